@@ -1,0 +1,81 @@
+#include "asm/asm_globals.h"
+
+// reader
+int g_CurChar = -1;
+uint32_t g_CurLine = 0;
+uint32_t g_CurFile = 0;
+std::vector<std::string> g_AsmSourceFiles;
+uint8_t g_FrameArea[kFrameAreaSize];
+uint32_t g_FrameAreaLimit = kFrameAreaSize;
+uint32_t g_FrameRecord = 4;
+uint32_t g_InputFrame = kNoFrameRecord;
+uint8_t g_InputFrameType = kFrameFile;
+FrameData g_FrameData;
+FrameAux g_FrameAux;
+uint32_t g_ReaderLine = 0;
+uint32_t g_ReaderFile = 0;
+uint32_t g_PendingOriginLine = 0;
+uint32_t g_PendingOriginFile = 0;
+uint8_t g_FileBuffer[kFileBufferSize + 1];
+uint32_t g_FileBufferPos = kFileBufferSize;
+uint32_t g_FileBufferCount = kFileBufferSize;
+FILE* g_CipherFile = nullptr;
+uint8_t g_CipherKey[32];
+std::vector<int> g_PushBack;
+int g_LineOpen = 0;
+int g_LineStartPending = 0;
+int g_Column = 0;
+uint32_t g_LocalListTop[2] = {0, 0};
+uint32_t g_LocalListBoundary[2] = {0, 0};
+uint32_t g_LocalFrameBoundary = 0;
+uint16_t g_AnonLabelState = 0;
+uint32_t g_AnonLabelAddress = 0;
+
+// listing copy
+int g_ListState = 0;
+uint32_t g_ListRecordCount = 0;
+uint32_t g_LineRingRead = 0;
+uint32_t g_LineRingWrite = 0;
+
+// conditional assembly
+int g_DataBlockOpen = 0;
+
+// tokenizer
+ExprValue g_Token;
+SymbolRecord* g_CurSymbol = nullptr;
+int g_TokenRefMode = 0;
+int g_TokenUnread = 0;
+int g_MultiLineMode = 0;
+int g_BracketMode = 0;
+KeywordEntry* g_CurKeyword = nullptr;
+SymbolRecord* g_LastFoundSymbol = nullptr;
+int g_TokenResolution = 0;
+int g_TokenAfterBlank = 0;
+char* g_NameStart = nullptr;
+uint16_t g_CurProcScope = 0;
+int g_CodeOptionBlockState = 0;
+uint32_t g_CodeOptionBlockStartLine = 0;
+uint32_t g_CodeOptionBlockStartFile = 0;
+uint32_t g_CodeOptionBlockEndLine = 0;
+int g_PclAddress = 0;
+int g_PchAddress = 0;
+int g_HashDefineSeen = 0;
+
+// expressions
+int g_RecoveryMode = 0;
+int g_PatchKind = 0;
+int g_ExprTrackRegister = 0;
+
+// code emission
+uint32_t g_LocationCounter = 0;
+int g_EmitCodeFlag = 0;
+
+// storage: string pool, symbol table, reference chains
+uint8_t* g_RecordCursor = nullptr;
+uint8_t* g_StringPoolLimit = nullptr;
+int32_t g_PatchValue = 0;
+int g_PatchFailed = 0;
+SymbolRecord* g_PendingLabel = nullptr;
+SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
+uint32_t g_DataSymbols = 0;
+int g_BuildLibraryTarget = 0;

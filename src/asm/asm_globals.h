@@ -1,0 +1,174 @@
+// The assembler's global state. The assembler is written as plain functions over these globals; each block
+// below belongs to one cluster of behaviour, whose file defines how it changes. All are defined in
+// asm_globals.cpp and reset by the build reset.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---- values and tokens ---------------------------------------------------------------------------------------
+// Three 32-bit words: the head (kind in bits 24-31, flags in bits 16-23; flag bit 2 marks a value that is not
+// final), the value, and a third word (a handler index for operators). Tokens, operands and directive arguments
+// share this layout.
+struct ExprValue {
+    uint32_t head = 0;
+    uint32_t value = 0;
+    uint32_t third = 0;
+
+    int Kind() const { return static_cast<int>(head >> 24); }
+    void SetKind(int kind) { head = (head & 0x00FFFFFFu) | (static_cast<uint32_t>(kind & 0xFF) << 24); }
+    uint32_t Flags() const { return (head >> 16) & 0xFF; }
+};
+
+// Token kinds that are not symbol kinds.
+enum : int {
+    kTokNumber = 0,
+    kTokOperator = 1,
+    kTokChar = 2,        // value = the character; 10 end of line, -1 (0xFFFFFFFF) end of input
+    kTokUndefined = 40,  // an identifier without a definition
+};
+
+struct SymbolRecord;  // the symbol table's record
+
+// ---- reader (input-source stack) ------------------------------------------------------------------------------
+extern int g_CurChar;    // the current character; -1 end of input, 10 end of line
+extern uint32_t g_CurLine;  // position of the current statement
+extern uint32_t g_CurFile;
+// Paths of the source files of the build, by file index (the index packed into positions).
+extern std::vector<std::string> g_AsmSourceFiles;
+
+// Input frame types (g_InputFrameType). 3 is reserved: nothing pushes it.
+enum : uint8_t {
+    kFrameFile = 0,        // source file
+    kFrameCipherFile = 1,  // source file in the protected format
+    kFrameText = 2,        // substituted text (EQU/TEXTEQU value, text macro)
+    kFrameReserved = 3,
+    kFrameMacro = 4,       // macro expansion
+    kFrameLoop = 5,        // repeated body without parameters (#DEFINE replacement)
+    kFrameRepeat = 6,      // REPEAT body
+    kFrameFor = 7,         // FOR body
+    kFrameForc = 8,        // FORC body
+};
+// The running frame's data pointer: the file of a file frame, else the text or body cursor.
+struct FrameData {
+    FILE* file = nullptr;
+    const uint8_t* cursor = nullptr;
+};
+// The running frame's auxiliary word: a text pointer (argument being inserted, FOR value, FORC character) or the
+// remaining REPEAT count.
+struct FrameAux {
+    const uint8_t* text = nullptr;
+    uint32_t count = 0;
+};
+constexpr uint32_t kFrameAreaSize = 16352;
+constexpr uint32_t kNoFrameRecord = 0xFFFF;
+constexpr uint32_t kFileBufferSize = 1024;
+
+extern uint8_t g_FrameArea[kFrameAreaSize];  // frame records, conditional-nesting entries, arguments, loop bodies
+extern uint32_t g_FrameAreaLimit;    // offset of the area's end
+extern uint32_t g_FrameRecord;       // offset where the running context's record goes when a child is pushed; the
+                                     // top of the running context's conditional-nesting entries
+extern uint32_t g_InputFrame;        // offset of the newest suspended record; kNoFrameRecord when none
+extern uint8_t g_InputFrameType;
+extern FrameData g_FrameData;
+extern FrameAux g_FrameAux;
+extern uint32_t g_ReaderLine;        // line counter and file index of the running source
+extern uint32_t g_ReaderFile;
+extern uint32_t g_PendingOriginLine; // set just before a push: the child's first line (0: no own numbering)
+extern uint32_t g_PendingOriginFile;
+extern uint8_t g_FileBuffer[kFileBufferSize + 1];  // shared by all file frames; one sentinel position at the end
+extern uint32_t g_FileBufferPos;
+extern uint32_t g_FileBufferCount;   // bytes of the last fill
+extern FILE* g_CipherFile;           // the protected file whose key is loaded
+extern uint8_t g_CipherKey[32];
+extern std::vector<int> g_PushBack;  // characters given back, the next one last
+extern int g_LineOpen;               // 0 right after a line end
+extern int g_LineStartPending;
+extern int g_Column;
+// The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
+// `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and
+// each file's part begins and has the part above released when the frame or file ends.
+extern uint32_t g_LocalListTop[2];
+extern uint32_t g_LocalListBoundary[2];  // where the running file's part of each list begins
+extern uint32_t g_LocalFrameBoundary;    // where the running frame's LOCAL names begin
+// Anonymous-label state of the running file: flags (bit 0 an `@@:` seen, bit 1 set by the flow compiler) and the
+// address of the last `@@:`. Saved and cleared when a file starts, restored when it ends.
+extern uint16_t g_AnonLabelState;
+extern uint32_t g_AnonLabelAddress;
+
+// ---- listing copy -----------------------------------------------------------------------------------------------
+extern int g_ListState;            // 0 no listing, 1 off, 2 on (the copy runs), 3 on from the next line
+extern uint32_t g_ListRecordCount;
+extern uint32_t g_LineRingRead;    // indexes into g_LineRing: the listing takes lines from the read position,
+extern uint32_t g_LineRingWrite;   // the reader appends at the write position
+
+// ---- conditional assembly -------------------------------------------------------------------------------------
+extern int g_DataBlockOpen;        // 1 between DBS and DBE
+
+// ---- tokenizer ------------------------------------------------------------------------------------------------
+extern ExprValue g_Token;
+extern SymbolRecord* g_CurSymbol;
+extern int g_TokenRefMode;  // scanner mode 0..4, or the fixup kind (5 and above) that a pending name records
+extern int g_TokenUnread;
+extern int g_MultiLineMode;
+extern int g_BracketMode;   // the tokenizer's bracket mode; 2 = inside a braced list
+// The keyword row behind a keyword token (null for any other token). g_CurSymbol is the symbol record behind a
+// symbol token: a keyword row is not a record of the pool, so it is kept apart.
+struct KeywordEntry;
+extern KeywordEntry* g_CurKeyword;
+extern SymbolRecord* g_LastFoundSymbol;  // the last symbol record an identifier resolved to (or created)
+extern int g_TokenResolution;  // how the last identifier resolved: 2 keyword, 3 new undefined symbol, 1 otherwise
+extern int g_TokenAfterBlank;  // 1 when blanks preceded the token
+// Where names, numbers, words and string literals are collected: 20 bytes above g_RecordCursor, where the name
+// of the next symbol record goes.
+extern char* g_NameStart;
+extern uint16_t g_CurProcScope;  // scope number of the open PROC; 0 when none
+// The code-option block of the source: 2 after the start marker comment, 3 after the end marker; the line and
+// file of the start marker and the line of the end marker (0 = not seen).
+extern int g_CodeOptionBlockState;
+extern uint32_t g_CodeOptionBlockStartLine;
+extern uint32_t g_CodeOptionBlockStartFile;
+extern uint32_t g_CodeOptionBlockEndLine;
+// The PCL and PCH register addresses that the chip description declares (0 until declared).
+extern int g_PclAddress;
+extern int g_PchAddress;
+extern int g_HashDefineSeen;  // "#define" was read: the definition flag of the hash directives
+
+// ---- expressions ----------------------------------------------------------------------------------------------
+extern int g_RecoveryMode;  // not 0 while an expression is evaluated under its own recovery point
+// The kind of the last operand evaluated (40 when it held a pending symbol); while references are applied, the
+// kind of the symbol being defined. The fixup kinds test its class.
+extern int g_PatchKind;
+// Set while an operand may name a register; set by the register-tracking apply when a patched word carries a
+// word tag, which turns a register definition into a data label.
+extern int g_ExprTrackRegister;
+
+// ---- code emission --------------------------------------------------------------------------------------------
+extern uint32_t g_LocationCounter;  // the address of the next word
+// The code flag: 1 while a statement emits instruction words (set by the statement routine, cleared when data
+// words are emitted). A "$" suffix is allowed by its row for instruction operands or for data by it.
+extern int g_EmitCodeFlag;
+
+// ---- storage: string pool, symbol table, reference chains -----------------------------------------------------
+// The upward cursor of the string pool: scanned names, string literals, symbol records and chain elements are
+// carved here. A name being scanned sits 20 bytes above it, where a new record's name goes. It is always 4-byte
+// aligned: move it only through the pool's carving routines.
+extern uint8_t* g_RecordCursor;
+// The lowest byte of the records that grow downward from the pool's top; the upward cursor never passes it.
+extern uint8_t* g_StringPoolLimit;
+extern int32_t g_PatchValue;          // the value the apply routines add into the patched field
+extern int g_PatchFailed;             // an apply routine reported an error during the current chain walk
+extern SymbolRecord* g_PendingLabel;  // the symbol whose reference was recorded last
+constexpr uint32_t kLabelByAddressCount = 0x4000;
+// The first data or label symbol defined at each address below 0x4000.
+extern SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
+extern uint32_t g_DataSymbols;        // head of the data-label list (pool offset of a symbol record, 0 = empty)
+extern int g_BuildLibraryTarget;      // a library module is being built: data labels take their library kinds
+
+// True when the current token is the end of a line or the end of input.
+inline bool AsmTokenIsLineEnd()
+{
+    return g_Token.Kind() == kTokChar && (g_Token.value == 10u || g_Token.value == 0xFFFFFFFFu);
+}

@@ -1,0 +1,182 @@
+#include "asm/fixup_registry.h"
+
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "chip/program_image.h"
+
+FixupKindTables k_FixupKinds;
+
+FixupKindReg::FixupKindReg(int kind, FixupCheckFn check, FixupHookFn hook, FixupApplyFn apply)
+{
+    if (kind < 0 || kind >= kFixupKindCount)
+        return;
+    k_FixupKinds.check[kind] = check;
+    k_FixupKinds.hook[kind] = hook;
+    k_FixupKinds.apply[kind] = apply;
+}
+
+void AsmNoOpHook(int)
+{
+}
+
+bool AsmCallFixupHook(int kind)
+{
+    if (kind < 0 || kind >= kFixupKindCount || !k_FixupKinds.hook[kind])
+        return false;
+    k_FixupKinds.hook[kind](kind);
+    return true;
+}
+
+bool AsmCallFixupCheck(int kind, ExprValue& value)
+{
+    if (kind < 0 || kind >= kFixupKindCount || !k_FixupKinds.check[kind])
+        return false;
+    k_FixupKinds.check[kind](value);
+    return true;
+}
+
+bool AsmCallFixupApply(FixupRecord& record)
+{
+    const int kind = record.Kind();
+    if (kind >= kFixupKindCount || !k_FixupKinds.apply[kind])
+        return false;
+    // An apply routine reports its failure as an error and leaves the word unchanged; the error-seen flag
+    // tells us it did, so that the definition can point at its declaration afterwards.
+    const int seenBefore = g_ErrorSeen;
+    g_ErrorSeen = 0;
+    k_FixupKinds.apply[kind](record);
+    if (g_ErrorSeen)
+        g_PatchFailed = 1;
+    g_ErrorSeen |= seenBefore;
+    return true;
+}
+
+void AsmApplyFixup(FixupRecord& record)
+{
+    AsmCallFixupApply(record);
+}
+
+void AsmApplyFixupForLabel(FixupRecord& record)
+{
+    AsmCallFixupApply(record);
+}
+
+void AsmApplyFixupForValue(FixupRecord& record)
+{
+    AsmCallFixupApply(record);
+}
+
+void AsmApplyFixupTrackWritten(FixupRecord& record)
+{
+    const int kind = record.Kind();
+    if (kind >= 109 && kind <= 129 && record.address >= 0 &&
+        static_cast<uint32_t>(record.address) < kCodeAddressCount && g_WordTags &&
+        g_WordTags[record.address] != 0xFFFF)
+        g_ExprTrackRegister = 1;
+    AsmCallFixupApply(record);
+}
+
+// ---- attribute suffixes ---------------------------------------------------------------------------------------
+
+AttributeSuffix k_AttributeSuffixes[kAttributeSuffixRows + 1];
+
+void AsmResetAttributeSuffixes()
+{
+    for (AttributeSuffix& row : k_AttributeSuffixes)
+        row = AttributeSuffix{};
+}
+
+int AsmWidthSuffixKind(int letter, int width)
+{
+    switch (letter) {
+    case 'a': case 'A': return (width >= 8 && width <= 16) ? 76 + width : -1;
+    case 'c': case 'C': return (width >= 4 && width <= 16) ? 105 + width : -1;
+    case 'd': case 'D': return (width >= 8 && width <= 16) ? 114 + width : -1;
+    case 'o': case 'O': return (width >= 4 && width <= 16) ? 67 + width : -1;
+    default: return -1;
+    }
+}
+
+// ---- recording references -------------------------------------------------------------------------------------
+
+int g_RefPendingAttributeKind = 5;
+
+namespace {
+// Only the first eight rows have fixup kinds of their own (30-37 and 38-45).
+constexpr int kRowsWithKinds = 8;
+
+bool AddReferenceHere(SymbolRecord* symbol, int kind)
+{
+    FixupRecord record{};
+    record.address = static_cast<int32_t>(g_LocationCounter);
+    record.SetKindWord(kind, g_ListState == 2 ? g_ListRecordCount : kNoListIndex);
+    record.line = static_cast<int32_t>(g_CurLine);
+    record.file = static_cast<uint16_t>(g_CurFile);
+    return symbol->AddReferenceRecord(record);
+}
+
+// Reads the suffix after '$' (its letter is current) and returns the fixup kind it records, or -1 after error 24.
+int ReadSuffixKind()
+{
+    const int letter = g_CurChar;
+    const int upper = (letter >= 'a' && letter <= 'z') ? letter - 32 : letter;
+    if (letter != 10 && letter != -1)
+        AsmReadChar();
+    for (int row = 0; row < kAttributeSuffixRows && k_AttributeSuffixes[row].letter != 0; ++row) {
+        const AttributeSuffix& r = k_AttributeSuffixes[row];
+        if (r.letter != upper)
+            continue;
+        const bool allowed = (g_EmitCodeFlag && (r.flags & 0x10)) || (!g_EmitCodeFlag && (r.flags & 0x20));
+        if (!allowed || row >= kRowsWithKinds)
+            break;
+        return (g_RefPendingAttributeKind == 5 ? 30 : 38) + row;
+    }
+    int width = -1;
+    if (upper == 'A' || upper == 'C' || upper == 'D' || upper == 'O') {
+        if (g_CurChar >= '4' && g_CurChar <= '9') {
+            width = g_CurChar - '0';
+            AsmReadChar();
+        } else if (g_CurChar == '1') {
+            AsmReadChar();
+            if (g_CurChar >= '0' && g_CurChar <= '9') {
+                width = 10 + (g_CurChar - '0');
+                AsmReadChar();
+            }
+        }
+    }
+    const int kind = AsmWidthSuffixKind(upper, width);
+    if (kind < 0) {
+        AsmReportf(2 | 4, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
+        return -1;
+    }
+    // A width suffix patches the field itself: the operand's own kind is not applied after it.
+    g_RefPendingAttributeKind = 5;
+    return kind;
+}
+}  // namespace
+
+bool AsmAddSymbolReference(SymbolRecord* symbol)
+{
+    if (!symbol)
+        return false;
+    g_PendingLabel = symbol;
+    g_RefPendingAttributeKind = 5;
+    if (g_CurChar != '$')
+        return AddReferenceHere(symbol, g_TokenRefMode);
+    if (g_TokenRefMode != 113 && g_TokenRefMode != 26)
+        g_RefPendingAttributeKind = g_TokenRefMode;
+    AsmReadChar();
+    const int kind = ReadSuffixKind();
+    if (kind < 0) {
+        g_RefPendingAttributeKind = 5;
+        return false;
+    }
+    if (!AddReferenceHere(symbol, kind))
+        return false;
+    if (g_RefPendingAttributeKind == 5)
+        return true;
+    // Applied in chain order: the value is converted and remembered (38 + row), the operand's field is patched
+    // with the converted value, and kind 62 restores the value for the records that follow.
+    return AddReferenceHere(symbol, g_RefPendingAttributeKind) && AddReferenceHere(symbol, 62);
+}

@@ -1,0 +1,100 @@
+// Pending references and the registry of fixup kinds. A use of a symbol whose value is not known yet leaves a
+// FixupRecord in the symbol's reference chain; when the value becomes known, the record is applied by the apply
+// routine registered for its kind. Each of the 137 kinds has three routines: a check run on an evaluated operand,
+// a hook run before the operand is evaluated, and the apply routine. A kind whose routine is not registered is
+// skipped safely by every dispatcher here.
+#pragma once
+
+#include <cstdint>
+
+#include "asm/asm_globals.h"
+
+constexpr int kFixupKindCount = 137;
+constexpr uint32_t kNoListIndex = 0xFFFFF0;  // the listing index of a word emitted while the listing was off
+
+// One pending reference, 16 bytes, fields in this order.
+struct FixupRecord {
+    int32_t address;    // code address of the (first) word to patch
+    uint32_t kindWord;  // bits 0-7 the fixup kind, bits 8-31 the listing-record index of the word
+    int32_t line;       // source line of the use (for statement-local records, the value to apply)
+    uint16_t file;      // file index of the use
+    uint16_t chain;     // chain word half, owned by the reference-chain layout
+
+    int Kind() const { return static_cast<int>(kindWord & 0xFF); }
+    uint32_t ListIndex() const { return kindWord >> 8; }
+    void SetKindWord(int kind, uint32_t listIndex)
+    {
+        kindWord = (static_cast<uint32_t>(kind) & 0xFF) | (listIndex << 8);
+    }
+};
+static_assert(sizeof(FixupRecord) == 16);
+
+// The three routines of a kind.
+using FixupCheckFn = void (*)(ExprValue& value);   // converts an evaluated operand into its field value
+using FixupHookFn = void (*)(int kind);            // runs before the operand is evaluated
+using FixupApplyFn = void (*)(FixupRecord& record);  // adds g_PatchValue into the record's word(s)
+
+// Three parallel tables indexed by kind 0-136. Zero-initialised before any static constructor runs, so
+// registrars may fill them from static initialisers in any order.
+struct FixupKindTables {
+    FixupCheckFn check[kFixupKindCount];
+    FixupHookFn hook[kFixupKindCount];
+    FixupApplyFn apply[kFixupKindCount];
+};
+extern FixupKindTables k_FixupKinds;
+
+// A registrar: constructing one stores the three routines of a kind. A kind outside 0-136 is ignored.
+struct FixupKindReg {
+    FixupKindReg(int kind, FixupCheckFn check, FixupHookFn hook, FixupApplyFn apply);
+};
+
+// The hook of kinds that need none.
+void AsmNoOpHook(int kind);
+
+// ---- dispatch -------------------------------------------------------------------------------------------------
+// Each returns false (and does nothing) when the kind is outside the table or has no routine of that sort.
+bool AsmCallFixupHook(int kind);
+bool AsmCallFixupCheck(int kind, ExprValue& value);
+// Calls the apply routine of the record's kind. When the routine writes an error, g_PatchFailed is raised.
+bool AsmCallFixupApply(FixupRecord& record);
+
+// ---- application entry points ---------------------------------------------------------------------------------
+// The caller sets g_PatchValue and g_PatchKind first. All apply the routine of the record's kind.
+void AsmApplyFixup(FixupRecord& record);           // the linker, and statement-local chains released with patching
+void AsmApplyFixupForLabel(FixupRecord& record);   // a definition whose kind is a code label or a value
+void AsmApplyFixupForValue(FixupRecord& record);   // a definition of any other class
+// Register definitions: for kinds 109-129 whose target word carries a word tag, g_ExprTrackRegister is set
+// first, which tells the definition that the register is used as a RAM operand.
+void AsmApplyFixupTrackWritten(FixupRecord& record);
+
+// ---- attribute suffixes ---------------------------------------------------------------------------------------
+// A '$' and a letter right after a symbol name select an attribute of its value, (value >> shift) & mask. The rows
+// come from the chip's syntax file; row i serves fixup kinds 30 + i (patch the field through the attribute) and
+// 38 + i (convert the value, then patch with the operand's own kind).
+struct AttributeSuffix {
+    uint8_t letter;  // upper case; 0 ends the table
+    uint8_t shift;
+    uint16_t flags;  // 1 code labels, 2 data labels, 4 numbers and registers allowed; 0x10 in instruction
+                     // operands, 0x20 in data definitions
+    uint32_t mask;
+};
+static_assert(sizeof(AttributeSuffix) == 8);
+constexpr int kAttributeSuffixRows = 16;
+// Ended by a row whose letter is 0; the last row always stays such a row.
+extern AttributeSuffix k_AttributeSuffixes[kAttributeSuffixRows + 1];
+// Empties the table (at each build start).
+void AsmResetAttributeSuffixes();
+// The fixup kind of a width suffix ($a, $c, $d, $o and a width, letter in either case): 76 + width for a (8-16),
+// 105 + width for c (4-16), 114 + width for d (8-16), 67 + width for o (4-16); -1 for anything else.
+int AsmWidthSuffixKind(int letter, int width);
+
+// ---- recording references -------------------------------------------------------------------------------------
+struct SymbolRecord;
+// The operand kind remembered while a suffixed reference is recorded (5 = none).
+extern int g_RefPendingAttributeKind;
+// Records a pending reference to the symbol at the current location with fixup kind g_TokenRefMode, reading an
+// optional '$' suffix right after the name (the current character): an attribute row records kind 30 + row (or,
+// when the operand has a kind of its own, 38 + row, the operand's kind and 62), a width suffix records its
+// kind. A suffix that nothing allows is error 24 and records nothing for the suffix. The symbol becomes
+// g_PendingLabel. Returns false when nothing was recorded.
+bool AsmAddSymbolReference(SymbolRecord* symbol);

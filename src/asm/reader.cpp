@@ -1,0 +1,1209 @@
+#include "asm/reader.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/scr_format.h"
+#include "chip/program_image.h"
+
+AsmReaderHooks g_ReaderHooks;
+
+namespace {
+
+// ---- record layout -----------------------------------------------------------------------------------------------
+// Records live in g_FrameArea and are read and written field by field, so nothing depends on alignment.
+//   0  u16 previous suspended record (kNoFrameRecord: none)
+//   2  u16 bytes placed behind the record (arguments, body copy, saved file or text state)
+//   4  u8  type of the suspended frame
+//   5  u8  line state of a source suspended by a file push (bit 0 line open, bit 1 line start pending)
+//   6  i16 its current character
+//   8  ptr its data pointer (FILE* or cursor)
+//  16  u32 origin line of the child (0: the child does not count lines)
+//  20  u32 g_CurLine at the push (the position of the statement that opened the child)
+//  24  u16 origin file of the child
+//  26  u16 g_CurFile at the push
+//  28  u32 where the suspended frame's LOCAL names begin
+//  32  ptr/u64 auxiliary word, only when the suspended frame is a macro or loop body
+constexpr uint32_t kRecPrev = 0;
+constexpr uint32_t kRecExtra = 2;
+constexpr uint32_t kRecType = 4;
+constexpr uint32_t kRecLineFlags = 5;
+constexpr uint32_t kRecChar = 6;
+constexpr uint32_t kRecData = 8;
+constexpr uint32_t kRecOriginLine = 16;
+constexpr uint32_t kRecCurLine = 20;
+constexpr uint32_t kRecOriginFile = 24;
+constexpr uint32_t kRecCurFile = 26;
+constexpr uint32_t kRecBoundary = 28;
+constexpr uint32_t kRecAux = 32;
+static_assert(kRecAux == kFrameRecordSize);
+
+// Saved state of the suspended file, behind the record of a file push.
+constexpr uint32_t kFileReaderLine = 0;
+constexpr uint32_t kFileReaderFile = 4;
+constexpr uint32_t kFileAnonState = 6;
+constexpr uint32_t kFileAnonAddress = 8;
+constexpr uint32_t kFileBoundary0 = 12;
+constexpr uint32_t kFileBoundary1 = 16;
+constexpr uint32_t kFileColumn = 20;
+constexpr uint32_t kFileLevelSize = 24;
+
+// Line state of the suspended source, behind the record of a text push: a text continues the line it stands in.
+constexpr uint32_t kTextReaderLine = 0;
+constexpr uint32_t kTextReaderFile = 4;
+constexpr uint32_t kTextColumn = 8;
+constexpr uint32_t kTextLineOpen = 12;
+constexpr uint32_t kTextPending = 13;
+constexpr uint32_t kTextTookBack = 14;
+constexpr uint32_t kTextStateSize = 16;
+
+// FOR: the current value and the body start; FORC: the body start.
+constexpr uint32_t kForValue = 0;
+constexpr uint32_t kForBody = 8;
+constexpr uint32_t kForStateSize = 16;
+constexpr uint32_t kForcBody = 0;
+constexpr uint32_t kForcStateSize = 8;
+
+constexpr uint32_t kProtectedBodyOffset = static_cast<uint32_t>(kScrHeaderSize);
+
+struct Record {
+    uint32_t prev = kNoFrameRecord;
+    uint32_t extra = 0;
+    uint8_t type = 0;
+    uint8_t lineFlags = 0;
+    int savedChar = 0;
+    FrameData data;
+    uint32_t originLine = 0;
+    uint32_t originFile = 0;
+    uint32_t curLine = 0;
+    uint32_t curFile = 0;
+    uint32_t boundary = 0;
+    FrameAux aux;
+};
+
+// A character the pop of a text frame owes: the one that was current at the push.
+struct Resume {
+    bool pending = false;
+    int ch = 0;
+    bool copy = false;  // it was taken out of the listing copy and goes back in when delivered
+};
+
+FILE* s_bufferFile = nullptr;  // the file whose bytes are in g_FileBuffer; null when the buffer is empty
+bool s_eofSeen = false;        // the end of the buffered file has been delivered once
+Resume s_resume;
+bool s_lastAppended = false;   // the last character read went into the listing copy
+bool s_numberPending = false;  // the next read takes the line number (a line start that a file push interrupted)
+uint32_t s_segLen = 0;         // characters of the unterminated line at the end of the line ring
+
+bool IsFileType(uint8_t type) { return type == kFrameFile || type == kFrameCipherFile; }
+bool IsBodyType(uint8_t type) { return type >= kFrameMacro && type <= kFrameForc; }
+
+bool InArea(uint32_t offset, uint32_t size)
+{
+    return offset <= kFrameAreaSize && size <= kFrameAreaSize - offset;
+}
+
+uint16_t Get16(uint32_t off)
+{
+    uint16_t v = 0;
+    if (InArea(off, 2))
+        std::memcpy(&v, g_FrameArea + off, 2);
+    return v;
+}
+uint32_t Get32(uint32_t off)
+{
+    uint32_t v = 0;
+    if (InArea(off, 4))
+        std::memcpy(&v, g_FrameArea + off, 4);
+    return v;
+}
+template <class T>
+T GetPtr(uint32_t off)
+{
+    T v = nullptr;
+    if (InArea(off, sizeof v))
+        std::memcpy(&v, g_FrameArea + off, sizeof v);
+    return v;
+}
+void Put16(uint32_t off, uint16_t v)
+{
+    if (InArea(off, 2))
+        std::memcpy(g_FrameArea + off, &v, 2);
+}
+void Put32(uint32_t off, uint32_t v)
+{
+    if (InArea(off, 4))
+        std::memcpy(g_FrameArea + off, &v, 4);
+}
+template <class T>
+void PutPtr(uint32_t off, T v)
+{
+    if (InArea(off, sizeof v))
+        std::memcpy(g_FrameArea + off, &v, sizeof v);
+}
+
+uint32_t RecordSize(uint8_t suspendedType)
+{
+    return kFrameRecordSize + (IsBodyType(suspendedType) ? kFrameAuxSize : 0);
+}
+
+Record ReadRecord(uint32_t off)
+{
+    Record r;
+    if (off == kNoFrameRecord || !InArea(off, kFrameRecordSize))
+        return r;
+    r.prev = Get16(off + kRecPrev);
+    r.extra = Get16(off + kRecExtra);
+    r.type = g_FrameArea[off + kRecType];
+    r.lineFlags = g_FrameArea[off + kRecLineFlags];
+    r.savedChar = static_cast<int16_t>(Get16(off + kRecChar));
+    if (IsFileType(r.type))
+        r.data.file = GetPtr<FILE*>(off + kRecData);
+    else
+        r.data.cursor = GetPtr<const uint8_t*>(off + kRecData);
+    r.originLine = Get32(off + kRecOriginLine);
+    r.originFile = Get16(off + kRecOriginFile);
+    r.curLine = Get32(off + kRecCurLine);
+    r.curFile = Get16(off + kRecCurFile);
+    r.boundary = Get32(off + kRecBoundary);
+    if (IsBodyType(r.type)) {
+        if (r.type == kFrameRepeat) {
+            uint64_t count = 0;
+            if (InArea(off + kRecAux, 8))
+                std::memcpy(&count, g_FrameArea + off + kRecAux, 8);
+            r.aux.count = static_cast<uint32_t>(count);
+        } else {
+            r.aux.text = GetPtr<const uint8_t*>(off + kRecAux);
+        }
+    }
+    return r;
+}
+
+void WriteRecord(uint32_t off, const Record& r)
+{
+    Put16(off + kRecPrev, static_cast<uint16_t>(r.prev));
+    Put16(off + kRecExtra, static_cast<uint16_t>(r.extra));
+    g_FrameArea[off + kRecType] = r.type;
+    g_FrameArea[off + kRecLineFlags] = r.lineFlags;
+    Put16(off + kRecChar, static_cast<uint16_t>(static_cast<int16_t>(r.savedChar)));
+    if (IsFileType(r.type))
+        PutPtr(off + kRecData, r.data.file);
+    else
+        PutPtr(off + kRecData, r.data.cursor);
+    Put32(off + kRecOriginLine, r.originLine);
+    Put16(off + kRecOriginFile, static_cast<uint16_t>(r.originFile));
+    Put32(off + kRecCurLine, r.curLine);
+    Put16(off + kRecCurFile, static_cast<uint16_t>(r.curFile));
+    Put32(off + kRecBoundary, r.boundary);
+    if (IsBodyType(r.type)) {
+        if (r.type == kFrameRepeat) {
+            const uint64_t count = r.aux.count;
+            std::memcpy(g_FrameArea + off + kRecAux, &count, 8);
+        } else {
+            PutPtr(off + kRecAux, r.aux.text);
+        }
+    }
+}
+
+// Offset of what the running frame's push placed behind the record below it.
+uint32_t HeadExtraOffset()
+{
+    if (g_InputFrame == kNoFrameRecord || !InArea(g_InputFrame, kFrameRecordSize))
+        return kFrameAreaSize;
+    return g_InputFrame + RecordSize(g_FrameArea[g_InputFrame + kRecType]);
+}
+uint32_t HeadExtraSize()
+{
+    if (g_InputFrame == kNoFrameRecord)
+        return 0;
+    return Get16(g_InputFrame + kRecExtra);
+}
+
+// The bottom entry (0) of the running context's conditional-nesting entries.
+uint32_t CondBottom()
+{
+    if (g_InputFrame == kNoFrameRecord)
+        return 0;
+    return HeadExtraOffset() + HeadExtraSize();
+}
+
+// ---- listing copy ------------------------------------------------------------------------------------------------
+uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
+
+uint32_t RingUsed()
+{
+    return (RingIndex(g_LineRingWrite) + kLineRingSize - RingIndex(g_LineRingRead)) % kLineRingSize;
+}
+
+void RecomputeSegLen()
+{
+    s_segLen = 0;
+    if (g_LineRing == nullptr)
+        return;
+    uint32_t used = RingUsed();
+    uint32_t pos = RingIndex(g_LineRingWrite);
+    while (used-- > 0) {
+        pos = (pos + kLineRingSize - 1) % kLineRingSize;
+        const uint8_t b = g_LineRing[pos];
+        if (b == 10 || b == 0xFF)
+            break;
+        ++s_segLen;
+    }
+}
+
+// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
+// not taken yet: an over-long line keeps its first kListLineMax characters, and its line end still goes in.
+void CopyAppend(int c)
+{
+    s_lastAppended = false;
+    if (g_LineRing == nullptr)
+        return;
+    g_LineRingRead = RingIndex(g_LineRingRead);
+    g_LineRingWrite = RingIndex(g_LineRingWrite);
+    const bool lineEnd = c == 10 || c == -1;
+    if (RingUsed() >= kLineRingSize - 1)
+        return;
+    if (!lineEnd && s_segLen >= kListLineMax)
+        return;
+    g_LineRing[g_LineRingWrite] = static_cast<uint8_t>(c);
+    g_LineRingWrite = (g_LineRingWrite + 1) % kLineRingSize;
+    s_segLen = lineEnd ? 0 : s_segLen + 1;
+    s_lastAppended = true;
+}
+
+void RingRestart()
+{
+    g_LineRingWrite = RingIndex(g_LineRingRead);
+    s_segLen = 0;
+    s_lastAppended = false;
+}
+
+void FlushLine()
+{
+    g_LineStartPending = 0;
+    if (g_ReaderHooks.flushListLine != nullptr)
+        g_ReaderHooks.flushListLine();
+    RecomputeSegLen();
+}
+
+// ---- local names ---------------------------------------------------------------------------------------------------
+void DropLocals(int list, uint32_t boundary)
+{
+    if (g_LocalListTop[list] == boundary)
+        return;
+    if (g_ReaderHooks.dropLocals != nullptr)
+        g_ReaderHooks.dropLocals(list, boundary);
+    g_LocalListTop[list] = boundary;
+}
+
+// ---- file buffer ---------------------------------------------------------------------------------------------------
+void MarkBufferEmpty()
+{
+    g_FileBufferPos = kFileBufferSize;
+    g_FileBufferCount = kFileBufferSize;
+    s_bufferFile = nullptr;
+    s_eofSeen = false;
+}
+
+// Moves the buffered file back by the bytes it has not delivered yet, so that another file can use the buffer.
+void GiveBackBuffer()
+{
+    if (s_bufferFile != nullptr && g_FileBufferPos < g_FileBufferCount)
+        fseeko(s_bufferFile, -static_cast<off_t>(g_FileBufferCount - g_FileBufferPos), SEEK_CUR);
+    MarkBufferEmpty();
+}
+
+uint32_t LoadLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Fills the buffer from a protected file, deciphered by file offset. A file whose key words cannot be read gives
+// nothing, which reads as its end.
+size_t FillProtected(FILE* file)
+{
+    if (file != g_CipherFile) {
+        const off_t here = ftello(file);
+        if (here < 0)
+            return 0;
+        uint8_t words[8 + kScrKeySize];
+        const bool ok = fseeko(file, kScrWordsOffset, SEEK_SET) == 0 &&
+                        fread(words, 1, sizeof words, file) == sizeof words;
+        fseeko(file, here, SEEK_SET);
+        if (!ok)
+            return 0;
+        const ScrKey key = ScrKeyFromWords(words + 8, LoadLe32(words), LoadLe32(words + 4));
+        std::memcpy(g_CipherKey, key.bytes, sizeof g_CipherKey);
+        g_CipherFile = file;
+    }
+    off_t p = ftello(file);
+    if (p < 0)
+        return 0;
+    // The body starts behind the header; a file positioned inside the header is read from the body's start.
+    if (p < static_cast<off_t>(kProtectedBodyOffset)) {
+        if (fseeko(file, kProtectedBodyOffset, SEEK_SET) != 0)
+            return 0;
+        p = kProtectedBodyOffset;
+    }
+    const size_t n = fread(g_FileBuffer, 1, kFileBufferSize, file);
+    ScrKey key;
+    std::memcpy(key.bytes, g_CipherKey, sizeof key.bytes);
+    ScrApplyKeystream(key, static_cast<uint64_t>(p), g_FileBuffer, n);
+    return n;
+}
+
+void Fill(FILE* file, bool enciphered)
+{
+    const size_t n = enciphered ? FillProtected(file) : fread(g_FileBuffer, 1, kFileBufferSize, file);
+    g_FileBufferCount = static_cast<uint32_t>(n);
+    g_FileBufferPos = 0;
+    if (n < kFileBufferSize)
+        g_FileBuffer[n] = 0xFF;
+    s_bufferFile = file;
+    s_eofSeen = false;
+}
+
+// One character of a file frame; -1 at its end, and on every read after it.
+int FileFetch(FILE* file, bool enciphered)
+{
+    if (file == nullptr)
+        return -1;
+    if (s_bufferFile != file && s_bufferFile != nullptr)
+        GiveBackBuffer();
+    if (g_FileBufferPos >= kFileBufferSize)
+        Fill(file, enciphered);
+    const uint8_t b = g_FileBuffer[g_FileBufferPos];
+    if (b == 0xFF) {
+        const bool atEnd = g_FileBufferCount < kFileBufferSize && g_FileBufferPos == g_FileBufferCount;
+        if (enciphered || atEnd)
+            return -1;
+        ++g_FileBufferPos;
+        return ' ';
+    }
+    ++g_FileBufferPos;
+    if (b == '\r') {
+        if (g_FileBufferPos >= kFileBufferSize)
+            Fill(file, enciphered);
+        // The sentinel behind a short fill is 0xFF, so this never steps over the end.
+        if (g_FileBuffer[g_FileBufferPos] == '\n')
+            ++g_FileBufferPos;
+        return 10;
+    }
+    if (b == '\n')
+        return 10;
+    return static_cast<int8_t>(b);
+}
+
+// ---- pushing -------------------------------------------------------------------------------------------------------
+struct PushPlan {
+    uint32_t record = 0;
+    uint32_t recordSize = 0;
+    uint32_t extraOffset = 0;
+    uint32_t extraSize = 0;
+};
+
+uint32_t NextRecordOffset() { return std::min(g_FrameRecord, kFrameAreaSize); }
+
+// Checks that a record with `extraSize` bytes behind it and the new context's bottom word fit in the area.
+// Reports `overflowId` fatally when they do not (that may not return).
+bool PlanPush(uint32_t extraSize, int overflowId, PushPlan* plan)
+{
+    plan->record = NextRecordOffset();
+    plan->recordSize = RecordSize(g_InputFrameType);
+    plan->extraOffset = plan->record + plan->recordSize;
+    plan->extraSize = extraSize;
+    const uint64_t end = static_cast<uint64_t>(plan->extraOffset) + extraSize + 4;
+    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+    if (g_FrameRecord > limit || end > limit || extraSize > 0xFFFF) {
+        AsmFatal(overflowId);
+        return false;
+    }
+    return true;
+}
+
+// The steps every push shares, once the pusher has placed its data behind the record. `charToSave` is the
+// character the suspended source resumes with.
+void CommitPush(const PushPlan& plan, uint8_t type, FrameData data, FrameAux aux, int charToSave,
+                uint8_t lineFlags = 0)
+{
+    Record r;
+    r.lineFlags = lineFlags;
+    r.prev = g_InputFrame;
+    r.extra = plan.extraSize;
+    r.type = g_InputFrameType;
+    r.savedChar = charToSave;
+    r.data = g_FrameData;
+    r.aux = g_FrameAux;
+
+    // Each frame gets its own part of the LOCAL-name list.
+    r.boundary = g_LocalFrameBoundary;
+    g_LocalFrameBoundary = g_LocalListTop[0];
+
+    // Position of the child.
+    const bool parentCounts = AsmFrameCountsLines();
+    r.curLine = g_CurLine;
+    r.curFile = g_CurFile;
+    if (g_PendingOriginLine != 0) {
+        g_ReaderLine = g_CurLine = g_PendingOriginLine;
+        g_ReaderFile = g_CurFile = g_PendingOriginFile;
+        r.originLine = g_PendingOriginLine;
+        r.originFile = g_PendingOriginFile;
+    } else if (parentCounts) {
+        g_ReaderLine = g_CurLine;
+        g_ReaderFile = g_CurFile;
+    }
+    g_PendingOriginLine = 0;
+    g_PendingOriginFile = 0;
+
+    WriteRecord(plan.record, r);
+    Put32(plan.extraOffset + plan.extraSize, 0);  // the child's conditional-nesting bottom
+    g_InputFrame = plan.record;
+    g_FrameRecord = plan.extraOffset + plan.extraSize + 4;
+    g_CurChar = ' ';
+
+    g_InputFrameType = type;
+    g_FrameData = data;
+    g_FrameAux = aux;
+}
+
+// The character the suspended source resumes with: a character still owed by an ended text frame counts as the
+// current one (the 0 that stands for the end of that text is not a character of the source).
+int TakeCurrentChar(bool* wasOwed, bool* owedCopy)
+{
+    *wasOwed = s_resume.pending;
+    *owedCopy = s_resume.pending && s_resume.copy;
+    if (s_resume.pending) {
+        s_resume.pending = false;
+        return s_resume.ch;
+    }
+    return g_CurChar;
+}
+
+// Listing and line state for a frame that starts its own lines (file, macro or loop body).
+void StartChildLines()
+{
+    if (AsmListCopyRunning()) {
+        if (s_lastAppended)
+            AsmListCopyTakeBack(1);
+        if (RingUsed() > 0)
+            FlushLine();
+    }
+    g_LineOpen = 1;
+    g_Column = -1;
+    g_LineStartPending = 0;
+}
+
+// ---- frame ends ----------------------------------------------------------------------------------------------------
+void EndTextFrame()
+{
+    const uint32_t ext = HeadExtraOffset();
+    const uint32_t readerLine = Get32(ext + kTextReaderLine);
+    const uint32_t readerFile = Get32(ext + kTextReaderFile);
+    const int column = static_cast<int>(Get32(ext + kTextColumn));
+    const int lineOpen = InArea(ext + kTextLineOpen, 1) ? g_FrameArea[ext + kTextLineOpen] : 1;
+    const int pending = InArea(ext + kTextPending, 1) ? g_FrameArea[ext + kTextPending] : 0;
+    const bool tookBack = InArea(ext + kTextTookBack, 1) && g_FrameArea[ext + kTextTookBack] != 0;
+    AsmPopInputFrame();
+    // The character that followed the name comes again on the read after this one, as it stood then.
+    s_resume.pending = true;
+    s_resume.ch = g_CurChar;
+    s_resume.copy = tookBack;
+    g_ReaderLine = readerLine;
+    g_ReaderFile = readerFile;
+    g_Column = column;
+    g_LineOpen = lineOpen;
+    g_LineStartPending = pending;
+}
+
+// End of a macro or loop body: closes what it left open (unless cut short by EXITM), pops it and continues the
+// resumed source behind the statement that opened the body.
+void EndBodyFrame(bool checkNesting)
+{
+    const uint8_t type = g_InputFrameType;
+    if (checkNesting)
+        AsmCheckCondNesting();
+    const Record below = ReadRecord(g_InputFrame);
+    AsmPopInputFrame();
+    if (AsmFrameCountsLines()) {
+        const uint32_t line = below.curLine + (type == kFrameLoop ? 0 : 1);
+        g_ReaderLine = line;
+        g_ReaderFile = below.curFile;
+        g_CurLine = line;
+        if (type == kFrameMacro || type == kFrameLoop)
+            g_CurFile = below.curFile;
+    }
+    if (AsmListCopyRunning()) {
+        RingRestart();
+        CopyAppend(g_CurChar);
+    }
+}
+
+// A new pass over a loop body; false (and the frame ended) when the body is empty, so that a huge count over
+// nothing costs nothing.
+bool RestartPass(const uint8_t* body)
+{
+    if (body == nullptr || (body[0] == 0 && (g_InputFrameType == kFrameRepeat || body[1] == 0))) {
+        EndBodyFrame(true);
+        return false;
+    }
+    DropLocals(0, g_LocalFrameBoundary);
+    const Record below = ReadRecord(g_InputFrame);
+    if (below.originLine != 0) {
+        g_ReaderLine = below.originLine;
+        g_ReaderFile = below.originFile;
+    }
+    g_FrameData.cursor = body;
+    return true;
+}
+
+// Argument n of the running macro frame, or null when the frame has no such argument.
+const uint8_t* ArgumentText(uint32_t n)
+{
+    const uint32_t ext = HeadExtraOffset();
+    const uint32_t size = HeadExtraSize();
+    if (size < 4 || !InArea(ext, size))
+        return nullptr;
+    const uint32_t count = Get32(ext);
+    if (n == 0 || n > count || static_cast<uint64_t>(n) * 4 + 4 > size)
+        return nullptr;
+    const uint32_t off = Get32(ext + n * 4);
+    if (off < ext || off >= ext + size)
+        return nullptr;
+    if (std::memchr(g_FrameArea + off, 0, ext + size - off) == nullptr)
+        return nullptr;
+    return g_FrameArea + off;
+}
+
+// The FOR value after `value`, or null at the end of the chain.
+const uint8_t* NextForValue(const uint8_t* value)
+{
+    if (value == nullptr || g_StringPool == nullptr)
+        return nullptr;
+    uint32_t link = 0;
+    std::memcpy(&link, value - 4, 4);
+    if (link < 4 || link >= kStringPoolSize)
+        return nullptr;
+    const uint8_t* next = g_StringPool + link;
+    // The chain is built forward through the pool; a link that does not lead forward would loop.
+    if (reinterpret_cast<uintptr_t>(next) <= reinterpret_cast<uintptr_t>(value))
+        return nullptr;
+    return next;
+}
+
+struct Fetched {
+    int c;
+    bool plain;  // a character of the running source (counted and listed); otherwise a frame transition
+};
+
+int Signed(uint8_t b) { return static_cast<int8_t>(b); }
+
+Fetched Fetch()
+{
+    for (;;) {
+        switch (g_InputFrameType) {
+        case kFrameFile:
+        case kFrameCipherFile: {
+            const int c = FileFetch(g_FrameData.file, g_InputFrameType == kFrameCipherFile);
+            if (c == -1) {
+                // The end is listed and counted once; later reads only repeat it.
+                const bool first = !s_eofSeen;
+                s_eofSeen = true;
+                return {-1, first};
+            }
+            return {c, true};
+        }
+        case kFrameText: {
+            const uint8_t* p = g_FrameData.cursor;
+            if (p != nullptr && *p != 0) {
+                g_FrameData.cursor = p + 1;
+                return {Signed(*p), true};
+            }
+            EndTextFrame();
+            return {0, false};
+        }
+        case kFrameMacro:
+        case kFrameLoop: {
+            if (g_FrameAux.text != nullptr) {
+                if (*g_FrameAux.text != 0)
+                    return {Signed(*g_FrameAux.text++), true};
+                g_FrameAux.text = nullptr;
+            }
+            const uint8_t* p = g_FrameData.cursor;
+            if (p != nullptr && p[0] != 0) {
+                g_FrameData.cursor = p + 1;
+                return {Signed(p[0]), true};
+            }
+            if (p != nullptr && p[1] != 0) {
+                g_FrameData.cursor = p + 2;
+                g_FrameAux.text = ArgumentText(p[1]);
+                continue;
+            }
+            EndBodyFrame(true);
+            return {g_CurChar, false};
+        }
+        case kFrameRepeat: {
+            const uint8_t* p = g_FrameData.cursor;
+            if (p != nullptr && p[0] != 0) {
+                g_FrameData.cursor = p + 1;
+                return {Signed(p[0]), true};
+            }
+            if (g_FrameAux.count <= 1 || p == nullptr) {
+                EndBodyFrame(true);
+                return {g_CurChar, false};
+            }
+            --g_FrameAux.count;
+            if (!RestartPass(g_FrameArea + HeadExtraOffset()))
+                return {g_CurChar, false};
+            continue;
+        }
+        case kFrameFor: {
+            if (g_FrameAux.text != nullptr) {
+                if (*g_FrameAux.text != 0)
+                    return {Signed(*g_FrameAux.text++), true};
+                g_FrameAux.text = nullptr;
+            }
+            const uint32_t ext = HeadExtraOffset();
+            const uint8_t* p = g_FrameData.cursor;
+            if (p != nullptr && p[0] != 0) {
+                g_FrameData.cursor = p + 1;
+                return {Signed(p[0]), true};
+            }
+            if (p != nullptr && p[1] != 0) {
+                g_FrameData.cursor = p + 2;
+                g_FrameAux.text = GetPtr<const uint8_t*>(ext + kForValue);
+                continue;
+            }
+            const uint8_t* next = p != nullptr ? NextForValue(GetPtr<const uint8_t*>(ext + kForValue)) : nullptr;
+            if (next == nullptr) {
+                EndBodyFrame(true);
+                return {g_CurChar, false};
+            }
+            PutPtr(ext + kForValue, next);
+            if (!RestartPass(GetPtr<const uint8_t*>(ext + kForBody)))
+                return {g_CurChar, false};
+            continue;
+        }
+        case kFrameForc: {
+            const uint8_t* p = g_FrameData.cursor;
+            if (p != nullptr && p[0] != 0) {
+                g_FrameData.cursor = p + 1;
+                return {Signed(p[0]), true};
+            }
+            if (p != nullptr && p[1] != 0 && g_FrameAux.text != nullptr) {
+                g_FrameData.cursor = p + 2;
+                return {Signed(*g_FrameAux.text), true};
+            }
+            if (p == nullptr || g_FrameAux.text == nullptr || *g_FrameAux.text == 0 ||
+                *++g_FrameAux.text == 0) {
+                EndBodyFrame(true);
+                return {g_CurChar, false};
+            }
+            if (!RestartPass(GetPtr<const uint8_t*>(HeadExtraOffset() + kForcBody)))
+                return {g_CurChar, false};
+            continue;
+        }
+        default:
+            // Only damage to the reader's own state gets here; the running frame is made an empty file so that
+            // the error is reported once and reading ends.
+            AsmErrorStop(msg::Inter_Error);
+            g_InputFrameType = kFrameFile;
+            g_FrameData = FrameData{};
+            g_FrameAux = FrameAux{};
+            return {-1, false};
+        }
+    }
+}
+
+void ResetStack()
+{
+    Put32(0, 0);
+    g_FrameRecord = 4;
+    g_InputFrame = kNoFrameRecord;
+    g_InputFrameType = kFrameFile;
+    g_FrameData = FrameData{};
+    g_FrameAux = FrameAux{};
+    MarkBufferEmpty();
+    g_CipherFile = nullptr;
+    g_PushBack.clear();
+    s_resume = Resume{};
+    s_numberPending = false;
+    g_LocalFrameBoundary = g_LocalListTop[0];
+}
+
+bool PopFileFrame()
+{
+    // Frames that a stopped pass left above its file go first.
+    while (!IsFileType(g_InputFrameType) && g_InputFrame != kNoFrameRecord)
+        AsmPopInputFrame();
+    if (g_InputFrame == kNoFrameRecord)
+        return false;
+    const uint32_t ext = HeadExtraOffset();
+    const Record below = ReadRecord(g_InputFrame);
+    DropLocals(1, g_LocalListBoundary[1]);
+    g_ReaderLine = Get32(ext + kFileReaderLine);
+    g_ReaderFile = Get16(ext + kFileReaderFile);
+    g_AnonLabelState = Get16(ext + kFileAnonState);
+    g_AnonLabelAddress = Get32(ext + kFileAnonAddress);
+    g_LocalListBoundary[0] = Get32(ext + kFileBoundary0);
+    g_LocalListBoundary[1] = Get32(ext + kFileBoundary1);
+    if (g_LineStartPending || g_CurChar == -1)
+        FlushLine();
+    const int column = static_cast<int>(Get32(ext + kFileColumn));
+    AsmPopInputFrame();
+    // The rest of the including statement reports at its own position, and the including source goes on with
+    // the line state it had: a line whose first character was read before the push takes its number on the next
+    // read (its listing copy is already restarted below, so nothing is flushed for it).
+    g_CurLine = below.curLine;
+    g_CurFile = below.curFile;
+    g_LineOpen = (below.lineFlags & 1) != 0;
+    g_LineStartPending = 0;
+    s_numberPending = (below.lineFlags & 2) != 0;
+    g_Column = column;
+    if (AsmListCopyRunning()) {
+        RingRestart();
+        CopyAppend(g_CurChar);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- reading -----------------------------------------------------------------------------------------------------
+
+void AsmReadChar()
+{
+    if (!g_PushBack.empty()) {
+        g_CurChar = g_PushBack.back();
+        g_PushBack.pop_back();
+        s_lastAppended = false;
+        return;
+    }
+    if (s_resume.pending) {
+        s_resume.pending = false;
+        g_CurChar = s_resume.ch;
+        s_lastAppended = false;
+        if (s_resume.copy && AsmListCopyRunning())
+            CopyAppend(g_CurChar);
+        return;
+    }
+    if (g_LineStartPending || s_numberPending) {
+        if (g_LineStartPending)
+            FlushLine();
+        s_numberPending = false;
+        g_Column = 1;
+        g_CurLine = g_ReaderLine;
+        g_CurFile = g_ReaderFile;
+    } else {
+        ++g_Column;
+    }
+    s_lastAppended = false;
+    const Fetched f = Fetch();
+    if (f.plain) {
+        if (AsmListCopyRunning())
+            CopyAppend(f.c);
+        if (!g_LineOpen) {
+            g_LineOpen = 1;
+            g_LineStartPending = 1;
+        }
+        if (f.c == 10) {
+            g_LineOpen = 0;
+            if (AsmFrameCountsLines())
+                ++g_ReaderLine;
+        }
+    }
+    if (g_ListState == 3 && (f.c == 10 || f.c == -1))
+        g_ListState = 2;
+    g_CurChar = f.c;
+}
+
+void AsmPushBackText(const char* text, int terminator)
+{
+    const size_t n = text != nullptr ? std::strlen(text) : 0;
+    g_PushBack.reserve(g_PushBack.size() + n + 2);
+    g_PushBack.push_back(g_CurChar);
+    g_PushBack.push_back(terminator != 0 ? static_cast<int8_t>(terminator) : ' ');
+    for (size_t i = n; i-- > 0;)
+        g_PushBack.push_back(static_cast<int8_t>(text[i]));
+    g_CurChar = ' ';
+}
+
+void AsmPushBackChar(int c)
+{
+    AsmPushBackText("", c);
+}
+
+// ---- frames ----------------------------------------------------------------------------------------------------
+
+bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
+{
+    if (file == nullptr)
+        return PopFileFrame();
+    PushPlan plan;
+    if (!PlanPush(kFileLevelSize, msg::Over_Stack, &plan))
+        return false;
+    const uint32_t ext = plan.extraOffset;
+    Put32(ext + kFileReaderLine, g_ReaderLine);
+    Put16(ext + kFileReaderFile, static_cast<uint16_t>(g_ReaderFile));
+    Put16(ext + kFileAnonState, g_AnonLabelState);
+    Put32(ext + kFileAnonAddress, g_AnonLabelAddress);
+    Put32(ext + kFileBoundary0, g_LocalListBoundary[0]);
+    Put32(ext + kFileBoundary1, g_LocalListBoundary[1]);
+    Put32(ext + kFileColumn, static_cast<uint32_t>(g_Column));
+    const uint8_t lineFlags = static_cast<uint8_t>((g_LineOpen ? 1 : 0) | (g_LineStartPending ? 2 : 0));
+    g_AnonLabelState = 0;
+    g_AnonLabelAddress = 0;
+    g_LocalListBoundary[0] = g_LocalListTop[0];
+    g_LocalListBoundary[1] = g_LocalListTop[1];
+
+    bool owed = false, owedCopy = false;
+    const int cur = TakeCurrentChar(&owed, &owedCopy);
+    StartChildLines();
+    FrameData data;
+    data.file = file;
+    CommitPush(plan, enciphered ? kFrameCipherFile : kFrameFile, data, FrameAux{}, cur, lineFlags);
+    s_numberPending = false;
+    // Both files share the one buffer: the suspended one gives back what it has not delivered yet.
+    GiveBackBuffer();
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+    return true;
+}
+
+bool AsmPushTextFrame(int n, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    PushPlan plan;
+    if (!PlanPush(kTextStateSize, msg::Over_TextEqu, &plan))
+        return false;
+    bool owed = false, owedCopy = false;
+    const int cur = TakeCurrentChar(&owed, &owedCopy);
+    // The copy loses the name and the character after it; the text goes in as it is read and the character
+    // after the name goes back in when it comes again.
+    bool tookBack = owedCopy;
+    if (AsmListCopyRunning()) {
+        const uint32_t name = n > 0 ? static_cast<uint32_t>(n) : 0;
+        const uint32_t current = (!owed && s_lastAppended) ? 1 : 0;
+        if (name + current > 0)
+            AsmListCopyTakeBack(name + current);
+        tookBack = tookBack || current != 0;
+    }
+    const uint32_t ext = plan.extraOffset;
+    Put32(ext + kTextReaderLine, g_ReaderLine);
+    Put32(ext + kTextReaderFile, g_ReaderFile);
+    Put32(ext + kTextColumn, static_cast<uint32_t>(g_Column));
+    g_FrameArea[ext + kTextLineOpen] = static_cast<uint8_t>(g_LineOpen != 0);
+    g_FrameArea[ext + kTextPending] = static_cast<uint8_t>(g_LineStartPending != 0);
+    g_FrameArea[ext + kTextTookBack] = static_cast<uint8_t>(tookBack);
+    g_FrameArea[ext + kTextTookBack + 1] = 0;
+    // A text continues the line it stands in.
+    g_LineOpen = 1;
+    g_LineStartPending = 0;
+    FrameData data;
+    data.cursor = reinterpret_cast<const uint8_t*>(text);
+    CommitPush(plan, kFrameText, data, FrameAux{}, cur);
+    return true;
+}
+
+bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
+{
+    if (type == kFrameText)
+        return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
+    if (type < kFrameMacro || type > kFrameForc) {
+        AsmErrorStop(msg::Inter_Error);
+        return false;
+    }
+    if (data == nullptr)
+        return false;
+    // Nothing to repeat: no frame.
+    if ((type == kFrameRepeat && aux.count == 0) || (type == kFrameFor && aux.text == nullptr) ||
+        (type == kFrameForc && (aux.text == nullptr || aux.text[0] == 0)))
+        return true;
+
+    uint32_t size = 0;
+    switch (type) {
+    case kFrameMacro:
+    case kFrameLoop:
+        size = extraSize;
+        break;
+    case kFrameRepeat: {
+        // The body is copied behind the record, up to and including the zero that ends a pass.
+        const uint32_t start = NextRecordOffset() + RecordSize(g_InputFrameType);
+        const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+        const uint32_t room = limit > start + 4 ? limit - start - 4 : 0;
+        const void* end = std::memchr(data, 0, room);
+        if (end == nullptr) {
+            AsmFatal(msg::Over_Buf2);
+            return false;
+        }
+        size = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
+        break;
+    }
+    case kFrameFor:
+        size = kForStateSize;
+        break;
+    case kFrameForc:
+        size = kForcStateSize;
+        break;
+    }
+    PushPlan plan;
+    if (!PlanPush(size, msg::Over_Buf2, &plan))
+        return false;
+
+    FrameData frameData;
+    FrameAux frameAux = aux;
+    const uint32_t ext = plan.extraOffset;
+    switch (type) {
+    case kFrameMacro:
+    case kFrameLoop:
+        frameData.cursor = data;
+        frameAux = FrameAux{};
+        break;
+    case kFrameRepeat:
+        std::memcpy(g_FrameArea + ext, data, size);
+        frameData.cursor = g_FrameArea + ext;
+        frameAux.text = nullptr;
+        break;
+    case kFrameFor:
+        PutPtr(ext + kForValue, aux.text);
+        PutPtr(ext + kForBody, data);
+        frameData.cursor = data;
+        frameAux = FrameAux{};
+        break;
+    case kFrameForc:
+        PutPtr(ext + kForcBody, data);
+        frameData.cursor = data;
+        frameAux.count = 0;
+        break;
+    }
+    bool owed = false, owedCopy = false;
+    const int cur = TakeCurrentChar(&owed, &owedCopy);
+    StartChildLines();
+    CommitPush(plan, static_cast<uint8_t>(type), frameData, frameAux, cur);
+    return true;
+}
+
+bool AsmPushLoopFrame(const uint8_t* text)
+{
+    return AsmPushInputFrame(kFrameLoop, text, FrameAux{}, 0);
+}
+
+void AsmPopInputFrame()
+{
+    if (g_InputFrame == kNoFrameRecord)
+        return;
+    const uint8_t type = g_InputFrameType;
+    if (IsFileType(type)) {
+        MarkBufferEmpty();
+        g_CipherFile = nullptr;
+    }
+    if (IsFileType(type) || IsBodyType(type))
+        DropLocals(0, g_LocalFrameBoundary);
+    const Record r = ReadRecord(g_InputFrame);
+    g_LocalFrameBoundary = r.boundary;
+    g_InputFrameType = r.type;
+    g_FrameData = r.data;
+    g_FrameAux = IsBodyType(r.type) ? r.aux : FrameAux{};
+    g_CurChar = r.savedChar;
+    g_FrameRecord = g_InputFrame;
+    g_InputFrame = r.prev;
+}
+
+bool AsmPopMacroFrame()
+{
+    if (!IsBodyType(g_InputFrameType) || g_InputFrame == kNoFrameRecord)
+        return false;
+    if (AsmListCopyRunning())
+        FlushLine();
+    EndBodyFrame(false);
+    return true;
+}
+
+bool AsmBeginTextSource(FILE* file, uint32_t line)
+{
+    if (file == nullptr)
+        return false;
+    ResetStack();
+    g_ListState = 0;
+    g_PendingOriginLine = line;
+    g_PendingOriginFile = g_CurFile;
+    const bool pushed = AsmPushOrPopFileFrame(0, file);
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+    g_CurChar = ' ';
+    return pushed;
+}
+
+uint32_t AsmFrameExtraOffset()
+{
+    return NextRecordOffset() + RecordSize(g_InputFrameType);
+}
+
+uint32_t AsmFrameExtraRoom()
+{
+    const uint32_t start = AsmFrameExtraOffset();
+    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+    return limit > start + 4 ? limit - start - 4 : 0;
+}
+
+bool AsmStoreFrameArguments(const char* const* args, uint32_t count, uint32_t* extraSize)
+{
+    const uint32_t base = AsmFrameExtraOffset();
+    const uint32_t room = AsmFrameExtraRoom();
+    uint64_t need = 4 + static_cast<uint64_t>(count) * 4;
+    for (uint32_t i = 0; i < count; ++i)
+        need += (args != nullptr && args[i] != nullptr ? std::strlen(args[i]) : 0) + 1;
+    if (need > room || need > 0xFFFF) {
+        AsmFatal(msg::Over_Buf2);
+        return false;
+    }
+    Put32(base, count);
+    uint32_t text = base + 4 + count * 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* a = args != nullptr && args[i] != nullptr ? args[i] : "";
+        const size_t len = std::strlen(a);
+        Put32(base + 4 + i * 4, text);
+        std::memcpy(g_FrameArea + text, a, len + 1);
+        text += static_cast<uint32_t>(len + 1);
+    }
+    if (extraSize != nullptr)
+        *extraSize = static_cast<uint32_t>(need);
+    return true;
+}
+
+bool AsmFrameCountsLines()
+{
+    if (g_InputFrame == kNoFrameRecord)
+        return false;
+    return Get32(g_InputFrame + kRecOriginLine) != 0;
+}
+
+// ---- conditional-nesting entries ----------------------------------------------------------------------------------
+
+bool AsmCondPushEntry(uint32_t entry)
+{
+    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+    if (g_FrameRecord > limit || limit - g_FrameRecord < 4) {
+        AsmFatal(msg::Over_Stack);
+        return false;
+    }
+    Put32(g_FrameRecord, entry);
+    g_FrameRecord += 4;
+    return true;
+}
+
+uint32_t AsmCondDepth()
+{
+    const uint32_t bottom = CondBottom();
+    if (g_FrameRecord < bottom + 4)
+        return 0;
+    return (g_FrameRecord - bottom - 4) / 4;
+}
+
+uint32_t AsmCondTopEntry()
+{
+    if (AsmCondDepth() == 0)
+        return 0;
+    return Get32(g_FrameRecord - 4);
+}
+
+void AsmCondSetTopEntry(uint32_t entry)
+{
+    if (AsmCondDepth() != 0)
+        Put32(g_FrameRecord - 4, entry);
+}
+
+uint32_t AsmCondPopEntry()
+{
+    if (AsmCondDepth() == 0)
+        return 0;
+    g_FrameRecord -= 4;
+    return Get32(g_FrameRecord);
+}
+
+void AsmCheckCondNesting()
+{
+    bool reported = false;
+    auto report = [&](int id) {
+        if (!reported)
+            AsmError(id);
+        reported = true;
+    };
+    const int blockId = g_DataBlockOpen ? msg::Loss_DBE : msg::Loss_ENDIF;
+    while (AsmCondDepth() != 0) {
+        const uint32_t top = AsmCondTopEntry();
+        if (top == 0)
+            break;
+        if (top >= 9 && top <= 14) {
+            AsmCondPopEntry();
+            AsmCondPopEntry();
+            report(msg::Loss_ENDS);
+        } else if (top < 9) {
+            AsmCondPopEntry();
+            report(blockId);
+        } else {
+            AsmCondSetTopEntry(0);
+            report(blockId);
+            break;
+        }
+    }
+    g_DataBlockOpen = 0;
+}
+
+// ---- listing copy ----------------------------------------------------------------------------------------------
+
+bool AsmListCopyRunning()
+{
+    return g_ListState == 2 && g_LineRing != nullptr;
+}
+
+void AsmListCopyTakeBack(uint32_t n)
+{
+    s_lastAppended = false;
+    if (g_LineRing == nullptr)
+        return;
+    n = std::min(n, RingUsed());
+    g_LineRingWrite = (RingIndex(g_LineRingWrite) + kLineRingSize - n) % kLineRingSize;
+    RecomputeSegLen();
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------------------------
+
+void AsmFreeLocalSymbolLists()
+{
+    for (int k = 0; k < 2; ++k) {
+        g_LocalListTop[k] = 0;
+        g_LocalListBoundary[k] = 0;
+    }
+    g_LocalFrameBoundary = 0;
+}
+
+void AsmResetInputState()
+{
+    g_ListRecordCount = 0;
+    g_FrameAreaLimit = kFrameAreaSize;
+    ResetStack();
+    g_LineStartPending = 0;
+    g_LineOpen = 0;
+    g_Column = 0;
+    g_ReaderLine = 0;
+    g_ReaderFile = 0;
+    g_PendingOriginLine = 0;
+    g_PendingOriginFile = 0;
+    g_AnonLabelState = 0;
+    g_AnonLabelAddress = 0;
+    g_LineRingRead = 0;
+    g_LineRingWrite = 0;
+    s_segLen = 0;
+    s_lastAppended = false;
+    if (g_ReaderHooks.resetLists != nullptr)
+        g_ReaderHooks.resetLists();
+    AsmFreeLocalSymbolLists();
+}

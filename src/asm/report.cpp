@@ -1,0 +1,495 @@
+#include "asm/report.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/message_format.h"
+#include "asm/report_internal.h"
+#include "asm/reader.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "platform/ide_services.h"
+
+ReportPosition g_ReportPos;
+int g_ExpectedMessageId = msg::NULL_CATCH;
+ReportPosition g_ExpectedMessagePos;
+FILE* g_ErrFile = nullptr;
+int g_BuildLinesPosted = 0;
+int g_WarningCount = 0;
+int g_ErrorCount = 0;
+int g_AsmOutputValid = 1;
+int g_AsmStopped = 0;
+int g_AsmPassDone = 0;
+int g_ErrorSeen = 0;
+PostAssemblyRoutine g_PostAssemblyRoutine = nullptr;
+ErrorJmpStack g_ErrorJmpStack;
+
+// ---- recovery points ------------------------------------------------------------------------------------------
+
+AsmRecoveryPoint::AsmRecoveryPoint()
+{
+    if (g_ErrorJmpStack.depth + 1 >= kErrorJmpStackSize) {
+        // No slot left: the nesting is refused. With a point below us the fatal report throws to it.
+        AsmFatal(msg::Over_Stack);
+        return;
+    }
+    ++g_ErrorJmpStack.depth;
+    entered_ = true;
+}
+
+AsmRecoveryPoint::~AsmRecoveryPoint()
+{
+    if (entered_)
+        --g_ErrorJmpStack.depth;
+}
+
+void AsmJumpToRecovery(int messageId)
+{
+    if (g_ErrorJmpStack.depth < 0) {
+        // Nowhere to jump: the statement cannot be abandoned, so the assembly ends here instead.
+        AsmStopAssembly();
+        return;
+    }
+    throw AsmAbandon{messageId};
+}
+
+// ---- paths and texts ------------------------------------------------------------------------------------------
+
+std::string AsmSourcePath(uint32_t fileIndex)
+{
+    return fileIndex < g_AsmSourceFiles.size() ? g_AsmSourceFiles[fileIndex] : std::string();
+}
+
+const char* AsmPathFileNamePart(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    return name;
+}
+
+namespace {
+// The first help line of each message, from ERRINFO.MSG; null when none.
+const char* g_messageHelp[kMessageCount];
+
+const char* SeverityWord(int severity)
+{
+    switch (severity) {
+    case 2: return "error";
+    case 1: return "warning";
+    case 0: return "message";
+    default: return "undef";
+    }
+}
+
+void ErrFilePrint(const std::string& text)
+{
+    if (g_ErrFile)
+        std::fwrite(text.data(), 1, text.size(), g_ErrFile);
+}
+
+void SetCurrentPosition()
+{
+    g_ReportPos.line = g_CurLine;
+    g_ReportPos.file = g_CurFile;
+}
+
+// The catch protocol: a report of the expected id writes nothing and clears the expectation.
+bool CatchExpected(int id)
+{
+    if (id == g_ExpectedMessageId) {
+        g_ExpectedMessageId = msg::NULL_CATCH;
+        return true;
+    }
+    return false;
+}
+
+std::string FormatMessage(int id, va_list args)
+{
+    const char* table = (id >= 0 && id < kMessageCount) ? k_Messages[id].text : "";
+    std::vector<FormatArg> values = FormatCollectArgs(table, args);
+    return FormatWithArgs(AsmMessageText(id), values);
+}
+
+// Writes a formatted error or warning the way AsmReportf's flags ask.
+void ReportFormatted(int flags, const std::string& text)
+{
+    if (flags == 0) {
+        AsmWriteErrFileLine(g_ReportPos.line, g_ReportPos.file, text, 1);
+        AsmOutputLine(AsmSourcePath(g_ReportPos.file).c_str(), g_ReportPos.line, text, 1);
+        return;
+    }
+    if (flags & 2)
+        SetCurrentPosition();
+    AsmWriteError(text);
+    if (flags & 4)
+        g_AsmOutputValid = 0;
+    if (flags & 0x10)
+        AsmStopAssembly();
+    if (flags & 8)
+        AsmAbortStatement();
+}
+}  // namespace
+
+void AsmSetMessageHelp(int id, const char* help)
+{
+    if (id >= 0 && id < kMessageCount)
+        g_messageHelp[id] = help;
+}
+
+const char* AsmMessageHelp(int id)
+{
+    return (id >= 0 && id < kMessageCount) ? g_messageHelp[id] : nullptr;
+}
+
+const char* AsmMessageText(int id)
+{
+    if (id < 0 || id >= kMessageCount)
+        return "";
+    return k_Messages[id].info ? k_Messages[id].info : k_Messages[id].text;
+}
+
+// ---- output primitives ----------------------------------------------------------------------------------------
+
+int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, int severity)
+{
+    if (g_BuildLinesPosted >= kBuildPaneLineLimit)
+        return 0;
+    UiPostBuildLocation(text, filePath ? filePath : "", static_cast<int>(line));
+    ++g_BuildLinesPosted;
+    if (severity == 1)
+        ++g_WarningCount;
+    else if (severity == 2)
+        ++g_ErrorCount;
+    return 1;
+}
+
+void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& text, int severity)
+{
+    if (!g_ErrFile)
+        return;
+    std::string path = AsmSourcePath(fileIndex);
+    std::string out = std::string(AsmPathFileNamePart(path.c_str())) + "(" + std::to_string(static_cast<int>(line)) +
+                      ") : " + SeverityWord(severity) + " : " + text + "\n";
+    ErrFilePrint(out);
+}
+
+void AsmWriteErrFileError(const std::string& text)
+{
+    AsmWriteErrFileLine(g_ReportPos.line, g_ReportPos.file, text, 2);
+}
+
+void AsmWriteError(const std::string& text)
+{
+    g_ErrorSeen = 1;
+    if (g_ReportPos.Empty()) {
+        ErrFilePrint("error : " + text + "\n");
+        AsmOutputLine(nullptr, 0, text, 2);
+        return;
+    }
+    AsmWriteErrFileError(text);
+    if (!AsmOutputLine(AsmSourcePath(g_ReportPos.file).c_str(), g_ReportPos.line, text, 2))
+        AsmStopAssembly();
+}
+
+void AsmOutputErrorf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatPrintfV(format, args);
+    va_end(args);
+    AsmOutputLine(nullptr, 0, text, 2);
+    ErrFilePrint(text + "\n");
+    g_AsmOutputValid = 0;
+}
+
+void AsmOutputPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatPrintfV(format, args);
+    va_end(args);
+    AsmOutputLine(nullptr, 0, text, 0);
+    ErrFilePrint(text + "\n");
+}
+
+// ---- message reporters ----------------------------------------------------------------------------------------
+
+void AsmReportMessage(int id)
+{
+    if (CatchExpected(id))
+        return;
+    AsmWriteError(AsmMessageText(id));
+    const char* help = AsmMessageHelp(id);
+    if (help) {
+        AsmOutputLine(nullptr, 0, help, 0);
+        ErrFilePrint(std::string(help) + "\n");
+    }
+}
+
+void AsmError(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+}
+
+void AsmErrorAbort(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+    AsmAbortStatement();
+}
+
+void AsmErrorStop(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    AsmStopAssembly();
+}
+
+void AsmFatal(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    AsmStopAssembly();
+    AsmAbortStatement();
+}
+
+void AsmErrorSkipLine(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+    if (!AsmTokenIsLineEnd())
+        AsmSkipRestOfLine();
+}
+
+void AsmErrorAt(int id, ReportPosition position)
+{
+    g_ReportPos = position;
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+}
+
+void AsmReportKeepPosition(int id)
+{
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+}
+
+void AsmErrorSkipStatement(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+    AsmSkipRestOfStatement();
+    AsmJumpToRecovery(id);
+}
+
+void AsmErrorRecover(int id)
+{
+    SetCurrentPosition();
+    AsmReportMessage(id);
+    g_AsmOutputValid = 0;
+    if (!AsmTokenIsLineEnd())
+        AsmSkipRestOfStatement();
+    AsmJumpToRecovery(id);
+}
+
+void AsmWarning(int id)
+{
+    const char* text = AsmMessageText(id);
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 1);
+    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 1);
+}
+
+void AsmReportf(int flags, int id, ...)
+{
+    if (CatchExpected(id))
+        return;
+    va_list args;
+    va_start(args, id);
+    std::string text = FormatMessage(id, args);
+    va_end(args);
+    ReportFormatted(flags, text);
+}
+
+void AsmErrorWithText(int id, const char* text)
+{
+    SetCurrentPosition();
+    if (!CatchExpected(id)) {
+        FormatArg arg = FormatArg::Text(text ? text : "");
+        AsmWriteError(FormatWithArgs(AsmMessageText(id), {arg}));
+    }
+    g_AsmOutputValid = 0;
+    AsmAbortStatement();
+}
+
+namespace {
+// The kinds whose records carry a declaration worth pointing at.
+bool KindHasDeclaration(int kind)
+{
+    switch (kind) {
+    case 20: case 21: case 22: case 23:
+    case 30: case 31: case 32: case 33: case 34: case 35: case 37: case 38:
+    case 42: case 43: case 45: case 47: case 48:
+    case 64: case 66: case 67: case 68: case 69: case 70:
+    case 80: case 81: case 82: case 83: case 84: case 85:
+    case 87: case 88: case 89: case 90: case 91:
+    case 98: case 100:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ReportPosition UnpackPosition(uint32_t packed)
+{
+    return ReportPosition{packed & 0xFFFFFu, packed >> 20};
+}
+}  // namespace
+
+void AsmReportSeeDeclaration(const SymbolRecord* symbol)
+{
+    if (!symbol || !KindHasDeclaration(symbol->kind) || symbol->position == 0)
+        return;
+    g_ReportPos = UnpackPosition(symbol->position);
+    AsmReportf(1, msg::Param_See_Declar, symbol->GetName());
+}
+
+void AsmReportSymbolError(int id, const SymbolRecord* symbol)
+{
+    g_AsmOutputValid = 0;
+    SetCurrentPosition();
+    if (!CatchExpected(id)) {
+        AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));
+        AsmReportSeeDeclaration(symbol);
+    }
+    AsmAbortStatement();
+}
+
+void AsmReportAtSymbol(int id, const SymbolRecord* symbol)
+{
+    g_AsmOutputValid = 0;
+    g_ReportPos = symbol ? UnpackPosition(symbol->position) : ReportPosition{};
+    if (CatchExpected(id))
+        return;
+    AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));
+}
+
+// ---- literal-text reporters -----------------------------------------------------------------------------------
+
+void AsmErrorText(const char* text)
+{
+    SetCurrentPosition();
+    AsmWriteError(text);
+    g_AsmOutputValid = 0;
+}
+
+void AsmErrorTextAbort(const char* text)
+{
+    SetCurrentPosition();
+    AsmWriteError(text);
+    g_AsmOutputValid = 0;
+    AsmAbortStatement();
+}
+
+void AsmErrorTextStop(const char* text)
+{
+    SetCurrentPosition();
+    AsmWriteError(text);
+    AsmStopAssembly();
+    AsmAbortStatement();
+}
+
+void AsmErrorTextOrStop(const char* text)
+{
+    if (g_ErrorJmpStack.depth < 0) {
+        AsmWriteErrFileError(text);
+        AsmOutputLine(nullptr, 0, text, 2);
+    } else {
+        SetCurrentPosition();
+        AsmWriteError(text);
+    }
+    AsmStopAssembly();
+}
+
+void AsmMessageText(const char* text)
+{
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
+    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 0);
+}
+
+// ---- statement control ----------------------------------------------------------------------------------------
+
+void AsmStopAssembly()
+{
+    g_PostAssemblyRoutine = nullptr;
+    g_AsmStopped = 1;
+    g_AsmPassDone = 1;
+    g_AsmOutputValid = 0;
+}
+
+void AsmSkipRestOfLine()
+{
+    while (g_CurChar != 10 && g_CurChar != -1)
+        AsmReadChar();
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = static_cast<uint32_t>(g_CurChar);
+    if (g_CurChar == 10)
+        AsmReadChar();
+}
+
+void AsmSkipRestOfStatement()
+{
+    // A statement whose last token was already its end has nothing left to skip; reading on would swallow the
+    // next line.
+    if (AsmTokenIsLineEnd())
+        return;
+    if (g_RecoveryMode != 0) {
+        AsmScanToken();
+        return;
+    }
+    if (g_BracketMode == 2) {
+        int depth = 0;
+        while (g_CurChar != -1) {
+            if (g_CurChar == '{') {
+                ++depth;
+            } else if (g_CurChar == '}') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (g_CurChar == ',' && depth == 0) {
+                break;
+            }
+            AsmReadChar();
+        }
+        return;
+    }
+    AsmSkipRestOfLine();
+}
+
+void AsmAbortStatement()
+{
+    AsmSkipRestOfStatement();
+    AsmJumpToRecovery(msg::Error_Return);
+}
+
+void AsmResetReporting()
+{
+    g_AsmOutputValid = 1;
+    g_AsmStopped = 0;
+    g_AsmPassDone = 0;
+    g_ErrorSeen = 0;
+    g_ErrorJmpStack.depth = -1;
+    g_ExpectedMessageId = msg::NULL_CATCH;
+    g_ExpectedMessagePos = {};
+    g_ReportPos = {};
+}

@@ -1,0 +1,144 @@
+// Numbered messages of the assembler and the linker, their reporters, the recovery points that abandon a
+// statement, and the message file NAME.ERR.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "asm/messages.h"
+
+struct SymbolRecord;
+
+// A source position as reports use it: {line, file index}. Empty when both are 0.
+struct ReportPosition {
+    uint32_t line = 0;
+    uint32_t file = 0;
+    bool Empty() const { return line == 0 && file == 0; }
+};
+
+// ---- reporting state ------------------------------------------------------------------------------------------
+extern ReportPosition g_ReportPos;         // where the next report is written
+extern int g_ExpectedMessageId;            // .CATCH: the id expected; msg::NULL_CATCH (228) = none
+extern ReportPosition g_ExpectedMessagePos;  // position of the .CATCH directive that set it
+extern FILE* g_ErrFile;                    // NAME.ERR while reports are on, else null
+extern int g_BuildLinesPosted;             // Build-pane lines posted in this build (at most 250)
+extern int g_WarningCount;
+extern int g_ErrorCount;
+extern int g_AsmOutputValid;               // 1 until the first error of the build
+extern int g_AsmStopped;                   // the assembly was stopped
+extern int g_AsmPassDone;                  // ends the statement loop of the current source pass
+extern int g_ErrorSeen;                    // set by every written error
+using PostAssemblyRoutine = void (*)();
+extern PostAssemblyRoutine g_PostAssemblyRoutine;  // the chip's post-assembly routine; a stop clears it
+
+constexpr int kBuildPaneLineLimit = 250;
+
+// ---- recovery points ------------------------------------------------------------------------------------------
+// A recovery point is a try block around a statement (or a part of one); abandoning the statement throws
+// AsmAbandon, which the innermost recovery point catches. The depth is counted explicitly: -1 outside any
+// point; a point beyond the last slot is refused with Over_Stack instead of being made.
+constexpr int kErrorJmpStackSize = 256;
+
+struct AsmAbandon {
+    int messageId;  // the id the statement was abandoned with (msg::Error_Return when none)
+};
+
+// The stack of recovery points; only its depth is state (the contexts live on the C++ call stack).
+struct ErrorJmpStack {
+    int depth = -1;
+};
+extern ErrorJmpStack g_ErrorJmpStack;
+
+// Makes a recovery point for the lifetime of the object. When the stack is full it reports Over_Stack (59),
+// stops the assembly and throws AsmAbandon to the point below (or, when there is none, marks itself not entered:
+// Entered() is false and the caller must not run the guarded code).
+class AsmRecoveryPoint {
+public:
+    AsmRecoveryPoint();
+    ~AsmRecoveryPoint();
+    AsmRecoveryPoint(const AsmRecoveryPoint&) = delete;
+    AsmRecoveryPoint& operator=(const AsmRecoveryPoint&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    bool entered_ = false;
+};
+
+// Runs body under a new recovery point. Returns 0 when body ran to its end, else the id it was abandoned with.
+template <class F>
+int AsmWithRecovery(F&& body)
+{
+    AsmRecoveryPoint point;
+    if (!point.Entered())
+        return 59;
+    try {
+        body();
+    } catch (const AsmAbandon& a) {
+        return a.messageId;
+    }
+    return 0;
+}
+
+// Throws to the innermost recovery point. Outside any point the jump has nowhere to go: the assembly is stopped
+// instead and the call returns.
+void AsmJumpToRecovery(int messageId);
+
+// ---- output primitives ----------------------------------------------------------------------------------------
+int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, int severity);
+void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& text, int severity);
+void AsmWriteErrFileError(const std::string& text);
+void AsmWriteError(const std::string& text);
+void AsmOutputErrorf(const char* format, ...);
+void AsmOutputPrintf(const char* format, ...);
+
+// The text of a message: the ERRINFO.MSG replacement when loaded, else the table's.
+const char* AsmMessageText(int id);
+// The path of a source file by index ("" when unknown), and its file-name part.
+std::string AsmSourcePath(uint32_t fileIndex);
+const char* AsmPathFileNamePart(const char* path);
+
+// ---- message reporters ----------------------------------------------------------------------------------------
+void AsmReportMessage(int id);
+void AsmError(int id);
+void AsmErrorAbort(int id);
+void AsmErrorStop(int id);
+void AsmFatal(int id);
+void AsmErrorSkipLine(int id);
+void AsmErrorAt(int id, ReportPosition position);
+void AsmReportKeepPosition(int id);
+void AsmErrorSkipStatement(int id);
+void AsmErrorRecover(int id);
+void AsmWarning(int id);
+void AsmReportf(int flags, int id, ...);
+void AsmErrorWithText(int id, const char* text);
+void AsmReportSymbolError(int id, const SymbolRecord* symbol);
+void AsmReportAtSymbol(int id, const SymbolRecord* symbol);
+void AsmReportSeeDeclaration(const SymbolRecord* symbol);
+
+// Literal-text reporters (no id, no catch).
+void AsmErrorText(const char* text);
+void AsmErrorTextAbort(const char* text);
+void AsmErrorTextStop(const char* text);
+void AsmErrorTextOrStop(const char* text);
+void AsmMessageText(const char* text);
+
+// ---- statement control ----------------------------------------------------------------------------------------
+void AsmStopAssembly();
+void AsmSkipRestOfLine();
+void AsmSkipRestOfStatement();
+void AsmAbortStatement();
+
+// ---- directives -----------------------------------------------------------------------------------------------
+void AsmHandleErrorDirective();
+void AsmHandleEchoDirective();
+void AsmHandleEndpDirective();
+// The text of ERROR and ECHO: the rest of the line up to ';', leading blanks dropped; "%$" is the location counter
+// as "0x%X", "%%" one percent sign, and '%' with an optional format the formatted value of the next token.
+std::string AsmExpandPercentText();
+
+// ---- ERRINFO.MSG ----------------------------------------------------------------------------------------------
+void AsmLoadErrInfoFile();
+
+// Resets the reporting state for a new build (part of the build reset).
+void AsmResetReporting();

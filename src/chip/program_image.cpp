@@ -1,0 +1,155 @@
+#include "chip/program_image.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+
+namespace {
+CCommitArena* g_arenaList = nullptr;
+CCommitArena* g_imageArena = nullptr;
+AddressSourceRecord g_outOfRangeRecord;
+uint16_t g_outOfRangeWord;
+}  // namespace
+
+AddressSourceRecord* g_SourceRecords = nullptr;
+uint16_t* g_CodeWords = nullptr;
+uint32_t* g_PageBitmap = nullptr;
+uint16_t* g_WordTags = nullptr;
+ListRecord* g_ListRecords = nullptr;
+uint8_t* g_StringPool = nullptr;
+uint32_t* g_SimRam = nullptr;
+uint32_t* g_SymbolHash[2] = {nullptr, nullptr};
+uint8_t* g_LineRing = nullptr;
+uint8_t* g_LineRingEnd = nullptr;
+
+CCommitArena::CCommitArena(int kind, size_t size) : kind_(kind)
+{
+    next_ = g_arenaList;
+    g_arenaList = this;
+    void* p = size ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                   : MAP_FAILED;
+    if (p != MAP_FAILED) {
+        base_ = static_cast<uint8_t*>(p);
+        size_ = size;
+    }
+}
+
+CCommitArena::~CCommitArena()
+{
+    if (base_)
+        munmap(base_, size_);
+    for (CCommitArena** link = &g_arenaList; *link; link = &(*link)->next_) {
+        if (*link == this) {
+            *link = next_;
+            break;
+        }
+    }
+}
+
+CCommitArena* CCommitArena::ListHead()
+{
+    return g_arenaList;
+}
+
+bool ImgAllocateImage()
+{
+    if (g_imageArena)
+        return true;
+    auto* arena = new CCommitArena(1, kProgramImageSize);
+    if (!arena->IsValid()) {
+        delete arena;
+        return false;
+    }
+    g_imageArena = arena;
+    uint8_t* p = arena->GetBase();
+    auto carve = [&p](size_t bytes) {
+        uint8_t* part = p;
+        p += bytes;
+        return part;
+    };
+    g_SourceRecords = reinterpret_cast<AddressSourceRecord*>(carve(kCodeAddressCount * sizeof(AddressSourceRecord)));
+    g_CodeWords = reinterpret_cast<uint16_t*>(carve(kCodeAddressCount * sizeof(uint16_t)));
+    g_PageBitmap = reinterpret_cast<uint32_t*>(carve(32));
+    g_WordTags = reinterpret_cast<uint16_t*>(carve(kCodeAddressCount * sizeof(uint16_t)));
+    g_ListRecords = reinterpret_cast<ListRecord*>(carve(kListRecordCount * sizeof(ListRecord)));
+    g_StringPool = carve(kStringPoolSize);
+    g_SimRam = reinterpret_cast<uint32_t*>(carve(kSimRamCells * sizeof(uint32_t)));
+    g_SymbolHash[1] = reinterpret_cast<uint32_t*>(carve(kNameHashBuckets * sizeof(uint32_t)));
+    g_SymbolHash[0] = reinterpret_cast<uint32_t*>(carve(kNameHashBuckets * sizeof(uint32_t)));
+    g_LineRing = carve(kLineRingSize);
+    g_LineRingEnd = p - 1;
+    return true;
+}
+
+bool ImgImageReady()
+{
+    return g_imageArena != nullptr;
+}
+
+void ImgReleaseImage()
+{
+    delete g_imageArena;
+    g_imageArena = nullptr;
+    g_SourceRecords = nullptr;
+    g_CodeWords = nullptr;
+    g_PageBitmap = nullptr;
+    g_WordTags = nullptr;
+    g_ListRecords = nullptr;
+    g_StringPool = nullptr;
+    g_SimRam = nullptr;
+    g_SymbolHash[0] = g_SymbolHash[1] = nullptr;
+    g_LineRing = g_LineRingEnd = nullptr;
+}
+
+AddressSourceRecord* ImgGetSourceRecord(uint32_t address)
+{
+    if (address >= kCodeAddressCount) {
+        g_outOfRangeRecord.Clear();
+        return &g_outOfRangeRecord;
+    }
+    return &g_SourceRecords[address];
+}
+
+uint16_t* ImgGetCodeWordPtr(uint32_t address)
+{
+    if (address >= kCodeAddressCount) {
+        g_outOfRangeWord = 0;
+        return &g_outOfRangeWord;
+    }
+    return &g_CodeWords[address];
+}
+
+uint32_t ImgGetCodeWord(uint32_t address)
+{
+    return address < kCodeAddressCount ? g_CodeWords[address] : 0;
+}
+
+bool ImgRecordIsEmpty(const AddressSourceRecord* record)
+{
+    return record->line == 0 && record->file == 0 && record->state == 0 && record->scope == 0;
+}
+
+void ImgMarkRecordAssembled(AddressSourceRecord* record)
+{
+    record->state = 1;
+}
+
+void ImgMarkPageUsed(uint32_t address)
+{
+    address &= 0xFFFF;
+    g_PageBitmap[address >> 13] |= 1u << ((address >> 8) & 31);
+}
+
+bool ImgIsPageUsed(uint32_t address)
+{
+    address &= 0xFFFF;
+    return (g_PageBitmap[address >> 13] >> ((address >> 8) & 31)) & 1u;
+}
+
+namespace {
+// The image exists before any other subsystem's static state is used.
+struct ImageAllocator {
+    ImageAllocator() { ImgAllocateImage(); }
+    ~ImageAllocator() { ImgReleaseImage(); }
+} g_imageAllocator;
+}  // namespace

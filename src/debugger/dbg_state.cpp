@@ -1,0 +1,16 @@
+#include "debugger/dbg_state.h"
+
+std::atomic<int> g_DebugSessionOpen{0};
+std::atomic<int> g_DebuggerMode{0};
+std::atomic<int> g_IceAttached{0};
+std::atomic<int> g_TargetBusy{0};
+std::atomic<int> g_StopRequest{0};
+std::atomic<int> g_BreakpointsUnbound{1};
+std::atomic<int> g_DebugInfoLoaded{0};
+
+void DbgClearSessionFlags()
+{
+    g_IceAttached = 0;
+    g_DebugSessionOpen = 0;
+    g_DebuggerMode = 0;
+}

@@ -1,0 +1,30 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+std::int64_t PerfCounter()
+{
+    return static_cast<std::int64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::int64_t PerfFrequency()
+{
+    using Period = std::chrono::steady_clock::period;
+    return static_cast<std::int64_t>(Period::den / Period::num);
+}
+
+std::int64_t MilliCounter()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepMs(int ms)
+{
+    if (ms <= 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -1,0 +1,697 @@
+#include "platform/paths.h"
+
+#include "platform/ascii.h"
+#include "platform/message_box.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+std::string g_ProgramFolder;
+std::string g_ProgramFolderPrefix;
+
+namespace {
+
+// Separators only: '\' becomes '/'. For parts that are appended as text (a subfolder, a name).
+std::string Slashes(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+std::string_view StripLeadingSlashes(std::string_view s)
+{
+    while (!s.empty() && s.front() == '/')
+        s.remove_prefix(1);
+    return s;
+}
+
+std::string FolderOf(std::string_view normalized)
+{
+    std::size_t sep = normalized.rfind('/');
+    return sep == std::string_view::npos ? std::string() : std::string(normalized.substr(0, sep + 1));
+}
+
+// A folder path for mkdir/chdir: the trailing separators dropped, except for the root.
+std::string WithoutTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+// Whether `path` lies in `base` (ASCII case ignored) at a folder boundary; the rest after the base goes to rest.
+bool InFolderNoCase(std::string_view path, std::string_view base, std::string_view* rest)
+{
+    if (!AsciiStartsWithNoCase(path, base))
+        return false;
+    if (!base.empty() && base.back() != '/' && path.size() > base.size() && path[base.size()] != '/')
+        return false;
+    *rest = path.substr(base.size());
+    return true;
+}
+
+bool IsReadableFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat st;
+    bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::fclose(f);
+    return ok;
+}
+
+std::string FindReadable(const std::string& path)
+{
+    std::optional<std::string> found = AppFindFileNoCase(path);
+    if (found && IsReadableFile(*found))
+        return *found;
+    return std::string();
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+// --- Program folder -------------------------------------------------------------------------------------------------
+
+bool AppInitProgramFolder()
+{
+    std::vector<char> buf(256);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n <= 0) {
+            g_ProgramFolder.clear();
+            g_ProgramFolderPrefix.clear();
+            AppMessageBox("Can't find K7ASM.EXE path, please contact Quelt for HELP !!!", kMbIconQuestion);
+            return false;
+        }
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            std::string exe(buf.data(), static_cast<std::size_t>(n));
+            g_ProgramFolder = FolderOf(exe);
+            g_ProgramFolderPrefix = g_ProgramFolder;
+            return true;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void AppSetProgramFolder(std::string_view folder)
+{
+    std::string f = AppNormalizePath(folder);
+    if (!f.empty() && f.back() != '/')
+        f += '/';
+    g_ProgramFolder = f;
+    g_ProgramFolderPrefix = f;
+}
+
+// --- Normalisation and splitting ----------------------------------------------------------------------------------
+
+std::string AppNormalizePath(std::string_view path)
+{
+    // A drive "X:" (an ASCII letter and a colon) at the start is dropped: Linux has no drives. "$:" is kept.
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        path.remove_prefix(2);
+    return Slashes(path);
+}
+
+PathParts AppSplitPath(std::string_view path)
+{
+    std::string n = AppNormalizePath(path);
+    PathParts parts;
+    std::size_t sep = n.rfind('/');
+    std::size_t fileStart = sep == std::string::npos ? 0 : sep + 1;
+    parts.dir = n.substr(0, fileStart);
+    std::string file = n.substr(fileStart);
+    std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos) {
+        parts.name = file;
+    } else {
+        parts.name = file.substr(0, dot);
+        parts.ext = file.substr(dot);
+    }
+    return parts;
+}
+
+std::string AppMakePath(std::string_view dir, std::string_view name, std::string_view ext)
+{
+    std::string out = Slashes(dir);
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out += Slashes(name);
+    if (!ext.empty()) {
+        if (ext.front() != '.')
+            out += '.';
+        out += ext;
+    }
+    return out;
+}
+
+std::optional<std::string> AppFullPath(std::string_view path)
+{
+    std::string n = AppNormalizePath(path);
+    if (n.empty())
+        return std::nullopt;
+    std::string joined;
+    if (n.front() == '/') {
+        joined = n;
+    } else {
+        std::vector<char> buf(PATH_MAX);
+        if (!getcwd(buf.data(), buf.size()))
+            return std::nullopt;
+        joined = std::string(buf.data()) + "/" + n;
+    }
+    bool folderForm = joined.back() == '/';
+    std::vector<std::string_view> parts;
+    std::string_view rest(joined);
+    while (!rest.empty()) {
+        std::size_t sep = rest.find('/');
+        std::string_view part = rest.substr(0, sep);
+        rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty() || folderForm)
+        out += '/';
+    return out;
+}
+
+// --- Path editors ---------------------------------------------------------------------------------------------------
+
+std::string AppPathFileName(std::string_view path)
+{
+    std::string n = AppNormalizePath(path);
+    std::size_t sep = n.rfind('/');
+    return sep == std::string::npos ? n : n.substr(sep + 1);
+}
+
+std::string AppPathWithExt(std::string_view path, const char* ext)
+{
+    PathParts p = AppSplitPath(path);
+    return AppMakePath(p.dir, p.name, ext ? ext : "");
+}
+
+std::string AppPathChangeExtTo(std::string_view path, const char* ext)
+{
+    return AppPathWithExt(path, ext);
+}
+
+std::string AppPathToSubfolderExt(std::string_view path, std::string_view subfolder, const char* ext)
+{
+    PathParts p = AppSplitPath(path);
+    return AppMakePath(p.dir + Slashes(subfolder), p.name, ext ? ext : "");
+}
+
+int AppPathHasExt(std::string_view path, std::initializer_list<std::string_view> exts)
+{
+    std::string ext = AppSplitPath(path).ext;
+    for (std::string_view e : exts)
+        if (AsciiEqualNoCase(ext, e))
+            return 1;
+    return 0;
+}
+
+std::string AppPathConcat(std::string_view a, std::string_view b)
+{
+    std::string joined(a);
+    joined += b;
+    return AppNormalizePath(joined);
+}
+
+std::string AppPathReplaceName(std::string_view path, std::string_view name)
+{
+    return AppSplitPath(path).dir + Slashes(name);
+}
+
+namespace {
+
+// One folder level up from a folder path ("" or ending with '/').
+std::string FolderUpOnce(std::string dir)
+{
+    bool absolute = !dir.empty() && dir.front() == '/';
+    while (!dir.empty() && dir.back() == '/')
+        dir.pop_back();
+    if (dir.empty())
+        return absolute ? "/" : "../";
+    std::size_t sep = dir.rfind('/');
+    std::string last = sep == std::string::npos ? dir : dir.substr(sep + 1);
+    std::string parent = sep == std::string::npos ? std::string() : dir.substr(0, sep + 1);
+    if (last == "..")
+        return dir + "/../";
+    if (last == ".")
+        return FolderUpOnce(parent);
+    return parent;
+}
+
+}  // namespace
+
+std::string AppPathFolderUp(std::string_view path, int n)
+{
+    std::string dir = AppSplitPath(path).dir;
+    for (int i = 0; i < n; ++i)
+        dir = FolderUpOnce(dir);
+    return dir;
+}
+
+std::string AppPathEncodeRelative(std::string_view path, std::string_view baseFolder)
+{
+    std::string p = AppNormalizePath(path);
+    std::string base = AppNormalizePath(baseFolder);
+    std::string_view rest;
+    if (InFolderNoCase(p, base, &rest))
+        return std::string(rest);
+    if (!g_ProgramFolder.empty() && InFolderNoCase(p, g_ProgramFolder, &rest))
+        return "\x01" + std::string(rest);
+    return p;
+}
+
+void AppMakePathRelativeTo(std::string& path, std::string_view baseFolder)
+{
+    std::optional<std::string> full = AppFullPath(path);
+    if (!full) {
+        AppMessageBox(path + " not found in the path", kMbIconQuestion);
+        return;
+    }
+    std::string base = AppNormalizePath(baseFolder);
+    std::string_view rest;
+    if (InFolderNoCase(*full, base, &rest))
+        path = std::string(rest);
+}
+
+// --- Program-folder builders ----------------------------------------------------------------------------------------
+
+std::string AppProgramRelPath(std::string_view relative)
+{
+    return g_ProgramFolder + std::string(StripLeadingSlashes(Slashes(relative)));
+}
+
+std::string AppProgramFilePath(const char* subfolder, std::string_view name, const char* ext)
+{
+    std::string out = g_ProgramFolder;
+    if (subfolder) {
+        out += StripLeadingSlashes(Slashes(subfolder));
+        if (out.empty() || out.back() != '/')
+            out += '/';
+    }
+    out += Slashes(name);
+    if (ext)
+        out += ext;
+    return out;
+}
+
+std::string AppPathInProgramFolder(std::string_view path)
+{
+    PathParts p = AppSplitPath(path);
+    return g_ProgramFolder + p.name + p.ext;
+}
+
+std::string AppPathUnderProgramFolder(std::string_view relative)
+{
+    std::string n = AppNormalizePath(relative);
+    return g_ProgramFolder + std::string(StripLeadingSlashes(n));
+}
+
+std::string AppFindUnderProgramFolder(std::string_view relative)
+{
+    return FindReadable(AppPathUnderProgramFolder(relative));
+}
+
+std::string AppPathInProgramSubfolder(std::string_view path, std::string_view subfolder)
+{
+    std::string out = g_ProgramFolder + std::string(StripLeadingSlashes(Slashes(subfolder)));
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    std::string n = AppNormalizePath(path);
+    out += StripLeadingSlashes(n);
+    return out;
+}
+
+std::string AppFindInProgramSubfolder(std::string_view path, std::string_view subfolder)
+{
+    return FindReadable(AppPathInProgramSubfolder(path, subfolder));
+}
+
+std::string AppBitFilePath(std::string_view name)
+{
+    return AppProgramFilePath("BIT", name, nullptr);
+}
+
+// --- Folder and file operations ---------------------------------------------------------------------------------
+
+int AppChdirToFileFolder(std::string_view path)
+{
+    std::string dir = AppSplitPath(path).dir;
+    if (dir.empty())
+        return 1;
+    if (chdir(dir.c_str()) == 0)
+        return 1;
+    std::optional<std::string> found = AppFindFileNoCase(dir);
+    if (found && chdir(found->c_str()) == 0)
+        return 1;
+    return 0;
+}
+
+int AppMakeFileFolder(std::string_view path)
+{
+    std::string dir = WithoutTrailingSlash(AppSplitPath(path).dir);
+    if (dir.empty())
+        return -1;
+    return mkdir(dir.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int AppMakeSubfolder(std::string_view path, std::string_view subfolder, std::string* out)
+{
+    std::string folder = WithoutTrailingSlash(AppSplitPath(path).dir + Slashes(subfolder));
+    if (out) {
+        *out = folder;
+        if (out->empty() || out->back() != '/')
+            *out += '/';
+    }
+    if (folder.empty())
+        return -1;
+    return mkdir(folder.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int AppFileExists(std::string_view path)
+{
+    return IsReadableFile(AppNormalizePath(path)) ? 1 : 0;
+}
+
+int AppFileNotOlder(std::string_view file, std::string_view other)
+{
+    struct stat a, b;
+    if (stat(AppNormalizePath(file).c_str(), &a) != 0 || stat(AppNormalizePath(other).c_str(), &b) != 0)
+        return 1;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec)
+        return a.st_mtim.tv_sec > b.st_mtim.tv_sec ? 1 : 0;
+    return a.st_mtim.tv_nsec >= b.st_mtim.tv_nsec ? 1 : 0;
+}
+
+// --- Case-insensitive lookup -------------------------------------------------------------------------------------
+
+std::optional<std::string> AppFindFileNoCase(std::string_view path)
+{
+    std::string n = AppNormalizePath(path);
+    if (n.empty())
+        return std::nullopt;
+    struct stat st;
+    if (lstat(n.c_str(), &st) == 0)
+        return n;
+
+    std::vector<std::string_view> parts;
+    std::string_view rest(n);
+    while (!rest.empty()) {
+        std::size_t sep = rest.find('/');
+        std::string_view part = rest.substr(0, sep);
+        rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
+        if (!part.empty())
+            parts.push_back(part);
+    }
+
+    std::string cur = n.front() == '/' ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string_view part = parts[i];
+        bool last = i + 1 == parts.size();
+        std::string chosen;
+        std::string exact = cur + std::string(part);
+        if (part == "." || part == ".." || (last ? lstat(exact.c_str(), &st) == 0 : IsDirectory(exact))) {
+            chosen = part;
+        } else {
+            DIR* d = opendir(cur.empty() ? "." : cur.c_str());
+            if (!d)
+                return std::nullopt;
+            while (struct dirent* e = readdir(d)) {
+                std::string_view name(e->d_name);
+                if (!AsciiEqualNoCase(name, part))
+                    continue;
+                if (!last && !IsDirectory(cur + std::string(name)))
+                    continue;
+                if (chosen.empty() || name < chosen)
+                    chosen = name;
+            }
+            closedir(d);
+            if (chosen.empty())
+                return std::nullopt;
+        }
+        cur += chosen;
+        if (!last)
+            cur += '/';
+    }
+    if (n.back() == '/' && !cur.empty() && cur.back() != '/')
+        cur += '/';
+    return cur;
+}
+
+std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::string* actualPath)
+{
+    if (!mode || mode[0] != 'r') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::optional<std::string> found = AppFindFileNoCase(path);
+    if (!found) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(found->c_str(), mode);
+    if (!f)
+        return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (actualPath)
+        *actualPath = *found;
+    return f;
+}
+
+// --- Atomic writes --------------------------------------------------------------------------------------------------
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (!m_committed)
+        Abandon();
+}
+
+bool AtomicFileWriter::Fail(int err)
+{
+    if (!m_error)
+        m_error = err ? err : EIO;
+    errno = m_error;
+    return false;
+}
+
+bool AtomicFileWriter::Open()
+{
+    if (m_file || m_committed)
+        return Fail(EINVAL);
+    m_target = AppNormalizePath(m_path);
+    if (m_target.empty() || m_target.back() == '/')
+        return Fail(EISDIR);
+
+    // Write through a symbolic link to the file it names (a dangling link is replaced).
+    struct stat st;
+    if (lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(m_target.c_str(), nullptr)) {
+            m_target = real;
+            std::free(real);
+        }
+    }
+
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool haveOwner = false;
+    if (stat(m_target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Fail(EISDIR);
+        // A read-only file is not replaced, even where the folder would allow the rename (or we are root).
+        if ((st.st_mode & 0222) == 0 || access(m_target.c_str(), W_OK) != 0)
+            return Fail(EACCES);
+        m_haveMode = true;
+        m_mode = st.st_mode & 07777;
+        uid = st.st_uid;
+        gid = st.st_gid;
+        haveOwner = true;
+    } else if (errno != ENOENT) {
+        return Fail(errno);
+    }
+
+    std::string dir = FolderOf(m_target);
+    std::string base = m_target.substr(dir.size());
+    if (base.size() > 150)
+        base.resize(150);  // keeps the temporary name within NAME_MAX
+
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long stamp = static_cast<unsigned long>(
+            std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
+        std::string temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return Fail(errno);
+        }
+        if (m_haveMode) {
+            if (haveOwner && geteuid() == 0 && fchown(fd, uid, gid) != 0) {
+                // Best effort: the new file stays ours.
+            }
+            (void)fchmod(fd, static_cast<mode_t>(m_mode));
+        }
+        m_file = fdopen(fd, "wb");
+        if (!m_file) {
+            int err = errno;
+            close(fd);
+            unlink(temp.c_str());
+            return Fail(err);
+        }
+        m_tempPath = temp;
+        return true;
+    }
+    return Fail(EEXIST);
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size)
+{
+    if (!m_file)
+        return Fail(EBADF);
+    if (size == 0)
+        return true;
+    if (std::fwrite(data, 1, size, m_file) != size)
+        return Fail(errno);
+    return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (m_committed)
+        return true;
+    if (!m_file)
+        return Fail(EBADF);
+    int err = 0;
+    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+        err = errno ? errno : EIO;
+    if (!err && fsync(fileno(m_file)) != 0 && errno != EINVAL && errno != ENOTSUP)
+        err = errno;
+    if (std::fclose(m_file) != 0 && !err)
+        err = errno ? errno : EIO;
+    m_file = nullptr;
+    if (!err && m_error)
+        err = m_error;  // an earlier Write failed
+    if (!err && rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        err = errno;
+    if (err) {
+        unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        return Fail(err);
+    }
+    m_tempPath.clear();
+    m_committed = true;
+
+    // Best effort: make the rename itself durable.
+    std::string dir = FolderOf(m_target);
+    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
+void AtomicFileWriter::Abandon()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_tempPath.empty()) {
+        unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter writer(path);
+    if (!writer.Open())
+        return false;
+    if (!writer.Write(bytes)) {
+        writer.Abandon();
+        errno = writer.error();
+        return false;
+    }
+    return writer.Commit();
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    int fd = open(AppNormalizePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            close(fd);
+            errno = err;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return data;
+}

@@ -1,0 +1,464 @@
+#include "platform/profile.h"
+
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Writes of this process are read-modify-write cycles: one at a time.
+std::mutex g_profileWriteMutex;
+
+enum class LineKind { Blank, Comment, Section, Key };
+
+struct LineInfo {
+    LineKind kind = LineKind::Blank;
+    std::string_view name;      // section or key name, trimmed
+    std::string_view rawValue;  // key value, trimmed (quotes kept)
+    bool hasValue = false;      // the key line holds a '='
+};
+
+LineInfo Classify(std::string_view line)
+{
+    LineInfo info;
+    std::string_view t = AsciiTrim(line);
+    if (t.empty())
+        return info;
+    if (t.front() == ';') {
+        info.kind = LineKind::Comment;
+        return info;
+    }
+    if (t.front() == '[') {
+        std::size_t close = t.find(']');
+        if (close != std::string_view::npos) {
+            info.kind = LineKind::Section;
+            info.name = AsciiTrim(t.substr(1, close - 1));
+            return info;
+        }
+    }
+    info.kind = LineKind::Key;
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        info.name = t;
+    } else {
+        info.name = AsciiTrim(t.substr(0, eq));
+        info.rawValue = AsciiTrim(t.substr(eq + 1));
+        info.hasValue = true;
+    }
+    return info;
+}
+
+// A value enclosed in a pair of the same quotes loses them.
+std::string_view Unquote(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// The lines of a file's bytes (line ends removed: LF, or CR LF); the byte-order mark is reported and skipped.
+std::vector<std::string_view> SplitLines(std::string_view data, bool* bom = nullptr)
+{
+    bool hasBom = data.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    if (hasBom)
+        data.remove_prefix(kUtf8Bom.size());
+    if (bom)
+        *bom = hasBom;
+    std::vector<std::string_view> lines;
+    while (!data.empty()) {
+        std::size_t nl = data.find('\n');
+        std::string_view line = data.substr(0, nl);
+        data = nl == std::string_view::npos ? std::string_view() : data.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Calls fn(LineInfo) for each line of the first section of the name; fn returns false to stop. False when the
+// section is not in the lines.
+template <typename Lines, typename Fn>
+bool ForEachInSection(const Lines& lines, std::string_view section, Fn fn)
+{
+    bool inSection = false;
+    for (const auto& line : lines) {
+        LineInfo info = Classify(line);
+        if (info.kind == LineKind::Section) {
+            if (inSection)
+                return true;
+            inSection = AsciiEqualNoCase(info.name, section);
+            continue;
+        }
+        if (inSection && !fn(info))
+            return true;
+    }
+    return inSection;
+}
+
+std::optional<std::string_view> FindValue(const std::vector<std::string_view>& lines, std::string_view section,
+                                          std::string_view key)
+{
+    std::optional<std::string_view> found;
+    ForEachInSection(lines, section, [&](const LineInfo& info) {
+        if (info.kind == LineKind::Key && AsciiEqualNoCase(info.name, key)) {
+            if (info.hasValue)
+                found = Unquote(info.rawValue);
+            return false;  // the first key of the name wins, even one without a value
+        }
+        return true;
+    });
+    return found;
+}
+
+std::string DefaultText(std::string_view def)
+{
+    while (!def.empty() && AsciiIsBlank(def.back()))
+        def.remove_suffix(1);
+    return std::string(def);
+}
+
+std::string UpperKey(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = AsciiToUpper(c);
+    return out;
+}
+
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// --- The write side: the file as editable lines ---------------------------------------------------------------------
+
+struct EditableFile {
+    bool bom = false;
+    std::vector<std::string> lines;
+
+    // [header, end) of the first section of the name from `from` on; header = npos when none.
+    std::pair<std::size_t, std::size_t> FindSection(std::string_view section, std::size_t from = 0) const
+    {
+        std::size_t header = std::string::npos;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            LineInfo info = Classify(lines[i]);
+            if (info.kind != LineKind::Section)
+                continue;
+            if (header != std::string::npos)
+                return {header, i};
+            if (AsciiEqualNoCase(info.name, section))
+                header = i;
+        }
+        return {header, lines.size()};
+    }
+
+    // The index after the last non-blank line of a section's range.
+    std::size_t EndOfContent(std::size_t header, std::size_t end) const
+    {
+        while (end > header + 1 && Classify(lines[end - 1]).kind == LineKind::Blank)
+            --end;
+        return end;
+    }
+
+    std::string Serialize() const
+    {
+        std::string out;
+        if (bom)
+            out += kUtf8Bom;
+        for (const std::string& line : lines) {
+            out += line;
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+// Reads the file for an edit: a missing file is empty; a file that exists but cannot be read fails the edit (it
+// must not be replaced by a file that holds only the new key).
+bool LoadForEdit(const std::string& file, EditableFile* out)
+{
+    std::optional<std::string> data = ReadWholeFile(file);
+    if (!data) {
+        if (errno == ENOENT)
+            return true;
+        return false;
+    }
+    bool bom = false;
+    for (std::string_view line : SplitLines(*data, &bom))
+        out->lines.emplace_back(line);
+    out->bom = bom;
+    return true;
+}
+
+// Applies an edit under the write lock: edit(EditableFile&) returns false to refuse, and sets changed.
+template <typename Edit>
+bool EditProfile(const std::string& file, Edit edit)
+{
+    std::lock_guard<std::mutex> lock(g_profileWriteMutex);
+    EditableFile f;
+    if (!LoadForEdit(file, &f))
+        return false;
+    bool changed = false;
+    if (!edit(f, changed))
+        return false;
+    if (!changed)
+        return true;
+    return WriteFileAtomic(file, f.Serialize());
+}
+
+bool ValidSection(std::string_view section)
+{
+    return !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+bool ValidKey(std::string_view key)
+{
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos && key.front() != '[' &&
+           key.front() != ';';
+}
+
+}  // namespace
+
+// --- Reading --------------------------------------------------------------------------------------------------------
+
+std::string ProfileGetString(const std::string& file, std::string_view section, std::string_view key,
+                             std::string_view def)
+{
+    std::optional<std::string> data = ReadWholeFile(file);
+    if (!data)
+        return DefaultText(def);
+    std::vector<std::string_view> lines = SplitLines(*data);
+    std::optional<std::string_view> value = FindValue(lines, AsciiTrim(section), AsciiTrim(key));
+    return value ? std::string(*value) : DefaultText(def);
+}
+
+std::size_t ProfileGetStringBuf(const std::string& file, std::string_view section, std::string_view key,
+                                std::string_view def, char* out, std::size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    std::string value = ProfileGetString(file, section, key, def);
+    std::size_t n = value.size() < size - 1 ? value.size() : size - 1;
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+int ProfileParseInt(std::string_view text)
+{
+    std::string_view t = AsciiTrim(text);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (t.size() >= 2 && t[0] == '0') {
+        char p = AsciiToLower(t[1]);
+        if (p == 'x')
+            base = 16;
+        else if (p == 'o')
+            base = 8;
+        else if (p == 'b')
+            base = 2;
+        if (base != 10)
+            t.remove_prefix(2);
+    }
+    std::uint32_t value = 0;
+    for (char c : t) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (AsciiToLower(c) >= 'a' && AsciiToLower(c) <= 'f')
+            digit = static_cast<unsigned>(AsciiToLower(c) - 'a' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
+
+int ProfileGetInt(const std::string& file, std::string_view section, std::string_view key, int def)
+{
+    std::string value = ProfileGetString(file, section, key, {});
+    if (value.empty())
+        return def;
+    return ProfileParseInt(value);
+}
+
+std::vector<std::string> ProfileGetSectionKeys(const std::string& file, std::string_view section)
+{
+    std::vector<std::string> keys;
+    std::optional<std::string> data = ReadWholeFile(file);
+    if (!data)
+        return keys;
+    std::vector<std::string_view> lines = SplitLines(*data);
+    std::unordered_set<std::string> seen;
+    ForEachInSection(lines, AsciiTrim(section), [&](const LineInfo& info) {
+        if (info.kind == LineKind::Key && !info.name.empty() && seen.insert(UpperKey(info.name)).second)
+            keys.emplace_back(info.name);
+        return true;
+    });
+    return keys;
+}
+
+std::vector<std::string> ProfileGetSectionNames(const std::string& file)
+{
+    std::vector<std::string> names;
+    std::optional<std::string> data = ReadWholeFile(file);
+    if (!data)
+        return names;
+    std::unordered_set<std::string> seen;
+    for (std::string_view line : SplitLines(*data)) {
+        LineInfo info = Classify(line);
+        if (info.kind == LineKind::Section && seen.insert(UpperKey(info.name)).second)
+            names.emplace_back(info.name);
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileGetSection(const std::string& file,
+                                                                   std::string_view section)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::optional<std::string> data = ReadWholeFile(file);
+    if (!data)
+        return entries;
+    std::vector<std::string_view> lines = SplitLines(*data);
+    ForEachInSection(lines, AsciiTrim(section), [&](const LineInfo& info) {
+        if (info.kind == LineKind::Key && !info.name.empty())
+            entries.emplace_back(std::string(info.name), std::string(info.rawValue));
+        return true;
+    });
+    return entries;
+}
+
+// --- Writing --------------------------------------------------------------------------------------------------------
+
+bool ProfileWriteString(const std::string& file, std::string_view section, const char* key, const char* value)
+{
+    std::string_view sec = AsciiTrim(section);
+    if (!ValidSection(sec))
+        return false;
+
+    if (!key) {
+        // Delete every section of the name, with all its lines.
+        return EditProfile(file, [&](EditableFile& f, bool& changed) {
+            for (;;) {
+                auto [header, end] = f.FindSection(sec);
+                if (header == std::string::npos)
+                    return true;
+                f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                              f.lines.begin() + static_cast<std::ptrdiff_t>(end));
+                changed = true;
+            }
+        });
+    }
+
+    std::string_view k = AsciiTrim(key);
+    if (!ValidKey(k))
+        return false;
+
+    if (!value) {
+        // Delete every line of the key in the section.
+        return EditProfile(file, [&](EditableFile& f, bool& changed) {
+            auto [header, end] = f.FindSection(sec);
+            if (header == std::string::npos)
+                return true;
+            for (std::size_t i = end; i-- > header + 1;) {
+                LineInfo info = Classify(f.lines[i]);
+                if (info.kind == LineKind::Key && AsciiEqualNoCase(info.name, k)) {
+                    f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                }
+            }
+            return true;
+        });
+    }
+
+    std::string_view v = AsciiTrim(value);
+    if (HasLineBreak(v))
+        return false;
+
+    return EditProfile(file, [&](EditableFile& f, bool& changed) {
+        auto [header, end] = f.FindSection(sec);
+        if (header == std::string::npos) {
+            f.lines.push_back("[" + std::string(sec) + "]");
+            f.lines.push_back(std::string(k) + "=" + std::string(v));
+            changed = true;
+            return true;
+        }
+        for (std::size_t i = header + 1; i < end; ++i) {
+            LineInfo info = Classify(f.lines[i]);
+            if (info.kind != LineKind::Key || !AsciiEqualNoCase(info.name, k))
+                continue;
+            if (info.hasValue && info.rawValue == v)
+                return true;  // already holds this value
+            f.lines[i] = std::string(info.name) + "=" + std::string(v);
+            changed = true;
+            return true;
+        }
+        std::size_t at = f.EndOfContent(header, end);
+        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), std::string(k) + "=" + std::string(v));
+        changed = true;
+        return true;
+    });
+}
+
+bool ProfileDeleteKey(const std::string& file, std::string_view section, std::string_view key)
+{
+    std::string k(key);
+    return ProfileWriteString(file, section, k.c_str(), nullptr);
+}
+
+bool ProfileDeleteSection(const std::string& file, std::string_view section)
+{
+    return ProfileWriteString(file, section, nullptr, nullptr);
+}
+
+bool ProfileWriteSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines)
+{
+    std::string_view sec = AsciiTrim(section);
+    if (!ValidSection(sec))
+        return false;
+    std::vector<std::string> body;
+    for (const std::string& line : lines) {
+        if (HasLineBreak(line))
+            return false;
+        std::string_view t = AsciiTrim(line);
+        if (!t.empty())
+            body.emplace_back(t);
+    }
+    return EditProfile(file, [&](EditableFile& f, bool& changed) {
+        auto [header, end] = f.FindSection(sec);
+        if (header == std::string::npos) {
+            f.lines.push_back("[" + std::string(sec) + "]");
+            f.lines.insert(f.lines.end(), body.begin(), body.end());
+            changed = true;
+            return true;
+        }
+        std::size_t contentEnd = f.EndOfContent(header, end);
+        std::vector<std::string> old(f.lines.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                                     f.lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
+        if (old == body)
+            return true;
+        f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                      f.lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
+        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(header + 1), body.begin(), body.end());
+        changed = true;
+        return true;
+    });
+}

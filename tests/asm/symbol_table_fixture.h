@@ -1,0 +1,108 @@
+// A fixture for tests of the string pool, the reference chains and the symbol table: a fresh reporting state with
+// a recording Build pane (AsmReportFixture), an empty symbol table, and a test fixup kind whose apply routine
+// records the order of application and adds g_PatchValue into the code word. The registry entries the tests
+// touch are restored afterwards, so that the kinds registered by the assembler itself are left as they were.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/fixup_registry.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "chip/program_image.h"
+#include "support/asm_fixture.h"
+
+namespace symtest {
+
+constexpr int kTestKind = 23;      // the kind our recording apply routine is registered under
+constexpr int kFailingKind = 24;   // a kind whose apply routine reports an error and patches nothing
+
+inline std::vector<int32_t>& AppliedAddresses()
+{
+    static std::vector<int32_t> applied;
+    return applied;
+}
+inline std::vector<int>& AppliedPatchKinds()
+{
+    static std::vector<int> kinds;
+    return kinds;
+}
+
+inline void RecordingApply(FixupRecord& record)
+{
+    AppliedAddresses().push_back(record.address);
+    AppliedPatchKinds().push_back(g_PatchKind);
+    uint16_t* word = ImgGetCodeWordPtr(static_cast<uint32_t>(record.address));
+    *word = static_cast<uint16_t>(*word + g_PatchValue);
+}
+
+inline void FailingApply(FixupRecord& record)
+{
+    AppliedAddresses().push_back(record.address);
+    AsmErrorAt(msg::Over_Range,
+               ReportPosition{static_cast<uint32_t>(record.line), static_cast<uint32_t>(record.file)});
+}
+
+// A filler for SymbolRecord::AddReference.
+struct RefAt {
+    int32_t address;
+    int kind = kTestKind;
+    int32_t line = 1;
+    uint16_t file = 0;
+    void operator()(FixupRecord& r) const
+    {
+        r.address = address;
+        r.SetKindWord(kind, kNoListIndex);
+        r.line = line;
+        r.file = file;
+    }
+};
+
+class SymbolTableFixture : public AsmReportFixture {
+protected:
+    void SetUp() override
+    {
+        AsmReportFixture::SetUp();
+        ASSERT_TRUE(ImgImageReady());
+        savedKinds_ = k_FixupKinds;
+        for (int i = 0; i < kKeywordTableCount; ++i)
+            savedTables_[i] = k_KeywordTables[i];
+        FixupKindReg(kTestKind, nullptr, nullptr, RecordingApply);
+        FixupKindReg(kFailingKind, nullptr, nullptr, FailingApply);
+        AsmResetSymbolTable();
+        AppliedAddresses().clear();
+        AppliedPatchKinds().clear();
+        g_LocationCounter = 0;
+        g_BuildLibraryTarget = 0;
+        g_SymbolLookup = SymbolLookupContext{};
+    }
+
+    void TearDown() override
+    {
+        k_FixupKinds = savedKinds_;
+        for (int i = 0; i < kKeywordTableCount; ++i)
+            k_KeywordTables[i] = savedTables_[i];
+        g_SymbolLookup = SymbolLookupContext{};
+        AsmResetSymbolTable();
+        AsmReportFixture::TearDown();
+    }
+
+    // Build-pane texts, without positions.
+    std::vector<std::string> PaneTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& loc : ui.buildPane)
+            texts.push_back(loc.text);
+        return texts;
+    }
+
+    FixupKindTables savedKinds_;
+    KeywordEntry* savedTables_[kKeywordTableCount];
+};
+
+}  // namespace symtest

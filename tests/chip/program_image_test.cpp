@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "chip/program_image.h"
+
+namespace {
+
+TEST(ProgramImage, PartsAreCarvedInOrderAndEndAtTheArenaEnd)
+{
+    ASSERT_TRUE(ImgImageReady());
+    auto* base = reinterpret_cast<uint8_t*>(g_SourceRecords);
+    auto offset = [base](const void* p) { return static_cast<size_t>(static_cast<const uint8_t*>(p) - base); };
+    EXPECT_EQ(offset(g_CodeWords), 0x80000u);
+    EXPECT_EQ(offset(g_PageBitmap), 0xA0000u);
+    EXPECT_EQ(offset(g_WordTags), 0xA0020u);
+    EXPECT_EQ(offset(g_ListRecords), 0xC0020u);
+    EXPECT_EQ(offset(g_StringPool), 0x4C0020u);
+    EXPECT_EQ(offset(g_SimRam), 0xCC0020u);
+    EXPECT_EQ(offset(g_SymbolHash[1]), 0xCD0020u);
+    EXPECT_EQ(offset(g_SymbolHash[0]), 0xCD1020u);
+    EXPECT_EQ(offset(g_LineRing), 0xCD2020u);
+    EXPECT_EQ(offset(g_LineRingEnd), 13444128u - 1);
+    EXPECT_EQ(kProgramImageSize, 13444128u);
+}
+
+TEST(ProgramImage, OutOfRangeSourceRecordIsEmptyOnEveryCall)
+{
+    for (uint32_t address : {0x10000u, 0x12345u, 0xFFFFFFFFu}) {
+        AddressSourceRecord* r = ImgGetSourceRecord(address);
+        EXPECT_TRUE(ImgRecordIsEmpty(r));
+        r->Set(3, 77);
+        EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(address)));
+    }
+    EXPECT_EQ(ImgGetSourceRecord(0xFFFF), &g_SourceRecords[0xFFFF]);
+}
+
+TEST(ProgramImage, OutOfRangeCodeWordNeverTouchesTheNeighbouringTables)
+{
+    g_PageBitmap[0] = 0x12345678;
+    g_CodeWords[0xFFFF] = 0xBEEF;
+    *ImgGetCodeWordPtr(0x10000) = 0x5555;
+    *ImgGetCodeWordPtr(0x10001) = 0x6666;
+    EXPECT_EQ(g_PageBitmap[0], 0x12345678u);
+    EXPECT_EQ(ImgGetCodeWord(0x10000), 0u);
+    EXPECT_EQ(*ImgGetCodeWordPtr(0x10000), 0u);
+    EXPECT_EQ(ImgGetCodeWord(0xFFFF), 0xBEEFu);
+}
+
+TEST(ProgramImage, PageBitmapMapsAddressToWordAndBit)
+{
+    for (int i = 0; i < 8; ++i)
+        g_PageBitmap[i] = 0;
+    ImgMarkPageUsed(0x1234);
+    EXPECT_EQ(g_PageBitmap[0], 1u << 0x12);
+    EXPECT_TRUE(ImgIsPageUsed(0x12FF));
+    EXPECT_FALSE(ImgIsPageUsed(0x1300));
+    ImgMarkPageUsed(0xFF00);
+    EXPECT_EQ(g_PageBitmap[7], 1u << 31);
+}
+
+TEST(ProgramImage, SourceRecordOperations)
+{
+    AddressSourceRecord r{};
+    r.SetPacked((5u << 20) | 1234u);
+    EXPECT_EQ(r.file, 5u);
+    EXPECT_EQ(r.line, 1234u);
+    EXPECT_EQ(r.state, 0u);
+
+    AddressSourceRecord a{};
+    a.Set(2, 10);
+    EXPECT_TRUE(a.IsCodeLine());
+    EXPECT_TRUE(a.IsValidCodeLine());
+    AddressSourceRecord b = a;
+    b.state = 2;
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_TRUE(b.IsMarked());
+    EXPECT_FALSE(b.SameCodeLine(a));
+    EXPECT_TRUE(a.SameCodeLine(b));
+
+    AddressSourceRecord none{};
+    none.InitNone(0x101);
+    EXPECT_EQ(none.line, 0xFFFFFFFFu);
+    EXPECT_EQ(none.state, 1u);
+    EXPECT_TRUE(none.IsSpecialLine());
+    EXPECT_FALSE(none.IsValidCodeLine());
+    ImgMarkRecordAssembled(&a);
+    EXPECT_EQ(a.state, 1u);
+    EXPECT_FALSE(a.IsCodeLine());
+}
+
+TEST(CommitArena, FailedReservationLeavesNoPartsAndUnlinks)
+{
+    CCommitArena* before = CCommitArena::ListHead();
+    {
+        CCommitArena huge(1, size_t(1) << 62);
+        EXPECT_FALSE(huge.IsValid());
+        EXPECT_EQ(huge.GetBase(), nullptr);
+        EXPECT_EQ(CCommitArena::ListHead(), &huge);
+    }
+    EXPECT_EQ(CCommitArena::ListHead(), before);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// WM_IDE_NOTIFY: headless inline delivery, results, targets without handlers, and a marshalling dispatcher.
+#include "platform/notify.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Clears every handler and the dispatcher before and after each test.
+class NotifyTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
+    {
+        SetNotifyDispatcher(nullptr);
+        for (int t = 0; t < static_cast<int>(NotifyTarget::Count); ++t)
+            SetNotifyHandler(static_cast<NotifyTarget>(t), {});
+    }
+};
+
+struct Call {
+    int code;
+    std::intptr_t wparam, lparam;
+    std::thread::id thread;
+};
+
+TEST_F(NotifyTest, HeadlessSendRunsInlineAndReturnsTheResult)
+{
+    std::vector<Call> calls;
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t w, std::intptr_t l) -> std::intptr_t {
+        calls.push_back({code, w, l, std::this_thread::get_id()});
+        return code == 14 ? 1 : 0;
+    });
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 14, 0, 0), 1);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 6, 1, 1), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].code, 6);
+    EXPECT_EQ(calls[1].wparam, 1);
+    EXPECT_EQ(calls[1].lparam, 1);
+    EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(NotifyTest, HeadlessPostRunsInline)
+{
+    int seen = 0;
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t, std::intptr_t l) -> std::intptr_t {
+        seen = code * 1000 + static_cast<int>(l);
+        return 0;
+    });
+    IdePostNotify(NotifyTarget::MainFrame, 5);
+    EXPECT_EQ(seen, 5000);
+    IdePostNotify(NotifyTarget::MainFrame, 9, 0, 0x123);
+    EXPECT_EQ(seen, 9000 + 0x123);
+}
+
+TEST_F(NotifyTest, TargetWithoutHandlerIsHarmless)
+{
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::LogPane, -7, 0, 0), 0);
+    IdePostNotify(NotifyTarget::BuildPane, -5);
+    IdePostNotify(NotifyTarget::MainFrame, 2);
+    EXPECT_EQ(IdeSendNotify(static_cast<NotifyTarget>(99), 1), 0);
+    EXPECT_EQ(IdeSendNotify(static_cast<NotifyTarget>(-1), 1), 0);
+    EXPECT_FALSE(SetNotifyHandler(static_cast<NotifyTarget>(99), [](int, std::intptr_t, std::intptr_t) {
+        return std::intptr_t{1};
+    }));
+}
+
+TEST_F(NotifyTest, HandlersArePerTarget)
+{
+    std::vector<std::string> log;
+    auto handlerFor = [&](std::string name) {
+        return [&log, name](int code, std::intptr_t, std::intptr_t) -> std::intptr_t {
+            log.push_back(name + ":" + std::to_string(code));
+            return 1;
+        };
+    };
+    SetNotifyHandler(NotifyTarget::BuildPane, handlerFor("build"));
+    SetNotifyHandler(NotifyTarget::FindPane2, handlerFor("find2"));
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -5), 1);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::FindPane2, -4, 0, 3), 1);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::FindPane1, -4), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"build:-5", "find2:-4"}));
+
+    // Replacing returns the handler before; an empty handler removes it.
+    NotifyHandler before = SetNotifyHandler(NotifyTarget::BuildPane, {});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before(-6, 0, 0), 1);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -5), 0);
+    EXPECT_EQ(log.back(), "build:-6");
+}
+
+TEST_F(NotifyTest, PointerParameterReachesTheHandler)
+{
+    struct Record {
+        const char* text;
+        const char* file;
+        int line;
+    };
+    std::string shown;
+    SetNotifyHandler(NotifyTarget::BuildPane, [&](int code, std::intptr_t, std::intptr_t l) -> std::intptr_t {
+        if (code == -8) {
+            auto* r = reinterpret_cast<const Record*>(l);
+            shown = std::string(r->file) + "(" + std::to_string(r->line) + "): " + r->text;
+        }
+        return 1;
+    });
+    Record rec{"message", "main.asm", 12};
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -8, 0, reinterpret_cast<std::intptr_t>(&rec)), 1);
+    EXPECT_EQ(shown, "main.asm(12): message");
+}
+
+TEST_F(NotifyTest, HeadlessSendFromWorkerThreads)
+{
+    std::atomic<int> total{0};
+    SetNotifyHandler(NotifyTarget::LogPane, [&](int, std::intptr_t, std::intptr_t l) -> std::intptr_t {
+        total += static_cast<int>(l);
+        return 1;
+    });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([] {
+            for (int j = 0; j < 500; ++j)
+                IdeSendNotify(NotifyTarget::LogPane, -7, 0, 1);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(total.load(), 2000);
+}
+
+// A dispatcher like the shell's: one UI thread with a queue; Send waits for the UI thread's answer.
+class QueueDispatcher : public NotifyDispatcher {
+public:
+    QueueDispatcher() : m_ui([this] { Run(); }) {}
+    ~QueueDispatcher() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_ui.join();
+    }
+
+    std::intptr_t Send(NotifyTarget target, int code, std::intptr_t w, std::intptr_t l) override
+    {
+        if (std::this_thread::get_id() == m_ui.get_id())
+            return NotifyDeliver(target, code, w, l);  // a send on the UI thread runs at once
+        std::mutex doneMutex;
+        std::condition_variable doneCv;
+        bool done = false;
+        std::intptr_t result = 0;
+        Enqueue([&] {
+            std::intptr_t r = NotifyDeliver(target, code, w, l);
+            std::lock_guard<std::mutex> lock(doneMutex);
+            result = r;
+            done = true;
+            doneCv.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(doneMutex);
+        doneCv.wait(lock, [&] { return done; });
+        return result;
+    }
+
+    void Post(NotifyTarget target, int code, std::intptr_t w, std::intptr_t l) override
+    {
+        Enqueue([=] { NotifyDeliver(target, code, w, l); });
+    }
+
+    // Runs everything queued so far (waits until the UI thread has reached it).
+    void Drain() { Send(NotifyTarget::Count, 0, 0, 0); }
+
+    std::thread::id uiThread() const { return m_ui.get_id(); }
+
+private:
+    void Enqueue(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(job));
+        }
+        m_cv.notify_all();
+    }
+    void Run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stop = false;
+    std::thread m_ui;
+};
+
+TEST_F(NotifyTest, DispatcherRunsHandlersOnItsUiThread)
+{
+    QueueDispatcher ui;
+    EXPECT_EQ(SetNotifyDispatcher(&ui), nullptr);
+    EXPECT_EQ(GetNotifyDispatcher(), &ui);
+
+    std::mutex m;
+    std::vector<Call> calls;
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t w, std::intptr_t l) -> std::intptr_t {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            calls.push_back({code, w, l, std::this_thread::get_id()});
+        }
+        if (code == 1)  // a handler that sends again on the UI thread must not wait for itself
+            return IdeSendNotify(NotifyTarget::MainFrame, 16, 0, 0) + 100;
+        return code == 16 ? 0x378 : 0;
+    });
+
+    // A worker sends (blocking) and posts (queued).
+    std::intptr_t sent = 0;
+    std::thread worker([&] {
+        sent = IdeSendNotify(NotifyTarget::MainFrame, 1, 0, 0);
+        IdePostNotify(NotifyTarget::MainFrame, 5, 0, 0);
+    });
+    worker.join();
+    EXPECT_EQ(sent, 0x378 + 100);
+    ui.Drain();
+
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].code, 1);
+    EXPECT_EQ(calls[1].code, 16);
+    EXPECT_EQ(calls[2].code, 5);
+    for (const Call& c : calls)
+        EXPECT_EQ(c.thread, ui.uiThread());
+
+    EXPECT_EQ(SetNotifyDispatcher(nullptr), &ui);
+}
+
+TEST_F(NotifyTest, PostToATargetWithoutHandlerThroughTheDispatcher)
+{
+    QueueDispatcher ui;
+    SetNotifyDispatcher(&ui);
+    IdePostNotify(NotifyTarget::DebugPane, 0, 0, 0);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::FindPane1, -4, 0, 1), 0);
+    ui.Drain();
+    SetNotifyDispatcher(nullptr);
+}
+
+}  // namespace

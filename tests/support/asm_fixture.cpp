@@ -1,0 +1,81 @@
+#include "support/asm_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "asm/asm_globals.h"
+#include "asm/report.h"
+
+std::string MakeTempDir()
+{
+    char pattern[] = "/tmp/k7test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    EXPECT_NE(dir, nullptr);
+    return dir ? std::string(dir) : std::string("/tmp");
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    ASSERT_TRUE(out.good()) << path;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void AsmReportFixture::SetUp()
+{
+    tempDir = MakeTempDir();
+    SetIdeUiServices(&ui);
+    AsmResetReporting();
+    g_BuildLinesPosted = g_WarningCount = g_ErrorCount = 0;
+    g_AsmSourceFiles.clear();
+    g_CurLine = g_CurFile = 0;
+    g_Token = ExprValue{};
+    g_RecoveryMode = 0;
+    g_BracketMode = 0;
+}
+
+void AsmReportFixture::TearDown()
+{
+    if (g_ErrFile) {
+        std::fclose(g_ErrFile);
+        g_ErrFile = nullptr;
+    }
+    SetIdeUiServices(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+}
+
+void AsmReportFixture::OpenErrFile()
+{
+    errPath = tempDir + "/TEST.ERR";
+    g_ErrFile = std::fopen(errPath.c_str(), "wb");
+    ASSERT_NE(g_ErrFile, nullptr);
+}
+
+std::string AsmReportFixture::CloseErrFile()
+{
+    if (g_ErrFile) {
+        std::fclose(g_ErrFile);
+        g_ErrFile = nullptr;
+    }
+    return ReadFileBytes(errPath);
+}
+
+std::vector<std::string> AsmReportFixture::PaneLines() const
+{
+    std::vector<std::string> lines;
+    for (const auto& loc : ui.buildPane)
+        lines.push_back(HeadlessIdeUi::FormatLocation(loc));
+    return lines;
+}
