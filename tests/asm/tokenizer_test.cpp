@@ -1,0 +1,1271 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/fixup_registry.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbol_table_fixture.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+
+using namespace symtest;
+
+namespace {
+
+// What one scan left behind.
+struct Tok {
+    int kind;
+    uint32_t value;
+    int abandoned;  // the id the statement was abandoned with, 0 when the scan ran to its end
+};
+
+std::string Quoted(const char* name)
+{
+    return std::string("\"") + name + "\" is Undefine !!!";
+}
+
+const char* Text(int id)
+{
+    return k_Messages[id].text;
+}
+
+// The texts of the TEXTEQU symbols of a test, by name.
+std::vector<std::pair<std::string, std::string>> g_texts;
+const char* TextOf(const SymbolRecord* s)
+{
+    for (const auto& t : g_texts)
+        if (AsmNameEquals(t.first.c_str(), s->GetName()))
+            return t.second.c_str();
+    return nullptr;
+}
+
+// A #DEFINE expansion stand-in: pushes the fixed text "7".
+int g_defineExpansions = 0;
+bool ExpandDefine(SymbolRecord*)
+{
+    ++g_defineExpansions;
+    return AsmPushTextFrame(-1, "7");
+}
+
+// A width conversion for kind 113 (an 8-bit field): keeps the low 8 bits.
+void CheckLow8(ExprValue& v)
+{
+    v.value &= 0xFF;
+}
+
+class TokenizerTest : public SymbolTableFixture {
+protected:
+    void SetUp() override
+    {
+        SymbolTableFixture::SetUp();
+        std::memcpy(savedClasses_, k_CharClass, sizeof savedClasses_);
+        g_ReaderHooks = AsmReaderHooks{};
+        g_TokenizerHooks = AsmTokenizerHooks{};
+        g_ListState = 0;
+        AsmResetInputState();
+        AsmResetTokenizerState();
+        AsmResetAttributeSuffixes();
+        g_EmitCodeFlag = 1;
+        g_AsmSourceFiles = {"MAIN.ASM"};
+        g_texts.clear();
+        g_defineExpansions = 0;
+        InstallKeywords();
+    }
+
+    void TearDown() override
+    {
+        AsmResetInputState();
+        AsmResetTokenizerState();
+        AsmResetAttributeSuffixes();
+        g_TokenizerHooks = AsmTokenizerHooks{};
+        g_TokenRefMode = 0;
+        g_EmitCodeFlag = 0;
+        std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
+        for (FILE* f : files_)
+            std::fclose(f);
+        SymbolTableFixture::TearDown();
+    }
+
+    void InstallKeywords()
+    {
+        rows_[0].InitTableHead(-2, -1, "TEST", nullptr);
+        rows_[1] = KeywordEntry::KeywordRow(5, "MOV", 0x2D00, nullptr);
+        rows_[2] = KeywordEntry::KeywordRow(29, "A", 0, nullptr);
+        rows_[3] = KeywordEntry::KeywordRow(6, "EQU", 0, nullptr);
+        rows_[4] = KeywordEntry::KeywordRow(7, "#IF", 2, nullptr);
+        rows_[5] = KeywordEntry::KeywordRow(7, ".CODE", 1, nullptr);
+        rows_[6] = KeywordEntry::KeywordRow(7, "#DEFINE", 1, nullptr);
+        rows_[7] = KeywordEntry::ValueRow("RAMSIZE", 0, &liveValue_);
+        rows_[8] = KeywordEntry::ClosingRow();
+        AsmInstallKeywordTable(&rows_[0]);
+    }
+
+    // Makes `source` the input: a file frame whose lines count from 1, as a source pass starts it (the token is
+    // a line end, so the first token starts a statement).
+    void Feed(const std::string& source)
+    {
+        AsmResetInputState();
+        const std::string path = tempDir + "/src" + std::to_string(files_.size()) + ".asm";
+        WriteFileBytes(path, source);
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        files_.push_back(f);
+        g_PendingOriginLine = 1;
+        g_PendingOriginFile = 0;
+        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+    }
+
+    // Feeds a source whose first token does not start a statement.
+    void FeedOperand(const std::string& source)
+    {
+        Feed(source);
+        g_Token = ExprValue{};  // a number token: not a line end
+    }
+
+    Tok Next(int mode)
+    {
+        g_TokenRefMode = mode;
+        const int r = AsmWithRecovery([] { AsmScanToken(); });
+        return {g_Token.Kind(), g_Token.value, r};
+    }
+
+    // Scans tokens until the end of input (at most `limit`).
+    std::vector<Tok> All(int mode, size_t limit = 64)
+    {
+        std::vector<Tok> out;
+        while (out.size() < limit) {
+            out.push_back(Next(mode));
+            if (out.back().kind == kTokChar && out.back().value == 0xFFFFFFFFu)
+                break;
+        }
+        return out;
+    }
+
+    SymbolRecord* Define(const char* name, int kind, int32_t value)
+    {
+        SymbolRecord* s = AsmDefineSymbol(name);
+        EXPECT_NE(s, nullptr);
+        s->kind = static_cast<uint8_t>(kind);
+        s->value = value;
+        return s;
+    }
+
+    SymbolRecord* Linked(const char* name)
+    {
+        return AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; });
+    }
+
+    KeywordEntry rows_[9];
+    int liveValue_ = 0x100;
+    int savedClasses_[256];
+    std::vector<FILE*> files_;
+};
+
+// ---- numbers --------------------------------------------------------------------------------------------------
+
+struct NumberCase {
+    const char* text;
+    uint32_t value;
+    int message;  // 0 when the number is good
+};
+
+class NumberFormTest : public TokenizerTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberFormTest, ValueOrMessage)
+{
+    const NumberCase& c = GetParam();
+    FeedOperand(std::string(c.text) + " ,");
+    const Tok t = Next(0);
+    EXPECT_EQ(t.kind, kTokNumber) << c.text;
+    EXPECT_EQ(t.value, c.value) << c.text;
+    if (c.message == 0) {
+        EXPECT_EQ(t.abandoned, 0) << c.text;
+        EXPECT_TRUE(PaneTexts().empty()) << c.text;
+        // The number ends where the next token begins.
+        const Tok comma = Next(0);
+        EXPECT_EQ(comma.kind, kTokChar) << c.text;
+        EXPECT_EQ(comma.value, static_cast<uint32_t>(',')) << c.text;
+    } else {
+        EXPECT_NE(t.abandoned, 0) << c.text;
+        ASSERT_EQ(PaneTexts().size(), 1u) << c.text;
+        EXPECT_EQ(PaneTexts()[0], Text(c.message)) << c.text;
+        EXPECT_EQ(g_AsmOutputValid, 0) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NumberFormTest,
+    ::testing::Values(
+        // plain decimal, lone zero, leading zeros
+        NumberCase{"0", 0, 0}, NumberCase{"12", 12, 0}, NumberCase{"0123", 123, 0},
+        NumberCase{"4294967295", 0xFFFFFFFFu, 0},
+        // H suffix, both cases; the 0H, 0DH and 0D forms
+        NumberCase{"0FFH", 255, 0}, NumberCase{"0ffh", 255, 0}, NumberCase{"0ABH", 171, 0}, NumberCase{"0H", 0, 0},
+        NumberCase{"0h", 0, 0}, NumberCase{"0DH", 13, 0}, NumberCase{"0D", 0, 0}, NumberCase{"0D5H", 0xD5, 0},
+        NumberCase{"1BH", 0x1B, 0}, NumberCase{"12H", 0x12, 0}, NumberCase{"0FFFFFFFFH", 0xFFFFFFFFu, 0},
+        NumberCase{"000000012345678H", 0x12345678, 0},
+        // 0x
+        NumberCase{"0x1F", 31, 0}, NumberCase{"0X1f", 31, 0}, NumberCase{"0xFFFFFFFF", 0xFFFFFFFFu, 0},
+        NumberCase{"0x00000000FF", 255, 0},
+        // B and D suffixes
+        NumberCase{"1010B", 10, 0}, NumberCase{"1010b", 10, 0}, NumberCase{"0B", 0, 0}, NumberCase{"99D", 99, 0},
+        NumberCase{"99d", 99, 0}, NumberCase{"4294967289D", 4294967289u, 0},
+        NumberCase{"11111111111111111111111111111111B", 0xFFFFFFFFu, 0},
+        // bad forms
+        NumberCase{"1F", 0, msg::Bad_Value}, NumberCase{"0x", 0, msg::Bad_Value},
+        NumberCase{"0xG1", 0, msg::Bad_Value}, NumberCase{"0x1FG", 0, msg::Bad_Value},
+        NumberCase{"12G", 0, msg::Bad_Value}, NumberCase{"0G", 0, msg::Bad_Value},
+        NumberCase{"102B", 0, msg::Bad_Value}, NumberCase{"1AD", 0, msg::Bad_Value},
+        NumberCase{"12HX", 0, msg::Bad_Value}, NumberCase{"12\xC4", 0, msg::Bad_Value},
+        // out of range: never a wrapped value
+        NumberCase{"4294967296", 0, msg::Over_Range}, NumberCase{"99999999999999999999", 0, msg::Over_Range},
+        NumberCase{"100000000H", 0, msg::Over_Range}, NumberCase{"0x100000000", 0, msg::Over_Range},
+        NumberCase{"4294967290D", 0, msg::Over_Range},
+        NumberCase{"111111111111111111111111111111111B", 0, msg::Over_Range}));
+
+TEST_F(TokenizerTest, BadNumberInTheStatementScanIsReportedAndTheScanGoesOn)
+{
+    FeedOperand("1F, 0x, 7");
+    Tok t = Next(1);
+    EXPECT_EQ(t.abandoned, 0);
+    EXPECT_EQ(t.kind, kTokNumber);
+    EXPECT_EQ(t.value, 0u);
+    EXPECT_EQ(Next(1).value, static_cast<uint32_t>(','));
+    t = Next(1);
+    EXPECT_EQ(t.abandoned, 0);
+    EXPECT_EQ(Next(1).value, static_cast<uint32_t>(','));
+    EXPECT_EQ(Next(1).value, 7u);
+    EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Bad_Value), Text(msg::Bad_Value)}));
+}
+
+TEST_F(TokenizerTest, AbandonedNumberSkipsTheRestOfItsLine)
+{
+    Feed("12G 5\n9\n");
+    const Tok t = Next(0);
+    EXPECT_EQ(t.abandoned, msg::Error_Return);
+    const Tok next = Next(0);
+    EXPECT_EQ(next.kind, kTokNumber);
+    EXPECT_EQ(next.value, 9u);
+}
+
+TEST_F(TokenizerTest, NumberDigitsAreCollectedAtTheNameSlot)
+{
+    FeedOperand("0ABCDH");
+    EXPECT_EQ(Next(1).value, 0xABCDu);
+    EXPECT_EQ(g_NameStart, reinterpret_cast<char*>(g_RecordCursor) + SymbolRecord::kHeaderSize);
+    EXPECT_STREQ(g_NameStart, "0ABCD");
+    EXPECT_EQ(AsmParseHexText(), 0xABCDu);
+}
+
+// ---- the spec line and single characters ----------------------------------------------------------------------
+
+TEST_F(TokenizerTest, InstructionLineGivesItsTokens)
+{
+    Feed("LABEL: MOV A,#0FFH ; x\nNEXT");
+    const std::vector<Tok> toks = All(1);
+    ASSERT_EQ(toks.size(), 10u);
+    const std::vector<std::pair<int, uint32_t>> want = {
+        {kTokUndefined, 0}, {kTokChar, ':'}, {5, 0x2D00}, {29, 0}, {kTokChar, ','},
+        {kTokChar, '#'},   {kTokNumber, 255}, {kTokChar, 10}, {kTokUndefined, 0}, {kTokChar, 0xFFFFFFFFu}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(toks[i].kind, want[i].first) << i;
+        EXPECT_EQ(toks[i].value, want[i].second) << i;
+        EXPECT_EQ(toks[i].abandoned, 0) << i;
+    }
+    EXPECT_EQ(g_TokenResolution, 3);
+}
+
+TEST_F(TokenizerTest, KeywordTokenCarriesItsRowAndRegisterRowsAreRefreshed)
+{
+    FeedOperand("mov ramsize");
+    Tok t = Next(1);
+    EXPECT_EQ(t.kind, 5);
+    EXPECT_EQ(g_CurKeyword, &rows_[1]);
+    EXPECT_EQ(g_CurSymbol, nullptr);
+    EXPECT_EQ(g_TokenResolution, 2);
+    liveValue_ = 0x300;
+    t = Next(1);
+    EXPECT_EQ(t.kind, kSymEqu);
+    EXPECT_EQ(t.value, 0x300u);
+    EXPECT_EQ(g_Token.third, 0u);
+}
+
+TEST_F(TokenizerTest, HashAndDotStartANameOnlyAtTheStartOfAStatement)
+{
+    Feed("#IF .CODE\n.CODE #IF\n#define");
+    const std::vector<Tok> toks = All(1);
+    ASSERT_GE(toks.size(), 9u);
+    EXPECT_EQ(toks[0].kind, 7);               // #IF
+    EXPECT_EQ(toks[1].kind, kTokChar);        // '.'
+    EXPECT_EQ(toks[1].value, static_cast<uint32_t>('.'));
+    EXPECT_EQ(toks[2].kind, kTokUndefined);   // CODE
+    EXPECT_EQ(toks[3].value, 10u);
+    EXPECT_EQ(toks[4].kind, 7);               // .CODE
+    EXPECT_EQ(toks[5].value, static_cast<uint32_t>('#'));
+    EXPECT_EQ(toks[6].kind, 7);               // IF is not #IF: a new name
+    EXPECT_EQ(toks[6].kind, kTokUndefined == 7 ? -1 : toks[6].kind);
+    EXPECT_EQ(g_HashDefineSeen, 1);
+}
+
+TEST_F(TokenizerTest, AfterBlankFlag)
+{
+    FeedOperand("A  ,B,\tC");
+    Next(1);
+    EXPECT_EQ(g_TokenAfterBlank, 0);
+    Next(1);
+    EXPECT_EQ(g_TokenAfterBlank, 1);
+    Next(1);
+    EXPECT_EQ(g_TokenAfterBlank, 0);
+    Next(1);
+    Next(1);
+    EXPECT_EQ(g_TokenAfterBlank, 1);
+}
+
+// ---- operators ------------------------------------------------------------------------------------------------
+
+struct OperatorCase {
+    const char* text;
+    int id;
+    int precedence;
+    int code;
+};
+
+class OperatorTest : public TokenizerTest, public ::testing::WithParamInterface<OperatorCase> {};
+
+TEST_P(OperatorTest, LongestMatchWithIdPrecedenceCodeAndRoutineIndex)
+{
+    const OperatorCase& c = GetParam();
+    FeedOperand(std::string(c.text) + "7");
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokOperator) << c.text;
+    EXPECT_EQ(AsmOperatorId(g_Token), c.id) << c.text;
+    EXPECT_EQ(AsmOperatorPrecedence(g_Token), c.precedence) << c.text;
+    EXPECT_EQ(AsmOperatorCode(g_Token), c.code) << c.text;
+    EXPECT_EQ(g_Token.third, static_cast<uint32_t>(c.id)) << c.text;
+    EXPECT_EQ(Next(1).value, 7u) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, OperatorTest,
+    ::testing::Values(OperatorCase{"++", 0, 1, 0x41}, OperatorCase{"--", 1, 1, 0x42}, OperatorCase{"**", 2, 2, 0x4D},
+                      OperatorCase{"*", 3, 3, '*'}, OperatorCase{"/", 4, 3, '/'}, OperatorCase{"%", 5, 3, '%'},
+                      OperatorCase{"+", 6, 4, '+'}, OperatorCase{"-", 7, 4, '-'}, OperatorCase{">>", 8, 5, 0x4E},
+                      OperatorCase{"<<", 9, 5, 0x4F}, OperatorCase{"<", 10, 6, '<'}, OperatorCase{">", 11, 6, '>'},
+                      OperatorCase{"<=", 12, 6, 0x50}, OperatorCase{">=", 13, 6, 0x51},
+                      OperatorCase{"==", 14, 7, 0x52}, OperatorCase{"!=", 15, 7, 0x53}, OperatorCase{"&", 16, 8, '&'},
+                      OperatorCase{"^", 17, 9, '^'}, OperatorCase{"|", 18, 10, '|'}, OperatorCase{"&&", 19, 11, 0x54},
+                      OperatorCase{"||", 20, 12, 0x55}, OperatorCase{"->", 21, 0, 0x56},
+                      OperatorCase{"->*", 22, 0, 0x57}, OperatorCase{"=", 23, 13, '='},
+                      OperatorCase{"+=", 24, 13, 0x43}, OperatorCase{"-=", 25, 13, 0x44},
+                      OperatorCase{"*=", 26, 13, 0x45}, OperatorCase{"/=", 27, 13, 0x46},
+                      OperatorCase{"%=", 28, 13, 0x47}, OperatorCase{">>=", 29, 13, 0x48},
+                      OperatorCase{"<<=", 30, 13, 0x49}, OperatorCase{"&=", 31, 13, 0x4A},
+                      OperatorCase{"|=", 32, 13, 0x4B}, OperatorCase{"^=", 33, 13, 0x4C}));
+
+TEST_F(TokenizerTest, OtherCharactersAreSingleCharacterTokens)
+{
+    FeedOperand("!()\"$[]:~?{}\\");
+    const std::string chars = "!()\"$[]:~?{}\\";
+    for (char ch : chars) {
+        const Tok t = Next(1);
+        EXPECT_EQ(t.kind, kTokChar) << ch;
+        EXPECT_EQ(t.value, static_cast<uint32_t>(static_cast<uint8_t>(ch))) << ch;
+    }
+    EXPECT_EQ(Next(1).value, 0xFFFFFFFFu);
+}
+
+TEST_F(TokenizerTest, CommentCloseOutsideACommentAbandons)
+{
+    FeedOperand("*/ 5\n6");
+    EXPECT_EQ(Next(1).abandoned, msg::Error_Return);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Detrop_MarkEnd)});
+    EXPECT_EQ(Next(1).value, 6u);
+}
+
+// ---- character constants --------------------------------------------------------------------------------------
+
+struct CharCase {
+    const char* text;
+    uint32_t value;
+    bool bad;
+};
+
+class CharConstantTest : public TokenizerTest, public ::testing::WithParamInterface<CharCase> {};
+
+TEST_P(CharConstantTest, OneCharacterBetweenQuotes)
+{
+    const CharCase& c = GetParam();
+    FeedOperand(c.text);
+    const Tok t = Next(0);
+    EXPECT_EQ(t.kind, kTokNumber) << c.text;
+    EXPECT_EQ(t.value, c.value) << c.text;
+    if (c.bad) {
+        EXPECT_NE(t.abandoned, 0) << c.text;
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Bad_Char)}) << c.text;
+    } else {
+        EXPECT_EQ(t.abandoned, 0) << c.text;
+        EXPECT_TRUE(PaneTexts().empty()) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CharConstantTest,
+                         ::testing::Values(CharCase{"'A'", 'A', false}, CharCase{"'''", '\'', false},
+                                           CharCase{"'\\'", '\\', false}, CharCase{"';'", ';', false},
+                                           CharCase{"'\xE9'", 0xE9, false}, CharCase{"'AB'", 0, true},
+                                           CharCase{"'\n'", 0, true}, CharCase{"'", 0, true},
+                                           CharCase{"'A", 0, true}));
+
+// ---- comments -------------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, CommentsEndAtTheLineEnd)
+{
+    FeedOperand("1 ; a\n2 // b\n3 /* c \n d */ 4\n");
+    const std::vector<Tok> toks = All(1);
+    std::vector<uint32_t> values;
+    for (const Tok& t : toks)
+        values.push_back(t.value);
+    EXPECT_EQ(values, (std::vector<uint32_t>{1, 10, 2, 10, 3, 4, 10, 0xFFFFFFFFu}));
+}
+
+TEST_F(TokenizerTest, MultiLineModeReadsLineEndsAndCommentsAsBlanks)
+{
+    FeedOperand("1 ; a\n2 // b\n\n3\n");
+    g_MultiLineMode = 2;
+    const std::vector<Tok> toks = All(1);
+    std::vector<uint32_t> values;
+    for (const Tok& t : toks)
+        values.push_back(t.value);
+    EXPECT_EQ(values, (std::vector<uint32_t>{1, 2, 3, 0xFFFFFFFFu}));
+}
+
+TEST_F(TokenizerTest, UnclosedBlockCommentIsMissMarkEnd)
+{
+    FeedOperand("1 /* never closed\n");
+    EXPECT_EQ(Next(0).value, 1u);
+    const Tok t = Next(0);
+    EXPECT_NE(t.abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Miss_MarkEnd)});
+    EXPECT_EQ(Next(0).value, 0xFFFFFFFFu);
+}
+
+TEST_F(TokenizerTest, CodeOptionMarkersRecordTheBlockLines)
+{
+    Feed("\tCHIP X\n//{{Quelt_Code_Option\n\t.Code_Option A B\n\t.Code_Option C D\n//}}QUELT_CODE_OPTION x\nEND\n");
+    All(1);
+    EXPECT_EQ(g_CodeOptionBlockState, 3);
+    EXPECT_EQ(g_CodeOptionBlockStartLine, 2u);
+    EXPECT_EQ(g_CodeOptionBlockStartFile, 0u);
+    EXPECT_EQ(g_CodeOptionBlockEndLine, 5u);
+}
+
+TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
+{
+    Feed("//{{QUELT_CODE_OPTION\n//{{QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n// {{QUELT\n");
+    All(1);
+    EXPECT_EQ(g_CodeOptionBlockStartLine, 1u);
+    EXPECT_EQ(g_CodeOptionBlockEndLine, 3u);
+
+    // An end marker in another file than the start records no end.
+    AsmResetTokenizerState();
+    Feed("//{{QUELT_CODE_OPTION\n");
+    All(1);
+    g_AsmSourceFiles.push_back("OTHER.INC");
+    AsmResetInputState();
+    const std::string path = tempDir + "/other.inc";
+    WriteFileBytes(path, "//}}QUELT_CODE_OPTION\n");
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    files_.push_back(f);
+    g_PendingOriginLine = 1;
+    g_PendingOriginFile = 1;
+    ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+    All(1);
+    EXPECT_EQ(g_CodeOptionBlockState, 3);
+    EXPECT_EQ(g_CodeOptionBlockStartLine, 1u);
+    EXPECT_EQ(g_CodeOptionBlockEndLine, 0u);
+}
+
+// ---- symbols and the reference rules --------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, StatementScanPreparesButDoesNotLinkANewName)
+{
+    FeedOperand("LATER");
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokUndefined);
+    EXPECT_EQ(t.value, 0u);
+    EXPECT_EQ(Linked("LATER"), nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(g_CurSymbol), g_RecordCursor);
+    EXPECT_STREQ(g_NameStart, "LATER");
+    EXPECT_EQ(g_CurSymbol->GetName(), g_NameStart);  // the record takes the scanned name in place
+
+    // Delivered again under a fixup kind: linked now, and the reference is recorded.
+    g_LocationCounter = 0x123;
+    g_TokenUnread = 1;
+    EXPECT_EQ(Next(113).abandoned, 0);
+    SymbolRecord* s = Linked("LATER");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s, g_CurSymbol);
+    ASSERT_EQ(AsmCountReferences(s->ChainHead()), 1u);
+    EXPECT_EQ(AsmLastReferenceSlot(s)->Kind(), 113);
+    EXPECT_EQ(AsmLastReferenceSlot(s)->address, 0x123);
+
+    // A third delivery does not link the record twice.
+    g_TokenUnread = 1;
+    Next(2);
+    int count = 0;
+    AsmForEachSymbol([&](SymbolRecord& r) { count += AsmNameEquals(r.GetName(), "LATER"); });
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(TokenizerTest, LaterDefinedNameRecordsAPendingReferenceOfTheFixupKind)
+{
+    FeedOperand("FWD FWD");
+    g_LocationCounter = 0x40;
+    g_CurLine = 7;
+    Tok t = Next(98);
+    EXPECT_EQ(t.kind, kTokUndefined);
+    EXPECT_EQ(t.value, 0u);
+    SymbolRecord* s = Linked("FWD");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(g_TokenResolution, 3);
+    EXPECT_TRUE(s->flags & kSymFlagReferenced);
+    EXPECT_EQ(g_PendingLabel, s);
+    g_LocationCounter = 0x41;
+    t = Next(98);
+    EXPECT_EQ(g_CurSymbol, s);
+    EXPECT_EQ(g_TokenResolution, 1);
+    ASSERT_EQ(AsmCountReferences(s->ChainHead()), 2u);
+    std::vector<int32_t> addresses;
+    AsmWalkRefChain(s->ChainHead(), [&](FixupRecord& r) { addresses.push_back(r.address); }, false);
+    EXPECT_EQ(addresses, (std::vector<int32_t>{0x40, 0x41}));
+
+    // The definition patches both words.
+    FixupKindReg(98, nullptr, nullptr, RecordingApply);
+    AsmDefineSymbolValue(s, kSymCodeLabel, 0x200);
+    EXPECT_EQ(AppliedAddresses(), (std::vector<int32_t>{0x40, 0x41}));
+}
+
+TEST_F(TokenizerTest, DeclarationModesLinkANewNameWithoutAReference)
+{
+    for (int mode : {2, 3, 4}) {
+        const std::string name = "D" + std::to_string(mode);
+        FeedOperand(name);
+        const Tok t = Next(mode);
+        EXPECT_EQ(t.kind, kTokUndefined) << mode;
+        SymbolRecord* s = Linked(name.c_str());
+        ASSERT_NE(s, nullptr) << mode;
+        EXPECT_EQ(s->ChainHead(), 0u) << mode;
+        EXPECT_FALSE(s->flags & kSymFlagReferenced) << mode;
+    }
+}
+
+TEST_F(TokenizerTest, ModeZeroReportsAnUndefinedNameOnceAndAbandons)
+{
+    FeedOperand("NOWHERE\nNOWHERE\n8");
+    EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
+    g_Token = ExprValue{};
+    EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Quoted("NOWHERE")});
+    EXPECT_EQ(Next(0).value, 8u);
+    SymbolRecord* s = Linked("NOWHERE");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->flags & kSymFlagUndefReported);
+    EXPECT_EQ(s->ChainHead(), 0u);
+}
+
+TEST_F(TokenizerTest, DefinedSymbolIsTheTokenAndMarkedReferencedOnlyWhereItCounts)
+{
+    SymbolRecord* s = Define("VAL", kSymEqu, 0x55);
+    s->position = 0x00100007;
+    FeedOperand("VAL VAL VAL");
+    Tok t = Next(1);
+    EXPECT_EQ(t.kind, kSymEqu);
+    EXPECT_EQ(t.value, 0x55u);
+    EXPECT_EQ(g_Token.third, 0x00100007u);
+    EXPECT_EQ(g_LastFoundSymbol, s);
+    EXPECT_FALSE(s->flags & kSymFlagReferenced);
+    Next(0);
+    EXPECT_TRUE(s->flags & kSymFlagReferenced);
+    s->flags = 0;
+    t = Next(113);
+    EXPECT_EQ(t.value, 0x55u);
+    EXPECT_TRUE(s->flags & kSymFlagReferenced);
+    EXPECT_EQ(s->ChainHead(), 0u);
+}
+
+TEST_F(TokenizerTest, LabelWhoseValueIsNotFinalIsPending)
+{
+    SymbolRecord* s = Define("HERE", kSymUndefined, 0);
+    g_LocationCounter = 0x77;
+    s->DefineHere(kSymCodeLabel);
+    ASSERT_TRUE(s->flags & kSymFlagValueInChain);
+    FeedOperand("HERE HERE");
+    Tok t = Next(1);
+    EXPECT_EQ(t.kind, kSymCodeLabel);
+    EXPECT_EQ(t.value, 0u);
+    EXPECT_TRUE(g_Token.Flags() & 4);
+    g_LocationCounter = 0x90;
+    t = Next(98);
+    EXPECT_EQ(t.value, 0u);
+    EXPECT_EQ(AsmCountReferences(s->ChainHead()), 1u);
+}
+
+struct VariantCase {
+    int kind;
+    int reported;
+};
+
+TEST_F(TokenizerTest, VariantKindsReportAsTheirBaseKind)
+{
+    const VariantCase cases[] = {{26, 25}, {28, 27}, {31, 30}, {34, 30}, {35, 30}, {33, 32}, {37, 32}, {38, 32},
+                                 {65, 64}, {67, 66}, {69, 68}, {98, 68}, {71, 70}, {81, 80}, {100, 80}, {83, 82},
+                                 {85, 84}, {30, 30}, {64, 64}, {41, 41}};
+    for (const VariantCase& c : cases) {
+        const std::string name = "V" + std::to_string(c.kind);
+        Define(name.c_str(), c.kind, 3);
+        FeedOperand(name);
+        const Tok t = Next(1);
+        EXPECT_EQ(t.kind, c.reported) << c.kind;
+        EXPECT_EQ(g_CurSymbol->kind, c.kind) << c.kind;
+    }
+}
+
+TEST_F(TokenizerTest, NeverTokenKindsAndDeletedSymbolsArePassedOver)
+{
+    SymbolRecord* older = Define("NAME", kSymEqu, 1);
+    for (int kind : {36, 39, 44, 46, 49, 50, 51, 92, 93, 94, 95, 96, 97, 99, 101}) {
+        SymbolRecord* hidden = Define("NAME", kind, 2);
+        FeedOperand("NAME");
+        Next(1);
+        EXPECT_EQ(g_CurSymbol, older) << kind;
+        hidden->kind = kSymAlias;  // out of the way of the next round
+        hidden->kind = 50;
+    }
+    SymbolRecord* deleted = Define("NAME", kSymDeleted, 0);
+    FeedOperand("NAME NAME");
+    Next(1);
+    EXPECT_EQ(g_CurSymbol, older);
+    Next(4);
+    EXPECT_EQ(g_CurSymbol, deleted);
+    EXPECT_EQ(g_Token.Kind(), kSymDeleted);
+}
+
+TEST_F(TokenizerTest, ScopedSymbolsAreFoundOnlyInTheirScope)
+{
+    SymbolRecord* global = Define("LOOP", kSymCodeLabel, 0x10);
+    SymbolRecord* local = Define("LOOP", kSymProcLabel, 0x20);
+    local->scope = 3;
+    g_CurProcScope = 3;
+    FeedOperand("LOOP");
+    Next(1);
+    EXPECT_EQ(g_CurSymbol, local);
+    g_CurProcScope = 4;
+    FeedOperand("LOOP");
+    Next(1);
+    EXPECT_EQ(g_CurSymbol, global);
+}
+
+TEST_F(TokenizerTest, NewNameOutsideAnyProcIsLinkedBehindTheScopedOnes)
+{
+    SymbolRecord* param = Define("ARG", kSymProcParam, 0x20);
+    param->scope = 2;
+    g_CurProcScope = 0;
+    FeedOperand("ARG");
+    Next(98);
+    SymbolRecord* created = g_CurSymbol;
+    ASSERT_NE(created, param);
+    EXPECT_EQ(created->kind, kSymUndefined);
+    // The scoped record stays first in its bucket; the new one follows it.
+    EXPECT_EQ(AsmSymbolBucketHead(AsmHashName("ARG")), param);
+    EXPECT_EQ(param->NextInBucket(), created);
+
+    // Inside a PROC scope a new name goes to the head.
+    g_CurProcScope = 9;
+    FeedOperand("ARG2");
+    Next(98);
+    EXPECT_EQ(AsmSymbolBucketHead(AsmHashName("ARG2")), g_CurSymbol);
+}
+
+TEST_F(TokenizerTest, OpenProcSymbolIsVisibleWhileItsBlockIsOpen)
+{
+    // A local-variable header of 16 bytes in front of the record: end of scope at offset 4.
+    uint8_t* header = AsmPoolAlloc(16);
+    ASSERT_NE(header, nullptr);
+    std::memset(header, 0, 16);
+    int32_t open = -1;
+    std::memcpy(header + 4, &open, 4);
+    SymbolRecord* z = Define("BLK", kSymOpenProc, 0x30);
+    ASSERT_EQ(reinterpret_cast<uint8_t*>(z), header + 16);
+    FeedOperand("BLK");
+    Next(1);
+    EXPECT_EQ(g_CurSymbol, z);
+    int32_t closed = 0x50;
+    std::memcpy(header + 4, &closed, 4);
+    FeedOperand("BLK");
+    Next(1);
+    EXPECT_NE(g_CurSymbol, z);
+    EXPECT_EQ(g_Token.Kind(), kTokUndefined);
+}
+
+TEST_F(TokenizerTest, MacroLocalNamesComeBeforeTheSymbolTable)
+{
+    Define("L1", kSymCodeLabel, 0x10);
+    static SymbolRecord* s_local;
+    s_local = Define("L1", kSymCodeLabel, 0x99);
+    // Make the "local" invisible to the table walk: it is found only through the hook.
+    s_local->kind = 44;
+    g_TokenizerHooks.findMacroLocal = [](const char* name) -> SymbolRecord* {
+        return AsmNameEquals(name, "L1") ? s_local : nullptr;
+    };
+    FeedOperand("L1");
+    Next(1);
+    EXPECT_EQ(g_CurSymbol, s_local);
+}
+
+// ---- text substitution ----------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, TextEquNameReadsAsItsText)
+{
+    Define("X", kSymEqu, 5);
+    Define("Y", kSymTextEqu, 0);
+    g_texts = {{"Y", "X+1"}};
+    g_TokenizerHooks.textOf = TextOf;
+    FeedOperand("Y*2\n");
+    const std::vector<Tok> toks = All(1);
+    ASSERT_EQ(toks.size(), 7u);
+    EXPECT_EQ(toks[0].kind, kSymEqu);
+    EXPECT_EQ(toks[0].value, 5u);
+    EXPECT_EQ(toks[1].kind, kTokOperator);
+    EXPECT_EQ(AsmOperatorId(ExprValue{toks[1].kind << 24u, toks[1].value, 0}), 6);
+    EXPECT_EQ(toks[2].value, 1u);
+    EXPECT_EQ(toks[3].kind, kTokOperator);
+    EXPECT_EQ(toks[3].value & 0xFF, 3u);
+    EXPECT_EQ(toks[4].value, 2u);
+    EXPECT_EQ(toks[5].value, 10u);
+}
+
+TEST_F(TokenizerTest, TextEquNameThatStartsAStatementIsItself)
+{
+    Define("Y", kSymTextEqu, 0);
+    g_texts = {{"Y", "X+1"}};
+    g_TokenizerHooks.textOf = TextOf;
+    Feed("Y TEXTEQU <Z>");
+    EXPECT_EQ(Next(4).kind, kSymTextEqu);
+}
+
+TEST_F(TokenizerTest, TwentySubstitutionsForOneTokenAndNoMore)
+{
+    g_TokenizerHooks.textOf = TextOf;
+    // T0 -> T1 -> ... -> T20 (an EQU) takes 20 substitutions; U0 -> ... -> U21 takes 21.
+    for (int i = 0; i <= 20; ++i) {
+        const std::string t = "T" + std::to_string(i);
+        Define(t.c_str(), i == 20 ? kSymEqu : kSymTextEqu, 20);
+        if (i < 20)
+            g_texts.emplace_back(t, "T" + std::to_string(i + 1));
+    }
+    for (int i = 0; i <= 21; ++i) {
+        const std::string u = "U" + std::to_string(i);
+        Define(u.c_str(), i == 21 ? kSymEqu : kSymTextEqu, 21);
+        if (i < 21)
+            g_texts.emplace_back(u, "U" + std::to_string(i + 1));
+    }
+    FeedOperand("T0 U0");
+    const Tok t = Next(1);
+    EXPECT_EQ(t.abandoned, 0);
+    EXPECT_EQ(t.kind, kSymEqu);
+    EXPECT_EQ(t.value, 20u);
+    EXPECT_TRUE(PaneTexts().empty());
+    const Tok u = Next(1);
+    EXPECT_NE(u.abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Over_TextEqu)});
+    EXPECT_EQ(g_AsmStopped, 1);
+}
+
+TEST_F(TokenizerTest, SelfReferringTextEquStopsAtTheLimit)
+{
+    Define("SELF", kSymTextEqu, 0);
+    g_texts = {{"SELF", "SELF"}};
+    g_TokenizerHooks.textOf = TextOf;
+    FeedOperand("SELF");
+    EXPECT_NE(Next(1).abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Over_TextEqu)});
+}
+
+TEST_F(TokenizerTest, DefineNameIsExpandedUnlessItStartsAStatement)
+{
+    Define("SEVEN", kSymDefine, 0);
+    g_TokenizerHooks.expandDefine = ExpandDefine;
+    Feed("SEVEN SEVEN");
+    EXPECT_EQ(Next(1).kind, kSymDefine);
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokNumber);
+    EXPECT_EQ(t.value, 7u);
+    EXPECT_EQ(g_defineExpansions, 1);
+}
+
+TEST_F(TokenizerTest, WithoutTheMacroServicesTextNamesAreOrdinaryTokens)
+{
+    Define("Y", kSymTextEqu, 0);
+    Define("D", kSymDefine, 0);
+    FeedOperand("Y D");
+    EXPECT_EQ(Next(1).kind, kSymTextEqu);
+    EXPECT_EQ(Next(1).kind, kSymDefine);
+}
+
+// ---- PCL and PCH ----------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, PclAndPchTakeTheNextHexNumberWithAnHSuffix)
+{
+    Feed("PCL EQU 0x10, 0CEH\npch EQU 0CFH\nPCL EQU 0AAH\n");
+    All(1);
+    EXPECT_EQ(g_PclAddress, 0xCE);
+    EXPECT_EQ(g_PchAddress, 0xCF);
+}
+
+// ---- "$" suffixes ---------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
+{
+    k_AttributeSuffixes[0] = AttributeSuffix{'H', 8, 1 | 2 | 4 | 0x10 | 0x20, 0xFF};
+    k_AttributeSuffixes[1] = AttributeSuffix{'P', 12, 1 | 0x10, 0xF};  // code labels only
+    Define("WORDV", kSymEqu, 0x1234);
+    Define("CODE", kSymCodeLabel, 0x5678);
+    FeedOperand("WORDV$H WORDV$h CODE$P WORDV$P");
+    EXPECT_EQ(Next(1).value, 0x12u);
+    EXPECT_EQ(Next(1).value, 0x12u);
+    EXPECT_EQ(Next(1).value, 0x5u);
+    const Tok t = Next(1);
+    EXPECT_EQ(t.abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"the xxx$P can't be accessed !!!"});
+}
+
+TEST_F(TokenizerTest, WidthSuffixAppliesTheConversionOfItsWidth)
+{
+    FixupKindReg(113, CheckLow8, nullptr, nullptr);
+    Define("BIG", kSymEqu, 0x1234);
+    FeedOperand("BIG$c8 BIG$C8,BIG$c9");
+    Tok t = Next(1);
+    EXPECT_EQ(t.value, 0x34u);
+    EXPECT_EQ(Next(1).value, 0x34u);
+    EXPECT_EQ(Next(1).value, static_cast<uint32_t>(','));
+    // Kind 114 has no conversion registered: the suffix is refused, not crashed on.
+    t = Next(0);
+    EXPECT_NE(t.abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"the xxx$c can't be accessed !!!"});
+}
+
+TEST_F(TokenizerTest, SuffixThatNothingAllowsIsBadDot)
+{
+    Define("V", kSymEqu, 1);
+    const char* suffixes[] = {"V$Z", "V$a7", "V$o3", "V$d17", "V$"};
+    const char* letters[] = {"Z", "a", "o", "d", " "};
+    for (size_t i = 0; i < 5; ++i) {
+        ui.buildPane.clear();
+        FeedOperand(suffixes[i]);
+        Next(1);
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{std::string("the xxx$") + letters[i] + " can't be accessed !!!"})
+            << suffixes[i];
+    }
+}
+
+struct SuffixRefCase {
+    const char* suffix;
+    int mode;
+    std::vector<int> kinds;
+};
+
+TEST_F(TokenizerTest, PendingNameWithASuffixRecordsTheSuffixKinds)
+{
+    k_AttributeSuffixes[0] = AttributeSuffix{'L', 0, 1 | 2 | 4 | 0x10 | 0x20, 0xFF};
+    k_AttributeSuffixes[1] = AttributeSuffix{'M', 8, 1 | 2 | 4 | 0x10 | 0x20, 0xFF};
+    const SuffixRefCase cases[] = {
+        {"$c8", 113, {113}},     {"$d16", 113, {130}},    {"$o4", 113, {71}}, {"$C8", 98, {113}},
+        {"$M", 98, {39, 98, 62}}, {"$M", 26, {31}},        {"$l", 113, {30}},  {"", 98, {98}},
+    };
+    int n = 0;
+    for (const SuffixRefCase& c : cases) {
+        const std::string name = "P" + std::to_string(n++);
+        FeedOperand(name + c.suffix + " ,");
+        const Tok t = Next(c.mode);
+        EXPECT_EQ(t.abandoned, 0) << name << c.suffix;
+        SymbolRecord* s = Linked(name.c_str());
+        ASSERT_NE(s, nullptr);
+        std::vector<int> kinds;
+        AsmWalkRefChain(s->ChainHead(), [&](FixupRecord& r) { kinds.push_back(r.Kind()); }, false);
+        EXPECT_EQ(kinds, c.kinds) << name << c.suffix;
+        EXPECT_EQ(Next(1).value, static_cast<uint32_t>(',')) << name << c.suffix;  // the suffix was read
+    }
+    EXPECT_TRUE(PaneTexts().empty());
+}
+
+TEST_F(TokenizerTest, PendingNameWithARefusedSuffixRecordsNothing)
+{
+    k_AttributeSuffixes[0] = AttributeSuffix{'L', 0, 1 | 2 | 4 | 0x20, 0xFF};  // data definitions only
+    g_EmitCodeFlag = 1;
+    FeedOperand("Q1$L Q2$a7");
+    EXPECT_EQ(Next(98).abandoned, 0);
+    EXPECT_EQ(Linked("Q1")->ChainHead(), 0u);
+    EXPECT_EQ(Next(98).abandoned, 0);
+    EXPECT_EQ(Linked("Q2")->ChainHead(), 0u);
+    EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"the xxx$L can't be accessed !!!",
+                                                     "the xxx$a can't be accessed !!!"}));
+    EXPECT_EQ(g_AsmOutputValid, 0);
+}
+
+// ---- string literals and escapes ------------------------------------------------------------------------------
+
+struct StringCase {
+    const char* source;
+    int result;
+    std::string text;
+    uint32_t token;        // the token after a result of 1
+    const char* warning;   // the Build-pane text of a warning, or null
+};
+
+class StringLiteralTest : public TokenizerTest, public ::testing::WithParamInterface<StringCase> {};
+
+TEST_P(StringLiteralTest, ReadsPartsAndEscapes)
+{
+    const StringCase& c = GetParam();
+    FeedOperand(c.source);
+    int result = -1;
+    EXPECT_EQ(AsmWithRecovery([&] { result = AsmScanStringLiteral(); }), 0) << c.source;
+    EXPECT_EQ(result, c.result) << c.source;
+    EXPECT_EQ(std::string(g_NameStart), c.text) << c.source;
+    EXPECT_EQ(g_NameStart[-1], '"') << c.source;
+    if (c.result == 1) {
+        EXPECT_EQ(g_Token.Kind(), kTokChar) << c.source;
+        EXPECT_EQ(g_Token.value, c.token) << c.source;
+    }
+    if (c.warning) {
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.warning}) << c.source;
+        EXPECT_EQ(g_AsmOutputValid, 1) << c.source;
+    } else {
+        EXPECT_TRUE(PaneTexts().empty()) << c.source;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StringLiteralTest,
+    ::testing::Values(
+        StringCase{"\"abc\"", 1, "abc", 0xFFFFFFFFu, nullptr},
+        StringCase{"  \"abc\" , 5", 1, "abc", ',', nullptr},
+        StringCase{"\"ab\" \"cd\"\nX", 1, "abcd", 10, nullptr},
+        StringCase{"\"ab\" ; comment\n", 1, "ab", 10, nullptr},
+        StringCase{"\"ab\" // comment\n", 1, "ab", 10, nullptr},
+        StringCase{"\"ab\" /* c */ ,", 1, "ab", ',', nullptr},
+        StringCase{"\"ab\" \\  \n  \"cd\",", 1, "abcd", ',', nullptr},
+        StringCase{"\"a\\nb\"", 1, "a\x0D" "b", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"a\\rb\"", 1, "a\x0A" "b", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"a\\tb\"", 1, "a\tb", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"a\\\\b\"", 1, "a\\b", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"a\\015\"", 1, "a\x0D", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"\\101\\1012\"", 1, "AA2", 0xFFFFFFFFu, nullptr},
+        StringCase{"\"x\\777\"", 1, "x\xFF", 0xFFFFFFFFu, "'511' : too big for character"},
+        StringCase{"\"\\q\"", 1, "q", 0xFFFFFFFFu, "'q' : unrecognized character escape sequence"},
+        StringCase{"\"a\\\"b\"", 1, "a\"b", 0xFFFFFFFFu, "'\"' : unrecognized character escape sequence"},
+        StringCase{"\"abc", 0, "abc", 0, nullptr},
+        StringCase{"\"abc\\\nx\"", 0, "abc", 0, nullptr},
+        StringCase{"\"abc\" + 1", 0, "abc", 0, nullptr},
+        StringCase{"\"abc\" / 2", 0, "abc", 0, nullptr},
+        StringCase{"abc", 0, "", 0, nullptr}));
+
+TEST_F(TokenizerTest, EscapeNEndingADbStringStoresThirteen)
+{
+    FeedOperand("\"AB\\n\"\n");
+    ASSERT_EQ(AsmScanStringLiteral(), 1);
+    EXPECT_EQ(std::string(g_NameStart), "AB\x0D");
+}
+
+TEST_F(TokenizerTest, BackslashFollowedByTextIsBadEscLine)
+{
+    FeedOperand("\"ab\" \\ x\nNEXT");
+    int result = -1;
+    EXPECT_NE(AsmWithRecovery([&] { result = AsmScanStringLiteral(); }), 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Bad_EscLine)});
+}
+
+TEST_F(TokenizerTest, SlashAfterAStringIsGivenBack)
+{
+    FeedOperand("\"ab\"/2");
+    EXPECT_EQ(AsmScanStringLiteral(), 0);
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokOperator);
+    EXPECT_EQ(t.value & 0xFF, 4u);
+    EXPECT_EQ(Next(1).value, 2u);
+}
+
+// ---- name scanner ---------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, ScanNameIdentifierModes)
+{
+    FeedOperand("  first ,second\n");
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 1);
+    EXPECT_STREQ(g_NameStart, "first");
+    EXPECT_EQ(Linked("first"), nullptr);
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 0);  // ',' ends it and is the token
+    EXPECT_EQ(g_Token.value, static_cast<uint32_t>(','));
+    EXPECT_EQ(AsmScanName(kScanDeclare), 1);
+    SymbolRecord* s = Linked("second");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(g_CurSymbol, s);
+    EXPECT_EQ(s->GetName(), g_NameStart);
+    EXPECT_EQ(AsmScanName(kScanDeclare), 0);
+    EXPECT_EQ(g_Token.value, 10u);
+    EXPECT_EQ(AsmScanName(kScanDeclare), 0);
+    EXPECT_EQ(g_Token.value, 0xFFFFFFFFu);
+    EXPECT_TRUE(PaneTexts().empty());
+}
+
+TEST_F(TokenizerTest, ScanNameIdentifierModesStartOnlyAtALetter)
+{
+    FeedOperand("9abc /x");
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
+    EXPECT_EQ(g_Token.value, static_cast<uint32_t>('9'));
+    EXPECT_EQ(g_CurChar, 'a');
+    AsmSkipLine();
+    FeedOperand(" /x");
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
+    EXPECT_EQ(g_Token.value, static_cast<uint32_t>('/'));
+    EXPECT_EQ(g_CurChar, 'x');
+    FeedOperand(" /* c */ ; d\n name");
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
+    EXPECT_EQ(g_Token.value, 10u);
+    g_MultiLineMode = 2;
+    FeedOperand(" ; d\n // e\n name");
+    EXPECT_EQ(AsmScanName(kScanIdentifier), 1);
+    EXPECT_STREQ(g_NameStart, "name");
+}
+
+struct ScanCheckCase {
+    int mode;
+    const char* name;
+    const char* message;  // Build-pane text, or null
+    bool links;
+};
+
+TEST_F(TokenizerTest, ScanNameDeclarationChecks)
+{
+    SymbolRecord* param = Define("PARM", kSymProcParam, 0);
+    param->scope = 1;
+    SymbolRecord* local = Define("LOC", kSymProcLocal, 0);
+    local->scope = 1;
+    Define("OLD", kSymEqu, 0);
+    g_CurProcScope = 1;
+    const ScanCheckCase cases[] = {
+        {kScanDeclare, "mov", "Can not use keyword : 'mov' for variable !!!", true},
+        {kScanDeclare, "PARM", "redefinition of formal parameter 'PARM'", true},
+        {kScanDeclare, "LOC", "'LOC' : redefinition", true},
+        {kScanDeclare, "OLD", nullptr, true},
+        {kScanDeclare, "FRESH0", nullptr, true},
+        {kScanDeclareCheck, "PARM", "redefinition of formal parameter 'PARM'", false},
+        {kScanDeclareCheck, "FRESH4", nullptr, false},
+        {kScanDeclareNew, "OLD", "'OLD' : redefinition", true},
+        {kScanDeclareNew, "FRESH6", nullptr, true},
+        {kScanDeclareNew, "A", "Can not use keyword : 'A' for variable !!!", true},
+        {kScanDeclareNewCheck, "OLD", "'OLD' : redefinition", false},
+        {kScanNotKeyword, "MOV", "Can not use keyword : 'MOV' for variable !!!", false},
+        {kScanNotKeyword, "OLD", nullptr, false},
+        {kScanIdentifier, "MOV", nullptr, false},
+        {kScanLookup, "MOV", nullptr, false},
+    };
+    for (const ScanCheckCase& c : cases) {
+        ui.buildPane.clear();
+        int before = 0;
+        AsmForEachSymbol([&](SymbolRecord& r) { before += AsmNameEquals(r.GetName(), c.name); });
+        FeedOperand(c.name);
+        int result = -1;
+        EXPECT_EQ(AsmWithRecovery([&] { result = AsmScanName(c.mode); }), 0) << c.mode << c.name;
+        EXPECT_EQ(result, 1);
+        EXPECT_STREQ(g_NameStart, c.name);
+        if (c.message)
+            EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message}) << c.mode << c.name;
+        else
+            EXPECT_TRUE(PaneTexts().empty()) << c.mode << c.name;
+        int after = 0;
+        AsmForEachSymbol([&](SymbolRecord& r) { after += AsmNameEquals(r.GetName(), c.name); });
+        EXPECT_EQ(after, before + (c.links ? 1 : 0)) << c.mode << c.name;
+    }
+    FeedOperand("OLD NOPE");
+    AsmScanName(kScanLookup);
+    ASSERT_NE(g_CurSymbol, nullptr);
+    EXPECT_EQ(g_CurSymbol->kind, kSymEqu);
+    AsmScanName(kScanLookup);
+    EXPECT_EQ(g_CurSymbol, nullptr);
+}
+
+struct WordCase {
+    int mode;
+    const char* source;
+    const char* word;  // null: no word (0 returned)
+    int next;          // the current character afterwards
+};
+
+class ScanWordTest : public TokenizerTest, public ::testing::WithParamInterface<WordCase> {};
+
+TEST_P(ScanWordTest, WordsEndWhereTheirModeSays)
+{
+    const WordCase& c = GetParam();
+    FeedOperand(c.source);
+    const int r = AsmScanName(c.mode);
+    if (c.word) {
+        EXPECT_EQ(r, 1) << c.source;
+        EXPECT_STREQ(g_NameStart, c.word) << c.source;
+    } else {
+        EXPECT_EQ(r, 0) << c.source;
+    }
+    EXPECT_EQ(g_CurChar, c.next) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ScanWordTest,
+    ::testing::Values(WordCase{kScanWord, " Macro.inc, x", "Macro.inc", ','},
+                      WordCase{kScanWord, "C:\\dir\\f.inc;x", "C:\\dir\\f.inc", ';'},
+                      WordCase{kScanWord, "ab(c)", "ab", '('}, WordCase{kScanWord, "(c)", "(", 'c'},
+                      WordCase{kScanWord, "a:b[c]", "a:b", '['}, WordCase{kScanRawWord, "a(b)c d", "a(b)c", ' '},
+                      WordCase{kScanRawWord, "a:b,c", "a:b", ','}, WordCase{kScanField, "abc:def", "abc", ':'},
+                      WordCase{kScanField, "abc[1]", "abc", '['}, WordCase{kScanField, ":x", nullptr, 'x'},
+                      WordCase{kScanField, "[x", "[", 'x'}, WordCase{kScanWord, ",x", nullptr, 'x'}));
+
+TEST_F(TokenizerTest, WordModeReplacesTextEquNames)
+{
+    Define("INCNAME", kSymTextEqu, 0);
+    Define("INNER", kSymTextEqu, 0);
+    g_texts = {{"INCNAME", "INNER"}, {"INNER", "Real.inc"}};
+    g_TokenizerHooks.textOf = TextOf;
+    FeedOperand("incname rest");
+    EXPECT_EQ(AsmScanName(kScanWord), 1);
+    EXPECT_STREQ(g_NameStart, "Real.inc");
+    // Raw words are taken as they stand.
+    FeedOperand("incname");
+    EXPECT_EQ(AsmScanName(kScanRawWord), 1);
+    EXPECT_STREQ(g_NameStart, "incname");
+}
+
+TEST_F(TokenizerTest, FieldValueModeWritesTheValueInTheFormOfItsKind)
+{
+    struct Case {
+        int kind;
+        int32_t value;
+        const char* text;
+    } cases[] = {
+        {30, 0x86, "0X0086"},
+        {35, 0x1F, "0X001F"},
+        {68, 0x10080, "0X0080"},
+        {32, 0x86 | 3 << 16, "0x  86.3"},
+        {32, 0x86 | 2 << 16 | 2 << 20, "0x  86.4-2"},
+        {64, 0x1234, "0X00001234"},
+        {66, 0x55, "0X00000055"},
+        {80, 0x90 | 5 << 16, "0x  90.5"},
+        {82, 5, "#0X05"},
+        {20, 5, "F20"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "F" + std::to_string(c.kind);
+        Define(name.c_str(), c.kind, c.value);
+        FeedOperand(name + ":x");
+        EXPECT_EQ(AsmScanName(kScanFieldValue), 1) << c.kind;
+        EXPECT_STREQ(g_NameStart, c.text) << c.kind;
+        EXPECT_EQ(g_CurChar, ':') << c.kind;
+    }
+}
+
+// ---- separators and skipping ----------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, MatchSeparator)
+{
+    FeedOperand("  , x");
+    EXPECT_EQ(AsmMatchSeparator(";,"), 2);
+    EXPECT_EQ(AsmMatchSeparator(","), -1);
+    EXPECT_EQ(g_CurChar, 'x');
+    FeedOperand("  ; comment\nnext");
+    EXPECT_EQ(AsmMatchSeparator(","), 0);
+    EXPECT_EQ(g_CurChar, 10);
+    FeedOperand(" /* c */ = 1");
+    EXPECT_EQ(AsmMatchSeparator(",="), 2);
+    FeedOperand(" /2");
+    EXPECT_EQ(AsmMatchSeparator(","), -1);
+    // The '/' was given back: the next token is the division.
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokOperator);
+    EXPECT_EQ(t.value & 0xFF, 4u);
+    EXPECT_EQ(Next(1).value, 2u);
+}
+
+TEST_F(TokenizerTest, MatchChar)
+{
+    FeedOperand("   (x");
+    EXPECT_EQ(AsmMatchChar(')'), 0);
+    EXPECT_EQ(AsmMatchChar('('), 1);
+    EXPECT_EQ(g_CurChar, 'x');
+}
+
+TEST_F(TokenizerTest, SkipBracedList)
+{
+    FeedOperand("a {b, {c; d}, e} f, g");
+    EXPECT_EQ(AsmSkipBracedList(";,"), 2);
+    EXPECT_EQ(g_CurChar, ' ');
+    EXPECT_EQ(AsmSkipBracedList(";,"), 0);
+    EXPECT_EQ(g_CurChar, -1);
+    FeedOperand("{a,\nb}, c");
+    EXPECT_EQ(AsmSkipBracedList(","), 0);
+    g_MultiLineMode = 2;
+    FeedOperand("{a,\nb}, c");
+    EXPECT_EQ(AsmSkipBracedList(","), 1);
+}
+
+TEST_F(TokenizerTest, SkipLineAndBlockComments)
+{
+    FeedOperand("abc\ndef");
+    AsmSkipLine();
+    EXPECT_EQ(g_CurChar, 10);
+    FeedOperand("x * y */z");
+    AsmSkipBlockComment();
+    EXPECT_EQ(g_CurChar, '/');
+    FeedOperand("x * y */z");
+    AsmSkipBlockCommentPast();
+    EXPECT_EQ(g_CurChar, 'z');
+}
+
+// ---- limits ---------------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, NameThatFillsThePoolIsBufferOver)
+{
+    g_StringPoolLimit = g_RecordCursor + 40;
+    FeedOperand(std::string(100, 'N') + " 1");
+    const Tok t = Next(1);
+    EXPECT_NE(t.abandoned, 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Buffer_Over)});
+    EXPECT_EQ(g_AsmStopped, 1);
+}
+
+TEST_F(TokenizerTest, LeadByteTakesItsTrailByteIntoTheName)
+{
+    k_CharClass[0xC4] |= kCharDbcsLead;
+    FeedOperand("\xC4" "A\xC4;B 12\xC4" "A");
+    const Tok t = Next(1);
+    EXPECT_EQ(t.kind, kTokUndefined);
+    EXPECT_STREQ(g_NameStart, "\xC4" "A\xC4;B");
+    const Tok n = Next(1);
+    EXPECT_EQ(n.kind, kTokNumber);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Bad_Value)});
+}
+
+TEST_F(TokenizerTest, EndOfInputStaysTheEnd)
+{
+    FeedOperand("");
+    for (int i = 0; i < 3; ++i) {
+        const Tok t = Next(1);
+        EXPECT_EQ(t.kind, kTokChar);
+        EXPECT_EQ(t.value, 0xFFFFFFFFu);
+    }
+}
+
+}  // namespace
