@@ -65,10 +65,34 @@ int g_HashDefineSeen = 0;
 int g_RecoveryMode = 0;
 int g_PatchKind = 0;
 int g_ExprTrackRegister = 0;
+SymbolHead* g_ExprNamedRegister = nullptr;
+int g_ExprUndefinedCount = 0;
+int g_ExprPending = 0;
+uint32_t g_LastOperandValue = 0;
+int g_ExprCodeLabelUsed = 0;
+uint32_t g_LastDollarValue = 0;
+uint32_t g_GlobalIntRegister = 0;
+int g_FixupLinking = 0;
 
 // code emission
 uint32_t g_LocationCounter = 0;
 int g_EmitCodeFlag = 0;
+int g_AsmLastEmitState = 1;
+uint8_t g_SegmentKind = 4;
+uint32_t g_LocationMark = 0;
+uint8_t g_CurPosState = 3;
+uint16_t g_OperandHighPart = 0xFFFF;
+uint16_t g_OperandFieldValue = 0;
+uint16_t g_EmitWord = 0;
+uint32_t g_HighestEmitted = 0;
+int g_EmitOverflowReported = 0;
+int g_EmitOverwriteReported = 0;
+int g_ListOverflowReported = 0;
+int g_DbPairMode = 0;
+int g_DbPairIndex = 0;
+int g_DbPairMerge = 0;
+uint32_t g_DbPairRecord = 0;
+uint32_t g_DbPairAddress = 0;
 
 // storage: string pool, symbol table, reference chains
 uint8_t* g_RecordCursor = nullptr;
@@ -79,3 +103,16 @@ SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;
 int g_BuildLibraryTarget = 0;
+
+// assembly pass and statement routine
+AsmStatementRoutine g_IdeStatementHandler = nullptr;
+int g_AsmPassMode = 0;
+int g_AsmSourceSeen = 0;
+int g_StatementEmpty = 0;
+int g_StatementIsDbs = 0;
+int g_StatementIsDb = 0;
+uint32_t g_DbPairCount = 0;
+uint32_t g_LabelSymbols = 0;
+uint32_t g_LastLabelAddress = 0;
+uint32_t g_LastShownLine = 0;
+FILE* g_InternalFile = nullptr;

@@ -144,12 +144,46 @@ extern int g_PatchKind;
 // Set while an operand may name a register; set by the register-tracking apply when a patched word carries a
 // word tag, which turns a register definition into a data label.
 extern int g_ExprTrackRegister;
+struct SymbolHead;
+extern SymbolHead* g_ExprNamedRegister;  // the register named in the operand while tracking was on (or null)
+extern int g_ExprUndefinedCount;   // pending symbols met in the expression being evaluated
+extern int g_ExprPending;          // the expression ended on a pending operand with no '+' or '-' after it
+extern uint32_t g_LastOperandValue;  // the value of the last operand (for bit operands the register address)
+extern int g_ExprCodeLabelUsed;    // a code label or @SYS occurred in the last expression
+extern uint32_t g_LastDollarValue;   // the location counter at the last use of '$'
+extern uint32_t g_GlobalIntRegister; // @SET_GLOBAL_INT's register: starts at 0, never reset
+// Set while a module file is being linked: fixup errors are then reported without a source position and the
+// listing is not refreshed.
+extern int g_FixupLinking;
 
 // ---- code emission --------------------------------------------------------------------------------------------
 extern uint32_t g_LocationCounter;  // the address of the next word
 // The code flag: 1 while a statement emits instruction words (set by the statement routine, cleared when data
 // words are emitted). A "$" suffix is allowed by its row for instruction operands or for data by it.
 extern int g_EmitCodeFlag;
+// What the last emitted word was: 1 an ordinary word, 2 a conditional skip that needs a following word, 3 an
+// unconditional jump. The encoders, the label definitions and the structured-flow compiler keep it current.
+extern int g_AsmLastEmitState;
+// Segment state that the emitter reads; the segment directives change it.
+extern uint8_t g_SegmentKind;       // 1 .DATA, 2 .CONST, 4 .CODE, 5 .ROM; 4 after the build reset
+extern uint32_t g_LocationMark;     // the listing address: the address shown for the next listing record
+// The state byte that a code word's source record takes: 3 the first word of an instruction, 2 its second word.
+extern uint8_t g_CurPosState;
+extern uint16_t g_OperandHighPart;  // the pending word tag; 0xFFFF = none (stored with the next word, then reset)
+extern uint16_t g_OperandFieldValue;  // the last code word emitted (the bit-operand routines also leave theirs here)
+extern uint16_t g_EmitWord;         // the word being emitted (still the first byte of a DB pair until it merges)
+extern uint32_t g_HighestEmitted;   // one past the highest address that received an instruction word
+extern int g_EmitOverflowReported;  // an address-range overflow was reported in this target: no more words stored
+extern int g_EmitOverwriteReported; // an overwrite was reported (once per build; ORG clears it)
+extern int g_ListOverflowReported;  // the listing ran full in this target
+// DB pairing inside a DBS ... DBE block: the current DB pairs its byte with a neighbouring DB (mode), which half
+// of the word the next paired byte fills (index: 0 low, 1 high), set while a pair's second byte is emitted (merge).
+extern int g_DbPairMode;
+extern int g_DbPairIndex;
+extern int g_DbPairMerge;
+// Where the word that holds a pair's first byte was listed and placed.
+extern uint32_t g_DbPairRecord;
+extern uint32_t g_DbPairAddress;
 
 // ---- storage: string pool, symbol table, reference chains -----------------------------------------------------
 // The upward cursor of the string pool: scanned names, string literals, symbol records and chain elements are
@@ -166,6 +200,20 @@ constexpr uint32_t kLabelByAddressCount = 0x4000;
 extern SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 extern uint32_t g_DataSymbols;        // head of the data-label list (pool offset of a symbol record, 0 = empty)
 extern int g_BuildLibraryTarget;      // a library module is being built: data labels take their library kinds
+
+// ---- assembly pass and statement routine ----------------------------------------------------------------------
+using AsmStatementRoutine = void (*)();
+extern AsmStatementRoutine g_IdeStatementHandler;  // called once per statement by the pass loop
+extern int g_AsmPassMode;        // the mode of the pass that starts next (AsmAssembleFile's mode)
+extern int g_AsmSourceSeen;      // a pass over a ".ASM" file ended without a stop; never cleared
+extern int g_StatementEmpty;     // per statement: blank, only a comment, or the end of the file
+extern int g_StatementIsDbs;     // per statement: its word was DBS
+extern int g_StatementIsDb;      // per statement: its word was DB
+extern uint32_t g_DbPairCount;      // DB statements met inside data blocks; each odd one starts a pair
+extern uint32_t g_LabelSymbols;     // head of the label list (pool offset of a symbol record, 0 = empty)
+extern uint32_t g_LastLabelAddress; // the location of the last label, for the flow compiler
+extern uint32_t g_LastShownLine;    // the line last shown in the status window
+extern FILE* g_InternalFile;        // the open protected file that a pass without a path reads; the pass closes it
 
 // True when the current token is the end of a line or the end of input.
 inline bool AsmTokenIsLineEnd()

@@ -128,8 +128,10 @@ int ReadSuffixKind()
         if (r.letter != upper)
             continue;
         const bool allowed = (g_EmitCodeFlag && (r.flags & 0x10)) || (!g_EmitCodeFlag && (r.flags & 0x20));
-        if (!allowed || row >= kRowsWithKinds)
-            break;
+        if (!allowed || row >= kRowsWithKinds) {
+            AsmReportf(2 | 4, msg::Bad_Dot, letter);
+            return -1;
+        }
         return (g_RefPendingAttributeKind == 5 ? 30 : 38) + row;
     }
     int width = -1;

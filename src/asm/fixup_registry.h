@@ -26,6 +26,11 @@ struct FixupRecord {
     {
         kindWord = (static_cast<uint32_t>(kind) & 0xFF) | (listIndex << 8);
     }
+    // Fill the record for a use at the current location (fixup_records.cpp): the location counter, the current
+    // statement's line and file, the current listing index (kNoListIndex while the listing is off), and the
+    // kind g_TokenRefMode or the given one.
+    void SetHere();
+    void SetHereKind(int kind);
 };
 static_assert(sizeof(FixupRecord) == 16);
 

@@ -1410,32 +1410,27 @@ int AsmSkipBracedList(const char* list)
             AsmReadChar();
             continue;
         }
-        if (c == ';') {
-            AsmSkipLine();
-            continue;
+        if (depth == 0) {
+            if (const int pos = PositionIn(list, c)) {
+                AsmReadChar();
+                return pos;
+            }
+            if (c == ';') {
+                AsmSkipLine();
+                continue;
+            }
         }
         if (c == '/') {
             AsmReadChar();
             if (g_CurChar == '/') {
                 AsmReadChar();
                 SkipLineComment();
-                continue;
-            }
-            if (g_CurChar == '*') {
+            } else if (g_CurChar == '*') {
                 AsmReadChar();
                 SkipBlockCommentBody(true);
-                continue;
             }
-            if (depth == 0)
-                if (const int pos = PositionIn(list, '/'))
-                    return pos;
             continue;
         }
-        if (depth == 0)
-            if (const int pos = PositionIn(list, c)) {
-                AsmReadChar();
-                return pos;
-            }
         if (c == '{')
             ++depth;
         else if (c == '}' && depth > 0)

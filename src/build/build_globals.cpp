@@ -4,3 +4,24 @@ std::string g_TargetPath;
 uint32_t g_BuildRunFlags = 0;
 int g_BuildCancelled = 0;
 std::string g_LastImagePath;
+
+int g_ProjectOpen = 0;
+int g_BuildSourceSelector = 0;
+int g_BuildFollowUp = 0;
+int g_BuildWriteOutputs = 0;
+int g_BuildInProgress = 0;
+int g_LastBuildOk = 0;
+int g_BuildListing = 0;
+int g_BuildLinkStep = 0;
+int g_LinkExpectMain = 0;
+int g_LinkMode = 0;
+int g_LinkPlacementPending = 0;
+int g_ProjectBuildActive = 0;
+int g_BuildHadMessages = 0;
+std::string g_ReassemblyTarget;
+int g_BuildIniFound = 0;
+int g_BuildKeepIni = 0;
+
+std::string g_SimRunLogName;
+std::string g_SimRunLogMode = "at";
+FILE* g_AsmCmdLogFile = nullptr;

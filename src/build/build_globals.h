@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The target of the next build: the project file while a project is open, else a source file. Every output name
@@ -25,3 +26,33 @@ extern int g_BuildCancelled;       // the user broke the build off in the code-o
 // which also read it while the item is assembled.
 extern int g_BuildLibraryTarget;
 extern std::string g_LastImagePath;  // the image file written last; cleared whenever a rebuild starts
+
+// ---- the build request and the build flags ------------------------------------------------------------------------
+// Plain ints: builds run on the user-interface thread only and never overlap.
+extern int g_ProjectOpen;            // a project is open: the build builds the project, not a single source
+extern int g_BuildSourceSelector;    // 1: the target comes from the focused editor when the caller asks; forces
+                                     // the rebuild
+extern int g_BuildFollowUp;          // handed to the after-build step
+extern int g_BuildWriteOutputs;      // write the output files; set by every BuildAssemble
+extern int g_BuildInProgress;        // from the start of a build to its after-build step (no symbol tips)
+extern int g_LastBuildOk;            // the result of the last build: 1 success
+extern int g_BuildListing;           // produce the listing; every BuildAssemble sets it
+extern int g_BuildLinkStep;          // link the project's module files instead of assembling
+extern int g_LinkExpectMain;         // the current item (or module file) is the project's main module
+extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
+extern int g_LinkPlacementPending;   // the code placement runs after the link step
+extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
+extern int g_BuildHadMessages;       // the last target produced at least one error or warning
+extern std::string g_ReassemblyTarget;  // a follow-up source queued by `.REASSEMBLY`
+// The rolling-code file NAME.INI beside the target: found at the start of the build, and kept at its end because
+// a `.ROLLING_CODE` directive of this build wrote it.
+extern int g_BuildIniFound;
+extern int g_BuildKeepIni;
+
+// ---- the logs of a build --------------------------------------------------------------------------------------------
+// The simulator's run log: the target's NAME.LOG, appended to ("at") unless a script command asks otherwise. The
+// build sets the name and mode; the file is opened on first use.
+extern std::string g_SimRunLogName;
+extern std::string g_SimRunLogMode;
+// The assembly-time log that the log directives open on first use; closed at the start and end of every target.
+extern FILE* g_AsmCmdLogFile;

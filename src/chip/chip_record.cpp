@@ -1,5 +1,7 @@
 #include "chip/chip_record.h"
 
+#include <cstring>
+
 void ChipRecord::InitHead(int32_t family, uint32_t rom, uint32_t code, uint32_t third)
 {
     romSize = rom;
@@ -133,3 +135,45 @@ uint16_t g_CodeOptionWord = 0;
 uint32_t g_UsedSize = 0;
 int g_EpmBuild = 0;
 int g_EncryptedImage = 0;
+
+int ChipOptionRowCount()
+{
+    if (!ChipAttributes::NEW_CODEOPTION)
+        return 64;
+    return ChipAttributes::SmallCore ? 1024 : 256;
+}
+
+OptionNameList g_CodeOptionNames[kOptionRowsMax];
+OptionNameList g_VirtualOptionNames[kVirtualOptionMax];
+int g_VirtualOptionCount = 0;
+uint8_t g_VirtualOptionValue[kVirtualOptionMax] = {};
+uint8_t g_VirtualOptionSourceValue[kVirtualOptionMax] = {};
+uint32_t g_VirtualOptionDefined = 0;
+OptionNameList g_OptionAuxLists[kOptionAuxListMax];
+int g_OptionAuxCount = 0;
+uint8_t g_OptionHelpIndex[kOptionIndexSize];
+uint8_t g_OptionDisplayIndex[kOptionIndexSize];
+namespace {
+// Both index tables start out naming no list.
+const bool s_optionIndexesEmpty = [] {
+    std::memset(g_OptionHelpIndex, kNoOptionList, sizeof g_OptionHelpIndex);
+    std::memset(g_OptionDisplayIndex, kNoOptionList, sizeof g_OptionDisplayIndex);
+    return true;
+}();
+}  // namespace
+uint64_t g_CodeOptionDefined = 0;
+uint64_t g_OptionSourceValue = 0;
+uint64_t g_OptionFixedHigh[kOptionBlockMax] = {};
+uint64_t g_OptionFixedLow[kOptionBlockMax] = {};
+uint64_t g_HiddenOptionRows[kOptionBlockMax] = {};
+uint64_t g_RuleForcedBits = 0;
+uint64_t g_RuleHiddenBits = 0;
+uint32_t g_RuleForcedVirtual = 0;
+uint32_t g_RuleHiddenVirtual = 0;
+ChipStatementPosition g_OptionPositions[kOptionIndexSize];
+int g_CurrentOption = -1;
+uint64_t g_OptionValidMask = 0;
+uint32_t g_OptionAndMask = 0xFFFF;
+uint32_t g_OptionOrMask = 0;
+uint32_t g_OptionXorMask = 0;
+uint8_t g_OptionSwapTable[16] = {};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- chip record ------------------------------------------------------------------------------------------------
 // Twelve words: the sizes and the family of the current chip (and, in the linker, of the chip its libraries were
@@ -159,6 +160,64 @@ extern int g_IceChipModel;
 extern uint64_t g_CodeOptionValue;  // the option bits
 extern uint32_t g_OptionLayout;     // 0 one 8-bit option word, 1 one 16-bit word, 2 four words at the ROM end
 extern uint16_t g_CodeOptionWord;   // the final 16-bit option word (carried by the image header, not by ROM)
+
+// ---- code-option tables -------------------------------------------------------------------------------------------
+// What the chip description's option rows define: the options with their value names, the fixed bits, the help
+// texts and the shaping of the final word. The `.ASSEMBLY OPTION` lines and `.Help` fill them; the `.Code_Option`
+// items, the option rules and the Code Option dialog read them.
+//
+// Rows: 64 for an ordinary chip, 256 with `NEW_CODEOPTION`, 1024 with it on the small core (ChipOptionRowCount).
+// A real option is known by its row n, its lowest bit; its field covers bits n .. n + w - 1, w = log2 of its value
+// count. Virtual options (at most 16) follow the real rows: row R + index.
+constexpr int kOptionRowsMax = 1024;
+constexpr int kVirtualOptionMax = 16;
+constexpr int kOptionAuxListMax = 64;
+constexpr int kOptionBlockMax = 16;     // fixed sets: one per block of 64 rows
+constexpr int kOptionValueMax = 16;     // values of one option
+constexpr int kOptionIndexSize = kOptionRowsMax + kVirtualOptionMax;  // help and display index tables
+constexpr uint8_t kNoOptionList = 0xFF;
+
+// The row count R of the current chip.
+int ChipOptionRowCount();
+
+// Per row: the option name, then its value names (2, 4, 8 or 16; an empty name is an unnamed, reserved value).
+// An empty list: no option at this row.
+using OptionNameList = std::vector<std::string>;
+extern OptionNameList g_CodeOptionNames[kOptionRowsMax];
+extern OptionNameList g_VirtualOptionNames[kVirtualOptionMax];
+extern int g_VirtualOptionCount;
+extern uint8_t g_VirtualOptionValue[kVirtualOptionMax];        // current value
+extern uint8_t g_VirtualOptionSourceValue[kVirtualOptionMax];  // as the source set it
+extern uint32_t g_VirtualOptionDefined;                        // bit i: a `.Code_Option` item set virtual option i
+// Help-text lists (from `.Help`) and display lists (from the rule statement `Option`).
+extern OptionNameList g_OptionAuxLists[kOptionAuxListMax];
+extern int g_OptionAuxCount;
+extern uint8_t g_OptionHelpIndex[kOptionIndexSize];     // auxiliary list with the row's help texts; 0xFF none
+extern uint8_t g_OptionDisplayIndex[kOptionIndexSize];  // auxiliary list shown instead of the value names
+
+extern uint64_t g_CodeOptionDefined;   // bits set by `.Code_Option` items
+extern uint64_t g_OptionSourceValue;   // the value as the items left it
+extern uint64_t g_OptionFixedHigh[kOptionBlockMax];  // bits forced to 1, per block of 64 rows
+extern uint64_t g_OptionFixedLow[kOptionBlockMax];   // bits forced to 0
+// Rows defined with the `_HIDE` form of `OPTION`, one bit per row (a 64-bit set per block of 64 rows, so that
+// the rows of a chip with more than 64 rows do not alias).
+extern uint64_t g_HiddenOptionRows[kOptionBlockMax];
+// Rule results, cleared before each run of the option rules.
+extern uint64_t g_RuleForcedBits;
+extern uint64_t g_RuleHiddenBits;
+extern uint32_t g_RuleForcedVirtual;
+extern uint32_t g_RuleHiddenVirtual;
+// Source position of the `.Code_Option` item of each row and each virtual option (at R + index).
+extern ChipStatementPosition g_OptionPositions[kOptionIndexSize];
+// The row (R + virtual index, or R + 16 + auxiliary index) that a following `.Help` describes; -1 none.
+extern int g_CurrentOption;
+
+// Shaping of the final word.
+extern uint64_t g_OptionValidMask;   // all ones after the `OPTION` end line
+extern uint32_t g_OptionAndMask;     // 0xFFFF after the reset
+extern uint32_t g_OptionOrMask;
+extern uint32_t g_OptionXorMask;
+extern uint8_t g_OptionSwapTable[16];  // four groups of four; a byte: low nibble bit a, high nibble bit b
 
 // ---- post-assembly state ------------------------------------------------------------------------------------------
 extern uint32_t g_UsedSize;         // the highest location reached (`@USED_SIZE`)

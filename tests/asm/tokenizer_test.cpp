@@ -73,6 +73,7 @@ protected:
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
         g_EmitCodeFlag = 1;
+        g_TokenRefMode = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         g_texts.clear();
         g_defineExpansions = 0;
@@ -183,9 +184,9 @@ TEST_P(NumberFormTest, ValueOrMessage)
     const NumberCase& c = GetParam();
     FeedOperand(std::string(c.text) + " ,");
     const Tok t = Next(0);
-    EXPECT_EQ(t.kind, kTokNumber) << c.text;
-    EXPECT_EQ(t.value, c.value) << c.text;
     if (c.message == 0) {
+        EXPECT_EQ(t.kind, kTokNumber) << c.text;
+        EXPECT_EQ(t.value, c.value) << c.text;
         EXPECT_EQ(t.abandoned, 0) << c.text;
         EXPECT_TRUE(PaneTexts().empty()) << c.text;
         // The number ends where the next token begins.
@@ -264,7 +265,7 @@ TEST_F(TokenizerTest, NumberDigitsAreCollectedAtTheNameSlot)
     EXPECT_EQ(AsmParseHexText(), 0xABCDu);
 }
 
-// ---- the spec line and single characters ----------------------------------------------------------------------
+// ---- a whole line and single characters ------------------------------------------------------------------------
 
 TEST_F(TokenizerTest, InstructionLineGivesItsTokens)
 {
@@ -309,8 +310,9 @@ TEST_F(TokenizerTest, HashAndDotStartANameOnlyAtTheStartOfAStatement)
     EXPECT_EQ(toks[3].value, 10u);
     EXPECT_EQ(toks[4].kind, 7);               // .CODE
     EXPECT_EQ(toks[5].value, static_cast<uint32_t>('#'));
-    EXPECT_EQ(toks[6].kind, 7);               // IF is not #IF: a new name
-    EXPECT_EQ(toks[6].kind, kTokUndefined == 7 ? -1 : toks[6].kind);
+    EXPECT_EQ(toks[6].kind, kTokUndefined);   // IF alone is not #IF: a new name
+    EXPECT_EQ(toks[7].value, 10u);
+    EXPECT_EQ(toks[8].kind, 7);               // #define at the start of a statement
     EXPECT_EQ(g_HashDefineSeen, 1);
 }
 
@@ -318,7 +320,7 @@ TEST_F(TokenizerTest, AfterBlankFlag)
 {
     FeedOperand("A  ,B,\tC");
     Next(1);
-    EXPECT_EQ(g_TokenAfterBlank, 0);
+    EXPECT_EQ(g_TokenAfterBlank, 1);  // a source starts with a blank in place of its first character
     Next(1);
     EXPECT_EQ(g_TokenAfterBlank, 1);
     Next(1);
@@ -404,13 +406,13 @@ TEST_P(CharConstantTest, OneCharacterBetweenQuotes)
     const CharCase& c = GetParam();
     FeedOperand(c.text);
     const Tok t = Next(0);
-    EXPECT_EQ(t.kind, kTokNumber) << c.text;
-    EXPECT_EQ(t.value, c.value) << c.text;
     if (c.bad) {
         EXPECT_NE(t.abandoned, 0) << c.text;
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Bad_Char)}) << c.text;
     } else {
         EXPECT_EQ(t.abandoned, 0) << c.text;
+        EXPECT_EQ(t.kind, kTokNumber) << c.text;
+        EXPECT_EQ(t.value, c.value) << c.text;
         EXPECT_TRUE(PaneTexts().empty()) << c.text;
     }
 }
@@ -645,8 +647,7 @@ TEST_F(TokenizerTest, NeverTokenKindsAndDeletedSymbolsArePassedOver)
         FeedOperand("NAME");
         Next(1);
         EXPECT_EQ(g_CurSymbol, older) << kind;
-        hidden->kind = kSymAlias;  // out of the way of the next round
-        hidden->kind = 50;
+        hidden->kind = 50;  // still passed over in the next rounds
     }
     SymbolRecord* deleted = Define("NAME", kSymDeleted, 0);
     FeedOperand("NAME NAME");
@@ -743,7 +744,7 @@ TEST_F(TokenizerTest, TextEquNameReadsAsItsText)
     EXPECT_EQ(toks[0].kind, kSymEqu);
     EXPECT_EQ(toks[0].value, 5u);
     EXPECT_EQ(toks[1].kind, kTokOperator);
-    EXPECT_EQ(AsmOperatorId(ExprValue{toks[1].kind << 24u, toks[1].value, 0}), 6);
+    EXPECT_EQ(toks[1].value & 0xFF, 6u);
     EXPECT_EQ(toks[2].value, 1u);
     EXPECT_EQ(toks[3].kind, kTokOperator);
     EXPECT_EQ(toks[3].value & 0xFF, 3u);
@@ -849,6 +850,7 @@ TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
 TEST_F(TokenizerTest, WidthSuffixAppliesTheConversionOfItsWidth)
 {
     FixupKindReg(113, CheckLow8, nullptr, nullptr);
+    FixupKindReg(114, nullptr, nullptr, nullptr);
     Define("BIG", kSymEqu, 0x1234);
     FeedOperand("BIG$c8 BIG$C8,BIG$c9");
     Tok t = Next(1);
@@ -870,8 +872,8 @@ TEST_F(TokenizerTest, SuffixThatNothingAllowsIsBadDot)
         ui.buildPane.clear();
         FeedOperand(suffixes[i]);
         Next(1);
-        EXPECT_EQ(PaneTexts(), std::vector<std::string>{std::string("the xxx$") + letters[i] + " can't be accessed !!!"})
-            << suffixes[i];
+        const std::string want = std::string("the xxx$") + letters[i] + " can't be accessed !!!";
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{want}) << suffixes[i];
     }
 }
 
@@ -907,16 +909,55 @@ TEST_F(TokenizerTest, PendingNameWithASuffixRecordsTheSuffixKinds)
 
 TEST_F(TokenizerTest, PendingNameWithARefusedSuffixRecordsNothing)
 {
+    // No row: $a7 is no width suffix.
+    FeedOperand("Q0$a7");
+    EXPECT_EQ(Next(98).abandoned, 0);
+    EXPECT_EQ(Linked("Q0")->ChainHead(), 0u);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"the xxx$a can't be accessed !!!"});
+    ui.buildPane.clear();
+
     k_AttributeSuffixes[0] = AttributeSuffix{'L', 0, 1 | 2 | 4 | 0x20, 0xFF};  // data definitions only
+    k_AttributeSuffixes[1] = AttributeSuffix{'A', 0, 1 | 2 | 4 | 0x20, 0xFF};  // hides the width suffix $a
+    for (int row = 2; row <= 8; ++row)
+        k_AttributeSuffixes[row] = AttributeSuffix{static_cast<uint8_t>('R' + row), 0, 0x3F, 0xFF};
     g_EmitCodeFlag = 1;
-    FeedOperand("Q1$L Q2$a7");
-    EXPECT_EQ(Next(98).abandoned, 0);
-    EXPECT_EQ(Linked("Q1")->ChainHead(), 0u);
-    EXPECT_EQ(Next(98).abandoned, 0);
-    EXPECT_EQ(Linked("Q2")->ChainHead(), 0u);
+    // $a8 is the row 'A', which takes only its letter: the width stays unread. Row 8 ('Z') has no fixup kinds
+    // of its own.
+    FeedOperand("Q1$L Q2$a8 Q3$Z ,");
+    for (const char* name : {"Q1", "Q2", "Q3"}) {
+        EXPECT_EQ(Next(98).abandoned, 0) << name;
+        ASSERT_NE(Linked(name), nullptr) << name;
+        EXPECT_EQ(Linked(name)->ChainHead(), 0u) << name;
+        if (name[1] == '2') {
+            EXPECT_EQ(Next(1).value, 8u);
+        }
+    }
+    EXPECT_EQ(Next(1).value, static_cast<uint32_t>(','));
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"the xxx$L can't be accessed !!!",
-                                                     "the xxx$a can't be accessed !!!"}));
+                                                     "the xxx$a can't be accessed !!!",
+                                                     "the xxx$Z can't be accessed !!!"}));
     EXPECT_EQ(g_AsmOutputValid, 0);
+
+    // In a data definition the same row is allowed.
+    g_EmitCodeFlag = 0;
+    FeedOperand("Q5$L");
+    Next(98);
+    std::vector<int> kinds;
+    AsmWalkRefChain(Linked("Q5")->ChainHead(), [&](FixupRecord& r) { kinds.push_back(r.Kind()); }, false);
+    EXPECT_EQ(kinds, (std::vector<int>{38, 98, 62}));
+}
+
+TEST(WidthSuffixKindTest, LettersAndWidths)
+{
+    struct Case {
+        int letter;
+        int width;
+        int kind;
+    } cases[] = {{'a', 8, 84},  {'A', 16, 92},  {'a', 7, -1},  {'a', 17, -1}, {'c', 4, 109}, {'C', 16, 121},
+                 {'c', 3, -1},  {'d', 8, 122},  {'D', 16, 130}, {'d', 7, -1},  {'o', 4, 71},  {'O', 16, 83},
+                 {'o', 17, -1}, {'x', 8, -1},   {'c', -1, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AsmWidthSuffixKind(c.letter, c.width), c.kind) << static_cast<char>(c.letter) << c.width;
 }
 
 // ---- string literals and escapes ------------------------------------------------------------------------------
@@ -974,8 +1015,14 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"\"abc", 0, "abc", 0, nullptr},
         StringCase{"\"abc\\\nx\"", 0, "abc", 0, nullptr},
         StringCase{"\"abc\" + 1", 0, "abc", 0, nullptr},
-        StringCase{"\"abc\" / 2", 0, "abc", 0, nullptr},
-        StringCase{"abc", 0, "", 0, nullptr}));
+        StringCase{"\"abc\" / 2", 0, "abc", 0, nullptr}));
+
+TEST_F(TokenizerTest, StringLiteralNeedsAQuote)
+{
+    FeedOperand("  abc");
+    EXPECT_EQ(AsmScanStringLiteral(), 0);
+    EXPECT_EQ(g_CurChar, 'a');
+}
 
 TEST_F(TokenizerTest, EscapeNEndingADbStringStoresThirteen)
 {
@@ -1059,22 +1106,25 @@ TEST_F(TokenizerTest, ScanNameDeclarationChecks)
     local->scope = 1;
     Define("OLD", kSymEqu, 0);
     g_CurProcScope = 1;
+    // The modes that create nothing come first: a record made by a later case hides the older ones.
     const ScanCheckCase cases[] = {
+        {kScanDeclareCheck, "PARM", "redefinition of formal parameter 'PARM'", false},
+        {kScanDeclareCheck, "LOC", "'LOC' : redefinition", false},
+        {kScanDeclareCheck, "FRESH4", nullptr, false},
+        {kScanDeclareNewCheck, "OLD", "'OLD' : redefinition", false},
+        {kScanDeclareNewCheck, "MOV", "Can not use keyword : 'MOV' for variable !!!", false},
+        {kScanNotKeyword, "MOV", "Can not use keyword : 'MOV' for variable !!!", false},
+        {kScanNotKeyword, "OLD", nullptr, false},
+        {kScanIdentifier, "MOV", nullptr, false},
+        {kScanLookup, "MOV", nullptr, false},
         {kScanDeclare, "mov", "Can not use keyword : 'mov' for variable !!!", true},
         {kScanDeclare, "PARM", "redefinition of formal parameter 'PARM'", true},
         {kScanDeclare, "LOC", "'LOC' : redefinition", true},
         {kScanDeclare, "OLD", nullptr, true},
         {kScanDeclare, "FRESH0", nullptr, true},
-        {kScanDeclareCheck, "PARM", "redefinition of formal parameter 'PARM'", false},
-        {kScanDeclareCheck, "FRESH4", nullptr, false},
         {kScanDeclareNew, "OLD", "'OLD' : redefinition", true},
         {kScanDeclareNew, "FRESH6", nullptr, true},
         {kScanDeclareNew, "A", "Can not use keyword : 'A' for variable !!!", true},
-        {kScanDeclareNewCheck, "OLD", "'OLD' : redefinition", false},
-        {kScanNotKeyword, "MOV", "Can not use keyword : 'MOV' for variable !!!", false},
-        {kScanNotKeyword, "OLD", nullptr, false},
-        {kScanIdentifier, "MOV", nullptr, false},
-        {kScanLookup, "MOV", nullptr, false},
     };
     for (const ScanCheckCase& c : cases) {
         ui.buildPane.clear();
@@ -1096,7 +1146,7 @@ TEST_F(TokenizerTest, ScanNameDeclarationChecks)
     FeedOperand("OLD NOPE");
     AsmScanName(kScanLookup);
     ASSERT_NE(g_CurSymbol, nullptr);
-    EXPECT_EQ(g_CurSymbol->kind, kSymEqu);
+    EXPECT_STREQ(g_CurSymbol->GetName(), "OLD");
     AsmScanName(kScanLookup);
     EXPECT_EQ(g_CurSymbol, nullptr);
 }
@@ -1209,11 +1259,13 @@ TEST_F(TokenizerTest, MatchChar)
 
 TEST_F(TokenizerTest, SkipBracedList)
 {
-    FeedOperand("a {b, {c; d}, e} f, g");
-    EXPECT_EQ(AsmSkipBracedList(";,"), 2);
+    FeedOperand("a {b, {c; d}, e} f, g ; h, i\nnext");
+    EXPECT_EQ(AsmSkipBracedList(","), 1);
     EXPECT_EQ(g_CurChar, ' ');
-    EXPECT_EQ(AsmSkipBracedList(";,"), 0);
-    EXPECT_EQ(g_CurChar, -1);
+    EXPECT_EQ(AsmSkipBracedList(","), 0);  // the comment ends the statement
+    EXPECT_EQ(g_CurChar, 10);
+    FeedOperand("x; y");
+    EXPECT_EQ(AsmSkipBracedList(",;"), 2);
     FeedOperand("{a,\nb}, c");
     EXPECT_EQ(AsmSkipBracedList(","), 0);
     g_MultiLineMode = 2;

@@ -1,0 +1,933 @@
+#include "asm/assembly_pass.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "asm/asm_globals.h"
+#include "asm/keyword_tables.h"
+#include "asm/message_format.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "build/build_globals.h"
+#include "chip/program_image.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+AsmPassHooks g_PassHooks;
+
+namespace {
+
+// ---- tokens of the statement ---------------------------------------------------------------------------------
+
+// Operator id of '=' (Part of the tokenizer's operator table).
+constexpr int kOperatorAssign = 23;
+// The line-end value of a character token.
+constexpr uint32_t kLineEndValue = 10;
+constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
+
+bool TokenIsChar(int c)
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+}
+
+bool TokenIsAssign()
+{
+    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
+}
+
+// The keyword row behind the current token, or null when the token is not a keyword. The tokenizer keeps the row
+// of the last keyword it met; it stands for the current token only while no symbol was found since and the kinds
+// agree.
+KeywordEntry* TokenKeyword()
+{
+    if (g_CurKeyword == nullptr || g_CurSymbol != nullptr)
+        return nullptr;
+    const int kind = g_Token.Kind();
+    if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
+        return nullptr;
+    return g_CurKeyword->kind == kind ? g_CurKeyword : nullptr;
+}
+
+// The symbol record behind the current token, or null (a keyword, a number, an operator or a character).
+SymbolRecord* TokenSymbol()
+{
+    const int kind = g_Token.Kind();
+    if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
+        return nullptr;
+    if (g_CurKeyword != nullptr && g_CurSymbol == nullptr)
+        return nullptr;
+    return g_CurSymbol;
+}
+
+bool KeywordNamed(const KeywordEntry* row, std::string_view name)
+{
+    return row != nullptr && row->name != nullptr && AsciiEqualNoCase(row->name, name);
+}
+
+// Makes the current token an end of line: what follows is read as the start of a new statement.
+void SetLineEndToken()
+{
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = kLineEndValue;
+}
+
+// ---- messages --------------------------------------------------------------------------------------------------
+
+// A statement that needs a part of the assembler that is not built yet: a clear error, and the statement is
+// abandoned (the build fails; the next statement is read as usual).
+void NotSupported(const std::string& what)
+{
+    const std::string text = what + " is not supported yet";
+    AsmErrorTextAbort(text.c_str());
+}
+
+void KeywordNotSupported(const char* what, const KeywordEntry* row)
+{
+    const char* name = (row != nullptr && row->name != nullptr) ? row->name : "?";
+    NotSupported(std::string("The ") + what + " '" + name + "'");
+}
+
+// The statement must end here: the current token is the end of the line or of the input.
+void RequireEndOfStatement()
+{
+    if (!AsmTokenIsLineEnd())
+        AsmErrorSkipStatement(msg::Detrop_Char);
+}
+
+// ---- handlers --------------------------------------------------------------------------------------------------
+
+// Directives that take the rest of their line as raw text stop on the ';' of a trailing comment or on the line
+// end and leave the token as it was; the statement's end is read for them here.
+bool TakesRawText(KeywordRoutine routine)
+{
+    return routine == AsmHandleErrorDirective || routine == AsmHandleEchoDirective;
+}
+
+// Runs the routine of a definition (kind 6) or data definition (kind 8) with the statement's label.
+void RunLabelRoutine(const KeywordEntry* row, SymbolRecord* label)
+{
+    const KeywordLabelRoutine routine = AsmKeywordLabelRoutine(row);
+    if (routine == nullptr) {
+        KeywordNotSupported("directive", row);
+        return;
+    }
+    routine(label);
+}
+
+void RunDirective(const KeywordEntry* row)
+{
+    const KeywordRoutine routine = AsmKeywordRoutine(row);
+    if (routine == nullptr) {
+        KeywordNotSupported("directive", row);
+        return;
+    }
+    routine();
+    if (g_TokenUnread)
+        return;
+    if (TakesRawText(routine))
+        AsmNextToken();
+    RequireEndOfStatement();
+}
+
+void AssembleInstruction()
+{
+    if (g_PassHooks.assembleInstruction == nullptr) {
+        NotSupported("Assembling this instruction statement");
+        return;
+    }
+    g_PassHooks.assembleInstruction();
+}
+
+void DefineAssignment(SymbolRecord* symbol)
+{
+    if (g_PassHooks.defineAssignment == nullptr) {
+        NotSupported("Assignment with '='");
+        return;
+    }
+    g_PassHooks.defineAssignment(symbol);
+}
+
+void DeclareVariable(SymbolRecord* type)
+{
+    if (g_PassHooks.declareVariable == nullptr) {
+        NotSupported("A variable declaration");
+        return;
+    }
+    g_PassHooks.declareVariable(type);
+}
+
+// ---- statement forms -------------------------------------------------------------------------------------------
+
+// A name that is not defined yet starts the statement.
+void StatementAfterNewName(SymbolRecord* symbol)
+{
+    AsmScanToken();
+    if (TokenIsChar(':')) {
+        // The statement ends at the colon; the rest of the line is the next statement.
+        AsmDefineLabel(symbol);
+        SetLineEndToken();
+        return;
+    }
+    if (TokenIsAssign()) {
+        DefineAssignment(symbol);
+        RequireEndOfStatement();
+        return;
+    }
+    const KeywordEntry* row = TokenKeyword();
+    if (row != nullptr && (row->kind == 6 || row->kind == 8)) {
+        RunLabelRoutine(row, symbol);
+        RequireEndOfStatement();
+        return;
+    }
+    AsmErrorRecover(msg::Unknow_Command);
+}
+
+// A symbol that is defined already starts the statement (kinds 30, 32, 64, 66, 70, 80, 82, 84).
+void StatementAfterDefinedSymbol(SymbolRecord* symbol)
+{
+    if (g_Token.Kind() == symbol->kind) {
+        // Only a name that PUBLIC or EXTERN declared may be defined now.
+        if (!(symbol->flags & kSymFlagDeclaredOnly)) {
+            AsmReportSymbolError(msg::Symbol_Redef2, symbol);
+            return;
+        }
+        AsmScanToken();
+        if (TokenIsChar(':')) {
+            // As for a new name, the rest of the line is the next statement.
+            AsmRedefineDeclaredLabel(symbol);
+            SetLineEndToken();
+            return;
+        }
+        if (TokenIsAssign()) {
+            AsmErrorSkipStatement(msg::Symbol_Code);
+            return;
+        }
+        const KeywordEntry* row = TokenKeyword();
+        if (row != nullptr && row->kind == 6 && KeywordNamed(row, "EQU")) {
+            RunLabelRoutine(row, symbol);
+            symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
+            RequireEndOfStatement();
+            return;
+        }
+        AsmErrorRecover(msg::Symbol_Code);
+        return;
+    }
+    // The symbol is the '=' form of its kind: it may be assigned again.
+    AsmScanToken();
+    if (TokenIsAssign()) {
+        DefineAssignment(symbol);
+    } else {
+        const KeywordEntry* row = TokenKeyword();
+        if (row != nullptr && row->kind == 6 && row->value == 1)
+            RunLabelRoutine(row, symbol);
+        else {
+            AsmErrorRecover(msg::Miss_equ);
+            return;
+        }
+    }
+    RequireEndOfStatement();
+}
+
+// A data label or typed variable starts the statement (kinds 68, 89, 91, 98).
+void StatementAfterDataSymbol(SymbolRecord* symbol)
+{
+    if (g_SegmentKind != 1) {
+        AssembleInstruction();
+        return;
+    }
+    if (!(symbol->flags & kSymFlagDeclaredOnly)) {
+        AsmErrorAbort(msg::Symbol_Redef);
+        return;
+    }
+    // A declared data label is given its room with DS.
+    AsmScanToken();
+    const KeywordEntry* row = TokenKeyword();
+    if (row == nullptr || row->kind != 8 || !KeywordNamed(row, "DS")) {
+        AsmErrorRecover(msg::Syntax_Error);
+        return;
+    }
+    RunLabelRoutine(row, symbol);
+    if (g_PassHooks.externSizeMatches != nullptr && !g_PassHooks.externSizeMatches(symbol))
+        AsmErrorWithText(msg::SymName_BadType, symbol->GetName());
+    RequireEndOfStatement();
+}
+
+// A data definition word starts the statement.
+void DataStatement(const KeywordEntry* row)
+{
+    if (g_AsmSourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
+        // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
+        ++g_DbPairCount;
+        if (g_DbPairCount & 1) {
+            g_DbPairRecord = g_ListRecordCount;
+            g_DbPairAddress = g_LocationCounter;
+        }
+        g_DbPairMode = 1;
+        g_StatementIsDb = 1;
+    }
+    RunLabelRoutine(row, nullptr);
+    RequireEndOfStatement();
+}
+
+// The word after the blanks behind the current token, read as raw characters (a DBCS lead byte takes its trail
+// byte along).
+std::string ReadRawWord()
+{
+    std::string word;
+    for (;;) {
+        const int c = g_CurChar;
+        if (c == -1)
+            break;
+        const int cls = AsmCharClass(c);
+        if (cls & kCharDbcsLead) {
+            word += static_cast<char>(c);
+            AsmReadChar();
+            if (g_CurChar == -1 || g_CurChar == 10)
+                break;
+            word += static_cast<char>(g_CurChar);
+            AsmReadChar();
+            continue;
+        }
+        if (!(cls & (kCharDigit | kCharLetter)))
+            break;
+        word += static_cast<char>(c);
+        AsmReadChar();
+    }
+    return word;
+}
+
+// Copies a text into the string pool, where it stays valid for the rest of the build (a text frame reads it in
+// place). Null when the pool is full (reported).
+const char* PoolCopy(const std::string& text)
+{
+    uint8_t* p = AsmPoolAlloc(text.size() + 1);
+    if (p == nullptr)
+        return nullptr;
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = 0;
+    return reinterpret_cast<const char*>(p);
+}
+
+// A TEXTEQU name starts the statement. Returns true when the statement restarts on substituted text.
+bool TextSymbolStatement(SymbolRecord* symbol)
+{
+    const char* text = g_TokenizerHooks.textOf != nullptr ? g_TokenizerHooks.textOf(symbol) : nullptr;
+    if (text == nullptr) {
+        NotSupported("Text substitution");
+        return false;
+    }
+    const size_t nameLength = std::strlen(symbol->GetName());
+    if (g_CurChar == ':') {
+        // "name:" with a text name: the text replaces the name and the statement starts again.
+        AsmPushTextFrame(static_cast<int>(nameLength), text);
+        return true;
+    }
+    std::string blanks;
+    while (g_CurChar == ' ' || g_CurChar == '\t') {
+        blanks += static_cast<char>(g_CurChar);
+        AsmReadChar();
+    }
+    const std::string word = ReadRawWord();
+    if (AsciiEqualNoCase(word, "TEXTEQU") || AsciiEqualNoCase(word, "CATSTR") || AsciiEqualNoCase(word, "SUBSTR")) {
+        // The text symbol is given a new text.
+        const KeywordEntry* row = AsmFindKeyword(word.c_str());
+        if (row == nullptr || row->kind != 6) {
+            NotSupported("The directive '" + word + "'");
+            return false;
+        }
+        RunLabelRoutine(row, symbol);
+        RequireEndOfStatement();
+        return false;
+    }
+    // Anything else: the text stands in for the name, followed by what was read after it.
+    const char* pushed = PoolCopy(std::string(text) + blanks + word);
+    if (pushed == nullptr)
+        return false;
+    AsmPushTextFrame(static_cast<int>(nameLength + blanks.size() + word.size()), pushed);
+    return true;
+}
+
+// A deleted name starts the statement (the tokenizer reports it in the statement-head scan): it can be given a
+// text or a macro again.
+void StatementAfterDeletedName(SymbolRecord* symbol)
+{
+    AsmScanToken();
+    const KeywordEntry* row = TokenKeyword();
+    const bool redefines = row != nullptr && row->kind == 6 &&
+                           (KeywordNamed(row, "TEXTEQU") || KeywordNamed(row, "CATSTR") ||
+                            KeywordNamed(row, "SUBSTR") || KeywordNamed(row, "MACRO") || KeywordNamed(row, "EXPAND"));
+    if (!redefines) {
+        AsmErrorAbort(msg::Syntax_Error);
+        return;
+    }
+    RunLabelRoutine(row, symbol);
+    RequireEndOfStatement();
+}
+
+// A structure or union name starts the statement.
+void StructureStatement(SymbolRecord* structure)
+{
+    if (structure->flags & kSymFlagDeclaredOnly) {
+        // Only declared: the variable cannot be made.
+        std::string word;
+        if (AsmScanName(kScanRawWord) && g_NameStart != nullptr)
+            word = g_NameStart;
+        AsmReportf(15, msg::Struct_Fmt1, word.c_str(), structure->GetName());
+        return;
+    }
+    DeclareVariable(structure);
+    RequireEndOfStatement();
+}
+
+// The statement by the kind of its first token. Returns true when the statement restarts (text substitution).
+bool DispatchStatement()
+{
+    const int kind = g_Token.Kind();
+    KeywordEntry* row = TokenKeyword();
+    SymbolRecord* symbol = TokenSymbol();
+
+    switch (kind) {
+    case kTokUndefined:
+        if (symbol == nullptr)
+            break;
+        StatementAfterNewName(symbol);
+        return false;
+
+    case 5: {  // instruction keyword
+        const KeywordRoutine encoder = row != nullptr ? row->handler.routine : nullptr;
+        if (encoder == nullptr) {
+            KeywordNotSupported("instruction", row);
+            return false;
+        }
+        encoder();
+        RequireEndOfStatement();
+        return false;
+    }
+
+    case 19:  // instruction of the chip's syntax table
+        AssembleInstruction();
+        return false;
+
+    case 7:
+    case 9:
+        if (row == nullptr)
+            break;
+        if (KeywordNamed(row, "DBS"))
+            g_StatementIsDbs = 1;
+        RunDirective(row);
+        return false;
+
+    case 8:
+        if (row == nullptr)
+            break;
+        DataStatement(row);
+        return false;
+
+    case 12:
+        if (row == nullptr)
+            break;
+        if (const KeywordRoutine routine = AsmKeywordRoutine(row))
+            routine();
+        else
+            KeywordNotSupported("directive", row);
+        return false;
+
+    case kSymMacro:
+    case kSymExpandMacro:
+        if (symbol == nullptr)
+            break;
+        if (g_PassHooks.expandMacro == nullptr)
+            NotSupported("Macro expansion");
+        else
+            g_PassHooks.expandMacro(symbol);
+        return false;
+
+    case kSymDefine:
+        if (symbol == nullptr)
+            break;
+        if (g_TokenizerHooks.expandDefine == nullptr)
+            NotSupported("#DEFINE expansion");
+        else
+            g_TokenizerHooks.expandDefine(symbol);
+        return false;
+
+    case kSymTextEqu:
+        if (symbol == nullptr)
+            break;
+        return TextSymbolStatement(symbol);
+
+    case 24:  // a type made by TYPEDEF
+        if (symbol == nullptr)
+            break;
+        DeclareVariable(symbol);
+        RequireEndOfStatement();
+        return false;
+
+    case 25:  // a structure or union
+        if (symbol == nullptr)
+            break;
+        StructureStatement(symbol);
+        return false;
+
+    case kSymDeleted:
+        if (symbol == nullptr)
+            break;
+        StatementAfterDeletedName(symbol);
+        return false;
+
+    case 47:
+    case 48:  // a PROC with parameters
+        if (symbol == nullptr)
+            break;
+        if (g_PassHooks.emitProcCall == nullptr)
+            NotSupported("Calling a PROC");
+        else
+            g_PassHooks.emitProcCall(symbol);
+        return false;
+
+    case kSymSysRegister:
+    case kSymSysRegBits:
+    case kSymCodeLabel:
+    case kSymEqu:
+    case kSymTypedDataLabel:
+    case kSymBit:
+    case kSymImmediate:
+    case 84:
+        if (symbol == nullptr)
+            break;
+        StatementAfterDefinedSymbol(symbol);
+        return false;
+
+    case kSymDataLabel:
+    case kSymTypedVariable:
+    case 91:
+    case kSymLibDataLabel:
+        if (symbol == nullptr)
+            break;
+        StatementAfterDataSymbol(symbol);
+        return false;
+
+    case kSymProcParam:
+    case kSymProcLocal:
+    case kSymOpenProc:
+    case kTokOperator:
+        AssembleInstruction();
+        return false;
+
+    case kTokChar:
+        g_StatementEmpty = 1;
+        if (g_Token.value == kEndOfInputValue) {
+            g_AsmPassDone = 1;
+        } else if (g_Token.value == kLineEndValue) {
+            AsmShowLineProgress(g_CurLine);
+        } else {
+            AssembleInstruction();
+        }
+        return false;
+
+    default:
+        break;
+    }
+    // Anything else: a name that cannot start a statement, or a word that is out of place here.
+    if (kind > kTokUndefined)
+        AsmErrorAbort(msg::Symbol_Redef);
+    else
+        AsmErrorSkipStatement(msg::Syntax_Error);
+    return false;
+}
+
+// Where a label is defined: the code segments take code labels.
+bool InCodeSegment()
+{
+    return g_SegmentKind == 4 || g_SegmentKind == 5;
+}
+
+// Defines a label at the location counter: in a relocatable project build its value stays open (the placement
+// gives it its address), otherwise its pending references are patched now.
+void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKind)
+{
+    if (g_LinkPlacementPending) {
+        symbol->DefineHere(relocatableKind);
+        symbol->StampPosition();
+        return;
+    }
+    symbol->StampDefine(absoluteKind, static_cast<int32_t>(g_LocationCounter));
+    if (g_LocationCounter < kLabelByAddressCount && g_LabelByAddress[g_LocationCounter] == nullptr)
+        g_LabelByAddress[g_LocationCounter] = symbol;
+}
+
+void LinkIntoLabelList(SymbolRecord* symbol)
+{
+    symbol->link = g_LabelSymbols;
+    g_LabelSymbols = AsmSymbolOffset(symbol);
+}
+
+// ---- the pass's file ---------------------------------------------------------------------------------------------
+
+// The file a pass reads: a source opened as it stands, or the plain text of a scrambled include file kept in
+// memory (nothing is written to disk, so nothing of the user's is ever read in its place or removed).
+struct PassFile {
+    FILE* file = nullptr;
+    std::string plain;
+
+    PassFile() = default;
+    PassFile(const PassFile&) = delete;
+    PassFile& operator=(const PassFile&) = delete;
+    ~PassFile() { Close(); }
+
+    void Close()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        file = nullptr;
+    }
+};
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && AsciiEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Opens a source for the pass; *name receives the path as found on disk. False when it cannot be opened.
+bool OpenPassFile(const char* path, PassFile* source, std::string* name)
+{
+    const std::optional<std::string> found = AppFindFileNoCase(path);
+    if (!found)
+        return false;
+    *name = *found;
+    if (EndsWithNoCase(*found, ".INC") && g_PassHooks.decodeScrambled != nullptr &&
+        g_PassHooks.decodeScrambled(*found, &source->plain)) {
+        source->file = fmemopen(source->plain.data(), source->plain.size(), "r");
+        return source->file != nullptr;
+    }
+    source->file = AppOpenFileNoCase(*found, "rb", nullptr);
+    return source->file != nullptr;
+}
+
+// Pops the pass's file frame when the pass is left by an exception.
+class FileFrameGuard {
+public:
+    FileFrameGuard() = default;
+    FileFrameGuard(const FileFrameGuard&) = delete;
+    FileFrameGuard& operator=(const FileFrameGuard&) = delete;
+    ~FileFrameGuard() { Pop(); }
+    void Arm() { armed_ = true; }
+    void Pop()
+    {
+        if (armed_)
+            AsmPushOrPopFileFrame(0, nullptr);
+        armed_ = false;
+    }
+
+private:
+    bool armed_ = false;
+};
+
+// The pending anonymous-label references (16-byte FixupRecords that grow downward from the pool's top) that no
+// "@@:" resolved: each is reported at its own position, and the region is emptied.
+void ReportLostAnonymousReferences()
+{
+    if (g_StringPool == nullptr || g_StringPoolLimit == nullptr)
+        return;
+    uint8_t* const top = g_StringPool + kStringPoolSize;
+    if (g_StringPoolLimit < g_StringPool || g_StringPoolLimit > top)
+        return;
+    const size_t count = static_cast<size_t>(top - g_StringPoolLimit) / sizeof(FixupRecord);
+    for (size_t i = 1; i <= count; ++i) {
+        FixupRecord record;
+        std::memcpy(&record, top - i * sizeof(FixupRecord), sizeof record);
+        AsmErrorAt(msg::Loss_AA, ReportPosition{static_cast<uint32_t>(record.line), record.file});
+    }
+    g_StringPoolLimit = top;
+}
+
+// Restores the current folder when AsmAssembleFile is left, also by an exception.
+class CurrentFolderGuard {
+public:
+    CurrentFolderGuard()
+    {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer) != nullptr) {
+            saved_ = buffer;
+            valid_ = true;
+        }
+    }
+    CurrentFolderGuard(const CurrentFolderGuard&) = delete;
+    CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
+    ~CurrentFolderGuard() { Restore(); }
+    void Restore()
+    {
+        if (valid_ && chdir(saved_.c_str()) != 0) {
+            // The folder went away meanwhile; the paths of the build are absolute, so nothing depends on it.
+        }
+        valid_ = false;
+    }
+
+private:
+    std::string saved_;
+    bool valid_ = false;
+};
+
+}  // namespace
+
+// ---- labels ----------------------------------------------------------------------------------------------------
+
+void AsmNoteLabelHere()
+{
+    g_LastLabelAddress = g_LocationCounter;
+    g_AsmLastEmitState = 1;
+}
+
+void AsmDefineLabel(SymbolRecord* symbol)
+{
+    if (symbol == nullptr)
+        return;
+    if (!InCodeSegment()) {
+        DefineAtLocation(symbol, 45, kSymTypedDataLabel);
+        LinkIntoLabelList(symbol);
+        return;
+    }
+    AsmNoteLabelHere();
+    if (g_PassHooks.isNewMacroLocal != nullptr && g_PassHooks.isNewMacroLocal(symbol)) {
+        DefineAtLocation(symbol, 43, kSymCodeLabel);
+        return;
+    }
+    if (g_CurProcScope != 0) {
+        if (g_PassHooks.defineProcLocalLabel == nullptr) {
+            NotSupported("A label inside a PROC");
+            return;
+        }
+        g_PassHooks.defineProcLocalLabel(symbol);
+        symbol->scope = g_CurProcScope;
+        return;
+    }
+    DefineAtLocation(symbol, 43, kSymCodeLabel);
+    LinkIntoLabelList(symbol);
+}
+
+void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
+{
+    if (symbol == nullptr)
+        return;
+    const bool code = InCodeSegment();
+    if (code)
+        AsmNoteLabelHere();
+    if (symbol->kind != (code ? kSymCodeLabel : kSymTypedDataLabel)) {
+        AsmErrorWithText(msg::SymName_BadType, symbol->GetName());
+        return;
+    }
+    if (g_LinkPlacementPending) {
+        // The value stays open for the placement; the label is no longer only declared.
+        symbol->DefineHere(code ? 43 : 45);
+        symbol->StampPosition();
+        symbol->flags &= static_cast<uint8_t>(~kSymFlagDeclaredOnly);
+        return;
+    }
+    DefineAtLocation(symbol, 0, code ? kSymCodeLabel : kSymTypedDataLabel);
+    symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
+}
+
+void AsmShowLineProgress(uint32_t line)
+{
+    const uint32_t distance = line > g_LastShownLine ? line - g_LastShownLine : g_LastShownLine - line;
+    if (distance < kLineProgressStep)
+        return;
+    g_LastShownLine = line;
+    if (g_PassHooks.statusSetLine != nullptr)
+        g_PassHooks.statusSetLine(line);
+}
+
+// ---- the statement ---------------------------------------------------------------------------------------------
+
+void AsmProcessStatement()
+{
+    g_StatementEmpty = 0;
+    g_StatementIsDbs = 0;
+    g_StatementIsDb = 0;
+    g_DbPairMode = 0;
+    // No expression, braced list or multi-line construct is open between two statements.
+    g_RecoveryMode = 0;
+    g_BracketMode = 0;
+    g_MultiLineMode = 0;
+
+    for (int restarts = 0;;) {
+        g_TokenRefMode = 4;
+        AsmScanToken();
+        g_TokenRefMode = 19;
+        g_EmitCodeFlag = 1;
+        if (!DispatchStatement())
+            break;
+        // Substituted text: the statement starts again on it, within its budget.
+        if (++restarts > kStatementSubstitutions) {
+            AsmFatal(msg::Over_TextEqu);
+            return;
+        }
+        SetLineEndToken();
+    }
+
+    if (g_AsmSourceSeen && g_DataBlockOpen && !g_StatementEmpty && !g_StatementIsDbs && !g_StatementIsDb)
+        AsmErrorAbort(msg::Need_DB);
+}
+
+// ---- the pass ----------------------------------------------------------------------------------------------------
+
+uint32_t AsmRegisterSourceFile(const std::string& path)
+{
+    for (size_t i = 0; i < g_AsmSourceFiles.size(); ++i)
+        if (AsciiEqualNoCase(g_AsmSourceFiles[i], path))
+            return static_cast<uint32_t>(i);
+    g_AsmSourceFiles.push_back(path);
+    return static_cast<uint32_t>(g_AsmSourceFiles.size() - 1);
+}
+
+void AsmReportSourceNotFound(const char* name)
+{
+    g_AsmOutputValid = 0;
+    if (g_ErrorJmpStack.depth < 0) {
+        const std::string text = FormatPrintf("Source File %s not found", name != nullptr ? name : "");
+        AsmErrorTextOrStop(text.c_str());
+        return;
+    }
+    AsmErrorStop(msg::File_Null);
+}
+
+void AsmAssembleSourcePass(const char* path)
+{
+    if (g_ErrorJmpStack.depth >= kPassDepthLimit) {
+        AsmFatal(msg::Over_Stack);
+        return;
+    }
+    const int mode = g_AsmPassMode;
+
+    PassFile source;
+    std::string name;
+    if (path == nullptr) {
+        // The protected file that the include directive opened; the pass owns it from here on.
+        source.file = g_InternalFile;
+        g_InternalFile = nullptr;
+        name = kInternalFileName;
+        if (source.file == nullptr) {
+            AsmReportSourceNotFound(kInternalFileName);
+            g_AsmOutputValid = 0;
+            return;
+        }
+    } else if (!OpenPassFile(path, &source, &name)) {
+        AsmReportSourceNotFound(path);
+        g_AsmOutputValid = 0;
+        return;
+    }
+    const uint32_t fileIndex = AsmRegisterSourceFile(name);
+
+    // The position of the file's statements.
+    if (mode == kPassInternalNoPosition || mode == kPassProtectedNoPosition) {
+        g_CurLine = g_ReaderLine = 0xFFFFFFFFu;
+        g_CurFile = g_ReaderFile = 0;
+        g_PendingOriginLine = 0;
+        g_PendingOriginFile = 0;
+    } else {
+        g_PendingOriginLine = 1;
+        g_PendingOriginFile = fileIndex;
+    }
+
+    FileFrameGuard frame;
+    bool pushed = false;
+    try {
+        pushed = AsmPushOrPopFileFrame(mode == kPassProtected || mode == kPassProtectedNoPosition ? 1 : 0,
+                                       source.file);
+    } catch (...) {
+        g_PendingOriginLine = g_PendingOriginFile = 0;
+        throw;
+    }
+    if (!pushed) {
+        // The frame area is full (reported by the reader).
+        g_PendingOriginLine = g_PendingOriginFile = 0;
+        return;
+    }
+    frame.Arm();
+
+    // One recovery point per restart: an abandoned statement lands here and the next statement follows.
+    while (!g_AsmPassDone) {
+        AsmRecoveryPoint point;
+        if (!point.Entered())
+            break;
+        try {
+            while (!g_AsmPassDone) {
+                const AsmStatementRoutine statement =
+                    g_IdeStatementHandler != nullptr ? g_IdeStatementHandler : AsmProcessStatement;
+                statement();
+            }
+        } catch (const AsmAbandon&) {
+        }
+    }
+
+    if (!g_AsmStopped)
+        AsmCheckCondNesting();
+    // The frame goes before anything can leave this pass, so that the enclosing source resumes on its own file.
+    frame.Pop();
+    source.Close();
+    g_AsmPassDone = g_AsmStopped;
+    if (g_AsmStopped) {
+        // A stop inside an include ends the including statement too, and so every enclosing pass.
+        if (g_ErrorJmpStack.depth >= 0)
+            AsmAbortStatement();
+        return;
+    }
+    // "@F" references wait for an "@@:" that may follow an include in the including file: only the outermost
+    // pass reports those that are left.
+    if (g_ErrorJmpStack.depth < 0)
+        ReportLostAnonymousReferences();
+}
+
+void AsmAssembleFile(const char* path, int mode)
+{
+    const char* given = path != nullptr ? path : "";
+    CurrentFolderGuard folder;
+    const std::optional<std::string> full = AppFullPath(given);
+    if (!full || full->empty() || !AppChdirToFileFolder(*full)) {
+        g_AsmOutputValid = 0;
+        AsmReportSourceNotFound(given);
+        return;
+    }
+    if (g_PassHooks.statusSetFile != nullptr)
+        g_PassHooks.statusSetFile(full->c_str());
+    g_AsmPassMode = mode;
+    AsmAssembleSourcePass(full->c_str());
+    folder.Restore();
+    if (g_AsmStopped)
+        return;
+    // The file being read now: the including one again after an include.
+    const std::string current = AsmSourcePath(g_CurFile);
+    if (g_PassHooks.statusSetFile != nullptr && !current.empty())
+        g_PassHooks.statusSetFile(current.c_str());
+    if (EndsWithNoCase(current, ".ASM"))
+        g_AsmSourceSeen = 1;
+}
+
+void AsmResetAssemblyPass()
+{
+    g_IdeStatementHandler = AsmProcessStatement;
+    g_AsmPassMode = kPassSource;
+    g_StatementEmpty = 0;
+    g_StatementIsDbs = 0;
+    g_StatementIsDb = 0;
+    g_DbPairCount = 0;
+    g_LabelSymbols = 0;
+    g_LastLabelAddress = 0;
+    g_LastShownLine = 0;
+    g_AsmLastEmitState = 1;
+    if (g_InternalFile != nullptr) {
+        std::fclose(g_InternalFile);
+        g_InternalFile = nullptr;
+    }
+}

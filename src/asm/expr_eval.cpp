@@ -1,0 +1,852 @@
+#include "asm/expr_eval.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "asm/fixup_registry.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "chip/chip_record.h"
+
+AsmExprHooks g_ExprHooks;
+
+namespace {
+
+constexpr int kOpAddId = 6;
+constexpr int kOpSubId = 7;
+constexpr int kAssignPrecedence = 13;
+constexpr int kNoAttribute = 5;  // the attribute kind of an operand without one: its check leaves the value alone
+constexpr uint32_t kNotFinalFlag = 4;
+
+// Core runs in progress. A parenthesised part, a branch of '?:' or a built-in argument runs a nested core; the
+// count of pending symbols and the code-label flag belong to the whole expression, so only the outermost run
+// starts them afresh (otherwise LATER+(1)+LATER2 would slip two pending symbols past the count).
+int s_coreDepth = 0;
+
+struct CoreDepth {
+    CoreDepth() { ++s_coreDepth; }
+    ~CoreDepth() { --s_coreDepth; }
+    CoreDepth(const CoreDepth&) = delete;
+    CoreDepth& operator=(const CoreDepth&) = delete;
+};
+
+// Thrown when a reporter returned although it should have left the expression: that happens only when no
+// recovery point exists, and then the assembly has been stopped. The outermost core run turns it into the
+// number 0.
+struct ExprBail {};
+
+[[noreturn]] void Bail()
+{
+    throw ExprBail{};
+}
+
+// The reporters of the evaluator. Each leaves through the innermost recovery point.
+[[noreturn]] void SkipError(int id)
+{
+    AsmErrorSkipStatement(id);
+    Bail();
+}
+
+[[noreturn]] void RecoverError(int id)
+{
+    AsmErrorRecover(id);
+    Bail();
+}
+
+[[noreturn]] void AbortError(int id)
+{
+    AsmErrorAbort(id);
+    Bail();
+}
+
+[[noreturn]] void FatalError(int id)
+{
+    AsmFatal(id);
+    Bail();
+}
+
+// After a call that may have reported without a recovery point to leave through.
+void CheckStopped()
+{
+    if (g_AsmStopped && g_ErrorJmpStack.depth < 0)
+        Bail();
+}
+
+bool TokenIsChar(int c)
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+}
+
+bool IsBitKind(int kind)
+{
+    return kind == kSymSysRegBits || kind == kSymBit;
+}
+
+// The kinds a parenthesised part or a branch of '?:' may produce as an operand. A segment name (41) keeps its own
+// kind as an operand, so it is accepted here as well instead of being taken for an internal error.
+bool IsOperandKind(int kind)
+{
+    switch (kind) {
+    case 0: case 30: case 40: case 41: case 42: case 64: case 68: case 70:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Scans one token without recording a reference (the brackets and names around built-in arguments).
+void ScanPlain()
+{
+    const int saved = g_TokenRefMode;
+    g_TokenRefMode = 1;
+    AsmScanToken();
+    g_TokenRefMode = saved;
+    CheckStopped();
+}
+
+// Restores an int when it goes out of scope.
+class IntRestore {
+public:
+    explicit IntRestore(int& target) : target_(target), saved_(target) {}
+    ~IntRestore() { target_ = saved_; }
+    IntRestore(const IntRestore&) = delete;
+    IntRestore& operator=(const IntRestore&) = delete;
+
+private:
+    int& target_;
+    int saved_;
+};
+
+// A built-in's argument "( expr )" after its keyword: every name in it must be defined (its value is used now),
+// and the ')' must follow.
+uint32_t EvalPlainArgument()
+{
+    ScanPlain();
+    if (!TokenIsChar('('))
+        AbortError(msg::Miss_SStart);
+    ExprValue v;
+    {
+        IntRestore mode(g_TokenRefMode);
+        IntRestore recovery(g_RecoveryMode);
+        g_TokenRefMode = 0;
+        g_RecoveryMode = 1;
+        v = AsmEvalExprCore();
+    }
+    if (!TokenIsChar(')'))
+        AbortError(msg::Miss_SEnd);
+    return v.value;
+}
+
+void SetNumberOperand(ExprValue& operand, uint32_t value)
+{
+    operand = ExprValue{};
+    operand.value = value;
+}
+
+// The prefix state of one operand.
+struct Prefix {
+    int restriction = 0;  // a prefix or a binary operator other than '+' stands before the operand
+    int mode = 0;         // 1 the first prefix was '!' or '~' (the value is masked to 8 bits), 2 it was '-'
+    bool negate = false;  // affine form: the value v becomes (negate ? -v : v) + c
+    uint32_t c = 0;
+    bool logical = false;  // logical form, after a '!': the value becomes a when v == k, else b
+    uint32_t k = 0;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    int attribute = kNoAttribute;
+    bool attributeGiven = false;
+};
+
+class Core {
+public:
+    ExprValue Run();
+
+private:
+    enum class Step { Operand, ReturnNow };
+    enum class After { NextOperand, End, Bit };
+
+    After AfterOperand(ExprValue& bit);
+
+    Step ReadOperand(ExprValue& operand);
+    void FinishOperand(ExprValue& operand);
+    void PushOperand(const ExprValue& operand);
+    void ReduceTop();
+    void ReduceAll();
+    // '?:' after the operands read so far. Returns true when the expression ends at once with a bit.
+    bool Conditional(ExprValue& result);
+    void Pending();
+    void ScanAfterOperand();
+    // A bit ends the expression: it must be the whole expression.
+    void EndWithBit(ExprValue& operand);
+    void Builtin(ExprValue& operand);
+
+    ExprValue operands_[kExprStackSize];
+    int operandCount_ = 0;
+    ExprValue operators_[kExprStackSize];
+    int operatorCount_ = 0;
+    Prefix prefix_;
+    int pending_ = 0;
+    int savedMode_ = 0;
+};
+
+ExprValue Core::Run()
+{
+    if (s_coreDepth == 1) {
+        g_ExprUndefinedCount = 0;
+        g_ExprCodeLabelUsed = 0;
+    }
+    if (g_ExprTrackRegister)
+        g_ExprNamedRegister = nullptr;
+    savedMode_ = g_TokenRefMode;
+
+    for (;;) {
+        ExprValue operand;
+        if (ReadOperand(operand) == Step::ReturnNow) {
+            g_ExprPending = 0;
+            return operand;
+        }
+        FinishOperand(operand);
+        PushOperand(operand);
+        ExprValue bit;
+        const After after = AfterOperand(bit);
+        if (after == After::NextOperand)
+            continue;
+        if (after == After::Bit) {
+            g_ExprPending = 0;
+            return bit;
+        }
+        ReduceAll();
+        g_ExprPending = pending_;
+        return operands_[0];
+    }
+}
+
+// The token after an operand: an operator is stacked (after reducing what binds at least as tightly) and the next
+// operand follows; '?' starts the conditional operator; anything else ends the expression.
+Core::After Core::AfterOperand(ExprValue& bit)
+{
+    for (;;) {
+        if (g_Token.Kind() == kTokOperator) {
+            const int precedence = AsmOperatorPrecedence(g_Token);
+            if (precedence >= kAssignPrecedence)
+                return After::End;  // an assignment operator ends the expression
+            while (operatorCount_ > 0 && precedence >= AsmOperatorPrecedence(operators_[operatorCount_ - 1]))
+                ReduceTop();
+            const int id = AsmOperatorId(g_Token);
+            if (id == kOpAddId) {
+                pending_ = 0;
+            } else if (id == kOpSubId) {
+                pending_ = 0;
+                prefix_.restriction = 1;
+            } else {
+                // A pending symbol may only be added to, or have something subtracted from it.
+                if (pending_)
+                    SkipError(msg::Need_Value);
+                prefix_.restriction = 1;
+            }
+            operators_[operatorCount_++] = g_Token;
+            if (operatorCount_ >= kExprStackSize)
+                FatalError(msg::Inter_Error);
+            return After::NextOperand;
+        }
+        if (TokenIsChar('?')) {
+            if (Conditional(bit))
+                return After::Bit;
+            continue;
+        }
+        return After::End;
+    }
+}
+
+Core::Step Core::ReadOperand(ExprValue& operand)
+{
+    for (;;) {
+        AsmScanToken();
+        CheckStopped();
+        const int kind = g_Token.Kind();
+        switch (kind) {
+        case kTokNumber:
+        case kSymSysRegister:
+            operand = g_Token;
+            return Step::Operand;
+
+        case kTokOperator: {
+            // An operator in prefix position: '+' is ignored, '-' negates.
+            const int id = AsmOperatorId(g_Token);
+            if (id == kOpSubId) {
+                if (prefix_.mode == 0)
+                    prefix_.mode = 2;
+                prefix_.restriction = 1;
+                if (prefix_.logical)
+                    prefix_.k = 0u - prefix_.k;
+                else
+                    prefix_.negate = !prefix_.negate;
+            } else if (id != kOpAddId) {
+                SkipError(msg::Bad_Value);
+            }
+            continue;
+        }
+
+        case kTokChar: {
+            const int c = static_cast<int>(g_Token.value);
+            if (c == '~') {
+                if (prefix_.mode == 0)
+                    prefix_.mode = 1;
+                prefix_.restriction = 1;
+                if (prefix_.logical) {
+                    prefix_.k = ~prefix_.k;
+                } else {
+                    // ~v is -v - 1, composed with what stands to the left of it.
+                    prefix_.negate = !prefix_.negate;
+                    prefix_.c += prefix_.negate ? 0xFFFFFFFFu : 1u;
+                }
+                continue;
+            }
+            if (c == '!') {
+                if (prefix_.mode == 0)
+                    prefix_.mode = 1;
+                prefix_.restriction = 1;
+                if (!prefix_.logical) {
+                    // !v is 1 for v == 0, else 0; seen through the affine form to the left of it.
+                    prefix_.logical = true;
+                    prefix_.k = 0;
+                    prefix_.b = prefix_.c;
+                    prefix_.a = prefix_.negate ? prefix_.c - 1 : prefix_.c + 1;
+                    prefix_.negate = false;
+                    prefix_.c = 0;
+                } else if (prefix_.k == 0) {
+                    std::swap(prefix_.a, prefix_.b);
+                } else if (prefix_.k == 1) {
+                    prefix_.k = 0;
+                } else {
+                    prefix_.a = prefix_.b;  // !v is never k: the result is always b
+                }
+                continue;
+            }
+            if (c == '(') {
+                const ExprValue inner = AsmEvalExprCore();
+                if (!TokenIsChar(')'))
+                    RecoverError(msg::Miss_SEnd);
+                pending_ = g_ExprPending;
+                if (pending_ && prefix_.restriction)
+                    SkipError(msg::Undef_Symbol);
+                operand = inner;
+                if (IsOperandKind(inner.Kind()))
+                    return Step::Operand;
+                if (IsBitKind(inner.Kind())) {
+                    EndWithBit(operand);
+                    return Step::ReturnNow;
+                }
+                FatalError(msg::Inter_Error);
+            }
+            if (c == '$') {
+                operand = ExprValue{};
+                operand.SetKind(kSymCodeLabel);
+                operand.value = g_LocationCounter;
+                g_LastDollarValue = g_LocationCounter;
+                return Step::Operand;
+            }
+            if (c == ',' && operatorCount_ == 0) {
+                // An empty operand before a comma: the whole expression is the number 0.
+                operand = ExprValue{};
+                return Step::ReturnNow;
+            }
+            RecoverError(msg::Need_Value);
+        }
+
+        case kTokAttribute: {
+            if (prefix_.restriction)
+                SkipError(msg::Attrib_Order_Error);
+            if (prefix_.attributeGiven)
+                SkipError(msg::Attrib_Repeat_Error);
+            if (g_TokenRefMode != 19 && g_TokenRefMode != 108)
+                SkipError(msg::Syntax_Error);
+            // A pending symbol after the attribute records the attribute's kind, and the operand's value passes
+            // through that kind's check.
+            prefix_.attribute = static_cast<int>(g_Token.value & 0xFFFF);
+            prefix_.attributeGiven = true;
+            g_TokenRefMode = prefix_.attribute;
+            continue;
+        }
+
+        case kTokAnonLabel:
+            if (!g_ExprHooks.anonymousLabel)
+                SkipError(msg::Need_Value);
+            g_ExprHooks.anonymousLabel(operand);
+            CheckStopped();
+            return Step::Operand;
+
+        case kTokBuiltin:
+            Builtin(operand);
+            return Step::Operand;
+
+        case kSymSysRegBits:
+        case kSymBit:
+            if (!(g_RecoveryMode & 2))
+                SkipError(msg::No_Bit);
+            operand = g_Token;
+            EndWithBit(operand);
+            return Step::ReturnNow;
+
+        case kSymUndefined:
+            Pending();
+            operand = ExprValue{};
+            operand.SetKind(kExprPendingKind);
+            operand.third = g_Token.third;
+            return Step::Operand;
+
+        case kSymSegment:
+            Pending();
+            operand = g_Token;
+            operand.value = 0;
+            return Step::Operand;
+
+        case 42: case 43: case 47: case 48: case kSymCodeLabel:
+        case 45: case kSymTypedDataLabel:
+        case 87: case 88: case 89: case 90: case 91: {
+            if (g_Token.Flags() & kNotFinalFlag)
+                Pending();
+            if (kind == kSymCodeLabel)
+                g_ExprCodeLabelUsed = 1;
+            operand = g_Token;
+            if (kind == 45 || kind == kSymTypedDataLabel)
+                operand.SetKind(kSymTypedDataLabel);
+            else if (kind >= 87)
+                operand.SetKind(kSymDataLabel);
+            else
+                operand.SetKind(kSymCodeLabel);
+            return Step::Operand;
+        }
+
+        case kSymEqu:
+            if (g_ExprTrackRegister)
+                g_ExprNamedRegister = g_CurSymbol ? static_cast<SymbolHead*>(g_CurSymbol)
+                                                  : static_cast<SymbolHead*>(g_CurKeyword);
+            operand = g_Token;
+            operand.SetKind(0);
+            return Step::Operand;
+
+        case kSymDataLabel:
+            operand = g_Token;
+            operand.value &= 0xFFFF;
+            return Step::Operand;
+
+        default:
+            SkipError(msg::Need_Value);
+        }
+    }
+}
+
+// The pending rules: a pending symbol only as an added term, and only one in the expression.
+void Core::Pending()
+{
+    if (prefix_.restriction || g_TokenRefMode == 0) {
+        AsmReportCurrentSymbolUndefined();
+        Bail();
+    }
+    if (++g_ExprUndefinedCount > 1)
+        AbortError(msg::Two_Undef);
+    pending_ = 1;
+}
+
+void Core::ScanAfterOperand()
+{
+    AsmNextToken();
+    g_TokenRefMode = savedMode_;
+    CheckStopped();
+}
+
+void Core::EndWithBit(ExprValue& operand)
+{
+    if (prefix_.restriction || prefix_.attributeGiven || operatorCount_ > 0)
+        SkipError(msg::No_Operator);
+    operand.value &= kExprBitValueMask;
+    ScanAfterOperand();
+    // Nor may an operator follow it.
+    if ((g_Token.Kind() == kTokOperator && AsmOperatorPrecedence(g_Token) < kAssignPrecedence) ||
+        TokenIsChar('?'))
+        SkipError(msg::No_Operator);
+}
+
+void Core::FinishOperand(ExprValue& operand)
+{
+    const Prefix p = prefix_;
+    prefix_ = Prefix{};
+    if (p.logical)
+        operand.value = operand.value == p.k ? p.a : p.b;
+    else
+        operand.value = (p.negate ? 0u - operand.value : operand.value) + p.c;
+    if (p.attribute != kNoAttribute) {
+        // The check converts the value as its kind prescribes and tests the class of what it converts.
+        const int savedPatchKind = g_PatchKind;
+        g_PatchKind = operand.Kind();
+        AsmCallFixupCheck(p.attribute, operand);
+        g_PatchKind = savedPatchKind;
+        CheckStopped();
+    }
+    if (p.mode == 1)
+        operand.value &= kExprPrefixMask;
+    g_ExprTrackRegister = 0;
+    ScanAfterOperand();
+}
+
+void Core::PushOperand(const ExprValue& operand)
+{
+    if (operandCount_ >= kExprStackSize)
+        FatalError(msg::Inter_Error);
+    operands_[operandCount_++] = operand;
+}
+
+void Core::ReduceTop()
+{
+    const ExprValue op = operators_[--operatorCount_];
+    const uint32_t id = op.third;
+    const AsmOperatorRoutine routine = id < static_cast<uint32_t>(kOperatorCount) ? k_OperatorRoutines[id] : nullptr;
+    if (operandCount_ < 2 || !routine)
+        FatalError(msg::Inter_Error);
+    routine(operands_[operandCount_ - 2], operands_[operandCount_ - 1]);
+    CheckStopped();
+    --operandCount_;
+}
+
+void Core::ReduceAll()
+{
+    while (operatorCount_ > 0)
+        ReduceTop();
+}
+
+bool Core::Conditional(ExprValue& result)
+{
+    ReduceAll();
+    // A pending condition would be decided as 0 now and never again.
+    if (pending_)
+        SkipError(msg::Need_Value);
+    const bool takeFirst = operands_[0].value != 0;
+
+    // Both branches are evaluated; the one not taken records no fixup and counts no pending symbol, since its
+    // symbols do not reach the field.
+    auto branch = [this](bool taken, int* branchPending) {
+        const int countBefore = g_ExprUndefinedCount;
+        ExprValue v;
+        if (taken || savedMode_ < 5) {
+            v = AsmEvalExprCore();
+        } else {
+            IntRestore mode(g_TokenRefMode);
+            g_TokenRefMode = 1;
+            v = AsmEvalExprCore();
+        }
+        *branchPending = g_ExprPending;
+        if (!taken) {
+            g_ExprUndefinedCount = countBefore;
+            *branchPending = 0;
+        }
+        return v;
+    };
+    int firstPending = 0;
+    int secondPending = 0;
+    const ExprValue first = branch(takeFirst, &firstPending);
+    if (!TokenIsChar(':'))
+        RecoverError(msg::Miss_Colon);
+    const ExprValue second = branch(!takeFirst, &secondPending);
+
+    const ExprValue chosen = takeFirst ? first : second;
+    if (IsBitKind(chosen.Kind())) {
+        result = chosen;
+        result.value &= kExprBitValueMask;
+        return true;
+    }
+    if (!IsOperandKind(chosen.Kind()))
+        FatalError(msg::Inter_Error);
+    operands_[0] = chosen;
+    pending_ = takeFirst ? firstPending : secondPending;
+    return false;
+}
+
+void Core::Builtin(ExprValue& operand)
+{
+    const int which = static_cast<int>(g_Token.value);
+    switch (which) {
+    case kBuiltinInt:
+    case kBuiltinBit:
+    case kBuiltinField:
+        AsmEvalBitArgument(operand, which);
+        return;
+    case kBuiltinSys:
+        AsmBuiltinSys(operand);
+        return;
+    case kBuiltinFileSize:
+        if (!g_ExprHooks.fileSize)
+            SkipError(msg::Need_Value);
+        g_ExprHooks.fileSize(operand);
+        CheckStopped();
+        return;
+    case kBuiltinSinFF:
+        AsmBuiltinSinFF(operand);
+        return;
+    case kBuiltinSetGlobalInt:
+        AsmBuiltinSetGlobalInt(operand);
+        return;
+    case kBuiltinDefined:
+        AsmBuiltinDefined(operand);
+        return;
+    case 8: case 9: case 10:
+        SkipError(msg::Cmd_X_here);
+    case kBuiltinHigh:
+    case kBuiltinLow:
+        AsmEvalByteSelect(operand, which == kBuiltinHigh ? 21 : 20);
+        // A pending symbol inside is patched through the byte's own fixup kind, so it follows the pending rules
+        // of the expression around it like a parenthesised part.
+        pending_ = g_ExprPending;
+        if (pending_ && prefix_.restriction)
+            SkipError(msg::Undef_Symbol);
+        return;
+    default:
+        SkipError(msg::Need_Value);
+    }
+}
+
+// After an entry's recovery point: a stop of the assembly abandons the statement as well.
+void UnwindEntry()
+{
+    g_RecoveryMode = 0;
+    if (g_AsmStopped) {
+        g_AsmPassDone = 1;
+        AsmAbortStatement();
+    }
+}
+
+}  // namespace
+
+// ---- entries --------------------------------------------------------------------------------------------------
+
+ExprValue AsmEvalExprCore()
+{
+    CoreDepth depth;
+    Core core;
+    try {
+        return core.Run();
+    } catch (const ExprBail&) {
+        if (s_coreDepth > 1)
+            throw;
+        g_ExprPending = 0;
+        return ExprValue{};
+    }
+}
+
+ExprValue AsmEvalExpr()
+{
+    ExprValue result;
+    const int abandoned = AsmWithRecovery([&result] {
+        g_TokenRefMode = 0;
+        g_RecoveryMode = 1;
+        result = AsmEvalExprCore();
+        if (TokenIsChar(')') && g_MultiLineMode == 0)
+            AsmErrorSkipStatement(msg::Detrop_SEnd);
+    });
+    if (abandoned)
+        result = ExprValue{};
+    UnwindEntry();
+    g_LastOperandValue = result.value;
+    return result;
+}
+
+int AsmEvalParenExpr()
+{
+    while (AsmCharClass(g_CurChar) & kCharBlank)
+        AsmReadChar();
+    if (g_CurChar == '(') {
+        AsmReadChar();
+        uint32_t value = 0;
+        AsmWithRecovery([&value] {
+            g_TokenRefMode = 0;
+            g_RecoveryMode = 1;
+            const ExprValue v = AsmEvalExprCore();
+            if (!TokenIsChar(')'))
+                AsmErrorSkipStatement(msg::Miss_SEnd);
+            value = v.value;
+        });
+        UnwindEntry();
+        return static_cast<int>(value);
+    }
+    AsmNextTokenMode0();
+    if (g_Token.Kind() != kTokNumber && g_Token.Kind() != kSymEqu) {
+        AsmErrorRecover(msg::Need_Value);
+        return 0;
+    }
+    return static_cast<int>(g_Token.value);
+}
+
+ExprValue AsmEvalOperand(int kind)
+{
+    // The hook makes a pending symbol of the operand record a fixup of this kind; a kind without a hook of its
+    // own gets that behaviour.
+    if (!AsmCallFixupHook(kind))
+        g_TokenRefMode = kind;
+    ExprValue result;
+    const int abandoned = AsmWithRecovery([&result] {
+        g_RecoveryMode = 1;
+        result = AsmEvalExprCore();
+    });
+    if (abandoned)
+        result = ExprValue{};
+    UnwindEntry();
+    g_PatchKind = g_ExprUndefinedCount != 0 ? kExprPendingKind : result.Kind();
+    if (result.Kind() != kExprPendingKind)
+        result.SetKind(0);
+    g_LastOperandValue = result.value;
+    AsmCallFixupCheck(kind, result);
+    return result;
+}
+
+// ---- built-in functions ---------------------------------------------------------------------------------------
+
+void AsmEvalByteSelect(ExprValue& operand, int kind)
+{
+    ScanPlain();
+    if (!TokenIsChar('('))
+        AbortError(msg::Miss_SStart);
+    ExprValue v;
+    {
+        IntRestore recovery(g_RecoveryMode);
+        g_TokenRefMode = kind;
+        g_RecoveryMode = 1;
+        v = AsmEvalExprCore();
+    }
+    if (!TokenIsChar(')'))
+        AbortError(msg::Miss_SEnd);
+    g_PatchKind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
+    v.SetKind(0);
+    AsmCallFixupCheck(kind, v);
+    CheckStopped();
+    operand = v;
+}
+
+void AsmEvalBitArgument(ExprValue& operand, int which)
+{
+    ScanPlain();
+    if (!TokenIsChar('('))
+        AbortError(msg::Miss_SStart);
+    uint32_t bit = 0;
+    {
+        // The value is used now: every name in the argument must be defined.
+        IntRestore mode(g_TokenRefMode);
+        IntRestore recovery(g_RecoveryMode);
+        g_TokenRefMode = 0;
+        g_RecoveryMode = 3;
+        const ExprValue v = AsmEvalExprCore();
+        if (IsBitKind(v.Kind())) {
+            if (!TokenIsChar(')'))
+                AbortError(msg::Miss_SEnd);
+            bit = v.value & kExprBitValueMask;
+        } else {
+            if (!TokenIsChar('.'))
+                AbortError(msg::Need_Bit);
+            if (v.value >= 0x100)
+                AbortError(msg::Over_0x100);
+            if (g_TokenAfterBlank)
+                AbortError(msg::Detrop_Space);
+            g_RecoveryMode = 1;
+            const ExprValue number = AsmEvalExprCore();
+            if (number.value > kExprMaxBitNumber)
+                AbortError(msg::Over_Bit2_Range);
+            if (!TokenIsChar(')'))
+                AbortError(msg::Miss_SEnd);
+            bit = v.value | number.value << 16;
+        }
+    }
+    const uint32_t bitNumber = (bit >> 16) & 0xF;
+    switch (which) {
+    case kBuiltinInt: SetNumberOperand(operand, bit & 0xFFFF); break;
+    case kBuiltinBit: SetNumberOperand(operand, bitNumber); break;
+    default: SetNumberOperand(operand, 1u << bitNumber); break;
+    }
+}
+
+void AsmBuiltinSys(ExprValue& operand)
+{
+    ScanPlain();
+    if (!TokenIsChar('('))
+        AbortError(msg::Miss_SStart);
+    if (!AsmScanName(kScanIdentifier) || !AsmNameEquals(g_NameStart, "RAM_SIZE"))
+        AbortError(msg::Syntax_Error);
+    ScanPlain();
+    if (!TokenIsChar(')'))
+        AbortError(msg::Miss_SEnd);
+    SetNumberOperand(operand, ChipAttributes::RamSize);
+    g_ExprCodeLabelUsed = 1;
+}
+
+void AsmBuiltinSinFF(ExprValue& operand)
+{
+    const long double x = static_cast<long double>(EvalPlainArgument());
+    const long double y = std::sin(x * 3.1415926535L * 0.005555555555555556L) * 128.0L + 127.0L;
+    SetNumberOperand(operand, y < 0 ? 0u : static_cast<uint32_t>(std::trunc(y)));
+}
+
+void AsmBuiltinSetGlobalInt(ExprValue& operand)
+{
+    const uint32_t value = EvalPlainArgument();
+    SetNumberOperand(operand, g_GlobalIntRegister);
+    g_GlobalIntRegister = value;
+}
+
+void AsmBuiltinDefined(ExprValue& operand)
+{
+    ScanPlain();
+    if (!TokenIsChar('('))
+        FatalError(msg::Miss_SStart);
+    // The name is read as at the start of a statement (so a '#' name is a name) and records no reference.
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+    ScanPlain();
+    if (AsmTokenIsLineEnd())
+        FatalError(msg::Miss_SEnd);
+    const uint32_t defined = g_Token.Kind() == kSymUndefined ? 0u : 1u;
+    ScanPlain();
+    if (!TokenIsChar(')'))
+        FatalError(msg::Miss_SEnd);
+    SetNumberOperand(operand, defined);
+}
+
+void AsmReportCurrentSymbolUndefined()
+{
+    SymbolRecord* s = g_CurSymbol;
+    if (!s) {
+        AsmErrorAbort(msg::Undef_Symbol);
+        return;
+    }
+    if (s->flags & kSymFlagUndefReported) {
+        g_AsmOutputValid = 0;
+        AsmAbortStatement();
+        return;
+    }
+    s->flags |= kSymFlagUndefReported;
+    const std::string text = std::string("\"") + s->GetName() + "\" is Undefine !!!";
+    AsmErrorTextAbort(text.c_str());
+}
+
+void AsmResetExprState()
+{
+    g_ExprUndefinedCount = 0;
+    g_ExprPending = 0;
+    g_LastOperandValue = 0;
+    g_ExprCodeLabelUsed = 0;
+    g_LastDollarValue = 0;
+    g_ExprNamedRegister = nullptr;
+    g_RecoveryMode = 0;
+    s_coreDepth = 0;
+}
+
+namespace {
+// The operator routines live in their own file; installing them from here also keeps that file in every program
+// that evaluates expressions.
+struct ExprInit {
+    ExprInit() { AsmInstallOperatorRoutines(); }
+};
+ExprInit g_exprInit;
+}  // namespace

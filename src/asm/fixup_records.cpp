@@ -1,0 +1,125 @@
+#include "asm/fixup_records.h"
+
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "build/build_globals.h"
+#include "chip/program_image.h"
+
+FixupLineEdit g_FixupLineEdit;
+
+namespace {
+uint32_t CurrentListIndex()
+{
+    return g_ListState == 2 ? g_ListRecordCount : kNoListIndex;
+}
+}  // namespace
+
+// ---- recording ------------------------------------------------------------------------------------------------
+
+void FixupRecord::SetHere()
+{
+    SetHereKind(g_TokenRefMode);
+}
+
+void FixupRecord::SetHereKind(int kind)
+{
+    address = static_cast<int32_t>(g_LocationCounter);
+    SetKindWord(kind, CurrentListIndex());
+    line = static_cast<int32_t>(g_CurLine);
+    file = static_cast<uint16_t>(g_CurFile);
+}
+
+void AsmFixupKindHook(int kind)
+{
+    g_TokenRefMode = kind;
+}
+
+bool AsmRepointLastReference(SymbolRecord* symbol)
+{
+    FixupRecord* last = AsmLastReferenceSlot(symbol);
+    if (!last)
+        return false;
+    last->address = static_cast<int32_t>(g_LocationCounter);
+    last->SetKindWord(last->Kind(), CurrentListIndex());
+    return true;
+}
+
+// ---- chain-walk callbacks ---------------------------------------------------------------------------------------
+
+void AsmStoreValueWord(FixupRecord& record)
+{
+    if (record.address < 0 || static_cast<uint32_t>(record.address) >= kCodeAddressCount)
+        return;
+    *ImgGetCodeWordPtr(static_cast<uint32_t>(record.address)) = static_cast<uint16_t>(g_PatchValue);
+    AsmFixupRefreshListing(record, 1);
+}
+
+void AsmCopyReferenceToCurrentSymbol(FixupRecord& record)
+{
+    if (g_CurSymbol)
+        g_CurSymbol->AddReferenceRecord(record);
+}
+
+void AsmShiftFixupLine(FixupRecord& record)
+{
+    if (record.file != g_FixupLineEdit.file || record.line < g_FixupLineEdit.firstLine)
+        return;
+    record.line += g_FixupLineEdit.delta;
+}
+
+void AsmRemapFixupLine(FixupRecord& record)
+{
+    if (record.file != g_FixupLineEdit.file || record.line < 0)
+        return;
+    // The map covers the lines below its size; both the delta and the vector bound it.
+    const int64_t size = g_FixupLineEdit.delta < 0 ? 0 : g_FixupLineEdit.delta;
+    const int64_t line = record.line;
+    if (line >= size || static_cast<size_t>(line) >= g_FixupLineEdit.map.size())
+        return;
+    const int32_t entry = g_FixupLineEdit.map[static_cast<size_t>(line)];
+    record.line = (entry == 0 && line != 0) ? -2 : entry;
+}
+
+// ---- application ----------------------------------------------------------------------------------------------
+
+bool AsmFixupClassAllows(uint8_t classBits)
+{
+    return (AsmSymbolKindClass(g_PatchKind) & classBits) != 0;
+}
+
+void AsmReportLinkFixupError(int id)
+{
+    const std::string text = AsmMessageText(id);
+    g_ErrorSeen = 1;
+    AsmOutputLine(nullptr, 0, text, 2);
+    if (g_ErrFile)
+        std::fputs((text + "\n").c_str(), g_ErrFile);
+    g_AsmOutputValid = 0;
+}
+
+void AsmFixupError(int id, const FixupRecord& record)
+{
+    if (g_FixupLinking) {
+        AsmReportLinkFixupError(id);
+        return;
+    }
+    AsmErrorAt(id, ReportPosition{static_cast<uint32_t>(record.line), static_cast<uint32_t>(record.file)});
+}
+
+void AsmFixupRefreshListing(const FixupRecord& record, int words)
+{
+    if (!g_BuildListing || g_FixupLinking || record.ListIndex() == kNoListIndex || !g_ListRecords ||
+        record.address < 0)
+        return;
+    for (int i = 0; i < words; ++i) {
+        const uint32_t index = record.ListIndex() + static_cast<uint32_t>(i);
+        const uint32_t address = static_cast<uint32_t>(record.address) + static_cast<uint32_t>(i);
+        if (index >= kListRecordCount || address >= kCodeAddressCount)
+            return;
+        g_ListRecords[index].code = static_cast<uint16_t>(ImgGetCodeWord(address));
+    }
+}

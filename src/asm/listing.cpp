@@ -1,0 +1,302 @@
+#include "asm/listing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "asm/asm_globals.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "build/build_globals.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "platform/paths.h"
+
+namespace {
+
+// NAME.LS0 and its output buffer: the reader hands over one line at a time, and the buffer keeps that from
+// costing a file write per line.
+constexpr size_t kOutBufferSize = 512;
+
+std::FILE* s_ls0 = nullptr;
+std::string s_ls0Path;
+uint8_t s_outBuffer[kOutBufferSize];
+size_t s_outLength = 0;
+bool s_ls0Failed = false;   // a write to NAME.LS0 failed: the listing it would give is incomplete
+uint32_t s_lineCount = 0;   // source lines written to NAME.LS0
+
+bool WriteOutBuffer()
+{
+    if (s_outLength > 0 && s_ls0 != nullptr && !s_ls0Failed &&
+        std::fwrite(s_outBuffer, 1, s_outLength, s_ls0) != s_outLength)
+        s_ls0Failed = true;
+    s_outLength = 0;
+    return !s_ls0Failed;
+}
+
+void PutByte(uint8_t b)
+{
+    if (s_outLength == kOutBufferSize)
+        WriteOutBuffer();
+    s_outBuffer[s_outLength++] = b;
+}
+
+void CloseTemp()
+{
+    if (s_ls0 != nullptr) {
+        std::fclose(s_ls0);
+        s_ls0 = nullptr;
+        std::remove(s_ls0Path.c_str());
+    }
+    s_ls0Path.clear();
+    s_outLength = 0;
+    s_ls0Failed = false;
+    s_lineCount = 0;
+}
+
+// The word after a two-word jump or call shows no cycle text on a chip with a long ROM.
+bool StartsTwoWordPair(uint16_t word)
+{
+    return (word & 0x8000) != 0 || word == 0x3C00 || word == 0x3D00;
+}
+
+// One listing line's prefix.
+std::string Prefix(const ListRecord& record, uint32_t number, bool* afterPair)
+{
+    char text[96];
+    const unsigned n = number;
+    const unsigned value = static_cast<uint32_t>(record.value);
+    const unsigned word = record.code;
+    if (record.kind != 4)
+        *afterPair = false;
+    switch (record.kind) {
+    case 1:
+        std::snprintf(text, sizeof text, " %5u  %04X D             ", n, value);
+        break;
+    case 2:
+        std::snprintf(text, sizeof text, " %5u  %04X C             ", n, value);
+        break;
+    case 4:
+        if (*afterPair) {
+            std::snprintf(text, sizeof text, " %5u  %06X   %04X  ", n, value, word);
+            *afterPair = false;
+        } else {
+            std::snprintf(text, sizeof text, " %5u  %06X   %04X(%s)  ", n, value, word,
+                          AsmListCycles(record.code));
+            *afterPair = ChipAttributes::LongRomSize != 0 && StartsTwoWordPair(record.code);
+        }
+        break;
+    case 5:
+        std::snprintf(text, sizeof text, " %5u  %04X O   %04X      ", n, value, word);
+        break;
+    case 7:
+        std::snprintf(text, sizeof text, " %5u  E %08X         ", n, value);
+        break;
+    default:  // 0, a line without a word
+        std::snprintf(text, sizeof text, " %5u  %06X             ", n, value);
+        break;
+    }
+    return text;
+}
+
+// Reads one whole line (without its line end); false at the end of the file.
+bool ReadWholeLine(std::FILE* file, std::string& line)
+{
+    line.clear();
+    if (file == nullptr)
+        return false;
+    int c;
+    bool any = false;
+    while ((c = std::getc(file)) != EOF) {
+        any = true;
+        if (c == '\n')
+            return true;
+        line.push_back(static_cast<char>(c));
+    }
+    return any;
+}
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------------------------------------
+
+bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    if (g_ListRecords == nullptr)
+        return false;
+    if (g_ListRecordCount >= kListRecordCount) {
+        AsmListOverflow();
+        return false;
+    }
+    ListRecord& r = g_ListRecords[g_ListRecordCount++];
+    r.value = value;
+    r.kind = kind;
+    r.spare = 0;
+    r.code = word;
+    return true;
+}
+
+void AsmListOverflow()
+{
+    g_ListState = 0;
+    if (g_ListOverflowReported)
+        return;
+    g_ListOverflowReported = 1;
+    AsmWarning(msg::Over_List);
+}
+
+void AsmListMarkPairStart()
+{
+    g_DbPairRecord = g_ListRecordCount;
+    g_DbPairAddress = g_LocationCounter;
+}
+
+void AsmListAppendRecord(uint16_t word)
+{
+    if (g_ListRecordCount >= kListRecordCount) {
+        AsmListOverflow();
+        return;
+    }
+    // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
+    // behind the current record (left over from elsewhere) is never followed.
+    const bool paired = g_DataBlockOpen && g_DbPairMode;
+    const bool merging = paired && g_DbPairMerge && g_DbPairRecord < g_ListRecordCount && g_LocationCounter > 0;
+    uint32_t saved = 0;
+    if (merging) {
+        // The second byte rewrites the record of the pair's word, one address back.
+        saved = g_ListRecordCount;
+        g_ListRecordCount = g_DbPairRecord;
+        --g_LocationCounter;
+    } else if (paired && g_DbPairIndex == 1) {
+        AsmListMarkPairStart();
+    }
+    g_LocationMark = g_LocationCounter;
+    AsmListAddRecord(static_cast<int32_t>(g_LocationCounter), g_SegmentKind, word);
+    ++g_LocationMark;
+    if (merging) {
+        // The line of the second DB gets a record of its own without a word.
+        g_ListRecordCount = saved;
+        AsmListAddRecord(static_cast<int32_t>(g_LocationMark), 0, 0);
+        ++g_LocationCounter;
+        AsmListMarkPairStart();
+    }
+}
+
+// ---- the temporary listing ------------------------------------------------------------------------------------------
+
+bool AsmListTempOpen()
+{
+    return s_ls0 != nullptr;
+}
+
+void AsmOpenListTemp(const std::string& target, bool listing)
+{
+    CloseTemp();  // a temporary listing left open by a build that never finished
+    g_ListState = 0;
+    if (!listing)
+        return;
+    g_LineRingRead = 0;
+    g_LineRingWrite = 0;
+    g_ReaderHooks.flushListLine = AsmFlushListLine;
+    const std::string path = AppPathWithExt(target, "LS0");
+    s_ls0 = std::fopen(path.c_str(), "w+");
+    if (s_ls0 == nullptr) {
+        AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
+        return;
+    }
+    s_ls0Path = path;
+    g_ListState = 2;
+}
+
+void AsmFlushListLine()
+{
+    if (g_ListState != 2 || g_LineRing == nullptr)
+        return;
+    // The ring holds the finished line with its line end, and already the first character of the next line.
+    uint32_t read = g_LineRingRead % kLineRingSize;
+    const uint32_t write = g_LineRingWrite % kLineRingSize;
+    if (read == write)
+        return;
+    while (read != write) {
+        const uint8_t b = g_LineRing[read];
+        read = (read + 1) % kLineRingSize;
+        if (b == 10 || b == 0xFF)
+            break;
+        PutByte(b);
+    }
+    g_LineRingRead = read;
+    PutByte('\n');
+    ++s_lineCount;
+    // One source line per record: a line without a word gets an empty record, and a line with several words gets
+    // an empty line for each record beyond its first.
+    while (g_ListRecordCount < s_lineCount)
+        if (!AsmListAddRecord(static_cast<int32_t>(g_LocationMark), 0, 0))
+            return;
+    for (; s_lineCount < g_ListRecordCount; ++s_lineCount)
+        PutByte('\n');
+}
+
+bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count)
+{
+    if (lst == nullptr || g_ListRecords == nullptr)
+        return false;
+    count = std::min(count, kListRecordCount);
+    bool afterPair = false;
+    std::string line;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string prefix = Prefix(g_ListRecords[i], i + 1, &afterPair);
+        ReadWholeLine(ls0, line);
+        if (std::fwrite(prefix.data(), 1, prefix.size(), lst) != prefix.size() ||
+            (!line.empty() && std::fwrite(line.data(), 1, line.size(), lst) != line.size()) ||
+            std::fputc('\n', lst) == EOF)
+            return false;
+    }
+    return std::ferror(lst) == 0;
+}
+
+void AsmFinishListFile(const std::string& target)
+{
+    if (s_ls0 != nullptr && !g_BuildCancelled) {
+        const std::string lstPath = AppPathWithExt(target, "LST");
+        AtomicFileWriter writer(lstPath);
+        if (!writer.Open()) {
+            AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
+        } else {
+            bool ok = WriteOutBuffer() && std::fflush(s_ls0) == 0;
+            std::rewind(s_ls0);
+            ok = ok && AsmListMerge(writer.file(), s_ls0, g_ListRecordCount);
+            // A listing that could not be written whole leaves the old NAME.LST in place.
+            if (!ok || !writer.Commit()) {
+                writer.Abandon();
+                AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
+            }
+        }
+    }
+    CloseTemp();
+    g_ListState = 0;
+    if (g_ReaderHooks.flushListLine == AsmFlushListLine)
+        g_ReaderHooks.flushListLine = nullptr;
+}
+
+const char* AsmListCycles(uint16_t word)
+{
+    switch (word >> 8) {
+    case 0x0D: case 0x0E: case 0x0F: case 0x38: case 0x3C: case 0x3D: case 0x3F:
+        return "2";
+    case 0x06: case 0x07: case 0x15: case 0x16: case 0x25: case 0x26:
+        return "1+S";
+    default:
+        break;
+    }
+    switch (word & 0xF800) {
+    case 0x5000: case 0x5800: case 0x7000: case 0x7800:
+        return "1+S";
+    default:
+        break;
+    }
+    if ((word & 0xFE00) == 0x3A00 || (word & 0xFE00) == 0x3C00)
+        return "2";
+    if ((word & 0xC000) == 0x8000 || (word & 0xC000) == 0xC000)
+        return "2";
+    return "1";
+}

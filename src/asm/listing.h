@@ -1,0 +1,44 @@
+// The listing. While the source is read, the reader copies the characters of every line into the line ring of the
+// program image; at each line start AsmFlushListLine moves the finished line into the temporary file NAME.LS0,
+// one line per listing record. The emitters append the records (address, segment kind, code word) to the
+// program image's record array. At the end of the build AsmFinishListFile merges every record's prefix (line
+// number, address, code word, cycle count) with its source line into NAME.LST.
+//
+// Lines of any length are carried whole: NAME.LS0 holds each source line as one text line however long it is, and
+// the merge reads it back whole, so a long line never pushes its tail onto the records after it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Appends a record {value, kind, word} at the record count (0x80000 at most). False, with the listing switched
+// off (AsmListOverflow), when the array is full.
+bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word);
+// Appends the record of a data word at the listing address, following the DB pairing of a data block: the second
+// byte of a pair rewrites the record of the pair's word, and the line of the second DB gets an empty record.
+void AsmListAppendRecord(uint16_t word);
+// Called for the first DB of each pair in a data block: the pair's word will be listed at the current record
+// count and placed at the location counter.
+void AsmListMarkPairStart();
+// The listing ran full: listing off (state 0); the first time in a target, Over_List (58) as a warning.
+void AsmListOverflow();
+
+// Opens NAME.LS0 beside the target ("w+") when the build lists (`listing`: the build's g_BuildListing),
+// switches the listing on and wires the line flush into the reader. Failure: "Cannot open List-Tmp file %s ..."
+// through AsmOutputErrorf and no listing. Without listing: listing off, no file.
+void AsmOpenListTemp(const std::string& target, bool listing);
+// The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into NAME.LS0
+// and keeps source lines and listing records one to one. Does nothing unless the listing is on.
+void AsmFlushListLine();
+// End of every build: unless the build was cancelled, merges the records and NAME.LS0 into NAME.LST, which
+// replaces an older one only once it is complete. NAME.LS0 is closed and deleted in every case.
+void AsmFinishListFile(const std::string& target);
+// Writes `count` listing lines: record i's prefix with the line number i + 1, then one whole line of `ls0`.
+// False when a write fails (the merge stops there).
+bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count);
+// The cycle text of a code word: "1", "2" or "1+S".
+const char* AsmListCycles(uint16_t word);
+
+// True while NAME.LS0 is open.
+bool AsmListTempOpen();

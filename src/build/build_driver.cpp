@@ -1,0 +1,456 @@
+#include "build/build_driver.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/emit.h"
+#include "asm/keyword_tables.h"
+#include "asm/listing.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "build/build_globals.h"
+#include "build/output_files.h"
+#include "chip/chip_record.h"
+#include "chip/chip_select.h"
+#include "chip/program_image.h"
+#include "ice/ice_services.h"
+#include "platform/ascii.h"
+#include "platform/ide_services.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+
+namespace {
+
+// A chip whose description has ICE_MODE builds twice; a run never asks for more than one repetition, but the
+// request bit comes from chip data, so the repetitions are bounded all the same.
+constexpr uint32_t kMaxRepeatedRuns = 8;
+
+constexpr const char* kUndefChipName = "Undef Chip";
+constexpr const char* kRollingCodeSection = "Rolling Code";
+// The keys that `.ROLLING_CODE` writes into its section.
+constexpr std::string_view kRollingCodeKeys[] = {"Address", "Word_Length", "Order", "Format", "Count", "Step"};
+
+// The message file of the running target: written to a temporary file beside NAME.ERR and renamed over it at the
+// end of the target.
+std::unique_ptr<AtomicFileWriter> s_errWriter;
+std::string s_errPath;
+bool s_errFailed = false;  // the message file was asked for and could not be made or written
+
+void CloseAsmCmdLog()
+{
+    if (g_AsmCmdLogFile) {
+        std::fclose(g_AsmCmdLogFile);
+        g_AsmCmdLogFile = nullptr;
+    }
+}
+
+// Removes a file; a folder of that name is left alone (std::remove would take an empty one away).
+void RemoveFile(const std::string& path)
+{
+    if (!path.empty())
+        ::unlink(path.c_str());
+}
+
+// Runs a part of the build that may abandon statements or fail on memory. Whatever escapes it stops the
+// assembly instead of ending the program.
+template <class Body>
+void RunGuarded(Body&& body)
+{
+    try {
+        body();
+    } catch (const AsmAbandon&) {
+        AsmStopAssembly();
+    } catch (const std::exception& e) {
+        AsmOutputErrorf("The build was stopped: %s", e.what());
+        AsmStopAssembly();
+    }
+}
+
+std::string_view TrimLine(std::string_view line)
+{
+    return AsciiTrim(line);
+}
+
+}  // namespace
+
+// ---- entries ----------------------------------------------------------------------------------------------------
+
+void BuildAssemble(int selector, int keepTarget, int followUp)
+{
+    g_BuildWriteOutputs = 1;
+    g_BuildListing = 1;
+
+    if (!g_ProjectOpen) {
+        // Without an editor (the command line, the tests) there is no focused view to take a target from: the
+        // target stays as it was set.
+        if (g_TargetPath.empty()) {
+            g_LastBuildOk = 0;
+            return;
+        }
+    }
+    (void)keepTarget;
+
+    // Every build here is a rebuild: the image of the last build can no longer be used.
+    g_LastImagePath.clear();
+
+    g_BuildInProgress = 1;
+    g_BuildSourceSelector = selector;
+    g_BuildFollowUp = followUp;
+    BuildRunRequest();
+}
+
+void BuildRunRequest()
+{
+    BuildRunWithRetry(BuildTarget, g_TargetPath);
+    g_BuildInProgress = 0;
+}
+
+void BuildRunWithRetry(BuildStep step, const std::string& target)
+{
+    g_BuildRunFlags = 0;
+    step(target);
+    while (g_LastBuildOk && (g_BuildRunFlags & kBuildRunRerun)) {
+        uint32_t count = g_BuildRunFlags >> kBuildRunCountShift;
+        if (count + 1 >= kMaxRepeatedRuns)
+            break;
+        g_BuildRunFlags = (count + 1) << kBuildRunCountShift | kBuildRunNoOptionWindow;
+        step(target);
+    }
+    g_BuildRunFlags = 0;
+}
+
+void BuildTarget(const std::string& target)
+{
+    CloseAsmCmdLog();
+    g_SimRunLogName = AppPathWithExt(g_TargetPath, "LOG");
+    g_SimRunLogMode = "at";
+
+    const bool errFileOk = BuildOpenErrFile();
+    if (!g_ProjectBuildActive)
+        BuildBeginTarget(target);
+    if (!errFileOk)
+        AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
+
+    if (!g_ProjectOpen)
+        g_BuildKeepIni = 0;
+
+    g_LastBuildOk = BuildAssembleTarget(target);
+
+    if (!g_ProjectBuildActive)
+        BuildEndTarget();
+    BuildFinishErrFile();
+    CloseAsmCmdLog();
+
+    // A build whose message file was asked for and is missing did not deliver its result.
+    if (s_errFailed)
+        g_LastBuildOk = 0;
+}
+
+int BuildAssembleTarget(const std::string& target)
+{
+    const std::string name = target;
+    const std::string ini = BuildIniPath(name);
+    if (ini.empty()) {
+        // Every file of a build is named by replacing the target's extension (NAME.INI, NAME.LST, the image
+        // files), and a name without one is not a source that a build makes files for. The callers that take a
+        // name from the user refuse such a name first with their own message (the command line says "The
+        // filename can't be accessed !!!"), so the build ends here as failed without a second message. The
+        // output is marked invalid so that the message file does not end in "Success" for a build that did
+        // not run.
+        g_AsmOutputValid = 0;
+        return 0;
+    }
+    BuildPrepareIniFile(ini);
+
+    BuildResetAssembler();
+    BuildResetChipState();
+    AsmOpenListTemp(g_TargetPath, g_BuildListing != 0);
+
+    RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
+    return BuildFinishAssembly(name);
+}
+
+// ---- resets -------------------------------------------------------------------------------------------------------
+
+void BuildResetAssembler()
+{
+    AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
+    if (g_SimRam)
+        std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
+
+    AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
+    g_PostAssemblyRoutine = nullptr;
+    g_CurLine = 0;
+    g_CurFile = 0;
+
+    AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
+    g_SegmentKind = 4;      // .CODE
+    g_LocationCounter = 0;
+    g_LocationMark = 0;
+
+    AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
+    AsmResetTokenizerState();
+    g_AsmSourceFiles.clear();
+    g_DataBlockOpen = 0;
+    g_RecoveryMode = 0;
+    g_PatchKind = 0;
+    g_PatchFailed = 0;
+    g_ExprTrackRegister = 0;
+    AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+}
+
+void BuildResetChipState()
+{
+    AsmInstallDirectiveTables();
+    g_ChipRecord.Clear();
+    g_ChipName = kUndefChipName;
+    // The source can name the chip through this text symbol; it stays empty until a chip is selected.
+    if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
+        AsmSetSymbolKindValue(name, kSymTextEqu, 0);
+        if (g_ChipSelectHooks.defineTextMacro)
+            g_ChipSelectHooks.defineTextMacro(name, "");
+    }
+}
+
+// ---- message file -------------------------------------------------------------------------------------------------
+
+bool BuildOpenErrFile()
+{
+    if (s_errWriter) {
+        g_ErrFile = nullptr;
+        s_errWriter.reset();
+    }
+    s_errFailed = false;
+    s_errPath = AppPathWithExt(g_TargetPath, "ERR");
+    RemoveFile(s_errPath);
+    if (!g_CfgReport)
+        return true;
+
+    auto writer = std::make_unique<AtomicFileWriter>(s_errPath);
+    if (!writer->Open()) {
+        s_errFailed = true;
+        return false;
+    }
+    s_errWriter = std::move(writer);
+    g_ErrFile = s_errWriter->file();
+    return true;
+}
+
+bool BuildFinishErrFile()
+{
+    if (!s_errWriter)
+        return !s_errFailed;
+    if (g_AsmOutputValid)
+        s_errWriter->Write("\nSuccess", 8);
+    g_ErrFile = nullptr;
+    const bool committed = s_errWriter->Commit();
+    s_errWriter.reset();
+    if (!committed) {
+        s_errFailed = true;
+        AsmOutputErrorf("Cannot write output file %s ...", s_errPath.c_str());
+    }
+    return committed;
+}
+
+// ---- begin and end of a target ------------------------------------------------------------------------------------
+
+void BuildBeginTarget(const std::string& target)
+{
+    UiClearBuildPane();
+    g_BuildLinesPosted = 0;
+    g_WarningCount = 0;
+    g_ErrorCount = 0;
+    AsmOutputLine(nullptr, 0, "Compile ...", 0);
+    AsmEmitBeginTarget();
+    RemoveFile(AppPathReplaceName(target, kBuildIceLogName));
+}
+
+void BuildReportSizes()
+{
+    const int used = static_cast<int>(g_UsedSize);
+    const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
+    const bool overflow = g_EmitOverflowReported != 0;
+    if (g_IceChipModel != 0) {
+        // The voice ROM is the part of the usable ROM above the program ROM.
+        const int romSize = static_cast<int>(ChipAttributes::RomSize);
+        const int usable = static_cast<int>(g_ChipRecord.romSize);
+        const int vromSize = usable - romSize;
+        const int vromUsed = used - romSize;
+        const int vromFree = usable - used;
+        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(), vromSize, userRom);
+        if (overflow) {
+            AsmOutputPrintf("The program need vrom size : %d, prom size : %d", vromUsed, used);
+        } else {
+            AsmOutputPrintf("The program has used vrom size : %d, prom size : %d [0x%X]", vromUsed, used,
+                            static_cast<unsigned>(used));
+            AsmOutputPrintf("The program remain free vrom size : %d, prom size : %d for use", vromFree,
+                            userRom - used);
+        }
+        return;
+    }
+    AsmOutputPrintf("Chip %s has maximum program ROM size : %d", g_ChipName.c_str(), userRom);
+    if (overflow) {
+        AsmOutputPrintf("The program need size : %d", used);
+    } else {
+        AsmOutputPrintf("The program has used size : %d [0x%X]", used, static_cast<unsigned>(used));
+        AsmOutputPrintf("The program remain free size : %d for use", userRom - used);
+    }
+}
+
+void BuildEndTarget()
+{
+    BuildReportSizes();
+    g_BuildHadMessages = (g_ErrorCount != 0 || g_WarningCount != 0) ? 1 : 0;
+    g_CurLine = 0;
+    g_CurFile = 0;
+}
+
+// ---- NAME.INI -----------------------------------------------------------------------------------------------------
+
+std::string BuildIniPath(const std::string& target)
+{
+    if (AppSplitPath(target).ext.empty())
+        return {};
+    return AppPathWithExt(target, "INI");
+}
+
+void BuildPrepareIniFile(const std::string& iniPath)
+{
+    g_BuildIniFound = 0;
+    if (!AppFileExists(iniPath))
+        return;
+    g_BuildIniFound = 1;
+    IceReadRollingCodeIni(iniPath);
+
+    bool anySet = false;
+    for (int i = 0; i < IceRollingCodeWordCount(); ++i)
+        anySet = anySet || g_IceRollingCode[i] != 0;
+    if (!anySet)
+        return;
+    // The first backup keeps the counter the programming tool had reached; it is never overwritten.
+    const std::string backup = iniPath + ".backup";
+    if (AppFileExists(backup) || AppFindFileNoCase(backup))
+        return;
+    if (std::optional<std::string> bytes = ReadWholeFile(iniPath))
+        WriteFileAtomic(backup, *bytes);
+}
+
+bool BuildIniHoldsOnlyRollingCode(const std::string& iniPath)
+{
+    std::optional<std::string> data = ReadWholeFile(iniPath);
+    if (!data)
+        return false;
+    std::string_view text = *data;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+
+    bool inSection = false;
+    bool sawSection = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = TrimLine(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            std::size_t close = line.find(']');
+            if (close == std::string_view::npos || sawSection || close + 1 != line.size())
+                return false;
+            if (!AsciiEqualNoCase(AsciiTrim(line.substr(1, close - 1)), kRollingCodeSection))
+                return false;
+            inSection = sawSection = true;
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (!inSection || eq == std::string_view::npos)
+            return false;
+        std::string_view key = AsciiTrim(line.substr(0, eq));
+        bool known = false;
+        for (std::string_view k : kRollingCodeKeys)
+            known = known || AsciiEqualNoCase(key, k);
+        if (!known)
+            return false;
+    }
+    return sawSection;
+}
+
+bool BuildDropIniFile(const std::string& iniPath)
+{
+    if (g_BuildKeepIni || iniPath.empty())
+        return false;
+    // Only the file that builds write is taken away: a source named after a settings file (K7ASM.ASM beside
+    // K7ASM.INI) must not destroy them.
+    if (!BuildIniHoldsOnlyRollingCode(iniPath))
+        return false;
+    return ::unlink(iniPath.c_str()) == 0;
+}
+
+// ---- after the pass -------------------------------------------------------------------------------------------------
+
+int BuildFinishAssembly(const std::string& target)
+{
+    BuildDropIniFile(BuildIniPath(target));
+
+    RunGuarded([&] {
+        if (g_ChipRecord.familyIndex == 0) {
+            g_ReportPos = {};
+            AsmReportKeepPosition(msg::No_Chip);
+            AsmStopAssembly();
+        } else if (g_PostAssemblyRoutine && !g_AsmStopped) {
+            g_PostAssemblyRoutine();
+        }
+    });
+
+    // The USB emulator downloads the image of the last build for a chip it runs.
+    if (ChipAttributes::EB_ICE && g_CodeWords) {
+        std::memcpy(g_IceSavedCodeImage, g_CodeWords, sizeof g_IceSavedCodeImage);
+        g_IceUseSavedImage = 0;
+    }
+
+    // A .CATCH whose message never came.
+    if (g_ExpectedMessageId != msg::NULL_CATCH) {
+        ReportPosition at = g_ExpectedMessagePos;
+        g_ExpectedMessageId = msg::NULL_CATCH;
+        g_ExpectedMessagePos = {};
+        AsmErrorAt(msg::NO_CATCH, at);
+    }
+
+    if (g_AsmOutputValid) {
+        RunGuarded([] {
+            g_ReportPos = {};
+            AsmForEachSymbol([](SymbolRecord& symbol) {
+                if (symbol.kind == kSymUndefined)
+                    AsmReportUndefinedSymbol(&symbol);
+            });
+            // Labels that PUBLIC or EXTERN declared, that are used, and that the source never defined. A module
+            // of a project may leave them to the others.
+            if (!g_BuildLibraryTarget) {
+                // The list lives in the pool; the walk never takes more steps than the pool has records.
+                uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+                for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps)
+                    if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
+                        AsmReportUndefinedSymbol(s);
+            }
+        });
+    }
+
+    RunGuarded([&] { AsmFinishListFile(target); });
+    if (g_BuildWriteOutputs)
+        RunGuarded([&] { BuildWriteOutputs(target); });
+
+    g_RefBlockPool.FreeAll();
+    AsmFreeLocalSymbolLists();
+    return g_AsmOutputValid;
+}

@@ -1,0 +1,350 @@
+#include "chip/chip_select.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/keyword_tables.h"
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "build/build_globals.h"
+#include "chip/chip_attributes.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+ChipSelectHooks g_ChipSelectHooks;
+
+namespace {
+
+using namespace ChipAttributes;
+
+constexpr int kFamilyDescription = 38;  // a chip loaded from its description file
+constexpr int kFamilyPic = 39;          // after CHIP name, PIC
+
+// The chip whose user RAM above bank 0 starts 26 bytes further up.
+constexpr const char* kShiftedRamChip = "QL3P70L86";
+
+// Every failure of a selection ends the assembly.
+[[noreturn]] void Stop(int id)
+{
+    AsmFatal(id);
+    throw AsmAbandon{id};
+}
+
+// Runs a handler so that a stop raised outside any recovery point (a caller outside the source pass) ends the
+// handler instead of escaping it.
+template <class F>
+void RunHandler(F&& body)
+{
+    try {
+        body();
+    } catch (const AsmAbandon&) {
+        if (g_ErrorJmpStack.depth >= 0)
+            throw;
+    }
+}
+
+bool TokenIsComma()
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(',');
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool EndsWithIncNoCase(const std::string& name)
+{
+    return name.size() > 4 && AsmNameEquals(name.c_str() + name.size() - 4, ".INC");
+}
+
+// The name that the current token stands for, or nothing when it is a number or a character.
+bool TokenName(std::string& name)
+{
+    const int kind = g_Token.Kind();
+    if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar || !g_NameStart)
+        return false;
+    name = g_NameStart;
+    return !name.empty();
+}
+
+// (Re)defines a value symbol (kind 66).
+void DefineValueSymbol(const char* name, uint32_t value)
+{
+    SymbolRecord* s = AsmFindSymbolIf(
+        name, [](const SymbolRecord& r) { return r.kind == kSymUndefined || r.kind == kSymEqu; });
+    if (!s)
+        s = AsmDefineSymbol(name);
+    if (s)
+        AsmDefineValueKind(s, kSymEqu, static_cast<int32_t>(value));
+}
+
+// The next chip of the `@SEARCH_ALL_CHIP` walk: one file per build, in directory order, back to the first after
+// the last.
+std::string NextSearchAllChip()
+{
+    g_BuildRunFlags |= kBuildRunSearchAllChip;
+    const std::vector<std::string> files = ChipListDescriptionFiles();
+    // Without a chip file there is nothing to select: the walk would read past an empty list.
+    if (files.empty())
+        Stop(msg::Chip_Fail);
+    // The folder may have lost files since the last build.
+    size_t index = static_cast<size_t>(std::max(g_SearchAllIndex, 0));
+    if (index >= files.size())
+        index = 0;
+    const std::string& file = files[index];
+    ++index;
+    if (index >= files.size())
+        index = 0;
+    g_SearchAllIndex = static_cast<int>(index);
+    DefineValueSymbol(kSearchAllChipName, static_cast<uint32_t>(index));
+    return file.substr(0, file.size() - 4);
+}
+
+// Restores what the description load changes for its duration.
+struct LoadScope {
+    int savedListState = g_ListState;
+    uint32_t savedLine = g_CurLine;
+    uint32_t savedFile = g_CurFile;
+    LoadScope()
+    {
+        g_LoadingChipInc = 1;
+        if (g_ListState != 0)
+            g_ListState = 1;  // the description is not listed
+    }
+    ~LoadScope()
+    {
+        g_LoadingChipInc = 0;
+        g_ListState = savedListState;
+        g_CurLine = savedLine;
+        g_CurFile = savedFile;
+    }
+};
+
+void SelectChip(int fromBuild)
+{
+    std::string name;
+    if (!TokenName(name))
+        Stop(msg::Chip_Fail);
+
+    ChipResetAttributes();
+    if (AsmNameEquals(name.c_str(), kSearchAllChipName))
+        name = NextSearchAllChip();
+    if (!ChipLoadDescription(name))
+        Stop(msg::Chip_Fail);
+
+    if (fromBuild == 0) {
+        AsmNextToken();
+        if (TokenIsComma())
+            AsmNextToken();
+        if (!AsmTokenIsLineEnd()) {
+            std::string word;
+            if (!TokenName(word) || !AsmNameEquals(word.c_str(), "PIC"))
+                Stop(msg::Chip_Format);
+            g_ChipRecord.familyIndex = kFamilyPic;
+            AsmNextToken();
+            if (!AsmTokenIsLineEnd())
+                Stop(msg::Chip_Fail);
+        }
+    }
+
+    g_TargetFileName = AppPathFileName(g_TargetPath);
+    if (g_ChipSelectHooks.checkLcdModel)
+        g_ChipSelectHooks.checkLcdModel(g_TargetFileName, g_ChipName);
+    RamSizeAsGiven = RamSize;
+    if (RamSize > 128)
+        RamSize += 128;  // user RAM above bank 0 skips the system-register page 0x80-0xFF
+    if (AsmNameEquals(g_ChipName.c_str(), kShiftedRamChip))
+        RamSize += 26;
+
+    ImgClearImage(g_ChipRecord.codeSize);
+    const uint32_t romWords = std::min<uint32_t>(g_ChipRecord.romSize, kCodeAddressCount);
+    if (g_CodeWords)
+        std::memset(g_CodeWords, 0, romWords * sizeof(uint16_t));
+    ChipApplySelection();
+}
+
+}  // namespace
+
+// ---- description files ------------------------------------------------------------------------------------------
+
+std::string ChipFindDescriptionFile(const std::string& chipName)
+{
+    // The name comes from a source, a library or a folder listing: it names a file in the chip folders, never a
+    // path elsewhere.
+    if (chipName.empty() || chipName.find_first_of("/\\") != std::string::npos)
+        return {};
+    for (const char* folder : {"USE_INC2", "SPC_REQ"}) {
+        const std::string path = AppProgramFilePath(folder, chipName, ".INC");
+        if (std::optional<std::string> found = AppFindFileNoCase(path)) {
+            struct stat st;
+            if (::stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return *found;
+        }
+    }
+    return {};
+}
+
+int ChipLoadDescription(const std::string& chipName)
+{
+    const std::string path = ChipFindDescriptionFile(chipName);
+    if (path.empty())
+        return 0;
+    g_ChipName = UpperCase(chipName);
+    g_ChipRecord.familyIndex = kFamilyDescription;
+    g_AssemblyLineState = 0;
+    {
+        LoadScope scope;
+        AsmAssembleFile(path.c_str(), kPassInternal);
+    }
+    if (g_ChipSelectHooks.readRegisterMasks)
+        g_ChipSelectHooks.readRegisterMasks();
+    return 1;
+}
+
+std::vector<std::string> ChipListDescriptionFiles()
+{
+    std::vector<std::string> names;
+    const std::string folder = AppProgramRelPath("USE_INC2");
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        // The folder's own name may differ in case.
+        if (std::optional<std::string> found = AppFindFileNoCase(folder))
+            dir = ::opendir(found->c_str());
+    }
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!EndsWithIncNoCase(name))
+            continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// ---- selection ----------------------------------------------------------------------------------------------------
+
+void ImgClearImage(unsigned codeSize)
+{
+    if (g_SourceRecords)
+        for (uint32_t a = 0; a < kCodeAddressCount; ++a)
+            g_SourceRecords[a].Clear();
+    if (g_PageBitmap)
+        std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
+    if (g_WordTags) {
+        const uint32_t n = std::min<uint32_t>(codeSize, kCodeAddressCount);
+        for (uint32_t a = 0; a < n; ++a)
+            g_WordTags[a] = 0xFFFF;
+    }
+}
+
+void ChipHandleChipDirective()
+{
+    RunHandler([] {
+        if (g_ChipRecord.familyIndex != 0)
+            Stop(msg::Chip_Redefined);
+        g_ChipStatementPos.line = g_CurLine;
+        g_ChipStatementPos.file = g_CurFile;
+        AsmNextToken();
+        SelectChip(0);
+    });
+}
+
+void ChipSelect(int fromBuild)
+{
+    RunHandler([fromBuild] { SelectChip(fromBuild); });
+}
+
+void ChipApplySelection()
+{
+    g_ChipRecord.codeSize = std::min(g_ChipRecord.codeSize, g_ChipRecord.romSize);
+    if (g_ChipSelectHooks.setupRegisterModel)
+        g_ChipSelectHooks.setupRegisterModel(g_ChipRecord);
+    if (g_ChipSelectHooks.installChipKeywords)
+        g_ChipSelectHooks.installChipKeywords(g_ChipRecord.familyIndex);
+    if (SymbolRecord* s = AsmFindSymbolOfKind(kChipNameSymbol, kSymTextEqu))
+        if (g_ChipSelectHooks.defineTextMacro)
+            g_ChipSelectHooks.defineTextMacro(s, g_ChipName.c_str());
+}
+
+void ChipResetAttributes()
+{
+    IncVersion = 0;
+    OtpTestSize = 0;
+    PgmType = 1;
+    AsmFormat = 1;
+    LongRomSize = 0;
+    SmallCore = 0;
+    LcdSize = 0;
+    LcdBits = 0;
+    HasLcd = 0;
+    LcdStartGiven = 0;
+    UsbFifoSize[0] = UsbFifoSize[1] = 0;
+    UsbFifoGiven = 0;
+    for (uint16_t& w : MaskTestCode)
+        w = 0;
+    for (UnblankRange& r : UnblankRanges)
+        r = UnblankRange{};
+    OutputName.clear();
+
+    for (int32_t* flag : {&New_Checksum, &EB_ICE, &MUL, &SJMP, &RETLW, &PUSH, &B0XCH_LIMIT, &NO_B0XCH,
+                          &NO_B0MOV_MI, &B0MOV_MI_LIMIT, &NO_DAA, &ORG8_LIMIT, &NO_BTS, &SWAP_B0BTS_BTS,
+                          &ENABLE_ORG4_7, &PCL_LIMIT, &PCL_LIMIT_7384, &PCL_READ_LIMIT, &ORG0_LIMIT,
+                          &ORG3E4_3FB_LIMIT, &STACK_LIMIT, &RBANK_LIMIT, &GREEN_B0BSET_LIMIT,
+                          &GREEN_B0BSET_LIMIT_0XEF, &GREEN_NOP_LIMIT, &B0_B_TS01_LIMIT, &Instead_P6, &PullUp_P0,
+                          &PullUp_P00, &PullUp_P54, &ENABLE_DUAL_CPU, &ENABLE_ISP, &ENABLE_ISP_YZ, &NEW_CODEOPTION,
+                          &PGM_LVD_Regulator_trimmed_Data, &PAGE_16WORD, &INFOR_PAGE_256WORD})
+        *flag = 0;
+    OtpDwRule = 0;
+    // No emulator link reports a board version yet: an unknown version keeps the immediate check on.
+    AfImmediateCheck = 1;
+    JumpTableNext = -1;
+    StackLevels = 8;
+    g_IceChipModel = 0;
+    SpecialChipFlag = 0;
+
+    // The code-option state.
+    g_CodeOptionValue = 0;
+    g_CodeOptionDefined = 0;
+    g_OptionSourceValue = 0;
+    for (int b = 0; b < kOptionBlockMax; ++b)
+        g_OptionFixedHigh[b] = g_OptionFixedLow[b] = 0;
+    std::memset(g_OptionSwapTable, 0, 4);  // the first group; a group is cleared when the one before it fills
+    g_OptionLayout = 1;
+    g_OptionValidMask = 0;
+    g_OptionAndMask = 0xFFFF;
+    g_OptionOrMask = 0;
+    g_OptionXorMask = 0;
+    ChipResetOptionTables();
+
+    g_AssemblyLineState = 1;
+    if (g_ChipSelectHooks.resetGreenEntries)
+        g_ChipSelectHooks.resetGreenEntries();
+}
+
+namespace {
+// The directive routines reach the keyword rows through their slots.
+const bool s_handlersAssigned = [] {
+    AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective).routine = ChipHandleChipDirective;
+    AsmDirHandlerSlot(DirHandler::ChipHandleAssemblyDirective).routine = ChipHandleAssemblyDirective;
+    AsmDirHandlerSlot(DirHandler::ChipParseOptionHelp).routine = ChipParseOptionHelp;
+    return true;
+}();
+}  // namespace

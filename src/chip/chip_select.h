@@ -1,0 +1,67 @@
+// Selecting the target chip: the CHIP statement (or the build driver, when it links libraries) names a chip; the
+// chip model forgets the previous chip, assembles the chip's description <chip>.INC (found in USE_INC2, else in
+// SPC_REQ, by a case-insensitive name), whose `.ASSEMBLY` lines fill the chip attributes, clears the program image
+// for the new chip's ROM, installs the chip family's instruction set and publishes the chip name to the source.
+//
+// Failures are assembler messages that stop the assembly: 71 (not a name, no description file, an empty
+// USE_INC2 folder for `@SEARCH_ALL_CHIP`, trailing text), 72 (a second CHIP), 284 (CHIP name, XYZ).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ChipRecord;
+struct SymbolRecord;
+
+// The CHIP directive: the current character follows the word CHIP.
+void ChipHandleChipDirective();
+// Selects the chip named by the current token. fromBuild 0: from a CHIP statement, whose rest (", PIC") is parsed
+// here. fromBuild 1: from the build driver, which has put the chip name, NUL-terminated, at g_NameStart and made
+// the current token one that is no name (the opening-bracket character); nothing further is parsed.
+void ChipSelect(int fromBuild);
+// Finishes a selection (also run by the linker after it copied a library's chip record into g_ChipRecord): the
+// code size is bounded by the ROM size, the register model is set up, the family's keywords are installed and
+// `@QLT_CPU_NAME` takes the chip name.
+void ChipApplySelection();
+// Resets the chip attributes and the code-option state to their values before any description line.
+void ChipResetAttributes();
+
+// Zeroes the 65,536 source records and the page bitmap of the program image and sets the first codeSize word tags
+// to 0xFFFF (no annotation); a size beyond the image stops at its end.
+void ImgClearImage(unsigned codeSize);
+
+// ---- the description files -------------------------------------------------------------------------------------
+// The description file of a chip: <program folder>USE_INC2/<name>.INC, else SPC_REQ/<name>.INC, each found
+// without regard to case. Empty when neither exists (or the name is empty or holds a path separator).
+std::string ChipFindDescriptionFile(const std::string& chipName);
+// Assembles the chip's description as source (without listing): g_ChipName becomes the name upper-cased, the
+// family index 38, `.ASSEMBLY` lines are accepted from here on, and g_LoadingChipInc is set while it runs.
+// Returns 0 (and changes nothing) when there is no description file.
+int ChipLoadDescription(const std::string& chipName);
+// The chip files of USE_INC2 (names ending in ".INC" in any case), in the order the file system lists them.
+std::vector<std::string> ChipListDescriptionFiles();
+
+// The symbol that a successful `@SEARCH_ALL_CHIP` step defines: the index of the next file of the walk.
+constexpr const char* kSearchAllChipName = "@SEARCH_ALL_CHIP";
+// The text symbol that the build driver defines and the selection fills with the chip name.
+constexpr const char* kChipNameSymbol = "@QLT_CPU_NAME";
+
+// Services of parts of the chip model and the assembler that are built later. Each may be left null; the step
+// it serves is then skipped.
+struct ChipSelectHooks {
+    // After the description was assembled: derives the register masks from the registers it declared.
+    void (*readRegisterMasks)() = nullptr;
+    // The register model of the selected chip (address masks, built-in registers, post-assembly routine).
+    void (*setupRegisterModel)(ChipRecord& record) = nullptr;
+    // Installs the keyword tables of a chip family and its parents.
+    void (*installChipKeywords)(int familyIndex) = nullptr;
+    // Gives a text symbol (kind 22) its text.
+    void (*defineTextMacro)(SymbolRecord* symbol, const char* text) = nullptr;
+    // Marks the LCD editor's model not loaded when it was made for another target and another chip.
+    void (*checkLcdModel)(const std::string& targetFileName, const std::string& chipName) = nullptr;
+    // The green-mode entry list: cleared at every selection outside a project build, and in a project build when
+    // the build asked for a fresh list.
+    void (*resetGreenEntries)() = nullptr;
+};
+extern ChipSelectHooks g_ChipSelectHooks;

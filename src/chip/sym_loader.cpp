@@ -1,0 +1,649 @@
+#include "chip/sym_loader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "chip/ram_attribute_kinds.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+
+ChipSyntaxTables g_ChipSyntax;
+
+namespace {
+
+// A .BOL that fills every table to its capacity stays far below this; anything larger is not one of ours.
+constexpr size_t kMaxBolFileSize = 8u << 20;
+constexpr int kMaxChoiceDepth = 64;
+
+// ---- writing ------------------------------------------------------------------------------------------------------
+
+void Put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
+void Put16(std::string& out, uint32_t v)
+{
+    Put8(out, v);
+    Put8(out, v >> 8);
+}
+void Put32(std::string& out, uint32_t v)
+{
+    Put16(out, v);
+    Put16(out, v >> 16);
+}
+
+// ---- reading ------------------------------------------------------------------------------------------------------
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+    size_t Left() const { return bytes_.size() - pos_; }
+    bool U8(uint32_t& v)
+    {
+        if (Left() < 1)
+            return false;
+        v = static_cast<uint8_t>(bytes_[pos_++]);
+        return true;
+    }
+    bool U16(uint32_t& v)
+    {
+        uint32_t lo, hi;
+        if (Left() < 2 || !U8(lo) || !U8(hi))
+            return false;
+        v = lo | hi << 8;
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        uint32_t lo, hi;
+        if (Left() < 4 || !U16(lo) || !U16(hi))
+            return false;
+        v = lo | hi << 16;
+        return true;
+    }
+    // A count of items of the given size that must fit in what is left of the file and in the table.
+    bool Count(uint32_t& n, size_t itemSize, size_t capacity)
+    {
+        return U32(n) && n <= capacity && static_cast<uint64_t>(n) * itemSize <= Left();
+    }
+    // The text up to the next line feed, which is consumed.
+    bool Line(std::string& text, size_t maxLength)
+    {
+        const size_t end = bytes_.find('\n', pos_);
+        if (end == std::string_view::npos || end - pos_ > maxLength)
+            return false;
+        text.assign(bytes_.substr(pos_, end - pos_));
+        pos_ = end + 1;
+        return true;
+    }
+    bool Bytes(std::vector<uint8_t>& out, size_t n)
+    {
+        if (Left() < n)
+            return false;
+        out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                   bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+        pos_ += n;
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+};
+
+bool Fail(std::string* reason, const char* why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+uint32_t Blob16(const std::vector<uint8_t>& blob, size_t at) { return blob[at] | blob[at + 1] << 8; }
+
+// Checks the blob's display entries and every structure they reach. The display items and choice records are
+// the disassembler's to interpret; here they are only proven to stay inside the blob and to name existing names.
+class BlobChecker {
+public:
+    BlobChecker(const std::vector<uint8_t>& blob, size_t nameCount)
+        : blob_(blob), names_(nameCount), choiceState_(blob.size(), 0)
+    {
+    }
+
+    bool Check()
+    {
+        if (blob_.size() < 2)
+            return false;
+        size_t entry = Blob16(blob_, 0);
+        size_t last = 1;
+        while (entry != 0) {
+            // Entries are chained in the order they were written, so each lies after the one before.
+            if (entry <= last || entry + 10 > blob_.size())
+                return false;
+            if (!Items(entry + 10, 0))
+                return false;
+            last = entry;
+            entry = Blob16(blob_, entry);
+        }
+        return true;
+    }
+
+private:
+    bool NameIndex(uint32_t index) const { return index < names_; }
+
+    // A list of display items ended by item 0.
+    bool Items(size_t at, int depth)
+    {
+        for (;;) {
+            if (at >= blob_.size())
+                return false;
+            const uint8_t tag = blob_[at];
+            switch (tag) {
+            case 0:
+                return true;
+            case 1:  // literal character
+                at += 2;
+                break;
+            case 2:  // name
+                if (at + 3 > blob_.size() || !NameIndex(Blob16(blob_, at + 1)))
+                    return false;
+                at += 3;
+                break;
+            case 3:  // group: shift, offset of the group header
+                if (at + 4 > blob_.size() || !GroupHeader(Blob16(blob_, at + 2)))
+                    return false;
+                at += 4;
+                break;
+            case 4:  // range number field: shift, offset
+                if (at + 4 > blob_.size() || static_cast<size_t>(Blob16(blob_, at + 2)) + 5 > blob_.size() ||
+                    Blob16(blob_, at + 2) < 2)
+                    return false;
+                at += 4;
+                break;
+            case 5:  // operand kind: shift, kind, width
+                if (at + 4 > blob_.size() || blob_[at + 2] >= kOperandKindCount)
+                    return false;
+                at += 4;
+                break;
+            case 6:  // RAM operand word: shift, RAM kind
+                if (at + 3 > blob_.size() || blob_[at + 2] >= kSymRamKindCount)
+                    return false;
+                at += 3;
+                break;
+            case 7:  // composite item: shift, offset of its choice record
+                if (at + 4 > blob_.size() || !Choice(Blob16(blob_, at + 2), depth + 1))
+                    return false;
+                at += 4;
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+
+    // The header {width, member count} with one u16 per member in front of it.
+    bool GroupHeader(size_t at) const
+    {
+        if (at < 2 || at + 2 > blob_.size())
+            return false;
+        const size_t count = blob_[at + 1];
+        if (count * 2 > at - 2)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t member = Blob16(blob_, at - 2 * count + 2 * i);
+            if (member != 0xFFFF && !NameIndex(member))
+                return false;
+        }
+        return true;
+    }
+
+    bool Choice(size_t at, int depth)
+    {
+        if (at < 2 || at >= blob_.size() || depth > kMaxChoiceDepth)
+            return false;
+        if (choiceState_[at] == 2)
+            return true;
+        if (choiceState_[at] == 1)  // a record that reaches itself
+            return false;
+        choiceState_[at] = 1;
+        bool ok = false;
+        switch (blob_[at]) {
+        case 8:
+            ok = ValueTable(at);
+            break;
+        case 9:
+            ok = at + 5 <= blob_.size() && Items(at + 5, depth);
+            break;
+        case 10:
+            ok = Alternatives(at, depth);
+            break;
+        default:
+            break;
+        }
+        choiceState_[at] = ok ? 2 : 0;
+        return ok;
+    }
+
+    // Tag 8: lists of u16 entries ended by 0xFFFF, then one distance byte per alternative (alternative 0 nearest
+    // the tag), then the tag, the width and the count.
+    bool ValueTable(size_t at) const
+    {
+        if (at + 3 > blob_.size())
+            return false;
+        const size_t count = blob_[at + 2];
+        if (count > at - 2)
+            return false;
+        const size_t listsEnd = at - count;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t byteAt = at - 1 - i;
+            const size_t distance = blob_[byteAt];
+            if (distance > byteAt || byteAt - distance < 2)
+                return false;
+            size_t p = byteAt - distance;
+            for (;;) {
+                if (p + 2 > listsEnd)
+                    return false;
+                const uint32_t entry = Blob16(blob_, p);
+                p += 2;
+                if (entry == 0xFFFF)
+                    break;
+                if (entry < 0x8000 ? !NameIndex(entry) : entry > 0x80FF)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool Alternatives(size_t at, int depth)
+    {
+        for (size_t p = at + 1;; p += 2) {
+            if (p + 2 > blob_.size())
+                return false;
+            const uint32_t offset = Blob16(blob_, p);
+            if (offset == 0xFFFF)
+                return true;
+            if (!Choice(offset, depth + 1))
+                return false;
+        }
+    }
+
+    const std::vector<uint8_t>& blob_;
+    size_t names_;
+    std::vector<uint8_t> choiceState_;  // per blob offset: 0 unchecked, 1 being checked, 2 good
+};
+
+// Checks the records that a statement can reach from its entries, in the roles the statement assembler gives
+// them: every index it follows must name a record of the array, and instruction records with the records behind
+// them must lie inside it.
+class RecordChecker {
+public:
+    explicit RecordChecker(const std::vector<SyntaxRecord>& records)
+        : records_(records), seen_(records.size(), false)
+    {
+    }
+
+    bool Entry(int32_t entry)
+    {
+        if (entry == -1)
+            return true;
+        if (entry <= 0 || static_cast<size_t>(entry) >= records_.size())
+            return false;
+        return Walk(static_cast<uint32_t>(entry));
+    }
+
+private:
+    bool Index(uint32_t i) const { return i != 0 && i < records_.size(); }
+
+    bool Walk(uint32_t start)
+    {
+        std::vector<uint32_t> stack{start};
+        while (!stack.empty()) {
+            const uint32_t at = stack.back();
+            stack.pop_back();
+            if (!Index(at))
+                return false;
+            if (seen_[at])
+                continue;
+            seen_[at] = true;
+            const SyntaxRecord& r = records_[at];
+            auto follow = [&](uint32_t i) {
+                if (i == 0)
+                    return true;
+                if (!Index(i))
+                    return false;
+                stack.push_back(i);
+                return true;
+            };
+            switch (r.Type()) {
+            case kRecMatch: {
+                const uint32_t lo = r.Key() & 0xFFFF, hi = r.Key() >> 16;
+                if (lo <= kSymLineEndClass && kSymLineEndClass <= hi) {
+                    // The line end: its child is the statement's first instruction record and nothing else.
+                    if (r.Key() != kSymLineEndKey || !Instructions(r.Child()))
+                        return false;
+                } else if (!follow(r.Child())) {
+                    return false;
+                }
+                break;
+            }
+            case kRecRange:
+                if (!Index(r.Key()) || !follow(r.Child()))
+                    return false;
+                break;
+            case kRecOperand:
+                if ((r.Key() >> 24) >= kOperandKindCount || !follow(r.Child()))
+                    return false;
+                break;
+            case kRecCall:
+            case kRecAlternative:
+                if (!Index(r.Key()) || !follow(r.Key()) || !follow(r.Child()))
+                    return false;
+                break;
+            case kRecRamWord:
+                if (r.Key() < 1 || r.Key() > kSymRamKindCount || !follow(r.Child()))
+                    return false;
+                break;
+            case kRecClose:
+                continue;  // child and next hold value positions, not links
+            default:
+                return false;
+            }
+            if (!follow(r.Next()))
+                return false;
+        }
+        return true;
+    }
+
+    // An instruction record and what follows it: its value-hook record, its rule records, the next instruction.
+    bool Instructions(uint32_t at) const
+    {
+        for (size_t guard = 0; guard < records_.size(); ++guard) {
+            if (!Index(at))
+                return false;
+            const uint32_t shiftsA = records_[at].w[1], shiftsB = records_[at].w[2];
+            ++at;
+            if (shiftsB & kShiftsBValueHook) {
+                if (!Index(at))
+                    return false;
+                // No value hooks exist here, so a hook record can only hold empty entries.
+                for (uint32_t e : records_[at].w)
+                    if (e != 0)
+                        return false;
+                ++at;
+            }
+            if (shiftsA & kShiftsARules) {
+                int rules = 0;
+                for (bool more = true; more; ++at) {
+                    if (!Index(at))
+                        return false;
+                    for (int k = 0; k < 3 && more; ++k) {
+                        const uint32_t rule = records_[at].w[k];
+                        if ((rule & ~kRuleFollows) >= kRestrictionRuleCount || ++rules > kSymMaxRulesPerWord)
+                            return false;
+                        more = (rule & kRuleFollows) != 0;
+                    }
+                }
+            }
+            if (!(shiftsB & kShiftsBMore))
+                return true;
+        }
+        return false;
+    }
+
+    const std::vector<SyntaxRecord>& records_;
+    std::vector<bool> seen_;
+};
+
+}  // namespace
+
+std::string ChipSerializeBolImage(const BolImage& image)
+{
+    std::string out;
+    Put32(out, kBolMagic);
+    Put32(out, static_cast<uint32_t>(image.codes.size()));
+    for (uint16_t code : image.codes)
+        Put16(out, code);
+    Put32(out, static_cast<uint32_t>(image.names.size()));
+    for (const BolName& name : image.names) {
+        out += name.text;
+        Put8(out, 0x0A);
+        Put32(out, static_cast<uint32_t>(name.syntaxEntry));
+        Put32(out, name.codeIndex);
+    }
+    Put8(out, 0x0A);
+    Put32(out, static_cast<uint32_t>(image.records.size()));
+    for (const SyntaxRecord& r : image.records)
+        for (uint32_t word : r.w)
+            Put32(out, word);
+    Put32(out, static_cast<uint32_t>(image.ramEntries.size()));
+    for (int32_t e : image.ramEntries)
+        Put32(out, static_cast<uint32_t>(e));
+    for (int32_t e : image.charEntries)
+        Put32(out, static_cast<uint32_t>(e));
+    Put32(out, static_cast<uint32_t>(image.suffixes.size()));
+    for (const AttributeSuffix& row : image.suffixes) {
+        Put8(out, row.letter);
+        Put8(out, row.shift);
+        Put16(out, row.flags);
+        Put32(out, row.mask);
+    }
+    Put32(out, image.ioRegisterCount);
+    Put32(out, image.ioBitCount);
+    Put32(out, image.ioBitOffset);
+    Put32(out, static_cast<uint32_t>(image.blob.size()));
+    out.append(image.blob.begin(), image.blob.end());
+    Put32(out, static_cast<uint32_t>(image.firstRamAttributeKind));
+    return out;
+}
+
+bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* reason)
+{
+    image = BolImage{};
+    Reader in(bytes);
+    uint32_t v = 0, n = 0;
+    if (!in.U32(v) || v != kBolMagic)
+        return Fail(reason, "magic");
+
+    // The code table can hold no more than the file does.
+    if (!in.Count(n, 2, bytes.size()))
+        return Fail(reason, "code table count");
+    image.codes.resize(n);
+    for (uint16_t& code : image.codes) {
+        in.U16(v);
+        code = static_cast<uint16_t>(v);
+    }
+
+    // Each name takes at least its line feed and two words.
+    if (!in.Count(n, 9, kSymMaxNames))
+        return Fail(reason, "name count");
+    image.names.resize(n);
+    for (BolName& name : image.names) {
+        uint32_t entry = 0;
+        if (!in.Line(name.text, kSymMaxNameLength) || !in.U32(entry) || !in.U32(name.codeIndex))
+            return Fail(reason, "name entry");
+        name.syntaxEntry = static_cast<int32_t>(entry);
+        // An empty line would end the list early; a NUL would cut the symbol's name short.
+        if (name.text.empty() || name.text.find('\0') != std::string::npos)
+            return Fail(reason, "name text");
+        // The name's code run must end with its 0 inside the table.
+        if (name.codeIndex >= image.codes.size())
+            return Fail(reason, "code index");
+        size_t end = name.codeIndex;
+        while (end < image.codes.size() && image.codes[end] != 0)
+            ++end;
+        if (end == image.codes.size())
+            return Fail(reason, "code run");
+    }
+    if (!in.U8(v) || v != 0x0A)
+        return Fail(reason, "end of names");
+
+    if (!in.Count(n, 12, kSymMaxRecords) || n == 0)
+        return Fail(reason, "record count");
+    image.records.resize(n);
+    for (SyntaxRecord& r : image.records)
+        for (uint32_t& word : r.w)
+            in.U32(word);
+    if (image.records[0].Type() != kRecFirst)
+        return Fail(reason, "record 0");
+
+    if (!in.Count(n, 4, kSymRamKindCount))
+        return Fail(reason, "RAM entry count");
+    image.ramEntries.resize(n);
+    for (int32_t& e : image.ramEntries) {
+        in.U32(v);
+        e = static_cast<int32_t>(v);
+    }
+    for (int32_t& e : image.charEntries) {
+        if (!in.U32(v))
+            return Fail(reason, "character entries");
+        e = static_cast<int32_t>(v);
+    }
+
+    if (!in.Count(n, 8, kAttributeSuffixRows))
+        return Fail(reason, "suffix count");
+    image.suffixes.resize(n);
+    for (AttributeSuffix& row : image.suffixes) {
+        uint32_t letter, shift, flags, mask;
+        in.U8(letter);
+        in.U8(shift);
+        in.U16(flags);
+        in.U32(mask);
+        if (letter < 'A' || letter > 'Z')
+            return Fail(reason, "suffix letter");
+        row = AttributeSuffix{static_cast<uint8_t>(letter), static_cast<uint8_t>(shift),
+                              static_cast<uint16_t>(flags), mask};
+    }
+
+    uint32_t blobSize = 0;
+    if (!in.U32(image.ioRegisterCount) || !in.U32(image.ioBitCount) || !in.U32(image.ioBitOffset) ||
+        !in.Count(blobSize, 1, kSymMaxBlob) || !in.Bytes(image.blob, blobSize))
+        return Fail(reason, "I/O counts or blob");
+    if (!in.U32(v))
+        return Fail(reason, "first RAM-attribute kind");
+    image.firstRamAttributeKind = static_cast<int32_t>(v);
+    if (in.Left() != 0)
+        return Fail(reason, "bytes after the last field");
+
+    // The first names are the I/O registers, then the I/O bits.
+    if (static_cast<uint64_t>(image.ioRegisterCount) + image.ioBitCount > image.names.size())
+        return Fail(reason, "I/O counts");
+    if (image.ioBitCount && static_cast<uint64_t>(image.ioBitOffset) + 4ull * image.ioBitCount > image.blob.size())
+        return Fail(reason, "I/O bit values");
+    // The RAM-attribute kinds follow the ten base kinds and fill the operand routine table to its end.
+    if (image.firstRamAttributeKind != kBaseOperandKindCount)
+        return Fail(reason, "first RAM-attribute kind");
+
+    RecordChecker records(image.records);
+    for (const BolName& name : image.names)
+        if (!records.Entry(name.syntaxEntry))
+            return Fail(reason, "syntax entry of a name");
+    for (int32_t e : image.ramEntries)
+        if (!records.Entry(e))
+            return Fail(reason, "RAM-kind entry");
+    for (int32_t e : image.charEntries)
+        if (!records.Entry(e))
+            return Fail(reason, "character entry");
+    if (!BlobChecker(image.blob, image.names.size()).Check())
+        return Fail(reason, "blob");
+    return true;
+}
+
+void ChipResetSyntaxTables()
+{
+    g_ChipSyntax = ChipSyntaxTables{};
+    g_ChipSyntax.charEntries.fill(-1);
+}
+
+int ChipLoadBolFile(const std::string& path)
+{
+    g_EncryptedImage = 0;
+    ChipResetSyntaxTables();
+
+    std::FILE* f = AppOpenFileNoCase(path, "rb");
+    if (!f) {
+        AppMessageBox("Can't find the symbol file !!!", kMbOk | kMbIconQuestion);
+        return 0;
+    }
+    std::string bytes;
+    bool readOk = true;
+    char buffer[65536];
+    for (;;) {
+        const size_t got = std::fread(buffer, 1, sizeof buffer, f);
+        bytes.append(buffer, got);
+        if (got < sizeof buffer) {
+            readOk = !std::ferror(f);
+            break;
+        }
+        if (bytes.size() > kMaxBolFileSize)
+            break;
+    }
+    std::fclose(f);
+
+    auto magicOf = [&]() -> uint32_t {
+        if (bytes.size() < 4)
+            return 0;
+        return static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
+               static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
+    };
+    if (readOk && magicOf() != kBolMagic) {
+        AppMessageBox("The symbol is not the newer version, please update it !!!", kMbOk | kMbIconQuestion);
+        return 0;
+    }
+    BolImage image;
+    if (!readOk || bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image)) {
+        AppMessageBox("The symbol file is damaged !!!", kMbOk | kMbIconQuestion);
+        return 0;
+    }
+
+    // Room for the code table and one symbol record per name, so that a full pool stops the load before any of
+    // it is installed.
+    size_t need = image.codes.size() * 2 + 8;
+    for (const BolName& name : image.names)
+        need += SymbolRecord::kHeaderSize + name.text.size() + 1 + 4;
+    if (!ImgImageReady() || need > AsmPoolRoom()) {
+        AsmPoolOverflow();
+        return 0;
+    }
+    uint8_t* codes = AsmPoolAlloc(image.codes.size() * 2);
+    if (!codes)
+        return 0;
+    for (size_t i = 0; i < image.codes.size(); ++i) {
+        codes[2 * i] = static_cast<uint8_t>(image.codes[i] & 0xFF);
+        codes[2 * i + 1] = static_cast<uint8_t>(image.codes[i] >> 8);
+    }
+    ChipSyntaxTables tables;
+    tables.codeTable = AsmPoolOffset(codes);
+    tables.codeCount = static_cast<uint32_t>(image.codes.size());
+    int encrypted = 0;
+    for (const BolName& name : image.names) {
+        SymbolRecord* symbol = AsmDefineSymbol(name.text.c_str());
+        if (!symbol) {
+            ChipResetSyntaxTables();
+            return 0;
+        }
+        symbol->kind = kSymAlias;
+        symbol->value = static_cast<int32_t>(tables.codeTable + 2 * name.codeIndex);
+        symbol->position = static_cast<uint32_t>(name.syntaxEntry);
+        tables.nameSymbols.push_back(AsmSymbolOffset(symbol));
+        if (!encrypted && name.text.compare(0, 3, "...") == 0)
+            encrypted = 1;
+    }
+
+    tables.records = std::move(image.records);
+    tables.ramEntries = std::move(image.ramEntries);
+    tables.charEntries = image.charEntries;
+    tables.ioRegisterCount = image.ioRegisterCount;
+    tables.ioBitCount = image.ioBitCount;
+    tables.ioBitOffset = image.ioBitOffset;
+    tables.blob = std::move(image.blob);
+    tables.loaded = true;
+    g_ChipSyntax = std::move(tables);
+
+    AsmResetAttributeSuffixes();
+    for (size_t i = 0; i < image.suffixes.size(); ++i)
+        k_AttributeSuffixes[i] = image.suffixes[i];
+    g_EncryptedImage = encrypted;
+    ChipInstallRamAttributeRoutines(image.firstRamAttributeKind);
+    return 1;
+}

@@ -1,0 +1,145 @@
+// The compiled chip symbol file (.BOL) and its loader. The .BOL file names the chip's I/O registers and bits, the
+// label attribute suffixes, the named operand items and the statement syntaxes with the instruction words they
+// assemble to. The loader validates the whole file before it trusts any of it, then defines every name as an
+// instruction name (kind 19) and fills the tables that the syntax-driven statement assembler and the debugger's
+// disassembler read.
+//
+// File layout, little-endian, in this order:
+//   u32 magic 0xAA551235
+//   u32 W, W u16           code table: for each name, its item codes and one 0
+//   u32 N, N names         name text, 0x0A, u32 syntax entry (-1 none), u32 index of its first code
+//   byte 0x0A              end of the name list
+//   u32 T, T records       12 bytes each (SyntaxRecord)
+//   u32 R, R u32           statement entries by RAM-kind number (-1 none)
+//   128 u32                statement entries by character code (-1 none)
+//   u32 F, F rows          attribute suffixes: byte letter, byte shift, u16 flags, u32 mask
+//   u32                    I/O register count (the first names)
+//   u32                    I/O bit count (the names after them)
+//   u32                    blob offset of the I/O bit values (one u32 each)
+//   u32 S, S bytes         the blob (display entries, group lists, range fields, choice records, bit values)
+//   u32                    first RAM-attribute operand-kind number
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/fixup_registry.h"
+
+constexpr uint32_t kBolMagic = 0xAA551235u;
+
+// Capacities of the tables; a symbol file that needs more is refused by the compiler and the loader alike.
+constexpr int kSymMaxRecords = 4096;  // record 0 included
+constexpr int kSymMaxNames = 1024;
+constexpr int kSymMaxNameLength = 4095;  // bytes of one name (its line holds at most 4,096 with the line feed)
+constexpr int kSymRamKindCount = 6;      // RAM_BYTE, RAM_WORD, RAM_DWORD, RAM_USER, BIT_USER, IMM_BYTE
+constexpr int kSymCharEntryCount = 128;
+constexpr int kSymMaxRulesPerWord = 9;
+constexpr uint32_t kSymMaxBlob = 0x10000;  // every blob offset fits the u16 fields that hold it
+constexpr uint32_t kSymLineEndKey = 0xF00AF00Au;
+constexpr uint32_t kSymLineEndClass = 0xF00Au;
+
+// Record types.
+enum : uint8_t {
+    kRecMatch = 0,      // a character, a name, a group or the line end: class range lo..hi in the key
+    kRecRange = 4,      // a range item: key = index of its range record
+    kRecOperand = 5,    // an operand-kind word: key = kind << 24 | width
+    kRecCall = 6,       // a use of a composite item: key = the item's first record
+    kRecClose = 7,      // end of one alternative of a composite item: child|next hold the value positions
+    kRecAlternative = 8,  // key = where the alternative starts; child = the next alternative (0 last)
+    kRecRamWord = 9,    // a RAM operand word: key = RAM-kind number + 1
+    kRecFirst = 15,     // record 0
+};
+
+// Flag bits of an instruction record's shift words.
+constexpr uint32_t kShiftsARules = 1u << 30;      // rule records follow
+constexpr uint32_t kShiftsADoubleWord = 1u << 31;  // a 32-bit (DD) instruction
+constexpr uint32_t kShiftsBMore = 1u << 30;        // another instruction record of the statement follows
+constexpr uint32_t kShiftsBValueHook = 1u << 31;   // a value-hook record follows
+constexpr uint32_t kShiftUnused = 31;              // a 5-bit shift field of a value that is not placed
+constexpr uint32_t kAllShiftsUnused = 0x3FFFFFFFu; // six unused 5-bit fields
+constexpr uint32_t kRuleFollows = 1u << 31;        // on every rule word but the last
+
+// One 12-byte record as three little-endian words. A typed record reads {u32 key; u16 child; u16 next; u8 type;
+// u8 count; u16 unused}; an instruction record {u32 word; u32 shifts A; u32 shifts B}; a range record
+// {i32 low; u16 high - low; i16 adjustment; u32 unused}; a rule record three rule words; a value-hook record three
+// hook entries.
+struct SyntaxRecord {
+    uint32_t w[3] = {0, 0, 0};
+
+    uint32_t Key() const { return w[0]; }
+    uint16_t Child() const { return static_cast<uint16_t>(w[1] & 0xFFFFu); }
+    uint16_t Next() const { return static_cast<uint16_t>(w[1] >> 16); }
+    uint8_t Type() const { return static_cast<uint8_t>(w[2] & 0xFFu); }
+    uint8_t Count() const { return static_cast<uint8_t>((w[2] >> 8) & 0xFFu); }
+    void SetChild(uint32_t child) { w[1] = (w[1] & 0xFFFF0000u) | (child & 0xFFFFu); }
+    void SetNext(uint32_t next) { w[1] = (w[1] & 0x0000FFFFu) | (next << 16); }
+    static SyntaxRecord Typed(uint32_t key, uint8_t type, uint8_t count = 0)
+    {
+        SyntaxRecord r;
+        r.w[0] = key;
+        r.w[2] = type | static_cast<uint32_t>(count) << 8;
+        return r;
+    }
+    bool IsEmpty() const { return w[0] == 0 && Type() == kRecMatch; }
+    bool operator==(const SyntaxRecord&) const = default;
+};
+
+struct BolName {
+    std::string text;
+    int32_t syntaxEntry = -1;  // record index, -1 when no statement begins with the name
+    uint32_t codeIndex = 0;    // index of its first item code in the code table
+    bool operator==(const BolName&) const = default;
+};
+
+// The whole file as values, field by field.
+struct BolImage {
+    std::vector<uint16_t> codes;
+    std::vector<BolName> names;
+    std::vector<SyntaxRecord> records;
+    std::vector<int32_t> ramEntries;
+    std::array<int32_t, kSymCharEntryCount> charEntries{};
+    std::vector<AttributeSuffix> suffixes;
+    uint32_t ioRegisterCount = 0;
+    uint32_t ioBitCount = 0;
+    uint32_t ioBitOffset = 0;
+    std::vector<uint8_t> blob;
+    int32_t firstRamAttributeKind = 0;
+};
+
+// Writes the image in file order.
+std::string ChipSerializeBolImage(const BolImage& image);
+// Reads and validates a whole file: every count against its table and the bytes left, every record index and
+// code, name, rule and blob offset against its array, the display entries and choice records of the blob, and
+// nothing after the last field. False (with a short reason when asked) for a file that fails any check; the
+// image is then left unspecified.
+bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* reason = nullptr);
+
+// ---- the loaded tables ------------------------------------------------------------------------------------------
+// What the loader leaves for the syntax-driven statement assembler and the disassembler. The names themselves are
+// symbols of kind 19 in the string pool: value = pool offset of their code run, position = their syntax entry.
+struct ChipSyntaxTables {
+    bool loaded = false;
+    std::vector<SyntaxRecord> records;
+    std::vector<int32_t> ramEntries;  // by RAM-kind number; read with a variable's size class
+    std::array<int32_t, kSymCharEntryCount> charEntries{};
+    std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, by name index
+    uint32_t codeTable = 0;             // pool offset of the code table
+    uint32_t codeCount = 0;
+    uint32_t ioRegisterCount = 0;
+    uint32_t ioBitCount = 0;
+    uint32_t ioBitOffset = 0;
+    std::vector<uint8_t> blob;
+};
+extern ChipSyntaxTables g_ChipSyntax;
+
+// Forgets the loaded symbol file (at each chip selection and build reset, with the string pool it points into).
+void ChipResetSyntaxTables();
+
+// Loads a .BOL file into the string pool and the tables above. Returns 1 on success, 0 on failure after a message
+// box: "Can't find the symbol file !!!" for a missing file, "The symbol is not the newer version, please update it
+// !!!" for another first word, "The symbol file is damaged !!!" for a file that fails validation; a full string
+// pool reports its fatal message. On failure the tables are left empty. The caller reports message 66.
+int ChipLoadBolFile(const std::string& path);

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/emit.h"
+#include "asm/listing.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "build/build_globals.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "platform/paths.h"
+#include "support/asm_fixture.h"
+
+namespace {
+
+// Listing prefixes, spelled out field by field from the listing-line formats:
+//   kind 0  " %5d  %06X             "     line, address, 13 blanks
+//   kind 4  " %5d  %06X   %04X(%s)  "     line, address, word, cycle text
+//           " %5d  %06X   %04X  "         the same without cycle text
+// so " " + line right-aligned in 5 + "  " + address in 6 hex digits + ...
+const std::string kBlank13 = "             ";
+
+// A word that a source line emits: an instruction word, or a data word.
+struct Word {
+    uint16_t value;
+    bool data = false;
+};
+
+class ListingTest : public AsmReportFixture {
+protected:
+    void SetUp() override
+    {
+        AsmReportFixture::SetUp();
+        ASSERT_TRUE(ImgImageReady());
+        std::memset(g_SourceRecords, 0, sizeof(AddressSourceRecord) * kCodeAddressCount);
+        std::memset(g_CodeWords, 0, sizeof(uint16_t) * kCodeAddressCount);
+        g_ReaderHooks = AsmReaderHooks{};
+        AsmResetInputState();
+        AsmResetEmitter();
+        AsmEmitBeginTarget();
+        g_ChipRecord.codeSize = 0x1000;
+        g_ChipRecord.romSize = 0x1000;
+        ChipAttributes::LongRomSize = 0;
+        g_SegmentKind = 4;
+        g_LocationCounter = 0;
+        g_LocationMark = 0;
+        g_DataBlockOpen = 0;
+        g_BuildCancelled = 0;
+        target = tempDir + "/PROG.ASM";
+        lstPath = tempDir + "/PROG.LST";
+        ls0Path = tempDir + "/PROG.LS0";
+    }
+
+    void TearDown() override
+    {
+        AsmFinishListFile(target);
+        while (AsmPushOrPopFileFrame(0, nullptr)) {
+        }
+        for (FILE* f : files_)
+            std::fclose(f);
+        g_ReaderHooks = AsmReaderHooks{};
+        AsmResetInputState();
+        AsmResetEmitter();
+        g_ChipRecord.codeSize = g_ChipRecord.romSize = 0;
+        ChipAttributes::LongRomSize = 0;
+        g_BuildCancelled = 0;
+        chmod(lstPath.c_str(), 0644);
+        AsmReportFixture::TearDown();
+    }
+
+    FILE* Keep(FILE* f)
+    {
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr)
+            files_.push_back(f);
+        return f;
+    }
+
+    // Runs a source through the reader with the listing open, emitting each line's words the way a statement
+    // does: after the line end has been read and the tokenizer has looked at the next character.
+    void AssembleThroughReader(const std::string& source, const std::vector<std::vector<Word>>& words)
+    {
+        const std::string path = tempDir + "/src.asm";
+        WriteFileBytes(path, source);
+        FILE* f = Keep(std::fopen(path.c_str(), "rb"));
+        ASSERT_NE(f, nullptr);
+        g_AsmSourceFiles = {path};
+        g_PendingOriginLine = 1;
+        g_PendingOriginFile = 0;
+        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+        size_t line = 0;
+        AsmReadChar();
+        while (g_CurChar != -1) {
+            const bool lineEnd = g_CurChar == 10;
+            AsmReadChar();
+            if (lineEnd && line < words.size()) {
+                for (const Word& w : words[line]) {
+                    g_EmitCodeFlag = 1;
+                    if (w.data)
+                        AsmEmitDataWord(w.value);
+                    else
+                        AsmEmitCodeWord(w.value);
+                }
+                ++line;
+            }
+        }
+        ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
+    }
+
+    static void SetRecords(const std::vector<ListRecord>& records)
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+            g_ListRecords[i] = records[i];
+        g_ListRecordCount = static_cast<uint32_t>(records.size());
+    }
+
+    // Merges the records with the given NAME.LS0 text and returns what was written.
+    std::string Merge(const std::string& ls0Text, uint32_t count)
+    {
+        WriteFileBytes(ls0Path, ls0Text);
+        FILE* ls0 = Keep(std::fopen(ls0Path.c_str(), "rb"));
+        FILE* lst = Keep(std::fopen(lstPath.c_str(), "wb"));
+        EXPECT_TRUE(AsmListMerge(lst, ls0, count));
+        std::fflush(lst);
+        return ReadFileBytes(lstPath);
+    }
+
+    std::string target, lstPath, ls0Path;
+
+private:
+    std::vector<FILE*> files_;
+};
+
+TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
+{
+    const std::string longComment = "; " + std::string(600, 'c');
+    const std::string source = "\tNOP\n" + longComment + "\n\tDW 1,2,3\n\tJMP 0\n";
+    AsmOpenListTemp(target, true);
+    ASSERT_TRUE(AsmListTempOpen());
+    EXPECT_EQ(g_ListState, 2);
+    EXPECT_TRUE(g_ReaderHooks.flushListLine != nullptr);
+    AssembleThroughReader(source, {{{0x0000}}, {}, {{0x0001, true}, {0x0002, true}, {0x0003, true}}, {{0x8000}}});
+    AsmFinishListFile(target);
+
+    // The reader keeps the first kListLineMax characters of an over-long line; the lines after it stay in
+    // place. The DW line's two further words get prefixes with empty text.
+    const std::string kept = longComment.substr(0, kListLineMax);
+    const std::string expected =
+        std::string(" ") + "    1" + "  " + "000000" + "   " + "0000" + "(1)" + "  " + "\tNOP\n" +
+        " " + "    2" + "  " + "000001" + kBlank13 + kept + "\n" +
+        " " + "    3" + "  " + "000001" + "   " + "0001" + "(1)" + "  " + "\tDW 1,2,3\n" +
+        " " + "    4" + "  " + "000002" + "   " + "0002" + "(1)" + "  " + "\n" +
+        " " + "    5" + "  " + "000003" + "   " + "0003" + "(1)" + "  " + "\n" +
+        " " + "    6" + "  " + "000004" + "   " + "8000" + "(2)" + "  " + "\tJMP 0\n";
+    EXPECT_EQ(ReadFileBytes(lstPath), expected);
+    EXPECT_FALSE(AppFileExists(ls0Path));
+    EXPECT_EQ(g_ListState, 0);
+    EXPECT_TRUE(g_ReaderHooks.flushListLine == nullptr);
+    EXPECT_EQ(g_AsmOutputValid, 1);
+}
+
+TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
+{
+    const std::string veryLong(5000, 'x');
+    SetRecords({{0x10, 4, 0, 0x0000}, {0x11, 0, 0, 0}, {0x11, 4, 0, 0x8005}});
+    const std::string out = Merge("NOP\n" + veryLong + "\nJMP L\n", g_ListRecordCount);
+    const std::string expected =
+        std::string(" ") + "    1" + "  " + "000010" + "   " + "0000" + "(1)" + "  " + "NOP\n" +
+        " " + "    2" + "  " + "000011" + kBlank13 + veryLong + "\n" +
+        " " + "    3" + "  " + "000011" + "   " + "8005" + "(2)" + "  " + "JMP L\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(ListingTest, RecordsBeyondTheTextGetPrefixesOnLinesOfTheirOwn)
+{
+    SetRecords({{0x20, 4, 0, 0x0001}, {0x21, 4, 0, 0x0002}});
+    const std::string out = Merge("ONLY\n", g_ListRecordCount);
+    EXPECT_EQ(out, std::string(" ") + "    1" + "  " + "000020" + "   " + "0001" + "(1)" + "  " + "ONLY\n" +
+                       " " + "    2" + "  " + "000021" + "   " + "0002" + "(1)" + "  " + "\n");
+}
+
+TEST_F(ListingTest, PrefixOfEveryRecordKind)
+{
+    // kind 1 " %5d  %04X D             ", kind 2 " %5d  %04X C             ",
+    // kind 5 " %5d  %04X O   %04X      ", kind 7 " %5d  E %08X         "
+    SetRecords({{0x12, 1, 0, 0}, {0x34, 2, 0, 0}, {0x9000, 5, 0, 0x1234}, {0x12345678, 7, 0, 0}});
+    const std::string out = Merge("a\nb\nc\nd\n", g_ListRecordCount);
+    EXPECT_EQ(out, std::string(" ") + "    1" + "  " + "0012" + " D" + kBlank13 + "a\n" +
+                       " " + "    2" + "  " + "0034" + " C" + kBlank13 + "b\n" +
+                       " " + "    3" + "  " + "9000" + " O" + "   " + "1234" + "      " + "c\n" +
+                       " " + "    4" + "  " + "E " + "12345678" + "         " + "d\n");
+}
+
+TEST_F(ListingTest, WordAfterATwoWordJumpShowsNoCyclesOnALongRomChip)
+{
+    const std::vector<ListRecord> records = {{0x100, 4, 0, 0x8123}, {0x101, 4, 0, 0x0456}, {0x102, 4, 0, 0x0000},
+                                             {0x103, 4, 0, 0x3C00}, {0x104, 4, 0, 0x00FF}};
+    auto line = [](const char* n, const char* address, const char* word, const char* cycles) {
+        std::string s = std::string(" ") + n + "  " + address + "   " + word;
+        return cycles ? s + "(" + cycles + ")" + "  " + "\n" : s + "  " + "\n";
+    };
+    SetRecords(records);
+    ChipAttributes::LongRomSize = 0x8000;
+    EXPECT_EQ(Merge("\n\n\n\n\n", 5), line("    1", "000100", "8123", "2") + line("    2", "000101", "0456", nullptr) +
+                                          line("    3", "000102", "0000", "1") + line("    4", "000103", "3C00", "2") +
+                                          line("    5", "000104", "00FF", nullptr));
+    ChipAttributes::LongRomSize = 0;
+    SetRecords(records);
+    EXPECT_EQ(Merge("\n\n\n\n\n", 5), line("    1", "000100", "8123", "2") + line("    2", "000101", "0456", "1") +
+                                          line("    3", "000102", "0000", "1") + line("    4", "000103", "3C00", "2") +
+                                          line("    5", "000104", "00FF", "1"));
+}
+
+TEST_F(ListingTest, CycleTextOfAWord)
+{
+    struct Case {
+        uint16_t word;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x0000, "1"},   {0x4000, "1"},   {0x3900, "1"},   {0x6000, "1"},    // nothing matches
+        {0x0D00, "2"},   {0x0E12, "2"},   {0x0FFF, "2"},   {0x3801, "2"},   {0x3D00, "2"}, {0x3F42, "2"},
+        {0x0612, "1+S"}, {0x0700, "1+S"}, {0x1500, "1+S"}, {0x1634, "1+S"}, {0x2500, "1+S"}, {0x26FF, "1+S"},
+        {0x5000, "1+S"}, {0x5FFF, "1+S"}, {0x7000, "1+S"}, {0x7FFF, "1+S"},  // bit tests by word & 0xF800
+        {0x3A00, "2"},   {0x3B55, "2"},   {0x3C00, "2"},                     // by word & 0xFE00
+        {0x8000, "2"},   {0xBFFF, "2"},   {0xC000, "2"},   {0xFFFF, "2"},    // jumps and calls
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(AsmListCycles(c.word), c.text) << std::hex << c.word;
+}
+
+TEST_F(ListingTest, NewListingReplacesTheOldOne)
+{
+    WriteFileBytes(lstPath, "old listing\n");
+    AsmOpenListTemp(target, true);
+    AssembleThroughReader("X\n", {{}});
+    AsmFinishListFile(target);
+    EXPECT_EQ(ReadFileBytes(lstPath), std::string(" ") + "    1" + "  " + "000000" + kBlank13 + "X\n");
+}
+
+TEST_F(ListingTest, ListingThatCannotBeWrittenLeavesTheOldOne)
+{
+    WriteFileBytes(lstPath, "old listing\n");
+    ASSERT_EQ(chmod(lstPath.c_str(), 0444), 0);
+    AsmOpenListTemp(target, true);
+    AssembleThroughReader("X\n", {{}});
+    AsmFinishListFile(target);
+    EXPECT_EQ(ReadFileBytes(lstPath), "old listing\n");
+    EXPECT_FALSE(AppFileExists(ls0Path));
+    EXPECT_EQ(g_AsmOutputValid, 0);
+    ASSERT_EQ(PaneLines().size(), 1u);
+    EXPECT_EQ(PaneLines()[0], "Cannot open List file " + lstPath);
+}
+
+TEST_F(ListingTest, CancelledBuildWritesNoListing)
+{
+    AsmOpenListTemp(target, true);
+    AssembleThroughReader("X\n", {{}});
+    g_BuildCancelled = 1;
+    AsmFinishListFile(target);
+    EXPECT_FALSE(AppFileExists(lstPath));
+    EXPECT_FALSE(AppFileExists(ls0Path));
+    EXPECT_EQ(g_AsmOutputValid, 1);
+}
+
+TEST_F(ListingTest, TemporaryFileThatCannotBeOpenedMeansNoListing)
+{
+    const std::string missing = tempDir + "/no/such/folder/PROG.ASM";
+    AsmOpenListTemp(missing, true);
+    EXPECT_FALSE(AsmListTempOpen());
+    EXPECT_EQ(g_ListState, 0);
+    EXPECT_EQ(g_AsmOutputValid, 0);
+    ASSERT_EQ(PaneLines().size(), 1u);
+    EXPECT_EQ(PaneLines()[0], "Cannot open List-Tmp file " + tempDir + "/no/such/folder/PROG.LS0 ...");
+    AsmFinishListFile(missing);  // nothing to finish
+    EXPECT_EQ(PaneLines().size(), 1u);
+}
+
+TEST_F(ListingTest, BuildWithoutListingOpensNothing)
+{
+    AsmOpenListTemp(target, false);
+    EXPECT_FALSE(AsmListTempOpen());
+    EXPECT_EQ(g_ListState, 0);
+    EXPECT_FALSE(AppFileExists(ls0Path));
+    AsmFinishListFile(target);
+    EXPECT_FALSE(AppFileExists(lstPath));
+}
+
+}  // namespace

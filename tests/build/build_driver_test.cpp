@@ -1,0 +1,498 @@
+// The build driver: a build request from the target to the message file, the reset, the steps after the pass,
+// the size report, the repeated run of an emulator build, and the rolling-code file beside the source.
+//
+// Until a source can name its chip, the tests that need a selected chip put a stand-in routine into the CHIP
+// directive's handler slot: it sets the chip record the way a selection does and ends the statement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/keyword_tables.h"
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "build/build_driver.h"
+#include "build/build_globals.h"
+#include "build/output_files.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "ice/ice_services.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "support/asm_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoChipText = "missing CHIP QLxxx at head of program !!!";
+constexpr const char* kSuccessTail = "\nSuccess";
+
+// What the stand-in CHIP statement does, and what it saw.
+struct FakeChip {
+    uint32_t romWords = 0x100;
+    uint32_t userRomWords = 0xF0;
+    int setsRerun = 0;          // asks for the repeated run the way an ICE_MODE chip does
+    std::vector<uint32_t> runFlagsSeen;
+};
+FakeChip g_fakeChip;
+
+void FakeChipDirective()
+{
+    g_fakeChip.runFlagsSeen.push_back(g_BuildRunFlags);
+    g_ChipRecord.InitHead(38, g_fakeChip.romWords, g_fakeChip.romWords, 0);
+    ChipAttributes::RomSize = g_fakeChip.romWords;
+    ChipAttributes::UserRomSize = g_fakeChip.userRomWords;
+    g_ChipName = "TESTCHIP";
+    if (g_fakeChip.setsRerun) {
+        const uint32_t count = g_BuildRunFlags >> kBuildRunCountShift;
+        if (count == 0)
+            g_BuildRunFlags |= kBuildRunRerun;
+        else if (count == 1)
+            g_BuildRunFlags |= kBuildRunNoOutputs;
+    }
+    AsmSkipLine();
+    AsmNextToken();
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+class BuildDriverTest : public AsmReportFixture {
+protected:
+    void SetUp() override
+    {
+        AsmReportFixture::SetUp();
+        ASSERT_TRUE(ImgImageReady());
+        savedChipSlot = AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective);
+        g_fakeChip = FakeChip{};
+        workDir = tempDir + "/work";
+        fs::create_directories(workDir);
+        g_CfgReport = 1;
+        g_ProjectOpen = 0;
+        g_ProjectBuildActive = 0;
+        g_BuildKeepIni = 0;
+        g_BuildLibraryTarget = 0;
+        g_BuildCancelled = 0;
+        g_EpmBuild = 0;
+        g_EncryptedImage = 0;
+        g_IceChipModel = 0;
+        g_ChipTestCodeName.clear();
+        ChipAttributes::OutputName.clear();
+        ChipAttributes::EB_ICE = 0;
+        g_LastBuildOk = 0;
+        g_TargetPath.clear();
+    }
+
+    void TearDown() override
+    {
+        AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective) = savedChipSlot;
+        g_CfgReport = 0;
+        g_TargetPath.clear();
+        g_LastImagePath.clear();
+        ChipAttributes::EB_ICE = 0;
+        g_IceChipModel = 0;
+        AsmReportFixture::TearDown();
+    }
+
+    void UseFakeChip() { AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective).routine = FakeChipDirective; }
+
+    // Writes the source and builds it the way the command line does.
+    void Build(const std::string& name, const std::string& source)
+    {
+        WriteFileBytes(Work(name), source);
+        g_TargetPath = Work(name);
+        BuildAssemble(1, 1, 0);
+    }
+
+    std::string Work(const std::string& name) const { return workDir + "/" + name; }
+
+    DirHandlerSlot savedChipSlot;
+    std::string workDir;
+};
+
+// ---- the request --------------------------------------------------------------------------------------------------
+
+TEST_F(BuildDriverTest, WithoutATargetNothingIsBuilt)
+{
+    g_LastBuildOk = 1;
+    BuildAssemble(1, 1, 0);
+    EXPECT_EQ(g_LastBuildOk, 0);
+    EXPECT_TRUE(ui.buildPane.empty());
+    EXPECT_EQ(g_BuildInProgress, 0);
+}
+
+TEST_F(BuildDriverTest, ASourceWithoutChipFailsWithNoChipAndTheSizeReport)
+{
+    WriteFileBytes(Work("T.ERR"), "an old message file\nSuccess");
+    Build("T.asm", "; nothing but a comment\n");
+
+    EXPECT_EQ(g_LastBuildOk, 0);
+    EXPECT_EQ(g_BuildInProgress, 0);
+    EXPECT_EQ(g_BuildRunFlags, 0u);
+    const std::vector<std::string> pane = PaneLines();
+    const std::vector<std::string> expected = {
+        "Compile ...",
+        kNoChipText,
+        "Chip Undef Chip has maximum program ROM size : 0",
+        "The program has used size : 0 [0x0]",
+        "The program remain free size : 0 for use",
+    };
+    EXPECT_EQ(pane, expected);
+    EXPECT_EQ(g_BuildHadMessages, 1);
+
+    const std::string err = ReadFileBytes(Work("T.ERR"));
+    EXPECT_NE(err.find(std::string("error : ") + kNoChipText + "\n"), std::string::npos) << err;
+    EXPECT_FALSE(EndsWith(err, kSuccessTail)) << err;
+    EXPECT_EQ(err.find("an old message file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Work("T.QL3")));
+    EXPECT_FALSE(fs::exists(Work("T.LS0")));
+}
+
+TEST_F(BuildDriverTest, WithoutReportNoMessageFileIsWrittenAndAnOldOneIsDeleted)
+{
+    g_CfgReport = 0;
+    WriteFileBytes(Work("T.ERR"), "old");
+    Build("T.asm", "\n");
+    EXPECT_FALSE(fs::exists(Work("T.ERR")));
+    EXPECT_TRUE(Contains(PaneLines(), kNoChipText));
+}
+
+TEST_F(BuildDriverTest, AMissingSourceFailsTheBuild)
+{
+    g_TargetPath = Work("absent.asm");
+    BuildAssemble(1, 1, 0);
+    EXPECT_EQ(g_LastBuildOk, 0);
+    const std::vector<std::string> pane = PaneLines();
+    EXPECT_TRUE(Contains(pane, "absent.asm")) << ::testing::PrintToString(pane);
+    const std::string err = ReadFileBytes(Work("absent.ERR"));
+    EXPECT_FALSE(EndsWith(err, kSuccessTail));
+}
+
+TEST_F(BuildDriverTest, ATargetWithoutExtensionEndsAsFailedAndNeverAsSuccess)
+{
+    // A build before it left the output valid: the message file of this one must still not claim success.
+    g_AsmOutputValid = 1;
+    Build("NOEXT", "CHIP X\n");
+    EXPECT_EQ(g_LastBuildOk, 0);
+    const std::string err = ReadFileBytes(Work("NOEXT.ERR"));
+    EXPECT_TRUE(fs::exists(Work("NOEXT.ERR")));
+    EXPECT_FALSE(EndsWith(err, kSuccessTail)) << err;
+}
+
+TEST_F(BuildDriverTest, AMessageFileThatCannotBeWrittenFailsTheBuild)
+{
+    UseFakeChip();
+    // A folder in place of NAME.ERR: the file cannot be made (not even by a privileged user).
+    fs::create_directories(Work("T.ERR"));
+    WriteFileBytes(Work("T.ERR") + "/keep", "x");
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(g_LastBuildOk, 0);
+    EXPECT_TRUE(Contains(PaneLines(), "Cannot open output file " + Work("T.ERR") + " ..."));
+    EXPECT_TRUE(fs::is_directory(Work("T.ERR")));
+}
+
+// ---- a build that succeeds ----------------------------------------------------------------------------------------
+
+TEST_F(BuildDriverTest, ASuccessfulBuildWritesTheImageAndEndsTheMessageFileWithSuccess)
+{
+    UseFakeChip();
+    Build("T.asm", "CHIP TESTCHIP\n");
+    ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
+
+    const std::string err = ReadFileBytes(Work("T.ERR"));
+    EXPECT_TRUE(EndsWith(err, kSuccessTail)) << err;
+    const std::string image = ReadFileBytes(Work("T.QL3"));
+    EXPECT_EQ(image.size(), kImageHeaderSize + 2 * g_fakeChip.romWords);
+    EXPECT_EQ(image.substr(0, 15), "       TESTCHIP");
+    EXPECT_EQ(g_LastImagePath, Work("T.QL3"));
+    EXPECT_TRUE(fs::exists(Work("T.LST")));
+    EXPECT_FALSE(fs::exists(Work("T.LS0")));
+
+    const std::vector<std::string> pane = PaneLines();
+    EXPECT_EQ(pane.front(), "Compile ...");
+    EXPECT_TRUE(Contains(pane, "Chip TESTCHIP has maximum program ROM size : 240"));
+    EXPECT_EQ(g_BuildHadMessages, 0);
+}
+
+TEST_F(BuildDriverTest, AnErrorInAStatementLeavesTheEarlierImageInPlace)
+{
+    UseFakeChip();
+    Build("T.asm", "CHIP TESTCHIP\n");
+    ASSERT_EQ(g_LastBuildOk, 1);
+    const std::string goodImage = ReadFileBytes(Work("T.QL3"));
+
+    Build("T.asm", "CHIP TESTCHIP\n)))\n");
+    EXPECT_EQ(g_LastBuildOk, 0);
+    EXPECT_EQ(ReadFileBytes(Work("T.QL3")), goodImage);
+    EXPECT_FALSE(EndsWith(ReadFileBytes(Work("T.ERR")), kSuccessTail));
+    EXPECT_EQ(g_LastImagePath, "");
+}
+
+TEST_F(BuildDriverTest, AnEmulatorModeChipBuildsTwiceAndWritesItsOutputsInTheFirstRun)
+{
+    UseFakeChip();
+    g_fakeChip.setsRerun = 1;
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(g_LastBuildOk, 1);
+    const std::vector<uint32_t> expectedFlags = {0u, 1u << kBuildRunCountShift | kBuildRunNoOptionWindow};
+    EXPECT_EQ(g_fakeChip.runFlagsSeen, expectedFlags);
+    EXPECT_EQ(g_BuildRunFlags, 0u);
+    EXPECT_TRUE(fs::exists(Work("T.QL3")));
+}
+
+TEST_F(BuildDriverTest, ABuildForAnEmulatedChipHandsItsImageToTheUsbEmulator)
+{
+    UseFakeChip();
+    ChipAttributes::EB_ICE = 1;
+    g_IceUseSavedImage = 1;
+    std::fill(std::begin(g_IceSavedCodeImage), std::end(g_IceSavedCodeImage), uint16_t{0x1234});
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(g_IceUseSavedImage, 0);
+    EXPECT_TRUE(std::equal(std::begin(g_IceSavedCodeImage), std::end(g_IceSavedCodeImage), g_CodeWords));
+}
+
+// ---- repeated runs ------------------------------------------------------------------------------------------------
+
+struct StepLog {
+    std::vector<uint32_t> flags;
+    int okRuns = 0;        // the runs that succeed
+    bool alwaysRerun = false;
+};
+StepLog g_stepLog;
+
+void LoggingStep(const std::string&)
+{
+    g_stepLog.flags.push_back(g_BuildRunFlags);
+    const bool ok = static_cast<int>(g_stepLog.flags.size()) <= g_stepLog.okRuns;
+    g_LastBuildOk = ok ? 1 : 0;
+    if (g_stepLog.alwaysRerun || (g_BuildRunFlags >> kBuildRunCountShift) == 0)
+        g_BuildRunFlags |= kBuildRunRerun;
+}
+
+TEST(BuildRunWithRetry, RepeatsOnlyWhileTheStepSucceedsAndAsks)
+{
+    struct Case {
+        const char* name;
+        int okRuns;
+        bool alwaysRerun;
+        size_t runs;
+    };
+    for (const Case& c : {Case{"first run fails", 0, false, 1}, Case{"asks once", 5, false, 2},
+                          Case{"second run fails", 1, true, 2}}) {
+        SCOPED_TRACE(c.name);
+        g_stepLog = StepLog{{}, c.okRuns, c.alwaysRerun};
+        g_BuildRunFlags = 0xFFFF;  // whatever the last build left
+        BuildRunWithRetry(LoggingStep, "T.asm");
+        ASSERT_EQ(g_stepLog.flags.size(), c.runs);
+        EXPECT_EQ(g_stepLog.flags[0], 0u);
+        if (c.runs > 1) {
+            EXPECT_EQ(g_stepLog.flags[1], 1u << kBuildRunCountShift | kBuildRunNoOptionWindow);
+        }
+        EXPECT_EQ(g_BuildRunFlags, 0u);
+    }
+}
+
+TEST(BuildRunWithRetry, AChipThatAsksForeverIsNotRunForever)
+{
+    g_stepLog = StepLog{{}, 1000, true};
+    BuildRunWithRetry(LoggingStep, "T.asm");
+    EXPECT_GT(g_stepLog.flags.size(), 2u);
+    EXPECT_LT(g_stepLog.flags.size(), 1000u);
+    EXPECT_EQ(g_BuildRunFlags, 0u);
+}
+
+// ---- after the pass -----------------------------------------------------------------------------------------------
+
+TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
+{
+    BuildResetAssembler();
+    BuildResetChipState();
+    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+    g_AsmSourceFiles = {Work("T.asm")};
+    g_ExpectedMessageId = msg::Syntax_Error;
+    g_ExpectedMessagePos = ReportPosition{7, 0};
+    g_BuildWriteOutputs = 0;
+
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 0);
+    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+    const std::vector<std::string> pane = PaneLines();
+    ASSERT_EQ(pane.size(), 1u);
+    EXPECT_EQ(pane[0], Work("T.asm") + "(7): " + AsmMessageText(msg::NO_CATCH));
+}
+
+// ---- size report --------------------------------------------------------------------------------------------------
+
+TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
+{
+    struct Case {
+        const char* name;
+        int iceModel;
+        int overflow;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"program ROM", 0, 0,
+         {"Chip QL3TEST has maximum program ROM size : 3840", "The program has used size : 496 [0x1F0]",
+          "The program remain free size : 3344 for use"}},
+        {"program ROM overflow", 0, 1,
+         {"Chip QL3TEST has maximum program ROM size : 3840", "The program need size : 496"}},
+        {"voice ROM", 2, 0,
+         {"Chip QL3TEST has maximum vrom size : 4096, prom size : 3840",
+          "The program has used vrom size : -3600, prom size : 496 [0x1F0]",
+          "The program remain free vrom size : 7696, prom size : 3344 for use"}},
+        {"voice ROM overflow", 2, 1,
+         {"Chip QL3TEST has maximum vrom size : 4096, prom size : 3840",
+          "The program need vrom size : -3600, prom size : 496"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.buildPane.clear();
+        g_BuildLinesPosted = 0;
+        g_ChipName = "QL3TEST";
+        ChipAttributes::RomSize = 0x1000;
+        ChipAttributes::UserRomSize = 0xF00;
+        g_ChipRecord.romSize = 0x2000;
+        g_UsedSize = 0x1F0;
+        g_IceChipModel = c.iceModel;
+        g_EmitOverflowReported = c.overflow;
+        BuildReportSizes();
+        EXPECT_EQ(PaneLines(), c.lines);
+    }
+    g_EmitOverflowReported = 0;
+}
+
+// ---- message file -------------------------------------------------------------------------------------------------
+
+TEST_F(BuildDriverTest, TheMessageFileEndsWithSuccessOnlyForAValidOutput)
+{
+    g_TargetPath = Work("M.asm");
+    for (int valid : {1, 0}) {
+        SCOPED_TRACE(valid);
+        ASSERT_TRUE(BuildOpenErrFile());
+        ASSERT_NE(g_ErrFile, nullptr);
+        std::fputs("T.asm(1) : warning : something\n", g_ErrFile);
+        // Nothing shows under the final name until the file is complete.
+        EXPECT_FALSE(fs::exists(Work("M.ERR")));
+        g_AsmOutputValid = valid;
+        ASSERT_TRUE(BuildFinishErrFile());
+        EXPECT_EQ(g_ErrFile, nullptr);
+        EXPECT_EQ(ReadFileBytes(Work("M.ERR")),
+                  std::string("T.asm(1) : warning : something\n") + (valid ? "\nSuccess" : ""));
+    }
+}
+
+// ---- NAME.INI -----------------------------------------------------------------------------------------------------
+
+constexpr const char* kRollingIni =
+    "[Rolling Code]\nAddress=0x9\nWord_Length=2\nOrder=L2H\nFormat=0000\nCount=00000000\nStep=00000001\n";
+
+TEST(BuildIniFile, OnlyTheRollingCodeFileThatBuildsWriteCountsAsTheirs)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        bool ours;
+    };
+    const std::vector<Case> cases = {
+        {"as written by .ROLLING_CODE", kRollingIni, true},
+        {"CR LF line ends and other letter case",
+         "[rolling code]\r\nADDRESS=0x9\r\nword_length=2\r\nCount=00010002\r\n", true},
+        {"blank lines and blanks around names", "\n[ Rolling Code ]\n\n  Address = 0x9\n\n", true},
+        {"a key that builds do not write", "[Rolling Code]\nAddress=0x9\nREPORT=1\n", false},
+        {"a settings file", "[SETTING]\nREPORT=1\nCode_OverWrite=Disable\n", false},
+        {"a second section", "[Rolling Code]\nAddress=0x9\n[SETTING]\nREPORT=1\n", false},
+        {"the section twice", "[Rolling Code]\nAddress=0x9\n[Rolling Code]\nCount=0\n", false},
+        {"a comment", "; made by hand\n[Rolling Code]\nAddress=0x9\n", false},
+        {"a line before the section", "Address=0x9\n[Rolling Code]\n", false},
+        {"a line without a value", "[Rolling Code]\nAddress\n", false},
+        {"an empty file", "", false},
+    };
+    const std::string dir = MakeTempDir();
+    const std::string ini = dir + "/T.INI";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(ini, c.content);
+        EXPECT_EQ(BuildIniHoldsOnlyRollingCode(ini), c.ours);
+
+        g_BuildKeepIni = 0;
+        EXPECT_EQ(BuildDropIniFile(ini), c.ours);
+        EXPECT_EQ(fs::exists(ini), !c.ours);
+    }
+    EXPECT_FALSE(BuildIniHoldsOnlyRollingCode(dir + "/missing.INI"));
+    fs::remove_all(dir);
+}
+
+TEST(BuildIniFile, ARollingCodeOfThisBuildKeepsTheFile)
+{
+    const std::string dir = MakeTempDir();
+    const std::string ini = dir + "/T.INI";
+    WriteFileBytes(ini, kRollingIni);
+    g_BuildKeepIni = 1;
+    EXPECT_FALSE(BuildDropIniFile(ini));
+    EXPECT_TRUE(fs::exists(ini));
+    g_BuildKeepIni = 0;
+    fs::remove_all(dir);
+}
+
+TEST(BuildIniFile, TheNameReplacesTheTargetsExtension)
+{
+    EXPECT_EQ(BuildIniPath("/w/prog.asm"), "/w/prog.INI");
+    EXPECT_EQ(BuildIniPath("/w.v2/prog.src.asm"), "/w.v2/prog.src.INI");
+    EXPECT_EQ(BuildIniPath("/w.v2/prog"), "");
+}
+
+TEST(BuildIniFile, ASetCounterIsBackedUpOnceAndNeverOverwritten)
+{
+    const std::string dir = MakeTempDir();
+    const std::string ini = dir + "/T.INI";
+    const std::string backup = ini + ".backup";
+
+    WriteFileBytes(ini, kRollingIni);  // counter still zero: nothing to keep
+    g_BuildIniFound = 0;
+    BuildPrepareIniFile(ini);
+    EXPECT_EQ(g_BuildIniFound, 1);
+    EXPECT_FALSE(fs::exists(backup));
+
+    const std::string counted = "[Rolling Code]\nAddress=0x9\nWord_Length=2\nCount=00000005\n";
+    WriteFileBytes(ini, counted);
+    BuildPrepareIniFile(ini);
+    EXPECT_EQ(ReadFileBytes(backup), counted);
+
+    WriteFileBytes(ini, "[Rolling Code]\nAddress=0x9\nWord_Length=2\nCount=00000009\n");
+    BuildPrepareIniFile(ini);
+    EXPECT_EQ(ReadFileBytes(backup), counted);
+
+    BuildPrepareIniFile(dir + "/missing.INI");
+    EXPECT_EQ(g_BuildIniFound, 0);
+    fs::remove_all(dir);
+}
+
+TEST_F(BuildDriverTest, ABuildDeletesItsRollingCodeFileButNeverASettingsFile)
+{
+    UseFakeChip();
+    WriteFileBytes(Work("T.INI"), kRollingIni);
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_FALSE(fs::exists(Work("T.INI")));
+
+    // A source named after the program's settings file.
+    const std::string settings = "[SETTING]\nREPORT=1\n";
+    WriteFileBytes(Work("K7ASM.INI"), settings);
+    Build("K7ASM.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(ReadFileBytes(Work("K7ASM.INI")), settings);
+}
+
+}  // namespace

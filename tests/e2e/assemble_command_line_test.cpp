@@ -1,0 +1,138 @@
+// `k7asm /a file.asm` as a user runs it: in its own copy of the program folder, with the Build lines on standard
+// output, message boxes on standard error, and an exit status that tells whether the build succeeded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/asm_fixture.h"
+#include "support/program_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoChipText = "missing CHIP QLxxx at head of program !!!";
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class AssembleCommandLine : public ::testing::Test {
+protected:
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+
+    ProgramFolderCopy program;
+};
+
+TEST_F(AssembleCommandLine, ASourceWithoutChipPrintsTheBuildAndFails)
+{
+    WriteFileBytes(Work("T.asm"), "; no CHIP line yet\n");
+    for (const char* sw : {"/a", "-a", "/A", "-A"}) {
+        SCOPED_TRACE(sw);
+        fs::remove(Work("T.ERR"));
+        ProgramRun run = program.Run({sw, "T.asm"});
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        const std::vector<std::string> expected = {
+            "Compile ...",
+            kNoChipText,
+            "Chip Undef Chip has maximum program ROM size : 0",
+            "The program has used size : 0 [0x0]",
+            "The program remain free size : 0 for use",
+        };
+        EXPECT_EQ(Lines(run.out), expected);
+
+        // The message file is forced on by the switch and records the failure.
+        ASSERT_TRUE(fs::exists(Work("T.ERR")));
+        const std::string err = ReadFileBytes(Work("T.ERR"));
+        EXPECT_NE(err.find(kNoChipText), std::string::npos) << err;
+        EXPECT_FALSE(EndsWith(err, "\nSuccess")) << err;
+        EXPECT_FALSE(fs::exists(Work("T.QL3")));
+    }
+}
+
+TEST_F(AssembleCommandLine, OtherSwitchesAreSkippedAndTheOutputsGoBesideTheSource)
+{
+    fs::create_directories(Work("src"));
+    WriteFileBytes(Work("src/Prog.ASM"), "\n");
+    ProgramRun run = program.Run({"/x", "/a", "src/Prog.ASM"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Compile ..."), std::string::npos);
+    EXPECT_TRUE(fs::exists(Work("src/Prog.ERR")));
+    EXPECT_FALSE(fs::exists(Work("Prog.ERR")));
+}
+
+TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
+{
+    WriteFileBytes(Work("T.asm"), "\n");
+    WriteFileBytes(Work("notes.txt"), "\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* stderrText;  // what the message box says; empty: only the usage line
+    };
+    const std::vector<Case> cases = {
+        {"no arguments", {}, ""},
+        {"a switch without a file", {"/a"}, ""},
+        {"a switch with more letters", {"/ab", "T.asm"}, ""},
+        {"no switch", {"T.asm"}, ""},
+        {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
+        {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = program.Run(c.args);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        if (*c.stderrText)
+            EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
+        else
+            EXPECT_NE(run.err.find("usage: k7asm /a file.asm"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Work("T.ERR")));
+        EXPECT_FALSE(fs::exists(Work("notes.ERR")));
+        EXPECT_FALSE(fs::exists(Work("missing.ERR")));
+    }
+}
+
+TEST_F(AssembleCommandLine, AMessageFileThatCannotBeWrittenIsReportedAndFails)
+{
+    WriteFileBytes(Work("T.asm"), "\n");
+    // A folder in place of NAME.ERR: nothing can be written under that name.
+    fs::create_directories(Work("T.ERR"));
+    WriteFileBytes(Work("T.ERR/keep"), "x");
+    ProgramRun run = program.Run({"/a", "T.asm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("Cannot open output file " + Work("T.ERR") + " ..."), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::is_directory(Work("T.ERR")));
+}
+
+TEST_F(AssembleCommandLine, AnErrorInAStatementIsPrintedWithItsLine)
+{
+    WriteFileBytes(Work("T.asm"), "\n)))\n");
+    ProgramRun run = program.Run({"/a", "T.asm"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string located = Work("T.asm") + "(2): ";
+    EXPECT_NE(run.out.find(located), std::string::npos) << run.out;
+    const std::string err = ReadFileBytes(Work("T.ERR"));
+    EXPECT_NE(err.find("T.asm(2) : error : "), std::string::npos) << err;
+}
+
+}  // namespace

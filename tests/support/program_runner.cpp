@@ -1,0 +1,104 @@
+#include "support/program_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "support/asm_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+ProgramFolderCopy::ProgramFolderCopy()
+{
+    root_ = MakeTempDir();
+    folder_ = root_ + "/program";
+    work_ = root_ + "/work";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    fs::create_directories(work_, ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(K7_PROGRAM_DIR, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("k7_", 0) == 0)  // the test programs that the build puts beside the executable
+            continue;
+        std::error_code copyError;
+        fs::copy(entry.path(), folder_ + "/" + name, fs::copy_options::recursive, copyError);
+        EXPECT_FALSE(copyError) << "copying " << entry.path() << ": " << copyError.message();
+    }
+    EXPECT_FALSE(ec) << "reading " << K7_PROGRAM_DIR << ": " << ec.message();
+    EXPECT_TRUE(fs::exists(executable())) << executable();
+}
+
+ProgramFolderCopy::~ProgramFolderCopy()
+{
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+ProgramRun ProgramFolderCopy::Run(const std::vector<std::string>& args, const std::string& cwd,
+                                  int timeoutSeconds) const
+{
+    ProgramRun run;
+    const std::string outPath = root_ + "/stdout.txt";
+    const std::string errPath = root_ + "/stderr.txt";
+    const std::string dir = cwd.empty() ? work_ : cwd;
+
+    std::vector<std::string> argvText;
+    argvText.push_back(executable());
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+        return run;
+    }
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0) {
+            ADD_FAILURE() << "waitpid failed";
+            return run;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.exitCode = 128 + WTERMSIG(status);
+    run.out = ReadFileBytes(outPath);
+    run.err = ReadFileBytes(errPath);
+    return run;
+}

@@ -1,0 +1,38 @@
+// Runs the built k7asm executable the way a user does, in a private copy of the program folder, so that tests
+// that build never race on the files the program writes beside itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int exitCode = -1;   // the exit status; 128 + the signal number when the program was killed by one
+    bool timedOut = false;
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+class ProgramFolderCopy {
+public:
+    // Copies the build's program folder (the executable and its data, without the test programs that share the
+    // folder) into a fresh temporary folder.
+    ProgramFolderCopy();
+    ~ProgramFolderCopy();
+    ProgramFolderCopy(const ProgramFolderCopy&) = delete;
+    ProgramFolderCopy& operator=(const ProgramFolderCopy&) = delete;
+
+    // The copy's folder (no trailing '/'), and a work folder inside the temporary folder but outside the copy,
+    // for the sources of a test.
+    const std::string& folder() const { return folder_; }
+    const std::string& workFolder() const { return work_; }
+    std::string executable() const { return folder_ + "/k7asm"; }
+
+    // Runs the copied executable with the arguments in the folder `cwd` (the work folder when empty). A run that
+    // has not ended after `timeoutSeconds` is killed and reported as timed out.
+    ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "", int timeoutSeconds = 60) const;
+
+private:
+    std::string root_;
+    std::string folder_;
+    std::string work_;
+};
