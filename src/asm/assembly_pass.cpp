@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ namespace {
 
 // ---- tokens of the statement ---------------------------------------------------------------------------------
 
-// Operator id of '=' (Part of the tokenizer's operator table).
+// The tokenizer's operator id of '='.
 constexpr int kOperatorAssign = 23;
 // The line-end value of a character token.
 constexpr uint32_t kLineEndValue = 10;
@@ -330,8 +330,7 @@ bool TextSymbolStatement(SymbolRecord* symbol)
     const size_t nameLength = std::strlen(symbol->GetName());
     if (g_CurChar == ':') {
         // "name:" with a text name: the text replaces the name and the statement starts again.
-        AsmPushTextFrame(static_cast<int>(nameLength), text);
-        return true;
+        return AsmPushTextFrame(static_cast<int>(nameLength), text);
     }
     std::string blanks;
     while (g_CurChar == ' ' || g_CurChar == '\t') {
@@ -354,8 +353,7 @@ bool TextSymbolStatement(SymbolRecord* symbol)
     const char* pushed = PoolCopy(std::string(text) + blanks + word);
     if (pushed == nullptr)
         return false;
-    AsmPushTextFrame(static_cast<int>(nameLength + blanks.size() + word.size()), pushed);
-    return true;
+    return AsmPushTextFrame(static_cast<int>(nameLength + blanks.size() + word.size()), pushed);
 }
 
 // A deleted name starts the statement (the tokenizer reports it in the statement-head scan): it can be given a
@@ -384,9 +382,9 @@ void StructureStatement(SymbolRecord* structure)
         if (AsmScanName(kScanRawWord) && g_NameStart != nullptr)
             word = g_NameStart;
         AsmReportf(15, msg::Struct_Fmt1, word.c_str(), structure->GetName());
-        return;
+    } else {
+        DeclareVariable(structure);
     }
-    DeclareVariable(structure);
     RequireEndOfStatement();
 }
 
@@ -657,9 +655,9 @@ class CurrentFolderGuard {
 public:
     CurrentFolderGuard()
     {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer) != nullptr) {
-            saved_ = buffer;
+        if (char* folder = getcwd(nullptr, 0)) {
+            saved_ = folder;
+            std::free(folder);
             valid_ = true;
         }
     }

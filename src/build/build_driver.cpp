@@ -12,6 +12,8 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
+#include "asm/expr_eval.h"
+#include "asm/fixup_registry.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
@@ -25,6 +27,7 @@
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/program_image.h"
+#include "chip/sym_loader.h"
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
@@ -78,11 +81,6 @@ void RunGuarded(Body&& body)
     }
 }
 
-std::string_view TrimLine(std::string_view line)
-{
-    return AsciiTrim(line);
-}
-
 }  // namespace
 
 // ---- entries ----------------------------------------------------------------------------------------------------
@@ -92,15 +90,13 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
     g_BuildWriteOutputs = 1;
     g_BuildListing = 1;
 
-    if (!g_ProjectOpen) {
-        // Without an editor (the command line, the tests) there is no focused view to take a target from: the
-        // target stays as it was set.
-        if (g_TargetPath.empty()) {
-            g_LastBuildOk = 0;
-            return;
-        }
-    }
+    // Without a project the focused editor view would give the target when the caller asks for it (selector set
+    // and the target not kept) or when there is none; without an editor the target stays as it was set.
     (void)keepTarget;
+    if (!g_ProjectOpen && g_TargetPath.empty()) {
+        g_LastBuildOk = 0;
+        return;
+    }
 
     // Every build here is a rebuild: the image of the last build can no longer be used.
     g_LastImagePath.clear();
@@ -187,6 +183,7 @@ int BuildAssembleTarget(const std::string& target)
 void BuildResetAssembler()
 {
     AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
+    ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
     if (g_SimRam)
         std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
 
@@ -198,13 +195,13 @@ void BuildResetAssembler()
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     g_SegmentKind = 4;      // .CODE
     g_LocationCounter = 0;
-    g_LocationMark = 0;
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
-    AsmResetTokenizerState();
+    AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
     g_AsmSourceFiles.clear();
     g_DataBlockOpen = 0;
-    g_RecoveryMode = 0;
+    AsmResetExprState();
+    AsmResetAttributeSuffixes();
     g_PatchKind = 0;
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
@@ -360,7 +357,7 @@ bool BuildIniHoldsOnlyRollingCode(const std::string& iniPath)
     bool sawSection = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = TrimLine(text.substr(0, end));
+        std::string_view line = AsciiTrim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty())
             continue;

@@ -137,8 +137,15 @@ struct LoadScope {
 void SelectChip(int fromBuild)
 {
     std::string name;
-    if (!TokenName(name))
+    if (fromBuild) {
+        // The build driver puts the name down itself.
+        if (g_NameStart)
+            name = g_NameStart;
+        if (name.empty())
+            Stop(msg::Chip_Fail);
+    } else if (!TokenName(name)) {
         Stop(msg::Chip_Fail);
+    }
 
     ChipResetAttributes();
     if (AsmNameEquals(name.c_str(), kSearchAllChipName))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/fixup_registry.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/report.h"
@@ -332,6 +333,64 @@ TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
     const std::vector<std::string> pane = PaneLines();
     ASSERT_EQ(pane.size(), 1u);
     EXPECT_EQ(pane[0], Work("T.asm") + "(7): " + AsmMessageText(msg::NO_CATCH));
+}
+
+// A symbol with one pending reference at the line.
+SymbolRecord* UsedSymbol(const char* name, int32_t line)
+{
+    SymbolRecord* s = AsmDefineSymbol(name);
+    EXPECT_NE(s, nullptr);
+    FixupRecord r{};
+    r.address = 0;
+    r.SetKindWord(5, kNoListIndex);
+    r.line = line;
+    r.file = 0;
+    EXPECT_TRUE(s->AddReferenceRecord(r));
+    return s;
+}
+
+TEST_F(BuildDriverTest, NamesUsedButNeverDefinedAreReportedAtTheirFirstUse)
+{
+    BuildResetAssembler();
+    BuildResetChipState();
+    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+    g_AsmSourceFiles = {Work("T.asm")};
+    g_BuildWriteOutputs = 0;
+
+    UsedSymbol("NEVER_DEFINED", 4);
+    // A label that PUBLIC declared and the source used but never defined.
+    SymbolRecord* declared = UsedSymbol("DECLARED_ONLY", 9);
+    declared->kind = kSymCodeLabel;
+    declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
+    declared->link = g_LabelSymbols;
+    g_LabelSymbols = AsmSymbolOffset(declared);
+
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 0);
+    std::vector<std::string> pane = PaneLines();
+    std::sort(pane.begin(), pane.end());
+    const std::vector<std::string> expected = {
+        Work("T.asm") + "(4): \"NEVER_DEFINED\" is Undefine !!!",
+        Work("T.asm") + "(9): \"DECLARED_ONLY\" is Undefine !!!",
+    };
+    EXPECT_EQ(pane, expected);
+}
+
+TEST_F(BuildDriverTest, AProjectModuleLeavesDeclaredLabelsToTheOthers)
+{
+    BuildResetAssembler();
+    BuildResetChipState();
+    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+    g_AsmSourceFiles = {Work("T.asm")};
+    g_BuildWriteOutputs = 0;
+    SymbolRecord* declared = UsedSymbol("EXTERN_LABEL", 3);
+    declared->kind = kSymCodeLabel;
+    declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
+    g_LabelSymbols = AsmSymbolOffset(declared);
+
+    g_BuildLibraryTarget = 1;
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
+    g_BuildLibraryTarget = 0;
+    EXPECT_TRUE(PaneLines().empty()) << ::testing::PrintToString(PaneLines());
 }
 
 // ---- size report --------------------------------------------------------------------------------------------------

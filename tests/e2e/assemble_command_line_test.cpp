@@ -2,6 +2,7 @@
 // output, message boxes on standard error, and an exit status that tells whether the build succeeded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,12 +78,20 @@ TEST_F(AssembleCommandLine, OtherSwitchesAreSkippedAndTheOutputsGoBesideTheSourc
     EXPECT_NE(run.out.find("Compile ..."), std::string::npos);
     EXPECT_TRUE(fs::exists(Work("src/Prog.ERR")));
     EXPECT_FALSE(fs::exists(Work("Prog.ERR")));
+
+    // An absolute path, from another folder: it is a file name, not a switch.
+    fs::remove(Work("src/Prog.ERR"));
+    run = program.Run({"-a", Work("src/Prog.ASM")}, program.folder());
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Compile ..."), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(Work("src/Prog.ERR")));
 }
 
 TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
 {
     WriteFileBytes(Work("T.asm"), "\n");
     WriteFileBytes(Work("notes.txt"), "\n");
+    WriteFileBytes(Work("NOEXT"), "\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -95,6 +104,7 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         {"no switch", {"T.asm"}, ""},
         {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
         {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
+        {"a name without extension", {"/a", "NOEXT"}, "The filename can't be accessed !!!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +119,7 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         EXPECT_FALSE(fs::exists(Work("T.ERR")));
         EXPECT_FALSE(fs::exists(Work("notes.ERR")));
         EXPECT_FALSE(fs::exists(Work("missing.ERR")));
+        EXPECT_FALSE(fs::exists(Work("NOEXT.ERR")));
     }
 }
 
@@ -133,6 +144,45 @@ TEST_F(AssembleCommandLine, AnErrorInAStatementIsPrintedWithItsLine)
     EXPECT_NE(run.out.find(located), std::string::npos) << run.out;
     const std::string err = ReadFileBytes(Work("T.ERR"));
     EXPECT_NE(err.find("T.asm(2) : error : "), std::string::npos) << err;
+}
+
+// The chips whose description files the program folder carries.
+std::vector<std::string> ChipsInProgramFolder(const std::string& folder)
+{
+    std::vector<std::string> chips;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder + "/USE_INC2", ec)) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".INC" || ext == ".inc")
+            chips.push_back(e.path().stem().string());
+    }
+    std::sort(chips.begin(), chips.end());
+    return chips;
+}
+
+TEST_F(AssembleCommandLine, ASourceThatNamesAShippedChipBuildsItsProgramFile)
+{
+    const std::vector<std::string> chips = ChipsInProgramFolder(program.folder());
+    if (chips.empty())
+        GTEST_SKIP() << "the program folder carries no chip description";
+    const std::string chip = chips.front();
+    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
+    ProgramRun run = program.Run({"/a", "T.asm"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Compile ...");
+    EXPECT_NE(run.out.find("Chip " + chip + " has maximum"), std::string::npos) << run.out;
+
+    EXPECT_TRUE(EndsWith(ReadFileBytes(Work("T.ERR")), "\nSuccess"));
+    const std::string image = ReadFileBytes(Work("T.QL3"));
+    ASSERT_GT(image.size(), 256u);
+    EXPECT_EQ(image.size() % 2, 0u);
+    // The chip name right-aligned in the header's first 15 bytes.
+    ASSERT_LE(chip.size(), 15u);
+    EXPECT_EQ(image.substr(0, 15), std::string(15 - chip.size(), ' ') + chip);
+    EXPECT_EQ(image.substr(40, 4), "0006");
+    EXPECT_TRUE(fs::exists(Work("T.LST")));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs k7asm with the given arguments (for example: scripts/run.sh /a prog.asm). Without
+# arguments it builds the bundled example, examples/DEMO7077.ASM, with /a in a copy under out/examples/ and lists
+# the files the build wrote. The exit status is the program's.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DK7_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/out" --target k7asm -j "$(nproc)" >/dev/null
+program="$root/out/bin/k7asm"
+
+if [ $# -gt 0 ]; then
+  # The arguments name files relative to the caller's folder: run from there.
+  exec "$program" "$@"
+fi
+
+name=DEMO7077
+work="$root/out/examples"
+mkdir -p "$work"
+# A fresh copy of the source, without the outputs of an earlier run.
+rm -f "$work/$name".*
+cp "$root/examples/$name.ASM" "$work/"
+cd "$work"
+echo "k7asm /a $name.ASM (in $work)"
+status=0
+"$program" /a "$name.ASM" || status=$?
+echo
+echo "Files written:"
+for f in "$name".*; do
+  [ "$f" = "$name.ASM" ] && continue
+  printf '  %-16s %8d bytes\n' "$f" "$(stat -c %s "$f")"
+done
+exit "$status"

@@ -1,0 +1,467 @@
+// Chip selection: the CHIP statement finds the chip's description in the program folder, resets the chip
+// attributes, assembles the description as source, clears the image and finishes the selection; the
+// `@SEARCH_ALL_CHIP` walk; and the descriptions that we ship.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "build/build_driver.h"
+#include "build/build_globals.h"
+#include "chip/chip_attributes.h"
+#include "chip/chip_record.h"
+#include "chip/chip_select.h"
+#include "chip/program_image.h"
+#include "support/asm_fixture.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+using namespace ChipAttributes;
+
+namespace {
+
+const char* Text(int id)
+{
+    return k_Messages[id].text;
+}
+
+// A small, complete description: every option row is fixed, so the end line passes.
+std::string Description(const std::string& extra = "", const std::string& ramSize = "48")
+{
+    return ".ASSEMBLY INC_VER 0x0101\n"
+           ".ASSEMBLY RAM_SIZE " + ramSize + "\n"
+           ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
+           ".ASSEMBLY USER_ROM_SIZE 0xFF0\n" +
+           extra +
+           ".ASSEMBLY OPTION 0:39 Fix_Low\n"
+           ".ASSEMBLY OPTION 0FFh\n";
+}
+
+// What the stand-in services of the later parts saw.
+struct HookLog {
+    std::vector<int> families;
+    std::vector<std::string> chipNameTexts;
+    int registerMasks = 0;
+};
+HookLog g_hooks;
+
+class ChipSelectTest : public AsmReportFixture {
+protected:
+    void SetUp() override
+    {
+        AsmReportFixture::SetUp();
+        ASSERT_TRUE(ImgImageReady());
+        savedHooks_ = g_ChipSelectHooks;
+        g_hooks = HookLog{};
+        g_ChipSelectHooks.installChipKeywords = [](int family) { g_hooks.families.push_back(family); };
+        g_ChipSelectHooks.defineTextMacro = [](SymbolRecord*, const char* text) {
+            g_hooks.chipNameTexts.push_back(text);
+        };
+        g_ChipSelectHooks.readRegisterMasks = [] { ++g_hooks.registerMasks; };
+        program_ = tempDir + "/prog";
+        work_ = tempDir + "/work";
+        fs::create_directories(program_ + "/USE_INC2");
+        fs::create_directories(work_);
+        AppSetProgramFolder(program_);
+        g_SearchAllIndex = 0;
+        g_BuildRunFlags = 0;
+    }
+
+    void TearDown() override
+    {
+        g_ChipSelectHooks = savedHooks_;
+        AppSetProgramFolder("");
+        g_SearchAllIndex = 0;
+        g_BuildRunFlags = 0;
+        g_TargetPath.clear();
+        ChipResetAttributes();
+        g_ChipRecord.Clear();
+        AsmReportFixture::TearDown();
+    }
+
+    void Chip(const std::string& name, const std::string& text, const char* folder = "USE_INC2")
+    {
+        fs::create_directories(program_ + "/" + folder);
+        WriteFileBytes(program_ + "/" + folder + "/" + name, text);
+    }
+
+    // Assembles a source as a build does (reset, chip reset, the source pass).
+    void Assemble(const std::string& source)
+    {
+        const std::string path = work_ + "/MAIN.ASM";
+        WriteFileBytes(path, source);
+        g_TargetPath = path;
+        ui.buildPane.clear();
+        BuildResetAssembler();
+        BuildResetChipState();
+        AsmAssembleFile(path.c_str(), kPassSource);
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& loc : ui.buildPane)
+            texts.push_back(loc.text);
+        return texts;
+    }
+
+    void ExpectClean()
+    {
+        EXPECT_EQ(g_AsmOutputValid, 1);
+        EXPECT_EQ(g_AsmStopped, 0);
+        EXPECT_TRUE(Texts().empty()) << (Texts().empty() ? "" : Texts()[0]);
+    }
+
+    // The single message of a stopped assembly, and the line it names.
+    void ExpectStop(const std::string& text, int line = -1)
+    {
+        EXPECT_EQ(g_AsmStopped, 1);
+        EXPECT_EQ(g_AsmOutputValid, 0);
+        ASSERT_FALSE(ui.buildPane.empty());
+        EXPECT_EQ(ui.buildPane[0].text, text);
+        if (line >= 0)
+            EXPECT_EQ(ui.buildPane[0].line, line);
+    }
+
+    ChipSelectHooks savedHooks_;
+    std::string program_;
+    std::string work_;
+};
+
+// ---- the CHIP statement ---------------------------------------------------------------------------------------
+
+TEST_F(ChipSelectTest, ChipSelectsAndAssemblesTheDescription)
+{
+    Chip("QL3P7756.INC", Description(".ASSEMBLY CHIP_ID 0x7756\n"));
+    Assemble("; a program\n\tCHIP ql3p7756 ; the chip\n");
+    ExpectClean();
+    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(g_ChipRecord.familyIndex, 38);
+    EXPECT_EQ(ChipId, 0x7756);
+    EXPECT_EQ(IncVersion, 0x101u);
+    EXPECT_EQ(g_ChipRecord.romSize, 0xFFCu);
+    EXPECT_EQ(g_ChipRecord.codeSize, 0xFF0u);
+    EXPECT_EQ(g_ChipStatementPos.line, 2u);
+    EXPECT_EQ(g_TargetFileName, "MAIN.ASM");
+    EXPECT_EQ(g_LoadingChipInc, 0);
+    EXPECT_EQ(g_AssemblyLineState, 0);
+    EXPECT_EQ(g_hooks.registerMasks, 1);
+    EXPECT_EQ(g_hooks.families, std::vector<int>{38});
+    // The build driver defined @QLT_CPU_NAME with an empty text; the selection gives it the chip's name.
+    ASSERT_FALSE(g_hooks.chipNameTexts.empty());
+    EXPECT_EQ(g_hooks.chipNameTexts.back(), "QL3P7756");
+}
+
+struct PicCase {
+    const char* line;
+    int family;
+    int message;  // -1: none
+};
+
+class ChipOperandTest : public ChipSelectTest, public ::testing::WithParamInterface<PicCase> {};
+
+TEST_P(ChipOperandTest, TheOperandAfterTheName)
+{
+    Chip("QL3P7756.INC", Description());
+    Assemble(std::string(GetParam().line) + "\n");
+    if (GetParam().message < 0) {
+        ExpectClean();
+        EXPECT_EQ(g_ChipRecord.familyIndex, GetParam().family);
+        EXPECT_EQ(g_hooks.families, std::vector<int>{GetParam().family});
+    } else {
+        ExpectStop(Text(GetParam().message), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ChipOperandTest,
+    ::testing::Values(PicCase{"CHIP QL3P7756", 38, -1}, PicCase{"CHIP QL3P7756 // comment", 38, -1},
+                      PicCase{"CHIP QL3P7756 PIC", 39, -1}, PicCase{"CHIP QL3P7756, pic", 39, -1},
+                      PicCase{"CHIP QL3P7756, XYZ", 0, msg::Chip_Format},
+                      PicCase{"CHIP QL3P7756, 5", 0, msg::Chip_Format},
+                      PicCase{"CHIP QL3P7756, PIC more", 0, msg::Chip_Fail},
+                      PicCase{"CHIP 7756", 0, msg::Chip_Fail}, PicCase{"CHIP", 0, msg::Chip_Fail},
+                      PicCase{"CHIP QL3P9999", 0, msg::Chip_Fail}));
+
+TEST_F(ChipSelectTest, TheDescriptionIsFoundInSpcReqWhenUseInc2HasNone)
+{
+    Chip("ql3p7001.inc", Description(".ASSEMBLY CHIP_ID 1\n"), "SPC_REQ");
+    Assemble("CHIP QL3P7001\n");
+    ExpectClean();
+    EXPECT_EQ(ChipId, 1);
+
+    // USE_INC2 comes first.
+    Chip("QL3P7001.INC", Description(".ASSEMBLY CHIP_ID 2\n"));
+    Assemble("CHIP QL3P7001\n");
+    ExpectClean();
+    EXPECT_EQ(ChipId, 2);
+}
+
+TEST_F(ChipSelectTest, AChipNameNeverLeavesTheChipFolders)
+{
+    Chip("QL3P7756.INC", Description());
+    EXPECT_FALSE(ChipFindDescriptionFile("QL3P7756").empty());
+    EXPECT_TRUE(ChipFindDescriptionFile("../USE_INC2/QL3P7756").empty());
+    EXPECT_TRUE(ChipFindDescriptionFile("").empty());
+    // A folder named like a chip file is no chip file.
+    fs::create_directories(program_ + "/USE_INC2/QL3P0000.INC");
+    EXPECT_TRUE(ChipFindDescriptionFile("QL3P0000").empty());
+}
+
+TEST_F(ChipSelectTest, ASecondChipIsRefusedBeforeAnythingIsReset)
+{
+    Chip("QL3P7756.INC", Description(".ASSEMBLY CHIP_ID 0x7756\n"));
+    Chip("QL3P7757.INC", Description(".ASSEMBLY CHIP_ID 0x7757\n"));
+    Assemble("CHIP QL3P7756\n.ASSEMBLY LCD_SIZE 8, 4\nCHIP QL3P7757\n");
+    ExpectStop(Text(msg::Chip_Redefined), 3);
+    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(ChipId, 0x7756);
+    EXPECT_EQ(LcdSize, 8u);  // the source's own attribute line after CHIP was accepted and stays
+}
+
+TEST_F(ChipSelectTest, AttributeLinesBeforeAnyChipAreRefused)
+{
+    ChipResetAttributes();
+    Assemble(".ASSEMBLY RAM_SIZE 12\n");
+    ExpectStop(Text(msg::AsmOpt4_Format), 1);
+}
+
+TEST_F(ChipSelectTest, AFailingDescriptionStopsTheWholeAssembly)
+{
+    Chip("QL3P7756.INC", ".ASSEMBLY INC_VER 1\n.ASSEMBLY OTP_BODY_SIZE 0x1000\n.ASSEMBLY MASK_BODY_SIZE 0x1000\n"
+                         ".ASSEMBLY RAM_SIZE 99\n");
+    Assemble("CHIP QL3P7756\n.ASSEMBLY RAM_SIZE 77\n");
+    ExpectStop(Text(msg::AsmOpt4_Format), 3);
+    ASSERT_FALSE(ui.buildPane.empty());
+    EXPECT_NE(ui.buildPane[0].file.find("QL3P7756.INC"), std::string::npos);
+    EXPECT_EQ(ui.buildPane.size(), 1u);
+    EXPECT_EQ(RamSize, 0u);  // cleared by INC_VER; neither later line ran
+    EXPECT_EQ(g_LoadingChipInc, 0);
+}
+
+// ---- sizes -----------------------------------------------------------------------------------------------------
+
+struct RamCase {
+    const char* chip;
+    const char* ramSize;
+    uint32_t adjusted;
+};
+
+class RamSizeTest : public ChipSelectTest, public ::testing::WithParamInterface<RamCase> {};
+
+TEST_P(RamSizeTest, UserRamAboveBankZeroSkipsTheRegisterPage)
+{
+    Chip(std::string(GetParam().chip) + ".INC", Description("", GetParam().ramSize));
+    Assemble(std::string("CHIP ") + GetParam().chip + "\n");
+    ExpectClean();
+    EXPECT_EQ(RamSize, GetParam().adjusted);
+    EXPECT_EQ(RamSizeAsGiven, static_cast<uint32_t>(std::stoul(GetParam().ramSize)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RamSizeTest,
+                         ::testing::Values(RamCase{"QL3P7756", "48", 48}, RamCase{"QL3P7756", "128", 128},
+                                           RamCase{"QL3P7756", "256", 384}, RamCase{"QL3P70L86", "26", 52},
+                                           RamCase{"QL3P70L86", "256", 410}));
+
+TEST_F(ChipSelectTest, TheCodeSizeIsBoundedByTheRomLeftAfterTheOptionWords)
+{
+    Chip("QL3P7756.INC", ".ASSEMBLY INC_VER 1\n.ASSEMBLY MASK_BODY_SIZE 0x1000\n.ASSEMBLY USER_ROM_SIZE 0x1000\n"
+                         ".ASSEMBLY OPTION 0:39 Fix_High\n.ASSEMBLY OPTION 0FFh\n");
+    Assemble("CHIP QL3P7756\n");
+    ExpectClean();
+    EXPECT_EQ(UserRomSize, 0x1000u);
+    EXPECT_EQ(g_ChipRecord.romSize, 0xFFCu);
+    EXPECT_EQ(g_ChipRecord.codeSize, 0xFFCu);
+}
+
+TEST_F(ChipSelectTest, TheSelectionClearsTheImageForTheNewRom)
+{
+    Chip("QL3P7756.INC", Description());
+    for (uint32_t a : {0u, 0xFFBu, 0xFFCu, 0x5000u})
+        *ImgGetCodeWordPtr(a) = 0x1234;
+    ImgGetSourceRecord(0x20)->Set(1, 5);
+    ImgGetSourceRecord(0x8000)->Set(1, 6);
+    ImgMarkPageUsed(0x300);
+    g_WordTags[0x10] = 0;
+    g_WordTags[0xFF0] = 0;
+    Assemble("CHIP QL3P7756\n");
+    ExpectClean();
+    EXPECT_EQ(ImgGetCodeWord(0), 0u);
+    EXPECT_EQ(ImgGetCodeWord(0xFFB), 0u);
+    EXPECT_EQ(ImgGetCodeWord(0xFFC), 0x1234u);  // beyond the ROM left after the option words
+    EXPECT_EQ(ImgGetCodeWord(0x5000), 0x1234u);
+    EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(0x20)));
+    EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(0x8000)));
+    EXPECT_FALSE(ImgIsPageUsed(0x300));
+    EXPECT_EQ(g_WordTags[0x10], 0xFFFF);
+    EXPECT_EQ(g_WordTags[0xFF0], 0);  // beyond the code size
+}
+
+TEST_F(ChipSelectTest, ImageClearingStopsAtTheEndOfTheImage)
+{
+    g_WordTags[0xFFFF] = 0;
+    ImgClearImage(0x20000);
+    EXPECT_EQ(g_WordTags[0xFFFF], 0xFFFF);
+}
+
+// ---- the selection from the build ----------------------------------------------------------------------------------
+
+TEST_F(ChipSelectTest, TheBuildSelectsByTheNameItPutsDown)
+{
+    Chip("QL3P7756.INC", Description(".ASSEMBLY CHIP_ID 9\n"));
+    Assemble("");
+    ui.buildPane.clear();
+    g_AsmSourceFiles.push_back("LINK");
+    char* name = AsmNameSlot();
+    std::strcpy(name, "ql3p7756");
+    g_NameStart = name;
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = '[';
+    ChipSelect(1);
+    ExpectClean();
+    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(ChipId, 9);
+    EXPECT_EQ(g_ChipRecord.familyIndex, 38);
+}
+
+TEST_F(ChipSelectTest, ApplyingASelectionBoundsTheCodeSize)
+{
+    g_ChipRecord.InitHead(38, 0x800, 0x1000, 0);
+    ChipApplySelection();
+    EXPECT_EQ(g_ChipRecord.codeSize, 0x800u);
+    EXPECT_EQ(g_hooks.families, std::vector<int>{38});
+}
+
+// ---- @SEARCH_ALL_CHIP ----------------------------------------------------------------------------------------------
+
+TEST_F(ChipSelectTest, SearchAllChipWalksTheFolderOneChipPerBuild)
+{
+    Chip("QL3P0001.INC", Description(".ASSEMBLY CHIP_ID 1\n"));
+    Chip("ql3p0002.inc", Description(".ASSEMBLY CHIP_ID 2\n"));
+    Chip("QL3P0003.Inc", Description(".ASSEMBLY CHIP_ID 3\n"));
+    Chip("README.TXT", "not a chip\n");
+    const std::vector<std::string> files = ChipListDescriptionFiles();
+    ASSERT_EQ(files.size(), 3u);
+
+    std::vector<std::string> selected;
+    std::vector<int32_t> symbolValues;
+    for (int build = 0; build < 4; ++build) {
+        Assemble("CHIP @search_all_chip\n");
+        ExpectClean();
+        EXPECT_NE(g_BuildRunFlags & kBuildRunSearchAllChip, 0u);
+        g_BuildRunFlags = 0;
+        selected.push_back(g_ChipName);
+        SymbolRecord* s = AsmFindSymbolOfKind(kSearchAllChipName, kSymEqu);
+        ASSERT_NE(s, nullptr);
+        symbolValues.push_back(s->value);
+    }
+    // Directory order; the file's name without its extension, upper-cased.
+    for (int i = 0; i < 3; ++i) {
+        std::string expected = files[i].substr(0, files[i].size() - 4);
+        std::transform(expected.begin(), expected.end(), expected.begin(), ::toupper);
+        EXPECT_EQ(selected[i], expected);
+    }
+    EXPECT_EQ(selected[3], selected[0]);
+    EXPECT_EQ(symbolValues, (std::vector<int32_t>{1, 2, 0, 1}));
+}
+
+TEST_F(ChipSelectTest, SearchAllChipInAnEmptyFolderIsAFailedSelection)
+{
+    Assemble("CHIP @SEARCH_ALL_CHIP\n");
+    ExpectStop(Text(msg::Chip_Fail), 1);
+    EXPECT_EQ(g_SearchAllIndex, 0);
+}
+
+TEST_F(ChipSelectTest, SearchAllChipStartsAgainWhenTheFolderLostFiles)
+{
+    Chip("QL3P0001.INC", Description());
+    g_SearchAllIndex = 5;
+    Assemble("CHIP @SEARCH_ALL_CHIP\n");
+    ExpectClean();
+    EXPECT_EQ(g_ChipName, "QL3P0001");
+    EXPECT_EQ(g_SearchAllIndex, 0);
+}
+
+// ---- the descriptions we ship -----------------------------------------------------------------------------------
+
+class ShippedChipTest : public ChipSelectTest {
+protected:
+    void SetUp() override
+    {
+        ChipSelectTest::SetUp();
+        fs::copy(std::string(K7_DATA_DIR) + "/USE_INC2", program_ + "/USE_INC2",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    }
+
+    // The value list of an option row without its name.
+    static OptionNameList Values(const OptionNameList& list) { return {list.begin() + 1, list.end()}; }
+};
+
+TEST_F(ShippedChipTest, TheStandardOtpChip)
+{
+    Assemble("CHIP QL3P7077\n");
+    ExpectClean();
+    EXPECT_EQ(IncVersion, 0x0102u);
+    EXPECT_EQ(AsmFormat, 1u);
+    EXPECT_EQ(RamSizeAsGiven, 256u);
+    EXPECT_EQ(RamSize, 384u);
+    EXPECT_EQ(RomSize, 0x1000u);
+    EXPECT_EQ(OtpBodySize, 0x1000u);
+    EXPECT_EQ(OtpTestSize, 0xFF0u);
+    EXPECT_EQ(UserRomSize, 0xFF0u);
+    EXPECT_EQ(g_ChipRecord.romSize, 0xFFCu);
+    EXPECT_EQ(g_ChipRecord.codeSize, 0xFF0u);
+    EXPECT_EQ(PgmType, 1u);
+    EXPECT_EQ(ChipId, 0x7077);
+    EXPECT_EQ(HasLcd, 0);
+    EXPECT_EQ(PUSH, 1);
+    EXPECT_EQ(STACK_LIMIT, 1);
+    EXPECT_EQ(MaskTestCode[0], 0x5A5A);
+    EXPECT_NE(g_BuildRunFlags & kBuildRunMaskTestCode, 0u);
+    EXPECT_EQ(g_OptionLayout, 2u);
+    EXPECT_EQ(g_CodeOptionNames[3][0], "High_Clk");
+    EXPECT_EQ(g_CodeOptionNames[3].size(), 9u);
+    EXPECT_EQ(g_OptionFixedHigh[0], 0xF000u);
+    EXPECT_EQ(g_OptionFixedLow[0], 0xFFFFFF0000u);
+    // Every option has its help.
+    for (int row : {0, 1, 3, 6, 8, 9, 11}) {
+        ASSERT_FALSE(g_CodeOptionNames[row].empty()) << row;
+        const uint8_t list = g_OptionHelpIndex[row];
+        ASSERT_NE(list, kNoOptionList) << row;
+        EXPECT_FALSE(g_OptionAuxLists[list][1].empty()) << row;
+    }
+}
+
+TEST_F(ShippedChipTest, TheLcdChip)
+{
+    Assemble("CHIP QL3P7688\n");
+    ExpectClean();
+    EXPECT_EQ(AsmFormat, 2u);
+    EXPECT_EQ(RomSize, 0x2000u);
+    EXPECT_EQ(OtpBodySize, 0x2000u);
+    EXPECT_EQ(g_ChipRecord.romSize, 0x1FFCu);
+    EXPECT_EQ(g_ChipRecord.codeSize, 0x1FF0u);
+    EXPECT_EQ(RamSize, 640u);
+    EXPECT_EQ(HasLcd, 1);
+    EXPECT_EQ(LcdSize, 32u);
+    EXPECT_EQ(LcdBits, 8);
+    EXPECT_EQ(PgmType, 2u);
+    EXPECT_EQ(New_Checksum, 1);
+    EXPECT_EQ(g_OptionSwapTable[0], 0xA8);
+    EXPECT_EQ(g_CodeOptionNames[32][0], "LCD_Bias");
+    EXPECT_EQ(g_HiddenOptionRows[0], uint64_t{1} << 9);
+    ASSERT_EQ(g_VirtualOptionCount, 1);
+    EXPECT_EQ(Values(g_VirtualOptionNames[0]), (OptionNameList{"LQFP64", "LQFP48"}));
+    EXPECT_NE(g_OptionHelpIndex[64], kNoOptionList);
+}
+
+}  // namespace
