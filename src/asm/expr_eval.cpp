@@ -348,6 +348,9 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 operand.SetKind(kSymCodeLabel);
                 operand.value = g_LocationCounter;
                 g_LastDollarValue = g_LocationCounter;
+                // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
+                if (g_SegmentKind == 4 || g_SegmentKind == 5)
+                    g_AsmLastEmitState = 1;
                 return Step::Operand;
             }
             if (c == ',' && operatorCount_ == 0) {

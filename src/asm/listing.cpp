@@ -198,6 +198,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_LineRingRead = 0;
     g_LineRingWrite = 0;
     g_ReaderHooks.flushListLine = AsmFlushListLine;
+    g_ReaderHooks.drainListLine = AsmDrainListLine;
     const std::string path = AppPathWithExt(target, "LS0");
     s_ls0 = std::fopen(path.c_str(), "w+");
     if (s_ls0 == nullptr) {
@@ -234,6 +235,24 @@ void AsmFlushListLine()
             return;
     for (; s_lineCount < g_ListRecordCount; ++s_lineCount)
         PutByte('\n');
+}
+
+void AsmDrainListLine()
+{
+    if (g_ListState != 2 || g_LineRing == nullptr)
+        return;
+    uint32_t read = g_LineRingRead % kLineRingSize;
+    const uint32_t write = g_LineRingWrite % kLineRingSize;
+    // Only text of the current line may go ahead of its flush: a pending line end means an earlier line is not
+    // flushed yet, and its flush must come first.
+    for (uint32_t p = read; p != write; p = (p + 1) % kLineRingSize)
+        if (g_LineRing[p] == 10 || g_LineRing[p] == 0xFF)
+            return;
+    while (read != write) {
+        PutByte(g_LineRing[read]);
+        read = (read + 1) % kLineRingSize;
+    }
+    g_LineRingRead = read;
 }
 
 bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count)
@@ -276,6 +295,8 @@ void AsmFinishListFile(const std::string& target)
     g_ListState = 0;
     if (g_ReaderHooks.flushListLine == AsmFlushListLine)
         g_ReaderHooks.flushListLine = nullptr;
+    if (g_ReaderHooks.drainListLine == AsmDrainListLine)
+        g_ReaderHooks.drainListLine = nullptr;
 }
 
 const char* AsmListCycles(uint16_t word)

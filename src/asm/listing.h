@@ -31,6 +31,8 @@ void AsmOpenListTemp(const std::string& target, bool listing);
 // The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into NAME.LS0
 // and keeps source lines and listing records one to one. Does nothing unless the listing is on.
 void AsmFlushListLine();
+// Moves the part of an over-long current line that the ring holds into NAME.LS0 without ending the line.
+void AsmDrainListLine();
 // End of every build: unless the build was cancelled, merges the records and NAME.LS0 into NAME.LST, which
 // replaces an older one only once it is complete. NAME.LS0 is closed and deleted in every case.
 void AsmFinishListFile(const std::string& target);

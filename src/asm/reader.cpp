@@ -256,7 +256,8 @@ void RecomputeSegLen()
 }
 
 // Appends one character to the copy of the current line. The ring never overruns the text that the listing has
-// not taken yet: an over-long line keeps its first kListLineMax characters, and its line end still goes in.
+// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
+// keeps its first kListLineMax characters; its line end always goes in.
 void CopyAppend(int c)
 {
     s_lastAppended = false;
@@ -265,6 +266,10 @@ void CopyAppend(int c)
     g_LineRingRead = RingIndex(g_LineRingRead);
     g_LineRingWrite = RingIndex(g_LineRingWrite);
     const bool lineEnd = c == 10 || c == -1;
+    if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
+        g_ReaderHooks.drainListLine();
+        RecomputeSegLen();
+    }
     if (RingUsed() >= kLineRingSize - 1)
         return;
     if (!lineEnd && s_segLen >= kListLineMax)

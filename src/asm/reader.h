@@ -24,6 +24,9 @@
 struct AsmReaderHooks {
     // Moves the finished source line from the line ring into the listing (the listing's line flush).
     void (*flushListLine)() = nullptr;
+    // Moves the text of an over-long line read so far into the listing, so that the ring has room for the rest:
+    // a listed line of any length is carried whole.
+    void (*drainListLine)() = nullptr;
     // Releases the records of local-name list `list` (0 LOCAL names, 1 `@@.name` labels) that lie above
     // `boundary`, reporting what must be reported. The reader sets g_LocalListTop[list] to `boundary` afterwards.
     void (*dropLocals)(int list, uint32_t boundary) = nullptr;

@@ -495,6 +495,59 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStatement{"  * 2", "Assembling this instruction statement is not supported yet"},
                       BadStatement{"X = 5", "Assignment with '=' is not supported yet"}));
 
+struct SymbolStatement {
+    int kind;
+    uint8_t flags;
+    const char* line;  // starts with the symbol NAME
+    const char* message;
+};
+
+class SymbolStatementTest : public AssemblyPassTest, public ::testing::WithParamInterface<SymbolStatement> {};
+
+// A statement that starts with a symbol of a given kind goes where that kind leads.
+TEST_P(SymbolStatementTest, GoesWhereTheSymbolsKindLeads)
+{
+    const SymbolStatement& c = GetParam();
+    SymbolRecord* s = AsmDefineSymbol("NAME");
+    s->kind = static_cast<uint8_t>(c.kind);
+    s->flags = c.flags;
+    const std::string path = AssembleText(std::string(c.line) + "\n  MARK\n");
+    ASSERT_EQ(PaneLines().size(), 1u) << c.line;
+    EXPECT_EQ(PaneLines()[0], path + "(1): " + c.message) << c.line;
+    ASSERT_EQ(Calls().size(), 1u) << c.line;
+    EXPECT_EQ(Calls()[0].line, 2u);
+}
+
+const char* const kNotAnInstructionYet = "Assembling this instruction statement is not supported yet";
+const char* const kMustBeCodeLabel = "The Symbol must be code label !!!";
+
+INSTANTIATE_TEST_SUITE_P(
+    AssemblyPass, SymbolStatementTest,
+    ::testing::Values(SymbolStatement{kSymMacro, 0, "NAME 1, 2", "Macro expansion is not supported yet"},
+                      SymbolStatement{kSymExpandMacro, 0, "NAME", "Macro expansion is not supported yet"},
+                      SymbolStatement{kSymDefine, 0, "NAME", "#DEFINE expansion is not supported yet"},
+                      SymbolStatement{24, 0, "NAME var", "A variable declaration is not supported yet"},
+                      SymbolStatement{25, 0, "NAME var", "A variable declaration is not supported yet"},
+                      SymbolStatement{25, kSymFlagDeclaredOnly, "NAME var", "'var' uses undefined struct 'NAME'"},
+                      SymbolStatement{47, 0, "NAME 1", "Calling a PROC is not supported yet"},
+                      SymbolStatement{kSymDataLabel, 0, "NAME A", kNotAnInstructionYet},
+                      SymbolStatement{kSymDeleted, 0, "NAME DB 1", "Syntax error happen !!!"},
+                      SymbolStatement{kSymSegment, 0, "NAME", "The Symbol has been defined !!!"},
+                      SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME = 1", kMustBeCodeLabel},
+                      SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME DB 1", kMustBeCodeLabel},
+                      SymbolStatement{kSymEquAssign, 0, "NAME = 1", "Assignment with '=' is not supported yet"}));
+
+TEST_F(AssemblyPassTest, ADeletedNameCanBecomeATextAgain)
+{
+    SymbolRecord* gone = AsmDefineSymbol("GONE");
+    gone->kind = kSymDeleted;
+    AssembleText("GONE TEXTEQU <X>\n");
+    EXPECT_TRUE(PaneLines().empty());
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].what, "TEXTEQU");
+    EXPECT_EQ(Calls()[0].label, gone);
+}
+
 TEST_F(AssemblyPassTest, ASecondDefinitionOfALabelIsReportedWithTheFirst)
 {
     const std::string path = AssembleText("TWICE: EMIT 1\n  MARK\nTWICE: EMIT 2\n  MARK\n");
@@ -694,7 +747,7 @@ TEST_F(AssemblyPassTest, TheStatusWindowFollowsTheFileAndEveryFiveHundredLines)
     EXPECT_EQ(StatusFiles().front(), path);
 }
 
-// ---- includes --------------------------------------------------------------------------------------------------------
+// ---- includes ----------------------------------------------------------------------------------------------------
 
 TEST_F(AssemblyPassTest, AnIncludedFileIsFoundWithoutRegardToCaseAndReportsAtItsOwnLines)
 {
@@ -795,7 +848,7 @@ TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
 
 TEST_F(AssemblyPassTest, AMissingSourceIsReportedByName)
 {
-    for (const std::string name : {tempDir + "/NOPE.ASM", tempDir + "/NOFOLDER/X.ASM"}) {
+    for (const std::string& name : {tempDir + "/NOPE.ASM", tempDir + "/NOFOLDER/X.ASM"}) {
         ui.buildPane.clear();
         AsmResetReporting();
         OpenErrFile();

@@ -140,7 +140,7 @@ private:
 
 TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
 {
-    const std::string longComment = "; " + std::string(600, 'c');
+    const std::string longComment = "; " + std::string(3000, 'c');
     const std::string source = "\tNOP\n" + longComment + "\n\tDW 1,2,3\n\tJMP 0\n";
     AsmOpenListTemp(target, true);
     ASSERT_TRUE(AsmListTempOpen());
@@ -149,9 +149,9 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
     AssembleThroughReader(source, {{{0x0000}}, {}, {{0x0001, true}, {0x0002, true}, {0x0003, true}}, {{0x8000}}});
     AsmFinishListFile(target);
 
-    // The reader keeps the first kListLineMax characters of an over-long line; the lines after it stay in
-    // place. The DW line's two further words get prefixes with empty text.
-    const std::string kept = longComment.substr(0, kListLineMax);
+    // An over-long line (longer than the line ring) is carried whole and the lines after it stay in place.
+    // The DW line's two further words get prefixes with empty text.
+    const std::string kept = longComment;
     const std::string expected =
         std::string(" ") + "    1" + "  " + "000000" + "   " + "0000" + "(1)" + "  " + "\tNOP\n" +
         " " + "    2" + "  " + "000001" + kBlank13 + kept + "\n" +
