@@ -107,13 +107,6 @@ void RequireEndOfStatement()
 
 // ---- handlers --------------------------------------------------------------------------------------------------
 
-// Directives that take the rest of their line as raw text stop on the ';' of a trailing comment or on the line
-// end and leave the token as it was; the statement's end is read for them here.
-bool TakesRawText(KeywordRoutine routine)
-{
-    return routine == AsmHandleErrorDirective || routine == AsmHandleEchoDirective;
-}
-
 // Runs the routine of a definition (kind 6) or data definition (kind 8) with the statement's label.
 void RunLabelRoutine(const KeywordEntry* row, SymbolRecord* label)
 {
@@ -135,8 +128,6 @@ void RunDirective(const KeywordEntry* row)
     routine();
     if (g_TokenUnread)
         return;
-    if (TakesRawText(routine))
-        AsmNextToken();
     RequireEndOfStatement();
 }
 

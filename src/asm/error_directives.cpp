@@ -80,6 +80,7 @@ void AsmHandleErrorDirective()
     AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 2);
     AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 2);
     g_AsmOutputValid = 0;
+    AsmNextToken();  // the statement's end (a comment, the line end or the end of input)
 }
 
 void AsmHandleEchoDirective()
@@ -87,6 +88,7 @@ void AsmHandleEchoDirective()
     std::string text = AsmExpandPercentText();
     AsmOutputLine(nullptr, 0, text, 0);
     AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
+    AsmNextToken();
 }
 
 void AsmHandleEndpDirective()

@@ -26,6 +26,23 @@ constexpr uint32_t kNotFinalFlag = 4;
 // count of pending symbols and the code-label flag belong to the whole expression, so only the outermost run
 // starts them afresh (otherwise LATER+(1)+LATER2 would slip two pending symbols past the count).
 int s_coreDepth = 0;
+constexpr int kMaxCoreDepth = 200;
+// Branches of '?:' not taken, being evaluated: nothing in them records a fixup. They are scanned in mode 1; the
+// mode they stand for is kept here.
+int s_untakenDepth = 0;
+int s_untakenMode = 0;
+
+// The reference mode the operand being read stands for.
+int EffectiveMode()
+{
+    return (s_untakenDepth > 0 && g_TokenRefMode == 1) ? s_untakenMode : g_TokenRefMode;
+}
+
+// The reference mode for a scan that would record fixups of `kind`: none inside a branch not taken.
+int RecordingMode(int kind)
+{
+    return (s_untakenDepth > 0 && kind >= 5) ? 1 : kind;
+}
 
 struct CoreDepth {
     CoreDepth() { ++s_coreDepth; }
@@ -173,7 +190,10 @@ private:
 
     Step ReadOperand(ExprValue& operand);
     void FinishOperand(ExprValue& operand);
-    void PushOperand(const ExprValue& operand);
+    void PushOperand(const ExprValue& operand, bool holdsPending);
+    // True when the operand being read brought a pending symbol into the expression (directly, or inside a
+    // parenthesised part, a branch of '?:' or a built-in argument).
+    bool OperandHoldsPending() const { return g_ExprUndefinedCount != operandCountStart_; }
     void ReduceTop();
     void ReduceAll();
     // '?:' after the operands read so far. Returns true when the expression ends at once with a bit.
@@ -185,7 +205,11 @@ private:
     void Builtin(ExprValue& operand);
 
     ExprValue operands_[kExprStackSize];
+    // Whether each operand entry holds a pending symbol. Only '+' and '-' may be applied to such an entry: any
+    // other operation could not be repeated on the symbol's value when the fixup adds it into the field.
+    bool holdsPending_[kExprStackSize] = {};
     int operandCount_ = 0;
+    int operandCountStart_ = 0;  // g_ExprUndefinedCount when the operand being read began
     ExprValue operators_[kExprStackSize];
     int operatorCount_ = 0;
     Prefix prefix_;
@@ -209,8 +233,9 @@ ExprValue Core::Run()
             g_ExprPending = 0;
             return operand;
         }
+        const bool holds = OperandHoldsPending();
         FinishOperand(operand);
-        PushOperand(operand);
+        PushOperand(operand, holds);
         ExprValue bit;
         const After after = AfterOperand(bit);
         if (after == After::NextOperand)
@@ -264,6 +289,7 @@ Core::After Core::AfterOperand(ExprValue& bit)
 
 Core::Step Core::ReadOperand(ExprValue& operand)
 {
+    operandCountStart_ = g_ExprUndefinedCount;
     for (;;) {
         AsmScanToken();
         CheckStopped();
@@ -332,7 +358,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 if (!TokenIsChar(')'))
                     RecoverError(msg::Miss_SEnd);
                 pending_ = g_ExprPending;
-                if (pending_ && prefix_.restriction)
+                if (OperandHoldsPending() && prefix_.restriction)
                     SkipError(msg::Undef_Symbol);
                 operand = inner;
                 if (IsOperandKind(inner.Kind()))
@@ -366,13 +392,13 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 SkipError(msg::Attrib_Order_Error);
             if (prefix_.attributeGiven)
                 SkipError(msg::Attrib_Repeat_Error);
-            if (g_TokenRefMode != 19 && g_TokenRefMode != 108)
+            if (EffectiveMode() != 19 && EffectiveMode() != 108)
                 SkipError(msg::Syntax_Error);
             // A pending symbol after the attribute records the attribute's kind, and the operand's value passes
             // through that kind's check.
             prefix_.attribute = static_cast<int>(g_Token.value & 0xFFFF);
             prefix_.attributeGiven = true;
-            g_TokenRefMode = prefix_.attribute;
+            g_TokenRefMode = RecordingMode(prefix_.attribute);
             continue;
         }
 
@@ -497,10 +523,11 @@ void Core::FinishOperand(ExprValue& operand)
     ScanAfterOperand();
 }
 
-void Core::PushOperand(const ExprValue& operand)
+void Core::PushOperand(const ExprValue& operand, bool holdsPending)
 {
     if (operandCount_ >= kExprStackSize)
         FatalError(msg::Inter_Error);
+    holdsPending_[operandCount_] = holdsPending;
     operands_[operandCount_++] = operand;
 }
 
@@ -511,8 +538,14 @@ void Core::ReduceTop()
     const AsmOperatorRoutine routine = id < static_cast<uint32_t>(kOperatorCount) ? k_OperatorRoutines[id] : nullptr;
     if (operandCount_ < 2 || !routine)
         FatalError(msg::Inter_Error);
+    const bool leftHolds = holdsPending_[operandCount_ - 2];
+    const bool rightHolds = holdsPending_[operandCount_ - 1];
+    const int opId = AsmOperatorId(op);
+    if ((leftHolds && opId != kOpAddId && opId != kOpSubId) || (rightHolds && opId != kOpAddId))
+        SkipError(msg::Need_Value);
     routine(operands_[operandCount_ - 2], operands_[operandCount_ - 1]);
     CheckStopped();
+    holdsPending_[operandCount_ - 2] = leftHolds || rightHolds;
     --operandCount_;
 }
 
@@ -525,8 +558,8 @@ void Core::ReduceAll()
 bool Core::Conditional(ExprValue& result)
 {
     ReduceAll();
-    // A pending condition would be decided as 0 now and never again.
-    if (pending_)
+    // A condition that holds a pending symbol would be decided now, with the symbol counted as 0, and never again.
+    if (holdsPending_[0])
         SkipError(msg::Need_Value);
     const bool takeFirst = operands_[0].value != 0;
 
@@ -539,6 +572,10 @@ bool Core::Conditional(ExprValue& result)
             v = AsmEvalExprCore();
         } else {
             IntRestore mode(g_TokenRefMode);
+            IntRestore untaken(s_untakenDepth);
+            IntRestore untakenMode(s_untakenMode);
+            ++s_untakenDepth;
+            s_untakenMode = g_TokenRefMode;
             g_TokenRefMode = 1;
             v = AsmEvalExprCore();
         }
@@ -549,6 +586,7 @@ bool Core::Conditional(ExprValue& result)
         }
         return v;
     };
+    const int countBeforeBranches = g_ExprUndefinedCount;
     int firstPending = 0;
     int secondPending = 0;
     const ExprValue first = branch(takeFirst, &firstPending);
@@ -565,6 +603,7 @@ bool Core::Conditional(ExprValue& result)
     if (!IsOperandKind(chosen.Kind()))
         FatalError(msg::Inter_Error);
     operands_[0] = chosen;
+    holdsPending_[0] = g_ExprUndefinedCount != countBeforeBranches;
     pending_ = takeFirst ? firstPending : secondPending;
     return false;
 }
@@ -604,11 +643,26 @@ void Core::Builtin(ExprValue& operand)
         // A pending symbol inside is patched through the byte's own fixup kind, so it follows the pending rules
         // of the expression around it like a parenthesised part.
         pending_ = g_ExprPending;
-        if (pending_ && prefix_.restriction)
+        if (OperandHoldsPending() && prefix_.restriction)
             SkipError(msg::Undef_Symbol);
         return;
     default:
         SkipError(msg::Need_Value);
+    }
+}
+
+// A built-in's argument form runs inside an expression; called on its own (outside any core run), an error that
+// could not leave through a recovery point ends it here instead of escaping.
+template <class F>
+void RunBuiltin(F&& body)
+{
+    if (s_coreDepth > 0) {
+        body();
+        return;
+    }
+    try {
+        body();
+    } catch (const ExprBail&) {
     }
 }
 
@@ -631,6 +685,9 @@ ExprValue AsmEvalExprCore()
     CoreDepth depth;
     Core core;
     try {
+        // Each nesting level runs on the machine stack: a line of thousands of '(' must not exhaust it.
+        if (s_coreDepth > kMaxCoreDepth)
+            FatalError(msg::Inter_Error);
         return core.Run();
     } catch (const ExprBail&) {
         if (s_coreDepth > 1)
@@ -709,111 +766,123 @@ ExprValue AsmEvalOperand(int kind)
 
 void AsmEvalByteSelect(ExprValue& operand, int kind)
 {
-    ScanPlain();
-    if (!TokenIsChar('('))
-        AbortError(msg::Miss_SStart);
-    ExprValue v;
-    {
-        IntRestore recovery(g_RecoveryMode);
-        g_TokenRefMode = kind;
-        g_RecoveryMode = 1;
-        v = AsmEvalExprCore();
-    }
-    if (!TokenIsChar(')'))
-        AbortError(msg::Miss_SEnd);
-    g_PatchKind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
-    v.SetKind(0);
-    AsmCallFixupCheck(kind, v);
-    CheckStopped();
-    operand = v;
+    RunBuiltin([&operand, kind] {
+        ScanPlain();
+        if (!TokenIsChar('('))
+            AbortError(msg::Miss_SStart);
+        ExprValue v;
+        {
+            IntRestore recovery(g_RecoveryMode);
+            g_TokenRefMode = RecordingMode(kind);
+            g_RecoveryMode = 1;
+            v = AsmEvalExprCore();
+        }
+        if (!TokenIsChar(')'))
+            AbortError(msg::Miss_SEnd);
+        g_PatchKind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
+        v.SetKind(0);
+        AsmCallFixupCheck(kind, v);
+        CheckStopped();
+        operand = v;
+    });
 }
 
 void AsmEvalBitArgument(ExprValue& operand, int which)
 {
-    ScanPlain();
-    if (!TokenIsChar('('))
-        AbortError(msg::Miss_SStart);
-    uint32_t bit = 0;
-    {
-        // The value is used now: every name in the argument must be defined.
-        IntRestore mode(g_TokenRefMode);
-        IntRestore recovery(g_RecoveryMode);
-        g_TokenRefMode = 0;
-        g_RecoveryMode = 3;
-        const ExprValue v = AsmEvalExprCore();
-        if (IsBitKind(v.Kind())) {
-            if (!TokenIsChar(')'))
-                AbortError(msg::Miss_SEnd);
-            bit = v.value & kExprBitValueMask;
-        } else {
-            if (!TokenIsChar('.'))
-                AbortError(msg::Need_Bit);
-            if (v.value >= 0x100)
-                AbortError(msg::Over_0x100);
-            if (g_TokenAfterBlank)
-                AbortError(msg::Detrop_Space);
-            g_RecoveryMode = 1;
-            const ExprValue number = AsmEvalExprCore();
-            if (number.value > kExprMaxBitNumber)
-                AbortError(msg::Over_Bit2_Range);
-            if (!TokenIsChar(')'))
-                AbortError(msg::Miss_SEnd);
-            bit = v.value | number.value << 16;
+    RunBuiltin([&operand, which] {
+        ScanPlain();
+        if (!TokenIsChar('('))
+            AbortError(msg::Miss_SStart);
+        uint32_t bit = 0;
+        {
+            // The value is used now: every name in the argument must be defined.
+            IntRestore mode(g_TokenRefMode);
+            IntRestore recovery(g_RecoveryMode);
+            g_TokenRefMode = 0;
+            g_RecoveryMode = 3;
+            const ExprValue v = AsmEvalExprCore();
+            if (IsBitKind(v.Kind())) {
+                if (!TokenIsChar(')'))
+                    AbortError(msg::Miss_SEnd);
+                bit = v.value & kExprBitValueMask;
+            } else {
+                if (!TokenIsChar('.'))
+                    AbortError(msg::Need_Bit);
+                if (v.value >= 0x100)
+                    AbortError(msg::Over_0x100);
+                if (g_TokenAfterBlank)
+                    AbortError(msg::Detrop_Space);
+                g_RecoveryMode = 1;
+                const ExprValue number = AsmEvalExprCore();
+                if (number.value > kExprMaxBitNumber)
+                    AbortError(msg::Over_Bit2_Range);
+                if (!TokenIsChar(')'))
+                    AbortError(msg::Miss_SEnd);
+                bit = v.value | number.value << 16;
+            }
         }
-    }
-    const uint32_t bitNumber = (bit >> 16) & 0xF;
-    switch (which) {
-    case kBuiltinInt: SetNumberOperand(operand, bit & 0xFFFF); break;
-    case kBuiltinBit: SetNumberOperand(operand, bitNumber); break;
-    default: SetNumberOperand(operand, 1u << bitNumber); break;
-    }
+        const uint32_t bitNumber = (bit >> 16) & 0xF;
+        switch (which) {
+        case kBuiltinInt: SetNumberOperand(operand, bit & 0xFFFF); break;
+        case kBuiltinBit: SetNumberOperand(operand, bitNumber); break;
+        default: SetNumberOperand(operand, 1u << bitNumber); break;
+        }
+    });
 }
 
 void AsmBuiltinSys(ExprValue& operand)
 {
-    ScanPlain();
-    if (!TokenIsChar('('))
-        AbortError(msg::Miss_SStart);
-    if (!AsmScanName(kScanIdentifier) || !AsmNameEquals(g_NameStart, "RAM_SIZE"))
-        AbortError(msg::Syntax_Error);
-    ScanPlain();
-    if (!TokenIsChar(')'))
-        AbortError(msg::Miss_SEnd);
-    SetNumberOperand(operand, ChipAttributes::RamSize);
-    g_ExprCodeLabelUsed = 1;
+    RunBuiltin([&operand] {
+        ScanPlain();
+        if (!TokenIsChar('('))
+            AbortError(msg::Miss_SStart);
+        if (!AsmScanName(kScanIdentifier) || !AsmNameEquals(g_NameStart, "RAM_SIZE"))
+            AbortError(msg::Syntax_Error);
+        ScanPlain();
+        if (!TokenIsChar(')'))
+            AbortError(msg::Miss_SEnd);
+        SetNumberOperand(operand, ChipAttributes::RamSize);
+        g_ExprCodeLabelUsed = 1;
+    });
 }
 
 void AsmBuiltinSinFF(ExprValue& operand)
 {
-    const long double x = static_cast<long double>(EvalPlainArgument());
-    const long double y = std::sin(x * 3.1415926535L * 0.005555555555555556L) * 128.0L + 127.0L;
-    SetNumberOperand(operand, y < 0 ? 0u : static_cast<uint32_t>(std::trunc(y)));
+    RunBuiltin([&operand] {
+        const long double x = static_cast<long double>(EvalPlainArgument());
+        const long double y = std::sin(x * 3.1415926535L * 0.005555555555555556L) * 128.0L + 127.0L;
+        SetNumberOperand(operand, y < 0 ? 0u : static_cast<uint32_t>(std::trunc(y)));
+    });
 }
 
 void AsmBuiltinSetGlobalInt(ExprValue& operand)
 {
-    const uint32_t value = EvalPlainArgument();
-    SetNumberOperand(operand, g_GlobalIntRegister);
-    g_GlobalIntRegister = value;
+    RunBuiltin([&operand] {
+        const uint32_t value = EvalPlainArgument();
+        SetNumberOperand(operand, g_GlobalIntRegister);
+        g_GlobalIntRegister = value;
+    });
 }
 
 void AsmBuiltinDefined(ExprValue& operand)
 {
-    ScanPlain();
-    if (!TokenIsChar('('))
-        FatalError(msg::Miss_SStart);
-    // The name is read as at the start of a statement (so a '#' name is a name) and records no reference.
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
-    ScanPlain();
-    if (AsmTokenIsLineEnd())
-        FatalError(msg::Miss_SEnd);
-    const uint32_t defined = g_Token.Kind() == kSymUndefined ? 0u : 1u;
-    ScanPlain();
-    if (!TokenIsChar(')'))
-        FatalError(msg::Miss_SEnd);
-    SetNumberOperand(operand, defined);
+    RunBuiltin([&operand] {
+        ScanPlain();
+        if (!TokenIsChar('('))
+            FatalError(msg::Miss_SStart);
+        // The name is read as at the start of a statement (so a '#' name is a name) and records no reference.
+        g_Token = ExprValue{};
+        g_Token.SetKind(kTokChar);
+        g_Token.value = 10;
+        ScanPlain();
+        if (AsmTokenIsLineEnd())
+            FatalError(msg::Miss_SEnd);
+        const uint32_t defined = g_Token.Kind() == kSymUndefined ? 0u : 1u;
+        ScanPlain();
+        if (!TokenIsChar(')'))
+            FatalError(msg::Miss_SEnd);
+        SetNumberOperand(operand, defined);
+    });
 }
 
 void AsmReportCurrentSymbolUndefined()
@@ -843,6 +912,7 @@ void AsmResetExprState()
     g_ExprNamedRegister = nullptr;
     g_RecoveryMode = 0;
     s_coreDepth = 0;
+    s_untakenDepth = 0;
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include "build/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "chip/sym_compiler.h"
+#include "chip/sym_loader.h"
 #include "platform/paths.h"
 
 OptionRuleEmitFn g_OptionRuleEmitWord = nullptr;
@@ -349,8 +351,11 @@ void KeyInstrument()
 {
     const std::string name = ReadNameWord();
     SymbolSetName = name;
-    // PENDING-SYMFILE: compile SYMBOL/<name>.SYM and load SYMBOL/<name>.BOL
-    Stop(msg::INI_Error);
+    // The instruction set: the .SYM text is compiled into its .BOL form (when there is one), then loaded.
+    if (!ChipCompileSymFile(AppProgramFilePath("SYMBOL", name, ".SYM")))
+        Stop(msg::INI_Error);
+    if (!ChipLoadBolFile(AppProgramFilePath("SYMBOL", name, ".BOL")))
+        Stop(msg::INI_Error);
     AsmNextToken();
 }
 

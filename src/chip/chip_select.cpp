@@ -18,6 +18,7 @@
 #include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "chip/sym_loader.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
 
@@ -148,6 +149,7 @@ void SelectChip(int fromBuild)
     }
 
     ChipResetAttributes();
+    ChipResetSyntaxTables();  // the description loads the new chip's instruction set
     if (AsmNameEquals(name.c_str(), kSearchAllChipName))
         name = NextSearchAllChip();
     if (!ChipLoadDescription(name))

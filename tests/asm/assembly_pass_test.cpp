@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -460,6 +461,11 @@ struct BadStatement {
     const char* message;
 };
 
+void PrintTo(const BadStatement& c, std::ostream* os)
+{
+    *os << '"' << c.line << '"';
+}
+
 class BadStatementTest : public AssemblyPassTest, public ::testing::WithParamInterface<BadStatement> {};
 
 // Each bad statement on line 2 is reported at its line; the statements before and after it are carried out.
@@ -501,6 +507,11 @@ struct SymbolStatement {
     const char* line;  // starts with the symbol NAME
     const char* message;
 };
+
+void PrintTo(const SymbolStatement& c, std::ostream* os)
+{
+    *os << "kind " << c.kind << " \"" << c.line << '"';
+}
 
 class SymbolStatementTest : public AssemblyPassTest, public ::testing::WithParamInterface<SymbolStatement> {};
 

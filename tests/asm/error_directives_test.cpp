@@ -53,7 +53,8 @@ TEST_F(ErrorDirectiveTest, ErrorWithoutTextSaysErrorHereAndTheAssemblyGoesOn)
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "/p/MAIN.ASM(5): Error Here");
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(5) : error : Error Here\n");
-    EXPECT_EQ(g_CurChar, ';');  // the rest of the statement is left to the statement loop
+    EXPECT_TRUE(AsmTokenIsLineEnd());  // the comment ends the statement
+    EXPECT_EQ(g_CurChar, 'N');
 }
 
 TEST_F(ErrorDirectiveTest, PercentFormsInTheText)

@@ -424,7 +424,7 @@ TEST_F(ShippedChipTest, TheStandardOtpChip)
     EXPECT_EQ(ChipId, 0x7077);
     EXPECT_EQ(HasLcd, 0);
     EXPECT_EQ(PUSH, 1);
-    EXPECT_EQ(STACK_LIMIT, 1);
+    EXPECT_EQ(MUL, 0);
     EXPECT_EQ(MaskTestCode[0], 0x5A5A);
     EXPECT_NE(g_BuildRunFlags & kBuildRunMaskTestCode, 0u);
     EXPECT_EQ(g_OptionLayout, 2u);

@@ -179,10 +179,16 @@ TEST_F(ChipBuild, AChipWithoutADescriptionFailsWithoutAProgramFile)
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_EQ(FilesIn(program.workFolder()), (std::vector<std::string>{"NONE.ASM", "NONE.ERR", "NONE.LST"}));
-    const std::string err = ReadFileBytes(Work("NONE.ERR"));
-    // The failed selection is message 71 at the CHIP line; no chip is selected, and no "Success" ends the file.
-    EXPECT_EQ(err.rfind("NONE.ASM(1) : error : Wrong device selection !!!\n", 0), 0u) << err;
-    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+    // The failed selection is message 71 at the CHIP line; the build then finds no chip selected (message 70,
+    // without a position) and reports the sizes of the chip it has: none, under the build's placeholder name.
+    // No "Success" ends the file.
+    ExpectBytes(ReadFileBytes(Work("NONE.ERR")),
+                "NONE.ASM(1) : error : Wrong device selection !!!\n"
+                "error : missing CHIP QLxxx at head of program !!!\n"
+                "Chip Undef Chip has maximum program ROM size : 0\n"
+                "The program has used size : 0 [0x0]\n"
+                "The program remain free size : 0 for use\n",
+                "NONE.ERR");
     ExpectBytes(ReadFileBytes(Work("NONE.LST")), ListingOf(source), "NONE.LST");
 }
 
