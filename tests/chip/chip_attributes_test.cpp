@@ -433,8 +433,9 @@ class PaddingTest : public ::testing::TestWithParam<PadCase> {};
 TEST_P(PaddingTest, CountsAndWidths)
 {
     EXPECT_EQ(ChipPaddedValueCount(GetParam().values), GetParam().padded);
-    if (GetParam().padded)
+    if (GetParam().padded) {
         EXPECT_EQ(ChipFieldWidth(GetParam().padded), GetParam().width);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PaddingTest,

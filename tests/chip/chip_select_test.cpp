@@ -127,8 +127,9 @@ protected:
         EXPECT_EQ(g_AsmOutputValid, 0);
         ASSERT_FALSE(ui.buildPane.empty());
         EXPECT_EQ(ui.buildPane[0].text, text);
-        if (line >= 0)
+        if (line >= 0) {
             EXPECT_EQ(ui.buildPane[0].line, line);
+        }
     }
 
     ChipSelectHooks savedHooks_;
