@@ -79,6 +79,8 @@ uint32_t g_LocationCounter = 0;
 int g_EmitCodeFlag = 0;
 int g_AsmLastEmitState = 1;
 uint8_t g_SegmentKind = 4;
+uint32_t g_CodeSegPos = 0;
+uint32_t g_DataSegPos = 0;
 uint32_t g_LocationMark = 0;
 uint8_t g_CurPosState = 3;
 uint16_t g_OperandHighPart = 0xFFFF;
@@ -103,6 +105,8 @@ SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;
 int g_BuildLibraryTarget = 0;
+std::vector<std::string> g_BinIncludeFiles;
+std::vector<SimCommandEntry> g_SimCommandList;
 
 // assembly pass and statement routine
 AsmStatementRoutine g_IdeStatementHandler = nullptr;

@@ -166,6 +166,10 @@ extern int g_EmitCodeFlag;
 extern int g_AsmLastEmitState;
 // Segment state that the emitter reads; the segment directives change it.
 extern uint8_t g_SegmentKind;       // 1 .DATA, 2 .CONST, 4 .CODE, 5 .ROM; 4 after the build reset
+// The saved positions of the code segment (.CODE and .ROM) and of the data segment. Module files carry them; a
+// module of an absolute project build starts at the previous module's (the build reset sets them).
+extern uint32_t g_CodeSegPos;
+extern uint32_t g_DataSegPos;
 extern uint32_t g_LocationMark;     // the listing address: the address shown for the next listing record
 // The state byte that a code word's source record takes: 3 the first word of an instruction, 2 its second word.
 extern uint8_t g_CurPosState;
@@ -200,6 +204,16 @@ constexpr uint32_t kLabelByAddressCount = 0x4000;
 extern SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 extern uint32_t g_DataSymbols;        // head of the data-label list (pool offset of a symbol record, 0 = empty)
 extern int g_BuildLibraryTarget;      // a library module is being built: data labels take their library kinds
+// Full paths of the files read by INCLUDEBIN and .WAV2PCM, without duplicates; a module file carries them.
+extern std::vector<std::string> g_BinIncludeFiles;
+// The simulator commands queued by the debug directives, in source order: the code address of the marker word,
+// the command code and three texts. Module files carry them; the build reset empties the list.
+struct SimCommandEntry {
+    uint32_t address = 0;
+    uint32_t code = 0;
+    std::string text[3];
+};
+extern std::vector<SimCommandEntry> g_SimCommandList;
 
 // ---- assembly pass and statement routine ----------------------------------------------------------------------
 using AsmStatementRoutine = void (*)();

@@ -17,13 +17,15 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
+#include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
 #include "build/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
 
-AsmPassHooks g_PassHooks;
+// Statements of the chip's instruction set go to the syntax-driven instruction assembler.
+AsmPassHooks g_PassHooks{.assembleInstruction = AsmAssembleInstruction};
 
 namespace {
 

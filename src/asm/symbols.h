@@ -184,6 +184,11 @@ enum : int { kTableAllCpu = 0, kTableInitCpu = 1, kTableInitCpu2 = 2, kTableDiff
 // Adds the rows behind a head row (up to the next row of kind 13) to the keyword hash. A value row (kind 66)
 // that points at a live int takes its value from it.
 void AsmInstallKeywordTable(KeywordEntry* head);
+// Installs the keyword table of a chip's instruction set (index 37, 38 or 39) and then each parent table its head
+// names, and stores the root head's value in g_ChipRecord.rootFamilyIndex. In debugger mode the rows fill the
+// simulator's opcode map instead and each head's hook runs after its rows (the walk ends there unless a debug
+// session is open).
+void AsmInstallChipKeywords(int index);
 // The keyword row of a name, or null.
 KeywordEntry* AsmFindKeyword(const char* name);
 // For the editor's colouring: copies the names of the INITCPU, INITCPU2, ALLCPU and DIFFCPU rows into names[],

@@ -17,13 +17,17 @@
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
+#include "asm/operands.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
+#include "build/build_commands.h"
 #include "build/build_globals.h"
+#include "build/linker.h"
 #include "build/output_files.h"
+#include "build/project.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/program_image.h"
@@ -31,6 +35,7 @@
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 
@@ -93,13 +98,18 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
     // Without a project the focused editor view would give the target when the caller asks for it (selector set
     // and the target not kept) or when there is none; without an editor the target stays as it was set.
     (void)keepTarget;
-    if (!g_ProjectOpen && g_TargetPath.empty()) {
-        g_LastBuildOk = 0;
-        return;
+    if (!g_ProjectOpen) {
+        if (g_TargetPath.empty()) {
+            UiResetWorkspaceViews();
+            g_LastBuildOk = 0;
+            return;
+        }
+        PrjUpdateTitle(1);
     }
 
-    // Every build here is a rebuild: the image of the last build can no longer be used.
-    g_LastImagePath.clear();
+    // Saves the edited documents and decides; a build that goes on forgets the image of the last one.
+    if (BuildCheckOutOfDate(selector))
+        return;
 
     g_BuildInProgress = 1;
     g_BuildSourceSelector = selector;
@@ -109,8 +119,13 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 
 void BuildRunRequest()
 {
-    BuildRunWithRetry(BuildTarget, g_TargetPath);
+    // With a project open a source build assembles the project's main source on its own.
+    if (g_ProjectOpen)
+        BuildTarget(g_ProjectMainSource);
+    else
+        BuildRunWithRetry(BuildTarget, g_TargetPath);
     g_BuildInProgress = 0;
+    BuildOnBuildFinished(g_BuildSourceSelector, g_BuildFollowUp);
 }
 
 void BuildRunWithRetry(BuildStep step, const std::string& target)
@@ -174,14 +189,25 @@ int BuildAssembleTarget(const std::string& target)
     BuildResetChipState();
     AsmOpenListTemp(g_TargetPath, g_BuildListing != 0);
 
-    RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
+    if (g_BuildLinkStep)
+        RunGuarded([] { LinkProjectModules(g_ProjectSourceFiles); });
+    else
+        RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
     return BuildFinishAssembly(name);
+}
+
+int BuildAssembleItem(const std::string& item)
+{
+    g_BuildKeepIni = 0;
+    AsmOutputPrintf("%s", item.c_str());
+    return BuildAssembleTarget(item);
 }
 
 // ---- resets -------------------------------------------------------------------------------------------------------
 
 void BuildResetAssembler()
 {
+    LinkResetState();       // notes the counters a module starts with, before the emitter's reset clears them
     AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
     ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
     if (g_SimRam)
@@ -201,11 +227,13 @@ void BuildResetAssembler()
     g_AsmSourceFiles.clear();
     g_DataBlockOpen = 0;
     AsmResetExprState();
+    AsmResetOperandState();  // the high-RAM bit flag
     AsmResetAttributeSuffixes();
     g_PatchKind = 0;
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+    LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 
 void BuildResetChipState()
@@ -265,10 +293,8 @@ bool BuildFinishErrFile()
 
 void BuildBeginTarget(const std::string& target)
 {
-    UiClearBuildPane();
-    g_BuildLinesPosted = 0;
-    g_WarningCount = 0;
-    g_ErrorCount = 0;
+    BuildClearBuildPane();
+    BuildShowStatusWindow();
     AsmOutputLine(nullptr, 0, "Compile ...", 0);
     AsmEmitBeginTarget();
     RemoveFile(AppPathReplaceName(target, kBuildIceLogName));
@@ -309,7 +335,12 @@ void BuildReportSizes()
 void BuildEndTarget()
 {
     BuildReportSizes();
+    OutResetBuildLocations(0);
     g_BuildHadMessages = (g_ErrorCount != 0 || g_WarningCount != 0) ? 1 : 0;
+    if (!g_BuildHadMessages || (g_ErrorCount == 0 && g_CmdLineBatch))
+        BuildHideStatusWindow();
+    else
+        BuildStatusShowCounts(g_ErrorCount, g_WarningCount);
     g_CurLine = 0;
     g_CurFile = 0;
 }
@@ -442,6 +473,8 @@ int BuildFinishAssembly(const std::string& target)
             }
         });
     }
+    if (g_AsmOutputValid && g_BuildLinkStep)
+        RunGuarded([] { LinkFinishLinkStep(); });
 
     RunGuarded([&] { AsmFinishListFile(target); });
     if (g_BuildWriteOutputs)

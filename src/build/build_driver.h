@@ -31,6 +31,10 @@ void BuildTarget(const std::string& target);
 // Assembles one target and runs the post-assembly steps; returns g_AsmOutputValid.
 int BuildAssembleTarget(const std::string& target);
 
+// One item of a project build: the keep-INI flag cleared, the item's path posted as a plain Build-pane line,
+// then BuildAssembleTarget of the item.
+int BuildAssembleItem(const std::string& item);
+
 // ---- steps (each also used on its own by the project build and the tests) ------------------------------------------
 
 // The reset of every assembly: string pool, name hashes and reference blocks, the simulated RAM, the reporting

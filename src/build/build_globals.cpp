@@ -6,6 +6,8 @@ int g_BuildCancelled = 0;
 std::string g_LastImagePath;
 
 int g_ProjectOpen = 0;
+std::string g_ProjectFolder;
+std::vector<std::string> g_ProjectSourceFiles;
 int g_BuildSourceSelector = 0;
 int g_BuildFollowUp = 0;
 int g_BuildWriteOutputs = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The target of the next build: the project file while a project is open, else a source file. Every output name
 // is derived from it.
@@ -30,6 +31,9 @@ extern std::string g_LastImagePath;  // the image file written last; cleared whe
 // ---- the build request and the build flags ------------------------------------------------------------------------
 // Plain ints: builds run on the user-interface thread only and never overlap.
 extern int g_ProjectOpen;            // a project is open: the build builds the project, not a single source
+extern std::string g_ProjectFolder;  // the project file's folder with a trailing separator: the base of the
+                                     // relative item paths and of the module folders
+extern std::vector<std::string> g_ProjectSourceFiles;  // full paths of the LINK items, the main source first
 extern int g_BuildSourceSelector;    // 1: the target comes from the focused editor when the caller asks; forces
                                      // the rebuild
 extern int g_BuildFollowUp;          // handed to the after-build step

@@ -13,6 +13,7 @@
 
 #include "asm/report.h"
 #include "build/build_globals.h"
+#include "build/object_file.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/dynlib.h"
@@ -162,13 +163,13 @@ uint32_t BuildEpmWordCount()
 
 void BuildWriteOutputs(const std::string& target)
 {
-    (void)target;
     if (!g_AsmOutputValid || g_BuildCancelled || (g_BuildRunFlags & kBuildRunNoOutputs))
         return;
-    // A project item's result is its module file OBJ/<name>.LIB, written by the object-file writer; an item
-    // never writes an image.
-    if (g_BuildLibraryTarget)
+    // A project item's result is its module file OBJ/<name>.LIB; an item never writes an image.
+    if (g_BuildLibraryTarget) {
+        LinkWriteObjectFile(AppPathToSubfolderExt(target, "OBJ", ".LIB"));
         return;
+    }
     BuildWriteImageFile(AppPathWithExt(g_TargetPath, "BIN"));
 }
 

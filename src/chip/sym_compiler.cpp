@@ -505,11 +505,13 @@ void SymCompiler::IoListSection()
         for (size_t k = 0; k < items.size(); ++k) {
             const std::string_view name = Trim(items[k]);
             item_ = std::string(name);
+            // An empty item before a comma leaves its address unused; one at the end of the line is no item.
+            if (name.empty() && k + 1 == items.size())
+                continue;
             if (group.members.size() >= kMaxGroupSize || groupMembers_ >= kMaxGroupMembers)
                 throw TableFull{};
             if (name.empty()) {
-                // An empty item before a comma leaves its address unused.
-                if (k + 1 < items.size()) {
+                {
                     NewCode();
                     group.members.push_back(-1);
                     ++groupMembers_;

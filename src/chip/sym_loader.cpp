@@ -114,13 +114,13 @@ public:
     bool Check()
     {
         if (blob_.size() < 2)
-            return false;
+            return Bad("display link");
         size_t entry = Blob16(blob_, 0);
         size_t last = 1;
         while (entry != 0) {
             // Entries are chained in the order they were written, so each lies after the one before.
             if (entry <= last || entry + 10 > blob_.size())
-                return false;
+                return Bad("display entry");
             if (!Items(entry + 10, 0))
                 return false;
             last = entry;
@@ -129,15 +129,23 @@ public:
         return true;
     }
 
+    // What the last failing check found wrong.
+    const char* Why() const { return why_; }
+
 private:
     bool NameIndex(uint32_t index) const { return index < names_; }
+    bool Bad(const char* why)
+    {
+        why_ = why;
+        return false;
+    }
 
     // A list of display items ended by item 0.
     bool Items(size_t at, int depth)
     {
         for (;;) {
             if (at >= blob_.size())
-                return false;
+                return Bad("display items");
             const uint8_t tag = blob_[at];
             switch (tag) {
             case 0:
@@ -147,53 +155,58 @@ private:
                 break;
             case 2:  // name
                 if (at + 3 > blob_.size() || !NameIndex(Blob16(blob_, at + 1)))
-                    return false;
+                    return Bad("display name");
                 at += 3;
                 break;
             case 3:  // group: shift, offset of the group header
-                if (at + 4 > blob_.size() || !GroupHeader(Blob16(blob_, at + 2)))
+                if (at + 4 > blob_.size())
+                    return Bad("display items");
+                if (!GroupHeader(Blob16(blob_, at + 2)))
                     return false;
                 at += 4;
                 break;
             case 4:  // range number field: shift, offset
-                if (at + 4 > blob_.size() || static_cast<size_t>(Blob16(blob_, at + 2)) + 5 > blob_.size() ||
-                    Blob16(blob_, at + 2) < 2)
-                    return false;
+                if (at + 4 > blob_.size())
+                    return Bad("display items");
+                if (static_cast<size_t>(Blob16(blob_, at + 2)) + 5 > blob_.size() || Blob16(blob_, at + 2) < 2)
+                    return Bad("range field");
                 at += 4;
                 break;
             case 5:  // operand kind: shift, kind, width
                 if (at + 4 > blob_.size() || blob_[at + 2] >= kOperandKindCount)
-                    return false;
+                    return Bad("display operand kind");
                 at += 4;
                 break;
             case 6:  // RAM operand word: shift, RAM kind
                 if (at + 3 > blob_.size() || blob_[at + 2] >= kSymRamKindCount)
-                    return false;
+                    return Bad("display RAM operand word");
                 at += 3;
                 break;
             case 7:  // composite item: shift, offset of its choice record
-                if (at + 4 > blob_.size() || !Choice(Blob16(blob_, at + 2), depth + 1))
+                if (at + 4 > blob_.size())
+                    return Bad("display items");
+                if (!Choice(Blob16(blob_, at + 2), depth + 1))
                     return false;
                 at += 4;
                 break;
             default:
-                return false;
+                return Bad("display item");
             }
         }
     }
 
     // The header {width, member count} with one u16 per member in front of it.
-    bool GroupHeader(size_t at) const
+    bool GroupHeader(size_t at)
     {
         if (at < 2 || at + 2 > blob_.size())
-            return false;
+            return Bad("group header");
         const size_t count = blob_[at + 1];
         if (count * 2 > at - 2)
-            return false;
+            return Bad("group header");
         for (size_t i = 0; i < count; ++i) {
             const uint32_t member = Blob16(blob_, at - 2 * count + 2 * i);
             if (member != 0xFFFF && !NameIndex(member))
-                return false;
+                return Bad("group member");
         }
         return true;
     }
@@ -201,11 +214,11 @@ private:
     bool Choice(size_t at, int depth)
     {
         if (at < 2 || at >= blob_.size() || depth > kMaxChoiceDepth)
-            return false;
+            return Bad("choice record");
         if (choiceState_[at] == 2)
             return true;
-        if (choiceState_[at] == 1)  // a record that reaches itself
-            return false;
+        if (choiceState_[at] == 1)
+            return Bad("choice record that reaches itself");
         choiceState_[at] = 1;
         bool ok = false;
         switch (blob_[at]) {
@@ -213,12 +226,13 @@ private:
             ok = ValueTable(at);
             break;
         case 9:
-            ok = at + 5 <= blob_.size() && Items(at + 5, depth);
+            ok = at + 5 <= blob_.size() ? Items(at + 5, depth) : Bad("choice record");
             break;
         case 10:
             ok = Alternatives(at, depth);
             break;
         default:
+            ok = Bad("choice record");
             break;
         }
         choiceState_[at] = ok ? 2 : 0;
@@ -227,29 +241,29 @@ private:
 
     // Tag 8: lists of u16 entries ended by 0xFFFF, then one distance byte per alternative (alternative 0 nearest
     // the tag), then the tag, the width and the count.
-    bool ValueTable(size_t at) const
+    bool ValueTable(size_t at)
     {
         if (at + 3 > blob_.size())
-            return false;
+            return Bad("value table");
         const size_t count = blob_[at + 2];
         if (count > at - 2)
-            return false;
+            return Bad("value table");
         const size_t listsEnd = at - count;
         for (size_t i = 0; i < count; ++i) {
             const size_t byteAt = at - 1 - i;
             const size_t distance = blob_[byteAt];
             if (distance > byteAt || byteAt - distance < 2)
-                return false;
+                return Bad("value table");
             size_t p = byteAt - distance;
             for (;;) {
                 if (p + 2 > listsEnd)
-                    return false;
+                    return Bad("value table");
                 const uint32_t entry = Blob16(blob_, p);
                 p += 2;
                 if (entry == 0xFFFF)
                     break;
                 if (entry < 0x8000 ? !NameIndex(entry) : entry > 0x80FF)
-                    return false;
+                    return Bad("value table entry");
             }
         }
         return true;
@@ -259,7 +273,7 @@ private:
     {
         for (size_t p = at + 1;; p += 2) {
             if (p + 2 > blob_.size())
-                return false;
+                return Bad("alternatives");
             const uint32_t offset = Blob16(blob_, p);
             if (offset == 0xFFFF)
                 return true;
@@ -271,6 +285,7 @@ private:
     const std::vector<uint8_t>& blob_;
     size_t names_;
     std::vector<uint8_t> choiceState_;  // per blob offset: 0 unchecked, 1 being checked, 2 good
+    const char* why_ = "";
 };
 
 // Checks the records that a statement can reach from its entries, in the roles the statement assembler gives
@@ -288,12 +303,19 @@ public:
         if (entry == -1)
             return true;
         if (entry <= 0 || static_cast<size_t>(entry) >= records_.size())
-            return false;
+            return Bad("entry record");
         return Walk(static_cast<uint32_t>(entry));
     }
+    // What the last failing check found wrong.
+    const char* Why() const { return why_; }
 
 private:
     bool Index(uint32_t i) const { return i != 0 && i < records_.size(); }
+    bool Bad(const char* why)
+    {
+        why_ = why;
+        return false;
+    }
 
     bool Walk(uint32_t start)
     {
@@ -301,17 +323,16 @@ private:
         while (!stack.empty()) {
             const uint32_t at = stack.back();
             stack.pop_back();
-            if (!Index(at))
-                return false;
             if (seen_[at])
                 continue;
             seen_[at] = true;
             const SyntaxRecord& r = records_[at];
+            // A link of 0 is none; any other must name a record.
             auto follow = [&](uint32_t i) {
                 if (i == 0)
                     return true;
                 if (!Index(i))
-                    return false;
+                    return Bad("record link");
                 stack.push_back(i);
                 return true;
             };
@@ -320,7 +341,9 @@ private:
                 const uint32_t lo = r.Key() & 0xFFFF, hi = r.Key() >> 16;
                 if (lo <= kSymLineEndClass && kSymLineEndClass <= hi) {
                     // The line end: its child is the statement's first instruction record and nothing else.
-                    if (r.Key() != kSymLineEndKey || !Instructions(r.Child()))
+                    if (r.Key() != kSymLineEndKey)
+                        return Bad("class range over the line end");
+                    if (!Instructions(r.Child()))
                         return false;
                 } else if (!follow(r.Child())) {
                     return false;
@@ -328,26 +351,34 @@ private:
                 break;
             }
             case kRecRange:
-                if (!Index(r.Key()) || !follow(r.Child()))
+                if (!Index(r.Key()))
+                    return Bad("range record");
+                if (!follow(r.Child()))
                     return false;
                 break;
             case kRecOperand:
-                if ((r.Key() >> 24) >= kOperandKindCount || !follow(r.Child()))
+                if ((r.Key() >> 24) >= kOperandKindCount)
+                    return Bad("operand kind");
+                if (!follow(r.Child()))
                     return false;
                 break;
             case kRecCall:
             case kRecAlternative:
-                if (!Index(r.Key()) || !follow(r.Key()) || !follow(r.Child()))
+                if (!Index(r.Key()))
+                    return Bad("record link");
+                if (!follow(r.Key()) || !follow(r.Child()))
                     return false;
                 break;
             case kRecRamWord:
-                if (r.Key() < 1 || r.Key() > kSymRamKindCount || !follow(r.Child()))
+                if (r.Key() < 1 || r.Key() > kSymRamKindCount)
+                    return Bad("RAM operand word");
+                if (!follow(r.Child()))
                     return false;
                 break;
             case kRecClose:
                 continue;  // child and next hold value positions, not links
             default:
-                return false;
+                return Bad("record type");
             }
             if (!follow(r.Next()))
                 return false;
@@ -356,31 +387,33 @@ private:
     }
 
     // An instruction record and what follows it: its value-hook record, its rule records, the next instruction.
-    bool Instructions(uint32_t at) const
+    bool Instructions(uint32_t at)
     {
         for (size_t guard = 0; guard < records_.size(); ++guard) {
             if (!Index(at))
-                return false;
+                return Bad("instruction record");
             const uint32_t shiftsA = records_[at].w[1], shiftsB = records_[at].w[2];
             ++at;
             if (shiftsB & kShiftsBValueHook) {
                 if (!Index(at))
-                    return false;
+                    return Bad("value-hook record");
                 // No value hooks exist here, so a hook record can only hold empty entries.
                 for (uint32_t e : records_[at].w)
                     if (e != 0)
-                        return false;
+                        return Bad("value hook");
                 ++at;
             }
             if (shiftsA & kShiftsARules) {
                 int rules = 0;
                 for (bool more = true; more; ++at) {
                     if (!Index(at))
-                        return false;
+                        return Bad("rule record");
                     for (int k = 0; k < 3 && more; ++k) {
                         const uint32_t rule = records_[at].w[k];
-                        if ((rule & ~kRuleFollows) >= kRestrictionRuleCount || ++rules > kSymMaxRulesPerWord)
-                            return false;
+                        if ((rule & ~kRuleFollows) >= kRestrictionRuleCount)
+                            return Bad("rule");
+                        if (++rules > kSymMaxRulesPerWord)
+                            return Bad("rule count");
                         more = (rule & kRuleFollows) != 0;
                     }
                 }
@@ -388,11 +421,12 @@ private:
             if (!(shiftsB & kShiftsBMore))
                 return true;
         }
-        return false;
+        return Bad("instruction record");
     }
 
     const std::vector<SyntaxRecord>& records_;
     std::vector<bool> seen_;
+    const char* why_ = "";
 };
 
 }  // namespace
@@ -537,15 +571,16 @@ bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* rea
     RecordChecker records(image.records);
     for (const BolName& name : image.names)
         if (!records.Entry(name.syntaxEntry))
-            return Fail(reason, "syntax entry of a name");
+            return Fail(reason, records.Why());
     for (int32_t e : image.ramEntries)
         if (!records.Entry(e))
-            return Fail(reason, "RAM-kind entry");
+            return Fail(reason, records.Why());
     for (int32_t e : image.charEntries)
         if (!records.Entry(e))
-            return Fail(reason, "character entry");
-    if (!BlobChecker(image.blob, image.names.size()).Check())
-        return Fail(reason, "blob");
+            return Fail(reason, records.Why());
+    BlobChecker blob(image.blob, image.names.size());
+    if (!blob.Check())
+        return Fail(reason, blob.Why());
     return true;
 }
 

@@ -11,6 +11,11 @@ extern std::atomic<int> g_TargetBusy;        // a run, step, reset, animated or 
 extern std::atomic<int> g_StopRequest;       // asks a running routine to stop
 extern std::atomic<int> g_BreakpointsUnbound;  // the last build failed, or a document changed since
 extern std::atomic<int> g_DebugInfoLoaded;   // the debug information of the last build is available
+// The run state shown by the status bar: 0 idle, 1 "Run ..", 2 "Stop", 3 "Halt !", 4 "H-Stop", 5 "/Trace".
+extern std::atomic<int> g_RunState;
+enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRunHaltStopped = 4, kRunTrace = 5 };
+// Stores the run state for the status bar, which shows it from g_RunState.
+void AppSetRunState(int state);
 
 // Clears the emulator-attached, session and debugger-mode flags.
 void DbgClearSessionFlags();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "chip/program_image.h"
+#include "debugger/dbg_state.h"
 #include "platform/ascii.h"
 #include "platform/profile.h"
 
@@ -68,4 +70,86 @@ void IceReadRollingCodeIni(const std::string& iniPath)
         g_IceRollingCode[i] = HexGroupValue(std::string_view(count).substr(start, end - start));
         end = start;
     }
+}
+
+// ---- the bit-serial register link ------------------------------------------------------------------------------
+
+std::atomic<int> g_CommLinkUp{0};
+uint8_t g_CommLinkStatus[2];
+IceCommPort g_IceCommPort;
+
+namespace {
+
+// A failed transfer drops the link; the next resync decides whether it comes back.
+void CommLinkFailed()
+{
+    g_CommLinkUp.store(0);
+}
+
+uint32_t* CommCell(uint32_t address)
+{
+    return &g_SimRam[address & (kSimRamCells - 1)];
+}
+
+}  // namespace
+
+void IceCommSendByte(uint8_t byte)
+{
+    if (!g_CommLinkUp.load())
+        return;
+    if (!g_IceCommPort.sendByte || !g_IceCommPort.sendByte(byte))
+        CommLinkFailed();
+}
+
+uint8_t IceCommReceiveByte()
+{
+    if (!g_CommLinkUp.load())
+        return 0;
+    const int value = g_IceCommPort.receiveByte ? g_IceCommPort.receiveByte() : -1;
+    if (value < 0) {
+        CommLinkFailed();
+        return 0;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+void IceCommResync()
+{
+    g_CommLinkUp.store(g_IceCommPort.probe && g_IceCommPort.probe() ? 1 : 0);
+}
+
+uint32_t* IceCommReadRegister(uint32_t address)
+{
+    uint32_t* cell = CommCell(address);
+    if (!g_CommLinkUp.load())
+        return cell;
+    IceCommSendByte(1);
+    IceCommSendByte(static_cast<uint8_t>(address));
+    const uint8_t value = IceCommReceiveByte();
+    if (!g_CommLinkUp.load()) {
+        IceCommResync();
+        g_RunState.store(g_TargetBusy.load() ? kRunRunning : kRunStopped);
+        return cell;
+    }
+    *cell = value;
+    return cell;
+}
+
+uint32_t* IceCommWriteRegister(uint32_t address)
+{
+    if (!g_CommLinkUp.load())
+        return nullptr;
+    uint32_t* cell = CommCell(address);
+    IceCommSendByte(2);
+    IceCommSendByte(static_cast<uint8_t>(address));
+    IceCommSendByte(static_cast<uint8_t>(*cell));
+    return IceCommReadRegister(address);
+}
+
+void (*g_IceRunToSourceLine)() = nullptr;
+
+void IceT0RunToSourceLine()
+{
+    if (g_IceRunToSourceLine)
+        g_IceRunToSourceLine();
 }

@@ -33,6 +33,40 @@ void HeadlessIdeUi::LogPaneWrite(const char* text)
         logPane.emplace_back(text);
 }
 
+void HeadlessIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std::string>& files)
+{
+    ++refreshWorkspaceCalls;
+    lastRefreshWithFilePage = withFilePage;
+    lastRefreshFiles = files;
+}
+
+bool HeadlessIdeUi::CloseAllDocuments()
+{
+    ++closeAllCalls;
+    if (cancelClose)
+        return false;
+    openDocuments.clear();
+    return true;
+}
+
+void HeadlessIdeUi::OpenDocumentFile(const std::string& path)
+{
+    for (const std::string& open : openDocuments)
+        if (open == path)
+            return;
+    openDocuments.push_back(path);
+}
+
+int HeadlessIdeUi::PromptFileName(int templateId, std::string& path, bool mustExist)
+{
+    promptTemplates.push_back(templateId);
+    if (promptReplies.empty())
+        return 0;
+    path = promptReplies.front();
+    promptReplies.erase(promptReplies.begin());
+    return 1;
+}
+
 HeadlessIdeUi& HeadlessUi()
 {
     static HeadlessIdeUi ui;
@@ -57,3 +91,8 @@ void UiSelectBuildPage() { IdeUi().SelectBuildPage(); }
 void UiBuildPaneNextLocation() { IdeUi().BuildPaneNextLocation(); }
 void UiLogPaneWrite(const char* text) { IdeUi().LogPaneWrite(text); }
 void UiSetBarMode(int mode) { IdeUi().SetBarMode(mode); }
+int UiIsBarMode(int mode) { return IdeUi().IsBarMode(mode); }
+void UiResetWorkspaceViews() { IdeUi().ResetWorkspaceViews(); }
+void UiCollectProjectFiles(bool withHeaders) { IdeUi().CollectProjectFiles(withHeaders); }
+void UiRefreshWorkspaceViews(bool withFilePage, const std::vector<std::string>& files) { IdeUi().RefreshWorkspaceViews(withFilePage, files); }
+void AppRedrawAllDocumentFrames() { IdeUi().RedrawAllDocumentFrames(); }

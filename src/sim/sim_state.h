@@ -78,7 +78,8 @@ extern uint32_t g_RamBankMask;
 // The chip's per-register masks, one word per register 0x80-0xFF (index = address - 0x80), filled while the
 // chip description is assembled and completed by SimApplyIncRegisterMasks.
 constexpr int kSimRegisterCount = 128;
-extern uint32_t RegisterKind[kSimRegisterCount];           // 1/32 read-write, 4 read-only, 8 write-only, 0x10 fixed bits
+extern uint32_t RegisterKind[kSimRegisterCount];           // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw,
+                                                           // 0x10 fixed bits
 extern uint32_t RegisterReadMask[kSimRegisterCount];       // bits a program can read
 extern uint32_t RegisterWriteMask[kSimRegisterCount];      // bits a program can write
 extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be written as 1 (default 0)
@@ -136,13 +137,14 @@ struct SimClockState {
     uint32_t watchdogPrescaler = 0;
     uint32_t watchdogOverflows = 0;               // 0-15
     uint32_t timeBase = 0;                        // 12 bits
-    uint32_t watchdogEnable = 0;                  // the watchdog-enable latch
+    uint32_t watchdogEnable = 0;                  // the watchdog-enable latch: at reset, on for the standard core
+                                                  // unless its code option "Watch_Dog" is "Disable"
     uint32_t conversionCountdown = 0;             // cycles left of an A/D conversion (0 = none)
     uint32_t eventFlag = 0;                       // a timer, the time base or the watchdog raised something
+    uint32_t highOscillatorOn = 1;                // from OSCM (the clock's selection)
+    uint32_t lowOscillatorOn = 1;
 };
 extern SimClockState g_SimClock;
-// The code-option bit that disables the watchdog of the standard core.
-constexpr uint64_t kSimWatchdogDisableOption = 1;
 
 // ---- registers saved by PUSH and the interrupt vector --------------------------------------------------------
 extern uint32_t g_SimShadowBank[8];   // PUSH/POP copy of registers 0x80-0x87
@@ -180,6 +182,8 @@ inline void SimAfterRamWrite(uint32_t code)
 uint32_t* SimTakeRamCell(uint32_t* code);     // the cell of the register in *code; *code = 256
 uint32_t* SimScratchRamCell(uint32_t* code);  // the scratch cell (0); reports an unmapped write
 uint32_t* SimAccessRegister(uint32_t address, uint32_t* code);  // the target of an indirect register
+// The debugger's value-valid flag: cleared when one of its reads reached an unmapped address.
+extern int g_SimViewValueValid;
 
 // PFLAG bit 0 = 1 when value (its low 8 bits) is 0, else 0.
 inline void SimSetZeroFlag(uint32_t value)
@@ -194,9 +198,11 @@ inline void SimSetZeroFlag(uint32_t value)
 void SimResetRegisters();
 // Finds and assembles the chip's description (USE_INC2, else SPC_REQ) and completes the masks. 1 when found.
 int SimLoadIncRegisterMasks(const std::string& chipName);
-// What follows the assembly of the description: the description-loaded flag, StackLevels, the chip flag, the
-// kinds and masks of every register and the fixed-bit check (".INC fail at RAM 0x%X" stops the assembly).
-// This is the chip selection's readRegisterMasks service.
+// What follows the assembly of the description: the description-loaded flag, the Once latches cleared,
+// StackLevels from the highest stack-level flag (unchanged when none is set), the chip flag, the masks of every
+// register declared as a whole (kind exactly 1 or 32: read and write, 4: read, 8: write) and the fixed-bit check
+// (".INC fail at RAM 0x%X" ends the pass and abandons the statement). This is the chip selection's
+// readRegisterMasks service, installed before main unless another one was.
 void SimApplyIncRegisterMasks();
 // The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
 extern int g_SimStackLevelFlags[8];

@@ -401,6 +401,9 @@ protected:
         ChipSelectTest::SetUp();
         fs::copy(std::string(K7_DATA_DIR) + "/USE_INC2", program_ + "/USE_INC2",
                  fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        // The descriptions' INSTRUMENT lines compile and load the chips' symbol files.
+        fs::copy(std::string(K7_DATA_DIR) + "/SYMBOL", program_ + "/SYMBOL",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     }
 
     // The value list of an option row without its name.

@@ -1,0 +1,582 @@
+#include "build/linker.h"
+
+#include <cstring>
+#include <optional>
+
+#include "asm/asm_globals.h"
+#include "asm/fixup_registry.h"
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "build/build_globals.h"
+#include "build/output_files.h"
+#include "chip/chip_record.h"
+#include "chip/chip_select.h"
+#include "chip/program_image.h"
+#include "platform/paths.h"
+
+int32_t g_LinkBase = 0;
+std::string g_LinkProjectChip;
+std::string g_LinkModuleFolder;
+std::string g_LinkModulePath;
+std::vector<int32_t> g_LinkFileIndexMap;
+ByteChainPool g_ByteChainPool;
+uint32_t g_LinkPoolOffset = 0;
+AddrRefTable g_AddrRefTable;
+LinkHooks g_LinkHooks;
+
+namespace {
+
+constexpr const char* kPlacementMissing = "Code placement of relocatable modules is not available yet";
+
+// Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
+// address-symbol kinds.
+bool NeverMatchedByName(int kind)
+{
+    switch (kind) {
+    case 14: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
+    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- reference lists ----------------------------------------------------------------------------------------------
+
+enum class RefAction { Apply, ApplyOwnAddress, Attach, Skip, Routine };
+
+// Reads one reference list up to its end entry (an entry whose kind byte is 0). Every entry is checked before it is
+// used: the fixup kind must be one of the registry's, the moved address must lie in the image, and a long entry's
+// file index must lie in the module's file-index map.
+bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRecord* symbol,
+                    LinkRefRoutine routine)
+{
+    for (;;) {
+        int32_t address;
+        uint32_t kindWord;
+        if (!in.I32(address) || !in.U32(kindWord))
+            return false;
+        const int kind = static_cast<int>(kindWord & 0xFF);
+        if (kind == 0)
+            return true;
+        uint32_t line = 0;
+        uint16_t file = 0, pad = 0;
+        if (longEntries && (!in.U32(line) || !in.U16(file) || !in.U16(pad)))
+            return false;
+        if (kind >= kFixupKindCount)
+            return false;
+        const int64_t at = static_cast<int64_t>(address) + g_LinkBase;
+        if (at < 0 || at >= static_cast<int64_t>(kCodeAddressCount))
+            return false;
+
+        FixupRecord r{};
+        r.address = static_cast<int32_t>(at);
+        r.SetKindWord(kind, kNoListIndex);
+        if (longEntries) {
+            if (file >= g_LinkFileIndexMap.size())
+                return false;
+            const int32_t mapped = g_LinkFileIndexMap[file];
+            if (mapped >= 0 && mapped <= 0xFFFF) {
+                r.line = static_cast<int32_t>(line);
+                r.file = static_cast<uint16_t>(mapped);
+            }
+        }
+
+        switch (action) {
+        case RefAction::Apply:
+            AsmApplyFixup(r);
+            break;
+        case RefAction::ApplyOwnAddress:
+            g_PatchValue = r.address;
+            AsmApplyFixup(r);
+            break;
+        case RefAction::Attach:
+            if (!symbol || !symbol->AddReferenceRecord(r))
+                return false;
+            break;
+        case RefAction::Skip:
+            break;
+        case RefAction::Routine:
+            routine(r.address, kind);
+            break;
+        }
+    }
+}
+
+bool ApplyReferences(ObjReader& in, bool longEntries)
+{
+    return ReadReferences(in, longEntries, RefAction::Apply, nullptr, nullptr);
+}
+
+bool AttachReferences(ObjReader& in, bool longEntries, SymbolRecord* symbol)
+{
+    // A symbol keeps references only in a reference chain: one whose value is not kept in a value block gets one.
+    if (symbol->kind != kSymUndefined && !(symbol->flags & kSymFlagValueInChain) &&
+        !AsmSetSymbolChainValue(symbol, symbol->value))
+        return false;
+    return ReadReferences(in, longEntries, RefAction::Attach, symbol, nullptr);
+}
+
+bool SkipReferences(ObjReader& in, bool longEntries)
+{
+    return ReadReferences(in, longEntries, RefAction::Skip, nullptr, nullptr);
+}
+
+void LinkIntoLabelList(SymbolRecord* s)
+{
+    s->link = g_LabelSymbols;
+    g_LabelSymbols = AsmSymbolOffset(s);
+}
+
+// The chip of the project: its name where a selection by the build reads it, then the selection itself.
+void SelectProjectChip()
+{
+    const std::string& name = g_LinkProjectChip;
+    if (AsmPoolRoom() < SymbolRecord::kHeaderSize + name.size() + 8) {
+        AsmPoolOverflow();
+        return;
+    }
+    g_NameStart = AsmNameSlot();
+    std::memcpy(g_NameStart, name.c_str(), name.size() + 1);
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = '(';
+    ChipSelect(1);
+}
+
+// The open segment keeps the location it reached.
+void CloseCurrentSegment()
+{
+    if (g_SegmentKind == 1)
+        g_DataSegPos = g_LocationCounter;
+    else if (g_SegmentKind == 4 || g_SegmentKind == 5)
+        g_CodeSegPos = g_LocationCounter;
+}
+
+}  // namespace
+
+// ---- the address-reference table ----------------------------------------------------------------------------------
+
+void AddrRefTable::BeginGroup(uint32_t target)
+{
+    groups_.push_back(Group{target, {}});
+}
+
+void AddrRefTable::AddRef(int32_t address, int kind)
+{
+    if (!groups_.empty())
+        groups_.back().refs.push_back(AddrRef{address, static_cast<uint8_t>(kind)});
+}
+
+void AddrRefTable::AddLooseRef(int32_t address, int kind)
+{
+    loose_.push_back(AddrRef{address, static_cast<uint8_t>(kind)});
+}
+
+void AddrRefTable::Clear()
+{
+    groups_.clear();
+    loose_.clear();
+}
+
+// ---- build steps ------------------------------------------------------------------------------------------------
+
+void LinkResetState()
+{
+    // An item of an absolute project build continues where the item before it ended; any other build starts at 0.
+    if (g_BuildLibraryTarget && g_LinkMode == 0 && !g_LinkExpectMain && !g_BuildLinkStep)
+        g_LinkModuleStart = LinkCurrentCounters();
+    else
+        g_LinkModuleStart = ModuleCounters{};
+
+    g_CodeRanges.clear();
+    g_RomRanges.clear();
+    g_OrgBlocks.clear();
+    g_AlignPoints.clear();
+    g_CarriedPairs.clear();
+    g_AddrRefTable.Clear();
+    g_SimCommandList.clear();
+    g_BinIncludeFiles.clear();
+
+    g_LinkBase = 0;
+    g_LinkFileIndexMap.clear();
+    g_LinkModulePath.clear();
+    g_ByteChainPool = ByteChainPool{};
+    g_ByteChainPool.length = 1;  // the single byte 0 every build starts with
+    g_LinkPoolOffset = 0;
+}
+
+void LinkApplyModuleStart()
+{
+    LinkSetCurrentCounters(g_LinkModuleStart);
+    g_LocationMark = g_LocationCounter;
+}
+
+void LinkProjectModules(const std::vector<std::string>& items)
+{
+    AsmOutputLine(nullptr, 0, "Link ...", 0);
+    SelectProjectChip();
+    g_LinkExpectMain = 1;
+    for (const std::string& item : items) {
+        if (g_AsmStopped || g_AsmPassDone)
+            break;
+        LinkLibraryModule(AppPathToSubfolderExt(item, "OBJ", ".LIB"));
+        g_LinkExpectMain = 0;
+    }
+    g_LinkExpectMain = 0;
+    g_UsedSize = g_CodeSegPos;
+    g_HighestEmitted = g_CodeSegPos;
+}
+
+bool LinkLibraryModule(const std::string& modulePath)
+{
+    std::optional<std::string> bytes;
+    if (std::optional<std::string> found = AppFindFileNoCase(modulePath))
+        bytes = ReadWholeFile(*found);
+    if (!bytes) {
+        // No statement of the link is current: the message stands without a source position.
+        g_ReportPos = ReportPosition{};
+        AsmReportKeepPosition(msg::File_Null);
+        AsmStopAssembly();
+        return false;
+    }
+    g_LinkModulePath = modulePath;
+    CloseCurrentSegment();
+
+    const uint8_t segmentKind = g_SegmentKind;
+    const int curChar = g_CurChar;
+    const ExprValue token = g_Token;
+    const int listState = g_ListState;
+    const int linking = g_FixupLinking;
+    g_CurChar = ' ';
+    // No statement is open: a report that abandons "the statement" has nothing to skip.
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+    if (g_ListState != 0)
+        g_ListState = 1;
+    g_FixupLinking = 1;
+
+    bool read = false;
+    const int abandoned = AsmWithRecovery([&] { read = LinkReadObjectFile(modulePath, *bytes); });
+
+    g_SegmentKind = segmentKind;
+    g_CurChar = curChar;
+    g_Token = token;
+    g_ListState = listState;
+    g_FixupLinking = linking;
+    g_LocationCounter = segmentKind == 1 ? g_DataSegPos : g_CodeSegPos;
+    g_LocationMark = g_LocationCounter;
+    return read && abandoned == 0;
+}
+
+void LinkFinishLinkStep()
+{
+    if (!g_AsmOutputValid || !g_BuildLinkStep)
+        return;
+    if (g_LinkPlacementPending) {
+        g_LinkPlacementPending = 0;
+        if (!g_LinkHooks.placeCode) {
+            // Without the placement the modules lie at their assembled addresses, one after another, with their
+            // code-address references unpatched: that image must not be taken for the program.
+            AsmOutputErrorf(kPlacementMissing);
+            return;
+        }
+        g_LinkHooks.placeCode();
+    }
+    BuildReportChecksum();
+}
+
+// ---- mapping ------------------------------------------------------------------------------------------------------
+
+bool LinkMapPosition(uint32_t position, uint32_t* mapped)
+{
+    if (position == 0) {
+        *mapped = 0;
+        return true;
+    }
+    const uint32_t file = AsmPositionFile(position);
+    if (file >= g_LinkFileIndexMap.size())
+        return false;
+    const int32_t index = g_LinkFileIndexMap[file];
+    if (index < 0 || index > static_cast<int32_t>(kPositionMaxFile))
+        *mapped = 0;
+    else
+        *mapped = static_cast<uint32_t>(index) << 20 | AsmPositionLine(position);
+    return true;
+}
+
+bool LinkMapSourceRecord(AddressSourceRecord& record)
+{
+    if (record.file >= g_LinkFileIndexMap.size())
+        return false;
+    if (record.scope + g_LinkPoolOffset > 0xFF)
+        return false;
+    const int32_t index = g_LinkFileIndexMap[record.file];
+    if (index < 0 || index > 0xFFFF) {
+        record.file = 0;
+        record.line = 0xFFFFFFFFu;
+    } else {
+        record.file = static_cast<uint16_t>(index);
+    }
+    record.scope = static_cast<uint8_t>(record.scope + g_LinkPoolOffset);
+    return true;
+}
+
+int32_t LinkSymbolValueWord(const SymbolRecord* symbol)
+{
+    if (!symbol)
+        return 0;
+    if (symbol->flags & kSymFlagValueInChain) {
+        const RefChainHead* head = AsmRefHeadAt(static_cast<uint32_t>(symbol->value));
+        return head ? static_cast<int32_t>(head->value) : 0;
+    }
+    return symbol->value;
+}
+
+// ---- reference-list readers ------------------------------------------------------------------------------------------
+
+bool LinkApplyShortReferences(ObjReader& in)
+{
+    return ApplyReferences(in, false);
+}
+
+bool LinkApplyLongReferences(ObjReader& in)
+{
+    return ApplyReferences(in, true);
+}
+
+bool LinkAttachShortReferences(ObjReader& in, SymbolRecord* symbol)
+{
+    return AttachReferences(in, false, symbol);
+}
+
+bool LinkAttachLongReferences(ObjReader& in, SymbolRecord* symbol)
+{
+    return AttachReferences(in, true, symbol);
+}
+
+bool LinkSkipShortReferences(ObjReader& in)
+{
+    return SkipReferences(in, false);
+}
+
+bool LinkSkipLongReferences(ObjReader& in)
+{
+    return SkipReferences(in, true);
+}
+
+bool LinkReadLooseReferences(ObjReader& in)
+{
+    return ReadReferences(in, false, RefAction::ApplyOwnAddress, nullptr, nullptr);
+}
+
+bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine)
+{
+    return routine && ReadReferences(in, false, RefAction::Routine, nullptr, routine);
+}
+
+// ---- module symbols -----------------------------------------------------------------------------------------------
+
+SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
+{
+    std::string name;
+    if (!in.CountedText(name) || name.empty())
+        return nullptr;
+    uint32_t position;
+    if (!LinkMapPosition(head.position, &position))
+        return nullptr;
+    // The record, its name, the NUL and the alignment of the next record.
+    if (AsmPoolRoom() < SymbolRecord::kHeaderSize + name.size() + 8) {
+        AsmPoolOverflow();
+        return nullptr;
+    }
+    std::memcpy(AsmNameSlot(), name.c_str(), name.size() + 1);
+    SymbolRecord* m = AsmPreparedRecord();
+    m->scope = head.aux;
+    m->flags = head.flags;
+    m->kind = head.kind;
+    m->value = static_cast<int32_t>(head.value);
+    m->position = position;
+    m->link = 0;
+    m->next = 0;
+    return m;
+}
+
+SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared)
+{
+    const SymbolHead head = *prepared;
+    const uint32_t position = prepared->position;
+    SymbolRecord* s = AsmLinkPreparedRecord();
+    if (!s)
+        return nullptr;
+    static_cast<SymbolHead&>(*s) = head;
+    s->position = position;
+    return s;
+}
+
+SymbolRecord* LinkFindSymbol(const char* name)
+{
+    return AsmFindSymbolIf(name, [](const SymbolRecord& s) { return !NeverMatchedByName(s.kind); });
+}
+
+int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol)
+{
+    if (SymbolRecord* s = LinkFindSymbol(prepared->GetName())) {
+        g_CurSymbol = s;
+        *symbol = s;
+        return 1;
+    }
+    SymbolRecord* s = LinkInsertModuleSymbol(prepared);
+    if (!s)
+        return -1;
+    *symbol = s;
+    return 0;
+}
+
+SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head)
+{
+    ObjSymbolHead h = head;
+    const bool longRefs = (h.flags & kObjFlagLongRefs) != 0;
+    h.flags = static_cast<uint8_t>(h.flags & ~kObjFlagLongRefs);
+    SymbolRecord* m = LinkReadModuleSymbol(in, h);
+    if (!m)
+        return nullptr;
+    SymbolRecord* s = LinkInsertModuleSymbol(m);
+    if (!s)
+        return nullptr;
+    if (!(s->flags & kSymFlagValueInChain))
+        return s;
+    g_PatchKind = h.kind;
+    const int32_t value = g_PatchValue;
+    if (g_LinkPlacementPending) {
+        s->value = 0;
+        if (!(longRefs ? LinkAttachLongReferences(in, s) : LinkAttachShortReferences(in, s)))
+            return nullptr;
+        AsmSetSymbolChainValue(s, value);
+        return s;
+    }
+    if (!(longRefs ? LinkApplyLongReferences(in) : LinkApplyShortReferences(in)))
+        return nullptr;
+    s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagValueInChain);
+    s->value = value;
+    return s;
+}
+
+bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int relocatedKind)
+{
+    ObjSymbolHead h = head;
+    const bool longRefs = (h.flags & kObjFlagLongRefs) != 0;
+    h.flags = static_cast<uint8_t>(h.flags & ~kObjFlagLongRefs);
+    SymbolRecord* m = LinkReadModuleSymbol(in, h);
+    if (!m)
+        return false;
+    g_PatchKind = h.kind;
+    const bool mExtern = (h.flags & kSymFlagDeclaredOnly) != 0;
+    const bool mRefs = (h.flags & kSymFlagValueInChain) != 0;
+    const uint32_t mPosition = m->position;
+    const bool placing = g_LinkPlacementPending != 0;
+
+    auto apply = [&](int32_t value) {
+        g_PatchValue = value;
+        return !mRefs || ApplyReferences(in, longRefs);
+    };
+    auto attach = [&](SymbolRecord* s) { return !mRefs || AttachReferences(in, longRefs, s); };
+    auto skip = [&] { return !mRefs || SkipReferences(in, longRefs); };
+
+    SymbolRecord* s = nullptr;
+    const int found = LinkLookupOrInsert(m, &s);
+    if (found < 0)
+        return false;
+    const int32_t value = g_PatchValue;
+
+    if (found == 0) {
+        LinkIntoLabelList(s);
+        if (!placing && !mExtern) {
+            s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagValueInChain);
+            s->value = value;
+            return apply(value);
+        }
+        s->value = 0;
+        if (!attach(s))
+            return false;
+        return AsmSetSymbolChainValue(s, value);
+    }
+
+    if (s->kind == kSymUndefined) {
+        // Referenced by an earlier module, not defined yet.
+        s->position = mPosition;
+        if (placing || mExtern) {
+            // The references already waiting stay in the chain, which now also holds the value.
+            s->flags = static_cast<uint8_t>(s->flags | h.flags | kSymFlagValueInChain);
+            s->kind = static_cast<uint8_t>(kind);
+            if (!attach(s))
+                return false;
+            AsmSetSymbolChainValue(s, value);
+        } else {
+            AsmDefineSymbolValue(s, kind, value);
+            if (!apply(value))
+                return false;
+        }
+        LinkIntoLabelList(s);
+        return true;
+    }
+
+    if (s->kind != kind && s->kind != relocatedKind) {
+        if (!skip())
+            return false;
+        AsmReportLinkSymbolError(msg::LIB_Symbol, mExtern ? kLinkKindExternLabel : kLinkKindPublicLabel, m, s);
+        return true;
+    }
+
+    const bool sExtern = (s->flags & kSymFlagDeclaredOnly) != 0;
+    bool known = false;
+    int32_t patch = value;
+    if (!mExtern) {
+        if (!sExtern) {
+            if (!skip())
+                return false;
+            AsmReportLinkSymbolError(msg::LIB_Symbol2, kLinkKindLabel, m, s);
+            return true;
+        }
+        s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagDeclaredOnly);
+        if (mPosition)
+            s->position = mPosition;
+        known = true;
+    } else {
+        if (!s->position)
+            s->position = mPosition;
+        if (!sExtern) {
+            patch = LinkSymbolValueWord(s);
+            known = true;
+        }
+    }
+
+    if (!placing && known) {
+        // A definition from this module always gives the table's symbol its value (and patches what waited on it).
+        if ((s->flags & kSymFlagValueInChain) || !mExtern)
+            AsmDefineSymbolValue(s, kind, patch);
+        return apply(patch);
+    }
+    if (!attach(s))
+        return false;
+    return AsmSetSymbolChainValue(s, patch);
+}
+
+// ---- messages -----------------------------------------------------------------------------------------------------
+
+void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* moduleSymbol,
+                              const SymbolRecord* tableSymbol)
+{
+    const SymbolRecord* named = moduleSymbol ? moduleSymbol : tableSymbol;
+    const char* name = named ? named->GetName() : "";
+    g_ReportPos = ReportPosition{};
+    if (id == msg::LIB_Symbol)
+        AsmReportf(5, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
+    else
+        AsmReportf(5, msg::LIB_Symbol2, kindWord, name, g_LinkModulePath.c_str());
+    AsmReportSeeDeclaration(tableSymbol);
+    AsmReportSeeDeclaration(moduleSymbol);
+}

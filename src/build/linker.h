@@ -1,0 +1,171 @@
+// The linker: the last step of a project build reads the module files of the project's sources, in their LINK
+// order, back into the assembler's state. Reading a module places its code words and source records in the program
+// image, adds its file names to the build's file list and merges its labels with those already read: a label that
+// another module declared extern gets its value, references are patched as soon as the value they use is known,
+// and the others wait on their symbol until a later module defines it. After the last module the build goes on as
+// after an assembly (the driver's checks, the checksum, the outputs).
+//
+// Two link modes: 0 absolute modules (each assembled at its final addresses, continuing where the previous one
+// ended; references are patched while reading) and 1 relocatable modules (each assembled from address 0; the reader
+// appends them one after another and keeps every code-address reference pending for the code placement).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "build/object_file.h"
+#include "chip/program_image.h"
+
+struct SymbolRecord;
+
+// ---- link state -----------------------------------------------------------------------------------------------
+// Added to every code address read from the current module: in link mode 1 the code-segment position at the
+// start of the module, in link mode 0 zero.
+extern int32_t g_LinkBase;
+// The chip every module of the project must name (the chip of its first module).
+extern std::string g_LinkProjectChip;
+// The base of the relative file names of the module being read.
+extern std::string g_LinkModuleFolder;
+// The module file being read; messages about it name it.
+extern std::string g_LinkModulePath;
+// One entry per name of the current module's file-name record: that name's index in g_AsmSourceFiles, or -1.
+extern std::vector<int32_t> g_LinkFileIndexMap;
+
+// The table of scope parents: the byte at a scope id is the id of its parent scope, 0 ends a chain, index 0 is
+// never a scope. Every build starts it with the single byte 0; each module of a link appends its own bytes, so
+// each module gets a scope id of its own. 256 bytes, so a link has room for 255 modules.
+constexpr uint32_t kByteChainPoolSize = 256;
+struct ByteChainPool {
+    uint8_t bytes[kByteChainPoolSize] = {};
+    uint32_t length = 0;
+};
+extern ByteChainPool g_ByteChainPool;
+// The pool's length before the current module was read: the module's scope ids are moved up by it.
+extern uint32_t g_LinkPoolOffset;
+
+// The code-address references of a relocatable build, kept for the code placement: groups of references that use
+// the value of one target address, and the loose references whose value is their own (moved) address.
+struct AddrRef {
+    int32_t address;  // the referencing word
+    uint8_t kind;     // fixup kind
+};
+class AddrRefTable {
+public:
+    // Starts a group for the target address; the references added next belong to it.
+    void BeginGroup(uint32_t target);
+    // Adds a reference to the current group (nothing without one).
+    void AddRef(int32_t address, int kind);
+    void AddLooseRef(int32_t address, int kind);
+    // Calls fn(loose, target, refs) first for the loose references (loose true, target 0xFFFFFFFF) when there are
+    // any, then for every group, newest group first; refs are in the order they were added.
+    template <class Fn>
+    void ForEach(Fn&& fn) const
+    {
+        if (!loose_.empty())
+            fn(true, kObjectLooseCount, loose_);
+        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
+            fn(false, g->target, g->refs);
+    }
+    void Clear();
+    bool Empty() const { return groups_.empty() && loose_.empty(); }
+
+private:
+    struct Group {
+        uint32_t target;
+        std::vector<AddrRef> refs;
+    };
+    std::vector<Group> groups_;  // the current group is the last
+    std::vector<AddrRef> loose_;
+};
+extern AddrRefTable g_AddrRefTable;
+
+// Services of parts of the build that are written later. A null one is refused with a clear message.
+struct LinkHooks {
+    // Lays out the code of a relocatable link (placement) and patches what waited for it.
+    void (*placeCode)() = nullptr;
+};
+extern LinkHooks g_LinkHooks;
+
+// ---- build steps ------------------------------------------------------------------------------------------------
+// The linker's part of the build reset, at its start: notes the counters the module starts with (a project item
+// of an absolute build that is not the first continues where the previous item ended) and empties the lists a
+// module file carries, the link state and the scope-parent table, which then holds the single byte 0.
+void LinkResetState();
+// At the end of the build reset: makes the noted start counters the current ones.
+void LinkApplyModuleStart();
+// The link step of a project build: posts "Link ...", selects the project's chip and links the module file of
+// every item (<item folder>/OBJ/<item name>.LIB) while the link is not stopped. Afterwards the highest location and
+// the highest emitted address are the code-segment position.
+void LinkProjectModules(const std::vector<std::string>& items);
+// Links one module file: a file that cannot be read is File_Null (68) and stops the link; otherwise the file is
+// read with the listing off and the linking flag on, and the location counter continues at the segment position.
+// Returns true when the module was read without an error line.
+bool LinkLibraryModule(const std::string& modulePath);
+// After the link's symbol checks, while the build is valid: the code placement of a relocatable link, then the
+// checksum report.
+void LinkFinishLinkStep();
+
+// ---- what the module reader and the section readers share ----------------------------------------------------------
+// A position through the file-index map: 0 stays 0; a file index outside the map is a damaged file (false); a
+// mapped index of -1 or above 4095 gives 0.
+bool LinkMapPosition(uint32_t position, uint32_t* mapped);
+// A source record of the module: its file index through the map (-1 gives file 0 and line 0xFFFFFFFF) and its
+// scope id moved by the pool offset. false for a damaged record (index outside the map, scope id beyond 255).
+bool LinkMapSourceRecord(AddressSourceRecord& record);
+// The first word of a symbol's value block (the address of a label whose value is kept there); its plain value
+// when it has none.
+int32_t LinkSymbolValueWord(const SymbolRecord* symbol);
+
+// The 12-byte head of a symbol entry as it stands in the file.
+struct ObjSymbolHead {
+    uint16_t aux = 0;       // scope number
+    uint8_t flags = 0;
+    uint8_t kind = 0;
+    uint32_t value = 0;
+    uint32_t position = 0;  // in the module's file numbering
+};
+// Reads the name that follows a symbol head into the place where the next symbol record goes and gives that record
+// the head's fields, the position mapped. The record is not linked yet: it becomes a symbol only through
+// LinkInsertModuleSymbol. Null for a damaged entry (name cut off, empty or holding a NUL byte; position outside the
+// map) and when the pool is full (reported).
+SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head);
+// Links the prepared record at the head of its name's bucket, keeping its fields; null when the pool is full.
+SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared);
+// The symbol of that name (case ignored) that a module's symbol can join: records of the kinds that are never
+// matched by name here (deleted, PROC-local, file-local and the link's own) are passed over. Null when none.
+SymbolRecord* LinkFindSymbol(const char* name);
+// LinkFindSymbol for the prepared record: found, the symbol becomes g_CurSymbol and the result is 1; not found,
+// the prepared record becomes the symbol (*symbol) and the result is 0; -1 when the pool is full.
+int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol);
+// A label symbol of the kinds 43 to 46 (and a procedure's local label): a new symbol without looking for an earlier
+// one; its references are applied with g_PatchValue, or in placement mode attached to it. Null for a damaged entry.
+SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head);
+// A code label (kind 64, relocated kind 43) or typed data label (70, 45): joined with the label of the same name
+// that earlier modules declared or defined. Conflicts are 224 and 225 (the build fails, reading goes on). false
+// for a damaged entry.
+bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int relocatedKind);
+
+// Reference-list readers. Each reads entries up to the end entry, moves every code address by g_LinkBase and
+// returns false for a damaged list (cut off, a fixup kind outside the registry, an address outside the image, a
+// file index outside the map).
+bool LinkApplyShortReferences(ObjReader& in);                       // AsmApplyFixup with g_PatchValue
+bool LinkApplyLongReferences(ObjReader& in);
+bool LinkAttachShortReferences(ObjReader& in, SymbolRecord* symbol);  // the references wait on the symbol
+bool LinkAttachLongReferences(ObjReader& in, SymbolRecord* symbol);
+bool LinkSkipShortReferences(ObjReader& in);
+bool LinkSkipLongReferences(ObjReader& in);
+bool LinkReadLooseReferences(ObjReader& in);                        // each entry's own address is the value
+using LinkRefRoutine = void (*)(int32_t address, int kind);
+bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine);
+
+// Reports a label (or section symbol) that conflicts with the table: 224 LIB_Symbol (the module path, the kind
+// word, the name) or any other id as 225 LIB_Symbol2 (the kind word, the name, the module path), without a source
+// position; the build fails; then the see-declaration lines of both symbols.
+void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* moduleSymbol,
+                              const SymbolRecord* tableSymbol);
+
+// The kind words of the label messages.
+constexpr const char* kLinkKindLabel = "LABEL";
+constexpr const char* kLinkKindPublicLabel = "public LABEL";
+constexpr const char* kLinkKindExternLabel = "extern LABEL";

@@ -1,0 +1,51 @@
+// What the simulator's run routines use of the debugger: the breakpoint test, the stack depth, the RAM snapshot
+// taken at a run's start and the PC mirrored into PCL/PCH at its end, the ring of recently accessed RAM, the reset
+// of the trace, the position that Run to Cursor runs to and the source position where the target stopped.
+//
+// These are the debugger's core (no window): the run thread calls them between runs' steps, the user-interface
+// thread reads their results after the run ended.
+#pragma once
+
+#include <cstdint>
+
+// A source position: line and file index (as the program image's source records hold them).
+struct DbgSourcePosition {
+    uint32_t line = 0;
+    uint32_t file = 0;
+};
+
+// The position where the target stopped (0/0 none); the run's end sets it from the PC's source record.
+extern DbgSourcePosition g_DbgCurrentPosition;
+// The cursor position that Run to Cursor runs to; the debugger stores it before it starts the run.
+extern DbgSourcePosition g_DbgCursorTarget;
+
+// The breakpoint test at the PC: by the break byte (state) of the PC's source record, 3 no break, 78 + k a
+// count-trigger slot k (the count hook decides; without one the slot breaks), any other value breaks. Non-zero
+// to stop.
+int DbgShouldBreakAtPc();
+// The count-trigger slots' test: non-zero when slot k has counted up to its trigger.
+extern int (*g_DbgCountTriggerHook)(int slot);
+constexpr int kDbgCountTriggerBase = 78;
+
+// The current stack level from STKP (its low 3 bits on the wide core, else its low 4 bits).
+int DbgGetStackDepth();
+
+// At a run's start: the RAM image, A and the PC, kept for the views' change marks.
+void DbgSnapshotRam();
+extern uint32_t g_DbgRamSnapshot[];
+extern uint32_t g_DbgSnapshotA;
+extern uint32_t g_DbgSnapshotPc;
+// At a run's end: the PC copied into PCL and PCH (and its bits 16-17 into 0xCD on the wide core).
+void DbgMirrorPcToRam();
+
+// The ring of the 64 most recently accessed RAM addresses (encoded as the simulator feeds them); -1 is ignored.
+constexpr int kDbgRamAccessRingSize = 64;
+void DbgRecordRamAccess(uint32_t address);
+void DbgClearRamAccessRing();
+// The ring's entries from the oldest to the newest.
+int DbgRamAccessCount();
+uint32_t DbgRamAccessAt(int index);
+
+// At every chip reset: the simulator's trace ring emptied (through g_SimRunHooks.resetTraceRing) and the RAM-access
+// ring emptied.
+void DbgResetSimTrace();

@@ -1,0 +1,42 @@
+#include "debugger/dbg_session.h"
+
+#include "build/build_globals.h"
+#include "build/project.h"
+#include "debugger/dbg_state.h"
+#include "platform/editor_services.h"
+#include "platform/notify.h"
+#include "platform/paths.h"
+
+void DbgEndSession()
+{
+    DbgClearSessionFlags();
+    g_RunState = kRunIdle;
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionEnded);
+}
+
+void DbgEndSessionAndInvalidateBuild()
+{
+    DbgEndSession();
+    g_BreakpointsUnbound = 1;
+    g_LastBuildOk = 0;
+    g_DebugInfoLoaded = 0;
+}
+
+void DbgBindBreakpointFiles(int buildOk)
+{
+    g_BreakpointsUnbound = buildOk ? 0 : 1;
+    g_SavedEditCount = 0;
+}
+
+std::string DbgSettingsFileWithoutProject()
+{
+    return AppProgramFilePath(nullptr, "K7ASM", ".IN2");
+}
+
+bool DbgLoadSaveDebugSettings(int load)
+{
+    const std::string file = g_ProjectOpen ? g_TargetPath : DbgSettingsFileWithoutProject();
+    if (load && g_ProjectOpen)
+        g_ProjectFolder = AppPathFolderUp(g_TargetPath, 0);
+    return PrjLoadOrSaveItemLists(load, file);
+}

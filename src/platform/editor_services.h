@@ -1,0 +1,52 @@
+// The services that the tool chain asks of the source editor and its output panes: the reload of files changed
+// on disk, the project indexes of open documents, the build markers, and the edit counters that the out-of-date
+// check of a build reads. The editor installs its implementation at start-up; until then (and for `/a`, the
+// tests and the benchmarks) the headless one serves.
+#pragma once
+
+class IdeEditorServices {
+public:
+    virtual ~IdeEditorServices() = default;
+    // Reloads the documents whose files changed on disk (asking when a document is modified).
+    virtual void CheckFilesChanged() = 0;
+    // Stores in every open document the index of its file in the project (-1 when it is not part of it).
+    virtual void RefreshProjectIndexes() = 0;
+    // clearList non-zero: empties the Build pane's list of locations; zero: takes the build markers out of the
+    // editors and puts back the markers of the list's locations.
+    virtual void ResetBuildLocations(int clearList) = 0;
+};
+
+// The headless editor has no documents; it remembers what it was asked.
+class HeadlessEditor : public IdeEditorServices {
+public:
+    void CheckFilesChanged() override { ++checkFilesChangedCalls; }
+    void RefreshProjectIndexes() override { ++refreshProjectIndexesCalls; }
+    void ResetBuildLocations(int clearList) override
+    {
+        ++resetBuildLocationsCalls;
+        lastResetClearList = clearList;
+    }
+
+    int checkFilesChangedCalls = 0;
+    int refreshProjectIndexesCalls = 0;
+    int resetBuildLocationsCalls = 0;
+    int lastResetClearList = -1;
+};
+
+// Installs the implementation (nullptr: back to the process's headless one) and returns the one before.
+IdeEditorServices* SetIdeEditorServices(IdeEditorServices* services);
+IdeEditorServices& IdeEditor();
+HeadlessEditor& HeadlessEditorServices();
+
+// The tool chain's calls, by the names it uses.
+void EditCheckFilesChanged();
+void EditRefreshProjectIndexes();
+void OutResetBuildLocations(int clearList);
+
+// ---- edit counters ------------------------------------------------------------------------------------------------
+// Plain ints: the editor and the build both run on the user-interface thread.
+extern int g_SavedEditCount;   // saves of project documents since the last build
+extern int g_SourcesEdited;    // a project source was edited or saved since the last build (initially 1)
+// While set, saving a project document hands its old-to-new line map to the project (initially 1); the
+// out-of-date check clears it while it saves documents.
+extern int g_TrackLineEdits;

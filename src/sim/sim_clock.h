@@ -1,0 +1,74 @@
+// Simulated time: the machine-cycle counter, the simulated millisecond counter, the oscillator model (a high and a
+// low clock, selected through OSCM), the three timers T0, TC0 and TC1, the time base, the watchdog and the A/D
+// conversion countdown. SimClockTick runs once per machine cycle (the instruction handlers call it through
+// g_SimExecHooks.clockTick); SimClockUntick takes one cycle back for the trace's back-step.
+//
+// Fractions of a millisecond and of the other clock's period are kept as accumulators in units of the current
+// cycle rate: each cycle adds the other quantity's rate and pays out whole units. A change of the instruction
+// clock rescales the accumulators (with a remainder, so that no fraction is lost) instead of resetting them.
+//
+// Hot path: with no timer enabled, no conversion counting and the watchdog's step not due, a cycle is a handful of
+// additions and compares; the payouts divide only when something is owed. Nothing allocates, locks or calls out.
+#pragma once
+
+#include <cstdint>
+
+// The oscillator and the clocks derived from it. The timer prescalers, the time base, the watchdog counters and
+// the conversion countdown are g_SimClock's (sim_state.h).
+struct SimOscillatorState {
+    uint32_t clockBase = 0;        // 0 the instruction clock is the high clock, 1 the low clock
+    uint32_t cycleRate = 1;        // instruction cycles per second of the current base (never 0)
+    uint32_t msAccumulator = 0;    // + 1000 per cycle, pays out simulated milliseconds
+    uint32_t msRemainder = 0;
+    uint32_t otherAccumulator = 0;  // + the other clock's rate per cycle, pays out other-clock ticks
+    uint32_t otherRemainder = 0;
+    uint32_t watchdogAccumulator = 0;  // + the watchdog clock's rate per cycle, pays out watchdog counts
+    uint32_t watchdogRemainder = 0;
+    uint32_t otherRate = 0;        // rate of the clock that is not the base, 0 while that oscillator is stopped
+    uint32_t watchdogSource = 0;   // 0 high clock, 1 low clock, 2 internal slow clock, 3 instruction cycles
+    uint32_t watchdogRate = 0;     // counts per second of sources 0-2
+    uint32_t watchdogPeriod = 0x20000;  // watchdog-clock counts per overflow count (a power of two)
+};
+extern SimOscillatorState g_SimOscillator;
+
+// The simulated millisecond counter.
+extern uint32_t g_SimMilliseconds;
+
+// The counts per second of the internal slow clock (watchdog source 2).
+constexpr uint32_t kSimSlowClockRate = 32;
+// Overflow counts after which the watchdog stops the run.
+constexpr uint32_t kSimWatchdogOverflowLimit = 15;
+
+// The compare-match bits (1 TC1, 2 TC0) of the timer record that belongs to the instruction being taken back; the
+// back-step sets it before it unticks and clears it afterwards. A reloading timer whose counter stands at its
+// reload value is then known to have counted up to it rather than wrapped.
+extern uint32_t g_SimUntickCompareMatch;
+constexpr uint32_t kSimCompareMatchTc1 = 1;
+constexpr uint32_t kSimCompareMatchTc0 = 2;
+// The kind of the trace's special record of a compare match.
+constexpr uint32_t kSimTraceKindCompare = 4;
+
+// One machine cycle.
+void SimClockTick();
+// One machine cycle back: the cycle counter, the millisecond and other-clock accumulators, the time base, the
+// watchdog prescaler and the timers. Interrupt requests, the watchdog's overflow count and the conversion countdown
+// are not taken back (the trace restores INTRQ).
+void SimClockUntick();
+
+// The instruction clock becomes the high (low) clock: base, cycle rate and the three accumulators rescaled.
+void SimRescaleTimersToHighClock();
+void SimRescaleTimersToLowClock();
+// At every chip reset: the high clock, the simulated milliseconds and every accumulator back to 0.
+void SimResetClockScaling();
+// Re-derives the oscillators' state from OSCM: high oscillator on while bit 1 is clear; low oscillator on with the
+// chip's register masks loaded, else while bit 3 is clear; the other clock's rate.
+void SimUpdateClockSelect();
+// OSCM's post-write (the written value in the holding cell, the old one in the register).
+void SimOscmPostWrite();
+
+// The halt delay: with ms 0 the CPU halts ("Halt !" while a run is in progress, "H-Stop" when stopped); a positive
+// ms is simulated (and, during a run, real) time that passes at once.
+void SimEnterHalt(int ms);
+
+// Installs SimClockTick as the handlers' clock and SimOscmPostWrite as OSCM's post-write.
+void SimInstallClockHooks();

@@ -1,0 +1,462 @@
+#include "sim/sim_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "asm/report.h"
+#include "chip/chip_attributes.h"
+#include "chip/chip_select.h"
+#include "debugger/dbg_state.h"
+#include "platform/ascii.h"
+#include "platform/ide_settings.h"
+#include "sim/special_registers.h"
+
+SimCpuState g_SimCpu;
+int g_SimWideCore = 0;
+uint32_t g_RomPageBits = 0;
+uint32_t g_RamBankMask = 0;
+
+uint32_t RegisterKind[kSimRegisterCount];
+uint32_t RegisterReadMask[kSimRegisterCount];
+uint32_t RegisterWriteMask[kSimRegisterCount];
+uint32_t RegisterWriteHighMask[kSimRegisterCount];
+uint32_t RegisterWriteLowMask[kSimRegisterCount] = {
+#define K7_ONES4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
+#define K7_ONES16 K7_ONES4, K7_ONES4, K7_ONES4, K7_ONES4
+    K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16,
+#undef K7_ONES16
+#undef K7_ONES4
+};
+
+int g_SimRegisterMasksLoaded = 0;
+int g_SimChipQl3p5991 = 0;
+int g_SimStackLevelFlags[8];
+
+SimRegisterPointers g_SimRegisterPointers;
+SimClockState g_SimClock;
+uint32_t g_SimShadowBank[8];
+int g_SimIntVector6 = 0;
+SimRunControl g_SimRunControl;
+
+namespace {
+
+// The pointers exist as soon as the program image does; the image reserves itself on first demand.
+// The chip selection completes the masks through this model unless it was given another service.
+struct PointerBinder {
+    PointerBinder()
+    {
+        ImgAllocateImage();
+        SimBindRegisterPointers();
+        if (!g_ChipSelectHooks.readRegisterMasks)
+            g_ChipSelectHooks.readRegisterMasks = &SimApplyIncRegisterMasks;
+    }
+} g_pointerBinder;
+
+// Latches of the Once setting, one per rule.
+int g_onceLatch[4];
+
+int RuleSetting(SimWarningRule rule)
+{
+    switch (rule) {
+    case kSimRuleIp16k:
+        return g_CfgWarnIp16k;
+    case kSimRuleStkp:
+        return g_CfgWarnStkp;
+    case kSimRuleMovr:
+        return g_CfgWarnMovr;
+    case kSimRuleMovc:
+        return g_CfgWarnMovc;
+    }
+    return 1;
+}
+
+uint32_t* Cell(uint32_t address)
+{
+    return &g_SimRam[address & (kSimRamCells - 1)];
+}
+
+bool IsViewWhileBusy(const uint32_t* code)
+{
+    return code == &g_SimCpu.viewAddress && g_TargetBusy.load(std::memory_order_relaxed) != 0;
+}
+
+// A plain cell of the data memory, or the scratch cell for an address beyond it.
+uint32_t* PlainCellOrScratch(uint32_t address, uint32_t* code)
+{
+    if (address >= kSimRamCells)
+        return SimScratchRamCell(code);
+    *code = kSimCodeNoEffect;
+    return &g_SimRam[address];
+}
+
+// Registers that the register link reads from the hardware: 0x88-0xEF except the PC registers, STKP and the
+// indirect registers.
+bool LinkReadsRegister(uint32_t reg)
+{
+    if (reg < 0x88 || reg > 0xEF)
+        return false;
+    return reg != kRegPcl && reg != kRegPch && reg != kRegStkp && reg != kRegAtHl && reg != kRegAtYz;
+}
+
+// Registers that the register link writes to the hardware.
+bool LinkWritesRegister(uint32_t reg)
+{
+    return (reg >= 0x88 && reg <= 0xCD) || (reg >= 0xD0 && reg <= 0xDE) || (reg >= 0xE0 && reg <= 0xEF);
+}
+
+// The chip description's code option "Watch_Dog" set to "Disable" turns the standard core's watchdog off.
+bool WatchdogDisabledByOption()
+{
+    const int rows = ChipOptionRowCount();
+    for (int row = 0; row < rows && row < 64; ++row) {
+        const OptionNameList& names = g_CodeOptionNames[row];
+        if (names.size() < 2 || !AsciiEqualNoCase(names[0], "Watch_Dog"))
+            continue;
+        const int width = ChipFieldWidth(ChipPaddedValueCount(static_cast<int>(names.size() - 1)));
+        if (width <= 0 || row + width > 64)
+            return false;
+        const uint64_t value = (g_CodeOptionValue >> row) & ((uint64_t{1} << width) - 1);
+        return value + 1 < names.size() && AsciiEqualNoCase(names[value + 1], "Disable");
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- masks and pointers -------------------------------------------------------------------------------------------
+
+void SimClearRegisterMasks()
+{
+    for (int i = 0; i < kSimRegisterCount; ++i) {
+        RegisterKind[i] = 0;
+        RegisterReadMask[i] = 0;
+        RegisterWriteMask[i] = 0;
+        RegisterWriteHighMask[i] = 0;
+        RegisterWriteLowMask[i] = 0xFFFFFFFFu;
+    }
+}
+
+void SimBindRegisterPointers()
+{
+    SimRegisterPointers& p = g_SimRegisterPointers;
+    p.intMask = &RegisterWriteMask[kRegIntrq - 0x80];
+    if (!g_SimRam) {
+        const uint32_t* mask = p.intMask;
+        p = SimRegisterPointers{};
+        p.intMask = mask;
+        return;
+    }
+    p.pflag = &g_SimRam[kRegPflag];
+    p.stkp = &g_SimRam[kRegStkp];
+    p.intrq = &g_SimRam[kRegIntrq];
+    p.inten = &g_SimRam[kRegInten];
+    p.pcl = &g_SimRam[kRegPcl];
+    p.pch = &g_SimRam[kRegPch];
+    p.tc0r = &g_SimRam[kRegTc0r];
+    p.t0c = &g_SimRam[kRegT0c];
+    p.tc0c = &g_SimRam[kRegTc0c];
+    p.tc1c = &g_SimRam[kRegTc1c];
+    p.tc1r = &g_SimRam[kRegTc1r];
+    p.l = &g_SimRam[kRegL];
+    p.h = &g_SimRam[kRegH];
+    p.r = &g_SimRam[kRegR];
+    p.z = &g_SimRam[kRegZ];
+    p.y = &g_SimRam[kRegY];
+    p.x = &g_SimRam[kRegX];
+    p.z1 = &g_SimRam[kRegZ1];
+    p.y1 = &g_SimRam[kRegY1];
+    p.x1 = &g_SimRam[kRegX1];
+    p.rbank = &g_SimRam[kRegRbank];
+}
+
+// ---- mapping --------------------------------------------------------------------------------------------------------
+
+uint32_t* SimTakeRamCell(uint32_t* code)
+{
+    const uint32_t reg = *code;
+    *code = kSimCodeNoEffect;
+    return Cell(reg);
+}
+
+uint32_t* SimScratchRamCell(uint32_t* code)
+{
+    const bool write = code == &g_SimCpu.writtenAddress;
+    const bool view = code == &g_SimCpu.viewAddress;
+    *code = kSimCodeNoEffect;
+    g_SimCpu.scratchCell = 0;
+    if (write)
+        SimWarnByRule(kSimRuleMovr, kSimErrRamAccess);
+    else if (view)
+        g_SimViewValueValid = 0;
+    return &g_SimCpu.scratchCell;
+}
+
+uint32_t* SimAccessRegister(uint32_t address, uint32_t* code)
+{
+    // An indirect register never reaches itself or another indirect register: that would loop.
+    if (address == kRegAtHl || address == kRegAtYz || (g_SimWideCore && address == kRegE5))
+        return SimScratchRamCell(code);
+    if (code == &g_SimCpu.writtenAddress)
+        g_SimCpu.effectiveAddress = address;
+    return SimMapRamAddress(address, code);
+}
+
+uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
+{
+    const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
+    if (address >= 0x80 && address < 0x100) {
+        *code = address;
+        if (link) {
+            if (IsViewWhileBusy(code)) {
+                *code = kSimCodeNoEffect;
+                return &g_SimRam[address];
+            }
+            if (LinkReadsRegister(address))
+                return IceCommReadRegister(address);
+        }
+        return SimRegisterRowOf(address).access(code);
+    }
+    if (address >= 0x100) {
+        if (link) {
+            if (address < 0x110 || IsViewWhileBusy(code))
+                return PlainCellOrScratch(address, code);
+            if (address >= kSimRamCells)
+                return SimScratchRamCell(code);
+            *code = address;
+            return IceCommReadRegister(address);
+        }
+        if (address < ChipAttributes::RamSize && address < kSimRamCells) {
+            *code = kSimCodeNoEffect;
+            return &g_SimRam[address];
+        }
+        if (!ChipAttributes::HasLcd)
+            return SimScratchRamCell(code);
+        if (!g_SimWideCore) {
+            if (address >= 0xF00 && address < 0xF80) {
+                *code = address;
+                return &g_SimRam[address];
+            }
+        } else if (address >= 0x1000 && address < 0x2000) {
+            // Display data (bit 9) and the controller's control and start-line cells have write effects.
+            *code = ((address & 0x200) != 0 || (address & 0x3FD) == 0) ? address : kSimCodeNoEffect;
+            return &g_SimRam[address];
+        }
+        return SimScratchRamCell(code);
+    }
+    // Bank 0 below the special registers.
+    if (link && !IsViewWhileBusy(code) && address > 0x0F) {
+        *code = address;
+        return IceCommReadRegister(address);
+    }
+    if (address >= ChipAttributes::RamSize)
+        return SimScratchRamCell(code);
+    *code = kSimCodeNoEffect;
+    return &g_SimRam[address];
+}
+
+void SimAfterRamWriteSlow(uint32_t code)
+{
+    const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
+    if (code >= 0x80 && code < 0x100) {
+        if (!link)
+            SimRegisterRowOf(code).postWrite(code);
+        else if (LinkWritesRegister(code))
+            IceCommWriteRegister(code);
+        return;
+    }
+    if (code == kSimCodeNoEffect || code == kSimCodePcWritten)
+        return;
+    if (code >= 0x100) {
+        if (!link)
+            SimAfterLcdRamWrite(code);
+        else if (code < kSimRamCells)
+            IceCommWriteRegister(code);
+        return;
+    }
+    if (link)
+        IceCommWriteRegister(code);
+}
+
+int g_SimViewValueValid = 1;
+
+// ---- reset -------------------------------------------------------------------------------------------------------
+
+void SimResetRegisters()
+{
+    SimBindRegisterPointers();
+    if (!g_SimRam)
+        return;
+    g_SimCpu.pc = 0;
+    if (g_CfgIceComm)
+        IceCommResync();
+
+    SimClockState& clock = g_SimClock;
+    for (int t = 0; t < kSimTimerCount; ++t)
+        clock.prescaler[t] = 0;
+    clock.watchdogPrescaler = 0;
+    clock.watchdogOverflows = 0;
+    clock.timeBase = 0;
+    clock.watchdogEnable = g_SimWideCore ? 0 : (WatchdogDisabledByOption() ? 0 : 1);
+
+    g_SimIntVector6 = 0;
+    std::memset(g_SimShadowBank, 0, sizeof g_SimShadowBank);
+    SimResetSpecialState();
+
+    if (g_SimWideCore)
+        for (uint32_t c = 0x1000; c < 0x2000; c += 0x400)
+            g_SimRam[c] = 0;
+
+    if (g_CommLinkUp.load(std::memory_order_relaxed)) {
+        IceCommSendByte(0);
+        g_CommLinkStatus[0] = IceCommReceiveByte();
+        g_CommLinkStatus[1] = IceCommReceiveByte();
+        IceCommReceiveByte();
+        IceCommReceiveByte();
+        if (!g_CommLinkUp.load(std::memory_order_relaxed))
+            IceCommResync();
+    }
+
+    g_SimSpecial.portHold = 0;
+    g_SimSpecial.maskedHold = 0;
+    g_SimSpecial.oscmHold &= SimRegisterRowOf(kRegOscm).keepMask;
+
+    for (uint32_t reg = 0x80; reg < 0x100; ++reg) {
+        const SimRegisterRow& row = SimRegisterRowOf(reg);
+        g_SimRam[reg] = (g_SimRam[reg] & row.keepMask) + row.resetValue;
+        row.postWrite(reg);
+    }
+}
+
+// ---- the chip description's masks ----------------------------------------------------------------------------
+
+void SimApplyIncRegisterMasks()
+{
+    g_SimRegisterMasksLoaded = 1;
+    SimClearWarningLatches();
+    // No description of this system can set a stack-level flag yet; without one the chip keeps the depth its
+    // reset gave it rather than a depth of 0, which would make every call overflow.
+    for (int level = 8; level >= 1; --level)
+        if (g_SimStackLevelFlags[level - 1]) {
+            ChipAttributes::StackLevels = level;
+            break;
+        }
+    g_SimChipQl3p5991 = AsciiEqualNoCase(g_ChipName, "QL3P5991") ? 1 : 0;
+
+    for (int i = 0; i < kSimRegisterCount; ++i) {
+        // A register declared as a whole gets all eight bits of its access; one whose bits were declared
+        // (flag 2) keeps exactly those bits.
+        switch (RegisterKind[i]) {
+        case kRegKindReadWrite:
+        case kRegKindReadWrite32:
+            RegisterReadMask[i] |= 0xFF;
+            RegisterWriteMask[i] |= 0xFF;
+            break;
+        case kRegKindReadOnly:
+            RegisterReadMask[i] |= 0xFF;
+            break;
+        case kRegKindWriteOnly:
+            RegisterWriteMask[i] |= 0xFF;
+            break;
+        default:
+            break;
+        }
+        if (((~RegisterWriteLowMask[i] | RegisterWriteHighMask[i]) & RegisterWriteMask[i]) != 0) {
+            char text[48];
+            std::snprintf(text, sizeof text, ".INC fail at RAM 0x%X", static_cast<unsigned>(0x80 + i));
+            AsmWriteErrFileLine(0, 0, text, 2);
+            AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, 2);
+            g_AsmOutputValid = 0;
+            g_AsmPassDone = 1;
+            AsmJumpToRecovery(msg::Error_Return);
+            return;
+        }
+        if (RegisterWriteLowMask[i] != 0xFFFFFFFFu || RegisterWriteHighMask[i] != 0)
+            RegisterKind[i] |= kRegKindFixedBits;
+    }
+}
+
+int SimLoadIncRegisterMasks(const std::string& chipName)
+{
+    // The selection's description load runs the mask step itself when it is wired to it.
+    const bool hooked = g_ChipSelectHooks.readRegisterMasks == &SimApplyIncRegisterMasks;
+    if (!ChipLoadDescription(chipName))
+        return 0;
+    if (!hooked)
+        SimApplyIncRegisterMasks();
+    return 1;
+}
+
+// ---- errors ------------------------------------------------------------------------------------------------------
+
+const char* SimErrorText(int type)
+{
+    static const char* const k_Texts[] = {
+        "Stack Over Range !!!",
+        "Stack Under Range !!!",
+        "Interrupt happen, Stack Over Range !!!",
+        "The IP of RETx does not exist !!!",
+        "IP Over 16K Range !!!",
+        "IP jump over range !!!",
+        "The ram can not be accessed !!!",
+        "The ram can not be writted !!!",
+        "The command access to undefined ROM !!!",
+        "The code can't be decoded !!!",
+        "Watch dog overflow !!!",
+        "Clock can't stop, because port wake up !!!",
+        "CPU be set at reserved status !!!",
+    };
+    if (type < 0 || type >= static_cast<int>(sizeof k_Texts / sizeof k_Texts[0]))
+        return "Unknow Error happen in Simulate !!!";
+    return k_Texts[type];
+}
+
+int SimRaiseError(int type)
+{
+    g_SimRunControl.stopReason = kSimStopReasonHardError;
+    g_SimRunControl.errorType = type;
+    g_StopRequest.store(1);
+    g_SimRunControl.errorStop = 1;
+    return type;
+}
+
+int SimStopWithWarning(int type)
+{
+    g_SimRunControl.errorType = type;
+    g_StopRequest.store(1);
+    g_SimRunControl.warningStop = 1;
+    return type;
+}
+
+const char* SimGetErrorText()
+{
+    if (!g_SimRunControl.errorStop && !g_SimRunControl.warningStop)
+        return "No Code Here, please check PFLAG state !!!";
+    return SimErrorText(g_SimRunControl.errorType);
+}
+
+int SimWarnByRule(SimWarningRule rule, int type, bool warningApplies)
+{
+    const int index = static_cast<int>(rule) & 3;
+    switch (RuleSetting(rule)) {
+    case 0:
+        break;
+    case 2:
+        if (g_onceLatch[index])
+            return 0;
+        g_onceLatch[index] = 1;
+        break;
+    case 3:
+        if (!warningApplies)
+            return 0;
+        break;
+    default:
+        return 0;
+    }
+    SimStopWithWarning(type);
+    return 1;
+}
+
+void SimClearWarningLatches()
+{
+    std::memset(g_onceLatch, 0, sizeof g_onceLatch);
+}

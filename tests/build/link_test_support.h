@@ -1,0 +1,309 @@
+// What the module-file and linker tests share: a private program folder with a small chip description, a project
+// folder, a test fixup kind, and a builder that puts a module's state together the way an assembly of its source
+// leaves it.
+//
+// The instruction and data directives are not there yet, so a test module is written as lines of a small
+// notation instead of assembler source, one statement per line (the line number is the statement's line):
+//   "NAME: 0x1234 + OTHER"   a label at the location, then a code word; "+ OTHER" adds the value of the label
+//                            OTHER: at once when it is known, else by a pending reference of the test fixup kind
+//   "EXTERN A, B"            the labels are defined in another module (EXTERN LABEL)
+//   "NAME:"                  a label alone
+// Words are emitted through the assembler's own emitter and labels defined by its own label routines, so a module
+// file and a one-file build of the same lines start from the same state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/emit.h"
+#include "asm/fixup_registry.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "build/build_driver.h"
+#include "build/build_globals.h"
+#include "build/linker.h"
+#include "build/object_file.h"
+#include "chip/chip_record.h"
+#include "chip/chip_select.h"
+#include "chip/program_image.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "support/asm_fixture.h"
+
+namespace linktest {
+
+namespace fs = std::filesystem;
+
+// Our test kind adds the value into the whole word (16 bits), as the registry's kind 23 does.
+constexpr int kTestKind = 23;
+constexpr const char* kChip = "TESTCHIP";
+
+inline void AddIntoWord(FixupRecord& record)
+{
+    uint16_t* word = ImgGetCodeWordPtr(static_cast<uint32_t>(record.address));
+    *word = static_cast<uint16_t>(*word + g_PatchValue);
+}
+
+// A small description: 0x1000 words of ROM, every option row fixed so that the end line passes.
+inline std::string ChipDescription()
+{
+    return ".ASSEMBLY INC_VER 0x0101\n"
+           ".ASSEMBLY RAM_SIZE 48\n"
+           ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
+           ".ASSEMBLY USER_ROM_SIZE 0xFF0\n"
+           ".ASSEMBLY OPTION 0:39 Fix_Low\n"
+           ".ASSEMBLY OPTION 0FFh\n";
+}
+
+// One word of the image as the tests compare it: the code word and the source line behind it.
+struct ImageWord {
+    uint16_t word = 0;
+    std::string file;  // the source path (empty for none)
+    uint32_t line = 0;
+    uint8_t state = 0;
+    bool operator==(const ImageWord&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const ImageWord& w)
+{
+    return os << "{0x" << std::hex << w.word << std::dec << " " << w.file << ":" << w.line << " s" << int(w.state)
+              << "}";
+}
+
+class LinkFixture : public AsmReportFixture {
+protected:
+    void SetUp() override
+    {
+        AsmReportFixture::SetUp();
+        ASSERT_TRUE(ImgImageReady());
+        savedKinds_ = k_FixupKinds;
+        FixupKindReg(kTestKind, nullptr, nullptr, AddIntoWord);
+        savedChipHooks_ = g_ChipSelectHooks;
+
+        program = tempDir + "/prog/";
+        project = tempDir + "/proj/";
+        fs::create_directories(program + "USE_INC2");
+        fs::create_directories(project + "OBJ");
+        WriteFileBytes(program + "USE_INC2/TESTCHIP.INC", ChipDescription());
+        WriteFileBytes(program + "USE_INC2/OTHERCHIP.INC", ChipDescription());
+        AppSetProgramFolder(program);
+
+        g_ProjectOpen = 1;
+        g_ProjectFolder = project;
+        g_ProjectSourceFiles.clear();
+        g_LinkProjectChip = kChip;
+        g_LinkMode = 0;
+        g_LinkPlacementPending = 0;
+        g_BuildLinkStep = 0;
+        g_BuildLibraryTarget = 0;
+        g_LinkExpectMain = 0;
+        g_ProjectBuildActive = 0;
+        g_BuildListing = 0;
+        g_BuildWriteOutputs = 0;
+        g_CfgReport = 0;
+        g_ObjectSectionHooks = ObjectSectionHooks{};
+        g_LinkHooks = LinkHooks{};
+    }
+
+    void TearDown() override
+    {
+        k_FixupKinds = savedKinds_;
+        g_ChipSelectHooks = savedChipHooks_;
+        g_ObjectSectionHooks = ObjectSectionHooks{};
+        g_LinkHooks = LinkHooks{};
+        g_ProjectOpen = 0;
+        g_ProjectFolder.clear();
+        g_ProjectSourceFiles.clear();
+        g_LinkProjectChip.clear();
+        g_LinkModuleFolder.clear();
+        g_LinkMode = 0;
+        g_LinkPlacementPending = 0;
+        g_BuildLinkStep = 0;
+        g_BuildLibraryTarget = 0;
+        g_LinkExpectMain = 0;
+        g_TargetPath.clear();
+        AppSetProgramFolder("");
+        ChipResetAttributes();
+        g_ChipRecord.Clear();
+        AsmReportFixture::TearDown();
+    }
+
+    // ---- building module states ----------------------------------------------------------------------------------
+
+    // The start of every build: the reset and the selection of the chip.
+    void BeginBuild(const char* chip = kChip)
+    {
+        BuildResetAssembler();
+        BuildResetChipState();
+        std::strcpy(AsmNameSlot(), chip);
+        g_NameStart = AsmNameSlot();
+        g_Token = ExprValue{};
+        g_Token.SetKind(kTokChar);
+        g_Token.value = '(';
+        ChipSelect(1);
+        ASSERT_EQ(g_AsmStopped, 0) << "the chip selection failed";
+        g_SegmentKind = 4;
+    }
+
+    static SymbolRecord* Find(const std::string& name)
+    {
+        return AsmFindSymbolIf(name.c_str(), [](const SymbolRecord& s) { return s.kind != kSymDeleted; });
+    }
+    static SymbolRecord* FindOrNew(const std::string& name)
+    {
+        SymbolRecord* s = Find(name);
+        return s ? s : AsmDefineSymbol(name.c_str());
+    }
+
+    // EXTERN LABEL: a new name becomes a code label that is declared only, with a value block, on the label list.
+    static void DeclareExtern(const std::string& name)
+    {
+        SymbolRecord* s = FindOrNew(name);
+        if (s->kind != kSymUndefined)
+            return;
+        s->kind = kSymCodeLabel;
+        AsmSetSymbolChainValue(s, 0);
+        s->flags |= kSymFlagDeclaredOnly;
+        s->StampPosition();
+        s->link = g_LabelSymbols;
+        g_LabelSymbols = AsmSymbolOffset(s);
+    }
+
+    // A code word plus, optionally, the value of a label.
+    static void EmitWord(uint16_t word, const std::string& ref)
+    {
+        if (!ref.empty()) {
+            SymbolRecord* s = FindOrNew(ref);
+            if (s->kind == kSymCodeLabel && !(s->flags & kSymFlagValueInChain)) {
+                word = static_cast<uint16_t>(word + s->value);
+            } else {
+                FixupRecord r{};
+                r.SetHereKind(kTestKind);
+                s->AddReferenceRecord(r);
+                s->flags |= 1;  // used
+            }
+        }
+        g_EmitCodeFlag = 1;
+        g_CurPosState = 3;
+        AsmEmitCodeWord(word);
+    }
+
+    // Assembles the lines of one module source (registered under `path`) into the current build. EXTERN lines are
+    // left out when `externs` is false (a one-file build defines every label itself).
+    static void AssembleLines(const std::string& path, const std::vector<std::string>& lines, bool externs)
+    {
+        g_CurFile = AsmRegisterSourceFile(path);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            g_CurLine = static_cast<uint32_t>(i + 1);
+            std::string text = lines[i];
+            if (text.rfind("EXTERN ", 0) == 0) {
+                if (!externs)
+                    continue;
+                std::stringstream names(text.substr(7));
+                std::string name;
+                while (std::getline(names, name, ','))
+                    DeclareExtern(Trim(name));
+                continue;
+            }
+            const std::size_t colon = text.find(':');
+            if (colon != std::string::npos) {
+                SymbolRecord* s = FindOrNew(Trim(text.substr(0, colon)));
+                if (s->kind == kSymCodeLabel && (s->flags & kSymFlagDeclaredOnly))
+                    AsmRedefineDeclaredLabel(s);
+                else
+                    AsmDefineLabel(s);
+                text = text.substr(colon + 1);
+            }
+            text = Trim(text);
+            if (text.empty())
+                continue;
+            const std::size_t plus = text.find('+');
+            const uint16_t word = static_cast<uint16_t>(std::stoul(Trim(text.substr(0, plus)), nullptr, 0));
+            EmitWord(word, plus == std::string::npos ? std::string() : Trim(text.substr(plus + 1)));
+        }
+    }
+
+    static std::string Trim(const std::string& s)
+    {
+        const std::size_t b = s.find_first_not_of(' ');
+        const std::size_t e = s.find_last_not_of(' ');
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    }
+
+    std::string SourcePath(const std::string& name) const { return project + name + ".ASM"; }
+    std::string ModulePath(const std::string& name) const { return project + "OBJ/" + name + ".LIB"; }
+
+    // Builds one project item the way a project build does and writes its module file.
+    void BuildModule(const std::string& name, const std::vector<std::string>& lines, bool first)
+    {
+        g_BuildLibraryTarget = 1;
+        g_LinkExpectMain = first ? 1 : 0;
+        g_LinkPlacementPending = g_LinkMode;
+        BeginBuild();
+        AssembleLines(SourcePath(name), lines, true);
+        ASSERT_EQ(g_AsmOutputValid, 1) << name;
+        ASSERT_TRUE(LinkWriteObjectFile(ModulePath(name))) << name;
+        g_BuildLibraryTarget = 0;
+    }
+
+    // The link step of the project over the named items, through the build driver; returns g_LastBuildOk.
+    int LinkProject(const std::vector<std::string>& names)
+    {
+        g_ProjectSourceFiles.clear();
+        for (const std::string& n : names)
+            g_ProjectSourceFiles.push_back(SourcePath(n));
+        g_TargetPath = project + "PROG.PRJ";
+        g_BuildLinkStep = 1;
+        g_LinkPlacementPending = g_LinkMode;
+        ui.buildPane.clear();
+        BuildTarget(g_TargetPath);
+        g_BuildLinkStep = 0;
+        g_LinkPlacementPending = 0;
+        return g_LastBuildOk;
+    }
+
+    // The image below the highest location reached.
+    static std::vector<ImageWord> Image()
+    {
+        std::vector<ImageWord> words;
+        for (uint32_t a = 0; a < g_UsedSize && a < kCodeAddressCount; ++a) {
+            const AddressSourceRecord* r = ImgGetSourceRecord(a);
+            // A record without a source line names no file, whatever its index.
+            const bool hasLine = r->line != 0 && !r->IsSpecialLine();
+            words.push_back(ImageWord{static_cast<uint16_t>(ImgGetCodeWord(a)),
+                                      hasLine ? AsmSourcePath(r->file) : std::string(), r->line, r->state});
+        }
+        return words;
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& loc : ui.buildPane)
+            texts.push_back(loc.text);
+        return texts;
+    }
+    bool PaneHas(const std::string& text) const
+    {
+        for (const std::string& t : Texts())
+            if (t == text)
+                return true;
+        return false;
+    }
+
+    std::string program;
+    std::string project;
+
+private:
+    FixupKindTables savedKinds_;
+    ChipSelectHooks savedChipHooks_;
+};
+
+}  // namespace linktest

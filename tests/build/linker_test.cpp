@@ -1,0 +1,290 @@
+// The link step: module files of a project read back into one image through the build driver, labels joined
+// across modules, references patched as soon as their value is known, and the linker's messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/messages.h"
+#include "link_test_support.h"
+#include "support/program_runner.h"
+
+namespace linktest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A program of three modules: A uses labels of B (defined after A) and of C (the last module), B uses A's label
+// and C's, C uses B's. Within A a label is used before its definition.
+const Lines kMainA = {
+    "EXTERN FAR, LAST",
+    "START: 0x1000 + FAR",
+    "0x2000 + LOCALA",
+    "LOCALA: 0x3000 + LAST",
+    "0x0001 + START",
+};
+const Lines kModuleB = {
+    "EXTERN START, LAST",
+    "FAR: 0x4000 + START",
+    "0x5000 + LAST",
+    "0x6000 + FAR",
+};
+const Lines kModuleC = {
+    "EXTERN FAR",
+    "LAST: 0x7000 + FAR",
+    "0x0000 + LAST",
+};
+// The two-module program: A and B without the third module's label.
+const Lines kMainA2 = {
+    "EXTERN FAR",
+    "START: 0x1000 + FAR",
+    "0x2000 + LOCALA",
+    "LOCALA: 0x3000",
+};
+const Lines kModuleB2 = {
+    "EXTERN START",
+    "FAR: 0x4000 + START",
+    "0x6000 + FAR",
+};
+
+struct Module {
+    std::string name;
+    Lines lines;
+};
+
+class LinkerTest : public LinkFixture {
+protected:
+    // The image of the one-file build of the modules' lines: the main source with the others included in order.
+    std::vector<ImageWord> OneFileImage(const std::vector<Module>& modules)
+    {
+        BeginBuild();
+        for (const Module& m : modules)
+            AssembleLines(SourcePath(m.name), m.lines, false);
+        EXPECT_EQ(g_AsmOutputValid, 1);
+        return Image();
+    }
+
+    void BuildModules(const std::vector<Module>& modules)
+    {
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            BuildModule(modules[i].name, modules[i].lines, i == 0);
+    }
+
+    std::vector<std::string> Names(const std::vector<Module>& modules)
+    {
+        std::vector<std::string> names;
+        for (const Module& m : modules)
+            names.push_back(m.name);
+        return names;
+    }
+};
+
+// ---- linking whole programs ---------------------------------------------------------------------------------------
+
+TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
+{
+    const std::vector<std::vector<Module>> programs = {
+        {{"A", kMainA2}, {"B", kModuleB2}},
+        {{"A", kMainA}, {"B", kModuleB}, {"C", kModuleC}},
+    };
+    for (const std::vector<Module>& modules : programs) {
+        SCOPED_TRACE(modules.size());
+        const std::vector<ImageWord> expected = OneFileImage(modules);
+        ASSERT_FALSE(expected.empty());
+
+        BuildModules(modules);
+        ASSERT_EQ(LinkProject(Names(modules)), 1) << ::testing::PrintToString(Texts());
+        EXPECT_EQ(Image(), expected);
+        // Each module gets a scope of its own: 1 for the first, 2 for the second ...
+        uint32_t address = 0;
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            for (const std::string& line : modules[i].lines) {
+                if (line.rfind("EXTERN", 0) == 0)
+                    continue;
+                EXPECT_EQ(ImgGetSourceRecord(address)->scope, i + 1) << address;
+                ++address;
+            }
+        }
+        EXPECT_EQ(g_ByteChainPool.length, modules.size() + 1);
+        EXPECT_TRUE(PaneHas("Link ...")) << ::testing::PrintToString(Texts());
+    }
+}
+
+TEST_F(LinkerTest, TheLinkedWordsAreTheValuesOfTheLabelsOfOtherModules)
+{
+    // Spelled out for the three-module program: A at 0-3, B at 4-6, C at 7-8.
+    BuildModules({{"A", kMainA}, {"B", kModuleB}, {"C", kModuleC}});
+    ASSERT_EQ(LinkProject({"A", "B", "C"}), 1);
+    const std::vector<uint16_t> expected = {
+        0x1000 + 4,  // START: + FAR (B's first word)
+        0x2000 + 2,  // + LOCALA
+        0x3000 + 7,  // LOCALA: + LAST (C's first word)
+        0x0001 + 0,  // + START
+        0x4000 + 0,  // FAR: + START
+        0x5000 + 7,  // + LAST
+        0x6000 + 4,  // + FAR
+        0x7000 + 4,  // LAST: + FAR
+        0x0000 + 7,  // + LAST
+    };
+    std::vector<uint16_t> words;
+    for (uint32_t a = 0; a < expected.size(); ++a)
+        words.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    EXPECT_EQ(words, expected);
+    EXPECT_EQ(g_UsedSize, 9u);
+    EXPECT_EQ(g_HighestEmitted, 9u);
+}
+
+TEST_F(LinkerTest, AnAbsoluteItemContinuesWhereThePreviousItemEnded)
+{
+    BuildModule("A", kMainA2, true);
+    const ModuleCounters endOfA = LinkCurrentCounters();
+    EXPECT_EQ(endOfA.location, 3u);
+    BuildModule("B", kModuleB2, false);
+    EXPECT_EQ(g_LinkModuleStart, endOfA);
+    // B's first word follows A's last.
+    EXPECT_EQ(ImgGetCodeWord(3), 0x4000u);
+    EXPECT_EQ(ImgGetSourceRecord(3)->line, 2u);
+
+    // The first item of a build, and a relocatable item, start from 0 again.
+    g_BuildLibraryTarget = 1;
+    g_LinkExpectMain = 1;
+    BeginBuild();
+    EXPECT_EQ(LinkCurrentCounters(), ModuleCounters{});
+    BuildModule("A", kMainA2, true);
+    g_LinkMode = 1;
+    g_BuildLibraryTarget = 1;
+    g_LinkExpectMain = 0;
+    BeginBuild();
+    EXPECT_EQ(LinkCurrentCounters(), ModuleCounters{});
+    g_BuildLibraryTarget = 0;
+}
+
+TEST_F(LinkerTest, AnExternThatNoModuleDefinesIsReportedAtItsUse)
+{
+    BuildModules({{"A", kMainA2}});
+    EXPECT_EQ(LinkProject({"A"}), 0);
+    EXPECT_TRUE(PaneHas("\"FAR\" is Undefine !!!")) << ::testing::PrintToString(Texts());
+    // The word waits unpatched.
+    EXPECT_EQ(ImgGetCodeWord(0), 0x1000u);
+}
+
+TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
+{
+    BuildModules({{"A", {"START: 0x0001"}}, {"B", {"START: 0x0002"}}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 0);
+    const std::string text = "\"LABEL START\" already defined in " + ModulePath("B");
+    EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(Texts());
+    // Both declarations are named: the table's (A) and the module's (B).
+    int seeLines = 0;
+    for (const auto& loc : ui.buildPane)
+        if (loc.text.find("START") != std::string::npos && loc.text != text)
+            ++seeLines;
+    EXPECT_EQ(seeLines, 2) << ::testing::PrintToString(Texts());
+    // The reading went on: B's word is in the image.
+    EXPECT_EQ(ImgGetCodeWord(1), 2u);
+}
+
+TEST_F(LinkerTest, TheChipOfEveryModuleMustBeTheProjectChip)
+{
+    BuildModule("A", {"0x0001"}, true);
+    g_BuildLibraryTarget = 1;
+    g_LinkExpectMain = 0;
+    BeginBuild("OTHERCHIP");
+    AssembleLines(SourcePath("B"), {"0x0002"}, true);
+    ASSERT_TRUE(LinkWriteObjectFile(ModulePath("B")));
+    g_BuildLibraryTarget = 0;
+    BuildModule("C", {"0x0003"}, false);
+
+    EXPECT_EQ(LinkProject({"A", "B", "C"}), 0);
+    EXPECT_TRUE(PaneHas("Chip is different : TESTCHIP -> OTHERCHIP")) << ::testing::PrintToString(Texts());
+    // The link stopped: nothing of C was read.
+    EXPECT_EQ(ImgGetCodeWord(2), 0u);
+}
+
+TEST_F(LinkerTest, AMissingModuleFileStopsTheLink)
+{
+    BuildModule("A", {"0x0001"}, true);
+    EXPECT_EQ(LinkProject({"A", "B"}), 0);
+    EXPECT_TRUE(PaneHas(k_Messages[msg::File_Null].text)) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(g_AsmStopped, 1);
+}
+
+TEST_F(LinkerTest, ARelocatableLinkIsRefusedWhileThereIsNoCodePlacement)
+{
+    g_LinkMode = 1;
+    BuildModules({{"A", {"0x0001"}}, {"B", {"0x0002"}}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 0);
+    EXPECT_TRUE(PaneHas("Code placement of relocatable modules is not available yet"))
+        << ::testing::PrintToString(Texts());
+}
+
+TEST_F(LinkerTest, ARelocatableLinkRunsTheCodePlacement)
+{
+    static int placed;
+    placed = 0;
+    g_LinkHooks.placeCode = [] { ++placed; };
+    g_LinkMode = 1;
+    BuildModules({{"A", {"0x0001"}}, {"B", {"0x0002"}}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(g_LinkPlacementPending, 0);
+    // Appended one after another with one separator word per module.
+    EXPECT_EQ(ImgGetCodeWord(0), 1u);
+    EXPECT_EQ(ImgGetCodeWord(2), 2u);
+    EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(1)));
+}
+
+// ---- assembled sources ----------------------------------------------------------------------------------------
+
+TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
+{
+    // The chip and its instruction set as we ship them.
+    ProgramFolderCopy shipped;
+    AppSetProgramFolder(shipped.folder());
+    const std::string main = "        CHIP    QL3P7077\n"
+                             "start:  NOP\n"
+                             "        JMP     later\n"
+                             "        NOP\n"
+                             "later:  JMP     start\n";
+    const std::string sub = "        CHIP    QL3P7077\n"
+                            "sub:    NOP\n"
+                            "        JMP     sub\n";
+    WriteFileBytes(SourcePath("MAIN"), main);
+    WriteFileBytes(SourcePath("SUB"), sub);
+    WriteFileBytes(SourcePath("ONE"), main + sub.substr(sub.find('\n') + 1));
+
+    g_TargetPath = SourcePath("ONE");
+    ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(Texts());
+    const uint32_t size = g_UsedSize;
+    ASSERT_EQ(size, 6u);
+    std::vector<uint16_t> expected;
+    for (uint32_t a = 0; a < size; ++a)
+        expected.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+
+    // Each source assembled by itself as a project item, its result written as its module file.
+    g_BuildWriteOutputs = 1;
+    g_BuildLibraryTarget = 1;
+    for (const char* name : {"MAIN", "SUB"}) {
+        g_LinkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
+        g_TargetPath = SourcePath(name);
+        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(Texts());
+        ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
+    }
+    g_BuildLibraryTarget = 0;
+    g_BuildWriteOutputs = 0;
+
+    g_LinkProjectChip = "QL3P7077";
+    ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(Texts());
+    ASSERT_EQ(g_UsedSize, size);
+    std::vector<uint16_t> linked;
+    for (uint32_t a = 0; a < size; ++a)
+        linked.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    EXPECT_EQ(linked, expected);
+    EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(0)->file), SourcePath("MAIN"));
+    EXPECT_EQ(ImgGetSourceRecord(3)->line, 4u);
+    EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(4)->file), SourcePath("SUB"));
+    EXPECT_EQ(ImgGetSourceRecord(4)->line, 2u);
+}
+
+}  // namespace
+}  // namespace linktest

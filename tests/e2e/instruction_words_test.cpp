@@ -1,0 +1,107 @@
+// `k7asm /a` on sources for the QL3P7077 whose instructions come from its symbol file (data/SYMBOL/QL3P7077.SYM):
+// the code words of the program file against the native instruction words.
+//
+// The expected words follow the native word layouts: the operand byte in bits 0-7 and the opcode in bits 8-15;
+// JMP and CALL are the opcode with the 14-bit target; B0MOV M,#I is 0x3000 | (M & 7) << 8 | I. The opcodes are
+// those of the native instruction set: NOP 0x0000, MOV A,#I 0x2D00, ADD A,#I 0x1400, SUB A,#I 0x2400,
+// AND A,#I 0x2A00, OR A,#I 0x1A00, XOR A,#I 0x1D00, CMPRS A,#I 0x0600, B0MOV M,#I 0x3000, JMP 0x8000,
+// CALL 0xC000, RET 0x0E00, RETI 0x0F00, MOVC 0x0D00, PUSH 0x0400, POP 0x0500, DAA 0x0C66.
+//
+// The forms with a RAM or bit operand need the register model's operand routines, and a forward reference needs
+// the fixup kinds that patch it; both arrive with their own parts, and these sources use neither.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/asm_fixture.h"
+#include "support/program_runner.h"
+
+namespace {
+
+// The code words of a program file: after its 256-byte header, little-endian.
+std::vector<uint16_t> CodeWords(const std::string& file, size_t count)
+{
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
+                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
+    return words;
+}
+
+class InstructionWords : public ::testing::Test {
+protected:
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+    ProgramFolderCopy program;
+};
+
+TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
+{
+    const std::string source =
+        "        CHIP    QL3P7077\n"
+        "        NOP                 ; 0\n"
+        "        MOV     A, #12H     ; 1\n"
+        "        ADD     A, #1       ; 2\n"
+        "        SUB     A, #2       ; 3\n"
+        "        AND     A, #0F0H    ; 4\n"
+        "        OR      A, #3       ; 5\n"
+        "        XOR     A, #0FFH    ; 6\n"
+        "        CMPRS   A, #7       ; 7\n"
+        "        B0MOV   0x83, #5    ; 8\n"
+        "here:   JMP     here        ; 9\n"
+        "        CALL    here        ; 10\n"
+        "@@:     RET                 ; 11\n"
+        "        JMP     @B          ; 12\n"
+        "        RETI                ; 13\n"
+        "        MOVC                ; 14\n"
+        "        PUSH                ; 15\n"
+        "        POP                 ; 16\n"
+        "        DAA                 ; 17\n"
+        "        CALL    here+2      ; 18\n";
+    WriteFileBytes(Work("WORDS.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "WORDS.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("The program has used size : 19 [0x13]"), std::string::npos) << run.out;
+
+    const std::vector<uint16_t> expected = {
+        0x0000,                  // NOP
+        0x2D00 | 0x12,           // MOV A,#12H
+        0x1400 | 0x01,           // ADD A,#1
+        0x2400 | 0x02,           // SUB A,#2
+        0x2A00 | 0xF0,           // AND A,#0F0H
+        0x1A00 | 0x03,           // OR A,#3
+        0x1D00 | 0xFF,           // XOR A,#0FFH
+        0x0600 | 0x07,           // CMPRS A,#7
+        0x3000 | 3 << 8 | 0x05,  // B0MOV 0x83,#5: register 0x83 & 7
+        0x8000 | 9,              // JMP here
+        0xC000 | 9,              // CALL here
+        0x0E00,                  // RET
+        0x8000 | 11,             // JMP @B: the @@: at 11
+        0x0F00,                  // RETI
+        0x0D00,                  // MOVC
+        0x0400,                  // PUSH
+        0x0500,                  // POP
+        0x0C66,                  // DAA
+        0xC000 | 11,             // CALL here+2
+    };
+    EXPECT_EQ(CodeWords(ReadFileBytes(Work("WORDS.QL3")), expected.size() + 1),
+              [&] {
+                  std::vector<uint16_t> w = expected;
+                  w.push_back(0);  // nothing after the last instruction
+                  return w;
+              }());
+}
+
+TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)
+{
+    WriteFileBytes(Work("BAD.ASM"), "        CHIP    QL3P7077\n        NOP\n        RET     A\n        B0MOV   0x88, #5\n");
+    const ProgramRun run = program.Run({"/a", "BAD.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0);
+    const std::string err = ReadFileBytes(Work("BAD.ERR"));
+    EXPECT_NE(err.find("BAD.ASM(3) : error : "), std::string::npos) << err;
+    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The example project examples/PROJECT built end to end, the way the Build command builds an open project: each
+// source of its LINK list assembled into its module file, the modules linked in LINK order into DEMO.QL3, and the
+// modules reused by the next build as long as their sources are older.
+//
+// The expected bytes follow from the sources, the chip and the file formats:
+// - MAIN.ASM assembles MOV A,#5 / NOP / JMP start at addresses 0-2; LIB/DELAY.ASM, an absolute module, continues
+//   at address 3 with MOV A,#0x20 / NOP / JMP delay. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
+//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 with the address in
+//   the low bits. So the program is 2D05 0000 8000 2D20 0000 8003, six words.
+// - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
+//   program version, INC_VER 0x0102, used size 6, the format number, code-option word 0, OTP_BODY_SIZE 0x1000,
+//   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
+//   little-endian.
+// - Each module file begins with the format version 8 and the link mode 0, as u32 values.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "build/build_commands.h"
+#include "build/build_globals.h"
+#include "build/linker.h"
+#include "build/project.h"
+#include "chip/chip_record.h"
+#include "chip/chip_select.h"
+#include "platform/ide_services.h"
+#include "platform/ide_settings.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "support/asm_fixture.h"
+#include "support/program_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProjectExample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[PATH_MAX];
+        savedCwd_ = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+        AppSetProgramFolder(program_.folder());
+        SetIdeUiServices(&ui_);
+        savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
+            boxes_.push_back(text);
+            return MessageBoxDefaultAnswer(type);
+        });
+        work_ = program_.workFolder() + "/PROJECT/";
+        fs::copy(std::string(K7_SOURCE_DIR) + "/examples/PROJECT", work_, fs::copy_options::recursive);
+        PrjClearState();
+        g_CfgReport = 1;
+        g_CfgOptimization = 0;
+    }
+
+    void TearDown() override
+    {
+        PrjClearState();
+        g_CfgReport = 0;
+        ChipResetAttributes();
+        ChipAttributes::RomSize = 0;
+        ChipAttributes::UserRomSize = 0;
+        g_ChipRecord.Clear();
+        g_ChipName.clear();
+        g_LinkProjectChip.clear();
+        SetMessageBoxHandler(std::move(savedBox_));
+        SetIdeUiServices(nullptr);
+        AppSetProgramFolder("");
+        if (::chdir(savedCwd_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << savedCwd_;
+    }
+
+    std::string Pane() const
+    {
+        std::string text;
+        for (const auto& loc : ui_.buildPane)
+            text += HeadlessIdeUi::FormatLocation(loc) + "\n";
+        return text;
+    }
+
+    // Everything in the folder made `age` old.
+    static void AgeTree(const std::string& root, std::chrono::seconds age)
+    {
+        const fs::file_time_type when = fs::file_time_type::clock::now() - age;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file())
+                fs::last_write_time(e.path(), when);
+    }
+
+    ProgramFolderCopy program_;
+    HeadlessIdeUi ui_;
+    std::vector<std::string> boxes_;
+    std::string work_;
+
+private:
+    std::string savedCwd_;
+    MessageBoxHandler savedBox_;
+};
+
+// The program version as the header carries it: its first ten characters, right-aligned in ten.
+std::string VersionField()
+{
+    const std::string v = g_VersionText.substr(0, 10);
+    return std::string(10 - v.size(), ' ') + v;
+}
+
+TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
+{
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    EXPECT_EQ(g_ProjectSourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    EXPECT_TRUE(boxes_.empty());
+
+    // The items in LINK order, then the link.
+    const std::string pane = Pane();
+    EXPECT_EQ(pane.rfind("Compile ...\n" + work_ + "MAIN.ASM\n" + work_ + "LIB/DELAY.ASM\nLink ...\n", 0), 0u)
+        << pane;
+
+    const std::string header = "       QL3P7077 " + VersionField() +
+                               ":0102 00000006"
+                               "0006"
+                               "0000"
+                               "00001000"
+                               "0001"
+                               "0001"
+                               "0002"
+                               "7077";
+    const std::string words("\x05\x2D\x00\x00\x00\x80\x20\x2D\x00\x00\x03\x80", 12);
+    const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
+    ASSERT_GE(image.size(), 256u + words.size() + 2);
+    EXPECT_EQ(image.substr(0, 72), header);
+    EXPECT_EQ(image.substr(72, 256 - 72), std::string(256 - 72, '\0'));
+    EXPECT_EQ(image.substr(256, words.size()), words);
+    EXPECT_EQ(image.substr(256 + words.size(), 2), std::string(2, '\0'));
+
+    for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
+        const std::string bytes = ReadFileBytes(module);
+        ASSERT_GE(bytes.size(), 8u) << module;
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x08\0\0\0\0\0\0\0", 8)) << module;
+    }
+
+    const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
+    ASSERT_GE(err.size(), 8u);
+    EXPECT_EQ(err.substr(err.size() - 8), "\nSuccess");
+
+    // Built again with nothing changed, the modules stay as they are and the program comes out the same.
+    // Sources and chip files three hours old, the modules and the program two.
+    AgeTree(program_.folder(), std::chrono::hours(3));
+    AgeTree(work_, std::chrono::hours(3));
+    for (const char* made : {"OBJ/MAIN.LIB", "LIB/OBJ/DELAY.LIB", "DEMO.QL3"})
+        fs::last_write_time(work_ + made, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const auto mainTime = fs::last_write_time(work_ + "OBJ/MAIN.LIB");
+    const auto delayTime = fs::last_write_time(work_ + "LIB/OBJ/DELAY.LIB");
+    BuildRunCommand(kCmdBuildProject);
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    EXPECT_EQ(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
+    EXPECT_EQ(fs::last_write_time(work_ + "LIB/OBJ/DELAY.LIB"), delayTime);
+    EXPECT_EQ(ReadFileBytes(work_ + "DEMO.QL3"), image);
+
+    // Rebuild All makes both modules again, and the same program.
+    BuildRunCommand(kCmdBuildRebuildAll);
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    EXPECT_NE(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
+    EXPECT_NE(fs::last_write_time(work_ + "LIB/OBJ/DELAY.LIB"), delayTime);
+    EXPECT_EQ(ReadFileBytes(work_ + "DEMO.QL3"), image);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// A fixture for the clock tests: the register-model test chip with the clock model installed, a high clock of
+// 1,000,000 and a low clock of 8,192 instruction cycles per second, the chip reset, and helpers that tick and that
+// set a register's chip masks. Everything it changes is put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/ide_settings.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_register_fixture.h"
+
+class SimClockFixture : public SimRegisterFixture {
+protected:
+    void SetUp() override
+    {
+        SimRegisterFixture::SetUp();
+        savedHigh_ = g_CfgHighClock;
+        savedLow_ = g_CfgLowClock;
+        savedMasksLoaded_ = g_SimRegisterMasksLoaded;
+        savedExecHooks_ = g_SimExecHooks;
+        g_CfgHighClock = 1000000;
+        g_CfgLowClock = 8192;
+        g_SimRegisterMasksLoaded = 0;
+        SimInstallClockHooks();
+        Reset();
+    }
+
+    void TearDown() override
+    {
+        g_SimExecHooks = savedExecHooks_;
+        g_SimOscillator = SimOscillatorState{};
+        g_SimMilliseconds = 0;
+        g_SimUntickCompareMatch = 0;
+        g_CfgHighClock = savedHigh_;
+        g_CfgLowClock = savedLow_;
+        g_SimRegisterMasksLoaded = savedMasksLoaded_;
+        SimRegisterFixture::TearDown();
+    }
+
+    // The chip reset as a debug session makes it: the clock scaling, then the registers (whose OSCM write sets
+    // the watchdog's clock), cycle 0.
+    static void Reset()
+    {
+        g_SimOscillator = SimOscillatorState{};
+        g_SimClock = SimClockState{};
+        SimResetClockScaling();
+        SimResetRegisters();
+        g_SimCpu.cycleCount = 0;
+        g_StopRequest = 0;
+        g_SimRunControl = SimRunControl{};
+    }
+
+    static void Ticks(uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            SimClockTick();
+    }
+
+    static uint32_t Cycles() { return g_SimCpu.cycleCount; }
+    static uint32_t Reg(uint32_t address) { return g_SimRam[address] & 0xFF; }
+
+    // The chip declares the timers' mode registers, INTRQ and INTEN fully writable and readable.
+    static void DeclareTimers()
+    {
+        for (uint32_t reg : {0xD8u, 0xDAu, 0xDCu, 0xC8u, 0xC9u, 0xB1u, 0xB3u})
+            Masks(reg, 0xFF, 0xFF);
+    }
+
+private:
+    unsigned savedHigh_ = 0;
+    unsigned savedLow_ = 0;
+    int savedMasksLoaded_ = 0;
+    SimExecHooks savedExecHooks_;
+};
