@@ -133,6 +133,42 @@ void BM_SimExecuteWithClock(benchmark::State& state)
 }
 BENCHMARK(BM_SimExecuteWithClock);
 
+// The clock with every counter running: T0 at its fastest rate, TC0 reloading from 0xF0, TC1 at rate 5, the time
+// base's request enabled and the watchdog on (the program clears it). GIE stays clear, so the requests stay
+// pending and the program's path is the same as in the other runs.
+void BM_SimExecuteWithTimersRunning(benchmark::State& state)
+{
+    SetUpChip();
+    g_SimExecHooks = SimExecHooks{};
+    SimInstallClockHooks();
+    for (uint32_t reg : {kRegT0m, kRegTc0m, kRegTc1m, kRegIntrq, kRegInten}) {
+        RegisterReadMask[reg - 0x80] = 0xFF;
+        RegisterWriteMask[reg - 0x80] = 0xFF;
+    }
+    SimResetClockScaling();
+    SimResetRegisters();
+    auto write = [](uint32_t reg, uint32_t value) {
+        *SimWriteCell(reg) = value;
+        SimAfterRamWrite(g_SimCpu.writtenAddress);
+    };
+    g_SimRam[kRegTc0r] = 0xF0;
+    write(kRegT0m, 0xF0);
+    write(kRegTc0m, 0xF4);
+    write(kRegTc1m, 0xD4);
+    write(kRegInten, 0x80);
+    g_SimCpu.pc = 0;
+    g_SimCpu.cycleCount = 0;
+    g_SimRam[kRegY] = 0x01;
+    g_SimRam[kRegZ] = 0x00;
+    if (!g_SimClock.enable[kSimT0] || !g_SimClock.enable[kSimTc0] || !g_SimClock.enable[kSimTc1] ||
+        !g_SimClock.watchdogEnable)
+        state.SkipWithError("the timers did not start");
+    Run(state);
+    g_SimExecHooks = SimExecHooks{};
+    SimClearRegisterMasks();
+}
+BENCHMARK(BM_SimExecuteWithTimersRunning);
+
 void BM_SimExecuteWithClockAndTraceStandIn(benchmark::State& state)
 {
     SetUpChip();

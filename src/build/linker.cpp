@@ -336,7 +336,7 @@ int32_t LinkSymbolValueWord(const SymbolRecord* symbol)
     return symbol->value;
 }
 
-// ---- reference-list readers ------------------------------------------------------------------------------------------
+// ---- reference-list readers -----------------------------------------------------------------------------------------
 
 bool LinkApplyShortReferences(ObjReader& in)
 {

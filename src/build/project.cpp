@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "build/build_globals.h"
@@ -52,15 +53,6 @@ std::string CutValue(std::string value)
     if (value.size() > kPrjValueMax)
         value.resize(kPrjValueMax);
     return value;
-}
-
-// The value of a key of a section already read: the first entry of that name.
-std::string SectionValue(const std::vector<std::pair<std::string, std::string>>& entries, std::string_view key)
-{
-    for (const auto& [k, v] : entries)
-        if (AsciiEqualNoCase(k, key))
-            return CutValue(v);
-    return {};
 }
 
 // The file named by an item on disk: the name as written when it exists, else a name that differs only in letter
@@ -124,12 +116,22 @@ void PrjReadItemListFrom(const std::string& projectFile, std::vector<std::string
 {
     list.clear();
     const std::string folder = ProjectFolderOf(projectFile);
-    // The section is read once; the keys are then taken from ITEM_1 upward until the first empty value (a gap
-    // ends the list).
-    const auto entries = ProfileGetSection(projectFile, section);
+    // The section is read once into a table of its keys (the first of a name wins); the keys are then taken
+    // from ITEM_1 upward until the first empty value (a gap ends the list).
+    std::unordered_map<std::string, std::string> values;
+    for (auto& [k, v] : ProfileGetSection(projectFile, section)) {
+        std::string lower = k;
+        for (char& ch : lower)
+            ch = AsciiToLower(ch);
+        values.emplace(std::move(lower), std::move(v));
+    }
     for (std::size_t n = 1;; ++n) {
         const std::string key = ItemKey(n);
-        const std::string value = SectionValue(entries, key);
+        std::string lower = key;
+        for (char& ch : lower)
+            ch = AsciiToLower(ch);
+        const auto found = values.find(lower);
+        const std::string value = found == values.end() ? std::string() : CutValue(found->second);
         if (value.empty())
             break;
         const std::string full = PrjResolveItemPath(value, folder);

@@ -8,6 +8,9 @@
 //                            OTHER: at once when it is known, else by a pending reference of the test fixup kind
 //   "EXTERN A, B"            the labels are defined in another module (EXTERN LABEL)
 //   "NAME:"                  a label alone
+//   ".DATA", ".CODE"         the segment of the labels that follow
+//   "PUBLIC A, B"            after the lines, the labels are bound to their public names as the build's public
+//                            check binds them (the relocatable kinds 43 and 45 become 64 and 70)
 // Words are emitted through the assembler's own emitter and labels defined by its own label routines, so a module
 // file and a one-file build of the same lines start from the same state.
 #pragma once
@@ -75,6 +78,17 @@ inline std::ostream& operator<<(std::ostream& os, const ImageWord& w)
 {
     return os << "{0x" << std::hex << w.word << std::dec << " " << w.file << ":" << w.line << " s" << int(w.state)
               << "}";
+}
+
+// The newest symbol of that name (case ignored), or null; and the same, made when there is none.
+inline SymbolRecord* Find(const std::string& name)
+{
+    return AsmFindSymbolIf(name.c_str(), [](const SymbolRecord& s) { return s.kind != kSymDeleted; });
+}
+inline SymbolRecord* FindOrNew(const std::string& name)
+{
+    SymbolRecord* s = Find(name);
+    return s ? s : AsmDefineSymbol(name.c_str());
 }
 
 class LinkFixture : public AsmReportFixture {
@@ -152,16 +166,6 @@ protected:
         g_SegmentKind = 4;
     }
 
-    static SymbolRecord* Find(const std::string& name)
-    {
-        return AsmFindSymbolIf(name.c_str(), [](const SymbolRecord& s) { return s.kind != kSymDeleted; });
-    }
-    static SymbolRecord* FindOrNew(const std::string& name)
-    {
-        SymbolRecord* s = Find(name);
-        return s ? s : AsmDefineSymbol(name.c_str());
-    }
-
     // EXTERN LABEL: a new name becomes a code label that is declared only, with a value block, on the label list.
     static void DeclareExtern(const std::string& name)
     {
@@ -200,16 +204,31 @@ protected:
     static void AssembleLines(const std::string& path, const std::vector<std::string>& lines, bool externs)
     {
         g_CurFile = AsmRegisterSourceFile(path);
+        std::vector<std::string> publics;
+        auto names = [](const std::string& list) {
+            std::vector<std::string> out;
+            std::stringstream in(list);
+            std::string name;
+            while (std::getline(in, name, ','))
+                out.push_back(Trim(name));
+            return out;
+        };
         for (std::size_t i = 0; i < lines.size(); ++i) {
             g_CurLine = static_cast<uint32_t>(i + 1);
             std::string text = lines[i];
             if (text.rfind("EXTERN ", 0) == 0) {
-                if (!externs)
-                    continue;
-                std::stringstream names(text.substr(7));
-                std::string name;
-                while (std::getline(names, name, ','))
-                    DeclareExtern(Trim(name));
+                if (externs)
+                    for (const std::string& name : names(text.substr(7)))
+                        DeclareExtern(name);
+                continue;
+            }
+            if (text.rfind("PUBLIC ", 0) == 0) {
+                for (const std::string& name : names(text.substr(7)))
+                    publics.push_back(name);
+                continue;
+            }
+            if (text == ".DATA" || text == ".CODE") {
+                g_SegmentKind = text == ".DATA" ? 1 : 4;
                 continue;
             }
             const std::size_t colon = text.find(':');
@@ -227,6 +246,12 @@ protected:
             const std::size_t plus = text.find('+');
             const uint16_t word = static_cast<uint16_t>(std::stoul(Trim(text.substr(0, plus)), nullptr, 0));
             EmitWord(word, plus == std::string::npos ? std::string() : Trim(text.substr(plus + 1)));
+        }
+        g_SegmentKind = 4;
+        for (const std::string& name : publics) {
+            SymbolRecord* s = Find(name);
+            if (s && (s->kind == 43 || s->kind == 45))
+                s->kind = static_cast<uint8_t>(s->kind == 43 ? kSymCodeLabel : kSymTypedDataLabel);
         }
     }
 

@@ -184,6 +184,28 @@ TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
     EXPECT_EQ(ImgGetCodeWord(1), 2u);
 }
 
+TEST_F(LinkerTest, ALabelOfAnotherKindIsMessage224WithTheModulesKindWord)
+{
+    struct Case {
+        Lines second;
+        const char* kindWord;
+    };
+    const std::vector<Case> cases = {
+        {{"START: 0x0001"}, "public LABEL"},
+        {{"EXTERN START", "0x0001 + START"}, "extern LABEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kindWord);
+        // A defines START as a data label.
+        BuildModules({{"A", {".DATA", "START:"}}, {"B", c.second}});
+        EXPECT_EQ(LinkProject({"A", "B"}), 0);
+        EXPECT_TRUE(PaneHas(ModulePath("B") + " : the " + c.kindWord + " symbol 'START' has other type ..."))
+            << ::testing::PrintToString(Texts());
+        // B's references were passed over.
+        EXPECT_EQ(ImgGetCodeWord(0), 1u);
+    }
+}
+
 TEST_F(LinkerTest, TheChipOfEveryModuleMustBeTheProjectChip)
 {
     BuildModule("A", {"0x0001"}, true);
@@ -218,20 +240,46 @@ TEST_F(LinkerTest, ARelocatableLinkIsRefusedWhileThereIsNoCodePlacement)
         << ::testing::PrintToString(Texts());
 }
 
+// What the stand-in placement saw of FAR when it ran.
+struct PlacementView {
+    int runs = 0;
+    int kind = 0;
+    bool declaredOnly = true;
+    int32_t value = -1;
+    std::vector<int32_t> waiting;
+};
+PlacementView g_placement;
+
+void ObservePlacement()
+{
+    ++g_placement.runs;
+    SymbolRecord* far = Find("FAR");
+    if (!far)
+        return;
+    g_placement.kind = far->kind;
+    g_placement.declaredOnly = (far->flags & kSymFlagDeclaredOnly) != 0;
+    g_placement.value = LinkSymbolValueWord(far);
+    AsmWalkRefChain(far->ChainHead(), [](FixupRecord& r) { g_placement.waiting.push_back(r.address); }, false);
+}
+
 TEST_F(LinkerTest, ARelocatableLinkRunsTheCodePlacement)
 {
-    static int placed;
-    placed = 0;
-    g_LinkHooks.placeCode = [] { ++placed; };
+    g_placement = PlacementView{};
+    g_LinkHooks.placeCode = ObservePlacement;
     g_LinkMode = 1;
-    BuildModules({{"A", {"0x0001"}}, {"B", {"0x0002"}}});
+    BuildModules({{"A", {"EXTERN FAR", "0x1000 + FAR"}}, {"B", {"PUBLIC FAR", "FAR: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(Texts());
-    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(g_placement.runs, 1);
     EXPECT_EQ(g_LinkPlacementPending, 0);
     // Appended one after another with one separator word per module.
-    EXPECT_EQ(ImgGetCodeWord(0), 1u);
+    EXPECT_EQ(ImgGetCodeWord(0), 0x1000u);
     EXPECT_EQ(ImgGetCodeWord(2), 2u);
     EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(1)));
+    // A's reference waited on FAR for the placement, which knows FAR's moved address.
+    EXPECT_EQ(g_placement.kind, kSymCodeLabel);
+    EXPECT_FALSE(g_placement.declaredOnly);
+    EXPECT_EQ(g_placement.value, 2);
+    EXPECT_EQ(g_placement.waiting, std::vector<int32_t>{0});
 }
 
 // ---- assembled sources ----------------------------------------------------------------------------------------
@@ -242,19 +290,19 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
     ProgramFolderCopy shipped;
     AppSetProgramFolder(shipped.folder());
     const std::string main = "        CHIP    QL3P7077\n"
-                             "start:  NOP\n"
+                             "start:  MOV     A, #5\n"
                              "        JMP     later\n"
                              "        NOP\n"
                              "later:  JMP     start\n";
     const std::string sub = "        CHIP    QL3P7077\n"
-                            "sub:    NOP\n"
-                            "        JMP     sub\n";
+                            "idle:   MOV     A, #0x20\n"
+                            "        JMP     idle\n";
     WriteFileBytes(SourcePath("MAIN"), main);
     WriteFileBytes(SourcePath("SUB"), sub);
     WriteFileBytes(SourcePath("ONE"), main + sub.substr(sub.find('\n') + 1));
 
     g_TargetPath = SourcePath("ONE");
-    ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(Texts());
+    ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
     const uint32_t size = g_UsedSize;
     ASSERT_EQ(size, 6u);
     std::vector<uint16_t> expected;
@@ -281,7 +329,7 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
         linked.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
     EXPECT_EQ(linked, expected);
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(0)->file), SourcePath("MAIN"));
-    EXPECT_EQ(ImgGetSourceRecord(3)->line, 4u);
+    EXPECT_EQ(ImgGetSourceRecord(3)->line, 5u);
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(4)->file), SourcePath("SUB"));
     EXPECT_EQ(ImgGetSourceRecord(4)->line, 2u);
 }

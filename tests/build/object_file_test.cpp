@@ -16,7 +16,7 @@
 namespace linktest {
 namespace {
 
-// ---- composing module bytes by their layout ---------------------------------------------------------------------------
+// ---- composing module bytes by their layout -------------------------------------------------------------------------
 
 std::string U32(uint32_t v)
 {
@@ -45,7 +45,7 @@ std::string SymbolHead(uint16_t aux, uint8_t flags, uint8_t kind, uint32_t value
 }
 const std::string kEndEntry(8, '\0');
 
-// ---- splitting a module file into its records, by the layout -----------------------------------------------------------
+// ---- splitting a module file into its records, by the layout --------------------------------------------------------
 
 struct Record {
     uint8_t type;
@@ -88,7 +88,9 @@ std::vector<Record> SplitRecords(const std::string& bytes, uint32_t mode)
                       static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 6])) << 16 |
                       static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 7])) << 24;
             r.address = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 8])) |
-                        static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 9])) << 8;
+                        static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 9])) << 8 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 10])) << 16 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 11])) << 24;
             const uint8_t flags = static_cast<uint8_t>(bytes[at + 2]);
             at += 12;
             const std::size_t start = at;
@@ -142,7 +144,7 @@ std::vector<int> Types(const std::vector<Record>& records)
     return types;
 }
 
-// ---- test sections: each writes `type` bytes of the value `type` and records what was read --------------------------------
+// ---- test sections: each writes `type` bytes of the value `type` and records what was read --------------------------
 
 std::map<int, uint32_t> g_sectionsRead;
 
@@ -728,8 +730,8 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         {"more simulator commands than bytes", MinimalModule(Header(22, 2) + U32(0) + U32(0)), format},
         {"more ranges than bytes", MinimalModule(Header(18, 0x20000000)), format},
         {"a header cut off", MinimalModule(std::string(5, '\0')), format},
-        {"no simulator-command record (cut at a record boundary)", MinimalModule().substr(0, MinimalModule().size() - 12),
-         format},
+        {"no simulator-command record (cut at a record boundary)",
+         MinimalModule().substr(0, MinimalModule().size() - 12), format},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -737,6 +739,10 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         EXPECT_EQ(g_AsmOutputValid, 0);
         EXPECT_EQ(g_AsmStopped, 1);
         EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+        // A module of another version is not read at all.
+        if (c.message == version) {
+            EXPECT_TRUE(g_AsmSourceFiles.empty());
+        }
     }
 }
 
@@ -768,6 +774,41 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
     }
 }
 
+TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition)
+{
+    for (int placing : {0, 1}) {
+        SCOPED_TRACE(placing);
+        ClearImage();
+        BuildResetAssembler();
+        g_ChipName = kChip;
+        g_LinkExpectMain = 1;
+        g_LinkPlacementPending = placing;
+        // FAR was used before any module defined it: a pending symbol with one reference at 5.
+        SymbolRecord* far = AsmDefineSymbol("FAR");
+        FixupRecord r{};
+        r.address = 5;
+        r.SetKindWord(kTestKind, kNoListIndex);
+        far->AddReferenceRecord(r);
+        *ImgGetCodeWordPtr(5) = 0x100;
+
+        ASSERT_TRUE(LinkReadObjectFile(ModulePath("M"), MinimalModule(SymbolHead(0, 0x20, 64, 3, 1) + Str("FAR"))))
+            << ::testing::PrintToString(Texts());
+        EXPECT_EQ(Find("FAR"), far);
+        EXPECT_EQ(far->kind, kSymCodeLabel);
+        EXPECT_EQ(AsmSymbolAt(g_LabelSymbols), far);
+        if (placing) {
+            // The value is kept beside the reference, which waits for the placement.
+            EXPECT_EQ(LinkSymbolValueWord(far), 3);
+            EXPECT_EQ(AsmCountReferences(far->ChainHead()), 1u);
+            EXPECT_EQ(ImgGetCodeWord(5), 0x100u);
+        } else {
+            EXPECT_EQ(far->value, 3);
+            EXPECT_EQ(ImgGetCodeWord(5), 0x103u);
+        }
+    }
+    g_LinkPlacementPending = 0;
+}
+
 TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
 {
     // 0x100 words stored at 0xFF80 while the code-segment position is 0xFF80.
@@ -779,7 +820,8 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     g_CodeSegPos = 0xFF80;
     ui.buildPane.clear();
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
-    EXPECT_EQ(Texts(), std::vector<std::string>{path + " : code size over range, exist : 65408, need : 256, free : 128 ..."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{path + " : code size over range, exist : 65408, need : 256, free : 128 ..."});
     EXPECT_EQ(g_AsmOutputValid, 0);
 }
 

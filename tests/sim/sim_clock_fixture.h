@@ -62,11 +62,13 @@ protected:
     static uint32_t Cycles() { return g_SimCpu.cycleCount; }
     static uint32_t Reg(uint32_t address) { return g_SimRam[address] & 0xFF; }
 
-    // The chip declares the timers' mode registers, INTRQ and INTEN fully writable and readable.
+    // The chip declares the timers' mode registers, INTRQ, INTEN and the A/D registers fully writable and
+    // readable; the chip reset follows (an undeclared register reads its absent bits as 1).
     static void DeclareTimers()
     {
         for (uint32_t reg : {0xD8u, 0xDAu, 0xDCu, 0xC8u, 0xC9u, 0xB1u, 0xB3u})
             Masks(reg, 0xFF, 0xFF);
+        Reset();
     }
 
 private:

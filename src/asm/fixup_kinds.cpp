@@ -1,0 +1,955 @@
+#include "asm/fixup_kinds.h"
+
+#include "asm/asm_globals.h"
+#include "asm/fixup_records.h"
+#include "asm/messages.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+
+int32_t g_PatchValueSaved = 0;
+std::vector<FixupRecord> g_StatementLocalRefs;
+AsmChipFieldHooks g_ChipFieldHooks;
+
+// Field bits that no group covers (bits 0-3 of kinds 11 and 15, bits 0-4 of kinds 12, 13 and 17) read as 0 and
+// are dropped from the sum.
+const MultiWordField k_MultiWordFields[13] = {
+    {10, 2, {{0, 2, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 6
+    {10, 3, {{0, 0, 2, 14}, {0, 2, 4, 10}, {1, 0, 10, 0}}, 0x10000, msg::Jmp_Over},                   // 7
+    {10, 2, {{0, 0, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 8
+    {10, 3, {{0, 0, 4, 14}, {1, 0, 4, 10}, {2, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 9
+    {10, 3, {{0, 0, 4, 14}, {2, 0, 4, 10}, {3, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 10
+    {10, 3, {{1, 0, 4, 14}, {0, 0, 4, 10}, {1, 4, 6, 4}}, 0x40000, msg::Play_Over},                   // 11
+    {10, 3, {{1, 0, 5, 14}, {0, 0, 4, 10}, {1, 5, 5, 5}}, 0x80000, msg::Play_Over},                   // 12
+    {10, 4, {{0, 0, 2, 19}, {2, 0, 5, 14}, {1, 0, 4, 10}, {2, 5, 5, 5}}, 0x200000, msg::Play_Over},   // 13
+    {10, 2, {{1, 0, 4, 10}, {2, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 14
+    {10, 4, {{0, 0, 3, 18}, {2, 0, 4, 14}, {1, 0, 4, 10}, {2, 4, 6, 4}}, 0x200000, msg::Play_Over},   // 15
+    {12, 2, {{0, 0, 4, 12}, {1, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 16
+    {12, 3, {{1, 0, 5, 16}, {0, 0, 4, 12}, {1, 5, 7, 5}}, 0x200000, msg::Play_Over},                  // 17
+    {12, 2, {{1, 0, 4, 12}, {2, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 18
+};
+
+namespace {
+
+constexpr int kPendingKind = 40;        // g_PatchKind of an operand that held a pending symbol
+constexpr int kStatementPatchKind = 19; // g_PatchKind while statement-local records are applied
+constexpr int kChipFieldFirst = 46;
+constexpr int kChipFieldLast = 61;
+constexpr int kChipFieldWords = 5;
+constexpr uint16_t kNoWordTag = 0xFFFF;
+constexpr uint32_t kDefaultLcdBase = 0xF00;
+constexpr const char* kThirteenBitDataChip = "QL3P70L86";
+
+uint32_t Mask(int n)
+{
+    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+}
+
+// n-bit field read as a signed number.
+int32_t SignExtend(uint32_t field, int n)
+{
+    field &= Mask(n);
+    if (n < 32 && (field & (1u << (n - 1))))
+        return static_cast<int32_t>(field | ~Mask(n));
+    return static_cast<int32_t>(field);
+}
+
+uint32_t PatchValue()
+{
+    return static_cast<uint32_t>(g_PatchValue);
+}
+
+uint8_t PatchClass()
+{
+    return AsmSymbolKindClass(g_PatchKind);
+}
+bool CodeClass()
+{
+    return (PatchClass() & (kClassCode | kClassValue)) != 0;
+}
+bool DataClass()
+{
+    return (PatchClass() & (kClassData | kClassValue)) != 0;
+}
+bool Pending()
+{
+    return g_PatchKind == kPendingKind;
+}
+
+// ---- reporting -----------------------------------------------------------------------------------------------
+// A failed check leaves the statement through the recovery point; "recover" errors skip the rest of the statement
+// first. Both return only when no recovery point exists (the assembly has then been stopped).
+void CheckFails(int id)
+{
+    AsmErrorAbort(id);
+}
+void CheckFailsRecover(int id)
+{
+    AsmErrorRecover(id);
+}
+
+// Errors that the record's own line decides: at the record when it is a real source line, else without a
+// position (a record that came from a module file).
+void RecordError(int id, const FixupRecord& record)
+{
+    if (record.line != 0 && record.line != -1 && record.line != -2) {
+        AsmErrorAt(id, ReportPosition{static_cast<uint32_t>(record.line), record.file});
+        return;
+    }
+    AsmReportLinkFixupError(id);
+}
+
+// ---- the words of a record -------------------------------------------------------------------------------------
+// The words at and after the record's address. A record whose words do not all lie in the code space comes from a
+// damaged module file or chain: it is reported, never written past the image.
+class Words {
+public:
+    Words(const FixupRecord& record, int count) : record_(record), count_(count)
+    {
+        ok_ = record.address >= 0 &&
+              static_cast<uint64_t>(record.address) + static_cast<uint64_t>(count) <= kCodeAddressCount;
+        if (!ok_)
+            AsmFixupError(msg::Inter_Error, record);
+    }
+    bool ok() const { return ok_; }
+    uint32_t Address() const { return static_cast<uint32_t>(record_.address); }
+    uint32_t operator[](int i) const { return ImgGetCodeWord(Address() + static_cast<uint32_t>(i)); }
+    void Set(int i, uint32_t word) { *ImgGetCodeWordPtr(Address() + static_cast<uint32_t>(i)) = static_cast<uint16_t>(word); }
+    // Copies the written words into their listing records.
+    void List(int words) const { AsmFixupRefreshListing(record_, words); }
+    void List() const { List(count_); }
+
+private:
+    const FixupRecord& record_;
+    int count_;
+    bool ok_ = false;
+};
+
+// ---- hooks -----------------------------------------------------------------------------------------------------
+
+void HookOwn(int kind)
+{
+    g_TokenRefMode = kind;
+}
+
+// ---- checks: byte and word selections ----------------------------------------------------------------------------
+
+void CheckLowByte(ExprValue& v) { v.value &= 0xFF; }
+void CheckHighByte(ExprValue& v) { v.value = (v.value >> 8) & 0xFF; }
+void CheckThirdByte(ExprValue& v) { v.value = (v.value >> 16) & 0xFF; }
+void CheckLowWord(ExprValue& v) { v.value &= 0xFFFF; }
+void CheckHighWord(ExprValue& v) { v.value >>= 16; }
+
+// DW and DC: a word, or on the chip with 13-bit data words, 13 bits.
+void CheckDataWord(ExprValue& v)
+{
+    if (g_ChipName == kThirteenBitDataChip) {
+        if (!AsmInSignRange(v.value, 13))
+            return CheckFailsRecover(msg::Over_0x2000);
+        v.value &= Mask(13);
+        return;
+    }
+    if (!AsmInSignRange(v.value, 16))
+        return CheckFailsRecover(msg::Over_0x10000);
+    v.value &= 0xFFFF;
+}
+
+// A byte: 0-255, or -128 and up (0xFFFFFF80 and above), masked.
+void ByteCheck(ExprValue& v, int id)
+{
+    if (!(v.value < 0x100 || v.value >= 0xFFFFFF80u))
+        return CheckFailsRecover(id);
+    v.value &= 0xFF;
+}
+void CheckByte(ExprValue& v) { ByteCheck(v, msg::Over_0x100); }
+
+void CheckPageBits(ExprValue& v) { v.value = (v.value >> 10) & 0xF0; }
+
+void CheckSplitWord(ExprValue& v)
+{
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
+    if (!AsmInSignRange(v.value, 16))
+        return CheckFailsRecover(msg::Over_Range);
+    v.value &= 0xFFFF;
+}
+
+void CheckNineBits(ExprValue& v) { v.value &= 0x1FF; }
+
+void CheckPageAddress(ExprValue& v)
+{
+    if (!Pending()) {
+        if (!CodeClass())
+            return CheckFails(msg::Symbol_Code);
+        if ((v.value & 0x8000) || ((v.value ^ g_LocationCounter) & 0xFF0000))
+            return CheckFailsRecover(msg::Over_Range);
+    }
+    v.value &= 0x7FFF;
+}
+
+void CheckBelow64K(ExprValue& v)
+{
+    if (v.value > 0xFFFF)
+        CheckFailsRecover(msg::Over_Range);
+}
+
+void CheckBelow16M(ExprValue& v)
+{
+    if (v.value > 0xFFFFFF)
+        CheckFailsRecover(msg::Over_Range);
+}
+
+void CheckCodeClass(ExprValue&)
+{
+    if (!CodeClass())
+        CheckFails(msg::Symbol_Code);
+}
+
+void CheckSigned16(ExprValue& v)
+{
+    if (!AsmInSignRange(v.value, 16))
+        return CheckFails(msg::Over_Range);
+    v.value &= 0xFFFF;
+}
+
+void CheckSkip64(ExprValue& v)
+{
+    if (!Pending()) {
+        if (!CodeClass())
+            return CheckFails(msg::Symbol_Code);
+        if (v.value - g_LocationCounter >= 64)
+            return CheckFailsRecover(msg::Over_Range);
+    }
+    v.value &= 0x3F;
+}
+
+void CheckNotE6(ExprValue& v)
+{
+    if ((v.value & 0xFE) == 0xE6)
+        return CheckFails(msg::Bug_B0MOV_86);
+    ByteCheck(v, msg::Over_Range);
+}
+
+void CheckBelow128(ExprValue& v)
+{
+    if (v.value >= 128)
+        CheckFails(msg::Bug_B0XCH_80FF);
+}
+
+// ---- checks by width ---------------------------------------------------------------------------------------------
+
+// Relative fields (kinds 71-83): the distance from the location counter, signed n bits. A pending operand's
+// constant part is kept as a signed distance to add later.
+template <int N>
+void CheckRelative(ExprValue& v)
+{
+    if (Pending()) {
+        if (!AsmInSignedRange(v.value, N))
+            return CheckFails(msg::Over_OJump);
+        v.value &= Mask(N);
+        return;
+    }
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
+    const uint32_t distance = v.value - g_LocationCounter;
+    if (!AsmInSignedRange(distance, N))
+        return CheckFails(msg::Over_OJump);
+    v.value = distance & Mask(N);
+}
+
+// Code addresses with a range (kinds 84-96).
+template <int N>
+void CheckCodeAddress(ExprValue& v)
+{
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
+    if (!AsmInSignRange(v.value, N))
+        return CheckFailsRecover(msg::Over_Range);
+    v.value &= Mask(N);
+}
+
+// Code addresses that wrap (kinds 97-104).
+template <int N>
+void CheckWrappingAddress(ExprValue& v)
+{
+    v.value &= Mask(N);
+    if (!CodeClass())
+        CheckFails(msg::Symbol_Code);
+}
+
+// Plain fields (kinds 109-121).
+template <int N>
+void CheckPlain(ExprValue& v)
+{
+    if (!AsmInSignRange(v.value, N))
+        return CheckFails(msg::Over_Range);
+    v.value &= Mask(N);
+}
+
+// RAM fields (kinds 122-130): a data address, a system register, or an address of the LCD RAM.
+template <int N>
+void CheckData(ExprValue& v)
+{
+    if (!(PatchClass() & (kClassData | kClassValue | kClassSysReg)))
+        return CheckFails(msg::Symbol_Data);
+    if (v.value >= 0x80 && v.value <= 0xFF)
+        return;
+    if (v.value >= ChipAttributes::RamSize) {
+        const uint32_t base = ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kDefaultLcdBase;
+        if (v.value < base || v.value - base >= ChipAttributes::LcdSize)
+            return CheckFails(msg::Over_Range);
+    }
+    v.value &= Mask(N);
+}
+
+// Chip-syntax fields (kinds 46-61): a non-zero value is set aside for the chip's encode hook, and the field
+// itself stays 0 until the hook completes the instruction.
+template <int Kind>
+void CheckChipField(ExprValue& v)
+{
+    if (v.value == 0)
+        return;
+    const int variant = Kind - kChipFieldFirst;
+    if (g_ChipFieldHooks.operand && g_ChipFieldHooks.operand(variant, v.value))
+        return;
+    FixupRecord record{};
+    record.SetHereKind(Kind);
+    record.line = static_cast<int32_t>(v.value);
+    g_StatementLocalRefs.push_back(record);
+    g_TokenRefMode = Kind;
+    v.value = 0;
+}
+
+// ---- applies: bytes and words ------------------------------------------------------------------------------------
+
+// Adds into the low byte of w0, which wraps within the byte.
+void AddLowByte(const FixupRecord& record, uint32_t add)
+{
+    Words w(record, 1);
+    if (!w.ok())
+        return;
+    w.Set(0, (w[0] & 0xFF00) | ((w[0] + add) & 0xFF));
+    w.List();
+}
+
+void AddWord(const FixupRecord& record, uint32_t add)
+{
+    Words w(record, 1);
+    if (!w.ok())
+        return;
+    w.Set(0, w[0] + add);
+    w.List();
+}
+
+void ApplyWord(FixupRecord& r) { AddWord(r, PatchValue()); }
+void ApplyLowByte(FixupRecord& r) { AddLowByte(r, PatchValue()); }
+void ApplyHighByte(FixupRecord& r) { AddLowByte(r, PatchValue() >> 8); }
+void ApplyThirdByte(FixupRecord& r) { AddLowByte(r, PatchValue() >> 16); }
+void ApplyHighWord(FixupRecord& r) { AddWord(r, PatchValue() >> 16); }
+
+void ApplyLongPair(FixupRecord& r)
+{
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint32_t sum = (w[0] | w[1] << 16) + PatchValue();
+    w.Set(0, sum & 0xFFFF);
+    w.Set(1, sum >> 16);
+    w.List();
+}
+
+void ApplyDataWord(FixupRecord& r)
+{
+    if (PatchValue() >= 0x10000)
+        return AsmFixupError(msg::Over_0x10000, r);
+    AddWord(r, PatchValue());
+}
+
+void ApplyByte(FixupRecord& r)
+{
+    if (PatchValue() >= 0x100)
+        return AsmFixupError(msg::Over_0x100, r);
+    AddLowByte(r, PatchValue());
+}
+
+void ApplyHighHalfByte(FixupRecord& r)
+{
+    if (PatchValue() >= 0x100)
+        return AsmFixupError(msg::Over_0x100, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    w.Set(0, (w[0] & 0x00FF) | (((w[0] >> 8) + PatchValue()) & 0xFF) << 8);
+    w.List();
+}
+
+void ApplyPageBits(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    AddLowByte(r, (PatchValue() >> 10) & 0xF0);
+}
+
+// A 16-bit field whose high byte is the low byte of w0 and whose low byte is the low byte of w1.
+void ApplySplitWord(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Predef, r);
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint32_t field = (((w[0] & 0xFF) << 8 | (w[1] & 0xFF)) + PatchValue()) & 0xFFFF;
+    w.Set(0, (w[0] & 0xFF00) | field >> 8);
+    w.Set(1, (w[1] & 0xFF00) | (field & 0xFF));
+    w.List();
+}
+
+// ---- applies: attribute suffixes ---------------------------------------------------------------------------------
+
+// The class tests of an attribute row: a row that does not allow code labels wants a data label, one that does
+// not allow data labels a code label.
+bool AttributeClassAllows(const AttributeSuffix& row, const FixupRecord& r)
+{
+    if (!(row.flags & 1) && !DataClass()) {
+        AsmFixupError(msg::Symbol_Data, r);
+        return false;
+    }
+    if (!(row.flags & 2) && !CodeClass()) {
+        AsmFixupError(msg::Symbol_Code, r);
+        return false;
+    }
+    return true;
+}
+
+uint32_t AttributeOf(const AttributeSuffix& row, uint32_t v)
+{
+    return v >> (row.shift & 31);
+}
+
+template <int Row>
+void ApplyAttributeField(FixupRecord& r)
+{
+    const AttributeSuffix& row = k_AttributeSuffixes[Row];
+    if (!AttributeClassAllows(row, r))
+        return;
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t mask = row.mask;
+    w.Set(0, (w[0] & ~mask) | (((w[0] & mask) + AttributeOf(row, PatchValue())) & mask));
+    w.List();
+}
+
+template <int Row>
+void ApplyAttributeConvert(FixupRecord& r)
+{
+    const AttributeSuffix& row = k_AttributeSuffixes[Row];
+    if (!AttributeClassAllows(row, r))
+        return;
+    g_PatchValueSaved = g_PatchValue;
+    g_PatchValue = static_cast<int32_t>(AttributeOf(row, PatchValue()) & row.mask);
+}
+
+void ApplyRestoreValue(FixupRecord&)
+{
+    g_PatchValue = g_PatchValueSaved;
+}
+
+// ---- applies: code addresses -------------------------------------------------------------------------------------
+
+// A 9-bit field: bits 0-7 of w0 and, as its bit 8, bit 11 of w0.
+void ApplyNineBits(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t field = ((w[0] & 0xFF) | ((w[0] >> 11) & 1) << 8) + PatchValue();
+    w.Set(0, (w[0] & ~0x08FFu) | (field & 0xFF) | ((field >> 8) & 1) << 11);
+    w.List();
+}
+
+// A 15-bit address inside the record's 64K-word page.
+void ApplyPageAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    const uint32_t v = PatchValue();
+    const uint32_t page = static_cast<uint32_t>(r.address) & 0xFF0000;
+    if ((v & 0x8000) || (v & 0xFF0000) != page)
+        return AsmFixupError(msg::Jmp_Over, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    uint32_t field = w[0] & 0x3FFF;
+    if (w[0] & 0x4000)
+        field -= 0x4000;
+    const uint32_t sum = field + v;
+    if ((sum & 0x8000) || (sum & 0xFF0000) != page)
+        return AsmFixupError(msg::Jmp_Over, r);
+    w.Set(0, (w[0] & 0x8000) | (sum & 0x7FFF));
+    w.List();
+}
+
+void ApplyWordAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    if (w[0] + PatchValue() >= 0x10000 || PatchValue() >= 0x10000)
+        return AsmFixupError(msg::Jmp_Over, r);
+    w.Set(0, w[0] + PatchValue());
+    w.List();
+}
+
+// A 24-bit address: bits 16-23 in the low byte of w0, bits 0-15 in w1.
+void ApplyLongAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint64_t sum = static_cast<uint64_t>((w[0] & 0xFF) << 16 | w[1]) + PatchValue();
+    if (sum >= 0x1000000)
+        return AsmFixupError(msg::Jmp_Over, r);
+    w.Set(0, (w[0] & 0xFF00) | static_cast<uint32_t>(sum >> 16));
+    w.Set(1, static_cast<uint32_t>(sum & 0xFFFF));
+    w.List();
+}
+
+// A 16-bit address whose carry goes into bit 0 of w1.
+void ApplyCarryAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint32_t sum = w[0] + PatchValue() + 0x8000 * (w[1] & 1);
+    w.Set(0, sum & 0xFFFF);
+    w.Set(1, (w[1] & ~1u) | ((sum >> 15) & 1));
+    w.List();
+}
+
+// The bit number of a bit operand, placed where the instruction word keeps it.
+void ApplyBitNumber(FixupRecord& r)
+{
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint32_t bit = PatchValue() >> 16;
+    const uint32_t w0 = w[0];
+    uint32_t placed = bit;
+    if ((w0 & 0xF800) == 0xC800)
+        placed = bit << 8;
+    else if ((w0 & 0xF000) == 0xD000)
+        placed = bit << 9;
+    else if (w[1] == 0x0414 && w0 < 0x800)
+        placed = bit << 5;
+    w.Set(0, w0 | placed);
+    w.List(1);
+}
+
+void ApplyBit17(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    w.Set(0, w[0] | ((PatchValue() >> 17) & 1) << 8);
+    w.List();
+}
+
+template <int N>
+void ApplyRelative(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    const uint32_t distance = PatchValue() - static_cast<uint32_t>(r.address);
+    if (!AsmInSignedRange(distance, N))
+        return AsmFixupError(msg::Over_OJump, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t sum = static_cast<uint32_t>(SignExtend(w[0], N)) + distance;
+    if (!AsmInSignedRange(sum, N))
+        return AsmFixupError(msg::Over_OJump, r);
+    w.Set(0, (w[0] & ~Mask(N)) | (sum & Mask(N)));
+    w.List();
+}
+
+// One-word code addresses with a range (kinds 84-91).
+template <int N>
+void ApplyCodeAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t sum = static_cast<uint32_t>(SignExtend(w[0], N)) + PatchValue();
+    if (sum >= (1u << N))
+        return AsmFixupError(msg::Jmp_Over, r);
+    w.Set(0, (w[0] & ~Mask(N)) | sum);
+    w.List();
+}
+
+// Two-word fields: bits 16 and up in the low bits of w0, bits 0-15 in w1.
+uint32_t ReadTwoWordField(const Words& w, int n)
+{
+    return ((w[0] & Mask(n - 16)) << 16) | w[1];
+}
+void WriteTwoWordField(Words& w, int n, uint32_t field)
+{
+    w.Set(0, (w[0] & ~Mask(n - 16)) | ((field >> 16) & Mask(n - 16)));
+    w.Set(1, field & 0xFFFF);
+}
+
+// Two-word code addresses with a range (kinds 92-96).
+template <int N>
+void ApplyLongCodeAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    const uint32_t sum = static_cast<uint32_t>(SignExtend(ReadTwoWordField(w, N), N)) + PatchValue();
+    if (sum >= (1u << N))
+        return AsmFixupError(msg::Jmp_Over, r);
+    WriteTwoWordField(w, N, sum);
+    w.List();
+}
+
+// Code addresses that wrap (kinds 97-99).
+template <int N>
+void ApplyWrappingAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    w.Set(0, (w[0] & ~Mask(N)) | ((w[0] + PatchValue()) & Mask(N)));
+    w.List();
+}
+
+// Two-word code addresses that wrap (kinds 100-104).
+template <int N>
+void ApplyLongWrappingAddress(FixupRecord& r)
+{
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
+    Words w(r, 2);
+    if (!w.ok())
+        return;
+    WriteTwoWordField(w, N, (ReadTwoWordField(w, N) + PatchValue()) & Mask(N));
+    w.List();
+}
+
+// A forward skip inside 64 words (kinds 105 and 106).
+void ApplySkip64(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t field = w[0] & 0x3F;
+    if (field + PatchValue() - static_cast<uint32_t>(r.address) >= 64)
+        return AsmFixupError(msg::Over_Range, r);
+    w.Set(0, (w[0] & ~0x3Fu) | ((field + PatchValue()) & 0x3F));
+    w.List();
+}
+
+// ---- applies: plain and RAM fields -------------------------------------------------------------------------------
+
+template <int N>
+void ApplyPlain(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint32_t sum = (w[0] & Mask(N)) + PatchValue();
+    if (sum >= (1u << N))
+        return AsmFixupError(msg::Over_Range, r);
+    w.Set(0, (w[0] & ~Mask(N)) | sum);
+    w.List();
+}
+
+// A RAM address of n bits in the word; the address bits above the field live in the word's tag.
+template <int N>
+void ApplyData(FixupRecord& r)
+{
+    if (!DataClass())
+        return RecordError(msg::Symbol_Data, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint16_t tag = g_WordTags[w.Address()];
+    const uint64_t full = static_cast<uint64_t>(w[0] & Mask(N)) + PatchValue() +
+                          (static_cast<uint64_t>(tag == kNoWordTag ? 0 : tag) << N);
+    if (full >= ChipAttributes::RamSize)
+        return AsmFixupError(msg::Over_Range, r);
+    g_WordTags[w.Address()] = static_cast<uint16_t>(full >> N);
+    w.Set(0, (w[0] & ~Mask(N)) | static_cast<uint32_t>(full & Mask(N)));
+    w.List();
+}
+
+void ApplyNotE6(FixupRecord& r)
+{
+    if ((PatchValue() & 0xFE) == 0xE6)
+        return RecordError(msg::Bug_B0MOV_86, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    if ((w[0] & 0xFF) + PatchValue() >= 0x100 || PatchValue() >= 0x100)
+        return AsmFixupError(msg::Over_Range, r);
+    w.Set(0, w[0] + PatchValue());
+    w.List();
+}
+
+void ApplyBelow128(FixupRecord& r)
+{
+    if (PatchValue() >= 128)
+        return RecordError(msg::Bug_B0XCH_80FF, r);
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    if ((w[0] & 0xFF) + PatchValue() >= 0x100)
+        return AsmFixupError(msg::Over_Range, r);
+    w.Set(0, w[0] + PatchValue());
+    w.List();
+}
+
+// ---- applies: multi-word fields and chip-syntax fields -----------------------------------------------------------
+
+template <int Kind>
+void ApplyMultiWord(FixupRecord& r)
+{
+    const MultiWordField& f = k_MultiWordFields[Kind - 6];
+    int words = 0;
+    for (int g = 0; g < f.groupCount; ++g)
+        if (f.groups[g].word + 1 > words)
+            words = f.groups[g].word + 1;
+    Words w(r, words);
+    if (!w.ok())
+        return;
+    uint32_t field = 0;
+    for (int g = 0; g < f.groupCount; ++g) {
+        const FixupBitGroup& b = f.groups[g];
+        field |= ((w[b.word] >> b.wordBit) & Mask(b.count)) << b.fieldBit;
+    }
+    const uint64_t sum = static_cast<uint64_t>(field) + PatchValue();
+    if (sum >= f.limit)
+        return AsmFixupError(f.message, r);
+    uint32_t out[4] = {w[0] & Mask(f.wordWidth), 0, 0, 0};
+    for (int i = 1; i < words; ++i)
+        out[i] = w[i] & Mask(f.wordWidth);
+    for (int g = 0; g < f.groupCount; ++g) {
+        const FixupBitGroup& b = f.groups[g];
+        out[b.word] = (out[b.word] & ~(Mask(b.count) << b.wordBit)) |
+                      ((static_cast<uint32_t>(sum >> b.fieldBit) & Mask(b.count)) << b.wordBit);
+    }
+    bool written[4] = {};
+    for (int g = 0; g < f.groupCount; ++g)
+        written[f.groups[g].word] = true;
+    for (int i = 0; i < words; ++i)
+        if (written[i])
+            w.Set(i, out[i]);
+    w.List();
+}
+
+template <int Kind>
+void ApplyChipField(FixupRecord& r)
+{
+    if (g_PatchKind == kStatementPatchKind) {
+        g_PatchValue = r.line;
+        r.line = static_cast<int32_t>(g_CurLine);
+        r.file = static_cast<uint16_t>(g_CurFile);
+    }
+    const int result = g_ChipFieldHooks.encode
+                           ? g_ChipFieldHooks.encode(Kind - kChipFieldFirst, static_cast<uint32_t>(r.address))
+                           : 0;
+    if (result >= 6)
+        return AsmFixupError(result, r);
+    // The encoder rewrote up to five words; the listing shows as many as it says (0 means all five).
+    const int words = result <= 0 ? kChipFieldWords : result;
+    const uint32_t available =
+        r.address >= 0 && static_cast<uint32_t>(r.address) < kCodeAddressCount
+            ? kCodeAddressCount - static_cast<uint32_t>(r.address)
+            : 0;
+    AsmFixupRefreshListing(r, static_cast<int>(available < static_cast<uint32_t>(words) ? available : words));
+}
+
+// ---- the table -----------------------------------------------------------------------------------------------------
+
+struct KindRoutines {
+    FixupCheckFn check;
+    FixupHookFn hook;
+    FixupApplyFn apply;
+};
+
+template <int... I>
+struct Seq {};
+template <int First, int N, int... I>
+struct MakeSeq : MakeSeq<First, N - 1, First + N - 1, I...> {};
+template <int First, int... I>
+struct MakeSeq<First, 0, I...> {
+    using type = Seq<I...>;
+};
+
+template <int... K>
+void RegisterChipFields(Seq<K...>)
+{
+    (FixupKindReg(K, CheckChipField<K>, HookOwn, ApplyChipField<K>), ...);
+}
+template <int... K>
+void RegisterMultiWord(Seq<K...>)
+{
+    (FixupKindReg(K, nullptr, HookOwn, ApplyMultiWord<K>), ...);
+}
+template <int... Row>
+void RegisterAttributes(Seq<Row...>)
+{
+    (FixupKindReg(30 + Row, nullptr, AsmFixupHookNoPending, ApplyAttributeField<Row>), ...);
+    (FixupKindReg(38 + Row, nullptr, AsmFixupHookNoPending, ApplyAttributeConvert<Row>), ...);
+}
+template <int... N>
+void RegisterRelative(Seq<N...>)
+{
+    (FixupKindReg(67 + N, CheckRelative<N>, HookOwn, ApplyRelative<N>), ...);
+}
+template <int... N>
+void RegisterCodeAddress(Seq<N...>)
+{
+    (FixupKindReg(76 + N, CheckCodeAddress<N>, HookOwn, ApplyCodeAddress<N>), ...);
+}
+template <int... N>
+void RegisterLongCodeAddress(Seq<N...>)
+{
+    (FixupKindReg(76 + N, CheckCodeAddress<N>, HookOwn, ApplyLongCodeAddress<N>), ...);
+}
+template <int... N>
+void RegisterWrapping(Seq<N...>)
+{
+    (FixupKindReg(84 + N, CheckWrappingAddress<N>, HookOwn, ApplyWrappingAddress<N>), ...);
+}
+template <int... N>
+void RegisterLongWrapping(Seq<N...>)
+{
+    (FixupKindReg(84 + N, CheckWrappingAddress<N>, HookOwn, ApplyLongWrappingAddress<N>), ...);
+}
+template <int... N>
+void RegisterPlain(Seq<N...>)
+{
+    (FixupKindReg(105 + N, CheckPlain<N>, HookOwn, ApplyPlain<N>), ...);
+}
+template <int... N>
+void RegisterData(Seq<N...>)
+{
+    (FixupKindReg(114 + N, CheckData<N>, HookOwn, ApplyData<N>), ...);
+}
+
+// Registered before main, so that every part of the program sees the kinds from the start.
+struct FixupKindsAtStart {
+    FixupKindsAtStart() { AsmInitFixupKinds(); }
+} s_fixupKindsAtStart;
+
+}  // namespace
+
+bool AsmInSignRange(uint32_t v, int n)
+{
+    if (n <= 0 || n >= 32)
+        return true;
+    return v < (1u << n) || v >= 0u - (1u << (n - 1));
+}
+
+bool AsmInSignedRange(uint32_t v, int n)
+{
+    if (n <= 0 || n >= 32)
+        return true;
+    const int32_t s = static_cast<int32_t>(v);
+    return s >= -(1 << (n - 1)) && s < (1 << (n - 1));
+}
+
+void AsmFixupHookNoPending(int)
+{
+    g_TokenRefMode = 0;
+}
+
+void AsmInitFixupKinds()
+{
+    // 0-4 are the scanner's own modes; 5 is the evaluator's default: neither has a field to patch.
+    for (int kind = 0; kind <= 4; ++kind)
+        FixupKindReg(kind, nullptr, AsmFixupHookNoPending, nullptr);
+    FixupKindReg(5, nullptr, HookOwn, nullptr);
+    RegisterMultiWord(MakeSeq<6, 13>::type{});
+    FixupKindReg(19, nullptr, HookOwn, ApplyWord);
+    FixupKindReg(20, CheckLowByte, HookOwn, ApplyLowByte);
+    FixupKindReg(21, CheckHighByte, AsmFixupHookNoPending, ApplyHighByte);
+    FixupKindReg(22, CheckThirdByte, AsmFixupHookNoPending, ApplyThirdByte);
+    FixupKindReg(23, CheckLowWord, AsmFixupHookNoPending, ApplyWord);
+    FixupKindReg(24, CheckHighWord, AsmFixupHookNoPending, ApplyHighWord);
+    FixupKindReg(25, nullptr, HookOwn, ApplyLongPair);
+    FixupKindReg(26, CheckDataWord, HookOwn, ApplyDataWord);
+    FixupKindReg(27, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(28, CheckPageBits, HookOwn, ApplyPageBits);
+    FixupKindReg(29, CheckSplitWord, HookOwn, ApplySplitWord);
+    RegisterAttributes(MakeSeq<0, 8>::type{});
+    RegisterChipFields(MakeSeq<kChipFieldFirst, kChipFieldLast - kChipFieldFirst + 1>::type{});
+    FixupKindReg(62, nullptr, AsmFixupHookNoPending, ApplyRestoreValue);
+    FixupKindReg(63, CheckNineBits, HookOwn, ApplyNineBits);
+    FixupKindReg(64, CheckPageAddress, HookOwn, ApplyPageAddress);
+    FixupKindReg(65, CheckBelow64K, HookOwn, ApplyWordAddress);
+    FixupKindReg(66, CheckBelow16M, HookOwn, ApplyLongAddress);
+    FixupKindReg(67, CheckCodeClass, HookOwn, ApplyCarryAddress);
+    FixupKindReg(68, nullptr, HookOwn, ApplyBitNumber);
+    FixupKindReg(69, nullptr, HookOwn, ApplyBit17);
+    // A field that is only ever filled from a value known at once: nothing patches it later.
+    FixupKindReg(70, CheckSigned16, HookOwn, nullptr);
+    RegisterRelative(MakeSeq<4, 13>::type{});          // 71-83
+    RegisterCodeAddress(MakeSeq<8, 8>::type{});        // 84-91
+    RegisterLongCodeAddress(MakeSeq<16, 5>::type{});   // 92-96
+    RegisterWrapping(MakeSeq<13, 3>::type{});          // 97-99
+    RegisterLongWrapping(MakeSeq<16, 5>::type{});      // 100-104
+    FixupKindReg(105, CheckSkip64, HookOwn, ApplySkip64);
+    FixupKindReg(106, nullptr, HookOwn, ApplySkip64);
+    // The threshold from which '+' and '-' keep operand kinds; never a field.
+    FixupKindReg(107, nullptr, AsmFixupHookNoPending, nullptr);
+    FixupKindReg(108, CheckByte, HookOwn, ApplyByte);
+    RegisterPlain(MakeSeq<4, 13>::type{});             // 109-121
+    RegisterData(MakeSeq<8, 9>::type{});               // 122-130
+    FixupKindReg(131, CheckNotE6, HookOwn, ApplyNotE6);
+    FixupKindReg(132, CheckBelow128, HookOwn, ApplyBelow128);
+    FixupKindReg(133, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(134, CheckByte, HookOwn, ApplyHighHalfByte);
+    FixupKindReg(135, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(136, CheckByte, HookOwn, ApplyHighHalfByte);
+}
+
+void AsmResetFixupKindState()
+{
+    g_PatchValueSaved = 0;
+    g_StatementLocalRefs.clear();
+}
+
+void AsmReleasePendingReferences(int patch)
+{
+    if (!patch) {
+        g_StatementLocalRefs.clear();
+        return;
+    }
+    // Applying may record nothing new, but take the records out first so that a routine that reports cannot
+    // see them twice.
+    std::vector<FixupRecord> records;
+    records.swap(g_StatementLocalRefs);
+    for (FixupRecord& record : records) {
+        g_PatchKind = kStatementPatchKind;
+        AsmApplyFixup(record);
+    }
+    records.clear();
+    // Keep the storage for the next statement.
+    if (g_StatementLocalRefs.empty())
+        g_StatementLocalRefs.swap(records);
+}
