@@ -133,10 +133,10 @@ void BM_SimExecuteWithClock(benchmark::State& state)
 }
 BENCHMARK(BM_SimExecuteWithClock);
 
-// The clock with every counter running: T0 at its fastest rate, TC0 reloading from 0xF0, TC1 at rate 5, the time
-// base's request enabled and the watchdog on (the program clears it). GIE stays clear, so the requests stay
-// pending and the program's path is the same as in the other runs.
-void BM_SimExecuteWithTimersRunning(benchmark::State& state)
+// The clock with every counter running: the three timers' modes (TC0 reloading from 0xF0), the time base's
+// request enabled and the watchdog on (the program clears it). GIE stays clear, so the requests stay pending and
+// the program's path is the same as in the other runs.
+void RunWithTimers(benchmark::State& state, uint32_t t0m, uint32_t tc0m, uint32_t tc1m)
 {
     SetUpChip();
     g_SimExecHooks = SimExecHooks{};
@@ -152,9 +152,9 @@ void BM_SimExecuteWithTimersRunning(benchmark::State& state)
         SimAfterRamWrite(g_SimCpu.writtenAddress);
     };
     g_SimRam[kRegTc0r] = 0xF0;
-    write(kRegT0m, 0xF0);
-    write(kRegTc0m, 0xF4);
-    write(kRegTc1m, 0xD4);
+    write(kRegT0m, t0m);
+    write(kRegTc0m, tc0m);
+    write(kRegTc1m, tc1m);
     write(kRegInten, 0x80);
     g_SimCpu.pc = 0;
     g_SimCpu.cycleCount = 0;
@@ -167,7 +167,21 @@ void BM_SimExecuteWithTimersRunning(benchmark::State& state)
     g_SimExecHooks = SimExecHooks{};
     SimClearRegisterMasks();
 }
+
+// Rates as a program commonly sets them: T0 as a tick at a 64th of the instruction clock, TC0 reloading at a 16th
+// (a PWM or buzzer period of 16 counts), TC1 at a 256th.
+void BM_SimExecuteWithTimersRunning(benchmark::State& state)
+{
+    RunWithTimers(state, 0xA0, 0xC4, 0x80);
+}
 BENCHMARK(BM_SimExecuteWithTimersRunning);
+
+// The worst case: T0 and TC0 count every second cycle, TC1 every eighth.
+void BM_SimExecuteWithTimersAtFastestRates(benchmark::State& state)
+{
+    RunWithTimers(state, 0xF0, 0xF4, 0xD4);
+}
+BENCHMARK(BM_SimExecuteWithTimersAtFastestRates);
 
 void BM_SimExecuteWithClockAndTraceStandIn(benchmark::State& state)
 {

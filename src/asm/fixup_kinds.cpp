@@ -115,7 +115,10 @@ public:
     bool ok() const { return ok_; }
     uint32_t Address() const { return static_cast<uint32_t>(record_.address); }
     uint32_t operator[](int i) const { return ImgGetCodeWord(Address() + static_cast<uint32_t>(i)); }
-    void Set(int i, uint32_t word) { *ImgGetCodeWordPtr(Address() + static_cast<uint32_t>(i)) = static_cast<uint16_t>(word); }
+    void Set(int i, uint32_t word)
+    {
+        *ImgGetCodeWordPtr(Address() + static_cast<uint32_t>(i)) = static_cast<uint16_t>(word);
+    }
     // Copies the written words into their listing records.
     void List(int words) const { AsmFixupRefreshListing(record_, words); }
     void List() const { List(count_); }
@@ -537,20 +540,22 @@ void ApplyCarryAddress(FixupRecord& r)
 // The bit number of a bit operand, placed where the instruction word keeps it.
 void ApplyBitNumber(FixupRecord& r)
 {
-    Words w(r, 2);
+    Words w(r, 1);
     if (!w.ok())
         return;
     const uint32_t bit = PatchValue() >> 16;
     const uint32_t w0 = w[0];
+    // The word after it tells one form apart; past the end of the code space it reads as 0.
+    const uint32_t w1 = ImgGetCodeWord(w.Address() + 1);
     uint32_t placed = bit;
     if ((w0 & 0xF800) == 0xC800)
         placed = bit << 8;
     else if ((w0 & 0xF000) == 0xD000)
         placed = bit << 9;
-    else if (w[1] == 0x0414 && w0 < 0x800)
+    else if (w1 == 0x0414 && w0 < 0x800)
         placed = bit << 5;
     w.Set(0, w0 | placed);
-    w.List(1);
+    w.List();
 }
 
 void ApplyBit17(FixupRecord& r)

@@ -1,5 +1,6 @@
 #include "asm/fixup_registry.h"
 
+#include "asm/fixup_records.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/symbols.h"
@@ -39,8 +40,13 @@ bool AsmCallFixupCheck(int kind, ExprValue& value)
 bool AsmCallFixupApply(FixupRecord& record)
 {
     const int kind = record.Kind();
-    if (kind >= kFixupKindCount || !k_FixupKinds.apply[kind])
+    if (kind >= kFixupKindCount || !k_FixupKinds.apply[kind]) {
+        // Nothing can patch this field later: its word would keep only the constant part while the build went
+        // on as if it had succeeded. The use is an error instead, at its own line.
+        AsmFixupError(msg::Symbol_Predef, record);
+        g_PatchFailed = 1;
         return false;
+    }
     // An apply routine reports its failure as an error and leaves the word unchanged; the error-seen flag
     // tells us it did, so that the definition can point at its declaration afterwards.
     const int seenBefore = g_ErrorSeen;

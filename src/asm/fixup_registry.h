@@ -1,8 +1,9 @@
 // Pending references and the registry of fixup kinds. A use of a symbol whose value is not known yet leaves a
 // FixupRecord in the symbol's reference chain; when the value becomes known, the record is applied by the apply
 // routine registered for its kind. Each of the 137 kinds has three routines: a check run on an evaluated operand,
-// a hook run before the operand is evaluated, and the apply routine. A kind whose routine is not registered is
-// skipped safely by every dispatcher here.
+// a hook run before the operand is evaluated, and the apply routine. A kind without a check or a hook is skipped
+// safely by the dispatchers here; a reference whose kind has no apply routine cannot be patched, and applying it
+// is an error at the use.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,8 @@ void AsmNoOpHook(int kind);
 // Each returns false (and does nothing) when the kind is outside the table or has no routine of that sort.
 bool AsmCallFixupHook(int kind);
 bool AsmCallFixupCheck(int kind, ExprValue& value);
-// Calls the apply routine of the record's kind. When the routine writes an error, g_PatchFailed is raised.
+// Calls the apply routine of the record's kind. When the routine writes an error, g_PatchFailed is raised. A kind
+// without an apply routine (or outside the table) is message 96 at the record's use; the call returns false.
 bool AsmCallFixupApply(FixupRecord& record);
 
 // ---- application entry points ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"
+#include "asm/fixup_kinds.h"
 #include "asm/messages.h"
 #include "asm/message_format.h"
 #include "asm/operands.h"
@@ -605,6 +606,7 @@ CExprNodeRing& AsmSyntaxRing()
 
 void AsmAssembleSyntaxStatement(int32_t entry)
 {
+    AsmReleasePendingReferences(0);  // what the previous statement set aside for the chip's encoder
     if (entry < 0 || !RecordAt(static_cast<uint32_t>(entry)) || entry == 0) {
         AsmErrorSkipStatement(msg::Syntax_Error);
         return;
@@ -612,6 +614,8 @@ void AsmAssembleSyntaxStatement(int32_t entry)
     Matcher matcher(s_ring);
     try {
         matcher.Run(entry);
+        // The words are emitted: the chip's encoder completes them from the values set aside.
+        AsmReleasePendingReferences(1);
     } catch (const MatchEnded&) {
         // Reported; the assembly has been stopped or the statement abandoned.
     }

@@ -13,6 +13,7 @@
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"
+#include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
@@ -229,6 +230,8 @@ void BuildResetAssembler()
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
     AsmResetAttributeSuffixes();
+    AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
+    AsmResetFixupKindState();
     g_PatchKind = 0;
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
@@ -430,6 +433,7 @@ bool BuildDropIniFile(const std::string& iniPath)
 int BuildFinishAssembly(const std::string& target)
 {
     BuildDropIniFile(BuildIniPath(target));
+    AsmReleasePendingReferences(0);  // the last statement's chip-field values, unapplied
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {

@@ -15,6 +15,7 @@
 #include "build/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "chip/register_model.h"
 #include "chip/sym_compiler.h"
 #include "chip/sym_loader.h"
 #include "platform/paths.h"
@@ -202,6 +203,7 @@ void KeyIncVer()
     g_BitFilePath.clear();
     for (int32_t& pins : PortPins)
         pins = 8;
+    ChipClearBuiltinRegisterTables();
 }
 
 void KeyMaskBodySize()

@@ -6,6 +6,7 @@
 #include "asm/asm_globals.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
+#include "chip/register_model.h"
 #include "debugger/dbg_state.h"
 #include "sim/sim_state.h"
 
@@ -517,6 +518,9 @@ void AsmInstallChipKeywords(int index)
         index = static_cast<int>(head->handler.parentIndex);
     }
     g_ChipRecord.rootFamilyIndex = k_KeywordTables[root]->value;
+    // The built-in registers become keywords beside the mnemonics when an emulator reported its register model.
+    if (g_DebuggerMode.load() == 0)
+        ChipRegisterBuiltinSymbols();
 }
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "asm/symbols.h"
+
 struct ChipRecord;
-struct ExprValue;
-struct KeywordEntry;
 
 // ---- masks of the selected chip -------------------------------------------------------------------------------
 // The bits of a ROM address's high byte that the chip has (1 .. 0xFF).

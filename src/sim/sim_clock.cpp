@@ -1,5 +1,7 @@
 #include "sim/sim_clock.h"
 
+#include <algorithm>
+
 #include "debugger/dbg_state.h"
 #include "platform/clock.h"
 #include "platform/ide_settings.h"
@@ -49,34 +51,49 @@ inline void RaiseTimerRequest(uint32_t bit)
     g_SimClock.eventFlag = 1;
 }
 
-// One count of TC0 or TC1: the counter advances; reaching the reload value is a compare match, the wrap to 0 is an
-// overflow that requests the interrupt and reloads. Returns the compare-match bit (or 0).
-inline uint32_t CountReloadTimer(int timer, uint32_t counterReg, uint32_t reloadReg, uint32_t intBit, uint32_t match)
+// The three timers: counter, reload register, request bit and compare-match bit.
+struct TimerRegisters {
+    uint32_t counter, reload, request, match;
+};
+constexpr TimerRegisters k_Timers[kSimTimerCount] = {
+    {kRegT0c, 0, kIntT0, 0},
+    {kRegTc0c, kRegTc0r, kIntTc0, kSimCompareMatchTc0},
+    {kRegTc1c, kRegTc1r, kIntTc1, kSimCompareMatchTc1},
+};
+
+inline bool TimerRuns(const SimClockState& c, int timer)
 {
-    SimClockState& c = g_SimClock;
-    if ((++c.prescaler[timer] & c.prescalerMask[timer]) != 0)
-        return 0;
-    uint32_t& counter = Reg(counterReg);
+    return c.enable[timer] && (timer == kSimT0 || !c.externalClock[timer]);
+}
+
+// One count of a timer (its prescaler has just reached a multiple of its period): the counter advances; with
+// auto-reload, reaching the reload value is a compare match; the wrap to 0 requests the interrupt and reloads.
+// Returns the compare-match bit (or 0).
+inline uint32_t CountTimer(int timer)
+{
+    const TimerRegisters& r = k_Timers[timer];
+    const uint32_t autoReload = g_SimClock.autoReload[timer];
+    uint32_t& counter = Reg(r.counter);
     counter = (counter + 1) & 0xFF;
-    const uint32_t reload = Reg(reloadReg) & 0xFF;
     if (counter != 0)
-        return (counter == reload && c.autoReload[timer]) ? match : 0;
-    RaiseTimerRequest(intBit);
-    if (c.autoReload[timer])
-        counter = reload;
+        return (autoReload && counter == (Reg(r.reload) & 0xFF)) ? r.match : 0;
+    RaiseTimerRequest(r.request);
+    if (autoReload)
+        counter = Reg(r.reload) & 0xFF;
     return 0;
 }
 
 // The reverse of one count: a counter standing at its reload value had wrapped and reloaded unless the record says
 // it counted up to it (compare match).
-inline void UncountReloadTimer(int timer, uint32_t counterReg, uint32_t reloadReg, uint32_t match)
+inline void UncountTimer(int timer)
 {
+    const TimerRegisters& r = k_Timers[timer];
     SimClockState& c = g_SimClock;
     if ((c.prescaler[timer] & c.prescalerMask[timer]) == 0) {
-        uint32_t& counter = Reg(counterReg);
+        uint32_t& counter = Reg(r.counter);
         const uint32_t before = counter & 0xFF;
         counter = (before - 1) & 0xFF;
-        if (c.autoReload[timer] && before == (Reg(reloadReg) & 0xFF) && (g_SimUntickCompareMatch & match) == 0)
+        if (c.autoReload[timer] && before == (Reg(r.reload) & 0xFF) && (g_SimUntickCompareMatch & r.match) == 0)
             counter = 0xFF;
     }
     --c.prescaler[timer];
@@ -104,6 +121,274 @@ void RescaleAccumulators(uint32_t to, uint32_t from)
 inline bool WatchdogHasOwnClock(const SimOscillatorState& o)
 {
     return o.watchdogSource == 2 || (o.watchdogSource < 2 && o.watchdogSource != o.clockBase);
+}
+
+// Adds `add` to an accumulator and pays out whole units of `rate`: the number of units.
+inline uint64_t PayOut(uint32_t& accumulator, uint64_t add, uint32_t rate)
+{
+    const uint64_t t = accumulator + add;
+    if (t < rate) {
+        accumulator = static_cast<uint32_t>(t);
+        return 0;
+    }
+    if (t < uint64_t{2} * rate) {
+        accumulator = static_cast<uint32_t>(t - rate);
+        return 1;
+    }
+    accumulator = static_cast<uint32_t>(t % rate);
+    return t / rate;
+}
+
+// ---- the plan ----------------------------------------------------------------------------------------------------
+// The parts of the clock that have cycles with work, each with the cycles left to its next one.
+enum PlanPart : int { kPartT0, kPartTc0, kPartTc1, kPartTimeBase, kPartWatchdog, kPartConversion, kPartCount };
+constexpr uint32_t kNoEvent = 0x40000000;
+
+static_assert(kPartCount == kSimClockPartCount);
+
+inline uint64_t CeilDiv(uint64_t a, uint64_t b)
+{
+    return (a + b - 1) / b;
+}
+
+// Cycles until the time base passes 4095.
+uint32_t TimeBaseDistance(const SimOscillatorState& o, const SimClockState& c)
+{
+    if (c.timeBase > kTimeBaseMask)
+        return 1;
+    const uint32_t counts = kTimeBaseMask + 1 - c.timeBase;
+    if (o.watchdogSource == o.clockBase)
+        return counts;
+    if (o.otherRate == 0)
+        return kNoEvent;
+    const uint64_t needed = uint64_t{counts} * o.cycleRate;
+    if (needed <= o.otherAccumulator)
+        return 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(CeilDiv(needed - o.otherAccumulator, o.otherRate), kNoEvent));
+}
+
+// Cycles until the watchdog's prescaler reaches the next multiple of its period. With several counts in one cycle
+// that cycle may pass the multiple without ending on it; it then has nothing to do, and the plan goes on from there.
+uint32_t WatchdogDistance(const SimOscillatorState& o, const SimClockState& c)
+{
+    if (!c.watchdogEnable)
+        return kNoEvent;
+    const uint32_t period = o.watchdogPeriod;
+    const uint32_t steps = period - (c.watchdogPrescaler & (period - 1));
+    if (!WatchdogHasOwnClock(o))
+        return steps;
+    if (o.watchdogRate == 0)
+        return kNoEvent;
+    const uint64_t needed = uint64_t{steps} * o.cycleRate;
+    if (needed <= o.watchdogAccumulator)
+        return 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(CeilDiv(needed - o.watchdogAccumulator, o.watchdogRate), kNoEvent));
+}
+
+uint32_t TimerDistance(const SimClockState& c, int timer)
+{
+    if (!g_SimClockPlan.timerRuns[timer])
+        return kNoEvent;
+    const uint32_t mask = c.prescalerMask[timer];
+    return mask + 1 - (c.prescaler[timer] & mask);
+}
+
+uint32_t PartDistance(int part)
+{
+    const SimOscillatorState& o = g_SimOscillator;
+    const SimClockState& c = g_SimClock;
+    switch (part) {
+    case kPartT0:
+    case kPartTc0:
+    case kPartTc1:
+        return TimerDistance(c, part);
+    case kPartTimeBase:
+        return TimeBaseDistance(o, c);
+    case kPartWatchdog:
+        return WatchdogDistance(o, c);
+    default:
+        return c.conversionCountdown != 0 ? c.conversionCountdown : kNoEvent;
+    }
+}
+
+// The counters as they stand, to tell a later change from outside.
+void PublishTimers()
+{
+    SimClockPlan& p = g_SimClockPlan;
+    for (int t = 0; t < kSimTimerCount; ++t)
+        p.prescaler[t] = g_SimClock.prescaler[t];
+}
+
+void PublishSlow()
+{
+    SimClockPlan& p = g_SimClockPlan;
+    const SimClockState& c = g_SimClock;
+    p.timeBase = c.timeBase;
+    p.watchdogPrescaler = c.watchdogPrescaler;
+    p.conversionCountdown = c.conversionCountdown;
+}
+
+void Publish()
+{
+    PublishTimers();
+    PublishSlow();
+}
+
+// Arms the countdown for the nearest part.
+inline void Arm(uint32_t next)
+{
+    SimClockPlan& p = g_SimClockPlan;
+    p.planned = p.countdown = next == 0 ? 1 : next;
+}
+
+// Plans every part from the state as it stands.
+void Plan()
+{
+    SimClockPlan& p = g_SimClockPlan;
+    for (int t = 0; t < kSimTimerCount; ++t)
+        p.timerRuns[t] = TimerRuns(g_SimClock, t) ? 1 : 0;
+    uint32_t next = kNoEvent;
+    for (int part = 0; part < kPartCount; ++part) {
+        const uint32_t left = PartDistance(part);
+        p.left[part] = left;
+        next = std::min(next, left);
+    }
+    Arm(next);
+}
+
+// Counting cycles in, with the configuration of the plan (when the planned cycle is the last of them, its work is
+// left to the caller). A counter that was set from outside since the plan keeps the value it was set to.
+void AdvanceTimers(uint32_t k)
+{
+    const SimClockPlan& p = g_SimClockPlan;
+    SimClockState& c = g_SimClock;
+    for (int t = 0; t < kSimTimerCount; ++t)
+        if (p.timerRuns[t] && c.prescaler[t] == p.prescaler[t])
+            c.prescaler[t] += k;
+}
+
+void AdvanceSlow(uint32_t k)
+{
+    if (k == 0)
+        return;
+    const SimClockPlan& p = g_SimClockPlan;
+    SimOscillatorState& o = g_SimOscillator;
+    SimClockState& c = g_SimClock;
+    const uint32_t rate = o.cycleRate;
+
+    g_SimMilliseconds += static_cast<uint32_t>(PayOut(o.msAccumulator, uint64_t{1000} * k, rate));
+    const uint64_t otherTicks = PayOut(o.otherAccumulator, uint64_t{o.otherRate} * k, rate);
+    if (c.timeBase == p.timeBase)
+        c.timeBase += o.watchdogSource == o.clockBase ? k : static_cast<uint32_t>(otherTicks);
+
+    uint64_t watchdogSteps = k;
+    if (WatchdogHasOwnClock(o))
+        watchdogSteps = PayOut(o.watchdogAccumulator, uint64_t{o.watchdogRate} * k, rate);
+    if (c.watchdogPrescaler == p.watchdogPrescaler)
+        c.watchdogPrescaler += static_cast<uint32_t>(watchdogSteps);
+
+    if (c.conversionCountdown != 0 && c.conversionCountdown == p.conversionCountdown)
+        c.conversionCountdown -= std::min(k, c.conversionCountdown);
+}
+
+// The planned cycle: the cycles up to it counted in, then the work of each part whose cycle it is, in the order of
+// the cycle-by-cycle model (the timers, their compare record, the time base, the watchdog, the conversion), then
+// the next plan. Parts whose cycle it is not only come nearer. The slow counters are brought up to date only when
+// one of their parts has work here; until then their cycles wait in slowPending.
+void PlannedCycle()
+{
+    SimClockPlan& p = g_SimClockPlan;
+    SimOscillatorState& o = g_SimOscillator;
+    SimClockState& c = g_SimClock;
+    uint32_t* left = p.left;
+    const uint32_t k = p.planned;
+    uint32_t next = kNoEvent;
+
+    AdvanceTimers(k);
+    uint32_t match = 0;
+    for (int t = 0; t < kSimTimerCount; ++t) {
+        uint32_t l = left[t];
+        if (l == k) {
+            match |= CountTimer(t);
+            l = c.prescalerMask[t] + 1;
+        } else if (l != kNoEvent) {
+            l -= k;
+        }
+        left[t] = l;
+        next = std::min(next, l);
+    }
+    PublishTimers();
+    if (match != 0) {
+        if (void (*append)(uint32_t, uint32_t, uint32_t) = g_SimExecHooks.traceAppendSpecial)
+            append(match, 0, kSimTraceKindCompare);
+    }
+
+    const bool timeBaseDue = left[kPartTimeBase] == k;
+    const bool watchdogDue = left[kPartWatchdog] == k;
+    const bool conversionDue = left[kPartConversion] == k;
+    if (!timeBaseDue && !watchdogDue && !conversionDue) {
+        p.slowPending += k;
+        for (int part = kPartTimeBase; part < kPartCount; ++part) {
+            uint32_t l = left[part];
+            if (l != kNoEvent)
+                l -= k;
+            left[part] = l;
+            next = std::min(next, l);
+        }
+        Arm(next);
+        return;
+    }
+
+    AdvanceSlow(p.slowPending + k);
+    p.slowPending = 0;
+
+    uint32_t l = left[kPartTimeBase];
+    if (timeBaseDue) {
+        if (c.timeBase > kTimeBaseMask) {
+            c.timeBase &= kTimeBaseMask;
+            if ((Reg(kRegInten) & SimWriteMaskOf(kRegInten) & kIntTimeBase) != 0) {
+                Reg(kRegIntrq) |= kIntTimeBase;
+                c.eventFlag = 1;
+            }
+        }
+        l = TimeBaseDistance(o, c);
+    } else if (l != kNoEvent) {
+        l -= k;
+    }
+    left[kPartTimeBase] = l;
+    next = std::min(next, l);
+
+    l = left[kPartWatchdog];
+    if (watchdogDue) {
+        // Planned as the first cycle that reaches the multiple, so it had a count; it may have passed it.
+        if (c.watchdogEnable && ((o.watchdogPeriod - 1) & c.watchdogPrescaler) == 0) {
+            if (c.watchdogOverflows <= kSimWatchdogOverflowLimit)
+                ++c.watchdogOverflows;
+            if (c.watchdogOverflows > kSimWatchdogOverflowLimit) {
+                SimRaiseError(kSimErrWatchdog);
+                c.eventFlag = 1;
+            }
+        }
+        l = WatchdogDistance(o, c);
+    } else if (l != kNoEvent) {
+        l -= k;
+    }
+    left[kPartWatchdog] = l;
+    next = std::min(next, l);
+
+    l = left[kPartConversion];
+    if (conversionDue) {
+        if (c.conversionCountdown == 0)
+            Reg(kRegAdm) = (Reg(kRegAdm) & ~0x40u) | 0x20u;
+        l = PartDistance(kPartConversion);
+    } else if (l != kNoEvent) {
+        l -= k;
+    }
+    left[kPartConversion] = l;
+    next = std::min(next, l);
+
+    PublishSlow();
+    Arm(next);
 }
 
 // The watchdog period of the wide core (and of any chip without register masks) by OSCM & 0xB0.
@@ -139,84 +424,49 @@ void SetRunState(int state)
     AppSetRunState(state);
 }
 
+// Brings the counters up to the cycles counted so far and plans again from there.
+void CatchUp()
+{
+    SimClockPlan& p = g_SimClockPlan;
+    const uint32_t counted = p.planned - p.countdown;
+    AdvanceTimers(counted);
+    AdvanceSlow(p.slowPending + counted);
+    p.slowPending = 0;
+    Publish();
+    // Counted in: until the caller plans again, every cycle is a planned one.
+    p.planned = p.countdown = 1;
+    for (uint32_t& left : p.left)
+        left = 1;
+}
+
 }  // namespace
+
+SimClockPlan g_SimClockPlan;
 
 // ---- one cycle -------------------------------------------------------------------------------------------------
 
 void SimClockTick()
 {
-    SimOscillatorState& o = g_SimOscillator;
-    SimClockState& c = g_SimClock;
-    const uint32_t rate = o.cycleRate;
-
     ++g_SimCpu.cycleCount;
+    if (--g_SimClockPlan.countdown == 0)
+        PlannedCycle();
+}
 
-    o.msAccumulator += 1000;
-    if (o.msAccumulator >= rate) {
-        const uint32_t n = o.msAccumulator / rate;
-        o.msAccumulator -= n * rate;
-        g_SimMilliseconds += n;
-    }
+void SimClockSync()
+{
+    CatchUp();
+    Plan();
+}
 
-    uint32_t otherTicks = 0;
-    o.otherAccumulator += o.otherRate;
-    if (o.otherAccumulator >= rate) {
-        otherTicks = o.otherAccumulator / rate;
-        o.otherAccumulator -= otherTicks * rate;
-    }
-
-    c.timeBase += o.watchdogSource == o.clockBase ? 1 : otherTicks;
-
-    uint32_t watchdogSteps = 1;
-    if (WatchdogHasOwnClock(o)) {
-        o.watchdogAccumulator += o.watchdogRate;
-        watchdogSteps = 0;
-        if (o.watchdogAccumulator >= rate) {
-            watchdogSteps = o.watchdogAccumulator / rate;
-            o.watchdogAccumulator -= watchdogSteps * rate;
-        }
-    }
-    c.watchdogPrescaler += watchdogSteps;
-
-    if (c.enable[kSimT0] && (++c.prescaler[kSimT0] & c.prescalerMask[kSimT0]) == 0) {
-        uint32_t& t0c = Reg(kRegT0c);
-        t0c = (t0c + 1) & 0xFF;
-        if (t0c == 0)
-            RaiseTimerRequest(kIntT0);
-    }
-    uint32_t match = 0;
-    if (c.enable[kSimTc0] && !c.externalClock[kSimTc0])
-        match |= CountReloadTimer(kSimTc0, kRegTc0c, kRegTc0r, kIntTc0, kSimCompareMatchTc0);
-    if (c.enable[kSimTc1] && !c.externalClock[kSimTc1])
-        match |= CountReloadTimer(kSimTc1, kRegTc1c, kRegTc1r, kIntTc1, kSimCompareMatchTc1);
-    if (match != 0) {
-        if (void (*append)(uint32_t, uint32_t, uint32_t) = g_SimExecHooks.traceAppendSpecial)
-            append(match, 0, kSimTraceKindCompare);
-    }
-
-    if (c.timeBase > kTimeBaseMask) {
-        c.timeBase &= kTimeBaseMask;
-        if ((Reg(kRegInten) & SimWriteMaskOf(kRegInten) & kIntTimeBase) != 0) {
-            Reg(kRegIntrq) |= kIntTimeBase;
-            c.eventFlag = 1;
-        }
-    }
-
-    if (c.watchdogEnable && watchdogSteps != 0 && ((o.watchdogPeriod - 1) & c.watchdogPrescaler) == 0) {
-        if (c.watchdogOverflows <= kSimWatchdogOverflowLimit)
-            ++c.watchdogOverflows;
-        if (c.watchdogOverflows > kSimWatchdogOverflowLimit) {
-            SimRaiseError(kSimErrWatchdog);
-            c.eventFlag = 1;
-        }
-    }
-
-    if (c.conversionCountdown != 0 && --c.conversionCountdown == 0)
-        Reg(kRegAdm) = (Reg(kRegAdm) & ~0x40u) | 0x20u;
+void SimClockConfigChanged()
+{
+    CatchUp();
+    Plan();
 }
 
 void SimClockUntick()
 {
+    CatchUp();
     SimOscillatorState& o = g_SimOscillator;
     SimClockState& c = g_SimClock;
     const uint32_t rate = o.cycleRate;
@@ -244,16 +494,20 @@ void SimClockUntick()
         --c.prescaler[kSimT0];
     }
     if (c.enable[kSimTc0] && !c.externalClock[kSimTc0])
-        UncountReloadTimer(kSimTc0, kRegTc0c, kRegTc0r, kSimCompareMatchTc0);
+        UncountTimer(kSimTc0);
     if (c.enable[kSimTc1] && !c.externalClock[kSimTc1])
-        UncountReloadTimer(kSimTc1, kRegTc1c, kRegTc1r, kSimCompareMatchTc1);
+        UncountTimer(kSimTc1);
 
     --g_SimCpu.cycleCount;
+    Publish();
+    Plan();
 }
 
 // ---- clock scaling ---------------------------------------------------------------------------------------------
 
-void SimRescaleTimersToHighClock()
+namespace {
+
+void RescaleToHigh()
 {
     SimOscillatorState& o = g_SimOscillator;
     const uint32_t high = Rate(g_CfgHighClock);
@@ -263,7 +517,7 @@ void SimRescaleTimersToHighClock()
     RescaleAccumulators(high, low);
 }
 
-void SimRescaleTimersToLowClock()
+void RescaleToLow()
 {
     SimOscillatorState& o = g_SimOscillator;
     const uint32_t high = Rate(g_CfgHighClock);
@@ -273,18 +527,7 @@ void SimRescaleTimersToLowClock()
     RescaleAccumulators(low, high);
 }
 
-void SimResetClockScaling()
-{
-    SimOscillatorState& o = g_SimOscillator;
-    o.clockBase = 0;
-    o.cycleRate = Rate(g_CfgHighClock);
-    g_SimMilliseconds = 0;
-    o.msAccumulator = o.msRemainder = 0;
-    o.otherAccumulator = o.otherRemainder = 0;
-    o.watchdogAccumulator = o.watchdogRemainder = 0;
-}
-
-void SimUpdateClockSelect()
+void SelectClocks()
 {
     SimOscillatorState& o = g_SimOscillator;
     SimClockState& c = g_SimClock;
@@ -295,6 +538,42 @@ void SimUpdateClockSelect()
         o.otherRate = c.lowOscillatorOn ? Rate(g_CfgLowClock) : 0;
     else
         o.otherRate = c.highOscillatorOn ? Rate(g_CfgHighClock) : 0;
+}
+
+}  // namespace
+
+void SimRescaleTimersToHighClock()
+{
+    CatchUp();
+    RescaleToHigh();
+    Plan();
+}
+
+void SimRescaleTimersToLowClock()
+{
+    CatchUp();
+    RescaleToLow();
+    Plan();
+}
+
+void SimResetClockScaling()
+{
+    CatchUp();
+    SimOscillatorState& o = g_SimOscillator;
+    o.clockBase = 0;
+    o.cycleRate = Rate(g_CfgHighClock);
+    g_SimMilliseconds = 0;
+    o.msAccumulator = o.msRemainder = 0;
+    o.otherAccumulator = o.otherRemainder = 0;
+    o.watchdogAccumulator = o.watchdogRemainder = 0;
+    Plan();
+}
+
+void SimUpdateClockSelect()
+{
+    CatchUp();
+    SelectClocks();
+    Plan();
 }
 
 // ---- OSCM ------------------------------------------------------------------------------------------------------
@@ -317,33 +596,51 @@ void SimOscmPostWrite()
     }
     cell = newValue;
 
+    // The clock configuration that the value selects.
+    SimOscillatorState next = o;
     if (g_SimWideCore || !g_SimRegisterMasksLoaded) {
         if (newValue & kOscmWatchdogSlow) {
-            o.watchdogSource = 1;
-            o.watchdogRate = Rate(g_CfgLowClock);
+            next.watchdogSource = 1;
+            next.watchdogRate = Rate(g_CfgLowClock);
         } else {
-            o.watchdogSource = 0;
-            o.watchdogRate = Rate(g_CfgHighClock);
+            next.watchdogSource = 0;
+            next.watchdogRate = Rate(g_CfgHighClock);
         }
-        o.watchdogPeriod = WideWatchdogPeriod(newValue);
+        next.watchdogPeriod = WideWatchdogPeriod(newValue);
     } else if (newValue & kOscmWatchdogSlow) {
-        o.watchdogSource = 2;
-        o.watchdogRate = kSimSlowClockRate;
-        o.watchdogPeriod = 1;
+        next.watchdogSource = 2;
+        next.watchdogRate = kSimSlowClockRate;
+        next.watchdogPeriod = 1;
     } else {
-        o.watchdogSource = 3;
-        o.watchdogPeriod = (writeMask & newValue & kOscmWatchdogShort) ? 0x100 : 0x4000;
+        next.watchdogSource = 3;
+        next.watchdogPeriod = (writeMask & newValue & kOscmWatchdogShort) ? 0x100 : 0x4000;
     }
+    const bool toHigh = o.clockBase == 1 && (newValue & kOscmLowBase) == 0;
+    const bool toLow = o.clockBase == 0 && (newValue & writeMask & kOscmLowBase) != 0;
+    const uint32_t highOn = (newValue & kOscmHighStop) == 0 ? 1 : 0;
+    const uint32_t lowOn = (g_SimRegisterMasksLoaded || (newValue & kOscmLowStop) == 0) ? 1 : 0;
+    const uint32_t watchdogEnable = g_SimWideCore ? ((newValue & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
+    const uint32_t otherRate = o.clockBase == 0 ? (lowOn ? Rate(g_CfgLowClock) : 0) : (highOn ? Rate(g_CfgHighClock) : 0);
 
-    if (o.clockBase == 1 && (newValue & kOscmLowBase) == 0)
-        SimRescaleTimersToHighClock();
-    else if (o.clockBase == 0 && (newValue & writeMask & kOscmLowBase) != 0)
-        SimRescaleTimersToLowClock();
-
-    SimUpdateClockSelect();
-
-    if (g_SimWideCore)
-        c.watchdogEnable = (newValue & kOscmWatchdogSelect) == 0 ? 1 : 0;
+    // Most writes (a watchdog clear, above all) select what is selected already: the plan stands. Otherwise the
+    // counters are brought up to date under the old configuration before it changes.
+    const bool changes = toHigh || toLow || highOn != c.highOscillatorOn || lowOn != c.lowOscillatorOn ||
+                         otherRate != o.otherRate || watchdogEnable != c.watchdogEnable ||
+                         next.watchdogSource != o.watchdogSource ||
+                         next.watchdogRate != o.watchdogRate || next.watchdogPeriod != o.watchdogPeriod;
+    if (changes) {
+        CatchUp();
+        o.watchdogSource = next.watchdogSource;
+        o.watchdogRate = next.watchdogRate;
+        o.watchdogPeriod = next.watchdogPeriod;
+        if (toHigh)
+            RescaleToHigh();
+        else if (toLow)
+            RescaleToLow();
+        SelectClocks();
+        c.watchdogEnable = watchdogEnable;
+        Plan();
+    }
 
     if (g_SimRegisterMasksLoaded) {
         // Bits the chip does not let a program write keep their old value; bits it cannot read read 1.

@@ -7,8 +7,19 @@
 // cycle rate: each cycle adds the other quantity's rate and pays out whole units. A change of the instruction
 // clock rescales the accumulators (with a remainder, so that no fraction is lost) instead of resetting them.
 //
-// Hot path: with no timer enabled, no conversion counting and the watchdog's step not due, a cycle is a handful of
-// additions and compares; the payouts divide only when something is owed. Nothing allocates, locks or calls out.
+// Hot path: most cycles change nothing that anyone can see: a timer counts only once per prescaler period, the
+// time base and the watchdog act only when they pass their marks, a conversion ends only once. The clock therefore
+// plans ahead: after each cycle that had work it computes how many cycles pass before the next one that has (a
+// timer's count, a conversion's end, the time base passing 4095, the watchdog's overflow count), and every cycle
+// before it only counts down. The counters that such quiet cycles advance (the millisecond counter and the
+// accumulators, the prescalers, the time base, the watchdog's prescaler, the conversion countdown) are brought up
+// to date in one step when the planned cycle comes, or whenever anything reads or changes the clock's state:
+// SimClockSync. A cycle's visible effects (register cells, requests, errors, trace records) come at exactly the
+// cycle at which a cycle-by-cycle model would make them.
+//
+// Whatever changes the configuration that the plan rests on (the timers' mode registers, a conversion's start,
+// the chip reset, a direct change of g_SimClock) calls SimClockSync afterwards; the clock's own entry points
+// (OSCM, the clock selection, the rescaling, the untick) do so themselves. Nothing allocates, locks or calls out.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +59,32 @@ constexpr uint32_t kSimCompareMatchTc0 = 2;
 // The kind of the trace's special record of a compare match.
 constexpr uint32_t kSimTraceKindCompare = 4;
 
+// The plan: the cycles left before the next cycle with work, the cycles left to each part's next one (the three
+// timers, the time base, the watchdog, the conversion), and what the counters and the configuration were when it
+// was made (a counter found changed since was set from outside and keeps that value). The millisecond counter,
+// the accumulators, the time base, the watchdog's prescaler and the conversion countdown are brought up to date
+// only when one of their parts has work or the clock is synchronised; the prescalers at every planned cycle.
+constexpr int kSimClockPartCount = 6;
+struct SimClockPlan {
+    uint32_t countdown = 1;      // cycles to go, the planned cycle included (never 0)
+    uint32_t planned = 1;        // the countdown as planned: planned - countdown cycles are not yet counted in
+    uint32_t slowPending = 0;    // cycles of earlier planned cycles not yet counted into the slow counters
+    uint32_t left[kSimClockPartCount] = {};  // per part: cycles from the last planned cycle to its next work
+    uint32_t timerRuns[3] = {};  // per timer: enabled and on the internal clock when planned
+    uint32_t prescaler[3] = {};  // the counters as last brought up to date
+    uint32_t timeBase = 0;
+    uint32_t watchdogPrescaler = 0;
+    uint32_t conversionCountdown = 0;
+};
+extern SimClockPlan g_SimClockPlan;
+
 // One machine cycle.
 void SimClockTick();
+// Brings every counter up to date and plans again. Runs, the debugger and tests call it before they read the
+// counters of g_SimClock, g_SimOscillator or g_SimMilliseconds, and after they change g_SimClock.
+void SimClockSync();
+// The configuration of the timers or of the A/D conversion changed (their mode registers' post-writes).
+void SimClockConfigChanged();
 // One machine cycle back: the cycle counter, the millisecond and other-clock accumulators, the time base, the
 // watchdog prescaler and the timers. Interrupt requests, the watchdog's overflow count and the conversion countdown
 // are not taken back (the trace restores INTRQ).

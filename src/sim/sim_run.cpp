@@ -46,6 +46,7 @@ struct StepCheckpoint {
     SimCpuState cpu;
     SimClockState clock;
     SimOscillatorState oscillator;
+    SimClockPlan plan;
     uint32_t milliseconds = 0;
     SimSpecialState special;
     uint32_t shadow[8] = {};
@@ -71,6 +72,7 @@ void SaveCheckpoint()
     k.cpu = g_SimCpu;
     k.clock = g_SimClock;
     k.oscillator = g_SimOscillator;
+    k.plan = g_SimClockPlan;
     k.milliseconds = g_SimMilliseconds;
     k.special = g_SimSpecial;
     std::memcpy(k.shadow, g_SimShadowBank, sizeof k.shadow);
@@ -88,6 +90,7 @@ void RestoreCheckpoint()
     g_SimCpu = k.cpu;
     g_SimClock = k.clock;
     g_SimOscillator = k.oscillator;
+    g_SimClockPlan = k.plan;
     g_SimMilliseconds = k.milliseconds;
     g_SimSpecial = k.special;
     std::memcpy(g_SimShadowBank, k.shadow, sizeof k.shadow);
@@ -200,6 +203,7 @@ void SimRunBegin()
     rc.breakpointResult = 0;
     rc.stopReason = 0;
     g_checkpoint.valid = false;
+    SimClockSync();
 
     const int state = g_RunState.load();
     if (state == kRunHaltStopped)
@@ -240,6 +244,8 @@ void SimRunEnd()
         }
     }
     g_checkpoint.valid = false;
+    // The debugger reads the counters once the run has ended.
+    SimClockSync();
 
     DbgMirrorPcToRam();
 

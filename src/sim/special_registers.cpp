@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "debugger/dbg_state.h"
+#include "sim/sim_clock.h"
 
 SimSpecialState g_SimSpecial;
 uint8_t g_SimPinStates[kSimPinCount];
@@ -248,6 +249,7 @@ void SetTimerMode(int timer, uint32_t reg)
         clock.externalClock[timer] = (mode & w & 0x08) ? 1 : 0;
         clock.autoReload[timer] = (mode & w & 0x04) ? 1 : 0;
     }
+    SimClockConfigChanged();
 }
 
 void PostT0m(uint32_t reg)
@@ -280,6 +282,7 @@ void PostAdm(uint32_t reg)
         g_SimClock.conversionCountdown = (Reg(kRegAdr) & 0x20) ? 17 : 13;
     else
         g_SimClock.conversionCountdown = 0;
+    SimClockConfigChanged();
 }
 
 void PostDam(uint32_t reg)

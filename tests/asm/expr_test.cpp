@@ -499,7 +499,7 @@ TEST_F(ExprTest, AnAttributeGivesThePendingSymbolItsKindAndConvertsTheValue)
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(ReferenceKinds(Linked("LATER")), std::vector<int>{kAttributeKind});
 
-    e = Operand("ATTR 5\n", 108);
+    e = Operand("ATTR 5\n", 19);  // an operand kind that allows attributes and has no range of its own
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 0x1005u);
 

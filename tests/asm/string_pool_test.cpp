@@ -511,7 +511,7 @@ TEST_F(StringPoolTest, RegisterDefinitionBecomesADataLabelWhenATaggedWordUsesIt)
     for (const Case c : {Case{0xFFFF, 0x85, kSymEqu}, Case{0x0001, 0x85, kSymDataLabel},
                          Case{0x0001, 0x5000, kSymEqu}}) {
         AsmResetSymbolTable();
-        k_FixupKinds.apply[110] = nullptr;  // only the tracking matters here, not the field it patches
+        k_FixupKinds.apply[110] = [](FixupRecord&) {};  // only the tracking matters here, not the field it patches
         const uint16_t saved = g_WordTags[0x300];
         g_WordTags[0x300] = c.tag;
         SymbolRecord* s = AsmDefineSymbol("port");

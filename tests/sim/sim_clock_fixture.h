@@ -32,6 +32,7 @@ protected:
     {
         g_SimExecHooks = savedExecHooks_;
         g_SimOscillator = SimOscillatorState{};
+        g_SimClockPlan = SimClockPlan{};
         g_SimMilliseconds = 0;
         g_SimUntickCompareMatch = 0;
         g_CfgHighClock = savedHigh_;
@@ -46,6 +47,7 @@ protected:
     {
         g_SimOscillator = SimOscillatorState{};
         g_SimClock = SimClockState{};
+        g_SimClockPlan = SimClockPlan{};
         SimResetClockScaling();
         SimResetRegisters();
         g_SimCpu.cycleCount = 0;
@@ -53,10 +55,12 @@ protected:
         g_SimRunControl = SimRunControl{};
     }
 
+    // n cycles, then the counters brought up to date for the test to read.
     static void Ticks(uint32_t n)
     {
         for (uint32_t i = 0; i < n; ++i)
             SimClockTick();
+        SimClockSync();
     }
 
     static uint32_t Cycles() { return g_SimCpu.cycleCount; }

@@ -26,6 +26,7 @@ TEST_P(SimMillisecondTest, CountsWholeMillisecondsOfSimulatedTime)
     Reset();
     for (uint32_t n = 1; n <= GetParam().cycles; ++n) {
         SimClockTick();
+        SimClockSync();
         const uint64_t expected = uint64_t{n} * 1000 / GetParam().rate;
         ASSERT_EQ(g_SimMilliseconds, expected) << "after cycle " << n;
     }
@@ -374,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Periods, SimInstructionWatchdogTest,
 TEST_F(SimClockFixture, DisabledWatchdogNeverFires)
 {
     g_SimClock.watchdogEnable = 0;
+    SimClockSync();
     Ticks(16 * 0x20000 + 10);
     EXPECT_EQ(g_StopRequest.load(), 0);
 }
@@ -413,6 +415,7 @@ protected:
         Masks(kRegOscm, 0xFF, 0xFF);
         Reset();
         g_SimClock.watchdogEnable = 0;
+        SimClockSync();
         g_SimRam[kRegP0] = 0xFF;  // no pin asks to wake the CPU
     }
 };
@@ -452,6 +455,7 @@ TEST_F(SimClockSelectTest, TimeBaseCountsTheOtherClockOnTheLowBase)
 {
     Write(kRegOscm, 0x04);
     g_SimClock.timeBase = 0;
+    SimClockSync();
     Ticks(8192);
     EXPECT_EQ(g_SimClock.timeBase, 1000000u % 4096u);
 }
@@ -561,6 +565,7 @@ struct ClockSnapshot {
 
     static ClockSnapshot Take()
     {
+        SimClockSync();
         const SimOscillatorState& o = g_SimOscillator;
         const SimClockState& c = g_SimClock;
         return {g_SimCpu.cycleCount, g_SimMilliseconds, o.msAccumulator, o.otherAccumulator, c.timeBase,
@@ -576,6 +581,7 @@ TEST_F(SimClockFixture, UntickRetracesEveryTick)
 {
     DeclareTimers();
     g_SimClock.watchdogEnable = 0;
+    SimClockSync();
     g_SimRam[kRegTc0r] = 0xF0;
     g_SimRam[kRegTc1r] = 0xFC;
     Masks(kRegTc1r, 0xFF, 0xFF);
@@ -605,6 +611,187 @@ TEST_F(SimClockFixture, UntickRetracesEveryTick)
         g_SimUntickCompareMatch = 0;
         ASSERT_TRUE(ClockSnapshot::Take() == before[i]) << "cycle " << i;
     }
+}
+
+// ---- the plan against a cycle-by-cycle model ---------------------------------------------------------------------
+
+// The clock's algorithm cycle by cycle, as simple as it can be written, on its own copy of the state. The clock
+// under test plans ahead and counts quiet cycles in one step; both must agree on every register cell, request and
+// error at every cycle, and on every counter whenever the clock is brought up to date.
+struct ReferenceClock {
+    // configuration
+    uint32_t rate, otherRate, source, base, watchdogRate, period, watchdogEnable;
+    uint32_t enable[3], external[3], mask[3], reload[3];
+    uint32_t inten, intenWrite, masksLoaded;
+    // counters
+    uint32_t ms, msAcc, otherAcc, timeBase, watchdogAcc, watchdogPrescaler, overflows, prescaler[3], conversion;
+    // cells
+    uint32_t counter[3], intrq, adm;
+    bool fired = false;
+
+    static ReferenceClock FromLive()
+    {
+        SimClockSync();
+        const SimOscillatorState& o = g_SimOscillator;
+        const SimClockState& c = g_SimClock;
+        ReferenceClock r{};
+        r.rate = o.cycleRate, r.otherRate = o.otherRate, r.source = o.watchdogSource, r.base = o.clockBase;
+        r.watchdogRate = o.watchdogRate, r.period = o.watchdogPeriod, r.watchdogEnable = c.watchdogEnable;
+        for (int t = 0; t < 3; ++t) {
+            r.enable[t] = c.enable[t], r.external[t] = t == 0 ? 0 : c.externalClock[t];
+            r.mask[t] = c.prescalerMask[t], r.prescaler[t] = c.prescaler[t];
+        }
+        r.reload[1] = g_SimRam[kRegTc0r] & 0xFF, r.reload[2] = g_SimRam[kRegTc1r] & 0xFF;
+        r.inten = g_SimRam[kRegInten] & 0xFF, r.intenWrite = RegisterWriteMask[kRegInten - 0x80];
+        r.masksLoaded = g_SimRegisterMasksLoaded;
+        r.ms = g_SimMilliseconds, r.msAcc = o.msAccumulator, r.otherAcc = o.otherAccumulator;
+        r.timeBase = c.timeBase, r.watchdogAcc = o.watchdogAccumulator, r.watchdogPrescaler = c.watchdogPrescaler;
+        r.overflows = c.watchdogOverflows, r.conversion = c.conversionCountdown;
+        r.counter[0] = g_SimRam[kRegT0c] & 0xFF, r.counter[1] = g_SimRam[kRegTc0c] & 0xFF;
+        r.counter[2] = g_SimRam[kRegTc1c] & 0xFF;
+        r.intrq = g_SimRam[kRegIntrq] & 0xFF, r.adm = g_SimRam[0xB1] & 0xFF;
+        return r;
+    }
+
+    void Tick()
+    {
+        msAcc += 1000;
+        while (msAcc >= rate)
+            msAcc -= rate, ++ms;
+        otherAcc += otherRate;
+        uint32_t n = 0;
+        while (otherAcc >= rate)
+            otherAcc -= rate, ++n;
+        timeBase += source == base ? 1 : n;
+        bool step = true;
+        if (source == 2 || (source < 2 && source != base)) {
+            watchdogAcc += watchdogRate;
+            step = false;
+            while (watchdogAcc >= rate)
+                watchdogAcc -= rate, ++watchdogPrescaler, step = true;
+        } else {
+            ++watchdogPrescaler;
+        }
+        static const uint32_t kIntBit[3] = {0x10, 0x20, 0x40};
+        for (int t = 0; t < 3; ++t) {
+            if (!enable[t] || external[t])
+                continue;
+            if ((++prescaler[t] & mask[t]) != 0)
+                continue;
+            counter[t] = (counter[t] + 1) & 0xFF;
+            if (counter[t] == 0) {
+                if (masksLoaded || (inten & kIntBit[t]))
+                    intrq |= kIntBit[t];
+                if (t > 0 && (t == 1 ? (mode1Reload) : (mode2Reload)))
+                    counter[t] = reload[t];
+            }
+        }
+        if (timeBase > 4095) {
+            timeBase &= 0xFFF;
+            if (inten & intenWrite & 0x80)
+                intrq |= 0x80;
+        }
+        if (watchdogEnable && step && ((period - 1) & watchdogPrescaler) == 0 && ++overflows > 15)
+            fired = true;
+        if (conversion != 0 && --conversion == 0)
+            adm = (adm & ~0x40u) | 0x20u;
+    }
+    uint32_t mode1Reload = 0, mode2Reload = 0;
+};
+
+struct PlanCase {
+    const char* name;
+    int wide;
+    int masksLoaded;
+    unsigned high, low;
+    uint32_t oscm, t0m, tc0m, tc1m, tc0r, tc1r, inten, adm;
+    uint32_t cycles;
+};
+
+class SimClockPlanTest : public SimClockFixture, public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(SimClockPlanTest, QuietCyclesCountedInOneStepMatchTheCycleByCycleModel)
+{
+    const PlanCase& c = GetParam();
+    g_SimWideCore = c.wide;
+    g_CfgHighClock = c.high;
+    g_CfgLowClock = c.low;
+    g_SimRegisterMasksLoaded = c.masksLoaded;
+    Masks(kRegOscm, 0xFF, 0xFF);
+    Masks(kRegTc1r, 0xFF, 0xFF);
+    DeclareTimers();
+    g_SimRam[kRegP0] = 0xFF;
+    g_SimRam[kRegTc0r] = c.tc0r;
+    g_SimRam[kRegTc1r] = c.tc1r;
+    g_SimRam[kRegInten] = c.inten;
+    Write(kRegOscm, c.oscm);
+    Write(kRegT0m, c.t0m);
+    Write(kRegTc0m, c.tc0m);
+    Write(kRegTc1m, c.tc1m);
+    Write(0xB1, c.adm);
+
+    ReferenceClock ref = ReferenceClock::FromLive();
+    ref.mode1Reload = g_SimClock.autoReload[kSimTc0];
+    ref.mode2Reload = g_SimClock.autoReload[kSimTc1];
+    for (uint32_t n = 1; n <= c.cycles; ++n) {
+        SimClockTick();
+        ref.Tick();
+        ASSERT_EQ(Reg(kRegT0c), ref.counter[0]) << "cycle " << n;
+        ASSERT_EQ(Reg(kRegTc0c), ref.counter[1]) << "cycle " << n;
+        ASSERT_EQ(Reg(kRegTc1c), ref.counter[2]) << "cycle " << n;
+        ASSERT_EQ(Reg(kRegIntrq), ref.intrq) << "cycle " << n;
+        ASSERT_EQ(Reg(0xB1), ref.adm) << "cycle " << n;
+        ASSERT_EQ(g_SimRunControl.errorStop != 0, ref.fired) << "cycle " << n;
+        if (n % 997 == 0 || n == c.cycles) {
+            SimClockSync();
+            ASSERT_EQ(g_SimMilliseconds, ref.ms) << "cycle " << n;
+            ASSERT_EQ(g_SimOscillator.msAccumulator, ref.msAcc) << "cycle " << n;
+            ASSERT_EQ(g_SimOscillator.otherAccumulator, ref.otherAcc) << "cycle " << n;
+            ASSERT_EQ(g_SimOscillator.watchdogAccumulator, ref.watchdogAcc) << "cycle " << n;
+            ASSERT_EQ(g_SimClock.timeBase, ref.timeBase) << "cycle " << n;
+            ASSERT_EQ(g_SimClock.watchdogPrescaler, ref.watchdogPrescaler) << "cycle " << n;
+            ASSERT_EQ(g_SimClock.watchdogOverflows, std::min(ref.overflows, 16u)) << "cycle " << n;
+            ASSERT_EQ(g_SimClock.conversionCountdown, ref.conversion) << "cycle " << n;
+            for (int t = 0; t < 3; ++t)
+                ASSERT_EQ(g_SimClock.prescaler[t], ref.prescaler[t]) << "timer " << t << " cycle " << n;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, SimClockPlanTest,
+    ::testing::Values(
+        // Nothing but the clock: the time base passes 4095 every 4,096 cycles, the watchdog counts cycles.
+        PlanCase{"Idle", 0, 0, 895000, 8192, 0x00, 0x00, 0x00, 0x00, 0, 0, 0x80, 0x00, 60000},
+        // Every timer at a different rate, reloads with compare matches, a conversion, requests by enable.
+        PlanCase{"TimersRunning", 0, 0, 1000000, 8192, 0x00, 0xB0, 0xF4, 0x84, 0xF0, 0xFA, 0xF0, 0xC0, 60000},
+        // The chip's masks: the watchdog on its slow clock fires; requests without enables.
+        PlanCase{"SlowWatchdog", 0, 1, 3200, 8192, 0x80, 0x90, 0xE4, 0x00, 0x10, 0, 0x00, 0x00, 3000},
+        // The low clock as the instruction clock: the time base counts the high clock's ticks.
+        PlanCase{"LowClockBase", 0, 1, 1000000, 8192, 0x04, 0xF0, 0x00, 0xA4, 0, 0xC0, 0x80, 0x00, 60000},
+        // The external clock stops TC0; the watchdog counts the low clock (a chip without masks).
+        PlanCase{"LowWatchdogClock", 0, 0, 2000000, 32768, 0xB0, 0x00, 0xCC, 0x80, 0x80, 0, 0x00, 0x00, 300000},
+        // The wide core on the low clock with the watchdog on the high clock: about 122 counts per cycle, tested
+        // only at each cycle's end, and a short period that the counts sometimes pass without ending on it.
+        PlanCase{"ManyWatchdogCountsPerCycle", 1, 1, 1000000, 8192, 0x34, 0xA0, 0x00, 0x00, 0, 0, 0x00, 0x00,
+                 200000}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+// A mode register written between planned cycles takes effect at the next cycle.
+TEST_F(SimClockFixture, ModeWriteBetweenPlannedCyclesTakesEffectAtOnce)
+{
+    DeclareTimers();
+    Write(kRegT0m, 0x80);  // rate 0: a count every 256 cycles
+    for (int i = 0; i < 10; ++i)
+        SimClockTick();
+    Write(kRegT0m, 0xF0);  // rate 7: the prescaler (10) is even, so the next count is two cycles away
+    SimClockTick();
+    EXPECT_EQ(Reg(kRegT0c), 0u);
+    SimClockTick();
+    EXPECT_EQ(Reg(kRegT0c), 1u);
+    SimClockTick();
+    SimClockTick();
+    EXPECT_EQ(Reg(kRegT0c), 2u);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ protected:
         g_SimRunHooks = SimRunHooks{};
         g_DbgCountTriggerHook = nullptr;
         g_SimOscillator = SimOscillatorState{};
+        g_SimClockPlan = SimClockPlan{};
         g_SimMilliseconds = 0;
         g_CfgHighClock = savedHigh_;
         g_CfgLowClock = savedLow_;

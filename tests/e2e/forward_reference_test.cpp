@@ -1,0 +1,88 @@
+// `k7asm /a` on QL3P7077 sources that use labels before they are defined: the words are emitted with the
+// operand's constant part and patched when the label arrives, and a label whose value does not fit the field
+// fails the build at the line that used it.
+//
+// The expected words follow the native word layouts: JMP and CALL are the opcode with the 14-bit target in bits
+// 0-13 (JMP 0x8000, CALL 0xC000); MOV A,#I is 0x2D00 with the byte in bits 0-7; NOP 0x0000, RET 0x0E00.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/asm_fixture.h"
+#include "support/program_runner.h"
+
+namespace {
+
+// The code words of a program file: after its 256-byte header, little-endian.
+std::vector<uint16_t> CodeWords(const std::string& file, size_t count)
+{
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
+                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
+    return words;
+}
+
+class ForwardReferences : public ::testing::Test {
+protected:
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+    ProgramFolderCopy program;
+};
+
+TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
+{
+    const std::string source =
+        "        CHIP    QL3P7077\n"
+        "        JMP     later       ; 0\n"
+        "        CALL    later       ; 1\n"
+        "        JMP     @F          ; 2: the next @@:, at 5\n"
+        "        CALL    later+1     ; 3\n"
+        "        MOV     A, #later   ; 4\n"
+        "@@:     NOP                 ; 5\n"
+        "        JMP     @F          ; 6: the @@: at 8\n"
+        "later:  RET                 ; 7\n"
+        "@@:     RET                 ; 8\n"
+        "        JMP     @B          ; 9\n";
+    WriteFileBytes(Work("FWD.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "FWD.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const std::vector<uint16_t> expected = {
+        0x8000 | 7,  // JMP later
+        0xC000 | 7,  // CALL later
+        0x8000 | 5,  // JMP @F
+        0xC000 | 8,  // CALL later+1
+        0x2D00 | 7,  // MOV A,#later
+        0x0000,      // NOP
+        0x8000 | 8,  // JMP @F
+        0x0E00,      // RET
+        0x0E00,      // RET
+        0x8000 | 8,  // JMP @B
+        0x0000,      // nothing after the last instruction
+    };
+    EXPECT_EQ(CodeWords(ReadFileBytes(Work("FWD.QL3")), expected.size()), expected);
+    EXPECT_NE(ReadFileBytes(Work("FWD.ERR")).find("Success"), std::string::npos);
+}
+
+TEST_F(ForwardReferences, ALabelThatDoesNotFitItsFieldFailsTheBuildAtItsUse)
+{
+    // `far` lands at 0x101: too big for the 8-bit immediate that used it on line 3.
+    std::string source =
+        "        CHIP    QL3P7077\n"
+        "        NOP\n"
+        "        MOV     A, #far\n";
+    for (int i = 0; i < 0xFF; ++i)
+        source += "        NOP\n";
+    source += "far:    RET\n";
+    WriteFileBytes(Work("FAR.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "FAR.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    const std::string err = ReadFileBytes(Work("FAR.ERR"));
+    EXPECT_NE(err.find("FAR.ASM(3) : error : The value over range !!!"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+}
+
+}  // namespace
