@@ -248,11 +248,16 @@ void Plan()
     for (int t = 0; t < kSimTimerCount; ++t)
         p.timerRuns[t] = TimerRuns(g_SimClock, t) ? 1 : 0;
     uint32_t next = kNoEvent;
+    uint32_t slowNext = kNoEvent;
     for (int part = 0; part < kPartCount; ++part) {
         const uint32_t left = PartDistance(part);
         p.left[part] = left;
         next = std::min(next, left);
+        if (part >= kPartTimeBase)
+            slowNext = std::min(slowNext, left);
     }
+    p.slowNext = slowNext;
+    p.ready = 1;
     Arm(next);
 }
 
@@ -298,13 +303,18 @@ void AdvanceSlow(uint32_t k)
 void PlannedCycle()
 {
     SimClockPlan& p = g_SimClockPlan;
+    if (!p.ready) {
+        // Nothing was planned yet (a fresh plan): plan from the state before this cycle, which then counts.
+        Plan();
+        if (--p.countdown != 0)
+            return;
+    }
     SimOscillatorState& o = g_SimOscillator;
     SimClockState& c = g_SimClock;
     uint32_t* left = p.left;
     const uint32_t k = p.planned;
     uint32_t next = kNoEvent;
 
-    AdvanceTimers(k);
     uint32_t match = 0;
     for (int t = 0; t < kSimTimerCount; ++t) {
         uint32_t l = left[t];
@@ -317,33 +327,28 @@ void PlannedCycle()
         left[t] = l;
         next = std::min(next, l);
     }
-    PublishTimers();
+    p.timerPending += k;
     if (match != 0) {
         if (void (*append)(uint32_t, uint32_t, uint32_t) = g_SimExecHooks.traceAppendSpecial)
             append(match, 0, kSimTraceKindCompare);
     }
 
-    const bool timeBaseDue = left[kPartTimeBase] == k;
-    const bool watchdogDue = left[kPartWatchdog] == k;
-    const bool conversionDue = left[kPartConversion] == k;
-    if (!timeBaseDue && !watchdogDue && !conversionDue) {
-        p.slowPending += k;
-        for (int part = kPartTimeBase; part < kPartCount; ++part) {
-            uint32_t l = left[part];
-            if (l != kNoEvent)
-                l -= k;
-            left[part] = l;
-            next = std::min(next, l);
-        }
-        Arm(next);
+    const uint32_t since = p.slowPending + k;
+    if (since < p.slowNext) {
+        p.slowPending = since;
+        Arm(std::min(next, p.slowNext - since));
         return;
     }
 
-    AdvanceSlow(p.slowPending + k);
+    AdvanceSlow(since);
     p.slowPending = 0;
+    auto due = [&](int part) { return left[part] == since && left[part] != kNoEvent; };
+    auto rebase = [&](int part) {
+        if (left[part] != kNoEvent)
+            left[part] -= std::min(since, left[part]);
+    };
 
-    uint32_t l = left[kPartTimeBase];
-    if (timeBaseDue) {
+    if (due(kPartTimeBase)) {
         if (c.timeBase > kTimeBaseMask) {
             c.timeBase &= kTimeBaseMask;
             if ((Reg(kRegInten) & SimWriteMaskOf(kRegInten) & kIntTimeBase) != 0) {
@@ -351,15 +356,12 @@ void PlannedCycle()
                 c.eventFlag = 1;
             }
         }
-        l = TimeBaseDistance(o, c);
-    } else if (l != kNoEvent) {
-        l -= k;
+        left[kPartTimeBase] = TimeBaseDistance(o, c);
+    } else {
+        rebase(kPartTimeBase);
     }
-    left[kPartTimeBase] = l;
-    next = std::min(next, l);
 
-    l = left[kPartWatchdog];
-    if (watchdogDue) {
+    if (due(kPartWatchdog)) {
         // Planned as the first cycle that reaches the multiple, so it had a count; it may have passed it.
         if (c.watchdogEnable && ((o.watchdogPeriod - 1) & c.watchdogPrescaler) == 0) {
             if (c.watchdogOverflows <= kSimWatchdogOverflowLimit)
@@ -369,26 +371,25 @@ void PlannedCycle()
                 c.eventFlag = 1;
             }
         }
-        l = WatchdogDistance(o, c);
-    } else if (l != kNoEvent) {
-        l -= k;
+        left[kPartWatchdog] = WatchdogDistance(o, c);
+    } else {
+        rebase(kPartWatchdog);
     }
-    left[kPartWatchdog] = l;
-    next = std::min(next, l);
 
-    l = left[kPartConversion];
-    if (conversionDue) {
+    if (due(kPartConversion)) {
         if (c.conversionCountdown == 0)
             Reg(kRegAdm) = (Reg(kRegAdm) & ~0x40u) | 0x20u;
-        l = PartDistance(kPartConversion);
-    } else if (l != kNoEvent) {
-        l -= k;
+        left[kPartConversion] = PartDistance(kPartConversion);
+    } else {
+        rebase(kPartConversion);
     }
-    left[kPartConversion] = l;
-    next = std::min(next, l);
 
+    uint32_t slowNext = kNoEvent;
+    for (int part = kPartTimeBase; part < kPartCount; ++part)
+        slowNext = std::min(slowNext, left[part]);
+    p.slowNext = slowNext;
     PublishSlow();
-    Arm(next);
+    Arm(std::min(next, slowNext));
 }
 
 // The watchdog period of the wide core (and of any chip without register masks) by OSCM & 0xB0.
@@ -424,19 +425,17 @@ void SetRunState(int state)
     AppSetRunState(state);
 }
 
-// Brings the counters up to the cycles counted so far and plans again from there.
+// Brings the counters up to the cycles counted so far and plans from there.
 void CatchUp()
 {
     SimClockPlan& p = g_SimClockPlan;
     const uint32_t counted = p.planned - p.countdown;
-    AdvanceTimers(counted);
+    AdvanceTimers(p.timerPending + counted);
     AdvanceSlow(p.slowPending + counted);
+    p.timerPending = 0;
     p.slowPending = 0;
     Publish();
-    // Counted in: until the caller plans again, every cycle is a planned one.
-    p.planned = p.countdown = 1;
-    for (uint32_t& left : p.left)
-        left = 1;
+    Plan();
 }
 
 }  // namespace
@@ -455,13 +454,11 @@ void SimClockTick()
 void SimClockSync()
 {
     CatchUp();
-    Plan();
 }
 
 void SimClockConfigChanged()
 {
     CatchUp();
-    Plan();
 }
 
 void SimClockUntick()
@@ -706,6 +703,7 @@ void SimEnterHalt(int ms)
 
 void SimInstallClockHooks()
 {
+    SimClockSync();
     g_SimExecHooks.clockTick = &SimClockTick;
     g_SimPeripheralHooks.oscmPostWrite = &SimOscmPostWrite;
 }

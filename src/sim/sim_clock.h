@@ -9,17 +9,19 @@
 //
 // Hot path: most cycles change nothing that anyone can see: a timer counts only once per prescaler period, the
 // time base and the watchdog act only when they pass their marks, a conversion ends only once. The clock therefore
-// plans ahead: after each cycle that had work it computes how many cycles pass before the next one that has (a
-// timer's count, a conversion's end, the time base passing 4095, the watchdog's overflow count), and every cycle
-// before it only counts down. The counters that such quiet cycles advance (the millisecond counter and the
-// accumulators, the prescalers, the time base, the watchdog's prescaler, the conversion countdown) are brought up
-// to date in one step when the planned cycle comes, or whenever anything reads or changes the clock's state:
-// SimClockSync. A cycle's visible effects (register cells, requests, errors, trace records) come at exactly the
-// cycle at which a cycle-by-cycle model would make them.
+// plans ahead: it computes how many cycles pass before the next one that has work (a timer's count, a conversion's
+// end, the time base passing 4095, the watchdog reaching its period), and every cycle before it only counts down.
+// The counters that quiet cycles advance (the millisecond counter and the accumulators, the prescalers, the time
+// base, the watchdog's prescaler, the conversion countdown) are brought up to date in one step when a part that
+// depends on them has work, or whenever anything reads or changes the clock's state: SimClockSync. A cycle's
+// visible effects (register cells, requests, errors, trace records) come at exactly the cycle at which a
+// cycle-by-cycle model makes them. A counting-down cycle is an increment, a decrement and a test.
 //
-// Whatever changes the configuration that the plan rests on (the timers' mode registers, a conversion's start,
-// the chip reset, a direct change of g_SimClock) calls SimClockSync afterwards; the clock's own entry points
-// (OSCM, the clock selection, the rescaling, the untick) do so themselves. Nothing allocates, locks or calls out.
+// Whatever changes the configuration that the plan rests on calls SimClockSync (or SimClockConfigChanged)
+// afterwards: the timers' mode registers and the A/D start do, and so do the clock's own entry points (OSCM, the
+// clock selection, the rescaling, the untick, the run frame). Code that sets g_SimClock, g_SimOscillator or
+// g_SimMilliseconds directly (a test, the debugger) calls SimClockSync before and after. The chip reset
+// clears the counters while nothing is pending: the run frame has synchronised the clock before it.
 #pragma once
 
 #include <cstdint>
@@ -63,13 +65,19 @@ constexpr uint32_t kSimTraceKindCompare = 4;
 // timers, the time base, the watchdog, the conversion), and what the counters and the configuration were when it
 // was made (a counter found changed since was set from outside and keeps that value). The millisecond counter,
 // the accumulators, the time base, the watchdog's prescaler and the conversion countdown are brought up to date
-// only when one of their parts has work or the clock is synchronised; the prescalers at every planned cycle.
+// when the time base, the watchdog or the conversion has work; the prescalers only when the clock is synchronised.
+// The run's checkpoint keeps the plan together with the counters.
 constexpr int kSimClockPartCount = 6;
 struct SimClockPlan {
+    uint32_t ready = 0;          // 0 until the first plan: the next cycle then plans first
     uint32_t countdown = 1;      // cycles to go, the planned cycle included (never 0)
     uint32_t planned = 1;        // the countdown as planned: planned - countdown cycles are not yet counted in
+    uint32_t timerPending = 0;   // cycles of earlier planned cycles not yet counted into the prescalers
     uint32_t slowPending = 0;    // cycles of earlier planned cycles not yet counted into the slow counters
-    uint32_t left[kSimClockPartCount] = {};  // per part: cycles from the last planned cycle to its next work
+    // Per part: cycles to its next work, for a timer from the last planned cycle, for the time base, the watchdog
+    // and the conversion from the last time the slow counters were brought up to date; the nearest of the latter.
+    uint32_t left[kSimClockPartCount] = {};
+    uint32_t slowNext = 1;
     uint32_t timerRuns[3] = {};  // per timer: enabled and on the internal clock when planned
     uint32_t prescaler[3] = {};  // the counters as last brought up to date
     uint32_t timeBase = 0;

@@ -45,6 +45,23 @@ TEST_F(SimClockFixture, FourMegahertzOscillatorCountsOneMillisecondPerThousandCy
     EXPECT_EQ(Cycles(), 1000u);
 }
 
+// A clock setting of 0 would make the payout of every cycle endless; such a clock runs at one cycle per second.
+TEST_F(SimClockFixture, ZeroClockSettingsRunAtOneCyclePerSecond)
+{
+    g_CfgHighClock = 0;
+    g_CfgLowClock = 0;
+    Reset();
+    EXPECT_EQ(g_SimOscillator.cycleRate, 1u);
+    Ticks(3);
+    EXPECT_EQ(g_SimMilliseconds, 3000u);
+    Masks(kRegOscm, 0xFF, 0xFF);
+    g_SimRegisterMasksLoaded = 1;
+    Write(kRegOscm, 0x04);
+    EXPECT_EQ(g_SimOscillator.clockBase, 1u);
+    Ticks(2);
+    EXPECT_EQ(g_SimMilliseconds, 5000u);
+}
+
 // ---- T0 --------------------------------------------------------------------------------------------------------
 
 struct T0RateCase {
@@ -621,7 +638,7 @@ TEST_F(SimClockFixture, UntickRetracesEveryTick)
 struct ReferenceClock {
     // configuration
     uint32_t rate, otherRate, source, base, watchdogRate, period, watchdogEnable;
-    uint32_t enable[3], external[3], mask[3], reload[3];
+    uint32_t enable[3], external[3], mask[3], reload[3], autoReload[3];
     uint32_t inten, intenWrite, masksLoaded;
     // counters
     uint32_t ms, msAcc, otherAcc, timeBase, watchdogAcc, watchdogPrescaler, overflows, prescaler[3], conversion;
@@ -639,7 +656,7 @@ struct ReferenceClock {
         r.watchdogRate = o.watchdogRate, r.period = o.watchdogPeriod, r.watchdogEnable = c.watchdogEnable;
         for (int t = 0; t < 3; ++t) {
             r.enable[t] = c.enable[t], r.external[t] = t == 0 ? 0 : c.externalClock[t];
-            r.mask[t] = c.prescalerMask[t], r.prescaler[t] = c.prescaler[t];
+            r.mask[t] = c.prescalerMask[t], r.prescaler[t] = c.prescaler[t], r.autoReload[t] = c.autoReload[t];
         }
         r.reload[1] = g_SimRam[kRegTc0r] & 0xFF, r.reload[2] = g_SimRam[kRegTc1r] & 0xFF;
         r.inten = g_SimRam[kRegInten] & 0xFF, r.intenWrite = RegisterWriteMask[kRegInten - 0x80];
@@ -682,7 +699,7 @@ struct ReferenceClock {
             if (counter[t] == 0) {
                 if (masksLoaded || (inten & kIntBit[t]))
                     intrq |= kIntBit[t];
-                if (t > 0 && (t == 1 ? (mode1Reload) : (mode2Reload)))
+                if (autoReload[t])
                     counter[t] = reload[t];
             }
         }
@@ -696,7 +713,6 @@ struct ReferenceClock {
         if (conversion != 0 && --conversion == 0)
             adm = (adm & ~0x40u) | 0x20u;
     }
-    uint32_t mode1Reload = 0, mode2Reload = 0;
 };
 
 struct PlanCase {
@@ -731,8 +747,6 @@ TEST_P(SimClockPlanTest, QuietCyclesCountedInOneStepMatchTheCycleByCycleModel)
     Write(0xB1, c.adm);
 
     ReferenceClock ref = ReferenceClock::FromLive();
-    ref.mode1Reload = g_SimClock.autoReload[kSimTc0];
-    ref.mode2Reload = g_SimClock.autoReload[kSimTc1];
     for (uint32_t n = 1; n <= c.cycles; ++n) {
         SimClockTick();
         ref.Tick();
@@ -776,6 +790,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"ManyWatchdogCountsPerCycle", 1, 1, 1000000, 8192, 0x34, 0xA0, 0x00, 0x00, 0, 0, 0x00, 0x00,
                  200000}),
     [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+// A clock that has never planned (a fresh plan) plans at its first cycle and counts that cycle.
+TEST_F(SimClockFixture, FreshPlanCountsFromTheFirstCycle)
+{
+    DeclareTimers();
+    Write(kRegT0m, 0xF0);
+    g_SimClockPlan = SimClockPlan{};
+    SimClockTick();
+    EXPECT_EQ(Reg(kRegT0c), 0u);
+    SimClockTick();
+    EXPECT_EQ(Reg(kRegT0c), 1u);
+    SimClockSync();
+    EXPECT_EQ(g_SimClock.prescaler[kSimT0], 2u);
+    EXPECT_EQ(g_SimClock.timeBase, 2u);
+}
 
 // A mode register written between planned cycles takes effect at the next cycle.
 TEST_F(SimClockFixture, ModeWriteBetweenPlannedCyclesTakesEffectAtOnce)

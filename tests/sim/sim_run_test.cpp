@@ -8,12 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
+#include "asm/report.h"
+#include "build/build_driver.h"
+#include "build/build_globals.h"
+#include "chip/chip_select.h"
 #include "debugger/dbg_run_services.h"
 #include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
+#include "platform/ide_services.h"
+#include "platform/paths.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
+#include "support/asm_fixture.h"
+#include "support/program_runner.h"
 #include "support/sim_run_harness.h"
 
 namespace {
@@ -517,6 +526,87 @@ TEST_F(SimTimerInterruptTest, NoInterruptWhileGieIsClear)
     EXPECT_EQ(Cycles(), 803u);
     EXPECT_NE(g_SimRam[kRegIntrq] & 0x10, 0u);
     EXPECT_EQ(g_SimRam[kRegStkp] & 0x0F, 0x0Fu);
+}
+
+// The same timer program written as a source and built by the assembler for the QL3P7077 as we ship it: a jump
+// over the vectors, seven NOPs, the service routine at 8, then the prologue and the loop. Its description declares
+// no timer registers yet, so the test gives T0M, INTRQ and INTEN their masks as a description would. The jump takes
+// cycles 1-2 and T0 starts with the write at cycle 4, so its first wrap comes at cycle 3 + 512 = 515, in a loop
+// JMP's second cycle, and the entry ends at cycle 518; the second comes 512 cycles later.
+class SimAssembledProgramTest : public SimRunFixture {
+protected:
+    void SetUp() override
+    {
+        SimRunFixture::SetUp();
+        SetIdeUiServices(&ui);
+        AsmResetReporting();
+        g_BuildLinesPosted = g_WarningCount = g_ErrorCount = 0;
+        AppSetProgramFolder(program.folder());
+    }
+
+    void TearDown() override
+    {
+        AppSetProgramFolder("");
+        SetIdeUiServices(nullptr);
+        g_TargetPath.clear();
+        ChipResetAttributes();
+        SimRunFixture::TearDown();
+    }
+
+    // Builds the source in the program's work folder; true when the build succeeded.
+    bool Build(const std::string& name, const std::string& source)
+    {
+        const std::string path = program.workFolder() + "/" + name;
+        WriteFileBytes(path, source);
+        g_TargetPath = path;
+        return BuildAssembleTarget(path) == 1;
+    }
+
+    std::vector<std::string> PaneTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& loc : ui.buildPane)
+            texts.push_back(loc.text);
+        return texts;
+    }
+
+    HeadlessIdeUi ui;
+    ProgramFolderCopy program;
+};
+
+TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCycles)
+{
+    const std::string source = "        CHIP    QL3P7077\n"
+                               "        JMP     start\n"
+                               "        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n"
+                               "        NOP\n"
+                               "isr:    B0BCLR  0xC8.4\n"
+                               "        RETI\n"
+                               "start:  MOV     A, #0xF0\n"
+                               "        B0MOV   0xD8, A\n"
+                               "        MOV     A, #0x10\n"
+                               "        B0MOV   0xC9, A\n"
+                               "        B0BSET  0xDF.7\n"
+                               "loop:   JMP     loop\n";
+    ASSERT_TRUE(Build("TIMER.ASM", source)) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_CodeWords[8], B0Bclr(kRegIntrq, 4));
+    ASSERT_EQ(g_SourceRecords[8].line, 10u);
+
+    g_DebuggerMode = 1;
+    SimResetOpcodeMap();
+    for (uint32_t reg : {kRegT0m, kRegIntrq, kRegInten})
+        Masks(reg, 0xFF, 0xFF);
+    Reset();
+    MarkBreakpoint(8);
+
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(Pc(), 8u);
+    EXPECT_EQ(Cycles(), 518u);
+    EXPECT_EQ(g_SimRam[0xFE], 15u);  // the return address: the loop's JMP
+    EXPECT_EQ(g_DbgCurrentPosition.line, 10u);
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(Pc(), 8u);
+    EXPECT_EQ(Cycles(), 1030u);
 }
 
 // The watchdog on its slow clock (32 counts per second) at 3,200 cycles per second counts every 100 cycles from
