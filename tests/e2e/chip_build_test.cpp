@@ -1,22 +1,31 @@
 // `k7asm /a` on sources that select one of the chips we ship: every file the build writes, byte for byte.
 //
-// The expected bytes follow from the file formats and from the chip descriptions in data/USE_INC2:
+// The expected bytes follow from the file formats, from the chip descriptions in data/USE_INC2 and from the native
+// instruction words:
 // - NAME.QL3: the 256-byte header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name, program version,
 //   INC_VER, used size, the format number 0006, code-option word, OTP_BODY_SIZE, PGM_TYPE, ASM_FORMAT, option
 //   layout, CHIP_ID), zero bytes from byte 72, then the code words 0 .. ROM size - 1, little-endian.
-// - NAME.LST: one line per listing record, " %5d  %06X             " (record number, address) for a line that
-//   emits no word, followed by the source line; the chip description is assembled without listing.
+// - NAME.LST: one line per listing record followed by its source line: " %5d  %06X             " (record number,
+//   address) for a line that emits no word, " %5d  %06X   %04X(%s)  " (record number, address, word, cycles)
+//   for a line that emits one; the chip description is assembled without listing.
 // - NAME.ERR: "%s(%d) : %s : %s" for a message with a position, the plain text for a message without one, and
 //   "\nSuccess" (no line end) after a successful build.
+// - The bundled example's words: each of its statements stands in the table below beside the word that the native
+//   instruction set gives it (operand byte in bits 0-7 under the opcode; a bit instruction's bit number in bits
+//   8-10; JMP and CALL with a 14-bit target; B0MOV M,#I as 0x3000 | (M & 7) << 8 | I); the test walks the
+//   example's lines against the table and counts the addresses of its labels itself.
 //
-// These sources emit no code and set no code option: every code word is 0, the used size is 0 and the code-option
-// word is 0. The ROM size is the chip record's, which the OPTION end line sets to the ROM minus the four option
-// words; the post-assembly pass that finishes the ROM (padding, option words, full size) is not built yet and
-// will extend these images when it is.
+// No source here sets a code option: the code-option word is 0. The ROM size is the chip record's, which the
+// OPTION end line sets to the ROM minus the four option words; the post-assembly pass that finishes the ROM
+// (padding, option words, factory test words, full size) is not built yet and will change these images when it
+// is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,11 +58,31 @@ std::string VersionField()
     return std::string(10 - v.size(), ' ') + v;
 }
 
-// Header text (72 bytes), zeros to byte 256, then `words` zero code words.
-std::string ProgramFile(const std::string& headerText, uint32_t words)
+// Header text (72 bytes), zeros to byte 256, then the code words, and zero words up to `words` in all.
+std::string ProgramFile(const std::string& headerText, const std::vector<uint16_t>& code, uint32_t words)
 {
     EXPECT_EQ(headerText.size(), 72u);
-    return headerText + std::string(256 - 72, '\0') + std::string(2 * static_cast<std::size_t>(words), '\0');
+    std::string file = headerText + std::string(256 - 72, '\0');
+    for (uint16_t w : code) {
+        file += static_cast<char>(w & 0xFF);
+        file += static_cast<char>(w >> 8);
+    }
+    if (code.size() < words)
+        file += std::string(2 * (words - code.size()), '\0');
+    return file;
+}
+
+std::string ProgramFile(const std::string& headerText, uint32_t words)
+{
+    return ProgramFile(headerText, {}, words);
+}
+
+// The listing prefix of a line that emits no word.
+std::string NoWordPrefix(int record, uint32_t address)
+{
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, " %5d  %06X             ", record, address);
+    return prefix;
 }
 
 // A listing of a source that emits no word: every line is a record at address 0.
@@ -61,12 +90,43 @@ std::string ListingOf(const std::string& source)
 {
     std::string out;
     int record = 0;
-    for (const std::string& line : SourceLines(source)) {
-        char prefix[40];
-        std::snprintf(prefix, sizeof prefix, " %5d  %06X             ", ++record, 0);
-        out += prefix + line + "\n";
-    }
+    for (const std::string& line : SourceLines(source))
+        out += NoWordPrefix(++record, 0) + line + "\n";
     return out;
+}
+
+// The cycle text of a code word in the listing: two cycles for MOVC, RET, RETI, JMP and CALL (and the MUL, SCALL,
+// RETLW and SJMP words other chips have), one plus a skip for the compare, increment/decrement-and-skip and bit
+// test words, one for the rest.
+std::string Cycles(uint16_t word)
+{
+    switch (word >> 8) {
+    case 0x0D: case 0x0E: case 0x0F: case 0x38: case 0x3C: case 0x3D: case 0x3F:
+        return "2";
+    case 0x06: case 0x07: case 0x15: case 0x16: case 0x25: case 0x26:
+        return "1+S";
+    default:
+        break;
+    }
+    switch (word & 0xF800) {
+    case 0x5000: case 0x5800: case 0x7000: case 0x7800:
+        return "1+S";
+    default:
+        break;
+    }
+    if ((word & 0xFE00) == 0x3A00 || (word & 0xFE00) == 0x3C00)
+        return "2";
+    if ((word & 0xC000) == 0x8000 || (word & 0xC000) == 0xC000)
+        return "2";
+    return "1";
+}
+
+// The listing prefix of a line that emits one word.
+std::string WordPrefix(int record, uint32_t address, uint16_t word)
+{
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, " %5d  %06X   %04X(%s)  ", record, address, word, Cycles(word).c_str());
+    return prefix;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder)
@@ -76,6 +136,444 @@ std::vector<std::string> FilesIn(const std::string& folder)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// ---- the bundled example ----------------------------------------------------------------------------------------
+
+// The native opcodes of the QL3P7077's instruction forms.
+namespace op {
+constexpr uint16_t MovAM = 0x1E00, MovMA = 0x1F00, MovAI = 0x2D00;
+constexpr uint16_t B0MovAM = 0x2E00, B0MovMA = 0x2F00, B0MovMI = 0x3000;
+constexpr uint16_t XchAM = 0x2C00, B0XchAM = 0x0200, Movc = 0x0D00;
+constexpr uint16_t AdcAM = 0x1000, AdcMA = 0x1100;
+constexpr uint16_t AddAM = 0x1200, AddMA = 0x1300, AddAI = 0x1400, B0AddMA = 0x0300;
+constexpr uint16_t SbcAM = 0x2000, SbcMA = 0x2100;
+constexpr uint16_t SubAM = 0x2200, SubMA = 0x2300, SubAI = 0x2400;
+constexpr uint16_t AndAM = 0x2800, AndMA = 0x2900, AndAI = 0x2A00;
+constexpr uint16_t OrAM = 0x1800, OrMA = 0x1900, OrAI = 0x1A00;
+constexpr uint16_t XorAM = 0x1B00, XorMA = 0x1C00, XorAI = 0x1D00;
+constexpr uint16_t CmprsAI = 0x0600, CmprsAM = 0x0700, Daa = 0x0C66;
+constexpr uint16_t Clr = 0x2B00, Swap = 0x1700, Rrc = 0x0800, Rlc = 0x0A00, Incs = 0x1500, Decs = 0x2500;
+constexpr uint16_t Swapm = 0x2700, Rrcm = 0x0900, Rlcm = 0x0B00, Incms = 0x1600, Decms = 0x2600;
+constexpr uint16_t Bclr = 0x4000, Bset = 0x4800, Bts0 = 0x5000, Bts1 = 0x5800;
+constexpr uint16_t B0Bclr = 0x6000, B0Bset = 0x6800, B0Bts0 = 0x7000, B0Bts1 = 0x7800;
+constexpr uint16_t Jmp = 0x8000, Call = 0xC000, Ret = 0x0E00, Reti = 0x0F00, Nop = 0x0000;
+constexpr uint16_t Push = 0x0400, Pop = 0x0500;
+}  // namespace op
+
+// A RAM operand: the low byte of its address (a bank-1 address keeps only its offset in the bank).
+constexpr uint16_t M(uint32_t address)
+{
+    return static_cast<uint16_t>(address & 0xFF);
+}
+// A bit instruction: the bit number in bits 8-10 above the address's low byte.
+constexpr uint16_t Bit(uint16_t opcode, uint32_t address, uint32_t bit)
+{
+    return static_cast<uint16_t>(opcode | bit << 8 | (address & 0xFF));
+}
+// B0MOV M,#I: the register 0x80-0x87 by its low three bits, and the immediate.
+constexpr uint16_t B0MovMI(uint32_t reg, uint32_t immediate)
+{
+    return static_cast<uint16_t>(op::B0MovMI | (reg & 7) << 8 | immediate);
+}
+
+// The example's labels. Each stands after the words before it, one word per statement; the walk below counts
+// them again.
+constexpr uint32_t kIsr = 0x08;         // after the JMP of the reset vector and the seven NOPs
+constexpr uint32_t kIsrEnd = kIsr + 11;
+constexpr uint32_t kStart = kIsrEnd + 3;
+constexpr uint32_t kMain = kStart + 24;
+constexpr uint32_t kClearRam = kMain + 10;
+constexpr uint32_t kClearBank = kClearRam + 1;
+constexpr uint32_t kClearLoop = kClearBank + 1;  // its @@:
+constexpr uint32_t kRomSum = kClearLoop + 8;
+constexpr uint32_t kSumLoop = kRomSum + 5;       // its @@:
+constexpr uint32_t kInitPorts = kSumLoop + 10;
+constexpr uint32_t kReadKey = kInitPorts + 8;
+constexpr uint32_t kCountUp = kReadKey + 15;
+constexpr uint32_t kBeat = kCountUp + 7;
+constexpr uint32_t kBeatStore = kBeat + 6;       // its @@:
+constexpr uint32_t kRunLight = kBeatStore + 2;
+constexpr uint32_t kRunRight = kRunLight + 7;    // its @@:
+constexpr uint32_t kShowLight = kRunRight + 3;
+constexpr uint32_t kShowCount = kShowLight + 3;
+constexpr uint32_t kSegments = kShowCount + 10;
+constexpr uint32_t kAddTotal = kSegments + 4 + 2 * 10;  // four words, then two for each digit
+constexpr uint32_t kCheckAlarm = kAddTotal + 37;
+constexpr uint32_t kProgramEnd = kCheckAlarm + 9;
+
+// A line of the example: a label (the text ends in ':') with the address it stands at, or a statement, its blanks
+// squeezed to one, with the word it assembles to.
+struct ExampleLine {
+    const char* text;
+    uint32_t value;
+};
+
+const std::vector<ExampleLine> kExample = {
+    {"JMP Start", op::Jmp | kStart},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"NOP", op::Nop},
+    {"Isr:", kIsr},
+    {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
+    {"PUSH", op::Push},
+    {"B0MOV 0x87, #0", B0MovMI(0x87, 0)},
+    {"B0BTS1 0xC8.4", Bit(op::B0Bts1, 0xC8, 4)},
+    {"JMP IsrEnd", op::Jmp | kIsrEnd},
+    {"B0BCLR 0xC8.4", Bit(op::B0Bclr, 0xC8, 4)},
+    {"B0MOV A, 0x1A", op::B0MovAM | M(0x1A)},
+    {"B0MOV 0xD9, A", op::B0MovMA | M(0xD9)},
+    {"INCMS 0x01", op::Incms | M(0x01)},
+    {"NOP", op::Nop},
+    {"B0BSET 0x02.0", Bit(op::B0Bset, 0x02, 0)},
+    {"IsrEnd:", kIsrEnd},
+    {"POP", op::Pop},
+    {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
+    {"RETI", op::Reti},
+    {"Start:", kStart},
+    {"B0MOV 0x87, #0", B0MovMI(0x87, 0)},
+    {"CALL ClearRam", op::Call | kClearRam},
+    {"CALL RomSum", op::Call | kRomSum},
+    {"CALL InitPorts", op::Call | kInitPorts},
+    {"B0MOV 0x87, #1", B0MovMI(0x87, 1)},
+    {"MOV A, #0xE8", op::MovAI | 0xE8},
+    {"MOV 0x108, A", op::MovMA | M(0x108)},
+    {"MOV A, #0x03", op::MovAI | 0x03},
+    {"MOV 0x109, A", op::MovMA | M(0x109)},
+    {"B0MOV 0x87, #0", B0MovMI(0x87, 0)},
+    {"MOV A, #0x01", op::MovAI | 0x01},
+    {"MOV 0x13, A", op::MovMA | M(0x13)},
+    {"MOV A, #4", op::MovAI | 4},
+    {"MOV 0x1D, A", op::MovMA | M(0x1D)},
+    {"MOV A, #0x25", op::MovAI | 0x25},
+    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
+    {"MOV A, #0", op::MovAI | 0},
+    {"SUB A, #100", op::SubAI | 100},
+    {"MOV 0x1A, A", op::MovMA | M(0x1A)},
+    {"B0MOV 0xD9, A", op::B0MovMA | M(0xD9)},
+    {"MOV A, #0x80", op::MovAI | 0x80},
+    {"B0MOV 0xD8, A", op::B0MovMA | M(0xD8)},
+    {"B0BSET 0xC9.4", Bit(op::B0Bset, 0xC9, 4)},
+    {"B0BSET 0xDF.7", Bit(op::B0Bset, 0xDF, 7)},
+    {"Main:", kMain},
+    {"B0BSET 0xCA.6", Bit(op::B0Bset, 0xCA, 6)},
+    {"BTS1 0x02.0", Bit(op::Bts1, 0x02, 0)},
+    {"JMP Main", op::Jmp | kMain},
+    {"BCLR 0x02.0", Bit(op::Bclr, 0x02, 0)},
+    {"CALL ReadKey", op::Call | kReadKey},
+    {"CALL Beat", op::Call | kBeat},
+    {"CALL ShowCount", op::Call | kShowCount},
+    {"CALL AddTotal", op::Call | kAddTotal},
+    {"CALL CheckAlarm", op::Call | kCheckAlarm},
+    {"JMP Main", op::Jmp | kMain},
+    {"ClearRam:", kClearRam},
+    {"B0MOV 0x84, #1", B0MovMI(0x84, 1)},
+    {"ClearBank:", kClearBank},
+    {"B0MOV 0x83, #0x7F", B0MovMI(0x83, 0x7F)},
+    {"@@:", kClearLoop},
+    {"CLR 0xE7", op::Clr | M(0xE7)},
+    {"DECMS 0x83", op::Decms | M(0x83)},
+    {"JMP @B", op::Jmp | kClearLoop},
+    {"CLR 0xE7", op::Clr | M(0xE7)},
+    {"B0BTS1 0x84.0", Bit(op::B0Bts1, 0x84, 0)},
+    {"RET", op::Ret},
+    {"B0BCLR 0x84.0", Bit(op::B0Bclr, 0x84, 0)},
+    {"JMP ClearBank", op::Jmp | kClearBank},
+    {"RomSum:", kRomSum},
+    {"B0MOV 0x85, #0", B0MovMI(0x85, 0)},
+    {"B0MOV 0x84, #0", B0MovMI(0x84, 0)},
+    {"B0MOV 0x83, #0", B0MovMI(0x83, 0)},
+    {"CLR 0x14", op::Clr | M(0x14)},
+    {"CLR 0x15", op::Clr | M(0x15)},
+    {"@@:", kSumLoop},
+    {"MOVC", op::Movc},
+    {"ADD 0x14, A", op::AddMA | M(0x14)},
+    {"B0MOV A, 0x82", op::B0MovAM | M(0x82)},
+    {"ADC 0x15, A", op::AdcMA | M(0x15)},
+    {"INCMS 0x83", op::Incms | M(0x83)},
+    {"NOP", op::Nop},
+    {"B0MOV A, 0x83", op::B0MovAM | M(0x83)},
+    {"CMPRS A, #ProgramEnd", op::CmprsAI | kProgramEnd},  // a label further down, patched when it comes
+    {"JMP @B", op::Jmp | kSumLoop},
+    {"RET", op::Ret},
+    {"InitPorts:", kInitPorts},
+    {"MOV A, #0xFF", op::MovAI | 0xFF},
+    {"B0MOV 0xC1, A", op::B0MovMA | M(0xC1)},
+    {"B0MOV 0xC2, A", op::B0MovMA | M(0xC2)},
+    {"B0MOV 0xC5, A", op::B0MovMA | M(0xC5)},
+    {"B0MOV A, 0xE0", op::B0MovAM | M(0xE0)},
+    {"OR A, #0x01", op::OrAI | 0x01},
+    {"B0MOV 0xE0, A", op::B0MovMA | M(0xE0)},
+    {"RET", op::Ret},
+    {"ReadKey:", kReadKey},
+    {"B0MOV A, 0xD0", op::B0MovAM | M(0xD0)},
+    {"XOR A, #0xFF", op::XorAI | 0xFF},
+    {"AND A, #0x01", op::AndAI | 0x01},
+    {"MOV 0x12, A", op::MovMA | M(0x12)},
+    {"XOR A, 0x19", op::XorAM | M(0x19)},
+    {"AND A, 0x12", op::AndAM | M(0x12)},
+    {"XCH A, 0x12", op::XchAM | M(0x12)},
+    {"MOV 0x19, A", op::MovMA | M(0x19)},
+    {"BTS1 0x12.0", Bit(op::Bts1, 0x12, 0)},
+    {"RET", op::Ret},
+    {"MOV A, #0x04", op::MovAI | 0x04},
+    {"XOR 0x02, A", op::XorMA | M(0x02)},
+    {"INCS 0x17", op::Incs | M(0x17)},
+    {"MOV 0x17, A", op::MovMA | M(0x17)},
+    {"JMP CountUp", op::Jmp | kCountUp},
+    {"CountUp:", kCountUp},
+    {"MOV A, 0x10", op::MovAM | M(0x10)},
+    {"ADD A, #1", op::AddAI | 1},
+    {"DAA", op::Daa},
+    {"MOV 0x10, A", op::MovMA | M(0x10)},
+    {"MOV A, #0", op::MovAI | 0},
+    {"ADC 0x11, A", op::AdcMA | M(0x11)},
+    {"RET", op::Ret},
+    {"Beat:", kBeat},
+    {"BTS0 0x02.1", Bit(op::Bts0, 0x02, 1)},
+    {"RET", op::Ret},
+    {"DECS 0x1D", op::Decs | M(0x1D)},
+    {"JMP @F", op::Jmp | kBeatStore},
+    {"CALL RunLight", op::Call | kRunLight},
+    {"MOV A, #4", op::MovAI | 4},
+    {"@@:", kBeatStore},
+    {"MOV 0x1D, A", op::MovMA | M(0x1D)},
+    {"RET", op::Ret},
+    {"RunLight:", kRunLight},
+    {"B0BCLR 0x86.2", Bit(op::B0Bclr, 0x86, 2)},
+    {"BTS0 0x02.2", Bit(op::Bts0, 0x02, 2)},
+    {"JMP @F", op::Jmp | kRunRight},
+    {"RLCM 0x13", op::Rlcm | M(0x13)},
+    {"B0BTS0 0x86.2", Bit(op::B0Bts0, 0x86, 2)},
+    {"BSET 0x13.0", Bit(op::Bset, 0x13, 0)},
+    {"JMP ShowLight", op::Jmp | kShowLight},
+    {"@@:", kRunRight},
+    {"RRCM 0x13", op::Rrcm | M(0x13)},
+    {"B0BTS0 0x86.2", Bit(op::B0Bts0, 0x86, 2)},
+    {"BSET 0x13.7", Bit(op::Bset, 0x13, 7)},
+    {"ShowLight:", kShowLight},
+    {"MOV A, 0x13", op::MovAM | M(0x13)},
+    {"B0MOV 0xD5, A", op::B0MovMA | M(0xD5)},
+    {"RET", op::Ret},
+    {"ShowCount:", kShowCount},
+    {"MOV A, 0x10", op::MovAM | M(0x10)},
+    {"AND A, #0x0F", op::AndAI | 0x0F},
+    {"CALL Segments", op::Call | kSegments},
+    {"B0MOV 0xD1, A", op::B0MovMA | M(0xD1)},
+    {"SWAP 0x10", op::Swap | M(0x10)},
+    {"AND A, #0x0F", op::AndAI | 0x0F},
+    {"CALL Segments", op::Call | kSegments},
+    {"OR A, 0x1F", op::OrAM | M(0x1F)},
+    {"B0MOV 0xD2, A", op::B0MovMA | M(0xD2)},
+    {"RET", op::Ret},
+    {"Segments:", kSegments},
+    {"B0BCLR 0x86.2", Bit(op::B0Bclr, 0x86, 2)},
+    {"MOV 0x12, A", op::MovMA | M(0x12)},
+    {"RLC 0x12", op::Rlc | M(0x12)},
+    {"B0ADD 0xCE, A", op::B0AddMA | M(0xCE)},
+    {"MOV A, #0x3F", op::MovAI | 0x3F},
+    {"RET", op::Ret},
+    {"MOV A, #0x06", op::MovAI | 0x06},
+    {"RET", op::Ret},
+    {"MOV A, #0x5B", op::MovAI | 0x5B},
+    {"RET", op::Ret},
+    {"MOV A, #0x4F", op::MovAI | 0x4F},
+    {"RET", op::Ret},
+    {"MOV A, #0x66", op::MovAI | 0x66},
+    {"RET", op::Ret},
+    {"MOV A, #0x6D", op::MovAI | 0x6D},
+    {"RET", op::Ret},
+    {"MOV A, #0x7D", op::MovAI | 0x7D},
+    {"RET", op::Ret},
+    {"MOV A, #0x07", op::MovAI | 0x07},
+    {"RET", op::Ret},
+    {"MOV A, #0x7F", op::MovAI | 0x7F},
+    {"RET", op::Ret},
+    {"MOV A, #0x6F", op::MovAI | 0x6F},
+    {"RET", op::Ret},
+    {"AddTotal:", kAddTotal},
+    {"MOV A, #0", op::MovAI | 0},
+    {"B0XCH A, 0x01", op::B0XchAM | M(0x01)},
+    {"MOV 0x12, A", op::MovMA | M(0x12)},
+    {"ADD A, 0x16", op::AddAM | M(0x16)},
+    {"MOV 0x16, A", op::MovMA | M(0x16)},
+    {"RRC 0x16", op::Rrc | M(0x16)},
+    {"MOV 0x16, A", op::MovMA | M(0x16)},
+    {"MOV A, 0x12", op::MovAM | M(0x12)},
+    {"B0MOV 0x87, #1", B0MovMI(0x87, 1)},
+    {"ADD 0x100, A", op::AddMA | M(0x100)},
+    {"MOV A, #0", op::MovAI | 0},
+    {"ADC A, 0x101", op::AdcAM | M(0x101)},
+    {"MOV 0x101, A", op::MovMA | M(0x101)},
+    {"MOV A, 0x100", op::MovAM | M(0x100)},
+    {"MOV 0x10A, A", op::MovMA | M(0x10A)},
+    {"MOV A, 0x101", op::MovAM | M(0x101)},
+    {"MOV 0x10B, A", op::MovMA | M(0x10B)},
+    {"MOV A, 0x108", op::MovAM | M(0x108)},
+    {"SUB 0x10A, A", op::SubMA | M(0x10A)},
+    {"MOV A, 0x109", op::MovAM | M(0x109)},
+    {"SBC 0x10B, A", op::SbcMA | M(0x10B)},
+    {"B0MOV 0x87, #0", B0MovMI(0x87, 0)},
+    {"B0BTS0 0x86.2", Bit(op::B0Bts0, 0x86, 2)},
+    {"RET", op::Ret},
+    {"B0MOV 0x87, #1", B0MovMI(0x87, 1)},
+    {"MOV A, 0x100", op::MovAM | M(0x100)},
+    {"SUB A, 0x108", op::SubAM | M(0x108)},
+    {"MOV 0x100, A", op::MovMA | M(0x100)},
+    {"MOV A, 0x101", op::MovAM | M(0x101)},
+    {"SBC A, 0x109", op::SbcAM | M(0x109)},
+    {"MOV 0x101, A", op::MovMA | M(0x101)},
+    {"B0MOV 0x87, #0", B0MovMI(0x87, 0)},
+    {"MOV A, #0x80", op::MovAI | 0x80},
+    {"XOR 0x1F, A", op::XorMA | M(0x1F)},
+    {"MOV A, #0xFD", op::MovAI | 0xFD},
+    {"AND 0x02, A", op::AndMA | M(0x02)},
+    {"RET", op::Ret},
+    {"CheckAlarm:", kCheckAlarm},
+    {"BTS0 0x02.1", Bit(op::Bts0, 0x02, 1)},
+    {"RET", op::Ret},
+    {"MOV A, 0x10", op::MovAM | M(0x10)},
+    {"CMPRS A, 0x1E", op::CmprsAM | M(0x1E)},
+    {"RET", op::Ret},
+    {"MOV A, #0x02", op::MovAI | 0x02},
+    {"OR 0x02, A", op::OrMA | M(0x02)},
+    {"SWAPM 0x13", op::Swapm | M(0x13)},
+    {"RET", op::Ret},
+    {"ProgramEnd:", kProgramEnd},
+};
+
+// Blanks squeezed to one, none at either end.
+std::string Squeeze(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// A source line taken apart: its label (up to the colon, when the line starts with one) and its statement
+// without the comment.
+struct SourceStatement {
+    std::string label;
+    std::string statement;
+};
+
+SourceStatement Parse(const std::string& line)
+{
+    SourceStatement s;
+    std::string code = line.substr(0, line.find(';'));
+    if (!code.empty() && code[0] != ' ' && code[0] != '\t') {
+        const std::size_t colon = code.find(':');
+        if (colon != std::string::npos) {
+            s.label = code.substr(0, colon + 1);
+            code = code.substr(colon + 1);
+        }
+    }
+    s.statement = Squeeze(code);
+    return s;
+}
+
+bool IsDirective(const std::string& statement)
+{
+    return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0;
+}
+
+// What the build of the example must write, from the table.
+struct ExampleOutputs {
+    std::vector<uint16_t> words;
+    std::string listing;
+    int echoLine = 0;
+};
+
+// Walks the example's lines against the table: each label must stand at the table's address and each statement
+// must be the table's next one.
+ExampleOutputs WalkExample(const std::string& source)
+{
+    ExampleOutputs out;
+    std::size_t next = 0;
+    int record = 0;
+    for (const std::string& line : SourceLines(source)) {
+        ++record;
+        const SourceStatement s = Parse(line);
+        const uint32_t address = static_cast<uint32_t>(out.words.size());
+        if (!s.label.empty()) {
+            if (next >= kExample.size() || s.label != kExample[next].text) {
+                ADD_FAILURE() << "line " << record << ": the label " << s.label << " is not the table's next line";
+                return out;
+            }
+            EXPECT_EQ(address, kExample[next].value) << s.label;
+            ++next;
+        }
+        if (s.statement.empty() || IsDirective(s.statement)) {
+            if (s.statement.rfind("ECHO ", 0) == 0)
+                out.echoLine = record;
+            out.listing += NoWordPrefix(record, address) + line + "\n";
+            continue;
+        }
+        if (next >= kExample.size() || s.statement != kExample[next].text) {
+            ADD_FAILURE() << "line " << record << ": \"" << s.statement << "\" is not the table's next line";
+            return out;
+        }
+        const uint16_t word = static_cast<uint16_t>(kExample[next].value);
+        out.listing += WordPrefix(record, address, word) + line + "\n";
+        out.words.push_back(word);
+        ++next;
+    }
+    EXPECT_EQ(next, kExample.size()) << "the table goes on after the example's last line";
+    return out;
+}
+
+// An instruction form: the mnemonic and, for each operand, A, # (an immediate) or M (anything else: a RAM or bit
+// operand, a register number, a code address).
+std::string FormOf(const std::string& mnemonic, const std::string& operands)
+{
+    std::string form = mnemonic;
+    std::size_t start = 0;
+    const std::string text = Squeeze(operands);
+    for (int i = 0; !text.empty() && start <= text.size(); ++i) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string operand = Squeeze(text.substr(start, comma - start));
+        form += i == 0 ? " " : ",";
+        form += operand == "A" ? "A" : operand.rfind('#', 0) == 0 ? "#" : "M";
+        start = comma + 1;
+    }
+    return form;
+}
+
+// The forms of the [SYNTAX] lines of a symbol file: "MOV     A , # CONST  #: DW 2D00 $1:0" is "MOV A,#".
+std::set<std::string> SymbolFileForms(const std::string& text)
+{
+    std::set<std::string> forms;
+    bool inSyntax = false;
+    for (const std::string& raw : SourceLines(text)) {
+        const std::string line = Squeeze(raw);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            inSyntax = line == "[SYNTAX]";
+            continue;
+        }
+        if (!inSyntax)
+            continue;
+        const std::string pattern = Squeeze(line.substr(0, line.find("#:")));
+        const std::size_t blank = pattern.find(' ');
+        forms.insert(FormOf(pattern.substr(0, blank), blank == std::string::npos ? "" : pattern.substr(blank + 1)));
+    }
+    return forms;
 }
 
 class ChipBuild : public ::testing::Test {
@@ -98,24 +596,33 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
 {
     const std::string source = ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM");
     ASSERT_FALSE(source.empty());
+    const ExampleOutputs expected = WalkExample(source);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(expected.words.size(), kProgramEnd);
+    ASSERT_GT(expected.echoLine, 0);
     WriteFileBytes(Work("DEMO7077.ASM"), source);
 
     const ProgramRun run = program.Run({"/a", "DEMO7077.ASM"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out,
-              "Compile ...\n"
-              "Demo program for the QL3P7077\n"
-              "Chip QL3P7077 has maximum program ROM size : 4080\n"
-              "The program has used size : 0 [0x0]\n"
-              "The program remain free size : 4080 for use\n");
+    // USER_ROM_SIZE 0x0FF0 is 4080 words; the program uses the words up to ProgramEnd.
+    char sizes[200];
+    std::snprintf(sizes, sizeof sizes,
+                  "Chip QL3P7077 has maximum program ROM size : 4080\n"
+                  "The program has used size : %u [0x%X]\n"
+                  "The program remain free size : %u for use\n",
+                  kProgramEnd, kProgramEnd, 4080 - kProgramEnd);
+    EXPECT_EQ(run.out, std::string("Compile ...\n"
+                                   "Demo program for the QL3P7077\n") + sizes);
     EXPECT_EQ(FilesIn(program.workFolder()),
               (std::vector<std::string>{"DEMO7077.ASM", "DEMO7077.ERR", "DEMO7077.LST", "DEMO7077.QL3"}));
 
     // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000, PGM_TYPE 1, ASM_FORMAT 1, CHIP_ID 0x7077; the OPTION
     // end line selects layout 2 and leaves 0x1000 - 4 = 0xFFC ROM words.
+    char used[16];
+    std::snprintf(used, sizeof used, "%08X", kProgramEnd);
     const std::string header = "       QL3P7077 " + VersionField() +
-                               ":0102 00000000"
+                               ":0102 " + used +
                                "0006"
                                "0000"
                                "00001000"
@@ -123,18 +630,34 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
                                "0001"
                                "0002"
                                "7077";
-    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, 0xFFC), "DEMO7077.QL3");
+    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, expected.words, 0xFFC), "DEMO7077.QL3");
 
-    ExpectBytes(ReadFileBytes(Work("DEMO7077.LST")), ListingOf(source), "DEMO7077.LST");
+    ExpectBytes(ReadFileBytes(Work("DEMO7077.LST")), expected.listing, "DEMO7077.LST");
 
-    // ECHO on line 8 is a message with its position; USER_ROM_SIZE 0x0FF0 is 4080 words.
+    // ECHO's message carries its position.
     ExpectBytes(ReadFileBytes(Work("DEMO7077.ERR")),
-                "DEMO7077.ASM(8) : message : Demo program for the QL3P7077\n"
-                "Chip QL3P7077 has maximum program ROM size : 4080\n"
-                "The program has used size : 0 [0x0]\n"
-                "The program remain free size : 4080 for use\n"
-                "\nSuccess",
+                "DEMO7077.ASM(" + std::to_string(expected.echoLine) + ") : message : Demo program for the QL3P7077\n" +
+                    sizes + "\nSuccess",
                 "DEMO7077.ERR");
+}
+
+TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
+{
+    const std::set<std::string> chipForms =
+        SymbolFileForms(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/data/SYMBOL/QL3P7077.SYM"));
+    ASSERT_FALSE(chipForms.empty());
+    std::set<std::string> used;
+    for (const std::string& line : SourceLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
+        const SourceStatement s = Parse(line);
+        if (s.statement.empty() || IsDirective(s.statement))
+            continue;
+        const std::size_t blank = s.statement.find(' ');
+        used.insert(FormOf(s.statement.substr(0, blank), blank == std::string::npos ? "" : s.statement.substr(blank + 1)));
+    }
+    for (const std::string& form : chipForms)
+        EXPECT_TRUE(used.count(form)) << "the example does not use " << form;
+    for (const std::string& form : used)
+        EXPECT_TRUE(chipForms.count(form)) << "the chip has no form " << form;
 }
 
 TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)

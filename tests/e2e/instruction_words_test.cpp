@@ -7,8 +7,12 @@
 // AND A,#I 0x2A00, OR A,#I 0x1A00, XOR A,#I 0x1D00, CMPRS A,#I 0x0600, B0MOV M,#I 0x3000, JMP 0x8000,
 // CALL 0xC000, RET 0x0E00, RETI 0x0F00, MOVC 0x0D00, PUSH 0x0400, POP 0x0500, DAA 0x0C66.
 //
-// The forms with a RAM or bit operand need the register model's operand routines, and a forward reference needs
-// the fixup kinds that patch it; both arrive with their own parts, and these sources use neither.
+// This file covers the forms without a RAM operand, with backward targets and with immediates and targets that
+// name a label further down. The other native forms have their words checked beside it:
+// - every form with a RAM or bit operand (banked and bank 0, bank-1 addresses, bit numbers): ram_operand_words_test;
+// - forward JMP and CALL targets, @F, and a forward label too big for its field: forward_reference_test;
+// - all the forms together in one program, the bundled example, with a check that it uses every form of the
+//   chip's symbol file: chip_build_test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +95,44 @@ TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
                   w.push_back(0);  // nothing after the last instruction
                   return w;
               }());
+}
+
+TEST_F(InstructionWords, EveryImmediateFormTakesALabelFromFurtherDown)
+{
+    // Each word is emitted with the constant part of its operand and completed when `later` (word 10) arrives.
+    const std::string source =
+        "        CHIP    QL3P7077\n"
+        "        MOV     A, #later       ; 0\n"
+        "        ADD     A, #later       ; 1\n"
+        "        SUB     A, #later+1     ; 2\n"
+        "        AND     A, #later       ; 3\n"
+        "        OR      A, #later       ; 4\n"
+        "        XOR     A, #later+2     ; 5\n"
+        "        CMPRS   A, #later       ; 6\n"
+        "        B0MOV   0x86, #later    ; 7: the immediate is the form's second value\n"
+        "        CALL    @F              ; 8: the @@: at 9\n"
+        "@@:     JMP     later+3         ; 9\n"
+        "later:  RET                     ; 10\n";
+    WriteFileBytes(Work("FWDIMM.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "FWDIMM.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const std::vector<uint16_t> expected = {
+        0x2D00 | 10,             // MOV A,#later
+        0x1400 | 10,             // ADD A,#later
+        0x2400 | 11,             // SUB A,#later+1
+        0x2A00 | 10,             // AND A,#later
+        0x1A00 | 10,             // OR A,#later
+        0x1D00 | 12,             // XOR A,#later+2
+        0x0600 | 10,             // CMPRS A,#later
+        0x3000 | 6 << 8 | 10,    // B0MOV 0x86,#later: register 0x86 & 7
+        0xC000 | 9,              // CALL @F
+        0x8000 | 13,             // JMP later+3
+        0x0E00,                  // RET
+        0x0000,                  // nothing after the last instruction
+    };
+    EXPECT_EQ(CodeWords(ReadFileBytes(Work("FWDIMM.QL3")), expected.size()), expected);
 }
 
 TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)
