@@ -234,3 +234,8 @@ inline bool AsmTokenIsLineEnd()
 {
     return g_Token.Kind() == kTokChar && (g_Token.value == 10u || g_Token.value == 0xFFFFFFFFu);
 }
+// True when the current token is the character c.
+inline bool AsmTokenIsChar(int c)
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+}

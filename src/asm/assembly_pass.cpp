@@ -37,11 +37,6 @@ constexpr int kOperatorAssign = 23;
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 
-bool TokenIsChar(int c)
-{
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
-}
-
 bool TokenIsAssign()
 {
     return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
@@ -166,7 +161,7 @@ void DeclareVariable(SymbolRecord* type)
 void StatementAfterNewName(SymbolRecord* symbol)
 {
     AsmScanToken();
-    if (TokenIsChar(':')) {
+    if (AsmTokenIsChar(':')) {
         // The statement ends at the colon; the rest of the line is the next statement.
         AsmDefineLabel(symbol);
         SetLineEndToken();
@@ -196,7 +191,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
             return;
         }
         AsmScanToken();
-        if (TokenIsChar(':')) {
+        if (AsmTokenIsChar(':')) {
             // As for a new name, the rest of the line is the next statement.
             AsmRedefineDeclaredLabel(symbol);
             SetLineEndToken();

@@ -13,6 +13,7 @@
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "build/build_globals.h"
+#include "chip/chip_directive.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
@@ -46,36 +47,11 @@ using namespace ChipAttributes;
 
 // ---- small readers ---------------------------------------------------------------------------------------------
 
-// Every failure of an attribute line ends the assembly.
-[[noreturn]] void Stop(int id)
-{
-    AsmFatal(id);
-    // Outside any recovery point the reporter cannot leave the statement; leave it ourselves.
-    throw AsmAbandon{id};
-}
-
-// Runs a handler so that a stop raised outside any recovery point (a caller outside the source pass) ends the
-// handler instead of escaping it.
-template <class F>
-void RunHandler(F&& body)
-{
-    try {
-        body();
-    } catch (const AsmAbandon&) {
-        if (g_ErrorJmpStack.depth >= 0)
-            throw;
-    }
-}
-
-bool TokenIs(int c)
-{
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
-}
-
-bool TokenIsComma()
-{
-    return TokenIs(',');
-}
+// Every failure of an attribute line ends the assembly (Stop).
+using ChipDirective::DefineValueSymbol;
+using ChipDirective::RunHandler;
+using ChipDirective::Stop;
+using ChipDirective::TokenIsComma;
 
 // One word of raw text (the attribute key, a name, a value name). False when the line (or the input) ended first
 // or a ',' came first; that character is then the token.
@@ -165,17 +141,6 @@ std::string ReadNameWord()
 bool KeyIs(const std::string& key, const char* name)
 {
     return AsmNameEquals(key.c_str(), name);
-}
-
-// (Re)defines a value symbol (kind 66).
-void DefineValueSymbol(const char* name, uint32_t value)
-{
-    SymbolRecord* s = AsmFindSymbolIf(
-        name, [](const SymbolRecord& r) { return r.kind == kSymUndefined || r.kind == kSymEqu; });
-    if (!s)
-        s = AsmDefineSymbol(name);
-    if (s)
-        AsmDefineValueKind(s, kSymEqu, static_cast<int32_t>(value));
 }
 
 // ---- sizes -------------------------------------------------------------------------------------------------------

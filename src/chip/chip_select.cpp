@@ -16,6 +16,7 @@
 #include "asm/tokenizer.h"
 #include "build/build_globals.h"
 #include "chip/chip_attributes.h"
+#include "chip/chip_directive.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
@@ -34,38 +35,11 @@ constexpr int kFamilyPic = 39;          // after CHIP name, PIC
 // The chip whose user RAM above bank 0 starts 26 bytes further up.
 constexpr const char* kShiftedRamChip = "QL3P70L86";
 
-// Every failure of a selection ends the assembly.
-[[noreturn]] void Stop(int id)
-{
-    AsmFatal(id);
-    throw AsmAbandon{id};
-}
-
-// Runs a handler so that a stop raised outside any recovery point (a caller outside the source pass) ends the
-// handler instead of escaping it.
-template <class F>
-void RunHandler(F&& body)
-{
-    try {
-        body();
-    } catch (const AsmAbandon&) {
-        if (g_ErrorJmpStack.depth >= 0)
-            throw;
-    }
-}
-
-bool TokenIsComma()
-{
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(',');
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+// Every failure of a selection ends the assembly (Stop).
+using ChipDirective::DefineValueSymbol;
+using ChipDirective::RunHandler;
+using ChipDirective::Stop;
+using ChipDirective::TokenIsComma;
 
 bool EndsWithIncNoCase(const std::string& name)
 {
@@ -80,17 +54,6 @@ bool TokenName(std::string& name)
         return false;
     name = g_NameStart;
     return !name.empty();
-}
-
-// (Re)defines a value symbol (kind 66).
-void DefineValueSymbol(const char* name, uint32_t value)
-{
-    SymbolRecord* s = AsmFindSymbolIf(
-        name, [](const SymbolRecord& r) { return r.kind == kSymUndefined || r.kind == kSymEqu; });
-    if (!s)
-        s = AsmDefineSymbol(name);
-    if (s)
-        AsmDefineValueKind(s, kSymEqu, static_cast<int32_t>(value));
 }
 
 // The next chip of the `@SEARCH_ALL_CHIP` walk: one file per build, in directory order, back to the first after
@@ -212,7 +175,7 @@ int ChipLoadDescription(const std::string& chipName)
     const std::string path = ChipFindDescriptionFile(chipName);
     if (path.empty())
         return 0;
-    g_ChipName = UpperCase(chipName);
+    g_ChipName = AsciiUpper(chipName);
     g_ChipRecord.familyIndex = kFamilyDescription;
     g_AssemblyLineState = 0;
     {

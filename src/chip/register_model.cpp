@@ -191,8 +191,7 @@ void BuildBuiltinRegisters()
     t.Bit("FADENB", 7);
     t.Register("ADB", 0xB2, &f.analogToDigital);
     t.Register("ADR", 0xB3, &f.adResult);
-    t.Bit("FADR0", 4, &f.adChannel3);
-    t.Bit("FADR1", 5, &f.adChannel3);
+    t.Bits("FADR%u", 4, 2, &f.adChannel3);
     t.Bit("FTADC", 4, &f.adGlobalChannel);
     t.Bit("FADLEN", 5, &f.adGlobalChannel);
     t.Bit("FADCKS", 6, &f.analogToDigital);
@@ -203,8 +202,7 @@ void BuildBuiltinRegisters()
     t.Bit("FTXRX", 0);
     t.Bit("FSEDGE", 1);
     t.Bit("FSCKMD", 2);
-    t.Bit("FSRATE0", 4);
-    t.Bit("FSRATE1", 5);
+    t.Bits("FSRATE%u", 4, 2);
     t.Bit("FSTART", 6);
     t.Bit("FSENB", 7);
     t.Register("SIOR", 0xB5, &f.serialIo);
@@ -246,8 +244,7 @@ void BuildBuiltinRegisters()
     t.Bit("FSTPHX", 1, &f.stopHighClock);
     t.Bit("FCLKMD", 2, &f.clockMode);
     t.Bit("FSTPLX", 3, &f.stopLowClock);
-    t.Bit("FWDRATE0", 4, &f.twoBitWatchdogRate);
-    t.Bit("FWDRATE1", 5, &f.twoBitWatchdogRate);
+    t.Bits("FWDRATE%u", 4, 2, &f.twoBitWatchdogRate);
     t.Bit("FCPUM0", 3, loaded);
     t.Bit("FCPUM1", 4, &f.cpuMode1);
     t.Bit("FWDRATE", 5, &f.oneBitWatchdogRate);
@@ -263,8 +260,7 @@ void BuildBuiltinRegisters()
     t.Bit("FLENB", 3);
     t.Bit("FDUTY", 4, &f.largeLcd);
     t.Bit("FBLANK", 5, always);
-    t.Bit("FLCDL0", 6, &f.lcdDriveLevel);
-    t.Bit("FLCDL1", 7, &f.lcdDriveLevel);
+    t.Bits("FLCDL%u", 6, 2, &f.lcdDriveLevel);
 
     t.Register("DTMFR", 0xCC, &f.dtmf);
     t.Bits("FMFA%u", 0, 4);
@@ -285,9 +281,7 @@ void BuildBuiltinRegisters()
     t.Bit("FTC0OUT", 1, &f.tc0Reload);
     t.Bit("FALOAD0", 2, &f.tc0Reload);
     t.Bit("FTC0CKS", 3);
-    t.Bit("FTC0RATE0", 4);
-    t.Bit("FTC0RATE1", 5);
-    t.Bit("FTC0RATE2", 6);
+    t.Bits("FTC0RATE%u", 4, 3);
     t.Bit("FTC0ENB", 7);
     t.Register("TC0C", 0xDB, &f.timerCounter0);
     t.Register("TC1M", 0xDC, &f.timerCounter1);
@@ -296,9 +290,7 @@ void BuildBuiltinRegisters()
     t.Bit("FALOAD1", 2, &f.tc1Pwm);
     t.Bit("FALOAD", 2, &f.tc1Reload);
     t.Bit("FTC1CKS", 3);
-    t.Bit("FTC1RATE0", 4);
-    t.Bit("FTC1RATE1", 5);
-    t.Bit("FTC1RATE2", 6);
+    t.Bits("FTC1RATE%u", 4, 3);
     t.Bit("FTC1ENB", 7);
     t.Register("TC1C", 0xDD, &f.timerCounter1);
     t.Register("TC1R", 0xDE, &f.tc1Reload);

@@ -8,6 +8,7 @@
 #include "asm/message_format.h"
 #include "chip/chip_record.h"
 #include "chip/ram_attribute_kinds.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -39,17 +40,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string Upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = UpperChar(c);
-    return u;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Upper(a) == Upper(b); }
 
 std::string_view Trim(std::string_view s)
 {
@@ -119,8 +109,8 @@ std::optional<int64_t> ParseNumber(std::string_view text)
             int digit;
             if (IsAsciiDigit(c))
                 digit = c - '0';
-            else if (UpperChar(c) >= 'A' && UpperChar(c) <= 'F')
-                digit = UpperChar(c) - 'A' + 10;
+            else if (AsciiToUpper(c) >= 'A' && AsciiToUpper(c) <= 'F')
+                digit = AsciiToUpper(c) - 'A' + 10;
             else
                 return std::nullopt;
             value = value * 16 + static_cast<uint64_t>(digit);
@@ -156,8 +146,8 @@ std::optional<uint32_t> ParseHexWord(std::string_view text)
         uint32_t digit;
         if (IsAsciiDigit(c))
             digit = static_cast<uint32_t>(c - '0');
-        else if (UpperChar(c) >= 'A' && UpperChar(c) <= 'F')
-            digit = static_cast<uint32_t>(UpperChar(c) - 'A' + 10);
+        else if (AsciiToUpper(c) >= 'A' && AsciiToUpper(c) <= 'F')
+            digit = static_cast<uint32_t>(AsciiToUpper(c) - 'A' + 10);
         else
             return std::nullopt;
         value = value << 4 | digit;
@@ -289,6 +279,8 @@ private:
     void FuncSection();
     void IoListSection();
     void IoBitSection();
+    template <class Tail>
+    bool FinishSectionGroup(Group& group, const char* section, Tail&& tail);
     void NameLine(const std::vector<std::string>& lines, size_t& i);
     void SyntaxLine(const std::vector<std::string>& lines, size_t& i);
 
@@ -310,6 +302,8 @@ private:
     void PlaceStatementParam(Pattern& p, WordSpec& w, int param, int bit, bool& stopped);
 
     // ---- tables ----
+    void PutGroupHeader(Group& group);
+    void AddGroup(const Group& group, const std::string& item);
     int NewRecord();
     InsertResult Insert(int level, uint32_t key, uint8_t type);
     bool InsertClose(int level, uint32_t key, uint8_t count, uint32_t positions);
@@ -390,10 +384,10 @@ private:
 std::vector<std::string> SymCompiler::Section(const char* name)
 {
     std::vector<std::string> body;
-    const std::string header = "[" + Upper(name) + "]";
+    const std::string header = std::string("[").append(name).append("]");
     size_t i = 0;
     for (; i < lines_.size(); ++i)
-        if (lines_[i].size() >= header.size() && Upper(std::string_view(lines_[i]).substr(0, header.size())) == header)
+        if (AsciiStartsWithNoCase(lines_[i], header))
             break;
     size_t used = 1;  // the empty string that ends the buffer
     for (++i; i < lines_.size() && (lines_[i].empty() || lines_[i][0] != '['); ++i) {
@@ -457,14 +451,14 @@ void SymCompiler::FuncSection()
             Abandon(line, "loss");
         uint16_t flags = 0;
         if (cls.size() == 2) {
-            switch (UpperChar(cls[0])) {
+            switch (AsciiToUpper(cls[0])) {
             case 'A': flags |= 7; break;
             case 'L': flags |= 1; break;
             case 'R': flags |= 2; break;
             default: break;
             }
             if (flags) {
-                switch (UpperChar(cls[1])) {
+                switch (AsciiToUpper(cls[1])) {
                 case 'A': flags |= 0x30; break;
                 case 'C': flags |= 0x10; break;
                 case 'D': flags |= 0x20; break;
@@ -491,8 +485,8 @@ void SymCompiler::FuncSection()
             return;
         if (suffixes_.size() >= kMaxSuffixRows)
             Abandon(letter, "too much");
-        suffixes_.push_back(AttributeSuffix{static_cast<uint8_t>(UpperChar(letter[0])), static_cast<uint8_t>(*shift),
-                                            flags, static_cast<uint32_t>(*mask)});
+        suffixes_.push_back(AttributeSuffix{static_cast<uint8_t>(AsciiToUpper(letter[0])),
+                                            static_cast<uint8_t>(*shift), flags, static_cast<uint32_t>(*mask)});
     });
 }
 
@@ -531,25 +525,7 @@ void SymCompiler::IoListSection()
         }
     });
     ioRegisterCount_ = static_cast<uint32_t>(names_.size());
-    if (group.members.empty() || full_)
-        return;
-    if (groups_.size() >= kMaxGroups) {
-        ItemMessage("IO_LIST", "too much");
-        return;
-    }
-    group.lastCode = nextCode_ - 1;
-    group.width = BitsOf(static_cast<uint32_t>(group.members.size() - 1));
-    group.header = static_cast<uint32_t>(blob_.size());
-    try {
-        Put8(static_cast<uint32_t>(group.width));
-        Put8(static_cast<uint32_t>(group.members.size()));
-    } catch (const TableFull&) {
-        ItemMessage("IO_LIST", "too much");
-        full_ = true;
-        return;
-    }
-    groups_.push_back(group);
-    items_["IO_LIST"] = {ItemKind::Group, static_cast<int>(groups_.size() - 1)};
+    FinishSectionGroup(group, "IO_LIST", [] {});
 }
 
 void SymCompiler::IoBitSection()
@@ -595,7 +571,7 @@ void SymCompiler::IoBitSection()
             }
         }
         // Bit names follow the register names in the name table, each once.
-        if (!seen.insert(Upper(bit)).second || FindName(bit) >= 0) {
+        if (!seen.insert(AsciiUpper(bit)).second || FindName(bit) >= 0) {
             ItemMessage(bit, "redefined");
             ok = false;
         }
@@ -619,29 +595,38 @@ void SymCompiler::IoBitSection()
         Put16(static_cast<uint32_t>(index));
         values.push_back(value);
     });
-    if (group.members.empty() || full_)
-        return;
-    if (groups_.size() >= kMaxGroups) {
-        ItemMessage("IOBIT_LIST", "too much");
-        return;
-    }
-    group.lastCode = nextCode_ - 1;
-    group.width = BitsOf(static_cast<uint32_t>(group.members.size() - 1));
-    group.header = static_cast<uint32_t>(blob_.size());
-    try {
-        Put8(static_cast<uint32_t>(group.width));
-        Put8(static_cast<uint32_t>(group.members.size()));
+    // The bit values follow the group's header.
+    const bool added = FinishSectionGroup(group, "IOBIT_LIST", [&] {
         ioBitOffset_ = static_cast<uint32_t>(blob_.size());
         for (uint32_t v : values)
             Put32(v);
-    } catch (const TableFull&) {
-        ItemMessage("IOBIT_LIST", "too much");
-        full_ = true;
-        return;
+    });
+    if (added)
+        ioBitCount_ = static_cast<uint32_t>(values.size());
+}
+
+// Ends the group that a list section built from its members: no group when it has none or a table filled up,
+// else its header after the members (and `tail`, the section's own bytes after the header), added under the
+// section's name. A table that fills up now is said once, against the section's name. True when it was added.
+template <class Tail>
+bool SymCompiler::FinishSectionGroup(Group& group, const char* section, Tail&& tail)
+{
+    if (group.members.empty() || full_)
+        return false;
+    if (groups_.size() >= kMaxGroups) {
+        ItemMessage(section, "too much");
+        return false;
     }
-    ioBitCount_ = static_cast<uint32_t>(values.size());
-    groups_.push_back(group);
-    items_["IOBIT_LIST"] = {ItemKind::Group, static_cast<int>(groups_.size() - 1)};
+    try {
+        PutGroupHeader(group);
+        tail();
+    } catch (const TableFull&) {
+        ItemMessage(section, "too much");
+        full_ = true;
+        return false;
+    }
+    AddGroup(group, section);
+    return true;
 }
 
 // ---- NAME ----------------------------------------------------------------------------------------------------------
@@ -659,7 +644,7 @@ void SymCompiler::NameLine(const std::vector<std::string>& lines, size_t& i)
         return;
     }
     item_ = item;
-    if (items_.count(Upper(item)))
+    if (items_.count(AsciiUpper(item)))
         Abandon(item, "redefined");
     if (def.find('~') != std::string_view::npos)
         RangeItemLine(item, def);
@@ -729,7 +714,7 @@ void SymCompiler::RangeItemLine(const std::string& item, std::string_view def)
     Put8(static_cast<uint32_t>(BitsOf(static_cast<uint32_t>(span))));
     Put32(static_cast<uint32_t>(lo) - static_cast<uint32_t>(adj));
     ranges_.push_back(range);
-    items_[Upper(item)] = {ItemKind::Range, static_cast<int>(ranges_.size() - 1)};
+    items_[AsciiUpper(item)] = {ItemKind::Range, static_cast<int>(ranges_.size() - 1)};
 }
 
 void SymCompiler::AlternativesLine(const std::string& item, std::string_view def)
@@ -769,7 +754,7 @@ void SymCompiler::AlternativesLine(const std::string& item, std::string_view def
         Put16(composites_[static_cast<size_t>(a)].choice);
     Put16(0xFFFF);
     composites_.push_back(item8);
-    items_[Upper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
+    items_[AsciiUpper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
 }
 
 void SymCompiler::NamedPatternLine(const std::string& item, std::string_view def)
@@ -859,7 +844,7 @@ void SymCompiler::NamedPatternLine(const std::string& item, std::string_view def
     Patch32(c.choice + 1, *word);
     c.valueMask = *word | fieldBits;
     composites_.push_back(c);
-    items_[Upper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
+    items_[AsciiUpper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
 }
 
 void SymCompiler::GroupLine(const std::string& item, std::string_view def)
@@ -894,13 +879,8 @@ void SymCompiler::GroupLine(const std::string& item, std::string_view def)
         }
     }
     groupMembers_ += members.size();
-    group.lastCode = nextCode_ - 1;
-    group.width = BitsOf(static_cast<uint32_t>(members.size() - 1));
-    group.header = static_cast<uint32_t>(blob_.size());
-    Put8(static_cast<uint32_t>(group.width));
-    Put8(static_cast<uint32_t>(members.size()));
-    groups_.push_back(group);
-    items_[Upper(item)] = {ItemKind::Group, static_cast<int>(groups_.size() - 1)};
+    PutGroupHeader(group);
+    AddGroup(group, AsciiUpper(item));
 }
 
 void SymCompiler::PatternAlternativesLine(const std::string& item, std::string_view def)
@@ -953,7 +933,7 @@ void SymCompiler::PatternAlternativesLine(const std::string& item, std::string_v
     Put8(static_cast<uint32_t>(alternatives.size()));
     c.valueMask = LowMask(width);
     composites_.push_back(c);
-    items_[Upper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
+    items_[AsciiUpper(item)] = {ItemKind::Composite, static_cast<int>(composites_.size() - 1)};
 }
 
 // ---- SYNTAX ------------------------------------------------------------------------------------------------------
@@ -1136,7 +1116,7 @@ bool SymCompiler::ParseStatementWord(std::string_view text, Pattern& p, WordSpec
     const std::string_view wordText = takeToken();
     if (widthWord.empty() || wordText.empty())
         Abandon(Trim(text), "loss");
-    w.dd = EqualsNoCase(widthWord, "DD");
+    w.dd = AsciiEqualNoCase(widthWord, "DD");
     const std::optional<uint32_t> word = ParseHexWord(wordText);
     if (!word) {
         ItemMessage(wordText, "fail");
@@ -1375,7 +1355,7 @@ int SymCompiler::AddParam(Pattern& p, uint32_t mask, int shiftAt, bool needsPlac
 
 void SymCompiler::StatementEntry(const std::string& token, Pattern& p)
 {
-    const std::string key = Upper(token);
+    const std::string key = AsciiUpper(token);
     if (const auto it = firstTokens_.find(key); it != firstTokens_.end()) {
         p.level = it->second;
         return;
@@ -1437,6 +1417,23 @@ void SymCompiler::AddStatementEntry(int name, int entry)
 }
 
 // ---- tables ------------------------------------------------------------------------------------------------------
+
+// A group's code range ends at the last code given out; its header (the field width of a member index and the
+// member count) goes into the blob after the members.
+void SymCompiler::PutGroupHeader(Group& group)
+{
+    group.lastCode = nextCode_ - 1;
+    group.width = BitsOf(static_cast<uint32_t>(group.members.size() - 1));
+    group.header = static_cast<uint32_t>(blob_.size());
+    Put8(static_cast<uint32_t>(group.width));
+    Put8(static_cast<uint32_t>(group.members.size()));
+}
+
+void SymCompiler::AddGroup(const Group& group, const std::string& item)
+{
+    groups_.push_back(group);
+    items_[item] = {ItemKind::Group, static_cast<int>(groups_.size() - 1)};
+}
 
 int SymCompiler::NewRecord()
 {
@@ -1521,7 +1518,7 @@ uint32_t SymCompiler::NewCode()
 
 int SymCompiler::FindName(std::string_view text) const
 {
-    const auto it = nameIndex_.find(Upper(text));
+    const auto it = nameIndex_.find(AsciiUpper(text));
     return it == nameIndex_.end() ? -1 : it->second;
 }
 
@@ -1535,7 +1532,7 @@ int SymCompiler::DefineName(std::string_view text, uint32_t code)
     n.text = std::string(text);
     n.codes.push_back(static_cast<uint16_t>(code));
     names_.push_back(std::move(n));
-    nameIndex_[Upper(text)] = static_cast<int>(names_.size() - 1);
+    nameIndex_[AsciiUpper(text)] = static_cast<int>(names_.size() - 1);
     return static_cast<int>(names_.size() - 1);
 }
 
@@ -1565,14 +1562,14 @@ int SymCompiler::AddMemberCode(std::string_view text)
 
 const std::pair<ItemKind, int>* SymCompiler::FindItem(std::string_view name) const
 {
-    const auto it = items_.find(Upper(name));
+    const auto it = items_.find(AsciiUpper(name));
     return it == items_.end() ? nullptr : &it->second;
 }
 
 int SymCompiler::KindWord(std::string_view text) const
 {
     for (size_t k = 0; k < kindWords_.size(); ++k)
-        if (EqualsNoCase(text, kindWords_[k]))
+        if (AsciiEqualNoCase(text, kindWords_[k]))
             return static_cast<int>(k);
     return -1;
 }
@@ -1580,7 +1577,7 @@ int SymCompiler::KindWord(std::string_view text) const
 int SymCompiler::RamWord(std::string_view text) const
 {
     for (int k = 0; k < kSymRamKindCount; ++k)
-        if (EqualsNoCase(text, k_RamOperandWords[k]))
+        if (AsciiEqualNoCase(text, k_RamOperandWords[k]))
             return k;
     return -1;
 }
@@ -1588,7 +1585,7 @@ int SymCompiler::RamWord(std::string_view text) const
 int SymCompiler::RuleNumber(std::string_view text) const
 {
     for (size_t k = 0; k < ruleNames_.size(); ++k)
-        if (EqualsNoCase(text, ruleNames_[k]))
+        if (AsciiEqualNoCase(text, ruleNames_[k]))
             return static_cast<int>(k);
     return -1;
 }

@@ -538,7 +538,7 @@ bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* rea
         return Fail(reason, "suffix count");
     image.suffixes.resize(n);
     for (AttributeSuffix& row : image.suffixes) {
-        uint32_t letter, shift, flags, mask;
+        uint32_t letter = 0, shift = 0, flags = 0, mask = 0;
         in.U8(letter);
         in.U8(shift);
         in.U16(flags);

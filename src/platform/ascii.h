@@ -16,6 +16,14 @@ inline char AsciiToLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+inline std::string AsciiUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiToUpper(c);
+    return out;
+}
+
 inline bool AsciiEqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

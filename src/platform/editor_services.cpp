@@ -1,30 +1,18 @@
 #include "platform/editor_services.h"
 
+#include "platform/service_slot.h"
+
 int g_SavedEditCount = 0;
 int g_SourcesEdited = 1;
 int g_TrackLineEdits = 1;
 
 namespace {
-IdeEditorServices* g_installedEditor = nullptr;
+ServiceSlot<IdeEditorServices, HeadlessEditor> g_editorSlot;
 }
 
-HeadlessEditor& HeadlessEditorServices()
-{
-    static HeadlessEditor editor;
-    return editor;
-}
-
-IdeEditorServices* SetIdeEditorServices(IdeEditorServices* services)
-{
-    IdeEditorServices* before = g_installedEditor;
-    g_installedEditor = services;
-    return before;
-}
-
-IdeEditorServices& IdeEditor()
-{
-    return g_installedEditor ? *g_installedEditor : HeadlessEditorServices();
-}
+HeadlessEditor& HeadlessEditorServices() { return g_editorSlot.HeadlessInstance(); }
+IdeEditorServices* SetIdeEditorServices(IdeEditorServices* services) { return g_editorSlot.Install(services); }
+IdeEditorServices& IdeEditor() { return g_editorSlot.Current(); }
 
 void EditCheckFilesChanged() { IdeEditor().CheckFilesChanged(); }
 void EditRefreshProjectIndexes() { IdeEditor().RefreshProjectIndexes(); }

@@ -1,7 +1,9 @@
 #include "platform/ide_services.h"
 
+#include "platform/service_slot.h"
+
 namespace {
-IdeUiServices* g_installedUi = nullptr;
+ServiceSlot<IdeUiServices, HeadlessIdeUi> g_uiSlot;
 }
 
 std::string HeadlessIdeUi::FormatLocation(const Location& loc)
@@ -67,23 +69,9 @@ int HeadlessIdeUi::PromptFileName(int templateId, std::string& path, bool mustEx
     return 1;
 }
 
-HeadlessIdeUi& HeadlessUi()
-{
-    static HeadlessIdeUi ui;
-    return ui;
-}
-
-IdeUiServices* SetIdeUiServices(IdeUiServices* services)
-{
-    IdeUiServices* before = g_installedUi;
-    g_installedUi = services;
-    return before;
-}
-
-IdeUiServices& IdeUi()
-{
-    return g_installedUi ? *g_installedUi : HeadlessUi();
-}
+HeadlessIdeUi& HeadlessUi() { return g_uiSlot.HeadlessInstance(); }
+IdeUiServices* SetIdeUiServices(IdeUiServices* services) { return g_uiSlot.Install(services); }
+IdeUiServices& IdeUi() { return g_uiSlot.Current(); }
 
 void UiPostBuildLocation(const std::string& text, const std::string& file, int line) { IdeUi().PostBuildLocation(text, file, line); }
 void UiClearBuildPane() { IdeUi().ClearBuildPane(); }

@@ -290,7 +290,7 @@ std::string AppPathEncodeRelative(std::string_view path, std::string_view baseFo
     if (InFolderNoCase(p, base, &rest))
         return std::string(rest);
     if (!g_ProgramFolder.empty() && InFolderNoCase(p, g_ProgramFolder, &rest))
-        return "\x01" + std::string(rest);
+        return std::string("\x01").append(rest);
     return p;
 }
 

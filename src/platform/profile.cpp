@@ -126,14 +126,6 @@ std::string DefaultText(std::string_view def)
     return std::string(def);
 }
 
-std::string UpperKey(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = AsciiToUpper(c);
-    return out;
-}
-
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -308,7 +300,7 @@ std::vector<std::string> ProfileGetSectionKeys(const std::string& file, std::str
     std::vector<std::string_view> lines = SplitLines(*data);
     std::unordered_set<std::string> seen;
     ForEachInSection(lines, AsciiTrim(section), [&](const LineInfo& info) {
-        if (info.kind == LineKind::Key && !info.name.empty() && seen.insert(UpperKey(info.name)).second)
+        if (info.kind == LineKind::Key && !info.name.empty() && seen.insert(AsciiUpper(info.name)).second)
             keys.emplace_back(info.name);
         return true;
     });
@@ -324,7 +316,7 @@ std::vector<std::string> ProfileGetSectionNames(const std::string& file)
     std::unordered_set<std::string> seen;
     for (std::string_view line : SplitLines(*data)) {
         LineInfo info = Classify(line);
-        if (info.kind == LineKind::Section && seen.insert(UpperKey(info.name)).second)
+        if (info.kind == LineKind::Section && seen.insert(AsciiUpper(info.name)).second)
             names.emplace_back(info.name);
     }
     return names;
@@ -396,7 +388,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
         if (header == std::string::npos) {
-            f.lines.push_back("[" + std::string(sec) + "]");
+            f.lines.push_back(std::string("[").append(sec).append("]"));
             f.lines.push_back(std::string(k) + "=" + std::string(v));
             changed = true;
             return true;
@@ -445,7 +437,7 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
         if (header == std::string::npos) {
-            f.lines.push_back("[" + std::string(sec) + "]");
+            f.lines.push_back(std::string("[").append(sec).append("]"));
             f.lines.insert(f.lines.end(), body.begin(), body.end());
             changed = true;
             return true;

@@ -33,6 +33,22 @@ uint32_t RegisterOf(const uint32_t* code)
 
 // ---- access functions ---------------------------------------------------------------------------------------------
 
+// The copy of a register's cell that an access goes through: a write lands in `hold` (with `written`, the cell as
+// the write starts from) for the post-write to take, a debugger's view in `viewHold`, a read in the read copy.
+uint32_t* HeldCopy(const uint32_t* code, uint32_t cell, uint32_t written, uint32_t& hold, uint32_t& viewHold)
+{
+    if (IsWrite(code)) {
+        hold = written;
+        return &hold;
+    }
+    if (IsView(code)) {
+        viewHold = cell;
+        return &viewHold;
+    }
+    g_SimSpecial.readCopy = cell;
+    return &g_SimSpecial.readCopy;
+}
+
 // The cell, with the access code kept so that the post-write runs.
 uint32_t* AccPlainPost(uint32_t* code)
 {
@@ -67,16 +83,8 @@ uint32_t* AccMasked(uint32_t* code)
     if (r == 0 && SimWriteMaskOf(reg) == 0)
         return SimScratchRamCell(code);
     const uint32_t cell = Reg(reg) & 0xFF;
-    if (IsWrite(code)) {
-        g_SimSpecial.maskedHold = ((cell & r) | (~r & 0xFF)) & 0xFF;
-        return &g_SimSpecial.maskedHold;
-    }
-    if (IsView(code)) {
-        g_SimSpecial.viewMaskedHold = cell;
-        return &g_SimSpecial.viewMaskedHold;
-    }
-    g_SimSpecial.readCopy = cell;
-    return &g_SimSpecial.readCopy;
+    return HeldCopy(code, cell, ((cell & r) | (~r & 0xFF)) & 0xFF, g_SimSpecial.maskedHold,
+                    g_SimSpecial.viewMaskedHold);
 }
 
 uint32_t* AccPortData(uint32_t* code)
@@ -88,16 +96,9 @@ uint32_t* AccPortData(uint32_t* code)
     const uint32_t cell = Reg(reg) & 0xFF;
     if (IsWrite(code)) {
         g_SimCpu.portWriteFlag = 1;
-        g_SimSpecial.portHold = cell;
         g_SimSpecial.portHoldPort = port;
-        return &g_SimSpecial.portHold;
     }
-    if (IsView(code)) {
-        g_SimSpecial.viewPortHold = cell;
-        return &g_SimSpecial.viewPortHold;
-    }
-    g_SimSpecial.readCopy = cell;
-    return &g_SimSpecial.readCopy;
+    return HeldCopy(code, cell, cell, g_SimSpecial.portHold, g_SimSpecial.viewPortHold);
 }
 
 uint32_t* AccPortMode(uint32_t* code)
@@ -152,16 +153,7 @@ uint32_t* AccPc(uint32_t* code)
 uint32_t* AccOscm(uint32_t* code)
 {
     const uint32_t cell = Reg(kRegOscm) & 0xFF;
-    if (IsWrite(code)) {
-        g_SimSpecial.oscmHold = cell;
-        return &g_SimSpecial.oscmHold;
-    }
-    if (IsView(code)) {
-        g_SimSpecial.viewOscmHold = cell;
-        return &g_SimSpecial.viewOscmHold;
-    }
-    g_SimSpecial.readCopy = cell;
-    return &g_SimSpecial.readCopy;
+    return HeldCopy(code, cell, cell, g_SimSpecial.oscmHold, g_SimSpecial.viewOscmHold);
 }
 
 uint32_t* AccIndirect(uint32_t* code)

@@ -26,6 +26,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
+#include "source_pass_fixture.h"
 #include "symbol_table_fixture.h"
 
 namespace {
@@ -260,55 +261,18 @@ int OpenDescriptorCount()
 
 // ---- fixture ---------------------------------------------------------------------------------------------------
 
-class AssemblyPassTest : public symtest::SymbolTableFixture {
+class AssemblyPassTest : public SourcePassFixture {
 protected:
     void SetUp() override
     {
-        SymbolTableFixture::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedCwd_ = cwd;
-        savedChip_ = g_ChipRecord;
-        savedTokenizerHooks_ = g_TokenizerHooks;
-        g_TokenizerHooks = AsmTokenizerHooks{};
+        SourcePassFixture::SetUp();
         g_TokenizerHooks.textOf = TextOf;
-        g_PassHooks = AsmPassHooks{};
-
-        AsmResetInputState();
-        AsmResetTokenizerState();
-        AsmResetEmitter();
-        AsmResetAssemblyPass();
-        g_ChipRecord.codeSize = 0x1000;
-        g_SegmentKind = 4;
-        g_LocationCounter = 0;
-        g_LocationMark = 0;
-        g_LinkPlacementPending = 0;
-        g_AsmSourceSeen = 0;
-        g_DataBlockOpen = 0;
-        g_CurProcScope = 0;
-        std::memset(g_CodeWords, 0, 0x100 * sizeof g_CodeWords[0]);
-        for (uint32_t a = 0; a < 0x100; ++a)
-            ImgGetSourceRecord(a)->Clear();
-
         Calls().clear();
         Texts().clear();
         DecoderCalls().clear();
         StatusFiles().clear();
         StatusLines().clear();
         InstallRows();
-    }
-
-    void TearDown() override
-    {
-        AsmResetInputState();
-        g_PassHooks = AsmPassHooks{};
-        g_TokenizerHooks = savedTokenizerHooks_;
-        g_ChipRecord = savedChip_;
-        g_AsmSourceSeen = 0;
-        g_DataBlockOpen = 0;
-        g_ErrorJmpStack.depth = -1;
-        EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
-        SymbolTableFixture::TearDown();
     }
 
     void InstallRows()
@@ -337,14 +301,6 @@ protected:
         AsmInstallKeywordTable(&rows_[0]);
     }
 
-    // Writes a source file into the test's folder and returns its path.
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = tempDir + "/" + name;
-        WriteFileBytes(path, text);
-        return path;
-    }
-
     // Assembles a file as the build does: outside any recovery point.
     void Assemble(const std::string& path) { AsmAssembleFile(path.c_str(), kPassSource); }
 
@@ -367,9 +323,6 @@ protected:
     SymbolRecord* Symbol(const char* name, int kind) { return AsmFindSymbolOfKind(name, kind); }
 
     KeywordEntry rows_[24];
-    std::string savedCwd_;
-    ChipRecord savedChip_;
-    AsmTokenizerHooks savedTokenizerHooks_;
 };
 
 // ---- labels and directives -------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"
 #include "support/asm_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -350,7 +351,8 @@ TEST_P(EmitSegmentTest, InstructionOutsideCodeStopsTheAssembly)
 INSTANTIATE_TEST_SUITE_P(Segments, EmitSegmentTest,
                          ::testing::Values(SegmentCase{1, "At .DATA area, only DS can be accessed !!!"},
                                            SegmentCase{2, "At .CONST area, only DS can be accessed !!!"},
-                                           SegmentCase{5, "At .ROM area, only DW can be accessed !!!"}));
+                                           SegmentCase{5, "At .ROM area, only DW can be accessed !!!"}),
+    CaseNamedBy<&SegmentCase::text>{});
 
 TEST_F(EmitTest, InstructionAcrossThe16KBoundaryWarnsUnlessTheChipHasALongRom)
 {

@@ -26,21 +26,16 @@ protected:
     void TearDown() override
     {
         AsmResetInputState();
-        if (file_)
-            std::fclose(file_);
         AsmReportFixture::TearDown();
     }
     // Makes `rest` the text that follows the directive word on line 5.
     void Source(const std::string& rest)
     {
-        std::string path = tempDir + "/src.asm";
-        WriteFileBytes(path, rest);
-        file_ = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(file_, nullptr);
-        ASSERT_TRUE(AsmBeginTextSource(file_, 5));
+        FILE* f = OpenSourceFile(NextSourceName("src"), rest);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(AsmBeginTextSource(f, 5));
         g_CurLine = 5;
     }
-    FILE* file_ = nullptr;
 };
 
 TEST_F(ErrorDirectiveTest, ErrorWithoutTextSaysErrorHereAndTheAssemblyGoesOn)
@@ -77,8 +72,6 @@ TEST_F(ErrorDirectiveTest, PercentFormsInTheText)
         ASSERT_EQ(ui.buildPane.size(), 1u) << c.rest;
         EXPECT_EQ(ui.buildPane[0].text, c.text);
         EXPECT_EQ(ui.buildPane[0].file, "");  // ECHO posts without a position
-        std::fclose(file_);
-        file_ = nullptr;
         AsmResetInputState();
     }
     EXPECT_EQ(g_AsmOutputValid, 1);

@@ -66,8 +66,6 @@ protected:
         g_ListState = 0;
         g_ListRecordCount = 0;
         g_ExprHooks = AsmExprHooks{};
-        for (FILE* f : files_)
-            std::fclose(f);
         SymbolTableFixture::TearDown();
     }
 
@@ -95,18 +93,7 @@ protected:
     // Makes `source` the input, as the operand part of a statement: the current token is not a line end.
     void Feed(const std::string& source)
     {
-        AsmResetInputState();
-        const std::string path = tempDir + "/expr" + std::to_string(files_.size()) + ".asm";
-        WriteFileBytes(path, source);
-        FILE* f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        files_.push_back(f);
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = 0;
-        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = ',';
+        FeedOperandSource(source, "expr");
     }
 
     // Runs `body` on the fed source under a recovery point of the statement.
@@ -145,20 +132,6 @@ protected:
         });
     }
 
-    SymbolRecord* Define(const char* name, int kind, int32_t value)
-    {
-        SymbolRecord* s = AsmDefineSymbol(name);
-        EXPECT_NE(s, nullptr);
-        s->kind = static_cast<uint8_t>(kind);
-        s->value = value;
-        return s;
-    }
-
-    SymbolRecord* Linked(const char* name)
-    {
-        return AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; });
-    }
-
     // The kinds of a symbol's references, in chain order.
     std::vector<int> ReferenceKinds(SymbolRecord* s)
     {
@@ -168,11 +141,7 @@ protected:
         return kinds;
     }
 
-    static std::string Text(int id) { return k_Messages[id].text; }
-    static std::string Undefined(const char* name) { return std::string("\"") + name + "\" is Undefine !!!"; }
-
     KeywordEntry rows_[20];
-    std::vector<FILE*> files_;
 };
 
 }  // namespace exprtest

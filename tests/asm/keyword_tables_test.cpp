@@ -7,6 +7,7 @@
 #include "asm/keyword_tables.h"
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
+#include "support/param_names.h"
 
 using namespace symtest;
 
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"@defined", "@DEFINED", 18, 7, DirHandler::None},
         WordCase{"@Sin_FF", "@SIN_FF", 18, 5, DirHandler::None},
         WordCase{"@set_global_int", "@SET_GLOBAL_INT", 18, 6, DirHandler::None},
-        WordCase{"local", "LOCAL", 7, 1, DirHandler::AsmDeclareLocals}));
+        WordCase{"local", "LOCAL", 7, 1, DirHandler::AsmDeclareLocals}),
+    CaseNamedBy<&WordCase::written>{});
 
 TEST_F(KeywordTablesTest, OnlyDirectiveWordsAreKeywordsBeforeAChipIsSelected)
 {
@@ -171,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, TableLayoutTest,
                                            TableCase{kTableInitCpu, "INITCPU", 65, "MACRO", "LOCAL"},
                                            TableCase{kTableInitCpu2, "INITCPU2", 26, "PROC", "UNION"},
                                            TableCase{kTableDiffCpu, "DIFFCPU", 38, ".ASSEMBLY",
-                                                     ".ROLLING_CODE_FFFF"}));
+                                                     ".ROLLING_CODE_FFFF"}),
+    CaseNamedBy<&TableCase::head>{});
 
 TEST_F(KeywordTablesTest, EveryRowNameIsUniqueAcrossTheDirectiveTables)
 {

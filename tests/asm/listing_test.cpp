@@ -63,8 +63,6 @@ protected:
         AsmFinishListFile(target);
         while (AsmPushOrPopFileFrame(0, nullptr)) {
         }
-        for (FILE* f : files_)
-            std::fclose(f);
         g_ReaderHooks = AsmReaderHooks{};
         AsmResetInputState();
         AsmResetEmitter();
@@ -75,26 +73,14 @@ protected:
         AsmReportFixture::TearDown();
     }
 
-    FILE* Keep(FILE* f)
-    {
-        EXPECT_NE(f, nullptr);
-        if (f != nullptr)
-            files_.push_back(f);
-        return f;
-    }
-
     // Runs a source through the reader with the listing open, emitting each line's words the way a statement
     // does: after the line end has been read and the tokenizer has looked at the next character.
     void AssembleThroughReader(const std::string& source, const std::vector<std::vector<Word>>& words)
     {
-        const std::string path = tempDir + "/src.asm";
-        WriteFileBytes(path, source);
-        FILE* f = Keep(std::fopen(path.c_str(), "rb"));
+        FILE* f = OpenSourceFile("src.asm", source);
         ASSERT_NE(f, nullptr);
-        g_AsmSourceFiles = {path};
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = 0;
-        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+        g_AsmSourceFiles = {tempDir + "/src.asm"};
+        ASSERT_TRUE(PushSourceFrame(f));
         size_t line = 0;
         AsmReadChar();
         while (g_CurChar != -1) {
@@ -125,17 +111,14 @@ protected:
     std::string Merge(const std::string& ls0Text, uint32_t count)
     {
         WriteFileBytes(ls0Path, ls0Text);
-        FILE* ls0 = Keep(std::fopen(ls0Path.c_str(), "rb"));
-        FILE* lst = Keep(std::fopen(lstPath.c_str(), "wb"));
+        FILE* ls0 = KeepOpen(std::fopen(ls0Path.c_str(), "rb"));
+        FILE* lst = KeepOpen(std::fopen(lstPath.c_str(), "wb"));
         EXPECT_TRUE(AsmListMerge(lst, ls0, count));
         std::fflush(lst);
         return ReadFileBytes(lstPath);
     }
 
     std::string target, lstPath, ls0Path;
-
-private:
-    std::vector<FILE*> files_;
 };
 
 TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm/syntax_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -25,28 +26,10 @@ struct Eval {
 
 class OperandTest : public SyntaxFixture {
 protected:
-    void TearDown() override
-    {
-        for (FILE* f : files_)
-            std::fclose(f);
-        SyntaxFixture::TearDown();
-    }
-
     // Makes `source` the input, as the operand part of a statement whose first operand token is still to be read.
     void Feed(const std::string& source)
     {
-        AsmResetInputState();
-        const std::string path = Write("op" + std::to_string(files_.size()) + ".asm", source);
-        FILE* f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        files_.push_back(f);
-        g_AsmSourceFiles = {path};
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = 0;
-        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = ',';
+        g_AsmSourceFiles = {FeedOperandSource(source, "op")};
     }
 
     template <class Body>
@@ -79,8 +62,6 @@ protected:
     {
         return Run(source, [](Eval& e) { e.value = AsmEvalEquValue(); });
     }
-
-    std::vector<FILE*> files_;
 };
 
 // ---- definition values -------------------------------------------------------------------------------------------
@@ -131,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         EquCase{"Expression", "5+2", kSymEqu, 7, {}, false},
         EquCase{"SystemRegister", "FLAGS", kSymSysRegister, 0x86, {}, false},
         EquCase{"BitSymbol", "RBIT", kSymBit, 0x20031, {}, false},
-        EquCase{"NothingAfterIt", "", kSymUndefined, 0, {msg::EQU_Fail}, false}));
+        EquCase{"NothingAfterIt", "", kSymUndefined, 0, {msg::EQU_Fail}, false}),
+    CaseNamed{});
 
 TEST_F(OperandTest, AnUndefinedNameGivesAValueOfKind40)
 {
@@ -259,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Adr1Ofs1", "0x12", 7, 8, 1, 0},
         FieldCase{"Adr1Abs", "0x40", 5, 8, 0x40, 0},
         FieldCase{"Adr2Abs", "0x41", 8, 8, 0x41, 0},
-        FieldCase{"Adr3Abs", "0x42", 9, 8, 0x42, 0}));
+        FieldCase{"Adr3Abs", "0x42", 9, 8, 0x42, 0}),
+    CaseNamed{});
 
 TEST_F(OperandTest, LaterWordFieldsRaiseTheLocationCounterWhileTheyAreEvaluated)
 {
@@ -439,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelError{"NamedNoName", "@@.:\n", msg::Bad_AA},
                       LabelError{"ReferenceNoName", "        GO @B.\n", msg::Bad_AA},
                       LabelError{"NamedUnknown", "        GO @B.nowhere\n", msg::Loss_AA},
-                      LabelError{"TwoPending", "        GO @F+@F\n@@:\n", msg::Two_Undef}));
+                      LabelError{"TwoPending", "        GO @F+@F\n@@:\n", msg::Two_Undef}),
+    CaseNamed{});
 
 TEST_F(LocalLabelTest, AnonymousLabelsBelongInCode)
 {

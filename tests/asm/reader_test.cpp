@@ -95,27 +95,13 @@ protected:
         AsmResetInputState();
         g_ReaderHooks = AsmReaderHooks{};
         g_ListState = 0;
-        for (FILE* f : files_)
-            std::fclose(f);
         AsmReportFixture::TearDown();
-    }
-
-    FILE* OpenBytes(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = tempDir + "/" + name;
-        WriteFileBytes(path, bytes);
-        FILE* f = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(f, nullptr);
-        files_.push_back(f);
-        return f;
     }
 
     // Pushes an open file whose lines are numbered from 1 in file `index`.
     void PushFile(FILE* f, uint32_t index, bool enciphered = false)
     {
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = index;
-        ASSERT_TRUE(AsmPushOrPopFileFrame(enciphered ? 1 : 0, f));
+        ASSERT_TRUE(PushSourceFrame(f, index, enciphered));
     }
 
     std::vector<Step> ReadToEnd(size_t limit = 100000)
@@ -128,8 +114,6 @@ protected:
         }
         return steps;
     }
-
-    std::vector<FILE*> files_;
 };
 
 // ---- line ends -----------------------------------------------------------------------------------------------
@@ -154,7 +138,7 @@ TEST_F(ReaderTest, LineEndConventionsGiveTheSameCharactersAndLines)
     };
     for (const Case& c : cases) {
         AsmResetInputState();
-        PushFile(OpenBytes("lines.asm", c.bytes), 0);
+        PushFile(OpenSourceFile("lines.asm", c.bytes), 0);
         std::vector<Step> want = expected;
         if (!c.finalLineEnd) {
             // Only the last line end is missing, and with it the count of the line after it.
@@ -171,7 +155,7 @@ TEST_F(ReaderTest, LineEndConventionsGiveTheSameCharactersAndLines)
 TEST_F(ReaderTest, CrLfSplitAcrossTwoBufferFillsGivesOneLineEnd)
 {
     const std::string bytes = std::string(1023, 'x') + "\r\nY\n";
-    PushFile(OpenBytes("split.asm", bytes), 0);
+    PushFile(OpenSourceFile("split.asm", bytes), 0);
     const std::vector<Step> steps = ReadToEnd();
     EXPECT_EQ(Chars(steps), std::string(1023, 'x') + "|Y|<EOF>");
     EXPECT_EQ(steps[1025].line, 2u);  // the line end of Y: Y's line number is in place
@@ -181,7 +165,7 @@ TEST_F(ReaderTest, CrLfSplitAcrossTwoBufferFillsGivesOneLineEnd)
 TEST_F(ReaderTest, FileOfWholeBufferFillsEndsCleanly)
 {
     const std::string bytes = std::string(1023, 'q') + "\n" + std::string(1023, 'r') + "\n";
-    PushFile(OpenBytes("exact.asm", bytes), 0);
+    PushFile(OpenSourceFile("exact.asm", bytes), 0);
     const std::vector<Step> steps = ReadToEnd();
     ASSERT_EQ(steps.size(), 2049u);
     EXPECT_EQ(steps[2047].c, 10);
@@ -191,7 +175,7 @@ TEST_F(ReaderTest, FileOfWholeBufferFillsEndsCleanly)
 
 TEST_F(ReaderTest, ByteFFIsABlankInPlainSourcesAndTheEndInProtectedOnes)
 {
-    PushFile(OpenBytes("ff.asm", std::string("A\xFF" "B\n")), 0);
+    PushFile(OpenSourceFile("ff.asm", std::string("A\xFF" "B\n")), 0);
     EXPECT_EQ(Chars(ReadToEnd()), "A B|<EOF>");
 
     // In a protected file the byte that deciphers to 0xFF ends the file.
@@ -201,7 +185,7 @@ TEST_F(ReaderTest, ByteFFIsABlankInPlainSourcesAndTheEndInProtectedOnes)
     uint16_t r = 3;
     ASSERT_TRUE(ScrEncode(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), 0x5A5A1234u,
                           [&] { return r = static_cast<uint16_t>(r * 31 + 7); }, &file));
-    FILE* f = OpenBytes("ff.scr", std::string(file.begin(), file.end()));
+    FILE* f = OpenSourceFile("ff.scr", std::string(file.begin(), file.end()));
     std::fseek(f, 48, SEEK_SET);
     PushFile(f, 0, true);
     EXPECT_EQ(Chars(ReadToEnd()), "A<EOF>");
@@ -210,7 +194,7 @@ TEST_F(ReaderTest, ByteFFIsABlankInPlainSourcesAndTheEndInProtectedOnes)
 
 TEST_F(ReaderTest, NulBytesAreReadAsCharactersAndDoNotDisturbLines)
 {
-    PushFile(OpenBytes("nul.asm", std::string("A\0B\n\0\nC", 7)), 0);
+    PushFile(OpenSourceFile("nul.asm", std::string("A\0B\n\0\nC", 7)), 0);
     const std::vector<Step> steps = ReadToEnd();
     std::vector<int> chars;
     for (const Step& s : steps)
@@ -222,7 +206,7 @@ TEST_F(ReaderTest, NulBytesAreReadAsCharactersAndDoNotDisturbLines)
 
 TEST_F(ReaderTest, BytesAbove7FAreNegative)
 {
-    PushFile(OpenBytes("hi.asm", "\x80\xFE\n"), 0);
+    PushFile(OpenSourceFile("hi.asm", "\x80\xFE\n"), 0);
     const std::vector<Step> steps = ReadToEnd();
     EXPECT_EQ(steps[0].c, -128);
     EXPECT_EQ(steps[1].c, -2);
@@ -233,7 +217,7 @@ TEST_F(ReaderTest, VeryLongLineIsReadWholeAndItsListingCopyIsBounded)
     g_ReaderHooks.flushListLine = RecordListedLine;
     g_ListState = 2;
     const std::string longLine(5000, 'a');
-    PushFile(OpenBytes("long.asm", "X\n" + longLine + "\nB\nC\n"), 0);
+    PushFile(OpenSourceFile("long.asm", "X\n" + longLine + "\nB\nC\n"), 0);
     const std::vector<Step> steps = ReadToEnd();
     EXPECT_EQ(Chars(steps), "X|" + longLine + "|B|C|<EOF>");
     EXPECT_EQ(steps[2 + 5000 + 1].line, 2u);  // B is read while line 2 is still the statement's
@@ -275,7 +259,7 @@ TEST_F(ReaderTest, ProtectedSourceBuiltFromTheLayoutReadsBackAsItsText)
         const uint8_t key = static_cast<uint8_t>(word >> (8 * (k & 3)));
         file[p] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key ^ ((p >> 1) & 0xFF));
     }
-    FILE* f = OpenBytes("prot.scr", file);
+    FILE* f = OpenSourceFile("prot.scr", file);
     std::fseek(f, 48, SEEK_SET);
     g_PendingOriginLine = 0;  // protected sources do not count lines
     ASSERT_TRUE(AsmPushOrPopFileFrame(1, f));
@@ -295,7 +279,7 @@ TEST_F(ReaderTest, ProtectedSourceBuiltFromTheLayoutReadsBackAsItsText)
 TEST_F(ReaderTest, ProtectedSourceWithDamagedHeaderReadsAsEmpty)
 {
     // Only 20 bytes: the key words cannot be read, which looks like the end of the file.
-    FILE* f = OpenBytes("short.scr", std::string("\x04\xFE\x02\x01" "0123456789abcdef", 20));
+    FILE* f = OpenSourceFile("short.scr", std::string("\x04\xFE\x02\x01" "0123456789abcdef", 20));
     PushFile(f, 0, true);
     EXPECT_EQ(Read().c, -1);
     EXPECT_EQ(Read().c, -1);
@@ -307,7 +291,7 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
 {
     // Outer file: the include line sits in the middle of the first buffer fill.
     const std::string outer = "L1\nINC\nL3a\nL4\n" + std::string(2000, 'p') + "\n";
-    PushFile(OpenBytes("outer.asm", outer), 0);
+    PushFile(OpenSourceFile("outer.asm", outer), 0);
     std::vector<Step> before;
     // Read the include statement up to and past its line end, as the statement loop does.
     for (int i = 0; i < 8; ++i)
@@ -315,7 +299,7 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
     EXPECT_EQ(Chars(before), "L1|INC|L");
     EXPECT_EQ(g_CurLine, 2u);
 
-    PushFile(OpenBytes("child.inc", "C1\r\nC2"), 1);
+    PushFile(OpenSourceFile("child.inc", "C1\r\nC2"), 1);
     EXPECT_EQ(g_Token.Kind(), kTokChar);
     EXPECT_EQ(g_Token.value, 10u);
     const std::vector<Step> child = ReadToEnd();
@@ -338,7 +322,7 @@ TEST_F(ReaderTest, TextFrameIsReadInPlaceOfTheNameThenTheLineGoesOn)
 {
     g_ReaderHooks.flushListLine = RecordListedLine;
     g_ListState = 2;
-    PushFile(OpenBytes("text.asm", "DB FOO,2\nNOP\n"), 0);
+    PushFile(OpenSourceFile("text.asm", "DB FOO,2\nNOP\n"), 0);
     for (int i = 0; i < 7; ++i)
         Read();
     ASSERT_EQ(g_CurChar, ',');  // the tokenizer has read the name FOO and the character after it
@@ -360,7 +344,7 @@ TEST_F(ReaderTest, TextFrameIsReadInPlaceOfTheNameThenTheLineGoesOn)
 
 TEST_F(ReaderTest, TextFrameAtALineEndKeepsTheLineNumbering)
 {
-    PushFile(OpenBytes("eol.asm", "X FOO\nY\nZ\n"), 0);
+    PushFile(OpenSourceFile("eol.asm", "X FOO\nY\nZ\n"), 0);
     for (int i = 0; i < 6; ++i)
         Read();
     ASSERT_EQ(g_CurChar, 10);
@@ -373,7 +357,7 @@ TEST_F(ReaderTest, TextFrameAtALineEndKeepsTheLineNumbering)
 
 TEST_F(ReaderTest, NestedTextFramesEndingTogetherResumeOnce)
 {
-    PushFile(OpenBytes("nest.asm", "A B;\n"), 0);
+    PushFile(OpenSourceFile("nest.asm", "A B;\n"), 0);
     for (int i = 0; i < 4; ++i)
         Read();
     ASSERT_EQ(g_CurChar, ';');  // the name B has been read, and the character after it
@@ -391,7 +375,7 @@ TEST_F(ReaderTest, NestedTextFramesEndingTogetherResumeOnce)
 
 TEST_F(ReaderTest, MacroBodyInsertsArgumentsAndContinuesBehindTheInvocation)
 {
-    PushFile(OpenBytes("macro.asm", "M1 5,R\nNEXT\n"), 0);
+    PushFile(OpenSourceFile("macro.asm", "M1 5,R\nNEXT\n"), 0);
     for (int i = 0; i < 8; ++i)
         Read();
     ASSERT_EQ(g_CurChar, 'N');  // the invocation was read past its line end
@@ -418,7 +402,7 @@ TEST_F(ReaderTest, MacroBodyInsertsArgumentsAndContinuesBehindTheInvocation)
 
 TEST_F(ReaderTest, ExpandedMacroNumbersItsLinesFromTheBody)
 {
-    PushFile(OpenBytes("expand.asm", "M2\nAFTER\n"), 0);
+    PushFile(OpenSourceFile("expand.asm", "M2\nAFTER\n"), 0);
     for (int i = 0; i < 4; ++i)
         Read();
     static const uint8_t body[] = {'a', '\n', 'b', '\n', 'c', ' ', 0, 0};
@@ -440,7 +424,7 @@ TEST_F(ReaderTest, ExpandedMacroNumbersItsLinesFromTheBody)
 TEST_F(ReaderTest, RepeatBodyRunsCountTimesWithLinesRestartingAtTheBody)
 {
     g_ReaderHooks.dropLocals = RecordDrop;
-    PushFile(OpenBytes("rep.asm", "REPEAT 3\nX\n"), 0);
+    PushFile(OpenSourceFile("rep.asm", "REPEAT 3\nX\n"), 0);
     for (int i = 0; i < 10; ++i)
         Read();
     ASSERT_EQ(g_CurChar, 'X');
@@ -485,7 +469,7 @@ TEST_F(ReaderTest, ForBodyRunsOncePerValueOfTheChain)
     put(v1, v2, "1");
     put(v2, v3, "");
     put(v3, 0, "3");
-    PushFile(OpenBytes("for.asm", "FOR\nE\n"), 0);
+    PushFile(OpenSourceFile("for.asm", "FOR\nE\n"), 0);
     for (int i = 0; i < 5; ++i)
         Read();
     static const uint8_t body[] = {'D', 'B', ' ', 0, 1, ';', 0, 0};
@@ -497,7 +481,7 @@ TEST_F(ReaderTest, ForBodyRunsOncePerValueOfTheChain)
 
 TEST_F(ReaderTest, ForcBodyRunsOncePerCharacter)
 {
-    PushFile(OpenBytes("forc.asm", "FORC\nE\n"), 0);
+    PushFile(OpenSourceFile("forc.asm", "FORC\nE\n"), 0);
     for (int i = 0; i < 6; ++i)
         Read();
     static const uint8_t body[] = {'<', 0, 1, '>', 0, 0};
@@ -510,7 +494,7 @@ TEST_F(ReaderTest, ForcBodyRunsOncePerCharacter)
 
 TEST_F(ReaderTest, EmptyLoopsPushNothingOrEndAtOnce)
 {
-    PushFile(OpenBytes("empty.asm", "Q\nR\n"), 0);
+    PushFile(OpenSourceFile("empty.asm", "Q\nR\n"), 0);
     Read();
     static const uint8_t empty[] = {0, 0};
     FrameAux none;
@@ -529,7 +513,7 @@ TEST_F(ReaderTest, EmptyLoopsPushNothingOrEndAtOnce)
 
 TEST_F(ReaderTest, ExitmEndsTheWholeLoopAtOnce)
 {
-    PushFile(OpenBytes("exitm.asm", "R\nT\n"), 0);
+    PushFile(OpenSourceFile("exitm.asm", "R\nT\n"), 0);
     Read();
     Read();
     Read();
@@ -551,7 +535,7 @@ TEST_F(ReaderTest, ExitmEndsTheWholeLoopAtOnce)
 
 TEST_F(ReaderTest, PushedBackTextComesBeforeTheCurrentCharacter)
 {
-    PushFile(OpenBytes("pb.asm", "ab\ncd\n"), 0);
+    PushFile(OpenSourceFile("pb.asm", "ab\ncd\n"), 0);
     Read();
     ASSERT_EQ(g_CurChar, 'a');
     AsmPushBackText("XY", ')');
@@ -568,7 +552,7 @@ TEST_F(ReaderTest, PushedBackTextComesBeforeTheCurrentCharacter)
 
 TEST_F(ReaderTest, BuildResetEmptiesTheStack)
 {
-    PushFile(OpenBytes("r.asm", "abc"), 0);
+    PushFile(OpenSourceFile("r.asm", "abc"), 0);
     Read();
     ASSERT_TRUE(AsmPushTextFrame(-1, "t"));
     ASSERT_TRUE(AsmCondPushEntry(1));
@@ -584,7 +568,7 @@ TEST_F(ReaderTest, BuildResetEmptiesTheStack)
 
 TEST_F(ReaderTest, BeginTextSourceNumbersFromTheGivenLine)
 {
-    FILE* f = OpenBytes("chip.inc", "skip me\nRULE1\nRULE2\n");
+    FILE* f = OpenSourceFile("chip.inc", "skip me\nRULE1\nRULE2\n");
     std::fseek(f, 8, SEEK_SET);
     g_CurFile = 1;
     g_ListState = 2;
@@ -629,7 +613,7 @@ TEST_F(ReaderTest, EveryKindOfPushStopsAtTheEndOfTheFrameArea)
         AsmResetInputState();
         g_AsmStopped = 0;
         ui.buildPane.clear();
-        PushFile(OpenBytes("deep.asm", "x\n"), 0);
+        PushFile(OpenSourceFile("deep.asm", "x\n"), 0);
         int pushes = 0;
         const int id = AsmWithRecovery([&] {
             while (c.push() && pushes < 100000)
@@ -652,7 +636,7 @@ TEST_F(ReaderTest, EveryKindOfPushStopsAtTheEndOfTheFrameArea)
 
 TEST_F(ReaderTest, IncludeNestingStopsWithOverStack)
 {
-    FILE* f = OpenBytes("self.asm", "x\n");
+    FILE* f = OpenSourceFile("self.asm", "x\n");
     int depth = 0;
     const int id = AsmWithRecovery([&] {
         for (;;) {
@@ -673,7 +657,7 @@ TEST_F(ReaderTest, IncludeNestingStopsWithOverStack)
 
 TEST_F(ReaderTest, OverflowOutsideAnyRecoveryPointStopsWithoutThrowing)
 {
-    PushFile(OpenBytes("stop.asm", "x\n"), 0);
+    PushFile(OpenSourceFile("stop.asm", "x\n"), 0);
     int pushes = 0;
     while (AsmPushTextFrame(-1, "x"))
         ++pushes;
@@ -703,7 +687,7 @@ TEST_F(ReaderTest, OpenBlocksAtTheEndOfASourceAreClosedAndTheFirstReported)
         AsmResetInputState();
         ui.buildPane.clear();
         g_AsmOutputValid = 1;
-        PushFile(OpenBytes("cond.asm", "x\n"), 0);
+        PushFile(OpenSourceFile("cond.asm", "x\n"), 0);
         for (uint32_t e : c.entries)
             ASSERT_TRUE(AsmCondPushEntry(e));
         g_DataBlockOpen = c.dataBlock;
@@ -723,7 +707,7 @@ TEST_F(ReaderTest, OpenBlocksAtTheEndOfASourceAreClosedAndTheFirstReported)
 
 TEST_F(ReaderTest, EachFrameHasItsOwnNesting)
 {
-    PushFile(OpenBytes("own.asm", "x\n"), 0);
+    PushFile(OpenSourceFile("own.asm", "x\n"), 0);
     ASSERT_TRUE(AsmCondPushEntry(3));
     ASSERT_TRUE(AsmPushTextFrame(-1, "t"));
     EXPECT_EQ(AsmCondDepth(), 0u);
@@ -738,7 +722,7 @@ TEST_F(ReaderTest, EachFrameHasItsOwnNesting)
 
 TEST_F(ReaderTest, MacroBodyEndReportsWhatItLeftOpen)
 {
-    PushFile(OpenBytes("mopen.asm", "M\nN\n"), 0);
+    PushFile(OpenSourceFile("mopen.asm", "M\nN\n"), 0);
     Read();
     Read();
     static const uint8_t body[] = {'I', 'F', ' ', 0, 0};
@@ -753,7 +737,7 @@ TEST_F(ReaderTest, MacroBodyEndReportsWhatItLeftOpen)
 
 TEST_F(ReaderTest, BadFrameTypesAreRefused)
 {
-    PushFile(OpenBytes("bad.asm", "x\n"), 0);
+    PushFile(OpenSourceFile("bad.asm", "x\n"), 0);
     static const uint8_t body[] = {'a', 0, 0};
     for (int type : {0, 1, 3, 9, 200}) {
         g_AsmStopped = 0;
@@ -769,12 +753,12 @@ TEST_F(ReaderTest, BadFrameTypesAreRefused)
 TEST_F(ReaderTest, FileFrameKeepsItsOwnLocalLabelsAndAnonymousLabelState)
 {
     g_ReaderHooks.dropLocals = RecordDrop;
-    PushFile(OpenBytes("outer2.asm", "x\n"), 0);
+    PushFile(OpenSourceFile("outer2.asm", "x\n"), 0);
     g_AnonLabelState = 1;
     g_AnonLabelAddress = 0x123;
     g_LocalListTop[0] = 4;
     g_LocalListTop[1] = 7;
-    PushFile(OpenBytes("inner2.asm", "y\n"), 1);
+    PushFile(OpenSourceFile("inner2.asm", "y\n"), 1);
     EXPECT_EQ(g_AnonLabelState, 0);
     EXPECT_EQ(g_AnonLabelAddress, 0u);
     EXPECT_EQ(g_LocalListBoundary[1], 7u);

@@ -11,6 +11,8 @@
 
 #include "asm/asm_globals.h"
 #include "asm/fixup_registry.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
@@ -92,14 +94,45 @@ protected:
         AsmReportFixture::TearDown();
     }
 
-    // Build-pane texts, without positions.
-    std::vector<std::string> PaneTexts() const
+    // Makes `source` the reader's only input, as the operand part of a statement whose first operand token is
+    // still to be read: the current token is a comma, not a line end. Returns the file's path (empty, with a test
+    // failure, when it could not be fed).
+    std::string FeedOperandSource(const std::string& source, const std::string& stem)
     {
-        std::vector<std::string> texts;
-        for (const auto& loc : ui.buildPane)
-            texts.push_back(loc.text);
-        return texts;
+        AsmResetInputState();
+        const std::string name = NextSourceName(stem);
+        FILE* f = OpenSourceFile(name, source);
+        if (!f || !PushSourceFrame(f)) {
+            ADD_FAILURE() << "cannot feed " << name;
+            return {};
+        }
+        g_Token = ExprValue{};
+        g_Token.SetKind(kTokChar);
+        g_Token.value = ',';
+        return tempDir + "/" + name;
     }
+
+    // Defines a symbol with its kind and value.
+    SymbolRecord* Define(const char* name, int kind, int32_t value)
+    {
+        SymbolRecord* s = AsmDefineSymbol(name);
+        EXPECT_NE(s, nullptr);
+        if (s) {
+            s->kind = static_cast<uint8_t>(kind);
+            s->value = value;
+        }
+        return s;
+    }
+
+    // The symbol of that name, whatever its kind.
+    SymbolRecord* Linked(const char* name)
+    {
+        return AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; });
+    }
+
+    // A message's text, and the text of an undefined name's message.
+    static std::string Text(int id) { return k_Messages[id].text; }
+    static std::string Undefined(const char* name) { return std::string("\"") + name + "\" is Undefine !!!"; }
 
     FixupKindTables savedKinds_;
     KeywordEntry* savedTables_[kKeywordTableCount];

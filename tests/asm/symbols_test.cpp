@@ -6,6 +6,7 @@
 
 #include "asm/symbol_table_fixture.h"
 #include "debugger/dbg_state.h"
+#include "support/param_names.h"
 
 using namespace symtest;
 
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Names, HashNameTest,
                          ::testing::Values(HashCase{"", 0}, HashCase{"A", 1}, HashCase{"AB", 0x41},
                                            HashCase{"ABC", 0x42}, HashCase{"LOOP", 0x3E3},
                                            HashCase{"Loop", 0x3E3}, HashCase{"loop", 0x3E3},
-                                           HashCase{"\x80\x81", 0x20}));
+                                           HashCase{"\x80\x81", 0x20}),
+    CaseNamedBy<&HashCase::name>{});
 
 // ---- define and find ------------------------------------------------------------------------------------------
 

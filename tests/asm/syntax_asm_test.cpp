@@ -8,6 +8,7 @@
 
 #include "asm/parse_ring.h"
 #include "asm/syntax_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CharacterWithoutEntry", "        ) 5", {kSyntaxError}},
         BadCase{"OperatorWithoutEntry", "        + 5", {kSyntaxError}},
         BadCase{"SecondClassNeedsTheRest", "        USE CC", {kSyntaxError}}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 class SyntaxWithoutTables : public SyntaxFixture {};
 

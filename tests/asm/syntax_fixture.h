@@ -20,6 +20,7 @@
 #include "asm/operands.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/source_pass_fixture.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
@@ -46,25 +47,18 @@ inline void RecordRule(uint32_t word, uint32_t rule)
     AppliedRules().emplace_back(word, rule);
 }
 
-class SyntaxFixture : public symtest::SymbolTableFixture {
+class SyntaxFixture : public SourcePassFixture {
 protected:
     void SetUp() override
     {
-        SymbolTableFixture::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedCwd_ = cwd;
-        savedChip_ = g_ChipRecord;
+        SourcePassFixture::SetUp();
         savedRamSize_ = ChipAttributes::RamSize;
         savedSmallCore_ = ChipAttributes::SmallCore;
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
             return 1;
         });
-        g_PassHooks = AsmPassHooks{};
         g_PassHooks.assembleInstruction = AsmAssembleInstruction;
-        g_TokenizerHooks = AsmTokenizerHooks{};
-        g_ReaderHooks = AsmReaderHooks{};
         g_ExprHooks = AsmExprHooks{};
         g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
         g_SyntaxHooks = AsmSyntaxHooks{};
@@ -72,47 +66,26 @@ protected:
         g_OperandHooks = AsmOperandHooks{};
         AppliedRules().clear();
 
-        AsmResetInputState();
-        AsmResetTokenizerState();
-        AsmResetEmitter();
-        AsmResetAssemblyPass();
         AsmResetExprState();
         AsmResetOperandState();
         ChipResetSyntaxTables();
-        g_ChipRecord.codeSize = 0x1000;
         ChipAttributes::RamSize = 0x80;
         ChipAttributes::SmallCore = 0;
-        g_SegmentKind = 4;
-        g_LocationCounter = 0;
-        g_LocationMark = 0;
-        g_LinkPlacementPending = 0;
-        g_AsmSourceSeen = 0;
-        g_CurProcScope = 0;
         g_AsmSourceFiles.clear();
         g_ListState = 0;
-        std::memset(g_CodeWords, 0, 0x100 * sizeof g_CodeWords[0]);
-        for (uint32_t a = 0; a < 0x100; ++a)
-            ImgGetSourceRecord(a)->Clear();
         AsmInstallDirectiveTables();
     }
 
     void TearDown() override
     {
-        AsmResetInputState();
         ChipResetSyntaxTables();
-        g_PassHooks = AsmPassHooks{};
-        g_ReaderHooks = AsmReaderHooks{};
         g_ExprHooks = AsmExprHooks{};
         g_SyntaxHooks = AsmSyntaxHooks{};
         g_OperandHooks = AsmOperandHooks{};
-        g_ChipRecord = savedChip_;
         ChipAttributes::RamSize = savedRamSize_;
         ChipAttributes::SmallCore = savedSmallCore_;
         SetMessageBoxHandler(savedBox_);
-        g_AsmSourceSeen = 0;
-        g_ErrorJmpStack.depth = -1;
-        EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
-        SymbolTableFixture::TearDown();
+        SourcePassFixture::TearDown();
     }
 
     // Compiles the .SYM text and loads it as the chip's syntax. With `clean` the text must compile without a
@@ -133,13 +106,6 @@ protected:
     // Registers an apply routine that adds g_PatchValue into the word, for a field's fixup kind.
     void RecordingKind(int kind) { FixupKindReg(kind, nullptr, nullptr, symtest::RecordingApply); }
 
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::string path = tempDir + "/" + name;
-        WriteFileBytes(path, text);
-        return path;
-    }
-
     // Assembles MAIN.ASM with the text as the build does (outside any recovery point).
     void Assemble(const std::string& text)
     {
@@ -152,22 +118,7 @@ protected:
         return std::vector<uint16_t>(g_CodeWords, g_CodeWords + count);
     }
 
-    SymbolRecord* Define(const char* name, int kind, int32_t value)
-    {
-        SymbolRecord* s = AsmDefineSymbol(name);
-        EXPECT_NE(s, nullptr);
-        if (s) {
-            s->kind = static_cast<uint8_t>(kind);
-            s->value = value;
-        }
-        return s;
-    }
-
-    static std::string Text(int id) { return k_Messages[id].text; }
-
     std::vector<std::string> boxes;
-    std::string savedCwd_;
-    ChipRecord savedChip_;
     uint32_t savedRamSize_ = 0;
     uint32_t savedSmallCore_ = 0;
     MessageBoxHandler savedBox_;

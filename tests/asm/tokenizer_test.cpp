@@ -14,6 +14,7 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
+#include "support/param_names.h"
 
 using namespace symtest;
 
@@ -25,16 +26,6 @@ struct Tok {
     uint32_t value;
     int abandoned;  // the id the statement was abandoned with, 0 when the scan ran to its end
 };
-
-std::string Quoted(const char* name)
-{
-    return std::string("\"") + name + "\" is Undefine !!!";
-}
-
-const char* Text(int id)
-{
-    return k_Messages[id].text;
-}
 
 // The texts of the TEXTEQU symbols of a test, by name.
 std::vector<std::pair<std::string, std::string>> g_texts;
@@ -89,8 +80,6 @@ protected:
         g_TokenRefMode = 0;
         g_EmitCodeFlag = 0;
         std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
-        for (FILE* f : files_)
-            std::fclose(f);
         SymbolTableFixture::TearDown();
     }
 
@@ -113,14 +102,9 @@ protected:
     void Feed(const std::string& source)
     {
         AsmResetInputState();
-        const std::string path = tempDir + "/src" + std::to_string(files_.size()) + ".asm";
-        WriteFileBytes(path, source);
-        FILE* f = std::fopen(path.c_str(), "rb");
+        FILE* f = OpenSourceFile(NextSourceName("src"), source);
         ASSERT_NE(f, nullptr);
-        files_.push_back(f);
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = 0;
-        ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+        ASSERT_TRUE(PushSourceFrame(f));
     }
 
     // Feeds a source whose first token does not start a statement.
@@ -149,24 +133,9 @@ protected:
         return out;
     }
 
-    SymbolRecord* Define(const char* name, int kind, int32_t value)
-    {
-        SymbolRecord* s = AsmDefineSymbol(name);
-        EXPECT_NE(s, nullptr);
-        s->kind = static_cast<uint8_t>(kind);
-        s->value = value;
-        return s;
-    }
-
-    SymbolRecord* Linked(const char* name)
-    {
-        return AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; });
-    }
-
     KeywordEntry rows_[9];
     int liveValue_ = 0x100;
     int savedClasses_[256];
-    std::vector<FILE*> files_;
 };
 
 // ---- numbers --------------------------------------------------------------------------------------------------
@@ -229,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"4294967296", 0, msg::Over_Range}, NumberCase{"99999999999999999999", 0, msg::Over_Range},
         NumberCase{"100000000H", 0, msg::Over_Range}, NumberCase{"0x100000000", 0, msg::Over_Range},
         NumberCase{"4294967290D", 0, msg::Over_Range},
-        NumberCase{"111111111111111111111111111111111B", 0, msg::Over_Range}));
+        NumberCase{"111111111111111111111111111111111B", 0, msg::Over_Range}),
+    CaseNamedBy<&NumberCase::text>{});
 
 TEST_F(TokenizerTest, BadNumberInTheStatementScanIsReportedAndTheScanGoesOn)
 {
@@ -369,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OperatorCase{"*=", 26, 13, 0x45}, OperatorCase{"/=", 27, 13, 0x46},
                       OperatorCase{"%=", 28, 13, 0x47}, OperatorCase{">>=", 29, 13, 0x48},
                       OperatorCase{"<<=", 30, 13, 0x49}, OperatorCase{"&=", 31, 13, 0x4A},
-                      OperatorCase{"|=", 32, 13, 0x4B}, OperatorCase{"^=", 33, 13, 0x4C}));
+                      OperatorCase{"|=", 32, 13, 0x4B}, OperatorCase{"^=", 33, 13, 0x4C}),
+    CaseNamedBy<&OperatorCase::text>{});
 
 TEST_F(TokenizerTest, OtherCharactersAreSingleCharacterTokens)
 {
@@ -422,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CharConstantTest,
                                            CharCase{"'\\'", '\\', false}, CharCase{"';'", ';', false},
                                            CharCase{"'\xE9'", 0xE9, false}, CharCase{"'AB'", 0, true},
                                            CharCase{"'\n'", 0, true}, CharCase{"'", 0, true},
-                                           CharCase{"'A", 0, true}));
+                                           CharCase{"'A", 0, true}),
+    CaseNamedBy<&CharCase::text>{});
 
 // ---- comments -------------------------------------------------------------------------------------------------
 
@@ -480,14 +452,9 @@ TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
     All(1);
     g_AsmSourceFiles.push_back("OTHER.INC");
     AsmResetInputState();
-    const std::string path = tempDir + "/other.inc";
-    WriteFileBytes(path, "//}}QUELT_CODE_OPTION\n");
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenSourceFile("other.inc", "//}}QUELT_CODE_OPTION\n");
     ASSERT_NE(f, nullptr);
-    files_.push_back(f);
-    g_PendingOriginLine = 1;
-    g_PendingOriginFile = 1;
-    ASSERT_TRUE(AsmPushOrPopFileFrame(0, f));
+    ASSERT_TRUE(PushSourceFrame(f, 1));
     All(1);
     EXPECT_EQ(g_CodeOptionBlockState, 3);
     EXPECT_EQ(g_CodeOptionBlockStartLine, 1u);
@@ -574,7 +541,7 @@ TEST_F(TokenizerTest, ModeZeroReportsAnUndefinedNameOnceAndAbandons)
     EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
     g_Token = ExprValue{};
     EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Quoted("NOWHERE")});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Undefined("NOWHERE")});
     EXPECT_EQ(Next(0).value, 8u);
     SymbolRecord* s = Linked("NOWHERE");
     ASSERT_NE(s, nullptr);
@@ -1015,7 +982,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"\"abc", 0, "abc", 0, nullptr},
         StringCase{"\"abc\\\nx\"", 0, "abc", 0, nullptr},
         StringCase{"\"abc\" + 1", 0, "abc", 0, nullptr},
-        StringCase{"\"abc\" / 2", 0, "abc", 0, nullptr}));
+        StringCase{"\"abc\" / 2", 0, "abc", 0, nullptr}),
+    CaseNamedBy<&StringCase::source>{});
 
 TEST_F(TokenizerTest, StringLiteralNeedsAQuote)
 {
@@ -1182,7 +1150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{kScanWord, "a:b[c]", "a:b", '['}, WordCase{kScanRawWord, "a(b)c d", "a(b)c", ' '},
                       WordCase{kScanRawWord, "a:b,c", "a:b", ','}, WordCase{kScanField, "abc:def", "abc", ':'},
                       WordCase{kScanField, "abc[1]", "abc", '['}, WordCase{kScanField, ":x", nullptr, 'x'},
-                      WordCase{kScanField, "[x", "[", 'x'}, WordCase{kScanWord, ",x", nullptr, 'x'}));
+                      WordCase{kScanField, "[x", "[", 'x'}, WordCase{kScanWord, ",x", nullptr, 'x'}),
+    CaseNamedBy<&WordCase::source>{});
 
 TEST_F(TokenizerTest, WordModeReplacesTextEquNames)
 {

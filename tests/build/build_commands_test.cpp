@@ -369,6 +369,9 @@ protected:
         // The chips we ship, in this test's own program folder (a build compiles symbol files beside them).
         for (const char* sub : {"USE_INC2", "SYMBOL"})
             fs::copy(std::string(K7_DATA_DIR) + "/" + sub, program + sub, fs::copy_options::recursive);
+        // An item compiled alone in an absolute project continues from the counters the last build left; these
+        // tests start where a fresh process does.
+        LinkSetCurrentCounters(ModuleCounters{});
     }
 
     void TearDown() override

@@ -94,6 +94,10 @@ protected:
         g_ChipTestCodeName.clear();
         ChipAttributes::OutputName.clear();
         ChipAttributes::EB_ICE = 0;
+        // A build keeps the ROM sizes of the chip selected before it until a description sets them again; each
+        // test starts as a fresh process does, with none described.
+        ChipAttributes::RomSize = 0;
+        ChipAttributes::UserRomSize = 0;
         g_LastBuildOk = 0;
         g_TargetPath.clear();
     }
@@ -105,6 +109,8 @@ protected:
         g_TargetPath.clear();
         g_LastImagePath.clear();
         ChipAttributes::EB_ICE = 0;
+        ChipAttributes::RomSize = 0;
+        ChipAttributes::UserRomSize = 0;
         g_IceChipModel = 0;
         AsmReportFixture::TearDown();
     }

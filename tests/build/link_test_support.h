@@ -308,16 +308,9 @@ protected:
         return words;
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& loc : ui.buildPane)
-            texts.push_back(loc.text);
-        return texts;
-    }
     bool PaneHas(const std::string& text) const
     {
-        for (const std::string& t : Texts())
+        for (const std::string& t : PaneTexts())
             if (t == text)
                 return true;
         return false;

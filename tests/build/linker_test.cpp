@@ -93,7 +93,7 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
         ASSERT_FALSE(expected.empty());
 
         BuildModules(modules);
-        ASSERT_EQ(LinkProject(Names(modules)), 1) << ::testing::PrintToString(Texts());
+        ASSERT_EQ(LinkProject(Names(modules)), 1) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(Image(), expected);
         // Each module gets a scope of its own: 1 for the first, 2 for the second ...
         uint32_t address = 0;
@@ -106,7 +106,7 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
             }
         }
         EXPECT_EQ(g_ByteChainPool.length, modules.size() + 1);
-        EXPECT_TRUE(PaneHas("Link ...")) << ::testing::PrintToString(Texts());
+        EXPECT_TRUE(PaneHas("Link ...")) << ::testing::PrintToString(PaneTexts());
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(LinkerTest, AnExternThatNoModuleDefinesIsReportedAtItsUse)
 {
     BuildModules({{"A", kMainA2}});
     EXPECT_EQ(LinkProject({"A"}), 0);
-    EXPECT_TRUE(PaneHas("\"FAR\" is Undefine !!!")) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(PaneHas("\"FAR\" is Undefine !!!")) << ::testing::PrintToString(PaneTexts());
     // The word waits unpatched.
     EXPECT_EQ(ImgGetCodeWord(0), 0x1000u);
 }
@@ -173,13 +173,13 @@ TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
     BuildModules({{"A", {"START: 0x0001"}}, {"B", {"START: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
     const std::string text = "\"LABEL START\" already defined in " + ModulePath("B");
-    EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(PaneTexts());
     // Both declarations are named: the table's (A) and the module's (B).
     int seeLines = 0;
     for (const auto& loc : ui.buildPane)
         if (loc.text.find("START") != std::string::npos && loc.text != text)
             ++seeLines;
-    EXPECT_EQ(seeLines, 2) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(seeLines, 2) << ::testing::PrintToString(PaneTexts());
     // The reading went on: B's word is in the image.
     EXPECT_EQ(ImgGetCodeWord(1), 2u);
 }
@@ -200,7 +200,7 @@ TEST_F(LinkerTest, ALabelOfAnotherKindIsMessage224WithTheModulesKindWord)
         BuildModules({{"A", {".DATA", "START:"}}, {"B", c.second}});
         EXPECT_EQ(LinkProject({"A", "B"}), 0);
         EXPECT_TRUE(PaneHas(ModulePath("B") + " : the " + c.kindWord + " symbol 'START' has other type ..."))
-            << ::testing::PrintToString(Texts());
+            << ::testing::PrintToString(PaneTexts());
         // B's references were passed over.
         EXPECT_EQ(ImgGetCodeWord(0), 1u);
     }
@@ -218,7 +218,7 @@ TEST_F(LinkerTest, TheChipOfEveryModuleMustBeTheProjectChip)
     BuildModule("C", {"0x0003"}, false);
 
     EXPECT_EQ(LinkProject({"A", "B", "C"}), 0);
-    EXPECT_TRUE(PaneHas("Chip is different : TESTCHIP -> OTHERCHIP")) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(PaneHas("Chip is different : TESTCHIP -> OTHERCHIP")) << ::testing::PrintToString(PaneTexts());
     // The link stopped: nothing of C was read.
     EXPECT_EQ(ImgGetCodeWord(2), 0u);
 }
@@ -227,7 +227,7 @@ TEST_F(LinkerTest, AMissingModuleFileStopsTheLink)
 {
     BuildModule("A", {"0x0001"}, true);
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    EXPECT_TRUE(PaneHas(k_Messages[msg::File_Null].text)) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(PaneHas(k_Messages[msg::File_Null].text)) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_AsmStopped, 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(LinkerTest, ARelocatableLinkIsRefusedWhileThereIsNoCodePlacement)
     BuildModules({{"A", {"0x0001"}}, {"B", {"0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
     EXPECT_TRUE(PaneHas("Code placement of relocatable modules is not available yet"))
-        << ::testing::PrintToString(Texts());
+        << ::testing::PrintToString(PaneTexts());
 }
 
 // What the stand-in placement saw of FAR when it ran.
@@ -268,7 +268,7 @@ TEST_F(LinkerTest, ARelocatableLinkRunsTheCodePlacement)
     g_LinkHooks.placeCode = ObservePlacement;
     g_LinkMode = 1;
     BuildModules({{"A", {"EXTERN FAR", "0x1000 + FAR"}}, {"B", {"PUBLIC FAR", "FAR: 0x0002"}}});
-    EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_placement.runs, 1);
     EXPECT_EQ(g_LinkPlacementPending, 0);
     // Appended one after another with one separator word per module.
@@ -315,14 +315,14 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
     for (const char* name : {"MAIN", "SUB"}) {
         g_LinkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
         g_TargetPath = SourcePath(name);
-        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(Texts());
+        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
         ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
     }
     g_BuildLibraryTarget = 0;
     g_BuildWriteOutputs = 0;
 
     g_LinkProjectChip = "QL3P7077";
-    ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(Texts());
+    ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
     ASSERT_EQ(g_UsedSize, size);
     std::vector<uint16_t> linked;
     for (uint32_t a = 0; a < size; ++a)

@@ -509,7 +509,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     g_OptionLayout = 0;
     ChipAttributes::PgmType = 0;
     g_CodeOptionValue = 0;
-    ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_AsmOutputValid, 1);
 
     // The file list: the module's bracket, then its names.
@@ -606,7 +606,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     g_BuildLinkStep = 1;
     g_LinkPlacementPending = 1;
     g_FixupLinking = 1;
-    ASSERT_TRUE(LinkReadObjectFile(path, bytes)) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(LinkReadObjectFile(path, bytes)) << ::testing::PrintToString(PaneTexts());
     g_FixupLinking = 0;
     g_BuildLinkStep = 0;
 
@@ -664,7 +664,7 @@ std::string MinimalModule(const std::string& extra = "", const std::string& name
 
 TEST_F(ObjectFileTest, TheMinimalModuleIsRead)
 {
-    ASSERT_TRUE(ReadBack(ModulePath("M"), MinimalModule())) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(ReadBack(ModulePath("M"), MinimalModule())) << ::testing::PrintToString(PaneTexts());
     ASSERT_TRUE(ReadBack(ModulePath("M"), MinimalModule(Header(6, 1, 0) + U16(7) + U32(1) + U16(0) + "\x03" +
                                                             '\0' + U16(0xFFFF))));
     EXPECT_EQ(ImgGetCodeWord(0), 7u);
@@ -738,7 +738,7 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         EXPECT_FALSE(ReadBack(path, c.bytes, c.main));
         EXPECT_EQ(g_AsmOutputValid, 0);
         EXPECT_EQ(g_AsmStopped, 1);
-        EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message});
         // A module of another version is not read at all.
         if (c.message == version) {
             EXPECT_TRUE(g_AsmSourceFiles.empty());
@@ -761,7 +761,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
     g_SimCommandList.push_back(command);
     const std::string path = ModulePath("M");
     const std::string bytes = Build(path);
-    ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(PaneTexts());
 
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
@@ -769,7 +769,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
         const std::string cut(bytes.data(), n);
         EXPECT_FALSE(ReadBack(path, cut));
         EXPECT_EQ(g_AsmOutputValid, 0);
-        ASSERT_EQ(ui.buildPane.size(), 1u) << ::testing::PrintToString(Texts());
+        ASSERT_EQ(ui.buildPane.size(), 1u) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(ui.buildPane[0].text.rfind(path + " : ", 0), 0u) << ui.buildPane[0].text;
     }
 }
@@ -792,7 +792,7 @@ TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition
         *ImgGetCodeWordPtr(5) = 0x100;
 
         ASSERT_TRUE(LinkReadObjectFile(ModulePath("M"), MinimalModule(SymbolHead(0, 0x20, 64, 3, 1) + Str("FAR"))))
-            << ::testing::PrintToString(Texts());
+            << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(Find("FAR"), far);
         EXPECT_EQ(far->kind, kSymCodeLabel);
         EXPECT_EQ(AsmSymbolAt(g_LabelSymbols), far);
@@ -820,7 +820,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     g_CodeSegPos = 0xFF80;
     ui.buildPane.clear();
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
-    EXPECT_EQ(Texts(),
+    EXPECT_EQ(PaneTexts(),
               std::vector<std::string>{path + " : code size over range, exist : 65408, need : 256, free : 128 ..."});
     EXPECT_EQ(g_AsmOutputValid, 0);
 }
@@ -833,7 +833,7 @@ TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
     g_ByteChainPool.length = kByteChainPoolSize;
     g_LinkExpectMain = 1;
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule()));
-    EXPECT_EQ(Texts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});
 }
 
 // ---- writing failures ---------------------------------------------------------------------------------------------
@@ -843,7 +843,7 @@ TEST_F(ObjectFileTest, AnOutputThatCannotBeOpenedIsReportedAndNothingIsWritten)
     BeginModuleState();
     const std::string path = tempDir + "/missing/OBJ/M.LIB";
     EXPECT_FALSE(LinkWriteObjectFile(path));
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot open output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path});
     EXPECT_EQ(g_AsmOutputValid, 0);
     EXPECT_FALSE(fs::exists(path));
 }
@@ -880,7 +880,7 @@ TEST_F(ObjectFileTest, AWriteThatRunsOutOfRoomLeavesTheOldFileAndNoTemporaryFile
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot write output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot write output file " + path});
     EXPECT_EQ(ReadFileBytes(path), "old module");
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(project + "OBJ"))

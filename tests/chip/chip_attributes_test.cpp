@@ -21,15 +21,11 @@
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "platform/paths.h"
+#include "support/param_names.h"
 
 using namespace ChipAttributes;
 
 namespace {
-
-const char* Text(int id)
-{
-    return k_Messages[id].text;
-}
 
 class ChipAttributeTest : public symtest::SymbolTableFixture {
 protected:
@@ -55,8 +51,6 @@ protected:
     {
         AsmResetInputState();
         AsmResetTokenizerState();
-        for (FILE* f : files_)
-            std::fclose(f);
         ChipResetAttributes();
         g_ChipRecord.Clear();
         g_BuildRunFlags = 0;
@@ -68,11 +62,8 @@ protected:
     // Makes `text` the input, as the rest of a statement whose first word was read.
     void Feed(const std::string& text)
     {
-        const std::string path = tempDir + "/line" + std::to_string(files_.size()) + ".inc";
-        WriteFileBytes(path, text);
-        FILE* f = std::fopen(path.c_str(), "rb");
+        FILE* f = OpenSourceFile(NextSourceName("line", ".inc"), text);
         ASSERT_NE(f, nullptr);
-        files_.push_back(f);
         g_CurFile = 0;
         ASSERT_TRUE(AsmBeginTextSource(f, 1));
         g_Token = ExprValue{};  // the directive's own token: not a line end
@@ -119,8 +110,6 @@ protected:
             all += t + " | ";
         return all;
     }
-
-    std::vector<FILE*> files_;
 };
 
 // ---- values --------------------------------------------------------------------------------------------------
@@ -197,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, PortPinsTest,
                          ::testing::Values(PortCase{"PORT_PINS 8, 8, 4", {8, 8, 4, 0, 0, 0, 0, 0}},
                                            PortCase{"PORT_PINS 8 8", {8, 8, 0, 0, 0, 0, 0, 0}},
                                            PortCase{"PORT_PINS 1,2,3,4,5,6,7,8", {1, 2, 3, 4, 5, 6, 7, 8}},
-                                           PortCase{"PORT_PINS 6 ; a comment", {6, 0, 0, 0, 0, 0, 0, 0}}));
+                                           PortCase{"PORT_PINS 6 ; a comment", {6, 0, 0, 0, 0, 0, 0, 0}}),
+    CaseNamedBy<&PortCase::line>{});
 
 TEST_F(ChipAttributeTest, PortPinsStopAfterEightValues)
 {
@@ -269,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The program image holds 0x10000 words: a bigger ROM could be neither assembled nor written whole.
         StopCase{{}, "OTP_BODY_SIZE 0x10001", msg::AsmOpt4_Format},
         StopCase{{}, "MASK_BODY_SIZE 0x20000", msg::AsmOpt4_Format},
-        StopCase{{}, "USER_ROM_SIZE 0x10001", msg::AsmOpt4_Format}));
+        StopCase{{}, "USER_ROM_SIZE 0x10001", msg::AsmOpt4_Format}),
+    CaseNamedBy<&StopCase::line>{});
 
 TEST_F(ChipAttributeTest, EarlierAttributesStayAfterAStop)
 {
@@ -367,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{{"OTP_BODY_SIZE 0x1000"}, "UNBLANK_SPACE 0x100, 256", msg::AsmOpt4_Format},
                       StopCase{{"OTP_BODY_SIZE 0x1000"}, "UNBLANK_SPACE 0xFF8, 9", msg::AsmOpt4_Format},
                       StopCase{{"OTP_BODY_SIZE 0x1000"}, "UNBLANK_SPACE 1,1, 2,1, 3,1, 4,1, 5,1",
-                               msg::AsmOpt4_Format}));
+                               msg::AsmOpt4_Format}),
+    CaseNamedBy<&StopCase::line>{});
 
 // ---- file names and words ----------------------------------------------------------------------------------------
 
@@ -505,7 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{}, "OPTION 63 Osc A B C D", msg::AsmOpt_Format},
         StopCase{{}, "OPTION 60:64 Fix_High", msg::AsmOpt_Format},
         StopCase{{"COMMAND NEW_CODEOPTION"}, "OPTION 300 Osc A B", msg::AsmOpt_Format},
-        StopCase{{"COMMAND NEW_CODEOPTION"}, "OPTION 250:256 Fix_Low", msg::AsmOpt_Format}));
+        StopCase{{"COMMAND NEW_CODEOPTION"}, "OPTION 250:256 Fix_Low", msg::AsmOpt_Format}),
+    CaseNamedBy<&StopCase::line>{});
 
 // ---- the end line ------------------------------------------------------------------------------------------------
 
@@ -553,7 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"OTP_BODY_SIZE 0x100", "USER_ROM_SIZE 0x80", "OTP_TEST_SIZE 0x101"}, "OPTION 0FFh",
                  msg::AsmOpt4_Format},
         // Four option words need four ROM words.
-        StopCase{{}, "OPTION 0FFh", msg::AsmOpt4_Format}));
+        StopCase{{}, "OPTION 0FFh", msg::AsmOpt4_Format}),
+    CaseNamedBy<&StopCase::line>{});
 
 TEST_F(ChipAttributeTest, FormatTwoLeavesSixteenWordsBelowTheOtpEnd)
 {
@@ -607,7 +601,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, HelpStopTest,
                                            HelpCase{"{ Enable : x }", msg::HelpOpt_Format},
                                            HelpCase{"{ Enable : \"x\n\" }", msg::HelpOpt_Format},
                                            HelpCase{"{ Enable : \"x\"", msg::HelpOpt_Format},
-                                           HelpCase{"Enable : \"x\"", msg::AsmOpt_Format}));
+                                           HelpCase{"Enable : \"x\"", msg::AsmOpt_Format}),
+    CaseNamedBy<&HelpCase::text>{});
 
 TEST_F(ChipAttributeTest, HelpNeedsAnOptionJustDefined)
 {

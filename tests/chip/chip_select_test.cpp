@@ -22,6 +22,7 @@
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
 #include "platform/paths.h"
+#include "support/param_names.h"
 
 namespace fs = std::filesystem;
 using namespace ChipAttributes;
@@ -105,19 +106,11 @@ protected:
         AsmAssembleFile(path.c_str(), kPassSource);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& loc : ui.buildPane)
-            texts.push_back(loc.text);
-        return texts;
-    }
-
     void ExpectClean()
     {
         EXPECT_EQ(g_AsmOutputValid, 1);
         EXPECT_EQ(g_AsmStopped, 0);
-        EXPECT_TRUE(Texts().empty()) << (Texts().empty() ? "" : Texts()[0]);
+        EXPECT_TRUE(PaneTexts().empty()) << (PaneTexts().empty() ? "" : PaneTexts()[0]);
     }
 
     // The single message of a stopped assembly, and the line it names.
@@ -190,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PicCase{"CHIP QL3P7756, 5", 0, msg::Chip_Format},
                       PicCase{"CHIP QL3P7756, PIC more", 0, msg::Chip_Fail},
                       PicCase{"CHIP 7756", 0, msg::Chip_Fail}, PicCase{"CHIP", 0, msg::Chip_Fail},
-                      PicCase{"CHIP QL3P9999", 0, msg::Chip_Fail}));
+                      PicCase{"CHIP QL3P9999", 0, msg::Chip_Fail}),
+    CaseNamedBy<&PicCase::line>{});
 
 TEST_F(ChipSelectTest, TheDescriptionIsFoundInSpcReqWhenUseInc2HasNone)
 {
@@ -270,7 +264,8 @@ TEST_P(RamSizeTest, UserRamAboveBankZeroSkipsTheRegisterPage)
 INSTANTIATE_TEST_SUITE_P(Sizes, RamSizeTest,
                          ::testing::Values(RamCase{"QL3P7756", "48", 48}, RamCase{"QL3P7756", "128", 128},
                                            RamCase{"QL3P7756", "256", 384}, RamCase{"QL3P70L86", "26", 52},
-                                           RamCase{"QL3P70L86", "256", 410}));
+                                           RamCase{"QL3P70L86", "256", 410}),
+    CaseNamedBy<&RamCase::chip>{});
 
 TEST_F(ChipSelectTest, TheCodeSizeIsBoundedByTheRomLeftAfterTheOptionWords)
 {

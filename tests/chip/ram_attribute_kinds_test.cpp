@@ -10,6 +10,7 @@
 #include "asm/syntax_fixture.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -79,8 +80,6 @@ protected:
 
     void TearDown() override
     {
-        for (FILE* f : files_)
-            std::fclose(f);
         g_RegisterAccessChecks = savedChecks_;
         ChipAttributes::LcdSize = savedLcdSize_;
         SyntaxFixture::TearDown();
@@ -91,17 +90,13 @@ protected:
     FieldRun Field(const std::string& source, int index, uint32_t width)
     {
         AsmResetInputState();
-        const std::string path = Write("op" + std::to_string(files_.size()) + ".asm", source);
-        FILE* f = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(f, nullptr);
+        const std::string name = NextSourceName("op");
+        FILE* f = OpenSourceFile(name, source);
         FieldRun r;
         if (!f)
             return r;
-        files_.push_back(f);
-        g_AsmSourceFiles = {path};
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = 0;
-        EXPECT_TRUE(AsmPushOrPopFileFrame(0, f));
+        g_AsmSourceFiles = {tempDir + "/" + name};
+        EXPECT_TRUE(PushSourceFrame(f));
         ui.buildPane.clear();
         g_OperandFieldValue = 0;
         r.abandoned = AsmWithRecovery([&] {
@@ -114,7 +109,6 @@ protected:
 
     ChipAccessChecks savedChecks_;
     uint32_t savedLcdSize_ = 0;
-    std::vector<FILE*> files_;
 };
 
 enum : int {
@@ -198,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Bank0Modify", kB0Rw, 8, "3+4", 7, 0, {kModify, 7, 0}},
         FieldCase{"ConstNoE6E7", kConstNoE6E7, 8, "0xE5", 0xE5, 0, {"", 0, 0}},
         FieldCase{"Bank0No80FF", kB0RwNo80FF, 8, "0x7F", 0x7F, 0, {kModify, 0x7F, 0}}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 TEST_F(RamKindTest, EachKindEvaluatesUnderItsOwnFixupKind)
 {
@@ -397,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"PclReadLimit", kRulePclReadLimit, 0x1ECE, 0},
                       RuleCase{"BeyondTheList", 9, 0x30E6, 0},
                       RuleCase{"FarBeyondTheList", 0x7FFFFFFF, 0x30E6, 0}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 class JumpTable : public RamKindTest {
 protected:

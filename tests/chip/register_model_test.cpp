@@ -20,6 +20,7 @@
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
 #include "sim/sim_state.h"
+#include "support/param_names.h"
 
 using namespace ChipAttributes;
 
@@ -369,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"SmallCoreLastRegister", 63, 0x100, 1, 0, 0, 0, 2},
                       AddressCase{"SmallCoreAboveRegisters", 0x80, 0x100, 1, 0, 0, 0, 1},
                       AddressCase{"SmallCoreBeyondRam", 37, 20, 1, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- register bits -------------------------------------------------------------------------------------------------
 

@@ -65,7 +65,7 @@ TEST_F(SymCompilerTest, EveryChipDescriptionNamesAShippedSymbolFile)
 {
     int described = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(K7_DATA_DIR) / "USE_INC2")) {
-        const std::string text = ReadText(e.path());
+        const std::string text = ReadFileBytes(e.path());
         const size_t at = text.find(".ASSEMBLY INSTRUMENT");
         ASSERT_NE(at, std::string::npos) << e.path();
         std::string name;
@@ -177,7 +177,7 @@ TEST_F(SymCompilerTest, ShippedSymbolFilesCompileWithoutMessagesToTheNativeWords
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         BolImage image;
-        EXPECT_EQ(Compile(ReadText(file), &image), std::vector<std::string>{});
+        EXPECT_EQ(Compile(ReadFileBytes(file), &image), std::vector<std::string>{});
         BolImage back;
         std::string why;
         EXPECT_TRUE(ChipParseBolImage(ChipSerializeBolImage(image), back, &why)) << why;
@@ -215,8 +215,8 @@ TEST_F(SymCompilerTest, ShippedSymbolFilesCompileWithoutMessagesToTheNativeWords
 TEST_F(SymCompilerTest, OnlyTheChipWithMulHasIt)
 {
     BolImage with, without;
-    ASSERT_EQ(Compile(ReadText(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7688.SYM"), &with), std::vector<std::string>{});
-    ASSERT_EQ(Compile(ReadText(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7077.SYM"), &without),
+    ASSERT_EQ(Compile(ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7688.SYM"), &with), std::vector<std::string>{});
+    ASSERT_EQ(Compile(ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7077.SYM"), &without),
               std::vector<std::string>{});
     const std::optional<uint32_t> mul =
         StatementOf(with, "MUL", RowTokens(with, {"A", ",", "K:BX_RW:8"}));
@@ -245,17 +245,8 @@ struct Bytes {
 
 TEST_F(SymCompilerTest, SmallFileGivesTheBytesOfTheLayout)
 {
-    const std::string sym =
-        "[FUNC_$]\n"
-        "H = AC, 8, 0xFF\n"
-        "[IO_LIST]\n"
-        "P0, , P2\n"
-        "[NAME]\n"
-        "N : 1 ~ 8\n"
-        "[SYNTAX]\n"
-        "INC IO_LIST , N #: DW 3000 $1:4 $2:0 => NO_BTS0 => NO_BTS1\n";
     BolImage image;
-    ASSERT_EQ(Compile(sym, &image), std::vector<std::string>{});
+    ASSERT_EQ(Compile(kSmallSym, &image), std::vector<std::string>{});
 
     Bytes b;
     b.u32(0xAA551235);  // magic

@@ -21,6 +21,7 @@
 #include "support/asm_fixture.h"
 
 namespace fs = std::filesystem;
+using symtest::kSmallSym;
 using symtest::MessageRecorder;
 
 namespace {
@@ -52,17 +53,6 @@ const char* const kRichSym =
     "RAM_BYTE = CONST #: DD 3000000 $1:16 $2:0\n"
     "LONG CONST , CONST #: DW 2D00 $1:0 \\\n"
     "  #: DW 2F00 $2:0\n";
-
-// The small file whose bytes the compiler test derives field by field; its blob and records are at known places.
-const char* const kSmallSym =
-    "[FUNC_$]\n"
-    "H = AC, 8, 0xFF\n"
-    "[IO_LIST]\n"
-    "P0, , P2\n"
-    "[NAME]\n"
-    "N : 1 ~ 8\n"
-    "[SYNTAX]\n"
-    "INC IO_LIST , N #: DW 3000 $1:4 $2:0 => NO_BTS0 => NO_BTS1\n";
 
 BolImage CompileOk(const char* text)
 {
@@ -182,7 +172,7 @@ TEST_F(SymLoaderTest, ShippedSymbolFilesCompileAndLoad)
     for (const char* chip : {"QL3P7077", "QL3P7688"}) {
         SCOPED_TRACE(chip);
         const std::string sym = tempDir + "/" + chip + ".SYM";
-        WriteFileBytes(sym, symtest::ReadText(fs::path(K7_DATA_DIR) / "SYMBOL" / (std::string(chip) + ".SYM")));
+        WriteFileBytes(sym, ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / (std::string(chip) + ".SYM")));
         MessageRecorder recorder;
         ASSERT_EQ(ChipCompileSymFile(sym), 1);
         ASSERT_EQ(ChipLoadBolFile(AppPathWithExt(sym, ".BOL")), 1);

@@ -1,5 +1,5 @@
-// Helpers for the tests of the symbol-file compiler and loader: a recorder for the message boxes, and a walk of
-// a compiled syntax graph that follows a statement's tokens to its instruction record.
+// Helpers for the tests of the symbol-file compiler and loader: a recorder for the message boxes, a small symbol
+// file, and a walk of a compiled syntax graph that follows a statement's tokens to its instruction record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,19 +37,17 @@ private:
     MessageBoxHandler old_;
 };
 
-inline std::string ReadText(const std::filesystem::path& path)
-{
-    std::FILE* f = std::fopen(path.string().c_str(), "rb");
-    if (!f)
-        return {};
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+// A small symbol file whose compiled bytes the compiler test derives field by field: a suffix row, an I/O list
+// with an unused address, a range and one statement with two rules.
+inline constexpr const char* kSmallSym =
+    "[FUNC_$]\n"
+    "H = AC, 8, 0xFF\n"
+    "[IO_LIST]\n"
+    "P0, , P2\n"
+    "[NAME]\n"
+    "N : 1 ~ 8\n"
+    "[SYNTAX]\n"
+    "INC IO_LIST , N #: DW 3000 $1:4 $2:0 => NO_BTS0 => NO_BTS1\n";
 
 // One token of a statement as the graph keys it; kAnyKey matches any record of the type.
 constexpr uint32_t kAnyKey = 0xFFFFFFFFu;

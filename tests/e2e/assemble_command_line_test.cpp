@@ -21,26 +21,7 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-class AssembleCommandLine : public ::testing::Test {
-protected:
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
-
-    ProgramFolderCopy program;
-};
+class AssembleCommandLine : public ProgramFolderTest {};
 
 TEST_F(AssembleCommandLine, ASourceWithoutChipPrintsTheBuildAndFails)
 {
@@ -58,7 +39,7 @@ TEST_F(AssembleCommandLine, ASourceWithoutChipPrintsTheBuildAndFails)
             "The program has used size : 0 [0x0]",
             "The program remain free size : 0 for use",
         };
-        EXPECT_EQ(Lines(run.out), expected);
+        EXPECT_EQ(TextLines(run.out), expected);
 
         // The message file is forced on by the switch and records the failure.
         ASSERT_TRUE(fs::exists(Work("T.ERR")));
@@ -169,7 +150,7 @@ TEST_F(AssembleCommandLine, ASourceThatNamesAShippedChipBuildsItsProgramFile)
     WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
     ProgramRun run = program.Run({"/a", "T.asm"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Compile ...");
     EXPECT_NE(run.out.find("Chip " + chip + " has maximum"), std::string::npos) << run.out;

@@ -29,34 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ide_settings.h"
 #include "support/asm_fixture.h"
 #include "support/program_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> SourceLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// The program version as the header carries it: its first ten characters, right-aligned in ten.
-std::string VersionField()
-{
-    const std::string v = g_VersionText.substr(0, 10);
-    return std::string(10 - v.size(), ' ') + v;
-}
 
 // Header text (72 bytes), zeros to byte 256, then the code words, and zero words up to `words` in all.
 std::string ProgramFile(const std::string& headerText, const std::vector<uint16_t>& code, uint32_t words)
@@ -90,7 +68,7 @@ std::string ListingOf(const std::string& source)
 {
     std::string out;
     int record = 0;
-    for (const std::string& line : SourceLines(source))
+    for (const std::string& line : TextLines(source))
         out += NoWordPrefix(++record, 0) + line + "\n";
     return out;
 }
@@ -504,7 +482,7 @@ ExampleOutputs WalkExample(const std::string& source)
     ExampleOutputs out;
     std::size_t next = 0;
     int record = 0;
-    for (const std::string& line : SourceLines(source)) {
+    for (const std::string& line : TextLines(source)) {
         ++record;
         const SourceStatement s = Parse(line);
         const uint32_t address = static_cast<uint32_t>(out.words.size());
@@ -559,7 +537,7 @@ std::set<std::string> SymbolFileForms(const std::string& text)
 {
     std::set<std::string> forms;
     bool inSyntax = false;
-    for (const std::string& raw : SourceLines(text)) {
+    for (const std::string& raw : TextLines(text)) {
         const std::string line = Squeeze(raw);
         if (line.empty() || line[0] == ';')
             continue;
@@ -576,10 +554,8 @@ std::set<std::string> SymbolFileForms(const std::string& text)
     return forms;
 }
 
-class ChipBuild : public ::testing::Test {
+class ChipBuild : public ProgramFolderTest {
 protected:
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
-
     // Byte-exact comparison that names the first differing byte.
     static void ExpectBytes(const std::string& actual, const std::string& expected, const char* what)
     {
@@ -588,8 +564,6 @@ protected:
         if (mismatch.first != actual.end() || mismatch.second != expected.end())
             ADD_FAILURE() << what << " differs at byte " << (mismatch.first - actual.begin());
     }
-
-    ProgramFolderCopy program;
 };
 
 TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
@@ -621,7 +595,7 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
     // end line selects layout 2 and leaves 0x1000 - 4 = 0xFFC ROM words.
     char used[16];
     std::snprintf(used, sizeof used, "%08X", kProgramEnd);
-    const std::string header = "       QL3P7077 " + VersionField() +
+    const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
                                ":0102 " + used +
                                "0006"
                                "0000"
@@ -647,7 +621,7 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
         SymbolFileForms(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/data/SYMBOL/QL3P7077.SYM"));
     ASSERT_FALSE(chipForms.empty());
     std::set<std::string> used;
-    for (const std::string& line : SourceLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
+    for (const std::string& line : TextLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
         const SourceStatement s = Parse(line);
         if (s.statement.empty() || IsDirective(s.statement))
             continue;
@@ -673,7 +647,7 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
 
     // QL3P7688.INC: INC_VER 0x0100, ASM_FORMAT 2 with OTP_BODY_SIZE 0x2000 (which then sets the ROM size),
     // PGM_TYPE 2, CHIP_ID 0x7688; 0x2000 - 4 = 0x1FFC ROM words. The chip name is the selection's, upper-cased.
-    const std::string header = "       QL3P7688 " + VersionField() +
+    const std::string header = "       QL3P7688 " + ProgramFileVersionField() +
                                ":0100 00000000"
                                "0006"
                                "0000"

@@ -14,21 +14,7 @@
 
 namespace {
 
-// The code words of a program file: after its 256-byte header, little-endian.
-std::vector<uint16_t> CodeWords(const std::string& file, size_t count)
-{
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
-                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
-    return words;
-}
-
-class ForwardReferences : public ::testing::Test {
-protected:
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
-    ProgramFolderCopy program;
-};
+class ForwardReferences : public ProgramFolderTest {};
 
 TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
 {
@@ -62,7 +48,7 @@ TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
         0x8000 | 8,  // JMP @B
         0x0000,      // nothing after the last instruction
     };
-    EXPECT_EQ(CodeWords(ReadFileBytes(Work("FWD.QL3")), expected.size()), expected);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("FWD.QL3")), expected.size()), expected);
     EXPECT_NE(ReadFileBytes(Work("FWD.ERR")).find("Success"), std::string::npos);
 }
 

@@ -23,21 +23,7 @@
 
 namespace {
 
-// The code words of a program file: after its 256-byte header, little-endian.
-std::vector<uint16_t> CodeWords(const std::string& file, size_t count)
-{
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
-                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
-    return words;
-}
-
-class InstructionWords : public ::testing::Test {
-protected:
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
-    ProgramFolderCopy program;
-};
+class InstructionWords : public ProgramFolderTest {};
 
 TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
 {
@@ -89,7 +75,7 @@ TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
         0x0C66,                  // DAA
         0xC000 | 11,             // CALL here+2
     };
-    EXPECT_EQ(CodeWords(ReadFileBytes(Work("WORDS.QL3")), expected.size() + 1),
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("WORDS.QL3")), expected.size() + 1),
               [&] {
                   std::vector<uint16_t> w = expected;
                   w.push_back(0);  // nothing after the last instruction
@@ -132,7 +118,7 @@ TEST_F(InstructionWords, EveryImmediateFormTakesALabelFromFurtherDown)
         0x0E00,                  // RET
         0x0000,                  // nothing after the last instruction
     };
-    EXPECT_EQ(CodeWords(ReadFileBytes(Work("FWDIMM.QL3")), expected.size()), expected);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("FWDIMM.QL3")), expected.size()), expected);
 }
 
 TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)

@@ -37,19 +37,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProjectExample : public ::testing::Test {
+class ProjectExample : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
         char cwd[PATH_MAX];
         savedCwd_ = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
-        AppSetProgramFolder(program_.folder());
+        AppSetProgramFolder(program.folder());
         SetIdeUiServices(&ui_);
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes_.push_back(text);
             return MessageBoxDefaultAnswer(type);
         });
-        work_ = program_.workFolder() + "/PROJECT/";
+        work_ = program.workFolder() + "/PROJECT/";
         fs::copy(std::string(K7_SOURCE_DIR) + "/examples/PROJECT", work_, fs::copy_options::recursive);
         PrjClearState();
         g_CfgReport = 1;
@@ -90,7 +90,6 @@ protected:
                 fs::last_write_time(e.path(), when);
     }
 
-    ProgramFolderCopy program_;
     HeadlessIdeUi ui_;
     std::vector<std::string> boxes_;
     std::string work_;
@@ -99,13 +98,6 @@ private:
     std::string savedCwd_;
     MessageBoxHandler savedBox_;
 };
-
-// The program version as the header carries it: its first ten characters, right-aligned in ten.
-std::string VersionField()
-{
-    const std::string v = g_VersionText.substr(0, 10);
-    return std::string(10 - v.size(), ' ') + v;
-}
 
 TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
 {
@@ -120,7 +112,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(pane.rfind("Compile ...\n" + work_ + "MAIN.ASM\n" + work_ + "LIB/DELAY.ASM\nLink ...\n", 0), 0u)
         << pane;
 
-    const std::string header = "       QL3P7077 " + VersionField() +
+    const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
                                ":0102 00000006"
                                "0006"
                                "0000"
@@ -149,7 +141,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
 
     // Built again with nothing changed, the modules stay as they are and the program comes out the same.
     // Sources and chip files three hours old, the modules and the program two.
-    AgeTree(program_.folder(), std::chrono::hours(3));
+    AgeTree(program.folder(), std::chrono::hours(3));
     AgeTree(work_, std::chrono::hours(3));
     for (const char* made : {"OBJ/MAIN.LIB", "LIB/OBJ/DELAY.LIB", "DEMO.QL3"})
         fs::last_write_time(work_ + made, fs::file_time_type::clock::now() - std::chrono::hours(2));

@@ -21,26 +21,12 @@
 
 namespace {
 
-// The code words of a program file: after its 256-byte header, little-endian.
-std::vector<uint16_t> CodeWords(const std::string& file, size_t count)
-{
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
-                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
-    return words;
-}
-
 struct Line {
     const char* statement;
     uint16_t word;
 };
 
-class RamOperandWords : public ::testing::Test {
-protected:
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
-    ProgramFolderCopy program;
-};
+class RamOperandWords : public ProgramFolderTest {};
 
 TEST_F(RamOperandWords, EveryRamAndBitOperandForm)
 {
@@ -106,7 +92,7 @@ TEST_F(RamOperandWords, EveryRamAndBitOperandForm)
     for (const Line& l : lines)
         expected.push_back(l.word);
     expected.push_back(0);  // nothing after the last instruction
-    EXPECT_EQ(CodeWords(ReadFileBytes(Work("RAMOPS.QL3")), expected.size()), expected);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("RAMOPS.QL3")), expected.size()), expected);
 }
 
 TEST_F(RamOperandWords, AMalformedBitOperandFailsTheBuildAtItsLine)

@@ -1,5 +1,5 @@
-// A fixture for the clock tests: the register-model test chip with the clock model installed, a high clock of
-// 1,000,000 and a low clock of 8,192 instruction cycles per second, the chip reset, and helpers that tick and that
+// A fixture for the clock tests: the register-model test chip with the clock model installed, the test clock
+// settings (a high clock of 1,000,000 and a low clock of 8,192 instruction cycles per second), the chip reset, and helpers that tick and that
 // set a register's chip masks. Everything it changes is put back afterwards.
 #pragma once
 
@@ -12,25 +12,23 @@
 #include "sim/sim_exec.h"
 #include "sim/sim_register_fixture.h"
 
-class SimClockFixture : public SimRegisterFixture {
-protected:
-    void SetUp() override
+// The clock settings that the clock and run tests count with: a high clock of 1,000,000 and a low clock of 8,192
+// instruction cycles per second, and no register masks loaded. Apply keeps the settings it replaces; Restore puts
+// them back and clears what the clock model kept between ticks.
+class SimTestClockSettings {
+public:
+    void Apply()
     {
-        SimRegisterFixture::SetUp();
         savedHigh_ = g_CfgHighClock;
         savedLow_ = g_CfgLowClock;
         savedMasksLoaded_ = g_SimRegisterMasksLoaded;
-        savedExecHooks_ = g_SimExecHooks;
         g_CfgHighClock = 1000000;
         g_CfgLowClock = 8192;
         g_SimRegisterMasksLoaded = 0;
-        SimInstallClockHooks();
-        Reset();
     }
 
-    void TearDown() override
+    void Restore()
     {
-        g_SimExecHooks = savedExecHooks_;
         g_SimOscillator = SimOscillatorState{};
         g_SimClockPlan = SimClockPlan{};
         g_SimMilliseconds = 0;
@@ -38,6 +36,29 @@ protected:
         g_CfgHighClock = savedHigh_;
         g_CfgLowClock = savedLow_;
         g_SimRegisterMasksLoaded = savedMasksLoaded_;
+    }
+
+private:
+    unsigned savedHigh_ = 0;
+    unsigned savedLow_ = 0;
+    int savedMasksLoaded_ = 0;
+};
+
+class SimClockFixture : public SimRegisterFixture {
+protected:
+    void SetUp() override
+    {
+        SimRegisterFixture::SetUp();
+        savedExecHooks_ = g_SimExecHooks;
+        clock_.Apply();
+        SimInstallClockHooks();
+        Reset();
+    }
+
+    void TearDown() override
+    {
+        g_SimExecHooks = savedExecHooks_;
+        clock_.Restore();
         SimRegisterFixture::TearDown();
     }
 
@@ -76,8 +97,6 @@ protected:
     }
 
 private:
-    unsigned savedHigh_ = 0;
-    unsigned savedLow_ = 0;
-    int savedMasksLoaded_ = 0;
+    SimTestClockSettings clock_;
     SimExecHooks savedExecHooks_;
 };

@@ -8,6 +8,7 @@
 
 #include "debugger/dbg_state.h"
 #include "sim/sim_clock_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     Conditions, SimT0RequestTest,
     ::testing::Values(T0RequestCase{"MasksLoaded", 1, 0x00, true}, T0RequestCase{"Enabled", 0, 0x10, true},
                       T0RequestCase{"NeitherMasksNorEnable", 0, 0x00, false}),
-    [](const ::testing::TestParamInfo<T0RequestCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- TC0 and TC1 -----------------------------------------------------------------------------------------------
 
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Timers, SimReloadTimerTest,
     ::testing::Values(ReloadTimerCase{"TC0", kRegTc0m, kRegTc0c, kRegTc0r, 0x20, kSimCompareMatchTc0},
                       ReloadTimerCase{"TC1", kRegTc1m, kRegTc1c, kRegTc1r, 0x40, kSimCompareMatchTc1}),
-    [](const ::testing::TestParamInfo<ReloadTimerCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- time base -------------------------------------------------------------------------------------------------
 
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
     Conditions, SimTimeBaseTest,
     ::testing::Values(TimeBaseCase{"Enabled", 0x80, 0xFF, true}, TimeBaseCase{"NotEnabled", 0x00, 0xFF, false},
                       TimeBaseCase{"NotWritable", 0x80, 0x7F, false}),
-    [](const ::testing::TestParamInfo<TimeBaseCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- watchdog --------------------------------------------------------------------------------------------------
 
@@ -519,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
         CpuStopCase{"LowPinRefusesTheStop", 0x08, 1, kRunRunning, 0xFE, kRunRunning, 1},
         CpuStopCase{"NormalModeLeavesHalt", 0x00, 1, kRunHalted, 0xFF, kRunRunning, 0},
         CpuStopCase{"NormalModeLeavesHaltStop", 0x00, 0, kRunHaltStopped, 0xFF, kRunStopped, 0}),
-    [](const ::testing::TestParamInfo<CpuStopCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // Without register masks, stopping the high oscillator stops the CPU running from it.
 TEST_F(SimClockFixture, StoppingTheBaseOscillatorHalts)
@@ -789,7 +790,7 @@ INSTANTIATE_TEST_SUITE_P(
         // only at each cycle's end, and a short period that the counts sometimes pass without ending on it.
         PlanCase{"ManyWatchdogCountsPerCycle", 1, 1, 1000000, 8192, 0x34, 0xA0, 0x00, 0x00, 0, 0, 0x00, 0x00,
                  200000}),
-    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // A clock that has never planned (a fresh plan) plans at its first cycle and counts that cycle.
 TEST_F(SimClockFixture, FreshPlanCountsFromTheFirstCycle)

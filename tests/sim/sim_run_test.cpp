@@ -19,11 +19,13 @@
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "sim/sim_clock.h"
+#include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
 #include "support/asm_fixture.h"
 #include "support/program_runner.h"
 #include "support/sim_run_harness.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -49,12 +51,7 @@ protected:
     void SetUp() override
     {
         SimExecFixture::SetUp();
-        savedHigh_ = g_CfgHighClock;
-        savedLow_ = g_CfgLowClock;
-        savedMasksLoaded_ = g_SimRegisterMasksLoaded;
-        g_CfgHighClock = 1000000;
-        g_CfgLowClock = 8192;
-        g_SimRegisterMasksLoaded = 0;
+        clock_.Apply();
         g_SimRunHooks = SimRunHooks{};
         g_DbgCountTriggerHook = nullptr;
         g_DbgCursorTarget = DbgSourcePosition{};
@@ -66,12 +63,7 @@ protected:
     {
         g_SimRunHooks = SimRunHooks{};
         g_DbgCountTriggerHook = nullptr;
-        g_SimOscillator = SimOscillatorState{};
-        g_SimClockPlan = SimClockPlan{};
-        g_SimMilliseconds = 0;
-        g_CfgHighClock = savedHigh_;
-        g_CfgLowClock = savedLow_;
-        g_SimRegisterMasksLoaded = savedMasksLoaded_;
+        clock_.Restore();
         g_RunState = 0;
         g_TargetBusy = 0;
         g_StopRequest = 0;
@@ -104,9 +96,7 @@ protected:
     SimRunHarness harness;
 
 private:
-    unsigned savedHigh_ = 0;
-    unsigned savedLow_ = 0;
-    int savedMasksLoaded_ = 0;
+    SimTestClockSettings clock_;
 };
 
 // ---- single steps --------------------------------------------------------------------------------------------------
@@ -354,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoCodeCase{"JumpStepped", {Jmp(0x200)}, SimStepInto, 0, 0x200, 0},
                       NoCodeCase{"IncrementFallingOffTheCode", {Nop(), Incms(0x10)}, SimGo, 1, 2, 1},
                       NoCodeCase{"IncrementSteppedOver", {Incms(0x10)}, SimStepOver, 0, 1, 0}),
-    [](const ::testing::TestParamInfo<NoCodeCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 TEST_F(SimRunFixture, CallSteppedAgainAfterTheFixPushesOnce)
 {
@@ -434,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EmulatorFinishCase{"RunsToTheNextLine", [] { g_SimCpu.pc = 3; }, 3, 13},
                       EmulatorFinishCase{"StandsStill", [] {}, 1, 0xFFFFFFFFu},
                       EmulatorFinishCase{"NoEmulatorLink", nullptr, 1, 0xFFFFFFFFu}),
-    [](const ::testing::TestParamInfo<EmulatorFinishCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- the debugger's services -----------------------------------------------------------------------------------
 
@@ -562,13 +552,7 @@ protected:
         return BuildAssembleTarget(path) == 1;
     }
 
-    std::vector<std::string> PaneTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& loc : ui.buildPane)
-            texts.push_back(loc.text);
-        return texts;
-    }
+    std::vector<std::string> PaneTexts() const { return PaneTextsOf(ui); }
 
     HeadlessIdeUi ui;
     ProgramFolderCopy program;
@@ -671,6 +655,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, SimFormatHexTest,
                                            HexCase{0xF7654321, 28 << 16, "7654321"},
                                            HexCase{0xF7654321, 0x1CFFFF, "7654321"},
                                            HexCase{0xF7654321, 0x1D0000, "F7654321"},
-                                           HexCase{0x12, 32 << 16, "00000012"}));
+                                           HexCase{0x12, 32 << 16, "00000012"}),
+    CaseNamedBy<&HexCase::text>{});
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "support/asm_fixture.h"
 #include "sim/sim_register_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"HugeAddress", 0, 0xFFFFFFFF, 1, 0xFFFFFFFF, true, 256},
         MapCase{"PlainRegister", 0, 0x200, 0, 0x80, false, 256},
         MapCase{"RegisterWithSideEffects", 0, 0x200, 0, 0xDF, false, 0xDF}),
-    [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 TEST_F(SimRegisterFixture, ScratchCellReadsZeroAndSwallowsWrites)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/sim_register_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideEffectCase{"PortInputsOnly", 0, {}, {}, {{0xC1, 0x00}, {0xD1, 0x55}}, {{0xD1, 0xF0}}},
         SideEffectCase{"AbsentRegister", 0, {}, {}, {{0x99, 0x55}}, {{0x99, 0x00}}},
         SideEffectCase{"PlainStackCell", 0, {}, {}, {{0xF3, 0x5A}}, {{0xF3, 0x5A}}}),
-    [](const ::testing::TestParamInfo<SideEffectCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 // ---- offsets -------------------------------------------------------------------------------------------------------
 
@@ -305,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IndirectCase{"YzToItself", 0, kRegAtYz, 0x00, 0xE7, 0},
                       IndirectCase{"WideE5IsIndirect", 1, kRegE5, 0x01, 0x10, 0x110},
                       IndirectCase{"WideToE5", 1, kRegAtHl, 0x00, 0xE5, 0}),
-    [](const ::testing::TestParamInfo<IndirectCase>& info) { return std::string(info.param.name); });
+    CaseNamed{});
 
 TEST_F(SimRegisterFixture, IndirectWriteRunsTargetSideEffects)
 {

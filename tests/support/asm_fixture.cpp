@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "asm/asm_globals.h"
+#include "asm/reader.h"
 #include "asm/report.h"
 
 std::string MakeTempDir()
@@ -47,6 +48,9 @@ void AsmReportFixture::SetUp()
 
 void AsmReportFixture::TearDown()
 {
+    for (FILE* f : keptFiles_)
+        std::fclose(f);
+    keptFiles_.clear();
     if (g_ErrFile) {
         std::fclose(g_ErrFile);
         g_ErrFile = nullptr;
@@ -78,4 +82,46 @@ std::vector<std::string> AsmReportFixture::PaneLines() const
     for (const auto& loc : ui.buildPane)
         lines.push_back(HeadlessIdeUi::FormatLocation(loc));
     return lines;
+}
+
+FILE* AsmReportFixture::OpenSourceFile(const std::string& name, const std::string& text)
+{
+    const std::string path = tempDir + "/" + name;
+    WriteFileBytes(path, text);
+    return KeepOpen(std::fopen(path.c_str(), "rb"));
+}
+
+std::string AsmReportFixture::NextSourceName(const std::string& stem, const std::string& ext) const
+{
+    return stem + std::to_string(keptFiles_.size()) + ext;
+}
+
+FILE* AsmReportFixture::KeepOpen(FILE* f)
+{
+    EXPECT_NE(f, nullptr);
+    if (f)
+        keptFiles_.push_back(f);
+    return f;
+}
+
+bool PushSourceFrame(FILE* f, uint32_t index, bool enciphered)
+{
+    if (!f)
+        return false;
+    g_PendingOriginLine = 1;
+    g_PendingOriginFile = index;
+    return AsmPushOrPopFileFrame(enciphered ? 1 : 0, f);
+}
+
+std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui)
+{
+    std::vector<std::string> texts;
+    for (const auto& loc : ui.buildPane)
+        texts.push_back(loc.text);
+    return texts;
+}
+
+std::vector<std::string> AsmReportFixture::PaneTexts() const
+{
+    return PaneTextsOf(ui);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,33 @@ protected:
     void OpenErrFile();
     // Closes the message file and returns its whole content.
     std::string CloseErrFile();
-    // The Build pane's lines, as the pane shows them.
+    // The Build pane's lines, as the pane shows them; its texts without their positions.
     std::vector<std::string> PaneLines() const;
+    std::vector<std::string> PaneTexts() const;
+
+    // Writes `text` under `name` in the temporary folder and opens it for reading. The file stays open until
+    // TearDown, since the reader's frames read from files they do not own. Null (and a test failure) when it
+    // cannot be opened.
+    FILE* OpenSourceFile(const std::string& name, const std::string& text);
+    // A fresh name for the test's next source file: `stem`, a running number and `ext`.
+    std::string NextSourceName(const std::string& stem, const std::string& ext = ".asm") const;
+    // Keeps a file that the test opened itself open until TearDown, and returns it (null: a test failure).
+    FILE* KeepOpen(FILE* f);
 
     HeadlessIdeUi ui;
     std::string tempDir;
     std::string errPath;
+
+private:
+    std::vector<FILE*> keptFiles_;
 };
+
+// The texts of a headless Build pane's lines, without their positions.
+std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui);
+
+// Pushes an open file as the reader's next file frame, its lines counted from 1 in file `index`, as a source pass
+// starts one. False when the reader refuses it or there is no file.
+bool PushSourceFrame(FILE* f, uint32_t index = 0, bool enciphered = false);
 
 // A fresh temporary folder under /tmp, private to the calling test.
 std::string MakeTempDir();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/ide_settings.h"
 #include "support/asm_fixture.h"
 
 extern char** environ;
@@ -101,4 +102,33 @@ ProgramRun ProgramFolderCopy::Run(const std::vector<std::string>& args, const st
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;
+}
+
+std::vector<uint16_t> ProgramFileCodeWords(const std::string& file, std::size_t count)
+{
+    std::vector<uint16_t> words;
+    for (std::size_t i = 0; i < count && 256 + 2 * i + 1 < file.size(); ++i)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(file[256 + 2 * i]) |
+                                              static_cast<uint8_t>(file[256 + 2 * i + 1]) << 8));
+    return words;
+}
+
+std::string ProgramFileVersionField()
+{
+    const std::string v = g_VersionText.substr(0, 10);
+    return std::string(10 - v.size(), ' ') + v;
+}
+
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }

@@ -2,6 +2,10 @@
 // that build never race on the files the program writes beside itself.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,3 +40,23 @@ private:
     std::string folder_;
     std::string work_;
 };
+
+// A test that runs the program: a private copy of the program folder, and the sources and outputs of the test in
+// its work folder.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    // A file of the work folder.
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+
+    ProgramFolderCopy program;
+};
+
+// ---- reading what a run wrote -------------------------------------------------------------------------------------
+
+// The first `count` code words of a program file: after its 256-byte header, little-endian. Fewer when the file
+// ends first.
+std::vector<uint16_t> ProgramFileCodeWords(const std::string& file, std::size_t count);
+// The program version as a program file's header carries it: its first ten characters, right-aligned in ten.
+std::string ProgramFileVersionField();
+// The lines of a text without their '\n'; a last line without one is a line too.
+std::vector<std::string> TextLines(const std::string& text);
