@@ -7,7 +7,7 @@
 #include "platform/ide_settings.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 SimOscillatorState g_SimOscillator;
 uint32_t g_SimMilliseconds = 0;

@@ -2,7 +2,7 @@
 
 #include "chip/instruction_set.h"
 #include "sim/sim_clock.h"
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 SimRunHooks g_SimRunHooks;
 

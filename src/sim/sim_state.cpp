@@ -9,7 +9,7 @@
 #include "debugger/dbg_state.h"
 #include "platform/ascii.h"
 #include "platform/ide_settings.h"
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 SimCpuState g_SimCpu;
 int g_SimWideCore = 0;

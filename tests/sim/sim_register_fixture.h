@@ -14,7 +14,7 @@
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"
 #include "sim/sim_state.h"
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 struct SimHookLog {
     std::vector<std::pair<int, uint32_t>> portChanges;

@@ -1,4 +1,4 @@
-#include "sim/special_registers.h"
+#include "sim/register_effects.h"
 
 #include <cstring>
 
