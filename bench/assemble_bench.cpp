@@ -1,10 +1,11 @@
 // Source lines per second of the assembler on large generated programs for the QL3P7077: the CHIP statement
 // (which compiles and loads the chip's symbol file) and then instructions matched against the chip's syntax graph,
 // labels, anonymous labels, expressions and comments, read from a file through one source pass as a build reads
-// it. The program folder is the one beside this executable (the build copies data/ there).
+// it. The program folder is the one beside this executable (the build copies data/ there). The listed variant
+// copies every line into the temporary listing as a build with a listing does.
 //
 // Run with 100k and 1M lines; the time per line of the two should be the same when the cost grows linearly with
-// the size (the "per_line_ns" counter shows it). Past the chip's ROM the words are counted but no longer stored,
+// the size (the "per_line_ns" counter and the linear fit show it). Past the chip's ROM the words are counted but no longer stored,
 // which changes nothing in the matching and evaluation that the benchmark measures.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/listing.h"
 #include "asm/report.h"
 #include "build/build_driver.h"
 #include "build/build_globals.h"
@@ -23,27 +25,22 @@
 
 namespace {
 
-// Named labels: the first blocks define them, later blocks jump back to them. Their number stays the same for every
-// size, so that a bigger source costs more lines and not longer symbol-table buckets (the name hash has a fixed
-// 1024 buckets).
-constexpr int kNamedLabels = 512;
-
-// One block of eight lines: a label (named in the first blocks, anonymous after them), immediates with
-// expressions, a bank-0 register move, a backward jump and call, an anonymous label with its backward jump, and
-// comments.
+// One block of eight lines: a new named label with an immediate expression, an immediate, a bank-0 register move,
+// an anonymous label with its backward jump, a call of an earlier label, a NOP and a jump into an earlier block,
+// with comments. Every block defines a label that no block before it had, so that the symbol table grows with the
+// source as it does in a real program (a 1M-line source ends with 125000 labels in the name hash's fixed 1024
+// buckets). The program is far bigger than the 14-bit address field of JMP and CALL, so the targets are masked to
+// it: the references, their lookups and their evaluation cost what they cost in a program that fits.
 std::string GenerateSource(int lines)
 {
     std::string s = "        CHIP    QL3P7077\n";
     s.reserve(static_cast<size_t>(lines) * 36);
     char buf[128];
-    for (int i = 1; i < lines; ++i) {
+    for (int i = 0; i + 1 < lines; ++i) {
         const int block = i / 8;
         switch (i % 8) {
         case 0:
-            if (block < kNamedLabels)
-                std::snprintf(buf, sizeof buf, "Loop_%d:  MOV     A, #(%d + 3) & 0FFH   ; load\n", block, i & 0x7F);
-            else
-                std::snprintf(buf, sizeof buf, "@@:     MOV     A, #(%d + 3) & 0FFH   ; load\n", i & 0x7F);
+            std::snprintf(buf, sizeof buf, "Loop_%d:  MOV     A, #(%d + 3) & 0FFH   ; load\n", block, i & 0x7F);
             break;
         case 1:
             std::snprintf(buf, sizeof buf, "        ADD     A, #%d\n", i & 0xFF);
@@ -55,16 +52,18 @@ std::string GenerateSource(int lines)
             std::snprintf(buf, sizeof buf, "@@:     CMPRS   A, #%d * 2\n", i & 0x3F);
             break;
         case 4:
-            s += "        JMP     @B                 // back to the compare\n";
+            s += "        JMP     @B & 3FFFH         // back to the compare\n";
             continue;
         case 5:
-            std::snprintf(buf, sizeof buf, "        CALL    Loop_%d\n", block % kNamedLabels);
+            // A recent label and, every other block, one from far back.
+            std::snprintf(buf, sizeof buf, "        CALL    Loop_%d & 3FFFH\n",
+                          (block & 1) ? block / 2 : block - (block % 16));
             break;
         case 6:
             s += "        NOP\n";
             continue;
         default:
-            std::snprintf(buf, sizeof buf, "        JMP     Loop_%d + 1\n", (block / 2) % kNamedLabels);
+            std::snprintf(buf, sizeof buf, "        JMP     Loop_%d + 1 & 3FFFH\n", block - (block % 4));
             break;
         }
         s += buf;
@@ -89,7 +88,9 @@ struct SourceFile {
     ~SourceFile() { std::remove(path.c_str()); }
 };
 
-void AssembleLines(benchmark::State& state)
+// Assembles the generated source once per iteration. With `listed` the pass copies every line into the
+// temporary listing as a build with a listing does (its merge into the listing file is not timed).
+void RunAssembly(benchmark::State& state, bool listed)
 {
     if (!ImgImageReady() && !ImgAllocateImage()) {
         state.SkipWithError("no program image");
@@ -98,15 +99,23 @@ void AssembleLines(benchmark::State& state)
     AppInitProgramFolder();
     const int lines = static_cast<int>(state.range(0));
     const SourceFile source(lines);
-    g_BuildListing = 0;
+    const std::string target = source.path.substr(0, source.path.size() - 4);
+    g_BuildListing = listed ? 1 : 0;
     for (auto _ : state) {
         BuildResetAssembler();
         BuildResetChipState();
+        AsmOpenListTemp(target, listed);
         AsmAssembleFile(source.path.c_str(), kPassSource);
         benchmark::DoNotOptimize(g_LocationCounter);
+        state.PauseTiming();
+        AsmFinishListFile(target);
+        state.ResumeTiming();
     }
-    if (g_LocationCounter < static_cast<uint32_t>(lines) * 7 / 8)
+    std::remove((target + ".LST").c_str());
+    // The one error a good run reports is the end of the chip's ROM.
+    if (g_LocationCounter < static_cast<uint32_t>(lines) * 7 / 8 || g_ErrorCount > 1)
         state.SkipWithError("the source did not assemble");
+    state.SetComplexityN(lines);
     state.counters["lines_per_second"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["per_line_ns"] = benchmark::Counter(static_cast<double>(lines) * 1e-9,
@@ -114,6 +123,25 @@ void AssembleLines(benchmark::State& state)
                                                            benchmark::Counter::kInvert);
 }
 
-BENCHMARK(AssembleLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void AssembleLines(benchmark::State& state)
+{
+    RunAssembly(state, false);
+}
+
+// The listing keeps one record per line up to its fixed 0x80000 records, so the listed run stays below that.
+void AssembleListedLines(benchmark::State& state)
+{
+    RunAssembly(state, true);
+}
+
+// The fit to a cost linear in the number of lines (AssembleLines_BigO, AssembleLines_RMS) shows whether the cost
+// grows linearly: a small RMS says that both sizes cost the same per line.
+BENCHMARK(AssembleLines)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(AssembleListedLines)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

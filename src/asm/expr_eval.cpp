@@ -176,6 +176,30 @@ struct Prefix {
     uint32_t b = 0;
     int attribute = kNoAttribute;
     bool attributeGiven = false;
+
+    // Back to the state above, field by field (an assignment from a temporary is slower here).
+    void Clear()
+    {
+        restriction = 0;
+        mode = 0;
+        negate = false;
+        c = 0;
+        logical = false;
+        k = 0;
+        a = 0;
+        b = 0;
+        attribute = kNoAttribute;
+        attributeGiven = false;
+    }
+};
+
+// The storage of an evaluation stack, left uninitialised.
+struct ValueStack {
+    ValueStack() {}
+    ExprValue& operator[](int i) { return v[i]; }
+    union {
+        ExprValue v[kExprStackSize];
+    };
 };
 
 class Core {
@@ -204,13 +228,15 @@ private:
     void EndWithBit(ExprValue& operand);
     void Builtin(ExprValue& operand);
 
-    ExprValue operands_[kExprStackSize];
+    // The stacks are written before they are read (an entry below the count is always one that was pushed), so a
+    // run does not clear them first.
+    ValueStack operands_;
     // Whether each operand entry holds a pending symbol. Only '+' and '-' may be applied to such an entry: any
     // other operation could not be repeated on the symbol's value when the fixup adds it into the field.
-    bool holdsPending_[kExprStackSize] = {};
+    bool holdsPending_[kExprStackSize];
     int operandCount_ = 0;
     int operandCountStart_ = 0;  // g_ExprUndefinedCount when the operand being read began
-    ExprValue operators_[kExprStackSize];
+    ValueStack operators_;
     int operatorCount_ = 0;
     Prefix prefix_;
     int pending_ = 0;
@@ -504,7 +530,7 @@ void Core::EndWithBit(ExprValue& operand)
 void Core::FinishOperand(ExprValue& operand)
 {
     const Prefix p = prefix_;
-    prefix_ = Prefix{};
+    prefix_.Clear();
     if (p.logical)
         operand.value = operand.value == p.k ? p.a : p.b;
     else

@@ -41,6 +41,20 @@ void PutByte(uint8_t b)
     s_outBuffer[s_outLength++] = b;
 }
 
+// PutByte for each of n bytes, a buffer's room at a time.
+void PutBytes(const uint8_t* bytes, size_t n)
+{
+    while (n > 0) {
+        if (s_outLength == kOutBufferSize)
+            WriteOutBuffer();
+        const size_t k = std::min(n, kOutBufferSize - s_outLength);
+        std::memcpy(s_outBuffer + s_outLength, bytes, k);
+        s_outLength += k;
+        bytes += k;
+        n -= k;
+    }
+}
+
 void CloseTemp()
 {
     if (s_ls0 != nullptr) {
@@ -218,12 +232,21 @@ void AsmFlushListLine()
     const uint32_t write = g_LineRingWrite % kLineRingSize;
     if (read == write)
         return;
+    // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
+    // ring at once.
     while (read != write) {
-        const uint8_t b = g_LineRing[read];
-        read = (read + 1) % kLineRingSize;
-        if (b == 10 || b == 0xFF)
+        const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
+        uint32_t at = stop;
+        if (const void* end = std::memchr(g_LineRing + read, 10, stop - read))
+            at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
+        if (const void* end = std::memchr(g_LineRing + read, 0xFF, at - read))
+            at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
+        PutBytes(g_LineRing + read, at - read);
+        if (at < stop) {
+            read = (at + 1) % kLineRingSize;  // past the line end
             break;
-        PutByte(b);
+        }
+        read = at % kLineRingSize;
     }
     g_LineRingRead = read;
     PutByte('\n');

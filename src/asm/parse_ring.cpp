@@ -22,35 +22,6 @@ void CExprNodeRing::Reset()
         n = kFreeNode;
 }
 
-int32_t CExprNodeRing::Alloc()
-{
-    if (usedCount >= kRingNodeCount)
-        return 0;
-    for (int step = 0; step < kRingNodeCount; ++step) {
-        cursor = (cursor + 1) % kRingNodeCount;
-        if (IsFree(cursor)) {
-            RingNode& n = nodes[cursor];
-            n.link = 0;
-            n.prev = 0;
-            n.next = 0;
-            ++usedCount;
-            return cursor + 1;
-        }
-    }
-    return 0;
-}
-
-int32_t CExprNodeRing::Free(int32_t handle)
-{
-    RingNode* n = At(handle);
-    if (!n)
-        return 0;
-    const int32_t link = n->link;
-    *n = kFreeNode;
-    --usedCount;
-    return link;
-}
-
 int32_t CExprNodeRing::Link(int32_t handle, int op, int32_t value)
 {
     if (op != kRingOpInsertAlternative && op != kRingOpPushFront)
@@ -101,20 +72,6 @@ void CExprNodeRing::Release(int32_t handle, int op)
     }
 }
 
-void CExprNodeRing::ReleaseShared(int32_t handle)
-{
-    for (int left = kRingNodeCount; handle && left > 0; --left) {
-        RingNode* n = At(handle);
-        if (!n)
-            return;
-        if (n->prev > 0) {
-            --n->prev;
-            return;
-        }
-        handle = Free(handle);
-    }
-}
-
 int32_t CExprNodeRing::CopyChain(int32_t handle)
 {
     int32_t first = 0;
@@ -139,17 +96,3 @@ int32_t CExprNodeRing::CopyChain(int32_t handle)
     return first;
 }
 
-bool CExprNodeRing::PushMark(uint32_t mark)
-{
-    if (markDepth < 0 || markDepth >= kRingMarkStackSize)
-        return false;
-    marks[markDepth++] = mark;
-    return true;
-}
-
-uint32_t CExprNodeRing::PopMark()
-{
-    if (markDepth <= 0 || markDepth > kRingMarkStackSize)
-        return 0;
-    return marks[--markDepth];
-}

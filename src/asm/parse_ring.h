@@ -61,9 +61,29 @@ public:
     void Reset();
     // A free node (link, prev and next 0; the value is the caller's): the cursor moves on by one, modulo 64,
     // until it reaches a free node. 0 when all 64 are in use (the search stops after one round).
-    int32_t Alloc();
+    int32_t Alloc()
+    {
+        if (usedCount >= kRingNodeCount)
+            return 0;
+        for (int step = 0; step < kRingNodeCount; ++step) {
+            cursor = static_cast<int32_t>(static_cast<uint32_t>(cursor + 1) % kRingNodeCount);
+            if (IsFree(cursor)) {
+                RingNode& n = nodes[cursor];
+                n.link = 0;
+                n.prev = 0;
+                n.next = 0;
+                ++usedCount;
+                return cursor + 1;
+            }
+        }
+        return 0;
+    }
     // Frees a node and returns its link (0 for a handle that names no node in use).
-    int32_t Free(int32_t handle);
+    int32_t Free(int32_t handle)
+    {
+        RingNode* n = At(handle);
+        return n ? FreeNode(n) : 0;
+    }
     // Allocates a node holding value and links it as op says (kRingOpInsertAlternative or kRingOpPushFront).
     // Returns it, or 0 when the ring is full or the op is unknown (nothing changes then).
     int32_t Link(int32_t handle, int op, int32_t value);
@@ -77,23 +97,58 @@ public:
     }
     // Gives up one ownership of the chain from handle: nodes are freed until one is reached that another
     // reading still owns (its owner count goes down instead).
-    void ReleaseShared(int32_t handle);
+    void ReleaseShared(int32_t handle)
+    {
+        for (int left = kRingNodeCount; handle && left > 0; --left) {
+            RingNode* n = At(handle);
+            if (!n)
+                return;
+            if (n->prev > 0) {
+                --n->prev;
+                return;
+            }
+            handle = FreeNode(n);
+        }
+    }
     // A new chain with the same values; 0 when it does not fit (nothing is left allocated then) or for 0.
     int32_t CopyChain(int32_t handle);
 
     // The mark stack. PushMark returns false when all 64 entries are in use.
-    bool PushMark(uint32_t mark);
+    bool PushMark(uint32_t mark)
+    {
+        if (markDepth < 0 || markDepth >= kRingMarkStackSize)
+            return false;
+        marks[markDepth++] = mark;
+        return true;
+    }
     // The top entry, popped; 0 when the stack is empty.
-    uint32_t PopMark();
+    uint32_t PopMark()
+    {
+        if (markDepth <= 0 || markDepth > kRingMarkStackSize)
+            return 0;
+        return marks[--markDepth];
+    }
 
     // The node of a handle, or null for a handle that names no node.
     RingNode* At(int32_t handle)
     {
-        return (handle >= 1 && handle <= kRingNodeCount && !IsFree(handle - 1)) ? &nodes[handle - 1] : nullptr;
+        const uint32_t index = static_cast<uint32_t>(handle) - 1u;
+        return (index < kRingNodeCount && !IsFree(static_cast<int>(index))) ? &nodes[index] : nullptr;
     }
     const RingNode* At(int32_t handle) const
     {
-        return (handle >= 1 && handle <= kRingNodeCount && !IsFree(handle - 1)) ? &nodes[handle - 1] : nullptr;
+        const uint32_t index = static_cast<uint32_t>(handle) - 1u;
+        return (index < kRingNodeCount && !IsFree(static_cast<int>(index))) ? &nodes[index] : nullptr;
     }
     bool IsFree(int index) const { return nodes[index].link == -1; }
+
+private:
+    // Frees a node in use and returns its link.
+    int32_t FreeNode(RingNode* n)
+    {
+        const int32_t link = n->link;
+        *n = RingNode{-1, -1, -1, -1};
+        --usedCount;
+        return link;
+    }
 };

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "asm/messages.h"
@@ -11,6 +12,8 @@
 #include "chip/program_image.h"
 
 AsmReaderHooks g_ReaderHooks;
+bool g_ReaderPlainRun = false;
+bool g_ReaderCharListed = false;
 
 namespace {
 
@@ -95,9 +98,24 @@ struct Resume {
 FILE* s_bufferFile = nullptr;  // the file whose bytes are in g_FileBuffer; null when the buffer is empty
 bool s_eofSeen = false;        // the end of the buffered file has been delivered once
 Resume s_resume;
-bool s_lastAppended = false;   // the last character read went into the listing copy
 bool s_numberPending = false;  // the next read takes the line number (a line start that a file push interrupted)
 uint32_t s_segLen = 0;         // characters of the unterminated line at the end of the line ring
+
+// Whether the next read can take the plain case as far as the reader's own state goes.
+void UpdatePlainRun()
+{
+    const bool fileFrame = g_InputFrameType == kFrameFile || g_InputFrameType == kFrameCipherFile;
+    g_ReaderPlainRun = g_PushBack.empty() && !s_resume.pending && !s_numberPending && !g_LineStartPending &&
+                       g_LineOpen && fileFrame && s_bufferFile != nullptr && s_bufferFile == g_FrameData.file;
+}
+
+constexpr std::array<bool, 256> BuildPlainBytes()
+{
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = b != '\r' && b != '\n' && b != 0xFF;
+    return t;
+}
 
 bool IsFileType(uint8_t type) { return type == kFrameFile || type == kFrameCipherFile; }
 bool IsBodyType(uint8_t type) { return type >= kFrameMacro && type <= kFrameForc; }
@@ -260,7 +278,7 @@ void RecomputeSegLen()
 // keeps its first kListLineMax characters; its line end always goes in.
 void CopyAppend(int c)
 {
-    s_lastAppended = false;
+    g_ReaderCharListed = false;
     if (g_LineRing == nullptr)
         return;
     g_LineRingRead = RingIndex(g_LineRingRead);
@@ -277,14 +295,14 @@ void CopyAppend(int c)
     g_LineRing[g_LineRingWrite] = static_cast<uint8_t>(c);
     g_LineRingWrite = (g_LineRingWrite + 1) % kLineRingSize;
     s_segLen = lineEnd ? 0 : s_segLen + 1;
-    s_lastAppended = true;
+    g_ReaderCharListed = true;
 }
 
 void RingRestart()
 {
     g_LineRingWrite = RingIndex(g_LineRingRead);
     s_segLen = 0;
-    s_lastAppended = false;
+    g_ReaderCharListed = false;
 }
 
 void FlushLine()
@@ -308,6 +326,7 @@ void DropLocals(int list, uint32_t boundary)
 // ---- file buffer ---------------------------------------------------------------------------------------------------
 void MarkBufferEmpty()
 {
+    g_ReaderPlainRun = false;
     g_FileBufferPos = kFileBufferSize;
     g_FileBufferCount = kFileBufferSize;
     s_bufferFile = nullptr;
@@ -493,7 +512,7 @@ int TakeCurrentChar(bool* wasOwed, bool* owedCopy)
 void StartChildLines()
 {
     if (AsmListCopyRunning()) {
-        if (s_lastAppended)
+        if (g_ReaderCharListed)
             AsmListCopyTakeBack(1);
         if (RingUsed() > 0)
             FlushLine();
@@ -780,18 +799,22 @@ bool PopFileFrame()
 
 // ---- reading -----------------------------------------------------------------------------------------------------
 
-void AsmReadChar()
+namespace {
+
+// Every read that is not the plain case of AsmReadChar: given-back characters, line starts, line ends, frame
+// transitions, buffer refills and the listing copy.
+void ReadCharSlow()
 {
     if (!g_PushBack.empty()) {
         g_CurChar = g_PushBack.back();
         g_PushBack.pop_back();
-        s_lastAppended = false;
+        g_ReaderCharListed = false;
         return;
     }
     if (s_resume.pending) {
         s_resume.pending = false;
         g_CurChar = s_resume.ch;
-        s_lastAppended = false;
+        g_ReaderCharListed = false;
         if (s_resume.copy && AsmListCopyRunning())
             CopyAppend(g_CurChar);
         return;
@@ -806,7 +829,7 @@ void AsmReadChar()
     } else {
         ++g_Column;
     }
-    s_lastAppended = false;
+    g_ReaderCharListed = false;
     const Fetched f = Fetch();
     if (f.plain) {
         if (AsmListCopyRunning())
@@ -826,8 +849,75 @@ void AsmReadChar()
     g_CurChar = f.c;
 }
 
+}  // namespace
+
+constinit const std::array<bool, 256> k_ReaderPlainByte = BuildPlainBytes();
+
+void AsmReadCharSlow()
+{
+    ReadCharSlow();
+    UpdatePlainRun();
+}
+
+namespace {
+
+// The listing copy of a run of plain bytes.
+[[gnu::noinline]] void ListCopyPlainRun(const uint8_t* bytes, uint32_t n)
+{
+    while (n > 0) {
+        // As long as the line has room in the copy and the ring has room, the bytes go in as they are; the
+        // rest goes one by one, through the draining of an over-long line.
+        g_LineRingRead = RingIndex(g_LineRingRead);
+        g_LineRingWrite = RingIndex(g_LineRingWrite);
+        constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
+        const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
+        const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
+        const uint32_t k = std::min({n, lineRoom, ringRoom});
+        if (k == 0) {
+            CopyAppend(static_cast<int8_t>(*bytes));
+            ++bytes;
+            --n;
+            continue;
+        }
+        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_LineRingWrite);
+        std::memcpy(g_LineRing + g_LineRingWrite, bytes, first);
+        std::memcpy(g_LineRing, bytes + first, k - first);
+        g_LineRingWrite = (g_LineRingWrite + k) % kLineRingSize;
+        s_segLen += k;
+        g_ReaderCharListed = true;
+        bytes += k;
+        n -= k;
+    }
+}
+
+}  // namespace
+
+void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
+{
+    g_ReaderCharListed = false;
+    if (!AsmListCopyRunning())
+        return;
+    if (n != 1 || s_segLen >= kListLineMax) {
+        ListCopyPlainRun(bytes, n);
+        return;
+    }
+    // One byte of a line that has room: in unless the ring is full, as CopyAppend does it.
+    const uint32_t read = RingIndex(g_LineRingRead);
+    const uint32_t write = RingIndex(g_LineRingWrite);
+    g_LineRingRead = read;
+    if ((write + 1) % kLineRingSize == read) {
+        g_LineRingWrite = write;
+        return;
+    }
+    g_LineRing[write] = *bytes;
+    g_LineRingWrite = (write + 1) % kLineRingSize;
+    ++s_segLen;
+    g_ReaderCharListed = true;
+}
+
 void AsmPushBackText(const char* text, int terminator)
 {
+    g_ReaderPlainRun = false;
     const size_t n = text != nullptr ? std::strlen(text) : 0;
     g_PushBack.reserve(g_PushBack.size() + n + 2);
     g_PushBack.push_back(g_CurChar);
@@ -846,6 +936,7 @@ void AsmPushBackChar(int c)
 
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 {
+    g_ReaderPlainRun = false;
     if (file == nullptr)
         return PopFileFrame();
     PushPlan plan;
@@ -882,6 +973,7 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 
 bool AsmPushTextFrame(int n, const char* text)
 {
+    g_ReaderPlainRun = false;
     if (text == nullptr)
         return false;
     PushPlan plan;
@@ -894,7 +986,7 @@ bool AsmPushTextFrame(int n, const char* text)
     bool tookBack = owedCopy;
     if (AsmListCopyRunning()) {
         const uint32_t name = n > 0 ? static_cast<uint32_t>(n) : 0;
-        const uint32_t current = (!owed && s_lastAppended) ? 1 : 0;
+        const uint32_t current = (!owed && g_ReaderCharListed) ? 1 : 0;
         if (name + current > 0)
             AsmListCopyTakeBack(name + current);
         tookBack = tookBack || current != 0;
@@ -918,6 +1010,7 @@ bool AsmPushTextFrame(int n, const char* text)
 
 bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
 {
+    g_ReaderPlainRun = false;
     if (type == kFrameText)
         return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
     if (type < kFrameMacro || type > kFrameForc) {
@@ -1001,6 +1094,7 @@ bool AsmPushLoopFrame(const uint8_t* text)
 
 void AsmPopInputFrame()
 {
+    g_ReaderPlainRun = false;
     if (g_InputFrame == kNoFrameRecord)
         return;
     const uint8_t type = g_InputFrameType;
@@ -1022,6 +1116,7 @@ void AsmPopInputFrame()
 
 bool AsmPopMacroFrame()
 {
+    g_ReaderPlainRun = false;
     if (!IsBodyType(g_InputFrameType) || g_InputFrame == kNoFrameRecord)
         return false;
     if (AsmListCopyRunning())
@@ -1032,6 +1127,7 @@ bool AsmPopMacroFrame()
 
 bool AsmBeginTextSource(FILE* file, uint32_t line)
 {
+    g_ReaderPlainRun = false;
     if (file == nullptr)
         return false;
     ResetStack();
@@ -1171,7 +1267,7 @@ bool AsmListCopyRunning()
 
 void AsmListCopyTakeBack(uint32_t n)
 {
-    s_lastAppended = false;
+    g_ReaderCharListed = false;
     if (g_LineRing == nullptr)
         return;
     n = std::min(n, RingUsed());
@@ -1192,6 +1288,7 @@ void AsmFreeLocalSymbolLists()
 
 void AsmResetInputState()
 {
+    g_ReaderPlainRun = false;
     g_ListRecordCount = 0;
     g_FrameAreaLimit = kFrameAreaSize;
     ResetStack();
@@ -1207,7 +1304,7 @@ void AsmResetInputState()
     g_LineRingRead = 0;
     g_LineRingWrite = 0;
     s_segLen = 0;
-    s_lastAppended = false;
+    g_ReaderCharListed = false;
     if (g_ReaderHooks.resetLists != nullptr)
         g_ReaderHooks.resetLists();
     AsmFreeLocalSymbolLists();

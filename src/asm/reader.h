@@ -15,6 +15,7 @@
 // macro and loop bodies, 59 for conditional entries) and leaves the stack as it was.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -42,7 +43,65 @@ constexpr uint32_t kFrameAuxSize = 8;
 constexpr uint32_t kListLineMax = 510;
 
 // ---- reading -----------------------------------------------------------------------------------------------------
-void AsmReadChar();
+// The reader's plain case, inside a line of a file whose bytes are buffered: the slow path would only count the
+// column, copy the byte into the listing and deliver it. The reader sets g_ReaderPlainRun at the end of a read
+// when the next one is such a case as far as its own state goes (nothing given back or owed, a file frame, its
+// line open, its buffer loaded), and clears it in every routine that changes that state. The byte itself and the
+// listing state (which others set) are checked on every read.
+extern bool g_ReaderPlainRun;
+// Whether the last character read went into the listing copy (the reader's own state).
+extern bool g_ReaderCharListed;
+// The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
+extern const std::array<bool, 256> k_ReaderPlainByte;
+void AsmReadCharSlow();
+// The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
+// run).
+void AsmListCopyPlain(const uint8_t* bytes, uint32_t n);
+
+inline void AsmReadChar()
+{
+    if (g_ReaderPlainRun && g_FileBufferPos < kFileBufferSize) {
+        const uint8_t* b = g_FileBuffer + g_FileBufferPos;
+        if (k_ReaderPlainByte[*b]) {
+            ++g_FileBufferPos;
+            ++g_Column;
+            g_CurChar = static_cast<int8_t>(*b);
+            if (g_ListState == 2)
+                AsmListCopyPlain(b, 1);
+            else
+                g_ReaderCharListed = false;
+            return;
+        }
+    }
+    AsmReadCharSlow();
+}
+
+// The plain case in bulk, for the scanners' loops. AsmPlainRun gives the bytes that the next reads would deliver
+// through the plain case, up to *end (each still to be checked against k_ReaderPlainByte), or null when the next
+// read is not plain. AsmTakePlain(n) then delivers the first n of them, all plain bytes, as n calls of AsmReadChar
+// would: the column moves on by n, the listing copy takes them, and the last of them becomes current.
+inline const uint8_t* AsmPlainRun(const uint8_t** end)
+{
+    if (!g_ReaderPlainRun || g_FileBufferPos >= kFileBufferSize)
+        return nullptr;
+    *end = g_FileBuffer + kFileBufferSize;
+    return g_FileBuffer + g_FileBufferPos;
+}
+
+inline void AsmTakePlain(uint32_t n)
+{
+    if (n == 0)
+        return;
+    const uint8_t* bytes = g_FileBuffer + g_FileBufferPos;
+    g_FileBufferPos += n;
+    g_Column += static_cast<int>(n);
+    g_CurChar = static_cast<int8_t>(bytes[n - 1]);
+    if (g_ListState == 2)
+        AsmListCopyPlain(bytes, n);
+    else
+        g_ReaderCharListed = false;
+}
+
 // Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_CurChar becomes
 // a blank. The text is copied. Given-back characters are not counted, not listed and leave the line state alone.
 void AsmPushBackText(const char* text, int terminator);

@@ -208,13 +208,26 @@ SymbolRecord* AsmSymbolBucketHead(uint32_t bucket);
 // True when the head is a symbol record in the pool (false for a keyword row).
 bool AsmIsSymbolRecord(const SymbolHead* head);
 
-// Walks the bucket of a name, newest first, and returns the first record with that name (ignoring case) that
-// the predicate accepts; null when none. No allocation: the tokenizer's scoped lookup runs on this.
+// The records of one name (ASCII case ignored), in the order in which a walk of their bucket meets them: newest
+// first, and a record linked behind another right after it. A lookup steps through these alone, so that its cost
+// does not grow with the number of other names that share the bucket. The cursor remembers where the walk stands
+// (records may be linked while it runs); null ends the walk.
+struct SymbolNameCursor {
+    uint32_t entry = 0;       // where the walk stands in the table of the records by name
+    uint32_t record = 0;      // the pool offset of the record it gave last
+    uint32_t generation = 0;  // the table's generation then: a table built anew finds the record again
+};
+SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor);
+SymbolRecord* AsmNextSymbolNamed(SymbolNameCursor* cursor);
+
+// The first record of the bucket walk with that name (ignoring case) that the predicate accepts; null when none.
+// No allocation: the tokenizer's scoped lookup runs on this.
 template <class Accept>
 SymbolRecord* AsmFindSymbolIf(const char* name, Accept&& accept)
 {
-    for (SymbolRecord* s = AsmSymbolBucketHead(AsmHashName(name)); s; s = s->NextInBucket())
-        if (AsmNameEquals(s->GetName(), name) && accept(*s))
+    SymbolNameCursor cursor;
+    for (SymbolRecord* s = AsmFirstSymbolNamed(name, &cursor); s; s = AsmNextSymbolNamed(&cursor))
+        if (accept(*s))
             return s;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "asm/syntax_asm.h"
 
 #include <string>
+#include <utility>
 
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
@@ -114,10 +115,11 @@ private:
 
     CExprNodeRing& ring_;
     // The readings of the token being matched, those for the next token and those waiting for an operand (state
-    // handles; only the first n of each are meaningful).
-    int32_t current_[kRingNodeCount];
+    // handles; only the first n of each are meaningful). The first two lists change places from token to token.
+    int32_t lists_[2][kRingNodeCount];
+    int32_t* current_ = lists_[0];
     int nCurrent_ = 0;
-    int32_t next_[kRingNodeCount];
+    int32_t* next_ = lists_[1];
     int nNext_ = 0;
     int32_t waiting_[kRingNodeCount];
     int nWaiting_ = 0;
@@ -126,7 +128,7 @@ private:
     int32_t completeValues_ = 0;
 };
 
-int32_t Matcher::MakeState(int32_t record, int32_t values, int32_t stack, int32_t count)
+inline int32_t Matcher::MakeState(int32_t record, int32_t values, int32_t stack, int32_t count)
 {
     const int32_t s = ring_.Alloc();
     if (!s) {
@@ -142,7 +144,7 @@ int32_t Matcher::MakeState(int32_t record, int32_t values, int32_t stack, int32_
     return s;
 }
 
-void Matcher::FreeState(int32_t state)
+inline void Matcher::FreeState(int32_t state)
 {
     const RingNode* n = ring_.At(state);
     if (!n)
@@ -159,7 +161,7 @@ void Matcher::FreeAll(int32_t* list, int& n)
     n = 0;
 }
 
-int32_t Matcher::Push(int32_t chain, uint32_t value)
+inline int32_t Matcher::Push(int32_t chain, uint32_t value)
 {
     const int32_t node = ring_.Link(chain, kRingOpPushFront, static_cast<int32_t>(value));
     if (!node) {
@@ -169,14 +171,14 @@ int32_t Matcher::Push(int32_t chain, uint32_t value)
     return node;
 }
 
-[[noreturn]] void Matcher::Fail(const char* text)
+[[noreturn, gnu::cold, gnu::noinline]] void Matcher::Fail(const char* text)
 {
     AsmErrorTextAbort(text);
     // Outside any recovery point the report has stopped the assembly; the statement ends here all the same.
     throw MatchEnded{};
 }
 
-void Matcher::AddReading(int32_t* list, int& n, int32_t record, int32_t values, int32_t stack, int32_t count)
+inline void Matcher::AddReading(int32_t* list, int& n, int32_t record, int32_t values, int32_t stack, int32_t count)
 {
     const int32_t s = MakeState(record, values, stack, count);
     if (n >= kRingNodeCount) {
@@ -203,7 +205,7 @@ void Matcher::Accept(const RingNode& from, uint16_t target, bool capture, uint32
     AddReading(next_, nNext_, target, values, Share(from.prev), count | countFlags);
 }
 
-void Matcher::Branch(int32_t record, int32_t values, int32_t stack, int32_t count)
+inline void Matcher::Branch(int32_t record, int32_t values, int32_t stack, int32_t count)
 {
     const int32_t s = MakeState(record, values, stack, count);
     if (!ring_.PushMark(static_cast<uint32_t>(s))) {
@@ -338,8 +340,9 @@ bool Matcher::Explore(int32_t state, uint32_t cls)
         const RingNode* node = ring_.At(b);
         if (!node)
             continue;
-        const RingNode copy = *node;
-        const bool goOn = RunList(copy, cls, budget);
+        // The node stays in use, and unchanged, until it is freed below: what RunList allocates, shares and
+        // releases are other nodes and the chains this one points to.
+        const bool goOn = RunList(*node, cls, budget);
         FreeState(b);
         if (!goOn) {
             while (ring_.markDepth > depth)
@@ -455,8 +458,7 @@ void Matcher::Run(int32_t entry)
         if (nNext_ > 0) {
             // A reading went past the token: the operands that other readings wait for are not read here.
             FreeAll(waiting_, nWaiting_);
-            for (int i = 0; i < nNext_; ++i)
-                current_[i] = next_[i];
+            std::swap(current_, next_);
             nCurrent_ = nNext_;
             nNext_ = 0;
             AsmNextToken();
@@ -479,7 +481,7 @@ void Matcher::Run(int32_t entry)
         }
         const uint32_t value = routine(descriptor & 0xFFFFFFu);
         for (int i = 0; i < nWaiting_; ++i) {
-            const RingNode w = *ring_.At(waiting_[i]);
+            const RingNode& w = *ring_.At(waiting_[i]);  // in use until the readings are freed below
             const SyntaxRecord* rec = RecordAt(static_cast<uint32_t>(w.value));
             if (rec && rec->Key() == descriptor)
                 Accept(w, rec->Child(), true, value, 0);
@@ -487,8 +489,7 @@ void Matcher::Run(int32_t entry)
         FreeAll(waiting_, nWaiting_);
         if (nNext_ == 0)
             Abandon(msg::Syntax_Error, AsmErrorRecover);
-        for (int i = 0; i < nNext_; ++i)
-            current_[i] = next_[i];
+        std::swap(current_, next_);
         nCurrent_ = nNext_;
         nNext_ = 0;
         // The routine has left the token after the operand current.

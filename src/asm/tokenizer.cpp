@@ -1,5 +1,7 @@
 #include "asm/tokenizer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,37 +139,39 @@ inline int UpperAscii(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // ---- token setters ---------------------------------------------------------------------------------------------
 
+// Each setter writes the token as one value: its readers copy it as a whole, and a copy that has to gather its
+// words from separate smaller stores waits for them.
+inline void SetToken(uint32_t head, uint32_t value, uint32_t third)
+{
+    g_Token = ExprValue{head, value, third};
+}
+
 inline void SetCharToken(int c)
 {
-    g_Token.head = static_cast<uint32_t>(kTokChar) << 24;
-    g_Token.value = c == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(c & 0xFF);
-    g_Token.third = 0;
+    SetToken(static_cast<uint32_t>(kTokChar) << 24, c == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(c & 0xFF), 0);
     s_tokenIsSymbol = false;
 }
 
 inline void SetNumberToken(uint32_t value)
 {
-    g_Token.head = static_cast<uint32_t>(kTokNumber) << 24;
-    g_Token.value = value;
-    g_Token.third = 0;
+    SetToken(static_cast<uint32_t>(kTokNumber) << 24, value, 0);
     s_tokenIsSymbol = false;
 }
 
 inline void SetOperatorToken(int id)
 {
-    g_Token.head = static_cast<uint32_t>(kTokOperator) << 24;
-    g_Token.value = static_cast<uint32_t>(id) | static_cast<uint32_t>(kOperators[id].precedence) << 8 |
-                    static_cast<uint32_t>(kOperators[id].code) << 16;
-    g_Token.third = static_cast<uint32_t>(id);
+    SetToken(static_cast<uint32_t>(kTokOperator) << 24,
+             static_cast<uint32_t>(id) | static_cast<uint32_t>(kOperators[id].precedence) << 8 |
+                 static_cast<uint32_t>(kOperators[id].code) << 16,
+             static_cast<uint32_t>(id));
     s_tokenIsSymbol = false;
 }
 
 inline void SetSymbolToken(SymbolRecord* s)
 {
     const uint32_t kind = kTokenKinds.v[s->kind] ? kTokenKinds.v[s->kind] : s->kind;
-    g_Token.head = static_cast<uint32_t>(s->scope) | static_cast<uint32_t>(s->flags) << 16 | kind << 24;
-    g_Token.value = static_cast<uint32_t>(s->value);
-    g_Token.third = s->position;
+    SetToken(static_cast<uint32_t>(s->scope) | static_cast<uint32_t>(s->flags) << 16 | kind << 24,
+             static_cast<uint32_t>(s->value), s->position);
     g_CurSymbol = s;
     g_CurKeyword = nullptr;
     s_tokenIsSymbol = true;
@@ -178,9 +182,7 @@ inline void SetKeywordToken(KeywordEntry* row)
     // A register row that stands for a chip variable takes the variable's present value.
     if (row->kind == kSymEqu && row->handler.liveValue)
         row->value = *row->handler.liveValue;
-    g_Token.head = static_cast<uint32_t>(row->kind) << 24;
-    g_Token.value = static_cast<uint32_t>(row->value);
-    g_Token.third = 0;
+    SetToken(static_cast<uint32_t>(row->kind) << 24, static_cast<uint32_t>(row->value), 0);
     g_CurKeyword = row;
     g_CurSymbol = nullptr;
     s_tokenIsSymbol = false;
@@ -243,6 +245,31 @@ inline void EndName(char* p)
     *p = 0;
 }
 
+// The identifier characters that follow in the buffered line, taken at once: each is read and stored as the loop
+// of CollectIdentifier would. Stops before a lead byte (its trail byte goes with it there) and where the pool ends.
+// Returns the last character stored (c itself when none).
+int TakeIdentifierRun(char*& p, int c)
+{
+    const uint8_t* end = nullptr;
+    const uint8_t* run = AsmPlainRun(&end);
+    if (!run)
+        return c;
+    const ptrdiff_t room = s_nameEnd - p;
+    const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, room);
+    ptrdiff_t n = 0;
+    while (n < limit && k_ReaderPlainByte[run[n]] &&
+           (AsmCharClass(run[n]) & (kCharDigit | kCharLetter | kCharDbcsLead)) != 0 &&
+           (AsmCharClass(run[n]) & kCharDbcsLead) == 0) {
+        p[n] = static_cast<char>(run[n]);
+        ++n;
+    }
+    if (n == 0)
+        return c;
+    p += n;
+    AsmTakePlain(static_cast<uint32_t>(n));
+    return g_CurChar;
+}
+
 // Collects identifier characters (a lead byte with its trail byte) into the pool, starting with the current
 // character; returns the name's length.
 size_t CollectIdentifier()
@@ -251,6 +278,8 @@ size_t CollectIdentifier()
     int c = g_CurChar;
     do {
         PutNameChar(p, c);
+        if (!(AsmCharClass(c) & kCharDbcsLead))
+            c = TakeIdentifierRun(p, c);
         AsmReadChar();
         if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_CurChar)) {
             PutNameChar(p, g_CurChar);
@@ -328,23 +357,69 @@ void SkipBlockCommentBody(bool past)
     }
 }
 
+// Whether SkipBlanks passes over c, and whether c counts as a blank for its result.
+inline bool SkippedByBlanks(int c, bool* blank)
+{
+    if (AsmCharClass(c) & kCharBlank) {
+        *blank = true;
+        return true;
+    }
+    if (c == 13 || c == 0 || c == 11 || c == 12)
+        return true;
+    if (c == 10 && g_MultiLineMode == 2) {
+        *blank = true;
+        return true;
+    }
+    return false;
+}
+
+// The number of blanks at the start of the run of plain bytes (all of them when the run ends first).
+uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
+{
+    const uint8_t* p = run;
+    // Blanks in a source are mostly runs of spaces: eight at a time while they last.
+    if (std::endian::native == std::endian::little && (AsmCharClass(' ') & kCharBlank)) {
+        constexpr uint64_t kSpaces = 0x2020202020202020ull;
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t other = word ^ kSpaces;  // a byte not 0 where the run has no space
+            if (other != 0) {
+                p += std::countr_zero(other) / 8;  // the bytes are in memory order, the first one lowest
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && k_ReaderPlainByte[*p] && (AsmCharClass(*p) & kCharBlank))
+        ++p;
+    return static_cast<uint32_t>(p - run);
+}
+
+[[gnu::noinline]] bool SkipBlanksFrom(bool blank)
+{
+    do {
+        // The blanks that follow in the buffered line are read at once.
+        const uint8_t* end = nullptr;
+        if (const uint8_t* run = AsmPlainRun(&end)) {
+            if (const uint32_t n = BlankRun(run, end)) {
+                blank = true;
+                AsmTakePlain(n);
+            }
+        }
+        AsmReadChar();
+    } while (SkippedByBlanks(g_CurChar, &blank));
+    return blank;
+}
+
 // Skips blanks, and line ends in multi-line mode. A CR, and the 0 that the end of a substituted text leaves,
 // count as blanks. Returns true when a blank was met.
-bool SkipBlanks()
+inline bool SkipBlanks()
 {
     bool blank = false;
-    for (;;) {
-        const int c = g_CurChar;
-        if (AsmCharClass(c) & kCharBlank)
-            blank = true;
-        else if (c == 13 || c == 0 || c == 11 || c == 12)
-            ;
-        else if (c == 10 && g_MultiLineMode == 2)
-            blank = true;
-        else
-            return blank;
-        AsmReadChar();
-    }
+    if (!SkippedByBlanks(g_CurChar, &blank))
+        return false;
+    return SkipBlanksFrom(blank);
 }
 
 // Skips blanks and comments before a name, a separator or a word. Returns true at a '/' that starts no comment:
@@ -401,9 +476,8 @@ bool OpenProcSymbolVisible(const SymbolRecord* s)
 SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolRecord** behind)
 {
     SymbolRecord* remembered = nullptr;
-    for (SymbolRecord* s = AsmSymbolBucketHead(AsmHashName(name)); s; s = s->NextInBucket()) {
-        if (!AsmNameEquals(s->GetName(), name))
-            continue;
+    SymbolNameCursor cursor;
+    for (SymbolRecord* s = AsmFirstSymbolNamed(name, &cursor); s; s = AsmNextSymbolNamed(&cursor)) {
         const int kind = s->kind;
         if (kind == kSymDeleted) {
             if (takeDeleted)
@@ -1383,8 +1457,20 @@ int AsmMatchChar(int c)
 
 void AsmSkipLine()
 {
-    while (!IsLineEndOrEnd(g_CurChar))
+    while (!IsLineEndOrEnd(g_CurChar)) {
+        // No plain byte ends a line: the rest of the buffered line goes at once.
+        const uint8_t* end = nullptr;
+        if (const uint8_t* run = AsmPlainRun(&end)) {
+            uint32_t n = 0;
+            while (run + n < end && k_ReaderPlainByte[run[n]])
+                ++n;
+            if (n > 0) {
+                AsmTakePlain(n);
+                continue;
+            }
+        }
         AsmReadChar();
+    }
 }
 
 void AsmSkipBlockComment()

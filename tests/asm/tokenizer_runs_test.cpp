@@ -1,0 +1,151 @@
+// The scanners take blanks, identifiers and the rest of a commented line in runs when the reader offers them
+// (inside a line of a buffered file); from a substituted text they read character by character. The same text
+// must give the same tokens either way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbol_table_fixture.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+
+using namespace symtest;
+
+namespace {
+
+struct Token {
+    uint32_t head;
+    uint32_t value;
+    uint32_t third;
+    int afterBlank;
+    std::string name;  // the scanned name or number text, for names and numbers
+
+    bool operator==(const Token&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Token& t)
+{
+    return os << "{kind=" << (t.head >> 24) << " value=" << t.value << " third=" << t.third
+              << " blank=" << t.afterBlank << " name=" << t.name << "}";
+}
+
+class TokenizerRunsTest : public SymbolTableFixture {
+protected:
+    void SetUp() override
+    {
+        SymbolTableFixture::SetUp();
+        std::memcpy(savedClasses_, k_CharClass, sizeof savedClasses_);
+        g_ReaderHooks = AsmReaderHooks{};
+        g_TokenizerHooks = AsmTokenizerHooks{};
+        g_ListState = 0;
+        g_AsmSourceFiles = {"MAIN.ASM"};
+        rows_[0].InitTableHead(-2, -1, "RUNS", nullptr);
+        rows_[1] = KeywordEntry::KeywordRow(5, "MOV", 0x2D00, nullptr);
+        rows_[2] = KeywordEntry::KeywordRow(29, "A", 0, nullptr);
+        rows_[3] = KeywordEntry::ClosingRow();
+    }
+
+    void TearDown() override
+    {
+        AsmResetInputState();
+        AsmResetTokenizerState();
+        g_TokenRefMode = 0;
+        std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
+        SymbolTableFixture::TearDown();
+    }
+
+    // The tokens of `text` in the statement scan, read from a file or from a text pushed over an empty file.
+    std::vector<Token> Tokens(const std::string& text, bool fromFile)
+    {
+        AsmResetSymbolTable();
+        AsmInstallKeywordTable(&rows_[0]);
+        Define("Known", kSymCodeLabel, 0x123);
+        AsmResetInputState();
+        AsmResetTokenizerState();
+        EXPECT_TRUE(PushSourceFrame(OpenSourceFile(NextSourceName("runs"), fromFile ? text : std::string()), 0));
+        if (!fromFile) {
+            EXPECT_TRUE(AsmPushTextFrame(-1, text.c_str()));
+        }
+        std::vector<Token> tokens;
+        while (tokens.size() < 5000) {
+            g_TokenRefMode = 1;
+            AsmWithRecovery([] { AsmScanToken(); });
+            Token t{g_Token.head, g_Token.value, g_Token.third, g_TokenAfterBlank, {}};
+            const int kind = g_Token.Kind();
+            if ((kind == kTokNumber || kind == kTokUndefined || kind == kSymCodeLabel) && g_NameStart)
+                t.name = g_NameStart;
+            tokens.push_back(t);
+            if (kind == kTokChar && g_Token.value == 0xFFFFFFFFu)
+                break;
+        }
+        return tokens;
+    }
+
+    void ExpectSameTokens(const std::string& text)
+    {
+        std::vector<Token> fromText = Tokens(text, false);
+        const std::vector<Token> fromFile = Tokens(text, true);
+        // Behind the text the reader resumes the blank that was current when it was pushed: only the end of input
+        // comes after a blank there.
+        if (!fromText.empty())
+            fromText.back().afterBlank = 0;
+        EXPECT_GT(fromFile.size(), 3u);
+        ASSERT_EQ(fromFile.size(), fromText.size());
+        for (size_t i = 0; i < fromFile.size(); ++i)
+            ASSERT_EQ(fromFile[i], fromText[i]) << "token " << i;
+    }
+
+    KeywordEntry rows_[4];
+    int savedClasses_[256];
+};
+
+TEST_F(TokenizerRunsTest, BlanksOfEveryLengthAndTabs)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::string(static_cast<size_t>(i), ' ') + "MOV" + std::string(static_cast<size_t>(i % 11), '\t') +
+                std::string(static_cast<size_t>(i / 3), ' ') + "A," + std::string(static_cast<size_t>(i % 17), ' ') +
+                "#" + std::to_string(i) + "\n";
+    text += "\t \t  \t        \t" + std::string(100, ' ') + "Known\n";
+    ExpectSameTokens(text);
+}
+
+TEST_F(TokenizerRunsTest, IdentifiersOfEveryLengthAcrossTheFileBuffer)
+{
+    // Names from 1 to 300 characters, so that some of them run over the ends of the 1024-byte file buffer.
+    std::string text;
+    for (int i = 1; i <= 300; i += 7)
+        text += "Name" + std::string(static_cast<size_t>(i), static_cast<char>('a' + i % 26)) + "_" +
+                std::to_string(i) + ": MOV A, Known+" + std::to_string(i) + "\n";
+    ASSERT_GT(text.size(), 3000u);
+    ExpectSameTokens(text);
+}
+
+TEST_F(TokenizerRunsTest, CommentsAreSkippedToTheLineEnd)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "MOV A, #" + std::to_string(i) + "   ; comment " + std::string(static_cast<size_t>(i * 13), 'c') +
+                "\n // line comment " + std::string(static_cast<size_t>(i * 7), '/') + "\n  /* block " +
+                std::string(static_cast<size_t>(i), '*') + " */ Known\n";
+    ExpectSameTokens(text);
+}
+
+TEST_F(TokenizerRunsTest, LeadBytesTakeTheirTrailByteWithThem)
+{
+    for (int b = 0x81; b <= 0x9F; ++b)
+        k_CharClass[b] |= kCharDbcsLead;
+    // A lead byte inside and at the end of a name, with a trail byte that would end a name on its own.
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "AB\x81 CD" + std::to_string(i) + " Name\x82," + std::string(static_cast<size_t>(i), 'x') +
+                " \x90\x40tail \xE0\xE1\n";
+    ExpectSameTokens(text);
+}
+
+}  // namespace
