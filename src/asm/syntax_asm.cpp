@@ -81,6 +81,8 @@ struct Captured {
 class Matcher {
 public:
     explicit Matcher(CExprNodeRing& ring) : ring_(ring) {}
+    Matcher(const Matcher&) = delete;  // its reading lists point into itself
+    Matcher& operator=(const Matcher&) = delete;
 
     void Run(int32_t entry);
 
