@@ -203,6 +203,9 @@ Record ReadRecord(uint32_t off)
 
 void WriteRecord(uint32_t off, const Record& r)
 {
+    // Pushes check the room first; a record that would not fit is never written past the area.
+    if (!InArea(off, kFrameRecordSize))
+        return;
     Put16(off + kRecPrev, static_cast<uint16_t>(r.prev));
     Put16(off + kRecExtra, static_cast<uint16_t>(r.extra));
     g_FrameArea[off + kRecType] = r.type;
