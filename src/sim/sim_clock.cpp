@@ -504,24 +504,28 @@ void SimClockUntick()
 
 namespace {
 
-void RescaleToHigh()
+// Makes the high (base 0) or the low (base 1) clock the one that drives the cycles, and rescales the pending
+// accumulators from the other clock's rate to its rate.
+void RescaleToBase(uint32_t base)
 {
     SimOscillatorState& o = g_SimOscillator;
     const uint32_t high = Rate(g_CfgHighClock);
     const uint32_t low = Rate(g_CfgLowClock);
-    o.clockBase = 0;
-    o.cycleRate = high;
-    RescaleAccumulators(high, low);
+    const uint32_t to = base ? low : high;
+    const uint32_t from = base ? high : low;
+    o.clockBase = base;
+    o.cycleRate = to;
+    RescaleAccumulators(to, from);
+}
+
+void RescaleToHigh()
+{
+    RescaleToBase(0);
 }
 
 void RescaleToLow()
 {
-    SimOscillatorState& o = g_SimOscillator;
-    const uint32_t high = Rate(g_CfgHighClock);
-    const uint32_t low = Rate(g_CfgLowClock);
-    o.clockBase = 1;
-    o.cycleRate = low;
-    RescaleAccumulators(low, high);
+    RescaleToBase(1);
 }
 
 void SelectClocks()
