@@ -18,8 +18,8 @@
 #include "asm/assembly_pass.h"
 #include "asm/listing.h"
 #include "asm/report.h"
-#include "build/build_driver.h"
-#include "build/build_globals.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
 

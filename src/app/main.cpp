@@ -11,8 +11,8 @@
 
 #include "asm/report.h"
 #include "asm/symbols.h"
-#include "build/build_driver.h"
-#include "build/build_globals.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"

@@ -19,7 +19,7 @@
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"

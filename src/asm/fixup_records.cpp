@@ -6,7 +6,7 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/program_image.h"
 
 FixupLineEdit g_FixupLineEdit;

@@ -7,7 +7,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"

@@ -13,7 +13,7 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 

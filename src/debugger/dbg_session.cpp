@@ -1,7 +1,7 @@
 #include "debugger/dbg_session.h"
 
-#include "build/build_globals.h"
-#include "build/project.h"
+#include "builder/build_globals.h"
+#include "builder/project.h"
 #include "debugger/dbg_state.h"
 #include "platform/editor_services.h"
 #include "platform/notify.h"

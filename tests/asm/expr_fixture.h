@@ -19,7 +19,7 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 
 namespace exprtest {
 

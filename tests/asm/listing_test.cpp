@@ -12,7 +12,7 @@
 #include "asm/listing.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"

@@ -17,7 +17,7 @@
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/tokenizer.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 

@@ -16,7 +16,7 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"

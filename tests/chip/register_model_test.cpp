@@ -13,7 +13,7 @@
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/instruction_set.h"

@@ -20,10 +20,10 @@
 #include <filesystem>
 #include <string>
 
-#include "build/build_commands.h"
-#include "build/build_globals.h"
-#include "build/linker.h"
-#include "build/project.h"
+#include "builder/build_commands.h"
+#include "builder/build_globals.h"
+#include "builder/linker.h"
+#include "builder/project.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "platform/ide_services.h"

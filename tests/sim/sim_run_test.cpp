@@ -10,8 +10,8 @@
 
 #include "asm/asm_globals.h"
 #include "asm/report.h"
-#include "build/build_driver.h"
-#include "build/build_globals.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
 #include "chip/chip_select.h"
 #include "debugger/dbg_run_services.h"
 #include "debugger/dbg_state.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "asm/report.h"
-#include "build/build_driver.h"
+#include "builder/build_driver.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_select.h"
 #include "platform/paths.h"

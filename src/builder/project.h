@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 
 // ---- project state ------------------------------------------------------------------------------------------------
 // g_ProjectOpen (1 while a project is open), g_TargetPath (the project file while one is open), g_ProjectFolder

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "build/build_globals.h"
-#include "build/project.h"
+#include "builder/build_globals.h"
+#include "builder/project.h"
 #include "debugger/dbg_state.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"

@@ -1,4 +1,4 @@
-#include "build/output_files.h"
+#include "builder/output_files.h"
 
 #include <sys/random.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "asm/report.h"
-#include "build/build_globals.h"
-#include "build/object_file.h"
+#include "builder/build_globals.h"
+#include "builder/object_file.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/dynlib.h"

@@ -1,4 +1,4 @@
-#include "build/build_driver.h"
+#include "builder/build_driver.h"
 
 #include <unistd.h>
 
@@ -24,11 +24,11 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "build/build_commands.h"
-#include "build/build_globals.h"
-#include "build/linker.h"
-#include "build/output_files.h"
-#include "build/project.h"
+#include "builder/build_commands.h"
+#include "builder/build_globals.h"
+#include "builder/linker.h"
+#include "builder/output_files.h"
+#include "builder/project.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/program_image.h"

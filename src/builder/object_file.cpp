@@ -1,4 +1,4 @@
-#include "build/object_file.h"
+#include "builder/object_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
-#include "build/build_globals.h"
-#include "build/linker.h"
+#include "builder/build_globals.h"
+#include "builder/linker.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"

@@ -1,4 +1,4 @@
-#include "build/build_commands.h"
+#include "builder/build_commands.h"
 
 #include <optional>
 #include <vector>
@@ -7,12 +7,12 @@
 #include "asm/assembly_pass.h"
 #include "asm/operands.h"
 #include "asm/report.h"
-#include "build/build_driver.h"
-#include "build/build_globals.h"
-#include "build/linker.h"
-#include "build/object_file.h"
-#include "build/output_files.h"
-#include "build/project.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
+#include "builder/linker.h"
+#include "builder/object_file.h"
+#include "builder/output_files.h"
+#include "builder/project.h"
 #include "chip/chip_record.h"
 #include "debugger/dbg_session.h"
 #include "debugger/dbg_state.h"

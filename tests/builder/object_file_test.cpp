@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "build/output_files.h"
+#include "builder/output_files.h"
 #include "link_test_support.h"
 
 namespace linktest {

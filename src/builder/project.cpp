@@ -1,11 +1,11 @@
-#include "build/project.h"
+#include "builder/project.h"
 
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 #include "debugger/dbg_session.h"
 #include "debugger/dbg_state.h"
 #include "platform/ascii.h"

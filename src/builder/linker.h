@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "build/object_file.h"
+#include "builder/object_file.h"
 #include "chip/program_image.h"
 
 struct SymbolRecord;

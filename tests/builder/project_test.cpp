@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "build/build_globals.h"
-#include "build/project.h"
+#include "builder/build_globals.h"
+#include "builder/project.h"
 #include "debugger/dbg_state.h"
 #include "platform/profile.h"
 #include "project_fixture.h"

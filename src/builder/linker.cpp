@@ -1,4 +1,4 @@
-#include "build/linker.h"
+#include "builder/linker.h"
 
 #include <cstring>
 #include <optional>
@@ -9,8 +9,8 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
-#include "build/build_globals.h"
-#include "build/output_files.h"
+#include "builder/build_globals.h"
+#include "builder/output_files.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/program_image.h"

@@ -1,4 +1,4 @@
-#include "build/build_globals.h"
+#include "builder/build_globals.h"
 
 std::string g_TargetPath;
 uint32_t g_BuildRunFlags = 0;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "asm/report.h"
-#include "build/build_globals.h"
-#include "build/output_files.h"
+#include "builder/build_globals.h"
+#include "builder/output_files.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/dynlib.h"
