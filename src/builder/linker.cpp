@@ -216,7 +216,7 @@ void LinkApplyModuleStart()
 
 void LinkProjectModules(const std::vector<std::string>& items)
 {
-    AsmOutputLine(nullptr, 0, "Link ...", 0);
+    AsmOutputPrintf("Link ...");
     SelectProjectChip();
     g_LinkExpectMain = 1;
     for (const std::string& item : items) {

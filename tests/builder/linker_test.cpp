@@ -110,6 +110,16 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
     }
 }
 
+TEST_F(LinkerTest, TheLinkLineIsAnInformationalLineOfTheMessageFileToo)
+{
+    BuildModules({{"A", kMainA2}, {"B", kModuleB2}});
+    g_CfgReport = 1;
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    g_CfgReport = 0;
+    const std::string err = ReadFileBytes(project + "PROG.ERR");
+    EXPECT_EQ(err.rfind("Compile ...\nLink ...\n", 0), 0u) << err;
+}
+
 TEST_F(LinkerTest, TheLinkedWordsAreTheValuesOfTheLabelsOfOtherModules)
 {
     // Spelled out for the three-module program: A at 0-3, B at 4-6, C at 7-8.

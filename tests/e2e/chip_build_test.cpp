@@ -610,7 +610,8 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
 
     // ECHO's message carries its position.
     ExpectBytes(ReadFileBytes(Work("DEMO7077.ERR")),
-                "DEMO7077.ASM(" + std::to_string(expected.echoLine) + ") : message : Demo program for the QL3P7077\n" +
+                "Compile ...\nDEMO7077.ASM(" + std::to_string(expected.echoLine) +
+                    ") : message : Demo program for the QL3P7077\n" +
                     sizes + "\nSuccess",
                 "DEMO7077.ERR");
 }
@@ -660,6 +661,7 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
     ExpectBytes(ReadFileBytes(Work("LCD.LST")), ListingOf(source), "LCD.LST");
     // USER_ROM_SIZE 0x1FF0 is 8176 words.
     ExpectBytes(ReadFileBytes(Work("LCD.ERR")),
+                "Compile ...\n"
                 "Chip QL3P7688 has maximum program ROM size : 8176\n"
                 "The program has used size : 0 [0x0]\n"
                 "The program remain free size : 8176 for use\n"
@@ -680,6 +682,7 @@ TEST_F(ChipBuild, AChipWithoutADescriptionFailsWithoutAProgramFile)
     // without a position) and reports the sizes of the chip it has: none, under the build's placeholder name.
     // No "Success" ends the file.
     ExpectBytes(ReadFileBytes(Work("NONE.ERR")),
+                "Compile ...\n"
                 "NONE.ASM(1) : error : Wrong device selection !!!\n"
                 "error : missing CHIP QLxxx at head of program !!!\n"
                 "Chip Undef Chip has maximum program ROM size : 0\n"
