@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "asm/plain_encoders.h"
 #include "asm/report.h"
 
 namespace {
@@ -317,6 +318,8 @@ void AsmInstallDirectiveTables()
 {
     for (const OwnTable& table : k_OwnTables)
         RefreshHandlers(table);
+    // The encoders that the assembler gives the chip's built-in instruction rows, before a CHIP installs them.
+    AsmInstallPlainEncoders();
     for (int index : {kTableInitCpu, kTableInitCpu2, kTableAllCpu, kTableDiffCpu})
         AsmInstallKeywordTable(k_KeywordTables[index]);
 }

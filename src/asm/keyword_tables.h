@@ -194,6 +194,7 @@ KeywordRoutine AsmKeywordRoutine(const KeywordEntry* row);
 DirHandler AsmDirHandlerOf(const KeywordEntry* row);
 
 // Installs INITCPU, INITCPU2, ALLCPU and DIFFCPU into the keyword hash, in that order, after refreshing every
-// row's handler from its slot. Run by the build's chip reset after the keyword hash was cleared; running it
+// row's handler from its slot; also puts the assembler's encoders into the slots of the chip's built-in
+// instruction rows, which a CHIP installs later. Run by the build's chip reset after the keyword hash was cleared; running it
 // again without a clearing adds nothing.
 void AsmInstallDirectiveTables();
