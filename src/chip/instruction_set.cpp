@@ -156,6 +156,11 @@ constexpr RowDesc k_BaseRows[] = {
     Single("B0XCH", 0x0200, E::AsmEncodeExchange, SimOpB0Xch),
     Single("SMOV", 0x0100, E::AsmEncodeBankZeroAdd, SimOpSmov),
     Accumulator(),
+};
+
+// The built-in value symbols. Every chip has the sizes they name, and a source refers to them whichever instruction
+// set its chip uses, so they are installed with every family (behind its rows), not with one table only.
+constexpr RowDesc k_ValueRows[] = {
     Value("@CODE_SIZE", Live<g_ChipRecord.codeSize>),
     Value("@ROM_SIZE", Live<g_ChipRecord.romSize>),
     Value("@RAM_SIZE", Live<ChipAttributes::RamSizeAsGiven>),
@@ -228,6 +233,8 @@ constexpr size_t kVariantHead = kBaseHead + 1 + std::size(k_BaseRows);
 constexpr size_t kPicHead = kVariantHead + 1;
 constexpr size_t kClosingRow = kPicHead + 1 + std::size(k_PicRows);
 KeywordEntry g_instructionTables[kClosingRow + 1];
+// A head of no family, the value rows and the closing row.
+KeywordEntry g_valueTable[std::size(k_ValueRows) + 2];
 
 // The description of a row of g_instructionTables, or null for a head, the closing row or a foreign row.
 const RowDesc* DescOf(const KeywordEntry* row)
@@ -348,6 +355,10 @@ void ChipBuildInstructionTables()
     for (size_t i = 0; i < std::size(k_PicRows); ++i)
         g_instructionTables[kPicHead + 1 + i] = MakeRow(k_PicRows[i]);
     g_instructionTables[kClosingRow] = KeywordEntry::ClosingRow();
+    g_valueTable[0].InitTableHead(-1, -1, "@VALUES", nullptr);
+    for (size_t i = 0; i < std::size(k_ValueRows); ++i)
+        g_valueTable[1 + i] = MakeRow(k_ValueRows[i]);
+    g_valueTable[std::size(k_ValueRows) + 1] = KeywordEntry::ClosingRow();
 }
 
 void ChipInstructionTablesInit()
@@ -518,9 +529,12 @@ void AsmInstallChipKeywords(int index)
         index = static_cast<int>(head->handler.parentIndex);
     }
     g_ChipRecord.rootFamilyIndex = k_KeywordTables[root]->value;
-    // The built-in registers become keywords beside the mnemonics when an emulator reported its register model.
-    if (g_DebuggerMode.load() == 0)
+    if (g_DebuggerMode.load() == 0) {
+        AsmInstallKeywordTable(g_valueTable);
+        // The built-in registers become keywords beside the mnemonics when an emulator reported its register
+        // model.
         ChipRegisterBuiltinSymbols();
+    }
 }
 
 namespace {

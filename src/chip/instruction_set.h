@@ -4,6 +4,9 @@
 // the same rows to fill its 256-entry opcode map with each row's handler and then runs the table head's hook,
 // which completes the map for the family and installs the simulator's chip hooks.
 //
+// The built-in value symbols (@CODE_SIZE, @ROM_SIZE, @RAM_SIZE, @USED_SIZE, @LCD_SIZE, @LCD_BITS) name sizes that
+// every chip has, so the assembler installs them behind the rows of whichever family the chip uses.
+//
 // An instruction row (kind 5) carries its opcode in the value, its encoder in the handler and its simulator
 // handler in the second field; its install type says how it fills the map (1 one opcode, 2 one entry per form,
 // 0 none). A row with several forms keeps in its value the index of its form list (a ChipOpcodeForms, whose
