@@ -614,6 +614,17 @@ int ChipLoadBolFile(const std::string& path)
             break;
     }
     std::fclose(f);
+    if (!readOk) {
+        AppMessageBox("The symbol file is damaged !!!", kMbOk | kMbIconQuestion);
+        return 0;
+    }
+    return ChipLoadBolBytes(bytes);
+}
+
+int ChipLoadBolBytes(const std::string& bytes)
+{
+    g_EncryptedImage = 0;
+    ChipResetSyntaxTables();
 
     auto magicOf = [&]() -> uint32_t {
         if (bytes.size() < 4)
@@ -621,12 +632,12 @@ int ChipLoadBolFile(const std::string& path)
         return static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
                static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
     };
-    if (readOk && magicOf() != kBolMagic) {
+    if (magicOf() != kBolMagic) {
         AppMessageBox("The symbol is not the newer version, please update it !!!", kMbOk | kMbIconQuestion);
         return 0;
     }
     BolImage image;
-    if (!readOk || bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image)) {
+    if (bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image)) {
         AppMessageBox("The symbol file is damaged !!!", kMbOk | kMbIconQuestion);
         return 0;
     }

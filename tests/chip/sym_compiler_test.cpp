@@ -1,6 +1,7 @@
 // The chip symbol file compiler: our shipped .SYM files, the .BOL bytes of a small file, the messages of broken
 // lines, the table capacities, and the file-level behaviour (no .SYM, a .SYM with errors, a failed write).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -787,7 +788,9 @@ protected:
 TEST_F(SymCompileFileTest, WithoutSymFileNothingIsWritten)
 {
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/NONE.SYM"), 1);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/NONE.SYM", &compiled), 1);
+    EXPECT_TRUE(compiled.empty());
     EXPECT_TRUE(recorder.texts.empty());
     EXPECT_FALSE(fs::exists(dir + "/NONE.BOL"));
 }
@@ -796,43 +799,79 @@ TEST_F(SymCompileFileTest, GoodFileWritesItsBol)
 {
     const std::string sym = "[SYNTAX]\nNOP #: DW 0\n";
     WriteFileBytes(dir + "/CHIP.SYM", sym);
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 1);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     BolImage image;
     ASSERT_TRUE(ChipCompileSymText(sym, image));
-    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), ChipSerializeBolImage(image));
+    EXPECT_EQ(compiled, ChipSerializeBolImage(image));
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
 }
 
 TEST_F(SymCompileFileTest, NameIsLookedUpWithoutRegardToCase)
 {
+    std::string compiled;
     WriteFileBytes(dir + "/chip.sym", "[SYNTAX]\nNOP #: DW 0\n");
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 1);
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     EXPECT_TRUE(fs::exists(dir + "/chip.BOL"));
     // A .BOL that exists under another spelling is the one replaced.
     WriteFileBytes(dir + "/Other.bol", "old");
     WriteFileBytes(dir + "/OTHER.SYM", "[SYNTAX]\nNOP #: DW 0\n");
-    EXPECT_EQ(ChipCompileSymFile(dir + "/OTHER.SYM"), 1);
+    EXPECT_EQ(ChipCompileSymFile(dir + "/OTHER.SYM", &compiled), 1);
     EXPECT_NE(ReadFileBytes(dir + "/Other.bol"), "old");
     EXPECT_FALSE(fs::exists(dir + "/OTHER.BOL"));
 }
 
-TEST_F(SymCompileFileTest, FileWithErrorsKeepsTheOldBol)
+// No message stops the compiler: every problem is shown, and the file is made from what the lines give.
+TEST_F(SymCompileFileTest, FileWithErrorsShowsThemAndIsWrittenAllTheSame)
 {
+    const std::string sym = "[SYNTAX]\nNOP #: DW 10000\nRET #: DW E00\n";
     WriteFileBytes(dir + "/CHIP.BOL", "the old file");
-    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 10000\nRET #: DW E00\n");
+    WriteFileBytes(dir + "/CHIP.SYM", sym);
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 0);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{"At [SYNTAX] line 1 : '10000' : bad DW"});
-    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), "the old file");
+    BolImage image;
+    ChipCompileSymText(sym, image);
+    EXPECT_EQ(compiled, ChipSerializeBolImage(image));
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
+    EXPECT_TRUE(StatementOf(image, "RET", {}).has_value());
 }
 
-TEST_F(SymCompileFileTest, FailedWriteIsReported)
+TEST_F(SymCompileFileTest, AnUnchangedBolIsNotWrittenAgain)
+{
+    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 0\n");
+    std::string compiled;
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat((dir + "/CHIP.BOL").c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t first = inode();
+    // A file put in place by a rename has a new inode: the same one means the file was left alone.
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_EQ(inode(), first);
+    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 1\n");
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
+}
+
+// A program folder that cannot be written (an installed one) still builds: the compiled form is loaded from
+// memory.
+TEST_F(SymCompileFileTest, ABolThatCannotBeWrittenLeavesTheCompiledBytesToLoad)
 {
     WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 0\n");
     fs::create_directory(dir + "/CHIP.BOL");  // a folder cannot be replaced by the file
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 0);
-    ASSERT_EQ(recorder.texts.size(), 1u);
-    EXPECT_EQ(recorder.texts[0], "Can't write the symbol file " + dir + "/CHIP.BOL !!!");
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_TRUE(recorder.texts.empty()) << recorder.texts.front();
+    EXPECT_TRUE(fs::is_directory(dir + "/CHIP.BOL"));
+    BolImage back;
+    EXPECT_TRUE(ChipParseBolImage(compiled, back));
+    EXPECT_TRUE(StatementOf(back, "NOP", {}).has_value());
 }
 
 }  // namespace
