@@ -113,6 +113,10 @@ void AsmWarning(int id);
 void AsmReportf(int flags, int id, ...);
 void AsmErrorWithText(int id, const char* text);
 void AsmReportSymbolError(int id, const SymbolRecord* symbol);
+// The message at the current statement, formatted with the arguments after the name; then, when the declaration's
+// position {line, file} is not empty, the see-declaration line (Param_See_Declar) with the name at that position.
+// The output becomes invalid and the statement is abandoned, also when the message was caught.
+void AsmReportWithDeclaration(int id, uint32_t line, uint32_t file, const char* declarationName, ...);
 void AsmReportAtSymbol(int id, const SymbolRecord* symbol);
 void AsmReportSeeDeclaration(const SymbolRecord* symbol);
 
