@@ -138,7 +138,8 @@ void AsmHandleErrorDirective();
 void AsmHandleEchoDirective();
 void AsmHandleEndpDirective();
 // The text of ERROR and ECHO: the rest of the line up to ';', leading blanks dropped; "%$" is the location counter
-// as "0x%X", "%%" one percent sign, and '%' with an optional format the formatted value of the next token.
+// as "0x%X", "%%" one percent sign, and '%' with an optional format (percent_format.h) the value of the next
+// token in that format (fatal Tran_Param_Val for a bad format or a token without a value).
 std::string AsmExpandPercentText();
 
 // ---- ERRINFO.MSG ----------------------------------------------------------------------------------------------
