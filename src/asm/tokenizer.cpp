@@ -575,9 +575,11 @@ void ApplyDollarSuffix(int kind)
     }
     const int upper = UpperAscii(letter);
     const int cls = SuffixClassOf(kind);
+    // A row names where its attribute may stand: in the operands of instructions (0x10) or in data (0x20).
+    const int where = g_EmitCodeFlag ? 0x10 : 0x20;
     for (const AttributeSuffix* row = k_AttributeSuffixes;
          row < k_AttributeSuffixes + kAttributeSuffixRows && row->letter != 0; ++row) {
-        if (row->letter == upper && (row->flags & cls)) {
+        if (row->letter == upper && (row->flags & cls) && (row->flags & where)) {
             AsmReadChar();
             g_Token.value = (g_Token.value >> (row->shift & 31)) & row->mask;
             return;
@@ -751,8 +753,9 @@ void ScanNumber()
             }
             v = v << 1 | static_cast<uint32_t>(*d - '0');
         }
-        if (SignificantDigits(g_NameStart, end) > 32) {
-            NumberOverRange();
+        // A binary number has at most 32 digits, leading zeros included.
+        if (end - g_NameStart > 32) {
+            BadNumber(p);
             return;
         }
         SetNumberToken(v);
