@@ -138,8 +138,24 @@ void HookOwn(int kind)
 
 // ---- checks: byte and word selections ----------------------------------------------------------------------------
 
+// A field that holds selected high bits of the operand can take a symbol's value later only when the operand's
+// constant part has no bits below them: the word keeps only the selected bits of the constant, and a carry out of
+// the lower bits, once the symbol's value is added, would be lost. Such an operand needs its symbol defined first.
+bool LowBitsLost(const ExprValue& v, uint32_t lowMask)
+{
+    if (!Pending() || (v.value & lowMask) == 0)
+        return false;
+    CheckFails(msg::Symbol_Predef);
+    return true;
+}
+
 void CheckLowByte(ExprValue& v) { v.value &= 0xFF; }
-void CheckHighByte(ExprValue& v) { v.value = (v.value >> 8) & 0xFF; }
+void CheckHighByte(ExprValue& v)
+{
+    if (LowBitsLost(v, 0xFF))
+        return;
+    v.value = (v.value >> 8) & 0xFF;
+}
 void CheckThirdByte(ExprValue& v) { v.value = (v.value >> 16) & 0xFF; }
 void CheckLowWord(ExprValue& v) { v.value &= 0xFFFF; }
 void CheckHighWord(ExprValue& v) { v.value >>= 16; }
@@ -167,7 +183,12 @@ void ByteCheck(ExprValue& v, int id)
 }
 void CheckByte(ExprValue& v) { ByteCheck(v, msg::Over_0x100); }
 
-void CheckPageBits(ExprValue& v) { v.value = (v.value >> 10) & 0xF0; }
+void CheckPageBits(ExprValue& v)
+{
+    if (LowBitsLost(v, 0x3FFF))
+        return;
+    v.value = (v.value >> 10) & 0xF0;
+}
 
 void CheckSplitWord(ExprValue& v)
 {
@@ -290,19 +311,29 @@ void CheckPlain(ExprValue& v)
     v.value &= Mask(N);
 }
 
-// RAM fields (kinds 122-130): a data address, a system register, or an address of the LCD RAM.
+// RAM fields (kinds 122-130). The symbol is a data label, a number or a system register.
+bool RamClass()
+{
+    return (PatchClass() & (kClassData | kClassValue | kClassSysReg)) != 0;
+}
+
+// A RAM address: user RAM below the RAM size, a system register (0x80-0xFF), or an address of the LCD RAM, which
+// lies at 0xF00 unless the chip places it elsewhere.
+bool RamAddressAllowed(uint64_t address)
+{
+    if (address < ChipAttributes::RamSize || (address >= 0x80 && address <= 0xFF))
+        return true;
+    const uint64_t base = ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kDefaultLcdBase;
+    return address >= base && address - base < ChipAttributes::LcdSize;
+}
+
 template <int N>
 void CheckData(ExprValue& v)
 {
-    if (!(PatchClass() & (kClassData | kClassValue | kClassSysReg)))
+    if (!RamClass())
         return CheckFails(msg::Symbol_Data);
-    if (v.value >= 0x80 && v.value <= 0xFF)
-        return;
-    if (v.value >= ChipAttributes::RamSize) {
-        const uint32_t base = ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kDefaultLcdBase;
-        if (v.value < base || v.value - base >= ChipAttributes::LcdSize)
-            return CheckFails(msg::Over_Range);
-    }
+    if (!RamAddressAllowed(v.value))
+        return CheckFails(msg::Over_Range);
     v.value &= Mask(N);
 }
 
@@ -362,28 +393,37 @@ void ApplyLongPair(FixupRecord& r)
     w.List();
 }
 
+// DW and DC. The word already holds the operand's constant part, so the range that the check applies to a whole
+// operand applies to the sum: a word that would overflow is refused, as the same operand written after its
+// symbol's definition is.
 void ApplyDataWord(FixupRecord& r)
 {
-    if (PatchValue() >= 0x10000)
-        return AsmFixupError(msg::Over_0x10000, r);
-    AddWord(r, PatchValue());
-}
-
-void ApplyByte(FixupRecord& r)
-{
-    if (PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_0x100, r);
-    AddLowByte(r, PatchValue());
-}
-
-void ApplyHighHalfByte(FixupRecord& r)
-{
-    if (PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_0x100, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    w.Set(0, (w[0] & 0x00FF) | (((w[0] >> 8) + PatchValue()) & 0xFF) << 8);
+    const uint64_t sum = static_cast<uint64_t>(w[0]) + PatchValue();
+    if (g_ChipName == kThirteenBitDataChip) {
+        if (sum >= 0x2000)
+            return AsmFixupError(msg::Over_0x2000, r);
+    } else if (sum >= 0x10000) {
+        return AsmFixupError(msg::Over_0x10000, r);
+    }
+    w.Set(0, static_cast<uint32_t>(sum));
+    w.List();
+}
+
+// A byte in the low (shift 0) or high (shift 8) half of w0. The byte holds the operand's constant part; the sum
+// must stay a byte, so that nothing is carried into the opcode.
+template <int Shift>
+void ApplyByteAt(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint64_t sum = static_cast<uint64_t>((w[0] >> Shift) & 0xFF) + PatchValue();
+    if (sum >= 0x100)
+        return AsmFixupError(msg::Over_0x100, r);
+    w.Set(0, (w[0] & ~(0xFFu << Shift)) | static_cast<uint32_t>(sum) << Shift);
     w.List();
 }
 
@@ -683,10 +723,12 @@ void ApplyPlain(FixupRecord& r)
 }
 
 // A RAM address of n bits in the word; the address bits above the field live in the word's tag.
+// The symbol and the address are judged as the check judges an operand whose symbol is known, so that a RAM
+// operand written before its symbol's definition gives the word (or the message) it gives written after it.
 template <int N>
 void ApplyData(FixupRecord& r)
 {
-    if (!DataClass())
+    if (!RamClass())
         return RecordError(msg::Symbol_Data, r);
     Words w(r, 1);
     if (!w.ok())
@@ -694,36 +736,38 @@ void ApplyData(FixupRecord& r)
     const uint16_t tag = g_WordTags[w.Address()];
     const uint64_t full = static_cast<uint64_t>(w[0] & Mask(N)) + PatchValue() +
                           (static_cast<uint64_t>(tag == kNoWordTag ? 0 : tag) << N);
-    if (full >= ChipAttributes::RamSize)
+    if (!RamAddressAllowed(full))
         return AsmFixupError(msg::Over_Range, r);
     g_WordTags[w.Address()] = static_cast<uint16_t>(full >> N);
     w.Set(0, (w[0] & ~Mask(N)) | static_cast<uint32_t>(full & Mask(N)));
     w.List();
 }
 
+// The chip's byte-operand rules judge the byte that the instruction ends up with: the constant part that the word
+// holds plus the symbol's value, as they judge an operand whose symbol is known.
 void ApplyNotE6(FixupRecord& r)
 {
-    if ((PatchValue() & 0xFE) == 0xE6)
-        return RecordError(msg::Bug_B0MOV_86, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    if ((w[0] & 0xFF) + PatchValue() >= 0x100 || PatchValue() >= 0x100)
+    const uint64_t sum = static_cast<uint64_t>(w[0] & 0xFF) + PatchValue();
+    if ((sum & 0xFE) == 0xE6)
+        return RecordError(msg::Bug_B0MOV_86, r);
+    if (sum >= 0x100)
         return AsmFixupError(msg::Over_Range, r);
-    w.Set(0, w[0] + PatchValue());
+    w.Set(0, (w[0] & 0xFF00) | static_cast<uint32_t>(sum));
     w.List();
 }
 
 void ApplyBelow128(FixupRecord& r)
 {
-    if (PatchValue() >= 128)
-        return RecordError(msg::Bug_B0XCH_80FF, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    if ((w[0] & 0xFF) + PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_Range, r);
-    w.Set(0, w[0] + PatchValue());
+    const uint64_t sum = static_cast<uint64_t>(w[0] & 0xFF) + PatchValue();
+    if (sum >= 128)
+        return RecordError(msg::Bug_B0XCH_80FF, r);
+    w.Set(0, (w[0] & 0xFF00) | static_cast<uint32_t>(sum));
     w.List();
 }
 
@@ -898,7 +942,7 @@ void AsmInitFixupKinds()
     FixupKindReg(24, CheckHighWord, AsmFixupHookNoPending, ApplyHighWord);
     FixupKindReg(25, nullptr, HookOwn, ApplyLongPair);
     FixupKindReg(26, CheckDataWord, HookOwn, ApplyDataWord);
-    FixupKindReg(27, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(27, CheckByte, HookOwn, ApplyByteAt<0>);
     FixupKindReg(28, CheckPageBits, HookOwn, ApplyPageBits);
     FixupKindReg(29, CheckSplitWord, HookOwn, ApplySplitWord);
     RegisterAttributes(MakeSeq<0, 8>::type{});
@@ -922,15 +966,15 @@ void AsmInitFixupKinds()
     FixupKindReg(106, nullptr, HookOwn, ApplySkip64);
     // The threshold from which '+' and '-' keep operand kinds; never a field.
     FixupKindReg(107, nullptr, AsmFixupHookNoPending, nullptr);
-    FixupKindReg(108, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(108, CheckByte, HookOwn, ApplyByteAt<0>);
     RegisterPlain(MakeSeq<4, 13>::type{});             // 109-121
     RegisterData(MakeSeq<8, 9>::type{});               // 122-130
     FixupKindReg(131, CheckNotE6, HookOwn, ApplyNotE6);
     FixupKindReg(132, CheckBelow128, HookOwn, ApplyBelow128);
-    FixupKindReg(133, CheckByte, HookOwn, ApplyByte);
-    FixupKindReg(134, CheckByte, HookOwn, ApplyHighHalfByte);
-    FixupKindReg(135, CheckByte, HookOwn, ApplyByte);
-    FixupKindReg(136, CheckByte, HookOwn, ApplyHighHalfByte);
+    FixupKindReg(133, CheckByte, HookOwn, ApplyByteAt<0>);
+    FixupKindReg(134, CheckByte, HookOwn, ApplyByteAt<8>);
+    FixupKindReg(135, CheckByte, HookOwn, ApplyByteAt<0>);
+    FixupKindReg(136, CheckByte, HookOwn, ApplyByteAt<8>);
 }
 
 void AsmResetFixupKindState()
