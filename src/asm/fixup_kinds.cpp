@@ -183,8 +183,12 @@ void ByteCheck(ExprValue& v, int id)
 }
 void CheckByte(ExprValue& v) { ByteCheck(v, msg::Over_0x100); }
 
+// The page bits of a code address: like every code-address field, it takes code labels and numbers only (the apply
+// refuses any other symbol, so the check does too).
 void CheckPageBits(ExprValue& v)
 {
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
     if (LowBitsLost(v, 0x3FFF))
         return;
     v.value = (v.value >> 10) & 0xF0;
@@ -434,7 +438,8 @@ void ApplyPageBits(FixupRecord& r)
     AddLowByte(r, (PatchValue() >> 10) & 0xF0);
 }
 
-// A 16-bit field whose high byte is the low byte of w0 and whose low byte is the low byte of w1.
+// A 16-bit field whose high byte is the low byte of w0 and whose low byte is the low byte of w1. The field holds
+// the operand's constant part; a sum beyond 16 bits is refused, as the operand is when its symbol is known.
 void ApplySplitWord(FixupRecord& r)
 {
     if (!CodeClass())
@@ -442,7 +447,10 @@ void ApplySplitWord(FixupRecord& r)
     Words w(r, 2);
     if (!w.ok())
         return;
-    const uint32_t field = (((w[0] & 0xFF) << 8 | (w[1] & 0xFF)) + PatchValue()) & 0xFFFF;
+    const uint64_t sum = static_cast<uint64_t>((w[0] & 0xFF) << 8 | (w[1] & 0xFF)) + PatchValue();
+    if (sum >= 0x10000)
+        return AsmFixupError(msg::Over_Range, r);
+    const uint32_t field = static_cast<uint32_t>(sum);
     w.Set(0, (w[0] & 0xFF00) | field >> 8);
     w.Set(1, (w[1] & 0xFF00) | (field & 0xFF));
     w.List();
@@ -694,9 +702,11 @@ void ApplyLongWrappingAddress(FixupRecord& r)
     w.List();
 }
 
-// A forward skip inside 64 words (kinds 105 and 106).
+// A forward skip inside 64 words (kinds 105 and 106). Its target is a code address, as the check demands.
 void ApplySkip64(FixupRecord& r)
 {
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
     Words w(r, 1);
     if (!w.ok())
         return;
@@ -772,6 +782,16 @@ void ApplyBelow128(FixupRecord& r)
 }
 
 // ---- applies: multi-word fields and chip-syntax fields -----------------------------------------------------------
+
+// The limit of a multi-word field holds for an operand whose symbol is known as it holds for the sum applied later;
+// the value itself is placed into the words by the instruction's encoder.
+template <int Kind>
+void CheckMultiWord(ExprValue& v)
+{
+    const MultiWordField& f = k_MultiWordFields[Kind - 6];
+    if (v.value >= f.limit)
+        CheckFailsRecover(f.message);
+}
 
 template <int Kind>
 void ApplyMultiWord(FixupRecord& r)
@@ -856,7 +876,7 @@ void RegisterChipFields(Seq<K...>)
 template <int... K>
 void RegisterMultiWord(Seq<K...>)
 {
-    (FixupKindReg(K, nullptr, HookOwn, ApplyMultiWord<K>), ...);
+    (FixupKindReg(K, CheckMultiWord<K>, HookOwn, ApplyMultiWord<K>), ...);
 }
 template <int... Row>
 void RegisterAttributes(Seq<Row...>)
