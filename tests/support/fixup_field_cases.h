@@ -243,6 +243,7 @@ inline const std::vector<FieldCase>& DataWordCases()
         {"WordTop", 26, "S+1", Sym::Number, 0xFFFE, {0x0000}, {0xFFFF}},
         {"WordOver", 26, "S+1", Sym::Number, 0xFFFF, {0x0000}, {}, msg::Over_0x10000, msg::Over_0x10000},
         {"WordOfLabel", 26, "S", Sym::Code, 0x0123, {0x0000}, {0x0123}},
+        {"WordOverOfLabel", 26, "S+2", Sym::Code, 0xFFFE, {0x0000}, {}, msg::Over_0x10000, msg::Over_0x10000},
         {"ThirteenBitWord", 26, "S+1", Sym::Number, 0x1FFE, {0x0000}, {0x1FFF}, 0, 0, 0x40, Form::Operand, -1,
          0x200, "QL3P70L86"},
         {"ThirteenBitOver", 26, "S+1", Sym::Number, 0x1FFF, {0x0000}, {}, msg::Over_0x2000, msg::Over_0x2000, 0x40,
@@ -254,6 +255,7 @@ inline const std::vector<FieldCase>& DataWordCases()
         {"ByteLow", 133, "S+0x10", Sym::Number, 0x20, {0x1200}, {0x1230}},
         {"ByteHigh", 134, "S+0x10", Sym::Number, 0x20, {0x0034}, {0x3034}},
         {"PairLow", 135, "S", Sym::Code, 0xFF, {0x1200}, {0x12FF}},
+        {"PairLowOverOfLabel", 135, "S+0x10", Sym::Code, 0xF0, {0x1200}, {}, msg::Over_0x100, msg::Over_0x100},
         {"PairHigh", 136, "S+1", Sym::Number, 0x11, {0x0034}, {0x1234}},
         {"ByteOver", 133, "S+0xF0", Sym::Number, 0x20, {0x1200}, {}, msg::Over_0x100, msg::Over_0x100},
         {"PairHighOver", 136, "S+0xF0", Sym::Number, 0x20, {0x0034}, {}, msg::Over_0x100, msg::Over_0x100},
@@ -268,6 +270,7 @@ inline const std::vector<FieldCase>& ImmediateCases()
         {"ImmediateOfLabel", 108, "S", Sym::Code, 0xFF, {0x2D00}, {0x2DFF}},
         // 0x20 + 0xF0: the byte must not overflow into the opcode
         {"ImmediateOver", 108, "S+0xF0", Sym::Number, 0x20, {0x2D00}, {}, msg::Over_0x100, msg::Over_0x100},
+        {"ImmediateOverOfLabel", 108, "S+0xF0", Sym::Code, 0x20, {0x2D00}, {}, msg::Over_0x100, msg::Over_0x100},
         {"Byte", 27, "S+0x80", Sym::Number, 0x7F, {0x2D00}, {0x2DFF}},
         {"ByteOver", 27, "S+0x80", Sym::Number, 0x80, {0x2D00}, {}, msg::Over_0x100, msg::Over_0x100},
         // CONST fields of the chip syntax: plain fields of 8 and 4 bits
