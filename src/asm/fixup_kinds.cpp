@@ -216,14 +216,20 @@ void CheckPageAddress(ExprValue& v)
     v.value &= 0x7FFF;
 }
 
+// Code addresses of 16 and 24 bits. Their apply routines take code labels and numbers only; the checks refuse
+// the same symbols, so that a data label is refused wherever it stands.
 void CheckBelow64K(ExprValue& v)
 {
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
     if (v.value > 0xFFFF)
         CheckFailsRecover(msg::Over_Range);
 }
 
 void CheckBelow16M(ExprValue& v)
 {
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
     if (v.value > 0xFFFFFF)
         CheckFailsRecover(msg::Over_Range);
 }

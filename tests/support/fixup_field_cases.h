@@ -309,7 +309,9 @@ inline const std::vector<FieldCase>& JumpCases()
         {"PageAddressBit15", 64, "S", Sym::Code, 0x8000, {0x8000}, {}, msg::Over_Range, msg::Jmp_Over},
         {"WordAddress", 65, "S+1", Sym::Code, 0xFFFE, {0x0000}, {0xFFFF}},
         {"WordAddressOver", 65, "S+1", Sym::Code, 0xFFFF, {0x0000}, {}, msg::Over_Range, msg::Jmp_Over},
+        {"WordAddressOfData", 65, "S", Sym::Data, 0x40, {0x0000}, {}, msg::Symbol_Code, msg::Symbol_Code},
         {"LongAddress", 66, "S+1", Sym::Code, 0x12FFFF, {0xAB00, 0x0000}, {0xAB13, 0x0000}},
+        {"LongAddressOfData", 66, "S", Sym::Data, 0x40, {0xAB00, 0x0000}, {}, msg::Symbol_Code, msg::Symbol_Code},
         {"NineBits", 63, "S+1", Sym::Code, 0xFF, {0xF000}, {0xF800}},  // 0x100: bit 8 at bit 11
         // a forward skip inside 64 words of the instruction at 0x40
         {"Skip", 105, "S", Sym::Code, 0x45, {0x6C00}, {0x6C05}},
