@@ -1,140 +1,16 @@
 #include "asm/fixup_kinds.h"
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_records.h"
-#include "asm/messages.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
+#include "asm/fixup_kind_support.h"
 #include "chip/chip_record.h"
-#include "chip/program_image.h"
 
 int32_t g_PatchValueSaved = 0;
-std::vector<FixupRecord> g_StatementLocalRefs;
-AsmChipFieldHooks g_ChipFieldHooks;
-
-// Field bits that no group covers (bits 0-3 of kinds 11 and 15, bits 0-4 of kinds 12, 13 and 17) read as 0 and
-// are dropped from the sum.
-const MultiWordField k_MultiWordFields[13] = {
-    {10, 2, {{0, 2, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 6
-    {10, 3, {{0, 0, 2, 14}, {0, 2, 4, 10}, {1, 0, 10, 0}}, 0x10000, msg::Jmp_Over},                   // 7
-    {10, 2, {{0, 0, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 8
-    {10, 3, {{0, 0, 4, 14}, {1, 0, 4, 10}, {2, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 9
-    {10, 3, {{0, 0, 4, 14}, {2, 0, 4, 10}, {3, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 10
-    {10, 3, {{1, 0, 4, 14}, {0, 0, 4, 10}, {1, 4, 6, 4}}, 0x40000, msg::Play_Over},                   // 11
-    {10, 3, {{1, 0, 5, 14}, {0, 0, 4, 10}, {1, 5, 5, 5}}, 0x80000, msg::Play_Over},                   // 12
-    {10, 4, {{0, 0, 2, 19}, {2, 0, 5, 14}, {1, 0, 4, 10}, {2, 5, 5, 5}}, 0x200000, msg::Play_Over},   // 13
-    {10, 2, {{1, 0, 4, 10}, {2, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 14
-    {10, 4, {{0, 0, 3, 18}, {2, 0, 4, 14}, {1, 0, 4, 10}, {2, 4, 6, 4}}, 0x200000, msg::Play_Over},   // 15
-    {12, 2, {{0, 0, 4, 12}, {1, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 16
-    {12, 3, {{1, 0, 5, 16}, {0, 0, 4, 12}, {1, 5, 7, 5}}, 0x200000, msg::Play_Over},                  // 17
-    {12, 2, {{1, 0, 4, 12}, {2, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 18
-};
 
 namespace {
 
-constexpr int kPendingKind = 40;        // g_PatchKind of an operand that held a pending symbol
-constexpr int kStatementPatchKind = 19; // g_PatchKind while statement-local records are applied
-constexpr int kChipFieldFirst = 46;
-constexpr int kChipFieldLast = 61;
-constexpr int kChipFieldWords = 5;
-constexpr uint16_t kNoWordTag = 0xFFFF;
+using namespace fixupkind;
+
 constexpr uint32_t kDefaultLcdBase = 0xF00;
 constexpr const char* kThirteenBitDataChip = "QL3P70L86";
-
-uint32_t Mask(int n)
-{
-    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
-}
-
-// n-bit field read as a signed number.
-int32_t SignExtend(uint32_t field, int n)
-{
-    field &= Mask(n);
-    if (n < 32 && (field & (1u << (n - 1))))
-        return static_cast<int32_t>(field | ~Mask(n));
-    return static_cast<int32_t>(field);
-}
-
-uint32_t PatchValue()
-{
-    return static_cast<uint32_t>(g_PatchValue);
-}
-
-uint8_t PatchClass()
-{
-    return AsmSymbolKindClass(g_PatchKind);
-}
-bool CodeClass()
-{
-    return (PatchClass() & (kClassCode | kClassValue)) != 0;
-}
-bool DataClass()
-{
-    return (PatchClass() & (kClassData | kClassValue)) != 0;
-}
-bool Pending()
-{
-    return g_PatchKind == kPendingKind;
-}
-
-// ---- reporting -----------------------------------------------------------------------------------------------
-// A failed check leaves the statement through the recovery point; "recover" errors skip the rest of the statement
-// first. Both return only when no recovery point exists (the assembly has then been stopped).
-void CheckFails(int id)
-{
-    AsmErrorAbort(id);
-}
-void CheckFailsRecover(int id)
-{
-    AsmErrorRecover(id);
-}
-
-// Errors that the record's own line decides: at the record when it is a real source line, else without a
-// position (a record that came from a module file).
-void RecordError(int id, const FixupRecord& record)
-{
-    if (record.line != 0 && record.line != -1 && record.line != -2) {
-        AsmErrorAt(id, ReportPosition{static_cast<uint32_t>(record.line), record.file});
-        return;
-    }
-    AsmReportLinkFixupError(id);
-}
-
-// ---- the words of a record -------------------------------------------------------------------------------------
-// The words at and after the record's address. A record whose words do not all lie in the code space comes from a
-// damaged module file or chain: it is reported, never written past the image.
-class Words {
-public:
-    Words(const FixupRecord& record, int count) : record_(record), count_(count)
-    {
-        ok_ = record.address >= 0 &&
-              static_cast<uint64_t>(record.address) + static_cast<uint64_t>(count) <= kCodeAddressCount;
-        if (!ok_)
-            AsmFixupError(msg::Inter_Error, record);
-    }
-    bool ok() const { return ok_; }
-    uint32_t Address() const { return static_cast<uint32_t>(record_.address); }
-    uint32_t operator[](int i) const { return ImgGetCodeWord(Address() + static_cast<uint32_t>(i)); }
-    void Set(int i, uint32_t word)
-    {
-        *ImgGetCodeWordPtr(Address() + static_cast<uint32_t>(i)) = static_cast<uint16_t>(word);
-    }
-    // Copies the written words into their listing records.
-    void List(int words) const { AsmFixupRefreshListing(record_, words); }
-    void List() const { List(count_); }
-
-private:
-    const FixupRecord& record_;
-    int count_;
-    bool ok_ = false;
-};
-
-// ---- hooks -----------------------------------------------------------------------------------------------------
-
-void HookOwn(int kind)
-{
-    g_TokenRefMode = kind;
-}
 
 // ---- checks: byte and word selections ----------------------------------------------------------------------------
 
@@ -345,24 +221,6 @@ void CheckData(ExprValue& v)
     if (!RamAddressAllowed(v.value))
         return CheckFails(msg::Over_Range);
     v.value &= Mask(N);
-}
-
-// Chip-syntax fields (kinds 46-61): a non-zero value is set aside for the chip's encode hook, and the field
-// itself stays 0 until the hook completes the instruction.
-template <int Kind>
-void CheckChipField(ExprValue& v)
-{
-    if (v.value == 0)
-        return;
-    const int variant = Kind - kChipFieldFirst;
-    if (g_ChipFieldHooks.operand && g_ChipFieldHooks.operand(variant, v.value))
-        return;
-    FixupRecord record{};
-    record.SetHereKind(Kind);
-    record.line = static_cast<int32_t>(v.value);
-    g_StatementLocalRefs.push_back(record);
-    g_TokenRefMode = Kind;
-    v.value = 0;
 }
 
 // ---- applies: bytes and words ------------------------------------------------------------------------------------
@@ -787,103 +645,8 @@ void ApplyBelow128(FixupRecord& r)
     w.List();
 }
 
-// ---- applies: multi-word fields and chip-syntax fields -----------------------------------------------------------
-
-// The limit of a multi-word field holds for an operand whose symbol is known as it holds for the sum applied later;
-// the value itself is placed into the words by the instruction's encoder.
-template <int Kind>
-void CheckMultiWord(ExprValue& v)
-{
-    const MultiWordField& f = k_MultiWordFields[Kind - 6];
-    if (v.value >= f.limit)
-        CheckFailsRecover(f.message);
-}
-
-template <int Kind>
-void ApplyMultiWord(FixupRecord& r)
-{
-    const MultiWordField& f = k_MultiWordFields[Kind - 6];
-    int words = 0;
-    for (int g = 0; g < f.groupCount; ++g)
-        if (f.groups[g].word + 1 > words)
-            words = f.groups[g].word + 1;
-    Words w(r, words);
-    if (!w.ok())
-        return;
-    uint32_t field = 0;
-    for (int g = 0; g < f.groupCount; ++g) {
-        const FixupBitGroup& b = f.groups[g];
-        field |= ((w[b.word] >> b.wordBit) & Mask(b.count)) << b.fieldBit;
-    }
-    const uint64_t sum = static_cast<uint64_t>(field) + PatchValue();
-    if (sum >= f.limit)
-        return AsmFixupError(f.message, r);
-    uint32_t out[4] = {w[0] & Mask(f.wordWidth), 0, 0, 0};
-    for (int i = 1; i < words; ++i)
-        out[i] = w[i] & Mask(f.wordWidth);
-    for (int g = 0; g < f.groupCount; ++g) {
-        const FixupBitGroup& b = f.groups[g];
-        out[b.word] = (out[b.word] & ~(Mask(b.count) << b.wordBit)) |
-                      ((static_cast<uint32_t>(sum >> b.fieldBit) & Mask(b.count)) << b.wordBit);
-    }
-    bool written[4] = {};
-    for (int g = 0; g < f.groupCount; ++g)
-        written[f.groups[g].word] = true;
-    for (int i = 0; i < words; ++i)
-        if (written[i])
-            w.Set(i, out[i]);
-    w.List();
-}
-
-template <int Kind>
-void ApplyChipField(FixupRecord& r)
-{
-    if (g_PatchKind == kStatementPatchKind) {
-        g_PatchValue = r.line;
-        r.line = static_cast<int32_t>(g_CurLine);
-        r.file = static_cast<uint16_t>(g_CurFile);
-    }
-    const int result = g_ChipFieldHooks.encode
-                           ? g_ChipFieldHooks.encode(Kind - kChipFieldFirst, static_cast<uint32_t>(r.address))
-                           : 0;
-    if (result >= 6)
-        return AsmFixupError(result, r);
-    // The encoder rewrote up to five words; the listing shows as many as it says (0 means all five).
-    const int words = result <= 0 ? kChipFieldWords : result;
-    const uint32_t available =
-        r.address >= 0 && static_cast<uint32_t>(r.address) < kCodeAddressCount
-            ? kCodeAddressCount - static_cast<uint32_t>(r.address)
-            : 0;
-    AsmFixupRefreshListing(r, static_cast<int>(available < static_cast<uint32_t>(words) ? available : words));
-}
-
 // ---- the table -----------------------------------------------------------------------------------------------------
 
-struct KindRoutines {
-    FixupCheckFn check;
-    FixupHookFn hook;
-    FixupApplyFn apply;
-};
-
-template <int... I>
-struct Seq {};
-template <int First, int N, int... I>
-struct MakeSeq : MakeSeq<First, N - 1, First + N - 1, I...> {};
-template <int First, int... I>
-struct MakeSeq<First, 0, I...> {
-    using type = Seq<I...>;
-};
-
-template <int... K>
-void RegisterChipFields(Seq<K...>)
-{
-    (FixupKindReg(K, CheckChipField<K>, HookOwn, ApplyChipField<K>), ...);
-}
-template <int... K>
-void RegisterMultiWord(Seq<K...>)
-{
-    (FixupKindReg(K, CheckMultiWord<K>, HookOwn, ApplyMultiWord<K>), ...);
-}
 template <int... Row>
 void RegisterAttributes(Seq<Row...>)
 {
@@ -959,7 +722,7 @@ void AsmInitFixupKinds()
     for (int kind = 0; kind <= 4; ++kind)
         FixupKindReg(kind, nullptr, AsmFixupHookNoPending, nullptr);
     FixupKindReg(5, nullptr, HookOwn, nullptr);
-    RegisterMultiWord(MakeSeq<6, 13>::type{});
+    RegisterMultiWordKinds();
     FixupKindReg(19, nullptr, HookOwn, ApplyWord);
     FixupKindReg(20, CheckLowByte, HookOwn, ApplyLowByte);
     FixupKindReg(21, CheckHighByte, AsmFixupHookNoPending, ApplyHighByte);
@@ -972,7 +735,7 @@ void AsmInitFixupKinds()
     FixupKindReg(28, CheckPageBits, HookOwn, ApplyPageBits);
     FixupKindReg(29, CheckSplitWord, HookOwn, ApplySplitWord);
     RegisterAttributes(MakeSeq<0, 8>::type{});
-    RegisterChipFields(MakeSeq<kChipFieldFirst, kChipFieldLast - kChipFieldFirst + 1>::type{});
+    RegisterChipFieldKinds();
     FixupKindReg(62, nullptr, AsmFixupHookNoPending, ApplyRestoreValue);
     FixupKindReg(63, CheckNineBits, HookOwn, ApplyNineBits);
     FixupKindReg(64, CheckPageAddress, HookOwn, ApplyPageAddress);
@@ -1007,24 +770,4 @@ void AsmResetFixupKindState()
 {
     g_PatchValueSaved = 0;
     g_StatementLocalRefs.clear();
-}
-
-void AsmReleasePendingReferences(int patch)
-{
-    if (!patch) {
-        g_StatementLocalRefs.clear();
-        return;
-    }
-    // Applying may record nothing new, but take the records out first so that a routine that reports cannot
-    // see them twice.
-    std::vector<FixupRecord> records;
-    records.swap(g_StatementLocalRefs);
-    for (FixupRecord& record : records) {
-        g_PatchKind = kStatementPatchKind;
-        AsmApplyFixup(record);
-    }
-    records.clear();
-    // Keep the storage for the next statement.
-    if (g_StatementLocalRefs.empty())
-        g_StatementLocalRefs.swap(records);
 }
