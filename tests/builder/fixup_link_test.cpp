@@ -69,8 +69,8 @@ protected:
     // refused.
     std::vector<uint16_t> BuildUser(const FieldCase& c, bool first, std::vector<std::string>& refused)
     {
-        g_BuildLibraryTarget = 1;
-        g_LinkExpectMain = first ? 1 : 0;
+        g_AsmRequest.libraryTarget = 1;
+        g_AsmRequest.linkExpectMain = first ? 1 : 0;
         BeginBuild();
         InstallSelectKeywords();
         DeclareExternLabel(c.sym == Sym::Data ? kSymTypedDataLabel : kSymCodeLabel);
@@ -78,7 +78,7 @@ protected:
         const Encoded e = Encode(c, file);
         if (!e.texts.empty()) {
             refused = e.texts;
-            g_BuildLibraryTarget = 0;
+            g_AsmRequest.libraryTarget = 0;
             return {};
         }
         g_LocationCounter = c.lc;
@@ -89,15 +89,15 @@ protected:
             AsmEmitCodeWord(word);
         EXPECT_EQ(g_AsmOutputValid, 1);
         EXPECT_TRUE(LinkWriteObjectFile(ModulePath("A")));
-        g_BuildLibraryTarget = 0;
+        g_AsmRequest.libraryTarget = 0;
         return e.words;
     }
 
     // Module B: defines S, a code label or a data label at its value.
     void BuildDefiner(const FieldCase& c, bool first)
     {
-        g_BuildLibraryTarget = 1;
-        g_LinkExpectMain = first ? 1 : 0;
+        g_AsmRequest.libraryTarget = 1;
+        g_AsmRequest.linkExpectMain = first ? 1 : 0;
         BeginBuild();
         g_CurFile = AsmRegisterSourceFile(SourcePath("B"));
         g_CurLine = 1;
@@ -107,7 +107,7 @@ protected:
         g_SegmentKind = 4;
         EXPECT_EQ(g_AsmOutputValid, 1);
         EXPECT_TRUE(LinkWriteObjectFile(ModulePath("B")));
-        g_BuildLibraryTarget = 0;
+        g_AsmRequest.libraryTarget = 0;
     }
 
     // The fixup kind the use records: the operand's own, or that of the byte it selects.
