@@ -106,6 +106,8 @@ private:
     int Classes(uint32_t* out);
     void CaptureDataOperand();
     [[noreturn]] void Fail(const char* text);
+    // No reading is left: the statement does not match the chip's syntax.
+    [[noreturn]] void NoReadingLeft();
 
     void Emit(uint32_t first, int32_t values);
 
@@ -121,7 +123,24 @@ private:
     bool complete_ = false;
     uint32_t completeTarget_ = 0;
     int32_t completeValues_ = 0;
+    // The first number that a range item refused, with the item's interval: when the statement then matches no
+    // syntax, the number is what is wrong with it, and the message names its range.
+    bool rangeMissed_ = false;
+    int64_t rangeLow_ = 0;
+    int64_t rangeHigh_ = 0;
 };
+
+[[noreturn, gnu::cold, gnu::noinline]] void Matcher::NoReadingLeft()
+{
+    if (!rangeMissed_)
+        Abandon(msg::Syntax_Error, AsmErrorRecover);
+    // A number outside the range of the item that would have taken it: its range message, as for an operand
+    // out of its field's range. An interval that reaches below 0 has no such text.
+    if (rangeLow_ < 0)
+        Abandon(msg::Over_Range, AsmErrorRecover);
+    AsmReportf(2 | 4 | 8, msg::Over_Def_Range, static_cast<unsigned>(rangeLow_), static_cast<unsigned>(rangeHigh_));
+    throw MatchEnded{};
+}
 
 [[noreturn, gnu::cold, gnu::noinline]] void Matcher::Fail(const char* text)
 {
@@ -222,8 +241,14 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
                     const int64_t v =
                         minus_ ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
                     const int64_t offset = v - low;
-                    if (offset < 0 || offset > span)
+                    if (offset < 0 || offset > span) {
+                        if (!rangeMissed_) {
+                            rangeMissed_ = true;
+                            rangeLow_ = low;
+                            rangeHigh_ = low + span;
+                        }
                         break;
+                    }
                     uint32_t mask = 0;
                     while (mask < static_cast<uint32_t>(span))
                         mask = mask << 1 | 1u;
@@ -442,11 +467,11 @@ void Matcher::Run(int32_t entry)
             }
         }
         if (!ring_.headAlternative)
-            Abandon(msg::Syntax_Error, AsmErrorRecover);
+            NoReadingLeft();
         if (nWaiting_ > 0) {
             ReadWaitingOperand();
             if (!ring_.headAlternative)
-                Abandon(msg::Syntax_Error, AsmErrorRecover);
+                NoReadingLeft();
             continue;
         }
         AsmNextToken();
