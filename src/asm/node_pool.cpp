@@ -83,26 +83,28 @@ PoolNode* PoolNodeAt(uint16_t index)
     return index < kNodePoolSize ? &g_NodePool.nodes[index] : nullptr;
 }
 
-int32_t* PoolIterNext(uint16_t& position)
+namespace {
+// The value of the node at the position; the position moves to its next (link B) or previous (link A) node.
+int32_t* Step(uint16_t& position, bool forward)
 {
     if (!InPool(position)) {
         position = 0;
         return nullptr;
     }
     PoolNode& node = g_NodePool.nodes[position];
-    position = node.linkB;
+    position = forward ? node.linkB : node.linkA;
     return &node.value;
+}
+}  // namespace
+
+int32_t* PoolIterNext(uint16_t& position)
+{
+    return Step(position, true);
 }
 
 int32_t* PoolIterPrev(uint16_t& position)
 {
-    if (!InPool(position)) {
-        position = 0;
-        return nullptr;
-    }
-    PoolNode& node = g_NodePool.nodes[position];
-    position = node.linkA;
-    return &node.value;
+    return Step(position, false);
 }
 
 // ---- nested list headers ----------------------------------------------------------------------------------------

@@ -54,6 +54,18 @@ protected:
         return f ? flowtest::CompileRules(f, kFirstLine) : 0;
     }
     const Words& CompiledWords() const { return g_RuleClient.words; }
+    // Compiles the text with the listing on; the client appends a listing record for every word.
+    int CompileListed(const std::string& text)
+    {
+        g_RuleClient.listWords = true;
+        FILE* f = OpenSourceFile(NextSourceName("rules", ".inc"), text);
+        if (f == nullptr || !AsmBeginTextSource(f, kFirstLine)) {
+            ADD_FAILURE() << "no rule text";
+            return 0;
+        }
+        g_ListState = 2;
+        return flowtest::CompileRulesFromInput();
+    }
 };
 
 // ---- conditions: each operator, &&, ||, !, parentheses ----------------------------------------------------------
@@ -219,29 +231,30 @@ TEST_F(FlowCompilerTest, InLineMode0TheLineEndEndsTheCondition)
     EXPECT_EQ(CompiledWords(), (Words{1, 10, 1, 12, 1, 12, 1, 12, 2, 11, 1, 15, 2, 11, 0, 6}));
 }
 
-TEST_F(FlowCompilerTest, InLineMode0ABraceIsRefused)
+struct RefusedLineCase {
+    const char* name;
+    int lineMode;
+    const char* text;
+};
+
+class RefusedByLineMode : public FlowCompilerTest, public ::testing::WithParamInterface<RefusedLineCase> {};
+
+TEST_P(RefusedByLineMode, IsLogAndOr)
 {
-    g_RuleClient.lineMode = kFlowLineEndsCondition;
-    EXPECT_EQ(Compile("IF A == ON {\n B = ON\n}\nENDP\n"), 0);
+    g_RuleClient.lineMode = GetParam().lineMode;
+    EXPECT_EQ(Compile(GetParam().text), 0);
     ASSERT_FALSE(PaneTexts().empty());
     EXPECT_EQ(PaneTexts()[0], "Only && || can be use for logic operator");
 }
 
-TEST_F(FlowCompilerTest, InLineMode0ABraceAfterElseIsRefused)
-{
-    g_RuleClient.lineMode = kFlowLineEndsCondition;
-    EXPECT_EQ(Compile("IF A == ON\n B = ON\n}\nELSE {\n}\nENDP\n"), 0);
-    ASSERT_FALSE(PaneTexts().empty());
-    EXPECT_EQ(PaneTexts()[0], "Only && || can be use for logic operator");
-}
+const RefusedLineCase kRefusedLineCases[] = {
+    {"BraceInLineMode0", kFlowLineEndsCondition, "IF A == ON {\n B = ON\n}\nENDP\n"},
+    {"BraceAfterElseInLineMode0", kFlowLineEndsCondition, "IF A == ON\n B = ON\n}\nELSE {\n}\nENDP\n"},
+    {"LineEndInLineMode2", kFlowLineEndRefused, "IF A == ON\n && C == ON {\n}\nENDP\n"},
+};
 
-TEST_F(FlowCompilerTest, InLineMode2ALineEndInsideAConditionIsRefused)
-{
-    g_RuleClient.lineMode = kFlowLineEndRefused;
-    EXPECT_EQ(Compile("IF A == ON\n && C == ON {\n}\nENDP\n"), 0);
-    ASSERT_FALSE(PaneTexts().empty());
-    EXPECT_EQ(PaneTexts()[0], "Only && || can be use for logic operator");
-}
+INSTANTIATE_TEST_SUITE_P(LineModes, RefusedByLineMode, ::testing::ValuesIn(kRefusedLineCases),
+                         [](const ::testing::TestParamInfo<RefusedLineCase>& info) { return info.param.name; });
 
 // In line mode 2 an ELSE followed by the line end closes the block at once: its body is empty, so the jump at
 // ELSE is taken back.
@@ -259,13 +272,8 @@ TEST_F(FlowCompilerTest, InLineMode2AnElseAtTheLineEndClosesTheBlock)
 // gets the word it is patched with.
 TEST_F(FlowCompilerTest, JumpsArePatchedInTheirListingRecords)
 {
-    g_RuleClient.listWords = true;
-    FILE* f = OpenSourceFile(NextSourceName("rules", ".inc"), "IF A == ON || C == OFF {\n B = ON\n}\nENDP\n");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(AsmBeginTextSource(f, kFirstLine));
-    g_ListState = 2;
     const Words expected{0, 10, 1, 8, 1, 12, 0, 11, 2, 11, 1, 6};
-    EXPECT_EQ(flowtest::CompileRulesFromInput(), 1);
+    EXPECT_EQ(CompileListed("IF A == ON || C == OFF {\n B = ON\n}\nENDP\n"), 1);
     ASSERT_EQ(g_ListRecordCount, expected.size());
     for (uint32_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(g_ListRecords[i].value, static_cast<int32_t>(i)) << i;
@@ -276,12 +284,7 @@ TEST_F(FlowCompilerTest, JumpsArePatchedInTheirListingRecords)
 // The jump taken back at an empty ELSE loses its listing code; ENDP then lands on its location.
 TEST_F(FlowCompilerTest, ATakenBackJumpLosesItsListingCode)
 {
-    g_RuleClient.listWords = true;
-    FILE* f = OpenSourceFile(NextSourceName("rules", ".inc"), "IF A == ON {\n B = ON\n}\nELSE {\n}\nENDP\n");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(AsmBeginTextSource(f, kFirstLine));
-    g_ListState = 2;
-    EXPECT_EQ(flowtest::CompileRulesFromInput(), 1);
+    EXPECT_EQ(CompileListed("IF A == ON {\n B = ON\n}\nELSE {\n}\nENDP\n"), 1);
     ASSERT_EQ(g_ListRecordCount, 9u);
     EXPECT_EQ(g_ListRecords[3].code, 7);  // the false jump, to the end
     EXPECT_EQ(g_ListRecords[7].value, 7);  // the jump at ELSE, taken back
@@ -293,12 +296,7 @@ TEST_F(FlowCompilerTest, ATakenBackJumpLosesItsListingCode)
 // A copied jump takes the listing code of the one-word ELSE body.
 TEST_F(FlowCompilerTest, ACopiedJumpTakesItsListingCode)
 {
-    g_RuleClient.listWords = true;
-    FILE* f = OpenSourceFile(NextSourceName("rules", ".inc"), "IF A == ON {\n B = ON\n}\nELSE {\n GOTO 100\n}\nENDP\n");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(AsmBeginTextSource(f, kFirstLine));
-    g_ListState = 2;
-    EXPECT_EQ(flowtest::CompileRulesFromInput(), 1);
+    EXPECT_EQ(CompileListed("IF A == ON {\n B = ON\n}\nELSE {\n GOTO 100\n}\nENDP\n"), 1);
     EXPECT_EQ(g_ListRecords[3].code, 100);
     EXPECT_EQ(g_ListRecords[7].code, 0);  // the jump at ELSE, taken back
     EXPECT_EQ(g_ListRecords[8].code, 0);  // the GOTO, taken back
