@@ -51,7 +51,7 @@ struct FlowCodegenHooks {
     // entries; the compiler touches no location at or beyond that.
     uint16_t* codeBuffer = nullptr;
     FlowSourceRecord* sourceBuffer = nullptr;
-    int instructionMode = 0;  // 0 for the code-option rules
+    int instructionMode = 0;  // 0 for the code-option rules; the compiler gives no other value a meaning
     int lineMode = kFlowLineEndsCondition;
     uint32_t bufferWords = 0;
 };
