@@ -538,40 +538,39 @@ INSTANTIATE_TEST_SUITE_P(
         CpuStopCase{"NormalModeLeavesHaltStop", 0x00, 0, kRunHaltStopped, 0xFF, kRunStopped, 0}),
     CaseNamed{});
 
-// A stop refused for a pending port wake-up wakes the chip: OSCM's stop bits are cleared, so the next write that
-// leaves them alone (a watchdog clear by a bit write) does not try to stop again.
+// A stop refused for a pending port wake-up wakes the chip: OSCM's stop bits are cleared (a stopped oscillator runs
+// again), so the next write that leaves them alone (a watchdog clear by a bit write) does not try to stop again.
 TEST_F(SimClockSelectTest, RefusedStopClearsTheStopBits)
 {
-    g_TargetBusy = 1;
-    g_RunState = kRunRunning;
-    g_SimRam[kRegP0] = 0xFE;
-    Write(kRegOscm, 0x08);
-    EXPECT_EQ(g_SimRunControl.warningStop, 1);
-    EXPECT_EQ(Reg(kRegOscm) & 0x18, 0u);
-    EXPECT_EQ(g_RunState.load(), kRunRunning);
+    struct {
+        const char* name;
+        int masksLoaded;
+        uint32_t oscm;
+    } cases[] = {
+        {"SleepMode", 1, 0x08},
+        {"HighOscillatorStopWithoutMasks", 0, 0x02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SimRegisterMasksLoaded = c.masksLoaded;
+        Reset();
+        g_TargetBusy = 1;
+        g_RunState = kRunRunning;
+        g_SimRam[kRegP0] = 0xFE;
+        Write(kRegOscm, c.oscm);
+        EXPECT_EQ(g_SimRunControl.warningStop, 1);
+        EXPECT_STREQ(SimGetErrorText(), "Clock can't stop, because port wake up !!!");
+        EXPECT_EQ(Reg(kRegOscm) & c.oscm, 0u);
+        EXPECT_EQ(g_SimClock.highOscillatorOn, 1u);
+        EXPECT_EQ(g_RunState.load(), kRunRunning);
 
-    g_SimRunControl = SimRunControl{};
-    g_StopRequest = 0;
-    Write(kRegOscm, Reg(kRegOscm) | 0x40);
-    EXPECT_EQ(g_SimRunControl.warningStop, 0);
-    EXPECT_EQ(g_StopRequest.load(), 0);
-    EXPECT_EQ(g_RunState.load(), kRunRunning);
-    g_TargetBusy = 0;
-}
-
-// Without register masks the stop is the base oscillator's stop bit; refused, it is cleared and the oscillator
-// runs again.
-TEST_F(SimClockFixture, RefusedOscillatorStopRestartsTheOscillator)
-{
-    g_TargetBusy = 1;
-    g_RunState = kRunRunning;
-    g_SimRam[kRegP0] = 0xFE;
-    Write(kRegOscm, 0x02);
-    EXPECT_EQ(g_SimRunControl.warningStop, 1);
-    EXPECT_STREQ(SimGetErrorText(), "Clock can't stop, because port wake up !!!");
-    EXPECT_EQ(Reg(kRegOscm) & 0x02, 0u);
-    EXPECT_EQ(g_SimClock.highOscillatorOn, 1u);
-    EXPECT_EQ(g_RunState.load(), kRunRunning);
+        g_SimRunControl = SimRunControl{};
+        g_StopRequest = 0;
+        Write(kRegOscm, Reg(kRegOscm) | 0x40);
+        EXPECT_EQ(g_SimRunControl.warningStop, 0);
+        EXPECT_EQ(g_StopRequest.load(), 0);
+        EXPECT_EQ(g_RunState.load(), kRunRunning);
+    }
     g_TargetBusy = 0;
 }
 
