@@ -1,6 +1,5 @@
 #include "sim/sim_exec.h"
 
-#include "chip/instruction_set.h"
 #include "sim/sim_clock.h"
 #include "sim/register_effects.h"
 
@@ -292,12 +291,6 @@ inline void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
 }  // namespace
 
 // ---- the map and the common tail ---------------------------------------------------------------------------------
-
-void SimResetOpcodeMap()
-{
-    k_SimOpcodeHandlers.fill(SimInvalidOpcode);
-    ChipInstallOpcodeMap(g_ChipRecord.familyIndex);
-}
 
 void SimFinishWriteInstruction()
 {

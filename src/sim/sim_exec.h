@@ -60,6 +60,10 @@ struct SimExecHooks {
     void (*buildRegisterNames)(SymbolRecord* const* labels, int count, int mode) = nullptr;
     // The trace's undo routine, installed as g_SimChipHooks.undo when the map is filled.
     void (*undoInstruction)(uint32_t word) = nullptr;
+    // The symbol table that the map's completion reads in debugger mode: the labels by data address that the
+    // register names are built from, and the step that makes the symbol `A` the accumulator operand (QL337X).
+    SymbolRecord* const* registerLabels = nullptr;
+    void (*markAccumulatorSymbol)() = nullptr;
 };
 extern SimExecHooks g_SimExecHooks;
 

@@ -12,7 +12,7 @@
 #include "asm/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "ice/ice_services.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
