@@ -2,12 +2,12 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/message_format.h"
 #include "asm/messages.h"
 #include "asm/percent_format.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
+#include "platform/message_format.h"
 
 std::string AsmExpandPercentText()
 {

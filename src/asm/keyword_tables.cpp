@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "asm/plain_encoders.h"
 #include "asm/report.h"
 
 namespace {
@@ -243,15 +242,6 @@ void BuildTable(const OwnTable& table, int index, const char* headName)
     table.rows[table.count + 1] = KeywordEntry::ClosingRow();
 }
 
-// The tables are built before main, so that every head is registered before the first build and before the
-// editor asks for the keyword names.
-const bool g_tablesBuilt = [] {
-    BuildTable(k_OwnTables[0], kTableDiffCpu, "DIFFCPU");
-    BuildTable(k_OwnTables[1], kTableAllCpu, "ALLCPU");
-    BuildTable(k_OwnTables[2], kTableInitCpu, "INITCPU");
-    BuildTable(k_OwnTables[3], kTableInitCpu2, "INITCPU2");
-    return true;
-}();
 
 // The description behind one of our rows (not a head or closing row), or null.
 const RowDesc* DescOf(const KeywordEntry* row)
@@ -318,8 +308,14 @@ void AsmInstallDirectiveTables()
 {
     for (const OwnTable& table : k_OwnTables)
         RefreshHandlers(table);
-    // The encoders that the assembler gives the chip's built-in instruction rows, before a CHIP installs them.
-    AsmInstallPlainEncoders();
     for (int index : {kTableInitCpu, kTableInitCpu2, kTableAllCpu, kTableDiffCpu})
         AsmInstallKeywordTable(k_KeywordTables[index]);
+}
+
+void AsmBuildDirectiveTables()
+{
+    BuildTable(k_OwnTables[0], kTableDiffCpu, "DIFFCPU");
+    BuildTable(k_OwnTables[1], kTableAllCpu, "ALLCPU");
+    BuildTable(k_OwnTables[2], kTableInitCpu, "INITCPU");
+    BuildTable(k_OwnTables[3], kTableInitCpu2, "INITCPU2");
 }

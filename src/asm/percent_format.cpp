@@ -1,7 +1,7 @@
 #include "asm/percent_format.h"
 
 #include "asm/asm_globals.h"
-#include "asm/message_format.h"
+#include "platform/message_format.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "asm/fixup_registry.h"
+#include "asm/flow_compiler.h"
+#include "asm/instruction_keywords.h"
 #include "asm/keyword_tables.h"
 #include "asm/plain_encoders.h"
 #include "chip/instruction_set.h"
@@ -17,6 +20,7 @@ protected:
     // The keyword tables of a build, then the built-in instruction table of the family.
     void Install(int family)
     {
+        AsmInstallPlainEncoders();
         AsmInstallDirectiveTables();
         AsmInstallChipKeywords(family);
     }
@@ -72,15 +76,15 @@ TEST_F(PlainEncoderTest, ATransferAfterASkipStaysAnOrdinaryWord)
         int after;
         uint32_t record;
     };
-    for (const Case& c : {Case{2, 2, 1, 0xABCDu}, Case{1, 2, 3, 7u}, Case{3, 2, 3, 7u}, Case{1, 0, 3, kNoListIndex}}) {
+    for (const Case& c : {Case{2, 2, 1, 7u}, Case{1, 2, 3, 7u}, Case{3, 2, 3, 7u}, Case{1, 0, 3, kNoListIndex}}) {
         SCOPED_TRACE(c.before);
         g_AsmLastEmitState = c.before;
         g_ListState = c.listState;
         g_ListRecordCount = 7;
-        g_LastJumpListRecord = 0xABCD;
+        g_Flow.lastJumpListIndex = 0xABCD;
         AsmNoteJumpEmitted();
         EXPECT_EQ(g_AsmLastEmitState, c.after);
-        EXPECT_EQ(g_LastJumpListRecord, c.record);
+        EXPECT_EQ(g_Flow.lastJumpListIndex, c.record);
     }
     g_ListState = 0;
     g_ListRecordCount = 0;
