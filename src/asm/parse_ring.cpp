@@ -12,16 +12,21 @@ CExprNodeRing::CExprNodeRing()
         m = 0;
 }
 
-void CExprNodeRing::Reset()
+void CExprNodeRing::ClearRound(int32_t alternative)
 {
-    const bool allFree = usedCount == 0;
-    headAlternative = 0;
-    currentAlternative = 0;
+    currentAlternative = alternative;
     acceptedChain = 0;
     currentStack = 0;
     savedStack = 0;
     markDepth = 0;
     copyFlags = 0;
+}
+
+void CExprNodeRing::Reset()
+{
+    const bool allFree = usedCount == 0;
+    headAlternative = 0;
+    ClearRound(0);
     usedCount = 0;
     cursor = 0;
     // A ring whose nodes were all given back is free already.
@@ -166,12 +171,7 @@ int32_t CExprNodeRing::Begin(int32_t value)
     }
     nodes[a - 1].value = v;
     headAlternative = a;
-    currentAlternative = 0;
-    acceptedChain = 0;
-    currentStack = 0;
-    savedStack = 0;
-    markDepth = 0;
-    copyFlags = 0;
+    ClearRound(0);
     return v;
 }
 
@@ -201,12 +201,7 @@ int32_t CExprNodeRing::NextAlternative()
             }
         }
     }
-    acceptedChain = 0;
-    currentAlternative = next;
-    currentStack = 0;
-    savedStack = 0;
-    copyFlags = 0;
-    markDepth = 0;
+    ClearRound(next);
     const RingNode* a = At(next);
     if (!a) {
         currentAlternative = 0;

@@ -176,4 +176,6 @@ private:
     int32_t Receiver(int32_t* valueNode, int32_t value);
     // Frees the current stack down to (not including) the saved stack.
     void DropBuiltStack();
+    // No accepted value, no stacks, no marks: the state before a round of `alternative` (0 for none).
+    void ClearRound(int32_t alternative);
 };

@@ -1,7 +1,6 @@
 #include "asm/syntax_asm.h"
 
 #include <string>
-#include <utility>
 
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
