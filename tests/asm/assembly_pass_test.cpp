@@ -24,8 +24,8 @@
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "support/asm_fixture.h"
 #include "source_pass_fixture.h"
+#include "support/asm_fixture.h"
 #include "symbol_table_fixture.h"
 
 namespace {
