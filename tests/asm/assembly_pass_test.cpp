@@ -19,6 +19,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/scr_format.h"
+#include "asm/statement_skip.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
