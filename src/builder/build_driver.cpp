@@ -16,6 +16,7 @@
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
+#include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
@@ -238,6 +239,7 @@ void BuildResetAssembler()
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+    AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 
