@@ -10,6 +10,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "platform/ascii.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 
@@ -108,6 +109,13 @@ constexpr TokenKindTable kTokenKinds = BuildTokenKinds();
 int k_CharClass[256];
 namespace {
 CharClassInit g_charClassInit;
+}
+
+void AsmMarkDbcsLeadBytes()
+{
+    for (int c = 0x80; c <= 0xFE; ++c)
+        if (AsciiIsDbcsLeadByte(static_cast<unsigned char>(c)))
+            k_CharClass[c] |= kCharDbcsLead;
 }
 
 AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];
