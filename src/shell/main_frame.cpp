@@ -74,7 +74,16 @@ QKeySequence KeyOf(const AccelEntry& e)
 
 CMainFrame::CMainFrame(CStudioApp& app) : m_app(app), m_frameAccel(&FrameAccelTable()) {}
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The widgets below go after this body; their focus and activation signals must not reach a frame that is no
+    // longer one.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    if (m_mdi)
+        m_mdi->disconnect(this);
+    for (QShortcut* s : m_shortcuts)
+        s->disconnect(this);
+}
 
 bool CMainFrame::Create()
 {
@@ -83,7 +92,9 @@ bool CMainFrame::Create()
 
     AsmMarkDbcsLeadBytes();
     Parts().SubclassMdiClient();
-    AppInitProgramFolder();
+    // The program folder: the executable's (main has set it already; tests set a copy of their own).
+    if (g_ProgramFolder.empty())
+        AppInitProgramFolder();
     g_IdeIn2Path = AppPathInProgramFolder(AppPathConcat("K7ASM", ".IN2"));
     g_IdeIniPath = AppPathInProgramFolder(AppPathConcat("K7ASM", ".INI"));
 
@@ -143,8 +154,17 @@ void CMainFrame::CreateStatusBar()
     }
     const QFontMetrics fm(bar->font());
     for (int i = kPaneOverwrite; i <= kPaneScrollLock; ++i)
-        m_panes[static_cast<std::size_t>(i)]->setFixedWidth(fm.horizontalAdvance(StatusIndicatorText(i)) +
-                                                            fm.averageCharWidth() * 2);
+        SetPaneWidth(i, fm.horizontalAdvance(StatusIndicatorText(i)) + fm.averageCharWidth());
+}
+
+void CMainFrame::SetPaneWidth(int pane, int width)
+{
+    // The width is the text's room; the pane's border and a little padding on each side come on top of it.
+    constexpr int kPadding = 3;
+    QLabel* label = m_panes[static_cast<std::size_t>(pane)];
+    label->setIndent(label->alignment() & Qt::AlignLeft ? kPadding : 0);
+    label->setFixedWidth(width + 2 * label->frameWidth() + 2 * kPadding);
+    m_paneWidths[static_cast<std::size_t>(pane)] = width;
 }
 
 void CMainFrame::ReadFontMetrics()
@@ -157,14 +177,23 @@ void CMainFrame::ReadFontMetrics()
     g_FrameTextMetric.externalLeading = frame.leading();
     g_FrameTextMetric.aveCharWidth = frame.averageCharWidth();
     g_FrameTextMetric.maxCharWidth = frame.maxWidth();
-    m_panes[kPaneTarget]->setFixedWidth(4 * frame.averageCharWidth());
-    m_panes[kPaneRunState]->setFixedWidth(6 * frame.averageCharWidth());
+    // Four and six average characters; never less than the pane's longest text, which a proportional font can
+    // make wider than that.
+    const QFontMetrics bar(statusBar()->font());
+    int target = 4 * frame.averageCharWidth();
+    for (const char* text : {"ICE", "Comm", "Simu"})
+        target = std::max(target, bar.horizontalAdvance(text));
+    int run = 6 * frame.averageCharWidth();
+    for (int state = 0; state <= 5; ++state)
+        run = std::max(run, bar.horizontalAdvance(RunStateText(state)));
+    SetPaneWidth(kPaneTarget, target);
+    SetPaneWidth(kPaneRunState, run);
 
     const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     g_EditLineHeight = fixed.height() + fixed.leading();
     g_EditCharWidth = fixed.averageCharWidth();
     g_EditMarginWidth = g_EditCharWidth * 14 / 5;
-    m_panes[kPaneCaret]->setFixedWidth(16 * g_EditCharWidth);
+    SetPaneWidth(kPaneCaret, 16 * g_EditCharWidth);
 }
 
 void CMainFrame::ChooseEditorCell()
@@ -210,7 +239,7 @@ int CMainFrame::PaneWidth(int pane) const
 {
     if (pane < 0 || pane >= kStatusPaneCount)
         return 0;
-    return m_panes[static_cast<std::size_t>(pane)]->width();
+    return m_paneWidths[static_cast<std::size_t>(pane)];
 }
 
 // ---- title ------------------------------------------------------------------------------------------------------

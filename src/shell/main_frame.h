@@ -32,6 +32,7 @@ public:
     std::string PaneText(int pane) const;
     // An indicator pane (4 to 7) shows its text only while it is on.
     void SetIndicator(int pane, bool on);
+    // The room for the text that a pane was given (its border and padding come on top).
     int PaneWidth(int pane) const;
 
     // ---- title ----
@@ -72,6 +73,7 @@ protected:
 
 private:
     void CreateStatusBar();
+    void SetPaneWidth(int pane, int width);
     void ReadFontMetrics();
     void ChooseEditorCell();
     void InstallFrameCommands();
@@ -81,6 +83,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::array<QLabel*, 8> m_panes{};
     std::array<bool, 8> m_indicatorOn{};
+    std::array<int, 8> m_paneWidths{};
     CommandMap m_commands;
     int m_menuId = 0;
     const AccelTable* m_frameAccel = nullptr;
