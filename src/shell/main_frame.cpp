@@ -23,6 +23,7 @@
 #include "builder/build_commands.h"
 #include "builder/project.h"
 #include "debugger/dbg_state.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -127,7 +128,7 @@ bool CMainFrame::Create()
     // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !g_TargetBusy.load())
-            Parts().CheckFilesChanged();
+            EditCheckFilesChanged();
     });
     return true;
 }

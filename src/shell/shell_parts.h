@@ -46,7 +46,6 @@ public:
     virtual void OutputPrevLocation() {}          // the current output pane's previous numbered location
     virtual void OutputNextLocation() {}
     virtual int EditOverwriteMode() { return 0; } // the editor types over (pane "OVR")
-    virtual void CheckFilesChanged() {}           // documents changed on disk, when the program is activated
 
     // ---- idle popup ----
     virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window

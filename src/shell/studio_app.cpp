@@ -44,7 +44,32 @@ QString TemplateFilter(int templateId)
     }
 }
 
+CStudioApp* g_theApp = nullptr;
+
 }  // namespace
+
+CStudioApp* AppTheApp()
+{
+    return g_theApp;
+}
+
+CMainFrame* AppMainFrame()
+{
+    return g_theApp ? g_theApp->MainFrame() : nullptr;
+}
+
+void UiShowCaretPosition(int column, int line)
+{
+    if (std::optional<std::string> text = CaretPaneUpdate(column, line))
+        if (CMainFrame* frame = AppMainFrame())
+            frame->SetPaneText(kPaneCaret, *text);
+}
+
+void UiShowLineColumn(int line, int column)
+{
+    if (CMainFrame* frame = AppMainFrame())
+        frame->SetPaneText(kPaneCaret, LineColumnPaneText(line, column));
+}
 
 CStudioApp::CStudioApp(std::vector<std::string> args, std::string programPath)
     : m_args(std::move(args)), m_programPath(std::move(programPath))
@@ -58,6 +83,7 @@ CStudioApp::~CStudioApp()
 
 bool CStudioApp::InitInstance()
 {
+    g_theApp = this;
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
@@ -180,6 +206,8 @@ int CStudioApp::ExitInstance()
     m_frame.reset();
     m_ideUi.reset();
     UninstallQtServices();
+    if (g_theApp == this)
+        g_theApp = nullptr;
     return 0;
 }
 

@@ -71,6 +71,15 @@ private:
     IdeUiServices* m_ideUiBefore = nullptr;
 };
 
+// The running application object (null before InitInstance and after ExitInstance), and its main frame.
+CStudioApp* AppTheApp();
+CMainFrame* AppMainFrame();
+
+// Pane 1 for the caret of an editor or text view (0-based column and line); an unchanged position writes nothing.
+void UiShowCaretPosition(int column, int line);
+// Pane 1 for the document views: the line and column as given.
+void UiShowLineColumn(int line, int column);
+
 // The windowed program: the application object on a Qt application, from start-up to exit. The exit status: 0
 // after a normal run, 1 when start-up ended the program; 2 when there is no display to open the window on.
 int AppRunWindowed(int argc, char** argv);

@@ -235,6 +235,12 @@ TEST_F(MainWindow, TheEightStatusPanes)
         QLabel* label = Frame().statusBar()->findChildren<QLabel*>()[pane];
         EXPECT_GE(label->contentsRect().width() - label->indent(), label->fontMetrics().horizontalAdvance(text)) << text;
     }
+    UiShowLineColumn(7, 2);
+    EXPECT_EQ(Frame().PaneText(kPaneCaret), "Ln      7, Col   2");
+    g_CaretColumn = g_CaretLine = -1;
+    UiShowCaretPosition(0, 41);
+    EXPECT_EQ(Frame().PaneText(kPaneCaret), " Ln      42, Col 1 ");
+    EXPECT_EQ(AppMainFrame(), &Frame());
     // The indicators show their text only while on.
     EXPECT_EQ(Frame().PaneText(kPaneCapsLock), "");
     Frame().SetIndicator(kPaneCapsLock, true);
@@ -497,7 +503,7 @@ TEST_F(MainWindow, PicturesOfTheWindow)
     Frame().showNormal();
     Frame().resize(1024, 640);
     g_CaretColumn = g_CaretLine = -1;
-    Frame().SetPaneText(kPaneCaret, *CaretPaneUpdate(4, 11));
+    UiShowCaretPosition(4, 11);
     g_DebugSessionOpen = 1;
     AppSetRunState(kRunStopped);
     app->OnIdle();
