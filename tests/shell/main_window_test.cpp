@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -523,6 +524,42 @@ TEST_F(MainWindow, PicturesOfTheWindow)
     debug->adjustSize();
     EXPECT_TRUE(debug->grab().save(QString::fromStdString(dir + "/debug_menu.png")));
     EXPECT_TRUE(fs::file_size(dir + "/main_window.png") > 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// `/a` normally never reaches the window (main builds it headless, without a display); the application object
+// still decides it the same way when it is started with it.
+TEST_F(MainWindow, TheBatchSwitchInTheApplicationObject)
+{
+    ProgramFolderCopy program;
+    AppSetProgramFolder(program.folder());
+    const std::string source = program.workFolder() + "/DEMO7077.ASM";
+    fs::copy_file(K7_SOURCE_DIR "/examples/DEMO7077.ASM", source);
+    EXPECT_FALSE(Start({"-A", source}));
+    EXPECT_EQ(g_CmdLineNoUi, 1);
+    EXPECT_EQ(g_CmdLineAssembleOnly, 1);
+    EXPECT_EQ(g_CmdLineForceReport, 1);
+    EXPECT_EQ(g_LastBuildOk, 1);
+    EXPECT_TRUE(fs::exists(program.workFolder() + "/DEMO7077.ERR"));  // the report is forced on
+    EXPECT_FALSE(Frame().isVisible());
+    // No window, no threads, no document; the shutdown ran without writing the project key.
+    for (const char* step : {"CreateRunWindow", "StartLcdThreads", "SaveProjectSetting"})
+        EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), step), 0) << step;
+    EXPECT_EQ(parts.From("OpenDocument " + source).size(), 0u);
+    EXPECT_FALSE(parts.From("StopSyncService").empty());
+    g_CmdLineAssembleOnly = g_CmdLineForceReport = 0;
+}
+
+TEST_F(MainWindow, TheBatchSwitchWithAFileThatCannotBeRead)
+{
+    BoxAnswerer answerer({QMessageBox::Ok});
+    EXPECT_FALSE(Start({"/a", folder + "/missing.asm"}));
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, "Failed to open file (" + folder + "/missing.asm).");
+    EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), "LoadSettings"), 0);
 }
 
 }  // namespace
