@@ -282,6 +282,9 @@ void CMainFrame::SetMenuResource(int id)
         return;
     m_menuId = id;
     QMenuBar* bar = menuBar();
+    // The popups of the menu before go with it (clearing the bar only takes their items off).
+    for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
     bar->clear();
     for (const MenuNode& popup : MenuResource(id))
         bar->addMenu(BuildPopup(popup, bar));

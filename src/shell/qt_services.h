@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-class QObject;
-
 // Shows one box on the calling thread (which must be the user-interface thread): owner the window with the focus,
 // else the main window; caption the program's caption; buttons, icon and default button from the type; the focus
 // is given back to the owner afterwards. Returns the button pressed (kIdOk ...).

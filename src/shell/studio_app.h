@@ -3,6 +3,8 @@
 // to date whenever the event queue runs empty, and closes the program in a fixed order.
 #pragma once
 
+#include <QObject>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +14,8 @@
 #include "shell/idle_popup.h"
 #include "shell/status_panes.h"
 
-class IdeUiServices;
-
-#include <QObject>
-
 class CMainFrame;
+class IdeUiServices;
 class ShellIdeUi;
 
 class CStudioApp {

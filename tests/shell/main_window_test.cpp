@@ -297,6 +297,9 @@ TEST_F(MainWindow, MenusAndTheirItemsState)
     EXPECT_EQ(titles, (QStringList{"&File", "&Help"}));
 
     Frame().SetMenuResource(kMenuEditor);
+    Frame().SetMenuResource(kMenuFrame);
+    EXPECT_EQ(Frame().ActionFor(kCmdDebugGo), nullptr);  // nothing of the other menu is left behind
+    Frame().SetMenuResource(kMenuEditor);
     titles.clear();
     for (QAction* a : Frame().menuBar()->actions())
         titles << a->text();
