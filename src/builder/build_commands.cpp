@@ -9,19 +9,19 @@
 #include "asm/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
+#include "builder/debug_session.h"
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "debugger/dbg_session.h"
-#include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 
 int g_ProjectBuildRebuildAll = 0;
 int g_ProjectBuildAsk = 0;

@@ -20,13 +20,13 @@
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "builder/project.h"
-#include "chip/program_image.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
-#include "debugger/dbg_state.h"
+#include "chip/program_image.h"
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"
 #include "platform/notify.h"
+#include "platform/run_state.h"
 #include "project_fixture.h"
 
 namespace fs = std::filesystem;
