@@ -3,7 +3,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "shell/command_ids.h"
 #include "shell/shell_globals.h"
 

@@ -22,7 +22,7 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"

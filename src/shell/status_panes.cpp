@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "ice/ice_services.h"
 
 int g_CaretColumn = -1;

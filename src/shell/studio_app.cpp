@@ -12,7 +12,7 @@
 
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "platform/clock.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"

@@ -25,7 +25,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "platform/app_popup.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
