@@ -5,7 +5,16 @@
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
 
-ShellIdeUi::ShellIdeUi(CStudioApp& app) : m_app(app), m_headless(HeadlessUi()) {}
+ShellIdeUi::ShellIdeUi(CStudioApp& app) : m_app(app), m_headless(HeadlessUi()), m_echoBefore(m_headless.echo)
+{
+    // Until the Build pane exists, a build's lines are seen on standard output.
+    m_headless.echo = stdout;
+}
+
+ShellIdeUi::~ShellIdeUi()
+{
+    m_headless.echo = m_echoBefore;
+}
 
 void ShellIdeUi::PostBuildLocation(const std::string& text, const std::string& file, int line)
 {

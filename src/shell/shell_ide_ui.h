@@ -11,6 +11,7 @@ class CStudioApp;
 class ShellIdeUi : public IdeUiServices {
 public:
     explicit ShellIdeUi(CStudioApp& app);
+    ~ShellIdeUi() override;
 
     void PostBuildLocation(const std::string& text, const std::string& file, int line) override;
     void ClearBuildPane() override;
@@ -36,4 +37,5 @@ public:
 private:
     CStudioApp& m_app;
     HeadlessIdeUi& m_headless;
+    FILE* m_echoBefore;
 };

@@ -27,6 +27,7 @@
 #include "builder/project.h"
 #include "platform/run_state.h"
 #include "platform/app_popup.h"
+#include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
@@ -486,8 +487,13 @@ TEST_F(MainWindow, TheScriptedRunBuildsAndStarts)
     EXPECT_TRUE(fs::exists(program.workFolder() + "/DEMO7077.QL3"));
     EXPECT_EQ(parts.scriptedRunStep, 6);
     EXPECT_TRUE(Frame().isVisible());
+    // Until the Build pane exists the build's lines are kept by the headless pane and shown on standard output.
+    EXPECT_FALSE(HeadlessUi().buildPane.empty());
+    EXPECT_EQ(HeadlessUi().echo, stdout);
     // The file is shown in the editor as well.
     EXPECT_FALSE(parts.From("OpenDocument " + source).empty());
+    app->ExitInstance();
+    EXPECT_EQ(HeadlessUi().echo, nullptr);
 }
 
 TEST_F(MainWindow, TheScriptedRunOfANameThatIsNotASource)
