@@ -405,6 +405,8 @@ void SimEnterInterrupt()
         return;
     }
     SimPushReturnAddress(g_SimCpu.pc);
+    if (void (*mark)() = g_SimExecHooks.traceMarkInterruptEntry)
+        mark();
     Stkp() &= ~kStkpGie;
     g_SimCpu.pc = g_SimIntVector6 ? 6 : 8;
     Tick();
@@ -880,7 +882,7 @@ void SimOpB0MovMA(uint32_t word)
 // the register's access function, and the register's post-write follows.
 void SimOpB0MovMI(uint32_t word)
 {
-    const uint32_t reg = 0x80 + ((word >> 8) & 0x0F);
+    const uint32_t reg = SimB0MovRegister(word);
     SimCpuState& cpu = g_SimCpu;
     cpu.portWriteFlag = 0;
     cpu.effectiveAddress = reg;

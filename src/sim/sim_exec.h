@@ -49,6 +49,8 @@ struct SimExecHooks {
     void (*traceAppendStep)(uint32_t saved) = nullptr;
     void (*traceSaveCell)() = nullptr;
     void (*traceAppendSpecial)(uint32_t word0, uint32_t word1, uint32_t kind) = nullptr;
+    // Marks the record just appended (the pushed return address) as an interrupt entry.
+    void (*traceMarkInterruptEntry)() = nullptr;
     // The debugger's ring of recently accessed RAM (not fed while g_SimGoFlag is set).
     void (*recordRamAccess)(uint32_t encodedAddress) = nullptr;
     // The debug output of the pseudo-instructions 0x0011-0x0014: mode, argument block address, target.
@@ -80,6 +82,12 @@ inline void SimExecuteInstruction()
     }
     const uint32_t word = g_CodeWords[pc];
     k_SimOpcodeHandlers[word >> 8](word);
+}
+
+// The register that B0MOV M,#I writes: the register number sits in bits 8-11 of the word.
+inline uint32_t SimB0MovRegister(uint32_t word)
+{
+    return 0x80 + ((word >> 8) & 0x0F);
 }
 
 // The common tail of every instruction that writes a cell: the PC rebuilt after a PCL/PCH write (two cycles),

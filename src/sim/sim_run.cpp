@@ -11,7 +11,9 @@
 #include "ice/ice_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 #include "sim/register_effects.h"
 
 SimRunHooks g_SimRunHooks;
@@ -53,6 +55,7 @@ struct StepCheckpoint {
     int intVector6 = 0;
     uint8_t pins[kSimPinCount] = {};
     int runState = 0;
+    SimTraceMark trace;
     uint32_t ramCells = 0;          // cells 0 .. ramCells - 1 of the data memory are kept
     uint32_t ram[kSimRamCells] = {};
 };
@@ -79,6 +82,7 @@ void SaveCheckpoint()
     k.intVector6 = g_SimIntVector6;
     std::memcpy(k.pins, g_SimPinStates, sizeof k.pins);
     k.runState = g_RunState.load(std::memory_order_relaxed);
+    SimTraceKeepMark(k.trace);
     k.ramCells = CheckpointRamCells();
     std::memcpy(k.ram, g_SimRam, k.ramCells * sizeof g_SimRam[0]);
     k.valid = true;
@@ -97,6 +101,7 @@ void RestoreCheckpoint()
     g_SimIntVector6 = k.intVector6;
     std::memcpy(g_SimPinStates, k.pins, sizeof k.pins);
     g_RunState.store(k.runState);
+    SimTraceReturnToMark(k.trace);
     std::memcpy(g_SimRam, k.ram, k.ramCells * sizeof g_SimRam[0]);
     k.valid = false;
 }
@@ -298,6 +303,7 @@ void SimResetRunClock()
 void SimResetChip()
 {
     SimInstallClockHooks();
+    SimInstallTraceHooks();
     SimRunBegin();
     g_SimCpu.previousPc = 0;
     SimResetRunClock();
@@ -388,9 +394,7 @@ void SimGo()
 {
     SimRunBegin();
     SimRunControl& rc = g_SimRunControl;
-    g_SimGoFlag = 1;
-    if (void (*sound)(int) = g_SimRunHooks.enableSound)
-        sound(1);
+    SimSetSoundEnabled(1);
     do {
         Key();
         if (PrepareStep())
@@ -400,9 +404,7 @@ void SimGo()
         if (BreakTest())
             break;
     } while (!StopRequested());
-    g_SimGoFlag = 0;
-    if (void (*sound)(int) = g_SimRunHooks.enableSound)
-        sound(0);
+    SimSetSoundEnabled(0);
     ReleaseHeldKeys();
     SimRunEnd();
 }
