@@ -49,6 +49,9 @@ void SimStepInto();
 void SimStepOver();
 void SimStepOut();
 void SimGo();
+// Go's loop without the run's frame: at most maxSteps steps, ending earlier where Go ends (a breakpoint, a stop).
+// Returns the steps taken. Go runs it without a limit; the benchmarks measure it.
+uint64_t SimGoSteps(uint64_t maxSteps);
 void SimRunToCursor();
 // Break: asks the running routine to stop.
 void SimRequestStop();

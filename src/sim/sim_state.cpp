@@ -12,6 +12,7 @@
 #include "sim/register_effects.h"
 
 SimCpuState g_SimCpu;
+std::atomic<int> g_SimAttention{0};
 int g_SimWideCore = 0;
 uint32_t g_RomPageBits = 0;
 uint32_t g_RamBankMask = 0;
@@ -203,6 +204,7 @@ uint32_t* SimAccessRegister(uint32_t address, uint32_t* code)
 
 uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
 {
+    SimSignalAttention();
     const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
     if (address >= 0x80 && address < 0x100) {
         *code = address;
@@ -256,6 +258,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
 
 void SimAfterRamWriteSlow(uint32_t code)
 {
+    SimSignalAttention();
     const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
     if (code >= 0x80 && code < 0x100) {
         if (!link)
@@ -412,6 +415,7 @@ const char* SimErrorText(int type)
 
 int SimRaiseError(int type)
 {
+    SimSignalAttention();
     g_SimRunControl.stopReason = kSimStopReasonHardError;
     g_SimRunControl.errorType = type;
     g_StopRequest.store(1);
@@ -421,6 +425,7 @@ int SimRaiseError(int type)
 
 int SimStopWithWarning(int type)
 {
+    SimSignalAttention();
     g_SimRunControl.errorType = type;
     g_StopRequest.store(1);
     g_SimRunControl.warningStop = 1;

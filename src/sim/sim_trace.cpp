@@ -46,28 +46,6 @@ uint32_t RecordsBehindCursor()
     return words == 0 ? kSimTraceRecords : words / kSimTraceRecordWords;
 }
 
-inline uint32_t FlagsWord()
-{
-    const SimCpuState& cpu = g_SimCpu;
-    return cpu.cycleCount << 24 | (g_SimRam[kRegPflag] & 0xFF) << 16 | (g_SimRam[kRegIntrq] & 0xFF) << 8 |
-           (g_SimRam[kRegStkp] & kStkpGie) | (cpu.bankOffset == 0 ? kSimTraceBankZero : 0);
-}
-
-inline void Write(uint32_t word0, uint32_t word1, uint32_t word2)
-{
-    SimTraceState& t = g_SimTrace;
-    uint32_t* r = &g_SimTraceRing[t.head];
-    r[0] = word0;
-    r[1] = word1;
-    r[2] = word2;
-    t.head += kSimTraceRecordWords;
-    if (t.head >= kSimTraceWords) {
-        t.head = 0;
-        t.wrapped = 1;
-    }
-    t.cursor = t.head;
-}
-
 inline uint32_t PackPorts(uint32_t first)
 {
     uint32_t packed = 0;
@@ -193,7 +171,7 @@ void SimTraceAppendStep(uint32_t saved)
         t.cursor = Next(t.cursor);
         return;
     }
-    Write(g_SimCpu.pc, saved, FlagsWord());
+    SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord());
 }
 
 void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
@@ -204,7 +182,7 @@ void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
             t.cursor = Next(t.cursor);
         return;
     }
-    Write(word0, word1, kind & kSimTraceKindMask);
+    SimTraceWrite(word0, word1, kind & kSimTraceKindMask);
 }
 
 void SimTraceSaveCell()

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "sim/sim_state.h"
+
 // ---- the ring ------------------------------------------------------------------------------------------------------
 constexpr uint32_t kSimTraceWords = 0x3000;           // 4,096 records of three words
 constexpr uint32_t kSimTraceRecordWords = 3;
@@ -69,14 +71,57 @@ inline int SimTraceReplaying()
 }
 
 // ---- appends ---------------------------------------------------------------------------------------------------
+// The flags word of a normal record for the instruction about to run.
+inline __attribute__((always_inline)) uint32_t SimTraceFlagsWord()
+{
+    // The cells hold bytes in their low 8 bits.
+    const SimCpuState& cpu = g_SimCpu;
+    const uint32_t pflag = static_cast<uint8_t>(g_SimRam[kRegPflag]);
+    const uint32_t intrq = static_cast<uint8_t>(g_SimRam[kRegIntrq]);
+    const uint32_t gie = static_cast<uint8_t>(g_SimRam[kRegStkp]) & kStkpGie;
+    return cpu.cycleCount << 24 | pflag << 16 | intrq << 8 | gie | (cpu.bankOffset == 0 ? kSimTraceBankZero : 0);
+}
+// A record written at the head (outside replay).
+inline __attribute__((always_inline)) void SimTraceWrite(uint32_t word0, uint32_t word1, uint32_t word2)
+{
+    SimTraceState& t = g_SimTrace;
+    uint32_t* r = &g_SimTraceRing[t.head];
+    r[0] = word0;
+    r[1] = word1;
+    r[2] = word2;
+    uint32_t head = t.head + kSimTraceRecordWords;
+    if (head >= kSimTraceWords) {
+        head = 0;
+        t.wrapped = 1;
+    }
+    t.head = head;
+    t.cursor = head;
+}
 // A normal record with the value undo needs; in replay only the cursor moves.
 void SimTraceAppendStep(uint32_t saved);
+inline void SimTraceAppendStepInline(uint32_t saved)
+{
+    if (g_SimTrace.cursor != g_SimTrace.head) {
+        SimTraceAppendStep(saved);
+        return;
+    }
+    SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord());
+}
 // A special record; in replay the cursor moves past the record only when it is a record of that kind (the one
 // the instruction wrote the first time), otherwise nothing happens.
 void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind);
 // The write instructions' record: the old value of g_SimCpu.currentCell; for a port or port-mode write first a
 // record of the ports, and for a port's data register the port's output latch in bits 8-15.
 void SimTraceSaveCell();
+inline void SimTraceSaveCellInline()
+{
+    const SimCpuState& cpu = g_SimCpu;
+    if (cpu.portWriteFlag) {
+        SimTraceSaveCell();
+        return;
+    }
+    SimTraceAppendStepInline(*cpu.currentCell & 0xFF);
+}
 // A special record of P0-P7 with the kind.
 void SimTraceSavePorts(uint32_t kind);
 // Marks the record just appended as an interrupt entry (outside replay).

@@ -133,7 +133,9 @@ protected:
         g_SimRunHooks = SimRunHooks{};
         g_SimTraceHooks = SimTraceHooks{};
         g_SimRegisterMasksLoaded = 1;
-        for (uint32_t reg : {kRegT0m, kRegTc0m, kRegTc0r, kRegIntrq, kRegInten})
+        // The A/D mode register is declared too, so that the reset starts no conversion (whose end back-step does
+        // not take back).
+        for (uint32_t reg : {kRegT0m, kRegTc0m, kRegTc0r, kRegIntrq, kRegInten, kRegAdm})
             Masks(reg, 0xFF, 0xFF);
         SimResetChip();
         g_SimClock.watchdogEnable = 0;
@@ -208,6 +210,17 @@ protected:
                      Daa(), B0MovMI(kRegH, 0x12), Jmp(kLoop)});
         Code(0x60, {Incs(0x29), Nop(), Ret()});
         LoadData(0x100, 0x1234);
+        Start();
+    }
+
+    // The chip reset and the program's data, as before a run.
+    static void Start()
+    {
+        std::memset(g_SimRam, 0, kRamSize * sizeof g_SimRam[0]);
+        g_SimCpu.a = 0;
+        SimResetChip();
+        g_SimClock.watchdogEnable = 0;
+        g_StopRequest = 0;
         g_SimRam[0x24] = 0xFE;
         g_SimRam[0x25] = 0x03;
         g_SimRam[0x27] = 0x81;
@@ -215,6 +228,33 @@ protected:
         g_SimRam[0x29] = 0xFE;
     }
 };
+
+// Go runs its steps in a loop of its own; they are the steps that Step Into takes one at a time, to the cycle and
+// the trace record.
+TEST_F(SimTraceProgramTest, GoTakesTheStepsThatStepIntoTakes)
+{
+    constexpr uint64_t kSteps = 3000;
+    const std::vector<MachineState> stepped = StepForward(static_cast<int>(kSteps));
+    const std::vector<uint32_t> ring(g_SimTraceRing, g_SimTraceRing + kSimTraceWords);
+    const SimTraceState trace = g_SimTrace;
+
+    // Budgets that end inside, at and around the loop's looks at the stop flags.
+    for (uint64_t n : {1u, 2u, 17u, 1023u, 1024u, 1025u, 2049u}) {
+        Start();
+        SimRunBegin();
+        ASSERT_EQ(SimGoSteps(n), n);
+        SimRunEnd();
+        ASSERT_EQ(MachineState::Take().Diff(stepped[n - 1]), "") << "after " << n << " steps";
+    }
+    Start();
+    SimRunBegin();
+    ASSERT_EQ(SimGoSteps(kSteps), kSteps);
+    SimRunEnd();
+    EXPECT_EQ(MachineState::Take().Diff(stepped.back()), "");
+    EXPECT_EQ(g_SimTrace.head, trace.head);
+    EXPECT_EQ(g_SimTrace.wrapped, trace.wrapped);
+    EXPECT_TRUE(std::vector<uint32_t>(g_SimTraceRing, g_SimTraceRing + kSimTraceWords) == ring);
+}
 
 TEST_F(SimTraceProgramTest, BackNStepsRestoresEveryStateThenForwardReplaysThem)
 {
