@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "chip/program_image.h"
-#include "debugger/dbg_run_services.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/register_effects.h"
+#include "sim/run_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_run.h"

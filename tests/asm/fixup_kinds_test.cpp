@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/expr_eval.h"
 #include "asm/expr_fixture.h"
 #include "asm/fixup_kinds.h"
@@ -591,7 +592,7 @@ TEST_F(FixupKindsTest, ARecordWhoseWordsLeaveTheCodeSpaceIsRefused)
 
 TEST_F(FixupKindsTest, PatchedWordsReachTheListing)
 {
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     g_CodeWords[0x10] = 0xFFFF;
     g_CodeWords[0x11] = 0x0001;
     g_ListRecords[4].code = 0xFFFF;
@@ -612,7 +613,7 @@ TEST_F(FixupKindsTest, PatchedWordsReachTheListing)
     AsmApplyFixup(r);
     EXPECT_EQ(g_CodeWords[0x10], 0x0001);
     EXPECT_EQ(g_ListRecords[4].code, 0x0000);
-    g_BuildListing = 0;
+    g_AsmRequest.listing = 0;
 }
 
 // ---- attribute suffixes -------------------------------------------------------------------------------------------

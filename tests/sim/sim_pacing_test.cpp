@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "debugger/dbg_state.h"
 #include "platform/ide_settings.h"
 #include "platform/notify.h"
+#include "platform/run_state.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "debugger/dbg_run_services.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/register_effects.h"
+#include "sim/run_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
