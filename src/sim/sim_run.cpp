@@ -356,13 +356,9 @@ inline void Key()
         key();
 }
 
-// The breakpoint test: a PC whose break byte is not the plain instruction start asks the debugger. True to stop.
 inline bool BreakTest()
 {
-    if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
-        return false;
-    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
-    return g_SimRunControl.breakpointResult != 0;
+    return SimBreakTest() != 0;
 }
 
 inline void ReleaseHeldKeys()
@@ -584,6 +580,14 @@ GoEnd RunFused(uint64_t& budget)
 }
 
 }  // namespace
+
+int SimBreakTest()
+{
+    if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
+        return 0;
+    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
+    return g_SimRunControl.breakpointResult != 0 ? 1 : 0;
+}
 
 // ---- preparation and framing ---------------------------------------------------------------------------------
 

@@ -53,6 +53,10 @@ void SimGo();
 // Returns the steps taken. Go runs it without a limit; the benchmarks measure it.
 uint64_t SimGoSteps(uint64_t maxSteps);
 void SimRunToCursor();
+// The run loops' breakpoint test at the PC: a PC whose break byte is not the plain instruction start asks the
+// debugger (the answer is kept as the run's breakpoint result). 1 to stop.
+int SimBreakTest();
+
 // Break: asks the running routine to stop.
 void SimRequestStop();
 

@@ -112,15 +112,6 @@ inline const AddressSourceRecord& RecordAt(uint32_t pc)
     return *ImgGetSourceRecord(pc);
 }
 
-// The breakpoint test of the run loops. True to stop.
-bool BreakTest()
-{
-    if (RecordAt(g_SimCpu.pc).state == 3)
-        return false;
-    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
-    return g_SimRunControl.breakpointResult != 0;
-}
-
 inline bool Replaying()
 {
     return g_RunState.load(std::memory_order_relaxed) == kRunTrace;
@@ -395,7 +386,7 @@ void SimTraceStepOver()
     ReplayRun([&] {
         if (RecordAt(g_SimCpu.pc).Equals(start))
             return false;
-        return rc.stepOverSameDepth == 1 || BreakTest();
+        return rc.stepOverSameDepth == 1 || SimBreakTest();
     });
 }
 
@@ -404,19 +395,19 @@ void SimTraceStepOut()
     SimRunControl& rc = g_SimRunControl;
     rc.stepOutDone = 0;
     rc.stepOutLevel = DbgGetStackDepth();
-    ReplayRun([&] { return BreakTest() || rc.stepOutDone != 0; });
+    ReplayRun([&] { return SimBreakTest() || rc.stepOutDone != 0; });
 }
 
 void SimTraceGo()
 {
-    ReplayRun([] { return BreakTest(); });
+    ReplayRun([] { return SimBreakTest(); });
 }
 
 void SimTraceRunToCursor()
 {
     const DbgSourcePosition target = g_DbgCursorTarget;
     ReplayRun([&target] {
-        if (BreakTest())
+        if (SimBreakTest())
             return true;
         const AddressSourceRecord& record = RecordAt(g_SimCpu.pc);
         return record.line == target.line && record.file == target.file;
