@@ -47,50 +47,22 @@ int SimPushReturnAddress(uint32_t address)
 
 int32_t SimPopReturnAddress()
 {
-    uint32_t& stkp = Stkp();
-    if (!g_SimWideCore) {
-        const uint32_t d = (stkp + 1) & 0x0F;
-        if (d < 8) {
-            SimRaiseError(kSimErrStackUnder);
-            return -1;
-        }
-        stkp += 1;
-        const uint32_t low = 0xE0 + 2 * d;
-        return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8);
-    }
-    const uint32_t d = (stkp + 1) & 7;
-    stkp = (stkp & ~7u) | d;
-    if (d == 0)
-        SimWarnByRule(kSimRuleStkp, kSimErrStackUnder);
-    const uint32_t low = 0xF0 + 2 * d;
-    return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[kRegStackHigh + d] & 3) << 16);
+    return Pop();
 }
 
 uint32_t SimStackDepth()
 {
-    return Stkp() & (g_SimWideCore ? 7u : 0x0Fu);
+    return StackDepth();
 }
 
 void SimNoteCallForStepOver()
 {
-    SimRunControl& rc = g_SimRunControl;
-    if (rc.stepOverSameDepth == 1) {
-        rc.stepOverSameDepth = 0;
-        rc.stepOverReturn = g_SimCpu.pc;
-    }
+    NoteCallForStepOver();
 }
 
 void SimReturnFromCall(int32_t (*pop)())
 {
-    SimRunControl& rc = g_SimRunControl;
-    if (static_cast<int>(SimStackDepth()) == rc.stepOutLevel)
-        rc.stepOutDone = 1;
-    const int32_t v = pop ? pop() : -1;
-    if (v < 0)
-        return;
-    g_SimCpu.pc = static_cast<uint32_t>(v);
-    if (static_cast<uint32_t>(v) == rc.stepOverReturn)
-        rc.stepOverSameDepth = 1;
+    ReturnFromCall([pop] { return pop ? pop() : -1; });
 }
 
 // ---- interrupts --------------------------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // Instruction execution: one 16-bit program word at the PC per call. The opcode is the word's high byte and
 // k_SimOpcodeHandlers maps it to its handler. Handlers reach data only through SimMapRamAddress, record what undo
 // needs before they change anything, update PFLAG, advance the PC and count one clock tick per machine cycle.
-// Interrupt entry, the hardware stack and the debug pseudo-instructions sit beside them.
+// Interrupt entry, the hardware stack and the debug pseudo-instructions sit beside them. The instructions
+// themselves are written once, in sim_instructions.h; the handlers here are their instances that call the
+// neighbouring parts through g_SimExecHooks (Go's loop has its own instances, sim_run.cpp).
 //
-// Hot path: fetch (one bounds test), one indirect call, the inline RAM mapping for plain cells, and a null test
-// for each service of the neighbouring parts that is not installed. No allocation, lock or virtual call.
+// Hot path of one word: fetch (one bounds test), one indirect call, the inline RAM mapping for plain cells, and a
+// null test for each service of the neighbouring parts that is not installed. No allocation, lock or virtual call.
 //
 // A handler that raises a hard error changes nothing else: no record, no tick, no half-written state. A fetch
 // beyond the image executes nothing and asks the run to stop; the run's end then reports the address as having

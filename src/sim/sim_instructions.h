@@ -302,6 +302,58 @@ K7_SIM_INLINE int Push(uint32_t address)
     return d != 0 ? 1 : 0;
 }
 
+// The return address on top of the stack, taken off; -1 after an underflow of the standard core (hard error 1).
+K7_SIM_INLINE int32_t Pop()
+{
+    uint32_t& stkp = Stkp();
+    if (!g_SimWideCore) {
+        const uint32_t d = (stkp + 1) & 0x0F;
+        if (d < 8) {
+            SimRaiseError(kSimErrStackUnder);
+            return -1;
+        }
+        stkp += 1;
+        const uint32_t low = 0xE0 + 2 * d;
+        return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8);
+    }
+    const uint32_t d = (stkp + 1) & 7;
+    stkp = (stkp & ~7u) | d;
+    if (d == 0)
+        SimWarnByRule(kSimRuleStkp, kSimErrStackUnder);
+    const uint32_t low = 0xF0 + 2 * d;
+    return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[kRegStackHigh + d] & 3) << 16);
+}
+
+K7_SIM_INLINE uint32_t StackDepth()
+{
+    return Stkp() & (g_SimWideCore ? 7u : 0x0Fu);
+}
+
+// Step Over's bookkeeping at a call (after the push): the first call at the starting depth remembers its return.
+K7_SIM_INLINE void NoteCallForStepOver()
+{
+    SimRunControl& rc = g_SimRunControl;
+    if (rc.stepOverSameDepth == 1) {
+        rc.stepOverSameDepth = 0;
+        rc.stepOverReturn = g_SimCpu.pc;
+    }
+}
+
+// A return through `pop`: Step Out's and Step Over's bookkeeping around the pop; an underflow leaves the PC alone.
+template <class PopFn>
+K7_SIM_INLINE void ReturnFromCall(PopFn pop)
+{
+    SimRunControl& rc = g_SimRunControl;
+    if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
+        rc.stepOutDone = 1;
+    const int32_t v = pop();
+    if (v < 0)
+        return;
+    g_SimCpu.pc = static_cast<uint32_t>(v);
+    if (static_cast<uint32_t>(v) == rc.stepOverReturn)
+        rc.stepOverSameDepth = 1;
+}
+
 // CALL and SCALL after the push was attempted: false when the instruction stops (standard core, full stack).
 template <class P>
 K7_SIM_INLINE bool CallPushed(uint32_t returnAddress)
@@ -321,7 +373,7 @@ template <class P>
 K7_SIM_INLINE void CallTo(uint32_t target)
 {
     g_SimCpu.pc += 1;
-    SimNoteCallForStepOver();
+    NoteCallForStepOver();
     g_SimCpu.pc = target;
     P::Tick();
     P::Tick();
@@ -337,7 +389,7 @@ K7_SIM_INLINE void Return(Before before)
     }
     P::Trace(g_SimCpu.a);
     before();
-    SimReturnFromCall(SimPopReturnAddress);
+    ReturnFromCall(Pop);
     P::Tick();
     P::Tick();
 }

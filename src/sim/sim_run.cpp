@@ -387,11 +387,21 @@ constexpr uint32_t kPollSteps = 1024;
 // none while the register link is up (a link that goes down only sends more addresses the slow way).
 uint32_t g_fastRamLimit = 0;
 
+// The part of the trace's flags word that only a slow path changes, as it stands (refreshed with the RAM limit
+// after every step that signalled attention).
+uint32_t g_fastTraceFlags = 0;
+
 uint32_t FastRamLimit()
 {
     if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
         return 0;
     return std::min<uint32_t>(ChipAttributes::RamSize, kSimRamCells);
+}
+
+void RefreshFastState()
+{
+    g_fastRamLimit = FastRamLimit();
+    g_fastTraceFlags = SimTraceSlowFlags();
 }
 
 enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
@@ -411,7 +421,7 @@ struct FastPolicy {
     static K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord());
+            SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord(g_fastTraceFlags));
     }
     static K7_SIM_INLINE void SaveCell()
     {
@@ -420,7 +430,7 @@ struct FastPolicy {
             if (cpu.portWriteFlag)
                 SimTraceSaveCell();
             else
-                SimTraceWrite(cpu.pc, *cpu.currentCell & 0xFF, SimTraceFlagsWord());
+                SimTraceWrite(cpu.pc, *cpu.currentCell & 0xFF, SimTraceFlagsWord(g_fastTraceFlags));
         }
     }
     static K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
@@ -502,7 +512,7 @@ GoEnd FusedSteps(uint64_t& budget)
     // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
     if (cpu.pc > kLastCodeAddress)
         return GoEnd::Handover;
-    g_fastRamLimit = FastRamLimit();
+    RefreshFastState();
     g_SimAttention.store(0, std::memory_order_relaxed);
     for (;;) {
         // Steps until the next look at the stop request, the pacing and the conditions of this loop.
@@ -541,8 +551,8 @@ GoEnd FusedSteps(uint64_t& budget)
                     budget += poll;
                     return GoEnd::Handover;
                 }
-                // A register write may have taken the register link down.
-                g_fastRamLimit = FastRamLimit();
+                // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
+                RefreshFastState();
             } else if (BreakAt(records, cpu.pc) && BreakTest()) {
                 budget += poll;
                 return GoEnd::Stop;
@@ -558,7 +568,7 @@ GoEnd FusedSteps(uint64_t& budget)
             pace();
         if (!FusedUsable() || SelectPolicy() != P::kKind)
             return GoEnd::Handover;
-        g_fastRamLimit = FastRamLimit();
+        RefreshFastState();
     }
 }
 

@@ -8,6 +8,9 @@
 // does not apply it twice: before each step that can leave the code (a jump, call or return, a write that may
 // reach the PC registers, an interrupt entry, or a step whose next words have no code) the state it can change is
 // kept, and the run's end restores it.
+//
+// Go takes its steps in a loop of its own with the instructions inline, specialised on the clock and the trace
+// that are installed; the steps are those the other run loops take one at a time.
 #pragma once
 
 #include <cstdint>

@@ -72,14 +72,23 @@ inline int SimTraceReplaying()
 
 // ---- appends ---------------------------------------------------------------------------------------------------
 // The flags word of a normal record for the instruction about to run.
-inline __attribute__((always_inline)) uint32_t SimTraceFlagsWord()
+// Its part that only a register write or a timer's request changes: INTRQ << 8, GIE and the no-bank mark.
+inline __attribute__((always_inline)) uint32_t SimTraceSlowFlags()
 {
     // The cells hold bytes in their low 8 bits.
-    const SimCpuState& cpu = g_SimCpu;
-    const uint32_t pflag = static_cast<uint8_t>(g_SimRam[kRegPflag]);
     const uint32_t intrq = static_cast<uint8_t>(g_SimRam[kRegIntrq]);
     const uint32_t gie = static_cast<uint8_t>(g_SimRam[kRegStkp]) & kStkpGie;
-    return cpu.cycleCount << 24 | pflag << 16 | intrq << 8 | gie | (cpu.bankOffset == 0 ? kSimTraceBankZero : 0);
+    return intrq << 8 | gie | (g_SimCpu.bankOffset == 0 ? kSimTraceBankZero : 0);
+}
+// The rest: cycle count << 24 | PFLAG << 16.
+inline __attribute__((always_inline)) uint32_t SimTraceFlagsWord(uint32_t slowFlags)
+{
+    return g_SimCpu.cycleCount << 24 | static_cast<uint32_t>(static_cast<uint8_t>(g_SimRam[kRegPflag])) << 16 |
+           slowFlags;
+}
+inline __attribute__((always_inline)) uint32_t SimTraceFlagsWord()
+{
+    return SimTraceFlagsWord(SimTraceSlowFlags());
 }
 // A record written at the head (outside replay).
 inline __attribute__((always_inline)) void SimTraceWrite(uint32_t word0, uint32_t word1, uint32_t word2)
