@@ -1,6 +1,5 @@
 #include "sim/sim_exec.h"
 
-#include "chip/instruction_set.h"
 #include "sim/register_effects.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_instructions.h"
@@ -26,12 +25,6 @@ using namespace sim_instructions;
 using Hooked = HookedPolicy;
 
 // ---- the map and the common tail ---------------------------------------------------------------------------------
-
-void SimResetOpcodeMap()
-{
-    k_SimOpcodeHandlers.fill(SimInvalidOpcode);
-    ChipInstallOpcodeMap(g_ChipRecord.familyIndex);
-}
 
 void SimFinishWriteInstruction()
 {
@@ -136,11 +129,15 @@ int SimDoDebugNop()
         static constexpr int kModes[4] = {2, 3, 1, 5};
         if (void (*output)(int, uint32_t, uint32_t) = g_SimExecHooks.debugOutput)
             output(kModes[word - 0x0011], pc + 2, (next & 0x3FFF) | (pc & 0xC000));
-        // The NOP's own PC+1 then steps over the JMP word, whose target is the output's argument block.
+        // The PC stops on the JMP, whose own step then jumps over the argument block: the block's words are data
+        // addresses and must never run as instructions.
         g_SimCpu.pc = pc + 1;
         return 0;
     }
     if (word == 0x001F) {
+        // The marker moves on as a plain word, before the command runs so that a command which runs it again can
+        // point the PC back at it.
+        g_SimCpu.pc = pc + 1;
         if (void (*command)(uint32_t) = g_SimExecHooks.runSimulatorCommand)
             command(pc);
         return 0;

@@ -270,12 +270,6 @@ K7_SIM_INLINE bool PushWouldFail()
     return g_SimWideCore ? (Stkp() & 7) == 0 : (Stkp() & 8) == 0;
 }
 
-// Only the standard core stops on an empty stack; the wide core's stack wraps.
-K7_SIM_INLINE bool PopWouldUnderflow()
-{
-    return !g_SimWideCore && ((Stkp() + 1) & 0x0F) < 8;
-}
-
 template <class P>
 K7_SIM_INLINE int Push(uint32_t address)
 {
@@ -379,14 +373,12 @@ K7_SIM_INLINE void CallTo(uint32_t target)
     P::Tick();
 }
 
-// RET, RETI and RETLW: `before` runs once the return is known to happen (after the record).
+// RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
+// the pop; the rest of the instruction still happens, only the PC stays, and the run's end keeps the return as the
+// current instruction.
 template <class P, class Before>
 K7_SIM_INLINE void Return(Before before)
 {
-    if (PopWouldUnderflow()) {
-        SimRaiseError(kSimErrStackUnder);
-        return;
-    }
     P::Trace(g_SimCpu.a);
     before();
     ReturnFromCall(Pop);
@@ -411,10 +403,13 @@ template <class P>
 K7_SIM_INLINE void OpNop(uint32_t word)
 {
     P::Trace(g_SimCpu.a);
-    // A debug word is consumed by its output or command; the PC still moves on, or the word would run again.
+    // A debug word that was consumed has moved the PC itself (as a plain word, never the IP16K crossing).
     if (word != 0) {
         SimSignalAttention();
-        SimDoDebugNop();
+        if (SimDoDebugNop() == 0) {
+            P::Tick();
+            return;
+        }
     }
     FinishPlain<P>();
 }
@@ -566,9 +561,10 @@ K7_SIM_INLINE void OpMovc(uint32_t word)
     g_SimCpu.a = value & 0xFF;
     Cell(kRegR) = (value >> 8) & 0xFF;
     Ring(kSimRingRomBase + address);
+    // Under the "Warning" setting only a read at or beyond the end of the built image counts.
     const bool dataWord = inImage && g_SourceRecords[address].state == 1;
     if (!dataWord)
-        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_ChipRecord.codeSize);
+        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
     FinishPlain<P>();
     P::Tick();
 }
@@ -849,9 +845,9 @@ K7_SIM_INLINE void OpB0MovMA(uint32_t word)
     WriteModify<P>(Bank0Operand(word), [](uint32_t) { return g_SimCpu.a; });
 }
 
-// The register number sits in bits 8-11 of the word: 0x30-0x37 reach L..RBANK, and where the map gives this
-// handler the entries 0x38-0x3F too, those reach 0x88-0x8F. The value goes straight into the cell, not through
-// the register's access function, and the register's post-write follows.
+// The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
+// value goes straight into the cell, not through the register's access function, and the register's post-write
+// follows.
 template <class P>
 K7_SIM_INLINE void OpB0MovMI(uint32_t word)
 {

@@ -214,9 +214,18 @@ inline uint32_t& Stkp()
     return g_SimRam[kRegStkp];
 }
 
+// A return on an empty stack (standard core) completed without its pop: the stack pointer stayed, and so did the
+// PC (the back-step found it on the return itself).
+bool PopFailed()
+{
+    return !g_SimWideCore && ((Stkp() + 1) & 0x0F) < 8 && g_SimCpu.previousPc == g_SimCpu.pc;
+}
+
 void ReturnBack()
 {
     Untick();
+    if (PopFailed())
+        return;
     uint32_t& stkp = Stkp();
     if (g_SimWideCore)
         stkp = (stkp & ~7u) | ((stkp - 1) & 7);

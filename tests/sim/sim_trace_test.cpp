@@ -415,6 +415,20 @@ TEST_F(SimTraceFixture, BackOverACallRestoresTheStackEntryItOverwrote)
     EXPECT_EQ(g_SimCpu.pc, 0u);
 }
 
+// A return on an empty stack completes without its pop (a hard error keeps the PC on it): back over it, the stack
+// pointer stays where it was.
+TEST_F(SimTraceFixture, BackOverAReturnOnAnEmptyStackLeavesTheStackPointer)
+{
+    Code(0, {Ret(), Nop()});
+    const MachineState before = MachineState::Take();
+    StepForward(1);
+    ASSERT_STREQ(SimGetErrorText(), "Stack Under Range !!!");
+    ASSERT_EQ(g_SimCpu.pc, 0u);
+    ASSERT_EQ(Cycles(), 2u);
+    Back();
+    EXPECT_EQ(MachineState::Take().Diff(before), "");
+}
+
 TEST_F(SimTraceFixture, BackOverAnInterruptEntryGivesThreeCycles)
 {
     Code(0, {Nop(), Nop()});

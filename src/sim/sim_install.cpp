@@ -1,0 +1,19 @@
+#include "sim/sim_install.h"
+
+#include "chip/chip_install.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+
+void SimInstall()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+
+    ChipInstall();
+    SimBindRegisterPointers();
+    SimInstallTraceHooks();
+    SimInstallPacingHooks();
+}
