@@ -108,29 +108,12 @@ inline __attribute__((always_inline)) void SimTraceWrite(uint32_t word0, uint32_
 }
 // A normal record with the value undo needs; in replay only the cursor moves.
 void SimTraceAppendStep(uint32_t saved);
-inline void SimTraceAppendStepInline(uint32_t saved)
-{
-    if (g_SimTrace.cursor != g_SimTrace.head) {
-        SimTraceAppendStep(saved);
-        return;
-    }
-    SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord());
-}
 // A special record; in replay the cursor moves past the record only when it is a record of that kind (the one
 // the instruction wrote the first time), otherwise nothing happens.
 void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind);
 // The write instructions' record: the old value of g_SimCpu.currentCell; for a port or port-mode write first a
 // record of the ports, and for a port's data register the port's output latch in bits 8-15.
 void SimTraceSaveCell();
-inline void SimTraceSaveCellInline()
-{
-    const SimCpuState& cpu = g_SimCpu;
-    if (cpu.portWriteFlag) {
-        SimTraceSaveCell();
-        return;
-    }
-    SimTraceAppendStepInline(*cpu.currentCell & 0xFF);
-}
 // A special record of P0-P7 with the kind.
 void SimTraceSavePorts(uint32_t kind);
 // Marks the record just appended as an interrupt entry (outside replay).
