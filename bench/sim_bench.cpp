@@ -1,22 +1,29 @@
 // Simulated instructions per second: a small program of the usual mix (moves, arithmetic with flags, bit tests
-// and skips, a counted loop, a call and return, a table read) runs free, one program word per call, as the run
-// loop executes it, with no pacing.
+// and skips, a counted loop, a call and return, a table read, a watchdog clear) runs in Go's loop as a debug session
+// runs it, with no pacing, in batches of steps.
 //
-// The plain run has the opcode map of the chip's family only (a cycle is only counted). "WithClock" adds the clock
-// model's tick per machine cycle, as a debug session installs it. "WithTraceStandIn" adds a stand-in for the
-// trace's record of every instruction (three words per record into a ring of 4,096 records) to show what that
-// recording costs through the execution hooks; the real trace ring is not part of the tree yet.
+// "Bare" has the opcode map of the chip's family only (a cycle is only counted). "WithClock" adds the clock model,
+// "WithTrace" the trace ring (every instruction recorded), "WithClockAndTrace" both, as a debug session installs
+// them; the timer runs add running timers to that. "SingleSteps" executes one word per call, as Step Into and trace
+// replay do. "PacedIdleLoop" runs a program that only jumps to itself at a clock of 1,000,000 cycles per second in
+// real time and reports the share of one core that the run thread used (cpu_share).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstring>
 
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "chip/program_image.h"
+#include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_run.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 
 namespace {
 
@@ -42,26 +49,6 @@ const uint16_t k_Main[] = {0x2D10, 0x1F20, 0x1221, 0x1321, 0x1D55, 0x4923, 0x792
                            0xC020, 0x2620, 0x8002, 0x0D00, 0x8000};
 const uint16_t k_Sub[] = {0x2724, 0x6ECA, 0x06FF, 0x0E00};
 
-// A stand-in for the trace ring: the three words of a normal record per instruction.
-uint32_t g_ring[0x3000];
-uint32_t g_head;
-
-void RingAppend(uint32_t saved)
-{
-    g_ring[g_head] = g_SimCpu.pc;
-    g_ring[g_head + 1] = saved;
-    g_ring[g_head + 2] = g_SimCpu.cycleCount << 24 | (g_SimRam[kRegPflag] & 0xFF) << 16 |
-                         (g_SimRam[kRegIntrq] & 0xFF) << 8 | (g_SimRam[kRegStkp] & 0x80);
-    g_head += 3;
-    if (g_head >= 0x3000)
-        g_head = 0;
-}
-
-void RingSaveCell()
-{
-    RingAppend(*g_SimCpu.currentCell & 0xFF);
-}
-
 void SetUpChip()
 {
     std::memset(g_CodeWords, 0, kCodeAddressCount * sizeof g_CodeWords[0]);
@@ -78,8 +65,11 @@ void SetUpChip()
     g_ChipRecord.familyIndex = kTableQl337x;
     g_ChipRecord.codeSize = 0x1000;
     g_DebuggerMode = 1;
+    g_SimExecHooks = SimExecHooks{};
+    g_SimRunHooks = SimRunHooks{};
     SimResetOpcodeMap();
     SimResetRegisters();
+    SimTraceReset();
     g_SimCpu.pc = 0;
     g_SimCpu.cycleCount = 0;
     g_SimRam[kRegY] = 0x01;
@@ -87,60 +77,85 @@ void SetUpChip()
     g_StopRequest = 0;
 }
 
-void Run(benchmark::State& state)
+// The services of a debug session: the clock model, the trace ring, or both.
+void Install(bool clock, bool trace)
 {
-    constexpr int kBatch = 4096;
-    int64_t executed = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            SimExecuteInstruction();
-        executed += kBatch;
+    if (clock) {
+        SimInstallClockHooks();
+        SimResetClockScaling();
     }
+    if (trace) {
+        SimInstallTraceHooks();
+        SimTraceReset();
+    }
+}
+
+void Report(benchmark::State& state, int64_t executed)
+{
     if (g_StopRequest.load() != 0)
         state.SkipWithError(SimGetErrorText());
     state.SetItemsProcessed(executed);
     state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 
-void BM_SimExecute(benchmark::State& state)
+// Go's loop in batches of steps, framed as one run.
+void RunGo(benchmark::State& state)
+{
+    constexpr uint64_t kBatch = 4096;
+    int64_t executed = 0;
+    SimRunBegin();
+    for (auto _ : state) {
+        const uint64_t steps = SimGoSteps(kBatch);
+        executed += static_cast<int64_t>(steps);
+        if (steps != kBatch) {
+            state.SkipWithError("the run stopped");
+            break;
+        }
+    }
+    SimRunEnd();
+    Report(state, executed);
+    g_SimExecHooks = SimExecHooks{};
+    g_RunState = 0;
+}
+
+void BM_SimGoBare(benchmark::State& state)
 {
     SetUpChip();
-    g_SimExecHooks = SimExecHooks{};
-    Run(state);
+    RunGo(state);
 }
-BENCHMARK(BM_SimExecute);
+BENCHMARK(BM_SimGoBare);
 
-void BM_SimExecuteWithTraceStandIn(benchmark::State& state)
+void BM_SimGoWithClock(benchmark::State& state)
 {
     SetUpChip();
-    g_SimExecHooks = SimExecHooks{};
-    g_SimExecHooks.traceAppendStep = RingAppend;
-    g_SimExecHooks.traceSaveCell = RingSaveCell;
-    g_head = 0;
-    Run(state);
-    g_SimExecHooks = SimExecHooks{};
+    Install(true, false);
+    RunGo(state);
 }
-BENCHMARK(BM_SimExecuteWithTraceStandIn);
+BENCHMARK(BM_SimGoWithClock);
 
-void BM_SimExecuteWithClock(benchmark::State& state)
+void BM_SimGoWithTrace(benchmark::State& state)
 {
     SetUpChip();
-    g_SimExecHooks = SimExecHooks{};
-    SimInstallClockHooks();
-    SimResetClockScaling();
-    Run(state);
-    g_SimExecHooks = SimExecHooks{};
+    Install(false, true);
+    RunGo(state);
 }
-BENCHMARK(BM_SimExecuteWithClock);
+BENCHMARK(BM_SimGoWithTrace);
 
-// The clock with every counter running: the three timers' modes (TC0 reloading from 0xF0), the time base's
-// request enabled and the watchdog on (the program clears it). GIE stays clear, so the requests stay pending and
-// the program's path is the same as in the other runs.
+void BM_SimGoWithClockAndTrace(benchmark::State& state)
+{
+    SetUpChip();
+    Install(true, true);
+    RunGo(state);
+}
+BENCHMARK(BM_SimGoWithClockAndTrace);
+
+// The clock and the trace with every counter running: the three timers' modes (TC0 reloading from 0xF0), the time
+// base's request enabled and the watchdog on (the program clears it). GIE stays clear, so the requests stay
+// pending and the program's path is the same as in the other runs.
 void RunWithTimers(benchmark::State& state, uint32_t t0m, uint32_t tc0m, uint32_t tc1m)
 {
     SetUpChip();
-    g_SimExecHooks = SimExecHooks{};
-    SimInstallClockHooks();
+    Install(true, true);
     for (uint32_t reg : {kRegT0m, kRegTc0m, kRegTc1m, kRegIntrq, kRegInten}) {
         RegisterReadMask[reg - 0x80] = 0xFF;
         RegisterWriteMask[reg - 0x80] = 0xFF;
@@ -163,38 +178,80 @@ void RunWithTimers(benchmark::State& state, uint32_t t0m, uint32_t tc0m, uint32_
     if (!g_SimClock.enable[kSimT0] || !g_SimClock.enable[kSimTc0] || !g_SimClock.enable[kSimTc1] ||
         !g_SimClock.watchdogEnable)
         state.SkipWithError("the timers did not start");
-    Run(state);
-    g_SimExecHooks = SimExecHooks{};
+    RunGo(state);
     ChipClearRegisterMasks();
 }
 
 // Rates as a program commonly sets them: T0 as a tick at a 64th of the instruction clock, TC0 reloading at a 16th
 // (a PWM or buzzer period of 16 counts), TC1 at a 256th.
-void BM_SimExecuteWithTimersRunning(benchmark::State& state)
+void BM_SimGoWithTimersRunning(benchmark::State& state)
 {
     RunWithTimers(state, 0xA0, 0xC4, 0x80);
 }
-BENCHMARK(BM_SimExecuteWithTimersRunning);
+BENCHMARK(BM_SimGoWithTimersRunning);
 
 // The worst case: T0 and TC0 count every second cycle, TC1 every eighth.
-void BM_SimExecuteWithTimersAtFastestRates(benchmark::State& state)
+void BM_SimGoWithTimersAtFastestRates(benchmark::State& state)
 {
     RunWithTimers(state, 0xF0, 0xF4, 0xD4);
 }
-BENCHMARK(BM_SimExecuteWithTimersAtFastestRates);
+BENCHMARK(BM_SimGoWithTimersAtFastestRates);
 
-void BM_SimExecuteWithClockAndTraceStandIn(benchmark::State& state)
+// One word per call through the opcode map, with the clock and the trace.
+void BM_SimSingleStepsWithClockAndTrace(benchmark::State& state)
 {
+    constexpr int kBatch = 4096;
     SetUpChip();
-    g_SimExecHooks = SimExecHooks{};
-    SimInstallClockHooks();
-    SimResetClockScaling();
-    g_SimExecHooks.traceAppendStep = RingAppend;
-    g_SimExecHooks.traceSaveCell = RingSaveCell;
-    g_head = 0;
-    Run(state);
+    Install(true, true);
+    int64_t executed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            SimExecuteInstruction();
+        executed += kBatch;
+    }
+    Report(state, executed);
     g_SimExecHooks = SimExecHooks{};
 }
-BENCHMARK(BM_SimExecuteWithClockAndTraceStandIn);
+BENCHMARK(BM_SimSingleStepsWithClockAndTrace);
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// JMP $ at 1,000,000 cycles per second, paced in real time: a fifth of a second per iteration.
+void BM_SimGoPacedIdleLoop(benchmark::State& state)
+{
+    SetUpChip();
+    g_CodeWords[0] = 0x8000;
+    const unsigned savedHigh = g_CfgHighClock;
+    g_CfgHighClock = 1000000;
+    Install(true, true);
+    SimInstallPacingHooks();
+    constexpr uint64_t kSteps = 100000;  // two cycles each
+    double cpu = 0;
+    double real = 0;
+    SimRunBegin();
+    for (auto _ : state) {
+        const double cpu0 = ThreadCpuSeconds();
+        timespec t0{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        SimGoSteps(kSteps);
+        timespec t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        cpu += ThreadCpuSeconds() - cpu0;
+        real += static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    }
+    SimRunEnd();
+    state.counters["cpu_share"] = real > 0 ? cpu / real : 0;
+    state.counters["simulated_s_per_s"] = real > 0 ? static_cast<double>(state.iterations()) * 0.2 / real : 0;
+    g_SimExecHooks = SimExecHooks{};
+    g_SimRunHooks = SimRunHooks{};
+    g_CfgHighClock = savedHigh;
+    g_RunState = 0;
+}
+BENCHMARK(BM_SimGoPacedIdleLoop)->UseRealTime()->Iterations(5);
 
 }  // namespace

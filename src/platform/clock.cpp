@@ -28,3 +28,9 @@ void SleepMs(int ms)
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void SleepTicks(std::int64_t ticks)
+{
+    if (ticks > 0)
+        std::this_thread::sleep_for(std::chrono::steady_clock::duration(ticks));
+}

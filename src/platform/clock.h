@@ -10,5 +10,7 @@ std::int64_t PerfCounter();
 std::int64_t PerfFrequency();
 // Milliseconds since an arbitrary fixed point (for coarse timing such as the 1500 ms quick-reset window).
 std::int64_t MilliCounter();
+// Sleeps for about `ticks` counter ticks (at least that long; nothing for 0 or less).
+void SleepTicks(std::int64_t ticks);
 // Sleeps for ms milliseconds; 0 (or less) only gives the rest of the time slice to other threads, like Sleep(0).
 void SleepMs(int ms);

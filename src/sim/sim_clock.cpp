@@ -49,6 +49,7 @@ inline void RaiseTimerRequest(uint32_t bit)
     if (g_SimRegisterMasksLoaded || (Reg(kRegInten) & bit) != 0)
         Reg(kRegIntrq) |= bit;
     g_SimClock.eventFlag = 1;
+    SimSignalAttention();
 }
 
 // The three timers: counter, reload register, request bit and compare-match bit.
@@ -354,6 +355,7 @@ void PlannedCycle()
             if ((Reg(kRegInten) & SimWriteMaskOf(kRegInten) & kIntTimeBase) != 0) {
                 Reg(kRegIntrq) |= kIntTimeBase;
                 c.eventFlag = 1;
+                SimSignalAttention();
             }
         }
         left[kPartTimeBase] = TimeBaseDistance(o, c);
@@ -457,9 +459,12 @@ SimClockPlan g_SimClockPlan;
 
 void SimClockTick()
 {
-    ++g_SimCpu.cycleCount;
-    if (--g_SimClockPlan.countdown == 0)
-        PlannedCycle();
+    SimClockTickInline();
+}
+
+void SimClockPlannedCycle()
+{
+    PlannedCycle();
 }
 
 void SimClockSync()

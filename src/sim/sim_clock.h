@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+#include "sim/sim_state.h"
+
 // The oscillator and the clocks derived from it. The timer prescalers, the time base, the watchdog counters and
 // the conversion countdown are g_SimClock's (sim_state.h).
 struct SimOscillatorState {
@@ -86,8 +88,15 @@ struct SimClockPlan {
 };
 extern SimClockPlan g_SimClockPlan;
 
-// One machine cycle.
+// One machine cycle: counted, and the planned cycle's work when it has come.
 void SimClockTick();
+void SimClockPlannedCycle();
+inline __attribute__((always_inline)) void SimClockTickInline()
+{
+    ++g_SimCpu.cycleCount;
+    if (--g_SimClockPlan.countdown == 0)
+        SimClockPlannedCycle();
+}
 // Brings every counter up to date and plans again. Runs, the debugger and tests call it before they read the
 // counters of g_SimClock, g_SimOscillator or g_SimMilliseconds, and after they change g_SimClock.
 void SimClockSync();

@@ -1,10 +1,12 @@
 // Instruction execution: one 16-bit program word at the PC per call. The opcode is the word's high byte and
 // k_SimOpcodeHandlers maps it to its handler. Handlers reach data only through SimMapRamAddress, record what undo
 // needs before they change anything, update PFLAG, advance the PC and count one clock tick per machine cycle.
-// Interrupt entry, the hardware stack and the debug pseudo-instructions sit beside them.
+// Interrupt entry, the hardware stack and the debug pseudo-instructions sit beside them. The instructions
+// themselves are written once, in sim_instructions.h; the handlers here are their instances that call the
+// neighbouring parts through g_SimExecHooks (Go's loop has its own instances, sim_run.cpp).
 //
-// Hot path: fetch (one bounds test), one indirect call, the inline RAM mapping for plain cells, and a null test
-// for each service of the neighbouring parts that is not installed. No allocation, lock or virtual call.
+// Hot path of one word: fetch (one bounds test), one indirect call, the inline RAM mapping for plain cells, and a
+// null test for each service of the neighbouring parts that is not installed. No allocation, lock or virtual call.
 //
 // A handler that raises a hard error changes nothing else (no record, no tick, no half-written state), except a
 // return on an empty stack: it completes without its pop and leaves the PC on itself. A fetch beyond the image
@@ -49,6 +51,8 @@ struct SimExecHooks {
     void (*traceAppendStep)(uint32_t saved) = nullptr;
     void (*traceSaveCell)() = nullptr;
     void (*traceAppendSpecial)(uint32_t word0, uint32_t word1, uint32_t kind) = nullptr;
+    // Marks the record just appended (the pushed return address) as an interrupt entry.
+    void (*traceMarkInterruptEntry)() = nullptr;
     // The debugger's ring of recently accessed RAM (not fed while g_SimGoFlag is set).
     void (*recordRamAccess)(uint32_t encodedAddress) = nullptr;
     // The debug output of the pseudo-instructions 0x0011-0x0014: mode, argument block address, target.
@@ -85,6 +89,12 @@ inline void SimExecuteInstruction()
     }
     const uint32_t word = g_CodeWords[pc];
     k_SimOpcodeHandlers[word >> 8](word);
+}
+
+// The register that B0MOV M,#I writes: 0x80 + (opcode & 7), L..RBANK.
+inline uint32_t SimB0MovRegister(uint32_t word)
+{
+    return 0x80 + ((word >> 8) & 7);
 }
 
 // The common tail of every instruction that writes a cell: the PC rebuilt after a PCL/PCH write (two cycles),

@@ -1,7 +1,9 @@
 #include "sim/sim_install.h"
 
 #include "chip/chip_install.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 
 void SimInstall()
 {
@@ -12,4 +14,6 @@ void SimInstall()
 
     ChipInstall();
     SimBindRegisterPointers();
+    SimInstallTraceHooks();
+    SimInstallPacingHooks();
 }

@@ -1,6 +1,7 @@
 #include "sim/sim_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +12,10 @@
 #include "sim/run_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_instructions.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 
 SimRunHooks g_SimRunHooks;
 
@@ -31,9 +35,13 @@ inline const AddressSourceRecord& RecordAt(uint32_t pc)
 }
 
 // Whether an address holds code (an instruction or the second word of one).
-inline bool HasCode(uint32_t address)
+K7_SIM_INLINE bool HasCode(const AddressSourceRecord* records, uint32_t address)
 {
-    return address <= kLastCodeAddress && RecordAt(address).IsMarked();
+    return address <= kLastCodeAddress && records[address].IsMarked();
+}
+K7_SIM_INLINE bool HasCode(uint32_t address)
+{
+    return HasCode(g_SourceRecords, address);
 }
 
 // ---- the state a step can change ---------------------------------------------------------------------------------
@@ -52,6 +60,7 @@ struct StepCheckpoint {
     int intVector6 = 0;
     uint8_t pins[kSimPinCount] = {};
     int runState = 0;
+    SimTraceMark trace;
     uint32_t ramCells = 0;          // cells 0 .. ramCells - 1 of the data memory are kept
     uint32_t ram[kSimRamCells] = {};
 };
@@ -78,6 +87,7 @@ void SaveCheckpoint()
     k.intVector6 = g_SimIntVector6;
     std::memcpy(k.pins, g_SimPinStates, sizeof k.pins);
     k.runState = g_RunState.load(std::memory_order_relaxed);
+    SimTraceKeepMark(k.trace);
     k.ramCells = CheckpointRamCells();
     std::memcpy(k.ram, g_SimRam, k.ramCells * sizeof g_SimRam[0]);
     k.valid = true;
@@ -96,27 +106,230 @@ void RestoreCheckpoint()
     g_SimIntVector6 = k.intVector6;
     std::memcpy(g_SimPinStates, k.pins, sizeof k.pins);
     g_RunState.store(k.runState);
+    SimTraceReturnToMark(k.trace);
     std::memcpy(g_SimRam, k.ram, k.ramCells * sizeof g_SimRam[0]);
     k.valid = false;
 }
 
-// Whether the next step may end where there is no code. A step that only moves on to the next word or skips one
-// stays in code when both following words have code; anything that can go elsewhere does not.
+// ---- what each handler does to the PC ----------------------------------------------------------------------------
+// The Go loop dispatches on the handler's kind, and a step keeps a checkpoint only when it may end where there is
+// no code: both are derived from the opcode map, again whenever the map has changed.
+enum class HandlerKind : uint8_t {
+    Invalid,
+#define K7_SIM_KIND(name) name,
+    K7_SIM_OPCODE_HANDLERS(K7_SIM_KIND)
+#undef K7_SIM_KIND
+    Other,  // a handler that is not one of the instruction set's
+};
+
+// Where a step of the handler can take the PC.
+enum class Leave : uint8_t {
+    Next,       // the next word
+    Skip,       // the next word or the one after it
+    Write,      // the next word, or anywhere when the operand is PCL, PCH or an indirect register
+    SkipWrite,  // both of these
+    Jump,       // the JMP/CALL target
+    ShortJump,  // the SJMP/SCALL target
+    Return,     // the address on top of the stack
+    NopWord,    // a plain NOP the next word; a debug pseudo-instruction anywhere
+    Anywhere,
+};
+
+struct HandlerRow {
+    SimOpcodeHandler handler;
+    HandlerKind kind;
+    Leave leave;
+};
+
+constexpr HandlerRow k_HandlerRows[] = {
+    {&SimInvalidOpcode, HandlerKind::Invalid, Leave::Next},
+    {&SimOpNop, HandlerKind::Nop, Leave::NopWord},
+    {&SimOpSmov, HandlerKind::Smov, Leave::Next},
+    {&SimOpB0Xch, HandlerKind::B0Xch, Leave::Write},
+    {&SimOpB0Add, HandlerKind::B0Add, Leave::Write},
+    {&SimOpPush, HandlerKind::Push, Leave::Next},
+    {&SimOpPop, HandlerKind::Pop, Leave::Next},
+    {&SimOpCmprsAI, HandlerKind::CmprsAI, Leave::Skip},
+    {&SimOpCmprsAM, HandlerKind::CmprsAM, Leave::Skip},
+    {&SimOpRrc, HandlerKind::Rrc, Leave::Next},
+    {&SimOpRrcm, HandlerKind::Rrcm, Leave::Write},
+    {&SimOpRlc, HandlerKind::Rlc, Leave::Next},
+    {&SimOpRlcm, HandlerKind::Rlcm, Leave::Write},
+    {&SimOpDaa, HandlerKind::Daa, Leave::Next},
+    {&SimOpMovc, HandlerKind::Movc, Leave::Next},
+    {&SimOpRet, HandlerKind::Ret, Leave::Return},
+    {&SimOpReti, HandlerKind::Reti, Leave::Return},
+    {&SimOpAdcAM, HandlerKind::AdcAM, Leave::Next},
+    {&SimOpAdcMA, HandlerKind::AdcMA, Leave::Write},
+    {&SimOpAddAM, HandlerKind::AddAM, Leave::Next},
+    {&SimOpAddMA, HandlerKind::AddMA, Leave::Write},
+    {&SimOpAddAI, HandlerKind::AddAI, Leave::Next},
+    {&SimOpIncs, HandlerKind::Incs, Leave::Skip},
+    {&SimOpIncms, HandlerKind::Incms, Leave::SkipWrite},
+    {&SimOpSwap, HandlerKind::Swap, Leave::Next},
+    {&SimOpOrAM, HandlerKind::OrAM, Leave::Next},
+    {&SimOpOrMA, HandlerKind::OrMA, Leave::Write},
+    {&SimOpOrAI, HandlerKind::OrAI, Leave::Next},
+    {&SimOpXorAM, HandlerKind::XorAM, Leave::Next},
+    {&SimOpXorMA, HandlerKind::XorMA, Leave::Write},
+    {&SimOpXorAI, HandlerKind::XorAI, Leave::Next},
+    {&SimOpMovAM, HandlerKind::MovAM, Leave::Next},
+    {&SimOpMovMA, HandlerKind::MovMA, Leave::Write},
+    {&SimOpSbcAM, HandlerKind::SbcAM, Leave::Next},
+    {&SimOpSbcMA, HandlerKind::SbcMA, Leave::Write},
+    {&SimOpSubAM, HandlerKind::SubAM, Leave::Next},
+    {&SimOpSubMA, HandlerKind::SubMA, Leave::Write},
+    {&SimOpSubAI, HandlerKind::SubAI, Leave::Next},
+    {&SimOpDecs, HandlerKind::Decs, Leave::Skip},
+    {&SimOpDecms, HandlerKind::Decms, Leave::SkipWrite},
+    {&SimOpSwapm, HandlerKind::Swapm, Leave::Write},
+    {&SimOpAndAM, HandlerKind::AndAM, Leave::Next},
+    {&SimOpAndMA, HandlerKind::AndMA, Leave::Write},
+    {&SimOpAndAI, HandlerKind::AndAI, Leave::Next},
+    {&SimOpClr, HandlerKind::Clr, Leave::Write},
+    {&SimOpXch, HandlerKind::Xch, Leave::Write},
+    {&SimOpMovAI, HandlerKind::MovAI, Leave::Next},
+    {&SimOpB0MovAM, HandlerKind::B0MovAM, Leave::Next},
+    {&SimOpB0MovMA, HandlerKind::B0MovMA, Leave::Write},
+    {&SimOpB0MovMI, HandlerKind::B0MovMI, Leave::Next},  // registers 0x80-0x8F only
+    {&SimOpMul, HandlerKind::Mul, Leave::Next},
+    {&SimOpSjmp, HandlerKind::Sjmp, Leave::ShortJump},
+    {&SimOpScall, HandlerKind::Scall, Leave::ShortJump},
+    {&SimOpRetlw, HandlerKind::Retlw, Leave::Return},
+    {&SimOpBclr, HandlerKind::Bclr, Leave::Write},
+    {&SimOpBset, HandlerKind::Bset, Leave::Write},
+    {&SimOpBts0, HandlerKind::Bts0, Leave::Skip},
+    {&SimOpBts1, HandlerKind::Bts1, Leave::Skip},
+    {&SimOpB0Bclr, HandlerKind::B0Bclr, Leave::Write},
+    {&SimOpB0Bset, HandlerKind::B0Bset, Leave::Write},
+    {&SimOpB0Bts0, HandlerKind::B0Bts0, Leave::Skip},
+    {&SimOpB0Bts1, HandlerKind::B0Bts1, Leave::Skip},
+    {&SimOpJmp, HandlerKind::Jmp, Leave::Jump},
+    {&SimOpCall, HandlerKind::Call, Leave::Jump},
+};
+
+struct HandlerTable {
+    std::array<SimOpcodeHandler, kSimOpcodeCount> builtFrom{};
+    HandlerKind kind[kSimOpcodeCount] = {};
+    Leave leave[kSimOpcodeCount] = {};
+};
+HandlerTable g_handlers;
+
+void RefreshHandlerTable()
+{
+    HandlerTable& t = g_handlers;
+    if (t.builtFrom == k_SimOpcodeHandlers)
+        return;
+    t.builtFrom = k_SimOpcodeHandlers;
+    for (int op = 0; op < kSimOpcodeCount; ++op) {
+        t.kind[op] = HandlerKind::Other;
+        t.leave[op] = Leave::Anywhere;
+        for (const HandlerRow& row : k_HandlerRows) {
+            if (row.handler == k_SimOpcodeHandlers[op]) {
+                t.kind[op] = row.kind;
+                t.leave[op] = row.leave;
+                break;
+            }
+        }
+    }
+}
+
+// The address a return would take, or -1 when it stops on an empty stack.
+K7_SIM_INLINE int64_t ReturnTarget()
+{
+    const uint32_t stkp = g_SimRam[kRegStkp];
+    if (!g_SimWideCore) {
+        const uint32_t d = (stkp + 1) & 0x0F;
+        if (d < 8)
+            return -1;
+        return (g_SimRam[0xE0 + 2 * d] & 0xFF) | (g_SimRam[0xE1 + 2 * d] & 0xFF) << 8;
+    }
+    const uint32_t d = (stkp + 1) & 7;
+    return (g_SimRam[kRegStack + 2 * d] & 0xFF) | (g_SimRam[kRegStack + 1 + 2 * d] & 0xFF) << 8 |
+           (g_SimRam[kRegStackHigh + d] & 3) << 16;
+}
+
+K7_SIM_INLINE bool ReachesPc(uint32_t word)
+{
+    const uint32_t operand = word & 0xFF;
+    return operand == kRegPcl || operand == kRegPch || (operand >= kRegE5 && operand <= kRegAtYz);
+}
+
+// Whether executing `word` at `pc` with a handler of the leave class may end where there is no code.
+template <Leave kLeave>
+K7_SIM_INLINE bool MayLeaveCode(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+{
+    auto code = [records](uint32_t address) { return HasCode(records, address); };
+    if constexpr (kLeave == Leave::Next)
+        return !code(pc + 1);
+    if constexpr (kLeave == Leave::Skip)
+        return !code(pc + 1) || !code(pc + 2);
+    if constexpr (kLeave == Leave::Write)
+        return ReachesPc(word) || !code(pc + 1);
+    if constexpr (kLeave == Leave::SkipWrite)
+        return ReachesPc(word) || !code(pc + 1) || !code(pc + 2);
+    if constexpr (kLeave == Leave::Jump)
+        return !code((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+    if constexpr (kLeave == Leave::ShortJump)
+        return !code(word & 0x1FF);
+    if constexpr (kLeave == Leave::Return) {
+        const int64_t target = ReturnTarget();
+        return target >= 0 && !code(static_cast<uint32_t>(target));
+    }
+    if constexpr (kLeave == Leave::NopWord)
+        return word != 0 || !code(pc + 1);
+    return true;
+}
+
+inline bool InstructionMayLeaveCode(uint32_t pc, uint32_t word)
+{
+    switch (g_handlers.leave[word >> 8]) {
+    case Leave::Next:
+        return MayLeaveCode<Leave::Next>(g_SourceRecords, pc, word);
+    case Leave::Skip:
+        return MayLeaveCode<Leave::Skip>(g_SourceRecords, pc, word);
+    case Leave::Write:
+        return MayLeaveCode<Leave::Write>(g_SourceRecords, pc, word);
+    case Leave::SkipWrite:
+        return MayLeaveCode<Leave::SkipWrite>(g_SourceRecords, pc, word);
+    case Leave::Jump:
+        return MayLeaveCode<Leave::Jump>(g_SourceRecords, pc, word);
+    case Leave::ShortJump:
+        return MayLeaveCode<Leave::ShortJump>(g_SourceRecords, pc, word);
+    case Leave::Return:
+        return MayLeaveCode<Leave::Return>(g_SourceRecords, pc, word);
+    case Leave::NopWord:
+        return MayLeaveCode<Leave::NopWord>(g_SourceRecords, pc, word);
+    case Leave::Anywhere:
+        break;
+    }
+    return true;
+}
+
+// The leave class of a kind (as the rows give it).
+constexpr Leave LeaveOf(HandlerKind kind)
+{
+    for (const HandlerRow& row : k_HandlerRows)
+        if (row.kind == kind)
+            return row.leave;
+    return Leave::Anywhere;
+}
+
+inline bool InterruptPending()
+{
+    return g_SimChipHooks.isInterruptPending && g_SimChipHooks.isInterruptPending() != 0;
+}
+
+// Whether the next step may end where there is no code: an interrupt entry goes to its vector, an instruction
+// where its handler can take the PC.
 bool StepMayLeaveCode()
 {
     const uint32_t pc = g_SimCpu.pc;
-    if (pc >= kLastCodeAddress - 1 || !HasCode(pc + 1) || !HasCode(pc + 2))
+    if (InterruptPending())
+        return !HasCode(g_SimIntVector6 ? 6 : 8);
+    if (pc > kLastCodeAddress)
         return true;
-    const uint32_t word = g_CodeWords[pc];
-    const uint32_t opcode = word >> 8;
-    // RET, RETI, SJMP, SCALL, RETLW, JMP and CALL.
-    if (opcode == 0x0E || opcode == 0x0F || (opcode >= 0x3A && opcode <= 0x3F) || opcode >= 0x80)
-        return true;
-    // A write to PCL or PCH jumps; an indirect register may reach them.
-    const uint32_t operand = word & 0xFF;
-    if (operand == kRegPcl || operand == kRegPch || (operand >= kRegE5 && operand <= kRegAtYz))
-        return true;
-    return g_SimChipHooks.isInterruptPending && g_SimChipHooks.isInterruptPending() != 0;
+    return InstructionMayLeaveCode(pc, g_CodeWords[pc]);
 }
 
 // The preparation of a step, with the checkpoint when the step may leave the code.
@@ -142,13 +355,9 @@ inline void Key()
         key();
 }
 
-// The breakpoint test: a PC whose break byte is not the plain instruction start asks the debugger. True to stop.
 inline bool BreakTest()
 {
-    if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
-        return false;
-    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
-    return g_SimRunControl.breakpointResult != 0;
+    return SimBreakTest() != 0;
 }
 
 inline void ReleaseHeldKeys()
@@ -163,7 +372,231 @@ inline void StorePosition(const AddressSourceRecord& record)
     g_DbgCurrentPosition.file = record.file;
 }
 
+// ---- the Go loop ---------------------------------------------------------------------------------------------
+// Go runs its steps in one loop that has the instructions inline, specialised on the services installed: with the
+// clock and the trace built in (the debug session's own), with either, with neither, or calling whatever is
+// installed. A step of it is the step of the run loops (checkpoint, execution, break test) for a running CPU
+// without a pending interrupt; what only a slow path can change (interrupts, the run state, the stop flags) is
+// looked at after g_SimAttention was signalled, and Break from the other thread every kPollSteps steps, together
+// with the pacing. Anything else hands the next step to the step of the other run loops.
+
+constexpr uint32_t kPollSteps = 1024;
+
+// Data addresses below this one (and outside 0x80-0xFF) are plain cells while the Go loop runs: the chip's RAM,
+// none while the register link is up (a link that goes down only sends more addresses the slow way).
+uint32_t g_fastRamLimit = 0;
+
+// The part of the trace's flags word that only a slow path changes, as it stands (refreshed with the RAM limit
+// after every step that signalled attention).
+uint32_t g_fastTraceFlags = 0;
+
+uint32_t FastRamLimit()
+{
+    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
+        return 0;
+    return std::min<uint32_t>(ChipAttributes::RamSize, kSimRamCells);
+}
+
+void RefreshFastState()
+{
+    g_fastRamLimit = FastRamLimit();
+    g_fastTraceFlags = SimTraceSlowFlags();
+}
+
+enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
+
+template <bool kClock, bool kTrace>
+struct FastPolicy {
+    static constexpr PolicyKind kKind =
+        kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
+    static K7_SIM_INLINE void Tick()
+    {
+        if constexpr (kClock)
+            SimClockTickInline();
+        else
+            ++g_SimCpu.cycleCount;
+    }
+    // Outside replay (the loop runs only then) a record always goes to the head.
+    static K7_SIM_INLINE void Trace(uint32_t saved)
+    {
+        if constexpr (kTrace)
+            SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord(g_fastTraceFlags));
+    }
+    static K7_SIM_INLINE void SaveCell()
+    {
+        if constexpr (kTrace) {
+            const SimCpuState& cpu = g_SimCpu;
+            if (cpu.portWriteFlag)
+                SimTraceSaveCell();
+            else
+                SimTraceWrite(cpu.pc, *cpu.currentCell & 0xFF, SimTraceFlagsWord(g_fastTraceFlags));
+        }
+    }
+    static K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
+    {
+        if constexpr (kTrace)
+            SimTraceAppendSpecial(word0, word1, kind);
+    }
+    static K7_SIM_INLINE void MarkInterruptEntry()
+    {
+        if constexpr (kTrace)
+            SimTraceMarkInterruptEntry();
+    }
+    static K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
+    {
+        if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
+            *code = kSimCodeNoEffect;
+            return &g_SimRam[address];
+        }
+        return SimMapRamAddressSlow(address, code);
+    }
+};
+
+struct HookedGoPolicy : sim_instructions::HookedPolicy {
+    static constexpr PolicyKind kKind = PolicyKind::Hooked;
+};
+
+PolicyKind SelectPolicy()
+{
+    const SimExecHooks& h = g_SimExecHooks;
+    const bool clock = h.clockTick == &SimClockTick;
+    const bool trace = h.traceAppendStep == &SimTraceAppendStep && h.traceSaveCell == &SimTraceSaveCell &&
+                       h.traceAppendSpecial == &SimTraceAppendSpecial &&
+                       h.traceMarkInterruptEntry == &SimTraceMarkInterruptEntry;
+    const bool noTrace =
+        !h.traceAppendStep && !h.traceSaveCell && !h.traceAppendSpecial && !h.traceMarkInterruptEntry;
+    if ((!clock && h.clockTick) || (!trace && !noTrace))
+        return PolicyKind::Hooked;
+    if (clock)
+        return trace ? PolicyKind::ClockTrace : PolicyKind::Clock;
+    return trace ? PolicyKind::Trace : PolicyKind::Bare;
+}
+
+// The loop takes a running CPU without a pending interrupt, without the per-step services of the pin stimulus
+// and the sound sampler, outside trace replay.
+bool FusedUsable()
+{
+    return g_RunState.load(std::memory_order_relaxed) == kRunRunning && !g_SimRunHooks.processStimulusKey &&
+           !g_SimRunHooks.feedSound && !SimTraceReplaying() && !InterruptPending();
+}
+
+K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
+{
+    return pc > kLastCodeAddress || records[pc].state != kRecordNoBreak;
+}
+
+enum class GoEnd { Stop, Budget, Handover };
+
+// One step of the loop for a handler kind: the checkpoint when the step may leave the code, then the instruction.
+template <HandlerKind kKind, class Op>
+K7_SIM_INLINE void FusedStep(const AddressSourceRecord* records, uint32_t pc, uint32_t word, Op op)
+{
+    if (MayLeaveCode<LeaveOf(kKind)>(records, pc, word))
+        SaveCheckpoint();
+    else
+        g_checkpoint.valid = false;
+    g_SimCpu.previousPc = pc;
+    op(word);
+}
+
+template <class P>
+GoEnd FusedSteps(uint64_t& budget)
+{
+    using namespace sim_instructions;
+    SimCpuState& cpu = g_SimCpu;
+    SimRunControl& rc = g_SimRunControl;
+    const HandlerTable& table = g_handlers;
+    const uint16_t* const code = g_CodeWords;
+    const AddressSourceRecord* const records = g_SourceRecords;
+    // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
+    if (cpu.pc > kLastCodeAddress)
+        return GoEnd::Handover;
+    RefreshFastState();
+    g_SimAttention.store(0, std::memory_order_relaxed);
+    for (;;) {
+        // Steps until the next look at the stop request, the pacing and the conditions of this loop.
+        uint32_t poll = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
+        budget -= poll;
+        for (;;) {
+            const uint32_t pc = cpu.pc;
+            const uint32_t word = code[pc];
+            switch (table.kind[word >> 8]) {
+            case HandlerKind::Invalid:
+                FusedStep<HandlerKind::Invalid>(records, pc, word, OpInvalid<P>);
+                break;
+#define K7_SIM_CASE(name)                                                         \
+    case HandlerKind::name:                                                       \
+        FusedStep<HandlerKind::name>(records, pc, word, Op##name<P>);             \
+        break;
+                K7_SIM_OPCODE_HANDLERS(K7_SIM_CASE)
+#undef K7_SIM_CASE
+            case HandlerKind::Other:
+                FusedStep<HandlerKind::Other>(records, pc, word, k_SimOpcodeHandlers[word >> 8]);
+                SimSignalAttention();
+                break;
+            default:
+                __builtin_unreachable();
+            }
+            --poll;
+            if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
+                // Something that only a slow path changes may have changed: a queued command's break first, then
+                // the break test and the stop request; an interrupt or another run state is the other loops'.
+                g_SimAttention.store(0, std::memory_order_relaxed);
+                if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
+                    budget += poll;
+                    return GoEnd::Stop;
+                }
+                if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
+                    budget += poll;
+                    return GoEnd::Handover;
+                }
+                // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
+                RefreshFastState();
+            } else if (BreakAt(records, cpu.pc) && BreakTest()) {
+                budget += poll;
+                return GoEnd::Stop;
+            }
+            if (poll == 0)
+                break;
+        }
+        if (StopRequested())
+            return GoEnd::Stop;
+        if (budget == 0)
+            return GoEnd::Budget;
+        if (void (*pace)() = g_SimRunHooks.paceStep)
+            pace();
+        if (!FusedUsable() || SelectPolicy() != P::kKind)
+            return GoEnd::Handover;
+        RefreshFastState();
+    }
+}
+
+GoEnd RunFused(uint64_t& budget)
+{
+    switch (SelectPolicy()) {
+    case PolicyKind::Bare:
+        return FusedSteps<FastPolicy<false, false>>(budget);
+    case PolicyKind::Clock:
+        return FusedSteps<FastPolicy<true, false>>(budget);
+    case PolicyKind::Trace:
+        return FusedSteps<FastPolicy<false, true>>(budget);
+    case PolicyKind::ClockTrace:
+        return FusedSteps<FastPolicy<true, true>>(budget);
+    case PolicyKind::Hooked:
+        break;
+    }
+    return FusedSteps<HookedGoPolicy>(budget);
+}
+
 }  // namespace
+
+int SimBreakTest()
+{
+    if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
+        return 0;
+    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
+    return g_SimRunControl.breakpointResult != 0 ? 1 : 0;
+}
 
 // ---- preparation and framing ---------------------------------------------------------------------------------
 
@@ -203,6 +636,7 @@ void SimRunBegin()
     rc.stopReason = 0;
     g_checkpoint.valid = false;
     SimClockSync();
+    RefreshHandlerTable();
 
     const int state = g_RunState.load();
     if (state == kRunHaltStopped)
@@ -298,6 +732,7 @@ void SimResetRunClock()
 void SimResetChip()
 {
     SimInstallClockHooks();
+    SimInstallTraceHooks();
     SimRunBegin();
     g_SimCpu.previousPc = 0;
     SimResetRunClock();
@@ -384,25 +819,38 @@ void SimRunToCursor()
     SimRunEnd();
 }
 
-void SimGo()
+uint64_t SimGoSteps(uint64_t maxSteps)
 {
-    SimRunBegin();
+    RefreshHandlerTable();
     SimRunControl& rc = g_SimRunControl;
-    g_SimGoFlag = 1;
-    if (void (*sound)(int) = g_SimRunHooks.enableSound)
-        sound(1);
-    do {
+    uint64_t budget = maxSteps;
+    while (budget > 0) {
+        if (FusedUsable() && !StopRequested()) {
+            const GoEnd end = RunFused(budget);
+            if (end != GoEnd::Handover || budget == 0)
+                break;
+        }
+        // The step of the other run loops.
         Key();
         if (PrepareStep())
             Execute();
+        --budget;
         if (rc.breakpointResult)
             break;
         if (BreakTest())
             break;
-    } while (!StopRequested());
-    g_SimGoFlag = 0;
-    if (void (*sound)(int) = g_SimRunHooks.enableSound)
-        sound(0);
+        if (StopRequested())
+            break;
+    }
+    return maxSteps - budget;
+}
+
+void SimGo()
+{
+    SimRunBegin();
+    SimSetSoundEnabled(1);
+    SimGoSteps(UINT64_MAX);
+    SimSetSoundEnabled(0);
     ReleaseHeldKeys();
     SimRunEnd();
 }

@@ -8,6 +8,9 @@
 // does not apply it twice: before each step that can leave the code (a jump, call or return, a write that may
 // reach the PC registers, an interrupt entry, or a step whose next words have no code) the state it can change is
 // kept, and the run's end restores it.
+//
+// Go takes its steps in a loop of its own with the instructions inline, specialised on the clock and the trace
+// that are installed; the steps are those the other run loops take one at a time.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,14 @@ void SimStepInto();
 void SimStepOver();
 void SimStepOut();
 void SimGo();
+// Go's loop without the run's frame: at most maxSteps steps, ending earlier where Go ends (a breakpoint, a stop).
+// Returns the steps taken. Go runs it without a limit; the benchmarks measure it.
+uint64_t SimGoSteps(uint64_t maxSteps);
 void SimRunToCursor();
+// The run loops' breakpoint test at the PC: a PC whose break byte is not the plain instruction start asks the
+// debugger (the answer is kept as the run's breakpoint result). 1 to stop.
+int SimBreakTest();
+
 // Break: asks the running routine to stop.
 void SimRequestStop();
 

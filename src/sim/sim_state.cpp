@@ -10,6 +10,7 @@
 #include "sim/register_effects.h"
 
 SimCpuState g_SimCpu;
+std::atomic<int> g_SimAttention{0};
 SimEmulatorLink g_SimEmulatorLink;
 uint8_t g_CommLinkStatus[2];
 SimRegisterPointers g_SimRegisterPointers;
@@ -197,6 +198,7 @@ uint32_t* SimAccessRegister(uint32_t address, uint32_t* code)
 
 uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
 {
+    SimSignalAttention();
     const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
     if (address >= 0x80 && address < 0x100) {
         *code = address;
@@ -250,6 +252,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
 
 void SimAfterRamWriteSlow(uint32_t code)
 {
+    SimSignalAttention();
     const bool link = g_CommLinkUp.load(std::memory_order_relaxed) != 0;
     if (code >= 0x80 && code < 0x100) {
         if (!link)
@@ -347,6 +350,7 @@ const char* SimErrorText(int type)
 
 int SimRaiseError(int type)
 {
+    SimSignalAttention();
     g_SimRunControl.stopReason = kSimStopReasonHardError;
     g_SimRunControl.errorType = type;
     g_StopRequest.store(1);
@@ -356,6 +360,7 @@ int SimRaiseError(int type)
 
 int SimStopWithWarning(int type)
 {
+    SimSignalAttention();
     g_SimRunControl.errorType = type;
     g_StopRequest.store(1);
     g_SimRunControl.warningStop = 1;

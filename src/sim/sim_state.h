@@ -144,6 +144,17 @@ extern SimClockState g_SimClock;
 extern uint32_t g_SimShadowBank[8];   // PUSH/POP copy of registers 0x80-0x87
 extern int g_SimIntVector6;           // interrupt entry goes to 6 instead of 8
 
+// ---- attention ---------------------------------------------------------------------------------------------------
+// Set by everything that may change what the Go loop checks only now and then: a register or an LCD cell reached
+// (SimMapRamAddressSlow, SimAfterRamWriteSlow), a cycle of the clock with work, an error or a warning, GIE set by
+// RETI, a debug pseudo-instruction. The Go loop clears it and then looks at interrupts, the run state and the stop
+// flags again.
+extern std::atomic<int> g_SimAttention;
+inline void SimSignalAttention()
+{
+    g_SimAttention.store(1, std::memory_order_relaxed);
+}
+
 // ---- data memory mapping -----------------------------------------------------------------------------------------
 // Maps a data address to its cell and sets *code (the one way to reach a data cell). code points at
 // g_SimCpu.writtenAddress for a write, g_SimCpu.viewAddress for the debugger, anything else (normally

@@ -1,0 +1,989 @@
+// The instruction set, written once as inline templates over an execution policy P. The opcode map's handlers
+// (sim_exec.cpp) instantiate them with the policy that calls the installed services through g_SimExecHooks; the
+// Go loop (sim_run.cpp) instantiates them with policies that have the clock and the trace built in, so that a
+// step is one inline sequence with no call on its common path.
+//
+// A policy provides, as static functions: Tick() one machine cycle; Trace(saved) the normal trace record;
+// SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0, word1, kind);
+// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
+// SimMapRamAddress).
+//
+// Only this header and sim_exec.cpp, sim_run.cpp include it.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/sim_clock.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_state.h"
+
+// The Go loop's switch is large; its steps are only fast when everything below is inlined into it.
+#define K7_SIM_INLINE inline __attribute__((always_inline))
+
+namespace sim_instructions {
+
+// ---- the policy of the opcode map's handlers -------------------------------------------------------------------
+
+struct HookedPolicy {
+    static void Tick()
+    {
+        if (void (*tick)() = g_SimExecHooks.clockTick)
+            tick();
+        else
+            ++g_SimCpu.cycleCount;
+    }
+    static void Trace(uint32_t saved)
+    {
+        if (void (*append)(uint32_t) = g_SimExecHooks.traceAppendStep)
+            append(saved);
+    }
+    static void SaveCell()
+    {
+        if (void (*save)() = g_SimExecHooks.traceSaveCell)
+            save();
+    }
+    static void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
+    {
+        if (void (*append)(uint32_t, uint32_t, uint32_t) = g_SimExecHooks.traceAppendSpecial)
+            append(word0, word1, kind);
+    }
+    static void MarkInterruptEntry()
+    {
+        if (void (*mark)() = g_SimExecHooks.traceMarkInterruptEntry)
+            mark();
+    }
+    static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
+};
+
+// ---- common steps ------------------------------------------------------------------------------------------------
+
+K7_SIM_INLINE uint32_t& Cell(uint32_t address) { return g_SimRam[address]; }
+K7_SIM_INLINE uint32_t Byte(uint32_t address) { return g_SimRam[address] & 0xFF; }
+
+K7_SIM_INLINE uint32_t FlagC() { return (g_SimRam[kRegPflag] >> 2) & 1; }
+K7_SIM_INLINE uint32_t FlagDc() { return (g_SimRam[kRegPflag] >> 1) & 1; }
+
+// Every flag-setting instruction writes PFLAG whole: page bits kept, bit 3 reads 1, then C, DC and Z.
+K7_SIM_INLINE void SetFlags(uint32_t c, uint32_t dc, uint32_t z)
+{
+    uint32_t& pflag = g_SimRam[kRegPflag];
+    pflag = (pflag & 0xF0) | kFlagAlwaysOne | c << 2 | dc << 1 | z;
+}
+K7_SIM_INLINE void SetZeroOnly(uint32_t d) { SetFlags(FlagC(), FlagDc(), d == 0); }
+
+// PC+1: crossing a 16K boundary is the IP16K soft error.
+K7_SIM_INLINE void AdvancePc()
+{
+    if ((++g_SimCpu.pc & 0x3FFF) == 0)
+        SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
+}
+
+// A skip costs one more PC+1 and one more cycle.
+template <class P>
+K7_SIM_INLINE void Skip()
+{
+    AdvancePc();
+    P::Tick();
+}
+
+template <class P>
+K7_SIM_INLINE void FinishPlain()
+{
+    AdvancePc();
+    P::Tick();
+}
+
+K7_SIM_INLINE void Ring(uint32_t encodedAddress)
+{
+    if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag)
+        record(encodedAddress);
+}
+
+// Operand forms.
+K7_SIM_INLINE uint32_t BankOperand(uint32_t word) { return (word & 0xFF) + g_SimCpu.bankOffset; }
+K7_SIM_INLINE uint32_t Bank0Operand(uint32_t word) { return word & 0xFF; }
+K7_SIM_INLINE uint32_t Immediate(uint32_t word) { return word & 0xFF; }
+
+// The operand of a read instruction.
+template <class P>
+K7_SIM_INLINE uint32_t ReadOperand(uint32_t address)
+{
+    g_SimCpu.effectiveAddress = address;
+    return *P::Map(address, &g_SimCpu.readAddress) & 0xFF;
+}
+
+// The first half of a write instruction: map the cell for writing and record its old value.
+template <class P>
+K7_SIM_INLINE uint32_t* BeginWrite(uint32_t address)
+{
+    g_SimCpu.portWriteFlag = 0;
+    g_SimCpu.effectiveAddress = address;
+    uint32_t* cell = P::Map(address, &g_SimCpu.writtenAddress);
+    g_SimCpu.currentCell = cell;
+    P::SaveCell();
+    return cell;
+}
+
+template <class P>
+K7_SIM_INLINE void FinishWrite()
+{
+    SimCpuState& cpu = g_SimCpu;
+    const uint32_t code = cpu.writtenAddress;
+    if (code == kSimCodeNoEffect) {
+        AdvancePc();
+        P::Tick();
+        return;
+    }
+    if (code == kSimCodePcWritten) {
+        uint32_t pc = (Byte(kRegPcl)) | Byte(kRegPch) << 8;
+        if (g_SimWideCore)
+            pc |= (g_SimRam[kRegTc0r] & 3) << 16;
+        cpu.pc = pc;
+        P::Tick();
+        P::Tick();
+        return;
+    }
+    SimAfterRamWriteSlow(code);
+    if (code == kSimCodeOscm)
+        P::Tick();
+    AdvancePc();
+    P::Tick();
+}
+
+// The second half: store the byte, feed the ring, run the tail.
+template <class P>
+K7_SIM_INLINE void EndWrite(uint32_t* cell, uint32_t value, uint32_t ringOffset = 0)
+{
+    *cell = value & 0xFF;
+    Ring(g_SimCpu.effectiveAddress + ringOffset);
+    FinishWrite<P>();
+}
+
+// A read instruction: the record of A, the operand, the operation (which sets A and the flags), PC+1, one cycle.
+template <class P, class Op>
+K7_SIM_INLINE void ReadModify(uint32_t address, Op op)
+{
+    P::Trace(g_SimCpu.a);
+    op(ReadOperand<P>(address));
+    FinishPlain<P>();
+}
+
+// A write instruction: op gets the old cell byte and returns the byte to store.
+template <class P, class Op>
+K7_SIM_INLINE uint32_t WriteModify(uint32_t address, Op op)
+{
+    uint32_t* cell = BeginWrite<P>(address);
+    const uint32_t d = op(*cell & 0xFF) & 0xFF;
+    EndWrite<P>(cell, d);
+    return d;
+}
+
+// ---- arithmetic --------------------------------------------------------------------------------------------------
+
+// a + m (+ carry), with the carries judged against `ref` (a, or m for the forms that store into M).
+K7_SIM_INLINE uint32_t Add(uint32_t a, uint32_t m, bool withCarry, uint32_t ref)
+{
+    const uint32_t carryIn = withCarry ? FlagC() : 0;
+    const uint32_t d = (a + m + carryIn) & 0xFF;
+    uint32_t c;
+    uint32_t dc;
+    if (carryIn) {
+        c = d <= ref;
+        dc = (d & 0xF) <= (ref & 0xF);
+    } else {
+        c = d < ref;
+        dc = (d & 0xF) < (ref & 0xF);
+    }
+    SetFlags(c, dc, d == 0);
+    return d;
+}
+
+// a - m (- borrow); FC and FDC set mean no borrow.
+K7_SIM_INLINE uint32_t Sub(uint32_t a, uint32_t m, bool withCarry)
+{
+    const uint32_t borrow = withCarry ? 1 - FlagC() : 0;
+    const uint32_t d = (a - m - borrow) & 0xFF;
+    uint32_t c;
+    uint32_t dc;
+    if (borrow == 0) {
+        c = a >= d;
+        dc = (a & 0xF) >= (d & 0xF);
+    } else {
+        c = d < a;
+        dc = (d & 0xF) < (a & 0xF);
+    }
+    SetFlags(c, dc, d == 0);
+    return d;
+}
+
+// CMPRS after its record: equal sets C and Z and skips; DC is kept.
+template <class P>
+K7_SIM_INLINE void Compare(uint32_t i)
+{
+    const uint32_t a = g_SimCpu.a & 0xFF;
+    if (a == i) {
+        SetFlags(1, FlagDc(), 1);
+        Skip<P>();
+    } else {
+        SetFlags(a > i ? 1 : 0, FlagDc(), 0);
+    }
+    FinishPlain<P>();
+}
+
+K7_SIM_INLINE uint32_t SwapNibbles(uint32_t m) { return ((m << 4) | (m >> 4)) & 0xFF; }
+
+// ---- bit operands ------------------------------------------------------------------------------------------------
+
+// The bit number of a bit instruction: bits 8-10, or on the wide core BITSEL for the operand byte 0xE5 (for the
+// bank-relative forms only while no bank is selected).
+K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
+{
+    if (g_SimWideCore && (word & 0xFF) == kRegE5 && (!bankRelative || g_SimCpu.bankOffset == 0))
+        return g_SimRam[kRegBitsel] & 7;
+    return (word >> 8) & 7;
+}
+
+template <class P>
+K7_SIM_INLINE void BitWrite(uint32_t address, uint32_t bit, bool set)
+{
+    uint32_t* cell = BeginWrite<P>(address);
+    const uint32_t old = *cell & 0xFF;
+    const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
+    EndWrite<P>(cell, d, kSimRingBitBase + (bit << 16));
+}
+
+template <class P>
+K7_SIM_INLINE void BitTest(uint32_t address, uint32_t bit, uint32_t skipWhen)
+{
+    P::Trace(g_SimCpu.a);
+    if (((ReadOperand<P>(address) >> bit) & 1) == skipWhen)
+        Skip<P>();
+    FinishPlain<P>();
+}
+
+// ---- the stack ---------------------------------------------------------------------------------------------------
+
+K7_SIM_INLINE uint32_t& Stkp() { return g_SimRam[kRegStkp]; }
+
+K7_SIM_INLINE bool PushWouldFail()
+{
+    return g_SimWideCore ? (Stkp() & 7) == 0 : (Stkp() & 8) == 0;
+}
+
+template <class P>
+K7_SIM_INLINE int Push(uint32_t address)
+{
+    uint32_t& stkp = Stkp();
+    if (!g_SimWideCore) {
+        if ((stkp & 8) == 0)
+            return 0;
+        const uint32_t d = stkp & 0x0F;
+        stkp -= 1;
+        const uint32_t low = 0xE0 + 2 * d;
+        P::Trace(Byte(low + 1) << 8 | Byte(low));
+        Cell(low) = address & 0xFF;
+        Cell(low + 1) = (address >> 8) & 0xFF;
+        return 1;
+    }
+    const uint32_t d = stkp & 7;
+    stkp = (stkp & ~7u) | ((d - 1) & 7);
+    const uint32_t low = 0xF0 + 2 * d;
+    const uint32_t high = kRegStackHigh + d;
+    P::Trace(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[high] & 3) << 16);
+    Cell(low) = address & 0xFF;
+    Cell(low + 1) = (address >> 8) & 0xFF;
+    Cell(high) = (address >> 16) & 3;
+    return d != 0 ? 1 : 0;
+}
+
+// The return address on top of the stack, taken off; -1 after an underflow of the standard core (hard error 1).
+K7_SIM_INLINE int32_t Pop()
+{
+    uint32_t& stkp = Stkp();
+    if (!g_SimWideCore) {
+        const uint32_t d = (stkp + 1) & 0x0F;
+        if (d < 8) {
+            SimRaiseError(kSimErrStackUnder);
+            return -1;
+        }
+        stkp += 1;
+        const uint32_t low = 0xE0 + 2 * d;
+        return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8);
+    }
+    const uint32_t d = (stkp + 1) & 7;
+    stkp = (stkp & ~7u) | d;
+    if (d == 0)
+        SimWarnByRule(kSimRuleStkp, kSimErrStackUnder);
+    const uint32_t low = 0xF0 + 2 * d;
+    return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[kRegStackHigh + d] & 3) << 16);
+}
+
+K7_SIM_INLINE uint32_t StackDepth()
+{
+    return Stkp() & (g_SimWideCore ? 7u : 0x0Fu);
+}
+
+// Step Over's bookkeeping at a call (after the push): the first call at the starting depth remembers its return.
+K7_SIM_INLINE void NoteCallForStepOver()
+{
+    SimRunControl& rc = g_SimRunControl;
+    if (rc.stepOverSameDepth == 1) {
+        rc.stepOverSameDepth = 0;
+        rc.stepOverReturn = g_SimCpu.pc;
+    }
+}
+
+// A return through `pop`: Step Out's and Step Over's bookkeeping around the pop; an underflow leaves the PC alone.
+template <class PopFn>
+K7_SIM_INLINE void ReturnFromCall(PopFn pop)
+{
+    SimRunControl& rc = g_SimRunControl;
+    if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
+        rc.stepOutDone = 1;
+    const int32_t v = pop();
+    if (v < 0)
+        return;
+    g_SimCpu.pc = static_cast<uint32_t>(v);
+    if (static_cast<uint32_t>(v) == rc.stepOverReturn)
+        rc.stepOverSameDepth = 1;
+}
+
+// CALL and SCALL after the push was attempted: false when the instruction stops (standard core, full stack).
+template <class P>
+K7_SIM_INLINE bool CallPushed(uint32_t returnAddress)
+{
+    if (Push<P>(returnAddress))
+        return true;
+    if (!g_SimWideCore) {
+        SimRaiseError(kSimErrStackOver);
+        return false;
+    }
+    // The wide core's stack wraps: the entry is written and the call goes on after the warning.
+    SimWarnByRule(kSimRuleStkp, kSimErrStackOver);
+    return true;
+}
+
+template <class P>
+K7_SIM_INLINE void CallTo(uint32_t target)
+{
+    g_SimCpu.pc += 1;
+    NoteCallForStepOver();
+    g_SimCpu.pc = target;
+    P::Tick();
+    P::Tick();
+}
+
+// RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
+// the pop; the rest of the instruction still happens, only the PC stays, and the run's end keeps the return as the
+// current instruction.
+template <class P, class Before>
+K7_SIM_INLINE void Return(Before before)
+{
+    P::Trace(g_SimCpu.a);
+    before();
+    ReturnFromCall(Pop);
+    P::Tick();
+    P::Tick();
+}
+
+K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
+{
+    return (bytes[0] & 0xFF) | (bytes[1] & 0xFF) << 8 | (bytes[2] & 0xFF) << 16 | (bytes[3] & 0xFF) << 24;
+}
+
+// ---- the instructions --------------------------------------------------------------------------------------------
+
+template <class P>
+K7_SIM_INLINE void OpInvalid(uint32_t)
+{
+    SimRaiseError(kSimErrUndecodable);
+}
+
+template <class P>
+K7_SIM_INLINE void OpNop(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    // A debug word that was consumed has moved the PC itself (as a plain word, never the IP16K crossing).
+    if (word != 0) {
+        SimSignalAttention();
+        if (SimDoDebugNop() == 0) {
+            P::Tick();
+            return;
+        }
+    }
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpSmov(uint32_t)
+{
+    P::Trace(g_SimCpu.a);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Xch(uint32_t word)
+{
+    WriteModify<P>(Bank0Operand(word), [](uint32_t m) {
+        const uint32_t a = g_SimCpu.a;
+        g_SimCpu.a = m;
+        return a;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Add(uint32_t word)
+{
+    WriteModify<P>(Bank0Operand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, false, m); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpPush(uint32_t)
+{
+    P::TraceSpecial(PackBytes(g_SimShadowBank), PackBytes(g_SimShadowBank + 4), 1);
+    P::Trace(g_SimCpu.a);
+    for (uint32_t i = 0; i < 8; ++i)
+        g_SimShadowBank[i] = Byte(kRegL + i);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpPop(uint32_t)
+{
+    P::TraceSpecial(PackBytes(&g_SimRam[kRegL]), PackBytes(&g_SimRam[kRegL + 4]), 1);
+    P::Trace(g_SimCpu.a);
+    for (uint32_t i = 0; i < 8; ++i)
+        Cell(kRegL + i) = g_SimShadowBank[i] & 0xFF;
+    SimAfterRamWrite(kRegRbank);
+    SimAfterRamWrite(kRegPflag);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpCmprsAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    Compare<P>(Immediate(word));
+}
+
+template <class P>
+K7_SIM_INLINE void OpCmprsAM(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    Compare<P>(ReadOperand<P>(BankOperand(word)));
+}
+
+template <class P>
+K7_SIM_INLINE void OpRrc(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = (m >> 1) | FlagC() << 7;
+        SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpRrcm(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t d = (m >> 1) | FlagC() << 7;
+        SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+        return d;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpRlc(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = ((m << 1) | FlagC()) & 0xFF;
+        SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpRlcm(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t d = (m << 1) | FlagC();
+        SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+        return d;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpDaa(uint32_t)
+{
+    P::Trace(g_SimCpu.a);
+    uint32_t a = g_SimCpu.a & 0xFF;
+    if ((a & 0xF) > 9 || FlagDc())
+        a = (a + 6) & 0x1FF;
+    if ((a & 0x1F0) > 0x90 || FlagC()) {
+        a = (a + 0x60) & 0xFF;
+        SetFlags(1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    }
+    g_SimCpu.a = a & 0xFF;
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpMovc(uint32_t word)
+{
+    P::Trace((g_SimRam[kRegR] & 0xFF) << 8 | (g_SimCpu.a & 0xFF));
+    uint32_t address = 0;
+    switch (word & 3) {
+    case 0:
+        address = (g_SimRam[kRegX] & (g_SimWideCore ? 0x07u : 0x0Fu)) << 16 | Byte(kRegY) << 8 | Byte(kRegZ);
+        break;
+    case 1: {
+        address = (g_SimRam[kRegX1] & 7) << 16 | Byte(kRegY1) << 8 | Byte(kRegZ1);
+        // Z1:Y1:X1 counts up through the table; X1 keeps three bits, its others read 1.
+        const uint32_t z1 = (Byte(kRegZ1) + 1) & 0xFF;
+        Cell(kRegZ1) = z1;
+        if (z1 == 0) {
+            const uint32_t y1 = (Byte(kRegY1) + 1) & 0xFF;
+            Cell(kRegY1) = y1;
+            if (y1 == 0)
+                Cell(kRegX1) = ((g_SimRam[kRegX1] + 1) & 7) | 0xF8;
+        }
+        break;
+    }
+    case 2:
+        address = (g_SimRam[kRegXm] & 7) << 16 | Byte(kRegYm) << 8 | Byte(kRegZm);
+        break;
+    default:
+        address = (g_SimRam[kRegXs] & 7) << 16 | Byte(kRegYs) << 8 | Byte(kRegZs);
+        break;
+    }
+    // The image holds 65,536 words: an address beyond it reads 0 and is never a data word.
+    const bool inImage = address < kCodeAddressCount;
+    const uint32_t value = inImage ? g_CodeWords[address] : 0;
+    g_SimCpu.a = value & 0xFF;
+    Cell(kRegR) = (value >> 8) & 0xFF;
+    Ring(kSimRingRomBase + address);
+    // Under the "Warning" setting only a read at or beyond the end of the built image counts.
+    const bool dataWord = inImage && g_SourceRecords[address].state == 1;
+    if (!dataWord)
+        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
+    FinishPlain<P>();
+    P::Tick();
+}
+
+template <class P>
+K7_SIM_INLINE void OpRet(uint32_t)
+{
+    Return<P>([] {});
+}
+
+template <class P>
+K7_SIM_INLINE void OpReti(uint32_t)
+{
+    Return<P>([] {
+        Stkp() |= kStkpGie;
+        SimSignalAttention();
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpRetlw(uint32_t word)
+{
+    Return<P>([word] { g_SimCpu.a = Immediate(word); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAdcAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t a = g_SimCpu.a & 0xFF;
+        g_SimCpu.a = Add(a, m, true, a);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAdcMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, true, m); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAddAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t a = g_SimCpu.a & 0xFF;
+        g_SimCpu.a = Add(a, m, false, a);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAddMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, false, m); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAddAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    const uint32_t a = g_SimCpu.a & 0xFF;
+    g_SimCpu.a = Add(a, Immediate(word), false, a);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpIncs(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = (m + 1) & 0xFF;
+        if (g_SimCpu.a == 0)
+            Skip<P>();
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpIncms(uint32_t word)
+{
+    if (WriteModify<P>(BankOperand(word), [](uint32_t m) { return m + 1; }) == 0)
+        Skip<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpSwap(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = SwapNibbles(m); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpOrAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = (g_SimCpu.a | m) & 0xFF;
+        SetZeroOnly(g_SimCpu.a);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpOrMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t d = (g_SimCpu.a | m) & 0xFF;
+        SetZeroOnly(d);
+        return d;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpOrAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.a = (g_SimCpu.a | Immediate(word)) & 0xFF;
+    SetZeroOnly(g_SimCpu.a);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpXorAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = (g_SimCpu.a ^ m) & 0xFF;
+        SetZeroOnly(g_SimCpu.a);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpXorMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t d = (g_SimCpu.a ^ m) & 0xFF;
+        SetZeroOnly(d);
+        return d;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpXorAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.a = (g_SimCpu.a ^ Immediate(word)) & 0xFF;
+    SetZeroOnly(g_SimCpu.a);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpMovAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = m;
+        SetZeroOnly(m);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpMovMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t) { return g_SimCpu.a; });
+}
+
+template <class P>
+K7_SIM_INLINE void OpSbcAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, m, true); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpSbcMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Sub(g_SimCpu.a & 0xFF, m, true); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpSubAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, m, false); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpSubMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Sub(g_SimCpu.a & 0xFF, m, false); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpSubAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, Immediate(word), false);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpDecs(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = (m - 1) & 0xFF;
+        if (g_SimCpu.a == 0)
+            Skip<P>();
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpDecms(uint32_t word)
+{
+    if (WriteModify<P>(BankOperand(word), [](uint32_t m) { return m - 1; }) == 0)
+        Skip<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpSwapm(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) { return SwapNibbles(m); });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAndAM(uint32_t word)
+{
+    ReadModify<P>(BankOperand(word), [](uint32_t m) {
+        g_SimCpu.a = g_SimCpu.a & m;
+        SetZeroOnly(g_SimCpu.a);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAndMA(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t d = g_SimCpu.a & m;
+        SetZeroOnly(d);
+        return d;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpAndAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.a = g_SimCpu.a & Immediate(word);
+    SetZeroOnly(g_SimCpu.a);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpClr(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t) { return 0u; });
+}
+
+template <class P>
+K7_SIM_INLINE void OpXch(uint32_t word)
+{
+    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+        const uint32_t a = g_SimCpu.a;
+        g_SimCpu.a = m;
+        return a;
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpMovAI(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.a = Immediate(word);
+    FinishPlain<P>();
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0MovAM(uint32_t word)
+{
+    ReadModify<P>(Bank0Operand(word), [](uint32_t m) {
+        g_SimCpu.a = m;
+        SetZeroOnly(m);
+    });
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0MovMA(uint32_t word)
+{
+    WriteModify<P>(Bank0Operand(word), [](uint32_t) { return g_SimCpu.a; });
+}
+
+// The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
+// value goes straight into the cell, not through the register's access function, and the register's post-write
+// follows.
+template <class P>
+K7_SIM_INLINE void OpB0MovMI(uint32_t word)
+{
+    const uint32_t reg = SimB0MovRegister(word);
+    SimCpuState& cpu = g_SimCpu;
+    cpu.portWriteFlag = 0;
+    cpu.effectiveAddress = reg;
+    cpu.writtenAddress = reg;
+    uint32_t* cell = &g_SimRam[reg];
+    cpu.currentCell = cell;
+    P::SaveCell();
+    EndWrite<P>(cell, Immediate(word));
+}
+
+template <class P>
+K7_SIM_INLINE void OpMul(uint32_t word)
+{
+    P::Trace((g_SimRam[kRegR] & 0xFF) << 8 | (g_SimCpu.a & 0xFF));
+    const uint32_t product = (g_SimCpu.a & 0xFF) * ReadOperand<P>(BankOperand(word));
+    g_SimCpu.a = product & 0xFF;
+    Cell(kRegR) = (product >> 8) & 0xFF;
+    SetZeroOnly(g_SimCpu.a);
+    FinishPlain<P>();
+    P::Tick();
+}
+
+template <class P>
+K7_SIM_INLINE void OpSjmp(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.pc = word & 0x1FF;
+    P::Tick();
+    P::Tick();
+}
+
+template <class P>
+K7_SIM_INLINE void OpScall(uint32_t word)
+{
+    if (!CallPushed<P>(g_SimCpu.pc + 1))
+        return;
+    CallTo<P>(word & 0x1FF);
+}
+
+template <class P>
+K7_SIM_INLINE void OpBclr(uint32_t word)
+{
+    BitWrite<P>(BankOperand(word), BitNumber(word, true), false);
+}
+
+template <class P>
+K7_SIM_INLINE void OpBset(uint32_t word)
+{
+    BitWrite<P>(BankOperand(word), BitNumber(word, true), true);
+}
+
+template <class P>
+K7_SIM_INLINE void OpBts0(uint32_t word)
+{
+    BitTest<P>(BankOperand(word), BitNumber(word, true), 0);
+}
+
+template <class P>
+K7_SIM_INLINE void OpBts1(uint32_t word)
+{
+    BitTest<P>(BankOperand(word), BitNumber(word, true), 1);
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Bclr(uint32_t word)
+{
+    BitWrite<P>(Bank0Operand(word), BitNumber(word, false), false);
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Bset(uint32_t word)
+{
+    BitWrite<P>(Bank0Operand(word), BitNumber(word, false), true);
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Bts0(uint32_t word)
+{
+    BitTest<P>(Bank0Operand(word), BitNumber(word, false), 0);
+}
+
+template <class P>
+K7_SIM_INLINE void OpB0Bts1(uint32_t word)
+{
+    BitTest<P>(Bank0Operand(word), BitNumber(word, false), 1);
+}
+
+template <class P>
+K7_SIM_INLINE void OpJmp(uint32_t word)
+{
+    P::Trace(g_SimCpu.a);
+    g_SimCpu.pc = (word & 0x3FFF) + g_SimCpu.jumpPageBase;
+    P::Tick();
+    P::Tick();
+}
+
+template <class P>
+K7_SIM_INLINE void OpCall(uint32_t word)
+{
+    if ((g_SimCpu.pc & 0x3FFF) == 0x3FFF)
+        SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
+    if (!CallPushed<P>(g_SimCpu.pc + 1))
+        return;
+    CallTo<P>((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+}
+
+// The interrupt entry: the PC pushed, GIE cleared, the vector, three cycles. A full stack stops before anything is
+// pushed, so that nothing of the entry is left behind.
+template <class P>
+K7_SIM_INLINE void EnterInterrupt()
+{
+    if (PushWouldFail()) {
+        SimRaiseError(kSimErrIntStackOver);
+        return;
+    }
+    Push<P>(g_SimCpu.pc);
+    P::MarkInterruptEntry();
+    Stkp() &= ~kStkpGie;
+    g_SimCpu.pc = g_SimIntVector6 ? 6 : 8;
+    P::Tick();
+    P::Tick();
+    P::Tick();
+}
+
+}  // namespace sim_instructions
+
+// The handlers SimOp<name> of the opcode map by their names (SimInvalidOpcode stands beside them): the handlers
+// are defined from this list, and the Go loop's dispatch is a switch over it.
+#define K7_SIM_OPCODE_HANDLERS(X)                                                                                   \
+    X(Nop) X(Smov) X(B0Xch) X(B0Add) X(Push) X(Pop) X(CmprsAI) X(CmprsAM) X(Rrc) X(Rrcm) X(Rlc) X(Rlcm) X(Daa)     \
+    X(Movc) X(Ret) X(Reti) X(AdcAM) X(AdcMA) X(AddAM) X(AddMA) X(AddAI) X(Incs) X(Incms) X(Swap) X(OrAM) X(OrMA)   \
+    X(OrAI) X(XorAM) X(XorMA) X(XorAI) X(MovAM) X(MovMA) X(SbcAM) X(SbcMA) X(SubAM) X(SubMA) X(SubAI) X(Decs)      \
+    X(Decms) X(Swapm) X(AndAM) X(AndMA) X(AndAI) X(Clr) X(Xch) X(MovAI) X(B0MovAM) X(B0MovMA) X(B0MovMI) X(Mul)    \
+    X(Sjmp) X(Scall) X(Retlw) X(Bclr) X(Bset) X(Bts0) X(Bts1) X(B0Bclr) X(B0Bset) X(B0Bts0) X(B0Bts1) X(Jmp)       \
+    X(Call)
