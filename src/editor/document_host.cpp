@@ -1,18 +1,17 @@
 #include "editor/document_host.h"
 
+#include "platform/service_slot.h"
+
 namespace {
-DocumentHost g_headlessHost;
-DocumentHost* g_host = nullptr;
+ServiceSlot<DocumentHost, DocumentHost> g_hostSlot;
 }  // namespace
 
 DocumentHost* SetDocumentHost(DocumentHost* host)
 {
-    DocumentHost* before = g_host;
-    g_host = host;
-    return before;
+    return g_hostSlot.Install(host);
 }
 
 DocumentHost& DocHost()
 {
-    return g_host ? *g_host : g_headlessHost;
+    return g_hostSlot.Current();
 }

@@ -36,12 +36,6 @@ void AppendLine(const char* text, size_t length, void* user)
     static_cast<CLineList*>(user)->push_back(LineRecord{std::string(text, length), 0, 0, 0});
 }
 
-uint32_t Le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 class FileCloser {
 public:
     explicit FileCloser(std::FILE* f) : m_file(f) {}
@@ -123,10 +117,11 @@ bool CMEditDoc::OnOpenDocument(const std::string& path)
     ScrKey key;
     ScrHeader header;
     if (IsProtectedSourcePath(path)) {
-        uint8_t head[kScrHeaderSize];
+        uint8_t head[kScrHeaderSize] = {};
         const size_t got = std::fread(head, 1, sizeof head, f);
-        if (got >= 8 && Le32(head) == kScrMagic) {
-            if (ScrReadHeader(head, got, &header) == ScrStatus::Ok) {
+        // The magic counts once two dwords were read; a header cut short after it is damaged.
+        if (got >= 8 && ScrReadHeader(head, sizeof head, &header) == ScrStatus::Ok) {
+            if (got == kScrHeaderSize) {
                 check = header.CheckValue();
                 if (header.a != header.b && check != kNoPasswordCheck) {
                     std::string answer;

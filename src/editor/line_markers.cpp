@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/editor_services.h"
+#include "platform/service_slot.h"
 
 uint32_t g_LineMarkers[kLineMarkerSlotCount];
 int g_LineMarkerCursor = 0;
@@ -24,8 +25,7 @@ public:
     void ShareMarker(int) override {}
 };
 
-LineMarkerClients g_headlessClients;
-LineMarkerClients* g_clients = nullptr;
+ServiceSlot<LineMarkerClients, LineMarkerClients> g_clientsSlot;
 
 uint32_t* SlotOf(const LineRecord& line)
 {
@@ -49,14 +49,12 @@ std::unique_ptr<MarkerLocationSource> LineMarkerClients::Locations(int, const st
 
 LineMarkerClients* SetLineMarkerClients(LineMarkerClients* clients)
 {
-    LineMarkerClients* before = g_clients;
-    g_clients = clients;
-    return before;
+    return g_clientsSlot.Install(clients);
 }
 
 LineMarkerClients& MarkerClients()
 {
-    return g_clients ? *g_clients : g_headlessClients;
+    return g_clientsSlot.Current();
 }
 
 MarkerByte EditMarkerByteOf(int kind)
