@@ -120,13 +120,13 @@ TEST_P(DocumentRoundTripTest, OpenAndSave)
 {
     const RoundTripCase& c = GetParam();
     const std::string path = dir.File("x.asm");
-    WriteBytes(path, c.file);
+    WriteFileBytes(path, c.file);
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     EXPECT_EQ(TextsOf(doc.lines()), c.lines);
     EXPECT_EQ(doc.tabWidth(), 8);
     ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_EQ(ReadBytes(path), c.saved);
+    EXPECT_EQ(ReadFileBytes(path), c.saved);
     // What was saved loads back as the same lines.
     CMEditDoc again;
     ASSERT_TRUE(again.Open(path));
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentRoundTripTest, ::testing::ValuesIn(kRoun
 TEST_F(EditorTest, OpenMeasuresAndNumbersTheLines)
 {
     const std::string path = dir.File("m.asm");
-    WriteBytes(path, "\tNOP\r\n/* a\r\nb */\r\nc");
+    WriteFileBytes(path, "\tNOP\r\n/* a\r\nb */\r\nc");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     std::vector<int> widths, numbers;
@@ -174,13 +174,13 @@ TEST_F(EditorTest, BinaryFileAndHugeLineOpenAndSaveWhole)
         binary += static_cast<char>(i * 31 % 256 == '\r' || i * 31 % 256 == '\n' ? 'x' : i * 31 % 256);
     const std::string hugeLine(10 * 1024 * 1024, 'q');
     const std::string path = dir.File("bin.asm");
-    WriteBytes(path, binary + "\r\n" + hugeLine);
+    WriteFileBytes(path, binary + "\r\n" + hugeLine);
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     ASSERT_EQ(doc.lines().size(), 2u);
     EXPECT_EQ(doc.lines().back().width, static_cast<int>(hugeLine.size()));
     ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_EQ(ReadBytes(path), binary + "\r\n" + hugeLine);
+    EXPECT_EQ(ReadFileBytes(path), binary + "\r\n" + hugeLine);
 }
 
 TEST_F(EditorTest, NewDocumentIsOneEmptyLine)
@@ -196,7 +196,7 @@ TEST_F(EditorTest, NewDocumentIsOneEmptyLine)
     // Saving it asks for a name; the chosen one becomes its path and title.
     host.saveNames = {dir.File("new.asm")};
     ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_EQ(ReadBytes(dir.File("new.asm")), "\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("new.asm")), "\r\n");
     EXPECT_EQ(doc.path(), dir.File("new.asm"));
     EXPECT_EQ(doc.shownTitle(), "new.asm");
 }
@@ -206,7 +206,7 @@ TEST_F(EditorTest, NewDocumentIsOneEmptyLine)
 TEST_F(EditorTest, EditUndoRedoMoveTheModifiedStateAndTitle)
 {
     const std::string path = dir.File("u.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     doc.CurrentUndoRecord().text = "x";
@@ -255,7 +255,7 @@ TEST_F(EditorTest, AfterTheRingWrapsTheSavedStateIsLost)
 TEST_F(EditorTest, ProjectDocumentsCountForTheBuild)
 {
     const std::string path = dir.File("p.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     host.projectIndexes[path] = 2;
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
@@ -282,7 +282,7 @@ TEST_F(EditorTest, ProjectDocumentsCountForTheBuild)
 TEST_F(EditorTest, ProtectedSourceSavesWithANewPasswordAndOpensWithIt)
 {
     const std::string plain = dir.File("src.asm");
-    WriteBytes(plain, "MOV A,B\r\n;\"x\r\n");
+    WriteFileBytes(plain, "MOV A,B\r\n;\"x\r\n");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(plain));
     // The second answer differs only in case: equal; the check value is the hash of the first.
@@ -290,7 +290,7 @@ TEST_F(EditorTest, ProtectedSourceSavesWithANewPasswordAndOpensWithIt)
     const std::string path = dir.File("src.SCR");
     ASSERT_TRUE(doc.DoSave(path));
     EXPECT_EQ(host.prompts, (std::vector<std::string>{"Input new passwords", "Input again"}));
-    const std::string file = ReadBytes(path);
+    const std::string file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 48u + 12u);
     EXPECT_EQ(Le32(file, 0), 0x0102FE04u);
     EXPECT_EQ(Le32(file, 8) ^ Le32(file, 12), 0x6372C378u);
@@ -302,7 +302,7 @@ TEST_F(EditorTest, ProtectedSourceSavesWithANewPasswordAndOpensWithIt)
     host.prompts.clear();
     ASSERT_TRUE(doc.DoFileSave());
     EXPECT_TRUE(host.prompts.empty());
-    EXPECT_EQ(Decipher(ReadBytes(path)), "MOV A,B\r\n;\"x");
+    EXPECT_EQ(Decipher(ReadFileBytes(path)), "MOV A,B\r\n;\"x");
 
     // Opening asks once; the exact first answer opens it.
     CMEditDoc reopened;
@@ -328,13 +328,13 @@ TEST_F(EditorTest, DifferentPasswordsAskAgain)
 TEST_F(EditorTest, CancellingTheNewPasswordCancelsTheSave)
 {
     const std::string path = dir.File("keep.scr");
-    WriteBytes(path, "OLD");
+    WriteFileBytes(path, "OLD");
     CMEditDoc doc;
     doc.OnNewDocument();
     doc.PushUndo(kUndoTypedOther, 0, 0);
     host.replies = {"pw", "\x1b"};
     EXPECT_FALSE(doc.DoSave(path));
-    EXPECT_EQ(ReadBytes(path), "OLD");
+    EXPECT_EQ(ReadFileBytes(path), "OLD");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.path().empty());
 }
@@ -364,7 +364,7 @@ TEST_P(ProtectedOpenTest, Open)
     std::string file = MakeProtected(c.a, c.b, "");
     // Encipher the body with the header's key: deciphering is the same operation.
     file = file.substr(0, 48) + Decipher(file.substr(0, 48) + "NOP\r\nRET");
-    WriteBytes(path, file);
+    WriteFileBytes(path, file);
     host.replies = c.replies;
     CMEditDoc doc;
     EXPECT_EQ(doc.Open(path), c.opens);
@@ -384,18 +384,18 @@ TEST_F(EditorTest, DamagedProtectedHeaders)
 {
     // The magic with a header cut short is refused; a file without the magic is read as plain text.
     const std::string cut = dir.File("cut.scr");
-    WriteBytes(cut, MakeProtected(1, 2, "").substr(0, 20));
+    WriteFileBytes(cut, MakeProtected(1, 2, "").substr(0, 20));
     CMEditDoc a;
     EXPECT_FALSE(a.Open(cut));
     EXPECT_EQ(boxes.texts.back(), "Can't open the security file '" + cut + "'");
     const std::string plain = dir.File("plain.scr");
-    WriteBytes(plain, "NOP\r\nRET");
+    WriteFileBytes(plain, "NOP\r\nRET");
     CMEditDoc b;
     ASSERT_TRUE(b.Open(plain));
     EXPECT_EQ(TextsOf(b.lines()), (std::vector<std::string>{"NOP", "RET"}));
     EXPECT_EQ(b.checkValue(), 0u);
     const std::string tiny = dir.File("tiny.scr");
-    WriteBytes(tiny, "\x04\xfe");
+    WriteFileBytes(tiny, "\x04\xfe");
     CMEditDoc c;
     ASSERT_TRUE(c.Open(tiny));
     EXPECT_EQ(c.lines().front().text, "\x04\xfe");
@@ -421,13 +421,13 @@ TEST_F(EditorTest, FailedSaveKeepsTheDocumentModified)
 TEST_F(EditorTest, ReadOnlyFileAsksForAnotherName)
 {
     const std::string path = dir.File("ro.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     // The first other name is read-only too; the second is free.
     const std::string ro2 = dir.File("ro2.asm");
-    WriteBytes(ro2, "B");
+    WriteFileBytes(ro2, "B");
     ASSERT_EQ(chmod(ro2.c_str(), 0444), 0);
     host.saveNames = {ro2, dir.File("ok.asm")};
     ASSERT_TRUE(doc.DoFileSave());
@@ -436,16 +436,16 @@ TEST_F(EditorTest, ReadOnlyFileAsksForAnotherName)
                   path + "\n\nThe file is read-only. You must save to a different filename.",
                   ro2 + "\nThe file exists and is read-only.\nPlease use a different name."}));
     EXPECT_EQ(boxes.types[0], kMbOkCancel | kMbIconWarning);
-    EXPECT_EQ(ReadBytes(path), "A");
-    EXPECT_EQ(ReadBytes(ro2), "B");
-    EXPECT_EQ(ReadBytes(dir.File("ok.asm")), "A");
+    EXPECT_EQ(ReadFileBytes(path), "A");
+    EXPECT_EQ(ReadFileBytes(ro2), "B");
+    EXPECT_EQ(ReadFileBytes(dir.File("ok.asm")), "A");
     EXPECT_EQ(doc.path(), dir.File("ok.asm"));
 }
 
 TEST_F(EditorTest, CancelOnTheReadOnlyQuestionSavesNothing)
 {
     const std::string path = dir.File("ro.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -459,13 +459,13 @@ TEST_F(EditorTest, CancelOnTheReadOnlyQuestionSavesNothing)
 TEST_F(EditorTest, UnmodifiedDocumentReloadsWithANotice)
 {
     const std::string path = dir.File("r.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     SetFileTime(path, 1000000);
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     doc.ReloadIfChanged();
     EXPECT_TRUE(boxes.texts.empty());  // unchanged
-    WriteBytes(path, "B\r\nC");
+    WriteFileBytes(path, "B\r\nC");
     SetFileTime(path, 1000100);
     doc.ReloadIfChanged();
     ASSERT_EQ(boxes.texts.size(), 1u);
@@ -483,12 +483,12 @@ TEST_F(EditorTest, UnmodifiedDocumentReloadsWithANotice)
 TEST_F(EditorTest, DeclinedReloadIsNotAskedAgainForTheSameTime)
 {
     const std::string path = dir.File("d.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     SetFileTime(path, 1000000);
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     doc.PushUndo(kUndoTypedOther, 0, 0);
-    WriteBytes(path, "B");
+    WriteFileBytes(path, "B");
     SetFileTime(path, 1000100);
     boxes.answers = {kIdNo};
     doc.ReloadIfChanged();
@@ -511,7 +511,7 @@ TEST_F(EditorTest, DeclinedReloadIsNotAskedAgainForTheSameTime)
 TEST_F(EditorTest, WorkerRequestsDuringAPassMakeExactlyOneMorePass)
 {
     const std::string path = dir.File("w.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     SetFileTime(path, 1000000);
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
@@ -554,7 +554,7 @@ TEST_F(EditorTest, WorkerRequestIsPostedToTheUserInterfaceThread)
 TEST_F(EditorTest, ForEachDocFindsByPathIgnoringCase)
 {
     const std::string path = dir.File("f.asm");
-    WriteBytes(path, "A");
+    WriteFileBytes(path, "A");
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
     CMEditDoc other;

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "asm/tokenizer.h"
 
@@ -21,32 +19,13 @@ LeadBytesForTest::~LeadBytesForTest()
     std::memcpy(k_CharClass, m_saved, sizeof m_saved);
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "k7editorXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "cannot make a temporary folder";
-    m_path = pattern;
-}
+TempFolder::TempFolder() : m_path(MakeTempDir()) {}
 
 TempFolder::~TempFolder()
 {
     std::error_code ec;
     // A test may have made files read-only; the folder itself stays writable, so removal works.
     std::filesystem::remove_all(m_path, ec);
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 CLineList MakeLines(const std::vector<std::string>& texts)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/line_record.h"
+#include "support/test_files.h"
 
 // Gives bytes 0x81-0x9F the lead-byte flag of a double-byte code page while it lives, and restores the character
 // classes after.
@@ -22,7 +23,7 @@ private:
     int m_saved[256];
 };
 
-// A fresh temporary folder for the test, removed with everything in it afterwards.
+// A fresh temporary folder for the test (MakeTempDir), removed with everything in it afterwards.
 class TempFolder {
 public:
     TempFolder();
@@ -34,8 +35,6 @@ private:
     std::string m_path;
 };
 
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
 
 CLineList MakeLines(const std::vector<std::string>& texts);
 std::vector<std::string> TextsOf(const CLineList& lines);

@@ -13,7 +13,7 @@ TEST(FuzzCorpusReplayTest, EditorDocumentSeeds)
 {
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(K7_FUZZ_CORPUS_DIR "/editor_document")) {
-        const std::string bytes = ReadBytes(entry.path().string());
+        const std::string bytes = ReadFileBytes(entry.path().string());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
         ++replayed;

@@ -75,7 +75,7 @@ TEST_F(EditorTest, MarkersFollowEditsAndGoBackIntoTheListsOnSave)
     for (int i = 1; i <= 12; ++i)
         text += "L" + std::to_string(i) + "\r\n";
     const std::string path = dir.File("k.asm");
-    WriteBytes(path, text);
+    WriteFileBytes(path, text);
     // Two build messages on line 10 share one marker; one on line 99 lies beyond the file.
     clients.entries[kLocationBuild] = {Entry{path, 10}, Entry{path, 10}, Entry{path, 99}, Entry{"other.asm", 2}};
     clients.entries[kLocationBreakpoint] = {Entry{path, 4, 4}, Entry{path, 50, 50}};
@@ -115,7 +115,7 @@ TEST_F(EditorTest, MarkersFollowEditsAndGoBackIntoTheListsOnSave)
 TEST_F(EditorTest, ClosingKeepsBreakpointsAtTheirLastSavedLines)
 {
     const std::string path = dir.File("c.asm");
-    WriteBytes(path, "a\r\nb\r\nc");
+    WriteFileBytes(path, "a\r\nb\r\nc");
     clients.entries[kLocationBreakpoint] = {Entry{path, 3, 3}};
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
@@ -131,7 +131,7 @@ TEST_F(EditorTest, SaveAsMovesTheMarkersToTheNewPath)
 {
     const std::string path = dir.File("s.asm");
     const std::string other = dir.File("t.asm");
-    WriteBytes(path, "a\r\nb");
+    WriteFileBytes(path, "a\r\nb");
     clients.entries[kLocationBuild] = {Entry{path, 2}, Entry{other, 1}};
     CMEditDoc doc;
     ASSERT_TRUE(doc.Open(path));
@@ -143,7 +143,7 @@ TEST_F(EditorTest, SaveAsMovesTheMarkersToTheNewPath)
 TEST_F(EditorTest, EntriesBeyondAByteGetNoMarker)
 {
     const std::string path = dir.File("e.asm");
-    WriteBytes(path, "a\r\nb");
+    WriteFileBytes(path, "a\r\nb");
     clients.entries[kLocationFind2].assign(256, Entry{"elsewhere", 1});
     clients.entries[kLocationFind2][255] = Entry{path, 2};
     clients.entries[kLocationFind2][254] = Entry{path, 1};
