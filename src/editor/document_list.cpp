@@ -1,0 +1,118 @@
+#include "editor/document_list.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "editor/document_host.h"
+#include "editor/edit_document.h"
+#include "platform/ascii.h"
+#include "platform/editor_services.h"
+
+std::atomic<int> g_FileCheckRequests{0};
+
+namespace {
+
+std::vector<CMEditDoc*> g_documents;
+
+std::function<void(std::function<void()>)> g_uiPoster;
+std::thread::id g_uiThread;
+
+// Runs reload passes until one ends without a new request. The counter is at least 1 on entry.
+void RunFileCheckPasses()
+{
+    for (;;) {
+        int seen = g_FileCheckRequests.load();
+        EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+            doc.ReloadIfChanged();
+            return 0;
+        });
+        if (g_FileCheckRequests.compare_exchange_strong(seen, 0))
+            return;
+        // Requests came in during the pass: one more pass serves them all.
+        g_FileCheckRequests = 1;
+    }
+}
+
+class EditorServices : public IdeEditorServices {
+public:
+    void CheckFilesChanged() override { EditRequestFileCheck(); }
+    void RefreshProjectIndexes() override { EditRefreshProjectIndexesOfDocs(); }
+    // The build markers belong to the output panes, which install their own services over these.
+    void ResetBuildLocations(int clearList) override { HeadlessEditorServices().ResetBuildLocations(clearList); }
+};
+
+}  // namespace
+
+void EditRegisterDocument(CMEditDoc* doc)
+{
+    g_documents.push_back(doc);
+}
+
+void EditUnregisterDocument(CMEditDoc* doc)
+{
+    std::erase(g_documents, doc);
+}
+
+int EditForEachDoc(const char* path, const std::function<int(CMEditDoc&)>& callback)
+{
+    // A copy: a callback may close or open documents.
+    const std::vector<CMEditDoc*> docs = g_documents;
+    for (CMEditDoc* doc : docs) {
+        if (std::find(g_documents.begin(), g_documents.end(), doc) == g_documents.end())
+            continue;
+        if (path == nullptr)
+            callback(*doc);
+        else if (AsciiEqualNoCase(doc->path(), path))
+            return callback(*doc);
+    }
+    return 0;
+}
+
+void EditSaveAllModified()
+{
+    EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+        if (doc.IsModified())
+            doc.DoSave(doc.path());
+        return 0;
+    });
+}
+
+void EditRefreshProjectIndexesOfDocs()
+{
+    EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+        doc.SetProjectIndex(DocHost().ProjectIndexOfPath(doc.path()));
+        return 0;
+    });
+}
+
+void EditRepaintAllDocs()
+{
+    EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+        doc.InvalidateViews();
+        return 0;
+    });
+}
+
+void EditSetUiThreadPoster(std::function<void(std::function<void()>)> poster)
+{
+    g_uiPoster = std::move(poster);
+    g_uiThread = std::this_thread::get_id();
+}
+
+void EditRequestFileCheck()
+{
+    if (g_FileCheckRequests.fetch_add(1) != 0)
+        return;  // a pass is running or queued; it repeats for this request
+    if (g_uiPoster && std::this_thread::get_id() != g_uiThread) {
+        g_uiPoster(RunFileCheckPasses);
+        return;
+    }
+    RunFileCheckPasses();
+}
+
+void EditorInstall()
+{
+    static EditorServices services;
+    SetIdeEditorServices(&services);
+}

@@ -1,0 +1,106 @@
+// The editor's document reader: any bytes, opened as an assembly source and as a protected source. Whatever
+// opens, saved and opened again, gives the same lines; a protected save opens again with its password to the same
+// lines. Nothing may crash, hang or leak, whatever the header holds.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/document_host.h"
+#include "editor/edit_document.h"
+#include "platform/message_box.h"
+
+namespace {
+
+class FuzzHost : public DocumentHost {
+public:
+    bool AskString(const std::string&, std::string* answer) override
+    {
+        *answer = "pw";
+        return true;
+    }
+};
+
+std::vector<std::string> Texts(const CMEditDoc& doc)
+{
+    std::vector<std::string> out;
+    for (const LineRecord& l : doc.lines())
+        out.push_back(l.text);
+    return out;
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "property failed: %s\n", what);
+        abort();
+    }
+}
+
+const std::string& Folder()
+{
+    static std::string folder = [] {
+        char pattern[] = "/tmp/k7fuzzdocXXXXXX";
+        const char* made = mkdtemp(pattern);
+        Check(made != nullptr, "a work folder");
+        return std::string(made);
+    }();
+    return folder;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    Check(f != nullptr, "the input file can be written");
+    if (size != 0)
+        Check(std::fwrite(data, 1, size, f) == size, "the input file is written whole");
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzHost host;
+    SetDocumentHost(&host);
+    SetMessageBoxHandler([](const std::string&, const std::string&, unsigned type) {
+        return MessageBoxDefaultAnswer(type);
+    });
+    const std::string plain = Folder() + "/in.asm";
+    const std::string scr = Folder() + "/in.scr";
+    WriteFile(plain, data, size);
+    WriteFile(scr, data, size);
+
+    {
+        CMEditDoc doc;
+        Check(doc.Open(plain), "a readable file opens");
+        const std::vector<std::string> lines = Texts(doc);
+        Check(!lines.empty(), "a document has a line");
+        Check(doc.DoFileSave(), "the document saves");
+        CMEditDoc again;
+        Check(again.Open(plain), "the saved file opens");
+        Check(Texts(again) == lines, "saved and opened again, the lines are the same");
+        // Saved under a protected name with a password, it opens with that password.
+        Check(doc.DoSave(scr), "a protected save succeeds");
+        CMEditDoc secured;
+        Check(secured.Open(scr), "the protected file opens with its password");
+        Check(Texts(secured) == lines, "the protected file holds the same lines");
+        doc.OnCloseDocument();
+        again.OnCloseDocument();
+        secured.OnCloseDocument();
+    }
+    {
+        WriteFile(scr, data, size);
+        CMEditDoc doc;
+        if (doc.Open(scr))
+            Check(!doc.lines().empty(), "a protected document has a line");
+        doc.OnCloseDocument();
+    }
+    SetMessageBoxHandler(nullptr);
+    SetDocumentHost(nullptr);
+    return 0;
+}
