@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "asm/cond_directives.h"
+#include "asm/segment_directives.h"
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
@@ -190,6 +192,7 @@ int BuildAssembleTarget(const std::string& target)
     BuildResetAssembler();
     BuildResetChipState();
     g_AsmRequest.targetPath = g_TargetPath;
+    g_AsmRequest.linkStep = g_BuildLinkStep;
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
@@ -224,6 +227,8 @@ void BuildResetAssembler()
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     g_SegmentKind = 4;      // .CODE
     g_LocationCounter = 0;
+    AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
+    AsmResetCondState();
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
@@ -461,6 +466,9 @@ int BuildFinishAssembly(const std::string& target)
         g_ExpectedMessagePos = {};
         AsmErrorAt(msg::NO_CATCH, at);
     }
+
+    // The open segment keeps where it ended (the RAM allocation and the module file read the positions).
+    RunGuarded([] { AsmCloseSegment(); });
 
     if (g_AsmOutputValid) {
         RunGuarded([] {
