@@ -132,6 +132,8 @@ bool SkipContinuation()
     if (!AsmTokenIsChar('\\'))
         return false;
     AsmSkipLine();
+    if (g_CurChar == 10)
+        AsmReadChar();
     AsmNextToken();
     return true;
 }
