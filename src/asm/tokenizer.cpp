@@ -51,10 +51,6 @@ constexpr CharClassTable BuildCharClasses()
 }
 constexpr CharClassTable kInitialClasses = BuildCharClasses();
 
-// The lead-byte flags are added at start-up on top of these, so the table is filled once and never reset.
-struct CharClassInit {
-    CharClassInit() { std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass); }
-};
 
 // Operators by id: precedence and code (the character itself for one-character operators).
 struct OperatorInfo {
@@ -98,8 +94,10 @@ constexpr TokenKindTable kTokenKinds = BuildTokenKinds();
 }  // namespace
 
 int k_CharClass[256];
-namespace {
-CharClassInit g_charClassInit;
+
+void AsmInitCharClasses()
+{
+    std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass);
 }
 
 AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];

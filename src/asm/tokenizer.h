@@ -36,6 +36,9 @@ enum : int {
 };
 // Indexed by the low 8 bits of a character (so -1, the end of input, is entry 0xFF).
 extern int k_CharClass[256];
+// Fills k_CharClass with the classes of the 256 bytes (at start-up). The lead-byte flags are added on top of
+// these, so the table is filled once and never reset.
+void AsmInitCharClasses();
 
 inline int AsmCharClass(int c)
 {
