@@ -9,6 +9,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/statement_skip.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "platform/ascii.h"

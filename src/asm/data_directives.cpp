@@ -28,11 +28,6 @@ constexpr int kKindDbPairHigh = 136;
 
 constexpr uint32_t kMaxDsCount = 0xFFFF;  // the size field of a DS label
 
-bool TokenIsEnd()
-{
-    return AsmTokenIsLineEnd();
-}
-
 // The word "dup" (any case) after a DR count; it is no keyword, so it comes as a name.
 bool TokenIsDup()
 {
@@ -115,7 +110,7 @@ void ReadStrings(Put&& put)
 // that blanks preceded (it starts the next element, so it is read again).
 bool NextElement()
 {
-    if (TokenIsEnd())
+    if (AsmTokenIsLineEnd())
         return false;
     if (AsmTokenIsChar(',')) {
         AsmNextToken();
@@ -172,11 +167,6 @@ void EmitCodeWord(uint32_t value)
     AsmEmitCodeWord(value & 0xFFFF);
 }
 
-void DefineWords(SymbolRecord* label, void (*emit)(uint32_t), int bytes, int kind)
-{
-    AsmDefineDataList(label, emit, bytes, kind);
-}
-
 }  // namespace
 
 // ---- DW, DC, DD ---------------------------------------------------------------------------------------------------
@@ -216,17 +206,17 @@ void AsmDefineDataList(SymbolRecord* label, void (*emit)(uint32_t), int bytes, i
 
 void AsmDirDw(SymbolRecord* label)
 {
-    DefineWords(label, EmitDataWord, 2, kKindDataWord);
+    AsmDefineDataList(label, EmitDataWord, 2, kKindDataWord);
 }
 
 void AsmDirDc(SymbolRecord* label)
 {
-    DefineWords(label, EmitCodeWord, 2, kKindDataWord);
+    AsmDefineDataList(label, EmitCodeWord, 2, kKindDataWord);
 }
 
 void AsmDirDd(SymbolRecord* label)
 {
-    DefineWords(label, AsmEmitDataDword, 4, kKindDataDword);
+    AsmDefineDataList(label, AsmEmitDataDword, 4, kKindDataDword);
 }
 
 // ---- DB ---------------------------------------------------------------------------------------------------------------

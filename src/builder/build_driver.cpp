@@ -9,10 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "asm/cond_directives.h"
-#include "asm/segment_directives.h"
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/cond_directives.h"
 #include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"
@@ -25,6 +24,7 @@
 #include "asm/operands.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
