@@ -1,7 +1,5 @@
 #include "builder/linker.h"
 
-#include "asm/segment_directives.h"
-
 #include <cstring>
 #include <optional>
 
@@ -10,6 +8,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "builder/build_globals.h"
