@@ -10,6 +10,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "platform/ascii.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 
@@ -98,6 +99,13 @@ int k_CharClass[256];
 void AsmInitCharClasses()
 {
     std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass);
+}
+
+void AsmMarkDbcsLeadBytes()
+{
+    for (int c = 0x80; c <= 0xFE; ++c)
+        if (AsciiIsDbcsLeadByte(static_cast<unsigned char>(c)))
+            k_CharClass[c] |= kCharDbcsLead;
 }
 
 AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];
