@@ -47,14 +47,10 @@
 
         ECHO    Demo program for the QL3P7077
 
-        JMP     Start           ; the reset vector, word 0
-        NOP                     ; words 1-7 stay empty up to the interrupt vector
-        NOP
-        NOP
-        NOP
-        NOP
-        NOP
-        NOP
+        ORG     0
+        JMP     Start           ; the reset vector, word 0; words 1-7 stay free
+
+        ORG     8
 
 ; ---- the interrupt, word 8 ------------------------------------------------------------------------------------
 ; The main loop's registers are kept: A in AccBuf (B0XCH changes no flag), 80h-87h (PFLAG and RBANK among them)

@@ -25,6 +25,7 @@ struct AsmRequest {
     int libraryTarget = 0;         // a library module is being built: data labels take their library kinds
     int linkExpectMain = 0;        // the current item (or module file) is the project's main module
     int linkPlacementPending = 0;  // the code placement runs after the link step: code addresses stay open
+    int linkStep = 0;              // the project's module files are being linked (no source is assembled)
 };
 extern AsmRequest g_AsmRequest;
 constexpr uint32_t kBuildRunRerun = 1u << 0;
@@ -244,7 +245,7 @@ extern std::vector<SimCommandEntry> g_SimCommandList;
 using AsmStatementRoutine = void (*)();
 extern AsmStatementRoutine g_IdeStatementHandler;  // called once per statement by the pass loop
 extern int g_AsmPassMode;        // the mode of the pass that starts next (AsmAssembleFile's mode)
-extern int g_AsmSourceSeen;      // a pass over a ".ASM" file ended without a stop; never cleared
+extern int g_AsmSourceSeen;      // a pass over a ".ASM" file began in this build: data blocks pair their DBs
 extern int g_StatementEmpty;     // per statement: blank, only a comment, or the end of the file
 extern int g_StatementIsDbs;     // per statement: its word was DBS
 extern int g_StatementIsDb;      // per statement: its word was DB

@@ -787,6 +787,9 @@ void AsmAssembleSourcePass(const char* path)
         return;
     }
     const uint32_t fileIndex = AsmRegisterSourceFile(name);
+    // The data blocks of a build's .ASM sources pair their DB bytes from the first statement on, on every build.
+    if (EndsWithNoCase(name, ".ASM"))
+        g_AsmSourceSeen = 1;
 
     // The position of the file's statements.
     if (mode == kPassInternalNoPosition || mode == kPassProtectedNoPosition) {
@@ -872,10 +875,16 @@ void AsmAssembleFile(const char* path, int mode)
         g_AsmSourceSeen = 1;
 }
 
+KeywordEntry* AsmTokenKeyword()
+{
+    return TokenKeyword();
+}
+
 void AsmResetAssemblyPass()
 {
     g_IdeStatementHandler = AsmProcessStatement;
     g_AsmPassMode = kPassSource;
+    g_AsmSourceSeen = 0;
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;

@@ -88,5 +88,9 @@ void AsmReportSourceNotFound(const char* name);
 // without regard to case).
 uint32_t AsmRegisterSourceFile(const std::string& path);
 
+// The keyword row behind the current token, or null when the token is not a keyword.
+struct KeywordEntry;
+KeywordEntry* AsmTokenKeyword();
+
 // The pass's part of the build reset.
 void AsmResetAssemblyPass();

@@ -115,10 +115,15 @@ constexpr int kRowsWithKinds = 8;
 bool AddReferenceHere(SymbolRecord* symbol, int kind)
 {
     FixupRecord record{};
-    record.address = static_cast<int32_t>(g_LocationCounter);
-    record.SetKindWord(kind, g_ListState == 2 ? g_ListRecordCount : kNoListIndex);
-    record.line = static_cast<int32_t>(g_CurLine);
-    record.file = static_cast<uint16_t>(g_CurFile);
+    record.SetHereKind(kind);
+    return symbol->AddReferenceRecord(record);
+}
+
+// A reference of the scan's own kind (a paired DB takes its pair's word and half).
+bool AddReferenceOfScan(SymbolRecord* symbol)
+{
+    FixupRecord record{};
+    record.SetHere();
     return symbol->AddReferenceRecord(record);
 }
 
@@ -171,7 +176,7 @@ bool AsmAddSymbolReference(SymbolRecord* symbol)
     g_PendingLabel = symbol;
     g_RefPendingAttributeKind = 5;
     if (g_CurChar != '$')
-        return AddReferenceHere(symbol, g_TokenRefMode);
+        return AddReferenceOfScan(symbol);
     if (g_TokenRefMode != 113 && g_TokenRefMode != 26)
         g_RefPendingAttributeKind = g_TokenRefMode;
     AsmReadChar();

@@ -2,7 +2,10 @@
 
 #include <iterator>
 
+#include "asm/cond_directives.h"
+#include "asm/data_directives.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 
 namespace {
 
@@ -13,6 +16,48 @@ constexpr std::array<DirHandlerSlot, kDirHandlerCount> MakeHandlerSlots()
     set(DirHandler::AsmHandleEchoDirective, ::AsmHandleEchoDirective);
     set(DirHandler::AsmHandleErrorDirective, ::AsmHandleErrorDirective);
     set(DirHandler::AsmHandleEndpDirective, ::AsmHandleEndpDirective);
+
+    set(DirHandler::AsmDirCode, ::AsmDirCode);
+    set(DirHandler::AsmDirData, ::AsmDirData);
+    set(DirHandler::AsmDirConst, ::AsmDirConst);
+    set(DirHandler::AsmDirRom, ::AsmDirRom);
+    set(DirHandler::AsmDirOrg, ::AsmDirOrg);
+    set(DirHandler::AsmDirAlign, ::AsmDirAlign);
+    set(DirHandler::AsmDirText, ::AsmDirText);
+    auto setLabel = [&slots](DirHandler id, KeywordLabelRoutine routine) {
+        slots[static_cast<size_t>(id)].labelRoutine = routine;
+    };
+    setLabel(DirHandler::AsmDirDb, ::AsmDirDb);
+    setLabel(DirHandler::AsmDirDw, ::AsmDirDw);
+    setLabel(DirHandler::AsmDirDc, ::AsmDirDc);
+    setLabel(DirHandler::AsmDirDd, ::AsmDirDd);
+    setLabel(DirHandler::AsmDirDr, ::AsmDirDr);
+    setLabel(DirHandler::AsmDirDs, ::AsmDirDs);
+
+    set(DirHandler::AsmDirIf, ::AsmDirIf);
+    set(DirHandler::AsmDirIfe, ::AsmDirIfe);
+    set(DirHandler::AsmDirIfb, ::AsmDirIfb);
+    set(DirHandler::AsmDirIfnb, ::AsmDirIfnb);
+    set(DirHandler::AsmDirIfdef, ::AsmDirIfdef);
+    set(DirHandler::AsmDirIfndef, ::AsmDirIfndef);
+    set(DirHandler::AsmDirIfidn, ::AsmDirIfidn);
+    set(DirHandler::AsmDirIfidni, ::AsmDirIfidni);
+    set(DirHandler::AsmDirIfdif, ::AsmDirIfdif);
+    set(DirHandler::AsmDirIfdifi, ::AsmDirIfdifi);
+    set(DirHandler::AsmDirElseif, ::AsmDirElseif);
+    set(DirHandler::AsmDirElseife, ::AsmDirElseife);
+    set(DirHandler::AsmDirElseifb, ::AsmDirElseifb);
+    set(DirHandler::AsmDirElseifnb, ::AsmDirElseifnb);
+    set(DirHandler::AsmDirElseifdef, ::AsmDirElseifdef);
+    set(DirHandler::AsmDirElseifndef, ::AsmDirElseifndef);
+    set(DirHandler::AsmDirElseifidn, ::AsmDirElseifidn);
+    set(DirHandler::AsmDirElseifidni, ::AsmDirElseifidni);
+    set(DirHandler::AsmDirElseifdif, ::AsmDirElseifdif);
+    set(DirHandler::AsmDirElseifdifi, ::AsmDirElseifdifi);
+    set(DirHandler::AsmDirElse, ::AsmDirElse);
+    set(DirHandler::AsmDirEndif, ::AsmDirEndif);
+    set(DirHandler::AsmDirDbs, ::AsmDirDbs);
+    set(DirHandler::AsmDirDbe, ::AsmDirDbe);
     return slots;
 }
 

@@ -1241,7 +1241,6 @@ void AsmCheckCondNesting()
             AsmError(id);
         reported = true;
     };
-    const int blockId = g_DataBlockOpen ? msg::Loss_DBE : msg::Loss_ENDIF;
     while (AsmCondDepth() != 0) {
         const uint32_t top = AsmCondTopEntry();
         if (top == 0)
@@ -1252,10 +1251,13 @@ void AsmCheckCondNesting()
             report(msg::Loss_ENDS);
         } else if (top < 9) {
             AsmCondPopEntry();
-            report(blockId);
+            report(msg::Loss_ENDIF);
+        } else if (top == kCondDataBlockEntry) {
+            AsmCondPopEntry();
+            report(msg::Loss_DBE);
         } else {
             AsmCondSetTopEntry(0);
-            report(blockId);
+            report(msg::Loss_ENDIF);
             break;
         }
     }

@@ -160,6 +160,8 @@ void AsmCondSetTopEntry(uint32_t entry);
 uint32_t AsmCondPopEntry();
 // Number of entries above the running context's bottom.
 uint32_t AsmCondDepth();
+// The entry of an open DBS block (the conditional states are 1-14).
+constexpr uint32_t kCondDataBlockEntry = 15;
 // At the end of a source: pops what it left open and reports the first open block (161, 302 or 157).
 void AsmCheckCondNesting();
 

@@ -11,6 +11,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/cond_directives.h"
 #include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"
@@ -23,6 +24,7 @@
 #include "asm/operands.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
@@ -192,6 +194,7 @@ int BuildAssembleTarget(const std::string& target)
     BuildResetAssembler();
     BuildResetChipState();
     g_AsmRequest.targetPath = g_TargetPath;
+    g_AsmRequest.linkStep = g_BuildLinkStep;
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
@@ -226,6 +229,8 @@ void BuildResetAssembler()
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     g_SegmentKind = 4;      // .CODE
     g_LocationCounter = 0;
+    AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
+    AsmResetCondState();
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
@@ -460,6 +465,9 @@ int BuildFinishAssembly(const std::string& target)
         AsmErrorAt(msg::NO_CATCH, at);
     }
     AsmReleasePendingReferences(0);  // the last statement's chip-field values, unapplied
+
+    // The open segment keeps where it ended (the RAM allocation and the module file read the positions).
+    RunGuarded([] { AsmCloseSegment(); });
 
     if (g_AsmOutputValid) {
         RunGuarded([] {

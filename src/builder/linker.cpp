@@ -8,6 +8,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "builder/build_globals.h"
@@ -146,14 +147,6 @@ void SelectProjectChip()
     ChipSelect(1);
 }
 
-// The open segment keeps the location it reached.
-void CloseCurrentSegment()
-{
-    if (g_SegmentKind == 1)
-        g_DataSegPos = g_LocationCounter;
-    else if (g_SegmentKind == 4 || g_SegmentKind == 5)
-        g_CodeSegPos = g_LocationCounter;
-}
 
 }  // namespace
 
@@ -191,10 +184,6 @@ void LinkResetState()
     else
         g_LinkModuleStart = ModuleCounters{};
 
-    g_CodeRanges.clear();
-    g_RomRanges.clear();
-    g_OrgBlocks.clear();
-    g_AlignPoints.clear();
     g_CarriedPairs.clear();
     g_AddrRefTable.Clear();
     g_SimCommandList.clear();
@@ -243,7 +232,7 @@ bool LinkLibraryModule(const std::string& modulePath)
         return false;
     }
     g_LinkModulePath = modulePath;
-    CloseCurrentSegment();
+    AsmCloseSegment();
 
     const uint8_t segmentKind = g_SegmentKind;
     const int curChar = g_CurChar;

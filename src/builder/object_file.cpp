@@ -16,10 +16,6 @@
 #include "platform/ascii.h"
 #include "platform/paths.h"
 
-std::vector<SegmentRangeEntry> g_CodeRanges;
-std::vector<SegmentRangeEntry> g_RomRanges;
-std::vector<SegmentRangeEntry> g_OrgBlocks;
-std::vector<AddressPairEntry> g_AlignPoints;
 std::vector<AddressPairEntry> g_CarriedPairs;
 ModuleCounters g_LinkModuleStart;
 ObjectSectionHooks g_ObjectSectionHooks;

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/segment_directives.h"
+
 struct SymbolRecord;
 
 constexpr uint32_t kObjectFormatVersion = 8;
@@ -60,21 +62,7 @@ enum ObjectRecordType : uint8_t {
 constexpr uint8_t kObjFlagLongRefs = 0x20;
 
 // ---- the lists a module file carries --------------------------------------------------------------------------
-// Filled by the segment directives in relocatable builds and by the module reader; used by the code placement.
-// Each is emptied by the build reset.
-struct SegmentRangeEntry {
-    uint32_t start;   // assembled start address
-    uint32_t second;  // code and ROM ranges: the segment attribute; fixed-address blocks: the target address
-    uint32_t length;  // word count
-};
-struct AddressPairEntry {
-    uint32_t address;
-    uint32_t second;  // alignment points: the exponent
-};
-extern std::vector<SegmentRangeEntry> g_CodeRanges;
-extern std::vector<SegmentRangeEntry> g_RomRanges;
-extern std::vector<SegmentRangeEntry> g_OrgBlocks;
-extern std::vector<AddressPairEntry> g_AlignPoints;
+// The code ranges, fixed-address blocks and alignment points (asm/segment_directives.h), and:
 // Pairs that a module file may carry and that nothing else in the system fills or reads: kept only so that a
 // module read and written again carries them on.
 extern std::vector<AddressPairEntry> g_CarriedPairs;

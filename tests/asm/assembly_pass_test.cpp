@@ -634,9 +634,20 @@ TEST_F(AssemblyPassTest, InsideADataBlockOnlyDbAndEmptyStatementsAreAllowed)
     EXPECT_EQ(Calls()[Calls().size() - 2].line, 9u);
 }
 
-TEST_F(AssemblyPassTest, BeforeASourceWasSeenDataBlocksAreNotChecked)
+TEST_F(AssemblyPassTest, DataBlocksOfAnAsmSourceAreCheckedFromItsFirstStatement)
 {
-    AssembleText("  DBS\n  NOP\n  DB 1\n  DBE\n");
+    // The build reset leaves no source seen; the pass over MAIN.ASM marks it at its start, on every build alike.
+    AsmResetAssemblyPass();
+    EXPECT_EQ(g_AsmSourceSeen, 0);
+    const std::string path = AssembleText("  DBS\n  NOP\n  DB 1\n  DBE\n");
+    EXPECT_EQ(g_AsmSourceSeen, 1);
+    ASSERT_EQ(PaneLines().size(), 1u);
+    EXPECT_EQ(PaneLines()[0], path + "(2): Only DB can be used between DBS and DBE !!!");
+}
+
+TEST_F(AssemblyPassTest, DataBlocksOfOtherSourcesAreNotChecked)
+{
+    Assemble(Write("PART.INC", "  DBS\n  NOP\n  DB 1\n  DBE\n"));
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ(g_DbPairCount, 0u);
     for (const Call& c : Calls())
@@ -654,7 +665,6 @@ TEST_F(AssemblyPassTest, EndpEndsTheAssemblyAndKeepsTheOutputValid)
     EXPECT_EQ(g_AsmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<std::string>{"EMIT"}), CallNames());
-    EXPECT_EQ(g_AsmSourceSeen, 0);  // a stopped pass does not count as a source seen
     EXPECT_EQ(g_ErrorJmpStack.depth, -1);
 }
 

@@ -696,7 +696,8 @@ TEST_F(ReaderTest, OpenBlocksAtTheEndOfASourceAreClosedAndTheFirstReported)
     } cases[] = {
         {"nothing open", {}, 0, -1, 0},
         {"IF", {1}, 0, msg::Loss_ENDIF, 0},
-        {"DBS", {1}, 1, msg::Loss_DBE, 0},
+        {"DBS", {kCondDataBlockEntry}, 1, msg::Loss_DBE, 0},
+        {"IF inside a data block", {kCondDataBlockEntry, 1}, 1, msg::Loss_ENDIF, 0},
         {".SWITCH under an IF", {1, 0, 9}, 0, msg::Loss_ENDS, 0},
         {"IF under a .SWITCH", {5, 13, 3}, 0, msg::Loss_ENDIF, 0},
         {"damaged top entry", {1, 77}, 0, msg::Loss_ENDIF, 2},

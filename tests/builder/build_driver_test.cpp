@@ -117,6 +117,15 @@ protected:
         AsmReportFixture::TearDown();
     }
 
+    // The first words of the image and their source records, as a chip selection leaves them.
+    static void ClearImageStart()
+    {
+        for (uint32_t a = 0; a < 0x100; ++a) {
+            g_CodeWords[a] = 0;
+            ImgGetSourceRecord(a)->Clear();
+        }
+    }
+
     void UseFakeChip() { AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective).routine = FakeChipDirective; }
 
     // Writes the source and builds it the way the command line does.
@@ -210,6 +219,32 @@ TEST_F(BuildDriverTest, ASourceWithoutChipFailsWithNoChipAndTheSizeReport)
     EXPECT_EQ(err.find("an old message file"), std::string::npos);
     EXPECT_FALSE(fs::exists(Work("T.QL3")));
     EXPECT_FALSE(fs::exists(Work("T.LS0")));
+}
+
+TEST_F(BuildDriverTest, ADataBlockGivesTheSameWordsOnEveryBuild)
+{
+    UseFakeChip();
+    const std::string source = "CHIP TESTCHIP\n DBS\n DB 0x12\n DB 0x34\n DBE\n DW 0x5678\n";
+    for (int build = 1; build <= 2; ++build) {
+        ClearImageStart();  // the stand-in CHIP does not clear the image as a chip selection does
+        Build("T.asm", source);
+        ASSERT_EQ(g_LastBuildOk, 1) << build << ::testing::PrintToString(PaneLines());
+        // The two DBs of the block share one word, low byte first.
+        EXPECT_EQ(g_CodeWords[0], 0x3412) << build;
+        EXPECT_EQ(g_CodeWords[1], 0x5678) << build;
+    }
+}
+
+TEST_F(BuildDriverTest, TheOpenSegmentIsClosedAtTheEndOfTheBuild)
+{
+    UseFakeChip();
+    ClearImageStart();
+    ChipAttributes::RamSize = 0x80;
+    Build("T.asm", "CHIP TESTCHIP\n DW 1, 2\n.DATA\n DS 3\n");
+    ChipAttributes::RamSize = 0;
+    ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
+    EXPECT_EQ(g_CodeSegPos, 2u);
+    EXPECT_EQ(g_DataSegPos, 3u);
 }
 
 TEST_F(BuildDriverTest, WithoutReportNoMessageFileIsWrittenAndAnOldOneIsDeleted)

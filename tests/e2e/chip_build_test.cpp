@@ -160,7 +160,7 @@ constexpr uint16_t B0MovMI(uint32_t reg, uint32_t immediate)
 
 // The example's labels. Each stands after the words before it, one word per statement; the walk below counts
 // them again.
-constexpr uint32_t kIsr = 0x08;         // after the JMP of the reset vector and the seven NOPs
+constexpr uint32_t kIsr = 0x08;         // ORG 8: words 1-7 after the reset vector's JMP stay free
 constexpr uint32_t kIsrEnd = kIsr + 11;
 constexpr uint32_t kStart = kIsrEnd + 3;
 constexpr uint32_t kMain = kStart + 24;
@@ -192,13 +192,6 @@ struct ExampleLine {
 
 const std::vector<ExampleLine> kExample = {
     {"JMP Start", op::Jmp | kStart},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
-    {"NOP", op::Nop},
     {"Isr:", kIsr},
     {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
     {"PUSH", op::Push},
@@ -468,7 +461,7 @@ SourceStatement Parse(const std::string& line)
 
 bool IsDirective(const std::string& statement)
 {
-    return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0;
+    return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0 || statement.rfind("ORG ", 0) == 0;
 }
 
 // What the build of the example must write, from the table.
@@ -500,7 +493,10 @@ ExampleOutputs WalkExample(const std::string& source)
         if (s.statement.empty() || IsDirective(s.statement)) {
             if (s.statement.rfind("ECHO ", 0) == 0)
                 out.echoLine = record;
-            out.listing += NoWordPrefix(record, address) + line + "\n";
+            // ORG moves on to its address (the words it passes stay 0) and its line shows that address.
+            if (s.statement.rfind("ORG ", 0) == 0)
+                out.words.resize(std::max<std::size_t>(out.words.size(), std::stoul(s.statement.substr(4), nullptr, 0)), 0);
+            out.listing += NoWordPrefix(record, static_cast<uint32_t>(out.words.size())) + line + "\n";
             continue;
         }
         if (next >= kExample.size() || s.statement != kExample[next].text) {

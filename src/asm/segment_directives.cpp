@@ -1,0 +1,305 @@
+#include "asm/segment_directives.h"
+
+#include "asm/asm_globals.h"
+#include "asm/expr_eval.h"
+#include "asm/flow_compiler.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "chip/chip_record.h"
+
+std::vector<SegmentRangeEntry> g_CodeRanges;
+std::vector<SegmentRangeEntry> g_RomRanges;
+std::vector<SegmentRangeEntry> g_OrgBlocks;
+std::vector<AddressPairEntry> g_AlignPoints;
+SegmentState g_Segments;
+
+namespace {
+
+constexpr uint32_t kLcdRamBase = 0xF00;
+constexpr uint32_t kCodeSpace = 0x10000;
+
+// A relocatable project build records placement data while its modules are assembled, not while they are linked.
+bool RecordsPlacement()
+{
+    return g_AsmRequest.linkPlacementPending && !g_AsmRequest.linkStep;
+}
+
+// Every change of the location counter is shown at the next listing line.
+void SetLocationCounter(uint32_t address)
+{
+    g_LocationCounter = address;
+    g_LocationMark = address;
+}
+
+// Code-segment ORG and .ALIGN move code only at routine level of the structured-flow blocks.
+void RequireRoutineLevel()
+{
+    if (!AsmFlowAtRoutineLevel())
+        AsmErrorAbort(msg::Cmd_X_here);
+    if (g_AsmLastEmitState != 2)
+        g_AsmLastEmitState = 1;
+}
+
+void SwitchTo(uint8_t kind, uint32_t location)
+{
+    g_SegmentKind = kind;
+    SetLocationCounter(location);
+}
+
+}  // namespace
+
+bool AsmDataLocationValid(uint32_t address)
+{
+    if (address < kLcdRamBase)
+        return address < ChipAttributes::RamSize;
+    const uint64_t lcdEnd = static_cast<uint64_t>(ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart
+                                                                                  : kLcdRamBase) +
+                            ChipAttributes::LcdSize;
+    return address < lcdEnd;
+}
+
+void AsmRecordSegmentRange(std::vector<SegmentRangeEntry>& chain, uint32_t start, uint32_t attribute)
+{
+    if (!RecordsPlacement())
+        return;
+    SetLocationCounter(g_LocationCounter + 1);
+    if (g_Segments.orgBlockStart >= 0) {
+        const auto blockStart = static_cast<uint32_t>(g_Segments.orgBlockStart);
+        g_OrgBlocks.push_back({blockStart, g_Segments.orgBlockTarget, g_LocationCounter - blockStart});
+        g_Segments.orgBlockStart = -1;
+        return;
+    }
+    chain.push_back({start, attribute, g_LocationCounter - start});
+}
+
+void AsmCloseSegment()
+{
+    switch (g_SegmentKind) {
+    case kSegData:
+        g_DataSegPos = g_LocationCounter;
+        break;
+    case kSegConst:
+        g_Segments.constSegPos = g_LocationCounter;
+        break;
+    case kSegCode:
+        if (!AsmFlowAtRoutineLevel()) {
+            AsmFatal(msg::Segment_Switch);
+            return;
+        }
+        AsmRecordSegmentRange(g_CodeRanges, g_CodeSegPos, g_Segments.codeSegAttr);
+        g_CodeSegPos = g_LocationCounter;
+        break;
+    case kSegRom:
+        AsmRecordSegmentRange(g_RomRanges, g_Segments.romSegStart, 0);
+        g_Segments.romSegStart = g_CodeSegPos = g_LocationCounter;
+        break;
+    default:
+        break;
+    }
+}
+
+void AsmSetLocation(uint32_t address)
+{
+    if (g_SegmentKind == kSegData) {
+        if (!AsmDataLocationValid(address))
+            AsmErrorRecover(msg::Over_RAM);
+    } else if (AsmInCodeSegment(g_SegmentKind)) {
+        if (address >= kCodeSpace)
+            AsmErrorAbort(msg::Over_Voice);
+        g_AsmLastEmitState = 1;
+    }
+    SetLocationCounter(address);
+}
+
+void AsmReportWrongDataDirective()
+{
+    switch (g_SegmentKind) {
+    case kSegData:
+        AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
+        break;
+    case kSegConst:
+        AsmErrorTextStop("At .CONST area, only DS can be accessed !!!");
+        break;
+    case kSegRom:
+        AsmErrorTextStop("At .ROM area, only DW can be accessed !!!");
+        break;
+    default:
+        AsmErrorTextStop("At .CODE area, only DW can be accessed !!!");
+        break;
+    }
+}
+
+void AsmRequireSegment(uint8_t kind)
+{
+    if (g_SegmentKind != kind)
+        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+}
+
+// ---- segment directives -------------------------------------------------------------------------------------------
+
+void AsmDirData()
+{
+    AsmCloseSegment();
+    SwitchTo(kSegData, g_DataSegPos);
+    AsmNextToken();
+}
+
+void AsmDirConst()
+{
+    AsmCloseSegment();
+    SwitchTo(kSegConst, g_Segments.constSegPos);
+    AsmNextToken();
+}
+
+void AsmDirRom()
+{
+    AsmCloseSegment();
+    g_Segments.romSegStart = g_CodeSegPos;
+    SwitchTo(kSegRom, g_CodeSegPos);
+    AsmNextToken();
+}
+
+void AsmDirCode()
+{
+    AsmCloseSegment();
+    SwitchTo(kSegCode, g_CodeSegPos);
+    AsmNextToken();
+    SymbolRecord* symbol = g_CurKeyword == nullptr ? g_CurSymbol : nullptr;
+    if (symbol != nullptr && g_Token.Kind() == kSymSegment && symbol->kind == kSymSegment) {
+        g_Segments.codeSegAttr = symbol->scope;
+        AsmNextToken();
+        return;
+    }
+    if (AsmTokenIsLineEnd()) {
+        g_Segments.codeSegAttr = 0;
+        return;
+    }
+    if (!g_AsmRequest.linkPlacementPending)
+        return;  // the statement loop judges what follows
+    if (symbol != nullptr && g_Token.Kind() == kTokUndefined && symbol->kind == kSymUndefined) {
+        // A new segment name: its index is its place in the chain, counted from 1.
+        symbol->kind = kSymSegment;
+        symbol->flags |= kSymFlagValueInChain;
+        symbol->value = 0;
+        symbol->scope = static_cast<uint16_t>(++g_Segments.codeSegmentCount);
+        symbol->link = g_Segments.codeSegmentNames;
+        g_Segments.codeSegmentNames = AsmSymbolOffset(symbol);
+        symbol->StampPosition();
+        AsmNextToken();
+        return;
+    }
+    AsmErrorTextStop("Need .CODE seg_name !!");
+}
+
+// ---- location -----------------------------------------------------------------------------------------------------
+
+void AsmDirOrg()
+{
+    g_DbPairIndex = 0;
+    g_DbPairMerge = 0;
+    if (!AsmInCodeSegment(g_SegmentKind)) {
+        AsmSetLocation(AsmEvalExpr().value);
+        return;
+    }
+    RequireRoutineLevel();
+    if (g_AsmRequest.linkPlacementPending) {
+        if (AsmMatchChar('$')) {
+            // Only a distance from here keeps the code relocatable.
+            if (!AsmMatchChar('+'))
+                AsmErrorAbort(msg::Org_Add_Rule);
+            const uint32_t distance = AsmEvalExpr().value;
+            SetLocationCounter(g_LocationCounter + distance);
+        } else {
+            const uint32_t target = AsmEvalExpr().value;
+            AsmCloseSegment();
+            g_Segments.orgBlockTarget = target;
+            g_Segments.orgBlockStart = g_LocationCounter;
+        }
+    } else {
+        AsmSetLocation(AsmEvalExpr().value);
+    }
+    g_LocationMark = g_LocationCounter;
+    g_EmitOverwriteReported = 0;
+}
+
+void AsmDirAlign()
+{
+    const uint32_t n = AsmEvalExpr().value;
+    if (n < 2 || n > 0x10000 || (n & (n - 1)) != 0) {
+        AsmErrorAbort(msg::Align_Format);
+        return;
+    }
+    uint32_t exponent = 0;
+    while ((1u << exponent) < n)
+        ++exponent;
+    const uint64_t rounded = (static_cast<uint64_t>(g_LocationCounter) + n - 1) & ~static_cast<uint64_t>(n - 1);
+    if (!AsmInCodeSegment(g_SegmentKind)) {
+        AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
+    } else if (g_AsmRequest.linkPlacementPending) {
+        SetLocationCounter(g_LocationCounter + 1);
+        g_AlignPoints.push_back({g_LocationCounter, exponent});
+    } else {
+        RequireRoutineLevel();
+        AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
+    }
+    g_LocationMark = g_LocationCounter;
+}
+
+// ---- .TEXT ------------------------------------------------------------------------------------------------------------
+
+void AsmDirText()
+{
+    // Up to the opening brace, across lines.
+    for (;;) {
+        AsmNextToken();
+        if (AsmTokenIsChar('{'))
+            break;
+        if (g_Token.Kind() == kTokChar && g_Token.value == 0xFFFFFFFFu) {
+            AsmError(msg::Text_Format);
+            return;
+        }
+    }
+    // The block, braces counted; braces inside comments do not count.
+    int depth = 0;
+    for (;;) {
+        const int c = g_CurChar;
+        if (c == -1) {
+            AsmError(msg::Text_Format);
+            return;
+        }
+        AsmReadChar();
+        if (c == '/' && g_CurChar == '/') {
+            AsmSkipLine();
+            continue;
+        }
+        if (c == '/' && g_CurChar == '*') {
+            AsmReadChar();
+            AsmSkipBlockCommentPast();
+            continue;
+        }
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth == 0)
+                break;
+            --depth;
+        }
+    }
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------------------------------
+
+void AsmResetSegmentState()
+{
+    g_Segments = SegmentState{};
+    g_CodeRanges.clear();
+    g_RomRanges.clear();
+    g_OrgBlocks.clear();
+    g_AlignPoints.clear();
+}

@@ -1,0 +1,200 @@
+// `k7asm /a` on QL3P7077 sources that use the segment, location and data directives and conditional assembly:
+// the words land where the source says, false branches are passed over with every block nested in them, and bad
+// structure is reported at its line.
+//
+// Word layouts used below: NOP 0x0000, RET 0x0E00, JMP 0x8000 | target. Data words pack strings first character
+// lowest; DB pairs bytes into a word low byte first; DD puts the low half first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/asm_fixture.h"
+#include "support/param_names.h"
+#include "support/program_runner.h"
+
+namespace {
+
+constexpr uint16_t kNop = 0x0000;
+constexpr uint16_t kRet = 0x0E00;
+
+struct WordsCase {
+    const char* name;
+    const char* body;  // the lines after the CHIP line
+    std::vector<uint16_t> words;  // from address 0
+};
+
+std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
+
+class DirectiveWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(DirectiveWords, AssembleToTheseWords)
+{
+    const WordsCase& c = GetParam();
+    WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+    const ProgramRun run = program.Run({"/a", "W.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("W.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, DirectiveWords,
+    ::testing::Values(
+        WordsCase{"DwString", "        DW \"ABC\"\n", {0x4241, 0x0043, 0}},
+        WordsCase{"DdLowHalfFirst", "        DD 0x10002\n", {0x0002, 0x0001}},
+        WordsCase{"DbPairsBytes", "        DB 1,2,3\n", {0x0201, 0x0003, 0}},
+        WordsCase{"DbString", "        DB \"ABC\", 0\n", {0x4241, 0x0043}},
+        WordsCase{"BlankSeparatedElements", "        DW 1 2\n        DW 1+2\n", {1, 2, 3}},
+        WordsCase{"AdjacentStringsJoin", "        DW \"A\" \"BC\", \"D\"\n", {0x4241, 0x0043, 0x0044}},
+        WordsCase{"StringEscape", "        DW \"\\\\\"\n", {0x005C}},
+        WordsCase{"ContinuationLine", "        DW 1, \\\n           2\n", {1, 2}},
+        WordsCase{"DcIsACodeWord", "        DC 0x0E00\n", {kRet}},
+        WordsCase{"ForwardLabelInDw", "        DW Later+1\nLater:  RET\n", {2, kRet}},
+        WordsCase{"DataLabelIsAnAddress", "        NOP\nTab:    DW 5\n        DW Tab\n", {kNop, 5, 1}}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    Location, DirectiveWords,
+    ::testing::Values(
+        WordsCase{"OrgMovesTheCode", "        ORG 0\n        JMP 8\n        ORG 8\n        RET\n",
+                  {0x8008, 0, 0, 0, 0, 0, 0, 0, kRet}},
+        WordsCase{"AlignRoundsUp", "        RET\n        .ALIGN 4\n        RET\n", {kRet, 0, 0, 0, kRet}},
+        WordsCase{"AlignedAlreadyStays", "        .ALIGN 2\n        RET\n", {kRet}},
+        WordsCase{"CodeResumesAfterData",
+                  "        RET\n.DATA\n        DS 5\n.CODE\n        NOP\n        RET\n", {kRet, kNop, kRet}},
+        WordsCase{"RomSharesTheCodePosition", "        RET\n.ROM\n        DW 7\n.CODE\n        RET\n",
+                  {kRet, 7, kRet}},
+        WordsCase{"DsInConstIsAnAddress", ".CONST\nC0:     DS 3\nC1:     DS 1\n.CODE\n        DW C1\n", {3}},
+        WordsCase{"TextBlockIsHidden", "        .TEXT { RET { nested } // }\n  NOP }\n        DW 9\n", {9}}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditionals, DirectiveWords,
+    ::testing::Values(
+        WordsCase{"OnlyTheTrueElseIf",
+                  "        IF 0\n        DW 1\n        ELSEIF 1\n        DW 2\n        ELSE\n        DW 3\n"
+                  "        ENDIF\n        DW 4\n",
+                  {2, 4}},
+        WordsCase{"FirstBranchOnlyElseIfNotEvaluated",
+                  "        IF 1\n        DW 1\n        ELSEIF nowhere/0\n        DW 2\n        ENDIF\n", {1, 0}},
+        WordsCase{"ElseBranch", "        IFE 0\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n", {1, 0}},
+        WordsCase{"NestedBlockInFalseBranchIsSkippedWhole",
+                  "        IF 0\n        IF 1\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n        DW 3\n"
+                  "        ELSE\n        DW 4\n        ENDIF\n",
+                  {4, 0}},
+        WordsCase{"LabelBeforeANestedIfIsLookedPast",
+                  "Known:  NOP\n        IF 0\nKnown2: IF 1\n        DW 1\n        ENDIF\nKnown:  DW 2\n        ELSE\n"
+                  "        DW 3\n        ENDIF\n",
+                  {kNop, 3, 0}},
+        WordsCase{"DefinedLabelBeforeANestedIfIsLookedPast",
+                  "Known:  NOP\n        IF 0\nKnown:  IF 1\n        DW 1\n        ENDIF\n        DW 2\n        ENDIF\n"
+                  "        DW 3\n",
+                  {kNop, 3, 0}},
+        WordsCase{"IfbEmptyBrackets", "        IFB <>\n        DW 1\n        ENDIF\n        IFB < >\n        DW 2\n"
+                                      "        ENDIF\n        IFB <x>\n        DW 3\n        ENDIF\n",
+                  {1, 2, 0}},
+        WordsCase{"IfnbText", "        IFNB <x>\n        DW 1\n        ENDIF\n", {1}},
+        WordsCase{"IdnCaseRules", "        IFIDN <abc>,<ABC>\n        DW 1\n        ENDIF\n"
+                                  "        IFIDNI <abc>,<ABC>\n        DW 2\n        ENDIF\n"
+                                  "        IFDIF <abc>,<ABC>\n        DW 3\n        ENDIF\n",
+                  {2, 3, 0}},
+        WordsCase{"IfdefOfLaterLabelIsFalse", "        IFDEF Later\n        DW 1\n        ENDIF\nLater:  DW 2\n",
+                  {2, 0}},
+        WordsCase{"IfdefOfKeywordOrLabel", "Here:   IFDEF NOP\n        DW 1\n        ENDIF\n"
+                                           "        IFDEF Here\n        DW 2\n        ENDIF\n"
+                                           "        IFNDEF Here\n        DW 3\n        ENDIF\n",
+                  {1, 2, 0}},
+        WordsCase{"HashFormsShareTheHandlers", "        #IF 0\n        DW 1\n        #ELSE\n        DW 2\n        #ENDIF\n",
+                  {2, 0}}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    DataBlocks, DirectiveWords,
+    ::testing::Values(
+        WordsCase{"DbStatementsPairInADataBlock",
+                  "        DBS\n        DB 1\n        DB 2\n        DB 3\n        DBE\n        RET\n",
+                  {0x0201, 0x0003, kRet}},
+        WordsCase{"PairedForwardReferencesTakeThePairsWord",
+                  "        DBS\n        DB Later\n        DB Later+1\n        DBE\nLater:  RET\n",
+                  {0x0201, kRet}},
+        WordsCase{"EmptyLinesInsideABlock", "        DBS\n        DB 1\n\n   ; a comment\n        DB 2\n        DBE\n",
+                  {0x0201, 0}}),
+    CaseNamed());
+
+// ---- messages ---------------------------------------------------------------------------------------------------------
+
+struct MessageCase {
+    const char* name;
+    const char* body;      // the lines after the CHIP line (line 2 on)
+    const char* message;   // the message file's line that must appear
+};
+
+std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
+
+class DirectiveMessages : public ProgramFolderTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(DirectiveMessages, FailTheBuildAtTheirLine)
+{
+    const MessageCase& c = GetParam();
+    WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+    const ProgramRun run = program.Run({"/a", "M.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    const std::string err = ReadFileBytes(Work("M.ERR"));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structure, DirectiveMessages,
+    ::testing::Values(
+        MessageCase{"ElseWithoutIf", "        NOP\n        ELSE\n", "M.ASM(3) : error : Not need ELSE here !!!"},
+        MessageCase{"EndifWithoutIf", "        ENDIF\n", "M.ASM(2) : error : Not need ENDIF here !!!"},
+        MessageCase{"ElseIfAfterElse", "        IF 1\n        ELSE\n        ELSEIF 1\n        ENDIF\n",
+                    "M.ASM(4) : error : Not need ELSEIF here !!!"},
+        MessageCase{"OpenIfAtTheEnd", "        IF 1\n        NOP\n", "error : Need ENDIF but not find !!!"},
+        MessageCase{"EndInsideASkippedBranch", "        IF 0\n        NOP\n", "error : Need ENDIF but not find !!!"},
+        MessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
+        MessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
+                    "M.ASM(3) : error : Not need ENDIF here !!!"},
+        MessageCase{"DbeDoesNotCloseAnIf", "        IF 1\n        DBE\n", "M.ASM(3) : error : Not need DBE here !!!"},
+        MessageCase{"InstructionInADataBlock", "        DBS\n        NOP\n        DBE\n",
+                    "M.ASM(3) : error : Only DB can be used between DBS and DBE !!!"},
+        MessageCase{"TwoBytesInAPairedDb", "        DBS\n        DB 1, 2\n        DBE\n",
+                    "M.ASM(3) : error : DB need one byte!!"},
+        MessageCase{"IfbWithoutBracket", "        IFB x\n        ENDIF\n",
+                    "M.ASM(2) : error : Condiction error, stop compile !!!"},
+        MessageCase{"JunkAfterIf", "        IF 1 2\n        ENDIF\n", "M.ASM(2) : error : Not need char here !!!"}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    Segments, DirectiveMessages,
+    ::testing::Values(
+        MessageCase{"OrgBeyondTheCodeSpace", "        ORG 0x10000\n", "M.ASM(2) : error : Over Voice-Code Range !!!"},
+        MessageCase{"AlignNotAPowerOfTwo", "        .ALIGN 3\n",
+                    "M.ASM(2) : error : Only access .ALIGN number, number = 2, 4, 8,.., 65536 !!!"},
+        MessageCase{"AlignTooLarge", "        .ALIGN 0x20000\n",
+                    "M.ASM(2) : error : Only access .ALIGN number, number = 2, 4, 8,.., 65536 !!!"},
+        MessageCase{"OverlappingCode", "        NOP\n        ORG 0\n        RET\n",
+                    "M.ASM(4) : error : The Code has overwrite from here, please check it !!!"},
+        MessageCase{"DsCrossesTheBankLimit", ".DATA\n        ORG 0x60\n        DS 0x80\n",
+                    "M.ASM(4) : error : Over RAM bank limit !!!"},
+        MessageCase{"DsCountBeyondItsSizeField", ".DATA\n        ORG 0x100\nBig:    DS 0x10000\n",
+                    "M.ASM(4) : error : The value over range !!!"},
+        MessageCase{"DataOrgBeyondTheRam", ".DATA\n        ORG 0x200\n", "M.ASM(3) : error : Over RAM Range !!!"},
+        // The chip's RAM ends at 0x17F: bank 0 and bank 1 up to 0x17F.
+        MessageCase{"DrBeyondTheRam", ".DATA\n        ORG 0x17F\n        DR 1, 2\n",
+                    "M.ASM(4) : error : Over RAM Range !!!"},
+        MessageCase{"DrValueTooBig", ".DATA\n        DR 0x100\n", "M.ASM(3) : error : The value must limit 0 - 0xFF !!!"},
+        MessageCase{"DbInData", ".DATA\n        DB 1\n", "M.ASM(3) : error : At .DATA area, only DS can be accessed !!!"},
+        MessageCase{"DsInCode", "        DS 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
+        MessageCase{"DrInCode", "        DR 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
+        MessageCase{"InstructionInData", ".DATA\n        NOP\n",
+                    "M.ASM(3) : error : At .DATA area, only DS can be accessed !!!"},
+        MessageCase{"UnclosedString", "        DW \"AB\n", "M.ASM(2) : error : Invalid string format !!!"},
+        MessageCase{"NoBlankBetweenElements", "        DW \"A\"7\n", "M.ASM(2) : error : Need space here !!!"},
+        MessageCase{"TextWithoutBraces", "        .TEXT\n", "error : Must use the format .TEXT { .. } !!"}),
+    CaseNamed());
+
+}  // namespace
