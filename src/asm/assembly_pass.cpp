@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "asm/asm_globals.h"
+#include "asm/define_value.h"
 #include "asm/keyword_tables.h"
 #include "asm/message_format.h"
 #include "asm/messages.h"
@@ -136,15 +137,6 @@ void AssembleInstruction()
     g_PassHooks.assembleInstruction();
 }
 
-void DefineAssignment(SymbolRecord* symbol)
-{
-    if (g_PassHooks.defineAssignment == nullptr) {
-        NotSupported("Assignment with '='");
-        return;
-    }
-    g_PassHooks.defineAssignment(symbol);
-}
-
 void DeclareVariable(SymbolRecord* type)
 {
     if (g_PassHooks.declareVariable == nullptr) {
@@ -167,7 +159,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
         return;
     }
     if (TokenIsAssign()) {
-        DefineAssignment(symbol);
+        AsmDefineAssignment(symbol);
         RequireEndOfStatement();
         return;
     }
@@ -213,7 +205,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
     // The symbol is the '=' form of its kind: it may be assigned again.
     AsmScanToken();
     if (TokenIsAssign()) {
-        DefineAssignment(symbol);
+        AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
         if (row != nullptr && row->kind == 6 && row->value == 1)

@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStatement{"  HALT", "The instruction 'HALT' is not supported yet"},
                       BadStatement{"  ( A )", "Assembling this instruction statement is not supported yet"},
                       BadStatement{"  * 2", "Assembling this instruction statement is not supported yet"},
-                      BadStatement{"X = 5", "Assignment with '=' is not supported yet"}));
+                      BadStatement{"X = 5 6", "Not need char here !!!"}));
 
 struct SymbolStatement {
     int kind;
@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolStatement{kSymSegment, 0, "NAME", "The Symbol has been defined !!!"},
                       SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME = 1", kMustBeCodeLabel},
                       SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME DB 1", kMustBeCodeLabel},
-                      SymbolStatement{kSymEquAssign, 0, "NAME = 1", "Assignment with '=' is not supported yet"}));
+                      SymbolStatement{kSymEquAssign, 0, "NAME = 1 2", "Not need char here !!!"}));
 
 TEST_F(AssemblyPassTest, ADeletedNameCanBecomeATextAgain)
 {
