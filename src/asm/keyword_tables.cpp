@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "asm/equ_directives.h"
 #include "asm/report.h"
 
 namespace {
@@ -13,6 +14,14 @@ constexpr std::array<DirHandlerSlot, kDirHandlerCount> MakeHandlerSlots()
     set(DirHandler::AsmHandleEchoDirective, ::AsmHandleEchoDirective);
     set(DirHandler::AsmHandleErrorDirective, ::AsmHandleErrorDirective);
     set(DirHandler::AsmHandleEndpDirective, ::AsmHandleEndpDirective);
+    set(DirHandler::AsmDirWLimit, ::AsmDirWLimit);
+    auto setLabel = [&slots](DirHandler id, KeywordLabelRoutine routine) {
+        slots[static_cast<size_t>(id)].labelRoutine = routine;
+    };
+    setLabel(DirHandler::AsmDirEqu, ::AsmDirEqu);
+    setLabel(DirHandler::AsmDirEquR, ::AsmDirEquR);
+    setLabel(DirHandler::AsmDirEquW, ::AsmDirEquW);
+    setLabel(DirHandler::AsmDirEquRmw, ::AsmDirEquRmw);
     return slots;
 }
 

@@ -12,6 +12,8 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
+#include "asm/equ_directives.h"
+#include "asm/register_access.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
@@ -230,6 +232,8 @@ void BuildResetAssembler()
     g_DataBlockOpen = 0;
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
+    AsmResetEquState();      // the by-address bit names and the register chains
+    AsmInstallRegisterAccessChecks();  // the chip syntax's operands judge the access the description declared
     AsmResetAttributeSuffixes();
     AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
     AsmResetFixupKindState();

@@ -607,6 +607,60 @@ void ChipDeclareRegisterBitAccess(const ExprValue* v)
         AsmErrorStop(msg::AsmOpt4_Format);
 }
 
+void ChipDeclareRegister(int index, uint32_t flags)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterKind[index] |= flags;
+}
+
+bool ChipDeclareRegisterBit(uint32_t address, uint32_t bit, int access)
+{
+    const int index = ChipRegisterIndex(address);
+    if (index < 0 || bit > 7)
+        return false;
+    const uint32_t mask = 1u << bit;
+    if (access == kRegKindReadOnly) {
+        if (RegisterKind[index] & kRegKindWriteOnly)
+            return false;
+        RegisterKind[index] |= kRegisterKindDeclaredBits;
+        RegisterReadMask[index] |= mask;
+        return true;
+    }
+    if (access == kRegKindWriteOnly) {
+        if (RegisterKind[index] & kRegKindReadOnly)
+            return false;
+        RegisterKind[index] |= kRegisterKindDeclaredBits;
+        RegisterWriteMask[index] |= mask;
+        return true;
+    }
+    return false;
+}
+
+ChipRegisterAccess ChipRegisterAccessOf(int index)
+{
+    ChipRegisterAccess access;
+    if (index < 0 || index >= kSimRegisterCount)
+        return access;
+    access.kind = RegisterKind[index];
+    access.read = RegisterReadMask[index];
+    access.write = RegisterWriteMask[index];
+    access.writeHigh = RegisterWriteHighMask[index];
+    access.writeLow = RegisterWriteLowMask[index];
+    return access;
+}
+
+void ChipSetRegisterWriteLow(int index, uint32_t lowMask)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterWriteLowMask[index] = ~lowMask;
+}
+
+void ChipSetRegisterWriteHigh(int index, uint32_t highMask)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterWriteHighMask[index] = highMask;
+}
+
 void ChipCheckJumpTableEntry()
 {
     if (static_cast<int64_t>(g_LocationCounter) == JumpTableNext) {

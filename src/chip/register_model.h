@@ -111,6 +111,29 @@ void ChipCheckRegisterBitOperand(const ExprValue* v);
 // A register-bit declaration of the chip description: the register gets flag 2 and the bit joins its read and
 // write masks. A bit of a read-only or write-only register stops the assembly with 288.
 void ChipDeclareRegisterBitAccess(const ExprValue* v);
+// The declarations of the chip description. RegisterKind flag 1: the register is defined (EQU); the access flags
+// 4, 8 and 32 (read, write, read-modify-write) come from EQU_R, EQU_W and EQU_RMW.
+constexpr uint32_t kChipRegisterDefined = 1;
+// ORs flags into the RegisterKind of a register-table index (an index outside the table changes nothing).
+void ChipDeclareRegister(int index, uint32_t flags);
+// A bit of a system register declared with an access (4 read, 8 write): the register gets flag 2 and the bit joins
+// its read or its write mask. False, with nothing changed, when the address is no system register or the access
+// contradicts the register's own (a readable bit of a write-only register, a writable bit of a read-only one).
+bool ChipDeclareRegisterBit(uint32_t address, uint32_t bit, int access);
+// The access of one system register as the checks of the operands see it.
+struct ChipRegisterAccess {
+    uint32_t kind = 0;       // RegisterKind (0 = no such register)
+    uint32_t read = 0;       // the bits a program can read
+    uint32_t write = 0;      // the bits a program can write
+    uint32_t writeHigh = 0;  // the bits every write must set
+    uint32_t writeLow = 0xFFFFFFFFu;  // the bits a write may set
+};
+// The access of a register-table index; an index outside the table is no register.
+ChipRegisterAccess ChipRegisterAccessOf(int index);
+// The fixed bits of every write to a register (.W_LIMIT): the bits of lowMask must be written as 0, those of
+// highMask as 1.
+void ChipSetRegisterWriteLow(int index, uint32_t lowMask);
+void ChipSetRegisterWriteHigh(int index, uint32_t highMask);
 // The JMP rule of a jump table that an ADD to PCL started: the entry at the expected address advances the table
 // (242 when it crosses a 256-word boundary after the first entry); a JMP anywhere else ends the table.
 void ChipCheckJumpTableEntry();
