@@ -7,6 +7,7 @@
 #include "asm/expr_eval.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/register_operands.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -3,9 +3,10 @@
 #include "asm/asm_globals.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/ram_operand_kinds.h"
 #include "asm/report.h"
+#include "asm/symbols.h"
 #include "chip/chip_record.h"
-#include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
 
 namespace {

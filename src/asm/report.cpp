@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
-#include "asm/message_format.h"
-#include "asm/report_internal.h"
 #include "asm/reader.h"
+#include "asm/report_internal.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "platform/ide_services.h"
+#include "platform/message_format.h"
 
 ReportPosition g_ReportPos;
 int g_ExpectedMessageId = msg::NULL_CATCH;

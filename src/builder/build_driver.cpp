@@ -11,12 +11,13 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/equ_directives.h"
-#include "asm/register_access.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
+#include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
@@ -24,6 +25,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
@@ -32,13 +34,12 @@
 #include "builder/output_files.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
-#include "platform/ide_services.h"
 #include "platform/editor_services.h"
+#include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 
@@ -233,7 +234,6 @@ void BuildResetAssembler()
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
     AsmResetEquState();      // the by-address bit names and the register chains
-    AsmInstallRegisterAccessChecks();  // the chip syntax's operands judge the access the description declared
     AsmResetAttributeSuffixes();
     AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
     AsmResetFixupKindState();
@@ -241,6 +241,7 @@ void BuildResetAssembler()
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+    AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 

@@ -12,7 +12,7 @@
 #include "builder/build_globals.h"
 #include "builder/output_files.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
 

@@ -49,4 +49,9 @@ int IncReadOptionSelector(IncFile& f, int& index, int& count);
 // model or its board type is below 4, else from the section QUELT_SMOV_Q3KD. 1 on success; 0 after a message box
 // on a format error or a missing section.
 constexpr int kIceRegisterMapSize = 256;
+// The built-in form comes from the table of the built-in registers, which the assembler keeps.
+struct IceRegisterMapHooks {
+    void (*builtinMap)(int* writeMask, int* values, int capacity) = nullptr;
+};
+extern IceRegisterMapHooks g_IceRegisterMapHooks;
 int ChipBuildIceRegisterMap(int writeMask[kIceRegisterMapSize], int* values, int capacity, int boardType);

@@ -21,7 +21,7 @@
 #include "builder/object_file.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "chip/program_image.h"
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"

@@ -35,7 +35,7 @@
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"

@@ -25,7 +25,7 @@
 #include "builder/linker.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"

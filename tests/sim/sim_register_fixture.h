@@ -73,7 +73,7 @@ protected:
         g_SimViewValueValid = 1;
         g_CfgWarnMovr = 1;
         SimClearWarningLatches();
-        SimClearRegisterMasks();
+        ChipClearRegisterMasks();
         ChipAttributes::RamSize = 0x200;
         ChipAttributes::HasLcd = 0;
         const int32_t pins[8] = {8, 4, 8, 0, 8, 8, 8, 8};

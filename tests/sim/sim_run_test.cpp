@@ -12,7 +12,7 @@
 #include "asm/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 #include "ice/ice_services.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
@@ -257,6 +257,50 @@ TEST_F(SimRunFixture, GoStopsAfterAQueuedBreakCommand)
     ASSERT_TRUE(Run(SimGo));
     EXPECT_EQ(Pc(), 3u);
     EXPECT_EQ(Cycles(), 3u);
+}
+
+// A debug-output block: the marker, the JMP over the operand words, and the operand words, data addresses that are
+// no instructions (0x0100 does not decode).
+class SimDebugBlockTest : public SimRunFixture {
+protected:
+    void SetUp() override
+    {
+        SimRunFixture::SetUp();
+        outputs = 0;
+        g_SimExecHooks.debugOutput = [](int, uint32_t address, uint32_t target) {
+            ++outputs;
+            EXPECT_EQ(address, 2u);
+            EXPECT_EQ(target, 4u);
+        };
+        g_SimExecHooks.runSimulatorCommand = [](uint32_t) { g_SimRunControl.breakpointResult = 1; };
+        Code(0, {0x0012, Jmp(4)}, 1);
+        for (uint32_t at : {2u, 3u}) {
+            g_CodeWords[at] = static_cast<uint16_t>(0x0100 + at);
+            g_SourceRecords[at].state = 1;
+        }
+        Code(4, {DebugCommand(), Jmp(5)}, 3);
+    }
+    static inline int outputs = 0;
+};
+
+TEST_F(SimDebugBlockTest, GoRunsOverTheBlock)
+{
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(g_SimRunControl.errorStop, 0);
+    EXPECT_EQ(outputs, 1);
+    EXPECT_EQ(Pc(), 5u);
+    EXPECT_EQ(Cycles(), 1u + 2 + 1);
+}
+
+TEST_F(SimDebugBlockTest, StepIntoStopsOnTheJumpThenLeavesTheBlock)
+{
+    ASSERT_TRUE(Run(SimStepInto));
+    EXPECT_EQ(Pc(), 1u);
+    EXPECT_EQ(g_DbgCurrentPosition.line, 2u);
+    ASSERT_TRUE(Run(SimStepInto));
+    EXPECT_EQ(Pc(), 4u);
+    EXPECT_EQ(g_DbgCurrentPosition.line, 3u);
+    EXPECT_EQ(outputs, 1);
 }
 
 TEST_F(SimRunFixture, CountTriggerBreaksWhenItsCountIsReached)

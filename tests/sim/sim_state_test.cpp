@@ -10,8 +10,8 @@
 
 #include "asm/report.h"
 #include "builder/build_driver.h"
-#include "chip/chip_attributes.h"
-#include "chip/chip_select.h"
+#include "asm/chip_attributes.h"
+#include "asm/chip_select.h"
 #include "platform/paths.h"
 #include "support/asm_fixture.h"
 #include "sim/sim_register_fixture.h"
@@ -241,7 +241,7 @@ const ResetCase k_ResetCases[] = {
     {0xC7, 0x00, 0xFC},  // P7M / XTAL
     {0xC8, 0xFF, 0xFF},  // INTRQ: no request bit writable, all read 1
     {0xCA, 0xE0, 0xE0},  // OSCM: the holding copy keeps 0xE0
-    {0xCD, 0x00, 0xFC},  // TC0R / third PC byte
+    {0xCD, 0xFC, 0xFC},  // TC0R (not declared) / third PC byte
     {0xCE, 0x00, 0x00},  // PCL
     {0xD0, 0x00, 0x00},  // P0: 8 pins
     {0xD1, 0xF0, 0xF0},  // P1: 4 pins, the absent ones read 1
@@ -455,7 +455,7 @@ protected:
     void SetUp() override
     {
         AsmReportFixture::SetUp();
-        SimClearRegisterMasks();
+        ChipClearRegisterMasks();
         std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
         savedStackLevels_ = ChipAttributes::StackLevels;
         savedChipName_ = g_ChipName;
@@ -463,7 +463,7 @@ protected:
     }
     void TearDown() override
     {
-        SimClearRegisterMasks();
+        ChipClearRegisterMasks();
         std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
         ChipAttributes::StackLevels = savedStackLevels_;
         g_ChipName = savedChipName_;
@@ -485,7 +485,7 @@ TEST_F(SimIncMaskTest, KindsOpenTheirMasks)
                  {1 | 2, 0x00, 0x00}, {4 | 2, 0x00, 0x00}};
     for (size_t i = 0; i < std::size(cases); ++i)
         RegisterKind[i] = cases[i].kind;
-    SimApplyIncRegisterMasks();
+    ChipApplyIncRegisterMasks();
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(RegisterReadMask[i], cases[i].read) << i;
         EXPECT_EQ(RegisterWriteMask[i], cases[i].write) << i;
@@ -501,7 +501,7 @@ TEST_F(SimIncMaskTest, FixedBitsMarkTheKind)
     RegisterKind[0x11] = 1;
     RegisterKind[0x12] = 0;
     RegisterWriteHighMask[0x12] = 0x01;
-    SimApplyIncRegisterMasks();
+    ChipApplyIncRegisterMasks();
     EXPECT_EQ(RegisterKind[0x10], 4u | 0x10u);
     EXPECT_EQ(RegisterKind[0x11], 1u);
     EXPECT_EQ(RegisterKind[0x12], 0x10u);
@@ -513,7 +513,7 @@ TEST_F(SimIncMaskTest, WritableFixedBitFailsAndStopsTheWalk)
     RegisterKind[0x05] = 1;               // 0x85 writable ...
     RegisterWriteLowMask[0x05] = 0x7F;    // ... but bit 7 must stay 0
     RegisterKind[0x06] = 1;               // not examined any more
-    const int id = AsmWithRecovery([] { SimApplyIncRegisterMasks(); });
+    const int id = AsmWithRecovery([] { ChipApplyIncRegisterMasks(); });
     EXPECT_EQ(id, msg::Error_Return);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, ".INC fail at RAM 0x85");
@@ -528,14 +528,14 @@ TEST_F(SimIncMaskTest, StackLevelsAndChipFlag)
     g_SimStackLevelFlags[3] = 1;
     g_SimStackLevelFlags[5] = 1;
     g_ChipName = "QL3P5991";
-    SimApplyIncRegisterMasks();
+    ChipApplyIncRegisterMasks();
     EXPECT_EQ(ChipAttributes::StackLevels, 6);
     EXPECT_EQ(g_SimChipQl3p5991, 1);
 
     std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
     g_ChipName = "QL3P0001";
     ChipAttributes::StackLevels = 8;
-    SimApplyIncRegisterMasks();
+    ChipApplyIncRegisterMasks();
     EXPECT_EQ(ChipAttributes::StackLevels, 8);  // no flag: the reset's depth stays
     EXPECT_EQ(g_SimChipQl3p5991, 0);
 }
@@ -547,7 +547,7 @@ TEST_F(SimIncMaskTest, ChipSetUpRearmsOnceRules)
     SimClearWarningLatches();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 0);
-    SimApplyIncRegisterMasks();
+    ChipApplyIncRegisterMasks();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     g_CfgWarnMovr = saved;
     g_SimRunControl = SimRunControl{};
