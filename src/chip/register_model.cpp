@@ -161,6 +161,8 @@ void ChipClearRegisterMasks()
         RegisterWriteHighMask[i] = 0;
         RegisterWriteLowMask[i] = 0xFFFFFFFFu;
     }
+    for (int& flag : g_SimStackLevelFlags)
+        flag = 0;
 }
 
 int ChipCompleteRegisterMasks()

@@ -76,7 +76,8 @@ extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be 
 extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
 enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
                   kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
-// Resets the five tables (kinds and masks 0, write-low masks all ones); part of the chip reset of attributes.
+// Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip
+// reset of attributes.
 void ChipClearRegisterMasks();
 
 // Set once a chip description has been assembled; stays set (OSCM and the timers read it).
