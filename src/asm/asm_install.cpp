@@ -11,6 +11,8 @@
 #include "asm/ram_operand_kinds.h"
 #include "asm/register_access.h"
 #include "asm/register_operands.h"
+#include "asm/report.h"
+#include "asm/statement_skip.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
@@ -26,6 +28,10 @@ void AsmInstall()
     installed = true;
 
     ChipInstall();
+
+    // The reporters leave an abandoned statement through the statement skipper.
+    g_ReportSkipHooks.skipRestOfLine = AsmSkipRestOfLine;
+    g_ReportSkipHooks.skipRestOfStatement = AsmSkipRestOfStatement;
 
     // Tables that every part reads from the start.
     AsmInitCharClasses();

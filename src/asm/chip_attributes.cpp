@@ -11,6 +11,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/statement_skip.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"

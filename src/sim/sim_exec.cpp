@@ -1,7 +1,7 @@
 #include "sim/sim_exec.h"
 
-#include "sim/sim_clock.h"
 #include "sim/register_effects.h"
+#include "sim/sim_clock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "chip/sym_loader.h"
 #include "chip/sym_test_support.h"
 #include "platform/paths.h"
-#include "support/asm_fixture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace symtest;
