@@ -10,7 +10,7 @@
 #include "chip/inc_lookup.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "support/asm_fixture.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
