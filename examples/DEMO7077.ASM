@@ -9,7 +9,8 @@
 ; scripts/run.sh builds it when given no arguments (k7asm /a DEMO7077.ASM). The build writes, beside the
 ; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR.
 ;
-; The chip description names no registers yet, so every RAM cell and register is written as its address.
+; The chip description (USE_INC2/QL3P7077.INC) declares the chip's registers and their bits, so the program names
+; them; the RAM cells are written as their addresses.
 ; RAM, bank 0 (00h-7Fh):
 ;   00h AccBuf    A, kept here by the interrupt
 ;   01h Ticks     counted by the interrupt
@@ -30,7 +31,7 @@
 ;   100h-101h Total   the ticks (low, high)
 ;   108h-109h Limit   1000 ticks a lap
 ;   10Ah-10Bh Left    Limit - Total
-; Registers:
+; Registers, as the chip description names them:
 ;   82h R, 83h Z, 84h Y, 85h X   X:Y:Z addresses the ROM for MOVC (R takes the high byte), Y:Z the RAM for
 ;                                E7h (@YZ)
 ;   86h PFLAG (bit 2: FC)        87h RBANK, the bank of the banked operands
@@ -57,12 +58,12 @@
 ; in the shadow bank.
 Isr:    B0XCH   A, 0x00         ; AccBuf
         PUSH
-        B0MOV   0x87, #0        ; RBANK = 0 inside the interrupt; POP gives the program its own back
-        B0BTS1  0xC8.4          ; INTRQ: timer 0's request?
+        B0MOV   RBANK, #0       ; RBANK = 0 inside the interrupt; POP gives the program its own back
+        B0BTS1  FT0IRQ          ; INTRQ: timer 0's request?
         JMP     IsrEnd
-        B0BCLR  0xC8.4          ; taken
+        B0BCLR  FT0IRQ          ; taken
         B0MOV   A, 0x1A         ; Reload
-        B0MOV   0xD9, A         ; T0C: the next period
+        B0MOV   T0C, A          ; T0C: the next period
         INCMS   0x01            ; Ticks + 1
         NOP                     ; (its skip at 0 changes nothing)
         B0BSET  0x02.0          ; Flags.0: a tick for the main loop
@@ -71,16 +72,16 @@ IsrEnd: POP
         RETI
 
 ; ---- start-up -------------------------------------------------------------------------------------------------
-Start:  B0MOV   0x87, #0        ; RBANK = 0: the banked operands below address bank 0
+Start:  B0MOV   RBANK, #0       ; RBANK = 0: the banked operands below address bank 0
         CALL    ClearRam
         CALL    RomSum
         CALL    InitPorts
-        B0MOV   0x87, #1        ; RBANK = 1
+        B0MOV   RBANK, #1       ; RBANK = 1
         MOV     A, #0xE8        ; Limit = 1000 (03E8h)
         MOV     0x108, A
         MOV     A, #0x03
         MOV     0x109, A
-        B0MOV   0x87, #0        ; RBANK = 0
+        B0MOV   RBANK, #0       ; RBANK = 0
         MOV     A, #0x01
         MOV     0x13, A         ; Light: P5.0
         MOV     A, #4
@@ -90,14 +91,14 @@ Start:  B0MOV   0x87, #0        ; RBANK = 0: the banked operands below address b
         MOV     A, #0
         SUB     A, #100         ; 256 - 100: timer 0 overflows after 100 counts
         MOV     0x1A, A         ; Reload
-        B0MOV   0xD9, A         ; T0C
+        B0MOV   T0C, A          ; T0C
         MOV     A, #0x80
-        B0MOV   0xD8, A         ; T0M: timer 0 on, one count per 256 cycles
-        B0BSET  0xC9.4          ; INTEN: timer 0
-        B0BSET  0xDF.7          ; STKP: GIE, interrupts on
+        B0MOV   T0M, A          ; T0M: timer 0 on, one count per 256 cycles
+        B0BSET  FT0IEN          ; INTEN: timer 0
+        B0BSET  FGIE            ; STKP: GIE, interrupts on
 
 ; ---- the main loop --------------------------------------------------------------------------------------------
-Main:   B0BSET  0xCA.6          ; OSCM: clear the watchdog
+Main:   B0BSET  FWDRST          ; OSCM: clear the watchdog
         BTS1    0x02.0          ; Flags.0: a tick?
         JMP     Main
         BCLR    0x02.0
@@ -112,31 +113,31 @@ Main:   B0BSET  0xCA.6          ; OSCM: clear the watchdog
 
 ; Clears bank 1, then bank 0, through @YZ (E7h), from the top of each bank down.
 ClearRam:
-        B0MOV   0x84, #1        ; Y = 1: bank 1 first
+        B0MOV   Y, #1           ; Y = 1: bank 1 first
 ClearBank:
-        B0MOV   0x83, #0x7F     ; Z: the top of the bank
-@@:     CLR     0xE7            ; @YZ: the cell Y:Z
-        DECMS   0x83            ; Z - 1, skip at 0
+        B0MOV   Z, #0x7F        ; Z: the top of the bank
+@@:     CLR     @YZ             ; @YZ: the cell Y:Z
+        DECMS   Z               ; Z - 1, skip at 0
         JMP     @B
-        CLR     0xE7            ; and the bank's cell 0
-        B0BTS1  0x84.0          ; Y.0: bank 1 was cleared, bank 0 comes next
+        CLR     @YZ             ; and the bank's cell 0
+        B0BTS1  Y.0             ; Y.0: bank 1 was cleared, bank 0 comes next
         RET
-        B0BCLR  0x84.0          ; Y = 0
+        B0BCLR  Y.0             ; Y = 0
         JMP     ClearBank
 
 ; Sum = the 16-bit sum of the program's words, read back through MOVC: the ROM self-test.
-RomSum: B0MOV   0x85, #0        ; X = 0
-        B0MOV   0x84, #0        ; Y = 0: the program lies in the first 256 words
-        B0MOV   0x83, #0        ; Z = 0
+RomSum: B0MOV   X, #0           ; X = 0
+        B0MOV   Y, #0           ; Y = 0: the program lies in the first 256 words
+        B0MOV   Z, #0           ; Z = 0
         CLR     0x14            ; Sum, low byte
         CLR     0x15            ; Sum, high byte
 @@:     MOVC                    ; A = the low byte, R = the high byte of ROM word Y:Z
         ADD     0x14, A
-        B0MOV   A, 0x82         ; R
+        B0MOV   A, R            ; R
         ADC     0x15, A         ; the high byte and the carry of the low one
-        INCMS   0x83            ; Z + 1 (it does not reach 0 here)
+        INCMS   Z               ; Z + 1 (it does not reach 0 here)
         NOP
-        B0MOV   A, 0x83         ; Z
+        B0MOV   A, Z            ; Z
         CMPRS   A, #ProgramEnd  ; past the last word? skip the jump then
         JMP     @B
         RET
@@ -144,17 +145,17 @@ RomSum: B0MOV   0x85, #0        ; X = 0
 ; The pins: P1, P2 and P5 drive, P0.0 reads the key with its pull-up.
 InitPorts:
         MOV     A, #0xFF
-        B0MOV   0xC1, A         ; P1M
-        B0MOV   0xC2, A         ; P2M
-        B0MOV   0xC5, A         ; P5M
-        B0MOV   A, 0xE0         ; P0UR
+        B0MOV   P1M, A          ; P1M
+        B0MOV   P2M, A          ; P2M
+        B0MOV   P5M, A          ; P5M
+        B0MOV   A, P0UR         ; P0UR
         OR      A, #0x01        ; P0.0's pull-up on
-        B0MOV   0xE0, A
+        B0MOV   P0UR, A
         RET
 
 ; A new press of the key turns the light round and counts.
 ReadKey:
-        B0MOV   A, 0xD0         ; P0: the key on P0.0 reads 0 while pressed
+        B0MOV   A, P0           ; P0: the key on P0.0 reads 0 while pressed
         XOR     A, #0xFF        ; pressed keys as ones
         AND     A, #0x01        ; P0.0 only
         MOV     0x12, A         ; Temp: the key now
@@ -192,19 +193,19 @@ Beat:   BTS0    0x02.1          ; Flags.1: the alarm count was reached
 
 ; One step of the light, in the direction of Flags.2, round the eight pins of P5.
 RunLight:
-        B0BCLR  0x86.2          ; PFLAG.FC = 0: nothing rotates in
+        B0BCLR  FC              ; PFLAG.FC = 0: nothing rotates in
         BTS0    0x02.2          ; Flags.2: the light runs right
         JMP     @F
         RLCM    0x13            ; Light: one place left, bit 7 into FC
-        B0BTS0  0x86.2          ; FC: it fell off the top
+        B0BTS0  FC              ; FC: it fell off the top
         BSET    0x13.0          ; and starts again at the bottom
         JMP     ShowLight
 @@:     RRCM    0x13            ; Light: one place right, bit 0 into FC
-        B0BTS0  0x86.2          ; FC: it fell off the bottom
+        B0BTS0  FC              ; FC: it fell off the bottom
         BSET    0x13.7          ; and starts again at the top
 ShowLight:
         MOV     A, 0x13
-        B0MOV   0xD5, A         ; P5
+        B0MOV   P5, A           ; P5
         RET
 
 ; Count's two digits on P1 (units) and P2 (tens, with the decimal point of DotMask).
@@ -212,20 +213,20 @@ ShowCount:
         MOV     A, 0x10         ; Count
         AND     A, #0x0F        ; the units
         CALL    Segments
-        B0MOV   0xD1, A         ; P1
+        B0MOV   P1, A           ; P1
         SWAP    0x10            ; A = Count with its digits exchanged
         AND     A, #0x0F        ; the tens
         CALL    Segments
         OR      A, 0x1F         ; DotMask
-        B0MOV   0xD2, A         ; P2
+        B0MOV   P2, A           ; P2
         RET
 
 ; A = a digit 0-9 -> A = its segments, a in bit 0 to g in bit 6.
 Segments:
-        B0BCLR  0x86.2          ; PFLAG.FC = 0
+        B0BCLR  FC              ; PFLAG.FC = 0
         MOV     0x12, A         ; Temp
         RLC     0x12            ; A = 2 * the digit: each entry below is two words
-        B0ADD   0xCE, A         ; PCL + A: the entry of the digit
+        B0ADD   PCL, A          ; PCL + A: the entry of the digit
         MOV     A, #0x3F        ; 0
         RET
         MOV     A, #0x06        ; 1
@@ -257,7 +258,7 @@ AddTotal:
         RRC     0x16            ; A = the nine-bit sum / 2
         MOV     0x16, A         ; Load
         MOV     A, 0x12
-        B0MOV   0x87, #1        ; RBANK = 1
+        B0MOV   RBANK, #1       ; RBANK = 1
         ADD     0x100, A        ; Total, low byte
         MOV     A, #0
         ADC     A, 0x101        ; Total, high byte, + the carry
@@ -270,17 +271,17 @@ AddTotal:
         SUB     0x10A, A        ; Left = Limit - Left, low byte
         MOV     A, 0x109
         SBC     0x10B, A        ; and high byte, with the borrow
-        B0MOV   0x87, #0        ; RBANK = 0
-        B0BTS0  0x86.2          ; FC = 0: the total went past the limit
+        B0MOV   RBANK, #0       ; RBANK = 0
+        B0BTS0  FC              ; FC = 0: the total went past the limit
         RET
-        B0MOV   0x87, #1        ; RBANK = 1
+        B0MOV   RBANK, #1       ; RBANK = 1
         MOV     A, 0x100        ; Total = Total - Limit
         SUB     A, 0x108
         MOV     0x100, A
         MOV     A, 0x101
         SBC     A, 0x109
         MOV     0x101, A
-        B0MOV   0x87, #0        ; RBANK = 0
+        B0MOV   RBANK, #0       ; RBANK = 0
         MOV     A, #0x80
         XOR     0x1F, A         ; DotMask: the decimal point changes at each lap
         MOV     A, #0xFD

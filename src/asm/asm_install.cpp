@@ -10,6 +10,7 @@
 #include "asm/operands.h"
 #include "asm/plain_encoders.h"
 #include "asm/ram_operand_kinds.h"
+#include "asm/register_access.h"
 #include "asm/register_operands.h"
 #include "asm/report.h"
 #include "asm/statement_skip.h"
@@ -17,6 +18,7 @@
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_install.h"
+#include "chip/inc_lookup.h"
 #include "chip/chip_record.h"
 
 void AsmInstall()
@@ -58,4 +60,8 @@ void AsmInstall()
     // The definition values and the syntax-driven assembler check against the register model.
     g_OperandHooks.checkRegisterBit = ChipCheckRegisterBit;
     g_SyntaxHooks.applyRule = ChipApplySyntaxRule;
+    AsmInstallRegisterAccessChecks();
+
+    // The emulator's register map takes its built-in form from the assembler's table.
+    g_IceRegisterMapHooks.builtinMap = AsmBuiltinRegisterMap;
 }

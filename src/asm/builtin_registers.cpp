@@ -345,3 +345,75 @@ void ChipRegisterBuiltinSymbols()
         row->AddToHash();
     }
 }
+
+void AsmBuiltinRegisterMap(int* writeMask, int* values, int capacity)
+{
+    using namespace ChipAttributes;
+    const KeywordEntry* rows = k_BuiltinRegisters;
+    for (int i = 0; i < kBuiltinRegisterRows && rows[i].kind != kSymTableEnd;) {
+        const KeywordEntry& reg = rows[i];
+        const int address = reg.value & 0xFF;
+        int j = i + 1;
+        int bits = 0;
+        bool hasBits = false;
+        for (; j < kBuiltinRegisterRows && rows[j].kind == kSymBit; ++j) {
+            hasBits = true;
+            if (ChipBuiltinRowEnabled(&rows[j]))
+                bits |= 1 << ((rows[j].value >> 16) & 7);
+        }
+        if (reg.kind == kSymEqu) {
+            if (!ChipBuiltinRowEnabled(&reg))
+                writeMask[address] = 0;
+            else
+                writeMask[address] = hasBits ? bits : 0xFF;
+        }
+        i = j > i ? j : i + 1;
+    }
+    if (LcdSize != 0) {
+        writeMask[0x78] = 0xFF;
+        writeMask[0x79] = 0xFF;
+        writeMask[0x7A] = static_cast<int>((LcdSize - 1) & 0xFF);
+        if (g_RamBankMask < 15)
+            g_RamBankMask = 15;
+    } else {
+        writeMask[0x78] = writeMask[0x79] = writeMask[0x7A] = 0;
+    }
+    const uint32_t lcdTop = LcdSize != 0 ? 0xF80 : 0;
+    const uint32_t ramTop = RamSize > 0x100 ? RamSize - 1 : RamSize + 0x7F;
+    const uint32_t b = (lcdTop > ramTop ? lcdTop : ramTop) >> 7;
+    writeMask[0x70] = static_cast<int>(((b >> 1) | ((b & 1) << 7)) & 0xFF);
+    writeMask[0xCE] = 0xFF;
+    writeMask[0xCF] = static_cast<int>(g_RomAddrHighMask & 0xFF);
+    const int stackStart = 0x100 - 2 * (StackLevels < 0 ? 0 : StackLevels > 8 ? 8 : StackLevels);
+    for (int a = 0xF0; a < 0x100; a += 2) {
+        writeMask[a] = a < stackStart ? 0 : writeMask[0xCE];
+        writeMask[a + 1] = a < stackStart ? 0 : writeMask[0xCF];
+    }
+    int n = 0;
+    auto put = [&](int v) {
+        if (n < capacity)
+            values[n++] = v;
+    };
+    if (writeMask[0x85] == 0) {
+        put(0x85);
+        put(0);
+    }
+    put(0x86);
+    put(0);
+    put(0x87);
+    put(0);
+    put(0);
+    if (g_IceChipModel == 2 || g_IceChipModel == 6) {
+        writeMask[0xC1] = writeMask[0xD1] = writeMask[0xE1] = 0x0F;
+    } else if (g_IceChipModel == 3) {
+        writeMask[0xD0] = writeMask[0xE0] = 0x0F;
+        writeMask[0xC1] = writeMask[0xD1] = writeMask[0xE1] = 0x3F;
+        for (int a : {0xC2, 0xD2, 0xE2, 0xC4, 0xD4, 0xE4, 0xC5, 0xD5, 0xE5})
+            writeMask[a] = 0xFF;
+        writeMask[0xB0] = 0xFF;
+        writeMask[0xB1] = 0xF7;
+        writeMask[0xB2] = 0xFF;
+        writeMask[0xB3] = 0x7F;
+    }
+    writeMask[0xE0] = 0xFF;
+}

@@ -34,3 +34,8 @@ void ChipClearBuiltinRegisterTables();
 // emulator has reported its register model (g_IceChipModel not 0). Called by the keyword installer outside
 // debugger mode.
 void ChipRegisterBuiltinSymbols();
+
+// The emulator's register map in its built-in form (writeMask[256], the value list with room for `capacity`
+// entries): every enabled register's writable bits from the table, the LCD and RAM-top entries, the PC and stack
+// entries, the registers that an emulator model changes; the chip model's map builder calls it.
+void AsmBuiltinRegisterMap(int* writeMask, int* values, int capacity);

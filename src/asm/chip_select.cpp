@@ -255,6 +255,8 @@ void ChipResetAttributes()
     AfImmediateCheck = 1;
     JumpTableNext = -1;
     StackLevels = 8;
+    // Nothing of the previous chip's registers carries over to the next one.
+    ChipClearRegisterMasks();
     g_IceChipModel = 0;
     SpecialChipFlag = 0;
 

@@ -4,6 +4,7 @@
 
 #include "asm/cond_directives.h"
 #include "asm/data_directives.h"
+#include "asm/equ_directives.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
 
@@ -58,6 +59,12 @@ constexpr std::array<DirHandlerSlot, kDirHandlerCount> MakeHandlerSlots()
     set(DirHandler::AsmDirEndif, ::AsmDirEndif);
     set(DirHandler::AsmDirDbs, ::AsmDirDbs);
     set(DirHandler::AsmDirDbe, ::AsmDirDbe);
+
+    set(DirHandler::AsmDirWLimit, ::AsmDirWLimit);
+    setLabel(DirHandler::AsmDirEqu, ::AsmDirEqu);
+    setLabel(DirHandler::AsmDirEquR, ::AsmDirEquR);
+    setLabel(DirHandler::AsmDirEquW, ::AsmDirEquW);
+    setLabel(DirHandler::AsmDirEquRmw, ::AsmDirEquRmw);
     return slots;
 }
 

@@ -14,6 +14,7 @@
 #include "asm/cond_directives.h"
 #include "asm/chip_select.h"
 #include "asm/emit.h"
+#include "asm/equ_directives.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
@@ -238,6 +239,7 @@ void BuildResetAssembler()
     g_DataBlockOpen = 0;
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
+    AsmResetEquState();      // the by-address bit names and the register chains
     AsmResetAttributeSuffixes();
     AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
     AsmResetFixupKindState();

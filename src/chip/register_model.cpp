@@ -161,6 +161,8 @@ void ChipClearRegisterMasks()
         RegisterWriteHighMask[i] = 0;
         RegisterWriteLowMask[i] = 0xFFFFFFFFu;
     }
+    for (int& flag : g_SimStackLevelFlags)
+        flag = 0;
 }
 
 int ChipCompleteRegisterMasks()
@@ -263,4 +265,58 @@ int ChipRegisterIndex(uint32_t address)
     if (a < base || a - base >= static_cast<uint32_t>(kSimRegisterCount))
         return -1;
     return static_cast<int>(a - base);
+}
+
+void ChipDeclareRegister(int index, uint32_t flags)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterKind[index] |= flags;
+}
+
+bool ChipDeclareRegisterBit(uint32_t address, uint32_t bit, int access)
+{
+    const int index = ChipRegisterIndex(address);
+    if (index < 0 || bit > 7)
+        return false;
+    const uint32_t mask = 1u << bit;
+    if (access == kRegKindReadOnly) {
+        if (RegisterKind[index] & kRegKindWriteOnly)
+            return false;
+        RegisterKind[index] |= kRegKindDeclaredBits;
+        RegisterReadMask[index] |= mask;
+        return true;
+    }
+    if (access == kRegKindWriteOnly) {
+        if (RegisterKind[index] & kRegKindReadOnly)
+            return false;
+        RegisterKind[index] |= kRegKindDeclaredBits;
+        RegisterWriteMask[index] |= mask;
+        return true;
+    }
+    return false;
+}
+
+ChipRegisterAccess ChipRegisterAccessOf(int index)
+{
+    ChipRegisterAccess access;
+    if (index < 0 || index >= kSimRegisterCount)
+        return access;
+    access.kind = RegisterKind[index];
+    access.read = RegisterReadMask[index];
+    access.write = RegisterWriteMask[index];
+    access.writeHigh = RegisterWriteHighMask[index];
+    access.writeLow = RegisterWriteLowMask[index];
+    return access;
+}
+
+void ChipSetRegisterWriteLow(int index, uint32_t lowMask)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterWriteLowMask[index] = ~lowMask;
+}
+
+void ChipSetRegisterWriteHigh(int index, uint32_t highMask)
+{
+    if (index >= 0 && index < kSimRegisterCount)
+        RegisterWriteHighMask[index] = highMask;
 }

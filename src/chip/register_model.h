@@ -76,7 +76,8 @@ extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be 
 extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
 enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
                   kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
-// Resets the five tables (kinds and masks 0, write-low masks all ones); part of the chip reset of attributes.
+// Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip
+// reset of attributes.
 void ChipClearRegisterMasks();
 
 // Set once a chip description has been assembled; stays set (OSCM and the timers read it).
@@ -103,3 +104,26 @@ int ChipClassifyRamAddress(unsigned address);
 // The register-table index of a system-register address (address - 0x80, or - 38 on the small core), or -1 when
 // the address lies outside the table.
 int ChipRegisterIndex(uint32_t address);
+// The declarations of the chip description. RegisterKind flag 1: the register is defined (EQU); the access flags
+// 4, 8 and 32 (read, write, read-modify-write) come from EQU_R, EQU_W and EQU_RMW.
+constexpr uint32_t kChipRegisterDefined = 1;
+// ORs flags into the RegisterKind of a register-table index (an index outside the table changes nothing).
+void ChipDeclareRegister(int index, uint32_t flags);
+// A bit of a system register declared with an access (4 read, 8 write): the register gets flag 2 and the bit joins
+// its read or its write mask. False, with nothing changed, when the address is no system register or the access
+// contradicts the register's own (a readable bit of a write-only register, a writable bit of a read-only one).
+bool ChipDeclareRegisterBit(uint32_t address, uint32_t bit, int access);
+// The access of one system register as the checks of the operands see it.
+struct ChipRegisterAccess {
+    uint32_t kind = 0;       // RegisterKind (0 = no such register)
+    uint32_t read = 0;       // the bits a program can read
+    uint32_t write = 0;      // the bits a program can write
+    uint32_t writeHigh = 0;  // the bits every write must set
+    uint32_t writeLow = 0xFFFFFFFFu;  // the bits a write may set
+};
+// The access of a register-table index; an index outside the table is no register.
+ChipRegisterAccess ChipRegisterAccessOf(int index);
+// The fixed bits of every write to a register (.W_LIMIT): the bits of lowMask must be written as 0, those of
+// highMask as 1.
+void ChipSetRegisterWriteLow(int index, uint32_t lowMask);
+void ChipSetRegisterWriteHigh(int index, uint32_t highMask);

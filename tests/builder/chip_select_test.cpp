@@ -18,6 +18,7 @@
 #include "asm/tokenizer.h"
 #include "builder/build_driver.h"
 #include "chip/chip_record.h"
+#include "chip/register_model.h"
 #include "chip/description_files.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
@@ -492,3 +493,21 @@ TEST_F(ShippedChipTest, TheLcdChip)
 }
 
 }  // namespace
+
+TEST(ChipReset, NothingOfThePreviousChipsRegistersCarriesOver)
+{
+    // What a description declared: a read-only register with fixed bits, and a stack-level flag.
+    RegisterKind[0x50] = kRegKindReadOnly | kRegKindFixedBits;
+    RegisterReadMask[0x50] = 0x0F;
+    RegisterWriteMask[0x51] = 0xF0;
+    RegisterWriteHighMask[0x50] = 0x80;
+    RegisterWriteLowMask[0x50] = 0x7F;
+    g_SimStackLevelFlags[3] = 1;
+    ChipResetAttributes();
+    EXPECT_EQ(RegisterKind[0x50], 0u);
+    EXPECT_EQ(RegisterReadMask[0x50], 0u);
+    EXPECT_EQ(RegisterWriteMask[0x51], 0u);
+    EXPECT_EQ(RegisterWriteHighMask[0x50], 0u);
+    EXPECT_EQ(RegisterWriteLowMask[0x50], 0xFFFFFFFFu);
+    EXPECT_EQ(g_SimStackLevelFlags[3], 0);
+}
