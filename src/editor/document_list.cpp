@@ -40,6 +40,11 @@ public:
     void RefreshProjectIndexes() override { EditRefreshProjectIndexesOfDocs(); }
     // The build markers belong to the output panes, which install their own services over these.
     void ResetBuildLocations(int clearList) override { HeadlessEditorServices().ResetBuildLocations(clearList); }
+    // Source views come with the editor's windows; until then no view has the focus and the target stays.
+    void TakeSourcePathFromActiveView(std::string& targetPath) override
+    {
+        HeadlessEditorServices().TakeSourcePathFromActiveView(targetPath);
+    }
 };
 
 }  // namespace
