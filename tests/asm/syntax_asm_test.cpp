@@ -10,6 +10,7 @@
 #include "asm/ram_operand_kinds.h"
 #include "asm/symbol_file_load.h"
 #include "asm/syntax_fixture.h"
+#include "chip/register_model.h"
 #include "support/param_names.h"
 
 namespace {
@@ -330,10 +331,17 @@ TEST_F(SyntaxLimits, EveryReadingGoesOnFromTheNextToken)
                "B0MOV A , B0_RD #: DW 2E00 $1:0\n"
                "B0MOV B0_WR , A #: DW 2F00 $1:0\n"
                "B0MOV B0MOV_REG , # CONST #: DW 3000 $1:8 $2:0\n");
+    // The bank-0 operands check the chip's registers: the ones the source names are declared.
+    for (uint32_t address : {0x80u, 0x85u, 0x87u, 0x90u}) {
+        const int index = ChipRegisterIndex(address);
+        ChipDeclareRegister(index, kRegKindReadWrite);
+        RegisterReadMask[index] = RegisterWriteMask[index] = 0xFF;
+    }
     Assemble("        B0MOV 0x80, A\n        B0MOV 0x87, A\n        B0MOV 0x85, #3\n        B0MOV A, 0x80\n"
              "        B0MOV 0x90, A\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
     EXPECT_EQ(Words(5), (std::vector<uint16_t>{0x2F80, 0x2F87, 0x3503, 0x2E80, 0x2F90}));
+    ChipClearRegisterMasks();
 }
 
 TEST_F(SyntaxAsmTest, AnArrayNeedsItsIndexAndTheStatementListsItsDataLabels)

@@ -454,14 +454,16 @@ TEST_F(ShippedChipTest, TheSizesOfEveryShippedChipAreBuiltInValues)
                           Case{"QL3P7688, PIC", 0x1FF0, 0x1FFC, 512, 32, 8}}) {
         SCOPED_TRACE(c.chip);
         Assemble(std::string("CHIP ") + c.chip +
-                 "\nC = @CODE_SIZE\nR = @ROM_SIZE\nM = @RAM_SIZE\nU = @USED_SIZE\nL = @LCD_SIZE\nB = @LCD_BITS\n");
+                 "\nS_C = @CODE_SIZE\nS_R = @ROM_SIZE\nS_M = @RAM_SIZE\nS_U = @USED_SIZE\nS_L = @LCD_SIZE\n"
+                 "S_B = @LCD_BITS\n");
         ExpectClean();
         struct Value {
             const char* name;
             int32_t value;
         };
-        for (const Value& v : {Value{"C", c.code}, Value{"R", c.rom}, Value{"M", c.ram}, Value{"U", 0},
-                               Value{"L", c.lcd}, Value{"B", c.lcdBits}}) {
+        // The names stay clear of the registers that the chip descriptions declare (R, M, ...).
+        for (const Value& v : {Value{"S_C", c.code}, Value{"S_R", c.rom}, Value{"S_M", c.ram}, Value{"S_U", 0},
+                               Value{"S_L", c.lcd}, Value{"S_B", c.lcdBits}}) {
             const SymbolRecord* s = AsmFindSymbolOfKind(v.name, kSymEquAssign);
             ASSERT_NE(s, nullptr) << v.name;
             EXPECT_EQ(s->value, v.value) << v.name;
