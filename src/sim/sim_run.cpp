@@ -163,6 +163,31 @@ inline void StorePosition(const AddressSourceRecord& record)
     g_DbgCurrentPosition.file = record.file;
 }
 
+// What a run routine makes of the step it just took: go on to the next step without the breakpoint test, end the
+// run, or take the breakpoint test.
+enum class AfterStep { Continue, End, BreakTest };
+
+// The loop of the run routines: each pass feeds a pending key of the pin stimulus, prepares and executes a step,
+// asks `after` what the step means, and (unless told otherwise) stops at a breakpoint. It goes on while `more`
+// holds and no stop was requested.
+template <class After, class More>
+void RunSteps(After after, More more)
+{
+    do {
+        Key();
+        if (PrepareStep())
+            Execute();
+        const AfterStep next = after();
+        if (next == AfterStep::Continue)
+            continue;
+        if (next == AfterStep::End || BreakTest())
+            break;
+    } while (more() && !StopRequested());
+}
+
+constexpr auto kBreakTest = [] { return AfterStep::BreakTest; };
+constexpr auto kAlways = [] { return true; };
+
 }  // namespace
 
 // ---- preparation and framing ---------------------------------------------------------------------------------
@@ -328,17 +353,13 @@ void SimStepOver()
     const AddressSourceRecord start = RecordAt(g_SimCpu.pc);
     rc.stepOverSameDepth = 1;
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (RecordAt(g_SimCpu.pc).Equals(start))
-                continue;
-            if (rc.stepOverSameDepth == 1)
-                break;
-            if (BreakTest())
-                break;
-        } while (!StopRequested());
+        RunSteps(
+            [&] {
+                if (RecordAt(g_SimCpu.pc).Equals(start))
+                    return AfterStep::Continue;
+                return rc.stepOverSameDepth == 1 ? AfterStep::End : AfterStep::BreakTest;
+            },
+            kAlways);
         ReleaseHeldKeys();
     }
     SimRunEnd();
@@ -351,13 +372,7 @@ void SimStepOut()
     rc.stepOutDone = 0;
     rc.stepOutLevel = DbgGetStackDepth();
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (BreakTest())
-                break;
-        } while (rc.stepOutDone == 0 && !StopRequested());
+        RunSteps(kBreakTest, [&rc] { return rc.stepOutDone == 0; });
         ReleaseHeldKeys();
     }
     SimRunEnd();
@@ -372,13 +387,7 @@ void SimRunToCursor()
         return record.line == target.line && record.file == target.file;
     };
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (BreakTest())
-                break;
-        } while (!atTarget() && !StopRequested());
+        RunSteps(kBreakTest, [&atTarget] { return !atTarget(); });
         ReleaseHeldKeys();
     }
     SimRunEnd();
@@ -391,15 +400,7 @@ void SimGo()
     g_SimGoFlag = 1;
     if (void (*sound)(int) = g_SimRunHooks.enableSound)
         sound(1);
-    do {
-        Key();
-        if (PrepareStep())
-            Execute();
-        if (rc.breakpointResult)
-            break;
-        if (BreakTest())
-            break;
-    } while (!StopRequested());
+    RunSteps([&rc] { return rc.breakpointResult ? AfterStep::End : AfterStep::BreakTest; }, kAlways);
     g_SimGoFlag = 0;
     if (void (*sound)(int) = g_SimRunHooks.enableSound)
         sound(0);
