@@ -552,12 +552,6 @@ void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKin
         g_LabelByAddress[g_LocationCounter] = symbol;
 }
 
-void LinkIntoLabelList(SymbolRecord* symbol)
-{
-    symbol->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(symbol);
-}
-
 // ---- the pass's file ---------------------------------------------------------------------------------------------
 
 // The file a pass reads: a source opened as it stands, or the plain text of a scrambled include file kept in
@@ -666,6 +660,12 @@ private:
 
 }  // namespace
 
+void AsmLinkIntoLabelList(SymbolRecord* symbol)
+{
+    symbol->link = g_LabelSymbols;
+    g_LabelSymbols = AsmSymbolOffset(symbol);
+}
+
 // ---- labels ----------------------------------------------------------------------------------------------------
 
 void AsmNoteLabelHere()
@@ -680,7 +680,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
         return;
     if (!InCodeSegment()) {
         DefineAtLocation(symbol, 45, kSymTypedDataLabel);
-        LinkIntoLabelList(symbol);
+        AsmLinkIntoLabelList(symbol);
         return;
     }
     AsmNoteLabelHere();
@@ -698,7 +698,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
         return;
     }
     DefineAtLocation(symbol, 43, kSymCodeLabel);
-    LinkIntoLabelList(symbol);
+    AsmLinkIntoLabelList(symbol);
 }
 
 void AsmRedefineDeclaredLabel(SymbolRecord* symbol)

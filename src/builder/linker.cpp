@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
 #include "asm/chip_select.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
@@ -122,12 +123,6 @@ bool AttachReferences(ObjReader& in, bool longEntries, SymbolRecord* symbol)
 bool SkipReferences(ObjReader& in, bool longEntries)
 {
     return ReadReferences(in, longEntries, RefAction::Skip, nullptr, nullptr);
-}
-
-void LinkIntoLabelList(SymbolRecord* s)
-{
-    s->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(s);
 }
 
 // The chip of the project: its name where a selection by the build reads it, then the selection itself.
@@ -493,7 +488,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
     const int32_t value = g_PatchValue;
 
     if (found == 0) {
-        LinkIntoLabelList(s);
+        AsmLinkIntoLabelList(s);
         if (!placing && !mExtern) {
             s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagValueInChain);
             s->value = value;
@@ -520,7 +515,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
             if (!apply(value))
                 return false;
         }
-        LinkIntoLabelList(s);
+        AsmLinkIntoLabelList(s);
         return true;
     }
 
