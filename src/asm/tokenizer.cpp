@@ -578,18 +578,7 @@ void ApplyDollarSuffix(int kind)
         BadSuffix(letter);
         return;
     }
-    int width = -1;
-    if (g_CurChar >= '4' && g_CurChar <= '9') {
-        width = g_CurChar - '0';
-        AsmReadChar();
-    } else if (g_CurChar == '1') {
-        AsmReadChar();
-        if (g_CurChar >= '0' && g_CurChar <= '9') {
-            width = 10 + (g_CurChar - '0');
-            AsmReadChar();
-        }
-    }
-    const int fixupKind = AsmWidthSuffixKind(upper, width);
+    const int fixupKind = AsmReadWidthSuffix(upper);
     if (fixupKind < 0 || !k_FixupKinds.check[fixupKind]) {
         BadSuffix(letter);
         return;
