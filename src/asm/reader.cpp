@@ -629,8 +629,35 @@ struct Fetched {
 
 int Signed(uint8_t b) { return static_cast<int8_t>(b); }
 
+// The next character at the running frame's cursor, when the cursor stands before neither the end of its text
+// nor an argument marker (a 0 byte).
+inline bool TakeCursorChar(Fetched& out)
+{
+    const uint8_t* p = g_FrameData.cursor;
+    if (p == nullptr || p[0] == 0)
+        return false;
+    g_FrameData.cursor = p + 1;
+    out = {Signed(p[0]), true};
+    return true;
+}
+
+// The next character of the text being inserted into a body (a macro argument or a FOR value); at its end the
+// insertion is over and the body goes on.
+inline bool TakeInsertedChar(Fetched& out)
+{
+    if (g_FrameAux.text == nullptr)
+        return false;
+    if (*g_FrameAux.text != 0) {
+        out = {Signed(*g_FrameAux.text++), true};
+        return true;
+    }
+    g_FrameAux.text = nullptr;
+    return false;
+}
+
 Fetched Fetch()
 {
+    Fetched taken{};
     for (;;) {
         switch (g_InputFrameType) {
         case kFrameFile:
@@ -645,26 +672,16 @@ Fetched Fetch()
             return {c, true};
         }
         case kFrameText: {
-            const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && *p != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(*p), true};
-            }
+            if (TakeCursorChar(taken))
+                return taken;
             EndTextFrame();
             return {0, false};
         }
         case kFrameMacro:
         case kFrameLoop: {
-            if (g_FrameAux.text != nullptr) {
-                if (*g_FrameAux.text != 0)
-                    return {Signed(*g_FrameAux.text++), true};
-                g_FrameAux.text = nullptr;
-            }
+            if (TakeInsertedChar(taken) || TakeCursorChar(taken))
+                return taken;
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0) {
                 g_FrameData.cursor = p + 2;
                 g_FrameAux.text = ArgumentText(p[1]);
@@ -674,12 +691,9 @@ Fetched Fetch()
             return {g_CurChar, false};
         }
         case kFrameRepeat: {
-            const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
-            if (g_FrameAux.count <= 1 || p == nullptr) {
+            if (TakeCursorChar(taken))
+                return taken;
+            if (g_FrameAux.count <= 1 || g_FrameData.cursor == nullptr) {
                 EndBodyFrame(true);
                 return {g_CurChar, false};
             }
@@ -689,17 +703,10 @@ Fetched Fetch()
             continue;
         }
         case kFrameFor: {
-            if (g_FrameAux.text != nullptr) {
-                if (*g_FrameAux.text != 0)
-                    return {Signed(*g_FrameAux.text++), true};
-                g_FrameAux.text = nullptr;
-            }
+            if (TakeInsertedChar(taken) || TakeCursorChar(taken))
+                return taken;
             const uint32_t ext = HeadExtraOffset();
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0) {
                 g_FrameData.cursor = p + 2;
                 g_FrameAux.text = GetPtr<const uint8_t*>(ext + kForValue);
@@ -716,11 +723,9 @@ Fetched Fetch()
             continue;
         }
         case kFrameForc: {
+            if (TakeCursorChar(taken))
+                return taken;
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0 && g_FrameAux.text != nullptr) {
                 g_FrameData.cursor = p + 2;
                 return {Signed(*g_FrameAux.text), true};
