@@ -221,6 +221,29 @@ enum : uint32_t {
 // Why reading a module ended early.
 enum class Stop { None, Damaged, Reported };
 
+// The first reason of the current read (LinkRefuse).
+std::string s_refusal;
+
+// A damaged record, and why.
+Stop Refuse(const char* why)
+{
+    LinkRefuse(why);
+    return Stop::Damaged;
+}
+
+// A refusal that was reported on its own line already, and why.
+Stop Reported(const char* why)
+{
+    LinkRefuse(why);
+    return Stop::Reported;
+}
+
+// A reading routine's answer as a stop; the routine recorded its own reason, `why` stands in when it had none.
+Stop Checked(bool ok, const char* why)
+{
+    return ok ? Stop::None : Refuse(why);
+}
+
 // The error line of a damaged module; the link goes no further. A failure that was reported already (a full pool,
 // a refused allocation) stopped the assembly itself and needs no second line.
 void ReportDamaged(const std::string& path)
@@ -240,7 +263,7 @@ Stop ReadFileNames(ObjReader& in, const std::string& path, uint32_t count)
 {
     // Every name takes at least its length byte.
     if (!in.CanHold(count, 1))
-        return Stop::Damaged;
+        return Refuse("more file names than bytes");
     AddModuleFile(path);
     const bool noFolder = g_LinkModuleFolder.empty();
     auto addMapped = [noFolder](const std::string& name) {
@@ -249,14 +272,14 @@ Stop ReadFileNames(ObjReader& in, const std::string& path, uint32_t count)
     for (uint32_t i = 0; i < count; ++i) {
         std::string raw;
         if (!in.CountedText(raw))
-            return Stop::Damaged;
+            return Refuse("a file name cut off or holding a NUL byte");
         if (raw == "\x01") {
             // A bracket from an earlier link: the module path after it is no file of this module.
             if (i + 1 >= count)
-                return Stop::Damaged;
+                return Refuse("a bracket as the last file name");
             g_LinkFileIndexMap.push_back(-1);
             if (!in.CountedText(raw))
-                return Stop::Damaged;
+                return Refuse("a file name cut off or holding a NUL byte");
             ++i;
             addMapped("\x04");
             continue;
@@ -271,12 +294,12 @@ Stop ReadChip(ObjReader& in)
 {
     std::string chip;
     if (!in.CountedText(chip))
-        return Stop::Damaged;
+        return Refuse("the chip name cut off or holding a NUL byte");
     const std::string& expected = g_BuildLinkStep ? g_LinkProjectChip : g_ChipName;
     if (!AsciiEqualNoCase(chip, expected)) {
         AsmOutputErrorf(kChipDiffers, expected.c_str(), chip.c_str());
         AsmStopAssembly();
-        return Stop::Reported;
+        return Reported("another chip");
     }
     return Stop::None;
 }
@@ -286,9 +309,9 @@ Stop ReadOptionState(ObjReader& in)
 {
     uint32_t layout, pgmType, low, high;
     if (!in.U32(layout) || !in.U32(pgmType) || !in.U32(low) || !in.U32(high))
-        return Stop::Damaged;
+        return Refuse("the option state cut off");
     if (layout > 2)
-        return Stop::Damaged;
+        return Refuse("an option layout beyond 2");
     g_OptionLayout = layout;
     ChipAttributes::PgmType = pgmType;
     g_CodeOptionValue = static_cast<uint64_t>(high) << 32 | low;
@@ -299,20 +322,20 @@ Stop ReadMarker(ObjReader& in, uint8_t type)
 {
     const bool main = type == kObjMainModule;
     if (main != (g_AsmRequest.linkExpectMain != 0))
-        return Stop::Damaged;
+        return Refuse(main ? "a main marker after the first module" : "a further marker in the first module");
     if (g_LinkMode == 0 && !LinkReadModuleCounters(in, main ? 1 : 0, 0))
-        return Stop::Damaged;
+        return Refuse("the marker's counters cut off");
     return main ? ReadOptionState(in) : Stop::None;
 }
 
 Stop ReadBinIncludes(ObjReader& in, uint32_t count)
 {
     if (!in.CanHold(count, 1))
-        return Stop::Damaged;
+        return Refuse("more included binaries than bytes");
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         if (!LinkReadModuleFileName(in, &name))
-            return Stop::Damaged;
+            return Refuse("an included binary's name cut off or holding a NUL byte");
         FindOrAddName(g_BinIncludeFiles, name);
     }
     return Stop::None;
@@ -327,11 +350,11 @@ Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uin
         AsmOutputErrorf(kCodeOverRange, path.c_str(), static_cast<int>(exist), static_cast<int>(end - exist),
                         static_cast<int>(static_cast<int64_t>(kCodeAddressCount) - exist));
         AsmStopAssembly();
-        return Stop::Reported;
+        return Reported("a code chunk past the image");
     }
     // 2 bytes of code word, 8 of source record and 2 of word tag per address, all there before anything is taken.
     if (!in.CanHold(count, 12))
-        return Stop::Damaged;
+        return Refuse("a code chunk longer than the file");
     std::vector<uint16_t> words(count), tags(count);
     std::vector<AddressSourceRecord> records(count);
     for (uint16_t& w : words)
@@ -342,7 +365,7 @@ Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uin
         in.U8(r.state);
         in.U8(r.scope);
         if (r.line != 0 && !r.IsSpecialLine() && !LinkMapSourceRecord(r))
-            return Stop::Damaged;
+            return Refuse("a source record");
     }
     for (uint16_t& t : tags)
         in.U16(t);
@@ -360,19 +383,19 @@ Stop ReadBytePool(ObjReader& in, const std::string& path, uint32_t count, uint32
 {
     const uint32_t offset = g_LinkPoolOffset;
     if (count > kByteChainPoolSize)
-        return Stop::Damaged;
+        return Refuse("a byte-chain table longer than the table");
     if (offset >= kByteChainPoolSize || offset + count > kByteChainPoolSize) {
         ReportAndStop(kTooManyModules, path);
-        return Stop::Reported;
+        return Reported("too many modules");
     }
     if (!in.CanHold(count, 1))
-        return Stop::Damaged;
+        return Refuse("a byte-chain table longer than the file");
     uint8_t bytes[kByteChainPoolSize];
     in.Bytes(bytes, count);
     // A parent lies inside the module's own table.
     for (uint32_t i = 0; i < count; ++i)
         if (bytes[i] >= count)
-            return Stop::Damaged;
+            return Refuse("a parent scope outside the module's table");
     for (uint32_t i = 0; i < count; ++i)
         g_ByteChainPool.bytes[offset + i] = static_cast<uint8_t>(bytes[i] + offset);
     g_ByteChainPool.bytes[offset] = 0;
@@ -395,24 +418,24 @@ Stop ReadRefGroup(ObjReader& in, uint32_t count)
     const int32_t value = static_cast<int32_t>(count + static_cast<uint32_t>(g_LinkBase));
     if (g_AsmRequest.linkPlacementPending) {
         g_AddrRefTable.BeginGroup(static_cast<uint32_t>(value));
-        return LinkReadGroupReferences(in, AddGroupRef) ? Stop::None : Stop::Damaged;
+        return Checked(LinkReadGroupReferences(in, AddGroupRef), "a reference group");
     }
     g_PatchValue = value;
-    return LinkApplyShortReferences(in) ? Stop::None : Stop::Damaged;
+    return Checked(LinkApplyShortReferences(in), "a reference group");
 }
 
 Stop ReadLooseRefs(ObjReader& in)
 {
     if (g_AsmRequest.linkPlacementPending)
-        return LinkReadGroupReferences(in, AddLooseRef) ? Stop::None : Stop::Damaged;
+        return Checked(LinkReadGroupReferences(in, AddLooseRef), "the loose references");
     g_PatchKind = kSymCodeLabel;
-    return LinkReadLooseReferences(in) ? Stop::None : Stop::Damaged;
+    return Checked(LinkReadLooseReferences(in), "the loose references");
 }
 
 Stop ReadRangeList(ObjReader& in, uint32_t count, std::vector<SegmentRangeEntry>& list)
 {
     if (!in.CanHold(count, 12))
-        return Stop::Damaged;
+        return Refuse("more ranges than bytes");
     for (uint32_t i = 0; i < count; ++i) {
         SegmentRangeEntry e;
         in.U32(e.start);
@@ -427,7 +450,7 @@ Stop ReadRangeList(ObjReader& in, uint32_t count, std::vector<SegmentRangeEntry>
 Stop ReadPairList(ObjReader& in, uint32_t count, std::vector<AddressPairEntry>& list)
 {
     if (!in.CanHold(count, 8))
-        return Stop::Damaged;
+        return Refuse("more address pairs than bytes");
     for (uint32_t i = 0; i < count; ++i) {
         AddressPairEntry e;
         in.U32(e.address);
@@ -442,14 +465,14 @@ Stop ReadSimCommands(ObjReader& in, uint32_t count)
 {
     // Address, code and three length bytes at the least.
     if (!in.CanHold(count, 11))
-        return Stop::Damaged;
+        return Refuse("more simulator commands than bytes");
     for (uint32_t i = 0; i < count; ++i) {
         SimCommandEntry e;
         if (!in.U32(e.address) || !in.U32(e.code))
-            return Stop::Damaged;
+            return Refuse("a simulator command cut off");
         for (std::string& text : e.text)
             if (!in.CountedText(text))
-                return Stop::Damaged;
+                return Refuse("a simulator command's text cut off or holding a NUL byte");
         e.address += static_cast<uint32_t>(g_LinkBase);
         g_SimCommandList.push_back(std::move(e));
     }
@@ -459,9 +482,9 @@ Stop ReadSimCommands(ObjReader& in, uint32_t count)
 Stop ReadSection(ObjReader& in, uint8_t type, uint32_t count)
 {
     const auto reader = g_ObjectSectionHooks.readSection[type - kObjProcedures];
-    if (!reader || !reader(in, count))
-        return Stop::Damaged;
-    return Stop::None;
+    if (!reader)
+        return Refuse("a section nobody reads");
+    return Checked(reader(in, count), "a symbol section");
 }
 
 // A label symbol of the kinds 43 to 46: a new symbol at the head of the label list, of the link's own kind.
@@ -470,12 +493,11 @@ Stop ReadAddressLabel(ObjReader& in, const ObjSymbolHead& head)
     const bool relocated = head.kind == 43 || head.kind == 44;
     g_PatchValue = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
     if (static_cast<uint32_t>(head.aux) + g_LinkPoolOffset > 0xFFFF)
-        return Stop::Damaged;
+        return Refuse("a label's scope beyond the table");
     SymbolRecord* s = LinkReadLabelSymbol(in, head);
     if (!s)
-        return Stop::Damaged;
-    s->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(s);
+        return Refuse("a label");
+    AsmLinkIntoLabelList(s);
     s->kind = static_cast<uint8_t>(relocated ? 44 : 46);
     s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
     return Stop::None;
@@ -823,12 +845,14 @@ bool LinkReadModuleFileName(ObjReader& in, std::string* buffer)
     return true;
 }
 
-bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
+namespace {
+
+bool ReadObjectRecords(const std::string& path, std::string_view bytes)
 {
     ObjReader in(bytes);
     if (!LinkCheckObjectHeader(in)) {
         ReportAndStop(kVersionDiffers, path);
-        return false;
+        return LinkRefuse("another version or link mode");
     }
     g_LinkBase = g_LinkMode == 1 ? static_cast<int32_t>(g_CodeSegPos) : 0;
     g_LinkPoolOffset = g_ByteChainPool.length;
@@ -839,6 +863,7 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
     while (!in.AtEnd()) {
         uint8_t raw[kObjectRecordHeaderSize];
         if (!in.Bytes(raw, sizeof raw)) {
+            LinkRefuse("a record header cut off");
             ReportDamaged(path);
             return false;
         }
@@ -865,7 +890,8 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
             seen |= kSeenBinIncludes;
             break;
         case kObjSourceFolder:
-            stop = LinkReadModuleFolder(in, nullptr, g_BuildLinkStep) ? Stop::None : Stop::Damaged;
+            stop = Checked(LinkReadModuleFolder(in, nullptr, g_BuildLinkStep),
+                           "the source folder cut off or holding a NUL byte");
             seen |= kSeenFolder;
             break;
         case kObjCodeChunk:
@@ -927,11 +953,11 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
             g_PatchValue = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
             const bool ok = type == kSymCodeLabel ? LinkResolveLabel(in, head, kSymCodeLabel, 43)
                                                   : LinkResolveLabel(in, head, kSymTypedDataLabel, 45);
-            stop = ok ? Stop::None : Stop::Damaged;
+            stop = Checked(ok, "a label");
             break;
         }
         default:
-            stop = Stop::Damaged;
+            stop = Refuse("an unknown record type");
             break;
         }
         if (stop == Stop::Damaged)
@@ -940,6 +966,7 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
             return false;
     }
     if (seen != kSeenAll) {
+        LinkRefuse("a record missing");
         ReportDamaged(path);
         return false;
     }
@@ -947,4 +974,22 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
     if (g_AsmRequest.linkPlacementPending)
         ++g_CodeSegPos;
     return true;
+}
+
+}  // namespace
+
+bool LinkRefuse(const char* why)
+{
+    if (s_refusal.empty())
+        s_refusal = why;
+    return false;
+}
+
+bool LinkReadObjectFile(const std::string& path, std::string_view bytes, std::string* reason)
+{
+    s_refusal.clear();
+    const bool ok = ReadObjectRecords(path, bytes);
+    if (reason)
+        *reason = ok ? std::string() : s_refusal;
+    return ok;
 }
