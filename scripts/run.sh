@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs k7asm with the given arguments (for example: scripts/run.sh /a prog.asm). Without
-# arguments it builds the bundled example, examples/DEMO7077.ASM, with /a in a copy under out/examples/ and lists
-# the files the build wrote. The exit status is the program's.
+# arguments it works on a copy of the bundled example, examples/DEMO7077.ASM, under out/examples/: when a display
+# is available ($DISPLAY or $WAYLAND_DISPLAY) it opens the main window with the example; otherwise it builds the
+# example with /a and lists the files the build wrote. The exit status is the program's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -22,6 +23,12 @@ mkdir -p "$work"
 rm -f "$work/$name".*
 cp "$root/examples/$name.ASM" "$work/"
 cd "$work"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "k7asm $name.ASM (in $work)"
+  exec "$program" "$name.ASM"
+fi
+
 echo "k7asm /a $name.ASM (in $work)"
 status=0
 "$program" /a "$name.ASM" || status=$?

@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  qt6-base-dev        # the windowed program (Qt 6 Widgets) and its tests (Qt Test)
+  qt6-qpa-plugins     # the window system plug-ins, among them "offscreen" for the tests without a display
+  fonts-dejavu-core   # a font for the windows when no desktop provides one (offscreen tests, bare X servers)
 )
 
 missing=()

@@ -1,8 +1,6 @@
 // The program's start. `k7asm /a file.asm` (also `-a`, either letter case) builds the source without a window:
 // the Build lines go to standard output, message boxes to standard error, and the exit status is 0 only when the
-// build succeeded.
-#include <sys/stat.h>
-
+// build succeeded. Without `/a` the main window opens (with `/r` it builds the file and starts the scripted run).
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -20,6 +18,8 @@
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "shell/command_line.h"
+#include "shell/studio_app.h"
 
 namespace {
 
@@ -28,29 +28,6 @@ enum ExitStatus : int {
     kExitBuildFailed = 1,  // the build ran and failed
     kExitNotBuilt = 2,     // nothing was built: no file, a file that cannot be read or is not a source
 };
-
-bool PathExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// A switch begins with '-' or '/'. Paths on this system begin with '/' too, so an argument that begins with '/'
-// is a switch only when it has no further '/' and names no existing file ("/a", "/R", "/x").
-bool IsSwitch(const std::string& arg)
-{
-    if (arg.size() < 2)
-        return false;
-    if (arg[0] == '-')
-        return true;
-    return arg[0] == '/' && arg.find('/', 1) == std::string::npos && !PathExists(arg);
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: k7asm /a file.asm\n");
-    return kExitNotBuilt;
-}
 
 }  // namespace
 
@@ -63,37 +40,11 @@ int main(int argc, char** argv)
     CoreInstall();
     AppInitProgramFolder();
 
-    std::vector<std::string> args(argv + 1, argv + argc);
-
-    // The file name is the first argument that is not a switch; without one the switches are not looked at.
-    std::string file;
-    for (const std::string& arg : args) {
-        if (!IsSwitch(arg)) {
-            file = arg;
-            break;
-        }
-    }
-    if (file.empty())
-        return Usage();
-
-    // The first switch whose letter is a or r (either case) decides; other switches, and switches with more
-    // letters, are skipped.
-    char mode = 0;
-    for (const std::string& arg : args) {
-        if (!IsSwitch(arg) || arg.size() != 2)
-            continue;
-        char letter = AsciiToLower(arg[1]);
-        if (letter == 'a' || letter == 'r') {
-            mode = letter;
-            break;
-        }
-    }
-    if (mode == 'r') {
-        std::fprintf(stderr, "k7asm: /r needs the debugger, which this program does not have yet\n");
-        return kExitNotBuilt;
-    }
-    if (mode != 'a')
-        return Usage();
+    // `/a` builds without a window (and needs no display); everything else opens the window.
+    const CommandLine commandLine = AppParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.mode != 'a')
+        return AppRunWindowed(argc, argv);
+    const std::string& file = commandLine.file;
 
     if (std::FILE* f = std::fopen(file.c_str(), "r")) {
         std::fclose(f);

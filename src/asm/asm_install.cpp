@@ -8,6 +8,7 @@
 #include "asm/instruction_keywords.h"
 #include "asm/keyword_tables.h"
 #include "asm/operands.h"
+#include "asm/plain_encoders.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/register_operands.h"
 #include "asm/report.h"
@@ -46,6 +47,8 @@ void AsmInstall()
     AsmDirHandlerSlot(DirHandler::ChipParseOptionHelp).routine = ChipParseOptionHelp;
     AsmDirHandlerSlot(DirHandler::AsmDefineAnonymousLabel).routine = AsmDefineAnonymousLabel;
     g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
+    // The encoders of the built-in instruction rows.
+    AsmInstallPlainEncoders();
 
     // The chip selection: the description's masks, the register model, the family's keywords.
     g_ChipSelectHooks.readRegisterMasks = ChipApplyIncRegisterMasks;

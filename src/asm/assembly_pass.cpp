@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "asm/asm_globals.h"
+#include "asm/define_value.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
@@ -136,15 +137,6 @@ void AssembleInstruction()
     g_PassHooks.assembleInstruction();
 }
 
-void DefineAssignment(SymbolRecord* symbol)
-{
-    if (g_PassHooks.defineAssignment == nullptr) {
-        NotSupported("Assignment with '='");
-        return;
-    }
-    g_PassHooks.defineAssignment(symbol);
-}
-
 void DeclareVariable(SymbolRecord* type)
 {
     if (g_PassHooks.declareVariable == nullptr) {
@@ -167,7 +159,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
         return;
     }
     if (TokenIsAssign()) {
-        DefineAssignment(symbol);
+        AsmDefineAssignment(symbol);
         RequireEndOfStatement();
         return;
     }
@@ -213,7 +205,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
     // The symbol is the '=' form of its kind: it may be assigned again.
     AsmScanToken();
     if (TokenIsAssign()) {
-        DefineAssignment(symbol);
+        AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
         if (row != nullptr && row->kind == 6 && row->value == 1)
@@ -613,24 +605,6 @@ private:
     bool armed_ = false;
 };
 
-// The pending anonymous-label references (16-byte FixupRecords that grow downward from the pool's top) that no
-// "@@:" resolved: each is reported at its own position, and the region is emptied.
-void ReportLostAnonymousReferences()
-{
-    if (g_StringPool == nullptr || g_StringPoolLimit == nullptr)
-        return;
-    uint8_t* const top = g_StringPool + kStringPoolSize;
-    if (g_StringPoolLimit < g_StringPool || g_StringPoolLimit > top)
-        return;
-    const size_t count = static_cast<size_t>(top - g_StringPoolLimit) / sizeof(FixupRecord);
-    for (size_t i = 1; i <= count; ++i) {
-        FixupRecord record;
-        std::memcpy(&record, top - i * sizeof(FixupRecord), sizeof record);
-        AsmErrorAt(msg::Loss_AA, ReportPosition{static_cast<uint32_t>(record.line), record.file});
-    }
-    g_StringPoolLimit = top;
-}
-
 // Restores the current folder when AsmAssembleFile is left, also by an exception.
 class CurrentFolderGuard {
 public:
@@ -868,10 +842,9 @@ void AsmAssembleSourcePass(const char* path)
             AsmAbortStatement();
         return;
     }
-    // "@F" references wait for an "@@:" that may follow an include in the including file: only the outermost
-    // pass reports those that are left.
-    if (g_ErrorJmpStack.depth < 0)
-        ReportLostAnonymousReferences();
+    // The anonymous-label references that the file left unresolved were reported, each at its own line, when its
+    // frame was popped above: every file has its own "@@:" sequence (operands.h), so a reference never waits for
+    // a label of the including file.
 }
 
 void AsmAssembleFile(const char* path, int mode)

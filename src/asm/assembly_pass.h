@@ -43,8 +43,6 @@ struct AsmPassHooks {
     // The build's status window: the file being read, and the line reached.
     void (*statusSetFile)(const char* path) = nullptr;
     void (*statusSetLine)(uint32_t line) = nullptr;
-    // "name = expression" at the start of a statement.
-    void (*defineAssignment)(SymbolRecord* symbol) = nullptr;
     // The syntax-driven instruction assembler: a statement that starts with an instruction of the chip's syntax
     // table, with a PROC parameter or local, or with an operator or punctuation character.
     void (*assembleInstruction)() = nullptr;

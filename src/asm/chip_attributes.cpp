@@ -302,10 +302,13 @@ void KeyInstrument()
 {
     const std::string name = ReadNameWord();
     SymbolSetName = name;
-    // The instruction set: the .SYM text is compiled into its .BOL form (when there is one), then loaded.
-    if (!ChipCompileSymFile(AppProgramFilePath("SYMBOL", name, ".SYM")))
+    // The instruction set: the .SYM text (when there is one) is compiled into its .BOL form, which is loaded.
+    std::string compiled;
+    if (!ChipCompileSymFile(AppProgramFilePath("SYMBOL", name, ".SYM"), &compiled))
         Stop(msg::INI_Error);
-    if (!ChipLoadBolFile(AppProgramFilePath("SYMBOL", name, ".BOL")))
+    const int loaded = compiled.empty() ? ChipLoadBolFile(AppProgramFilePath("SYMBOL", name, ".BOL"))
+                                        : ChipLoadBolBytes(compiled);
+    if (!loaded)
         Stop(msg::INI_Error);
     AsmNextToken();
 }

@@ -2,21 +2,12 @@
 #include <string>
 
 #include "asm/asm_globals.h"
+#include "asm/messages.h"
+#include "asm/percent_format.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
 #include "platform/message_format.h"
-
-namespace {
-bool IsFormatFlag(int c)
-{
-    return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
-}
-bool IsFormatConversion(int c)
-{
-    return c == 'd' || c == 'u' || c == 'x' || c == 'X' || c == 'o' || c == 'c' || c == 'i';
-}
-}  // namespace
 
 std::string AsmExpandPercentText()
 {
@@ -40,34 +31,14 @@ std::string AsmExpandPercentText()
             AsmReadChar();
             continue;
         }
-        // An optional format (flags, width, precision, conversion), then the value of the next token.
-        std::string format = "%";
-        while (IsFormatFlag(g_CurChar) && format.size() < 8) {
-            format += static_cast<char>(g_CurChar);
-            AsmReadChar();
-        }
-        while (g_CurChar >= '0' && g_CurChar <= '9' && format.size() < 12) {
-            format += static_cast<char>(g_CurChar);
-            AsmReadChar();
-        }
-        if (g_CurChar == '.') {
-            format += '.';
-            AsmReadChar();
-            while (g_CurChar >= '0' && g_CurChar <= '9' && format.size() < 16) {
-                format += static_cast<char>(g_CurChar);
-                AsmReadChar();
-            }
-        }
-        char conversion = 'd';
-        if (IsFormatConversion(g_CurChar)) {
-            conversion = static_cast<char>(g_CurChar);
-            AsmReadChar();
-        }
-        format += conversion;
-        AsmNextTokenMode0();
-        if (g_Token.Kind() != kTokNumber)
+        std::string format;
+        if (!AsmParsePercentFormat(&format)) {
             AsmFatal(msg::Tran_Param_Val);
-        text += FormatWithArgs(format.c_str(), {FormatArg::Number(static_cast<int32_t>(g_Token.value))});
+            return text;
+        }
+        text += AsmFormatValueToken(format);
+        if (g_AsmStopped)
+            return text;
     }
     return text;
 }

@@ -434,8 +434,10 @@ Core::Step Core::ReadOperand(ExprValue& operand)
         case kTokAnonLabel:
             if (!g_ExprHooks.anonymousLabel)
                 SkipError(msg::Need_Value);
-            g_ExprHooks.anonymousLabel(operand);
+            g_ExprHooks.anonymousLabel(operand, prefix_.restriction != 0);
             CheckStopped();
+            if (operand.Kind() == kExprPendingKind)
+                pending_ = 1;
             return Step::Operand;
 
         case kTokBuiltin:

@@ -81,8 +81,10 @@ enum : int {
 // Operands that other parts of the assembler evaluate. May be left null; the token is then refused with message
 // 13 like any other token that is no operand.
 struct AsmExprHooks {
-    // An anonymous-label reference (token kind 17) as an operand: fills the entry.
-    void (*anonymousLabel)(ExprValue& operand) = nullptr;
+    // An anonymous-label reference (token kind 17) as an operand: fills the entry. `restricted` says that a prefix
+    // operator, or a binary operator other than '+', stands before it (a pending operand is refused there). A
+    // pending entry (kind 40) takes part in the pending rules as a pending symbol does.
+    void (*anonymousLabel)(ExprValue& operand, bool restricted) = nullptr;
 };
 extern AsmExprHooks g_ExprHooks;
 

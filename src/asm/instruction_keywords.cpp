@@ -50,6 +50,8 @@ size_t TableSize()
 
 // Big enough for the three sets (checked when they are built).
 KeywordEntry g_instructionTables[160];
+// The built-in value symbols: a head of no family, the rows and the closing row; big enough for the set.
+KeywordEntry g_valueTable[16];
 
 // The chip row behind a row of g_instructionTables, or null for a head, the closing row or a foreign row.
 const ChipInstructionRow* ChipRowOf(const KeywordEntry* row)
@@ -117,6 +119,14 @@ void ChipBuildInstructionTables()
             head[1 + r] = MakeRow(set->rows[r]);
     }
     g_instructionTables[layout.closing] = KeywordEntry::ClosingRow();
+
+    const ChipInstructionSet* values = ChipBuiltinValueSet();
+    if (values->rowCount + 2 > std::size(g_valueTable))
+        return;
+    g_valueTable[0].InitTableHead(values->index, values->parent, values->name, nullptr);
+    for (size_t r = 0; r < values->rowCount; ++r)
+        g_valueTable[1 + r] = MakeRow(values->rows[r]);
+    g_valueTable[values->rowCount + 1] = KeywordEntry::ClosingRow();
 }
 
 void ChipInstructionTablesInit()
@@ -160,7 +170,10 @@ void AsmInstallChipKeywords(int index)
         index = static_cast<int>(head->handler.parentIndex);
     }
     g_ChipRecord.rootFamilyIndex = k_KeywordTables[root]->value;
-    // The built-in registers become keywords beside the mnemonics when an emulator reported its register model.
-    if (g_DebuggerMode.load() == 0)
+    if (g_DebuggerMode.load() == 0) {
+        AsmInstallKeywordTable(g_valueTable);
+        // The built-in registers become keywords beside the mnemonics when an emulator reported its register
+        // model.
         ChipRegisterBuiltinSymbols();
+    }
 }

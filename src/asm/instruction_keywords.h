@@ -1,6 +1,7 @@
 // The chip's built-in instruction sets as keyword tables: the rows of each set (chip/instruction_set.h) become
 // keyword rows registered in k_KeywordTables under the set's index (37 QL33BASE, 38 QL337X, 39 PIC2QL3), and
-// installing a family puts its mnemonics into the keyword hash with their encoders.
+// installing a family puts its mnemonics into the keyword hash with their encoders, and behind them the built-in
+// value symbols, which every family has.
 //
 // Encoders are reached through slots, as the directive routines are: a row names its slot, the slot holds the
 // routine, and installing a family copies the slots into the rows. An empty slot leaves the row without an

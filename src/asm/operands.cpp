@@ -355,11 +355,11 @@ void DefineNamed()
     SetLineEndToken();
 }
 
-// The pending rules of the evaluator for an `@F` operand: the mode must record references, and only one pending
-// symbol is allowed in the expression.
-void CountForwardReference()
+// The pending rules of the evaluator for an `@F` operand: no prefix operator and no operator other than '+' before
+// it, a mode that records references, and only one pending symbol in the expression.
+void CountForwardReference(bool restricted)
 {
-    if (g_TokenRefMode == 0)
+    if (restricted || g_TokenRefMode == 0)
         AsmErrorSkipStatement(msg::Need_Value);
     if (++g_ExprUndefinedCount > 1)
         AsmErrorAbort(msg::Two_Undef);
@@ -600,7 +600,7 @@ void AsmDefineAnonymousLabel()
     AsmErrorAbort(msg::Bad_AA);
 }
 
-void AsmEvalAnonymousLabel(ExprValue& operand)
+void AsmEvalAnonymousLabel(ExprValue& operand, bool restricted)
 {
     const bool forward = g_Token.value == 1;
     const bool named = g_CurChar == '.';
@@ -622,7 +622,7 @@ void AsmEvalAnonymousLabel(ExprValue& operand)
             AsmErrorAbort(msg::Loss_AA);
         if (label->flags & kSymFlagValueInChain) {
             // Relocatable: the placement gives the label its address; the use waits for it like any pending name.
-            CountForwardReference();
+            CountForwardReference(restricted);
             if (ModeRecords())
                 AsmAddSymbolReference(label);
             SetPendingOperand(operand);
@@ -632,7 +632,7 @@ void AsmEvalAnonymousLabel(ExprValue& operand)
         return;
     }
 
-    CountForwardReference();
+    CountForwardReference(restricted);
     if (ModeRecords()) {
         if (named) {
             SymbolRecord* label = FindLocalLabel('.', name);

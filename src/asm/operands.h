@@ -53,8 +53,11 @@ ExprValue AsmEvalEquValue();
 // ---- anonymous labels --------------------------------------------------------------------------------------------
 // The `@@` statement keyword: "@@:" or "@@.name:". The statement ends after the colon.
 void AsmDefineAnonymousLabel();
-// The evaluator's operand for a token of kind 17 (@B value 0, @F value 1), with an optional ".name".
-void AsmEvalAnonymousLabel(ExprValue& operand);
+// The evaluator's operand for a token of kind 17 (@B value 0, @F value 1), with an optional ".name". A pending
+// operand (@F, and @B in a relocatable build) follows the pending rules: `restricted` (a prefix operator or an
+// operator other than '+' before it) or a mode that records nothing is Need_Value, a second pending symbol
+// Two_Undef.
+void AsmEvalAnonymousLabel(ExprValue& operand, bool restricted);
 // The reader's hook for the end of a file's part of the file-local list (list 1); other lists go to the hook
 // that was installed before. Reports what the file left unresolved and releases its part of the region.
 void AsmDropFileLocals(int list, uint32_t boundary);

@@ -777,9 +777,10 @@ bool AsmPushTextFrame(int n, const char* text)
     bool owed = false, owedCopy = false;
     const int cur = TakeCurrentChar(&owed, &owedCopy);
     // The copy loses the name and the character after it; the text goes in as it is read and the character
-    // after the name goes back in when it comes again.
+    // after the name goes back in when it comes again. A text that replaces no name (n = -1) leaves the copy as it
+    // is.
     bool tookBack = owedCopy;
-    if (AsmListCopyRunning()) {
+    if (AsmListCopyRunning() && n != -1) {
         const uint32_t name = n > 0 ? static_cast<uint32_t>(n) : 0;
         const uint32_t current = (!owed && g_ReaderCharListed) ? 1 : 0;
         if (name + current > 0)

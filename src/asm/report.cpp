@@ -346,6 +346,23 @@ void AsmErrorWithText(int id, const char* text)
     AsmAbortStatement();
 }
 
+void AsmReportWithDeclaration(int id, uint32_t line, uint32_t file, const char* declarationName, ...)
+{
+    SetCurrentPosition();
+    if (!CatchExpected(id)) {
+        va_list args;
+        va_start(args, declarationName);
+        const std::string text = FormatMessage(id, args);
+        va_end(args);
+        AsmWriteError(text);
+        g_ReportPos = ReportPosition{line, file};
+        if (!g_ReportPos.Empty())
+            AsmReportf(1, msg::Param_See_Declar, declarationName ? declarationName : "");
+    }
+    g_AsmOutputValid = 0;
+    AsmAbortStatement();
+}
+
 namespace {
 // The kinds whose records carry a declaration worth pointing at.
 bool KindHasDeclaration(int kind)

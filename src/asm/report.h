@@ -113,6 +113,10 @@ void AsmWarning(int id);
 void AsmReportf(int flags, int id, ...);
 void AsmErrorWithText(int id, const char* text);
 void AsmReportSymbolError(int id, const SymbolRecord* symbol);
+// The message at the current statement, formatted with the arguments after the name; then, when the declaration's
+// position {line, file} is not empty, the see-declaration line (Param_See_Declar) with the name at that position.
+// The output becomes invalid and the statement is abandoned, also when the message was caught.
+void AsmReportWithDeclaration(int id, uint32_t line, uint32_t file, const char* declarationName, ...);
 void AsmReportAtSymbol(int id, const SymbolRecord* symbol);
 void AsmReportSeeDeclaration(const SymbolRecord* symbol);
 
@@ -141,7 +145,8 @@ void AsmHandleErrorDirective();
 void AsmHandleEchoDirective();
 void AsmHandleEndpDirective();
 // The text of ERROR and ECHO: the rest of the line up to ';', leading blanks dropped; "%$" is the location counter
-// as "0x%X", "%%" one percent sign, and '%' with an optional format the formatted value of the next token.
+// as "0x%X", "%%" one percent sign, and '%' with an optional format (percent_format.h) the value of the next
+// token in that format (fatal Tran_Param_Val for a bad format or a token without a value).
 std::string AsmExpandPercentText();
 
 // ---- ERRINFO.MSG ----------------------------------------------------------------------------------------------

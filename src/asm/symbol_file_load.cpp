@@ -16,13 +16,12 @@ void ChipResetSyntaxTables()
     g_ChipSyntax.charEntries.fill(-1);
 }
 
-int ChipLoadBolFile(const std::string& path)
-{
-    g_EncryptedImage = 0;
-    ChipResetSyntaxTables();
+namespace {
 
-    BolImage image;
-    switch (ChipReadBolFile(path, image)) {
+// Installs a read image, or shows why it could not be read. Returns 1 when installed.
+int Install(BolReadResult result, BolImage& image)
+{
+    switch (result) {
     case BolReadResult::Ok:
         break;
     case BolReadResult::Missing:
@@ -80,4 +79,22 @@ int ChipLoadBolFile(const std::string& path)
     g_EncryptedImage = encrypted;
     ChipInstallRamAttributeRoutines(image.firstRamAttributeKind);
     return 1;
+}
+
+}  // namespace
+
+int ChipLoadBolFile(const std::string& path)
+{
+    g_EncryptedImage = 0;
+    ChipResetSyntaxTables();
+    BolImage image;
+    return Install(ChipReadBolFile(path, image), image);
+}
+
+int ChipLoadBolBytes(const std::string& bytes)
+{
+    g_EncryptedImage = 0;
+    ChipResetSyntaxTables();
+    BolImage image;
+    return Install(ChipReadBolBytes(bytes, image), image);
 }

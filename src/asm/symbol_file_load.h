@@ -29,3 +29,5 @@ void ChipResetSyntaxTables();
 // !!!" for another first word, "The symbol file is damaged !!!" for a file that fails validation; a full string
 // pool reports its fatal message. On failure the tables are left empty. The caller reports message 66.
 int ChipLoadBolFile(const std::string& path);
+// The same for the bytes of a .BOL file (the compiler's output, loaded as it is when it could not be written).
+int ChipLoadBolBytes(const std::string& bytes);

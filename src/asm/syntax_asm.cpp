@@ -1,7 +1,6 @@
 #include "asm/syntax_asm.h"
 
 #include <string>
-#include <utility>
 
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
@@ -36,12 +35,10 @@ constexpr uint32_t kClassChar = 0xF000u;
 constexpr uint32_t kClassMinus = 0xF02Du;
 constexpr uint32_t kClassCheckBias = 0x70000000u;
 
-// The count word of a reading's state node: the number of captured values, and a flag for a '-' captured just
-// before a number of a range item.
-constexpr int32_t kCountMask = 0xFF;
-constexpr int32_t kMinusPending = 0x100;
+// A reading's position with this bit waits at a range record whose number may be negative: its '-' was read.
+constexpr uint32_t kMinusRead = 0x80000000u;
 
-// Record visits one token may cost; a graph that needs more leads the matcher round in a circle.
+// Record visits one round of a reading may cost; a graph that needs more leads the matcher round in a circle.
 constexpr int kVisitBudget = kSymMaxRecords * 4;
 // Item codes one name may carry (a code run never holds more than the code table).
 constexpr int kMaxClasses = 256;
@@ -61,6 +58,9 @@ struct MatchEnded {};
 
 // The operand of a data label or variable token, captured before the token is matched.
 uint32_t s_operandAddress = 0;
+// The data labels that the statement's operands named, in order.
+SymbolRecord* s_operandSymbols[kSyntaxMaxValues];
+int s_operandSymbolCount = 0;
 
 const SyntaxRecord* RecordAt(uint32_t index)
 {
@@ -79,36 +79,29 @@ struct Captured {
     int count = 0;
 };
 
+// The matching loop. Every reading is an alternative of the ring; a token is matched in one round over them (see
+// parse_ring.h). A reading that reaches an operand record while no record visited before has taken the token waits
+// there: when the rounds are over the operand is read once, by the routine of the first waiting reading's operand
+// kind, and every reading that waits for the same field takes its value. A reading that took the token does not
+// drop the ones that wait: all readings go on from the token after the one they took (for an operand of one token
+// the readings that took the token and those that read the operand go on from the same token).
 class Matcher {
 public:
     explicit Matcher(CExprNodeRing& ring) : ring_(ring) {}
-    Matcher(const Matcher&) = delete;  // its reading lists point into itself
+    Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
     void Run(int32_t entry);
 
 private:
-    // A reading's state: one node (value = the record list it runs next, link = its values, newest first,
-    // prev = its return stack, next = the count word) with its chains shared with other readings.
-    int32_t MakeState(int32_t record, int32_t values, int32_t stack, int32_t count);
-    void FreeState(int32_t state);
-    void FreeAll(int32_t* list, int& n);
-    int32_t Share(int32_t chain)
-    {
-        ring_.Share(chain);
-        return chain;
-    }
-    // Pushes a value in front of a shared chain (the new node takes one ownership of the tail).
-    int32_t Push(int32_t chain, uint32_t value);
-
-    void AddReading(int32_t* list, int& n, int32_t record, int32_t values, int32_t stack, int32_t count);
-    void Accept(const RingNode& from, uint16_t target, bool capture, uint32_t value, int32_t countFlags);
-    void Branch(int32_t record, int32_t values, int32_t stack, int32_t count);
-    // Runs every record reachable without reading a token from the reading, for one class. False when the
-    // statement is complete or failed.
-    bool Explore(int32_t state, uint32_t cls);
-    bool RunList(const RingNode& from, uint32_t cls, int& budget);
-    void Combine(const RingNode& from, const SyntaxRecord& rec);
+    // The round of the current alternative for one class of the token. False when the statement is complete.
+    bool RunList(uint32_t start, uint32_t cls);
+    void Accept(uint16_t target, bool capture, uint32_t value);
+    void Wait(uint32_t record);
+    void Close(const SyntaxRecord& rec);
+    // Reads the operand the waiting readings ask for and moves them on with it; the others are dropped.
+    void ReadWaitingOperand();
+    void Drop(int32_t alternative);
 
     int Classes(uint32_t* out);
     void CaptureDataOperand();
@@ -119,13 +112,12 @@ private:
     void Emit(uint32_t first, int32_t values);
 
     CExprNodeRing& ring_;
-    // The readings of the token being matched, those for the next token and those waiting for an operand (state
-    // handles; only the first n of each are meaningful). The first two lists change places from token to token.
-    int32_t lists_[2][kRingNodeCount];
-    int32_t* current_ = lists_[0];
-    int nCurrent_ = 0;
-    int32_t* next_ = lists_[1];
-    int nNext_ = 0;
+    // The round of the current alternative.
+    bool minus_ = false;          // its '-' was read: only a number of the range record may follow
+    bool tokenTaken_ = false;     // a reading took the token (at a record visited before) in this token's rounds
+    int32_t roundValues_ = 0;     // its captured values as the round began, newest first
+    int roundValueCount_ = 0;
+    // The alternatives that wait for an operand after the round.
     int32_t waiting_[kRingNodeCount];
     int nWaiting_ = 0;
     bool complete_ = false;
@@ -137,49 +129,6 @@ private:
     int64_t rangeLow_ = 0;
     int64_t rangeHigh_ = 0;
 };
-
-inline int32_t Matcher::MakeState(int32_t record, int32_t values, int32_t stack, int32_t count)
-{
-    const int32_t s = ring_.Alloc();
-    if (!s) {
-        ring_.ReleaseShared(values);
-        ring_.ReleaseShared(stack);
-        Fail(kRingFullText);
-    }
-    RingNode* n = ring_.At(s);
-    n->value = record;
-    n->link = values;
-    n->prev = stack;
-    n->next = count;
-    return s;
-}
-
-inline void Matcher::FreeState(int32_t state)
-{
-    const RingNode* n = ring_.At(state);
-    if (!n)
-        return;
-    ring_.ReleaseShared(n->link);
-    ring_.ReleaseShared(n->prev);
-    ring_.Free(state);
-}
-
-void Matcher::FreeAll(int32_t* list, int& n)
-{
-    for (int i = 0; i < n; ++i)
-        FreeState(list[i]);
-    n = 0;
-}
-
-inline int32_t Matcher::Push(int32_t chain, uint32_t value)
-{
-    const int32_t node = ring_.Link(chain, kRingOpPushFront, static_cast<int32_t>(value));
-    if (!node) {
-        ring_.ReleaseShared(chain);
-        Fail(kRingFullText);
-    }
-    return node;
-}
 
 [[noreturn, gnu::cold, gnu::noinline]] void Matcher::NoReadingLeft()
 {
@@ -200,53 +149,41 @@ inline int32_t Matcher::Push(int32_t chain, uint32_t value)
     throw MatchEnded{};
 }
 
-inline void Matcher::AddReading(int32_t* list, int& n, int32_t record, int32_t values, int32_t stack, int32_t count)
-{
-    const int32_t s = MakeState(record, values, stack, count);
-    if (n >= kRingNodeCount) {
-        FreeState(s);
-        Fail(kRingFullText);
-    }
-    list[n++] = s;
-}
-
-// A record accepted the token: a reading moves to the target for the next token, with the value captured when
+// A record took the token: the reading goes on at the target for the next token, with the value captured when
 // asked. A thirteenth value drops the reading.
-void Matcher::Accept(const RingNode& from, uint16_t target, bool capture, uint32_t value, int32_t countFlags)
+void Matcher::Accept(uint16_t target, bool capture, uint32_t value)
 {
-    int32_t count = from.next & kCountMask;
-    int32_t values = Share(from.link);
-    if (capture) {
-        if (count >= kSyntaxMaxValues) {
-            ring_.ReleaseShared(values);
-            return;
-        }
-        values = Push(values, value);
-        ++count;
+    tokenTaken_ = true;
+    if (!capture) {
+        if (!ring_.AddValue(target))
+            Fail(kRingFullText);
+        return;
     }
-    AddReading(next_, nNext_, target, values, Share(from.prev), count | countFlags);
+    if (roundValueCount_ >= kSyntaxMaxValues)
+        return;
+    if (!ring_.AddValueWithLink(target, static_cast<int32_t>(value)))
+        Fail(kRingFullText);
 }
 
-inline void Matcher::Branch(int32_t record, int32_t values, int32_t stack, int32_t count)
+// The reading waits at the operand record until the round is over.
+void Matcher::Wait(uint32_t record)
 {
-    const int32_t s = MakeState(record, values, stack, count);
-    if (!ring_.PushMark(static_cast<uint32_t>(s))) {
-        FreeState(s);
-        Fail(kStackFullText);
-    }
+    const int32_t alternative = ring_.AddValue(static_cast<int32_t>(record));
+    if (!alternative)
+        Fail(kRingFullText);
+    if (nWaiting_ < kRingNodeCount)
+        waiting_[nWaiting_++] = alternative;
 }
 
-// The end of one alternative of a composite item: its captured values become one value, and the reading returns
-// to where the item was entered.
-void Matcher::Combine(const RingNode& from, const SyntaxRecord& rec)
+// The end of one alternative of a composite item: its captured values become one value, and the reading goes on
+// at the record it returns to, with the same token (a new alternative after this one).
+void Matcher::Close(const SyntaxRecord& rec)
 {
     const int n = rec.Count();
-    const int32_t count = from.next & kCountMask;
-    const RingNode* stack = ring_.At(from.prev);
-    if (n > count || !stack)
+    if (n > roundValueCount_ || n > kSyntaxMaxValues)
         return;  // a malformed graph: this way leads nowhere
     uint32_t parts[kSyntaxMaxValues] = {};
-    int32_t rest = from.link;
+    int32_t rest = roundValues_;
     for (int i = n - 1; i >= 0; --i) {
         const RingNode* node = ring_.At(rest);
         if (!node)
@@ -261,124 +198,157 @@ void Matcher::Combine(const RingNode& from, const SyntaxRecord& rec)
         if (shift != kShiftUnused)
             combined += parts[i] << shift;
     }
-    const int32_t values = Push(Share(rest), combined);
-    Branch(stack->value, values, Share(stack->link), (count - n + 1) | (from.next & ~kCountMask));
+    if (!ring_.At(ring_.currentStack))
+        return;  // nothing to return to
+    if (ring_.PopReturnRecord(rest, static_cast<int32_t>(combined), 0) < 0)
+        Fail(kRingFullText);
 }
 
-bool Matcher::RunList(const RingNode& from, uint32_t cls, int& budget)
+bool Matcher::RunList(uint32_t start, uint32_t cls)
 {
-    const int32_t minus = from.next & kMinusPending;
-    for (uint32_t r = static_cast<uint32_t>(from.value); r != 0;) {
-        if (--budget < 0)
-            Fail(kLoopText);
-        const SyntaxRecord* rec = RecordAt(r);
-        if (!rec)
-            return true;
-        const uint32_t key = rec->Key();
-        switch (rec->Type()) {
-        case kRecMatch: {
-            const uint32_t lo = key & 0xFFFFu;
-            const uint32_t hi = key >> 16;
-            if (minus || cls < lo || cls > hi)
-                break;
-            if (cls == kSymLineEndClass) {
-                complete_ = true;
-                completeTarget_ = rec->Child();
-                completeValues_ = Share(from.link);
-                return false;
-            }
-            Accept(from, rec->Child(), lo < hi, cls - lo, 0);
-            break;
-        }
-        case kRecRange: {
-            const SyntaxRecord* range = RecordAt(key);
-            if (!range)
-                break;
-            const int64_t low = static_cast<int32_t>(range->w[0]);
-            const int64_t span = range->w[1] & 0xFFFFu;
-            const int64_t base = static_cast<int16_t>(range->w[1] >> 16);
-            if (cls == kClassNumber) {
-                const int64_t v = minus ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
-                const int64_t offset = v - low;
-                if (offset < 0 || offset > span) {
-                    if (!rangeMissed_) {
-                        rangeMissed_ = true;
-                        rangeLow_ = low;
-                        rangeHigh_ = low + span;
-                    }
-                    break;
-                }
-                uint32_t mask = 0;
-                while (mask < static_cast<uint32_t>(span))
-                    mask = mask << 1 | 1u;
-                Accept(from, rec->Child(), true, static_cast<uint32_t>(base + offset) & mask, 0);
-            } else if (cls == kClassMinus && low < 0 && !minus) {
-                // The sign of a number that may be negative: the number follows at this same record.
-                AddReading(next_, nNext_, static_cast<int32_t>(r), Share(from.link), Share(from.prev),
-                           (from.next & kCountMask) | kMinusPending);
-            }
-            break;
-        }
-        case kRecOperand:
-            if (!minus)
-                AddReading(waiting_, nWaiting_, static_cast<int32_t>(r), Share(from.link), Share(from.prev),
-                           from.next);
-            break;
-        case kRecCall: {
-            const int32_t stack = Push(Share(from.prev), rec->Child());
-            Branch(static_cast<int32_t>(key), Share(from.link), stack, from.next);
-            break;
-        }
-        case kRecClose:
-            Combine(from, *rec);
-            break;
-        case kRecAlternative:
-            if (rec->Child())
-                Branch(rec->Child(), Share(from.link), Share(from.prev), from.next);
-            Branch(static_cast<int32_t>(key), Share(from.link), Share(from.prev), from.next);
-            break;
-        case kRecRamWord:
-            if (minus || key != cls + kClassCheckBias)
-                break;
-            if (cls == kClassBit)
-                Accept(from, rec->Child(), true, (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8, 0);
-            else if (cls == kClassImmediate)
-                Accept(from, rec->Child(), true, g_Token.value, 0);
-            else
-                Accept(from, rec->Child(), true, s_operandAddress, 0);
-            break;
-        default:
-            break;
-        }
-        r = rec->Next();
-    }
-    return true;
-}
-
-bool Matcher::Explore(int32_t state, uint32_t cls)
-{
-    const RingNode* s = ring_.At(state);
-    if (!s)
-        return true;
     int budget = kVisitBudget;
-    const int depth = ring_.markDepth;
-    Branch(s->value, Share(s->link), Share(s->prev), s->next);
-    while (ring_.markDepth > depth) {
-        const int32_t b = static_cast<int32_t>(ring_.PopMark());
-        const RingNode* node = ring_.At(b);
-        if (!node)
-            continue;
-        // The node stays in use, and unchanged, until it is freed below: what RunList allocates, shares and
-        // releases are other nodes and the chains this one points to.
-        const bool goOn = RunList(*node, cls, budget);
-        FreeState(b);
-        if (!goOn) {
-            while (ring_.markDepth > depth)
-                FreeState(static_cast<int32_t>(ring_.PopMark()));
-            return false;
+    for (uint32_t r = start;;) {
+        while (r != 0) {
+            if (--budget < 0)
+                Fail(kLoopText);
+            const SyntaxRecord* rec = RecordAt(r);
+            if (!rec)
+                break;
+            const uint32_t key = rec->Key();
+            switch (rec->Type()) {
+            case kRecMatch: {
+                const uint32_t lo = key & 0xFFFFu;
+                const uint32_t hi = key >> 16;
+                if (minus_ || cls < lo || cls > hi)
+                    break;
+                if (cls == kSymLineEndClass) {
+                    complete_ = true;
+                    completeTarget_ = rec->Child();
+                    completeValues_ = roundValues_;
+                    return false;
+                }
+                Accept(rec->Child(), lo < hi, cls - lo);
+                break;
+            }
+            case kRecRange: {
+                const SyntaxRecord* range = RecordAt(key);
+                if (!range)
+                    break;
+                const int64_t low = static_cast<int32_t>(range->w[0]);
+                const int64_t span = range->w[1] & 0xFFFFu;
+                const int64_t base = static_cast<int16_t>(range->w[1] >> 16);
+                if (cls == kClassNumber) {
+                    const int64_t v =
+                        minus_ ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
+                    const int64_t offset = v - low;
+                    if (offset < 0 || offset > span) {
+                        if (!rangeMissed_) {
+                            rangeMissed_ = true;
+                            rangeLow_ = low;
+                            rangeHigh_ = low + span;
+                        }
+                        break;
+                    }
+                    uint32_t mask = 0;
+                    while (mask < static_cast<uint32_t>(span))
+                        mask = mask << 1 | 1u;
+                    Accept(rec->Child(), true, static_cast<uint32_t>(base + offset) & mask);
+                } else if (cls == kClassMinus && low < 0 && !minus_) {
+                    // The sign of a number that may be negative: the number follows at this same record.
+                    tokenTaken_ = true;
+                    if (!ring_.AddValue(static_cast<int32_t>(r | kMinusRead)))
+                        Fail(kRingFullText);
+                }
+                break;
+            }
+            case kRecOperand:
+                // An operand is read only for a reading that has not taken the token at an earlier record.
+                if (!minus_ && !tokenTaken_)
+                    Wait(r);
+                break;
+            case kRecCall:
+                // The sub-graph first; the record it returns to goes onto the stack, and the rest of this list
+                // follows when the sub-graph is done.
+                if (ring_.markDepth >= kRingMarkStackSize)
+                    Fail(kStackFullText);
+                if (!ring_.PushMark(rec->Next(), static_cast<int32_t>(rec->Child())))
+                    Fail(kRingFullText);
+                r = key;
+                continue;
+            case kRecClose:
+                if (!minus_)
+                    Close(*rec);
+                break;
+            case kRecAlternative:
+                // The first alternative now, the next one (and the rest of this list) after it.
+                if (!ring_.PushValue(rec->Next()) || !ring_.PushValue(rec->Child()))
+                    Fail(kStackFullText);
+                r = key;
+                continue;
+            case kRecRamWord:
+                if (minus_ || key != cls + kClassCheckBias)
+                    break;
+                if (cls == kClassBit)
+                    Accept(rec->Child(), true, (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8);
+                else if (cls == kClassImmediate)
+                    Accept(rec->Child(), true, g_Token.value);
+                else
+                    Accept(rec->Child(), true, s_operandAddress);
+                break;
+            default:
+                break;
+            }
+            r = rec->Next();
         }
+        r = ring_.PopMark();
+        if (r == 0)
+            return true;
     }
-    return true;
+}
+
+void Matcher::Drop(int32_t alternative)
+{
+    RingNode* a = ring_.At(alternative);
+    if (!a)
+        return;
+    ring_.Release(a->value, kRingOpReleaseValues);
+    ring_.Release(a->link, kRingOpFreeChain);
+    ring_.Release(alternative, kRingOpUnlinkAlternative);
+}
+
+void Matcher::ReadWaitingOperand()
+{
+    const RingNode* first = ring_.At(waiting_[0]);
+    const RingNode* firstValue = first ? ring_.At(first->value) : nullptr;
+    const SyntaxRecord* record = firstValue ? RecordAt(static_cast<uint32_t>(firstValue->value)) : nullptr;
+    const uint32_t descriptor = record ? record->Key() : 0;
+    const uint32_t kind = descriptor >> 24;
+    const OperandFieldRoutine routine =
+        kind < static_cast<uint32_t>(kOperandKindCount) ? k_OperandFieldRoutines[kind] : nullptr;
+    if (!routine) {
+        const std::string text =
+            FormatPrintf("The operand kind %u of the chip's syntax table has no routine !!!", kind);
+        AsmErrorTextAbort(text.c_str());
+        throw MatchEnded{};
+    }
+    // The routine starts with the token the round matched and leaves the token after the operand current.
+    const uint32_t value = routine(descriptor & 0xFFFFFFu);
+    for (int i = 0; i < nWaiting_; ++i) {
+        RingNode* a = ring_.At(waiting_[i]);
+        RingNode* at = a ? ring_.At(a->value) : nullptr;
+        const SyntaxRecord* rec = at ? RecordAt(static_cast<uint32_t>(at->value)) : nullptr;
+        if (!rec || rec->Key() != descriptor || ring_.ChainLength(at->link) >= kSyntaxMaxValues) {
+            Drop(waiting_[i]);
+            continue;
+        }
+        // The value is captured in place of the position, and the reading goes on at the record's target.
+        at->value = static_cast<int32_t>(value);
+        const int32_t front = ring_.Link(a->value, kRingOpPushFront, static_cast<int32_t>(rec->Child()));
+        if (!front)
+            Fail(kRingFullText);
+        a->value = front;
+    }
+    nWaiting_ = 0;
 }
 
 int Matcher::Classes(uint32_t* out)
@@ -437,18 +407,23 @@ int Matcher::Classes(uint32_t* out)
     }
 }
 
-// A data label's address (its low 16 bits), with an element index in brackets for an array; the operand is the
-// low byte. The token stays the label.
+// A data label joins the statement's operand-symbol list; its address (the low 16 bits) is the operand, and an
+// array (a size code other than 1) needs an element index in brackets, which is added to the address. The operand
+// is the low byte. The token stays the label.
 void Matcher::CaptureDataOperand()
 {
     const int kind = g_Token.Kind();
     if (kind == kSymDataLabel || kind == kSymLibDataLabel) {
+        if (g_CurSymbol && s_operandSymbolCount < kSyntaxMaxValues)
+            s_operandSymbols[s_operandSymbolCount++] = g_CurSymbol;
         const ExprValue label = g_Token;
         uint32_t address = label.value & 0xFFFFu;
         const uint32_t size = label.value >> 16;
         while (g_CurChar == ' ' || g_CurChar == '\t')
             AsmReadChar();
-        if (size > 1 && g_CurChar == '[') {
+        if (size != 1) {
+            if (g_CurChar != '[')
+                Abandon(msg::Array_Need, AsmErrorSkipStatement);
             AsmReadChar();
             const uint32_t index = AsmEvalExpr().value;
             if (!TokenIsChar(']'))
@@ -468,59 +443,38 @@ void Matcher::CaptureDataOperand()
 void Matcher::Run(int32_t entry)
 {
     ring_.Reset();
-    AddReading(current_, nCurrent_, entry, 0, 0, 0);
+    if (!ring_.Begin(entry))
+        Fail(kRingFullText);
     uint32_t classes[kMaxClasses];
     for (;;) {
         CaptureDataOperand();
         const int nClasses = Classes(classes);
-        for (int i = 0; i < nCurrent_ && !complete_; ++i)
-            for (int c = 0; c < nClasses && !complete_; ++c)
-                Explore(current_[i], classes[c]);
-        FreeAll(current_, nCurrent_);
-        if (complete_) {
-            FreeAll(next_, nNext_);
-            FreeAll(waiting_, nWaiting_);
-            Emit(completeTarget_, completeValues_);
-            return;
+        nWaiting_ = 0;
+        tokenTaken_ = false;
+        for (;;) {
+            const uint32_t position = static_cast<uint32_t>(ring_.NextAlternative());
+            if (!ring_.currentAlternative)
+                break;
+            minus_ = (position & kMinusRead) != 0;
+            const RingNode* first = ring_.At(ring_.FirstValueNode());
+            roundValues_ = first ? first->link : 0;
+            roundValueCount_ = ring_.ChainLength(roundValues_);
+            for (int c = 0; c < nClasses; ++c) {
+                if (!RunList(position & ~kMinusRead, classes[c])) {
+                    Emit(completeTarget_, completeValues_);
+                    return;
+                }
+            }
         }
-        if (nNext_ > 0) {
-            // A reading went past the token: the operands that other readings wait for are not read here.
-            FreeAll(waiting_, nWaiting_);
-            std::swap(current_, next_);
-            nCurrent_ = nNext_;
-            nNext_ = 0;
-            AsmNextToken();
+        if (!ring_.headAlternative)
+            NoReadingLeft();
+        if (nWaiting_ > 0) {
+            ReadWaitingOperand();
+            if (!ring_.headAlternative)
+                NoReadingLeft();
             continue;
         }
-        if (nWaiting_ == 0)
-            NoReadingLeft();
-
-        // The operand is read once, by the routine of the first waiting reading's operand kind; every reading
-        // that waits for the same field takes its value.
-        const SyntaxRecord* first = RecordAt(static_cast<uint32_t>(ring_.At(waiting_[0])->value));
-        const uint32_t descriptor = first ? first->Key() : 0;
-        const uint32_t kind = descriptor >> 24;
-        const OperandFieldRoutine routine = kind < static_cast<uint32_t>(kOperandKindCount) ? k_OperandFieldRoutines[kind] : nullptr;
-        if (!routine) {
-            FreeAll(waiting_, nWaiting_);
-            const std::string text = FormatPrintf("The operand kind %u of the chip's syntax table has no routine !!!", kind);
-            AsmErrorTextAbort(text.c_str());
-            throw MatchEnded{};
-        }
-        const uint32_t value = routine(descriptor & 0xFFFFFFu);
-        for (int i = 0; i < nWaiting_; ++i) {
-            const RingNode& w = *ring_.At(waiting_[i]);  // in use until the readings are freed below
-            const SyntaxRecord* rec = RecordAt(static_cast<uint32_t>(w.value));
-            if (rec && rec->Key() == descriptor)
-                Accept(w, rec->Child(), true, value, 0);
-        }
-        FreeAll(waiting_, nWaiting_);
-        if (nNext_ == 0)
-            NoReadingLeft();
-        std::swap(current_, next_);
-        nCurrent_ = nNext_;
-        nNext_ = 0;
-        // The routine has left the token after the operand current.
+        AsmNextToken();
     }
 }
 
@@ -570,7 +524,6 @@ void Matcher::Emit(uint32_t first, int32_t valueChain)
         captured.values[n++] = static_cast<uint32_t>(node->value);
         at = node->link;
     }
-    ring_.ReleaseShared(valueChain);
     // The chain is newest first.
     for (int i = 0; i < n / 2; ++i) {
         const uint32_t t = captured.values[i];
@@ -633,9 +586,16 @@ CExprNodeRing& AsmSyntaxRing()
     return s_ring;
 }
 
+SymbolRecord* const* AsmSyntaxOperandSymbols(int* count)
+{
+    *count = s_operandSymbolCount;
+    return s_operandSymbols;
+}
+
 void AsmAssembleSyntaxStatement(int32_t entry)
 {
     AsmReleasePendingReferences(0);  // what the previous statement set aside for the chip's encoder
+    s_operandSymbolCount = 0;
     if (entry < 0 || !RecordAt(static_cast<uint32_t>(entry)) || entry == 0) {
         AsmErrorSkipStatement(msg::Syntax_Error);
         return;

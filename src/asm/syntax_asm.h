@@ -5,8 +5,12 @@
 // it captured, the chip's restriction rules are applied, and the words are emitted.
 //
 // A statement costs no allocation: the readings, their captured values and their return records live in the
-// ring's 64 nodes and its 64-entry mark stack. A syntax graph that would need more, or that leads the matcher
-// round in a circle, fails the statement with a message instead of looping or writing past either.
+// ring's 64 nodes and its 64-entry mark stack (parse_ring.h). A syntax graph that would need more, or that leads
+// the matcher round in a circle, fails the statement with a message instead of looping or writing past either.
+//
+// A reading that reaches an operand record asks for the operand only while no record visited before has taken the
+// current token (so a word such as A, written before the operand forms, is not read as an operand); all readings
+// go on together, those that took the token and those that read the operand.
 #pragma once
 
 #include <cstdint>
@@ -40,3 +44,8 @@ extern AsmSyntaxHooks g_SyntaxHooks;
 
 // The ring of the statement being matched (for tests and diagnostics).
 CExprNodeRing& AsmSyntaxRing();
+
+// The statement's operand-symbol list: the data labels its operand tokens named, in order (at most
+// kSyntaxMaxValues). Sets *count.
+struct SymbolRecord;
+SymbolRecord* const* AsmSyntaxOperandSymbols(int* count);

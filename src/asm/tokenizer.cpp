@@ -10,6 +10,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "platform/ascii.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer_internal.h"
@@ -99,6 +100,13 @@ int k_CharClass[256];
 void AsmInitCharClasses()
 {
     std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass);
+}
+
+void AsmMarkDbcsLeadBytes()
+{
+    for (int c = 0x80; c <= 0xFE; ++c)
+        if (AsciiIsDbcsLeadByte(static_cast<unsigned char>(c)))
+            k_CharClass[c] |= kCharDbcsLead;
 }
 
 AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];
@@ -380,9 +388,11 @@ void ApplyDollarSuffix(int kind)
     }
     const int upper = UpperAscii(letter);
     const int cls = SuffixClassOf(kind);
+    // A row names where its attribute may stand: in the operands of instructions (0x10) or in data (0x20).
+    const int where = g_EmitCodeFlag ? 0x10 : 0x20;
     for (const AttributeSuffix* row = k_AttributeSuffixes;
          row < k_AttributeSuffixes + kAttributeSuffixRows && row->letter != 0; ++row) {
-        if (row->letter == upper && (row->flags & cls)) {
+        if (row->letter == upper && (row->flags & cls) && (row->flags & where)) {
             AsmReadChar();
             g_Token.value = (g_Token.value >> (row->shift & 31)) & row->mask;
             return;
@@ -545,8 +555,9 @@ void ScanNumber()
             }
             v = v << 1 | static_cast<uint32_t>(*d - '0');
         }
-        if (SignificantDigits(g_NameStart, end) > 32) {
-            NumberOverRange();
+        // A binary number has at most 32 digits, leading zeros included.
+        if (end - g_NameStart > 32) {
+            BadNumber(p);
             return;
         }
         SetNumberToken(v);

@@ -45,6 +45,9 @@ inline int AsmCharClass(int c)
     return k_CharClass[c & 0xFF];
 }
 
+// At main-window creation: kCharDbcsLead for every byte 0x80-0xFE that the code page calls a lead byte.
+void AsmMarkDbcsLeadBytes();
+
 // ---- operators -----------------------------------------------------------------------------------------------
 // An operator token is kind 1 with value = id | precedence << 8 | code << 16 and, in its third word, the index of
 // its routine in k_OperatorRoutines (the id itself). The expression evaluator fills the table.

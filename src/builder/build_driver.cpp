@@ -98,10 +98,11 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
     g_BuildWriteOutputs = 1;
     g_AsmRequest.listing = 1;
 
-    // Without a project the focused editor view would give the target when the caller asks for it (selector set
-    // and the target not kept) or when there is none; without an editor the target stays as it was set.
-    (void)keepTarget;
+    // Without a project the focused editor view gives the target when the caller asks for it (selector set and
+    // the target not kept) or when there is none.
     if (!g_ProjectOpen) {
+        if ((selector && !keepTarget) || g_TargetPath.empty())
+            EditTakeSourcePathFromActiveView(g_TargetPath);
         if (g_TargetPath.empty()) {
             UiResetWorkspaceViews();
             g_LastBuildOk = 0;
@@ -302,31 +303,28 @@ void BuildBeginTarget(const std::string& target)
 {
     BuildClearBuildPane();
     BuildShowStatusWindow();
-    AsmOutputLine(nullptr, 0, "Compile ...", 0);
+    AsmOutputPrintf("Compile ...");
     AsmEmitBeginTarget();
     RemoveFile(AppPathReplaceName(target, kBuildIceLogName));
 }
 
 void BuildReportSizes()
 {
+    // The used size and the voice-ROM figures are what the chip's post-assembly pass left.
     const int used = static_cast<int>(g_UsedSize);
     const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
     const bool overflow = g_EmitOverflowReported != 0;
     if (g_IceChipModel != 0) {
-        // The voice ROM is the part of the usable ROM above the program ROM.
-        const int romSize = static_cast<int>(ChipAttributes::RomSize);
-        const int usable = static_cast<int>(g_ChipRecord.romSize);
-        const int vromSize = usable - romSize;
-        const int vromUsed = used - romSize;
-        const int vromFree = usable - used;
-        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(), vromSize, userRom);
+        const int vromUsed = g_SizeFigures.usedPastRom;
+        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(),
+                        g_SizeFigures.usablePastRom, userRom);
         if (overflow) {
             AsmOutputPrintf("The program need vrom size : %d, prom size : %d", vromUsed, used);
         } else {
             AsmOutputPrintf("The program has used vrom size : %d, prom size : %d [0x%X]", vromUsed, used,
                             static_cast<unsigned>(used));
-            AsmOutputPrintf("The program remain free vrom size : %d, prom size : %d for use", vromFree,
-                            userRom - used);
+            AsmOutputPrintf("The program remain free vrom size : %d, prom size : %d for use",
+                            g_SizeFigures.usablePastUsed, userRom - used);
         }
         return;
     }
@@ -437,7 +435,6 @@ bool BuildDropIniFile(const std::string& iniPath)
 int BuildFinishAssembly(const std::string& target)
 {
     BuildDropIniFile(BuildIniPath(target));
-    AsmReleasePendingReferences(0);  // the last statement's chip-field values, unapplied
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
@@ -462,6 +459,7 @@ int BuildFinishAssembly(const std::string& target)
         g_ExpectedMessagePos = {};
         AsmErrorAt(msg::NO_CATCH, at);
     }
+    AsmReleasePendingReferences(0);  // the last statement's chip-field values, unapplied
 
     if (g_AsmOutputValid) {
         RunGuarded([] {

@@ -211,7 +211,7 @@ void LinkApplyModuleStart()
 
 void LinkProjectModules(const std::vector<std::string>& items)
 {
-    AsmOutputLine(nullptr, 0, "Link ...", 0);
+    AsmOutputPrintf("Link ...");
     SelectProjectChip();
     g_AsmRequest.linkExpectMain = 1;
     for (const std::string& item : items) {
@@ -577,7 +577,7 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     if (id == msg::LIB_Symbol)
         AsmReportf(5, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else
-        AsmReportf(5, msg::LIB_Symbol2, kindWord, name, g_LinkModulePath.c_str());
+        AsmReportf(5, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }

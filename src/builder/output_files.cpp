@@ -154,7 +154,9 @@ ImageOutputChoice BuildChooseImageOutput(const std::string& binPath)
 
 uint32_t BuildImageWordCount()
 {
-    return std::min(g_ChipRecord.romSize, kCodeAddressCount);
+    // The chip's full ROM, so that the option words at its top are always the file's last words. (The ROM
+    // finishing sets `@ROM_SIZE` to the same size; before it the value still leaves the option words out.)
+    return std::min(ChipAttributes::RomSize, kCodeAddressCount);
 }
 
 uint32_t BuildEpmWordCount()

@@ -51,8 +51,9 @@ struct ImageOutputChoice {
 // emulator model was reported and no test-code file is set (for an OUTPUT file too).
 ImageOutputChoice BuildChooseImageOutput(const std::string& binPath);
 
-// Number of code words in NAME.QL3 / NAME.BIN (the chip's ROM size) and in NAME.EPM (the larger of the ROM size
-// and the highest location reached). Both are bounded by the program image's 65,536 words.
+// Number of code words in NAME.QL3 / NAME.BIN (the chip's full ROM size, option words included) and in NAME.EPM
+// (the larger of the `@ROM_SIZE` value and the highest location reached). Both are bounded by the program image's
+// 65,536 words.
 uint32_t BuildImageWordCount();
 uint32_t BuildEpmWordCount();
 

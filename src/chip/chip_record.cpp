@@ -133,6 +133,7 @@ uint32_t g_OptionLayout = 1;
 uint16_t g_CodeOptionWord = 0;
 
 uint32_t g_UsedSize = 0;
+ChipSizeFigures g_SizeFigures;
 int g_EpmBuild = 0;
 int g_EncryptedImage = 0;
 

@@ -229,5 +229,14 @@ extern uint8_t g_OptionSwapTable[16];  // four groups of four; a byte: low nibbl
 
 // ---- post-assembly state ------------------------------------------------------------------------------------------
 extern uint32_t g_UsedSize;         // the highest location reached (`@USED_SIZE`)
+// The size differences that the post-assembly pass records for the size report, when it computes the EPROM
+// checksum: the used size past the ROM size, the usable ROM size past the ROM size, and the usable ROM size past
+// the used size (the voice ROM used, its size and what is free of it).
+struct ChipSizeFigures {
+    int32_t usedPastRom = 0;
+    int32_t usablePastRom = 0;
+    int32_t usablePastUsed = 0;
+};
+extern ChipSizeFigures g_SizeFigures;
 extern int g_EpmBuild;              // 1 while the command that makes NAME.EPM runs its build
 extern int g_EncryptedImage;        // the chip's syntax file asks for an encrypted program file

@@ -124,6 +124,11 @@ constexpr ChipInstructionRow k_BaseRows[] = {
     Single("B0XCH", 0x0200, E::AsmEncodeExchange),
     Single("SMOV", 0x0100, E::AsmEncodeBankZeroAdd),
     Accumulator(),
+};
+
+// The built-in value symbols. Every chip has the sizes they name, and a source refers to them whichever instruction
+// set its chip uses, so they are a set of their own that goes with every family.
+constexpr ChipInstructionRow k_ValueRows[] = {
     Value("@CODE_SIZE", Live<g_ChipRecord.codeSize>),
     Value("@ROM_SIZE", Live<g_ChipRecord.romSize>),
     Value("@RAM_SIZE", Live<ChipAttributes::RamSizeAsGiven>),
@@ -131,6 +136,7 @@ constexpr ChipInstructionRow k_BaseRows[] = {
     Value("@LCD_SIZE", Live<ChipAttributes::LcdSize>),
     Value("@LCD_BITS", Live<ChipAttributes::LcdBits>),
 };
+constexpr ChipInstructionSet k_ValueSet = {-1, "@VALUES", -1, k_ValueRows, std::size(k_ValueRows)};
 
 constexpr ChipInstructionRow k_PicRows[] = {
     Accumulator(),
@@ -197,6 +203,11 @@ constexpr ChipInstructionSet k_InstructionSets[] = {
 };
 
 }  // namespace
+
+const ChipInstructionSet* ChipBuiltinValueSet()
+{
+    return &k_ValueSet;
+}
 
 const ChipInstructionSet* ChipFindInstructionSet(int index)
 {

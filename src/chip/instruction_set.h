@@ -94,6 +94,9 @@ struct ChipInstructionSet {
 };
 // The set of a table index, or null for anything but 37, 38 or 39.
 const ChipInstructionSet* ChipFindInstructionSet(int index);
+// The built-in value symbols (@CODE_SIZE, @ROM_SIZE, @RAM_SIZE, @USED_SIZE, @LCD_SIZE, @LCD_BITS): sizes that every
+// chip has, so they go with every family rather than with one of the sets (index -1, no parent).
+const ChipInstructionSet* ChipBuiltinValueSet();
 
 // ---- form lists ------------------------------------------------------------------------------------------------
 constexpr int kChipMaxForms = 3;

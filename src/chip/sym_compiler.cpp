@@ -1647,8 +1647,9 @@ bool ChipCompileSymText(std::string_view text, BolImage& image)
     return compiler.Run(text, image);
 }
 
-int ChipCompileSymFile(const std::string& symPath)
+int ChipCompileSymFile(const std::string& symPath, std::string* bolBytes)
 {
+    bolBytes->clear();
     std::string actual;
     std::FILE* f = AppOpenFileNoCase(symPath, "rb", &actual);
     if (!f)
@@ -1659,15 +1660,18 @@ int ChipCompileSymFile(const std::string& symPath)
         AppMessageBox("Can't find the symbol file !!!", kMbOk | kMbIconQuestion);
         return 0;
     }
+    // The messages were shown; the file is made whatever they said.
     BolImage image;
-    if (!ChipCompileSymText(*text, image))
-        return 0;
-    // Replace the .BOL that the loader will find for this name; a new one goes beside the .SYM.
+    ChipCompileSymText(*text, image);
+    *bolBytes = ChipSerializeBolImage(image);
+
+    // Replace the .BOL that the loader would find for this name; a new one goes beside the .SYM. A file that holds
+    // these bytes already is left as it is, and one that cannot be written (a program folder that is read-only)
+    // costs nothing: the compiled form is loaded from memory.
     const std::optional<std::string> existing = AppFindFileNoCase(AppPathWithExt(symPath, ".BOL"));
     const std::string bolPath = existing ? *existing : AppPathWithExt(actual, ".BOL");
-    if (!WriteFileAtomic(bolPath, ChipSerializeBolImage(image))) {
-        AppMessageBox("Can't write the symbol file " + bolPath + " !!!", kMbOk | kMbIconQuestion);
-        return 0;
-    }
+    const std::optional<std::string> onDisk = existing ? ReadWholeFile(*existing) : std::nullopt;
+    if (!onDisk || *onDisk != *bolBytes)
+        WriteFileAtomic(bolPath, *bolBytes);
     return 1;
 }

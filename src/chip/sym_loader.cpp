@@ -597,16 +597,22 @@ BolReadResult ChipReadBolFile(const std::string& path, BolImage& image)
             break;
     }
     std::fclose(f);
+    if (!readOk)
+        return BolReadResult::Damaged;
+    return ChipReadBolBytes(bytes, image);
+}
 
+BolReadResult ChipReadBolBytes(std::string_view bytes, BolImage& image)
+{
     auto magicOf = [&]() -> uint32_t {
         if (bytes.size() < 4)
             return 0;
         return static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
                static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
     };
-    if (readOk && magicOf() != kBolMagic)
+    if (magicOf() != kBolMagic)
         return BolReadResult::OldVersion;
-    if (!readOk || bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image))
+    if (bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image))
         return BolReadResult::Damaged;
     return BolReadResult::Ok;
 }

@@ -137,3 +137,5 @@ bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* rea
 // ChipParseBolImage (the image is then left unspecified), else Ok with the image filled.
 enum class BolReadResult { Ok, Missing, OldVersion, Damaged };
 BolReadResult ChipReadBolFile(const std::string& path, BolImage& image);
+// The same for the bytes of a compiled symbol file (OldVersion and Damaged as above).
+BolReadResult ChipReadBolBytes(std::string_view bytes, BolImage& image);

@@ -54,3 +54,7 @@ inline std::string_view AsciiTrim(std::string_view s)
         --e;
     return s.substr(b, e - b);
 }
+
+// Text is bytes of a single-byte (8-bit) code page on this system: no byte is the lead byte of a double-byte
+// character, so the assembler's lead-byte class stays empty.
+constexpr bool AsciiIsDbcsLeadByte(unsigned char) { return false; }

@@ -17,3 +17,4 @@ IdeEditorServices& IdeEditor() { return g_editorSlot.Current(); }
 void EditCheckFilesChanged() { IdeEditor().CheckFilesChanged(); }
 void EditRefreshProjectIndexes() { IdeEditor().RefreshProjectIndexes(); }
 void OutResetBuildLocations(int clearList) { IdeEditor().ResetBuildLocations(clearList); }
+void EditTakeSourcePathFromActiveView(std::string& targetPath) { IdeEditor().TakeSourcePathFromActiveView(targetPath); }

@@ -4,6 +4,8 @@
 // tests and the benchmarks) the headless one serves.
 #pragma once
 
+#include <string>
+
 class IdeEditorServices {
 public:
     virtual ~IdeEditorServices() = default;
@@ -14,6 +16,9 @@ public:
     // clearList non-zero: empties the Build pane's list of locations; zero: takes the build markers out of the
     // editors and puts back the markers of the list's locations.
     virtual void ResetBuildLocations(int clearList) = 0;
+    // When the window with the focus is an assembler source view, puts its document's path into targetPath (an
+    // untitled document is saved first, under the name the user chooses); any other window leaves it unchanged.
+    virtual void TakeSourcePathFromActiveView(std::string& targetPath) = 0;
 };
 
 // The headless editor has no documents; it remembers what it was asked.
@@ -26,11 +31,14 @@ public:
         ++resetBuildLocationsCalls;
         lastResetClearList = clearList;
     }
+    // No window has the focus: the target stays as it is.
+    void TakeSourcePathFromActiveView(std::string&) override { ++takeSourcePathCalls; }
 
     int checkFilesChangedCalls = 0;
     int refreshProjectIndexesCalls = 0;
     int resetBuildLocationsCalls = 0;
     int lastResetClearList = -1;
+    int takeSourcePathCalls = 0;
 };
 
 // Installs the implementation (nullptr: back to the process's headless one) and returns the one before.
@@ -42,6 +50,7 @@ HeadlessEditor& HeadlessEditorServices();
 void EditCheckFilesChanged();
 void EditRefreshProjectIndexes();
 void OutResetBuildLocations(int clearList);
+void EditTakeSourcePathFromActiveView(std::string& targetPath);
 
 // ---- edit counters ------------------------------------------------------------------------------------------------
 // Plain ints: the editor and the build both run on the user-interface thread.

@@ -21,6 +21,7 @@ int MessageBoxDefaultAnswer(unsigned type)
     case kMbOkCancel: buttons[0] = kIdOk; buttons[1] = kIdCancel; break;
     case kMbYesNoCancel: buttons[0] = kIdYes; buttons[1] = kIdNo; buttons[2] = kIdCancel; break;
     case kMbYesNo: buttons[0] = kIdYes; buttons[1] = kIdNo; break;
+    case kMbRetryCancel: buttons[0] = kIdRetry; buttons[1] = kIdCancel; break;
     default: break;
     }
     int index = (type & kMbDefButton3) ? 2 : (type & kMbDefButton2) ? 1 : 0;

@@ -11,6 +11,7 @@ enum : unsigned {
     kMbOkCancel = 0x01,
     kMbYesNoCancel = 0x03,
     kMbYesNo = 0x04,
+    kMbRetryCancel = 0x05,
     kMbIconQuestion = 0x20,
     kMbIconWarning = 0x30,
     kMbIconInformation = 0x40,
@@ -19,7 +20,7 @@ enum : unsigned {
 };
 
 // Buttons pressed.
-enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+enum : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7 };
 
 // The caption of every message box of the program.
 extern std::string g_MainCaption;

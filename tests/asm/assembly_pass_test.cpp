@@ -15,7 +15,9 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
+#include "asm/expr_eval.h"
 #include "asm/keyword_tables.h"
+#include "asm/operands.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/scr_format.h"
@@ -102,19 +104,14 @@ void IncDirective()
     AsmAssembleFile(name.c_str(), kPassSource);
 }
 
-// FREF: leaves a pending anonymous-label reference of the current line.
+// FREF @F: a word whose value the next "@@:" of the file gives (a pending anonymous-label reference of the test
+// fixup kind).
 void FrefDirective()
 {
     Note("FREF");
-    uint8_t* p = AsmPoolAllocTop(sizeof(FixupRecord));
-    ASSERT_NE(p, nullptr);
-    FixupRecord record{};
-    record.address = static_cast<int32_t>(g_LocationCounter);
-    record.SetKindWord(kTestKind, kNoListIndex);
-    record.line = static_cast<int32_t>(g_CurLine);
-    record.file = static_cast<uint16_t>(g_CurFile);
-    std::memcpy(p, &record, sizeof record);
-    AsmNextToken();
+    g_TokenRefMode = kTestKind;
+    const ExprValue value = AsmEvalExprCore();
+    AsmEmitCodeWord(value.value);
 }
 
 void DbsDirective()
@@ -452,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStatement{"  HALT", "The instruction 'HALT' is not supported yet"},
                       BadStatement{"  ( A )", "Assembling this instruction statement is not supported yet"},
                       BadStatement{"  * 2", "Assembling this instruction statement is not supported yet"},
-                      BadStatement{"X = 5", "Assignment with '=' is not supported yet"}));
+                      BadStatement{"X = 5 6", "Not need char here !!!"}));
 
 struct SymbolStatement {
     int kind;
@@ -499,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolStatement{kSymSegment, 0, "NAME", "The Symbol has been defined !!!"},
                       SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME = 1", kMustBeCodeLabel},
                       SymbolStatement{kSymCodeLabel, kSymFlagDeclaredOnly, "NAME DB 1", kMustBeCodeLabel},
-                      SymbolStatement{kSymEquAssign, 0, "NAME = 1", "Assignment with '=' is not supported yet"}));
+                      SymbolStatement{kSymEquAssign, 0, "NAME = 1 2", "Not need char here !!!"}));
 
 TEST_F(AssemblyPassTest, ADeletedNameCanBecomeATextAgain)
 {
@@ -691,11 +688,14 @@ TEST_F(AssemblyPassTest, OpenBlocksAreReportedAtTheEndOfTheSource)
 
 TEST_F(AssemblyPassTest, AnonymousReferencesLeftAtTheEndAreReportedAtTheirLines)
 {
-    const std::string path = AssembleText("  FREF\n  EMIT 1\n  FREF\n");
+    AsmInstallDirectiveTables();
+    g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
+    const std::string path = AssembleText("  FREF @F\n  EMIT 1\n  FREF @F\n");
     ASSERT_EQ(PaneLines().size(), 2u);
     EXPECT_EQ(PaneLines()[0], path + "(1): Need @@: / @@.name , but loss !!!");
     EXPECT_EQ(PaneLines()[1], path + "(3): Need @@: / @@.name , but loss !!!");
     EXPECT_EQ(g_StringPoolLimit, g_StringPool + kStringPoolSize);
+    EXPECT_TRUE(symtest::AppliedAddresses().empty());
 }
 
 TEST_F(AssemblyPassTest, TheStatusWindowFollowsTheFileAndEveryFiveHundredLines)
@@ -761,15 +761,19 @@ TEST_F(AssemblyPassTest, AStopInsideAnIncludeEndsTheIncludingPass)
     EXPECT_EQ(g_ErrorJmpStack.depth, -1);
 }
 
-TEST_F(AssemblyPassTest, AnonymousReferencesWaitForTheIncludingFile)
+TEST_F(AssemblyPassTest, AnonymousReferencesAreReportedWhereTheirFileEnds)
 {
-    // A reference left at the end of an include is the including file's to resolve: only the end of the outermost
-    // pass reports it.
-    const std::string sub = Write("REF.INC", "  FREF\n");
-    const std::string path = AssembleText("  INC REF.INC\n  MARK\n");
+    // Each file has its own "@@:" sequence: a reference left at the end of an include is reported there, before
+    // the including file goes on, and the "@@:" after the include does not take it.
+    AsmInstallDirectiveTables();
+    g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
+    const std::string sub = Write("REF.INC", "  FREF @F\n");
+    AssembleText("  INC REF.INC\n@@:\n  MARK\n");
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], sub + "(1): Need @@: / @@.name , but loss !!!");
     EXPECT_EQ((std::vector<std::string>{"INC", "FREF", "MARK"}), CallNames());
+    EXPECT_TRUE(symtest::AppliedAddresses().empty());
+    EXPECT_EQ(g_CodeWords[0], 0);
 }
 
 TEST_F(AssemblyPassTest, AnIncludeLoopStopsWithOverStackAndClosesItsFiles)

@@ -5,6 +5,8 @@
 // word `.ASSEMBLY`.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "support/param_names.h"
 
@@ -260,6 +263,38 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{}, "MASK_BODY_SIZE 0x20000", msg::AsmOpt4_Format},
         StopCase{{}, "USER_ROM_SIZE 0x10001", msg::AsmOpt4_Format}),
     CaseNamedBy<&StopCase::line>{});
+
+// The symbol file's messages are shown and the chip goes on with what its lines give; a .BOL that cannot be
+// written (a read-only program folder) is loaded from what the compiler made.
+TEST_F(ChipAttributeTest, TheInstrumentLineLoadsTheCompiledSymbolFileWhateverItsMessagesAndFolder)
+{
+    struct Case {
+        const char* name;
+        bool bolIsFolder;
+    };
+    for (const Case& c : {Case{"writable", false}, Case{"not writable", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = tempDir + "/SYMBOL";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder + "/X.SYM", "[SYNTAX]\nNOP #: DW 10000\nRET #: DW E00\n");
+        if (c.bolIsFolder)
+            std::filesystem::create_directory(folder + "/X.BOL");
+        std::vector<std::string> boxes;
+        const MessageBoxHandler before = SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(text);
+            return kIdOk;
+        });
+        AsmResetSymbolTable();
+        const int abandoned = Line("INSTRUMENT X");
+        SetMessageBoxHandler(before);
+        EXPECT_EQ(abandoned, 0);
+        EXPECT_TRUE(PaneTexts().empty()) << Joined();
+        EXPECT_EQ(boxes, std::vector<std::string>{"At [SYNTAX] line 1 : '10000' : bad DW"});
+        EXPECT_NE(AsmFindSymbolOfKind("RET", kSymAlias), nullptr);
+        EXPECT_EQ(std::filesystem::is_regular_file(folder + "/X.BOL"), !c.bolIsFolder);
+    }
+}
 
 TEST_F(ChipAttributeTest, EarlierAttributesStayAfterAStop)
 {

@@ -5,6 +5,8 @@
 
 #include "asm/asm_globals.h"
 #include "asm/reader.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
 #include "asm/report.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
@@ -52,16 +54,32 @@ TEST_F(ErrorDirectiveTest, ErrorWithoutTextSaysErrorHereAndTheAssemblyGoesOn)
     EXPECT_EQ(g_CurChar, 'N');
 }
 
+// The value after a '%' is shown in "0x%X", or in the format "%" [0] width letter ":" written there.
 TEST_F(ErrorDirectiveTest, PercentFormsInTheText)
 {
+    AsmResetSymbolTable();
+    SymbolRecord* label = AsmDefineSymbol("LABEL");
+    label->kind = kSymCodeLabel;
+    label->value = 0x123;
+    SymbolRecord* data = AsmDefineSymbol("BUF");
+    data->kind = kSymDataLabel;
+    data->value = 0x30025;  // three bytes at 0x25
+    SymbolRecord* text = AsmDefineSymbol("NAME");
+    text->kind = kSymTextEqu;
+    g_TokenizerHooks.textOf = [](const SymbolRecord*) -> const char* { return "QL3P7077"; };
     struct Case {
         const char* rest;
         const char* text;
     } cases[] = {
         {"  Stop at %$ now\n", "Stop at 0x1A2 now"},
         {"100%% sure ; why\n", "100% sure "},
-        {"V=%04X 255 end\n", "V=00FF end"},
-        {"n=%d 12\n", "n=12"},
+        {"value % 255 end\n", "value 0xFF end"},
+        {"V=%04X:255 end\n", "V=00FF end"},
+        {"n=%3d:12 m\n", "n= 12 m"},
+        {"x=%2x:0x1F\n", "x=1f"},
+        {"at %LABEL\n", "at 0x123"},
+        {"buffer %02X:BUF\n", "buffer 25"},
+        {"chip %NAME.\n", "chip QL3P7077."},
         {"plain", "plain"},
     };
     for (const auto& c : cases) {
@@ -74,16 +92,29 @@ TEST_F(ErrorDirectiveTest, PercentFormsInTheText)
         EXPECT_EQ(ui.buildPane[0].file, "");  // ECHO posts without a position
         AsmResetInputState();
     }
+    g_TokenizerHooks.textOf = nullptr;
+    AsmResetSymbolTable();
     EXPECT_EQ(g_AsmOutputValid, 1);
     EXPECT_EQ(g_ErrorCount, 0);
 }
 
-TEST_F(ErrorDirectiveTest, PercentBeforeSomethingOtherThanANumberIsFatal)
+TEST_F(ErrorDirectiveTest, BadFormatsAndTokensWithoutAValueAreFatal)
 {
-    Source("%d \"text\"\n");
-    int result = AsmWithRecovery([] { AsmHandleEchoDirective(); });
-    EXPECT_NE(result, 0);
-    EXPECT_EQ(g_AsmStopped, 1);
+    for (const char* rest : {"%d \"text\"\n", "% \"text\"\n", "%04X 255\n", "%04X255\n", "%4Z:1\n", "%0:5\n",
+                             "%05X:\n", "%NOWHERE\n"}) {
+        SCOPED_TRACE(rest);
+        AsmResetSymbolTable();
+        g_AsmStopped = 0;
+        ui.buildPane.clear();
+        Source(rest);
+        const int result = AsmWithRecovery([] { AsmHandleEchoDirective(); });
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(g_AsmStopped, 1);
+        ASSERT_FALSE(ui.buildPane.empty());
+        EXPECT_EQ(ui.buildPane.back().text, AsmMessageText(msg::Tran_Param_Val));
+        AsmResetInputState();
+    }
+    AsmResetSymbolTable();
 }
 
 TEST_F(ErrorDirectiveTest, EndpEndsTheAssemblyButKeepsTheOutputValid)

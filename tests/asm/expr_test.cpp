@@ -38,7 +38,7 @@ void AttributeCheck(ExprValue& v)
 {
     v.value += 0x1000;
 }
-void AnonymousLabel(ExprValue& operand)
+void AnonymousLabel(ExprValue& operand, bool)
 {
     operand = ExprValue{};
     operand.SetKind(kSymCodeLabel);

@@ -57,15 +57,17 @@ protected:
     {
         SymbolTableFixture::SetUp();
         savedRecord_ = g_ChipRecord;
+        savedEncoders_ = g_ChipEncoders;
     }
     void TearDown() override
     {
         g_ChipRecord = savedRecord_;
-        for (int i = 0; i < kChipEncoderCount; ++i)
-            g_ChipEncoders[i] = nullptr;
+        // The slots as the start-up wiring left them, for the tests that follow.
+        g_ChipEncoders = savedEncoders_;
         SymbolTableFixture::TearDown();
     }
     ChipRecord savedRecord_;
+    std::array<KeywordRoutine, kChipEncoderCount> savedEncoders_{};
 };
 
 void FakeEncoder() {}
@@ -98,20 +100,37 @@ TEST_F(ChipKeywordsTest, PicStyleSetDefinesItsWords)
     EXPECT_EQ(AsmFindKeyword("DAA"), nullptr);  // native rows are not part of it
 }
 
-TEST_F(ChipKeywordsTest, ValueSymbolsTakeTheirLiveValues)
+// The sizes are the chip's, whatever its instruction set: every family gets the value symbols.
+TEST_F(ChipKeywordsTest, ValueSymbolsTakeTheirLiveValuesInEveryFamily)
 {
-    g_ChipRecord.codeSize = 0x0FF0;
-    g_ChipRecord.romSize = 0x1000;
-    AsmInstallChipKeywords(kTableQl33Base);
-    const KeywordEntry* code = AsmFindKeyword("@CODE_SIZE");
-    ASSERT_NE(code, nullptr);
-    EXPECT_EQ(code->kind, kSymEqu);
-    EXPECT_EQ(code->value, 0x0FF0);
-    const KeywordEntry* rom = AsmFindKeyword("@ROM_SIZE");
-    ASSERT_NE(rom, nullptr);
-    EXPECT_EQ(rom->value, 0x1000);
-    for (const char* name : {"@RAM_SIZE", "@USED_SIZE", "@LCD_SIZE", "@LCD_BITS", "MOV", "SMOV", "MOVC1"})
-        EXPECT_NE(AsmFindKeyword(name), nullptr) << name;
+    for (int family : {kTableQl33Base, kTableQl337x, kTablePic2Ql3}) {
+        SCOPED_TRACE(family);
+        AsmClearKeywordHash();
+        g_ChipRecord.codeSize = 0x0FF0;
+        g_ChipRecord.romSize = 0x1000;
+        ChipAttributes::RamSizeAsGiven = 256;
+        ChipAttributes::LcdSize = 32;
+        ChipAttributes::LcdBits = 8;
+        g_UsedSize = 0x123;
+        AsmInstallChipKeywords(family);
+        struct Value {
+            const char* name;
+            int32_t value;
+        };
+        for (const Value& v : {Value{"@CODE_SIZE", 0x0FF0}, Value{"@ROM_SIZE", 0x1000}, Value{"@RAM_SIZE", 256},
+                               Value{"@USED_SIZE", 0x123}, Value{"@LCD_SIZE", 32}, Value{"@LCD_BITS", 8}}) {
+            const KeywordEntry* row = AsmFindKeyword(v.name);
+            ASSERT_NE(row, nullptr) << v.name;
+            EXPECT_EQ(row->kind, kSymEqu) << v.name;
+            EXPECT_EQ(row->value, v.value) << v.name;
+        }
+        for (const char* name : {"MOV", "SMOV", "MOVC1"})
+            EXPECT_EQ(AsmFindKeyword(name) != nullptr, family == kTableQl33Base) << name;
+    }
+    ChipAttributes::RamSizeAsGiven = 0;
+    ChipAttributes::LcdSize = 0;
+    ChipAttributes::LcdBits = 0;
+    g_UsedSize = 0;
 }
 
 TEST_F(ChipKeywordsTest, ChipSelectionInstallsTheFamily)

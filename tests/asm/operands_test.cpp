@@ -422,8 +422,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelError{"NamedNoName", "@@.:\n", msg::Bad_AA},
                       LabelError{"ReferenceNoName", "        GO @B.\n", msg::Bad_AA},
                       LabelError{"NamedUnknown", "        GO @B.nowhere\n", msg::Loss_AA},
-                      LabelError{"TwoPending", "        GO @F+@F\n@@:\n", msg::Two_Undef}),
+                      LabelError{"TwoPending", "        GO @F+@F\n@@:\n", msg::Two_Undef},
+                      // A pending @F is only added to: no prefix operator, no other operator on either side.
+                      LabelError{"Negated", "        GO -@F\n@@:\n", msg::Need_Value},
+                      LabelError{"Complemented", "        GO ~@F\n@@:\n", msg::Need_Value},
+                      LabelError{"Inverted", "        GO !@F\n@@:\n", msg::Need_Value},
+                      LabelError{"NamedNegated", "        GO -@F.x\n@@.x:\n", msg::Need_Value},
+                      LabelError{"Subtracted", "        GO 2-@F\n@@:\n", msg::Need_Value},
+                      LabelError{"Multiplied", "        GO 2*@F\n@@:\n", msg::Need_Value},
+                      LabelError{"MultipliedAfter", "        GO @F*2\n@@:\n", msg::Need_Value}),
     CaseNamed{});
+
+TEST_F(LocalLabelTest, AForwardReferenceIsAddedToOrHasSomethingSubtractedFromIt)
+{
+    Assemble("        GO 2+@F\n"  // 0 -> 2 + 3
+             "        GO @F+1\n"  // 1 -> 3 + 1
+             "        NOP\n"      // 2
+             "@@:     NOP\n");    // 3
+    EXPECT_EQ(PaneLines(), std::vector<std::string>{});
+    EXPECT_EQ(Words(4), (std::vector<uint16_t>{0x8005, 0x8004, 0x0000, 0x0000}));
+}
 
 TEST_F(LocalLabelTest, AnonymousLabelsBelongInCode)
 {

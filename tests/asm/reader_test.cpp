@@ -342,6 +342,24 @@ TEST_F(ReaderTest, TextFrameIsReadInPlaceOfTheNameThenTheLineGoesOn)
     EXPECT_EQ(g_listed[1], "NOP");
 }
 
+// A text pushed without a name (n = -1) takes nothing out of the listing copy: the line shows what was read, the
+// text where it was read, and the character that was current once.
+TEST_F(ReaderTest, TextFrameWithoutANameKeepsTheListedLine)
+{
+    g_ReaderHooks.flushListLine = RecordListedLine;
+    g_ListState = 2;
+    PushFile(OpenSourceFile("text.asm", "DB FOO,2\nNOP\n"), 0);
+    for (int i = 0; i < 7; ++i)
+        Read();
+    ASSERT_EQ(g_CurChar, ',');
+    ASSERT_TRUE(AsmPushTextFrame(-1, "xy"));
+    EXPECT_EQ(Chars(ReadToEnd()), std::string("xy") + '\0' + ",2|NOP|<EOF>");
+    ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
+    ASSERT_GE(g_listed.size(), 2u);
+    EXPECT_EQ(g_listed[0], "DB FOO,xy2");
+    EXPECT_EQ(g_listed[1], "NOP");
+}
+
 TEST_F(ReaderTest, TextFrameAtALineEndKeepsTheLineNumbering)
 {
     PushFile(OpenSourceFile("eol.asm", "X FOO\nY\nZ\n"), 0);

@@ -145,6 +145,32 @@ TEST_F(ReportTest, ReportfFlagZeroIsAWarningAtTheReportPosition)
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(3) : warning : The Symbol 'LOOP' has been defined !!!\n");
 }
 
+TEST_F(ReportTest, ReportWithDeclarationNamesTheDeclarationAfterTheMessage)
+{
+    int result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_TypeDiff, 7, 0, "DELAY", 2); });
+    EXPECT_EQ(result, msg::Error_Return);
+    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(PaneLines(),
+              (std::vector<std::string>{
+                  "/src/proj/inc/DEFS.INC(42): second ASM linkage of overloaded function not allowed : parameter 2",
+                  "/src/proj/MAIN.ASM(7):          see declaration of 'DELAY'"}));
+
+    // Without a declaration position only the message; a caught message writes nothing, and the build fails all
+    // the same.
+    ui.buildPane.clear();
+    result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_Redef_Def, 0, 0, "DELAY", 3); });
+    EXPECT_EQ(result, msg::Error_Return);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"redefinition of default parameter : parameter 3"});
+    ui.buildPane.clear();
+    g_AsmOutputValid = 1;
+    g_ExpectedMessageId = msg::Param_Redef_Def;
+    result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_Redef_Def, 7, 0, "DELAY", 3); });
+    EXPECT_EQ(result, msg::Error_Return);
+    EXPECT_TRUE(PaneTexts().empty());
+    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+}
+
 // Which reporters abandon the statement, stop the assembly, and clear the output.
 struct ReporterCase {
     const char* name;

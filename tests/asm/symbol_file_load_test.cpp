@@ -176,7 +176,9 @@ TEST_F(SymLoaderTest, ShippedSymbolFilesCompileAndLoad)
         const std::string sym = tempDir + "/" + chip + ".SYM";
         WriteFileBytes(sym, ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / (std::string(chip) + ".SYM")));
         MessageRecorder recorder;
-        ASSERT_EQ(ChipCompileSymFile(sym), 1);
+        std::string compiled;
+        ASSERT_EQ(ChipCompileSymFile(sym, &compiled), 1);
+        EXPECT_EQ(ReadFileBytes(AppPathWithExt(sym, ".BOL")), compiled);
         ASSERT_EQ(ChipLoadBolFile(AppPathWithExt(sym, ".BOL")), 1);
         EXPECT_EQ(recorder.texts, std::vector<std::string>{});
         const SymbolRecord* mov = AsmFindSymbolOfKind("MOV", kSymAlias);
@@ -193,7 +195,9 @@ TEST_F(SymLoaderTest, WithoutSymFileTheExistingBolIsLoaded)
 {
     const std::string bol = WriteBol(ChipSerializeBolImage(CompileOk(kSmallSym)));
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(AppPathWithExt(bol, ".SYM")), 1);
+    std::string compiled = "left from before";
+    EXPECT_EQ(ChipCompileSymFile(AppPathWithExt(bol, ".SYM"), &compiled), 1);
+    EXPECT_EQ(compiled, "");
     EXPECT_EQ(ChipLoadBolFile(bol), 1);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{});
     EXPECT_NE(AsmFindSymbolOfKind("INC", kSymAlias), nullptr);

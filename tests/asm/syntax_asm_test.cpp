@@ -322,6 +322,42 @@ TEST_F(SyntaxLimits, AWordIsTriedBeforeTheOperandThatCouldReadIt)
     EXPECT_EQ(Words(2), (std::vector<uint16_t>{0x2D03, 0x1F44}));
 }
 
+// A reading that took the token does not take the operand away from a reading that asked for it before: after
+// B0MOV both the range of the registers 0x80-0x87 (B0MOV M,#I) and a bank-0 operand (B0MOV M,A) can read 0x80.
+TEST_F(SyntaxLimits, EveryReadingGoesOnFromTheNextToken)
+{
+    LoadSyntax("[NAME]\nB0MOV_REG : 0x80 ~ 0x87\n[SYNTAX]\n"
+               "B0MOV A , B0_RD #: DW 2E00 $1:0\n"
+               "B0MOV B0_WR , A #: DW 2F00 $1:0\n"
+               "B0MOV B0MOV_REG , # CONST #: DW 3000 $1:8 $2:0\n");
+    Assemble("        B0MOV 0x80, A\n        B0MOV 0x87, A\n        B0MOV 0x85, #3\n        B0MOV A, 0x80\n"
+             "        B0MOV 0x90, A\n");
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Words(5), (std::vector<uint16_t>{0x2F80, 0x2F87, 0x3503, 0x2E80, 0x2F90}));
+}
+
+TEST_F(SyntaxAsmTest, AnArrayNeedsItsIndexAndTheStatementListsItsDataLabels)
+{
+    SymbolRecord* table = Define("TABLE", kSymDataLabel, 0x40040);
+    SymbolRecord* var = Define("VAR", kSymDataLabel, 0x10025);
+    Assemble("        RLD VAR\n");
+    int count = 0;
+    SymbolRecord* const* symbols = AsmSyntaxOperandSymbols(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(symbols[0], var);
+    Assemble("        RLD TABLE[1]\n");
+    symbols = AsmSyntaxOperandSymbols(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(symbols[0], table);
+    EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
+
+    // An array without its index.
+    Assemble("        RLD TABLE\n        NOP\n");
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Array_Need)});
+    EXPECT_EQ(Words(3), (std::vector<uint16_t>{0x7025, 0x7041, 0x0000}));
+    EXPECT_EQ(g_LocationCounter, 3u);
+}
+
 // ---- the chip's bank-register and bit-test warnings ----------------------------------------------------------------
 
 TEST_F(SyntaxLimits, WordsThatTheChipRulesWarnAbout)
@@ -350,6 +386,29 @@ namespace {
 int NodeOf(int32_t handle)
 {
     return handle - 1;
+}
+
+// The values of a chain, first node first.
+std::vector<int32_t> ChainValues(const CExprNodeRing& ring, int32_t handle)
+{
+    std::vector<int32_t> values;
+    for (int left = kRingNodeCount; left > 0; --left) {
+        const RingNode* n = ring.At(handle);
+        if (!n)
+            break;
+        values.push_back(n->value);
+        handle = n->link;
+    }
+    return values;
+}
+
+// The alternatives in list order: each one's value chain.
+std::vector<std::vector<int32_t>> Alternatives(const CExprNodeRing& ring)
+{
+    std::vector<std::vector<int32_t>> all;
+    for (int32_t a = ring.headAlternative; a && all.size() < kRingNodeCount; a = ring.At(a)->next)
+        all.push_back(ChainValues(ring, ring.At(a)->value));
+    return all;
 }
 
 TEST(ParseRing, AllocationGoesRoundFromTheCursor)
@@ -385,69 +444,102 @@ TEST(ParseRing, AFullRingRefusesInsteadOfSearchingForever)
     EXPECT_EQ(ring.Alloc(), 10);
 }
 
-TEST(ParseRing, ChainsAreFreedWholeOrDownToASharedNode)
+TEST(ParseRing, BeginMakesOneReadingThatTheFirstRoundSelects)
 {
     CExprNodeRing ring;
-    const int32_t c = ring.Link(0, kRingOpPushFront, 3);
-    const int32_t b = ring.Link(c, kRingOpPushFront, 2);
-    const int32_t a = ring.Link(b, kRingOpPushFront, 1);
-    EXPECT_EQ(ring.usedCount, 3);
-    ring.Release(a, kRingOpFreeChain);
-    EXPECT_EQ(ring.usedCount, 0);
-
-    const int32_t tail = ring.Link(ring.Link(0, kRingOpPushFront, 30), kRingOpPushFront, 20);
-    const int32_t first = ring.Link(tail, kRingOpPushFront, 10);
-    ring.Share(tail);
-    const int32_t second = ring.Link(tail, kRingOpPushFront, 11);
-    EXPECT_EQ(ring.usedCount, 4);
-    ring.ReleaseShared(first);  // the tail stays for the second chain
-    EXPECT_EQ(ring.usedCount, 3);
-    EXPECT_EQ(ring.At(tail)->value, 20);
-    ring.ReleaseShared(second);
+    ring.Reset();
+    const int32_t v = ring.Begin(77);
+    ASSERT_NE(v, 0);
+    EXPECT_EQ(ring.usedCount, 2);
+    EXPECT_EQ(ring.NextAlternative(), 77);
+    EXPECT_NE(ring.currentAlternative, 0);
+    // Nothing accepted in its round: the next selection drops it, and none is left.
+    EXPECT_EQ(ring.NextAlternative(), 0);
+    EXPECT_EQ(ring.currentAlternative, 0);
+    EXPECT_EQ(ring.headAlternative, 0);
     EXPECT_EQ(ring.usedCount, 0);
 }
 
-TEST(ParseRing, CopiesAndAlternatives)
+TEST(ParseRing, AThreeNodeChainIsFreedWhole)
 {
     CExprNodeRing ring;
-    const int32_t chain = ring.Link(ring.Link(0, kRingOpPushFront, 5), kRingOpPushFront, 4);
-    const int32_t copy = ring.CopyChain(chain);
-    ASSERT_NE(copy, 0);
-    EXPECT_NE(copy, chain);
-    EXPECT_EQ(ring.At(copy)->value, 4);
-    EXPECT_EQ(ring.At(ring.At(copy)->link)->value, 5);
-    EXPECT_EQ(ring.usedCount, 4);
-
-    // An alternative inserted after another takes its link and sits between it and its next.
-    const int32_t first = ring.Alloc();
-    ring.headAlternative = first;
-    const int32_t third = ring.Link(first, kRingOpInsertAlternative, 3);
-    const int32_t second = ring.Link(first, kRingOpInsertAlternative, 2);
-    EXPECT_EQ(ring.At(first)->next, second);
-    EXPECT_EQ(ring.At(second)->prev, first);
-    EXPECT_EQ(ring.At(second)->next, third);
-    EXPECT_EQ(ring.At(third)->prev, second);
-    ring.Release(second, kRingOpUnlinkAlternative);
-    EXPECT_EQ(ring.At(first)->next, third);
-    EXPECT_EQ(ring.At(third)->prev, first);
-    ring.Release(first, kRingOpUnlinkAlternative);
-    EXPECT_EQ(ring.headAlternative, third);
-
-    // A copy that does not fit leaves nothing behind.
-    while (ring.Alloc() != 0) {
-    }
-    ring.Free(chain);  // one node free, the copy needs two
-    const int32_t used = ring.usedCount;
-    EXPECT_EQ(ring.CopyChain(copy), 0);
-    EXPECT_EQ(ring.usedCount, used);
+    const int32_t chain = ring.Link(ring.Link(ring.Link(0, kRingOpPushFront, 3), kRingOpPushFront, 2),
+                                    kRingOpPushFront, 1);
+    EXPECT_EQ(ChainValues(ring, chain), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(ring.usedCount, 3);
+    ring.Release(chain, kRingOpFreeChain);
+    EXPECT_EQ(ring.usedCount, 0);
 }
 
-TEST(ParseRing, TheMarkStackHoldsSixtyFourEntries)
+// The first value of a round goes into the reading itself, each later one into a new reading before it whose chain
+// shares what the two had captured before; releasing one chain stops at the shared part.
+TEST(ParseRing, ReadingsThatBranchShareTheirEarlierValues)
 {
     CExprNodeRing ring;
+    ring.Begin(10);
+    ASSERT_EQ(ring.NextAlternative(), 10);
+    const int32_t reading = ring.currentAlternative;
+    EXPECT_EQ(ring.AddValueWithLink(20, 5), reading);  // captures 5, goes on at 20
+    EXPECT_EQ(ring.NextAlternative(), 0);               // the round is over; the reading stays
+    ASSERT_EQ(ring.NextAlternative(), 20);
+    EXPECT_EQ(ring.AddValue(30), reading);
+    const int32_t other = ring.AddValueWithLink(40, 6);
+    ASSERT_NE(other, 0);
+    EXPECT_NE(other, reading);
+    EXPECT_EQ(ring.headAlternative, other);  // before the reading of the round
+    ring.NextAlternative();
+    EXPECT_EQ(Alternatives(ring), (std::vector<std::vector<int32_t>>{{40, 6, 5}, {30, 5}}));
+    // 2 alternatives, 30 and its sibling 6 over the shared 5, and 40.
+    EXPECT_EQ(ring.usedCount, 6);
+    const int32_t shared = ring.At(ring.At(reading)->value)->link;
+    ring.Release(ring.At(other)->value, kRingOpReleaseValues);
+    EXPECT_EQ(ring.usedCount, 4);
+    EXPECT_EQ(ChainValues(ring, ring.At(reading)->value), (std::vector<int32_t>{30, 5}));
+    EXPECT_EQ(ring.At(shared)->value, 5);
+    ring.Release(ring.At(reading)->value, kRingOpReleaseValues);
+    EXPECT_EQ(ring.usedCount, 2);  // the two alternative nodes
+}
+
+TEST(ParseRing, EachReadingThatAcceptsKeepsACopyOfTheCurrentStack)
+{
+    CExprNodeRing ring;
+    ring.Begin(1);
+    ASSERT_EQ(ring.NextAlternative(), 1);
+    ASSERT_TRUE(ring.PushMark(0, 100));
+    ASSERT_TRUE(ring.PushMark(7, 200));
+    EXPECT_EQ(ChainValues(ring, ring.currentStack), (std::vector<int32_t>{200, 100}));
+    EXPECT_EQ(ring.marks[0], kRingMarkDropsTop);
+    EXPECT_EQ(ring.marks[1], 7u | kRingMarkDropsTop);
+    const int32_t first = ring.AddValue(2);
+    const int32_t second = ring.AddValue(3);
+    EXPECT_EQ(ChainValues(ring, ring.At(first)->link), (std::vector<int32_t>{200, 100}));
+    EXPECT_EQ(ChainValues(ring, ring.At(second)->link), (std::vector<int32_t>{200, 100}));
+    EXPECT_NE(ring.At(first)->link, ring.At(second)->link);
+    // Popping goes back: each mark with the bit drops the node pushed with it; the first mark is 0 and is
+    // passed over.
+    EXPECT_EQ(ring.PopMark(), 7u);
+    EXPECT_EQ(ChainValues(ring, ring.currentStack), (std::vector<int32_t>{100}));
+    EXPECT_EQ(ring.PopMark(), 0u);
+    EXPECT_EQ(ring.currentStack, ring.savedStack);
+    EXPECT_EQ(ring.markDepth, 0);
+    // The round's end keeps both readings and frees nothing of theirs.
+    ring.NextAlternative();
+    ring.NextAlternative();
+    EXPECT_EQ(Alternatives(ring), (std::vector<std::vector<int32_t>>{{3}, {2}}));
+    EXPECT_EQ(ring.usedCount, 2 + 2 + 2 * 2);
+}
+
+TEST(ParseRing, PushValuePushesOnlyAMarkThatIsNotZeroAndTheStackHoldsSixtyFour)
+{
+    CExprNodeRing ring;
+    ring.Begin(1);
+    ring.NextAlternative();
+    EXPECT_TRUE(ring.PushValue(0));
+    EXPECT_EQ(ring.markDepth, 0);
     for (uint32_t i = 1; i <= kRingMarkStackSize; ++i)
-        ASSERT_TRUE(ring.PushMark(i));
-    EXPECT_FALSE(ring.PushMark(99));
+        ASSERT_TRUE(ring.PushValue(i));
+    EXPECT_FALSE(ring.PushValue(99));
+    EXPECT_FALSE(ring.PushMark(99, 1));
     EXPECT_EQ(ring.markDepth, kRingMarkStackSize);
     EXPECT_EQ(ring.PopMark(), static_cast<uint32_t>(kRingMarkStackSize));
     while (ring.markDepth > 0)
@@ -456,6 +548,60 @@ TEST(ParseRing, TheMarkStackHoldsSixtyFourEntries)
     ring.Reset();
     EXPECT_EQ(ring.markDepth, 0);
     EXPECT_EQ(ring.usedCount, 0);
+}
+
+// The end of a sub-graph goes on at the record on top of the stack, as a reading after the current one (it reads the
+// same token), with the values given in front of a copy of the rest.
+TEST(ParseRing, PopReturnRecordContinuesAtTheTopOfTheStack)
+{
+    CExprNodeRing ring;
+    ring.Begin(1);
+    ring.NextAlternative();
+    const int32_t tail = ring.Link(ring.Link(0, kRingOpPushFront, 8), kRingOpPushFront, 9);
+    ASSERT_TRUE(ring.PushMark(0, 50));
+    ASSERT_TRUE(ring.PushMark(0, 60));
+    EXPECT_EQ(ring.PopReturnRecord(tail, 42, 0), 60);
+    const int32_t cont = ring.At(ring.currentAlternative)->next;
+    ASSERT_NE(cont, 0);
+    EXPECT_EQ(ChainValues(ring, ring.At(cont)->value), (std::vector<int32_t>{60, 42, 9, 8}));
+    EXPECT_EQ(ChainValues(ring, ring.At(cont)->link), (std::vector<int32_t>{50}));
+    EXPECT_EQ(ring.PopReturnRecord(0, 42, 43), 60);
+    EXPECT_EQ(ChainValues(ring, ring.At(ring.At(ring.currentAlternative)->next)->value),
+              (std::vector<int32_t>{60, 42, 43}));
+    // Without a return record there is nothing to go on at.
+    ring.PopMark();
+    EXPECT_EQ(ring.PopReturnRecord(0, 1, 0), -1);
+    // The next selection is the first continuation, with the same token.
+    EXPECT_EQ(ring.NextAlternative(), 60);
+}
+
+TEST(ParseRing, SetFirstValueFillsTheFirstTwoNodes)
+{
+    CExprNodeRing ring;
+    ring.Begin(1);
+    ring.NextAlternative();
+    ring.AddValueWithLink(2, 3);
+    ring.NextAlternative();
+    ASSERT_EQ(ring.NextAlternative(), 2);
+    EXPECT_TRUE(ring.SetFirstValue(4, 5));
+    EXPECT_EQ(ChainValues(ring, ring.FirstValueNode()), (std::vector<int32_t>{4, 5}));
+    EXPECT_NE(ring.acceptedChain, 0);
+}
+
+TEST(ParseRing, ACopyThatDoesNotFitLeavesNothingBehind)
+{
+    CExprNodeRing ring;
+    const int32_t chain = ring.Link(ring.Link(0, kRingOpPushFront, 5), kRingOpPushFront, 4);
+    const int32_t copy = ring.CopyChain(chain);
+    ASSERT_NE(copy, 0);
+    EXPECT_NE(copy, chain);
+    EXPECT_EQ(ChainValues(ring, copy), (std::vector<int32_t>{4, 5}));
+    while (ring.Alloc() != 0) {
+    }
+    ring.Free(chain);  // one node free, the copy needs two
+    const int32_t used = ring.usedCount;
+    EXPECT_EQ(ring.CopyChain(copy), 0);
+    EXPECT_EQ(ring.usedCount, used);
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"4294967296", 0, msg::Over_Range}, NumberCase{"99999999999999999999", 0, msg::Over_Range},
         NumberCase{"100000000H", 0, msg::Over_Range}, NumberCase{"0x100000000", 0, msg::Over_Range},
         NumberCase{"4294967290D", 0, msg::Over_Range},
-        NumberCase{"111111111111111111111111111111111B", 0, msg::Over_Range}),
+        NumberCase{"111111111111111111111111111111111B", 0, msg::Bad_Value},
+        NumberCase{"000000000000000000000000000000001B", 0, msg::Bad_Value},
+        NumberCase{"00000000000000000000000000000001B", 1, 0}),
     CaseNamedBy<&NumberCase::text>{});
 
 TEST_F(TokenizerTest, BadNumberInTheStatementScanIsReportedAndTheScanGoesOn)
@@ -805,6 +807,7 @@ TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
     k_AttributeSuffixes[1] = AttributeSuffix{'P', 12, 1 | 0x10, 0xF};  // code labels only
     Define("WORDV", kSymEqu, 0x1234);
     Define("CODE", kSymCodeLabel, 0x5678);
+    g_EmitCodeFlag = 1;  // an instruction's operand
     FeedOperand("WORDV$H WORDV$h CODE$P WORDV$P");
     EXPECT_EQ(Next(1).value, 0x12u);
     EXPECT_EQ(Next(1).value, 0x12u);
@@ -812,6 +815,38 @@ TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
     const Tok t = Next(1);
     EXPECT_EQ(t.abandoned, 0);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"the xxx$P can't be accessed !!!"});
+    g_EmitCodeFlag = 0;
+}
+
+// A row says whether its attribute may stand in an instruction's operand (0x10), in data (0x20) or in both, for a
+// defined value as for a pending one.
+TEST_F(TokenizerTest, AnAttributeSuffixStandsOnlyWhereItsRowAllowsIt)
+{
+    k_AttributeSuffixes[0] = AttributeSuffix{'H', 8, 7 | 0x10, 0xFF};  // instruction operands only
+    k_AttributeSuffixes[1] = AttributeSuffix{'L', 0, 7 | 0x20, 0xFF};  // data only
+    Define("V", kSymEqu, 0x1234);
+    struct Case {
+        int code;
+        const char* operand;
+        uint32_t value;
+        const char* message;
+    };
+    for (const Case& c : {Case{1, "V$H", 0x12, nullptr}, Case{0, "V$L", 0x34, nullptr},
+                          Case{0, "V$H", 0, "the xxx$H can't be accessed !!!"},
+                          Case{1, "V$L", 0, "the xxx$L can't be accessed !!!"}}) {
+        SCOPED_TRACE(std::string(c.operand) + (c.code ? " in code" : " in data"));
+        ui.buildPane.clear();
+        g_EmitCodeFlag = c.code;
+        FeedOperand(c.operand);
+        const Tok t = Next(1);
+        if (c.message) {
+            EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
+            EXPECT_EQ(t.value, c.value);
+        }
+    }
+    g_EmitCodeFlag = 0;
 }
 
 TEST_F(TokenizerTest, WidthSuffixAppliesTheConversionOfItsWidth)

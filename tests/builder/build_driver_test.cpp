@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
@@ -23,6 +24,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/ice_services.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "support/asm_fixture.h"
@@ -133,6 +135,47 @@ protected:
 
 // ---- the request --------------------------------------------------------------------------------------------------
 
+// An editor whose focused window is a source view.
+class FocusedSourceEditor : public HeadlessEditor {
+public:
+    explicit FocusedSourceEditor(std::string path) : path_(std::move(path)) {}
+    void TakeSourcePathFromActiveView(std::string& targetPath) override { targetPath = path_; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(BuildDriverTest, TheFocusedSourceIsTheTargetUnlessTheCallerKeepsItsOwn)
+{
+    UseFakeChip();
+    WriteFileBytes(Work("EDITED.asm"), "CHIP TESTCHIP\n");
+    WriteFileBytes(Work("SET.asm"), "CHIP TESTCHIP\n");
+    FocusedSourceEditor editor(Work("EDITED.asm"));
+    IdeEditorServices* before = SetIdeEditorServices(&editor);
+    struct Case {
+        const char* name;
+        int selector;
+        int keepTarget;
+        const char* target;
+        const char* built;
+    };
+    for (const Case& c : {Case{"the selector takes the focused source", 1, 0, "SET.asm", "EDITED.asm"},
+                          Case{"a kept target stays", 1, 1, "SET.asm", "SET.asm"},
+                          Case{"without the selector the target stays", 0, 0, "SET.asm", "SET.asm"},
+                          Case{"without a target the focused source is taken", 0, 1, "", "EDITED.asm"}}) {
+        SCOPED_TRACE(c.name);
+        g_TargetPath = *c.target ? Work(c.target) : std::string();
+        fs::remove(Work("EDITED.QL3"));
+        fs::remove(Work("SET.QL3"));
+        g_LastBuildOk = 0;  // so that the out-of-date check always builds
+        BuildAssemble(c.selector, c.keepTarget, 0);
+        EXPECT_EQ(g_TargetPath, Work(c.built));
+        EXPECT_EQ(g_LastBuildOk, 1);
+        EXPECT_TRUE(fs::exists(AppPathWithExt(Work(c.built), "QL3")));
+    }
+    SetIdeEditorServices(before);
+}
+
 TEST_F(BuildDriverTest, WithoutATargetNothingIsBuilt)
 {
     g_LastBuildOk = 1;
@@ -220,8 +263,13 @@ TEST_F(BuildDriverTest, ASuccessfulBuildWritesTheImageAndEndsTheMessageFileWithS
     Build("T.asm", "CHIP TESTCHIP\n");
     ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
 
+    // The informational lines of the build reach the message file as well as the Build pane.
     const std::string err = ReadFileBytes(Work("T.ERR"));
-    EXPECT_TRUE(EndsWith(err, kSuccessTail)) << err;
+    EXPECT_EQ(err, "Compile ...\n"
+                   "Chip TESTCHIP has maximum program ROM size : 240\n"
+                   "The program has used size : 0 [0x0]\n"
+                   "The program remain free size : 240 for use\n"
+                   "\nSuccess");
     const std::string image = ReadFileBytes(Work("T.QL3"));
     EXPECT_EQ(image.size(), kImageHeaderSize + 2 * g_fakeChip.romWords);
     EXPECT_EQ(image.substr(0, 15), "       TESTCHIP");
@@ -341,6 +389,31 @@ TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
     EXPECT_EQ(pane[0], Work("T.asm") + "(7): " + AsmMessageText(msg::NO_CATCH));
 }
 
+// What the chip's post-assembly routine found when it ran.
+size_t g_pendingAtPostPass = 0;
+void RecordingPostPass()
+{
+    g_pendingAtPostPass = g_StatementLocalRefs.size();
+}
+
+TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssemblyPass)
+{
+    BuildResetAssembler();
+    BuildResetChipState();
+    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+    g_AsmSourceFiles = {Work("T.asm")};
+    g_BuildWriteOutputs = 0;
+    FixupRecord r{};
+    r.SetKindWord(5, kNoListIndex);
+    g_StatementLocalRefs.assign(1, r);
+    g_pendingAtPostPass = 0;
+    g_PostAssemblyRoutine = RecordingPostPass;
+
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
+    EXPECT_EQ(g_pendingAtPostPass, 1u);
+    EXPECT_TRUE(g_StatementLocalRefs.empty());
+}
+
 // A symbol with one pending reference at the line.
 SymbolRecord* UsedSymbol(const char* name, int32_t line)
 {
@@ -409,6 +482,7 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
         int overflow;
         std::vector<std::string> lines;
     };
+    // The voice-ROM figures are the ones the post-assembly pass recorded; the report prints them as they are.
     const std::vector<Case> cases = {
         {"program ROM", 0, 0,
          {"Chip QL3TEST has maximum program ROM size : 3840", "The program has used size : 496 [0x1F0]",
@@ -417,11 +491,11 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
          {"Chip QL3TEST has maximum program ROM size : 3840", "The program need size : 496"}},
         {"voice ROM", 2, 0,
          {"Chip QL3TEST has maximum vrom size : 4096, prom size : 3840",
-          "The program has used vrom size : -3600, prom size : 496 [0x1F0]",
-          "The program remain free vrom size : 7696, prom size : 3344 for use"}},
+          "The program has used vrom size : 300, prom size : 496 [0x1F0]",
+          "The program remain free vrom size : 3796, prom size : 3344 for use"}},
         {"voice ROM overflow", 2, 1,
          {"Chip QL3TEST has maximum vrom size : 4096, prom size : 3840",
-          "The program need vrom size : -3600, prom size : 496"}},
+          "The program need vrom size : 300, prom size : 496"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,11 +506,13 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
         ChipAttributes::UserRomSize = 0xF00;
         g_ChipRecord.romSize = 0x2000;
         g_UsedSize = 0x1F0;
+        g_SizeFigures = ChipSizeFigures{300, 4096, 3796};
         g_IceChipModel = c.iceModel;
         g_EmitOverflowReported = c.overflow;
         BuildReportSizes();
         EXPECT_EQ(PaneLines(), c.lines);
     }
+    g_SizeFigures = ChipSizeFigures{};
     g_EmitOverflowReported = 0;
 }
 

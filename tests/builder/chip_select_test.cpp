@@ -440,6 +440,34 @@ TEST_F(ShippedChipTest, TheStandardOtpChip)
     }
 }
 
+// A source names the sizes of its chip by the built-in value symbols, whichever instruction set the chip uses.
+TEST_F(ShippedChipTest, TheSizesOfEveryShippedChipAreBuiltInValues)
+{
+    g_ChipSelectHooks.installChipKeywords = savedHooks_.installChipKeywords;
+    struct Case {
+        const char* chip;
+        int32_t code, rom, ram, lcd, lcdBits;
+    };
+    for (const Case& c : {Case{"QL3P7077", 0xFF0, 0xFFC, 256, 0, 0}, Case{"QL3P7077, PIC", 0xFF0, 0xFFC, 256, 0, 0},
+                          Case{"QL3P7688", 0x1FF0, 0x1FFC, 512, 32, 8},
+                          Case{"QL3P7688, PIC", 0x1FF0, 0x1FFC, 512, 32, 8}}) {
+        SCOPED_TRACE(c.chip);
+        Assemble(std::string("CHIP ") + c.chip +
+                 "\nC = @CODE_SIZE\nR = @ROM_SIZE\nM = @RAM_SIZE\nU = @USED_SIZE\nL = @LCD_SIZE\nB = @LCD_BITS\n");
+        ExpectClean();
+        struct Value {
+            const char* name;
+            int32_t value;
+        };
+        for (const Value& v : {Value{"C", c.code}, Value{"R", c.rom}, Value{"M", c.ram}, Value{"U", 0},
+                               Value{"L", c.lcd}, Value{"B", c.lcdBits}}) {
+            const SymbolRecord* s = AsmFindSymbolOfKind(v.name, kSymEquAssign);
+            ASSERT_NE(s, nullptr) << v.name;
+            EXPECT_EQ(s->value, v.value) << v.name;
+        }
+    }
+}
+
 TEST_F(ShippedChipTest, TheLcdChip)
 {
     Assemble("CHIP QL3P7688\n");

@@ -111,6 +111,16 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
     }
 }
 
+TEST_F(LinkerTest, TheLinkLineIsAnInformationalLineOfTheMessageFileToo)
+{
+    BuildModules({{"A", kMainA2}, {"B", kModuleB2}});
+    g_CfgReport = 1;
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    g_CfgReport = 0;
+    const std::string err = ReadFileBytes(project + "PROG.ERR");
+    EXPECT_EQ(err.rfind("Compile ...\nLink ...\n", 0), 0u) << err;
+}
+
 TEST_F(LinkerTest, TheLinkedWordsAreTheValuesOfTheLabelsOfOtherModules)
 {
     // Spelled out for the three-module program: A at 0-3, B at 4-6, C at 7-8.
@@ -173,7 +183,7 @@ TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
 {
     BuildModules({{"A", {"START: 0x0001"}}, {"B", {"START: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    const std::string text = "\"LABEL START\" already defined in " + ModulePath("B");
+    const std::string text = "\"START LABEL\" already defined in " + ModulePath("B");
     EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(PaneTexts());
     // Both declarations are named: the table's (A) and the module's (B).
     int seeLines = 0;

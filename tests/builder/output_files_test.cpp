@@ -257,6 +257,20 @@ TEST_F(OutputFilesTest, ProgramFileIsHeaderThenRomWordsLittleEndian)
     EXPECT_EQ(g_AsmOutputValid, 1);
 }
 
+// The program file holds the whole ROM, so that its last words are the option words at the ROM's top, whatever
+// `@ROM_SIZE` says before the ROM is finished (the ROM less the option words).
+TEST_F(OutputFilesTest, ProgramFileHoldsTheWholeRomWithTheOptionWordsAtItsEnd)
+{
+    SetRom(8);
+    g_ChipRecord.romSize = 4;
+    const std::vector<uint16_t> words = {0x8010, 0x1234, 0, 0, 0x00F0, 0, 0, 0x5A5A};
+    std::copy(words.begin(), words.end(), g_CodeWords);
+
+    BuildWriteOutputs(g_TargetPath);
+
+    EXPECT_EQ(ReadFileBytes(Work("T.QL3")), ExampleHeaderBytes() + WordsLE(words));
+}
+
 TEST_F(OutputFilesTest, ImageFileChoice)
 {
     struct Case {

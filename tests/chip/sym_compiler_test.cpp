@@ -1,6 +1,7 @@
 // The chip symbol file compiler: our shipped .SYM files, the .BOL bytes of a small file, the messages of broken
 // lines, the table capacities, and the file-level behaviour (no .SYM, a .SYM with errors, a failed write).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "chip/sym_loader.h"
 #include "chip/sym_test_support.h"
 #include "platform/paths.h"
+#include "support/program_runner.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -218,11 +220,73 @@ TEST_F(SymCompilerTest, OnlyTheChipWithMulHasIt)
     ASSERT_EQ(Compile(ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7688.SYM"), &with), std::vector<std::string>{});
     ASSERT_EQ(Compile(ReadFileBytes(fs::path(K7_DATA_DIR) / "SYMBOL" / "QL3P7077.SYM"), &without),
               std::vector<std::string>{});
+    // MUL A,M only reads M (A takes the low byte of the product, R the high byte).
     const std::optional<uint32_t> mul =
-        StatementOf(with, "MUL", RowTokens(with, {"A", ",", "K:BX_RW:8"}));
+        StatementOf(with, "MUL", RowTokens(with, {"A", ",", "K:BX_RD:8"}));
     ASSERT_TRUE(mul.has_value());
     EXPECT_EQ(with.records[*mul].w[0], 0x3800u);
     EXPECT_EQ(NameIndex(without, "MUL"), -1);
+}
+
+// What each instruction does to its RAM operand, by the opcode's high byte: it only reads the cell, only writes
+// it, or reads it and writes it back. The RAM operand word of every [SYNTAX] line must say the same (RD, WR, RW),
+// since the access checks of the operand follow that word.
+char OperandAccess(uint32_t opcodeHigh)
+{
+    switch (opcodeHigh) {
+    // CMPRS A,M; RRC, RLC, INCS, DECS, SWAP (the result goes to A); the A,M forms of ADC, ADD, OR, XOR, MOV,
+    // SBC, SUB, AND; B0MOV A,M; MUL A,M; the bit tests.
+    case 0x07: case 0x08: case 0x0A: case 0x10: case 0x12: case 0x15: case 0x17: case 0x18: case 0x1B:
+    case 0x1E: case 0x20: case 0x22: case 0x25: case 0x28: case 0x2E: case 0x38:
+    case 0x50: case 0x58: case 0x70: case 0x78:
+        return 'R';
+    // MOV M,A; CLR M; B0MOV M,A.
+    case 0x1F: case 0x2B: case 0x2F:
+        return 'W';
+    // B0XCH, B0ADD, RRCM, RLCM, the M,A forms of ADC, ADD, OR, XOR, SBC, SUB, AND; INCMS, DECMS, SWAPM; XCH;
+    // the bit clears and sets.
+    case 0x02: case 0x03: case 0x09: case 0x0B: case 0x11: case 0x13: case 0x16: case 0x19: case 0x1C:
+    case 0x21: case 0x23: case 0x26: case 0x27: case 0x29: case 0x2C:
+    case 0x40: case 0x48: case 0x60: case 0x68:
+        return 'M';
+    default:
+        return 0;
+    }
+}
+
+TEST_F(SymCompilerTest, ShippedSymbolFilesDeclareEachRamOperandByWhatTheInstructionDoesToIt)
+{
+    int checked = 0;
+    for (const fs::path& file : ShippedSymFiles()) {
+        bool inSyntax = false;
+        for (const std::string& line : TextLines(ReadFileBytes(file))) {
+            if (!line.empty() && line[0] == '[') {
+                inSyntax = line.rfind("[SYNTAX]", 0) == 0;
+                continue;
+            }
+            const size_t separator = line.find("#:");
+            if (!inSyntax || line.empty() || line[0] == ';' || separator == std::string::npos)
+                continue;
+            SCOPED_TRACE(file.filename().string() + ": " + line);
+            const std::string pattern = line.substr(0, separator);
+            const size_t dw = line.find("DW", separator);
+            ASSERT_NE(dw, std::string::npos);
+            const uint32_t opcodeHigh = static_cast<uint32_t>(std::stoul(line.substr(dw + 2), nullptr, 16)) >> 8;
+            char declared = 0;
+            for (const char* word : {"_RD", "_WR", "_RW"}) {
+                const size_t at = pattern.find(word);
+                if (at != std::string::npos && at >= 2 && (pattern.compare(at - 2, 2, "BX") == 0 ||
+                                                            pattern.compare(at - 2, 2, "B0") == 0 ||
+                                                            pattern.compare(at - 2, 2, "TX") == 0 ||
+                                                            pattern.compare(at - 2, 2, "T0") == 0))
+                    declared = word[1] == 'R' && word[2] == 'D' ? 'R' : word[1] == 'W' && word[2] == 'R' ? 'W' : 'M';
+            }
+            EXPECT_EQ(declared, OperandAccess(opcodeHigh));
+            if (declared)
+                ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // ---- bytes of a small file -------------------------------------------------------------------------------------
@@ -724,7 +788,9 @@ protected:
 TEST_F(SymCompileFileTest, WithoutSymFileNothingIsWritten)
 {
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/NONE.SYM"), 1);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/NONE.SYM", &compiled), 1);
+    EXPECT_TRUE(compiled.empty());
     EXPECT_TRUE(recorder.texts.empty());
     EXPECT_FALSE(fs::exists(dir + "/NONE.BOL"));
 }
@@ -733,43 +799,79 @@ TEST_F(SymCompileFileTest, GoodFileWritesItsBol)
 {
     const std::string sym = "[SYNTAX]\nNOP #: DW 0\n";
     WriteFileBytes(dir + "/CHIP.SYM", sym);
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 1);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     BolImage image;
     ASSERT_TRUE(ChipCompileSymText(sym, image));
-    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), ChipSerializeBolImage(image));
+    EXPECT_EQ(compiled, ChipSerializeBolImage(image));
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
 }
 
 TEST_F(SymCompileFileTest, NameIsLookedUpWithoutRegardToCase)
 {
+    std::string compiled;
     WriteFileBytes(dir + "/chip.sym", "[SYNTAX]\nNOP #: DW 0\n");
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 1);
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     EXPECT_TRUE(fs::exists(dir + "/chip.BOL"));
     // A .BOL that exists under another spelling is the one replaced.
     WriteFileBytes(dir + "/Other.bol", "old");
     WriteFileBytes(dir + "/OTHER.SYM", "[SYNTAX]\nNOP #: DW 0\n");
-    EXPECT_EQ(ChipCompileSymFile(dir + "/OTHER.SYM"), 1);
+    EXPECT_EQ(ChipCompileSymFile(dir + "/OTHER.SYM", &compiled), 1);
     EXPECT_NE(ReadFileBytes(dir + "/Other.bol"), "old");
     EXPECT_FALSE(fs::exists(dir + "/OTHER.BOL"));
 }
 
-TEST_F(SymCompileFileTest, FileWithErrorsKeepsTheOldBol)
+// No message stops the compiler: every problem is shown, and the file is made from what the lines give.
+TEST_F(SymCompileFileTest, FileWithErrorsShowsThemAndIsWrittenAllTheSame)
 {
+    const std::string sym = "[SYNTAX]\nNOP #: DW 10000\nRET #: DW E00\n";
     WriteFileBytes(dir + "/CHIP.BOL", "the old file");
-    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 10000\nRET #: DW E00\n");
+    WriteFileBytes(dir + "/CHIP.SYM", sym);
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 0);
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{"At [SYNTAX] line 1 : '10000' : bad DW"});
-    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), "the old file");
+    BolImage image;
+    ChipCompileSymText(sym, image);
+    EXPECT_EQ(compiled, ChipSerializeBolImage(image));
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
+    EXPECT_TRUE(StatementOf(image, "RET", {}).has_value());
 }
 
-TEST_F(SymCompileFileTest, FailedWriteIsReported)
+TEST_F(SymCompileFileTest, AnUnchangedBolIsNotWrittenAgain)
+{
+    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 0\n");
+    std::string compiled;
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat((dir + "/CHIP.BOL").c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t first = inode();
+    // A file put in place by a rename has a new inode: the same one means the file was left alone.
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_EQ(inode(), first);
+    WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 1\n");
+    ASSERT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(ReadFileBytes(dir + "/CHIP.BOL"), compiled);
+}
+
+// A program folder that cannot be written (an installed one) still builds: the compiled form is loaded from
+// memory.
+TEST_F(SymCompileFileTest, ABolThatCannotBeWrittenLeavesTheCompiledBytesToLoad)
 {
     WriteFileBytes(dir + "/CHIP.SYM", "[SYNTAX]\nNOP #: DW 0\n");
     fs::create_directory(dir + "/CHIP.BOL");  // a folder cannot be replaced by the file
     MessageRecorder recorder;
-    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM"), 0);
-    ASSERT_EQ(recorder.texts.size(), 1u);
-    EXPECT_EQ(recorder.texts[0], "Can't write the symbol file " + dir + "/CHIP.BOL !!!");
+    std::string compiled;
+    EXPECT_EQ(ChipCompileSymFile(dir + "/CHIP.SYM", &compiled), 1);
+    EXPECT_TRUE(recorder.texts.empty()) << recorder.texts.front();
+    EXPECT_TRUE(fs::is_directory(dir + "/CHIP.BOL"));
+    BolImage back;
+    EXPECT_TRUE(ChipParseBolImage(compiled, back));
+    EXPECT_TRUE(StatementOf(back, "NOP", {}).has_value());
 }
 
 }  // namespace

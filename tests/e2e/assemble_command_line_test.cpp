@@ -76,13 +76,16 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* stderrText;  // what the message box says; empty: only the usage line
+        const char* stderrText;  // what the message box says
     };
+    // Without `/a` and a file the program opens its window; without a display it says so and ends.
+    const char* const noWindow = "there is no display to open the window on";
     const std::vector<Case> cases = {
-        {"no arguments", {}, ""},
-        {"a switch without a file", {"/a"}, ""},
-        {"a switch with more letters", {"/ab", "T.asm"}, ""},
-        {"no switch", {"T.asm"}, ""},
+        {"no arguments", {}, noWindow},
+        {"a switch without a file", {"/a"}, noWindow},
+        {"a switch with more letters", {"/ab", "T.asm"}, noWindow},
+        {"no switch", {"T.asm"}, noWindow},
+        {"the scripted run", {"/r", "T.asm"}, noWindow},
         {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
         {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
         {"a name without extension", {"/a", "NOEXT"}, "The filename can't be accessed !!!"},
@@ -93,10 +96,7 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
         EXPECT_EQ(run.out, "");
-        if (*c.stderrText)
-            EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
-        else
-            EXPECT_NE(run.err.find("usage: k7asm /a file.asm"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(Work("T.ERR")));
         EXPECT_FALSE(fs::exists(Work("notes.ERR")));
         EXPECT_FALSE(fs::exists(Work("missing.ERR")));

@@ -15,10 +15,13 @@
 //   8-10; JMP and CALL with a 14-bit target; B0MOV M,#I as 0x3000 | (M & 7) << 8 | I); the test walks the
 //   example's lines against the table and counts the addresses of its labels itself.
 //
-// No source here sets a code option: the code-option word is 0. The ROM size is the chip record's, which the
-// OPTION end line sets to the ROM minus the four option words; the post-assembly pass that finishes the ROM
-// (padding, option words, factory test words, full size) is not built yet and will change these images when it
-// is.
+// The program file holds the chip's whole ROM (OTP_BODY_SIZE words), whose last four words are the option words of
+// the layout that the OPTION end line selects. What the code words hold below the program: the zeros of the image
+// that the CHIP statement clears (no source here sets a fill word). The fields that the chip's post-assembly pass
+// fills in are not built yet: that pass is the chip model's routine, which the build runs only when the chip model
+// installs one, and until it does the header's used size is the highest location the program reached, the
+// code-option word 0, and the option words at the ROM's top the cleared zeros. When the pass is built it stores
+// the option words, raises the used size and computes the code-option word, and these expectations follow it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -591,8 +594,8 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
     EXPECT_EQ(FilesIn(program.workFolder()),
               (std::vector<std::string>{"DEMO7077.ASM", "DEMO7077.ERR", "DEMO7077.LST", "DEMO7077.QL3"}));
 
-    // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000, PGM_TYPE 1, ASM_FORMAT 1, CHIP_ID 0x7077; the OPTION
-    // end line selects layout 2 and leaves 0x1000 - 4 = 0xFFC ROM words.
+    // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000 (the ROM: 0x1000 words), PGM_TYPE 1, ASM_FORMAT 1,
+    // CHIP_ID 0x7077; the OPTION end line selects layout 2: four option words at 0xFFC-0xFFF.
     char used[16];
     std::snprintf(used, sizeof used, "%08X", kProgramEnd);
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
@@ -604,13 +607,14 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
                                "0001"
                                "0002"
                                "7077";
-    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, expected.words, 0xFFC), "DEMO7077.QL3");
+    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, expected.words, 0x1000), "DEMO7077.QL3");
 
     ExpectBytes(ReadFileBytes(Work("DEMO7077.LST")), expected.listing, "DEMO7077.LST");
 
     // ECHO's message carries its position.
     ExpectBytes(ReadFileBytes(Work("DEMO7077.ERR")),
-                "DEMO7077.ASM(" + std::to_string(expected.echoLine) + ") : message : Demo program for the QL3P7077\n" +
+                "Compile ...\nDEMO7077.ASM(" + std::to_string(expected.echoLine) +
+                    ") : message : Demo program for the QL3P7077\n" +
                     sizes + "\nSuccess",
                 "DEMO7077.ERR");
 }
@@ -646,7 +650,8 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
               (std::vector<std::string>{"LCD.ASM", "LCD.ERR", "LCD.LST", "LCD.QL3"}));
 
     // QL3P7688.INC: INC_VER 0x0100, ASM_FORMAT 2 with OTP_BODY_SIZE 0x2000 (which then sets the ROM size),
-    // PGM_TYPE 2, CHIP_ID 0x7688; 0x2000 - 4 = 0x1FFC ROM words. The chip name is the selection's, upper-cased.
+    // PGM_TYPE 2, CHIP_ID 0x7688; the ROM is 0x2000 words, the option words at its top. The chip name is the
+    // selection's, upper-cased.
     const std::string header = "       QL3P7688 " + ProgramFileVersionField() +
                                ":0100 00000000"
                                "0006"
@@ -656,10 +661,11 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
                                "0002"
                                "0002"
                                "7688";
-    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, 0x1FFC), "LCD.QL3");
+    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, 0x2000), "LCD.QL3");
     ExpectBytes(ReadFileBytes(Work("LCD.LST")), ListingOf(source), "LCD.LST");
     // USER_ROM_SIZE 0x1FF0 is 8176 words.
     ExpectBytes(ReadFileBytes(Work("LCD.ERR")),
+                "Compile ...\n"
                 "Chip QL3P7688 has maximum program ROM size : 8176\n"
                 "The program has used size : 0 [0x0]\n"
                 "The program remain free size : 8176 for use\n"
@@ -680,6 +686,7 @@ TEST_F(ChipBuild, AChipWithoutADescriptionFailsWithoutAProgramFile)
     // without a position) and reports the sizes of the chip it has: none, under the build's placeholder name.
     // No "Success" ends the file.
     ExpectBytes(ReadFileBytes(Work("NONE.ERR")),
+                "Compile ...\n"
                 "NONE.ASM(1) : error : Wrong device selection !!!\n"
                 "error : missing CHIP QLxxx at head of program !!!\n"
                 "Chip Undef Chip has maximum program ROM size : 0\n"

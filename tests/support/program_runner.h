@@ -31,8 +31,9 @@ public:
     const std::string& workFolder() const { return work_; }
     std::string executable() const { return folder_ + "/k7asm"; }
 
-    // Runs the copied executable with the arguments in the folder `cwd` (the work folder when empty). A run that
-    // has not ended after `timeoutSeconds` is killed and reported as timed out.
+    // Runs the copied executable with the arguments in the folder `cwd` (the work folder when empty), without a
+    // display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not passed on). A run that has not ended after
+    // `timeoutSeconds` is killed and reported as timed out.
     ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "", int timeoutSeconds = 60) const;
 
 private:

@@ -1,0 +1,66 @@
+#include "asm/define_value.h"
+
+#include "asm/listing.h"
+#include "asm/messages.h"
+#include "asm/operands.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+
+namespace {
+
+// The listing record of a line that defines a value: " E" and the 32-bit value.
+constexpr uint8_t kListValueRecord = 7;
+
+}  // namespace
+
+void AsmDefineFromValue(SymbolRecord* symbol, const ExprValue& value, int variant)
+{
+    if (g_ListState == 2)
+        AsmListAddRecord(static_cast<int32_t>(value.value), kListValueRecord, 0);
+    const int kind = value.Kind();
+    const int32_t v = static_cast<int32_t>(value.value);
+    switch (kind) {
+    case kSymAlias:
+        // The alias takes the other symbol's value and position; a name in use already cannot become one.
+        if (symbol->ChainHead() != 0) {
+            AsmErrorAbort(msg::Symbol_Predef);
+            return;
+        }
+        if (g_PendingLabel == symbol)
+            g_PendingLabel = nullptr;
+        symbol->kind = kSymAlias;
+        symbol->value = v;
+        symbol->position = value.third;
+        return;
+    case kSymSysRegister:
+    case kSymSysRegBits:
+    case kSymBit:
+    case kSymImmediate:
+    case 84:
+        AsmDefineBeforeUse(symbol, kind + variant, v);
+        return;
+    case 35:
+    case 38:
+    case kSymLibBit:
+        AsmDefineBeforeUse(symbol, kind, v);
+        return;
+    case kSymEqu:
+        if (variant)
+            AsmDefineBeforeUse(symbol, kSymEquAssign, v);
+        else
+            AsmDefineRegisterSymbol(symbol, v);
+        return;
+    default:
+        AsmErrorAbort(msg::Symbol_BadType);
+        return;
+    }
+}
+
+void AsmDefineAssignment(SymbolRecord* symbol)
+{
+    const ExprValue value = AsmEvalEquValue();
+    if (value.Kind() == kSymUndefined)
+        return;
+    AsmDefineFromValue(symbol, value, 1);
+}

@@ -1,0 +1,81 @@
+#include "asm/percent_format.h"
+
+#include "asm/asm_globals.h"
+#include "platform/message_format.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+
+namespace {
+
+constexpr const char* kDefaultFormat = "0x%X";
+
+bool IsWidthDigit(int c)
+{
+    return c >= '1' && c <= '9';
+}
+
+std::string Show(const std::string& format, uint32_t value)
+{
+    // The format is one of ours: "0x%X", or '%', an optional 0, one digit and X, x or d.
+    if (format.back() == 'd')
+        return FormatPrintf(format.c_str(), static_cast<int>(value));
+    return FormatPrintf(format.c_str(), static_cast<unsigned>(value));
+}
+
+}  // namespace
+
+bool AsmParsePercentFormat(std::string* format)
+{
+    std::string f = "%";
+    if (g_CurChar == '0') {
+        AsmReadChar();
+        if (!IsWidthDigit(g_CurChar))
+            return false;
+        f += '0';
+    } else if (!IsWidthDigit(g_CurChar)) {
+        *format = kDefaultFormat;
+        return true;
+    }
+    f += static_cast<char>(g_CurChar);
+    AsmReadChar();
+    if (g_CurChar != 'X' && g_CurChar != 'x' && g_CurChar != 'd')
+        return false;
+    f += static_cast<char>(g_CurChar);
+    AsmReadChar();
+    if (g_CurChar != ':')
+        return false;
+    AsmReadChar();
+    *format = f;
+    return true;
+}
+
+std::string AsmFormatValueToken(const std::string& format)
+{
+    // The token is read as at the start of a statement, where a TEXTEQU name is the token itself and not the text
+    // that the tokenizer would put in its place.
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+    AsmNextToken();
+    switch (g_Token.Kind()) {
+    case kTokNumber:
+    case kSymSysRegister:
+    case kSymProcLabel:
+    case kSymCodeLabel:
+    case kSymEqu:
+    case kSymTypedDataLabel:
+        return Show(format, g_Token.value);
+    case kSymDataLabel:
+        return Show(format, g_Token.value & 0xFFFFu);
+    case kSymTextEqu: {
+        const char* text = g_TokenizerHooks.textOf && g_CurSymbol ? g_TokenizerHooks.textOf(g_CurSymbol) : nullptr;
+        return text ? text : "";
+    }
+    default:
+        AsmFatal(msg::Tran_Param_Val);
+        return {};
+    }
+}

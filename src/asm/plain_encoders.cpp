@@ -1,0 +1,40 @@
+#include "asm/plain_encoders.h"
+
+#include "asm/asm_globals.h"
+#include "asm/emit.h"
+#include "asm/flow_compiler.h"
+#include "asm/instruction_keywords.h"
+#include "asm/tokenizer.h"
+
+namespace {
+
+// The emission state of an ordinary word (g_AsmLastEmitState).
+constexpr int kEmitOrdinary = 1;
+
+// The row's word (the keyword value of the current token) goes out; the next token is read.
+void EmitRowWord()
+{
+    AsmEmitCodeWord(g_Token.value & 0xFFFFu);
+    AsmNextToken();
+}
+
+}  // namespace
+
+void AsmEmitOpcode()
+{
+    g_AsmLastEmitState = kEmitOrdinary;
+    EmitRowWord();
+}
+
+void AsmEmitReturn()
+{
+    // The return itself is the transfer: what stands after it is not reached from it.
+    AsmNoteJumpEmitted();
+    EmitRowWord();
+}
+
+void AsmInstallPlainEncoders()
+{
+    ChipEncoderSlot(ChipEncoder::AsmEmitOpcode) = AsmEmitOpcode;
+    ChipEncoderSlot(ChipEncoder::AsmEmitReturn) = AsmEmitReturn;
+}

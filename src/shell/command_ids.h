@@ -1,0 +1,108 @@
+// The command ids of the main window's menus, accelerators and toolbars. The build and project commands keep the
+// ids that the builder declares (builder/build_commands.h, builder/project.h); the rest are here.
+#pragma once
+
+enum : int {
+    // The framework's commands.
+    kCmdFileNew = 57600,
+    kCmdFileOpen = 57601,
+    kCmdFileClose = 57602,
+    kCmdFileSave = 57603,
+    kCmdFilePrintSetup = 57606,
+    kCmdFilePrint = 57607,
+    kCmdFileMru1 = 57616,  // to 57627: the recent files
+    kCmdFileMruLast = 57627,
+    kCmdAppAbout = 57664,
+    kCmdAppExit = 57665,
+    kCmdNextPane = 57680,
+    kCmdPrevPane = 57681,
+
+    // View: the docking bars (id - 380 is the bar's number) and the toolbars (id - 1510).
+    kCmdViewWorkspace = 380,
+    kCmdViewOutput = 382,
+    kCmdViewWatch = 383,
+    kCmdViewVariables = 384,
+    kCmdViewRegisters = 385,
+    kCmdViewMemory = 386,
+    kCmdViewCallStack = 387,
+    kCmdViewDisassembly = 388,
+    kCmdViewBarLast = 389,
+    kCmdToolBarFirst = 1510,
+    kCmdToolBarEdit = 1511,
+    kCmdToolBarStandard = 1512,
+    kCmdToolBarDebug = 1514,
+    kCmdToolBarBuild = 1516,
+    kCmdToolBarLast = 1519,
+
+    // Run control.
+    kCmdDebugReset = 32776,
+    kCmdDebugStepInto = 32777,
+    kCmdDebugStepOver = 32778,
+    kCmdDebugRunToCursor = 32779,
+    kCmdDebugGo = 32780,
+    kCmdDebugStepOut = 32781,
+    kCmdDebugBreak = 32782,
+    kCmdDebugGoOrBreak = 32784,
+    kCmdDebugShowNext = 32785,
+    kCmdDebugToggleBreakpoint = 32787,
+    kCmdDebugBreakpoints = 32788,
+    kCmdDebugPcToCursor = 32790,
+    kCmdDebugAnimateInto = 32864,
+    kCmdDebugAnimateOver = 32865,
+    kCmdDebugStopDebugging = 32939,
+    kCmdDebugRemoveAllBreakpoints = 32931,
+    kCmdDebugRegisterBreak = 32986,
+    kCmdLcd = 32851,
+    kCmdLcdDisable = 33039,
+    kCmdLcdRefreshPeriodic = 33042,
+    kCmdLcdRefreshAtStop = 33043,
+    kCmdTracePrevSingle = 32802,
+    kCmdTracePrev = 32803,
+    kCmdTraceNext = 32804,
+
+    // Output panes and windows.
+    kCmdPrevError = 32800,
+    kCmdNextError = 32801,
+    kCmdWindowsDialog = 32868,
+    kCmdNextWindow = 32869,
+
+    // Tools.
+    kCmdOutputHex = 32791,
+    kCmdOutputSil = 32792,
+    kCmdOutputMap = 32793,
+    kCmdOutputRom = 32794,
+    kCmdReport = 32796,
+    kCmdOutputEprom = 32797,
+    kCmdOutputTst = 32799,
+    kCmdFillRam = 32808,
+    kCmdSplit = 32813,
+    kCmdDownload = 32825,
+    kCmdChipInformation = 32836,
+    kCmdLcdEdit = 32852,
+    kCmdSearchLabel = 32930,
+    kCmdBmpEdit = 32933,
+    kCmdEvClock = 32934,
+    kCmdSwiftWriter = 32982,
+    kCmdOpenShort = 33036,
+    kCmdByteRom = 33046,
+    kCmdDualCpu0 = 33047,
+    kCmdDualCpu1 = 33048,
+    kCmdZk400Writer = 33056,
+    kCmdFormGenerator = 33063,
+    kCmdCheckLiveUpdate = 33064,
+
+    // Settings.
+    kCmdSwBreakDisable = 32945,
+    kCmdSwBreakDetect = 32946,
+    kCmdSwBreakBypass = 32947,
+    kCmdEvPowerOff = 32953,
+    kCmdEvPower33 = 32954,
+    kCmdEvPower50 = 32955,
+    kCmdAddPrintPort = 32980,
+    kCmdOptimizeOff = 32984,
+    kCmdOptimizeOn = 32985,
+
+    // Recent projects.
+    kCmdRecentProject1 = 32890,  // to 32893 on the menu; 32890-32897 handled
+    kCmdRecentProjectLast = 32897,
+};

@@ -1,0 +1,65 @@
+#include "shell/command_rules.h"
+
+#include "builder/build_commands.h"
+#include "builder/build_globals.h"
+#include "builder/project.h"
+#include "platform/run_state.h"
+#include "shell/command_ids.h"
+#include "shell/shell_globals.h"
+
+CommandState CommandStateNow()
+{
+    CommandState s;
+    s.busy = g_TargetBusy.load();
+    s.asmViewActive = g_AsmViewActive;
+    s.lastBuildOk = g_LastBuildOk;
+    s.projectOpen = g_ProjectOpen;
+    s.sessionOpen = g_DebugSessionOpen.load();
+    s.iceAttached = g_IceAttached.load();
+    return s;
+}
+
+std::optional<bool> SharedEnableRule(int id, const CommandState& s)
+{
+    const bool idle = !s.busy;
+    switch (id) {
+    case kCmdBuildCompileActive:
+    case kCmdBuildReassembleAll:
+    case kCmdBuildAssembly:
+        return s.asmViewActive && idle;
+    case kCmdBuild:
+        return s.projectOpen ? idle : (s.asmViewActive && idle);
+    case kCmdOpenProject:
+    case kCmdNewProject:
+    case kCmdCheckLiveUpdate:
+    case kCmdReport:
+    case kCmdSwiftWriter:
+    case kCmdZk400Writer:
+    case kCmdFormGenerator:
+        return idle;
+    case kCmdLcdEdit:
+    case kCmdBmpEdit:
+        return idle && !s.lcdDisplayOn;
+    case kCmdDebugReset:
+    case kCmdDebugStepInto:
+    case kCmdDebugStepOver:
+    case kCmdDebugGo:
+    case kCmdDebugAnimateInto:
+    case kCmdDebugAnimateOver:
+    case kCmdBuildListing:
+    case kCmdOutputEprom:
+        return (s.asmViewActive || s.lastBuildOk) && idle;
+    case kCmdSearchLabel:
+    case kCmdOutputMap:
+        return s.lastBuildOk && idle;
+    case kCmdFillRam:
+    case kCmdDebugShowNext:
+        return s.sessionOpen && idle;
+    case kCmdDebugBreakpoints:
+        return !s.icePreferUsb && idle;
+    case kCmdDebugRegisterBreak:
+        return idle && s.iceAttached && s.iceSupportsRegisterBreak;
+    default:
+        return std::nullopt;
+    }
+}

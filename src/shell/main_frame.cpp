@@ -1,0 +1,485 @@
+#include "shell/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QThread>
+
+#include "asm/tokenizer.h"
+#include "builder/build_commands.h"
+#include "builder/project.h"
+#include "platform/run_state.h"
+#include "platform/editor_services.h"
+#include "platform/ide_settings.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shell/command_ids.h"
+#include "shell/command_rules.h"
+#include "shell/command_table.h"
+#include "shell/editor_cell.h"
+#include "shell/program_launch.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_parts.h"
+#include "shell/shutdown_rules.h"
+#include "shell/status_panes.h"
+#include "shell/studio_app.h"
+#include "shell/version_title.h"
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
+}
+
+// Lets time pass on the user-interface thread while still delivering what worker threads send to it (a worker
+// that waits for its notification to be handled could not stop otherwise); the user's input waits.
+void WaitDeliveringSends(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(10, ms - timer.elapsed() + 1)));
+    }
+}
+
+QKeySequence KeyOf(const AccelEntry& e)
+{
+    int mods = 0;
+    if (e.modifiers & kAccelCtrl)
+        mods |= Qt::CTRL;
+    if (e.modifiers & kAccelShift)
+        mods |= Qt::SHIFT;
+    if (e.modifiers & kAccelAlt)
+        mods |= Qt::ALT;
+    return QKeySequence(e.key | mods);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CStudioApp& app) : m_app(app), m_frameAccel(&FrameAccelTable()) {}
+
+CMainFrame::~CMainFrame()
+{
+    // The widgets below go after this body; their focus and activation signals must not reach a frame that is no
+    // longer one.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    if (m_mdi)
+        m_mdi->disconnect(this);
+    for (QShortcut* s : m_shortcuts)
+        s->disconnect(this);
+}
+
+bool CMainFrame::Create()
+{
+    m_mdi = new QMdiArea(this);
+    setCentralWidget(m_mdi);
+
+    AsmMarkDbcsLeadBytes();
+    Parts().SubclassMdiClient();
+    // The program folder: the executable's (main has set it already; tests set a copy of their own).
+    if (g_ProgramFolder.empty())
+        AppInitProgramFolder();
+    g_IdeIn2Path = AppPathInProgramFolder(AppPathConcat("K7ASM", ".IN2"));
+    g_IdeIniPath = AppPathInProgramFolder(AppPathConcat("K7ASM", ".INI"));
+
+    // Version, caption and title.
+    g_VersionText = AppVersionFromProgramName(AppProgramNameForVersion(m_app.ProgramPath()));
+    g_MainCaption = AppMainCaptionFor(g_VersionText);
+    std::string titleName = ProfileGetString(g_IdeIniPath, "INI", "TITLENAME", "");
+    if (titleName.size() > 259)
+        titleName.resize(259);
+    g_FrameTitle = AppFrameTitleFor(titleName, g_VersionText);
+    setWindowTitle(Text(g_FrameTitle));
+
+    CreateStatusBar();
+    ReadFontMetrics();
+    Parts().ClearAllBreakpoints();
+    Parts().LoadSearchHistories(g_IdeIn2Path);
+    ChooseEditorCell();
+
+    if (!Parts().CreateToolBars(kMenuEditor, 2))
+        return false;
+    if (!Parts().CreateDockingBars(0x0C))
+        return false;
+
+    InstallFrameCommands();
+    SetMenuResource(kMenuFrame);
+    m_currentAccel = nullptr;
+    UpdateAccelerator();
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateAccelerator(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateAccelerator(); });
+    // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !g_TargetBusy.load())
+            EditCheckFilesChanged();
+    });
+    return true;
+}
+
+// ---- status bar -------------------------------------------------------------------------------------------------
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    for (int i = 0; i < kStatusPaneCount; ++i) {
+        QLabel* pane = new QLabel(bar);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setTextFormat(Qt::PlainText);
+        m_panes[static_cast<std::size_t>(i)] = pane;
+        if (i == kPaneMessage) {
+            // The message pane; a command's prompt covers it while its item is highlighted.
+            pane->setText("Ready");
+            pane->setFrameStyle(QFrame::NoFrame);
+            bar->addWidget(pane, 1);
+        } else {
+            pane->setAlignment(i >= kPaneOverwrite ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            bar->addPermanentWidget(pane);
+        }
+    }
+    const QFontMetrics fm(bar->font());
+    for (int i = kPaneOverwrite; i <= kPaneScrollLock; ++i)
+        SetPaneWidth(i, fm.horizontalAdvance(StatusIndicatorText(i)) + fm.averageCharWidth());
+}
+
+void CMainFrame::SetPaneWidth(int pane, int width)
+{
+    // The width is the text's room; the pane's border and a little padding on each side come on top of it.
+    constexpr int kPadding = 3;
+    QLabel* label = m_panes[static_cast<std::size_t>(pane)];
+    label->setIndent(label->alignment() & Qt::AlignLeft ? kPadding : 0);
+    label->setFixedWidth(width + 2 * label->frameWidth() + 2 * kPadding);
+    m_paneWidths[static_cast<std::size_t>(pane)] = width;
+}
+
+void CMainFrame::ReadFontMetrics()
+{
+    const QFontMetrics frame(font());
+    g_FrameTextMetric.height = frame.height();
+    g_FrameTextMetric.ascent = frame.ascent();
+    g_FrameTextMetric.descent = frame.descent();
+    g_FrameTextMetric.internalLeading = std::max(0, frame.height() - QFontInfo(font()).pixelSize());
+    g_FrameTextMetric.externalLeading = frame.leading();
+    g_FrameTextMetric.aveCharWidth = frame.averageCharWidth();
+    g_FrameTextMetric.maxCharWidth = frame.maxWidth();
+    // Four and six average characters; never less than the pane's longest text, which a proportional font can
+    // make wider than that.
+    const QFontMetrics bar(statusBar()->font());
+    int target = 4 * frame.averageCharWidth();
+    for (const char* text : {"ICE", "Comm", "Simu"})
+        target = std::max(target, bar.horizontalAdvance(text));
+    int run = 6 * frame.averageCharWidth();
+    for (int state = 0; state <= 5; ++state)
+        run = std::max(run, bar.horizontalAdvance(RunStateText(state)));
+    SetPaneWidth(kPaneTarget, target);
+    SetPaneWidth(kPaneRunState, run);
+
+    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    g_EditLineHeight = fixed.height() + fixed.leading();
+    g_EditCharWidth = fixed.averageCharWidth();
+    g_EditMarginWidth = g_EditCharWidth * 14 / 5;
+    SetPaneWidth(kPaneCaret, 16 * g_EditCharWidth);
+}
+
+void CMainFrame::ChooseEditorCell()
+{
+    const EditorCell computed =
+        AppDefaultEditorCell(g_FrameTextMetric.aveCharWidth, g_FrameTextMetric.height + g_FrameTextMetric.externalLeading);
+    const int editX = ProfileGetInt(g_IdeIn2Path, "INI", "EDIT_X", computed.width);
+    const int editY = ProfileGetInt(g_IdeIn2Path, "INI", "EDIT_Y", computed.height);
+    const EditorCell cell =
+        AppChooseEditorCell(computed, editX, editY, style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    g_EditCellWidth = cell.width;
+    g_EditCellHeight = cell.height;
+    g_EditCellOffset = cell.offset;
+}
+
+void CMainFrame::SetPaneText(int pane, const std::string& text)
+{
+    if (pane < 0 || pane >= kStatusPaneCount)
+        return;
+    QLabel* label = m_panes[static_cast<std::size_t>(pane)];
+    const QString t = Text(text);
+    if (label->text() != t)
+        label->setText(t);
+}
+
+std::string CMainFrame::PaneText(int pane) const
+{
+    if (pane < 0 || pane >= kStatusPaneCount)
+        return {};
+    return m_panes[static_cast<std::size_t>(pane)]->text().toStdString();
+}
+
+void CMainFrame::SetIndicator(int pane, bool on)
+{
+    if (pane < kPaneOverwrite || pane > kPaneScrollLock)
+        return;
+    m_indicatorOn[static_cast<std::size_t>(pane)] = on;
+    // A pane that is off shows no text.
+    SetPaneText(pane, on ? StatusIndicatorText(pane) : "");
+}
+
+int CMainFrame::PaneWidth(int pane) const
+{
+    if (pane < 0 || pane >= kStatusPaneCount)
+        return 0;
+    return m_paneWidths[static_cast<std::size_t>(pane)];
+}
+
+// ---- title ------------------------------------------------------------------------------------------------------
+
+void CMainFrame::RefreshTitle()
+{
+    const QString title = Text(g_FrameTitle + g_TitleSuffix);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+// ---- menus ------------------------------------------------------------------------------------------------------
+
+QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent)
+{
+    QMenu* menu = new QMenu(Text(node.text), parent);
+    for (const MenuNode& item : node.items) {
+        if (item.IsSeparator()) {
+            menu->addSeparator();
+        } else if (item.IsPopup()) {
+            menu->addMenu(BuildPopup(item, menu));
+        } else {
+            QAction* action = menu->addAction(Text(item.text));
+            const int id = item.id;
+            action->setData(id);
+            const std::string prompt = CommandPrompt(id);
+            if (!prompt.empty())
+                action->setStatusTip(Text(prompt));
+            connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        }
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
+    return menu;
+}
+
+void CMainFrame::SetMenuResource(int id)
+{
+    if (id == m_menuId)
+        return;
+    m_menuId = id;
+    QMenuBar* bar = menuBar();
+    // The popups of the menu before go with it (clearing the bar only takes their items off).
+    for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    bar->clear();
+    for (const MenuNode& popup : MenuResource(id))
+        bar->addMenu(BuildPopup(popup, bar));
+}
+
+void CMainFrame::UpdateMenuItems(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->menu() || !action->data().isValid())
+            continue;
+        const CmdUI ui = UpdateCommand(action->data().toInt());
+        action->setEnabled(ui.enabled);
+        action->setCheckable(ui.checked);
+        action->setChecked(ui.checked);
+        if (ui.text)
+            action->setText(Text(*ui.text));
+    }
+}
+
+QAction* CMainFrame::ActionFor(int id) const
+{
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->menu() && action->data().isValid() && action->data().toInt() == id)
+                return action;
+    return nullptr;
+}
+
+// ---- accelerators -----------------------------------------------------------------------------------------------
+
+void CMainFrame::SetFrameAccelerator(const AccelTable& table)
+{
+    m_frameAccel = &table;
+    UpdateAccelerator();
+}
+
+void CMainFrame::UpdateAccelerator()
+{
+    const AccelTable* documentTable = nullptr;
+    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
+        if (auto* view = dynamic_cast<CommandView*>(sub->widget()))
+            documentTable = view->DocumentAccelerator();
+    const AccelTable& table = ChooseAccelerator(documentTable, FindDockedFocusView() != nullptr, *m_frameAccel);
+    if (&table == m_currentAccel)
+        return;
+    m_currentAccel = &table;
+    for (QShortcut* s : m_shortcuts)
+        delete s;
+    m_shortcuts.clear();
+    for (const AccelEntry& e : table.entries) {
+        auto* shortcut = new QShortcut(KeyOf(e), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int id = e.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            // A key runs its command only while the command is enabled, as its menu item would be.
+            if (UpdateCommand(id).enabled)
+                ExecuteCommand(id);
+        });
+        m_shortcuts.push_back(shortcut);
+    }
+}
+
+// ---- routing ----------------------------------------------------------------------------------------------------
+
+QWidget* CMainFrame::FindDockedFocusView() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return nullptr;
+    // A page of a tab widget: the page's parent is the tab widget's page stack.
+    QWidget* stack = focus->parentWidget();
+    if (!qobject_cast<QStackedWidget*>(stack))
+        return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+    if (!tabs || !qobject_cast<QDockWidget*>(tabs->parentWidget()))
+        return nullptr;
+    return focus;
+}
+
+std::vector<CommandTarget*> CMainFrame::RoutingChain() const
+{
+    std::vector<CommandTarget*> chain;
+    if (QWidget* docked = FindDockedFocusView())
+        chain.push_back(dynamic_cast<CommandTarget*>(docked));
+    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr) {
+        if (auto* view = dynamic_cast<CommandView*>(sub->widget())) {
+            chain.push_back(view);
+            chain.push_back(view->DocumentTarget());
+        }
+    }
+    chain.push_back(const_cast<CommandMap*>(&m_commands));
+    chain.push_back(&m_app.Commands());
+    return chain;
+}
+
+bool CMainFrame::ExecuteCommand(int id)
+{
+    return RouteCommand(id, RoutingChain());
+}
+
+CmdUI CMainFrame::UpdateCommand(int id) const
+{
+    return RouteUpdate(id, RoutingChain());
+}
+
+// ---- the frame's commands ---------------------------------------------------------------------------------------
+
+void CMainFrame::InstallFrameCommands()
+{
+    CommandMap& map = m_commands;
+    const auto shared = [](CmdUI& ui) { ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true); };
+
+    // The build and the project commands.
+    for (int id : {kCmdBuildCompileActive, kCmdBuildReassembleAll, kCmdBuildAssembly, kCmdBuildProject,
+                   kCmdBuildRebuildAll, kCmdBuildListing, kCmdBuild}) {
+        map.On(id, [](int cmd) { BuildRunCommand(cmd); }, [shared](CmdUI& ui) {
+            if (ui.id == kCmdBuildRebuildAll || ui.id == kCmdBuildProject)
+                ui.enabled = BuildCommandEnabled(ui.id) && !g_TargetBusy.load();
+            else
+                shared(ui);
+        });
+    }
+    map.On(kCmdOpenProject, [](int cmd) { PrjRunCommand(cmd); }, shared);
+    map.On(kCmdNewProject, [](int cmd) { PrjRunCommand(cmd); }, shared);
+    map.On(kCmdCloseProject, [](int cmd) { PrjRunCommand(cmd); },
+           [](CmdUI& ui) { ui.enabled = PrjProjectCommandsEnabled(); });
+
+    // The bars: the Workspace and the Output bar always, the debugger's bars during a session.
+    map.OnRange(
+        kCmdViewWorkspace, kCmdViewBarLast,
+        [](int id) {
+            if (id < kCmdViewWatch || g_DebugSessionOpen.load())
+                Parts().ShowBar(id - kCmdViewWorkspace);
+        },
+        [](CmdUI& ui) {
+            if (ui.id >= kCmdViewWatch && !g_DebugSessionOpen.load())
+                ui.enabled = false;
+            else
+                ui.checked = Parts().IsBarVisible(ui.id - kCmdViewWorkspace);
+        });
+    map.OnRange(
+        kCmdToolBarFirst, kCmdToolBarLast,
+        [](int id) {
+            const int index = id - kCmdToolBarFirst;
+            if (Parts().HasToolBar(index))
+                Parts().ShowToolBar(index, !Parts().IsToolBarVisible(index));
+        },
+        [](CmdUI& ui) {
+            const int index = ui.id - kCmdToolBarFirst;
+            ui.enabled = Parts().HasToolBar(index);
+            ui.checked = ui.enabled && Parts().IsToolBarVisible(index);
+        });
+
+    map.On(kCmdPrevError, [](int) { Parts().OutputPrevLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
+    map.On(kCmdNextError, [](int) { Parts().OutputNextLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
+    map.On(kCmdNextWindow, [this](int) { m_mdi->activateNextSubWindow(); });
+    map.On(kCmdDualCpu0, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
+    map.On(kCmdDualCpu1, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
+    map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
+    map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
+    map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
+}
+
+// ---- closing ----------------------------------------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_destroyed) {
+        event->accept();
+        return;
+    }
+    if (!m_app.SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    DestroyWindow();
+    event->accept();
+}
+
+void CMainFrame::DestroyWindow()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    StopTargetServices stop;
+    stop.busy = [] { return g_TargetBusy.load() != 0; };
+    stop.requestStop = [] { Parts().BreakExecution(); };
+    stop.wait = WaitDeliveringSends;
+    stop.endSession = [] { Parts().EndDebugSession(); };
+    FrameStopTargetBeforeExit(stop);
+
+    if (!g_CmdLineAssembleOnly)
+        Parts().SaveProjectSetting();
+    Parts().StopLcdAndSoundThreads();
+    Parts().ShutdownBars();
+    Parts().SaveSearchHistories(g_IdeIn2Path);
+    Parts().StopSyncService();
+}

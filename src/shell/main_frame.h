@@ -1,0 +1,93 @@
+// CMainFrame: the program's one top-level window. A main window with an MDI area, the eight-pane status bar, the
+// menus of the command table, the accelerator tables, and the command routing of the whole program.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/accelerators.h"
+#include "shell/command_routing.h"
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QShortcut;
+class CStudioApp;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CStudioApp& app);
+    ~CMainFrame() override;
+
+    // The creation steps: the program paths, version, title and caption, the status bar, the fonts' metrics, the
+    // editor cell, the toolbars and the docking bars. False when the frame cannot be created.
+    bool Create();
+
+    // ---- status bar ----
+    void SetPaneText(int pane, const std::string& text);
+    std::string PaneText(int pane) const;
+    // An indicator pane (4 to 7) shows its text only while it is on.
+    void SetIndicator(int pane, bool on);
+    // The room for the text that a pane was given (its border and padding come on top).
+    int PaneWidth(int pane) const;
+
+    // ---- title ----
+    // The title becomes g_FrameTitle + g_TitleSuffix (the window's text is set only when it changed).
+    void RefreshTitle();
+
+    // ---- menus and accelerators ----
+    void SetMenuResource(int id);
+    int MenuResourceId() const { return m_menuId; }
+    // The frame's own accelerator table (159 at creation; a debug session puts 169 in its place).
+    void SetFrameAccelerator(const AccelTable& table);
+    const AccelTable& FrameAccelerator() const { return *m_frameAccel; }
+    // The table in force now, and its keys made active.
+    const AccelTable& CurrentAccelerator() const { return *m_currentAccel; }
+    void UpdateAccelerator();
+
+    // ---- command routing ----
+    // The view docked in a bar that has the keyboard focus: a widget on a page of a tab widget inside a dock
+    // widget; null otherwise.
+    QWidget* FindDockedFocusView() const;
+    // The targets in routing order: docked focus view, active view, its document, this frame, the application.
+    std::vector<CommandTarget*> RoutingChain() const;
+    bool ExecuteCommand(int id);
+    CmdUI UpdateCommand(int id) const;
+    // The frame's own message map.
+    CommandMap& Commands() { return m_commands; }
+
+    QMdiArea* MdiArea() const { return m_mdi; }
+    // The menu action of a command on the current menu (null when it is on none).
+    QAction* ActionFor(int id) const;
+    // Brings every item of a popup up to date, as it opens.
+    void UpdateMenuItems(QMenu* menu);
+    // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
+    void DestroyWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateStatusBar();
+    void SetPaneWidth(int pane, int width);
+    void ReadFontMetrics();
+    void ChooseEditorCell();
+    void InstallFrameCommands();
+    QMenu* BuildPopup(const struct MenuNode& node, QWidget* parent);
+
+    CStudioApp& m_app;
+    QMdiArea* m_mdi = nullptr;
+    std::array<QLabel*, 8> m_panes{};
+    std::array<bool, 8> m_indicatorOn{};
+    std::array<int, 8> m_paneWidths{};
+    CommandMap m_commands;
+    int m_menuId = 0;
+    const AccelTable* m_frameAccel = nullptr;
+    const AccelTable* m_currentAccel = nullptr;
+    std::vector<QShortcut*> m_shortcuts;
+    bool m_destroyed = false;
+};

@@ -1,0 +1,21 @@
+// The user-interface services that the shell installs into the tool chain once the application object exists:
+// the message box as a real modal box, and WM_IDE_NOTIFY delivered on the user-interface thread. Both work from
+// any thread: a worker waits while the user-interface thread shows the box or runs the handler.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Shows one box on the calling thread (which must be the user-interface thread): owner the window with the focus,
+// else the main window; caption the program's caption; buttons, icon and default button from the type; the focus
+// is given back to the owner afterwards. Returns the button pressed (kIdOk ...).
+int QtShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
+
+// Installs both services for the application (whose thread is the user-interface thread); UninstallQtServices
+// puts the headless ones back (before the application object goes).
+void InstallQtServices();
+void UninstallQtServices();
+
+// Runs fn on the user-interface thread and waits for it: at once when called there, else through the event queue.
+// Without an application object it runs on the calling thread.
+void RunOnUiThreadAndWait(const std::function<void()>& fn);

@@ -1,0 +1,37 @@
+// The state that the application object and the main frame own: the command-line flags that only the shell
+// reads, the settings-file paths, the frame's title and the text metrics that the editor and the text windows
+// draw with. (The flags and texts that the tool chain reads as well, g_CmdLineBatch, g_CmdLineNoUi,
+// g_VersionText and g_MainCaption, live in the platform layer.)
+#pragma once
+
+#include <string>
+
+extern int g_CmdLineForceReport;   // set by /a: the settings loader forces the report setting on
+extern int g_CmdLineAssembleOnly;  // set by /a: no project, no bar layout, no Project key written at exit
+extern int g_ChdirOnNextOpen;      // the next opened document first makes its folder the current folder
+extern int g_AsmViewActive;        // an assembly view has the focus
+
+extern std::string g_IdeIniPath;   // the program folder's K7ASM.INI
+extern std::string g_IdeIn2Path;   // the program folder's K7ASM.IN2
+extern std::string g_FrameTitle;   // the frame's base title; g_TitleSuffix (the project's) follows it
+
+// The text metrics of the frame's font, read at creation; the error list uses the height and the average width.
+struct FrameTextMetric {
+    int height = 0;
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+    int maxCharWidth = 0;
+};
+extern FrameTextMetric g_FrameTextMetric;
+
+// The line height, character width and left icon margin of every editor and text window, from the fixed font.
+extern int g_EditLineHeight;
+extern int g_EditCharWidth;
+extern int g_EditMarginWidth;
+// The character cell of the document views and the offset of the text in it.
+extern int g_EditCellWidth;
+extern int g_EditCellHeight;
+extern int g_EditCellOffset;

@@ -1,0 +1,64 @@
+#include "shell/shell_ide_ui.h"
+
+#include "shell/accelerators.h"
+#include "shell/command_table.h"
+#include "shell/main_frame.h"
+#include "shell/studio_app.h"
+
+ShellIdeUi::ShellIdeUi(CStudioApp& app) : m_app(app), m_headless(HeadlessUi()), m_echoBefore(m_headless.echo)
+{
+    // Until the Build pane exists, a build's lines are seen on standard output.
+    m_headless.echo = stdout;
+}
+
+ShellIdeUi::~ShellIdeUi()
+{
+    m_headless.echo = m_echoBefore;
+}
+
+void ShellIdeUi::PostBuildLocation(const std::string& text, const std::string& file, int line)
+{
+    m_headless.PostBuildLocation(text, file, line);
+}
+void ShellIdeUi::ClearBuildPane() { m_headless.ClearBuildPane(); }
+void ShellIdeUi::SelectBuildPage() { m_headless.SelectBuildPage(); }
+void ShellIdeUi::BuildPaneNextLocation() { m_headless.BuildPaneNextLocation(); }
+void ShellIdeUi::LogPaneWrite(const char* text) { m_headless.LogPaneWrite(text); }
+void ShellIdeUi::SetBarMode(int mode) { m_headless.SetBarMode(mode); }
+int ShellIdeUi::IsBarMode(int mode) { return m_headless.IsBarMode(mode); }
+void ShellIdeUi::ResetWorkspaceViews() { m_headless.ResetWorkspaceViews(); }
+void ShellIdeUi::CollectProjectFiles(bool withHeaders) { m_headless.CollectProjectFiles(withHeaders); }
+void ShellIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std::string>& files)
+{
+    m_headless.RefreshWorkspaceViews(withFilePage, files);
+}
+bool ShellIdeUi::AnyDocumentOpen() { return m_headless.AnyDocumentOpen(); }
+void ShellIdeUi::SaveAllDocumentsWithBackup() { m_headless.SaveAllDocumentsWithBackup(); }
+bool ShellIdeUi::CloseAllDocuments() { return m_headless.CloseAllDocuments(); }
+void ShellIdeUi::RedrawAllDocumentFrames() { m_headless.RedrawAllDocumentFrames(); }
+void ShellIdeUi::AddRecentProject(const std::string& path) { m_headless.AddRecentProject(path); }
+void ShellIdeUi::LcdDisable() { m_headless.LcdDisable(); }
+
+void ShellIdeUi::RefreshTitle()
+{
+    if (CMainFrame* frame = m_app.MainFrame())
+        frame->RefreshTitle();
+}
+
+void ShellIdeUi::OpenDocumentFile(const std::string& path)
+{
+    m_app.OpenDocumentFile(path);
+}
+
+int ShellIdeUi::PromptFileName(int templateId, std::string& path, bool mustExist)
+{
+    return m_app.DoPromptFileName(path, templateId, true, mustExist) ? 1 : 0;
+}
+
+void ShellIdeUi::SetNoProjectMenu()
+{
+    if (CMainFrame* frame = m_app.MainFrame()) {
+        frame->SetMenuResource(kMenuFrame);
+        frame->SetFrameAccelerator(FrameAccelTable());
+    }
+}

@@ -1,0 +1,75 @@
+// The calls that start-up, the idle pass, the main frame and shutdown make into parts of the program that are not
+// built yet: the editor and its documents, the docking bars and toolbars, the settings files, the title tip, the
+// debugger's windows and threads, the live-update launcher, the directory-sync service. Each is one call here, in
+// the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
+// A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
+// start-up installs), and tests install a recording one to see the order.
+#pragma once
+
+#include <string>
+
+class ShellParts {
+public:
+    virtual ~ShellParts() = default;
+
+    // ---- application start-up ----
+    virtual void RegisterEditorTemplate() {}      // assembly documents with their frames and views (template 169)
+    virtual void BuildErrorListTemplate() {}      // the error list's template, kept unregistered (204)
+    virtual void RegisterMemoryDumpTemplate() {}  // .BIN files as memory-dump documents (356)
+    virtual void DetectPortAccess() {}            // the emulator link's choice of printer-port access
+    // Opens a document through its template (the file is shown in an editor); false when it was not opened.
+    virtual bool OpenDocument(const std::string& path) { return false; }
+    virtual void CreateRunWindow() {}             // the debugger's hidden Run window
+    virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
+    virtual void CreateProgressDialog() {}        // the emulator link's progress dialog
+    // The settings loader: 0 ends start-up. Until the settings files are read, the loader's steps that builds
+    // need run here (see shell_parts.cpp).
+    virtual int LoadSettings();
+    virtual void StartLcdThreads() {}             // the LCD and sound threads
+    virtual void RunLiveUpdateAtStartup() {}      // the live-update program, when configured
+    virtual void StartScriptedRun(int step) {}    // the debugger's scripted run of `/r`
+
+    // ---- main frame creation ----
+    virtual void SubclassMdiClient() {}           // the MDI client's own painting and window menu
+    virtual void ClearAllBreakpoints() {}
+    virtual void LoadSearchHistories(const std::string& in2Path) {}
+    // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
+    virtual bool CreateToolBars(int menuId, int kind) { return true; }
+    virtual bool CreateDockingBars(int options) { return true; }
+
+    // ---- commands and panes of the frame ----
+    virtual void ShowBar(int bar) {}              // toggles docking bar `bar` (command - 380)
+    virtual bool IsBarVisible(int bar) { return false; }
+    virtual bool HasToolBar(int index) { return false; }  // a toolbar for command 1510 + index
+    virtual bool IsToolBarVisible(int index) { return false; }
+    virtual void ShowToolBar(int index, bool show) {}
+    virtual void OutputPrevLocation() {}          // the current output pane's previous numbered location
+    virtual void OutputNextLocation() {}
+    virtual int EditOverwriteMode() { return 0; } // the editor types over (pane "OVR")
+
+    // ---- idle popup ----
+    virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window
+    virtual void HideTitleTip() {}
+
+    // ---- shutdown ----
+    // Asks a running target to stop (sets the stop request).
+    virtual void BreakExecution();
+    // Ends the debug session.
+    virtual void EndDebugSession();
+    // Asks every modified document whether to save it: false when the user cancelled.
+    virtual bool SaveAllModifiedDocuments() { return true; }
+    virtual void SaveProjectSetting() {}          // the Project key and the debug settings
+    virtual void StopLcdAndSoundThreads() {}
+    virtual void ShutdownBars() {}                // the bar layouts stored, the title tip closed
+    virtual void SaveSearchHistories(const std::string& in2Path) {}
+    virtual void StopSyncService() {}
+};
+
+// The calls in force (the defaults until something is installed).
+ShellParts& Parts();
+// Installs an implementation (nullptr: the defaults again) and returns the one before.
+ShellParts* SetShellParts(ShellParts* parts);
+
+// The settings loader's steps that do not read the settings files: the project state reset, the run flags
+// cleared, the report forced on for `/a`, the message help file loaded and the symbol-kind classes filled.
+void AppLoadToolChainDefaults();

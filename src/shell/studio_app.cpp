@@ -1,0 +1,329 @@
+#include "shell/studio_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
+#include "platform/run_state.h"
+#include "platform/clock.h"
+#include "platform/ide_settings.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "shell/command_ids.h"
+#include "shell/main_frame.h"
+#include "shell/qt_services.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_ide_ui.h"
+#include "shell/shell_parts.h"
+#include "shell/shutdown_rules.h"
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
+}
+
+// The name filter of a document template for the file dialogs.
+QString TemplateFilter(int templateId)
+{
+    switch (templateId) {
+    case 162: return "Assembly [*.asm] (*.asm *.ASM)";
+    case 202: return "Project [*.mpj] (*.mpj *.MPJ)";
+    case 359: return "Project file [*.prj] (*.prj *.PRJ)";
+    case 356: return "Binary file [*.bin] (*.bin *.BIN)";
+    default: return "Assembly [*.asm] (*.asm *.ASM);;Binary file [*.bin] (*.bin *.BIN)";
+    }
+}
+
+CStudioApp* g_theApp = nullptr;
+
+}  // namespace
+
+CStudioApp* AppTheApp()
+{
+    return g_theApp;
+}
+
+CMainFrame* AppMainFrame()
+{
+    return g_theApp ? g_theApp->MainFrame() : nullptr;
+}
+
+void UiShowCaretPosition(int column, int line)
+{
+    if (std::optional<std::string> text = CaretPaneUpdate(column, line))
+        if (CMainFrame* frame = AppMainFrame())
+            frame->SetPaneText(kPaneCaret, *text);
+}
+
+void UiShowLineColumn(int line, int column)
+{
+    if (CMainFrame* frame = AppMainFrame())
+        frame->SetPaneText(kPaneCaret, LineColumnPaneText(line, column));
+}
+
+CStudioApp::CStudioApp(std::vector<std::string> args, std::string programPath)
+    : m_args(std::move(args)), m_programPath(std::move(programPath))
+{
+}
+
+CStudioApp::~CStudioApp()
+{
+    ExitInstance();
+}
+
+bool CStudioApp::InitInstance()
+{
+    g_theApp = this;
+    // The user-interface services replace the headless ones before anything can show a message.
+    InstallQtServices();
+    m_ideUi = std::make_unique<ShellIdeUi>(*this);
+    m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
+    // The idle pass: each time the event queue has run empty and the loop is about to wait.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        m_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
+    InstallAppCommands();
+
+    // The document templates: assembly sources (with the editor's menu and keys, which are data here), the error
+    // list kept aside, and the memory dump of binary files.
+    Parts().RegisterEditorTemplate();
+    Parts().BuildErrorListTemplate();
+    Parts().RegisterMemoryDumpTemplate();
+
+    m_frame = std::make_unique<CMainFrame>(*this);
+    if (!m_frame->Create())
+        return false;
+
+    Parts().DetectPortAccess();
+
+    if (!DecideCommandLine())
+        return false;
+
+    if (!g_CmdLineNoUi) {
+        m_frame->showMaximized();
+        m_frame->update();
+        Parts().CreateRunWindow();
+        Parts().CreateBuildStatusWindow();
+        Parts().CreateProgressDialog();
+    }
+    if (!Parts().LoadSettings())
+        return false;
+    if (!g_CmdLineNoUi)
+        Parts().StartLcdThreads();
+    Parts().RunLiveUpdateAtStartup();
+
+    if (!m_buildRequested)
+        return true;
+    return BuildFromCommandLine();
+}
+
+bool CStudioApp::DecideCommandLine()
+{
+    m_commandLine = AppParseCommandLine(m_args);
+    g_CmdLineNoUi = 0;
+    g_CmdLineForceReport = 0;
+    g_CmdLineBatch = 0;
+    g_CmdLineAssembleOnly = 0;
+    m_buildRequested = false;
+    m_runRequested = false;
+    m_openInEditor = true;
+    if (m_commandLine.file.empty())
+        return true;
+
+    if (m_commandLine.mode == 'a') {
+        std::FILE* f = std::fopen(m_commandLine.file.c_str(), "r");
+        if (!f) {
+            AppMessageBox("Failed to open file (" + m_commandLine.file + ").", kMbOk | kMbIconQuestion);
+            return false;
+        }
+        std::fclose(f);
+        g_CmdLineForceReport = 1;
+        g_CmdLineAssembleOnly = 1;
+        g_CmdLineNoUi = 1;
+        g_CmdLineBatch = 1;
+        m_buildRequested = true;
+        m_openInEditor = false;
+    } else if (m_commandLine.mode == 'r') {
+        g_CmdLineBatch = 1;
+        m_buildRequested = true;
+        m_runRequested = true;
+    }
+    if (m_openInEditor)
+        OpenDocumentFile(m_commandLine.file);
+    return true;
+}
+
+bool CStudioApp::BuildFromCommandLine()
+{
+    const std::string& file = m_commandLine.file;
+    std::optional<std::string> full = AppFullPath(file);
+    if (!AppPathHasExt(file, {".ASM"}) || !full) {
+        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
+        return false;
+    }
+    g_TargetPath = *full;
+    g_BuildWriteOutputs = 1;
+    try {
+        BuildAssemble(1, 1, 0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
+        g_LastBuildOk = 0;
+    }
+    if (g_CmdLineNoUi) {
+        m_frame->close();
+        return false;
+    }
+    if (m_runRequested && g_LastBuildOk)
+        Parts().StartScriptedRun(6);
+    return true;
+}
+
+int CStudioApp::Run()
+{
+    const int status = QApplication::exec();
+    ExitInstance();
+    return status;
+}
+
+int CStudioApp::ExitInstance()
+{
+    if (m_idleConnection)
+        QObject::disconnect(m_idleConnection);
+    m_idleConnection = {};
+    if (m_ideUi) {
+        SetIdeUiServices(m_ideUiBefore);
+        m_ideUiBefore = nullptr;
+    }
+    m_frame.reset();
+    m_ideUi.reset();
+    UninstallQtServices();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+    return 0;
+}
+
+void CStudioApp::OnIdle()
+{
+    if (m_frame) {
+        const IdleStatus::Changes changes = m_idleStatus.Pass(IdleStatusFlagsNow());
+        if (changes.target)
+            m_frame->SetPaneText(kPaneTarget, *changes.target);
+        if (changes.run)
+            m_frame->SetPaneText(kPaneRunState, *changes.run);
+        const int overwrite = m_frame->UpdateCommand(kIdIndicatorOvr).enabled ? 1 : 0;
+        if (overwrite != m_overwriteShown) {
+            m_overwriteShown = overwrite;
+            m_frame->SetIndicator(kPaneOverwrite, overwrite != 0);
+        }
+    }
+    const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
+    if (step.action == IdlePopupTimer::Action::Show) {
+        Parts().ShowTitleTip(step.text);
+        // One more idle pass once the popup may go, even when nothing else happens by then.
+        QTimer::singleShot(static_cast<int>(IdlePopupTimer::kMinShowMs) + 1, [] {});
+    } else if (step.action == IdlePopupTimer::Action::Hide) {
+        Parts().HideTitleTip();
+    }
+}
+
+bool CStudioApp::SaveAllModified()
+{
+    StopTargetServices stop;
+    stop.busy = [] { return g_TargetBusy.load() != 0; };
+    stop.requestStop = [] { Parts().BreakExecution(); };
+    stop.wait = [](int ms) {
+        // The workers' sends are still delivered while waiting, so that a run can come to its end.
+        const std::int64_t until = MilliCounter() + ms;
+        while (MilliCounter() < until) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            SleepMs(10);
+        }
+    };
+    stop.endSession = [] { Parts().EndDebugSession(); };
+    if (!AppConfirmStopBeforeExit(stop))
+        return false;
+    return Parts().SaveAllModifiedDocuments();
+}
+
+bool CStudioApp::OpenDocumentFile(const std::string& path)
+{
+    std::optional<std::string> full = AppFullPath(path);
+    const std::string target = full ? *full : path;
+    if (g_ChdirOnNextOpen) {
+        AppChdirToFileFolder(target);
+        g_ChdirOnNextOpen = 0;
+    }
+    return Parts().OpenDocument(target);
+}
+
+bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist)
+{
+    QWidget* owner = m_frame.get();
+    QString filter = TemplateFilter(templateId) + ";;All Files (*.*) (*)";
+    QString chosen;
+    if (open) {
+        QFileDialog dialog(owner, QString(), Text(path), filter);
+        dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        chosen = dialog.selectedFiles().front();
+    } else {
+        chosen = QFileDialog::getSaveFileName(owner, QString(), Text(path), filter);
+        if (chosen.isEmpty())
+            return false;
+    }
+    path = chosen.toLocal8Bit().toStdString();
+    return true;
+}
+
+void CStudioApp::InstallAppCommands()
+{
+    m_commands.On(kCmdAppExit, [this](int) {
+        if (m_frame)
+            m_frame->close();
+    });
+    // Open Project through the open-document path (on no menu and no key).
+    m_commands.On(32821, [this](int) {
+        std::string path;
+        if (DoPromptFileName(path, 202, true, true))
+            OpenDocumentFile(path);
+    });
+}
+
+bool AppHasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+int AppRunWindowed(int argc, char** argv)
+{
+    if (!AppHasDisplay()) {
+        std::fprintf(stderr, "k7asm: there is no display to open the window on; `k7asm /a file.asm` builds a "
+                             "source without one\n");
+        return 2;
+    }
+    // The program's own arguments, before the window system takes its options out of argv.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    QApplication qapp(argc, argv);
+    CStudioApp app(std::move(args), argv[0]);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    return app.Run();
+}

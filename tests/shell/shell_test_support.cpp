@@ -1,0 +1,61 @@
+#include "shell_test_support.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace k7test {
+
+QApplication& QtApp()
+{
+    static QApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "k7_shell_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+std::string ShellPictureFolder()
+{
+    const char* binary = std::getenv("K7_TEST_BINARY_DIR");
+    std::string folder = std::string(binary && *binary ? binary : K7_PROGRAM_DIR "/..") + "/shell";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> RecordingParts::From(const std::string& from) const
+{
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == from)
+            return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(i), calls.end());
+    return {};
+}
+
+ScriptedBoxes::ScriptedBoxes(std::deque<int> answers) : m_answers(std::move(answers))
+{
+    m_before = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned type) {
+        boxes.push_back({text, caption, type});
+        if (m_answers.empty())
+            return MessageBoxDefaultAnswer(type);
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    });
+}
+
+ScriptedBoxes::~ScriptedBoxes()
+{
+    SetMessageBoxHandler(std::move(m_before));
+}
+
+}  // namespace k7test
+
+// The font library keeps a cache that it never frees; the leak checker is told to look past it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

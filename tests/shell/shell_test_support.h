@@ -1,0 +1,117 @@
+// Helpers of the shell's tests: the Qt application (offscreen, created once for the test program), a recorder of
+// the calls into the parts not built yet, and scripted message-box answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "shell/shell_parts.h"
+
+class QApplication;
+
+namespace k7test {
+
+// The test program's Qt application, without a display.
+QApplication& QtApp();
+
+// Where the tests leave pictures of the windows: <build folder>/shell/.
+std::string ShellPictureFolder();
+
+// Records every call into the parts not built yet, by name, in order.
+class RecordingParts : public ShellParts {
+public:
+    std::vector<std::string> calls;
+    int scriptedRunStep = -1;
+    int overwrite = 0;
+    bool toolBars = true;
+    std::vector<std::string> titleTips;  // the texts shown; "<hide>" for each hide
+
+    void RegisterEditorTemplate() override { calls.push_back("RegisterEditorTemplate"); }
+    void BuildErrorListTemplate() override { calls.push_back("BuildErrorListTemplate"); }
+    void RegisterMemoryDumpTemplate() override { calls.push_back("RegisterMemoryDumpTemplate"); }
+    void DetectPortAccess() override { calls.push_back("DetectPortAccess"); }
+    bool OpenDocument(const std::string& path) override
+    {
+        calls.push_back("OpenDocument " + path);
+        return true;
+    }
+    void CreateRunWindow() override { calls.push_back("CreateRunWindow"); }
+    void CreateBuildStatusWindow() override { calls.push_back("CreateBuildStatusWindow"); }
+    void CreateProgressDialog() override { calls.push_back("CreateProgressDialog"); }
+    int LoadSettings() override
+    {
+        calls.push_back("LoadSettings");
+        return ShellParts::LoadSettings();
+    }
+    void StartLcdThreads() override { calls.push_back("StartLcdThreads"); }
+    void RunLiveUpdateAtStartup() override { calls.push_back("RunLiveUpdateAtStartup"); }
+    void StartScriptedRun(int step) override
+    {
+        calls.push_back("StartScriptedRun");
+        scriptedRunStep = step;
+    }
+    void SubclassMdiClient() override { calls.push_back("SubclassMdiClient"); }
+    void ClearAllBreakpoints() override { calls.push_back("ClearAllBreakpoints"); }
+    void LoadSearchHistories(const std::string&) override { calls.push_back("LoadSearchHistories"); }
+    bool CreateToolBars(int menuId, int kind) override
+    {
+        calls.push_back("CreateToolBars " + std::to_string(menuId) + " " + std::to_string(kind));
+        return toolBars;
+    }
+    bool CreateDockingBars(int options) override
+    {
+        calls.push_back("CreateDockingBars " + std::to_string(options));
+        return true;
+    }
+    int EditOverwriteMode() override { return overwrite; }
+    void ShowTitleTip(const std::string& text) override { titleTips.push_back(text); }
+    void HideTitleTip() override { titleTips.push_back("<hide>"); }
+    void BreakExecution() override { calls.push_back("BreakExecution"); }
+    void EndDebugSession() override { calls.push_back("EndDebugSession"); }
+    bool SaveAllModifiedDocuments() override
+    {
+        calls.push_back("SaveAllModifiedDocuments");
+        return true;
+    }
+    void SaveProjectSetting() override { calls.push_back("SaveProjectSetting"); }
+    void StopLcdAndSoundThreads() override { calls.push_back("StopLcdAndSoundThreads"); }
+    void ShutdownBars() override { calls.push_back("ShutdownBars"); }
+    void SaveSearchHistories(const std::string&) override { calls.push_back("SaveSearchHistories"); }
+    void StopSyncService() override { calls.push_back("StopSyncService"); }
+
+    // The calls from the first one named `from` on.
+    std::vector<std::string> From(const std::string& from) const;
+};
+
+// Installs a recorder for the lifetime of the object.
+class PartsScope {
+public:
+    explicit PartsScope(ShellParts* parts) : m_before(SetShellParts(parts)) {}
+    ~PartsScope() { SetShellParts(m_before); }
+
+private:
+    ShellParts* m_before;
+};
+
+// Answers the message boxes with the given buttons in order (the default button once they run out) and keeps
+// what each box said.
+class ScriptedBoxes {
+public:
+    struct Box {
+        std::string text, caption;
+        unsigned type;
+    };
+    explicit ScriptedBoxes(std::deque<int> answers = {});
+    ~ScriptedBoxes();
+    std::vector<Box> boxes;
+
+private:
+    std::deque<int> m_answers;
+    MessageBoxHandler m_before;
+};
+
+}  // namespace k7test
