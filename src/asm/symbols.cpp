@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "platform/run_state.h"

@@ -4,6 +4,7 @@
 
 #include "asm/messages.h"
 #include "asm/reader.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

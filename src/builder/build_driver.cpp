@@ -22,6 +22,7 @@
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/reader.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"

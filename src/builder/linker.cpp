@@ -8,6 +8,7 @@
 #include "asm/chip_select.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

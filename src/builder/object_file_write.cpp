@@ -6,6 +6,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/ref_chains.h"
 #include "builder/output_files.h"
 #include "link_test_support.h"
 
