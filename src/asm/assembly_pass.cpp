@@ -360,7 +360,8 @@ void StructureStatement(SymbolRecord* structure)
         std::string word;
         if (AsmScanName(kScanRawWord) && g_NameStart != nullptr)
             word = g_NameStart;
-        AsmReportf(15, msg::Struct_Fmt1, word.c_str(), structure->GetName());
+        AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::Struct_Fmt1, word.c_str(),
+                   structure->GetName());
     } else {
         DeclareVariable(structure);
     }

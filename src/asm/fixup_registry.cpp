@@ -153,14 +153,14 @@ int ReadSuffixKind()
             continue;
         const bool allowed = (g_EmitCodeFlag && (r.flags & 0x10)) || (!g_EmitCodeFlag && (r.flags & 0x20));
         if (!allowed || row >= kRowsWithKinds) {
-            AsmReportf(2 | 4, msg::Bad_Dot, letter);
+            AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, letter);
             return -1;
         }
         return (g_RefPendingAttributeKind == 5 ? 30 : 38) + row;
     }
     const int kind = AsmReadWidthSuffix(upper);
     if (kind < 0) {
-        AsmReportf(2 | 4, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
+        AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
         return -1;
     }
     // A width suffix patches the field itself: the operand's own kind is not applied after it.

@@ -675,7 +675,7 @@ void AsmDropFileLocals(int list, uint32_t boundary)
             continue;
         if (!g_AsmStopped) {
             g_ReportPos = ReportPosition{AsmPositionLine(s->position), AsmPositionFile(s->position)};
-            AsmReportf(4, msg::Local_Undef, s->GetName() + 1);
+            AsmReportf(kReportInvalid, msg::Local_Undef, s->GetName() + 1);
         }
         AsmReleaseReferences(s);
     }

@@ -53,7 +53,7 @@ void ReportDeclaration(uint32_t position, const SymbolRecord* symbol)
     if (!position)
         return;
     g_ReportPos = ReportPosition{AsmPositionLine(position), AsmPositionFile(position)};
-    AsmReportf(1, msg::Param_See_Declar, symbol->GetName());
+    AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
 // Applies and releases a symbol's pending references. Returns true when an apply routine reported a failure.

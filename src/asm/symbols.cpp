@@ -574,7 +574,7 @@ SymbolRecord* AsmDefineSymbolChecked(const char* name)
 {
     if (SymbolRecord* old = AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; })) {
         g_ReportPos = ReportPosition{AsmPositionLine(old->position), AsmPositionFile(old->position)};
-        AsmReportf(4, msg::Var_Keyword, name);
+        AsmReportf(kReportInvalid, msg::Var_Keyword, name);
     }
     return AsmDefineSymbol(name);
 }

@@ -183,7 +183,7 @@ void ScanError(int id)
 void ScanWarning(int id, int argument)
 {
     g_ReportPos = ReportPosition{g_CurLine, g_CurFile};
-    AsmReportf(0, id, argument);
+    AsmReportf(kReportWarning, id, argument);
 }
 
 // ---- names in the pool -----------------------------------------------------------------------------------------
@@ -371,9 +371,9 @@ void BadSuffix(int letter)
 {
     const int id = msg::Bad_Dot;
     if (g_TokenRefMode == 1)
-        AsmReportf(2 | 4, id, letter);
+        AsmReportf(kReportHere | kReportInvalid, id, letter);
     else
-        AsmReportf(2 | 4 | 8, id, letter);
+        AsmReportf(kReportHere | kReportInvalid | kReportAbandon, id, letter);
 }
 
 // A "$" right after a name (current): an attribute row converts the token's value; otherwise a width suffix

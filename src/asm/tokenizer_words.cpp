@@ -18,7 +18,7 @@ namespace {
 
 void ReportName(int id, const char* name)
 {
-    AsmReportf(2 | 4, id, name);
+    AsmReportf(kReportHere | kReportInvalid, id, name);
 }
 
 // Looks a word up with the tokenizer's rules, replacing TEXTEQU names by their text.

@@ -576,9 +576,9 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     const char* name = named ? named->GetName() : "";
     g_ReportPos = ReportPosition{};
     if (id == msg::LIB_Symbol)
-        AsmReportf(5, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else
-        AsmReportf(5, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }
