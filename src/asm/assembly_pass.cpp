@@ -654,13 +654,13 @@ void AsmDefineLabel(SymbolRecord* symbol)
     if (symbol == nullptr)
         return;
     if (!InCodeSegment()) {
-        DefineAtLocation(symbol, 45, kSymTypedDataLabel);
+        DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
         AsmLinkIntoLabelList(symbol);
         return;
     }
     AsmNoteLabelHere();
     if (g_PassHooks.isNewMacroLocal != nullptr && g_PassHooks.isNewMacroLocal(symbol)) {
-        DefineAtLocation(symbol, 43, kSymCodeLabel);
+        DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
         return;
     }
     if (g_CurProcScope != 0) {
@@ -672,7 +672,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
         symbol->scope = g_CurProcScope;
         return;
     }
-    DefineAtLocation(symbol, 43, kSymCodeLabel);
+    DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
     AsmLinkIntoLabelList(symbol);
 }
 
@@ -689,7 +689,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
     }
     if (g_AsmRequest.linkPlacementPending) {
         // The value stays open for the placement; the label is no longer only declared.
-        symbol->DefineHere(code ? 43 : 45);
+        symbol->DefineHere(code ? kSymRelocCodeLabel : kSymRelocDataLabel);
         symbol->StampPosition();
         symbol->flags &= static_cast<uint8_t>(~kSymFlagDeclaredOnly);
         return;

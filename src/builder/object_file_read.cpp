@@ -352,7 +352,7 @@ Stop ReadSection(ObjReader& in, uint8_t type, uint32_t count)
 // A label symbol of the kinds 43 to 46: a new symbol at the head of the label list, of the link's own kind.
 Stop ReadAddressLabel(ObjReader& in, const ObjSymbolHead& head)
 {
-    const bool relocated = head.kind == 43 || head.kind == 44;
+    const bool relocated = head.kind == kSymRelocCodeLabel || head.kind == kSymPlacedCodeLabel;
     g_PatchValue = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
     if (static_cast<uint32_t>(head.aux) + g_LinkPoolOffset > 0xFFFF)
         return Refuse("a label's scope beyond the table");
@@ -360,7 +360,7 @@ Stop ReadAddressLabel(ObjReader& in, const ObjSymbolHead& head)
     if (!s)
         return Refuse("a label");
     AsmLinkIntoLabelList(s);
-    s->kind = static_cast<uint8_t>(relocated ? 44 : 46);
+    s->kind = static_cast<uint8_t>(relocated ? kSymPlacedCodeLabel : kSymPlacedDataLabel);
     s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
     return Stop::None;
 }
@@ -522,10 +522,10 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
             stop = ReadSimCommands(in, count);
             seen |= kSeenSimCommands;
             break;
-        case 43:
-        case 44:
-        case 45:
-        case 46: {
+        case kSymRelocCodeLabel:
+        case kSymPlacedCodeLabel:
+        case kSymRelocDataLabel:
+        case kSymPlacedDataLabel: {
             const ObjSymbolHead head{static_cast<uint16_t>(raw[0] | raw[1] << 8), raw[2], type, count, address};
             stop = ReadAddressLabel(in, head);
             break;
@@ -535,8 +535,9 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
             const ObjSymbolHead head{static_cast<uint16_t>(raw[0] | raw[1] << 8), raw[2], type, count, address};
             const bool relocated = type == kSymCodeLabel && (head.flags & kSymFlagValueInChain);
             g_PatchValue = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
-            const bool ok = type == kSymCodeLabel ? LinkResolveLabel(in, head, kSymCodeLabel, 43)
-                                                  : LinkResolveLabel(in, head, kSymTypedDataLabel, 45);
+            const bool ok = type == kSymCodeLabel
+                                ? LinkResolveLabel(in, head, kSymCodeLabel, kSymRelocCodeLabel)
+                                : LinkResolveLabel(in, head, kSymTypedDataLabel, kSymRelocDataLabel);
             stop = Checked(ok, "a label");
             break;
         }

@@ -29,7 +29,7 @@ constexpr const char* kNameTooLong = "Cannot write output file %s : \"%s\" is lo
 // The kinds of the label list that a module file carries.
 bool IsLabelRecordKind(int kind)
 {
-    return (kind >= 43 && kind <= 46) || kind == kSymCodeLabel || kind == kSymTypedDataLabel;
+    return (kind >= kSymRelocCodeLabel && kind <= kSymPlacedDataLabel) || kind == kSymCodeLabel || kind == kSymTypedDataLabel;
 }
 
 // ---- records ------------------------------------------------------------------------------------------------------
