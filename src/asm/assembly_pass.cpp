@@ -360,7 +360,8 @@ void StructureStatement(SymbolRecord* structure)
         std::string word;
         if (AsmScanName(kScanRawWord) && g_NameStart != nullptr)
             word = g_NameStart;
-        AsmReportf(15, msg::Struct_Fmt1, word.c_str(), structure->GetName());
+        AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::Struct_Fmt1, word.c_str(),
+                   structure->GetName());
     } else {
         DeclareVariable(structure);
     }
@@ -544,12 +545,6 @@ void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKin
         g_LabelByAddress[g_LocationCounter] = symbol;
 }
 
-void LinkIntoLabelList(SymbolRecord* symbol)
-{
-    symbol->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(symbol);
-}
-
 // ---- the pass's file ---------------------------------------------------------------------------------------------
 
 // The file a pass reads: a source opened as it stands, or the plain text of a scrambled include file kept in
@@ -640,6 +635,12 @@ private:
 
 }  // namespace
 
+void AsmLinkIntoLabelList(SymbolRecord* symbol)
+{
+    symbol->link = g_LabelSymbols;
+    g_LabelSymbols = AsmSymbolOffset(symbol);
+}
+
 // ---- labels ----------------------------------------------------------------------------------------------------
 
 void AsmNoteLabelHere()
@@ -653,13 +654,13 @@ void AsmDefineLabel(SymbolRecord* symbol)
     if (symbol == nullptr)
         return;
     if (!InCodeSegment()) {
-        DefineAtLocation(symbol, 45, kSymTypedDataLabel);
-        LinkIntoLabelList(symbol);
+        DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
+        AsmLinkIntoLabelList(symbol);
         return;
     }
     AsmNoteLabelHere();
     if (g_PassHooks.isNewMacroLocal != nullptr && g_PassHooks.isNewMacroLocal(symbol)) {
-        DefineAtLocation(symbol, 43, kSymCodeLabel);
+        DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
         return;
     }
     if (g_CurProcScope != 0) {
@@ -671,8 +672,8 @@ void AsmDefineLabel(SymbolRecord* symbol)
         symbol->scope = g_CurProcScope;
         return;
     }
-    DefineAtLocation(symbol, 43, kSymCodeLabel);
-    LinkIntoLabelList(symbol);
+    DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
+    AsmLinkIntoLabelList(symbol);
 }
 
 void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
@@ -688,7 +689,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
     }
     if (g_AsmRequest.linkPlacementPending) {
         // The value stays open for the placement; the label is no longer only declared.
-        symbol->DefineHere(code ? 43 : 45);
+        symbol->DefineHere(code ? kSymRelocCodeLabel : kSymRelocDataLabel);
         symbol->StampPosition();
         symbol->flags &= static_cast<uint8_t>(~kSymFlagDeclaredOnly);
         return;

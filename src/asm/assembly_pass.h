@@ -75,6 +75,8 @@ void AsmProcessStatement();
 // "name:" for a new name, and for a name that was only declared (PUBLIC, EXTERN).
 void AsmDefineLabel(SymbolRecord* symbol);
 void AsmRedefineDeclaredLabel(SymbolRecord* symbol);
+// Puts a label at the head of the label list (g_LabelSymbols), through the record's link field.
+void AsmLinkIntoLabelList(SymbolRecord* symbol);
 // Records the location counter as the last label's address and makes the last emission an ordinary word.
 void AsmNoteLabelHere();
 // Shows the line in the status window when it moved on by kLineProgressStep or more since the last one shown.

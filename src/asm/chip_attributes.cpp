@@ -510,16 +510,8 @@ void SkipBlanksAndLineEnds(int bad)
             continue;
         }
         if (c == '/') {
-            AsmReadChar();
-            if (g_CurChar == '/') {
-                AsmSkipLine();
+            if (AsmSkipSlashComment() != AsmComment::None)
                 continue;
-            }
-            if (g_CurChar == '*') {
-                AsmReadChar();
-                AsmSkipBlockCommentPast();
-                continue;
-            }
             Stop(bad);
         }
         return;

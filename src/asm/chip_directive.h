@@ -5,6 +5,7 @@
 #pragma once
 
 #include "asm/asm_globals.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -3,6 +3,7 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -465,15 +465,15 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand.value = 0;
             return Step::Operand;
 
-        case 42: case 43: case 47: case 48: case kSymCodeLabel:
-        case 45: case kSymTypedDataLabel:
+        case kSymProcLabel: case kSymRelocCodeLabel: case 47: case 48: case kSymCodeLabel:
+        case kSymRelocDataLabel: case kSymTypedDataLabel:
         case 87: case 88: case 89: case 90: case 91: {
             if (g_Token.Flags() & kNotFinalFlag)
                 Pending();
             if (kind == kSymCodeLabel)
                 g_ExprCodeLabelUsed = 1;
             operand = g_Token;
-            if (kind == 45 || kind == kSymTypedDataLabel)
+            if (kind == kSymRelocDataLabel || kind == kSymTypedDataLabel)
                 operand.SetKind(kSymTypedDataLabel);
             else if (kind >= 87)
                 operand.SetKind(kSymDataLabel);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -104,6 +104,24 @@ int AsmWidthSuffixKind(int letter, int width)
     }
 }
 
+int AsmReadWidthSuffix(int upperLetter)
+{
+    if (upperLetter != 'A' && upperLetter != 'C' && upperLetter != 'D' && upperLetter != 'O')
+        return -1;
+    int width = -1;
+    if (g_CurChar >= '4' && g_CurChar <= '9') {
+        width = g_CurChar - '0';
+        AsmReadChar();
+    } else if (g_CurChar == '1') {
+        AsmReadChar();
+        if (g_CurChar >= '0' && g_CurChar <= '9') {
+            width = 10 + (g_CurChar - '0');
+            AsmReadChar();
+        }
+    }
+    return AsmWidthSuffixKind(upperLetter, width);
+}
+
 // ---- recording references -------------------------------------------------------------------------------------
 
 int g_RefPendingAttributeKind = 5;
@@ -140,27 +158,14 @@ int ReadSuffixKind()
             continue;
         const bool allowed = (g_EmitCodeFlag && (r.flags & 0x10)) || (!g_EmitCodeFlag && (r.flags & 0x20));
         if (!allowed || row >= kRowsWithKinds) {
-            AsmReportf(2 | 4, msg::Bad_Dot, letter);
+            AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, letter);
             return -1;
         }
         return (g_RefPendingAttributeKind == 5 ? 30 : 38) + row;
     }
-    int width = -1;
-    if (upper == 'A' || upper == 'C' || upper == 'D' || upper == 'O') {
-        if (g_CurChar >= '4' && g_CurChar <= '9') {
-            width = g_CurChar - '0';
-            AsmReadChar();
-        } else if (g_CurChar == '1') {
-            AsmReadChar();
-            if (g_CurChar >= '0' && g_CurChar <= '9') {
-                width = 10 + (g_CurChar - '0');
-                AsmReadChar();
-            }
-        }
-    }
-    const int kind = AsmWidthSuffixKind(upper, width);
+    const int kind = AsmReadWidthSuffix(upper);
     if (kind < 0) {
-        AsmReportf(2 | 4, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
+        AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
         return -1;
     }
     // A width suffix patches the field itself: the operand's own kind is not applied after it.

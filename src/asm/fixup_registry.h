@@ -82,6 +82,10 @@ void AsmResetAttributeSuffixes();
 // The fixup kind of a width suffix ($a, $c, $d, $o and a width, letter in either case): 76 + width for a (8-16),
 // 105 + width for c (4-16), 114 + width for d (8-16), 67 + width for o (4-16); -1 for anything else.
 int AsmWidthSuffixKind(int letter, int width);
+// Reads the width after a width-suffix letter (upper case; the current character is the width's first digit):
+// 4-9, or 1 and a second digit. Returns the width suffix's fixup kind, or -1 when the letter is none of A, C, D
+// and O (nothing is read then) or the width is not one the letter takes.
+int AsmReadWidthSuffix(int upperLetter);
 
 // ---- recording references -------------------------------------------------------------------------------------
 struct SymbolRecord;

@@ -343,3 +343,149 @@ const char* AsmListCycles(uint16_t word)
         return "2";
     return "1";
 }
+
+// ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
+
+namespace {
+
+uint32_t s_segLen = 0;  // characters of the unterminated line at the end of the line ring
+
+uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
+
+uint32_t RingUsed()
+{
+    return (RingIndex(g_LineRingWrite) + kLineRingSize - RingIndex(g_LineRingRead)) % kLineRingSize;
+}
+
+}  // namespace
+
+uint32_t AsmLineRingUsed()
+{
+    return RingUsed();
+}
+
+void AsmLineRingRecount()
+{
+    s_segLen = 0;
+    if (g_LineRing == nullptr)
+        return;
+    uint32_t used = RingUsed();
+    uint32_t pos = RingIndex(g_LineRingWrite);
+    while (used-- > 0) {
+        pos = (pos + kLineRingSize - 1) % kLineRingSize;
+        const uint8_t b = g_LineRing[pos];
+        if (b == 10 || b == 0xFF)
+            break;
+        ++s_segLen;
+    }
+}
+
+// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
+// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
+// keeps its first kListLineMax characters; its line end always goes in.
+void AsmLineRingAppend(int c)
+{
+    g_ReaderCharListed = false;
+    if (g_LineRing == nullptr)
+        return;
+    g_LineRingRead = RingIndex(g_LineRingRead);
+    g_LineRingWrite = RingIndex(g_LineRingWrite);
+    const bool lineEnd = c == 10 || c == -1;
+    if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
+        g_ReaderHooks.drainListLine();
+        AsmLineRingRecount();
+    }
+    if (RingUsed() >= kLineRingSize - 1)
+        return;
+    if (!lineEnd && s_segLen >= kListLineMax)
+        return;
+    g_LineRing[g_LineRingWrite] = static_cast<uint8_t>(c);
+    g_LineRingWrite = (g_LineRingWrite + 1) % kLineRingSize;
+    s_segLen = lineEnd ? 0 : s_segLen + 1;
+    g_ReaderCharListed = true;
+}
+
+void AsmLineRingRestart()
+{
+    g_LineRingWrite = RingIndex(g_LineRingRead);
+    s_segLen = 0;
+    g_ReaderCharListed = false;
+}
+
+void AsmLineRingReset()
+{
+    g_LineRingRead = 0;
+    g_LineRingWrite = 0;
+    s_segLen = 0;
+}
+
+namespace {
+
+// The listing copy of a run of plain bytes.
+[[gnu::noinline]] void ListCopyPlainRun(const uint8_t* bytes, uint32_t n)
+{
+    while (n > 0) {
+        // As long as the line has room in the copy and the ring has room, the bytes go in as they are; the
+        // rest goes one by one, through the draining of an over-long line.
+        g_LineRingRead = RingIndex(g_LineRingRead);
+        g_LineRingWrite = RingIndex(g_LineRingWrite);
+        constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
+        const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
+        const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
+        const uint32_t k = std::min({n, lineRoom, ringRoom});
+        if (k == 0) {
+            AsmLineRingAppend(static_cast<int8_t>(*bytes));
+            ++bytes;
+            --n;
+            continue;
+        }
+        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_LineRingWrite);
+        std::memcpy(g_LineRing + g_LineRingWrite, bytes, first);
+        std::memcpy(g_LineRing, bytes + first, k - first);
+        g_LineRingWrite = (g_LineRingWrite + k) % kLineRingSize;
+        s_segLen += k;
+        g_ReaderCharListed = true;
+        bytes += k;
+        n -= k;
+    }
+}
+
+}  // namespace
+
+void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
+{
+    g_ReaderCharListed = false;
+    if (!AsmListCopyRunning())
+        return;
+    if (n != 1 || s_segLen >= kListLineMax) {
+        ListCopyPlainRun(bytes, n);
+        return;
+    }
+    // One byte of a line that has room: in unless the ring is full, as CopyAppend does it.
+    const uint32_t read = RingIndex(g_LineRingRead);
+    const uint32_t write = RingIndex(g_LineRingWrite);
+    g_LineRingRead = read;
+    if ((write + 1) % kLineRingSize == read) {
+        g_LineRingWrite = write;
+        return;
+    }
+    g_LineRing[write] = *bytes;
+    g_LineRingWrite = (write + 1) % kLineRingSize;
+    ++s_segLen;
+    g_ReaderCharListed = true;
+}
+
+bool AsmListCopyRunning()
+{
+    return g_ListState == 2 && g_LineRing != nullptr;
+}
+
+void AsmListCopyTakeBack(uint32_t n)
+{
+    g_ReaderCharListed = false;
+    if (g_LineRing == nullptr)
+        return;
+    n = std::min(n, RingUsed());
+    g_LineRingWrite = (RingIndex(g_LineRingWrite) + kLineRingSize - n) % kLineRingSize;
+    AsmLineRingRecount();
+}

@@ -44,3 +44,31 @@ const char* AsmListCycles(uint16_t word);
 
 // True while NAME.LS0 is open.
 bool AsmListTempOpen();
+
+// ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
+// The reader appends every character it delivers to the line ring of the program image while the copy runs; the
+// line flush (AsmFlushListLine) takes finished lines out. g_ReaderCharListed (asm/reader.h) tells whether the last
+// character went in.
+
+// Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
+constexpr uint32_t kListLineMax = 510;
+
+// True while the listing is on and the ring exists.
+bool AsmListCopyRunning();
+// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
+// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
+// keeps its first kListLineMax characters; its line end always goes in.
+void AsmLineRingAppend(int c);
+// The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
+// run).
+void AsmListCopyPlain(const uint8_t* bytes, uint32_t n);
+// Takes up to n characters back out of the copy of the current line.
+void AsmListCopyTakeBack(uint32_t n);
+// Starts the current line's copy again at the read position (what the listing has not taken is dropped).
+void AsmLineRingRestart();
+// Counts again the characters of the unterminated line at the ring's end (after the listing took text out).
+void AsmLineRingRecount();
+// The characters in the ring that the listing has not taken.
+uint32_t AsmLineRingUsed();
+// Empties the ring (the build reset).
+void AsmLineRingReset();

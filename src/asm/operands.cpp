@@ -10,6 +10,7 @@
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
@@ -674,7 +675,7 @@ void AsmDropFileLocals(int list, uint32_t boundary)
             continue;
         if (!g_AsmStopped) {
             g_ReportPos = ReportPosition{AsmPositionLine(s->position), AsmPositionFile(s->position)};
-            AsmReportf(4, msg::Local_Undef, s->GetName() + 1);
+            AsmReportf(kReportInvalid, msg::Local_Undef, s->GetName() + 1);
         }
         AsmReleaseReferences(s);
     }

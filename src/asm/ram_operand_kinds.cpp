@@ -5,6 +5,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/ref_chains.h"
 #include "asm/register_operands.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"

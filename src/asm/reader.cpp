@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "asm/messages.h"
+#include "asm/reader_internal.h"
 #include "asm/report.h"
 #include "asm/scr_format.h"
 #include "chip/program_image.h"
@@ -15,7 +16,7 @@ AsmReaderHooks g_ReaderHooks;
 bool g_ReaderPlainRun = false;
 bool g_ReaderCharListed = false;
 
-namespace {
+namespace rdr {
 
 // ---- record layout -----------------------------------------------------------------------------------------------
 // Records live in g_FrameArea and are read and written field by field, so nothing depends on alignment.
@@ -71,8 +72,6 @@ constexpr uint32_t kForStateSize = 16;
 constexpr uint32_t kForcBody = 0;
 constexpr uint32_t kForcStateSize = 8;
 
-constexpr uint32_t kProtectedBodyOffset = static_cast<uint32_t>(kScrHeaderSize);
-
 struct Record {
     uint32_t prev = kNoFrameRecord;
     uint32_t extra = 0;
@@ -95,11 +94,8 @@ struct Resume {
     bool copy = false;  // it was taken out of the listing copy and goes back in when delivered
 };
 
-FILE* s_bufferFile = nullptr;  // the file whose bytes are in g_FileBuffer; null when the buffer is empty
-bool s_eofSeen = false;        // the end of the buffered file has been delivered once
 Resume s_resume;
 bool s_numberPending = false;  // the next read takes the line number (a line start that a file push interrupted)
-uint32_t s_segLen = 0;         // characters of the unterminated line at the end of the line ring
 
 // Whether the next read can take the plain case as far as the reader's own state goes.
 void UpdatePlainRun()
@@ -252,68 +248,13 @@ uint32_t CondBottom()
     return HeadExtraOffset() + HeadExtraSize();
 }
 
-// ---- listing copy ------------------------------------------------------------------------------------------------
-uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
-
-uint32_t RingUsed()
-{
-    return (RingIndex(g_LineRingWrite) + kLineRingSize - RingIndex(g_LineRingRead)) % kLineRingSize;
-}
-
-void RecomputeSegLen()
-{
-    s_segLen = 0;
-    if (g_LineRing == nullptr)
-        return;
-    uint32_t used = RingUsed();
-    uint32_t pos = RingIndex(g_LineRingWrite);
-    while (used-- > 0) {
-        pos = (pos + kLineRingSize - 1) % kLineRingSize;
-        const uint8_t b = g_LineRing[pos];
-        if (b == 10 || b == 0xFF)
-            break;
-        ++s_segLen;
-    }
-}
-
-// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
-// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
-// keeps its first kListLineMax characters; its line end always goes in.
-void CopyAppend(int c)
-{
-    g_ReaderCharListed = false;
-    if (g_LineRing == nullptr)
-        return;
-    g_LineRingRead = RingIndex(g_LineRingRead);
-    g_LineRingWrite = RingIndex(g_LineRingWrite);
-    const bool lineEnd = c == 10 || c == -1;
-    if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
-        g_ReaderHooks.drainListLine();
-        RecomputeSegLen();
-    }
-    if (RingUsed() >= kLineRingSize - 1)
-        return;
-    if (!lineEnd && s_segLen >= kListLineMax)
-        return;
-    g_LineRing[g_LineRingWrite] = static_cast<uint8_t>(c);
-    g_LineRingWrite = (g_LineRingWrite + 1) % kLineRingSize;
-    s_segLen = lineEnd ? 0 : s_segLen + 1;
-    g_ReaderCharListed = true;
-}
-
-void RingRestart()
-{
-    g_LineRingWrite = RingIndex(g_LineRingRead);
-    s_segLen = 0;
-    g_ReaderCharListed = false;
-}
-
+// ---- the line flush ----------------------------------------------------------------------------------------------
 void FlushLine()
 {
     g_LineStartPending = 0;
     if (g_ReaderHooks.flushListLine != nullptr)
         g_ReaderHooks.flushListLine();
-    RecomputeSegLen();
+    AsmLineRingRecount();
 }
 
 // ---- local names ---------------------------------------------------------------------------------------------------
@@ -324,106 +265,6 @@ void DropLocals(int list, uint32_t boundary)
     if (g_ReaderHooks.dropLocals != nullptr)
         g_ReaderHooks.dropLocals(list, boundary);
     g_LocalListTop[list] = boundary;
-}
-
-// ---- file buffer ---------------------------------------------------------------------------------------------------
-void MarkBufferEmpty()
-{
-    g_ReaderPlainRun = false;
-    g_FileBufferPos = kFileBufferSize;
-    g_FileBufferCount = kFileBufferSize;
-    s_bufferFile = nullptr;
-    s_eofSeen = false;
-}
-
-// Moves the buffered file back by the bytes it has not delivered yet, so that another file can use the buffer.
-void GiveBackBuffer()
-{
-    if (s_bufferFile != nullptr && g_FileBufferPos < g_FileBufferCount)
-        fseeko(s_bufferFile, -static_cast<off_t>(g_FileBufferCount - g_FileBufferPos), SEEK_CUR);
-    MarkBufferEmpty();
-}
-
-uint32_t LoadLe32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Fills the buffer from a protected file, deciphered by file offset. A file whose key words cannot be read gives
-// nothing, which reads as its end.
-size_t FillProtected(FILE* file)
-{
-    if (file != g_CipherFile) {
-        const off_t here = ftello(file);
-        if (here < 0)
-            return 0;
-        uint8_t words[8 + kScrKeySize];
-        const bool ok = fseeko(file, kScrWordsOffset, SEEK_SET) == 0 &&
-                        fread(words, 1, sizeof words, file) == sizeof words;
-        fseeko(file, here, SEEK_SET);
-        if (!ok)
-            return 0;
-        const ScrKey key = ScrKeyFromWords(words + 8, LoadLe32(words), LoadLe32(words + 4));
-        std::memcpy(g_CipherKey, key.bytes, sizeof g_CipherKey);
-        g_CipherFile = file;
-    }
-    off_t p = ftello(file);
-    if (p < 0)
-        return 0;
-    // The body starts behind the header; a file positioned inside the header is read from the body's start.
-    if (p < static_cast<off_t>(kProtectedBodyOffset)) {
-        if (fseeko(file, kProtectedBodyOffset, SEEK_SET) != 0)
-            return 0;
-        p = kProtectedBodyOffset;
-    }
-    const size_t n = fread(g_FileBuffer, 1, kFileBufferSize, file);
-    ScrKey key;
-    std::memcpy(key.bytes, g_CipherKey, sizeof key.bytes);
-    ScrApplyKeystream(key, static_cast<uint64_t>(p), g_FileBuffer, n);
-    return n;
-}
-
-void Fill(FILE* file, bool enciphered)
-{
-    const size_t n = enciphered ? FillProtected(file) : fread(g_FileBuffer, 1, kFileBufferSize, file);
-    g_FileBufferCount = static_cast<uint32_t>(n);
-    g_FileBufferPos = 0;
-    if (n < kFileBufferSize)
-        g_FileBuffer[n] = 0xFF;
-    s_bufferFile = file;
-    s_eofSeen = false;
-}
-
-// One character of a file frame; -1 at its end, and on every read after it.
-int FileFetch(FILE* file, bool enciphered)
-{
-    if (file == nullptr)
-        return -1;
-    if (s_bufferFile != file && s_bufferFile != nullptr)
-        GiveBackBuffer();
-    if (g_FileBufferPos >= kFileBufferSize)
-        Fill(file, enciphered);
-    const uint8_t b = g_FileBuffer[g_FileBufferPos];
-    if (b == 0xFF) {
-        const bool atEnd = g_FileBufferCount < kFileBufferSize && g_FileBufferPos == g_FileBufferCount;
-        if (enciphered || atEnd)
-            return -1;
-        ++g_FileBufferPos;
-        return ' ';
-    }
-    ++g_FileBufferPos;
-    if (b == '\r') {
-        if (g_FileBufferPos >= kFileBufferSize)
-            Fill(file, enciphered);
-        // The sentinel behind a short fill is 0xFF, so this never steps over the end.
-        if (g_FileBuffer[g_FileBufferPos] == '\n')
-            ++g_FileBufferPos;
-        return 10;
-    }
-    if (b == '\n')
-        return 10;
-    return static_cast<int8_t>(b);
 }
 
 // ---- pushing -------------------------------------------------------------------------------------------------------
@@ -517,7 +358,7 @@ void StartChildLines()
     if (AsmListCopyRunning()) {
         if (g_ReaderCharListed)
             AsmListCopyTakeBack(1);
-        if (RingUsed() > 0)
+        if (AsmLineRingUsed() > 0)
             FlushLine();
     }
     g_LineOpen = 1;
@@ -565,8 +406,8 @@ void EndBodyFrame(bool checkNesting)
             g_CurFile = below.curFile;
     }
     if (AsmListCopyRunning()) {
-        RingRestart();
-        CopyAppend(g_CurChar);
+        AsmLineRingRestart();
+        AsmLineRingAppend(g_CurChar);
     }
 }
 
@@ -629,8 +470,35 @@ struct Fetched {
 
 int Signed(uint8_t b) { return static_cast<int8_t>(b); }
 
+// The next character at the running frame's cursor, when the cursor stands before neither the end of its text
+// nor an argument marker (a 0 byte).
+inline bool TakeCursorChar(Fetched& out)
+{
+    const uint8_t* p = g_FrameData.cursor;
+    if (p == nullptr || p[0] == 0)
+        return false;
+    g_FrameData.cursor = p + 1;
+    out = {Signed(p[0]), true};
+    return true;
+}
+
+// The next character of the text being inserted into a body (a macro argument or a FOR value); at its end the
+// insertion is over and the body goes on.
+inline bool TakeInsertedChar(Fetched& out)
+{
+    if (g_FrameAux.text == nullptr)
+        return false;
+    if (*g_FrameAux.text != 0) {
+        out = {Signed(*g_FrameAux.text++), true};
+        return true;
+    }
+    g_FrameAux.text = nullptr;
+    return false;
+}
+
 Fetched Fetch()
 {
+    Fetched taken{};
     for (;;) {
         switch (g_InputFrameType) {
         case kFrameFile:
@@ -645,26 +513,16 @@ Fetched Fetch()
             return {c, true};
         }
         case kFrameText: {
-            const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && *p != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(*p), true};
-            }
+            if (TakeCursorChar(taken))
+                return taken;
             EndTextFrame();
             return {0, false};
         }
         case kFrameMacro:
         case kFrameLoop: {
-            if (g_FrameAux.text != nullptr) {
-                if (*g_FrameAux.text != 0)
-                    return {Signed(*g_FrameAux.text++), true};
-                g_FrameAux.text = nullptr;
-            }
+            if (TakeInsertedChar(taken) || TakeCursorChar(taken))
+                return taken;
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0) {
                 g_FrameData.cursor = p + 2;
                 g_FrameAux.text = ArgumentText(p[1]);
@@ -674,12 +532,9 @@ Fetched Fetch()
             return {g_CurChar, false};
         }
         case kFrameRepeat: {
-            const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
-            if (g_FrameAux.count <= 1 || p == nullptr) {
+            if (TakeCursorChar(taken))
+                return taken;
+            if (g_FrameAux.count <= 1 || g_FrameData.cursor == nullptr) {
                 EndBodyFrame(true);
                 return {g_CurChar, false};
             }
@@ -689,17 +544,10 @@ Fetched Fetch()
             continue;
         }
         case kFrameFor: {
-            if (g_FrameAux.text != nullptr) {
-                if (*g_FrameAux.text != 0)
-                    return {Signed(*g_FrameAux.text++), true};
-                g_FrameAux.text = nullptr;
-            }
+            if (TakeInsertedChar(taken) || TakeCursorChar(taken))
+                return taken;
             const uint32_t ext = HeadExtraOffset();
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0) {
                 g_FrameData.cursor = p + 2;
                 g_FrameAux.text = GetPtr<const uint8_t*>(ext + kForValue);
@@ -716,11 +564,9 @@ Fetched Fetch()
             continue;
         }
         case kFrameForc: {
+            if (TakeCursorChar(taken))
+                return taken;
             const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[0] != 0) {
-                g_FrameData.cursor = p + 1;
-                return {Signed(p[0]), true};
-            }
             if (p != nullptr && p[1] != 0 && g_FrameAux.text != nullptr) {
                 g_FrameData.cursor = p + 2;
                 return {Signed(*g_FrameAux.text), true};
@@ -792,13 +638,15 @@ bool PopFileFrame()
     s_numberPending = (below.lineFlags & 2) != 0;
     g_Column = column;
     if (AsmListCopyRunning()) {
-        RingRestart();
-        CopyAppend(g_CurChar);
+        AsmLineRingRestart();
+        AsmLineRingAppend(g_CurChar);
     }
     return true;
 }
 
-}  // namespace
+}  // namespace rdr
+
+using namespace rdr;
 
 // ---- reading -----------------------------------------------------------------------------------------------------
 
@@ -819,7 +667,7 @@ void ReadCharSlow()
         g_CurChar = s_resume.ch;
         g_ReaderCharListed = false;
         if (s_resume.copy && AsmListCopyRunning())
-            CopyAppend(g_CurChar);
+            AsmLineRingAppend(g_CurChar);
         return;
     }
     if (g_LineStartPending || s_numberPending) {
@@ -836,7 +684,7 @@ void ReadCharSlow()
     const Fetched f = Fetch();
     if (f.plain) {
         if (AsmListCopyRunning())
-            CopyAppend(f.c);
+            AsmLineRingAppend(f.c);
         if (!g_LineOpen) {
             g_LineOpen = 1;
             g_LineStartPending = 1;
@@ -860,62 +708,6 @@ void AsmReadCharSlow()
 {
     ReadCharSlow();
     UpdatePlainRun();
-}
-
-namespace {
-
-// The listing copy of a run of plain bytes.
-[[gnu::noinline]] void ListCopyPlainRun(const uint8_t* bytes, uint32_t n)
-{
-    while (n > 0) {
-        // As long as the line has room in the copy and the ring has room, the bytes go in as they are; the
-        // rest goes one by one, through the draining of an over-long line.
-        g_LineRingRead = RingIndex(g_LineRingRead);
-        g_LineRingWrite = RingIndex(g_LineRingWrite);
-        constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
-        const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
-        const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
-        const uint32_t k = std::min({n, lineRoom, ringRoom});
-        if (k == 0) {
-            CopyAppend(static_cast<int8_t>(*bytes));
-            ++bytes;
-            --n;
-            continue;
-        }
-        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_LineRingWrite);
-        std::memcpy(g_LineRing + g_LineRingWrite, bytes, first);
-        std::memcpy(g_LineRing, bytes + first, k - first);
-        g_LineRingWrite = (g_LineRingWrite + k) % kLineRingSize;
-        s_segLen += k;
-        g_ReaderCharListed = true;
-        bytes += k;
-        n -= k;
-    }
-}
-
-}  // namespace
-
-void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
-{
-    g_ReaderCharListed = false;
-    if (!AsmListCopyRunning())
-        return;
-    if (n != 1 || s_segLen >= kListLineMax) {
-        ListCopyPlainRun(bytes, n);
-        return;
-    }
-    // One byte of a line that has room: in unless the ring is full, as CopyAppend does it.
-    const uint32_t read = RingIndex(g_LineRingRead);
-    const uint32_t write = RingIndex(g_LineRingWrite);
-    g_LineRingRead = read;
-    if ((write + 1) % kLineRingSize == read) {
-        g_LineRingWrite = write;
-        return;
-    }
-    g_LineRing[write] = *bytes;
-    g_LineRingWrite = (write + 1) % kLineRingSize;
-    ++s_segLen;
-    g_ReaderCharListed = true;
 }
 
 void AsmPushBackText(const char* text, int terminator)
@@ -1190,97 +982,6 @@ bool AsmFrameCountsLines()
     return Get32(g_InputFrame + kRecOriginLine) != 0;
 }
 
-// ---- conditional-nesting entries ----------------------------------------------------------------------------------
-
-bool AsmCondPushEntry(uint32_t entry)
-{
-    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
-    if (g_FrameRecord > limit || limit - g_FrameRecord < 4) {
-        AsmFatal(msg::Over_Stack);
-        return false;
-    }
-    Put32(g_FrameRecord, entry);
-    g_FrameRecord += 4;
-    return true;
-}
-
-uint32_t AsmCondDepth()
-{
-    const uint32_t bottom = CondBottom();
-    if (g_FrameRecord < bottom + 4)
-        return 0;
-    return (g_FrameRecord - bottom - 4) / 4;
-}
-
-uint32_t AsmCondTopEntry()
-{
-    if (AsmCondDepth() == 0)
-        return 0;
-    return Get32(g_FrameRecord - 4);
-}
-
-void AsmCondSetTopEntry(uint32_t entry)
-{
-    if (AsmCondDepth() != 0)
-        Put32(g_FrameRecord - 4, entry);
-}
-
-uint32_t AsmCondPopEntry()
-{
-    if (AsmCondDepth() == 0)
-        return 0;
-    g_FrameRecord -= 4;
-    return Get32(g_FrameRecord);
-}
-
-void AsmCheckCondNesting()
-{
-    bool reported = false;
-    auto report = [&](int id) {
-        if (!reported)
-            AsmError(id);
-        reported = true;
-    };
-    while (AsmCondDepth() != 0) {
-        const uint32_t top = AsmCondTopEntry();
-        if (top == 0)
-            break;
-        if (top >= 9 && top <= 14) {
-            AsmCondPopEntry();
-            AsmCondPopEntry();
-            report(msg::Loss_ENDS);
-        } else if (top < 9) {
-            AsmCondPopEntry();
-            report(msg::Loss_ENDIF);
-        } else if (top == kCondDataBlockEntry) {
-            AsmCondPopEntry();
-            report(msg::Loss_DBE);
-        } else {
-            AsmCondSetTopEntry(0);
-            report(msg::Loss_ENDIF);
-            break;
-        }
-    }
-    g_DataBlockOpen = 0;
-}
-
-// ---- listing copy ----------------------------------------------------------------------------------------------
-
-bool AsmListCopyRunning()
-{
-    return g_ListState == 2 && g_LineRing != nullptr;
-}
-
-void AsmListCopyTakeBack(uint32_t n)
-{
-    g_ReaderCharListed = false;
-    if (g_LineRing == nullptr)
-        return;
-    n = std::min(n, RingUsed());
-    g_LineRingWrite = (RingIndex(g_LineRingWrite) + kLineRingSize - n) % kLineRingSize;
-    RecomputeSegLen();
-}
-
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 
 void AsmFreeLocalSymbolLists()
@@ -1307,9 +1008,7 @@ void AsmResetInputState()
     g_PendingOriginFile = 0;
     g_AnonLabelState = 0;
     g_AnonLabelAddress = 0;
-    g_LineRingRead = 0;
-    g_LineRingWrite = 0;
-    s_segLen = 0;
+    AsmLineRingReset();
     g_ReaderCharListed = false;
     if (g_ReaderHooks.resetLists != nullptr)
         g_ReaderHooks.resetLists();

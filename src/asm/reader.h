@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "asm/asm_globals.h"
+#include "asm/listing.h"
 
 // Services of other parts of the assembler that the reader calls at fixed points. Each may be left null.
 struct AsmReaderHooks {
@@ -39,8 +40,6 @@ extern AsmReaderHooks g_ReaderHooks;
 // Size of a record's fixed part; the record of a suspended macro or loop body also keeps its auxiliary word.
 constexpr uint32_t kFrameRecordSize = 32;
 constexpr uint32_t kFrameAuxSize = 8;
-// Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
-constexpr uint32_t kListLineMax = 510;
 
 // ---- reading -----------------------------------------------------------------------------------------------------
 // The reader's plain case, inside a line of a file whose bytes are buffered: the slow path would only count the
@@ -54,9 +53,6 @@ extern bool g_ReaderCharListed;
 // The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
 extern const std::array<bool, 256> k_ReaderPlainByte;
 void AsmReadCharSlow();
-// The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
-// run).
-void AsmListCopyPlain(const uint8_t* bytes, uint32_t n);
 
 inline void AsmReadChar()
 {
@@ -164,11 +160,6 @@ uint32_t AsmCondDepth();
 constexpr uint32_t kCondDataBlockEntry = 15;
 // At the end of a source: pops what it left open and reports the first open block (161, 302 or 157).
 void AsmCheckCondNesting();
-
-// ---- listing copy ----------------------------------------------------------------------------------------------
-bool AsmListCopyRunning();
-// Takes up to n characters back out of the copy of the current line.
-void AsmListCopyTakeBack(uint32_t n);
 
 // ---- lifecycle -----------------------------------------------------------------------------------------------------
 // The build reset of the input side.

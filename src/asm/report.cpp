@@ -133,19 +133,19 @@ std::string FormatMessage(int id, va_list args)
 // Writes a formatted error or warning the way AsmReportf's flags ask.
 void ReportFormatted(int flags, const std::string& text)
 {
-    if (flags == 0) {
+    if (flags == kReportWarning) {
         AsmWriteErrFileLine(g_ReportPos.line, g_ReportPos.file, text, 1);
         AsmOutputLine(AsmSourcePath(g_ReportPos.file).c_str(), g_ReportPos.line, text, 1);
         return;
     }
-    if (flags & 2)
+    if (flags & kReportHere)
         SetCurrentPosition();
     AsmWriteError(text);
-    if (flags & 4)
+    if (flags & kReportInvalid)
         g_AsmOutputValid = 0;
-    if (flags & 0x10)
+    if (flags & kReportStop)
         AsmStopAssembly();
-    if (flags & 8)
+    if (flags & kReportAbandon)
         AsmAbortStatement();
 }
 }  // namespace
@@ -357,7 +357,7 @@ void AsmReportWithDeclaration(int id, uint32_t line, uint32_t file, const char* 
         AsmWriteError(text);
         g_ReportPos = ReportPosition{line, file};
         if (!g_ReportPos.Empty())
-            AsmReportf(1, msg::Param_See_Declar, declarationName ? declarationName : "");
+            AsmReportf(kReportError, msg::Param_See_Declar, declarationName ? declarationName : "");
     }
     g_AsmOutputValid = 0;
     AsmAbortStatement();
@@ -392,7 +392,7 @@ void AsmReportSeeDeclaration(const SymbolRecord* symbol)
     if (!symbol || !KindHasDeclaration(symbol->kind) || symbol->position == 0)
         return;
     g_ReportPos = UnpackPosition(symbol->position);
-    AsmReportf(1, msg::Param_See_Declar, symbol->GetName());
+    AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
 void AsmReportSymbolError(int id, const SymbolRecord* symbol)

@@ -110,6 +110,16 @@ void AsmReportKeepPosition(int id);
 void AsmErrorSkipStatement(int id);
 void AsmErrorRecover(int id);
 void AsmWarning(int id);
+// What AsmReportf does besides writing the message. No flag: a warning at the report position (g_ReportPos);
+// any flag: an error line, with what the flags add.
+enum ReportFlag : int {
+    kReportWarning = 0,
+    kReportError = 1,     // an error at the report position as it stands
+    kReportHere = 2,      // at the current statement's position
+    kReportInvalid = 4,   // the build's output becomes invalid
+    kReportAbandon = 8,   // the statement is abandoned
+    kReportStop = 0x10,   // the assembly stops
+};
 void AsmReportf(int flags, int id, ...);
 void AsmErrorWithText(int id, const char* text);
 void AsmReportSymbolError(int id, const SymbolRecord* symbol);

@@ -69,13 +69,7 @@ int Install(BolReadResult result, BolImage& image)
             encrypted = 1;
     }
 
-    tables.records = std::move(image.records);
-    tables.ramEntries = std::move(image.ramEntries);
-    tables.charEntries = image.charEntries;
-    tables.ioRegisterCount = image.ioRegisterCount;
-    tables.ioBitCount = image.ioBitCount;
-    tables.ioBitOffset = image.ioBitOffset;
-    tables.blob = std::move(image.blob);
+    static_cast<BolSyntaxTables&>(tables) = std::move(static_cast<BolSyntaxTables&>(image));
     tables.loaded = true;
     g_ChipSyntax = std::move(tables);
 

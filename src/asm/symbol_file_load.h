@@ -13,18 +13,11 @@
 // ---- the loaded tables ------------------------------------------------------------------------------------------
 // What the loader leaves for the syntax-driven statement assembler and the disassembler. The names themselves are
 // symbols of kind 19 in the string pool: value = pool offset of their code run, position = their syntax entry.
-struct ChipSyntaxTables {
+struct ChipSyntaxTables : BolSyntaxTables {
     bool loaded = false;
-    std::vector<SyntaxRecord> records;
-    std::vector<int32_t> ramEntries;  // by RAM-kind number; read with a variable's size class
-    std::array<int32_t, kSymCharEntryCount> charEntries{};
     std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, by name index
     uint32_t codeTable = 0;             // pool offset of the code table
     uint32_t codeCount = 0;
-    uint32_t ioRegisterCount = 0;
-    uint32_t ioBitCount = 0;
-    uint32_t ioBitOffset = 0;
-    std::vector<uint8_t> blob;
 };
 extern ChipSyntaxTables g_ChipSyntax;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "platform/run_state.h"
@@ -22,10 +23,10 @@ constexpr KindClassTable BuildKindClasses()
         for (int k = from; k <= to; ++k)
             t.bits[k] = cls;
     };
-    set(42, 44, kClassCode);
+    set(kSymProcLabel, kSymPlacedCodeLabel, kClassCode);
     set(47, 51, kClassCode);
     set(64, 65, kClassCode);
-    set(45, 46, kClassData);
+    set(kSymRelocDataLabel, kSymPlacedDataLabel, kClassData);
     set(68, 71, kClassData);
     set(87, 89, kClassData);
     set(91, 91, kClassData);
@@ -56,7 +57,7 @@ bool AsmIsFileLocalKind(int kind)
 {
     switch (kind) {
     case 35: case 36: case 38: case 39:
-    case 43: case 44: case 45: case 46:
+    case kSymRelocCodeLabel: case kSymPlacedCodeLabel: case kSymRelocDataLabel: case kSymPlacedDataLabel:
     case 49: case 50: case 51:
     case 91: case 94:
     case 96: case 97: case 98: case 99: case 100: case 101:
@@ -573,7 +574,7 @@ SymbolRecord* AsmDefineSymbolChecked(const char* name)
 {
     if (SymbolRecord* old = AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; })) {
         g_ReportPos = ReportPosition{AsmPositionLine(old->position), AsmPositionFile(old->position)};
-        AsmReportf(4, msg::Var_Keyword, name);
+        AsmReportf(kReportInvalid, msg::Var_Keyword, name);
     }
     return AsmDefineSymbol(name);
 }

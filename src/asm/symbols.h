@@ -30,6 +30,12 @@ enum SymbolKind : int {
     kSymUndefined = 40,         // not defined yet: the value is the reference chain
     kSymSegment = 41,
     kSymProcLabel = 42,         // label local to a PROC
+    // The labels of a relocatable project build: defined in the module (their value waits for the placement) and
+    // placed by the link.
+    kSymRelocCodeLabel = 43,
+    kSymPlacedCodeLabel = 44,
+    kSymRelocDataLabel = 45,
+    kSymPlacedDataLabel = 46,
     kSymCodeLabel = 64,
     kSymEqu = 66,               // value set by EQU; 67 its '=' form
     kSymEquAssign = 67,

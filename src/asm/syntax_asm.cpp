@@ -138,7 +138,8 @@ private:
     // out of its field's range. An interval that reaches below 0 has no such text.
     if (rangeLow_ < 0)
         Abandon(msg::Over_Range, AsmErrorRecover);
-    AsmReportf(2 | 4 | 8, msg::Over_Def_Range, static_cast<unsigned>(rangeLow_), static_cast<unsigned>(rangeHigh_));
+    AsmReportf(kReportHere | kReportInvalid | kReportAbandon, msg::Over_Def_Range, static_cast<unsigned>(rangeLow_),
+               static_cast<unsigned>(rangeHigh_));
     throw MatchEnded{};
 }
 

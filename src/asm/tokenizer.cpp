@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
+#include "asm/tokenizer_internal.h"
 
 // ---- tables ----------------------------------------------------------------------------------------------------
 
@@ -113,7 +114,7 @@ AsmTokenizerHooks g_TokenizerHooks;
 
 // ---- scanner state ---------------------------------------------------------------------------------------------
 
-namespace {
+namespace tok {
 
 char* s_nameEnd = nullptr;          // the last byte a name may use (its NUL goes there at the latest)
 bool s_nameOverflow = false;        // the pool filled up during the current name
@@ -123,7 +124,6 @@ SymbolRecord* s_preparedBehind = nullptr;  // where that record is to be linked 
 bool s_pclArmed = false;            // "PCL" was read: the next number with an H suffix is its address
 bool s_pchArmed = false;
 
-inline bool IsLineEndOrEnd(int c) { return c == 10 || c == -1; }
 
 // Characters that end no number: identifier characters, and bytes 0x80 and above (negative here).
 inline bool ContinuesNumber(int c)
@@ -133,28 +133,9 @@ inline bool ContinuesNumber(int c)
 
 inline bool IsHexChar(int c) { return (c >= '0' && c <= '9') || (AsmCharClass(c) & kCharHexDigit) != 0; }
 
-inline int UpperAscii(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // ---- token setters ---------------------------------------------------------------------------------------------
 
-// Each setter writes the token as one value: its readers copy it as a whole, and a copy that has to gather its
-// words from separate smaller stores waits for them.
-inline void SetToken(uint32_t head, uint32_t value, uint32_t third)
-{
-    g_Token = ExprValue{head, value, third};
-}
-
-inline void SetCharToken(int c)
-{
-    SetToken(static_cast<uint32_t>(kTokChar) << 24, c == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(c & 0xFF), 0);
-    s_tokenIsSymbol = false;
-}
-
-inline void SetNumberToken(uint32_t value)
-{
-    SetToken(static_cast<uint32_t>(kTokNumber) << 24, value, 0);
-    s_tokenIsSymbol = false;
-}
 
 inline void SetOperatorToken(int id)
 {
@@ -202,7 +183,7 @@ void ScanError(int id)
 void ScanWarning(int id, int argument)
 {
     g_ReportPos = ReportPosition{g_CurLine, g_CurFile};
-    AsmReportf(0, id, argument);
+    AsmReportf(kReportWarning, id, argument);
 }
 
 // ---- names in the pool -----------------------------------------------------------------------------------------
@@ -224,24 +205,6 @@ bool BeginName()
     return true;
 }
 
-// Stores one byte of a name; when the pool is full the name is cut there and fatal 63 is reported (once).
-inline void PutNameChar(char*& p, int c)
-{
-    if (p < s_nameEnd) {
-        *p++ = static_cast<char>(c);
-        return;
-    }
-    if (!s_nameOverflow) {
-        s_nameOverflow = true;
-        *p = 0;
-        AsmPoolOverflow();
-    }
-}
-
-inline void EndName(char* p)
-{
-    *p = 0;
-}
 
 // The identifier characters that follow in the buffered line, taken at once: each is read and stored as the loop
 // of CollectIdentifier would. Stops before a lead byte (its trail byte goes with it there) and where the pool ends.
@@ -299,154 +262,6 @@ void ReplaceName(const char* text)
             break;
     }
     EndName(p);
-}
-
-// ---- comments --------------------------------------------------------------------------------------------------
-
-// The code-option block markers: "//{{QUELT_CODE_OPTION" opens the block, "//}}QUELT_CODE_OPTION" closes it.
-void NoteCodeOptionMarker(bool start)
-{
-    if (start) {
-        g_CodeOptionBlockState = 2;
-        if (g_CodeOptionBlockStartLine == 0) {
-            g_CodeOptionBlockStartLine = g_CurLine;
-            g_CodeOptionBlockStartFile = g_CurFile;
-        }
-        return;
-    }
-    g_CodeOptionBlockState = 3;
-    if (g_CodeOptionBlockStartLine != 0 && g_CodeOptionBlockStartFile == g_CurFile && g_CodeOptionBlockEndLine == 0)
-        g_CodeOptionBlockEndLine = g_CurLine;
-}
-
-// After "//": the comment text is current. Notes the block markers and reads up to the line end.
-void SkipLineComment()
-{
-    static const char kStartMarker[] = "{{QUELT_CODE_OPTION";
-    static const char kEndMarker[] = "}}QUELT_CODE_OPTION";
-    const char* marker = g_CurChar == '{' ? kStartMarker : g_CurChar == '}' ? kEndMarker : nullptr;
-    if (marker) {
-        size_t i = 0;
-        while (marker[i] && UpperAscii(g_CurChar) == marker[i]) {
-            ++i;
-            AsmReadChar();
-        }
-        if (!marker[i])
-            NoteCodeOptionMarker(marker == kStartMarker);
-    }
-    AsmSkipLine();
-}
-
-void SkipBlockCommentBody(bool past)
-{
-    for (;;) {
-        const int c = g_CurChar;
-        if (c == -1) {
-            SetCharToken(-1);
-            ScanError(msg::Miss_MarkEnd);
-            return;
-        }
-        AsmReadChar();
-        if (c == '*' && g_CurChar == '/') {
-            if (past)
-                AsmReadChar();
-            return;
-        }
-    }
-}
-
-// Whether SkipBlanks passes over c, and whether c counts as a blank for its result.
-inline bool SkippedByBlanks(int c, bool* blank)
-{
-    if (AsmCharClass(c) & kCharBlank) {
-        *blank = true;
-        return true;
-    }
-    if (c == 13 || c == 0 || c == 11 || c == 12)
-        return true;
-    if (c == 10 && g_MultiLineMode == 2) {
-        *blank = true;
-        return true;
-    }
-    return false;
-}
-
-// The number of blanks at the start of the run of plain bytes (all of them when the run ends first).
-uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
-{
-    const uint8_t* p = run;
-    // Blanks in a source are mostly runs of spaces: eight at a time while they last.
-    if (std::endian::native == std::endian::little && (AsmCharClass(' ') & kCharBlank)) {
-        constexpr uint64_t kSpaces = 0x2020202020202020ull;
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t other = word ^ kSpaces;  // a byte not 0 where the run has no space
-            if (other != 0) {
-                p += std::countr_zero(other) / 8;  // the bytes are in memory order, the first one lowest
-                break;
-            }
-            p += 8;
-        }
-    }
-    while (p < end && k_ReaderPlainByte[*p] && (AsmCharClass(*p) & kCharBlank))
-        ++p;
-    return static_cast<uint32_t>(p - run);
-}
-
-[[gnu::noinline]] bool SkipBlanksFrom(bool blank)
-{
-    do {
-        // The blanks that follow in the buffered line are read at once.
-        const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
-            if (const uint32_t n = BlankRun(run, end)) {
-                blank = true;
-                AsmTakePlain(n);
-            }
-        }
-        AsmReadChar();
-    } while (SkippedByBlanks(g_CurChar, &blank));
-    return blank;
-}
-
-// Skips blanks, and line ends in multi-line mode. A CR, and the 0 that the end of a substituted text leaves,
-// count as blanks. Returns true when a blank was met.
-inline bool SkipBlanks()
-{
-    bool blank = false;
-    if (!SkippedByBlanks(g_CurChar, &blank))
-        return false;
-    return SkipBlanksFrom(blank);
-}
-
-// Skips blanks and comments before a name, a separator or a word. Returns true at a '/' that starts no comment:
-// it has been read, and the character after it is current.
-bool SkipBlanksAndComments()
-{
-    for (;;) {
-        SkipBlanks();
-        if (g_CurChar == ';') {
-            AsmSkipLine();
-            if (g_MultiLineMode == 2 && g_CurChar == 10)
-                continue;
-            return false;
-        }
-        if (g_CurChar != '/')
-            return false;
-        AsmReadChar();
-        if (g_CurChar == '/') {
-            AsmReadChar();
-            SkipLineComment();
-            continue;
-        }
-        if (g_CurChar == '*') {
-            AsmReadChar();
-            SkipBlockCommentBody(true);
-            continue;
-        }
-        return true;
-    }
 }
 
 // ---- symbol lookup ---------------------------------------------------------------------------------------------
@@ -556,9 +371,9 @@ void BadSuffix(int letter)
 {
     const int id = msg::Bad_Dot;
     if (g_TokenRefMode == 1)
-        AsmReportf(2 | 4, id, letter);
+        AsmReportf(kReportHere | kReportInvalid, id, letter);
     else
-        AsmReportf(2 | 4 | 8, id, letter);
+        AsmReportf(kReportHere | kReportInvalid | kReportAbandon, id, letter);
 }
 
 // A "$" right after a name (current): an attribute row converts the token's value; otherwise a width suffix
@@ -588,18 +403,7 @@ void ApplyDollarSuffix(int kind)
         BadSuffix(letter);
         return;
     }
-    int width = -1;
-    if (g_CurChar >= '4' && g_CurChar <= '9') {
-        width = g_CurChar - '0';
-        AsmReadChar();
-    } else if (g_CurChar == '1') {
-        AsmReadChar();
-        if (g_CurChar >= '0' && g_CurChar <= '9') {
-            width = 10 + (g_CurChar - '0');
-            AsmReadChar();
-        }
-    }
-    const int fixupKind = AsmWidthSuffixKind(upper, width);
+    const int fixupKind = AsmReadWidthSuffix(upper);
     if (fixupKind < 0 || !k_FixupKinds.check[fixupKind]) {
         BadSuffix(letter);
         return;
@@ -992,7 +796,9 @@ void ScanOperatorOrChar(int c)
     }
 }
 
-}  // namespace
+}  // namespace tok
+
+using namespace tok;
 
 // ---- tokens ----------------------------------------------------------------------------------------------------
 
@@ -1045,16 +851,11 @@ void AsmScanToken()
         case ';':
             AsmSkipLine();
             continue;  // the line end is the token (skipped in multi-line mode)
-        case '/':
-            AsmReadChar();
-            if (g_CurChar == '/') {
-                AsmReadChar();
-                SkipLineComment();
+        case '/': {
+            const AsmComment comment = AsmSkipSlashComment();
+            if (comment == AsmComment::Line)
                 continue;
-            }
-            if (g_CurChar == '*') {
-                AsmReadChar();
-                SkipBlockCommentBody(true);
+            if (comment == AsmComment::Block) {
                 afterBlank = true;
                 continue;
             }
@@ -1065,6 +866,7 @@ void AsmScanToken()
             }
             SetOperatorToken(kOpDiv);
             return;
+        }
         default:
             ScanOperatorOrChar(c);
             return;
@@ -1088,442 +890,6 @@ void AsmNextTokenMode0()
 {
     g_TokenRefMode = 0;
     AsmScanToken();
-}
-
-// ---- names -----------------------------------------------------------------------------------------------------
-
-namespace {
-
-void ReportName(int id, const char* name)
-{
-    AsmReportf(2 | 4, id, name);
-}
-
-// Looks a word up with the tokenizer's rules, replacing TEXTEQU names by their text.
-SymbolRecord* LookupWord()
-{
-    for (int level = 0;;) {
-        SymbolRecord* s = FindTokenSymbol(g_NameStart, false, nullptr);
-        g_CurSymbol = s;
-        g_CurKeyword = nullptr;
-        if (!s || s->kind != kSymTextEqu || !g_TokenizerHooks.textOf)
-            return s;
-        const char* text = g_TokenizerHooks.textOf(s);
-        if (!text)
-            return s;
-        if (++level > kMaxSubstitutions) {
-            AsmFatal(msg::Over_TextEqu);
-            return nullptr;
-        }
-        ReplaceName(text);
-        if (s_nameOverflow)
-            return nullptr;
-    }
-}
-
-// The value a symbol stands for (a label whose address waits in its chain's head block gives that address).
-uint32_t SymbolValue(const SymbolRecord* s)
-{
-    if (s->flags & kSymFlagValueInChain) {
-        if (const RefChainHead* h = AsmRefHeadAt(static_cast<uint32_t>(s->value)))
-            return h->value;
-        return 0;
-    }
-    return static_cast<uint32_t>(s->value);
-}
-
-// A found symbol's name is replaced by its value, written in the form of its kind.
-void ReplaceByValue(const SymbolRecord* s)
-{
-    const uint32_t v = SymbolValue(s);
-    char text[48];
-    switch (s->kind) {
-    case 30: case 31: case 34: case 35:
-        std::snprintf(text, sizeof text, "0X%04X", v);
-        break;
-    case 68: case 69: case 98:
-        std::snprintf(text, sizeof text, "0X%04X", v & 0xFFFF);  // bit 16 only marks a data label
-        break;
-    case 32: case 33: case 37: case 38: {
-        const uint32_t low = (v >> 16) & 0xF;
-        const uint32_t span = (v >> 20) & 0xF;
-        if (span == 0)
-            std::snprintf(text, sizeof text, "0x%4X.%d", v & 0xFFFF, static_cast<int>(low));
-        else
-            std::snprintf(text, sizeof text, "0x%4X.%X-%X", v & 0xFFFF, low + span, low);
-        break;
-    }
-    case 64: case 65: case 66: case 67: case 70: case 71:
-        std::snprintf(text, sizeof text, "0X%08X", v);
-        break;
-    case 80: case 81: case 100:
-        std::snprintf(text, sizeof text, "0x%4X.%d", v & 0xFFFF, static_cast<int>((v >> 16) & 0xF));
-        break;
-    case 82: case 83:
-        std::snprintf(text, sizeof text, "#0X%02X", v);
-        break;
-    default:
-        return;
-    }
-    ReplaceName(text);
-}
-
-// Whether c ends a word of the given mode.
-inline bool EndsWord(int c, int mode)
-{
-    const int cls = AsmCharClass(c);
-    if (c == 10 || c == 13 || c == -1 || c == ',' || c == ';' || (cls & kCharBlank))
-        return true;
-    if (mode == kScanRawWord)
-        return false;
-    if (cls & kCharBracket)
-        return true;
-    return mode != kScanWord && (cls & kCharWordEnd) != 0;
-}
-
-int ScanWord(int mode)
-{
-    const int first = g_CurChar;
-    if (EndsWord(first, mode) && !(mode != kScanRawWord && (AsmCharClass(first) & kCharBracket))) {
-        SetCharToken(first);
-        if (first != -1)
-            AsmReadChar();
-        return 0;
-    }
-    if (!BeginName())
-        return 0;
-    char* p = g_NameStart;
-    if (mode != kScanRawWord && (AsmCharClass(first) & kCharBracket)) {
-        PutNameChar(p, first);  // a bracket is a word by itself
-        AsmReadChar();
-    } else {
-        while (!EndsWord(g_CurChar, mode)) {
-            const int c = g_CurChar;
-            PutNameChar(p, c);
-            AsmReadChar();
-            if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_CurChar)) {
-                PutNameChar(p, g_CurChar);
-                AsmReadChar();
-            }
-        }
-    }
-    EndName(p);
-    if (s_nameOverflow)
-        return 0;
-    if (mode == kScanWord || mode == kScanFieldValue) {
-        SymbolRecord* s = LookupWord();
-        if (s && mode == kScanFieldValue)
-            ReplaceByValue(s);
-    }
-    return 1;
-}
-
-}  // namespace
-
-int AsmScanName(int mode)
-{
-    if (SkipBlanksAndComments()) {
-        SetCharToken('/');
-        return 0;
-    }
-    const int c = g_CurChar;
-    if (c == 10 || c == ',') {
-        SetCharToken(c);
-        AsmReadChar();
-        return 0;
-    }
-    if (c == -1) {
-        SetCharToken(-1);
-        return 0;
-    }
-    if (mode >= kScanWord)
-        return ScanWord(mode);
-
-    if (!(AsmCharClass(c) & (kCharLetter | kCharDbcsLead))) {
-        SetCharToken(c);
-        AsmReadChar();
-        return 0;
-    }
-    if (!BeginName())
-        return 0;
-    CollectIdentifier();
-    if (s_nameOverflow)
-        return 0;
-    const char* name = g_NameStart;
-    switch (mode) {
-    case kScanDeclare:
-    case kScanDeclareCheck: {
-        SymbolRecord* s = FindTokenSymbol(name, false, nullptr);
-        if (!s) {
-            if (AsmFindKeyword(name))
-                ReportName(msg::Var_Keyword, name);
-        } else if (s->kind == kSymProcParam) {
-            ReportName(msg::Proc_P_Redefined, name);
-        } else if (s->kind == kSymProcLocal || s->kind == kSymOpenProc || s->kind == kSymProcLabel) {
-            ReportName(msg::Var_Redefined, name);
-        }
-        if (mode == kScanDeclare)
-            AsmLinkPreparedRecord(nullptr);
-        else
-            g_CurSymbol = s;
-        break;
-    }
-    case kScanDeclareNew:
-    case kScanDeclareNewCheck: {
-        SymbolRecord* s = FindTokenSymbol(name, false, nullptr);
-        if (!s) {
-            if (AsmFindKeyword(name))
-                ReportName(msg::Var_Keyword, name);
-        } else {
-            ReportName(msg::Var_Redefined, name);
-        }
-        if (mode == kScanDeclareNew)
-            AsmLinkPreparedRecord(nullptr);
-        else
-            g_CurSymbol = s;
-        break;
-    }
-    case kScanNotKeyword:
-        if (!FindTokenSymbol(name, false, nullptr) && AsmFindKeyword(name))
-            ReportName(msg::Var_Keyword, name);
-        break;
-    case kScanLookup:
-        g_CurSymbol = FindTokenSymbol(name, false, nullptr);
-        g_CurKeyword = nullptr;
-        break;
-    default:
-        break;
-    }
-    return 1;
-}
-
-// ---- string literals -------------------------------------------------------------------------------------------
-
-int AsmReadEscape()
-{
-    const int c = g_CurChar;
-    switch (c) {
-    case '\\': AsmReadChar(); return 92;
-    case 't': AsmReadChar(); return 9;
-    case 'n': AsmReadChar(); return 13;
-    case 'r': AsmReadChar(); return 10;
-    default: break;
-    }
-    if (c >= '0' && c <= '7') {
-        int v = 0;
-        for (int n = 0; n < 3 && g_CurChar >= '0' && g_CurChar <= '7'; ++n) {
-            v = v * 8 + (g_CurChar - '0');
-            AsmReadChar();
-        }
-        if (v > 255)
-            ScanWarning(msg::Bad_EscChr, v);
-        return v & 0xFF;
-    }
-    ScanWarning(msg::Bad_Escape, c);
-    if (!IsLineEndOrEnd(c))
-        AsmReadChar();
-    return c & 0xFF;
-}
-
-int AsmScanStringLiteral()
-{
-    SkipBlanks();
-    if (g_CurChar != '"')
-        return 0;
-    if (!BeginName())
-        return 0;
-    g_NameStart[-1] = '"';
-    char* p = g_NameStart;
-    for (;;) {
-        // One part: from its opening quote (current) to the closing one.
-        AsmReadChar();
-        for (;;) {
-            const int c = g_CurChar;
-            if (c == '"') {
-                AsmReadChar();
-                break;
-            }
-            if (IsLineEndOrEnd(c)) {
-                EndName(p);
-                return 0;
-            }
-            if (c == '\\') {
-                AsmReadChar();
-                if (IsLineEndOrEnd(g_CurChar)) {
-                    EndName(p);
-                    return 0;
-                }
-                PutNameChar(p, AsmReadEscape());
-            } else {
-                PutNameChar(p, c);
-                AsmReadChar();
-            }
-            if (s_nameOverflow)
-                return 0;
-        }
-        // What follows the part.
-        for (;;) {
-            SkipBlanks();
-            const int c = g_CurChar;
-            if (c == '\\') {
-                // Only blanks may follow a continuation before the line end.
-                AsmReadChar();
-                SkipBlanks();
-                if (g_CurChar != 10) {
-                    EndName(p);
-                    SetCharToken('\\');
-                    ScanError(msg::Bad_EscLine);
-                    return 0;
-                }
-                AsmReadChar();
-                continue;
-            }
-            if (c == '/') {
-                AsmReadChar();
-                if (g_CurChar == '/') {
-                    AsmReadChar();
-                    SkipLineComment();
-                    continue;
-                }
-                if (g_CurChar == '*') {
-                    AsmReadChar();
-                    SkipBlockCommentBody(true);
-                    continue;
-                }
-                AsmPushBackChar('/');
-                EndName(p);
-                return 0;
-            }
-            if (c == ';') {
-                AsmSkipLine();
-                continue;
-            }
-            break;
-        }
-        if (g_CurChar == '"')
-            continue;
-        EndName(p);
-        const int c = g_CurChar;
-        if (c == ',' || c == 10 || c == -1) {
-            SetCharToken(c);
-            if (c != -1)
-                AsmReadChar();
-            return 1;
-        }
-        return 0;
-    }
-}
-
-// ---- separators and skipping -----------------------------------------------------------------------------------
-
-namespace {
-int PositionIn(const char* list, int c)
-{
-    if (!list || c <= 0)
-        return 0;
-    for (int i = 0; list[i]; ++i)
-        if (static_cast<uint8_t>(list[i]) == static_cast<uint8_t>(c))
-            return i + 1;
-    return 0;
-}
-}  // namespace
-
-int AsmMatchSeparator(const char* list)
-{
-    if (SkipBlanksAndComments()) {
-        // A '/' that starts no comment: read already.
-        if (const int pos = PositionIn(list, '/'))
-            return pos;
-        AsmPushBackChar('/');
-        return -1;
-    }
-    const int c = g_CurChar;
-    if (IsLineEndOrEnd(c))
-        return 0;
-    if (const int pos = PositionIn(list, c)) {
-        AsmReadChar();
-        return pos;
-    }
-    return -1;
-}
-
-int AsmMatchChar(int c)
-{
-    SkipBlanks();
-    if (g_CurChar != c || c == -1)
-        return 0;
-    AsmReadChar();
-    return 1;
-}
-
-void AsmSkipLine()
-{
-    while (!IsLineEndOrEnd(g_CurChar)) {
-        // No plain byte ends a line: the rest of the buffered line goes at once.
-        const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
-            uint32_t n = 0;
-            while (run + n < end && k_ReaderPlainByte[run[n]])
-                ++n;
-            if (n > 0) {
-                AsmTakePlain(n);
-                continue;
-            }
-        }
-        AsmReadChar();
-    }
-}
-
-void AsmSkipBlockComment()
-{
-    SkipBlockCommentBody(false);
-}
-
-void AsmSkipBlockCommentPast()
-{
-    SkipBlockCommentBody(true);
-}
-
-int AsmSkipBracedList(const char* list)
-{
-    int depth = 0;
-    for (;;) {
-        const int c = g_CurChar;
-        if (c == -1)
-            return 0;
-        if (c == 10) {
-            if (g_MultiLineMode != 2)
-                return 0;
-            AsmReadChar();
-            continue;
-        }
-        if (depth == 0) {
-            if (const int pos = PositionIn(list, c)) {
-                AsmReadChar();
-                return pos;
-            }
-            if (c == ';') {
-                AsmSkipLine();
-                continue;
-            }
-        }
-        if (c == '/') {
-            AsmReadChar();
-            if (g_CurChar == '/') {
-                AsmReadChar();
-                SkipLineComment();
-            } else if (g_CurChar == '*') {
-                AsmReadChar();
-                SkipBlockCommentBody(true);
-            }
-            continue;
-        }
-        if (c == '{')
-            ++depth;
-        else if (c == '}' && depth > 0)
-            --depth;
-        AsmReadChar();
-    }
 }
 
 uint32_t AsmParseHexText()

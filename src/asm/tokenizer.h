@@ -131,6 +131,11 @@ void AsmSkipLine();
 // After "/*": reads to the closing "*/", leaving its '/' current, or reading past it.
 void AsmSkipBlockComment();
 void AsmSkipBlockCommentPast();
+// The one comment skipper of the scanners: at a '/' (the current character) reads it, and when a comment follows
+// skips it: "//" up to the line end (noting the code-option block markers), "/*" past its "*/". Otherwise the
+// character after the '/' is current.
+enum class AsmComment { None, Line, Block };
+AsmComment AsmSkipSlashComment();
 // Skips names and balanced { } groups until one of the separators in `list` at brace depth 0 (consumed; returns
 // its 1-based position) or the end of the statement (0).
 int AsmSkipBracedList(const char* list);

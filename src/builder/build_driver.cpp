@@ -24,6 +24,7 @@
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/reader.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
 #include "asm/string_pool.h"

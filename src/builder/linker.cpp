@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
 #include "asm/chip_select.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
 #include "asm/string_pool.h"
@@ -58,26 +60,26 @@ bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRec
         int32_t address;
         uint32_t kindWord;
         if (!in.I32(address) || !in.U32(kindWord))
-            return false;
+            return LinkRefuse("a reference list cut off");
         const int kind = static_cast<int>(kindWord & 0xFF);
         if (kind == 0)
             return true;
         uint32_t line = 0;
         uint16_t file = 0, pad = 0;
         if (longEntries && (!in.U32(line) || !in.U16(file) || !in.U16(pad)))
-            return false;
+            return LinkRefuse("a reference list cut off");
         if (kind >= kFixupKindCount)
-            return false;
+            return LinkRefuse("a reference of a fixup kind outside the registry");
         const int64_t at = static_cast<int64_t>(address) + g_LinkBase;
         if (at < 0 || at >= static_cast<int64_t>(kCodeAddressCount))
-            return false;
+            return LinkRefuse("a reference outside the image");
 
         FixupRecord r{};
         r.address = static_cast<int32_t>(at);
         r.SetKindWord(kind, kNoListIndex);
         if (longEntries) {
             if (file >= g_LinkFileIndexMap.size())
-                return false;
+                return LinkRefuse("a reference of a file the module does not list");
             const int32_t mapped = g_LinkFileIndexMap[file];
             if (mapped >= 0 && mapped <= 0xFFFF) {
                 r.line = static_cast<int32_t>(line);
@@ -95,7 +97,7 @@ bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRec
             break;
         case RefAction::Attach:
             if (!symbol || !symbol->AddReferenceRecord(r))
-                return false;
+                return LinkRefuse("a reference that the chain cannot take");
             break;
         case RefAction::Skip:
             break;
@@ -116,19 +118,13 @@ bool AttachReferences(ObjReader& in, bool longEntries, SymbolRecord* symbol)
     // A symbol keeps references only in a reference chain: one whose value is not kept in a value block gets one.
     if (symbol->kind != kSymUndefined && !(symbol->flags & kSymFlagValueInChain) &&
         !AsmSetSymbolChainValue(symbol, symbol->value))
-        return false;
+        return LinkRefuse("a reference chain that cannot be started");
     return ReadReferences(in, longEntries, RefAction::Attach, symbol, nullptr);
 }
 
 bool SkipReferences(ObjReader& in, bool longEntries)
 {
     return ReadReferences(in, longEntries, RefAction::Skip, nullptr, nullptr);
-}
-
-void LinkIntoLabelList(SymbolRecord* s)
-{
-    s->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(s);
 }
 
 // The chip of the project: its name where a selection by the build reads it, then the selection itself.
@@ -300,9 +296,9 @@ bool LinkMapPosition(uint32_t position, uint32_t* mapped)
 bool LinkMapSourceRecord(AddressSourceRecord& record)
 {
     if (record.file >= g_LinkFileIndexMap.size())
-        return false;
+        return LinkRefuse("a source record of a file the module does not list");
     if (record.scope + g_LinkPoolOffset > 0xFF)
-        return false;
+        return LinkRefuse("a scope id beyond the table");
     const int32_t index = g_LinkFileIndexMap[record.file];
     if (index < 0 || index > 0xFFFF) {
         record.file = 0;
@@ -364,7 +360,9 @@ bool LinkReadLooseReferences(ObjReader& in)
 
 bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine)
 {
-    return routine && ReadReferences(in, false, RefAction::Routine, nullptr, routine);
+    if (!routine)
+        return LinkRefuse("a reference group without its routine");
+    return ReadReferences(in, false, RefAction::Routine, nullptr, routine);
 }
 
 // ---- module symbols -----------------------------------------------------------------------------------------------
@@ -372,11 +370,15 @@ bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine)
 SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
 {
     std::string name;
-    if (!in.CountedText(name) || name.empty())
+    if (!in.CountedText(name) || name.empty()) {
+        LinkRefuse("a symbol without its name");
         return nullptr;
+    }
     uint32_t position;
-    if (!LinkMapPosition(head.position, &position))
+    if (!LinkMapPosition(head.position, &position)) {
+        LinkRefuse("a symbol of a file the module does not list");
         return nullptr;
+    }
     // The record, its name, the NUL and the alignment of the next record.
     if (AsmPoolRoom() < SymbolRecord::kHeaderSize + name.size() + 8) {
         AsmPoolOverflow();
@@ -482,7 +484,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
     const int32_t value = g_PatchValue;
 
     if (found == 0) {
-        LinkIntoLabelList(s);
+        AsmLinkIntoLabelList(s);
         if (!placing && !mExtern) {
             s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagValueInChain);
             s->value = value;
@@ -509,7 +511,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
             if (!apply(value))
                 return false;
         }
-        LinkIntoLabelList(s);
+        AsmLinkIntoLabelList(s);
         return true;
     }
 
@@ -563,9 +565,9 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     const char* name = named ? named->GetName() : "";
     g_ReportPos = ReportPosition{};
     if (id == msg::LIB_Symbol)
-        AsmReportf(5, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else
-        AsmReportf(5, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }

@@ -186,5 +186,9 @@ std::string LinkRestoreModuleFileName(const std::string& stored);
 
 // Reads one module file (its path and its bytes) into the image and the assembler's tables, record by record,
 // with the link state of the current module (linker.h). Stops at the first damaged or refused record with an error
-// line that names the file; what was read before stays. Returns true when every record was taken.
-bool LinkReadObjectFile(const std::string& path, std::string_view bytes);
+// line that names the file; what was read before stays. Returns true when every record was taken; otherwise
+// *reason (when asked) says in a few words which check refused the file.
+bool LinkReadObjectFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+// Records why the module being read is refused (the first reason of a read counts) and returns false, so that a
+// reading routine can end with `return LinkRefuse("...")`.
+bool LinkRefuse(const char* why);

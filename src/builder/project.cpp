@@ -320,6 +320,21 @@ void PrjSetProjectPath(const std::string& path)
     g_LastBuildOk = 0;
 }
 
+namespace {
+
+// The project's folder, its main and open sources and its item lists.
+void ForgetProjectItems()
+{
+    g_ProjectFolder.clear();
+    g_ProjectMainSource.clear();
+    g_ProjectOpenFile.clear();
+    g_ProjectSourceFiles.clear();
+    g_ProjectHeaderFiles.clear();
+    g_ProjectIncludeFiles.clear();
+}
+
+}  // namespace
+
 int PrjCloseProjectDocuments()
 {
     return IdeUi().CloseAllDocuments() ? 1 : 0;
@@ -330,12 +345,7 @@ void PrjClearState()
     g_ProjectOpen = 0;
     g_TargetPath.clear();
     g_TitleSuffix.clear();
-    g_ProjectFolder.clear();
-    g_ProjectMainSource.clear();
-    g_ProjectOpenFile.clear();
-    g_ProjectSourceFiles.clear();
-    g_ProjectHeaderFiles.clear();
-    g_ProjectIncludeFiles.clear();
+    ForgetProjectItems();
     g_LastBuildOk = 0;
     g_DebugInfoLoaded = 0;
     g_LastImagePath.clear();
@@ -391,12 +401,7 @@ void PrjCloseProject()
     DbgEndSessionAndInvalidateBuild();
     DbgLoadSaveDebugSettings(1);
     // Nothing of the closed project stays for a build or the workspace to pick up.
-    g_ProjectFolder.clear();
-    g_ProjectMainSource.clear();
-    g_ProjectOpenFile.clear();
-    g_ProjectSourceFiles.clear();
-    g_ProjectHeaderFiles.clear();
-    g_ProjectIncludeFiles.clear();
+    ForgetProjectItems();
     IdeUi().SetNoProjectMenu();
     UiSetBarMode(2);
 }

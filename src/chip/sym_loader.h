@@ -104,18 +104,23 @@ struct BolName {
     bool operator==(const BolName&) const = default;
 };
 
-// The whole file as values, field by field.
-struct BolImage {
-    std::vector<uint16_t> codes;
-    std::vector<BolName> names;
+// The tables of the file that the statement assembler and the disassembler read as they stand: the loader keeps
+// them (ChipSyntaxTables) once it has defined the names.
+struct BolSyntaxTables {
     std::vector<SyntaxRecord> records;
-    std::vector<int32_t> ramEntries;
+    std::vector<int32_t> ramEntries;  // by RAM-kind number; read with a variable's size class
     std::array<int32_t, kSymCharEntryCount> charEntries{};
-    std::vector<AttributeSuffix> suffixes;
     uint32_t ioRegisterCount = 0;
     uint32_t ioBitCount = 0;
     uint32_t ioBitOffset = 0;
     std::vector<uint8_t> blob;
+};
+
+// The whole file as values: the syntax tables and what the loader turns into names and settings.
+struct BolImage : BolSyntaxTables {
+    std::vector<uint16_t> codes;
+    std::vector<BolName> names;
+    std::vector<AttributeSuffix> suffixes;
     int32_t firstRamAttributeKind = 0;
 };
 

@@ -372,6 +372,31 @@ inline void StorePosition(const AddressSourceRecord& record)
     g_DbgCurrentPosition.file = record.file;
 }
 
+// What a run routine makes of the step it just took: go on to the next step without the breakpoint test, end the
+// run, or take the breakpoint test.
+enum class AfterStep { Continue, End, BreakTest };
+
+// The loop of the run routines: each pass feeds a pending key of the pin stimulus, prepares and executes a step,
+// asks `after` what the step means, and (unless told otherwise) stops at a breakpoint. It goes on while `more`
+// holds and no stop was requested.
+template <class After, class More>
+void RunSteps(After after, More more)
+{
+    do {
+        Key();
+        if (PrepareStep())
+            Execute();
+        const AfterStep next = after();
+        if (next == AfterStep::Continue)
+            continue;
+        if (next == AfterStep::End || BreakTest())
+            break;
+    } while (more() && !StopRequested());
+}
+
+constexpr auto kBreakTest = [] { return AfterStep::BreakTest; };
+constexpr auto kAlways = [] { return true; };
+
 // ---- the Go loop ---------------------------------------------------------------------------------------------
 // Go runs its steps in one loop that has the instructions inline, specialised on the services installed: with the
 // clock and the trace built in (the debug session's own), with either, with neither, or calling whatever is
@@ -763,17 +788,13 @@ void SimStepOver()
     const AddressSourceRecord start = RecordAt(g_SimCpu.pc);
     rc.stepOverSameDepth = 1;
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (RecordAt(g_SimCpu.pc).Equals(start))
-                continue;
-            if (rc.stepOverSameDepth == 1)
-                break;
-            if (BreakTest())
-                break;
-        } while (!StopRequested());
+        RunSteps(
+            [&] {
+                if (RecordAt(g_SimCpu.pc).Equals(start))
+                    return AfterStep::Continue;
+                return rc.stepOverSameDepth == 1 ? AfterStep::End : AfterStep::BreakTest;
+            },
+            kAlways);
         ReleaseHeldKeys();
     }
     SimRunEnd();
@@ -786,13 +807,7 @@ void SimStepOut()
     rc.stepOutDone = 0;
     rc.stepOutLevel = DbgGetStackDepth();
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (BreakTest())
-                break;
-        } while (rc.stepOutDone == 0 && !StopRequested());
+        RunSteps(kBreakTest, [&rc] { return rc.stepOutDone == 0; });
         ReleaseHeldKeys();
     }
     SimRunEnd();
@@ -807,13 +822,7 @@ void SimRunToCursor()
         return record.line == target.line && record.file == target.file;
     };
     if (PrepareStep()) {
-        do {
-            Key();
-            if (PrepareStep())
-                Execute();
-            if (BreakTest())
-                break;
-        } while (!atTarget() && !StopRequested());
+        RunSteps(kBreakTest, [&atTarget] { return !atTarget(); });
         ReleaseHeldKeys();
     }
     SimRunEnd();

@@ -122,7 +122,7 @@ TEST_F(ErrInfoTest, ReplacementPlaceholdersCannotMisreadArguments)
     // The table's text takes one string; a user's text asks for numbers and more arguments than were passed.
     Load("SymName_Redef\r\n\t%d %X %s %s %n %% done\r\n");
     OpenErrFile();
-    AsmReportf(2, msg::SymName_Redef, "LOOP");
+    AsmReportf(kReportHere, msg::SymName_Redef, "LOOP");
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, "LOOP     % done");
 }

@@ -14,6 +14,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_table_fixture.h"

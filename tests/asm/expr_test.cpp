@@ -7,6 +7,7 @@
 #include "asm/expr_eval.h"
 #include "asm/expr_fixture.h"
 #include "asm/fixup_records.h"
+#include "asm/ref_chains.h"
 #include "chip/chip_record.h"
 #include "platform/paths.h"
 

@@ -10,6 +10,7 @@
 
 #include "asm/expr_fixture.h"
 #include "asm/fixup_kinds.h"
+#include "asm/ref_chains.h"
 #include "asm/string_pool.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"

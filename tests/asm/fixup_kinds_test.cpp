@@ -12,6 +12,7 @@
 #include "asm/expr_fixture.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_records.h"
+#include "asm/ref_chains.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 

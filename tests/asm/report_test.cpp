@@ -112,7 +112,7 @@ TEST_F(ReportTest, CaughtErrorWritesNothingButFailsTheBuild)
 TEST_F(ReportTest, CaughtReportfWithFlagFourLeavesBuildValid)
 {
     g_ExpectedMessageId = msg::Over_Def_Range;
-    AsmReportf(4, msg::Over_Def_Range, 0, 0xFF);
+    AsmReportf(kReportInvalid, msg::Over_Def_Range, 0, 0xFF);
     EXPECT_TRUE(ui.buildPane.empty());
     EXPECT_EQ(g_AsmOutputValid, 1);
     EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
@@ -129,7 +129,7 @@ TEST_F(ReportTest, WarningDoesNotCatch)
 TEST_F(ReportTest, ReportfFormatsArgumentsByFlags)
 {
     g_ReportPos = {};
-    AsmReportf(2 | 4, msg::Over_Def_Range, 0x10, 0x3F);
+    AsmReportf(kReportHere | kReportInvalid, msg::Over_Def_Range, 0x10, 0x3F);
     EXPECT_EQ(g_AsmOutputValid, 0);
     EXPECT_EQ(g_ReportPos.line, 42u);
     ASSERT_EQ(PaneLines().size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(ReportTest, ReportfFormatsArgumentsByFlags)
 TEST_F(ReportTest, ReportfFlagZeroIsAWarningAtTheReportPosition)
 {
     g_ReportPos = {3, 0};
-    AsmReportf(0, msg::SymName_Redef, "LOOP");
+    AsmReportf(kReportWarning, msg::SymName_Redef, "LOOP");
     EXPECT_EQ(g_AsmOutputValid, 1);
     EXPECT_EQ(g_WarningCount, 1);
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(3) : warning : The Symbol 'LOOP' has been defined !!!\n");

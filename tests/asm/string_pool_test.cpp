@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/ref_chains.h"
 #include "asm/symbol_table_fixture.h"
 #include "platform/message_box.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/ref_chains.h"
 #include "asm/symbol_table_fixture.h"
 #include "platform/run_state.h"
 #include "support/param_names.h"

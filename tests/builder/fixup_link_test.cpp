@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asm/fixup_kinds.h"
+#include "asm/ref_chains.h"
 #include "link_test_support.h"
 #include "support/fixup_field_cases.h"
 #include "support/param_names.h"

@@ -28,6 +28,7 @@
 #include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/fixup_registry.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

@@ -7,6 +7,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/messages.h"
+#include "asm/ref_chains.h"
 #include "link_test_support.h"
 #include "support/program_runner.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/ref_chains.h"
 #include "builder/output_files.h"
 #include "link_test_support.h"
 
@@ -196,8 +197,9 @@ protected:
         g_SegmentKind = 4;
     }
 
-    // Reads module bytes as the link step does, with a fresh table; true when every record was taken.
-    bool ReadBack(const std::string& path, const std::string& bytes, bool main = true)
+    // Reads module bytes as the link step does, with a fresh table; true when every record was taken. *reason
+    // says why the reader refused the module.
+    bool ReadBack(const std::string& path, const std::string& bytes, bool main = true, std::string* reason = nullptr)
     {
         ClearImage();
         BuildResetAssembler();
@@ -207,7 +209,7 @@ protected:
         g_BuildLinkStep = 1;
         g_FixupLinking = 1;
         ui.buildPane.clear();
-        const bool ok = LinkReadObjectFile(path, bytes);
+        const bool ok = LinkReadObjectFile(path, bytes, reason);
         g_FixupLinking = 0;
         g_BuildLinkStep = 0;
         return ok;
@@ -682,6 +684,7 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         const char* what;
         std::string bytes;
         std::string message;
+        std::string reason;  // the check that refuses the module, so that another check cannot stand in for it
         bool main = true;
     };
     std::string badVersion = MinimalModule();
@@ -693,50 +696,67 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
     std::string badScope = chunk;
     badScope[12 + 2 + 7] = static_cast<char>(0xFF);  // a scope id that the link's offset would carry past 255
     const std::vector<Case> cases = {
-        {"version 7", badVersion, version},
-        {"another link mode", badMode, version},
-        {"shorter than the two leading words", U32(8), version},
-        {"an unknown record type", MinimalModule(Header(99, 0)), format},
-        {"a main marker after the first module", MinimalModule(), format, false},
-        {"a further marker in the first module", MinimalModule(Header(3, 1) + std::string(40, '\0')), format},
-        {"a bracket as the last file name", MinimalModule("", Str("\x01"), 1), format},
-        {"more file names than bytes", MinimalModule("", Str("M.ASM"), 0xFFFFFFFF), format},
-        {"a file name with a NUL byte", MinimalModule("", Str(std::string("M\0X", 3))), format},
-        {"a chunk longer than the file", MinimalModule(Header(6, 1000, 0) + U16(1)), format},
+        {"version 7", badVersion, version, "another version or link mode"},
+        {"another link mode", badMode, version, "another version or link mode"},
+        {"shorter than the two leading words", U32(8), version, "another version or link mode"},
+        {"an unknown record type", MinimalModule(Header(99, 0)), format, "an unknown record type"},
+        {"a main marker after the first module", MinimalModule(), format, "a main marker after the first module",
+         false},
+        {"a further marker in the first module", MinimalModule(Header(3, 1) + std::string(40, '\0')), format,
+         "a further marker in the first module"},
+        {"a bracket as the last file name", MinimalModule("", Str("\x01"), 1), format,
+         "a bracket as the last file name"},
+        {"more file names than bytes", MinimalModule("", Str("M.ASM"), 0xFFFFFFFF), format,
+         "more file names than bytes"},
+        {"a file name with a NUL byte", MinimalModule("", Str(std::string("M\0X", 3))), format,
+         "a file name cut off or holding a NUL byte"},
+        {"a chunk longer than the file", MinimalModule(Header(6, 1000, 0) + U16(1)), format,
+         "a code chunk longer than the file"},
         {"a chunk whose count runs past the image", MinimalModule(Header(6, 0xFFFFFFFF, 0)),
-         path + " : code size over range, exist : 0, need : -1, free : 65536 ..."},
-        {"a source record of a file the module does not list", MinimalModule(badChunkFile), format},
-        {"a scope id beyond the table", MinimalModule(badScope), format},
-        {"a parent scope outside the module's table", MinimalModule(Header(7, 1) + "\x05"), format},
+         path + " : code size over range, exist : 0, need : -1, free : 65536 ...", "a code chunk past the image"},
+        {"a source record of a file the module does not list", MinimalModule(badChunkFile), format,
+         "a source record of a file the module does not list"},
+        {"a scope id beyond the table", MinimalModule(badScope), format, "a scope id beyond the table"},
+        {"a parent scope outside the module's table", MinimalModule(Header(7, 1) + "\x05"), format,
+         "a parent scope outside the module's table"},
         {"a byte-chain table longer than the table", MinimalModule(Header(7, 300) + std::string(300, '\0')),
-         format},
-        {"a section nobody reads", MinimalModule(Header(13, 0)), format},
-        {"a label without its name", MinimalModule(SymbolHead(0, 0x20, 64, 0, 1)), format},
-        {"a label with an empty name", MinimalModule(SymbolHead(0, 0x20, 64, 0, 1) + Str("")), format},
+         format, "a byte-chain table longer than the table"},
+        {"a section nobody reads", MinimalModule(Header(13, 0)), format, "a section nobody reads"},
+        {"a label without its name", MinimalModule(SymbolHead(0, 0x20, 64, 0, 1)), format, "a symbol without its name"},
+        {"a label with an empty name", MinimalModule(SymbolHead(0, 0x20, 64, 0, 1) + Str("")), format,
+         "a symbol without its name"},
         {"a label of a file the module does not list",
-         MinimalModule(SymbolHead(0, 0x20, 64, 0, 5u << 20 | 1) + Str("L")), format},
+         MinimalModule(SymbolHead(0, 0x20, 64, 0, 5u << 20 | 1) + Str("L")), format,
+         "a symbol of a file the module does not list"},
         {"a reference of a fixup kind outside the registry",
          MinimalModule(SymbolHead(0, 0x24, 64, 0, 1) + Str("L") + U32(0) + U32(200) + U32(1) + U32(0) + kEndEntry),
-         format},
+         format, "a reference of a fixup kind outside the registry"},
         {"a reference outside the image",
          MinimalModule(SymbolHead(0, 0x24, 64, 0, 1) + Str("L") + U32(0x10000) + U32(kTestKind) + U32(1) + U32(0) +
                        kEndEntry),
-         format},
+         format, "a reference outside the image"},
         {"a reference of a file the module does not list",
          MinimalModule(SymbolHead(0, 0x24, 64, 0, 1) + Str("L") + U32(0) + U32(kTestKind) + U32(1) + U16(3) +
                        U16(0) + kEndEntry),
-         format},
-        {"a reference list without its end", MinimalModule(SymbolHead(0, 0x24, 64, 0, 1) + Str("L") + U32(0)), format},
-        {"a reference group without its end", MinimalModule(Header(8, 0) + U32(0) + U32(kTestKind)), format},
-        {"more simulator commands than bytes", MinimalModule(Header(22, 2) + U32(0) + U32(0)), format},
-        {"more ranges than bytes", MinimalModule(Header(18, 0x20000000)), format},
-        {"a header cut off", MinimalModule(std::string(5, '\0')), format},
+         format, "a reference of a file the module does not list"},
+        // The file ends inside the list: a list followed by another record would take that record's header for
+        // its end entry.
+        {"a reference list without its end", MinimalModule() + SymbolHead(0, 0x24, 64, 0, 1) + Str("L") + U32(0),
+         format, "a reference list cut off"},
+        {"a reference group without its end", MinimalModule() + Header(8, 0) + U32(0) + U32(kTestKind), format,
+         "a reference list cut off"},
+        {"more simulator commands than bytes", MinimalModule(Header(22, 2) + U32(0) + U32(0)), format,
+         "more simulator commands than bytes"},
+        {"more ranges than bytes", MinimalModule(Header(18, 0x20000000)), format, "more ranges than bytes"},
+        {"a header cut off", MinimalModule(std::string(5, '\0')), format, "a record header cut off"},
         {"no simulator-command record (cut at a record boundary)",
-         MinimalModule().substr(0, MinimalModule().size() - 12), format},
+         MinimalModule().substr(0, MinimalModule().size() - 12), format, "a record missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(ReadBack(path, c.bytes, c.main));
+        std::string reason;
+        EXPECT_FALSE(ReadBack(path, c.bytes, c.main, &reason));
+        EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(g_AsmOutputValid, 0);
         EXPECT_EQ(g_AsmStopped, 1);
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message});
@@ -768,7 +788,9 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
         SCOPED_TRACE(n);
         // An exact copy of the prefix, so that a read past its end would touch memory outside it.
         const std::string cut(bytes.data(), n);
-        EXPECT_FALSE(ReadBack(path, cut));
+        std::string reason;
+        EXPECT_FALSE(ReadBack(path, cut, true, &reason));
+        EXPECT_FALSE(reason.empty());
         EXPECT_EQ(g_AsmOutputValid, 0);
         ASSERT_EQ(ui.buildPane.size(), 1u) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(ui.buildPane[0].text.rfind(path + " : ", 0), 0u) << ui.buildPane[0].text;
