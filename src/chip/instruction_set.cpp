@@ -98,11 +98,16 @@ constexpr RowDesc Value(const char* name, LiveValueFn live)
     return {kSymEqu, name, 0, E::None, kNotInstalled, nullptr, live};
 }
 // The live variables are 32-bit words, signed or not; an int lvalue may read either.
+template <class T>
+int* LiveMember(T& variable)
+{
+    static_assert(sizeof(T) == sizeof(int));
+    return reinterpret_cast<int*>(&variable);
+}
 template <auto& Variable>
 int* Live()
 {
-    static_assert(sizeof(Variable) == sizeof(int));
-    return reinterpret_cast<int*>(&Variable);
+    return LiveMember(Variable);
 }
 
 constexpr RowDesc k_BaseRows[] = {
@@ -156,8 +161,9 @@ constexpr RowDesc k_BaseRows[] = {
     Single("B0XCH", 0x0200, E::AsmEncodeExchange, SimOpB0Xch),
     Single("SMOV", 0x0100, E::AsmEncodeBankZeroAdd, SimOpSmov),
     Accumulator(),
-    Value("@CODE_SIZE", Live<g_ChipRecord.codeSize>),
-    Value("@ROM_SIZE", Live<g_ChipRecord.romSize>),
+    // Members are reached through a lambda: not every compiler takes a subobject as a template argument.
+    Value("@CODE_SIZE", [] { return LiveMember(g_ChipRecord.codeSize); }),
+    Value("@ROM_SIZE", [] { return LiveMember(g_ChipRecord.romSize); }),
     Value("@RAM_SIZE", Live<ChipAttributes::RamSizeAsGiven>),
     Value("@USED_SIZE", Live<g_UsedSize>),
     Value("@LCD_SIZE", Live<ChipAttributes::LcdSize>),
