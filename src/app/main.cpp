@@ -93,9 +93,9 @@ int main(int argc, char** argv)
     if (mode != 'a')
         return Usage();
 
-    if (std::FILE* f = std::fopen(file.c_str(), "r")) {
-        std::fclose(f);
-    } else {
+    // Only a regular file is a source: a folder, a FIFO (which would wait for a writer for ever) or a device
+    // (such as /dev/zero, which never ends) is refused before anything is written.
+    if (!AppFileExists(file)) {
         AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
         return kExitNotBuilt;
     }

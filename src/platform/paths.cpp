@@ -63,15 +63,38 @@ bool InFolderNoCase(std::string_view path, std::string_view base, std::string_vi
     return true;
 }
 
+// Opens a file for reading only when it is a regular file. A FIFO would block the open (or every read) until
+// someone writes, a device such as /dev/zero never ends, and a folder is no file: none of them is taken for one,
+// also not through a symbolic link. -1 with errno EISDIR for a folder, EINVAL for anything else that is no
+// regular file.
+int OpenRegularFd(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    // Reads of a regular file never wait; the flag only kept the open itself from waiting.
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool IsReadableFile(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = OpenRegularFd(path);
+    if (fd < 0)
         return false;
-    struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-    std::fclose(f);
-    return ok;
+    close(fd);
+    return true;
 }
 
 std::string FindReadable(const std::string& path)
@@ -471,6 +494,20 @@ std::optional<std::string> AppFindFileNoCase(std::string_view path)
     return cur;
 }
 
+std::FILE* AppOpenRegularFile(std::string_view path, const char* mode)
+{
+    int fd = OpenRegularFd(AppNormalizePath(path));
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::string* actualPath)
 {
     if (!mode || mode[0] != 'r') {
@@ -482,15 +519,9 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
         errno = ENOENT;
         return nullptr;
     }
-    std::FILE* f = std::fopen(found->c_str(), mode);
+    std::FILE* f = AppOpenRegularFile(*found, mode);
     if (!f)
         return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
-    }
     if (actualPath)
         *actualPath = *found;
     return f;
@@ -659,7 +690,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes)
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    int fd = open(AppNormalizePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFd(AppNormalizePath(path));
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -669,13 +700,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
         errno = err;
         return std::nullopt;
     }
-    if (S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        return std::nullopt;
-    }
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
+    if (st.st_size > 0)
         data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {

@@ -117,7 +117,8 @@ int AppMakeFileFolder(std::string_view path);
 // Creates the path's folder + subfolder (one level); stores that folder (with a trailing '/') into out when
 // given, whether or not it was created; 0 when created, -1 when it exists or cannot be made.
 int AppMakeSubfolder(std::string_view path, std::string_view subfolder, std::string* out = nullptr);
-// 1 when the file can be opened for reading (a folder is not a file), else 0. The name is taken exactly.
+// 1 when the file can be opened for reading and is a regular file (a folder, a FIFO or a device is not), else 0.
+// The name is taken exactly.
 int AppFileExists(std::string_view path);
 // 1 when the file's modification time is not earlier than the other's, or when either cannot be examined;
 // 0 when the file is older. Times are compared with the file system's full (nanosecond) resolution.
@@ -130,8 +131,12 @@ int AppFileNotOlder(std::string_view file, std::string_view other);
 // names found is returned (when several names match ignoring case, the one first in byte order is taken).
 // Nothing when some component has no match. The path is normalised first; "." and ".." are kept as they are.
 std::optional<std::string> AppFindFileNoCase(std::string_view path);
+// Opens a file for reading (mode "r" or "rb") by its exact name, only when it is a regular file (also through a
+// symbolic link): a folder, a FIFO or a device gives nullptr (errno EISDIR for a folder, EINVAL otherwise) without
+// waiting for a writer.
+std::FILE* AppOpenRegularFile(std::string_view path, const char* mode);
 // Opens a file for reading (mode "r" or "rb") through AppFindFileNoCase; stores the name on disk in actualPath
-// when given. nullptr when it cannot be found or opened, or when it is a folder.
+// when given. nullptr when it cannot be found or opened, or when it is no regular file (AppOpenRegularFile).
 std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::string* actualPath = nullptr);
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
@@ -182,6 +187,6 @@ private:
 // The whole file at once through AtomicFileWriter.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
-// Reads a whole file. Nothing when it cannot be opened or read (errno set; ENOENT for a missing file, EISDIR for
-// a folder).
+// Reads a whole regular file. Nothing when it cannot be opened or read, or is no regular file (errno set; ENOENT
+// for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -2,6 +2,8 @@
 // output, message boxes on standard error, and an exit status that tells whether the build succeeded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,16 @@ constexpr const char* kNoChipText = "missing CHIP QLxxx at head of program !!!";
 bool EndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class AssembleCommandLine : public ProgramFolderTest {};
@@ -73,6 +85,11 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
     WriteFileBytes(Work("T.asm"), "\n");
     WriteFileBytes(Work("notes.txt"), "\n");
     WriteFileBytes(Work("NOEXT"), "\n");
+    // Names of sources that are no regular files: a FIFO would wait for a writer for ever, /dev/zero never ends
+    // (while NAME.LS0 grew without bound), and a folder is no source.
+    ASSERT_EQ(mkfifo(Work("FIFO.ASM").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Work("ZERO.ASM"));
+    fs::create_directories(Work("DIR.ASM"));
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -86,10 +103,14 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
         {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
         {"a name without extension", {"/a", "NOEXT"}, "The filename can't be accessed !!!"},
+        {"a FIFO", {"/a", "FIFO.ASM"}, "Failed to open file (FIFO.ASM)."},
+        {"a link to a device", {"/a", "ZERO.ASM"}, "Failed to open file (ZERO.ASM)."},
+        {"a folder", {"/a", "DIR.ASM"}, "Failed to open file (DIR.ASM)."},
     };
+    const std::vector<std::string> before = FolderEntries(program.workFolder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRun run = program.Run(c.args);
+        ProgramRun run = program.Run(c.args, "", 20);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
         EXPECT_EQ(run.out, "");
@@ -97,10 +118,8 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
             EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
         else
             EXPECT_NE(run.err.find("usage: k7asm /a file.asm"), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Work("T.ERR")));
-        EXPECT_FALSE(fs::exists(Work("notes.ERR")));
-        EXPECT_FALSE(fs::exists(Work("missing.ERR")));
-        EXPECT_FALSE(fs::exists(Work("NOEXT.ERR")));
+        // Nothing written: no message file, no listing, no temporary file.
+        EXPECT_EQ(FolderEntries(program.workFolder()), before);
     }
 }
 

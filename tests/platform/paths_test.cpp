@@ -265,6 +265,46 @@ TEST(Paths, FileExistsAndNotOlder)
     EXPECT_EQ(AppFileNotOlder(dir / "missing", b), 1);
 }
 
+// Only a regular file is read as one: a FIFO (whose open waits for a writer and whose reads wait for data), a
+// device that never ends and a folder are refused at once, also behind a symbolic link.
+TEST(Paths, OnlyARegularFileIsOpenedForReading)
+{
+    TempDir dir;
+    WriteRaw(dir / "file.asm", "x");
+    ASSERT_EQ(mkfifo((dir / "fifo.asm").c_str(), 0600), 0);
+    // A writer holds the FIFO open, so that an open that took it for a file would not wait but succeed.
+    const int writer = open((dir / "fifo.asm").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.asm").c_str()), 0);
+    ASSERT_EQ(symlink("file.asm", (dir / "link.asm").c_str()), 0);
+    std::filesystem::create_directory(dir / "dir.asm");
+
+    struct Case {
+        const char* name;
+        bool regular;
+    };
+    for (const Case& c : {Case{"file.asm", true}, Case{"link.asm", true}, Case{"fifo.asm", false},
+                          Case{"zero.asm", false}, Case{"dir.asm", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        EXPECT_EQ(AppFileExists(path), c.regular ? 1 : 0);
+        std::FILE* f = AppOpenRegularFile(path, "rb");
+        EXPECT_EQ(f != nullptr, c.regular);
+        if (f)
+            std::fclose(f);
+        f = AppOpenFileNoCase(path, "rb");
+        EXPECT_EQ(f != nullptr, c.regular);
+        if (f)
+            std::fclose(f);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "link.asm"), std::optional<std::string>("x"));
+    EXPECT_FALSE(ReadWholeFile(dir / "zero.asm"));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(ReadWholeFile(dir / "dir.asm"));
+    EXPECT_EQ(errno, EISDIR);
+    close(writer);
+}
+
 TEST(Paths, MakeSubfolderAndFileFolder)
 {
     TempDir dir;
