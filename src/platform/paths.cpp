@@ -688,6 +688,31 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes)
     return writer.Commit();
 }
 
+std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
+{
+    std::string dir = AppNormalizePath(folder);
+    if (dir.empty())
+        dir = ".";
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a new file of a unique name (never an existing one), whose name
+        // goes again at once.
+        std::string name = dir + (dir.back() == '/' ? "" : "/") + ".k7tmp.XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            unlink(name.c_str());
+    }
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
     int fd = OpenRegularFd(AppNormalizePath(path));

@@ -187,6 +187,11 @@ private:
 // The whole file at once through AtomicFileWriter.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// A temporary file without a name, in the given folder, opened for reading and writing ("w+b"): it follows no link,
+// replaces or truncates nothing, and leaves nothing behind, whatever way the program ends. nullptr (errno set)
+// when the folder cannot take one.
+std::FILE* AppOpenUnnamedTempFile(std::string_view folder);
+
 // Reads a whole regular file. Nothing when it cannot be opened or read, or is no regular file (errno set; ENOENT
 // for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -551,6 +551,22 @@ TEST(AtomicWrite, WriterClass)
     EXPECT_FALSE(notOpen.Commit());
 }
 
+TEST(AtomicWrite, UnnamedTemporaryFile)
+{
+    TempDir dir;
+    std::FILE* f = AppOpenUnnamedTempFile(dir.path());
+    ASSERT_NE(f, nullptr);
+    ASSERT_GE(std::fputs("line\n", f), 0);
+    std::rewind(f);
+    char buf[16] = {};
+    ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_STREQ(buf, "line\n");
+    EXPECT_TRUE(k7test::ListFolder(dir.path()).empty());  // it has no name
+    std::fclose(f);
+    EXPECT_TRUE(k7test::ListFolder(dir.path()).empty());
+    EXPECT_EQ(AppOpenUnnamedTempFile(dir / "missing"), nullptr);
+}
+
 TEST(AtomicWrite, ReadWholeFile)
 {
     TempDir dir;
