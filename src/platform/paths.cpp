@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -529,6 +530,96 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The file that a write of `path` replaces: the path itself, or the file a symbolic link names.
+std::string WriteTargetOf(std::string_view path)
+{
+    std::string target = AppNormalizePath(path);
+    struct stat st;
+    if (!target.empty() && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+// The start of the names of the temporary files of a target (".NAME.tmp"), followed by the writer's process id,
+// '-', a counter, '-' and a stamp. The name part is cut so that the whole name stays within NAME_MAX.
+std::string TempPrefixOf(const std::string& dir, const std::string& target)
+{
+    std::string base = target.substr(dir.size());
+    if (base.size() > 150)
+        base.resize(150);
+    return "." + base + ".tmp";
+}
+
+// Whether the rest of a temporary file's name after its prefix is "<pid>-<counter>-<stamp>"; *pid gets the pid.
+bool ParseTempSuffix(std::string_view rest, long* pid)
+{
+    int fields = 0;
+    size_t digits = 0;
+    long first = 0;
+    for (char c : rest) {
+        if (c >= '0' && c <= '9') {
+            if (fields == 0 && first < 100000000)
+                first = first * 10 + (c - '0');
+            ++digits;
+        } else if (c == '-' && digits > 0 && fields < 2) {
+            ++fields;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (fields != 2 || digits == 0 || first <= 0)
+        return false;
+    *pid = first;
+    return true;
+}
+
+// Whether a process of that id runs (or may run: one we cannot signal exists all the same).
+bool ProcessRuns(long pid)
+{
+    if (pid == static_cast<long>(getpid()))
+        return true;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+int AppRemoveStaleTempFiles(std::string_view path)
+{
+    const std::string target = WriteTargetOf(path);
+    if (target.empty() || target.back() == '/')
+        return 0;
+    const std::string dir = FolderOf(target);
+    const std::string prefix = TempPrefixOf(dir, target);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        long pid = 0;
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            ParseTempSuffix(name.substr(prefix.size()), &pid) && !ProcessRuns(pid))
+            stale.emplace_back(name);
+    }
+    closedir(d);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string full = dir + name;
+        struct stat st;
+        // Only a file: a folder or a link of such a name is nobody's temporary file.
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -549,19 +640,12 @@ bool AtomicFileWriter::Open()
 {
     if (m_file || m_committed)
         return Fail(EINVAL);
-    m_target = AppNormalizePath(m_path);
+    // Write through a symbolic link to the file it names (a dangling link is replaced).
+    m_target = WriteTargetOf(m_path);
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EISDIR);
 
-    // Write through a symbolic link to the file it names (a dangling link is replaced).
     struct stat st;
-    if (lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(m_target.c_str(), nullptr)) {
-            m_target = real;
-            std::free(real);
-        }
-    }
-
     uid_t uid = 0;
     gid_t gid = 0;
     bool haveOwner = false;
@@ -581,15 +665,15 @@ bool AtomicFileWriter::Open()
     }
 
     std::string dir = FolderOf(m_target);
-    std::string base = m_target.substr(dir.size());
-    if (base.size() > 150)
-        base.resize(150);  // keeps the temporary name within NAME_MAX
+    const std::string prefix = TempPrefixOf(dir, m_target);
+    // What a writer of this file left when its program was killed goes now; nothing else would ever remove it.
+    AppRemoveStaleTempFiles(m_target);
 
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned long stamp = static_cast<unsigned long>(
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
-        std::string temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
+        std::string temp = dir + prefix + std::to_string(getpid()) + "-" +
                            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp);
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {

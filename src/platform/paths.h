@@ -184,6 +184,11 @@ private:
     int m_error = 0;
 };
 
+// Removes the temporary files that an AtomicFileWriter of this path (or of the file its link names) left in a
+// process that no longer runs, a program killed while it wrote; their names hold that process's id. Returns the
+// number of files removed. Every AtomicFileWriter::Open does this for its own target.
+int AppRemoveStaleTempFiles(std::string_view path);
+
 // The whole file at once through AtomicFileWriter.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -183,6 +185,39 @@ TEST_F(AssembleCommandLine, ASourceThatNamesAShippedChipBuildsItsProgramFile)
     EXPECT_EQ(image.substr(0, 15), std::string(15 - chip.size(), ' ') + chip);
     EXPECT_EQ(image.substr(40, 4), "0006");
     EXPECT_TRUE(fs::exists(Work("T.LST")));
+}
+
+// A build killed while it wrote its outputs leaves their temporary files, named with its process id. The next
+// build removes those of its own outputs (the message file, the listing, the program file and the compiled symbol
+// file) and leaves the temporary files of other targets alone.
+TEST_F(AssembleCommandLine, TheTemporaryFilesOfAKilledBuildAreRemoved)
+{
+    const std::vector<std::string> chips = ChipsInProgramFolder(program.folder());
+    if (chips.empty())
+        GTEST_SKIP() << "the program folder carries no chip description";
+    const std::string chip = chips.front();
+    // The id of a process that has ended.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string tmp = ".tmp" + std::to_string(child) + "-0-42";
+
+    const std::vector<std::string> leftovers = {Work(".T.ERR" + tmp), Work(".T.LST" + tmp), Work(".T.QL3" + tmp),
+                                                program.folder() + "/SYMBOL/." + chip + ".BOL" + tmp};
+    const std::string other = Work(".OTHER.QL3" + tmp);
+    for (const std::string& file : leftovers)
+        WriteFileBytes(file, "half written");
+    WriteFileBytes(other, "half written");
+
+    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
+    ProgramRun run = program.Run({"/a", "T.asm"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const std::string& file : leftovers)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(program.folder() + "/SYMBOL/" + chip + ".BOL"));
 }
 
 }  // namespace

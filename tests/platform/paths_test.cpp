@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using k7test::ReadRaw;
 using k7test::TempDir;
@@ -549,6 +550,56 @@ TEST(AtomicWrite, WriterClass)
     AtomicFileWriter notOpen(dir / "x");
     EXPECT_FALSE(notOpen.Write("x"));
     EXPECT_FALSE(notOpen.Commit());
+}
+
+// The id of a process that has ended (a child that exited and was reaped).
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A program killed while it wrote leaves its temporary file, named with its process id; the next writer of the
+// same file removes it, and nothing else: not the files of a process that runs, nor those of other targets, nor
+// names that only look alike.
+TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved)
+{
+    TempDir dir;
+    const std::string dead = std::to_string(EndedProcessId());
+    const std::string alive = std::to_string(getpid());
+    const std::vector<std::string> stale = {".NAME.ERR.tmp" + dead + "-0-123", ".NAME.ERR.tmp" + dead + "-7-9"};
+    const std::vector<std::string> kept = {
+        ".NAME.ERR.tmp" + alive + "-0-1",  // a writer of this process
+        ".NAME.ERR.tmp" + dead + "-0",     // not the writer's form
+        ".NAME.ERR.tmpx" + dead + "-0-1",
+        ".NAME.ERR.tmp" + dead + "-0-1~",
+        ".OTHER.ERR.tmp" + dead + "-0-1",  // another target
+        ".NAME.ER.tmp" + dead + "-0-1",
+        "NAME.ERR.tmp" + dead + "-0-1",
+    };
+    for (const std::string& name : stale)
+        WriteRaw(dir / name, "old");
+    for (const std::string& name : kept)
+        WriteRaw(dir / name, "keep");
+    std::filesystem::create_directory(dir / (".NAME.ERR.tmp" + dead + "-1-1"));  // a folder is not removed
+
+    ASSERT_TRUE(WriteFileAtomic(dir / "NAME.ERR", "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back(".NAME.ERR.tmp" + dead + "-1-1");
+    expected.push_back("NAME.ERR");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(k7test::ListFolder(dir.path()), expected);
+
+    // Through a link the temporary files are those of the file the link names.
+    WriteRaw(dir / "REAL.LST", "x");
+    WriteRaw(dir / (".REAL.LST.tmp" + dead + "-0-5"), "old");
+    ASSERT_EQ(symlink("REAL.LST", (dir / "LINK.LST").c_str()), 0);
+    EXPECT_EQ(AppRemoveStaleTempFiles(dir / "LINK.LST"), 1);
+    EXPECT_EQ(AppRemoveStaleTempFiles(dir / "LINK.LST"), 0);
 }
 
 TEST(AtomicWrite, UnnamedTemporaryFile)
