@@ -75,10 +75,12 @@ const Env& Setup()
 
     SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned type) {
         s_boxes.push_back(text);
+        if (s_ui.echo)
+            std::fprintf(s_ui.echo, "message box: %s\n", text.c_str());
         return MessageBoxDefaultAnswer(type);
     });
     SetIdeUiServices(&s_ui);
-    // K7_FUZZ_VERBOSE=1 shows every Build line on standard error, to see what an input does.
+    // K7_FUZZ_VERBOSE=1 shows every Build line and message box on standard error, to see what an input does.
     if (const char* verbose = std::getenv("K7_FUZZ_VERBOSE"); verbose && *verbose && *verbose != '0')
         s_ui.echo = stderr;
     // As `k7asm /a` builds: no window, the message file always written.
