@@ -1,14 +1,13 @@
 // The compiled symbol file (.BOL) loader. A file that passes validation is written back to the same bytes, is
 // installed by the loader, and then drives the syntax-driven statement assembler: a chip whose description names
 // this file assembles statements made of the file's own names, which must end (no walk of the record graph may
-// run away or out of its arrays) with a message file that tells the result.
+// run away or out of its arrays) and tell its result alike everywhere (fuzz::BuildAndCheck).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "asm/string_pool.h"
 #include "builder/build_driver.h"
-#include "builder/build_globals.h"
 #include "chip/sym_loader.h"
 #include "fuzz_env.h"
 
@@ -29,11 +28,6 @@ void MakeChip(const fuzz::Env& env)
     const size_t end = inc.find('\n', at);
     inc.replace(at, end - at, std::string("INSTRUMENT ") + kChip);
     fuzz::WriteFile(env.program + "USE_INC2/" + kChip + ".INC", inc);
-}
-
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -70,10 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     source += "later:\tNOP\n@@:\n";
     MakeChip(env);
     fuzz::ClearWork();
-    g_TargetPath = env.work + "B.ASM";
-    fuzz::WriteFile(g_TargetPath, source);
-    BuildAssemble(1, 1, 0);
-    FUZZ_CHECK(EndsWith(fuzz::ReadFile(env.work + "B.ERR"), "\nSuccess") == (g_LastBuildOk == 1),
-               "the message file ends in Success exactly when the build succeeded");
+    const std::string path = env.work + "B.ASM";
+    fuzz::WriteFile(path, source);
+    fuzz::BuildAndCheck(path);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "asm/report.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
 #include "asm/symbols.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"
@@ -156,6 +158,69 @@ void ClearWork()
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(env.work, ec))
         fs::remove_all(e.path(), ec);
+}
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct BuildFiles {
+    std::string source;
+    int ok = 0;
+    std::string err, lst, imagePath, image;
+};
+BuildFiles s_lastBuild;
+
+BuildFiles RunBuild(const std::string& source)
+{
+    g_TargetPath = source;
+    BuildAssemble(1, 1, 0);
+    BuildFiles b;
+    b.source = source;
+    b.ok = g_LastBuildOk;
+    const std::string errPath = AppPathWithExt(source, "ERR");
+    const std::string lstPath = AppPathWithExt(source, "LST");
+    FUZZ_CHECK(Exists(errPath), "a build writes its message file");
+    FUZZ_CHECK(Exists(lstPath), "every build writes its listing");
+    FUZZ_CHECK(!Exists(AppPathWithExt(source, "LS0")), "the temporary listing leaves nothing behind");
+    b.err = ReadFile(errPath);
+    b.lst = ReadFile(lstPath);
+    b.imagePath = g_LastImagePath;
+    if (!b.imagePath.empty())
+        b.image = ReadFile(b.imagePath);
+    return b;
+}
+
+}  // namespace
+
+bool BuildAndCheck(const std::string& source)
+{
+    s_lastBuild = RunBuild(source);
+    const BuildFiles& b = s_lastBuild;
+    FUZZ_CHECK(EndsWith(b.err, "\nSuccess") == (b.ok == 1),
+               "the message file ends in Success exactly when the build succeeded");
+    if (b.ok) {
+        FUZZ_CHECK(!b.imagePath.empty() && Exists(b.imagePath), "a successful build wrote its image");
+        FUZZ_CHECK(b.image.size() % 2 == 0, "an image holds whole 16-bit words");
+        if (EndsWith(b.imagePath, ".QL3"))
+            FUZZ_CHECK(b.image.size() >= 256 && b.image.compare(40, 4, "0006") == 0,
+                       "a program file starts with its header");
+    }
+    return b.ok == 1;
+}
+
+void CheckRebuildIsTheSame()
+{
+    const BuildFiles first = s_lastBuild;
+    const BuildFiles again = RunBuild(first.source);
+    FUZZ_CHECK(again.ok == first.ok, "the same source built again gives the same result");
+    FUZZ_CHECK(again.err == first.err, "the same source built again gives the same messages");
+    FUZZ_CHECK(again.lst == first.lst, "the same source built again gives the same listing");
+    FUZZ_CHECK(again.imagePath == first.imagePath, "the same source built again writes the same image file");
+    FUZZ_CHECK(again.image == first.image, "the same source built again gives the same image");
 }
 
 void Fail(const char* file, int line, const std::string& what)

@@ -35,6 +35,15 @@ bool Exists(const std::string& path);
 // Removes every file and folder in the work folder.
 void ClearWork();
 
+// Builds a source the way `k7asm /a` does and checks what every build must tell alike: the message file ends in
+// "Success" exactly when the build succeeded, every build writes its listing and leaves no temporary listing, and
+// a successful build wrote its image (whole 16-bit words; a program file starts with its header). Returns whether
+// the build succeeded.
+bool BuildAndCheck(const std::string& source);
+// Builds the source of the last BuildAndCheck again and checks that the result, the message file, the listing and
+// the image are the same: nothing of one build leaks into the next.
+void CheckRebuildIsTheSame();
+
 // Ends the run with a message on standard error: a property of the reader does not hold for this input.
 [[noreturn]] void Fail(const char* file, int line, const std::string& what);
 
