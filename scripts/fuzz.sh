@@ -61,12 +61,13 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 found=0
 for name in "${targets[@]}"; do
   program="$build/bin/k7_fuzz_$name"
-  seeds="tests/fuzz/corpus/$name"
-  work="$build/corpus/$name"
-  artifacts="$build/artifacts/$name"
+  # Absolute paths: a target may change the current folder.
+  seeds="$root/tests/fuzz/corpus/$name"
+  work="$root/$build/corpus/$name"
+  artifacts="$root/$build/artifacts/$name"
   mkdir -p "$work" "$artifacts" "$seeds"
   dict=()
-  [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="tests/fuzz/$name.dict")
+  [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="$root/tests/fuzz/$name.dict")
   echo "== fuzzing $name for $seconds s (new inputs in $work, findings in $artifacts)"
   if ! nice "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "${dict[@]}" "$work" "$seeds"; then

@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "asm/report.h"
+#include "builder/build_commands.h"
 #include "builder/build_driver.h"
+#include "builder/project.h"
 #include "builder/build_globals.h"
 #include "asm/symbols.h"
 #include "chip/program_image.h"
@@ -221,6 +223,38 @@ void CheckRebuildIsTheSame()
     FUZZ_CHECK(again.lst == first.lst, "the same source built again gives the same listing");
     FUZZ_CHECK(again.imagePath == first.imagePath, "the same source built again writes the same image file");
     FUZZ_CHECK(again.image == first.image, "the same source built again gives the same image");
+}
+
+bool ProjectBuildAndCheck(const std::string& source, std::string* words)
+{
+    const std::string project = AppPathWithExt(source, "PRJ");
+    WriteFile(project, "[LINK]\nITEM_1=" + AppPathFileName(source) + "\n");
+    // Opening a project enters its folder; the process's own folder is given back afterwards.
+    char* cwd = getcwd(nullptr, 0);
+    PrjClearState();
+    FUZZ_CHECK(PrjOpenProjectFile(project) == 1, "a project of one source opens");
+    BuildRunCommand(kCmdBuildProject);
+    const int ok = g_LastBuildOk;
+    const std::string err = ReadFile(AppPathWithExt(project, "ERR"));
+    if (ok) {
+        FUZZ_CHECK(!g_LastImagePath.empty() && Exists(g_LastImagePath), "a successful project build wrote its image");
+        *words = ImageWords(g_LastImagePath);
+    }
+    PrjClearState();
+    if (cwd && chdir(cwd) != 0)
+        std::fprintf(stderr, "fuzz: cannot return to %s\n", cwd);
+    std::free(cwd);
+    FUZZ_CHECK(EndsWith(err, "\nSuccess") == (ok == 1),
+               "the project's message file ends in Success exactly when the build succeeded");
+    return ok == 1;
+}
+
+std::string ImageWords(const std::string& path)
+{
+    const std::string image = ReadFile(path);
+    if (EndsWith(path, ".QL3") || EndsWith(path, ".ql3"))
+        return image.size() > 256 ? image.substr(256) : std::string();
+    return image;
 }
 
 void Fail(const char* file, int line, const std::string& what)

@@ -44,6 +44,13 @@ bool BuildAndCheck(const std::string& source);
 // the image are the same: nothing of one build leaks into the next.
 void CheckRebuildIsTheSame();
 
+// Builds the source again as the only item of a project (NAME.PRJ beside it): the item is assembled into its
+// module file and the module linked into the project's image. Returns whether the build succeeded (and then the
+// code words of its image in *words); checks that its message file tells the same result.
+bool ProjectBuildAndCheck(const std::string& source, std::string* words);
+// The code words of an image file (after the 256-byte header of a program file).
+std::string ImageWords(const std::string& path);
+
 // Ends the run with a message on standard error: a property of the reader does not hold for this input.
 [[noreturn]] void Fail(const char* file, int line, const std::string& what);
 

@@ -23,8 +23,9 @@ int main(int argc, char** argv)
         LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const fs::path arg = argv[i];
-        if (!arg.empty() && arg.native()[0] == '-')
+        // Absolute: a target may change the current folder (a project build enters the project's folder).
+        const fs::path arg = fs::absolute(argv[i]);
+        if (argv[i][0] == '-')
             continue;  // libFuzzer's options mean nothing here
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
