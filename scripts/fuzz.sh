@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the file readers with libFuzzer (clang):
 #   scripts/fuzz.sh [target] [seconds] [--keep]
+#   scripts/fuzz.sh --replay [target]
 # target   a fuzz target: the <name> of tests/fuzz/<name>_fuzz.cpp (asm, bol, errinfo, inc, ini, module, scr, sym),
 #          or "all" (the default), which runs each in turn
 # seconds  how long each target runs (default 60)
 # --keep   afterwards merges the new inputs that add coverage into the seed corpus tests/fuzz/corpus/<target>/
+# --replay runs each target once over its seed corpus and tries nothing new (scripts/test.sh does this)
 #
 # The fuzz build lives in build/fuzz. The seed corpus is read but never written: new inputs go to
 # build/fuzz/corpus/<target>/, and an input that crashes or breaks a check is saved in
@@ -18,18 +20,20 @@ cd "$root"
 target=all
 seconds=60
 keep=0
+replay=0
 positional=()
 for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
+    --replay) replay=1 ;;
     -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) positional+=("$arg") ;;
   esac
 done
 [ ${#positional[@]} -ge 1 ] && target="${positional[0]}"
 [ ${#positional[@]} -ge 2 ] && seconds="${positional[1]}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-  echo "fuzz.sh: seconds must be a number, not '$seconds'" >&2
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "fuzz.sh: seconds must be a number of at least 1, not '$seconds'" >&2
   exit 2
 fi
 
@@ -59,6 +63,16 @@ nice cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/k7_fuzz_}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 found=0
+if [ "$replay" = 1 ]; then
+  for name in "${targets[@]}"; do
+    echo "== replaying the seed corpus of $name"
+    if ! "$build/bin/k7_fuzz_$name" -runs=0 "$root/tests/fuzz/corpus/$name"; then
+      echo "== $name fails on its seed corpus" >&2
+      found=1
+    fi
+  done
+  exit "$found"
+fi
 for name in "${targets[@]}"; do
   program="$build/bin/k7_fuzz_$name"
   # Absolute paths: a target may change the current folder.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run. Idempotent: packages already present
+# Installs every Debian package the project needs to build, test and run (clang and its run-time libraries, of
+# which libFuzzer is one, build the fuzz targets). Idempotent: packages already present
 # are left alone, and apt is only consulted when something is missing.
 set -euo pipefail
 
@@ -11,6 +12,8 @@ PACKAGES=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()
