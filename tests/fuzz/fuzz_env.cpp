@@ -15,6 +15,7 @@
 #include "builder/project.h"
 #include "builder/build_globals.h"
 #include "asm/symbols.h"
+#include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"
 #include "platform/ide_services.h"
@@ -178,6 +179,9 @@ BuildFiles s_lastBuild;
 
 BuildFiles RunBuild(const std::string& source)
 {
+    // The one thing a build is meant to carry into the next: the walk of `CHIP @SEARCH_ALL_CHIP` takes the next
+    // chip file at every build. Each build here starts the walk afresh.
+    g_SearchAllIndex = 0;
     g_TargetPath = source;
     BuildAssemble(1, 1, 0);
     BuildFiles b;
@@ -214,9 +218,11 @@ bool BuildAndCheck(const std::string& source)
     return b.ok == 1;
 }
 
-void CheckRebuildIsTheSame()
+void CheckRebuildIsTheSame(const std::string& before)
 {
     const BuildFiles first = s_lastBuild;
+    if (!before.empty())
+        BuildAndCheck(before);
     const BuildFiles again = RunBuild(first.source);
     FUZZ_CHECK(again.ok == first.ok, "the same source built again gives the same result");
     FUZZ_CHECK(again.err == first.err, "the same source built again gives the same messages");

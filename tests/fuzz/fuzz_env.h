@@ -41,8 +41,9 @@ void ClearWork();
 // the build succeeded.
 bool BuildAndCheck(const std::string& source);
 // Builds the source of the last BuildAndCheck again and checks that the result, the message file, the listing and
-// the image are the same: nothing of one build leaks into the next.
-void CheckRebuildIsTheSame();
+// the image are the same: nothing of one build leaks into the next. With `before`, that source is built first
+// (what the build before the first one was), so that both builds follow the same one.
+void CheckRebuildIsTheSame(const std::string& before = {});
 
 // Builds the source again as the only item of a project (NAME.PRJ beside it): the item is assembled into its
 // module file and the module linked into the project's image. Returns whether the build succeeded (and then the

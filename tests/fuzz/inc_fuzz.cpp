@@ -23,11 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     "\tMOV 10h, A\n"
                     "\tB0MOV A, 0D0h\n"
                     "\tJMP start\n");
+    // A description's sizes stay from the chip before it unless its INC_VER line clears them (so a description
+    // without one builds on what the chip before left): each build of the fuzzed chip follows a build of a
+    // shipped one, so that both start alike.
+    const std::string reference = env.work + "R.ASM";
+    fuzz::WriteFile(reference, "\tCHIP " + env.chips.front() + "\n");
+    fuzz::BuildAndCheck(reference);
     if (fuzz::BuildAndCheck(source) && g_LastImagePath.size() > 4 &&
         g_LastImagePath.compare(g_LastImagePath.size() - 4, 4, ".QL3") == 0) {
         const std::string image = fuzz::ReadFile(g_LastImagePath);
         FUZZ_CHECK(image.compare(0, 16, "        FUZZINC ") == 0, "the program file's header names the chip");
     }
-    fuzz::CheckRebuildIsTheSame();
+    fuzz::CheckRebuildIsTheSame(reference);
     return 0;
 }
