@@ -19,7 +19,6 @@
 #include "asm/listing.h"
 #include "asm/report.h"
 #include "builder/build_driver.h"
-#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
 
@@ -100,7 +99,7 @@ void RunAssembly(benchmark::State& state, bool listed)
     const int lines = static_cast<int>(state.range(0));
     const SourceFile source(lines);
     const std::string target = source.path.substr(0, source.path.size() - 4);
-    g_BuildListing = listed ? 1 : 0;
+    g_AsmRequest.listing = listed ? 1 : 0;
     for (auto _ : state) {
         BuildResetAssembler();
         BuildResetChipState();

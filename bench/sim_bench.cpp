@@ -13,7 +13,7 @@
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "chip/program_image.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"

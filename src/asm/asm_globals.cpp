@@ -1,5 +1,7 @@
 #include "asm/asm_globals.h"
 
+AsmRequest g_AsmRequest;
+
 // reader
 int g_CurChar = -1;
 uint32_t g_CurLine = 0;
@@ -104,7 +106,6 @@ int g_PatchFailed = 0;
 SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;
-int g_BuildLibraryTarget = 0;
 std::vector<std::string> g_BinIncludeFiles;
 std::vector<SimCommandEntry> g_SimCommandList;
 

@@ -8,6 +8,32 @@
 #include <string>
 #include <vector>
 
+// ---- the assembly request ------------------------------------------------------------------------------------
+// What the build driver asks of an assembly and what the assembly answers back. The assembler owns the block and
+// reads it; the build driver fills it before a target is assembled (and the linker while it links a module) and
+// reads the answers afterwards. Plain fields: builds run on the user-interface thread only and never overlap.
+struct AsmRequest {
+    // The build's target (the project file while a project is open, else the source): the chip selection
+    // publishes its file name.
+    std::string targetPath;
+    // Per-build bits: 0 re-run requested, 1 outputs suppressed (the emulator run of a repeated build), 2 no
+    // code-option window, 3 the CHIP operand was `@SEARCH_ALL_CHIP`, 4 `MASK_TEST_CODE` seen; bits 5 and up count
+    // the repeated runs. The chip description's lines and the chip selection set bits 0, 1, 3 and 4.
+    uint32_t runFlags = 0;
+    int listing = 0;               // produce the listing
+    int cancelled = 0;             // the user broke the build off in the code-option dialog: no listing merge
+    int libraryTarget = 0;         // a library module is being built: data labels take their library kinds
+    int linkExpectMain = 0;        // the current item (or module file) is the project's main module
+    int linkPlacementPending = 0;  // the code placement runs after the link step: code addresses stay open
+};
+extern AsmRequest g_AsmRequest;
+constexpr uint32_t kBuildRunRerun = 1u << 0;
+constexpr uint32_t kBuildRunNoOutputs = 1u << 1;
+constexpr uint32_t kBuildRunNoOptionWindow = 1u << 2;
+constexpr uint32_t kBuildRunSearchAllChip = 1u << 3;
+constexpr uint32_t kBuildRunMaskTestCode = 1u << 4;
+constexpr int kBuildRunCountShift = 5;
+
 // ---- values and tokens ---------------------------------------------------------------------------------------
 // Three 32-bit words: the head (kind in bits 24-31, flags in bits 16-23; flag bit 2 marks a value that is not
 // final), the value, and a third word (a handler index for operators). Tokens, operands and directive arguments
@@ -203,7 +229,6 @@ constexpr uint32_t kLabelByAddressCount = 0x4000;
 // The first data or label symbol defined at each address below 0x4000.
 extern SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 extern uint32_t g_DataSymbols;        // head of the data-label list (pool offset of a symbol record, 0 = empty)
-extern int g_BuildLibraryTarget;      // a library module is being built: data labels take their library kinds
 // Full paths of the files read by INCLUDEBIN and .WAV2PCM, without duplicates; a module file carries them.
 extern std::vector<std::string> g_BinIncludeFiles;
 // The simulator commands queued by the debug directives, in source order: the code address of the marker word,

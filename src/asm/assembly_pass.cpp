@@ -19,7 +19,6 @@
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
@@ -543,7 +542,7 @@ bool InCodeSegment()
 // gives it its address), otherwise its pending references are patched now.
 void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKind)
 {
-    if (g_LinkPlacementPending) {
+    if (g_AsmRequest.linkPlacementPending) {
         symbol->DefineHere(relocatableKind);
         symbol->StampPosition();
         return;
@@ -713,7 +712,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
         AsmErrorWithText(msg::SymName_BadType, symbol->GetName());
         return;
     }
-    if (g_LinkPlacementPending) {
+    if (g_AsmRequest.linkPlacementPending) {
         // The value stays open for the placement; the label is no longer only declared.
         symbol->DefineHere(code ? 43 : 45);
         symbol->StampPosition();

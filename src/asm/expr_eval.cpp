@@ -1,9 +1,11 @@
 #include "asm/expr_eval.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "asm/file_names.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
@@ -11,6 +13,7 @@
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
+#include "platform/paths.h"
 
 AsmExprHooks g_ExprHooks;
 
@@ -649,10 +652,7 @@ void Core::Builtin(ExprValue& operand)
         AsmBuiltinSys(operand);
         return;
     case kBuiltinFileSize:
-        if (!g_ExprHooks.fileSize)
-            SkipError(msg::Need_Value);
-        g_ExprHooks.fileSize(operand);
-        CheckStopped();
+        AsmBuiltinFileSize(operand);
         return;
     case kBuiltinSinFF:
         AsmBuiltinSinFF(operand);
@@ -873,6 +873,30 @@ void AsmBuiltinSys(ExprValue& operand)
             AbortError(msg::Miss_SEnd);
         SetNumberOperand(operand, ChipAttributes::RamSize);
         g_ExprCodeLabelUsed = 1;
+    });
+}
+
+void AsmBuiltinFileSize(ExprValue& operand)
+{
+    RunBuiltin([&operand] {
+        ScanPlain();
+        if (!TokenIsChar('('))
+            AbortError(msg::Miss_SStart);
+        std::string name;
+        if (!AsmScanFileName(name))
+            Bail();
+        std::FILE* f = AppOpenFileNoCase(name, "rb");
+        if (!f)
+            FatalError(msg::File_Null);
+        const off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
+        std::fclose(f);
+        ScanPlain();
+        if (!TokenIsChar(')'))
+            AbortError(msg::Miss_SEnd);
+        // A size beyond 32 bits has no value in an expression.
+        if (size < 0 || static_cast<uint64_t>(size) > 0xFFFFFFFFu)
+            RecoverError(msg::Over_Range);
+        SetNumberOperand(operand, static_cast<uint32_t>(size));
     });
 }
 

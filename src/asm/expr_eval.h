@@ -43,6 +43,8 @@ void AsmEvalByteSelect(ExprValue& operand, int kind);
 void AsmEvalBitArgument(ExprValue& operand, int which);
 // @SYS(RAM_SIZE).
 void AsmBuiltinSys(ExprValue& operand);
+// @FILESIZE( file name ): the size of the file in bytes; a file that cannot be opened stops the assembly.
+void AsmBuiltinFileSize(ExprValue& operand);
 // @SIN_FF( expr ): sin(x degrees) * 128 + 127, 0 when negative.
 void AsmBuiltinSinFF(ExprValue& operand);
 // @SET_GLOBAL_INT( expr ): the previous content of g_GlobalIntRegister, which takes the new value.
@@ -76,13 +78,11 @@ enum : int {
     kExprPendingKind = 40,
 };
 
-// Operands that other parts of the assembler evaluate. Each may be left null; the token is then refused with
-// message 13 like any other token that is no operand.
+// Operands that other parts of the assembler evaluate. May be left null; the token is then refused with message
+// 13 like any other token that is no operand.
 struct AsmExprHooks {
     // An anonymous-label reference (token kind 17) as an operand: fills the entry.
     void (*anonymousLabel)(ExprValue& operand) = nullptr;
-    // @FILESIZE( file name ): fills the entry.
-    void (*fileSize)(ExprValue& operand) = nullptr;
 };
 extern AsmExprHooks g_ExprHooks;
 

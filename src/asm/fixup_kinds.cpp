@@ -1,145 +1,37 @@
 #include "asm/fixup_kinds.h"
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_records.h"
-#include "asm/messages.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
+#include "asm/fixup_kind_support.h"
 #include "chip/chip_record.h"
-#include "chip/program_image.h"
 
 int32_t g_PatchValueSaved = 0;
-std::vector<FixupRecord> g_StatementLocalRefs;
-AsmChipFieldHooks g_ChipFieldHooks;
-
-// Field bits that no group covers (bits 0-3 of kinds 11 and 15, bits 0-4 of kinds 12, 13 and 17) read as 0 and
-// are dropped from the sum.
-const MultiWordField k_MultiWordFields[13] = {
-    {10, 2, {{0, 2, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 6
-    {10, 3, {{0, 0, 2, 14}, {0, 2, 4, 10}, {1, 0, 10, 0}}, 0x10000, msg::Jmp_Over},                   // 7
-    {10, 2, {{0, 0, 4, 10}, {1, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 8
-    {10, 3, {{0, 0, 4, 14}, {1, 0, 4, 10}, {2, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 9
-    {10, 3, {{0, 0, 4, 14}, {2, 0, 4, 10}, {3, 0, 10, 0}}, 0x40000, msg::Jmp_Over},                   // 10
-    {10, 3, {{1, 0, 4, 14}, {0, 0, 4, 10}, {1, 4, 6, 4}}, 0x40000, msg::Play_Over},                   // 11
-    {10, 3, {{1, 0, 5, 14}, {0, 0, 4, 10}, {1, 5, 5, 5}}, 0x80000, msg::Play_Over},                   // 12
-    {10, 4, {{0, 0, 2, 19}, {2, 0, 5, 14}, {1, 0, 4, 10}, {2, 5, 5, 5}}, 0x200000, msg::Play_Over},   // 13
-    {10, 2, {{1, 0, 4, 10}, {2, 0, 10, 0}}, 0x4000, msg::Jmp_Over},                                   // 14
-    {10, 4, {{0, 0, 3, 18}, {2, 0, 4, 14}, {1, 0, 4, 10}, {2, 4, 6, 4}}, 0x200000, msg::Play_Over},   // 15
-    {12, 2, {{0, 0, 4, 12}, {1, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 16
-    {12, 3, {{1, 0, 5, 16}, {0, 0, 4, 12}, {1, 5, 7, 5}}, 0x200000, msg::Play_Over},                  // 17
-    {12, 2, {{1, 0, 4, 12}, {2, 0, 12, 0}}, 0x10000, msg::Jmp_Over},                                  // 18
-};
 
 namespace {
 
-constexpr int kPendingKind = 40;        // g_PatchKind of an operand that held a pending symbol
-constexpr int kStatementPatchKind = 19; // g_PatchKind while statement-local records are applied
-constexpr int kChipFieldFirst = 46;
-constexpr int kChipFieldLast = 61;
-constexpr int kChipFieldWords = 5;
-constexpr uint16_t kNoWordTag = 0xFFFF;
+using namespace fixupkind;
+
 constexpr uint32_t kDefaultLcdBase = 0xF00;
 constexpr const char* kThirteenBitDataChip = "QL3P70L86";
 
-uint32_t Mask(int n)
-{
-    return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
-}
-
-// n-bit field read as a signed number.
-int32_t SignExtend(uint32_t field, int n)
-{
-    field &= Mask(n);
-    if (n < 32 && (field & (1u << (n - 1))))
-        return static_cast<int32_t>(field | ~Mask(n));
-    return static_cast<int32_t>(field);
-}
-
-uint32_t PatchValue()
-{
-    return static_cast<uint32_t>(g_PatchValue);
-}
-
-uint8_t PatchClass()
-{
-    return AsmSymbolKindClass(g_PatchKind);
-}
-bool CodeClass()
-{
-    return (PatchClass() & (kClassCode | kClassValue)) != 0;
-}
-bool DataClass()
-{
-    return (PatchClass() & (kClassData | kClassValue)) != 0;
-}
-bool Pending()
-{
-    return g_PatchKind == kPendingKind;
-}
-
-// ---- reporting -----------------------------------------------------------------------------------------------
-// A failed check leaves the statement through the recovery point; "recover" errors skip the rest of the statement
-// first. Both return only when no recovery point exists (the assembly has then been stopped).
-void CheckFails(int id)
-{
-    AsmErrorAbort(id);
-}
-void CheckFailsRecover(int id)
-{
-    AsmErrorRecover(id);
-}
-
-// Errors that the record's own line decides: at the record when it is a real source line, else without a
-// position (a record that came from a module file).
-void RecordError(int id, const FixupRecord& record)
-{
-    if (record.line != 0 && record.line != -1 && record.line != -2) {
-        AsmErrorAt(id, ReportPosition{static_cast<uint32_t>(record.line), record.file});
-        return;
-    }
-    AsmReportLinkFixupError(id);
-}
-
-// ---- the words of a record -------------------------------------------------------------------------------------
-// The words at and after the record's address. A record whose words do not all lie in the code space comes from a
-// damaged module file or chain: it is reported, never written past the image.
-class Words {
-public:
-    Words(const FixupRecord& record, int count) : record_(record), count_(count)
-    {
-        ok_ = record.address >= 0 &&
-              static_cast<uint64_t>(record.address) + static_cast<uint64_t>(count) <= kCodeAddressCount;
-        if (!ok_)
-            AsmFixupError(msg::Inter_Error, record);
-    }
-    bool ok() const { return ok_; }
-    uint32_t Address() const { return static_cast<uint32_t>(record_.address); }
-    uint32_t operator[](int i) const { return ImgGetCodeWord(Address() + static_cast<uint32_t>(i)); }
-    void Set(int i, uint32_t word)
-    {
-        *ImgGetCodeWordPtr(Address() + static_cast<uint32_t>(i)) = static_cast<uint16_t>(word);
-    }
-    // Copies the written words into their listing records.
-    void List(int words) const { AsmFixupRefreshListing(record_, words); }
-    void List() const { List(count_); }
-
-private:
-    const FixupRecord& record_;
-    int count_;
-    bool ok_ = false;
-};
-
-// ---- hooks -----------------------------------------------------------------------------------------------------
-
-void HookOwn(int kind)
-{
-    g_TokenRefMode = kind;
-}
-
 // ---- checks: byte and word selections ----------------------------------------------------------------------------
 
+// A field that holds selected high bits of the operand can take a symbol's value later only when the operand's
+// constant part has no bits below them: the word keeps only the selected bits of the constant, and a carry out of
+// the lower bits, once the symbol's value is added, would be lost. Such an operand needs its symbol defined first.
+bool LowBitsLost(const ExprValue& v, uint32_t lowMask)
+{
+    if (!Pending() || (v.value & lowMask) == 0)
+        return false;
+    CheckFails(msg::Symbol_Predef);
+    return true;
+}
+
 void CheckLowByte(ExprValue& v) { v.value &= 0xFF; }
-void CheckHighByte(ExprValue& v) { v.value = (v.value >> 8) & 0xFF; }
+void CheckHighByte(ExprValue& v)
+{
+    if (LowBitsLost(v, 0xFF))
+        return;
+    v.value = (v.value >> 8) & 0xFF;
+}
 void CheckThirdByte(ExprValue& v) { v.value = (v.value >> 16) & 0xFF; }
 void CheckLowWord(ExprValue& v) { v.value &= 0xFFFF; }
 void CheckHighWord(ExprValue& v) { v.value >>= 16; }
@@ -167,7 +59,16 @@ void ByteCheck(ExprValue& v, int id)
 }
 void CheckByte(ExprValue& v) { ByteCheck(v, msg::Over_0x100); }
 
-void CheckPageBits(ExprValue& v) { v.value = (v.value >> 10) & 0xF0; }
+// The page bits of a code address: like every code-address field, it takes code labels and numbers only (the apply
+// refuses any other symbol, so the check does too).
+void CheckPageBits(ExprValue& v)
+{
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
+    if (LowBitsLost(v, 0x3FFF))
+        return;
+    v.value = (v.value >> 10) & 0xF0;
+}
 
 void CheckSplitWord(ExprValue& v)
 {
@@ -191,14 +92,20 @@ void CheckPageAddress(ExprValue& v)
     v.value &= 0x7FFF;
 }
 
+// Code addresses of 16 and 24 bits. Their apply routines take code labels and numbers only; the checks refuse
+// the same symbols, so that a data label is refused wherever it stands.
 void CheckBelow64K(ExprValue& v)
 {
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
     if (v.value > 0xFFFF)
         CheckFailsRecover(msg::Over_Range);
 }
 
 void CheckBelow16M(ExprValue& v)
 {
+    if (!CodeClass())
+        return CheckFails(msg::Symbol_Code);
     if (v.value > 0xFFFFFF)
         CheckFailsRecover(msg::Over_Range);
 }
@@ -290,38 +197,30 @@ void CheckPlain(ExprValue& v)
     v.value &= Mask(N);
 }
 
-// RAM fields (kinds 122-130): a data address, a system register, or an address of the LCD RAM.
+// RAM fields (kinds 122-130). The symbol is a data label, a number or a system register.
+bool RamClass()
+{
+    return (PatchClass() & (kClassData | kClassValue | kClassSysReg)) != 0;
+}
+
+// A RAM address: user RAM below the RAM size, a system register (0x80-0xFF), or an address of the LCD RAM, which
+// lies at 0xF00 unless the chip places it elsewhere.
+bool RamAddressAllowed(uint64_t address)
+{
+    if (address < ChipAttributes::RamSize || (address >= 0x80 && address <= 0xFF))
+        return true;
+    const uint64_t base = ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kDefaultLcdBase;
+    return address >= base && address - base < ChipAttributes::LcdSize;
+}
+
 template <int N>
 void CheckData(ExprValue& v)
 {
-    if (!(PatchClass() & (kClassData | kClassValue | kClassSysReg)))
+    if (!RamClass())
         return CheckFails(msg::Symbol_Data);
-    if (v.value >= 0x80 && v.value <= 0xFF)
-        return;
-    if (v.value >= ChipAttributes::RamSize) {
-        const uint32_t base = ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kDefaultLcdBase;
-        if (v.value < base || v.value - base >= ChipAttributes::LcdSize)
-            return CheckFails(msg::Over_Range);
-    }
+    if (!RamAddressAllowed(v.value))
+        return CheckFails(msg::Over_Range);
     v.value &= Mask(N);
-}
-
-// Chip-syntax fields (kinds 46-61): a non-zero value is set aside for the chip's encode hook, and the field
-// itself stays 0 until the hook completes the instruction.
-template <int Kind>
-void CheckChipField(ExprValue& v)
-{
-    if (v.value == 0)
-        return;
-    const int variant = Kind - kChipFieldFirst;
-    if (g_ChipFieldHooks.operand && g_ChipFieldHooks.operand(variant, v.value))
-        return;
-    FixupRecord record{};
-    record.SetHereKind(Kind);
-    record.line = static_cast<int32_t>(v.value);
-    g_StatementLocalRefs.push_back(record);
-    g_TokenRefMode = Kind;
-    v.value = 0;
 }
 
 // ---- applies: bytes and words ------------------------------------------------------------------------------------
@@ -362,28 +261,37 @@ void ApplyLongPair(FixupRecord& r)
     w.List();
 }
 
+// DW and DC. The word already holds the operand's constant part, so the range that the check applies to a whole
+// operand applies to the sum: a word that would overflow is refused, as the same operand written after its
+// symbol's definition is.
 void ApplyDataWord(FixupRecord& r)
 {
-    if (PatchValue() >= 0x10000)
-        return AsmFixupError(msg::Over_0x10000, r);
-    AddWord(r, PatchValue());
-}
-
-void ApplyByte(FixupRecord& r)
-{
-    if (PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_0x100, r);
-    AddLowByte(r, PatchValue());
-}
-
-void ApplyHighHalfByte(FixupRecord& r)
-{
-    if (PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_0x100, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    w.Set(0, (w[0] & 0x00FF) | (((w[0] >> 8) + PatchValue()) & 0xFF) << 8);
+    const uint64_t sum = static_cast<uint64_t>(w[0]) + PatchValue();
+    if (g_ChipName == kThirteenBitDataChip) {
+        if (sum >= 0x2000)
+            return AsmFixupError(msg::Over_0x2000, r);
+    } else if (sum >= 0x10000) {
+        return AsmFixupError(msg::Over_0x10000, r);
+    }
+    w.Set(0, static_cast<uint32_t>(sum));
+    w.List();
+}
+
+// A byte in the low (shift 0) or high (shift 8) half of w0. The byte holds the operand's constant part; the sum
+// must stay a byte, so that nothing is carried into the opcode.
+template <int Shift>
+void ApplyByteAt(FixupRecord& r)
+{
+    Words w(r, 1);
+    if (!w.ok())
+        return;
+    const uint64_t sum = static_cast<uint64_t>((w[0] >> Shift) & 0xFF) + PatchValue();
+    if (sum >= 0x100)
+        return AsmFixupError(msg::Over_0x100, r);
+    w.Set(0, (w[0] & ~(0xFFu << Shift)) | static_cast<uint32_t>(sum) << Shift);
     w.List();
 }
 
@@ -394,7 +302,8 @@ void ApplyPageBits(FixupRecord& r)
     AddLowByte(r, (PatchValue() >> 10) & 0xF0);
 }
 
-// A 16-bit field whose high byte is the low byte of w0 and whose low byte is the low byte of w1.
+// A 16-bit field whose high byte is the low byte of w0 and whose low byte is the low byte of w1. The field holds
+// the operand's constant part; a sum beyond 16 bits is refused, as the operand is when its symbol is known.
 void ApplySplitWord(FixupRecord& r)
 {
     if (!CodeClass())
@@ -402,7 +311,10 @@ void ApplySplitWord(FixupRecord& r)
     Words w(r, 2);
     if (!w.ok())
         return;
-    const uint32_t field = (((w[0] & 0xFF) << 8 | (w[1] & 0xFF)) + PatchValue()) & 0xFFFF;
+    const uint64_t sum = static_cast<uint64_t>((w[0] & 0xFF) << 8 | (w[1] & 0xFF)) + PatchValue();
+    if (sum >= 0x10000)
+        return AsmFixupError(msg::Over_Range, r);
+    const uint32_t field = static_cast<uint32_t>(sum);
     w.Set(0, (w[0] & 0xFF00) | field >> 8);
     w.Set(1, (w[1] & 0xFF00) | (field & 0xFF));
     w.List();
@@ -654,9 +566,11 @@ void ApplyLongWrappingAddress(FixupRecord& r)
     w.List();
 }
 
-// A forward skip inside 64 words (kinds 105 and 106).
+// A forward skip inside 64 words (kinds 105 and 106). Its target is a code address, as the check demands.
 void ApplySkip64(FixupRecord& r)
 {
+    if (!CodeClass())
+        return AsmFixupError(msg::Symbol_Code, r);
     Words w(r, 1);
     if (!w.ok())
         return;
@@ -683,10 +597,12 @@ void ApplyPlain(FixupRecord& r)
 }
 
 // A RAM address of n bits in the word; the address bits above the field live in the word's tag.
+// The symbol and the address are judged as the check judges an operand whose symbol is known, so that a RAM
+// operand written before its symbol's definition gives the word (or the message) it gives written after it.
 template <int N>
 void ApplyData(FixupRecord& r)
 {
-    if (!DataClass())
+    if (!RamClass())
         return RecordError(msg::Symbol_Data, r);
     Words w(r, 1);
     if (!w.ok())
@@ -694,126 +610,43 @@ void ApplyData(FixupRecord& r)
     const uint16_t tag = g_WordTags[w.Address()];
     const uint64_t full = static_cast<uint64_t>(w[0] & Mask(N)) + PatchValue() +
                           (static_cast<uint64_t>(tag == kNoWordTag ? 0 : tag) << N);
-    if (full >= ChipAttributes::RamSize)
+    if (!RamAddressAllowed(full))
         return AsmFixupError(msg::Over_Range, r);
     g_WordTags[w.Address()] = static_cast<uint16_t>(full >> N);
     w.Set(0, (w[0] & ~Mask(N)) | static_cast<uint32_t>(full & Mask(N)));
     w.List();
 }
 
+// The chip's byte-operand rules judge the byte that the instruction ends up with: the constant part that the word
+// holds plus the symbol's value, as they judge an operand whose symbol is known.
 void ApplyNotE6(FixupRecord& r)
 {
-    if ((PatchValue() & 0xFE) == 0xE6)
-        return RecordError(msg::Bug_B0MOV_86, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    if ((w[0] & 0xFF) + PatchValue() >= 0x100 || PatchValue() >= 0x100)
+    const uint64_t sum = static_cast<uint64_t>(w[0] & 0xFF) + PatchValue();
+    if ((sum & 0xFE) == 0xE6)
+        return RecordError(msg::Bug_B0MOV_86, r);
+    if (sum >= 0x100)
         return AsmFixupError(msg::Over_Range, r);
-    w.Set(0, w[0] + PatchValue());
+    w.Set(0, (w[0] & 0xFF00) | static_cast<uint32_t>(sum));
     w.List();
 }
 
 void ApplyBelow128(FixupRecord& r)
 {
-    if (PatchValue() >= 128)
-        return RecordError(msg::Bug_B0XCH_80FF, r);
     Words w(r, 1);
     if (!w.ok())
         return;
-    if ((w[0] & 0xFF) + PatchValue() >= 0x100)
-        return AsmFixupError(msg::Over_Range, r);
-    w.Set(0, w[0] + PatchValue());
+    const uint64_t sum = static_cast<uint64_t>(w[0] & 0xFF) + PatchValue();
+    if (sum >= 128)
+        return RecordError(msg::Bug_B0XCH_80FF, r);
+    w.Set(0, (w[0] & 0xFF00) | static_cast<uint32_t>(sum));
     w.List();
-}
-
-// ---- applies: multi-word fields and chip-syntax fields -----------------------------------------------------------
-
-template <int Kind>
-void ApplyMultiWord(FixupRecord& r)
-{
-    const MultiWordField& f = k_MultiWordFields[Kind - 6];
-    int words = 0;
-    for (int g = 0; g < f.groupCount; ++g)
-        if (f.groups[g].word + 1 > words)
-            words = f.groups[g].word + 1;
-    Words w(r, words);
-    if (!w.ok())
-        return;
-    uint32_t field = 0;
-    for (int g = 0; g < f.groupCount; ++g) {
-        const FixupBitGroup& b = f.groups[g];
-        field |= ((w[b.word] >> b.wordBit) & Mask(b.count)) << b.fieldBit;
-    }
-    const uint64_t sum = static_cast<uint64_t>(field) + PatchValue();
-    if (sum >= f.limit)
-        return AsmFixupError(f.message, r);
-    uint32_t out[4] = {w[0] & Mask(f.wordWidth), 0, 0, 0};
-    for (int i = 1; i < words; ++i)
-        out[i] = w[i] & Mask(f.wordWidth);
-    for (int g = 0; g < f.groupCount; ++g) {
-        const FixupBitGroup& b = f.groups[g];
-        out[b.word] = (out[b.word] & ~(Mask(b.count) << b.wordBit)) |
-                      ((static_cast<uint32_t>(sum >> b.fieldBit) & Mask(b.count)) << b.wordBit);
-    }
-    bool written[4] = {};
-    for (int g = 0; g < f.groupCount; ++g)
-        written[f.groups[g].word] = true;
-    for (int i = 0; i < words; ++i)
-        if (written[i])
-            w.Set(i, out[i]);
-    w.List();
-}
-
-template <int Kind>
-void ApplyChipField(FixupRecord& r)
-{
-    if (g_PatchKind == kStatementPatchKind) {
-        g_PatchValue = r.line;
-        r.line = static_cast<int32_t>(g_CurLine);
-        r.file = static_cast<uint16_t>(g_CurFile);
-    }
-    const int result = g_ChipFieldHooks.encode
-                           ? g_ChipFieldHooks.encode(Kind - kChipFieldFirst, static_cast<uint32_t>(r.address))
-                           : 0;
-    if (result >= 6)
-        return AsmFixupError(result, r);
-    // The encoder rewrote up to five words; the listing shows as many as it says (0 means all five).
-    const int words = result <= 0 ? kChipFieldWords : result;
-    const uint32_t available =
-        r.address >= 0 && static_cast<uint32_t>(r.address) < kCodeAddressCount
-            ? kCodeAddressCount - static_cast<uint32_t>(r.address)
-            : 0;
-    AsmFixupRefreshListing(r, static_cast<int>(available < static_cast<uint32_t>(words) ? available : words));
 }
 
 // ---- the table -----------------------------------------------------------------------------------------------------
 
-struct KindRoutines {
-    FixupCheckFn check;
-    FixupHookFn hook;
-    FixupApplyFn apply;
-};
-
-template <int... I>
-struct Seq {};
-template <int First, int N, int... I>
-struct MakeSeq : MakeSeq<First, N - 1, First + N - 1, I...> {};
-template <int First, int... I>
-struct MakeSeq<First, 0, I...> {
-    using type = Seq<I...>;
-};
-
-template <int... K>
-void RegisterChipFields(Seq<K...>)
-{
-    (FixupKindReg(K, CheckChipField<K>, HookOwn, ApplyChipField<K>), ...);
-}
-template <int... K>
-void RegisterMultiWord(Seq<K...>)
-{
-    (FixupKindReg(K, nullptr, HookOwn, ApplyMultiWord<K>), ...);
-}
 template <int... Row>
 void RegisterAttributes(Seq<Row...>)
 {
@@ -889,7 +722,7 @@ void AsmInitFixupKinds()
     for (int kind = 0; kind <= 4; ++kind)
         FixupKindReg(kind, nullptr, AsmFixupHookNoPending, nullptr);
     FixupKindReg(5, nullptr, HookOwn, nullptr);
-    RegisterMultiWord(MakeSeq<6, 13>::type{});
+    RegisterMultiWordKinds();
     FixupKindReg(19, nullptr, HookOwn, ApplyWord);
     FixupKindReg(20, CheckLowByte, HookOwn, ApplyLowByte);
     FixupKindReg(21, CheckHighByte, AsmFixupHookNoPending, ApplyHighByte);
@@ -898,11 +731,11 @@ void AsmInitFixupKinds()
     FixupKindReg(24, CheckHighWord, AsmFixupHookNoPending, ApplyHighWord);
     FixupKindReg(25, nullptr, HookOwn, ApplyLongPair);
     FixupKindReg(26, CheckDataWord, HookOwn, ApplyDataWord);
-    FixupKindReg(27, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(27, CheckByte, HookOwn, ApplyByteAt<0>);
     FixupKindReg(28, CheckPageBits, HookOwn, ApplyPageBits);
     FixupKindReg(29, CheckSplitWord, HookOwn, ApplySplitWord);
     RegisterAttributes(MakeSeq<0, 8>::type{});
-    RegisterChipFields(MakeSeq<kChipFieldFirst, kChipFieldLast - kChipFieldFirst + 1>::type{});
+    RegisterChipFieldKinds();
     FixupKindReg(62, nullptr, AsmFixupHookNoPending, ApplyRestoreValue);
     FixupKindReg(63, CheckNineBits, HookOwn, ApplyNineBits);
     FixupKindReg(64, CheckPageAddress, HookOwn, ApplyPageAddress);
@@ -922,39 +755,19 @@ void AsmInitFixupKinds()
     FixupKindReg(106, nullptr, HookOwn, ApplySkip64);
     // The threshold from which '+' and '-' keep operand kinds; never a field.
     FixupKindReg(107, nullptr, AsmFixupHookNoPending, nullptr);
-    FixupKindReg(108, CheckByte, HookOwn, ApplyByte);
+    FixupKindReg(108, CheckByte, HookOwn, ApplyByteAt<0>);
     RegisterPlain(MakeSeq<4, 13>::type{});             // 109-121
     RegisterData(MakeSeq<8, 9>::type{});               // 122-130
     FixupKindReg(131, CheckNotE6, HookOwn, ApplyNotE6);
     FixupKindReg(132, CheckBelow128, HookOwn, ApplyBelow128);
-    FixupKindReg(133, CheckByte, HookOwn, ApplyByte);
-    FixupKindReg(134, CheckByte, HookOwn, ApplyHighHalfByte);
-    FixupKindReg(135, CheckByte, HookOwn, ApplyByte);
-    FixupKindReg(136, CheckByte, HookOwn, ApplyHighHalfByte);
+    FixupKindReg(133, CheckByte, HookOwn, ApplyByteAt<0>);
+    FixupKindReg(134, CheckByte, HookOwn, ApplyByteAt<8>);
+    FixupKindReg(135, CheckByte, HookOwn, ApplyByteAt<0>);
+    FixupKindReg(136, CheckByte, HookOwn, ApplyByteAt<8>);
 }
 
 void AsmResetFixupKindState()
 {
     g_PatchValueSaved = 0;
     g_StatementLocalRefs.clear();
-}
-
-void AsmReleasePendingReferences(int patch)
-{
-    if (!patch) {
-        g_StatementLocalRefs.clear();
-        return;
-    }
-    // Applying may record nothing new, but take the records out first so that a routine that reports cannot
-    // see them twice.
-    std::vector<FixupRecord> records;
-    records.swap(g_StatementLocalRefs);
-    for (FixupRecord& record : records) {
-        g_PatchKind = kStatementPatchKind;
-        AsmApplyFixup(record);
-    }
-    records.clear();
-    // Keep the storage for the next statement.
-    if (g_StatementLocalRefs.empty())
-        g_StatementLocalRefs.swap(records);
 }

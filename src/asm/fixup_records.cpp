@@ -6,7 +6,6 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
-#include "builder/build_globals.h"
 #include "chip/program_image.h"
 
 FixupLineEdit g_FixupLineEdit;
@@ -112,7 +111,7 @@ void AsmFixupError(int id, const FixupRecord& record)
 
 void AsmFixupRefreshListing(const FixupRecord& record, int words)
 {
-    if (!g_BuildListing || g_FixupLinking || record.ListIndex() == kNoListIndex || !g_ListRecords ||
+    if (!g_AsmRequest.listing || g_FixupLinking || record.ListIndex() == kNoListIndex || !g_ListRecords ||
         record.address < 0)
         return;
     for (int i = 0; i < words; ++i) {

@@ -7,7 +7,6 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
@@ -296,7 +295,7 @@ bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count)
 
 void AsmFinishListFile(const std::string& target)
 {
-    if (s_ls0 != nullptr && !g_BuildCancelled) {
+    if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
         const std::string lstPath = AppPathWithExt(target, "LST");
         AtomicFileWriter writer(lstPath);
         if (!writer.Open()) {

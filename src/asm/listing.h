@@ -24,7 +24,7 @@ void AsmListMarkPairStart();
 // The listing ran full: listing off (state 0); the first time in a target, Over_List (58) as a warning.
 void AsmListOverflow();
 
-// Opens NAME.LS0 beside the target ("w+") when the build lists (`listing`: the build's g_BuildListing),
+// Opens NAME.LS0 beside the target ("w+") when the build lists (`listing`: the build's g_AsmRequest.listing),
 // switches the listing on and wires the line flush into the reader. Failure: "Cannot open List-Tmp file %s ..."
 // through AsmOutputErrorf and no listing. Without listing: listing off, no file.
 void AsmOpenListTemp(const std::string& target, bool listing);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_registry.h"
@@ -13,7 +14,6 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 
@@ -345,7 +345,7 @@ void DefineNamed()
         }
         label->GetName()[0] = ' ';
     }
-    if (g_LinkPlacementPending) {
+    if (g_AsmRequest.linkPlacementPending) {
         // The placement gives the label its address; its references stay for the linker.
         label->DefineHere(43);
     } else {

@@ -670,7 +670,7 @@ void AsmDefineDataSymbol(SymbolRecord* symbol)
         return;
     if (!g_LabelByAddress[address])
         g_LabelByAddress[address] = symbol;
-    symbol->kind = static_cast<uint8_t>(g_BuildLibraryTarget ? kSymLibDataLabel : kSymDataLabel);
+    symbol->kind = static_cast<uint8_t>(g_AsmRequest.libraryTarget ? kSymLibDataLabel : kSymDataLabel);
     symbol->value = static_cast<int32_t>(address | 0x10000);
     symbol->flags &= static_cast<uint8_t>(~kSymFlagValueInChain);
     symbol->link = g_DataSymbols;

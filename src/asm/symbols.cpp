@@ -6,7 +6,7 @@
 
 #include "asm/report.h"
 #include "asm/string_pool.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
 

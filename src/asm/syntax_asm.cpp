@@ -112,6 +112,8 @@ private:
     int Classes(uint32_t* out);
     void CaptureDataOperand();
     [[noreturn]] void Fail(const char* text);
+    // No reading is left: the statement does not match the chip's syntax.
+    [[noreturn]] void NoReadingLeft();
 
     void Emit(uint32_t first, int32_t values);
 
@@ -128,6 +130,11 @@ private:
     bool complete_ = false;
     uint32_t completeTarget_ = 0;
     int32_t completeValues_ = 0;
+    // The first number that a range item refused, with the item's interval: when the statement then matches no
+    // syntax, the number is what is wrong with it, and the message names its range.
+    bool rangeMissed_ = false;
+    int64_t rangeLow_ = 0;
+    int64_t rangeHigh_ = 0;
 };
 
 inline int32_t Matcher::MakeState(int32_t record, int32_t values, int32_t stack, int32_t count)
@@ -171,6 +178,18 @@ inline int32_t Matcher::Push(int32_t chain, uint32_t value)
         Fail(kRingFullText);
     }
     return node;
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void Matcher::NoReadingLeft()
+{
+    if (!rangeMissed_)
+        Abandon(msg::Syntax_Error, AsmErrorRecover);
+    // A number outside the range of the item that would have taken it: its range message, as for an operand
+    // out of its field's range. An interval that reaches below 0 has no such text.
+    if (rangeLow_ < 0)
+        Abandon(msg::Over_Range, AsmErrorRecover);
+    AsmReportf(2 | 4 | 8, msg::Over_Def_Range, static_cast<unsigned>(rangeLow_), static_cast<unsigned>(rangeHigh_));
+    throw MatchEnded{};
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void Matcher::Fail(const char* text)
@@ -280,8 +299,14 @@ bool Matcher::RunList(const RingNode& from, uint32_t cls, int& budget)
             if (cls == kClassNumber) {
                 const int64_t v = minus ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
                 const int64_t offset = v - low;
-                if (offset < 0 || offset > span)
+                if (offset < 0 || offset > span) {
+                    if (!rangeMissed_) {
+                        rangeMissed_ = true;
+                        rangeLow_ = low;
+                        rangeHigh_ = low + span;
+                    }
                     break;
+                }
                 uint32_t mask = 0;
                 while (mask < static_cast<uint32_t>(span))
                     mask = mask << 1 | 1u;
@@ -467,7 +492,7 @@ void Matcher::Run(int32_t entry)
             continue;
         }
         if (nWaiting_ == 0)
-            Abandon(msg::Syntax_Error, AsmErrorRecover);
+            NoReadingLeft();
 
         // The operand is read once, by the routine of the first waiting reading's operand kind; every reading
         // that waits for the same field takes its value.
@@ -490,7 +515,7 @@ void Matcher::Run(int32_t entry)
         }
         FreeAll(waiting_, nWaiting_);
         if (nNext_ == 0)
-            Abandon(msg::Syntax_Error, AsmErrorRecover);
+            NoReadingLeft();
         std::swap(current_, next_);
         nCurrent_ = nNext_;
         nNext_ = 0;

@@ -9,19 +9,19 @@
 #include "asm/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
+#include "builder/debug_session.h"
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "debugger/dbg_session.h"
-#include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 
 int g_ProjectBuildRebuildAll = 0;
 int g_ProjectBuildAsk = 0;
@@ -142,7 +142,7 @@ bool BuildRunCommand(int id)
         return true;
     case kCmdBuildListing:
         // BuildAssemble sets the write-outputs flag again, so the outputs are written too.
-        g_BuildListing = 1;
+        g_AsmRequest.listing = 1;
         g_BuildWriteOutputs = 0;
         BuildAssemble(1, 1, 0);
         return true;
@@ -222,7 +222,7 @@ void BuildSaveAllDocuments()
 
 int BuildCheckOutOfDate(int selector)
 {
-    g_BuildCancelled = 0;
+    g_AsmRequest.cancelled = 0;
     g_BuildCancelAnswer = 0;
     g_TrackLineEdits = 0;
 
@@ -337,11 +337,11 @@ bool BuildModuleIsCurrent(const std::string& module, bool firstItem)
 void BuildProjectTargets(const std::string& item)
 {
     g_LinkMode = g_CfgOptimization ? 1 : 0;
-    g_LinkPlacementPending = g_LinkMode;
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkPlacementPending = g_LinkMode;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 1;
     g_LastBuildOk = 1;
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     g_ProjectBuildActive = 1;
     g_BuildWriteOutputs = g_ProjectBuildRebuildAll;
     bool someRebuilt = false;
@@ -356,7 +356,7 @@ void BuildProjectTargets(const std::string& item)
         const std::string& source = items[i];
         const bool first = i == 0;
         if (!item.empty() && source != item) {
-            g_LinkExpectMain = 0;
+            g_AsmRequest.linkExpectMain = 0;
             continue;
         }
         const std::string module = BuildModulePath(source);
@@ -385,11 +385,11 @@ void BuildProjectTargets(const std::string& item)
         } else {
             AsmOutputPrintf("%s", source.c_str());
         }
-        g_LinkExpectMain = 0;
+        g_AsmRequest.linkExpectMain = 0;
     }
 
-    g_BuildLibraryTarget = 0;
-    g_BuildListing = 0;
+    g_AsmRequest.libraryTarget = 0;
+    g_AsmRequest.listing = 0;
 
     if (!item.empty()) {
         g_LastBuildOk = 0;  // one item brought up to date: no link follows
@@ -400,7 +400,7 @@ void BuildProjectTargets(const std::string& item)
         g_BuildLinkStep = 0;
     }
 
-    g_LinkPlacementPending = 0;
+    g_AsmRequest.linkPlacementPending = 0;
     BuildEndTarget();
     g_ProjectBuildActive = 0;
     g_BuildInProgress = 0;
@@ -418,7 +418,7 @@ void BuildOnBuildFinished(int selector, int followUp)
     AppRedrawAllDocumentFrames();
 
     if (!(g_LastBuildOk && !g_BuildHadMessages)) {
-        if (g_CmdLineNoUi || g_BuildCancelled)
+        if (g_CmdLineNoUi || g_AsmRequest.cancelled)
             return;
         if (!g_LastBuildOk)
             UiBuildPaneNextLocation();

@@ -94,7 +94,7 @@ void RunGuarded(Body&& body)
 void BuildAssemble(int selector, int keepTarget, int followUp)
 {
     g_BuildWriteOutputs = 1;
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
 
     // Without a project the focused editor view would give the target when the caller asks for it (selector set
     // and the target not kept) or when there is none; without an editor the target stays as it was set.
@@ -131,16 +131,16 @@ void BuildRunRequest()
 
 void BuildRunWithRetry(BuildStep step, const std::string& target)
 {
-    g_BuildRunFlags = 0;
+    g_AsmRequest.runFlags = 0;
     step(target);
-    while (g_LastBuildOk && (g_BuildRunFlags & kBuildRunRerun)) {
-        uint32_t count = g_BuildRunFlags >> kBuildRunCountShift;
+    while (g_LastBuildOk && (g_AsmRequest.runFlags & kBuildRunRerun)) {
+        uint32_t count = g_AsmRequest.runFlags >> kBuildRunCountShift;
         if (count + 1 >= kMaxRepeatedRuns)
             break;
-        g_BuildRunFlags = (count + 1) << kBuildRunCountShift | kBuildRunNoOptionWindow;
+        g_AsmRequest.runFlags = (count + 1) << kBuildRunCountShift | kBuildRunNoOptionWindow;
         step(target);
     }
-    g_BuildRunFlags = 0;
+    g_AsmRequest.runFlags = 0;
 }
 
 void BuildTarget(const std::string& target)
@@ -188,7 +188,8 @@ int BuildAssembleTarget(const std::string& target)
 
     BuildResetAssembler();
     BuildResetChipState();
-    AsmOpenListTemp(g_TargetPath, g_BuildListing != 0);
+    g_AsmRequest.targetPath = g_TargetPath;
+    AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
         RunGuarded([] { LinkProjectModules(g_ProjectSourceFiles); });
@@ -468,7 +469,7 @@ int BuildFinishAssembly(const std::string& target)
             });
             // Labels that PUBLIC or EXTERN declared, that are used, and that the source never defined. A module
             // of a project may leave them to the others.
-            if (!g_BuildLibraryTarget) {
+            if (!g_AsmRequest.libraryTarget) {
                 // The list lives in the pool; the walk never takes more steps than the pool has records.
                 uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
                 for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps)

@@ -18,9 +18,9 @@ void BuildAssemble(int selector, int keepTarget, int followUp);
 // Builds the request stored by BuildAssemble and ends it (the in-progress flag is cleared).
 void BuildRunRequest();
 
-// Runs the step on the target; while it succeeds and asks for a repeated run (bit 0 of g_BuildRunFlags, set by
-// a chip whose description has ICE_MODE) it runs again with the run count raised and the code-option window off.
-// g_BuildRunFlags is 0 before and after.
+// Runs the step on the target; while it succeeds and asks for a repeated run (bit 0 of g_AsmRequest.runFlags,
+// set by a chip whose description has ICE_MODE) it runs again with the run count raised and the code-option window
+// off. g_AsmRequest.runFlags is 0 before and after.
 using BuildStep = void (*)(const std::string& target);
 void BuildRunWithRetry(BuildStep step, const std::string& target);
 

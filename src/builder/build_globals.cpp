@@ -1,8 +1,6 @@
 #include "builder/build_globals.h"
 
 std::string g_TargetPath;
-uint32_t g_BuildRunFlags = 0;
-int g_BuildCancelled = 0;
 std::string g_LastImagePath;
 
 int g_ProjectOpen = 0;
@@ -13,11 +11,8 @@ int g_BuildFollowUp = 0;
 int g_BuildWriteOutputs = 0;
 int g_BuildInProgress = 0;
 int g_LastBuildOk = 0;
-int g_BuildListing = 0;
 int g_BuildLinkStep = 0;
-int g_LinkExpectMain = 0;
 int g_LinkMode = 0;
-int g_LinkPlacementPending = 0;
 int g_ProjectBuildActive = 0;
 int g_BuildHadMessages = 0;
 std::string g_ReassemblyTarget;

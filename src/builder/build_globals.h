@@ -11,21 +11,6 @@
 // is derived from it.
 extern std::string g_TargetPath;
 
-// Per-build bits: 0 re-run requested, 1 outputs suppressed (the emulator run of a repeated build), 2 no
-// code-option window, 3 the CHIP operand was `@SEARCH_ALL_CHIP`, 4 `MASK_TEST_CODE` seen; bits 5 and up count
-// the repeated runs.
-extern uint32_t g_BuildRunFlags;
-constexpr uint32_t kBuildRunRerun = 1u << 0;
-constexpr uint32_t kBuildRunNoOutputs = 1u << 1;
-constexpr uint32_t kBuildRunNoOptionWindow = 1u << 2;
-constexpr uint32_t kBuildRunSearchAllChip = 1u << 3;
-constexpr uint32_t kBuildRunMaskTestCode = 1u << 4;
-constexpr int kBuildRunCountShift = 5;
-
-extern int g_BuildCancelled;       // the user broke the build off in the code-option dialog
-// The source is one item of a project build: its result is a module file. Defined with the assembler's globals,
-// which also read it while the item is assembled.
-extern int g_BuildLibraryTarget;
 extern std::string g_LastImagePath;  // the image file written last; cleared whenever a rebuild starts
 
 // ---- the build request and the build flags ------------------------------------------------------------------------
@@ -40,11 +25,8 @@ extern int g_BuildFollowUp;          // handed to the after-build step
 extern int g_BuildWriteOutputs;      // write the output files; set by every BuildAssemble
 extern int g_BuildInProgress;        // from the start of a build to its after-build step (no symbol tips)
 extern int g_LastBuildOk;            // the result of the last build: 1 success
-extern int g_BuildListing;           // produce the listing; every BuildAssemble sets it
 extern int g_BuildLinkStep;          // link the project's module files instead of assembling
-extern int g_LinkExpectMain;         // the current item (or module file) is the project's main module
 extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
-extern int g_LinkPlacementPending;   // the code placement runs after the link step
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
 extern std::string g_ReassemblyTarget;  // a follow-up source queued by `.REASSEMBLY`

@@ -186,7 +186,7 @@ void AddrRefTable::Clear()
 void LinkResetState()
 {
     // An item of an absolute project build continues where the item before it ended; any other build starts at 0.
-    if (g_BuildLibraryTarget && g_LinkMode == 0 && !g_LinkExpectMain && !g_BuildLinkStep)
+    if (g_AsmRequest.libraryTarget && g_LinkMode == 0 && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
         g_LinkModuleStart = LinkCurrentCounters();
     else
         g_LinkModuleStart = ModuleCounters{};
@@ -218,14 +218,14 @@ void LinkProjectModules(const std::vector<std::string>& items)
 {
     AsmOutputLine(nullptr, 0, "Link ...", 0);
     SelectProjectChip();
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     for (const std::string& item : items) {
         if (g_AsmStopped || g_AsmPassDone)
             break;
         LinkLibraryModule(AppPathToSubfolderExt(item, "OBJ", ".LIB"));
-        g_LinkExpectMain = 0;
+        g_AsmRequest.linkExpectMain = 0;
     }
-    g_LinkExpectMain = 0;
+    g_AsmRequest.linkExpectMain = 0;
     g_UsedSize = g_CodeSegPos;
     g_HighestEmitted = g_CodeSegPos;
 }
@@ -276,8 +276,8 @@ void LinkFinishLinkStep()
 {
     if (!g_AsmOutputValid || !g_BuildLinkStep)
         return;
-    if (g_LinkPlacementPending) {
-        g_LinkPlacementPending = 0;
+    if (g_AsmRequest.linkPlacementPending) {
+        g_AsmRequest.linkPlacementPending = 0;
         if (!g_LinkHooks.placeCode) {
             // Without the placement the modules lie at their assembled addresses, one after another, with their
             // code-address references unpatched: that image must not be taken for the program.
@@ -451,7 +451,7 @@ SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head)
         return s;
     g_PatchKind = h.kind;
     const int32_t value = g_PatchValue;
-    if (g_LinkPlacementPending) {
+    if (g_AsmRequest.linkPlacementPending) {
         s->value = 0;
         if (!(longRefs ? LinkAttachLongReferences(in, s) : LinkAttachShortReferences(in, s)))
             return nullptr;
@@ -477,7 +477,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
     const bool mExtern = (h.flags & kSymFlagDeclaredOnly) != 0;
     const bool mRefs = (h.flags & kSymFlagValueInChain) != 0;
     const uint32_t mPosition = m->position;
-    const bool placing = g_LinkPlacementPending != 0;
+    const bool placing = g_AsmRequest.linkPlacementPending != 0;
 
     auto apply = [&](int32_t value) {
         g_PatchValue = value;

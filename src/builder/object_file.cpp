@@ -298,7 +298,7 @@ Stop ReadOptionState(ObjReader& in)
 Stop ReadMarker(ObjReader& in, uint8_t type)
 {
     const bool main = type == kObjMainModule;
-    if (main != (g_LinkExpectMain != 0))
+    if (main != (g_AsmRequest.linkExpectMain != 0))
         return Stop::Damaged;
     if (g_LinkMode == 0 && !LinkReadModuleCounters(in, main ? 1 : 0, 0))
         return Stop::Damaged;
@@ -393,7 +393,7 @@ Stop ReadRefGroup(ObjReader& in, uint32_t count)
 {
     g_PatchKind = kSymCodeLabel;
     const int32_t value = static_cast<int32_t>(count + static_cast<uint32_t>(g_LinkBase));
-    if (g_LinkPlacementPending) {
+    if (g_AsmRequest.linkPlacementPending) {
         g_AddrRefTable.BeginGroup(static_cast<uint32_t>(value));
         return LinkReadGroupReferences(in, AddGroupRef) ? Stop::None : Stop::Damaged;
     }
@@ -403,7 +403,7 @@ Stop ReadRefGroup(ObjReader& in, uint32_t count)
 
 Stop ReadLooseRefs(ObjReader& in)
 {
-    if (g_LinkPlacementPending)
+    if (g_AsmRequest.linkPlacementPending)
         return LinkReadGroupReferences(in, AddLooseRef) ? Stop::None : Stop::Damaged;
     g_PatchKind = kSymCodeLabel;
     return LinkReadLooseReferences(in) ? Stop::None : Stop::Damaged;
@@ -691,7 +691,7 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
     out.RecordHeader(kObjChip, 1);
     out.CountedString(g_ChipName);
 
-    const bool main = g_LinkExpectMain != 0;
+    const bool main = g_AsmRequest.linkExpectMain != 0;
     out.RecordHeader(main ? kObjMainModule : kObjFurtherModule, 1);
     if (g_LinkMode == 0) {
         if (!main)
@@ -944,7 +944,7 @@ bool LinkReadObjectFile(const std::string& path, std::string_view bytes)
         return false;
     }
     g_ByteChainPool.length = g_LinkPoolOffset + poolLength;
-    if (g_LinkPlacementPending)
+    if (g_AsmRequest.linkPlacementPending)
         ++g_CodeSegPos;
     return true;
 }

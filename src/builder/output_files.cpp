@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/report.h"
 #include "builder/build_globals.h"
 #include "builder/object_file.h"
@@ -171,10 +172,10 @@ uint32_t BuildEpmWordCount()
 
 void BuildWriteOutputs(const std::string& target)
 {
-    if (!g_AsmOutputValid || g_BuildCancelled || (g_BuildRunFlags & kBuildRunNoOutputs))
+    if (!g_AsmOutputValid || g_AsmRequest.cancelled || (g_AsmRequest.runFlags & kBuildRunNoOutputs))
         return;
     // A project item's result is its module file OBJ/<name>.LIB; an item never writes an image.
-    if (g_BuildLibraryTarget) {
+    if (g_AsmRequest.libraryTarget) {
         LinkWriteObjectFile(AppPathToSubfolderExt(target, "OBJ", ".LIB"));
         return;
     }

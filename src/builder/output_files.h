@@ -57,8 +57,8 @@ uint32_t BuildImageWordCount();
 uint32_t BuildEpmWordCount();
 
 // Does nothing unless the output is valid, the build was not cancelled and the outputs are not suppressed
-// (bit 1 of g_BuildRunFlags). A project item's result is its module file, not an image. Otherwise writes the
-// image for NAME.BIN of g_TargetPath.
+// (bit 1 of g_AsmRequest.runFlags). A project item's result is its module file, not an image. Otherwise writes
+// the image for NAME.BIN of g_TargetPath.
 void BuildWriteOutputs(const std::string& target);
 
 // Writes NAME.EPM (an .EPM build), then the image file chosen by BuildChooseImageOutput for NAME.BIN `binPath`;

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "builder/build_globals.h"
-#include "debugger/dbg_session.h"
-#include "debugger/dbg_state.h"
+#include "builder/debug_session.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/run_state.h"
 
 std::string g_ProjectMainSource;
 std::string g_ProjectOpenFile;

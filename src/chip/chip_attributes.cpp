@@ -12,7 +12,6 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_directive.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -214,7 +213,7 @@ void KeyTestStart()
 
 void KeyMaskTestCode()
 {
-    g_BuildRunFlags |= kBuildRunMaskTestCode;
+    g_AsmRequest.runFlags |= kBuildRunMaskTestCode;
     for (int i = 0; i < 4; ++i) {
         const uint32_t v = ReadValue();
         MaskTestCode[i] = static_cast<uint16_t>(v & 0xFFFF);
@@ -335,8 +334,8 @@ void KeyBitFile()
 
 void KeyIceMode()
 {
-    const uint32_t pass = g_BuildRunFlags >> kBuildRunCountShift;
-    g_BuildRunFlags |= pass == 1 ? kBuildRunNoOutputs : kBuildRunRerun;
+    const uint32_t pass = g_AsmRequest.runFlags >> kBuildRunCountShift;
+    g_AsmRequest.runFlags |= pass == 1 ? kBuildRunNoOutputs : kBuildRunRerun;
     DefineValueSymbol("ICE_MODE", pass);
     AsmNextToken();
 }

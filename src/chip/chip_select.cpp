@@ -14,7 +14,6 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_directive.h"
 #include "chip/chip_record.h"
@@ -60,7 +59,7 @@ bool TokenName(std::string& name)
 // the last.
 std::string NextSearchAllChip()
 {
-    g_BuildRunFlags |= kBuildRunSearchAllChip;
+    g_AsmRequest.runFlags |= kBuildRunSearchAllChip;
     const std::vector<std::string> files = ChipListDescriptionFiles();
     // Without a chip file there is nothing to select: the walk would read past an empty list.
     if (files.empty())
@@ -133,7 +132,7 @@ void SelectChip(int fromBuild)
         }
     }
 
-    g_TargetFileName = AppPathFileName(g_TargetPath);
+    g_TargetFileName = AppPathFileName(g_AsmRequest.targetPath);
     if (g_ChipSelectHooks.checkLcdModel)
         g_ChipSelectHooks.checkLcdModel(g_TargetFileName, g_ChipName);
     RamSizeAsGiven = RamSize;

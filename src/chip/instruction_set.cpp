@@ -7,7 +7,7 @@
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/register_model.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/sim_state.h"
 
 int g_OpcodeShift = 8;

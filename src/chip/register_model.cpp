@@ -8,7 +8,6 @@
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/instruction_set.h"
@@ -512,8 +511,8 @@ void ChipSetupRegisterModel(ChipRecord* /*rec*/)
     // The record's sizes are the chip attributes' own; the masks follow the attributes.
     g_OpcodeShift = 8;
 
-    if (g_BuildLibraryTarget)
-        g_PostAssemblyRoutine = g_LinkExpectMain ? g_RegisterModelHooks.computeOptionWord : nullptr;
+    if (g_AsmRequest.libraryTarget)
+        g_PostAssemblyRoutine = g_AsmRequest.linkExpectMain ? g_RegisterModelHooks.computeOptionWord : nullptr;
     else
         g_PostAssemblyRoutine = g_RegisterModelHooks.postAssemblyPass;
 

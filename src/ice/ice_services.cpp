@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "chip/program_image.h"
-#include "debugger/dbg_state.h"
 #include "platform/ascii.h"
 #include "platform/profile.h"
+#include "platform/run_state.h"
 
 int g_IceType = kIceNone;
 uint16_t g_IceSavedCodeImage[kIceSavedImageWords];

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/sim_clock.h"
 
 SimSpecialState g_SimSpecial;

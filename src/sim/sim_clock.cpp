@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "debugger/dbg_state.h"
 #include "platform/clock.h"
 #include "platform/ide_settings.h"
+#include "platform/run_state.h"
+#include "sim/register_effects.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
-#include "sim/register_effects.h"
 
 SimOscillatorState g_SimOscillator;
 uint32_t g_SimMilliseconds = 0;

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/sim_state.h"
 
 struct SymbolRecord;

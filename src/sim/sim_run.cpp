@@ -6,13 +6,13 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "debugger/dbg_run_services.h"
-#include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
+#include "platform/run_state.h"
+#include "sim/register_effects.h"
+#include "sim/run_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
-#include "sim/register_effects.h"
 
 SimRunHooks g_SimRunHooks;
 

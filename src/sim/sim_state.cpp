@@ -6,9 +6,9 @@
 #include "asm/report.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_select.h"
-#include "debugger/dbg_state.h"
 #include "platform/ascii.h"
 #include "platform/ide_settings.h"
+#include "platform/run_state.h"
 #include "sim/register_effects.h"
 
 SimCpuState g_SimCpu;

@@ -23,7 +23,6 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"

@@ -19,7 +19,6 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 
 namespace exprtest {
 
@@ -42,7 +41,7 @@ protected:
         g_ExprHooks = AsmExprHooks{};
         g_ListState = 0;
         g_ListRecordCount = 0;
-        g_BuildListing = 0;
+        g_AsmRequest.listing = 0;
         g_FixupLinking = 0;
         AsmResetInputState();
         AsmResetTokenizerState();
@@ -62,7 +61,7 @@ protected:
         AsmResetExprState();
         g_TokenRefMode = 0;
         g_EmitCodeFlag = 0;
-        g_BuildListing = 0;
+        g_AsmRequest.listing = 0;
         g_ListState = 0;
         g_ListRecordCount = 0;
         g_ExprHooks = AsmExprHooks{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "asm/expr_fixture.h"
 #include "asm/fixup_records.h"
 #include "chip/chip_record.h"
+#include "platform/paths.h"
 
 using namespace exprtest;
 
@@ -266,7 +268,6 @@ const ExprCase kCases[] = {
     {"@DEFINED(LABEL1)", 1},
     {"@DEFINED(NOPE)", 0},
     {"@UNUSED8", 0, msg::Cmd_X_here},
-    {"@FILESIZE(\"A.BIN\")", 0, msg::Need_Value},
     {"HIGH(0x1234)", 0x12},
     {"LOW(0x1234)", 0x34},
     {"-HIGH(0x1234)", 0xFFFFFFEE},
@@ -620,6 +621,49 @@ TEST_F(ExprTest, DefinedReadsAStatementNameAndRecordsNothing)
         EXPECT_EQ(g_AsmStopped, 1) << text;
         EXPECT_NE(missing.abandoned, 0) << text;
     }
+}
+
+TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
+{
+    const std::string folder = tempDir + "/data/";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder + "TABLE.BIN", std::string(300, '\x5A'));
+    WriteFileBytes(folder + "EMPTY.BIN", "");
+    AppSetProgramFolder(folder);
+    // Names in sources are written with backslashes, as a leading '/' would be an operator.
+    std::string written = folder;
+    for (char& ch : written)
+        if (ch == '/')
+            ch = '\\';
+    struct {
+        std::string text;
+        uint32_t value;
+        int message;
+        bool stops;
+    } const cases[] = {
+        {"@FILESIZE(" + written + "TABLE.BIN)", 300, 0, false},
+        {"@FILESIZE(" + written + "table.bin)+1", 301, 0, false},  // the name on disk is found ignoring case
+        {"@FILESIZE($:EMPTY.BIN)", 0, 0, false},                    // "$:" is the program folder
+        {"@FILESIZE(" + written + "NONE.BIN)", 0, msg::File_Null, true},
+        {"@FILESIZE(", 0, msg::Source_Error, true},  // no name before the line end
+        {"@FILESIZE " + written + "TABLE.BIN", 0, msg::Miss_SStart, false},
+        {"@FILESIZE(" + written + "TABLE.BIN", 0, msg::Miss_SEnd, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        AsmResetReporting();
+        const Eval e = Expr(c.text + "\n");
+        if (c.message) {
+            ASSERT_FALSE(e.texts.empty());
+            EXPECT_EQ(e.texts[0], Text(c.message));
+            EXPECT_EQ(g_AsmStopped, c.stops ? 1 : 0);
+        } else {
+            EXPECT_TRUE(e.texts.empty()) << e.texts[0];
+            EXPECT_EQ(e.value.value, c.value);
+            EXPECT_EQ(e.value.Kind(), 0);
+        }
+    }
+    AppSetProgramFolder("");
 }
 
 TEST_F(ExprTest, OperandsOfOtherPartsComeThroughTheirHooks)

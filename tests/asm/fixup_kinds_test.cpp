@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/expr_eval.h"
 #include "asm/expr_fixture.h"
 #include "asm/fixup_kinds.h"
@@ -126,7 +127,8 @@ HookRule ExpectedHook(int kind)
 }
 bool ExpectsCheck(int kind)
 {
-    return !(kind <= 19 || kind == 25 || (kind >= 30 && kind <= 45) || kind == 62 || kind == 68 || kind == 69 ||
+    // The multi-word fields (6-18) check their limit as soon as the value is known.
+    return !(kind <= 5 || kind == 19 || kind == 25 || (kind >= 30 && kind <= 45) || kind == 62 || kind == 68 || kind == 69 ||
              kind == 106 || kind == 107);
 }
 bool ExpectsApply(int kind)
@@ -414,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"PageBits", 28, 0x10, W{0x1200}, kCode, 0x3FC00, W{0x12F0}, 0},
         ApplyCase{"PageBitsData", 28, 0x10, W{0x1200}, kData, 0x3FC00, W{}, msg::Symbol_Code},
         ApplyCase{"SplitWord", 29, 0x10, W{0xAB12, 0xCD34}, kCode, 0x0101, W{0xAB13, 0xCD35}, 0},
-        ApplyCase{"SplitWordWraps", 29, 0x10, W{0xABFF, 0xCDFF}, kCode, 2, W{0xAB00, 0xCD01}, 0},
+        ApplyCase{"SplitWordTop", 29, 0x10, W{0xABFF, 0xCDFD}, kCode, 2, W{0xABFF, 0xCDFF}, 0},
+        ApplyCase{"SplitWordOver", 29, 0x10, W{0xABFF, 0xCDFF}, kCode, 1, W{}, msg::Over_Range},
         ApplyCase{"SplitWordData", 29, 0x10, W{0xAB12, 0xCD34}, kData, 1, W{}, msg::Symbol_Predef},
         // code addresses
         ApplyCase{"NineBits", 63, 0x10, W{0xF000}, kCode, 0x1FF, W{0xF8FF}, 0},
@@ -591,7 +594,7 @@ TEST_F(FixupKindsTest, ARecordWhoseWordsLeaveTheCodeSpaceIsRefused)
 
 TEST_F(FixupKindsTest, PatchedWordsReachTheListing)
 {
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     g_CodeWords[0x10] = 0xFFFF;
     g_CodeWords[0x11] = 0x0001;
     g_ListRecords[4].code = 0xFFFF;
@@ -612,7 +615,7 @@ TEST_F(FixupKindsTest, PatchedWordsReachTheListing)
     AsmApplyFixup(r);
     EXPECT_EQ(g_CodeWords[0x10], 0x0001);
     EXPECT_EQ(g_ListRecords[4].code, 0x0000);
-    g_BuildListing = 0;
+    g_AsmRequest.listing = 0;
 }
 
 // ---- attribute suffixes -------------------------------------------------------------------------------------------

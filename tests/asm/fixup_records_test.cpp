@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/expr_eval.h"
 #include "asm/expr_fixture.h"
 #include "asm/fixup_records.h"
@@ -141,7 +142,7 @@ TEST_F(FixupRecordsTest, AReferenceIsCopiedToTheCurrentSymbol)
 
 TEST_F(FixupRecordsTest, AValueWordReplacesTheWholeWordAndItsListingCopy)
 {
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     FixupRecord r{};
     r.address = 0x10;
     r.SetKindWord(30, 3);
@@ -217,7 +218,7 @@ TEST_F(FixupRecordsTest, TheDefinitionPatchesTheWordAndRefreshesItsListingRecord
     EXPECT_EQ(g_PatchKind, kExprPendingKind);
     EXPECT_EQ(g_CodeWords[0x40], 0x1202);
 
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     AsmDefineSymbolValue(later, kSymCodeLabel, 0x30);
     EXPECT_TRUE(PaneTexts().empty());
     EXPECT_EQ(g_CodeWords[0x40], 0x1232);
@@ -239,7 +240,7 @@ TEST_F(FixupRecordsTest, TheListingIsRefreshedOnlyWhenTheBuildListsAndTheUseWasL
         SymbolRecord* later = UseLater("LATER+2\n", 0x40, c.listedAtUse, 5);
         if (c.listedAtUse)
             g_ListRecords[5].code = 0xBEEF;
-        g_BuildListing = c.buildListing;
+        g_AsmRequest.listing = c.buildListing;
         g_FixupLinking = c.linking;
         AsmDefineSymbolValue(later, kSymCodeLabel, 0x30);
         EXPECT_EQ(g_CodeWords[0x40], 0x1232) << c.listedAtUse << c.buildListing << c.linking;
@@ -251,7 +252,7 @@ TEST_F(FixupRecordsTest, TheListingIsRefreshedOnlyWhenTheBuildListsAndTheUseWasL
 TEST_F(FixupRecordsTest, AFailedApplicationIsReportedAtTheUseAndLeavesTheWord)
 {
     SymbolRecord* later = UseLater("LATER+2\n", 0x40, true, 5);
-    g_BuildListing = 1;
+    g_AsmRequest.listing = 1;
     ui.buildPane.clear();
     g_CurLine = 40;  // the definition stands elsewhere
     AsmDefineSymbolValue(later, kSymCodeLabel, 0x1FE);

@@ -14,7 +14,6 @@
 #include "asm/listing.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
@@ -64,7 +63,7 @@ protected:
         g_LocationCounter = 0;
         g_LocationMark = 0;
         g_DataBlockOpen = 0;
-        g_BuildCancelled = 0;
+        g_AsmRequest.cancelled = 0;
         target = tempDir + "/PROG.ASM";
         lstPath = tempDir + "/PROG.LST";
         ls0Path = tempDir + "/PROG.LS0";
@@ -80,7 +79,7 @@ protected:
         AsmResetEmitter();
         g_ChipRecord.codeSize = g_ChipRecord.romSize = 0;
         ChipAttributes::LongRomSize = 0;
-        g_BuildCancelled = 0;
+        g_AsmRequest.cancelled = 0;
         chmod(lstPath.c_str(), 0644);
         AsmReportFixture::TearDown();
     }
@@ -290,7 +289,7 @@ TEST_F(ListingTest, CancelledBuildWritesNoListing)
 {
     AsmOpenListTemp(target, true);
     AssembleThroughReader("X\n", {{}});
-    g_BuildCancelled = 1;
+    g_AsmRequest.cancelled = 1;
     AsmFinishListFile(target);
     EXPECT_FALSE(AppFileExists(lstPath));
     EXPECT_FALSE(AppFileExists(ls0Path));

@@ -17,7 +17,6 @@
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 
@@ -43,7 +42,7 @@ protected:
         g_SegmentKind = 4;
         g_LocationCounter = 0;
         g_LocationMark = 0;
-        g_LinkPlacementPending = 0;
+        g_AsmRequest.linkPlacementPending = 0;
         g_AsmSourceSeen = 0;
         g_DataBlockOpen = 0;
         g_CurProcScope = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/symbol_table_fixture.h"
 #include "platform/message_box.h"
 
@@ -492,7 +493,7 @@ TEST_F(StringPoolTest, DataSymbolsJoinTheListOnce)
     EXPECT_EQ(r->NextInList(), nullptr);
     EXPECT_EQ(g_LabelByAddress[0x85], r);
 
-    g_BuildLibraryTarget = 1;
+    g_AsmRequest.libraryTarget = 1;
     SymbolRecord* lib = AsmDefineSymbol("libreg");
     AsmSetSymbolKindValue(lib, kSymEqu, 0x90);
     AsmDefineDataSymbol(lib);

@@ -80,7 +80,7 @@ protected:
         AppliedAddresses().clear();
         AppliedPatchKinds().clear();
         g_LocationCounter = 0;
-        g_BuildLibraryTarget = 0;
+        g_AsmRequest.libraryTarget = 0;
         g_SymbolLookup = SymbolLookupContext{};
     }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "asm/symbol_table_fixture.h"
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "support/param_names.h"
 
 using namespace symtest;

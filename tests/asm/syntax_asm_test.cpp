@@ -24,6 +24,7 @@ const char* const kSyntax =
     "[NAME]\n"
     "REG : R0 ; R1 ; R2 ; R3\n"
     "SH : -4 ~ 3\n"
+    "BREG : 0x80 ~ 0x87\n"
     "MODE : + ; - ; * ; /\n"
     "PAIR : REG , REG #: 0 $1:0 $2:2\n"
     "EITHER : MODE || PAIR\n"
@@ -33,6 +34,8 @@ const char* const kSyntax =
     "[SYNTAX]\n"
     "LD    REG , # CONST     #: DW 1000 $1:8 $2:0\n"
     "SHF   SH                #: DW 2000 $1:0\n"
+    "BM    BREG , # CONST    #: DW 3000 $1:8 $2:0\n"
+    "BM    CONST , A         #: DW 2F00 $1:0\n"
     "OPX   MODE              #: DW 3000 $1:0\n"
     "OPY   EITHER            #: DW 4000 $1:0\n"
     "GO    ADR_ABS           #: DW 8000 $1:0\n"
@@ -87,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"NegativeRange", "SHF -1", {0x2003}},
         WordCase{"RangeTop", "SHF 3", {0x2007}},
         WordCase{"RangeBottom", "SHF -4", {0x2000}},
+        // 0x85 is the sixth value of 0x80 ~ 0x87; 0x88 is no value of it, but another form takes it as a constant.
+        WordCase{"PositiveRange", "BM 0x85, #1", {0x3501}},
+        WordCase{"NumberOutsideTheRangeOfOneForm", "BM 0x88, A", {0x2F88}},
         // Pattern alternatives are numbered from 0 in the order written.
         WordCase{"PatternAlternative", "OPX *", {0x3002}},
         // EITHER: MODE gives its number, PAIR the word 0 with R1 at bit 0 and R2 at bit 2.
@@ -193,12 +199,19 @@ TEST_P(SyntaxErrors, AreReportedAndTheNextStatementFollows)
 }
 
 const std::string kSyntaxError = k_Messages[msg::Syntax_Error].text;
+const std::string kOverRange = k_Messages[msg::Over_Range].text;
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, SyntaxErrors,
     ::testing::Values(
-        BadCase{"NumberOutsideItsRange", "        SHF 4", {kSyntaxError}},
-        BadCase{"NumberBelowItsRange", "        SHF -5", {kSyntaxError}},
+        // A number that only a range item could have taken: its range is what is wrong. The range message
+        // names the interval; one that reaches below 0 has no such text and is the plain range message.
+        BadCase{"NumberAboveItsRange", "        BM 0x88, #1", {"The value must limit 0x80 - 0x87 !!!"}},
+        BadCase{"NumberBelowItsPositiveRange", "        BM 0x7F, #1", {"The value must limit 0x80 - 0x87 !!!"}},
+        BadCase{"NumberOutsideItsRange", "        SHF 4", {kOverRange}},
+        BadCase{"NumberBelowItsRange", "        SHF -5", {kOverRange}},
+        // With a range refused and the rest of the statement wrong as well, the range is still named.
+        BadCase{"RangeRefusedAndMoreWrong", "        BM 0x88, #", {"The value must limit 0x80 - 0x87 !!!"}},
         BadCase{"WrongWord", "        LD R4, #1", {kSyntaxError}},
         BadCase{"MissingOperand", "        LD R1,", {kSyntaxError}},
         BadCase{"TooManyTokens", "        NOP NOP", {kSyntaxError}},

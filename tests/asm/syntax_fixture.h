@@ -24,7 +24,6 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"

@@ -20,13 +20,13 @@
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "builder/project.h"
-#include "chip/program_image.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
-#include "debugger/dbg_state.h"
+#include "chip/program_image.h"
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"
 #include "platform/notify.h"
+#include "platform/run_state.h"
 #include "project_fixture.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ protected:
     {
         g_LastBuildOk = 0;
         g_BuildHadMessages = 0;
-        g_BuildCancelled = 0;
+        g_AsmRequest.cancelled = 0;
         g_BuildCancelAnswer = 0;
         g_BuildInProgress = 0;
         g_CfgBackup = 0;
@@ -99,7 +99,7 @@ TEST_F(BuildCommandsTest, TheOutOfDateDecision)
         g_SavedEditCount = c.savedEdits;
         g_CurPosState = 3;  // within a statement: the session stays
         g_LastImagePath = "/old/IMAGE.QL3";
-        g_BuildCancelled = 1;
+        g_AsmRequest.cancelled = 1;
         boxes.clear();
         answers.clear();
         if (c.button)
@@ -113,7 +113,7 @@ TEST_F(BuildCommandsTest, TheOutOfDateDecision)
         EXPECT_EQ(g_BreakpointsUnbound.load(), c.unboundAfter);
         EXPECT_EQ(g_SavedEditCount, c.savedEditsAfter);
         EXPECT_EQ(g_BuildCancelAnswer, c.cancelAnswer);
-        EXPECT_EQ(g_BuildCancelled, 0);
+        EXPECT_EQ(g_AsmRequest.cancelled, 0);
         EXPECT_EQ(g_TrackLineEdits, 1);
         if (c.button) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(BuildCommandsTest, TheStepAfterEveryBuild)
         g_LastBuildOk = c.ok;
         g_BuildHadMessages = c.hadMessages;
         g_CmdLineNoUi = c.noUi;
-        g_BuildCancelled = c.cancelled;
+        g_AsmRequest.cancelled = c.cancelled;
         g_DebugSessionOpen = 1;
         g_DebugInfoLoaded = 0;
         g_SavedEditCount = 4;
@@ -454,9 +454,9 @@ TEST_F(ProjectBuildTest, TheFirstBuildAssemblesEveryItemThenLinks)
     // The request is over and the step after the build ran.
     EXPECT_EQ(g_BuildInProgress, 0);
     EXPECT_EQ(g_ProjectBuildActive, 0);
-    EXPECT_EQ(g_BuildLibraryTarget, 0);
+    EXPECT_EQ(g_AsmRequest.libraryTarget, 0);
     EXPECT_EQ(g_BuildLinkStep, 0);
-    EXPECT_EQ(g_LinkPlacementPending, 0);
+    EXPECT_EQ(g_AsmRequest.linkPlacementPending, 0);
     EXPECT_EQ(g_DebugInfoLoaded.load(), 1);
     EXPECT_EQ(ui.refreshWorkspaceCalls, 1);
 }

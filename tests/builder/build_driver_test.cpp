@@ -45,17 +45,17 @@ FakeChip g_fakeChip;
 
 void FakeChipDirective()
 {
-    g_fakeChip.runFlagsSeen.push_back(g_BuildRunFlags);
+    g_fakeChip.runFlagsSeen.push_back(g_AsmRequest.runFlags);
     g_ChipRecord.InitHead(38, g_fakeChip.romWords, g_fakeChip.romWords, 0);
     ChipAttributes::RomSize = g_fakeChip.romWords;
     ChipAttributes::UserRomSize = g_fakeChip.userRomWords;
     g_ChipName = "TESTCHIP";
     if (g_fakeChip.setsRerun) {
-        const uint32_t count = g_BuildRunFlags >> kBuildRunCountShift;
+        const uint32_t count = g_AsmRequest.runFlags >> kBuildRunCountShift;
         if (count == 0)
-            g_BuildRunFlags |= kBuildRunRerun;
+            g_AsmRequest.runFlags |= kBuildRunRerun;
         else if (count == 1)
-            g_BuildRunFlags |= kBuildRunNoOutputs;
+            g_AsmRequest.runFlags |= kBuildRunNoOutputs;
     }
     AsmSkipLine();
     AsmNextToken();
@@ -86,8 +86,8 @@ protected:
         g_ProjectOpen = 0;
         g_ProjectBuildActive = 0;
         g_BuildKeepIni = 0;
-        g_BuildLibraryTarget = 0;
-        g_BuildCancelled = 0;
+        g_AsmRequest.libraryTarget = 0;
+        g_AsmRequest.cancelled = 0;
         g_EpmBuild = 0;
         g_EncryptedImage = 0;
         g_IceChipModel = 0;
@@ -149,7 +149,7 @@ TEST_F(BuildDriverTest, ASourceWithoutChipFailsWithNoChipAndTheSizeReport)
 
     EXPECT_EQ(g_LastBuildOk, 0);
     EXPECT_EQ(g_BuildInProgress, 0);
-    EXPECT_EQ(g_BuildRunFlags, 0u);
+    EXPECT_EQ(g_AsmRequest.runFlags, 0u);
     const std::vector<std::string> pane = PaneLines();
     const std::vector<std::string> expected = {
         "Compile ...",
@@ -257,7 +257,7 @@ TEST_F(BuildDriverTest, AnEmulatorModeChipBuildsTwiceAndWritesItsOutputsInTheFir
     EXPECT_EQ(g_LastBuildOk, 1);
     const std::vector<uint32_t> expectedFlags = {0u, 1u << kBuildRunCountShift | kBuildRunNoOptionWindow};
     EXPECT_EQ(g_fakeChip.runFlagsSeen, expectedFlags);
-    EXPECT_EQ(g_BuildRunFlags, 0u);
+    EXPECT_EQ(g_AsmRequest.runFlags, 0u);
     EXPECT_TRUE(fs::exists(Work("T.QL3")));
 }
 
@@ -283,11 +283,11 @@ StepLog g_stepLog;
 
 void LoggingStep(const std::string&)
 {
-    g_stepLog.flags.push_back(g_BuildRunFlags);
+    g_stepLog.flags.push_back(g_AsmRequest.runFlags);
     const bool ok = static_cast<int>(g_stepLog.flags.size()) <= g_stepLog.okRuns;
     g_LastBuildOk = ok ? 1 : 0;
-    if (g_stepLog.alwaysRerun || (g_BuildRunFlags >> kBuildRunCountShift) == 0)
-        g_BuildRunFlags |= kBuildRunRerun;
+    if (g_stepLog.alwaysRerun || (g_AsmRequest.runFlags >> kBuildRunCountShift) == 0)
+        g_AsmRequest.runFlags |= kBuildRunRerun;
 }
 
 TEST(BuildRunWithRetry, RepeatsOnlyWhileTheStepSucceedsAndAsks)
@@ -302,14 +302,14 @@ TEST(BuildRunWithRetry, RepeatsOnlyWhileTheStepSucceedsAndAsks)
                           Case{"second run fails", 1, true, 2}}) {
         SCOPED_TRACE(c.name);
         g_stepLog = StepLog{{}, c.okRuns, c.alwaysRerun};
-        g_BuildRunFlags = 0xFFFF;  // whatever the last build left
+        g_AsmRequest.runFlags = 0xFFFF;  // whatever the last build left
         BuildRunWithRetry(LoggingStep, "T.asm");
         ASSERT_EQ(g_stepLog.flags.size(), c.runs);
         EXPECT_EQ(g_stepLog.flags[0], 0u);
         if (c.runs > 1) {
             EXPECT_EQ(g_stepLog.flags[1], 1u << kBuildRunCountShift | kBuildRunNoOptionWindow);
         }
-        EXPECT_EQ(g_BuildRunFlags, 0u);
+        EXPECT_EQ(g_AsmRequest.runFlags, 0u);
     }
 }
 
@@ -319,7 +319,7 @@ TEST(BuildRunWithRetry, AChipThatAsksForeverIsNotRunForever)
     BuildRunWithRetry(LoggingStep, "T.asm");
     EXPECT_GT(g_stepLog.flags.size(), 2u);
     EXPECT_LT(g_stepLog.flags.size(), 1000u);
-    EXPECT_EQ(g_BuildRunFlags, 0u);
+    EXPECT_EQ(g_AsmRequest.runFlags, 0u);
 }
 
 // ---- after the pass -----------------------------------------------------------------------------------------------
@@ -393,9 +393,9 @@ TEST_F(BuildDriverTest, AProjectModuleLeavesDeclaredLabelsToTheOthers)
     declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
     g_LabelSymbols = AsmSymbolOffset(declared);
 
-    g_BuildLibraryTarget = 1;
+    g_AsmRequest.libraryTarget = 1;
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
-    g_BuildLibraryTarget = 0;
+    g_AsmRequest.libraryTarget = 0;
     EXPECT_TRUE(PaneLines().empty()) << ::testing::PrintToString(PaneLines());
 }
 

@@ -114,12 +114,12 @@ protected:
         g_ProjectSourceFiles.clear();
         g_LinkProjectChip = kChip;
         g_LinkMode = 0;
-        g_LinkPlacementPending = 0;
+        g_AsmRequest.linkPlacementPending = 0;
         g_BuildLinkStep = 0;
-        g_BuildLibraryTarget = 0;
-        g_LinkExpectMain = 0;
+        g_AsmRequest.libraryTarget = 0;
+        g_AsmRequest.linkExpectMain = 0;
         g_ProjectBuildActive = 0;
-        g_BuildListing = 0;
+        g_AsmRequest.listing = 0;
         g_BuildWriteOutputs = 0;
         g_CfgReport = 0;
         g_ObjectSectionHooks = ObjectSectionHooks{};
@@ -138,10 +138,10 @@ protected:
         g_LinkProjectChip.clear();
         g_LinkModuleFolder.clear();
         g_LinkMode = 0;
-        g_LinkPlacementPending = 0;
+        g_AsmRequest.linkPlacementPending = 0;
         g_BuildLinkStep = 0;
-        g_BuildLibraryTarget = 0;
-        g_LinkExpectMain = 0;
+        g_AsmRequest.libraryTarget = 0;
+        g_AsmRequest.linkExpectMain = 0;
         g_TargetPath.clear();
         AppSetProgramFolder("");
         ChipResetAttributes();
@@ -268,14 +268,14 @@ protected:
     // Builds one project item the way a project build does and writes its module file.
     void BuildModule(const std::string& name, const std::vector<std::string>& lines, bool first)
     {
-        g_BuildLibraryTarget = 1;
-        g_LinkExpectMain = first ? 1 : 0;
-        g_LinkPlacementPending = g_LinkMode;
+        g_AsmRequest.libraryTarget = 1;
+        g_AsmRequest.linkExpectMain = first ? 1 : 0;
+        g_AsmRequest.linkPlacementPending = g_LinkMode;
         BeginBuild();
         AssembleLines(SourcePath(name), lines, true);
         ASSERT_EQ(g_AsmOutputValid, 1) << name;
         ASSERT_TRUE(LinkWriteObjectFile(ModulePath(name))) << name;
-        g_BuildLibraryTarget = 0;
+        g_AsmRequest.libraryTarget = 0;
     }
 
     // The link step of the project over the named items, through the build driver; returns g_LastBuildOk.
@@ -286,11 +286,11 @@ protected:
             g_ProjectSourceFiles.push_back(SourcePath(n));
         g_TargetPath = project + "PROG.PRJ";
         g_BuildLinkStep = 1;
-        g_LinkPlacementPending = g_LinkMode;
+        g_AsmRequest.linkPlacementPending = g_LinkMode;
         ui.buildPane.clear();
         BuildTarget(g_TargetPath);
         g_BuildLinkStep = 0;
-        g_LinkPlacementPending = 0;
+        g_AsmRequest.linkPlacementPending = 0;
         return g_LastBuildOk;
     }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/messages.h"
 #include "link_test_support.h"
 #include "support/program_runner.h"
@@ -146,17 +147,17 @@ TEST_F(LinkerTest, AnAbsoluteItemContinuesWhereThePreviousItemEnded)
     EXPECT_EQ(ImgGetSourceRecord(3)->line, 2u);
 
     // The first item of a build, and a relocatable item, start from 0 again.
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 1;
     BeginBuild();
     EXPECT_EQ(LinkCurrentCounters(), ModuleCounters{});
     BuildModule("A", kMainA2, true);
     g_LinkMode = 1;
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 0;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 0;
     BeginBuild();
     EXPECT_EQ(LinkCurrentCounters(), ModuleCounters{});
-    g_BuildLibraryTarget = 0;
+    g_AsmRequest.libraryTarget = 0;
 }
 
 TEST_F(LinkerTest, AnExternThatNoModuleDefinesIsReportedAtItsUse)
@@ -209,12 +210,12 @@ TEST_F(LinkerTest, ALabelOfAnotherKindIsMessage224WithTheModulesKindWord)
 TEST_F(LinkerTest, TheChipOfEveryModuleMustBeTheProjectChip)
 {
     BuildModule("A", {"0x0001"}, true);
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 0;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 0;
     BeginBuild("OTHERCHIP");
     AssembleLines(SourcePath("B"), {"0x0002"}, true);
     ASSERT_TRUE(LinkWriteObjectFile(ModulePath("B")));
-    g_BuildLibraryTarget = 0;
+    g_AsmRequest.libraryTarget = 0;
     BuildModule("C", {"0x0003"}, false);
 
     EXPECT_EQ(LinkProject({"A", "B", "C"}), 0);
@@ -270,7 +271,7 @@ TEST_F(LinkerTest, ARelocatableLinkRunsTheCodePlacement)
     BuildModules({{"A", {"EXTERN FAR", "0x1000 + FAR"}}, {"B", {"PUBLIC FAR", "FAR: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_placement.runs, 1);
-    EXPECT_EQ(g_LinkPlacementPending, 0);
+    EXPECT_EQ(g_AsmRequest.linkPlacementPending, 0);
     // Appended one after another with one separator word per module.
     EXPECT_EQ(ImgGetCodeWord(0), 0x1000u);
     EXPECT_EQ(ImgGetCodeWord(2), 2u);
@@ -311,14 +312,14 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
 
     // Each source assembled by itself as a project item, its result written as its module file.
     g_BuildWriteOutputs = 1;
-    g_BuildLibraryTarget = 1;
+    g_AsmRequest.libraryTarget = 1;
     for (const char* name : {"MAIN", "SUB"}) {
-        g_LinkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
+        g_AsmRequest.linkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
         g_TargetPath = SourcePath(name);
         ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
         ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
     }
-    g_BuildLibraryTarget = 0;
+    g_AsmRequest.libraryTarget = 0;
     g_BuildWriteOutputs = 0;
 
     g_LinkProjectChip = "QL3P7077";

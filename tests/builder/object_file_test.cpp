@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "builder/output_files.h"
 #include "link_test_support.h"
 
@@ -202,7 +203,7 @@ protected:
         BuildResetAssembler();
         g_BuildLinesPosted = 0;
         g_ChipName = kChip;
-        g_LinkExpectMain = main ? 1 : 0;
+        g_AsmRequest.linkExpectMain = main ? 1 : 0;
         g_BuildLinkStep = 1;
         g_FixupLinking = 1;
         ui.buildPane.clear();
@@ -233,7 +234,7 @@ TEST_F(ObjectFileTest, TheBytesOfASmallMainModule)
 {
     BeginModuleState();
     g_LinkMode = 0;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     AssembleLines(project + "M.ASM", {"EXTERN FAR", "START: 0x1234", "0xABCD", "0x0001 + FAR"}, true);
     g_AsmSourceFiles.push_back(program + "INC/X.INC");
     g_AsmSourceFiles.push_back("/nowhere/Y.INC");
@@ -282,7 +283,7 @@ TEST_F(ObjectFileTest, AFurtherModuleCarriesItsStartCountersInAbsoluteModeAndNot
         SCOPED_TRACE(mode);
         BeginModuleState();
         g_LinkMode = mode;
-        g_LinkExpectMain = 0;
+        g_AsmRequest.linkExpectMain = 0;
         g_LinkModuleStart = ModuleCounters{1, 2, 3, 4, 5};
         const std::vector<Record> records = SplitRecords(Build(project + "OBJ/M.LIB"), mode);
         ASSERT_GE(records.size(), 4u);
@@ -406,7 +407,7 @@ TEST_F(ObjectFileTest, AnEmptyReferenceGroupAndAnUnusedExternWriteNothing)
 {
     BeginModuleState();
     g_LinkMode = 1;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     AssembleLines(project + "M.ASM", {"EXTERN UNUSED", "0x0001"}, true);
     g_AddrRefTable.BeginGroup(5);
     const std::vector<int> types = Types(SplitRecords(Build(project + "OBJ/M.LIB"), 1));
@@ -422,8 +423,8 @@ protected:
     {
         BeginModuleState();
         g_LinkMode = mode;
-        g_LinkPlacementPending = mode;
-        g_LinkExpectMain = main ? 1 : 0;
+        g_AsmRequest.linkPlacementPending = mode;
+        g_AsmRequest.linkExpectMain = main ? 1 : 0;
         InstallTestSections();
         AssembleLines(SourcePath("M"),
                       {"EXTERN FAR, UNUSED", "START: 0x1000 + FAR", "0x2000 + START", "LOOP: 0x3000 + FAR"}, true);
@@ -602,9 +603,9 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     BuildResetAssembler();
     g_CodeSegPos = 0x40;  // what the modules before it left
     g_ChipName = kChip;
-    g_LinkExpectMain = 0;
+    g_AsmRequest.linkExpectMain = 0;
     g_BuildLinkStep = 1;
-    g_LinkPlacementPending = 1;
+    g_AsmRequest.linkPlacementPending = 1;
     g_FixupLinking = 1;
     ASSERT_TRUE(LinkReadObjectFile(path, bytes)) << ::testing::PrintToString(PaneTexts());
     g_FixupLinking = 0;
@@ -751,7 +752,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
     // A module with labels, references and lists, cut after every byte.
     BeginModuleState();
     g_LinkMode = 0;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     AssembleLines(SourcePath("M"), {"EXTERN FAR", "START: 0x1000 + FAR", "0x2000 + START", "LOOP: 0x3000 + FAR"},
                   true);
     g_BinIncludeFiles = {project + "DATA.BIN"};
@@ -781,8 +782,8 @@ TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition
         ClearImage();
         BuildResetAssembler();
         g_ChipName = kChip;
-        g_LinkExpectMain = 1;
-        g_LinkPlacementPending = placing;
+        g_AsmRequest.linkExpectMain = 1;
+        g_AsmRequest.linkPlacementPending = placing;
         // FAR was used before any module defined it: a pending symbol with one reference at 5.
         SymbolRecord* far = AsmDefineSymbol("FAR");
         FixupRecord r{};
@@ -806,7 +807,7 @@ TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition
             EXPECT_EQ(ImgGetCodeWord(5), 0x103u);
         }
     }
-    g_LinkPlacementPending = 0;
+    g_AsmRequest.linkPlacementPending = 0;
 }
 
 TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
@@ -816,7 +817,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     std::string chunk = Header(6, 0x100, 0xFF80) + std::string(0x100 * 12, '\0');
     BuildResetAssembler();
     g_ChipName = kChip;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     g_CodeSegPos = 0xFF80;
     ui.buildPane.clear();
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
@@ -831,7 +832,7 @@ TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
     BuildResetAssembler();
     g_ChipName = kChip;
     g_ByteChainPool.length = kByteChainPoolSize;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.linkExpectMain = 1;
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule()));
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});
 }
@@ -892,10 +893,10 @@ TEST_F(ObjectFileTest, AProjectItemWritesItsModuleFileAsItsOutput)
 {
     BeginModuleState();
     AssembleLines(SourcePath("M"), {"0x0001"}, true);
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 1;
     BuildWriteOutputs(SourcePath("M"));
-    g_BuildLibraryTarget = 0;
+    g_AsmRequest.libraryTarget = 0;
     const std::optional<std::string> bytes = ReadWholeFile(ModulePath("M"));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, Build(ModulePath("M")));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
 #include "asm/report.h"
 #include "builder/build_globals.h"
 #include "builder/output_files.h"
@@ -136,9 +137,9 @@ protected:
         g_EpmBuild = 0;
         g_EncryptedImage = 0;
         g_VersionText = "2.00";
-        g_BuildRunFlags = 0;
-        g_BuildCancelled = 0;
-        g_BuildLibraryTarget = 0;
+        g_AsmRequest.runFlags = 0;
+        g_AsmRequest.cancelled = 0;
+        g_AsmRequest.libraryTarget = 0;
         g_LastImagePath.clear();
         g_TargetPath = workDir + "/T.asm";
     }
@@ -323,9 +324,9 @@ TEST_F(OutputFilesTest, NothingIsWrittenWhenTheBuildMayNotWriteOutputs)
         for (const auto& e : fs::directory_iterator(workDir))
             fs::remove(e.path());
         g_AsmOutputValid = c.valid;
-        g_BuildCancelled = c.cancelled;
-        g_BuildRunFlags = c.runFlags;
-        g_BuildLibraryTarget = c.libraryItem;
+        g_AsmRequest.cancelled = c.cancelled;
+        g_AsmRequest.runFlags = c.runFlags;
+        g_AsmRequest.libraryTarget = c.libraryItem;
         g_LastImagePath.clear();
 
         BuildWriteOutputs(g_TargetPath);

@@ -15,11 +15,11 @@
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 #include "support/asm_fixture.h"
 
 class ProjectFixture : public ::testing::Test {

@@ -11,8 +11,8 @@
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
 #include "platform/profile.h"
+#include "platform/run_state.h"
 #include "project_fixture.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "builder/build_globals.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
@@ -37,7 +36,7 @@ protected:
         AsmResetInputState();
         AsmResetTokenizerState();
         g_ChipRecord.Clear();
-        g_BuildRunFlags = 0;
+        g_AsmRequest.runFlags = 0;
         g_ChipTestCodeName.clear();
         g_BitFilePath.clear();
         ChipResetAttributes();
@@ -53,7 +52,7 @@ protected:
         AsmResetTokenizerState();
         ChipResetAttributes();
         g_ChipRecord.Clear();
-        g_BuildRunFlags = 0;
+        g_AsmRequest.runFlags = 0;
         g_OptionRuleEmitWord = nullptr;
         AppSetProgramFolder("");
         SymbolTableFixture::TearDown();
@@ -297,7 +296,7 @@ TEST_F(ChipAttributeTest, MaskTestCodeKeepsFourWordsAndMarksTheBuild)
     EXPECT_EQ(MaskTestCode[1], 0xA5A5);
     EXPECT_EQ(MaskTestCode[2], 0);
     EXPECT_EQ(MaskTestCode[3], 0xFFFF);
-    EXPECT_NE(g_BuildRunFlags & kBuildRunMaskTestCode, 0u);
+    EXPECT_NE(g_AsmRequest.runFlags & kBuildRunMaskTestCode, 0u);
 }
 
 TEST_F(ChipAttributeTest, Otp2MskSetsTheMasksAndOrsTheSwapBytesIn)
@@ -390,14 +389,14 @@ TEST_F(ChipAttributeTest, BitFileNamesAFileOfTheProgramFolder)
 TEST_F(ChipAttributeTest, IceModeAsksForASecondRunAndNamesTheRun)
 {
     Lines({"ICE_MODE"});
-    EXPECT_EQ(g_BuildRunFlags & (kBuildRunRerun | kBuildRunNoOutputs), kBuildRunRerun);
+    EXPECT_EQ(g_AsmRequest.runFlags & (kBuildRunRerun | kBuildRunNoOutputs), kBuildRunRerun);
     SymbolRecord* s = AsmFindSymbolOfKind("ICE_MODE", kSymEqu);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->value, 0);
 
-    g_BuildRunFlags = 1u << kBuildRunCountShift | kBuildRunNoOptionWindow;
+    g_AsmRequest.runFlags = 1u << kBuildRunCountShift | kBuildRunNoOptionWindow;
     Lines({"ICE_MODE"});
-    EXPECT_EQ(g_BuildRunFlags & (kBuildRunRerun | kBuildRunNoOutputs), kBuildRunNoOutputs);
+    EXPECT_EQ(g_AsmRequest.runFlags & (kBuildRunRerun | kBuildRunNoOutputs), kBuildRunNoOutputs);
     s = AsmFindSymbolOfKind("ICE_MODE", kSymEqu);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->value, 1);

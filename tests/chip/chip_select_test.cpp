@@ -15,7 +15,6 @@
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "builder/build_driver.h"
-#include "builder/build_globals.h"
 #include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
@@ -73,7 +72,7 @@ protected:
         fs::create_directories(work_);
         AppSetProgramFolder(program_);
         g_SearchAllIndex = 0;
-        g_BuildRunFlags = 0;
+        g_AsmRequest.runFlags = 0;
     }
 
     void TearDown() override
@@ -81,8 +80,8 @@ protected:
         g_ChipSelectHooks = savedHooks_;
         AppSetProgramFolder("");
         g_SearchAllIndex = 0;
-        g_BuildRunFlags = 0;
-        g_TargetPath.clear();
+        g_AsmRequest.runFlags = 0;
+        g_AsmRequest.targetPath.clear();
         ChipResetAttributes();
         g_ChipRecord.Clear();
         AsmReportFixture::TearDown();
@@ -99,7 +98,7 @@ protected:
     {
         const std::string path = work_ + "/MAIN.ASM";
         WriteFileBytes(path, source);
-        g_TargetPath = path;
+        g_AsmRequest.targetPath = path;
         ui.buildPane.clear();
         BuildResetAssembler();
         BuildResetChipState();
@@ -353,8 +352,8 @@ TEST_F(ChipSelectTest, SearchAllChipWalksTheFolderOneChipPerBuild)
     for (int build = 0; build < 4; ++build) {
         Assemble("CHIP @search_all_chip\n");
         ExpectClean();
-        EXPECT_NE(g_BuildRunFlags & kBuildRunSearchAllChip, 0u);
-        g_BuildRunFlags = 0;
+        EXPECT_NE(g_AsmRequest.runFlags & kBuildRunSearchAllChip, 0u);
+        g_AsmRequest.runFlags = 0;
         selected.push_back(g_ChipName);
         SymbolRecord* s = AsmFindSymbolOfKind(kSearchAllChipName, kSymEqu);
         ASSERT_NE(s, nullptr);
@@ -425,7 +424,7 @@ TEST_F(ShippedChipTest, TheStandardOtpChip)
     EXPECT_EQ(PUSH, 1);
     EXPECT_EQ(MUL, 0);
     EXPECT_EQ(MaskTestCode[0], 0x5A5A);
-    EXPECT_NE(g_BuildRunFlags & kBuildRunMaskTestCode, 0u);
+    EXPECT_NE(g_AsmRequest.runFlags & kBuildRunMaskTestCode, 0u);
     EXPECT_EQ(g_OptionLayout, 2u);
     EXPECT_EQ(g_CodeOptionNames[3][0], "High_Clk");
     EXPECT_EQ(g_CodeOptionNames[3].size(), 9u);

@@ -13,7 +13,6 @@
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
-#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/chip_select.h"
 #include "chip/instruction_set.h"
@@ -39,7 +38,7 @@ struct ChipState {
     ChipFeatureFlags features = g_ChipFeatures;
     ChipRegisterModelHooks hooks = g_RegisterModelHooks;
     PostAssemblyRoutine post = g_PostAssemblyRoutine;
-    int libraryTarget = g_BuildLibraryTarget, expectMain = g_LinkExpectMain, opcodeShift = g_OpcodeShift;
+    int libraryTarget = g_AsmRequest.libraryTarget, expectMain = g_AsmRequest.linkExpectMain, opcodeShift = g_OpcodeShift;
     uint32_t kinds[kSimRegisterCount], reads[kSimRegisterCount], writes[kSimRegisterCount];
 
     ChipState()
@@ -73,8 +72,8 @@ struct ChipState {
         g_ChipFeatures = features;
         g_RegisterModelHooks = hooks;
         g_PostAssemblyRoutine = post;
-        g_BuildLibraryTarget = libraryTarget;
-        g_LinkExpectMain = expectMain;
+        g_AsmRequest.libraryTarget = libraryTarget;
+        g_AsmRequest.linkExpectMain = expectMain;
         g_OpcodeShift = opcodeShift;
         std::memcpy(RegisterKind, kinds, sizeof kinds);
         std::memcpy(RegisterReadMask, reads, sizeof reads);
@@ -102,8 +101,8 @@ protected:
         g_SimWideCore = 0;
         g_IceChipModel = 0;
         g_ChipFeatures = ChipFeatureFlags{};
-        g_BuildLibraryTarget = 0;
-        g_LinkExpectMain = 0;
+        g_AsmRequest.libraryTarget = 0;
+        g_AsmRequest.linkExpectMain = 0;
         SimClearRegisterMasks();
         ChipClearBuiltinRegisterTables();
     }
@@ -234,11 +233,11 @@ TEST_F(RegisterModelTest, ThePostAssemblyRoutineDependsOnTheBuild)
     ChipSetupRegisterModel(&g_ChipRecord);
     EXPECT_EQ(g_PostAssemblyRoutine, pass);
     // A project build: the first module computes the option word, the others run nothing.
-    g_BuildLibraryTarget = 1;
-    g_LinkExpectMain = 1;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 1;
     ChipSetupRegisterModel(&g_ChipRecord);
     EXPECT_EQ(g_PostAssemblyRoutine, option);
-    g_LinkExpectMain = 0;
+    g_AsmRequest.linkExpectMain = 0;
     ChipSetupRegisterModel(&g_ChipRecord);
     EXPECT_EQ(g_PostAssemblyRoutine, nullptr);
 }

@@ -52,6 +52,52 @@ TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
     EXPECT_NE(ReadFileBytes(Work("FWD.ERR")).find("Success"), std::string::npos);
 }
 
+TEST_F(ForwardReferences, TheSameOperandBeforeAndAfterItsLabelGivesTheSameWord)
+{
+    // `mid` is word 3; each operand is written once before it and once after it.
+    const std::string source =
+        "        CHIP    QL3P7077\n"
+        "        JMP     mid+1           ; 0\n"
+        "        MOV     A, #mid+0x10    ; 1\n"
+        "        B0MOV   0x85, #mid      ; 2\n"
+        "mid:    NOP                     ; 3\n"
+        "        JMP     mid+1           ; 4\n"
+        "        MOV     A, #mid+0x10    ; 5\n"
+        "        B0MOV   0x85, #mid      ; 6\n";
+    WriteFileBytes(Work("BOTH.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "BOTH.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<uint16_t> once = {
+        0x8000 | 4,             // JMP mid+1
+        0x2D00 | 0x13,          // MOV A,#mid+0x10
+        0x3000 | 5 << 8 | 3,    // B0MOV 0x85,#mid: the register's place in 0x80-0x87, then the immediate
+    };
+    std::vector<uint16_t> expected = once;
+    expected.push_back(0x0000);  // NOP
+    expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("BOTH.QL3")), expected.size()), expected);
+}
+
+TEST_F(ForwardReferences, AnImmediateThatOverflowsIsRefusedBeforeAndAfterItsLabel)
+{
+    // `far` lands at 0x20: far+0xF0 is 0x110, which the 8-bit immediate cannot hold, written before the label as
+    // after it (before it, the word holds 0xF0 until the label arrives, and the sum must not reach the opcode).
+    std::string source =
+        "        CHIP    QL3P7077\n"
+        "        MOV     A, #far+0xF0\n";
+    for (int i = 1; i < 0x20; ++i)
+        source += "        NOP\n";
+    source += "far:    MOV     A, #far+0xF0\n";
+    WriteFileBytes(Work("OVER.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "OVER.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    const std::string err = ReadFileBytes(Work("OVER.ERR"));
+    EXPECT_NE(err.find("OVER.ASM(2) : error : The value over range !!!"), std::string::npos) << err;
+    EXPECT_NE(err.find("OVER.ASM(34) : error : The value over range !!!"), std::string::npos) << err;
+}
+
 TEST_F(ForwardReferences, ALabelThatDoesNotFitItsFieldFailsTheBuildAtItsUse)
 {
     // `far` lands at 0x101: too big for the 8-bit immediate that used it on line 3.

@@ -128,7 +128,9 @@ TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)
     ASSERT_FALSE(run.timedOut);
     EXPECT_NE(run.exitCode, 0);
     const std::string err = ReadFileBytes(Work("BAD.ERR"));
-    EXPECT_NE(err.find("BAD.ASM(3) : error : "), std::string::npos) << err;
+    EXPECT_NE(err.find("BAD.ASM(3) : error : Syntax error happen !!!"), std::string::npos) << err;
+    // 0x88 is no register that B0MOV M,#I can write: the range of the form's register item is named.
+    EXPECT_NE(err.find("BAD.ASM(4) : error : The value must limit 0x80 - 0x87 !!!"), std::string::npos) << err;
     EXPECT_EQ(err.find("Success"), std::string::npos) << err;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 #include "sim/sim_clock_fixture.h"
 #include "support/param_names.h"
 

@@ -10,11 +10,11 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"
-#include "sim/sim_state.h"
+#include "platform/run_state.h"
 #include "sim/register_effects.h"
+#include "sim/sim_state.h"
 
 struct SimHookLog {
     std::vector<std::pair<int, uint32_t>> portChanges;

@@ -13,19 +13,19 @@
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/chip_select.h"
-#include "debugger/dbg_run_services.h"
-#include "debugger/dbg_state.h"
 #include "ice/ice_services.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
+#include "sim/run_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
 #include "support/asm_fixture.h"
+#include "support/param_names.h"
 #include "support/program_runner.h"
 #include "support/sim_run_harness.h"
-#include "support/param_names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "support/sim_run_harness.h"
 
-#include "debugger/dbg_state.h"
 #include "platform/clock.h"
+#include "platform/run_state.h"
 #include "sim/sim_run.h"
 
 SimRunHarness::~SimRunHarness()

@@ -1,5 +1,7 @@
 // The debugger's side of a build and of a project: ending a debug session, binding the breakpoints to a new
-// build, and the debug settings that carry the project's item lists.
+// build, and the debug settings that carry the project's item lists. The build and the project call these steps,
+// and they touch only the run flags, the main frame's notification and the project, so they sit here, below the
+// debugger.
 #pragma once
 
 #include <string>

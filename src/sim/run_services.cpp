@@ -1,4 +1,4 @@
-#include "debugger/dbg_run_services.h"
+#include "sim/run_services.h"
 
 #include <cstring>
 

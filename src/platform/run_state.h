@@ -1,4 +1,5 @@
-// The debugger's session and run state that the tool chain reads. The flags that worker threads share without a
+// The run and session state that the debugger sets and the tool chain, the simulator and the emulator link read.
+// It sits in the lowest layer because every layer above reads it. The flags that worker threads share without a
 // lock are atomics.
 #pragma once
 

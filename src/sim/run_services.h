@@ -2,8 +2,9 @@
 // taken at a run's start and the PC mirrored into PCL/PCH at its end, the ring of recently accessed RAM, the reset
 // of the trace, the position that Run to Cursor runs to and the source position where the target stopped.
 //
-// These are the debugger's core (no window): the run thread calls them between runs' steps, the user-interface
-// thread reads their results after the run ended.
+// They belong to the debugger's side of a run but touch nothing but the simulator's state, so they sit with the
+// simulator, below the debugger that reads them: the run thread calls them between a run's steps, the
+// user-interface thread reads their results after the run ended.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "debugger/dbg_session.h"
+#include "builder/debug_session.h"
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "debugger/dbg_state.h"
 #include "platform/editor_services.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 
 void DbgEndSession()
 {

@@ -1,4 +1,4 @@
-#include "debugger/dbg_state.h"
+#include "platform/run_state.h"
 
 std::atomic<int> g_DebugSessionOpen{0};
 std::atomic<int> g_DebuggerMode{0};
