@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "asm/asm_globals.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "builder/linker.h"
@@ -43,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The link step of a project build, as the project build runs it after its items.
     g_LinkProjectChip = env.chips.front();
     g_LinkMode = (size >= 8 && data[4] == 1) ? 1 : 0;
-    g_LinkPlacementPending = g_LinkMode;
+    g_AsmRequest.linkPlacementPending = g_LinkMode;
     g_BuildWriteOutputs = 1;
-    g_BuildListing = 0;
+    g_AsmRequest.listing = 0;
     g_BuildLinkStep = 1;
     BuildTarget(g_TargetPath);
     g_BuildLinkStep = 0;
-    g_LinkPlacementPending = 0;
+    g_AsmRequest.linkPlacementPending = 0;
     g_LinkMode = 0;
     const int ok = g_LastBuildOk;
     const std::string image = g_LastImagePath;
