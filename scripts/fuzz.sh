@@ -6,7 +6,8 @@
 #          or "all" (the default), which runs each in turn
 # seconds  how long each target runs (default 60)
 # --keep   afterwards merges the new inputs that add coverage into the seed corpus tests/fuzz/corpus/<target>/
-# --replay runs each target once over its seed corpus and tries nothing new (scripts/test.sh does this)
+# --replay builds the whole tree with clang, runs each target once over its seed corpus and tries nothing new
+#          (scripts/test.sh does this)
 #
 # The fuzz build lives in build/fuzz. The seed corpus is read but never written: new inputs go to
 # build/fuzz/corpus/<target>/, and an input that crashes or breaks a check is saved in
@@ -26,7 +27,7 @@ for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
     --replay) replay=1 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) positional+=("$arg") ;;
   esac
 done
@@ -58,7 +59,12 @@ fi
 build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DK7_FUZZ=ON -DK7_BUILD_TESTS=OFF -DK7_BUILD_BENCH=OFF >/dev/null
-nice cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/k7_fuzz_}"
+if [ "$replay" = 1 ]; then
+  # Everything the tree holds, so that the clang build of the whole program is tried as well.
+  nice cmake --build "$build" -j "$(nproc)"
+else
+  nice cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/k7_fuzz_}"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -306,6 +306,16 @@ std::string AppPathFolderUp(std::string_view path, int n)
     return dir;
 }
 
+bool AppPathInFolder(std::string_view path, std::string_view folder, std::string* rest)
+{
+    const std::string p = AppNormalizePath(path);
+    std::string_view after;
+    if (!InFolderNoCase(p, AppNormalizePath(folder), &after))
+        return false;
+    *rest = after;
+    return true;
+}
+
 std::string AppPathEncodeRelative(std::string_view path, std::string_view baseFolder)
 {
     std::string p = AppNormalizePath(path);

@@ -76,6 +76,9 @@ std::string AppPathReplaceName(std::string_view path, std::string_view name);
 // smaller than the number of folder levels; past the top an absolute path stops at "/", a relative one goes
 // on with "../" (a relative path's own folder may be "", the current folder).
 std::string AppPathFolderUp(std::string_view path, int n);
+// Whether the path lies in the folder: it begins with the folder (ignoring case) and the folder ends at a folder
+// boundary in the path; *rest gets what follows the folder. Both are normalised first.
+bool AppPathInFolder(std::string_view path, std::string_view folder, std::string* rest);
 // When the path begins with the base folder (ignoring case): the rest after it; else when it begins with the
 // program folder: the byte 0x01 followed by the rest; else the path itself. The base must end at a folder
 // boundary in the path ("/a/bc/x" is not inside "/a/b"; the original compared over the base's length only).
