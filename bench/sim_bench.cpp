@@ -165,7 +165,7 @@ void RunWithTimers(benchmark::State& state, uint32_t t0m, uint32_t tc0m, uint32_
         state.SkipWithError("the timers did not start");
     Run(state);
     g_SimExecHooks = SimExecHooks{};
-    SimClearRegisterMasks();
+    ChipClearRegisterMasks();
 }
 
 // Rates as a program commonly sets them: T0 as a tick at a 64th of the instruction clock, TC0 reloading at a 16th

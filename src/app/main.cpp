@@ -14,6 +14,7 @@
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
+#include "debugger/core_install.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "k7asm: cannot reserve the program image (%zu bytes)\n", kProgramImageSize);
         return kExitNotBuilt;
     }
+    CoreInstall();
     AppInitProgramFolder();
 
     std::vector<std::string> args(argv + 1, argv + argc);

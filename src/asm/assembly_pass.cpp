@@ -11,7 +11,6 @@
 
 #include "asm/asm_globals.h"
 #include "asm/keyword_tables.h"
-#include "asm/message_format.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -21,6 +20,7 @@
 #include "asm/tokenizer.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
+#include "platform/message_format.h"
 #include "platform/paths.h"
 
 // Statements of the chip's instruction set go to the syntax-driven instruction assembler.

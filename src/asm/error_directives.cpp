@@ -2,10 +2,10 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/message_format.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
+#include "platform/message_format.h"
 
 namespace {
 bool IsFormatFlag(int c)

@@ -969,11 +969,3 @@ void AsmResetExprState()
     s_untakenDepth = 0;
 }
 
-namespace {
-// The operator routines live in their own file; installing them from here also keeps that file in every program
-// that evaluates expressions.
-struct ExprInit {
-    ExprInit() { AsmInstallOperatorRoutines(); }
-};
-ExprInit g_exprInit;
-}  // namespace

@@ -114,8 +114,8 @@ void AsmOpLogicalAnd(ExprValue& left, ExprValue& right);
 void AsmOpLogicalOr(ExprValue& left, ExprValue& right);
 void AsmOpPower(ExprValue& left, ExprValue& right);
 void AsmOpInvalid(ExprValue& left, ExprValue& right);
-// Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs before main as well; calling it
-// again changes nothing.
+// Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs at start-up (AsmInstall);
+// calling it again changes nothing.
 void AsmInstallOperatorRoutines();
 
 // ---- state ----------------------------------------------------------------------------------------------------

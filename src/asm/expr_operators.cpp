@@ -270,9 +270,3 @@ void AsmInstallOperatorRoutines()
         k_OperatorRoutines[id] = kRoutines[id];
 }
 
-namespace {
-struct OperatorRoutinesInit {
-    OperatorRoutinesInit() { AsmInstallOperatorRoutines(); }
-};
-OperatorRoutinesInit g_operatorRoutinesInit;
-}  // namespace

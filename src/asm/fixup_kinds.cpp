@@ -689,11 +689,6 @@ void RegisterData(Seq<N...>)
     (FixupKindReg(114 + N, CheckData<N>, HookOwn, ApplyData<N>), ...);
 }
 
-// Registered before main, so that every part of the program sees the kinds from the start.
-struct FixupKindsAtStart {
-    FixupKindsAtStart() { AsmInitFixupKinds(); }
-} s_fixupKindsAtStart;
-
 }  // namespace
 
 bool AsmInSignRange(uint32_t v, int n)

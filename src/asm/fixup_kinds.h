@@ -16,7 +16,7 @@
 
 #include "asm/fixup_registry.h"
 
-// Registers the check, hook and apply routine of every kind. It runs before main and again at each build reset,
+// Registers the check, hook and apply routine of every kind. It runs at start-up and again at each build reset,
 // so a routine that was replaced in between is put back.
 void AsmInitFixupKinds();
 // The build reset of the kinds' state: the value kept by the attribute conversions (kinds 38-45) and the

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "asm/asm_globals.h"
+#include "chip/sym_loader.h"
 
 constexpr int kFixupKindCount = 137;
 constexpr uint32_t kNoListIndex = 0xFFFFF0;  // the listing index of a word emitted while the listing was off
@@ -40,8 +41,7 @@ using FixupCheckFn = void (*)(ExprValue& value);   // converts an evaluated oper
 using FixupHookFn = void (*)(int kind);            // runs before the operand is evaluated
 using FixupApplyFn = void (*)(FixupRecord& record);  // adds g_PatchValue into the record's word(s)
 
-// Three parallel tables indexed by kind 0-136. Zero-initialised before any static constructor runs, so
-// registrars may fill them from static initialisers in any order.
+// Three parallel tables indexed by kind 0-136, zero-initialised; AsmInitFixupKinds fills them at start-up.
 struct FixupKindTables {
     FixupCheckFn check[kFixupKindCount];
     FixupHookFn hook[kFixupKindCount];
@@ -75,18 +75,6 @@ void AsmApplyFixupForValue(FixupRecord& record);   // a definition of any other 
 void AsmApplyFixupTrackWritten(FixupRecord& record);
 
 // ---- attribute suffixes ---------------------------------------------------------------------------------------
-// A '$' and a letter right after a symbol name select an attribute of its value, (value >> shift) & mask. The rows
-// come from the chip's syntax file; row i serves fixup kinds 30 + i (patch the field through the attribute) and
-// 38 + i (convert the value, then patch with the operand's own kind).
-struct AttributeSuffix {
-    uint8_t letter;  // upper case; 0 ends the table
-    uint8_t shift;
-    uint16_t flags;  // 1 code labels, 2 data labels, 4 numbers and registers allowed; 0x10 in instruction
-                     // operands, 0x20 in data definitions
-    uint32_t mask;
-};
-static_assert(sizeof(AttributeSuffix) == 8);
-constexpr int kAttributeSuffixRows = 16;
 // Ended by a row whose letter is 0; the last row always stays such a row.
 extern AttributeSuffix k_AttributeSuffixes[kAttributeSuffixRows + 1];
 // Empties the table (at each build start).

@@ -242,15 +242,6 @@ void BuildTable(const OwnTable& table, int index, const char* headName)
     table.rows[table.count + 1] = KeywordEntry::ClosingRow();
 }
 
-// The tables are built before main, so that every head is registered before the first build and before the
-// editor asks for the keyword names.
-const bool g_tablesBuilt = [] {
-    BuildTable(k_OwnTables[0], kTableDiffCpu, "DIFFCPU");
-    BuildTable(k_OwnTables[1], kTableAllCpu, "ALLCPU");
-    BuildTable(k_OwnTables[2], kTableInitCpu, "INITCPU");
-    BuildTable(k_OwnTables[3], kTableInitCpu2, "INITCPU2");
-    return true;
-}();
 
 // The description behind one of our rows (not a head or closing row), or null.
 const RowDesc* DescOf(const KeywordEntry* row)
@@ -319,4 +310,12 @@ void AsmInstallDirectiveTables()
         RefreshHandlers(table);
     for (int index : {kTableInitCpu, kTableInitCpu2, kTableAllCpu, kTableDiffCpu})
         AsmInstallKeywordTable(k_KeywordTables[index]);
+}
+
+void AsmBuildDirectiveTables()
+{
+    BuildTable(k_OwnTables[0], kTableDiffCpu, "DIFFCPU");
+    BuildTable(k_OwnTables[1], kTableAllCpu, "ALLCPU");
+    BuildTable(k_OwnTables[2], kTableInitCpu, "INITCPU");
+    BuildTable(k_OwnTables[3], kTableInitCpu2, "INITCPU2");
 }

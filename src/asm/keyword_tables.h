@@ -1,6 +1,7 @@
 // The assembler's own keyword tables: every directive word, the data definitions, the declaration words, the
 // built-in functions and the local-label words, as static KeywordEntry rows grouped under four heads
-// (ALLCPU 0, INITCPU 1, INITCPU2 2, DIFFCPU 3). The heads register themselves in k_KeywordTables before main.
+// (ALLCPU 0, INITCPU 1, INITCPU2 2, DIFFCPU 3). The heads register themselves in k_KeywordTables at start-up
+// (AsmBuildDirectiveTables).
 //
 // A row does not name its routine directly: it names a handler slot, and the slot holds the routine. Several
 // words share one slot where they run the same routine (#IF is IF, .EnCode is .NOLIST). Installing the tables
@@ -176,9 +177,8 @@ struct DirHandlerSlot {
     KeywordLabelRoutine labelRoutine = nullptr;
 };
 
-// The handler slots. Routines that exist are wired where the table is defined; a routine written later is
-// assigned to its slot before the next build installs the tables. The table is filled at compile time, so a
-// static initialiser in any file may assign a slot without depending on the order of initialisation.
+// The handler slots. Routines that exist are wired where the table is defined (constant data); a routine of
+// another file is assigned to its slot at start-up (AsmInstall), before the first build installs the tables.
 extern std::array<DirHandlerSlot, kDirHandlerCount> g_DirHandlers;
 inline DirHandlerSlot& AsmDirHandlerSlot(DirHandler id) { return g_DirHandlers[static_cast<size_t>(id)]; }
 
@@ -193,6 +193,9 @@ KeywordRoutine AsmKeywordRoutine(const KeywordEntry* row);
 // The handler slot of one of our directive rows; DirHandler::None for a row that has none or is not ours.
 DirHandler AsmDirHandlerOf(const KeywordEntry* row);
 
+// Builds the four tables and registers their heads in k_KeywordTables (at start-up, so that every head is
+// registered before the first build and before the editor asks for the keyword names).
+void AsmBuildDirectiveTables();
 // Installs INITCPU, INITCPU2, ALLCPU and DIFFCPU into the keyword hash, in that order, after refreshing every
 // row's handler from its slot. Run by the build's chip reset after the keyword hash was cleared; running it
 // again without a clearing adds nothing.

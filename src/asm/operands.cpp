@@ -385,13 +385,6 @@ bool ModeRecords()
     return g_TokenRefMode >= 5;
 }
 
-// The routines of the @@ keyword and the evaluator's anonymous-label operand are wired when this file is linked.
-const bool s_wired = [] {
-    AsmDirHandlerSlot(DirHandler::AsmDefineAnonymousLabel).routine = AsmDefineAnonymousLabel;
-    g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
-    return true;
-}();
-
 }  // namespace
 
 // ---- operand-field routines -----------------------------------------------------------------------------------

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
-#include "asm/message_format.h"
 #include "asm/report_internal.h"
-#include "asm/reader.h"
 #include "asm/symbols.h"
-#include "asm/tokenizer.h"
 #include "platform/ide_services.h"
+#include "platform/message_format.h"
 
 ReportPosition g_ReportPos;
 int g_ExpectedMessageId = msg::NULL_CATCH;
@@ -26,6 +24,23 @@ int g_AsmPassDone = 0;
 int g_ErrorSeen = 0;
 PostAssemblyRoutine g_PostAssemblyRoutine = nullptr;
 ErrorJmpStack g_ErrorJmpStack;
+ReportSkipHooks g_ReportSkipHooks;
+
+namespace {
+
+void SkipRestOfLine()
+{
+    if (void (*skip)() = g_ReportSkipHooks.skipRestOfLine)
+        skip();
+}
+
+void SkipRestOfStatement()
+{
+    if (void (*skip)() = g_ReportSkipHooks.skipRestOfStatement)
+        skip();
+}
+
+}  // namespace
 
 // ---- recovery points ------------------------------------------------------------------------------------------
 
@@ -267,7 +282,7 @@ void AsmErrorSkipLine(int id)
     AsmReportMessage(id);
     g_AsmOutputValid = 0;
     if (!AsmTokenIsLineEnd())
-        AsmSkipRestOfLine();
+        SkipRestOfLine();
 }
 
 void AsmErrorAt(int id, ReportPosition position)
@@ -288,7 +303,7 @@ void AsmErrorSkipStatement(int id)
     SetCurrentPosition();
     AsmReportMessage(id);
     g_AsmOutputValid = 0;
-    AsmSkipRestOfStatement();
+    SkipRestOfStatement();
     AsmJumpToRecovery(id);
 }
 
@@ -298,7 +313,7 @@ void AsmErrorRecover(int id)
     AsmReportMessage(id);
     g_AsmOutputValid = 0;
     if (!AsmTokenIsLineEnd())
-        AsmSkipRestOfStatement();
+        SkipRestOfStatement();
     AsmJumpToRecovery(id);
 }
 
@@ -436,49 +451,9 @@ void AsmStopAssembly()
     g_AsmOutputValid = 0;
 }
 
-void AsmSkipRestOfLine()
-{
-    while (g_CurChar != 10 && g_CurChar != -1)
-        AsmReadChar();
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = static_cast<uint32_t>(g_CurChar);
-    if (g_CurChar == 10)
-        AsmReadChar();
-}
-
-void AsmSkipRestOfStatement()
-{
-    // A statement whose last token was already its end has nothing left to skip; reading on would swallow the
-    // next line.
-    if (AsmTokenIsLineEnd())
-        return;
-    if (g_RecoveryMode != 0) {
-        AsmScanToken();
-        return;
-    }
-    if (g_BracketMode == 2) {
-        int depth = 0;
-        while (g_CurChar != -1) {
-            if (g_CurChar == '{') {
-                ++depth;
-            } else if (g_CurChar == '}') {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (g_CurChar == ',' && depth == 0) {
-                break;
-            }
-            AsmReadChar();
-        }
-        return;
-    }
-    AsmSkipRestOfLine();
-}
-
 void AsmAbortStatement()
 {
-    AsmSkipRestOfStatement();
+    SkipRestOfStatement();
     AsmJumpToRecovery(msg::Error_Return);
 }
 

@@ -51,12 +51,6 @@ void AsmInitSymbolKindClasses()
         k_SymbolKindClass[k] = kKindClasses.bits[k];
 }
 
-namespace {
-// Filled before main, so that code running from static initialisers already sees the classes.
-struct KindClassInit {
-    KindClassInit() { AsmInitSymbolKindClasses(); }
-} g_kindClassInit;
-}  // namespace
 
 bool AsmIsFileLocalKind(int kind)
 {

@@ -57,7 +57,7 @@ enum : uint8_t {
 
 constexpr int kSymbolKindClassCount = 102;
 extern uint8_t k_SymbolKindClass[kSymbolKindClassCount];
-// Fills k_SymbolKindClass (it is also filled before main; calling this again changes nothing).
+// Fills k_SymbolKindClass (at start-up, AsmInstall; calling this again changes nothing).
 void AsmInitSymbolKindClasses();
 // The class bits of a kind; 0 for a kind outside the table.
 inline uint8_t AsmSymbolKindClass(int kind)
@@ -158,11 +158,10 @@ struct KeywordEntry : SymbolHead {
         intptr_t parentIndex;     // head row: the parent table's index (-1 none)
     } handler;
     uint32_t next;                // next row in the keyword bucket (installed-row index, 0 = none)
-    union Second {
-        KeywordRoutine routine;   // head row: the table's hook; instruction row: the simulator handler
-        const void* list;         // multi-form instruction row: the list of handlers
+    struct Second {
+        KeywordRoutine routine;   // head row: the table's hook (none of our tables has one); 0 elsewhere
     } second;
-    int32_t installType;          // instruction rows: how the row fills the simulator's opcode map
+    int32_t installType;          // instruction rows: how the chip's row fills the simulator's opcode map
     const char* name;             // compared without regard to case
 
     // Row builders; every field they do not name is 0.
@@ -185,9 +184,8 @@ enum : int { kTableAllCpu = 0, kTableInitCpu = 1, kTableInitCpu2 = 2, kTableDiff
 // that points at a live int takes its value from it.
 void AsmInstallKeywordTable(KeywordEntry* head);
 // Installs the keyword table of a chip's instruction set (index 37, 38 or 39) and then each parent table its head
-// names, and stores the root head's value in g_ChipRecord.rootFamilyIndex. In debugger mode the rows fill the
-// simulator's opcode map instead and each head's hook runs after its rows (the walk ends there unless a debug
-// session is open).
+// names, and stores the root head's value in g_ChipRecord.rootFamilyIndex. In debugger mode the family fills the
+// simulator's opcode map instead, through g_AsmInstallOpcodeMap (asm/instruction_keywords.h).
 void AsmInstallChipKeywords(int index);
 // The keyword row of a name, or null.
 KeywordEntry* AsmFindKeyword(const char* name);

@@ -8,16 +8,17 @@
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/messages.h"
-#include "asm/message_format.h"
 #include "asm/operands.h"
 #include "asm/parse_ring.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
 #include "chip/sym_loader.h"
+#include "platform/message_format.h"
 
 AsmSyntaxHooks g_SyntaxHooks;
 

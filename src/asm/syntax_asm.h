@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "asm/symbol_file_load.h"
+
 class CExprNodeRing;
 
 // A reading may capture at most this many values; a further capture drops the reading.

@@ -51,10 +51,6 @@ constexpr CharClassTable BuildCharClasses()
 }
 constexpr CharClassTable kInitialClasses = BuildCharClasses();
 
-// The lead-byte flags are added at start-up on top of these, so the table is filled once and never reset.
-struct CharClassInit {
-    CharClassInit() { std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass); }
-};
 
 // Operators by id: precedence and code (the character itself for one-character operators).
 struct OperatorInfo {
@@ -66,14 +62,6 @@ constexpr OperatorInfo kOperators[kOperatorCount] = {
     {6, '<'}, {6, '>'}, {6, 0x50}, {6, 0x51}, {7, 0x52}, {7, 0x53}, {8, '&'}, {9, '^'}, {10, '|'}, {11, 0x54},
     {12, 0x55}, {0, 0x56}, {0, 0x57}, {13, '='}, {13, 0x43}, {13, 0x44}, {13, 0x45}, {13, 0x46}, {13, 0x47},
     {13, 0x48}, {13, 0x49}, {13, 0x4A}, {13, 0x4B}, {13, 0x4C},
-};
-enum : int {
-    kOpIncrement = 0, kOpDecrement = 1, kOpPower = 2, kOpMul = 3, kOpDiv = 4, kOpMod = 5, kOpAdd = 6,
-    kOpSub = 7, kOpShr = 8, kOpShl = 9, kOpLess = 10, kOpGreater = 11, kOpLessEqual = 12, kOpGreaterEqual = 13,
-    kOpEqual = 14, kOpNotEqual = 15, kOpAnd = 16, kOpXor = 17, kOpOr = 18, kOpLogicalAnd = 19, kOpLogicalOr = 20,
-    kOpArrow = 21, kOpArrowStar = 22, kOpAssign = 23, kOpAddAssign = 24, kOpSubAssign = 25, kOpMulAssign = 26,
-    kOpDivAssign = 27, kOpModAssign = 28, kOpShrAssign = 29, kOpShlAssign = 30, kOpAndAssign = 31,
-    kOpOrAssign = 32, kOpXorAssign = 33,
 };
 
 // The kind a symbol reports as a token: variant kinds report as their base kind; 0 marks the kinds that are
@@ -106,8 +94,10 @@ constexpr TokenKindTable kTokenKinds = BuildTokenKinds();
 }  // namespace
 
 int k_CharClass[256];
-namespace {
-CharClassInit g_charClassInit;
+
+void AsmInitCharClasses()
+{
+    std::memcpy(k_CharClass, kInitialClasses.v, sizeof k_CharClass);
 }
 
 AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];

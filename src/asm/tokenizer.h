@@ -36,6 +36,9 @@ enum : int {
 };
 // Indexed by the low 8 bits of a character (so -1, the end of input, is entry 0xFF).
 extern int k_CharClass[256];
+// Fills k_CharClass with the classes of the 256 bytes (at start-up). The lead-byte flags are added on top of
+// these, so the table is filled once and never reset.
+void AsmInitCharClasses();
 
 inline int AsmCharClass(int c)
 {
@@ -46,6 +49,15 @@ inline int AsmCharClass(int c)
 // An operator token is kind 1 with value = id | precedence << 8 | code << 16 and, in its third word, the index of
 // its routine in k_OperatorRoutines (the id itself). The expression evaluator fills the table.
 constexpr int kOperatorCount = 34;
+// Operator ids.
+enum : int {
+    kOpIncrement = 0, kOpDecrement = 1, kOpPower = 2, kOpMul = 3, kOpDiv = 4, kOpMod = 5, kOpAdd = 6,
+    kOpSub = 7, kOpShr = 8, kOpShl = 9, kOpLess = 10, kOpGreater = 11, kOpLessEqual = 12, kOpGreaterEqual = 13,
+    kOpEqual = 14, kOpNotEqual = 15, kOpAnd = 16, kOpXor = 17, kOpOr = 18, kOpLogicalAnd = 19, kOpLogicalOr = 20,
+    kOpArrow = 21, kOpArrowStar = 22, kOpAssign = 23, kOpAddAssign = 24, kOpSubAssign = 25, kOpMulAssign = 26,
+    kOpDivAssign = 27, kOpModAssign = 28, kOpShrAssign = 29, kOpShlAssign = 30, kOpAndAssign = 31,
+    kOpOrAssign = 32, kOpXorAssign = 33,
+};
 using AsmOperatorRoutine = void (*)(ExprValue& left, ExprValue& right);
 extern AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];
 

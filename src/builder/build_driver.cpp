@@ -11,10 +11,12 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
 #include "asm/fixup_registry.h"
+#include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
@@ -22,6 +24,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
@@ -30,13 +33,12 @@
 #include "builder/output_files.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
-#include "platform/ide_services.h"
 #include "platform/editor_services.h"
+#include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 
@@ -237,6 +239,7 @@ void BuildResetAssembler()
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+    AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 

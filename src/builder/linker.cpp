@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "asm/asm_globals.h"
+#include "asm/chip_select.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
 #include "asm/report.h"
@@ -12,7 +13,6 @@
 #include "builder/build_globals.h"
 #include "builder/output_files.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
 

@@ -153,14 +153,6 @@ OptionNameList g_OptionAuxLists[kOptionAuxListMax];
 int g_OptionAuxCount = 0;
 uint8_t g_OptionHelpIndex[kOptionIndexSize];
 uint8_t g_OptionDisplayIndex[kOptionIndexSize];
-namespace {
-// Both index tables start out naming no list.
-const bool s_optionIndexesEmpty = [] {
-    std::memset(g_OptionHelpIndex, kNoOptionList, sizeof g_OptionHelpIndex);
-    std::memset(g_OptionDisplayIndex, kNoOptionList, sizeof g_OptionDisplayIndex);
-    return true;
-}();
-}  // namespace
 uint64_t g_CodeOptionDefined = 0;
 uint64_t g_OptionSourceValue = 0;
 uint64_t g_OptionFixedHigh[kOptionBlockMax] = {};
@@ -177,3 +169,47 @@ uint32_t g_OptionAndMask = 0xFFFF;
 uint32_t g_OptionOrMask = 0;
 uint32_t g_OptionXorMask = 0;
 uint8_t g_OptionSwapTable[16] = {};
+
+// ---- code-option helpers ------------------------------------------------------------------------------------
+
+int ChipPaddedValueCount(int count)
+{
+    if (count <= 0 || count > kOptionValueMax)
+        return 0;
+    int padded = 2;
+    while (padded < count)
+        padded *= 2;
+    return padded;
+}
+
+int ChipFieldWidth(int paddedCount)
+{
+    int width = 0;
+    while ((1 << width) < paddedCount)
+        ++width;
+    return width;
+}
+
+void ChipResetOptionTables()
+{
+    g_CurrentOption = -1;
+    g_RuleForcedBits = g_RuleHiddenBits = 0;
+    g_RuleForcedVirtual = g_RuleHiddenVirtual = 0;
+    for (uint64_t& rows : g_HiddenOptionRows)
+        rows = 0;
+    g_OptionAuxCount = 0;
+    g_VirtualOptionCount = 0;
+    g_VirtualOptionDefined = 0;
+    for (OptionNameList& list : g_CodeOptionNames)
+        list.clear();
+    for (OptionNameList& list : g_OptionAuxLists)
+        list.clear();
+    for (OptionNameList& list : g_VirtualOptionNames)
+        list.clear();
+    std::memset(g_OptionHelpIndex, kNoOptionList, sizeof g_OptionHelpIndex);
+    std::memset(g_OptionDisplayIndex, kNoOptionList, sizeof g_OptionDisplayIndex);
+    std::memset(g_VirtualOptionValue, 0, sizeof g_VirtualOptionValue);
+    std::memset(g_VirtualOptionSourceValue, 0, sizeof g_VirtualOptionSourceValue);
+    for (ChipStatementPosition& p : g_OptionPositions)
+        p = ChipStatementPosition{};
+}

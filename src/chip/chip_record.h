@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+
 // ---- chip record ------------------------------------------------------------------------------------------------
 // Twelve words: the sizes and the family of the current chip (and, in the linker, of the chip its libraries were
 // built for).
@@ -179,6 +180,13 @@ constexpr uint8_t kNoOptionList = 0xFF;
 
 // The row count R of the current chip.
 int ChipOptionRowCount();
+// Empties the option tables (part of the chip reset).
+void ChipResetOptionTables();
+// Pads a value count to the list length the option takes (1 -> 2, 3 -> 4, 5-7 -> 8, 9-15 -> 16); 0 or more than
+// 16 gives 0.
+int ChipPaddedValueCount(int count);
+// log2 of a padded value count: the field width of an option.
+int ChipFieldWidth(int paddedCount);
 
 // Per row: the option name, then its value names (2, 4, 8 or 16; an empty name is an unnamed, reserved value).
 // An empty list: no option at this row.

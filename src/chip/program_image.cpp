@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -146,10 +147,17 @@ bool ImgIsPageUsed(uint32_t address)
     return (g_PageBitmap[address >> 13] >> ((address >> 8) & 31)) & 1u;
 }
 
-namespace {
-// The image exists before any other subsystem's static state is used.
-struct ImageAllocator {
-    ImageAllocator() { ImgAllocateImage(); }
-    ~ImageAllocator() { ImgReleaseImage(); }
-} g_imageAllocator;
-}  // namespace
+
+void ImgClearImage(unsigned codeSize)
+{
+    if (g_SourceRecords)
+        for (uint32_t a = 0; a < kCodeAddressCount; ++a)
+            g_SourceRecords[a].Clear();
+    if (g_PageBitmap)
+        std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
+    if (g_WordTags) {
+        const uint32_t n = std::min<uint32_t>(codeSize, kCodeAddressCount);
+        for (uint32_t a = 0; a < n; ++a)
+            g_WordTags[a] = 0xFFFF;
+    }
+}

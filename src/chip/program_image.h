@@ -85,7 +85,7 @@ extern uint32_t* g_SymbolHash[2];
 extern uint8_t* g_LineRing;         // the listing line ring
 extern uint8_t* g_LineRingEnd;      // its last byte, which is the arena's last byte
 
-// Reserves the arena and sets every part pointer. Runs from a static initialiser before anything else; may be
+// Reserves the arena and sets every part pointer. Runs at start-up before anything else (ChipInstall); may be
 // called again (it does nothing once the image exists). Returns false when the arena cannot be reserved; the
 // part pointers then stay null and ImgImageReady() tells the program to refuse to start.
 bool ImgAllocateImage();
@@ -106,3 +106,7 @@ void ImgMarkRecordAssembled(AddressSourceRecord* record);
 // Page bitmap: marks and tests the page of a code address.
 void ImgMarkPageUsed(uint32_t address);
 bool ImgIsPageUsed(uint32_t address);
+
+// Zeroes the 65,536 source records and the page bitmap of the program image and sets the first codeSize word tags
+// to 0xFFFF (no annotation); a size beyond the image stops at its end.
+void ImgClearImage(unsigned codeSize);

@@ -1,19 +1,14 @@
 // The register model of the selected chip: the masks that describe its data and program space (RAM banks, ROM
-// pages, the ROM address-high mask, the port pin masks), the access masks of the system registers when a
-// connected emulator reports its own register model, the classification of data addresses, the checks of
-// register-bit operands and declarations, the jump-table rule of the chip syntax, and the static table of the
-// built-in registers and their bits, which becomes assembler symbols (and the debugger's register map) when the
-// emulator reports a built-in register model.
+// pages, the ROM address-high mask, the port pin masks), the per-register kinds and access masks that the chip
+// description declares (and a connected emulator's register model replaces), the feature flags that gate the
+// built-in registers, and the classification of data addresses. The assembler fills the tables while it
+// assembles the description; the simulator, the emulator link and the assembler's checks read them.
 //
-// The RAM-bank mask, the ROM page bits, the wide-core flag and the per-register tables (RegisterKind and the
-// masks) are the simulator's machine state (sim/sim_state.h); this model writes and reads them there.
+// Several of these keep the simulator's names (g_SimWideCore, g_RomPageBits, g_RamBankMask, RegisterKind and the
+// masks): the simulator is their main reader, but they describe the chip, so they live here, below both.
 #pragma once
 
 #include <cstdint>
-
-#include "asm/symbols.h"
-
-struct ChipRecord;
 
 // ---- masks of the selected chip -------------------------------------------------------------------------------
 // The bits of a ROM address's high byte that the chip has (1 .. 0xFF).
@@ -62,55 +57,49 @@ extern ChipFeatureFlags g_ChipFeatures;
 // The flag of the rows that are always enabled through a flag of their own; it stays 1.
 extern const int g_FeatureAlwaysOne;
 
-// ---- built-in registers ---------------------------------------------------------------------------------------
-// The register rows (kind 66, value = data address) each followed by their bit rows (kind 80, value = address |
-// bit << 16 | mask << 24), then the closing row (kind 13). Built before main; the rows are linked into the keyword
-// hash by ChipRegisterBuiltinSymbols, which is why they are not const.
-constexpr int kBuiltinRegisterRows = 412;
-extern KeywordEntry k_BuiltinRegisters[kBuiltinRegisterRows + 1];
-// The enabling flag of each row of k_BuiltinRegisters (same index), or null when the row has none.
-extern const int32_t* k_BuiltinRegisterFlags[kBuiltinRegisterRows + 1];
-// A register row is enabled when it has no flag or its flag is not 0; a bit row when it has no flag or the flag
-// has a bit in common with the row's mask (a mask of 0 counting as all ones). Null, or a row outside the table:
-// false.
-bool ChipBuiltinRowEnabled(const KeywordEntry* row);
+// ---- core variant ---------------------------------------------------------------------------------------------
+// 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
+extern int g_SimWideCore;
+// The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
+extern uint32_t g_RomPageBits;
+extern uint32_t g_RamBankMask;
 
-// The registered rows by data address: the register row of address & 0x7F, and the bit row of
-// (address & 0x7F) + bit * 128. The debugger reads the bit table.
-constexpr int kBuiltinAddressCount = 128;
-extern KeywordEntry* g_BuiltinRegByAddr[kBuiltinAddressCount];
-extern KeywordEntry* g_BuiltinBitByAddr[8 * kBuiltinAddressCount];
-// Empties both tables (INC_VER, and before each registration).
-void ChipClearBuiltinRegisterTables();
+// ---- the per-register tables ---------------------------------------------------------------------------------
+// One word per register 0x80-0xFF (index = address - 0x80, on the small core address - 38), filled while the
+// chip description is assembled and completed by ChipCompleteRegisterMasks.
+constexpr int kSimRegisterCount = 128;
+extern uint32_t RegisterKind[kSimRegisterCount];           // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw,
+                                                           // 0x10 fixed bits
+extern uint32_t RegisterReadMask[kSimRegisterCount];       // bits a program can read
+extern uint32_t RegisterWriteMask[kSimRegisterCount];      // bits a program can write
+extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be written as 1 (default 0)
+extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
+enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
+                  kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
+// Resets the five tables (kinds and masks 0, write-low masks all ones); part of the chip reset of attributes.
+void ChipClearRegisterMasks();
 
-// ---- services of later parts ----------------------------------------------------------------------------------
-// The post-assembly routines the set-up chooses between. Each may be left null: the build then runs none.
-struct ChipRegisterModelHooks {
-    void (*postAssemblyPass)() = nullptr;   // the chip's checks and ROM finishing after a single-source build
-    void (*computeOptionWord)() = nullptr;  // the code-option step (all the first module of a project build runs)
-};
-extern ChipRegisterModelHooks g_RegisterModelHooks;
+// Set once a chip description has been assembled; stays set (OSCM and the timers read it).
+extern int g_SimRegisterMasksLoaded;
+// Set when the chip named "QL3P5991" was set up.
+extern int g_SimChipQl3p5991;
+// The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
+extern int g_SimStackLevelFlags[8];
+// Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it changes.
+extern uint32_t g_ChipSetupCount;
 
-// ---- interfaces -----------------------------------------------------------------------------------------------
-// The register model of the chip in the record's attributes: the opcode shift, the post-assembly routine, the
-// masks above, and, when an emulator reported its register model, the port pins of model 3 and the access masks
-// of the system registers. Called by the chip selection and by the linker.
-void ChipSetupRegisterModel(ChipRecord* rec);
-// Adds the enabled built-in registers and bits to the keyword hash and the by-address tables; only while an
-// emulator has reported its register model (g_IceChipModel not 0). Called by the keyword installer outside
-// debugger mode.
-void ChipRegisterBuiltinSymbols();
+// What follows the assembly of the description: the description-loaded flag, the set-up count, StackLevels from
+// the highest stack-level flag (unchanged when none is set), the chip flag, the masks of every register declared
+// as a whole (kind exactly 1 or 32: read and write, 4: read, 8: write) and the fixed-bit check. Returns the index
+// of the first register whose writable bits include a fixed bit (the walk stops there), or -1.
+int ChipCompleteRegisterMasks();
+
+// ---- set-up and addresses ---------------------------------------------------------------------------------------
+// The masks of the chip in the attributes: the opcode shift, the masks above, and, when an emulator reported its
+// register model, the port pins of model 3 and the access masks of the system registers.
+void ChipSetupRegisterMasks();
 // The class of a data address: 0 invalid, 1 user RAM, 2 system register, 3 LCD RAM.
 int ChipClassifyRamAddress(unsigned address);
 // The register-table index of a system-register address (address - 0x80, or - 38 on the small core), or -1 when
 // the address lies outside the table.
 int ChipRegisterIndex(uint32_t address);
-// For a system-register bit (v's value = address | bit << 16): the register must exist (else 46) and the bit be
-// readable or writable (else 48); both abandon the statement.
-void ChipCheckRegisterBitOperand(const ExprValue* v);
-// A register-bit declaration of the chip description: the register gets flag 2 and the bit joins its read and
-// write masks. A bit of a read-only or write-only register stops the assembly with 288.
-void ChipDeclareRegisterBitAccess(const ExprValue* v);
-// The JMP rule of a jump table that an ADD to PCL started: the entry at the expected address advances the table
-// (242 when it crosses a 256-word boundary after the first entry); a JMP anywhere else ends the table.
-void ChipCheckJumpTableEntry();

@@ -5,11 +5,11 @@
 #include <optional>
 #include <set>
 
-#include "asm/message_format.h"
 #include "chip/chip_record.h"
 #include "chip/ram_attribute_kinds.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
+#include "platform/message_format.h"
 #include "platform/paths.h"
 
 namespace {

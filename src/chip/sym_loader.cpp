@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
 #include "chip/chip_record.h"
-#include "chip/program_image.h"
 #include "chip/ram_attribute_kinds.h"
-#include "platform/message_box.h"
 #include "platform/paths.h"
-
-ChipSyntaxTables g_ChipSyntax;
 
 namespace {
 
@@ -584,22 +578,11 @@ bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* rea
     return true;
 }
 
-void ChipResetSyntaxTables()
+BolReadResult ChipReadBolFile(const std::string& path, BolImage& image)
 {
-    g_ChipSyntax = ChipSyntaxTables{};
-    g_ChipSyntax.charEntries.fill(-1);
-}
-
-int ChipLoadBolFile(const std::string& path)
-{
-    g_EncryptedImage = 0;
-    ChipResetSyntaxTables();
-
     std::FILE* f = AppOpenFileNoCase(path, "rb");
-    if (!f) {
-        AppMessageBox("Can't find the symbol file !!!", kMbOk | kMbIconQuestion);
-        return 0;
-    }
+    if (!f)
+        return BolReadResult::Missing;
     std::string bytes;
     bool readOk = true;
     char buffer[65536];
@@ -621,64 +604,10 @@ int ChipLoadBolFile(const std::string& path)
         return static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
                static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
     };
-    if (readOk && magicOf() != kBolMagic) {
-        AppMessageBox("The symbol is not the newer version, please update it !!!", kMbOk | kMbIconQuestion);
-        return 0;
-    }
-    BolImage image;
-    if (!readOk || bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image)) {
-        AppMessageBox("The symbol file is damaged !!!", kMbOk | kMbIconQuestion);
-        return 0;
-    }
-
-    // Room for the code table and one symbol record per name, so that a full pool stops the load before any of
-    // it is installed.
-    size_t need = image.codes.size() * 2 + 8;
-    for (const BolName& name : image.names)
-        need += SymbolRecord::kHeaderSize + name.text.size() + 1 + 4;
-    if (!ImgImageReady() || need > AsmPoolRoom()) {
-        AsmPoolOverflow();
-        return 0;
-    }
-    uint8_t* codes = AsmPoolAlloc(image.codes.size() * 2);
-    if (!codes)
-        return 0;
-    for (size_t i = 0; i < image.codes.size(); ++i) {
-        codes[2 * i] = static_cast<uint8_t>(image.codes[i] & 0xFF);
-        codes[2 * i + 1] = static_cast<uint8_t>(image.codes[i] >> 8);
-    }
-    ChipSyntaxTables tables;
-    tables.codeTable = AsmPoolOffset(codes);
-    tables.codeCount = static_cast<uint32_t>(image.codes.size());
-    int encrypted = 0;
-    for (const BolName& name : image.names) {
-        SymbolRecord* symbol = AsmDefineSymbol(name.text.c_str());
-        if (!symbol) {
-            ChipResetSyntaxTables();
-            return 0;
-        }
-        symbol->kind = kSymAlias;
-        symbol->value = static_cast<int32_t>(tables.codeTable + 2 * name.codeIndex);
-        symbol->position = static_cast<uint32_t>(name.syntaxEntry);
-        tables.nameSymbols.push_back(AsmSymbolOffset(symbol));
-        if (!encrypted && name.text.compare(0, 3, "...") == 0)
-            encrypted = 1;
-    }
-
-    tables.records = std::move(image.records);
-    tables.ramEntries = std::move(image.ramEntries);
-    tables.charEntries = image.charEntries;
-    tables.ioRegisterCount = image.ioRegisterCount;
-    tables.ioBitCount = image.ioBitCount;
-    tables.ioBitOffset = image.ioBitOffset;
-    tables.blob = std::move(image.blob);
-    tables.loaded = true;
-    g_ChipSyntax = std::move(tables);
-
-    AsmResetAttributeSuffixes();
-    for (size_t i = 0; i < image.suffixes.size(); ++i)
-        k_AttributeSuffixes[i] = image.suffixes[i];
-    g_EncryptedImage = encrypted;
-    ChipInstallRamAttributeRoutines(image.firstRamAttributeKind);
-    return 1;
+    if (readOk && magicOf() != kBolMagic)
+        return BolReadResult::OldVersion;
+    if (!readOk || bytes.size() > kMaxBolFileSize || !ChipParseBolImage(bytes, image))
+        return BolReadResult::Damaged;
+    return BolReadResult::Ok;
 }
+

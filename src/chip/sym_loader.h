@@ -1,8 +1,7 @@
-// The compiled chip symbol file (.BOL) and its loader. The .BOL file names the chip's I/O registers and bits, the
-// label attribute suffixes, the named operand items and the statement syntaxes with the instruction words they
-// assemble to. The loader validates the whole file before it trusts any of it, then defines every name as an
-// instruction name (kind 19) and fills the tables that the syntax-driven statement assembler and the debugger's
-// disassembler read.
+// The compiled chip symbol file (.BOL): its format, its writer and its validating reader. The .BOL file names the
+// chip's I/O registers and bits, the label attribute suffixes, the named operand items and the statement syntaxes
+// with the instruction words they assemble to. The reader validates the whole file before anything trusts any of
+// it; the assembler then loads the image (asm/symbol_file_load.h).
 //
 // File layout, little-endian, in this order:
 //   u32 magic 0xAA551235
@@ -26,9 +25,20 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/fixup_registry.h"
-
 constexpr uint32_t kBolMagic = 0xAA551235u;
+
+// A '$' and a letter right after a symbol name select an attribute of its value, (value >> shift) & mask. The rows
+// come from the chip's syntax file; row i serves fixup kinds 30 + i (patch the field through the attribute) and
+// 38 + i (convert the value, then patch with the operand's own kind).
+struct AttributeSuffix {
+    uint8_t letter;  // upper case; 0 ends the table
+    uint8_t shift;
+    uint16_t flags;  // 1 code labels, 2 data labels, 4 numbers and registers allowed; 0x10 in instruction
+                     // operands, 0x20 in data definitions
+    uint32_t mask;
+};
+static_assert(sizeof(AttributeSuffix) == 8);
+constexpr int kAttributeSuffixRows = 16;
 
 // Capacities of the tables; a symbol file that needs more is refused by the compiler and the loader alike.
 constexpr int kSymMaxRecords = 4096;  // record 0 included
@@ -117,29 +127,8 @@ std::string ChipSerializeBolImage(const BolImage& image);
 // image is then left unspecified.
 bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* reason = nullptr);
 
-// ---- the loaded tables ------------------------------------------------------------------------------------------
-// What the loader leaves for the syntax-driven statement assembler and the disassembler. The names themselves are
-// symbols of kind 19 in the string pool: value = pool offset of their code run, position = their syntax entry.
-struct ChipSyntaxTables {
-    bool loaded = false;
-    std::vector<SyntaxRecord> records;
-    std::vector<int32_t> ramEntries;  // by RAM-kind number; read with a variable's size class
-    std::array<int32_t, kSymCharEntryCount> charEntries{};
-    std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, by name index
-    uint32_t codeTable = 0;             // pool offset of the code table
-    uint32_t codeCount = 0;
-    uint32_t ioRegisterCount = 0;
-    uint32_t ioBitCount = 0;
-    uint32_t ioBitOffset = 0;
-    std::vector<uint8_t> blob;
-};
-extern ChipSyntaxTables g_ChipSyntax;
-
-// Forgets the loaded symbol file (at each chip selection and build reset, with the string pool it points into).
-void ChipResetSyntaxTables();
-
-// Loads a .BOL file into the string pool and the tables above. Returns 1 on success, 0 on failure after a message
-// box: "Can't find the symbol file !!!" for a missing file, "The symbol is not the newer version, please update it
-// !!!" for another first word, "The symbol file is damaged !!!" for a file that fails validation; a full string
-// pool reports its fatal message. On failure the tables are left empty. The caller reports message 66.
-int ChipLoadBolFile(const std::string& path);
+// Reads and validates a compiled symbol file (found without regard to case): Missing when it cannot be opened,
+// OldVersion when its first word is not the magic, Damaged when it cannot be read whole or fails
+// ChipParseBolImage (the image is then left unspecified), else Ok with the image filled.
+enum class BolReadResult { Ok, Missing, OldVersion, Damaged };
+BolReadResult ChipReadBolFile(const std::string& path, BolImage& image);

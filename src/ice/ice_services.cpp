@@ -74,8 +74,6 @@ void IceReadRollingCodeIni(const std::string& iniPath)
 
 // ---- the bit-serial register link ------------------------------------------------------------------------------
 
-std::atomic<int> g_CommLinkUp{0};
-uint8_t g_CommLinkStatus[2];
 IceCommPort g_IceCommPort;
 
 namespace {

@@ -3,9 +3,10 @@
 // emulator reports is kept with the chip (g_IceChipModel in chip/chip_record.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "platform/run_state.h"
 
 // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator.
 extern int g_IceType;
@@ -35,11 +36,8 @@ void IceReadRollingCodeIni(const std::string& iniPath);
 int IceRollingCodeWordCount();
 
 // ---- the bit-serial register link ------------------------------------------------------------------------------
-// Non-zero while the register link to the target hardware is up; the simulator then reads most special registers
-// and RAM above 0x0F from the hardware and writes them back after each write.
-extern std::atomic<int> g_CommLinkUp;
-// The link's status bytes that the simulator's chip reset reads.
-extern uint8_t g_CommLinkStatus[2];
+// The link's state is g_CommLinkUp (platform/run_state.h). The simulator reaches these routines through the
+// interface it declares (SimEmulatorLink), which the start-up wiring fills with them.
 // The byte transport of the link. No transport is installed in this system: the link cannot come up, and every
 // transfer fails. Tests install one.
 struct IceCommPort {

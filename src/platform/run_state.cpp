@@ -7,6 +7,7 @@ std::atomic<int> g_TargetBusy{0};
 std::atomic<int> g_StopRequest{0};
 std::atomic<int> g_BreakpointsUnbound{1};
 std::atomic<int> g_DebugInfoLoaded{0};
+std::atomic<int> g_CommLinkUp{0};
 std::atomic<int> g_RunState{0};
 
 void AppSetRunState(int state)

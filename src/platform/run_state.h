@@ -12,6 +12,9 @@ extern std::atomic<int> g_TargetBusy;        // a run, step, reset, animated or 
 extern std::atomic<int> g_StopRequest;       // asks a running routine to stop
 extern std::atomic<int> g_BreakpointsUnbound;  // the last build failed, or a document changed since
 extern std::atomic<int> g_DebugInfoLoaded;   // the debug information of the last build is available
+// Non-zero while the register link to the target hardware is up (the emulator link sets it; the simulator then
+// reads most special registers and RAM above 0x0F from the hardware).
+extern std::atomic<int> g_CommLinkUp;
 // The run state shown by the status bar: 0 idle, 1 "Run ..", 2 "Stop", 3 "Halt !", 4 "H-Stop", 5 "/Trace".
 extern std::atomic<int> g_RunState;
 enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRunHaltStopped = 4, kRunTrace = 5 };

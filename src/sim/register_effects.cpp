@@ -126,13 +126,18 @@ uint32_t* AccC3C7(uint32_t* code)
     return g_SimWideCore ? AccPlainPost(code) : AccPortMode(code);
 }
 
+// Whether a standard-core chip declares TC0R, the reload register of its timer/counter 0.
+bool Tc0rDeclared()
+{
+    return SimReadMaskOf(kRegTc0r) != 0 || SimWriteMaskOf(kRegTc0r) != 0;
+}
+
 uint32_t* AccTc0r(uint32_t* code)
 {
     if (g_SimWideCore)
         return AccPlainPost(code);
     // The standard core's timer/counter 0 reloads from here: a chip that declares the register can write it.
-    const uint32_t reg = RegisterOf(code);
-    if (SimReadMaskOf(reg) == 0 && SimWriteMaskOf(reg) == 0)
+    if (!Tc0rDeclared())
         return SimScratchRamCell(code);
     return SimTakeRamCell(code);
 }
@@ -390,8 +395,9 @@ void PostOscm(uint32_t reg)
 
 void PostTc0r(uint32_t reg)
 {
-    // The wide core's third PC byte has two bits; the standard core's reload register has all eight.
-    if (g_SimWideCore)
+    // The wide core's third PC byte has two bits, and so has the cell of a standard-core chip that does not declare
+    // TC0R (the timer still reloads from it); a declared reload register has all eight.
+    if (g_SimWideCore || !Tc0rDeclared())
         ForceAbsentBits(reg);
 }
 

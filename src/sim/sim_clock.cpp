@@ -425,6 +425,17 @@ void SetRunState(int state)
     AppSetRunState(state);
 }
 
+// A stop while a port pin asks to wake the CPU: the soft error, and the chip wakes at once (OSCM's stop bits
+// cleared), so that no later write of OSCM finds them still set and stops after all. True when refused.
+bool RefuseStopForPortWakeUp()
+{
+    if (!SimPortWakeUpPending())
+        return false;
+    SimWakeUp();
+    SimStopWithWarning(kSimErrPortWakeUp);
+    return true;
+}
+
 // Brings the counters up to the cycles counted so far and plans from there.
 void CatchUp()
 {
@@ -644,13 +655,12 @@ void SimOscmPostWrite()
     }
 
     if (g_SimRegisterMasksLoaded) {
-        // Bits the chip does not let a program write keep their old value; bits it cannot read read 1.
-        cell = SimMergeMasked(kRegOscm, oldValue, newValue);
+        // The value stored above is merged into itself: the cell keeps agreeing with the clock selection the
+        // written value made; only bits the chip can neither read nor write read 1.
+        cell = SimMergeMasked(kRegOscm, newValue, newValue);
         const uint32_t cpuMode = ((cell & writeMask) >> 3) & 3;
         if (cpuMode == 1 || cpuMode == 2) {
-            if (SimPortWakeUpPending())
-                SimStopWithWarning(kSimErrPortWakeUp);
-            else
+            if (!RefuseStopForPortWakeUp())
                 SimEnterHalt(0);
             return;
         }
@@ -670,10 +680,8 @@ void SimOscmPostWrite()
         return;
     }
     // The CPU clock stopped.
-    if (SimPortWakeUpPending()) {
-        SimStopWithWarning(kSimErrPortWakeUp);
+    if (RefuseStopForPortWakeUp())
         return;
-    }
     if (g_SimWideCore && c.lowOscillatorOn && (Reg(kRegP7m) & 0x02) != 0) {
         cell &= ~kOscmHighStop;
         SimUpdateClockSelect();

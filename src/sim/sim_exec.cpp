@@ -1,8 +1,7 @@
 #include "sim/sim_exec.h"
 
-#include "chip/instruction_set.h"
-#include "sim/sim_clock.h"
 #include "sim/register_effects.h"
+#include "sim/sim_clock.h"
 
 namespace {
 
@@ -242,12 +241,6 @@ inline bool PushWouldFail()
     return g_SimWideCore ? (Stkp() & 7) == 0 : (Stkp() & 8) == 0;
 }
 
-// Only the standard core stops on an empty stack; the wide core's stack wraps.
-inline bool PopWouldUnderflow()
-{
-    return !g_SimWideCore && ((Stkp() + 1) & 0x0F) < 8;
-}
-
 // CALL and SCALL after the push was attempted: false when the instruction stops (standard core, full stack).
 inline bool CallPushed(uint32_t returnAddress)
 {
@@ -271,14 +264,12 @@ inline void CallTo(uint32_t target)
     Tick();
 }
 
-// RET, RETI and RETLW: `before` runs once the return is known to happen (after the record).
+// RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
+// the pop; the rest of the instruction still happens, only the PC stays, and the run's end keeps the return as the
+// current instruction.
 template <class Before>
 inline void Return(Before before)
 {
-    if (PopWouldUnderflow()) {
-        SimRaiseError(kSimErrStackUnder);
-        return;
-    }
     Trace(g_SimCpu.a);
     before();
     SimReturnFromCall(SimPopReturnAddress);
@@ -300,12 +291,6 @@ inline void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
 }  // namespace
 
 // ---- the map and the common tail ---------------------------------------------------------------------------------
-
-void SimResetOpcodeMap()
-{
-    k_SimOpcodeHandlers.fill(SimInvalidOpcode);
-    ChipInstallOpcodeMap(g_ChipRecord.familyIndex);
-}
 
 void SimFinishWriteInstruction()
 {
@@ -468,11 +453,15 @@ int SimDoDebugNop()
         static constexpr int kModes[4] = {2, 3, 1, 5};
         if (void (*output)(int, uint32_t, uint32_t) = g_SimExecHooks.debugOutput)
             output(kModes[word - 0x0011], pc + 2, (next & 0x3FFF) | (pc & 0xC000));
-        // The NOP's own PC+1 then steps over the JMP word, whose target is the output's argument block.
+        // The PC stops on the JMP, whose own step then jumps over the argument block: the block's words are data
+        // addresses and must never run as instructions.
         g_SimCpu.pc = pc + 1;
         return 0;
     }
     if (word == 0x001F) {
+        // The marker moves on as a plain word, before the command runs so that a command which runs it again can
+        // point the PC back at it.
+        g_SimCpu.pc = pc + 1;
         if (void (*command)(uint32_t) = g_SimExecHooks.runSimulatorCommand)
             command(pc);
         return 0;
@@ -490,9 +479,11 @@ void SimInvalidOpcode(uint32_t)
 void SimOpNop(uint32_t word)
 {
     Trace(g_SimCpu.a);
-    // A debug word is consumed by its output or command; the PC still moves on, or the word would run again.
-    if (word != 0)
-        SimDoDebugNop();
+    // A debug word that was consumed has moved the PC itself (as a plain word, never the IP16K crossing).
+    if (word != 0 && SimDoDebugNop() == 0) {
+        Tick();
+        return;
+    }
     FinishPlain();
 }
 
@@ -630,9 +621,10 @@ void SimOpMovc(uint32_t word)
     g_SimCpu.a = value & 0xFF;
     Cell(kRegR) = (value >> 8) & 0xFF;
     Ring(kSimRingRomBase + address);
+    // Under the "Warning" setting only a read at or beyond the end of the built image counts.
     const bool dataWord = inImage && g_SourceRecords[address].state == 1;
     if (!dataWord)
-        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_ChipRecord.codeSize);
+        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
     FinishPlain();
     Tick();
 }
@@ -875,12 +867,12 @@ void SimOpB0MovMA(uint32_t word)
     WriteModify(Bank0Operand(word), [](uint32_t) { return g_SimCpu.a; });
 }
 
-// The register number sits in bits 8-11 of the word: 0x30-0x37 reach L..RBANK, and where the map gives this
-// handler the entries 0x38-0x3F too, those reach 0x88-0x8F. The value goes straight into the cell, not through
-// the register's access function, and the register's post-write follows.
+// The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
+// value goes straight into the cell, not through the register's access function, and the register's post-write
+// follows.
 void SimOpB0MovMI(uint32_t word)
 {
-    const uint32_t reg = 0x80 + ((word >> 8) & 0x0F);
+    const uint32_t reg = 0x80 + ((word >> 8) & 7);
     SimCpuState& cpu = g_SimCpu;
     cpu.portWriteFlag = 0;
     cpu.effectiveAddress = reg;

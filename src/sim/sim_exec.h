@@ -6,9 +6,9 @@
 // Hot path: fetch (one bounds test), one indirect call, the inline RAM mapping for plain cells, and a null test
 // for each service of the neighbouring parts that is not installed. No allocation, lock or virtual call.
 //
-// A handler that raises a hard error changes nothing else: no record, no tick, no half-written state. A fetch
-// beyond the image executes nothing and asks the run to stop; the run's end then reports the address as having
-// no code.
+// A handler that raises a hard error changes nothing else (no record, no tick, no half-written state), except a
+// return on an empty stack: it completes without its pop and leaves the PC on itself. A fetch beyond the image
+// executes nothing and asks the run to stop; the run's end then reports the address as having no code.
 #pragma once
 
 #include <array>
@@ -53,12 +53,17 @@ struct SimExecHooks {
     void (*recordRamAccess)(uint32_t encodedAddress) = nullptr;
     // The debug output of the pseudo-instructions 0x0011-0x0014: mode, argument block address, target.
     void (*debugOutput)(int mode, uint32_t address, uint32_t target) = nullptr;
-    // The assembler's queued simulator command at a code address (the word 0x001F).
+    // The assembler's queued simulator command at a code address (the word 0x001F). The PC already points past
+    // the marker; a command that runs the marker again sets it back to `address`.
     void (*runSimulatorCommand)(uint32_t address) = nullptr;
     // The debugger's register-name text, rebuilt when the opcode map is filled.
     void (*buildRegisterNames)(SymbolRecord* const* labels, int count, int mode) = nullptr;
     // The trace's undo routine, installed as g_SimChipHooks.undo when the map is filled.
     void (*undoInstruction)(uint32_t word) = nullptr;
+    // The symbol table that the map's completion reads in debugger mode: the labels by data address that the
+    // register names are built from, and the step that makes the symbol `A` the accumulator operand (QL337X).
+    SymbolRecord* const* registerLabels = nullptr;
+    void (*markAccumulatorSymbol)() = nullptr;
 };
 extern SimExecHooks g_SimExecHooks;
 
@@ -108,8 +113,8 @@ void SimWakeUp();
 // 1 when a port pin that can wake the CPU reads 0 (P0; on the wide core P0-P2); output pins count as 1.
 int SimPortWakeUpPending();
 
-// The debug pseudo-instructions behind a NOP word: 0 when the word was a debug output block or a queued simulator
-// command, 1 for a plain NOP.
+// The debug pseudo-instructions behind a NOP word: 0 when the word was a debug output block's marker (the PC is
+// left on the block's JMP) or a queued simulator command (the PC is left on the next word), 1 for a plain NOP.
 int SimDoDebugNop();
 
 // Step-over and step-out bookkeeping of the call and return instructions.

@@ -6,7 +6,6 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_services.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
 #include "sim/run_services.h"
@@ -272,7 +271,8 @@ void SimFinishStatement()
             break;
         if (g_IceAttached.load()) {
             const uint32_t before = cpu.pc;
-            IceT0RunToSourceLine();
+            if (void (*run)() = g_SimEmulatorLink.runToSourceLine)
+                run();
             // An emulator that did not move would hold the run thread here for ever.
             if (cpu.pc == before)
                 break;

@@ -3,35 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "asm/report.h"
-#include "chip/chip_attributes.h"
-#include "chip/chip_select.h"
+#include "chip/chip_record.h"
 #include "platform/ascii.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
 
 SimCpuState g_SimCpu;
-int g_SimWideCore = 0;
-uint32_t g_RomPageBits = 0;
-uint32_t g_RamBankMask = 0;
-
-uint32_t RegisterKind[kSimRegisterCount];
-uint32_t RegisterReadMask[kSimRegisterCount];
-uint32_t RegisterWriteMask[kSimRegisterCount];
-uint32_t RegisterWriteHighMask[kSimRegisterCount];
-uint32_t RegisterWriteLowMask[kSimRegisterCount] = {
-#define K7_ONES4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
-#define K7_ONES16 K7_ONES4, K7_ONES4, K7_ONES4, K7_ONES4
-    K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16,
-#undef K7_ONES16
-#undef K7_ONES4
-};
-
-int g_SimRegisterMasksLoaded = 0;
-int g_SimChipQl3p5991 = 0;
-int g_SimStackLevelFlags[8];
-
+SimEmulatorLink g_SimEmulatorLink;
+uint8_t g_CommLinkStatus[2];
 SimRegisterPointers g_SimRegisterPointers;
 SimClockState g_SimClock;
 uint32_t g_SimShadowBank[8];
@@ -40,20 +20,13 @@ SimRunControl g_SimRunControl;
 
 namespace {
 
-// The pointers exist as soon as the program image does; the image reserves itself on first demand.
-// The chip selection completes the masks through this model unless it was given another service.
-struct PointerBinder {
-    PointerBinder()
-    {
-        ImgAllocateImage();
-        SimBindRegisterPointers();
-        if (!g_ChipSelectHooks.readRegisterMasks)
-            g_ChipSelectHooks.readRegisterMasks = &SimApplyIncRegisterMasks;
-    }
-} g_pointerBinder;
-
-// Latches of the Once setting, one per rule.
-int g_onceLatch[4];
+// Latches of the Once setting, one per rule. A latch holds only for the chip set-up during which it was set: a
+// new set-up (a completed chip description) re-arms every rule.
+struct OnceLatch {
+    bool set = false;
+    uint32_t setup = 0;  // g_ChipSetupCount when it was set
+};
+OnceLatch g_onceLatch[4];
 
 int RuleSetting(SimWarningRule rule)
 {
@@ -73,6 +46,38 @@ int RuleSetting(SimWarningRule rule)
 uint32_t* Cell(uint32_t address)
 {
     return &g_SimRam[address & (kSimRamCells - 1)];
+}
+
+// The emulator link's routines, or what stands for them when none is installed.
+uint32_t* LinkReadRegister(uint32_t address)
+{
+    if (uint32_t* (*read)(uint32_t) = g_SimEmulatorLink.readRegister)
+        return read(address);
+    return Cell(address);
+}
+
+void LinkWriteRegister(uint32_t address)
+{
+    if (uint32_t* (*write)(uint32_t) = g_SimEmulatorLink.writeRegister)
+        write(address);
+}
+
+void LinkResync()
+{
+    if (void (*resync)() = g_SimEmulatorLink.resync)
+        resync();
+}
+
+void LinkSendByte(uint8_t byte)
+{
+    if (void (*send)(uint8_t) = g_SimEmulatorLink.sendByte)
+        send(byte);
+}
+
+uint8_t LinkReceiveByte()
+{
+    uint8_t (*receive)() = g_SimEmulatorLink.receiveByte;
+    return receive ? receive() : 0;
 }
 
 bool IsViewWhileBusy(const uint32_t* code)
@@ -124,17 +129,6 @@ bool WatchdogDisabledByOption()
 }  // namespace
 
 // ---- masks and pointers -------------------------------------------------------------------------------------------
-
-void SimClearRegisterMasks()
-{
-    for (int i = 0; i < kSimRegisterCount; ++i) {
-        RegisterKind[i] = 0;
-        RegisterReadMask[i] = 0;
-        RegisterWriteMask[i] = 0;
-        RegisterWriteHighMask[i] = 0;
-        RegisterWriteLowMask[i] = 0xFFFFFFFFu;
-    }
-}
 
 void SimBindRegisterPointers()
 {
@@ -212,7 +206,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
                 return &g_SimRam[address];
             }
             if (LinkReadsRegister(address))
-                return IceCommReadRegister(address);
+                return LinkReadRegister(address);
         }
         return SimRegisterRowOf(address).access(code);
     }
@@ -223,7 +217,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
             if (address >= kSimRamCells)
                 return SimScratchRamCell(code);
             *code = address;
-            return IceCommReadRegister(address);
+            return LinkReadRegister(address);
         }
         if (address < ChipAttributes::RamSize && address < kSimRamCells) {
             *code = kSimCodeNoEffect;
@@ -246,7 +240,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
     // Bank 0 below the special registers.
     if (link && !IsViewWhileBusy(code) && address > 0x0F) {
         *code = address;
-        return IceCommReadRegister(address);
+        return LinkReadRegister(address);
     }
     if (address >= ChipAttributes::RamSize)
         return SimScratchRamCell(code);
@@ -261,7 +255,7 @@ void SimAfterRamWriteSlow(uint32_t code)
         if (!link)
             SimRegisterRowOf(code).postWrite(code);
         else if (LinkWritesRegister(code))
-            IceCommWriteRegister(code);
+            LinkWriteRegister(code);
         return;
     }
     if (code == kSimCodeNoEffect || code == kSimCodePcWritten)
@@ -270,11 +264,11 @@ void SimAfterRamWriteSlow(uint32_t code)
         if (!link)
             SimAfterLcdRamWrite(code);
         else if (code < kSimRamCells)
-            IceCommWriteRegister(code);
+            LinkWriteRegister(code);
         return;
     }
     if (link)
-        IceCommWriteRegister(code);
+        LinkWriteRegister(code);
 }
 
 int g_SimViewValueValid = 1;
@@ -288,7 +282,7 @@ void SimResetRegisters()
         return;
     g_SimCpu.pc = 0;
     if (g_CfgIceComm)
-        IceCommResync();
+        LinkResync();
 
     SimClockState& clock = g_SimClock;
     for (int t = 0; t < kSimTimerCount; ++t)
@@ -307,13 +301,13 @@ void SimResetRegisters()
             g_SimRam[c] = 0;
 
     if (g_CommLinkUp.load(std::memory_order_relaxed)) {
-        IceCommSendByte(0);
-        g_CommLinkStatus[0] = IceCommReceiveByte();
-        g_CommLinkStatus[1] = IceCommReceiveByte();
-        IceCommReceiveByte();
-        IceCommReceiveByte();
+        LinkSendByte(0);
+        g_CommLinkStatus[0] = LinkReceiveByte();
+        g_CommLinkStatus[1] = LinkReceiveByte();
+        LinkReceiveByte();
+        LinkReceiveByte();
         if (!g_CommLinkUp.load(std::memory_order_relaxed))
-            IceCommResync();
+            LinkResync();
     }
 
     g_SimSpecial.portHold = 0;
@@ -325,65 +319,6 @@ void SimResetRegisters()
         g_SimRam[reg] = (g_SimRam[reg] & row.keepMask) + row.resetValue;
         row.postWrite(reg);
     }
-}
-
-// ---- the chip description's masks ----------------------------------------------------------------------------
-
-void SimApplyIncRegisterMasks()
-{
-    g_SimRegisterMasksLoaded = 1;
-    SimClearWarningLatches();
-    // No description of this system can set a stack-level flag yet; without one the chip keeps the depth its
-    // reset gave it rather than a depth of 0, which would make every call overflow.
-    for (int level = 8; level >= 1; --level)
-        if (g_SimStackLevelFlags[level - 1]) {
-            ChipAttributes::StackLevels = level;
-            break;
-        }
-    g_SimChipQl3p5991 = AsciiEqualNoCase(g_ChipName, "QL3P5991") ? 1 : 0;
-
-    for (int i = 0; i < kSimRegisterCount; ++i) {
-        // A register declared as a whole gets all eight bits of its access; one whose bits were declared
-        // (flag 2) keeps exactly those bits.
-        switch (RegisterKind[i]) {
-        case kRegKindReadWrite:
-        case kRegKindReadWrite32:
-            RegisterReadMask[i] |= 0xFF;
-            RegisterWriteMask[i] |= 0xFF;
-            break;
-        case kRegKindReadOnly:
-            RegisterReadMask[i] |= 0xFF;
-            break;
-        case kRegKindWriteOnly:
-            RegisterWriteMask[i] |= 0xFF;
-            break;
-        default:
-            break;
-        }
-        if (((~RegisterWriteLowMask[i] | RegisterWriteHighMask[i]) & RegisterWriteMask[i]) != 0) {
-            char text[48];
-            std::snprintf(text, sizeof text, ".INC fail at RAM 0x%X", static_cast<unsigned>(0x80 + i));
-            AsmWriteErrFileLine(0, 0, text, 2);
-            AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, 2);
-            g_AsmOutputValid = 0;
-            g_AsmPassDone = 1;
-            AsmJumpToRecovery(msg::Error_Return);
-            return;
-        }
-        if (RegisterWriteLowMask[i] != 0xFFFFFFFFu || RegisterWriteHighMask[i] != 0)
-            RegisterKind[i] |= kRegKindFixedBits;
-    }
-}
-
-int SimLoadIncRegisterMasks(const std::string& chipName)
-{
-    // The selection's description load runs the mask step itself when it is wired to it.
-    const bool hooked = g_ChipSelectHooks.readRegisterMasks == &SimApplyIncRegisterMasks;
-    if (!ChipLoadDescription(chipName))
-        return 0;
-    if (!hooked)
-        SimApplyIncRegisterMasks();
-    return 1;
 }
 
 // ---- errors ------------------------------------------------------------------------------------------------------
@@ -441,9 +376,9 @@ int SimWarnByRule(SimWarningRule rule, int type, bool warningApplies)
     case 0:
         break;
     case 2:
-        if (g_onceLatch[index])
+        if (g_onceLatch[index].set && g_onceLatch[index].setup == g_ChipSetupCount)
             return 0;
-        g_onceLatch[index] = 1;
+        g_onceLatch[index] = OnceLatch{true, g_ChipSetupCount};
         break;
     case 3:
         if (!warningApplies)
@@ -458,5 +393,6 @@ int SimWarnByRule(SimWarningRule rule, int type, bool warningApplies)
 
 void SimClearWarningLatches()
 {
-    std::memset(g_onceLatch, 0, sizeof g_onceLatch);
+    for (OnceLatch& latch : g_onceLatch)
+        latch = OnceLatch{};
 }

@@ -14,7 +14,26 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_services.h"
+#include "chip/register_model.h"
+#include "platform/run_state.h"
+
+// ---- the emulator link ------------------------------------------------------------------------------------------
+// What the simulator asks of the emulator link: the bit-serial register link to the target hardware (up while
+// g_CommLinkUp is set; the simulator then reads most special registers and RAM above 0x0F from the hardware and
+// writes them back after each write) and the emulator's run to a source line. The emulator link provides the
+// routines and the start-up wiring installs them here. Each may be left null: a read then takes the cell as it
+// stands, a write, resync or send does nothing, a receive gives 0, and no emulator run takes place.
+struct SimEmulatorLink {
+    uint32_t* (*readRegister)(uint32_t address) = nullptr;   // the refreshed cell of a data address
+    uint32_t* (*writeRegister)(uint32_t address) = nullptr;  // writes the cell to the hardware
+    void (*resync)() = nullptr;
+    void (*sendByte)(uint8_t byte) = nullptr;
+    uint8_t (*receiveByte)() = nullptr;
+    void (*runToSourceLine)() = nullptr;  // runs the emulator until its PC reaches a line (or a stop)
+};
+extern SimEmulatorLink g_SimEmulatorLink;
+// The link's status bytes that the chip reset reads.
+extern uint8_t g_CommLinkStatus[2];
 
 // ---- access codes --------------------------------------------------------------------------------------------------
 // SimMapRamAddress leaves in *code what the write tail needs: a special register 0x80-0xFF (its post-write runs),
@@ -68,33 +87,8 @@ extern SimCpuState g_SimCpu;
 // The debugger's name for the program counter.
 inline uint32_t& g_TargetPc = g_SimCpu.pc;
 
-// ---- core variant and chip masks ---------------------------------------------------------------------------------
-// 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
-extern int g_SimWideCore;
-// The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
-extern uint32_t g_RomPageBits;
-extern uint32_t g_RamBankMask;
-
-// The chip's per-register masks, one word per register 0x80-0xFF (index = address - 0x80), filled while the
-// chip description is assembled and completed by SimApplyIncRegisterMasks.
-constexpr int kSimRegisterCount = 128;
-extern uint32_t RegisterKind[kSimRegisterCount];           // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw,
-                                                           // 0x10 fixed bits
-extern uint32_t RegisterReadMask[kSimRegisterCount];       // bits a program can read
-extern uint32_t RegisterWriteMask[kSimRegisterCount];      // bits a program can write
-extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be written as 1 (default 0)
-extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
-enum : uint32_t { kRegKindReadWrite = 1, kRegKindReadOnly = 4, kRegKindWriteOnly = 8, kRegKindFixedBits = 0x10,
-                  kRegKindReadWrite32 = 32 };
-// Resets the five tables (kinds and masks 0, write-low masks all ones); part of the chip reset of attributes.
-void SimClearRegisterMasks();
 inline uint32_t SimReadMaskOf(uint32_t reg) { return RegisterReadMask[(reg - 0x80) & 0x7F]; }
 inline uint32_t SimWriteMaskOf(uint32_t reg) { return RegisterWriteMask[(reg - 0x80) & 0x7F]; }
-
-// Set once a chip description has been assembled; stays set (OSCM and the timers read it).
-extern int g_SimRegisterMasksLoaded;
-// Set when the chip named "QL3P5991" was set up.
-extern int g_SimChipQl3p5991;
 
 // ---- fixed pointers into the special registers ---------------------------------------------------------------
 struct SimRegisterPointers {
@@ -122,8 +116,8 @@ struct SimRegisterPointers {
     const uint32_t* intMask = nullptr;  // the chip's write mask of INTRQ
 };
 extern SimRegisterPointers g_SimRegisterPointers;
-// Points the table at the cells of g_SimRam. Runs from a static initialiser (which reserves the program image
-// first) and again at every chip reset, so it always follows the image.
+// Points the table at the cells of g_SimRam. Runs at start-up (SimInstall, after the program image is reserved)
+// and again at every chip reset, so it always follows the image.
 void SimBindRegisterPointers();
 
 // ---- clock state that the special registers configure and the chip reset clears ----------------------------------
@@ -196,16 +190,6 @@ inline void SimSetZeroFlag(uint32_t value)
 // The chip reset hook: PC 0, peripheral state cleared, every special register set to (cell & keep mask) + reset
 // value with its post-write. RAM outside 0x80-0xFF keeps its contents.
 void SimResetRegisters();
-// Finds and assembles the chip's description (USE_INC2, else SPC_REQ) and completes the masks. 1 when found.
-int SimLoadIncRegisterMasks(const std::string& chipName);
-// What follows the assembly of the description: the description-loaded flag, the Once latches cleared,
-// StackLevels from the highest stack-level flag (unchanged when none is set), the chip flag, the masks of every
-// register declared as a whole (kind exactly 1 or 32: read and write, 4: read, 8: write) and the fixed-bit check
-// (".INC fail at RAM 0x%X" ends the pass and abandons the statement). This is the chip selection's
-// readRegisterMasks service, installed before main unless another one was.
-void SimApplyIncRegisterMasks();
-// The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
-extern int g_SimStackLevelFlags[8];
 
 // ---- errors ------------------------------------------------------------------------------------------------------
 enum SimErrorType : int {
@@ -256,5 +240,6 @@ enum SimWarningRule : int { kSimRuleIp16k = 0, kSimRuleStkp = 1, kSimRuleMovr = 
 // Applies a rule: Enable raises the soft error, Once raises it the first time after a chip set-up, Warning
 // raises it when `warningApplies` (the MOVC rule's test), Disable never. Returns 1 when the error was raised.
 int SimWarnByRule(SimWarningRule rule, int type, bool warningApplies = false);
-// Clears the latches of the Once setting (at chip set-up).
+// Clears the latches of the Once setting. A chip set-up (ChipCompleteRegisterMasks) re-arms them as well: a latch
+// counts only for the set-up during which it was set.
 void SimClearWarningLatches();

@@ -20,13 +20,14 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/scr_format.h"
+#include "asm/statement_skip.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "support/asm_fixture.h"
 #include "source_pass_fixture.h"
+#include "support/asm_fixture.h"
 #include "symbol_table_fixture.h"
 
 namespace {

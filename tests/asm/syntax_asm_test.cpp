@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "asm/parse_ring.h"
+#include "asm/ram_operand_kinds.h"
+#include "asm/symbol_file_load.h"
 #include "asm/syntax_fixture.h"
 #include "support/param_names.h"
 

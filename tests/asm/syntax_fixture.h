@@ -21,6 +21,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/source_pass_fixture.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"

@@ -10,6 +10,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_select.h"
 #include "asm/keyword_tables.h"
 #include "asm/operands.h"
 #include "asm/report.h"
@@ -21,7 +22,6 @@
 #include "builder/object_file.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/program_image.h"
 #include "ice/ice_services.h"
 #include "platform/ide_settings.h"

@@ -25,6 +25,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_select.h"
 #include "asm/emit.h"
 #include "asm/fixup_registry.h"
 #include "asm/report.h"
@@ -35,7 +36,6 @@
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"

@@ -20,7 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "support/asm_fixture.h"
+#include "support/test_files.h"
 
 class ProjectFixture : public ::testing::Test {
 protected:

@@ -10,9 +10,9 @@
 #include "chip/chip_record.h"
 #include "chip/sym_compiler.h"
 #include "chip/sym_loader.h"
-#include "platform/paths.h"
-#include "support/asm_fixture.h"
 #include "chip/sym_test_support.h"
+#include "platform/paths.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace symtest;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/asm_fixture.h"
 #include "support/program_runner.h"
+#include "support/test_files.h"
 
 namespace {
 

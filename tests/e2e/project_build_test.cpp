@@ -20,18 +20,18 @@
 #include <filesystem>
 #include <string>
 
+#include "asm/chip_select.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/linker.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "support/asm_fixture.h"
 #include "support/program_runner.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 
 #include "asm/string_pool.h"
 #include "builder/build_driver.h"
+#include "asm/symbol_file_load.h"
 #include "chip/sym_loader.h"
 #include "fuzz_env.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/message_format.h"
+#include "platform/message_format.h"
 #include "asm/messages.h"
 #include "asm/report.h"
 #include "asm/report_internal.h"

@@ -18,6 +18,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"
+#include "debugger/core_install.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
@@ -69,6 +70,7 @@ const Env& Setup()
         std::fprintf(stderr, "fuzz: cannot reserve the program image\n");
         std::abort();
     }
+    CoreInstall();
     s_env = new Env;
     s_env->root = MakeRoot();
     std::atexit(RemoveRoot);

@@ -10,6 +10,7 @@
 #include "builder/build_driver.h"
 #include "chip/chip_record.h"
 #include "chip/sym_compiler.h"
+#include "asm/symbol_file_load.h"
 #include "chip/sym_loader.h"
 #include "fuzz_env.h"
 

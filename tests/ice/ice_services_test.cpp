@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ice/ice_services.h"
-#include "support/asm_fixture.h"
+#include "support/test_files.h"
 
 namespace {
 

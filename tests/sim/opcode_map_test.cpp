@@ -1,16 +1,13 @@
-// The instruction-set tables: the opcode map each family's rows and head hook build, the chip hooks they install,
-// and the rows the assembler gets in its keyword hash.
+// The opcode map: what each family's rows and completion build, the chip hooks they install, and the handlers the
+// chip's instruction rows are bound to.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "asm/symbols.h"
-#include "chip/chip_select.h"
 #include "chip/instruction_set.h"
+#include "sim/opcode_map.h"
 #include "sim/sim_exec_fixture.h"
-
-#include "../asm/symbol_table_fixture.h"
 
 namespace {
 
@@ -133,8 +130,8 @@ TEST_F(OpcodeMapTest, EachFamilyFillsItsEntries)
 
 TEST_F(OpcodeMapTest, NoInstructionSetLeavesEveryEntryInvalid)
 {
-    ExpectMap(0, Invalid());
-    ExpectMap(kTableAllCpu, Invalid());
+    ExpectMap(0, Invalid());             // no chip selected (also the index of the ALLCPU directive table)
+    ExpectMap(kTableQl33Base - 1, Invalid());  // a keyword table that holds no instruction set
 }
 
 TEST_F(OpcodeMapTest, ResetReplacesTheMapOfAnotherFamily)
@@ -155,188 +152,64 @@ TEST_F(OpcodeMapTest, HooksAreInstalledWithTheMap)
     EXPECT_EQ(g_SimChipHooks.undo, g_SimExecHooks.undoInstruction);
 }
 
-int g_nameCount = -1;
-int g_nameMode = -1;
-SymbolRecord* const* g_nameTable = nullptr;
-
-TEST_F(OpcodeMapTest, RegisterNamesAreRebuiltFromTheFirstRamAddresses)
-{
-    g_SimExecHooks.buildRegisterNames = [](SymbolRecord* const* labels, int count, int mode) {
-        g_nameTable = labels;
-        g_nameCount = count;
-        g_nameMode = mode;
-    };
-    ChipAttributes::RamSize = 0x40;
-    BuildMap();
-    EXPECT_EQ(g_nameTable, g_LabelByAddress);
-    EXPECT_EQ(g_nameCount, 0x40);
-    EXPECT_EQ(g_nameMode, 2);
-    ChipAttributes::RamSize = 0x300;
-    BuildMap();
-    EXPECT_EQ(g_nameCount, 128);
-}
-
 // ---- installing rows ---------------------------------------------------------------------------------------------
 
 TEST(InstructionRowsTest, RowsCarryTheirOpcodesAndHandlers)
 {
-    KeywordEntry* base = k_KeywordTables[kTableQl33Base];
-    KeywordEntry* variant = k_KeywordTables[kTableQl337x];
-    KeywordEntry* pic = k_KeywordTables[kTablePic2Ql3];
+    const ChipInstructionSet* base = ChipFindInstructionSet(kTableQl33Base);
+    const ChipInstructionSet* variant = ChipFindInstructionSet(kTableQl337x);
+    const ChipInstructionSet* pic = ChipFindInstructionSet(kTablePic2Ql3);
     ASSERT_NE(base, nullptr);
     ASSERT_NE(variant, nullptr);
     ASSERT_NE(pic, nullptr);
     EXPECT_STREQ(base->name, "QL33BASE");
     EXPECT_STREQ(variant->name, "QL337X");
     EXPECT_STREQ(pic->name, "PIC2QL3");
-    EXPECT_EQ(variant + 1, pic);  // the variant set has no rows of its own
-    for (KeywordEntry* head : {base, variant, pic}) {
-        EXPECT_EQ(head->kind, kSymTableEnd);
-        EXPECT_EQ(head->handler.parentIndex, -1);
-    }
-    auto find = [](KeywordEntry* head, const char* name) -> const KeywordEntry* {
-        for (KeywordEntry* row = head + 1; row->kind != kSymTableEnd; ++row)
-            if (AsmNameEquals(row->name, name))
-                return row;
-        return nullptr;
-    };
-    const KeywordEntry* mov = find(base, "MOV");
+    EXPECT_EQ(variant->rowCount, 0u);  // the variant set has no rows of its own
+    for (const ChipInstructionSet* set : {base, variant, pic})
+        EXPECT_EQ(set->parent, -1);
+    const ChipInstructionRow* mov = ChipFindInstructionRow(base, "MOV");
     ASSERT_NE(mov, nullptr);
     EXPECT_EQ(mov->installType, 2);
     EXPECT_EQ(ChipRowOpcode(mov, 0), 0x1E00u);
     EXPECT_EQ(ChipRowOpcode(mov, 1), 0x1F00u);
     EXPECT_EQ(ChipRowOpcode(mov, 2), 0x2D00u);
     EXPECT_EQ(ChipRowOpcode(mov, 3), 0u);
-    const KeywordEntry* adc = find(base, "ADC");
+    const ChipInstructionRow* adc = ChipFindInstructionRow(base, "ADC");
     ASSERT_NE(adc, nullptr);
     EXPECT_EQ(ChipRowOpcode(adc, 2), 0u);  // two forms only
-    const KeywordEntry* daa = find(base, "DAA");
+    const ChipInstructionRow* daa = ChipFindInstructionRow(base, "DAA");
     ASSERT_NE(daa, nullptr);
     EXPECT_EQ(daa->value, 0x0C66);
-    EXPECT_EQ(ChipRowHandler(daa), &SimOpDaa);
+    EXPECT_EQ(SimRowHandler(daa), &SimOpDaa);
     EXPECT_EQ(ChipRowOpcodeList(daa), nullptr);
-    const KeywordEntry* movcs = find(base, "MOVCS");
+    const ChipInstructionRow* movcs = ChipFindInstructionRow(base, "MOVCS");
     ASSERT_NE(movcs, nullptr);
     EXPECT_EQ(movcs->installType, 0);
     EXPECT_EQ(movcs->value, 0x0D03);
-    const KeywordEntry* clrwdt = find(pic, "CLRWDT");
+    const ChipInstructionRow* clrwdt = ChipFindInstructionRow(pic, "CLRWDT");
     ASSERT_NE(clrwdt, nullptr);
     EXPECT_EQ(clrwdt->value, 0x6ECA);
     EXPECT_EQ(clrwdt->installType, 0);
-    EXPECT_EQ(find(pic, "MOV"), nullptr);
-    EXPECT_EQ(find(pic, "-1"), nullptr);  // the closing row ends the PIC-style rows
+    EXPECT_EQ(ChipFindInstructionRow(pic, "MOV"), nullptr);
+    EXPECT_EQ(ChipFindInstructionRow(pic, "-1"), nullptr);
 }
 
 TEST(InstructionRowsTest, RowsOutsideTheMapChangeNothing)
 {
-    // A row whose opcode lies beyond the 256 entries, and a row without a handler.
-    KeywordEntry rows[4];
-    rows[0].InitTableHead(-2, -1, "TEST", nullptr);
-    rows[1] = KeywordEntry::KeywordRow(5, "FAR", 0x1234, nullptr);
-    rows[1].installType = 3;
-    rows[1].second.routine = reinterpret_cast<KeywordRoutine>(&SimOpNop);
-    rows[2] = KeywordEntry::KeywordRow(5, "NONE", 0x0100, nullptr);
-    rows[2].installType = 1;
-    rows[3] = KeywordEntry::ClosingRow();
+    // A row whose opcode lies beyond the 256 entries once shifted, and a row whose opcode byte encodes no
+    // instruction.
+    const ChipInstructionRow rows[] = {
+        {kChipRowInstruction, "FAR", 0x1234, ChipEncoder::None, kInstallSingle, nullptr},
+        {kChipRowInstruction, "NONE", 0x3900, ChipEncoder::None, kInstallSingle, nullptr},
+    };
+    const int savedShift = g_OpcodeShift;
+    g_OpcodeShift = 4;
     const Map before = k_SimOpcodeHandlers;
-    ChipInstallOpcodeRows(&rows[0]);
+    SimInstallOpcodeRows(&rows[0], 1);
+    g_OpcodeShift = savedShift;
+    SimInstallOpcodeRows(&rows[1], 1);
     EXPECT_EQ(k_SimOpcodeHandlers, before);
-}
-
-class ChipKeywordsTest : public symtest::SymbolTableFixture {
-protected:
-    void SetUp() override
-    {
-        SymbolTableFixture::SetUp();
-        savedRecord_ = g_ChipRecord;
-    }
-    void TearDown() override
-    {
-        g_ChipRecord = savedRecord_;
-        for (int i = 0; i < kChipEncoderCount; ++i)
-            g_ChipEncoders[i] = nullptr;
-        SymbolTableFixture::TearDown();
-    }
-    ChipRecord savedRecord_;
-};
-
-void FakeEncoder() {}
-
-TEST_F(ChipKeywordsTest, PicStyleSetDefinesItsWords)
-{
-    ChipEncoderSlot(ChipEncoder::AsmEmitOpcode) = FakeEncoder;
-    AsmInstallChipKeywords(kTablePic2Ql3);
-    const KeywordEntry* clrwdt = AsmFindKeyword("clrwdt");
-    ASSERT_NE(clrwdt, nullptr);
-    EXPECT_EQ(clrwdt->kind, 5);
-    EXPECT_EQ(clrwdt->value, 0x6ECA);
-    EXPECT_EQ(clrwdt->handler.routine, &FakeEncoder);
-    const KeywordEntry* high = AsmFindKeyword("HIGH");
-    ASSERT_NE(high, nullptr);
-    EXPECT_EQ(high->kind, 18);
-    EXPECT_EQ(high->value, 11);
-    const KeywordEntry* low = AsmFindKeyword("LOW");
-    ASSERT_NE(low, nullptr);
-    EXPECT_EQ(low->value, 12);
-    const KeywordEntry* a = AsmFindKeyword("A");
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->kind, kSymAccumulator);
-    // An encoder whose slot is empty leaves the row without one.
-    const KeywordEntry* movlw = AsmFindKeyword("MOVLW");
-    ASSERT_NE(movlw, nullptr);
-    EXPECT_EQ(movlw->handler.routine, nullptr);
-    EXPECT_EQ(ChipEncoderOf(movlw), ChipEncoder::AsmEncodePicLiteralOp);
-    EXPECT_EQ(g_ChipRecord.rootFamilyIndex, kTablePic2Ql3);
-    EXPECT_EQ(AsmFindKeyword("DAA"), nullptr);  // native rows are not part of it
-}
-
-TEST_F(ChipKeywordsTest, ValueSymbolsTakeTheirLiveValues)
-{
-    g_ChipRecord.codeSize = 0x0FF0;
-    g_ChipRecord.romSize = 0x1000;
-    AsmInstallChipKeywords(kTableQl33Base);
-    const KeywordEntry* code = AsmFindKeyword("@CODE_SIZE");
-    ASSERT_NE(code, nullptr);
-    EXPECT_EQ(code->kind, kSymEqu);
-    EXPECT_EQ(code->value, 0x0FF0);
-    const KeywordEntry* rom = AsmFindKeyword("@ROM_SIZE");
-    ASSERT_NE(rom, nullptr);
-    EXPECT_EQ(rom->value, 0x1000);
-    for (const char* name : {"@RAM_SIZE", "@USED_SIZE", "@LCD_SIZE", "@LCD_BITS", "MOV", "SMOV", "MOVC1"})
-        EXPECT_NE(AsmFindKeyword(name), nullptr) << name;
-}
-
-TEST_F(ChipKeywordsTest, DebuggerModeFillsTheMapInstead)
-{
-    g_DebuggerMode = 1;
-    k_SimOpcodeHandlers.fill(SimOpNop);
-    AsmInstallChipKeywords(kTablePic2Ql3);
-    g_DebuggerMode = 0;
-    EXPECT_EQ(AsmFindKeyword("CLRWDT"), nullptr);
-    EXPECT_EQ(k_SimOpcodeHandlers[0x24], &SimOpSubAI);
-    EXPECT_EQ(k_SimOpcodeHandlers[0x0D], &SimInvalidOpcode);  // nothing of the earlier map survives
-    k_SimOpcodeHandlers.fill(SimInvalidOpcode);
-}
-
-TEST_F(ChipKeywordsTest, VariantHookMakesTheSymbolAAnAccumulator)
-{
-    SymbolRecord* a = AsmDefineSymbol("A");
-    ASSERT_NE(a, nullptr);
-    a->kind = kSymEqu;
-    a->value = 0x55;
-    g_DebuggerMode = 1;
-    AsmInstallChipKeywords(kTableQl337x);
-    g_DebuggerMode = 0;
-    EXPECT_EQ(a->kind, kSymAccumulator);
-    EXPECT_EQ(a->value, 0);
-    k_SimOpcodeHandlers.fill(SimInvalidOpcode);
-}
-
-TEST_F(ChipKeywordsTest, ChipSelectionInstallsTheFamily)
-{
-    ASSERT_NE(g_ChipSelectHooks.installChipKeywords, nullptr);
-    g_ChipSelectHooks.installChipKeywords(kTablePic2Ql3);
-    EXPECT_NE(AsmFindKeyword("BTFSS"), nullptr);
 }
 
 }  // namespace

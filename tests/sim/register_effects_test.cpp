@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideEffectCase{"LcdModeStandard", 0, {}, {}, {{0xCB, 0x00}}, {{0xCB, 0x00}}},
         SideEffectCase{"ReloadRegisterOfDeclaringChip", 0, {{0xCD, 0xFF, 0xFF}}, {}, {{0xCD, 0xF0}},
                        {{0xCD, 0xF0}}},
-        SideEffectCase{"ReloadRegisterUndeclared", 0, {}, {}, {{0xCD, 0xF0}}, {{0xCD, 0x00}}},
+        SideEffectCase{"ReloadRegisterUndeclared", 0, {}, {}, {{0xCD, 0xF0}}, {{0xCD, 0xFC}}},
         SideEffectCase{"ThirdPcByteWide", 1, {}, {}, {{0xCD, 0x01}}, {{0xCD, 0xFD}}},
         SideEffectCase{"P07ModWide", 1, {}, {}, {{0xC3, 0x00}}, {{0xC3, 0xFE}}},
         SideEffectCase{"XtalWide", 1, {}, {}, {{0xC7, 0x01}}, {{0xC7, 0xFD}}},

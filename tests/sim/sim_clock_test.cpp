@@ -212,6 +212,22 @@ TEST_P(SimReloadTimerTest, ExternalClockStopsTheInternalCount)
     EXPECT_EQ(Reg(kRegIntrq) & c.intBit, 0u);
 }
 
+// A standard-core chip that does not declare TC0R reloads timer/counter 0 from the register as the chip reset
+// leaves it: two bits, the others read 1.
+TEST_F(SimClockFixture, UndeclaredReloadRegisterReloadsFromItsResetValue)
+{
+    DeclareTimers();
+    EXPECT_EQ(Reg(kRegTc0r), 0xFCu);
+    Write(kRegTc0m, 0x80 | 0x70 | 0x04);
+    g_SimRam[kRegTc0c] = 0xFF;
+    Ticks(2);  // rate 7 counts every second cycle
+    EXPECT_EQ(Reg(kRegTc0c), 0xFCu);
+
+    Masks(kRegTc0r, 0xFF, 0xFF);
+    Reset();
+    EXPECT_EQ(Reg(kRegTc0r), 0x00u);  // a declared TC0R is an 8-bit register
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Timers, SimReloadTimerTest,
     ::testing::Values(ReloadTimerCase{"TC0", kRegTc0m, kRegTc0c, kRegTc0r, 0x20, kSimCompareMatchTc0},
@@ -521,6 +537,63 @@ INSTANTIATE_TEST_SUITE_P(
         CpuStopCase{"NormalModeLeavesHalt", 0x00, 1, kRunHalted, 0xFF, kRunRunning, 0},
         CpuStopCase{"NormalModeLeavesHaltStop", 0x00, 0, kRunHaltStopped, 0xFF, kRunStopped, 0}),
     CaseNamed{});
+
+// A stop refused for a pending port wake-up wakes the chip: OSCM's stop bits are cleared (a stopped oscillator runs
+// again), so the next write that leaves them alone (a watchdog clear by a bit write) does not try to stop again.
+TEST_F(SimClockSelectTest, RefusedStopClearsTheStopBits)
+{
+    struct {
+        const char* name;
+        int masksLoaded;
+        uint32_t oscm;
+    } cases[] = {
+        {"SleepMode", 1, 0x08},
+        {"HighOscillatorStopWithoutMasks", 0, 0x02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SimRegisterMasksLoaded = c.masksLoaded;
+        Reset();
+        g_TargetBusy = 1;
+        g_RunState = kRunRunning;
+        g_SimRam[kRegP0] = 0xFE;
+        Write(kRegOscm, c.oscm);
+        EXPECT_EQ(g_SimRunControl.warningStop, 1);
+        EXPECT_STREQ(SimGetErrorText(), "Clock can't stop, because port wake up !!!");
+        EXPECT_EQ(Reg(kRegOscm) & c.oscm, 0u);
+        EXPECT_EQ(g_SimClock.highOscillatorOn, 1u);
+        EXPECT_EQ(g_RunState.load(), kRunRunning);
+
+        g_SimRunControl = SimRunControl{};
+        g_StopRequest = 0;
+        Write(kRegOscm, Reg(kRegOscm) | 0x40);
+        EXPECT_EQ(g_SimRunControl.warningStop, 0);
+        EXPECT_EQ(g_StopRequest.load(), 0);
+        EXPECT_EQ(g_RunState.load(), kRunRunning);
+    }
+    g_TargetBusy = 0;
+}
+
+// OSCM's write is stored whole, then merged into itself: a bit the chip does not let a program write takes the
+// written value all the same, as the clock selection did.
+TEST_F(SimClockSelectTest, OscmMergesTheWrittenValueIntoItself)
+{
+    struct {
+        uint32_t read, write, before, written, expect;
+        uint32_t highOn;
+    } cases[] = {
+        {0xFF, 0xFD, 0x00, 0x02, 0x02, 0},
+        {0xFF, 0xFD, 0x02, 0x00, 0x00, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written + 0x100 * c.write + 0x10000 * c.read);
+        Masks(kRegOscm, c.read, c.write);
+        g_SimRam[kRegOscm] = c.before;
+        Write(kRegOscm, c.written);
+        EXPECT_EQ(Reg(kRegOscm), c.expect);
+        EXPECT_EQ(g_SimClock.highOscillatorOn, c.highOn);
+    }
+}
 
 // Without register masks, stopping the high oscillator stops the CPU running from it.
 TEST_F(SimClockFixture, StoppingTheBaseOscillatorHalts)

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         SimRegisterFixture::SetUp();
+        savedExecHooks_ = g_SimExecHooks;
         savedRecord_ = g_ChipRecord;
         savedMul_ = ChipAttributes::MUL;
         savedRetlw_ = ChipAttributes::RETLW;
@@ -37,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        g_SimExecHooks = SimExecHooks{};
+        g_SimExecHooks = savedExecHooks_;
         g_SimGoFlag = 0;
         g_SimIntVector6 = 0;
         g_DebuggerMode = 0;
@@ -107,6 +108,7 @@ protected:
     static uint32_t Stkp() { return g_SimRam[kRegStkp] & 0xFF; }
 
 private:
+    SimExecHooks savedExecHooks_;
     ChipRecord savedRecord_;
     int32_t savedMul_ = 0;
     int32_t savedRetlw_ = 0;

@@ -262,6 +262,35 @@ TEST_F(SimExecFixture, PushAndPopSaveTheWorkingRegisters)
     EXPECT_EQ(g_SimCpu.cycleCount, 5u);
 }
 
+// In family 37 without MUL and RETLW, the entries 0x38-0x3F run B0MOV M,#I as well: the register is still one of
+// L..RBANK (0x80 + (opcode & 7)), with that register's post-write.
+TEST_F(SimExecFixture, B0MovImmediateInTheUpperEntriesReachesTheWorkingRegisters)
+{
+    g_ChipRecord.familyIndex = kTableQl33Base;
+    BuildMap();
+    struct {
+        uint16_t word;
+        uint32_t reg;
+        uint32_t expect;
+    } cases[] = {
+        {0x385A, kRegL, 0x5A}, {0x395A, kRegH, 0x5A}, {0x3A5A, kRegR, 0x5A}, {0x3B5A, kRegZ, 0x5A},
+        {0x3C5A, kRegY, 0x5A}, {0x3D5A, kRegX, 0x5A},
+        {0x3E5A, kRegPflag, 0xFA},  // PFLAG's post-write: bit 3 and the absent page bits read 1
+        {0x3F5A, kRegRbank, 0xFE},  // RBANK's post-write: the bank bits beyond the chip's read 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        ResetChip();
+        const uint32_t upper = Ram(c.reg + 8);
+        Load({c.word});
+        Step();
+        EXPECT_EQ(Ram(c.reg), c.expect);
+        EXPECT_EQ(Ram(c.reg + 8), upper);
+        EXPECT_EQ(g_SimCpu.pc, 1u);
+        EXPECT_EQ(g_SimCpu.cycleCount, 1u);
+    }
+}
+
 // ---- control flow and the stack ------------------------------------------------------------------------------
 
 TEST_F(SimExecFixture, JumpCallAndReturn)
@@ -342,15 +371,40 @@ TEST_F(SimExecFixture, NinthCallOverflowsTheStandardStack)
     EXPECT_STREQ(SimGetErrorText(), "Stack Over Range !!!");
 }
 
-TEST_F(SimExecFixture, ReturnOnEmptyStackStops)
+// A return on an empty stack is a hard error, and the rest of the instruction still happens: its record, its two
+// cycles, GIE for RETI and A for RETLW. Only the PC stays (the run's end then keeps the return current).
+TEST_F(SimExecFixture, ReturnOnEmptyStackStopsAfterTheRestOfTheInstruction)
 {
-    Load({0x0E00});
-    Step();
-    EXPECT_EQ(g_SimCpu.pc, 0u);
-    EXPECT_EQ(g_SimCpu.cycleCount, 0u);
-    EXPECT_EQ(Stkp(), 0x7Fu);
-    EXPECT_EQ(g_SimRunControl.errorStop, 1);
-    EXPECT_STREQ(SimGetErrorText(), "Stack Under Range !!!");
+    struct {
+        const char* name;
+        uint16_t word;
+        uint32_t expectA;
+        uint32_t expectGie;
+    } cases[] = {
+        {"RET", 0x0E00, 0x11, 0},
+        {"RETI", 0x0F00, 0x11, kStkpGie},
+        {"RETLW", 0x3F42, 0x42, 0},
+    };
+    static int records;
+    g_SimExecHooks.traceAppendStep = [](uint32_t) { ++records; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetChip();
+        records = 0;
+        Load({c.word}, 0x20);
+        g_SimCpu.pc = 0x20;
+        g_SimCpu.a = 0x11;
+        Step();
+        EXPECT_EQ(g_SimCpu.pc, 0x20u);
+        EXPECT_EQ(g_SimCpu.cycleCount, 2u);
+        EXPECT_EQ(g_SimCpu.a, c.expectA);
+        EXPECT_EQ(Stkp() & kStkpGie, c.expectGie);
+        EXPECT_EQ(Stkp() & 0x0F, 0x0Fu);  // nothing was popped
+        EXPECT_EQ(records, 1);
+        EXPECT_EQ(g_SimRunControl.errorStop, 1);
+        EXPECT_EQ(g_SimRunControl.stopReason, kSimStopReasonHardError);
+        EXPECT_STREQ(SimGetErrorText(), "Stack Under Range !!!");
+    }
     EXPECT_EQ(SimPopReturnAddress(), -1);
 }
 
@@ -541,15 +595,19 @@ TEST_F(SimExecFixture, MovcOfAnInstructionWordIsTheMovcError)
 
 TEST_F(SimExecFixture, MovcRuleSettings)
 {
+    // The image ends at 0x400, the chip's code size (0x1000) further up: Warning judges by the image.
+    const uint32_t savedUsedSize = g_UsedSize;
+    g_UsedSize = 0x400;
     struct {
         int setting;
         uint32_t address;
         int stops;
     } cases[] = {
         {1, 0x0800, 0},   // Disable
-        {3, 0x0800, 0},   // Warning: below the code end
-        {3, 0x1800, 1},   // Warning: at or beyond the code end
-        {0, 0x0800, 1},   // Enable
+        {3, 0x0200, 0},   // Warning: below the image's code end
+        {3, 0x0400, 1},   // Warning: at the image's code end, below the chip's code size
+        {3, 0x1800, 1},   // Warning: beyond both
+        {0, 0x0200, 1},   // Enable
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting * 0x10000 + c.address);
@@ -561,6 +619,7 @@ TEST_F(SimExecFixture, MovcRuleSettings)
         Step();
         EXPECT_EQ(g_StopRequest.load(), c.stops);
     }
+    g_UsedSize = savedUsedSize;
 }
 
 TEST_F(SimExecFixture, MovcBeyondTheImageReadsZero)
@@ -675,7 +734,9 @@ struct DebugCall {
 std::vector<DebugCall> g_debugCalls;
 std::vector<uint32_t> g_commands;
 
-TEST_F(SimExecFixture, DebugOutputWordsStepOverTheirJump)
+// The block is the marker, a JMP over the operand words, then the operand words (data addresses). The marker hands
+// the operand words to the output and leaves the PC on the JMP, whose next step jumps over them.
+TEST_F(SimExecFixture, DebugOutputWordsLeaveThePcOnTheirJump)
 {
     g_debugCalls.clear();
     g_SimExecHooks.debugOutput = [](int mode, uint32_t address, uint32_t target) {
@@ -689,12 +750,18 @@ TEST_F(SimExecFixture, DebugOutputWordsStepOverTheirJump)
         Load({word, 0x8123}, 0x4100);
         g_SimCpu.pc = 0x4100;
         Step();
-        EXPECT_EQ(g_SimCpu.pc, 0x4102u);
+        EXPECT_EQ(g_SimCpu.pc, 0x4101u);
         EXPECT_EQ(g_SimCpu.cycleCount, 1u);
         ASSERT_EQ(g_debugCalls.size(), 1u);
         EXPECT_EQ(g_debugCalls[0].mode, modes[word - 0x0011]);
         EXPECT_EQ(g_debugCalls[0].address, 0x4102u);
         EXPECT_EQ(g_debugCalls[0].target, 0x4123u);  // the JMP target in the page of the PC
+        EXPECT_EQ(g_StopRequest.load(), 0);
+        g_SimCpu.jumpPageBase = 0x4000;
+        Step();
+        EXPECT_EQ(g_SimCpu.pc, 0x4123u);
+        EXPECT_EQ(g_SimCpu.cycleCount, 3u);
+        EXPECT_EQ(g_debugCalls.size(), 1u);
     }
     // Without a JMP behind it the word is a plain NOP.
     ResetChip();
@@ -715,6 +782,30 @@ TEST_F(SimExecFixture, QueuedCommandWordRunsItsCommandOnce)
     EXPECT_EQ(g_commands[0], 1u);
     EXPECT_EQ(g_SimCpu.pc, 3u);
     EXPECT_EQ(SimDoDebugNop(), 1);  // the word at 3 is a plain NOP
+}
+
+// The queued command's word moves the PC on as a plain word: the last word of a 16K page is no IP16K crossing. A
+// command that runs its marker again points the PC back at it.
+TEST_F(SimExecFixture, QueuedCommandWordMovesOnWithoutTheIp16kRule)
+{
+    g_commands.clear();
+    g_SimExecHooks.runSimulatorCommand = [](uint32_t address) { g_commands.push_back(address); };
+    Load({0x001F}, 0x3FFF);
+    g_SimCpu.pc = 0x3FFF;
+    Step();
+    EXPECT_EQ(g_SimCpu.pc, 0x4000u);
+    EXPECT_EQ(g_SimCpu.cycleCount, 1u);
+    EXPECT_EQ(g_StopRequest.load(), 0);
+    EXPECT_EQ(g_SimRunControl.warningStop, 0);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0], 0x3FFFu);
+
+    ResetChip();
+    g_SimExecHooks.runSimulatorCommand = [](uint32_t address) { g_SimCpu.pc = address; };
+    Load({0x001F}, 0x10);
+    g_SimCpu.pc = 0x10;
+    Step();
+    EXPECT_EQ(g_SimCpu.pc, 0x10u);
 }
 
 // ---- the services execution calls into ---------------------------------------------------------------------

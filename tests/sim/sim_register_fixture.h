@@ -10,7 +10,6 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_services.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
@@ -61,7 +60,6 @@ protected:
         g_SimSpecial = SimSpecialState{};
         g_SimRunControl = SimRunControl{};
         g_SimPeripheralHooks = SimPeripheralHooks{};
-        g_IceCommPort = IceCommPort{};
         g_CommLinkUp = 0;
         g_TargetBusy = 0;
         g_StopRequest = 0;
@@ -73,7 +71,7 @@ protected:
         g_SimViewValueValid = 1;
         g_CfgWarnMovr = 1;
         SimClearWarningLatches();
-        SimClearRegisterMasks();
+        ChipClearRegisterMasks();
         ChipAttributes::RamSize = 0x200;
         ChipAttributes::HasLcd = 0;
         const int32_t pins[8] = {8, 4, 8, 0, 8, 8, 8, 8};

@@ -1,103 +1,21 @@
 // The run routines on a worker thread, as the debugger runs them: where Step Into, Step Over, Step Out, Run to
 // Cursor and Go stop, Break from another thread, breakpoints and count triggers, error stops and their texts, the
 // stop on an address without code (which takes the instruction back whole), the finish through code without
-// source lines, the chip reset, and programs whose timer interrupt and watchdog are checked to the cycle.
+// source lines, the chip reset, and programs whose timer interrupts and watchdog are checked to the cycle.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/report.h"
-#include "builder/build_driver.h"
-#include "builder/build_globals.h"
-#include "chip/chip_select.h"
-#include "ice/ice_services.h"
-#include "platform/ide_services.h"
-#include "platform/paths.h"
 #include "platform/run_state.h"
 #include "sim/run_services.h"
 #include "sim/sim_clock.h"
-#include "sim/sim_clock_fixture.h"
-#include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
-#include "support/asm_fixture.h"
+#include "sim/sim_run_fixture.h"
 #include "support/param_names.h"
-#include "support/program_runner.h"
-#include "support/sim_run_harness.h"
 
 namespace {
-
-// Program words by the instruction table's opcodes.
-constexpr uint16_t Nop() { return 0x0000; }
-constexpr uint16_t MovAI(uint8_t i) { return static_cast<uint16_t>(0x2D00 | i); }
-constexpr uint16_t B0MovMA(uint8_t m) { return static_cast<uint16_t>(0x2F00 | m); }
-constexpr uint16_t B0Bset(uint8_t m, int bit) { return static_cast<uint16_t>(0x6800 | bit << 8 | m); }
-constexpr uint16_t B0Bclr(uint8_t m, int bit) { return static_cast<uint16_t>(0x6000 | bit << 8 | m); }
-constexpr uint16_t Incms(uint8_t m) { return static_cast<uint16_t>(0x1600 | m); }
-constexpr uint16_t Decms(uint8_t m) { return static_cast<uint16_t>(0x2600 | m); }
-constexpr uint16_t Jmp(uint16_t target) { return static_cast<uint16_t>(0x8000 | target); }
-constexpr uint16_t Call(uint16_t target) { return static_cast<uint16_t>(0xC000 | target); }
-constexpr uint16_t Ret() { return 0x0E00; }
-constexpr uint16_t Reti() { return 0x0F00; }
-constexpr uint16_t DebugCommand() { return 0x001F; }
-
-constexpr uint32_t kFile = 1;
-constexpr uint8_t kBreakMark = 4;
-
-class SimRunFixture : public SimExecFixture {
-protected:
-    void SetUp() override
-    {
-        SimExecFixture::SetUp();
-        clock_.Apply();
-        g_SimRunHooks = SimRunHooks{};
-        g_DbgCountTriggerHook = nullptr;
-        g_DbgCursorTarget = DbgSourcePosition{};
-        g_DbgCurrentPosition = DbgSourcePosition{};
-        Reset();
-    }
-
-    void TearDown() override
-    {
-        g_SimRunHooks = SimRunHooks{};
-        g_DbgCountTriggerHook = nullptr;
-        clock_.Restore();
-        g_RunState = 0;
-        g_TargetBusy = 0;
-        g_StopRequest = 0;
-        SimExecFixture::TearDown();
-    }
-
-    // The debug session's chip reset, on the run thread as the debugger makes it.
-    void Reset()
-    {
-        ASSERT_TRUE(harness.Run(SimResetChip));
-        g_StopRequest = 0;
-    }
-
-    // Places words from `at` on, as instruction starts with consecutive lines from `line` on.
-    static void Code(uint32_t at, std::initializer_list<uint16_t> words, uint32_t line)
-    {
-        for (uint16_t w : words) {
-            g_CodeWords[at] = w;
-            g_SourceRecords[at].Set(kFile, line++);
-            ++at;
-        }
-    }
-    static void MarkBreakpoint(uint32_t at) { g_SourceRecords[at].state = kBreakMark; }
-
-    bool Run(SimRunHarness::Routine routine) { return harness.Run(routine); }
-
-    static uint32_t Pc() { return g_SimCpu.pc; }
-    static uint32_t Cycles() { return g_SimCpu.cycleCount; }
-
-    SimRunHarness harness;
-
-private:
-    SimTestClockSettings clock_;
-};
 
 // ---- single steps --------------------------------------------------------------------------------------------------
 
@@ -259,6 +177,50 @@ TEST_F(SimRunFixture, GoStopsAfterAQueuedBreakCommand)
     EXPECT_EQ(Cycles(), 3u);
 }
 
+// A debug-output block: the marker, the JMP over the operand words, and the operand words, data addresses that are
+// no instructions (0x0100 does not decode).
+class SimDebugBlockTest : public SimRunFixture {
+protected:
+    void SetUp() override
+    {
+        SimRunFixture::SetUp();
+        outputs = 0;
+        g_SimExecHooks.debugOutput = [](int, uint32_t address, uint32_t target) {
+            ++outputs;
+            EXPECT_EQ(address, 2u);
+            EXPECT_EQ(target, 4u);
+        };
+        g_SimExecHooks.runSimulatorCommand = [](uint32_t) { g_SimRunControl.breakpointResult = 1; };
+        Code(0, {0x0012, Jmp(4)}, 1);
+        for (uint32_t at : {2u, 3u}) {
+            g_CodeWords[at] = static_cast<uint16_t>(0x0100 + at);
+            g_SourceRecords[at].state = 1;
+        }
+        Code(4, {DebugCommand(), Jmp(5)}, 3);
+    }
+    static inline int outputs = 0;
+};
+
+TEST_F(SimDebugBlockTest, GoRunsOverTheBlock)
+{
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(g_SimRunControl.errorStop, 0);
+    EXPECT_EQ(outputs, 1);
+    EXPECT_EQ(Pc(), 5u);
+    EXPECT_EQ(Cycles(), 1u + 2 + 1);
+}
+
+TEST_F(SimDebugBlockTest, StepIntoStopsOnTheJumpThenLeavesTheBlock)
+{
+    ASSERT_TRUE(Run(SimStepInto));
+    EXPECT_EQ(Pc(), 1u);
+    EXPECT_EQ(g_DbgCurrentPosition.line, 2u);
+    ASSERT_TRUE(Run(SimStepInto));
+    EXPECT_EQ(Pc(), 4u);
+    EXPECT_EQ(g_DbgCurrentPosition.line, 3u);
+    EXPECT_EQ(outputs, 1);
+}
+
 TEST_F(SimRunFixture, CountTriggerBreaksWhenItsCountIsReached)
 {
     static int calls;
@@ -386,46 +348,6 @@ TEST_F(SimRunFixture, WithoutASessionTheMarkerLineIsWhereTheStepStops)
     EXPECT_EQ(g_DbgCurrentPosition.line, 0xFFFFFFFFu);
 }
 
-struct EmulatorFinishCase {
-    const char* name;
-    void (*emulatorRun)();  // the emulator's run to a source line
-    uint32_t pc;             // where the finish leaves the PC
-    uint32_t line;
-};
-
-class SimEmulatorFinishTest : public SimRunFixture, public ::testing::WithParamInterface<EmulatorFinishCase> {
-protected:
-    void TearDown() override
-    {
-        g_IceRunToSourceLine = nullptr;
-        g_IceAttached = 0;
-        SimRunFixture::TearDown();
-    }
-};
-
-// With an emulator attached the finish lets the emulator run to the next line; an emulator that does not move
-// ends the finish instead of holding the run thread.
-TEST_P(SimEmulatorFinishTest, FinishRunsTheEmulator)
-{
-    g_DebugSessionOpen = 1;
-    Code(0, {MovAI(1), Nop(), Nop(), Nop()}, 10);
-    g_SourceRecords[1].line = 0xFFFFFFFFu;
-    g_SourceRecords[2].line = 0xFFFFFFFFu;
-    g_IceRunToSourceLine = GetParam().emulatorRun;
-    g_IceAttached = 1;
-    ASSERT_TRUE(Run(SimStepInto));
-    EXPECT_EQ(Pc(), GetParam().pc);
-    EXPECT_EQ(g_DbgCurrentPosition.line, GetParam().line);
-    EXPECT_EQ(Cycles(), 1u);  // the simulator itself ran only the stepped instruction
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, SimEmulatorFinishTest,
-    ::testing::Values(EmulatorFinishCase{"RunsToTheNextLine", [] { g_SimCpu.pc = 3; }, 3, 13},
-                      EmulatorFinishCase{"StandsStill", [] {}, 1, 0xFFFFFFFFu},
-                      EmulatorFinishCase{"NoEmulatorLink", nullptr, 1, 0xFFFFFFFFu}),
-    CaseNamed{});
-
 // ---- the debugger's services -----------------------------------------------------------------------------------
 
 TEST(DbgRamAccessRingTest, KeepsTheLast64AddressesAndIgnoresMinusOne)
@@ -516,81 +438,6 @@ TEST_F(SimTimerInterruptTest, NoInterruptWhileGieIsClear)
     EXPECT_EQ(Cycles(), 803u);
     EXPECT_NE(g_SimRam[kRegIntrq] & 0x10, 0u);
     EXPECT_EQ(g_SimRam[kRegStkp] & 0x0F, 0x0Fu);
-}
-
-// The same timer program written as a source and built by the assembler for the QL3P7077 as we ship it: a jump
-// over the vectors, seven NOPs, the service routine at 8, then the prologue and the loop. Its description declares
-// no timer registers yet, so the test gives T0M, INTRQ and INTEN their masks as a description would. The jump takes
-// cycles 1-2 and T0 starts with the write at cycle 4, so its first wrap comes at cycle 3 + 512 = 515, in a loop
-// JMP's second cycle, and the entry ends at cycle 518; the second comes 512 cycles later.
-class SimAssembledProgramTest : public SimRunFixture {
-protected:
-    void SetUp() override
-    {
-        SimRunFixture::SetUp();
-        SetIdeUiServices(&ui);
-        AsmResetReporting();
-        g_BuildLinesPosted = g_WarningCount = g_ErrorCount = 0;
-        AppSetProgramFolder(program.folder());
-    }
-
-    void TearDown() override
-    {
-        AppSetProgramFolder("");
-        SetIdeUiServices(nullptr);
-        g_TargetPath.clear();
-        ChipResetAttributes();
-        SimRunFixture::TearDown();
-    }
-
-    // Builds the source in the program's work folder; true when the build succeeded.
-    bool Build(const std::string& name, const std::string& source)
-    {
-        const std::string path = program.workFolder() + "/" + name;
-        WriteFileBytes(path, source);
-        g_TargetPath = path;
-        return BuildAssembleTarget(path) == 1;
-    }
-
-    std::vector<std::string> PaneTexts() const { return PaneTextsOf(ui); }
-
-    HeadlessIdeUi ui;
-    ProgramFolderCopy program;
-};
-
-TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCycles)
-{
-    const std::string source = "        CHIP    QL3P7077\n"
-                               "        JMP     start\n"
-                               "        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n"
-                               "        NOP\n"
-                               "isr:    B0BCLR  0xC8.4\n"
-                               "        RETI\n"
-                               "start:  MOV     A, #0xF0\n"
-                               "        B0MOV   0xD8, A\n"
-                               "        MOV     A, #0x10\n"
-                               "        B0MOV   0xC9, A\n"
-                               "        B0BSET  0xDF.7\n"
-                               "loop:   JMP     loop\n";
-    ASSERT_TRUE(Build("TIMER.ASM", source)) << ::testing::PrintToString(PaneTexts());
-    ASSERT_EQ(g_CodeWords[8], B0Bclr(kRegIntrq, 4));
-    ASSERT_EQ(g_SourceRecords[8].line, 10u);
-
-    g_DebuggerMode = 1;
-    SimResetOpcodeMap();
-    for (uint32_t reg : {kRegT0m, kRegIntrq, kRegInten})
-        Masks(reg, 0xFF, 0xFF);
-    Reset();
-    MarkBreakpoint(8);
-
-    ASSERT_TRUE(Run(SimGo));
-    EXPECT_EQ(Pc(), 8u);
-    EXPECT_EQ(Cycles(), 518u);
-    EXPECT_EQ(g_SimRam[0xFE], 15u);  // the return address: the loop's JMP
-    EXPECT_EQ(g_DbgCurrentPosition.line, 10u);
-    ASSERT_TRUE(Run(SimGo));
-    EXPECT_EQ(Pc(), 8u);
-    EXPECT_EQ(Cycles(), 1030u);
 }
 
 // The watchdog on its slow clock (32 counts per second) at 3,200 cycles per second counts every 100 cycles from

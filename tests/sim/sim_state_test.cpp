@@ -1,19 +1,12 @@
 // The register model's state: the mapping of data addresses to cells with their access codes, the scratch cell
-// and the MOVR rule, the WARNING rules, the error texts, the chip reset, the register link's routing, and the
-// masks that the chip description leaves.
+// and the MOVR rule, the WARNING rules and the chip set-up that re-arms them, the error texts, and the chip reset.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
-#include <filesystem>
 #include <string>
 
-#include "asm/report.h"
-#include "builder/build_driver.h"
-#include "chip/chip_attributes.h"
-#include "chip/chip_select.h"
-#include "platform/paths.h"
-#include "support/asm_fixture.h"
+#include "chip/chip_record.h"
+#include "chip/register_model.h"
 #include "sim/sim_register_fixture.h"
 #include "support/param_names.h"
 
@@ -241,7 +234,7 @@ const ResetCase k_ResetCases[] = {
     {0xC7, 0x00, 0xFC},  // P7M / XTAL
     {0xC8, 0xFF, 0xFF},  // INTRQ: no request bit writable, all read 1
     {0xCA, 0xE0, 0xE0},  // OSCM: the holding copy keeps 0xE0
-    {0xCD, 0x00, 0xFC},  // TC0R / third PC byte
+    {0xCD, 0xFC, 0xFC},  // TC0R (not declared) / third PC byte
     {0xCE, 0x00, 0x00},  // PCL
     {0xD0, 0x00, 0x00},  // P0: 8 pins
     {0xD1, 0xF0, 0xF0},  // P1: 4 pins, the absent ones read 1
@@ -344,231 +337,20 @@ TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
     ChipResetOptionTables();
 }
 
-// ---- the register link --------------------------------------------------------------------------------------------
+// ---- the chip set-up ----------------------------------------------------------------------------------------------
 
-// A board at the other end of the link: it records every byte sent and answers reads from a queue.
-struct FakeBoard {
-    std::vector<uint8_t> sent;
-    std::deque<int> answers;
-    bool answersProbe = true;
-};
-FakeBoard g_board;
-
-class SimLinkTest : public SimRegisterFixture {
-protected:
-    void SetUp() override
-    {
-        SimRegisterFixture::SetUp();
-        g_board = FakeBoard{};
-        g_IceCommPort.sendByte = [](uint8_t b) {
-            g_board.sent.push_back(b);
-            return true;
-        };
-        g_IceCommPort.receiveByte = [] {
-            if (g_board.answers.empty())
-                return -1;
-            const int v = g_board.answers.front();
-            g_board.answers.pop_front();
-            return v;
-        };
-        g_IceCommPort.probe = [] { return g_board.answersProbe; };
-        IceCommResync();
-        ASSERT_EQ(g_CommLinkUp.load(), 1);
-    }
-};
-
-TEST_F(SimLinkTest, RegistersAndRamComeFromTheHardware)
-{
-    const struct {
-        uint32_t address;
-        bool fromHardware;
-        uint32_t code;
-    } cases[] = {
-        {0x90, true, 0x90},   {0xCD, true, 0xCD},  {0xEF, true, 0xEF},  {0x20, true, 0x20},
-        {0x120, true, 0x120}, {0x0F, false, 256},  {0x105, false, 256}, {0xDF, false, 0xDF},
-        {0x85, false, 0x85},
-    };
-    for (const auto& c : cases) {
-        g_board.sent.clear();
-        g_board.answers = {0x5A};
-        g_SimRam[c.address] = 0;
-        uint32_t* cell = SimWriteCell(c.address);
-        EXPECT_EQ(cell, &g_SimRam[c.address]) << std::hex << c.address;
-        EXPECT_EQ(g_SimCpu.writtenAddress, c.code) << std::hex << c.address;
-        if (c.fromHardware) {
-            EXPECT_EQ(g_board.sent, (std::vector<uint8_t>{1, static_cast<uint8_t>(c.address)}));
-            EXPECT_EQ(*cell, 0x5Au);
-        } else {
-            EXPECT_TRUE(g_board.sent.empty()) << std::hex << c.address;
-        }
-    }
-}
-
-TEST_F(SimLinkTest, DebuggerNeverReachesHardwareDuringRun)
-{
-    g_TargetBusy = 1;
-    g_SimRam[0x90] = 0x33;
-    EXPECT_EQ(View(0x90), 0x33u);
-    EXPECT_EQ(g_SimCpu.viewAddress, 256u);
-    EXPECT_EQ(View(0x20), 0u);
-    EXPECT_TRUE(g_board.sent.empty());
-}
-
-TEST_F(SimLinkTest, WritesGoBackToTheHardware)
-{
-    g_SimRam[0x90] = 0x42;
-    g_board.answers = {0x42};
-    SimAfterRamWrite(0x90);
-    EXPECT_EQ(g_board.sent, (std::vector<uint8_t>{2, 0x90, 0x42, 1, 0x90}));
-    // PCL and PCH are not written to the hardware; their post-write does not run either.
-    g_board.sent.clear();
-    SimAfterRamWrite(0xCE);
-    SimAfterRamWrite(0xDF);
-    EXPECT_TRUE(g_board.sent.empty());
-}
-
-TEST_F(SimLinkTest, FailedTransferDropsTheLink)
-{
-    g_board.answersProbe = false;
-    g_SimRam[0x91] = 0x11;
-    uint32_t* cell = SimReadCell(0x91);  // no answer queued
-    EXPECT_EQ(*cell, 0x11u);
-    EXPECT_EQ(g_CommLinkUp.load(), 0);
-    EXPECT_EQ(g_RunState.load(), kRunStopped);
-}
-
-TEST_F(SimLinkTest, ResetReadsTheLinkStatus)
-{
-    g_board.answers = {0xA1, 0xB2, 0xC3, 0xD4};
-    SimResetRegisters();
-    ASSERT_GE(g_board.sent.size(), 1u);
-    EXPECT_EQ(g_board.sent[0], 0);
-    EXPECT_EQ(g_CommLinkStatus[0], 0xA1);
-    EXPECT_EQ(g_CommLinkStatus[1], 0xB2);
-    EXPECT_EQ(g_CommLinkUp.load(), 1);
-}
-
-// ---- the chip description's masks -------------------------------------------------------------------------------
-
-class SimIncMaskTest : public AsmReportFixture {
-protected:
-    void SetUp() override
-    {
-        AsmReportFixture::SetUp();
-        SimClearRegisterMasks();
-        std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
-        savedStackLevels_ = ChipAttributes::StackLevels;
-        savedChipName_ = g_ChipName;
-        savedFamily_ = g_ChipRecord.familyIndex;
-    }
-    void TearDown() override
-    {
-        SimClearRegisterMasks();
-        std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
-        ChipAttributes::StackLevels = savedStackLevels_;
-        g_ChipName = savedChipName_;
-        g_ChipRecord.familyIndex = savedFamily_;
-        AsmReportFixture::TearDown();
-    }
-    int32_t savedStackLevels_ = 0;
-    std::string savedChipName_;
-    int32_t savedFamily_ = 0;
-};
-
-TEST_F(SimIncMaskTest, KindsOpenTheirMasks)
-{
-    const struct {
-        uint32_t kind;
-        uint32_t read, write;
-    } cases[] = {{1, 0xFF, 0xFF}, {32, 0xFF, 0xFF}, {4, 0xFF, 0x00}, {8, 0x00, 0xFF}, {0, 0x00, 0x00},
-                 // Registers whose bits were declared keep the declared bits only.
-                 {1 | 2, 0x00, 0x00}, {4 | 2, 0x00, 0x00}};
-    for (size_t i = 0; i < std::size(cases); ++i)
-        RegisterKind[i] = cases[i].kind;
-    SimApplyIncRegisterMasks();
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(RegisterReadMask[i], cases[i].read) << i;
-        EXPECT_EQ(RegisterWriteMask[i], cases[i].write) << i;
-    }
-    EXPECT_EQ(g_SimRegisterMasksLoaded, 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
-}
-
-TEST_F(SimIncMaskTest, FixedBitsMarkTheKind)
-{
-    RegisterKind[0x10] = 4;  // read-only: no writable bit can conflict
-    RegisterWriteLowMask[0x10] = 0xFE;
-    RegisterKind[0x11] = 1;
-    RegisterKind[0x12] = 0;
-    RegisterWriteHighMask[0x12] = 0x01;
-    SimApplyIncRegisterMasks();
-    EXPECT_EQ(RegisterKind[0x10], 4u | 0x10u);
-    EXPECT_EQ(RegisterKind[0x11], 1u);
-    EXPECT_EQ(RegisterKind[0x12], 0x10u);
-    EXPECT_EQ(g_AsmOutputValid, 1);
-}
-
-TEST_F(SimIncMaskTest, WritableFixedBitFailsAndStopsTheWalk)
-{
-    RegisterKind[0x05] = 1;               // 0x85 writable ...
-    RegisterWriteLowMask[0x05] = 0x7F;    // ... but bit 7 must stay 0
-    RegisterKind[0x06] = 1;               // not examined any more
-    const int id = AsmWithRecovery([] { SimApplyIncRegisterMasks(); });
-    EXPECT_EQ(id, msg::Error_Return);
-    ASSERT_EQ(ui.buildPane.size(), 1u);
-    EXPECT_EQ(ui.buildPane[0].text, ".INC fail at RAM 0x85");
-    EXPECT_EQ(ui.buildPane[0].line, 0);
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_AsmPassDone, 1);
-    EXPECT_EQ(RegisterReadMask[0x06], 0u);
-}
-
-TEST_F(SimIncMaskTest, StackLevelsAndChipFlag)
-{
-    g_SimStackLevelFlags[3] = 1;
-    g_SimStackLevelFlags[5] = 1;
-    g_ChipName = "QL3P5991";
-    SimApplyIncRegisterMasks();
-    EXPECT_EQ(ChipAttributes::StackLevels, 6);
-    EXPECT_EQ(g_SimChipQl3p5991, 1);
-
-    std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
-    g_ChipName = "QL3P0001";
-    ChipAttributes::StackLevels = 8;
-    SimApplyIncRegisterMasks();
-    EXPECT_EQ(ChipAttributes::StackLevels, 8);  // no flag: the reset's depth stays
-    EXPECT_EQ(g_SimChipQl3p5991, 0);
-}
-
-TEST_F(SimIncMaskTest, ChipSetUpRearmsOnceRules)
+TEST_F(SimRegisterFixture, ChipSetUpRearmsOnceRules)
 {
     const int saved = g_CfgWarnMovr;
     g_CfgWarnMovr = 2;
     SimClearWarningLatches();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 0);
-    SimApplyIncRegisterMasks();
+    ChipCompleteRegisterMasks();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     g_CfgWarnMovr = saved;
     g_SimRunControl = SimRunControl{};
     g_StopRequest = 0;
-}
-
-TEST_F(SimIncMaskTest, LoadFindsTheDescription)
-{
-    namespace fs = std::filesystem;
-    const std::string program = tempDir + "/prog";
-    fs::create_directories(program + "/SPC_REQ");
-    WriteFileBytes(program + "/SPC_REQ/TESTCHIP.INC", "; an empty description\n");
-    AppSetProgramFolder(program);
-    BuildResetAssembler();
-    EXPECT_EQ(SimLoadIncRegisterMasks("NOSUCHCHIP"), 0);
-    g_SimRegisterMasksLoaded = 0;
-    RegisterKind[0x48] = 1;
-    EXPECT_EQ(SimLoadIncRegisterMasks("TESTCHIP"), 1);
-    EXPECT_EQ(g_SimRegisterMasksLoaded, 1);
-    EXPECT_EQ(RegisterWriteMask[0x48], 0xFFu);
-    AppSetProgramFolder("");
 }
 
 }  // namespace

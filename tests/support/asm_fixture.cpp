@@ -1,37 +1,11 @@
 #include "support/asm_fixture.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "asm/asm_globals.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-
-std::string MakeTempDir()
-{
-    char pattern[] = "/tmp/k7test-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    EXPECT_NE(dir, nullptr);
-    return dir ? std::string(dir) : std::string("/tmp");
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    ASSERT_TRUE(out.good()) << path;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void AsmReportFixture::SetUp()
 {
@@ -111,14 +85,6 @@ bool PushSourceFrame(FILE* f, uint32_t index, bool enciphered)
     g_PendingOriginLine = 1;
     g_PendingOriginFile = index;
     return AsmPushOrPopFileFrame(enciphered ? 1 : 0, f);
-}
-
-std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui)
-{
-    std::vector<std::string> texts;
-    for (const auto& loc : ui.buildPane)
-        texts.push_back(loc.text);
-    return texts;
 }
 
 std::vector<std::string> AsmReportFixture::PaneTexts() const

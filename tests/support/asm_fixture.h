@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ide_services.h"
+#include "support/test_files.h"
 
 class AsmReportFixture : public ::testing::Test {
 protected:
@@ -41,15 +42,6 @@ private:
     std::vector<FILE*> keptFiles_;
 };
 
-// The texts of a headless Build pane's lines, without their positions.
-std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui);
-
 // Pushes an open file as the reader's next file frame, its lines counted from 1 in file `index`, as a source pass
 // starts one. False when the reader refuses it or there is no file.
 bool PushSourceFrame(FILE* f, uint32_t index = 0, bool enciphered = false);
-
-// A fresh temporary folder under /tmp, private to the calling test.
-std::string MakeTempDir();
-// Writes bytes into a file; fails the test when it cannot.
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-std::string ReadFileBytes(const std::string& path);

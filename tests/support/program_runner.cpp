@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/ide_settings.h"
-#include "support/asm_fixture.h"
+#include "support/test_files.h"
 
 extern char** environ;
 

@@ -10,17 +10,18 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_attributes.h"
+#include "asm/chip_select.h"
 #include "asm/messages.h"
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "builder/build_driver.h"
-#include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
+#include "chip/description_files.h"
 #include "chip/program_image.h"
-#include "support/asm_fixture.h"
 #include "platform/paths.h"
+#include "support/asm_fixture.h"
 #include "support/param_names.h"
 
 namespace fs = std::filesystem;

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/chip_attributes.h"
+#include "asm/chip_select.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "chip/chip_attributes.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "platform/paths.h"
 #include "support/param_names.h"
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "asm/ram_operand_kinds.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "chip/chip_record.h"

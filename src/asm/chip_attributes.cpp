@@ -1,18 +1,21 @@
-#include "chip/chip_attributes.h"
+#include "asm/chip_attributes.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "asm/asm_globals.h"
+#include "asm/builtin_registers.h"
+#include "asm/chip_directive.h"
 #include "asm/expr_eval.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/statement_skip.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "chip/chip_directive.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
@@ -21,24 +24,6 @@
 #include "platform/paths.h"
 
 OptionRuleEmitFn g_OptionRuleEmitWord = nullptr;
-
-int ChipPaddedValueCount(int count)
-{
-    if (count <= 0 || count > kOptionValueMax)
-        return 0;
-    int padded = 2;
-    while (padded < count)
-        padded *= 2;
-    return padded;
-}
-
-int ChipFieldWidth(int paddedCount)
-{
-    int width = 0;
-    while ((1 << width) < paddedCount)
-        ++width;
-    return width;
-}
 
 namespace {
 
@@ -816,28 +801,4 @@ void ChipParseUnblankRanges()
 void ChipHandleAssemblyDirective()
 {
     RunHandler(HandleAssemblyDirective);
-}
-
-void ChipResetOptionTables()
-{
-    g_CurrentOption = -1;
-    g_RuleForcedBits = g_RuleHiddenBits = 0;
-    g_RuleForcedVirtual = g_RuleHiddenVirtual = 0;
-    for (uint64_t& rows : g_HiddenOptionRows)
-        rows = 0;
-    g_OptionAuxCount = 0;
-    g_VirtualOptionCount = 0;
-    g_VirtualOptionDefined = 0;
-    for (OptionNameList& list : g_CodeOptionNames)
-        list.clear();
-    for (OptionNameList& list : g_OptionAuxLists)
-        list.clear();
-    for (OptionNameList& list : g_VirtualOptionNames)
-        list.clear();
-    std::memset(g_OptionHelpIndex, kNoOptionList, sizeof g_OptionHelpIndex);
-    std::memset(g_OptionDisplayIndex, kNoOptionList, sizeof g_OptionDisplayIndex);
-    std::memset(g_VirtualOptionValue, 0, sizeof g_VirtualOptionValue);
-    std::memset(g_VirtualOptionSourceValue, 0, sizeof g_VirtualOptionSourceValue);
-    for (ChipStatementPosition& p : g_OptionPositions)
-        p = ChipStatementPosition{};
 }

@@ -1,4 +1,4 @@
-#include "asm/message_format.h"
+#include "platform/message_format.h"
 
 #include <cstdio>
 #include <string_view>

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/builtin_registers.h"
+#include "asm/chip_select.h"
 #include "asm/messages.h"
+#include "asm/ram_operand_kinds.h"
+#include "asm/register_operands.h"
 #include "asm/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/symbols.h"
 #include "chip/chip_record.h"
-#include "chip/chip_select.h"
 #include "chip/instruction_set.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
@@ -103,7 +106,7 @@ protected:
         g_ChipFeatures = ChipFeatureFlags{};
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.linkExpectMain = 0;
-        SimClearRegisterMasks();
+        ChipClearRegisterMasks();
         ChipClearBuiltinRegisterTables();
     }
     void TearDown() override

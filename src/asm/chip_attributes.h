@@ -17,18 +17,9 @@ void ChipParseUnblankRanges();
 // The `.Help { <value name> : "<text>" ... }` statement for the option defined last (g_CurrentOption). The help
 // list of a real or virtual option holds, at each value's position, that value's text (empty when none).
 void ChipParseOptionHelp();
-// Empties the option tables (part of the chip reset).
-void ChipResetOptionTables();
 
 // The option-rule compiler installs this while it compiles its section: a `.Help` that follows a display list
 // (the current option is R + 16 + list) emits word 5 and the list through it, so that the help applies when the
 // display list does. Null outside that compilation; a `.Help` for a display list is then out of place (252).
 using OptionRuleEmitFn = void (*)(uint16_t word);
 extern OptionRuleEmitFn g_OptionRuleEmitWord;
-
-// Helpers that other clusters share with the option lines.
-// Pads a value count to the list length the option takes (1 -> 2, 3 -> 4, 5-7 -> 8, 9-15 -> 16); 0 or more than
-// 16 gives 0.
-int ChipPaddedValueCount(int count);
-// log2 of a padded value count: the field width of an option.
-int ChipFieldWidth(int paddedCount);

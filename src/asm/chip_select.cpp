@@ -1,23 +1,25 @@
-#include "chip/chip_select.h"
+#include "asm/chip_select.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/chip_attributes.h"
+#include "asm/chip_directive.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
-#include "chip/chip_attributes.h"
-#include "chip/chip_directive.h"
 #include "chip/chip_record.h"
+#include "chip/description_files.h"
 #include "chip/program_image.h"
+#include "chip/register_model.h"
 #include "chip/sym_loader.h"
 #include "platform/ascii.h"
 #include "platform/paths.h"
@@ -39,11 +41,6 @@ using ChipDirective::DefineValueSymbol;
 using ChipDirective::RunHandler;
 using ChipDirective::Stop;
 using ChipDirective::TokenIsComma;
-
-bool EndsWithIncNoCase(const std::string& name)
-{
-    return name.size() > 4 && AsmNameEquals(name.c_str() + name.size() - 4, ".INC");
-}
 
 // The name that the current token stands for, or nothing when it is a number or a character.
 bool TokenName(std::string& name)
@@ -152,23 +149,6 @@ void SelectChip(int fromBuild)
 
 // ---- description files ------------------------------------------------------------------------------------------
 
-std::string ChipFindDescriptionFile(const std::string& chipName)
-{
-    // The name comes from a source, a library or a folder listing: it names a file in the chip folders, never a
-    // path elsewhere.
-    if (chipName.empty() || chipName.find_first_of("/\\") != std::string::npos)
-        return {};
-    for (const char* folder : {"USE_INC2", "SPC_REQ"}) {
-        const std::string path = AppProgramFilePath(folder, chipName, ".INC");
-        if (std::optional<std::string> found = AppFindFileNoCase(path)) {
-            struct stat st;
-            if (::stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                return *found;
-        }
-    }
-    return {};
-}
-
 int ChipLoadDescription(const std::string& chipName)
 {
     const std::string path = ChipFindDescriptionFile(chipName);
@@ -186,45 +166,32 @@ int ChipLoadDescription(const std::string& chipName)
     return 1;
 }
 
-std::vector<std::string> ChipListDescriptionFiles()
+void ChipApplyIncRegisterMasks()
 {
-    std::vector<std::string> names;
-    const std::string folder = AppProgramRelPath("USE_INC2");
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        // The folder's own name may differ in case.
-        if (std::optional<std::string> found = AppFindFileNoCase(folder))
-            dir = ::opendir(found->c_str());
-    }
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!EndsWithIncNoCase(name))
-            continue;
-        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-            continue;
-        names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
+    const int failed = ChipCompleteRegisterMasks();
+    if (failed < 0)
+        return;
+    char text[48];
+    std::snprintf(text, sizeof text, ".INC fail at RAM 0x%X", static_cast<unsigned>(0x80 + failed));
+    AsmWriteErrFileLine(0, 0, text, 2);
+    AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, 2);
+    g_AsmOutputValid = 0;
+    g_AsmPassDone = 1;
+    AsmJumpToRecovery(msg::Error_Return);
+}
+
+int SimLoadIncRegisterMasks(const std::string& chipName)
+{
+    // The selection's description load runs the mask step itself when it is wired to it.
+    const bool hooked = g_ChipSelectHooks.readRegisterMasks == &ChipApplyIncRegisterMasks;
+    if (!ChipLoadDescription(chipName))
+        return 0;
+    if (!hooked)
+        ChipApplyIncRegisterMasks();
+    return 1;
 }
 
 // ---- selection ----------------------------------------------------------------------------------------------------
-
-void ImgClearImage(unsigned codeSize)
-{
-    if (g_SourceRecords)
-        for (uint32_t a = 0; a < kCodeAddressCount; ++a)
-            g_SourceRecords[a].Clear();
-    if (g_PageBitmap)
-        std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
-    if (g_WordTags) {
-        const uint32_t n = std::min<uint32_t>(codeSize, kCodeAddressCount);
-        for (uint32_t a = 0; a < n; ++a)
-            g_WordTags[a] = 0xFFFF;
-    }
-}
 
 void ChipHandleChipDirective()
 {
@@ -309,13 +276,3 @@ void ChipResetAttributes()
     if (g_ChipSelectHooks.resetGreenEntries)
         g_ChipSelectHooks.resetGreenEntries();
 }
-
-namespace {
-// The directive routines reach the keyword rows through their slots.
-const bool s_handlersAssigned = [] {
-    AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective).routine = ChipHandleChipDirective;
-    AsmDirHandlerSlot(DirHandler::ChipHandleAssemblyDirective).routine = ChipHandleAssemblyDirective;
-    AsmDirHandlerSlot(DirHandler::ChipParseOptionHelp).routine = ChipParseOptionHelp;
-    return true;
-}();
-}  // namespace

@@ -27,20 +27,17 @@ void ChipApplySelection();
 // Resets the chip attributes and the code-option state to their values before any description line.
 void ChipResetAttributes();
 
-// Zeroes the 65,536 source records and the page bitmap of the program image and sets the first codeSize word tags
-// to 0xFFFF (no annotation); a size beyond the image stops at its end.
-void ImgClearImage(unsigned codeSize);
-
-// ---- the description files -------------------------------------------------------------------------------------
-// The description file of a chip: <program folder>USE_INC2/<name>.INC, else SPC_REQ/<name>.INC, each found
-// without regard to case. Empty when neither exists (or the name is empty or holds a path separator).
-std::string ChipFindDescriptionFile(const std::string& chipName);
+// ---- the description ---------------------------------------------------------------------------------------------
 // Assembles the chip's description as source (without listing): g_ChipName becomes the name upper-cased, the
 // family index 38, `.ASSEMBLY` lines are accepted from here on, and g_LoadingChipInc is set while it runs.
 // Returns 0 (and changes nothing) when there is no description file.
 int ChipLoadDescription(const std::string& chipName);
-// The chip files of USE_INC2 (names ending in ".INC" in any case), in the order the file system lists them.
-std::vector<std::string> ChipListDescriptionFiles();
+// What follows the assembly of the description (the selection's readRegisterMasks service): the chip's register
+// masks completed (ChipCompleteRegisterMasks); a register whose writable bits include a fixed bit is reported as
+// ".INC fail at RAM 0x%X", which ends the pass and abandons the statement.
+void ChipApplyIncRegisterMasks();
+// Finds and assembles the chip's description (USE_INC2, else SPC_REQ) and completes the masks. 1 when found.
+int SimLoadIncRegisterMasks(const std::string& chipName);
 
 // The symbol that a successful `@SEARCH_ALL_CHIP` step defines: the index of the next file of the walk.
 constexpr const char* kSearchAllChipName = "@SEARCH_ALL_CHIP";

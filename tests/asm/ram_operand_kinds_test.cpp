@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/ram_operand_kinds.h"
 #include "asm/syntax_fixture.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
@@ -156,9 +157,9 @@ struct FieldCase {
     CheckCall check;      // the access check that ran ("" none)
 };
 
-class Fields : public RamKindTest, public ::testing::WithParamInterface<FieldCase> {};
+class RamFields : public RamKindTest, public ::testing::WithParamInterface<FieldCase> {};
 
-TEST_P(Fields, PackTheOperandTagTheWordAndCheckTheAccess)
+TEST_P(RamFields, PackTheOperandTagTheWordAndCheckTheAccess)
 {
     const FieldCase& c = GetParam();
     g_OperandHighPart = 0xFFFF;
@@ -175,7 +176,7 @@ TEST_P(Fields, PackTheOperandTagTheWordAndCheckTheAccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, Fields,
+    Kinds, RamFields,
     ::testing::Values(
         // Bit operands: (bit << 8) + the address's low byte, which the bit checks find in g_OperandFieldValue.
         FieldCase{"Bit0Read", kBit0Rd, 11, "0x95.3", 0x395, 0, {kBitTest, 0x95, 0x395}},

@@ -1,0 +1,58 @@
+#include "asm/asm_install.h"
+
+#include "asm/builtin_registers.h"
+#include "asm/chip_attributes.h"
+#include "asm/chip_select.h"
+#include "asm/expr_eval.h"
+#include "asm/fixup_kinds.h"
+#include "asm/instruction_keywords.h"
+#include "asm/keyword_tables.h"
+#include "asm/operands.h"
+#include "asm/ram_operand_kinds.h"
+#include "asm/register_operands.h"
+#include "asm/report.h"
+#include "asm/statement_skip.h"
+#include "asm/symbols.h"
+#include "asm/syntax_asm.h"
+#include "asm/tokenizer.h"
+#include "chip/chip_install.h"
+#include "chip/chip_record.h"
+
+void AsmInstall()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+
+    ChipInstall();
+
+    // The reporters leave an abandoned statement through the statement skipper.
+    g_ReportSkipHooks.skipRestOfLine = AsmSkipRestOfLine;
+    g_ReportSkipHooks.skipRestOfStatement = AsmSkipRestOfStatement;
+
+    // Tables that every part reads from the start.
+    AsmInitCharClasses();
+    AsmInitSymbolKindClasses();
+    AsmInstallOperatorRoutines();
+    AsmInitFixupKinds();
+    AsmBuildDirectiveTables();
+    ChipInstructionTablesInit();
+    ChipBuildBuiltinRegisters();
+
+    // Directive routines that live outside the keyword tables' own file reach their rows through their slots.
+    AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective).routine = ChipHandleChipDirective;
+    AsmDirHandlerSlot(DirHandler::ChipHandleAssemblyDirective).routine = ChipHandleAssemblyDirective;
+    AsmDirHandlerSlot(DirHandler::ChipParseOptionHelp).routine = ChipParseOptionHelp;
+    AsmDirHandlerSlot(DirHandler::AsmDefineAnonymousLabel).routine = AsmDefineAnonymousLabel;
+    g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
+
+    // The chip selection: the description's masks, the register model, the family's keywords.
+    g_ChipSelectHooks.readRegisterMasks = ChipApplyIncRegisterMasks;
+    g_ChipSelectHooks.setupRegisterModel = [](ChipRecord& record) { ChipSetupRegisterModel(&record); };
+    g_ChipSelectHooks.installChipKeywords = AsmInstallChipKeywords;
+
+    // The definition values and the syntax-driven assembler check against the register model.
+    g_OperandHooks.checkRegisterBit = ChipCheckRegisterBit;
+    g_SyntaxHooks.applyRule = ChipApplySyntaxRule;
+}

@@ -1,0 +1,35 @@
+#include "debugger/core_install.h"
+
+#include "asm/asm_globals.h"
+#include "asm/instruction_keywords.h"
+#include "builder/builder_install.h"
+#include "ice/ice_services.h"
+#include "sim/opcode_map.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_install.h"
+#include "sim/sim_state.h"
+
+void CoreInstall()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+
+    BuilderInstall();
+    SimInstall();
+
+    // The simulator reaches the target hardware through the emulator link's register link.
+    g_SimEmulatorLink.readRegister = IceCommReadRegister;
+    g_SimEmulatorLink.writeRegister = IceCommWriteRegister;
+    g_SimEmulatorLink.resync = IceCommResync;
+    g_SimEmulatorLink.sendByte = IceCommSendByte;
+    g_SimEmulatorLink.receiveByte = IceCommReceiveByte;
+    g_SimEmulatorLink.runToSourceLine = IceT0RunToSourceLine;
+
+    // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map, whose
+    // completion reads the labels by address and may make the symbol A the accumulator.
+    g_AsmInstallOpcodeMap = SimInstallFamilyOpcodeMap;
+    g_SimExecHooks.registerLabels = g_LabelByAddress;
+    g_SimExecHooks.markAccumulatorSymbol = AsmMarkAccumulatorSymbol;
+}

@@ -1,0 +1,7 @@
+// The simulator's part of the start-up wiring: after the chip model's part, the fixed pointers into the special
+// registers bound to the program image's data memory. CoreInstall (debugger/core_install.h) runs it; the
+// simulator's tests run it on their own.
+#pragma once
+
+// Runs once per process; later calls do nothing.
+void SimInstall();

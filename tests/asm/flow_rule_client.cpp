@@ -1,0 +1,251 @@
+#include "asm/flow_rule_client.h"
+
+#include <algorithm>
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/listing.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "platform/ascii.h"
+
+namespace flowtest {
+
+RuleClient g_RuleClient;
+
+namespace {
+
+struct Named {
+    const char* name;
+    uint16_t value;
+};
+constexpr Named kOptions[] = {{"A", 10}, {"B", 11}, {"C", 12}, {"D", 13}};
+constexpr Named kValues[] = {{"OFF", 0}, {"ON", 1}};
+
+bool s_emittingJump = false;
+uint16_t s_testRow = 0;
+uint16_t s_testValue = 0;
+
+bool TokenIsChar(int c)
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+}
+
+// The identifier of the current token ("" for any other token).
+std::string Word()
+{
+    if (g_Token.Kind() == kTokChar || g_Token.Kind() == kTokOperator || g_Token.Kind() == kTokNumber ||
+        g_CurSymbol == nullptr)
+        return "";
+    return g_CurSymbol->GetName();
+}
+
+template <size_t N>
+int Lookup(const Named (&table)[N], const std::string& word)
+{
+    for (const Named& n : table) {
+        if (AsciiEqualNoCase(n.name, word))
+            return n.value;
+    }
+    return -1;
+}
+
+// The option or value named by the next token; a name that is none is Chk_Option_Rule.
+template <size_t N>
+uint16_t ReadNamed(const Named (&table)[N])
+{
+    AsmNextToken();
+    const int v = Lookup(table, Word());
+    if (v < 0)
+        AsmErrorRecover(msg::Chk_Option_Rule);
+    return static_cast<uint16_t>(v);
+}
+
+void Emit(uint16_t word)
+{
+    RuleClient& c = g_RuleClient;
+    if (g_LocationCounter >= kRuleWords)
+        AsmErrorSkipStatement(msg::Buffer_Over);
+    if (c.listWords && g_ListState == 2)
+        AsmListAddRecord(static_cast<int32_t>(g_LocationCounter), 4, word);
+    c.code[g_LocationCounter++] = word;
+    if (!c.emitterKeepsState && !s_emittingJump)
+        g_AsmLastEmitState = 1;
+}
+
+void EmitTest(uint16_t op)
+{
+    Emit(op);
+    Emit(s_testRow);
+    Emit(s_testValue);
+}
+void EmitTestEqual() { EmitTest(0); }
+void EmitTestNotEqual() { EmitTest(1); }
+
+// Reads primitives until the compiler says the condition has ended.
+void ParseCondition()
+{
+    do {
+        for (;;) {
+            AsmNextToken();
+            if (TokenIsChar(10) && g_RuleClient.lineMode == kFlowLineEndSkipped)
+                continue;
+            if (TokenIsChar('(')) {
+                AsmFlowOpenParen(false);
+                continue;
+            }
+            if (TokenIsChar('!')) {
+                AsmNextToken();
+                if (!TokenIsChar('('))
+                    AsmErrorRecover(msg::Chk_Option_Rule);
+                AsmFlowOpenParen(true);
+                continue;
+            }
+            break;
+        }
+        const int row = Lookup(kOptions, Word());
+        if (row < 0)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        AsmNextToken();
+        const bool equal = g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOpEqual;
+        const bool notEqual = g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOpNotEqual;
+        if (!equal && !notEqual)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        const uint16_t value = ReadNamed(kValues);
+        s_testRow = static_cast<uint16_t>(row);
+        s_testValue = value;
+        // "==": the jump is taken on equality after word 0, on inequality after word 1; "!=" the reverse.
+        if (equal)
+            AsmFlowSetConditionTests(EmitTestEqual, EmitTestNotEqual);
+        else
+            AsmFlowSetConditionTests(EmitTestNotEqual, EmitTestEqual);
+    } while (AsmFlowCompileCondition());
+}
+
+uint16_t MapIdentity(uint32_t location)
+{
+    return static_cast<uint16_t>(location);
+}
+
+void EndStatement()
+{
+    if (!AsmTokenIsLineEnd())
+        AsmErrorRecover(msg::Detrop_Char);
+}
+
+void ParseSection()
+{
+    RuleClient& c = g_RuleClient;
+    bool closePending = false;
+    for (;;) {
+        AsmNextToken();
+        if (TokenIsChar(10))
+            continue;
+        // The statement's position, for the words it emits.
+        if (g_LocationCounter < kRuleWords)
+            c.positions[g_LocationCounter] = FlowSourceRecord{g_CurLine, g_CurFile};
+        const std::string word = Word();
+        if (closePending) {
+            closePending = false;
+            if (AsciiEqualNoCase(word, "ELSE")) {
+                AsmFlowElse();
+                EndStatement();
+                continue;
+            }
+            if (AsciiEqualNoCase(word, "ELSEIF")) {
+                AsmFlowElseIf();
+                EndStatement();
+                continue;
+            }
+            // Any other statement ends the construct; the compiler reads its first token again.
+            g_TokenUnread = 1;
+            AsmFlowEndIf();
+        }
+        if (TokenIsChar(-1))
+            return;
+        if (TokenIsChar('}')) {
+            closePending = true;
+            AsmNextToken();
+            EndStatement();
+            continue;
+        }
+        if (AsciiEqualNoCase(word, "IF")) {
+            AsmFlowIf();
+        } else if (AsciiEqualNoCase(word, "ELSE")) {
+            AsmFlowElse();  // no "}" before it: the compiler finds no block to continue
+        } else if (AsciiEqualNoCase(word, "ELSEIF")) {
+            AsmFlowElseIf();
+        } else if (AsciiEqualNoCase(word, "ENDP")) {
+            Emit(6);
+            AsmNextToken();
+            EndStatement();
+            return;
+        } else if (AsciiEqualNoCase(word, "GOTO")) {
+            AsmNextToken();
+            s_emittingJump = true;
+            AsmNoteJumpEmitted();
+            Emit(static_cast<uint16_t>(g_Token.value));
+            s_emittingJump = false;
+            AsmNextToken();
+        } else if (AsciiEqualNoCase(word, "SKIP")) {
+            Emit(0x55);
+            g_AsmLastEmitState = 2;
+            AsmNextToken();
+        } else {
+            const int row = Lookup(kOptions, word);
+            if (row < 0)
+                AsmErrorRecover(msg::Chk_Option_Rule);
+            AsmNextToken();
+            if (g_Token.Kind() != kTokOperator || AsmOperatorId(g_Token) != kOpAssign)
+                AsmErrorRecover(msg::Chk_Option_Rule);
+            const uint16_t value = ReadNamed(kValues);
+            Emit(2);
+            Emit(static_cast<uint16_t>(row));
+            Emit(value);
+            AsmNextToken();
+        }
+        EndStatement();
+    }
+}
+
+}  // namespace
+
+FlowCodegenHooks RuleHooks()
+{
+    FlowCodegenHooks h;
+    h.conditionParser = ParseCondition;
+    h.targetMapper = MapIdentity;
+    h.wordEmitter = Emit;
+    h.codeBuffer = g_RuleClient.code;
+    h.sourceBuffer = g_RuleClient.positions;
+    h.instructionMode = 0;
+    h.lineMode = g_RuleClient.lineMode;
+    h.bufferWords = kRuleWords;
+    return h;
+}
+
+int CompileRules(FILE* text, uint32_t firstLine)
+{
+    if (!AsmBeginTextSource(text, firstLine))
+        return 0;
+    return CompileRulesFromInput();
+}
+
+int CompileRulesFromInput()
+{
+    RuleClient& c = g_RuleClient;
+    const uint32_t savedLocation = g_LocationCounter;
+    g_LocationCounter = 0;
+    AsmFlowBeginRoutine();
+    AsmSetFlowCodegenHooks(RuleHooks());
+    const int abandoned = AsmWithRecovery([] { ParseSection(); });
+    AsmFlowEndRoutine();
+    c.words.assign(c.code, c.code + std::min(g_LocationCounter, kRuleWords));
+    g_LocationCounter = savedLocation;
+    return abandoned == 0 && g_AsmOutputValid ? 1 : 0;
+}
+
+}  // namespace flowtest

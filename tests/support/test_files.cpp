@@ -1,0 +1,38 @@
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+std::string MakeTempDir()
+{
+    char pattern[] = "/tmp/k7test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    EXPECT_NE(dir, nullptr);
+    return dir ? std::string(dir) : std::string("/tmp");
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    ASSERT_TRUE(out.good()) << path;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui)
+{
+    std::vector<std::string> texts;
+    for (const auto& loc : ui.buildPane)
+        texts.push_back(loc.text);
+    return texts;
+}
