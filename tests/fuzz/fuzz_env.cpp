@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "asm/report.h"
+#include "asm/symbols.h"
 #include "builder/build_commands.h"
 #include "builder/build_driver.h"
-#include "builder/project.h"
 #include "builder/build_globals.h"
-#include "asm/symbols.h"
+#include "builder/project.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"
