@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run. Idempotent: packages already present
+# Installs every Debian package the project needs to build, test and run (clang and its run-time libraries, of
+# which libFuzzer is one, build the fuzz targets). Idempotent: packages already present
 # are left alone, and apt is only consulted when something is missing.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ PACKAGES=(
   qt6-base-dev        # the windowed program (Qt 6 Widgets) and its tests (Qt Test)
   qt6-qpa-plugins     # the window system plug-ins, among them "offscreen" for the tests without a display
   fonts-dejavu-core   # a font for the windows when no desktop provides one (offscreen tests, bare X servers)
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the sanitized test build under build/test (ctest), and a release build of
-# the program and the benchmarks under out/ so that they keep compiling.
+# Sets up, builds and runs every test: the sanitized test build under build/test (ctest, which also replays the
+# seed corpus of every fuzz target), a release build of the program and the benchmarks under out/ so that they keep
+# compiling, and the fuzz targets built with clang for libFuzzer (build/fuzz), which replay their seed corpora too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,5 @@ cmake --build out -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+scripts/fuzz.sh --replay

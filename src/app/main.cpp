@@ -46,9 +46,9 @@ int main(int argc, char** argv)
         return AppRunWindowed(argc, argv);
     const std::string& file = commandLine.file;
 
-    if (std::FILE* f = std::fopen(file.c_str(), "r")) {
-        std::fclose(f);
-    } else {
+    // Only a regular file is a source: a folder, a FIFO (which would wait for a writer for ever) or a device
+    // (such as /dev/zero, which never ends) is refused before anything is written.
+    if (!AppFileExists(file)) {
         AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
         return kExitNotBuilt;
     }

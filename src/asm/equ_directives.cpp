@@ -8,6 +8,7 @@
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/register_operands.h"
+#include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"

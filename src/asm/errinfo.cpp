@@ -64,7 +64,7 @@ void AsmLoadErrInfoFile()
     std::string path = AppFindUnderProgramFolder("ERRINFO.MSG");
     if (path.empty())
         return;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = AppOpenRegularFile(path, "rb");
     if (!f)
         return;
     std::vector<char> bytes;

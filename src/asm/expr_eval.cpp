@@ -29,7 +29,9 @@ constexpr uint32_t kNotFinalFlag = 4;
 // count of pending symbols and the code-label flag belong to the whole expression, so only the outermost run
 // starts them afresh (otherwise LATER+(1)+LATER2 would slip two pending symbols past the count).
 int s_coreDepth = 0;
-constexpr int kMaxCoreDepth = 200;
+// An expression may nest 200 parts (parentheses, branches, arguments) inside its own run.
+constexpr int kMaxCoreDepth = 200 + 1;
+constexpr const char* kTooDeepText = "More than 200 nested parentheses in one expression !!!";
 // Branches of '?:' not taken, being evaluated: nothing in them records a fixup. They are scanned in mode 1; the
 // mode they stand for is kept here.
 int s_untakenDepth = 0;
@@ -714,8 +716,10 @@ ExprValue AsmEvalExprCore()
     Core core;
     try {
         // Each nesting level runs on the machine stack: a line of thousands of '(' must not exhaust it.
-        if (s_coreDepth > kMaxCoreDepth)
-            FatalError(msg::Inter_Error);
+        if (s_coreDepth > kMaxCoreDepth) {
+            AsmErrorTextStop(kTooDeepText);
+            Bail();
+        }
         return core.Run();
     } catch (const ExprBail&) {
         if (s_coreDepth > 1)

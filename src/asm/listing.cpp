@@ -18,7 +18,6 @@ namespace {
 constexpr size_t kOutBufferSize = 512;
 
 std::FILE* s_ls0 = nullptr;
-std::string s_ls0Path;
 uint8_t s_outBuffer[kOutBufferSize];
 size_t s_outLength = 0;
 bool s_ls0Failed = false;   // a write to NAME.LS0 failed: the listing it would give is incomplete
@@ -59,9 +58,7 @@ void CloseTemp()
     if (s_ls0 != nullptr) {
         std::fclose(s_ls0);
         s_ls0 = nullptr;
-        std::remove(s_ls0Path.c_str());
     }
-    s_ls0Path.clear();
     s_outLength = 0;
     s_ls0Failed = false;
     s_lineCount = 0;
@@ -212,13 +209,14 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_LineRingWrite = 0;
     g_ReaderHooks.flushListLine = AsmFlushListLine;
     g_ReaderHooks.drainListLine = AsmDrainListLine;
+    // The temporary listing NAME.LS0 is a file without a name beside the target: a file or a link that has
+    // that name is never truncated or followed, and a build that is killed leaves nothing behind.
     const std::string path = AppPathWithExt(target, "LS0");
-    s_ls0 = std::fopen(path.c_str(), "w+");
+    s_ls0 = AppOpenUnnamedTempFile(AppSplitPath(path).dir);
     if (s_ls0 == nullptr) {
         AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
         return;
     }
-    s_ls0Path = path;
     g_ListState = 2;
 }
 

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* kCannotOpenOutput = "Cannot open output file %s ...";
+constexpr const char* kCannotWriteOutput = "Cannot write output file %s ...";
 
 // The text right-aligned in a field of `width` blanks; a longer text keeps its first `width` characters.
 void PutRightAligned(uint8_t* field, std::size_t width, std::string_view text)
@@ -54,13 +55,20 @@ void AppendWordsLE(std::string& out, uint32_t count)
     }
 }
 
-// Writes the whole file through a temporary file; a failure is the build's output error.
+// Writes the whole file through a temporary file; a failure is the build's output error, and says whether the
+// file could not be made or its bytes could not be written (a full disk).
 bool WriteOutputFile(const std::string& path, std::string_view bytes)
 {
-    if (WriteFileAtomic(path, bytes))
-        return true;
-    AsmOutputErrorf(kCannotOpenOutput, path.c_str());
-    return false;
+    AtomicFileWriter writer(path);
+    if (!writer.Open()) {
+        AsmOutputErrorf(kCannotOpenOutput, path.c_str());
+        return false;
+    }
+    if (!writer.Write(bytes) || !writer.Commit()) {
+        AsmOutputErrorf(kCannotWriteOutput, path.c_str());
+        return false;
+    }
+    return true;
 }
 
 uint8_t Bcd(int value)

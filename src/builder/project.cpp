@@ -104,10 +104,14 @@ std::string PrjResolveItemPath(std::string_view stored, std::string_view project
 
 std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFolder)
 {
-    std::string encoded = AppPathEncodeRelative(path, projectFolder);
-    if (!encoded.empty() && encoded[0] == '\x01')
-        return kProgramFolderMarker + encoded.substr(1);
-    return encoded;
+    // The folders are tested here rather than through the marker byte of AppPathEncodeRelative: a name of the
+    // project folder may begin with that byte itself, and must not be stored as a name of the program folder.
+    std::string rest;
+    if (AppPathInFolder(path, projectFolder, &rest))
+        return rest;
+    if (!g_ProgramFolder.empty() && AppPathInFolder(path, g_ProgramFolder, &rest))
+        return kProgramFolderMarker + rest;
+    return AppNormalizePath(path);
 }
 
 // ---- item lists ---------------------------------------------------------------------------------------------------

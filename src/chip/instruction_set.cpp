@@ -66,11 +66,16 @@ constexpr ChipInstructionRow Value(const char* name, ChipLiveValueFn live)
     return {kChipRowValue, name, 0, E::None, kInstallNone, live};
 }
 // The live variables are 32-bit words, signed or not; an int lvalue may read either.
+template <class T>
+int* LiveMember(T& variable)
+{
+    static_assert(sizeof(T) == sizeof(int));
+    return reinterpret_cast<int*>(&variable);
+}
 template <auto& Variable>
 int* Live()
 {
-    static_assert(sizeof(Variable) == sizeof(int));
-    return reinterpret_cast<int*>(&Variable);
+    return LiveMember(Variable);
 }
 
 constexpr ChipInstructionRow k_BaseRows[] = {
@@ -129,8 +134,9 @@ constexpr ChipInstructionRow k_BaseRows[] = {
 // The built-in value symbols. Every chip has the sizes they name, and a source refers to them whichever instruction
 // set its chip uses, so they are a set of their own that goes with every family.
 constexpr ChipInstructionRow k_ValueRows[] = {
-    Value("@CODE_SIZE", Live<g_ChipRecord.codeSize>),
-    Value("@ROM_SIZE", Live<g_ChipRecord.romSize>),
+    // Members are reached through a lambda: not every compiler takes a subobject as a template argument.
+    Value("@CODE_SIZE", [] { return LiveMember(g_ChipRecord.codeSize); }),
+    Value("@ROM_SIZE", [] { return LiveMember(g_ChipRecord.romSize); }),
     Value("@RAM_SIZE", Live<ChipAttributes::RamSizeAsGiven>),
     Value("@USED_SIZE", Live<g_UsedSize>),
     Value("@LCD_SIZE", Live<ChipAttributes::LcdSize>),

@@ -202,13 +202,19 @@ void SymCompiler::NamedPatternLine(const std::string& item, std::string_view def
             continue;
         }
         const Param& prm = p.params[static_cast<size_t>(param - 1)];
-        const uint64_t field = static_cast<uint64_t>(prm.mask) << bit;
         placed[static_cast<size_t>(param - 1)] = true;
+        // A position past the word is refused before it is used: it would shift past 64 bits, and the 5-bit
+        // field cannot hold it.
+        if (bit > 31) {
+            ParamMessage(param, "mask error");
+            continue;
+        }
+        const uint64_t field = static_cast<uint64_t>(prm.mask) << bit;
         const uint32_t slot = 5u * static_cast<uint32_t>(param - 1);
-        positions = (positions & ~(0x1Fu << slot)) | (static_cast<uint32_t>(bit & 0x1F) << slot);
+        positions = (positions & ~(0x1Fu << slot)) | (static_cast<uint32_t>(bit) << slot);
         if (prm.shiftAt >= 0)
             blob_[static_cast<size_t>(prm.shiftAt)] = static_cast<uint8_t>(bit);
-        if (bit > 31 || field > 0xFFFFFFFFull || (field & (fieldBits | *word))) {
+        if (field > 0xFFFFFFFFull || (field & (fieldBits | *word))) {
             ParamMessage(param, "mask error");
             continue;
         }

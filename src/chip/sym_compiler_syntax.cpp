@@ -268,16 +268,20 @@ void SymCompiler::PlaceStatementParam(Pattern& p, WordSpec& w, int param, int bi
     }
     const Param& prm = p.params[k];
     w.placed[k] = true;
+    // Position 31 marks an unused value and nothing wider fits the 5-bit field, whatever the core. Such a position
+    // is refused before it is stored or used (a shift past 64 bits would be undefined).
+    if (bit > 30) {
+        ParamMessage(param, "mask error");
+        return;
+    }
     const uint32_t slot = 5u * static_cast<uint32_t>(k % 6);
     uint32_t& shifts = k < 6 ? w.shiftsA : w.shiftsB;
-    shifts = (shifts & ~(0x1Fu << slot)) | (static_cast<uint32_t>(bit & 0x1F) << slot);
+    shifts = (shifts & ~(0x1Fu << slot)) | (static_cast<uint32_t>(bit) << slot);
     if (prm.shiftAt >= 0)
         blob_[static_cast<size_t>(prm.shiftAt)] = static_cast<uint8_t>(bit);
     const uint64_t field = static_cast<uint64_t>(prm.mask) << bit;
-    // Position 31 marks an unused value and nothing wider fits the 5-bit field, whatever the core.
-    bool bad = bit > 30;
-    if (!ChipAttributes::SmallCore)
-        bad = bad || prm.mask == 0 || field > 0xFFFFFFFFull || (field & (w.fieldBits | w.word)) != 0;
+    const bool bad = !ChipAttributes::SmallCore &&
+                     (prm.mask == 0 || field > 0xFFFFFFFFull || (field & (w.fieldBits | w.word)) != 0);
     if (bad) {
         ParamMessage(param, "mask error");
         return;

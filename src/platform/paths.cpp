@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -63,15 +64,38 @@ bool InFolderNoCase(std::string_view path, std::string_view base, std::string_vi
     return true;
 }
 
+// Opens a file for reading only when it is a regular file. A FIFO would block the open (or every read) until
+// someone writes, a device such as /dev/zero never ends, and a folder is no file: none of them is taken for one,
+// also not through a symbolic link. -1 with errno EISDIR for a folder, EINVAL for anything else that is no
+// regular file.
+int OpenRegularFd(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    // Reads of a regular file never wait; the flag only kept the open itself from waiting.
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool IsReadableFile(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = OpenRegularFd(path);
+    if (fd < 0)
         return false;
-    struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-    std::fclose(f);
-    return ok;
+    close(fd);
+    return true;
 }
 
 std::string FindReadable(const std::string& path)
@@ -282,6 +306,16 @@ std::string AppPathFolderUp(std::string_view path, int n)
     return dir;
 }
 
+bool AppPathInFolder(std::string_view path, std::string_view folder, std::string* rest)
+{
+    const std::string p = AppNormalizePath(path);
+    std::string_view after;
+    if (!InFolderNoCase(p, AppNormalizePath(folder), &after))
+        return false;
+    *rest = after;
+    return true;
+}
+
 std::string AppPathEncodeRelative(std::string_view path, std::string_view baseFolder)
 {
     std::string p = AppNormalizePath(path);
@@ -471,6 +505,20 @@ std::optional<std::string> AppFindFileNoCase(std::string_view path)
     return cur;
 }
 
+std::FILE* AppOpenRegularFile(std::string_view path, const char* mode)
+{
+    int fd = OpenRegularFd(AppNormalizePath(path));
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::string* actualPath)
 {
     if (!mode || mode[0] != 'r') {
@@ -482,21 +530,105 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
         errno = ENOENT;
         return nullptr;
     }
-    std::FILE* f = std::fopen(found->c_str(), mode);
+    std::FILE* f = AppOpenRegularFile(*found, mode);
     if (!f)
         return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
-    }
     if (actualPath)
         *actualPath = *found;
     return f;
 }
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The file that a write of `path` replaces: the path itself, or the file a symbolic link names.
+std::string WriteTargetOf(std::string_view path)
+{
+    std::string target = AppNormalizePath(path);
+    struct stat st;
+    if (!target.empty() && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+// The start of the names of the temporary files of a target (".NAME.tmp"), followed by the writer's process id,
+// '-', a counter, '-' and a stamp. The name part is cut so that the whole name stays within NAME_MAX.
+std::string TempPrefixOf(const std::string& dir, const std::string& target)
+{
+    std::string base = target.substr(dir.size());
+    if (base.size() > 150)
+        base.resize(150);
+    return "." + base + ".tmp";
+}
+
+// Whether the rest of a temporary file's name after its prefix is "<pid>-<counter>-<stamp>"; *pid gets the pid.
+bool ParseTempSuffix(std::string_view rest, long* pid)
+{
+    int fields = 0;
+    size_t digits = 0;
+    long first = 0;
+    for (char c : rest) {
+        if (c >= '0' && c <= '9') {
+            if (fields == 0 && first < 100000000)
+                first = first * 10 + (c - '0');
+            ++digits;
+        } else if (c == '-' && digits > 0 && fields < 2) {
+            ++fields;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (fields != 2 || digits == 0 || first <= 0)
+        return false;
+    *pid = first;
+    return true;
+}
+
+// Whether a process of that id runs (or may run: one we cannot signal exists all the same).
+bool ProcessRuns(long pid)
+{
+    if (pid == static_cast<long>(getpid()))
+        return true;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+int AppRemoveStaleTempFiles(std::string_view path)
+{
+    const std::string target = WriteTargetOf(path);
+    if (target.empty() || target.back() == '/')
+        return 0;
+    const std::string dir = FolderOf(target);
+    const std::string prefix = TempPrefixOf(dir, target);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        long pid = 0;
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            ParseTempSuffix(name.substr(prefix.size()), &pid) && !ProcessRuns(pid))
+            stale.emplace_back(name);
+    }
+    closedir(d);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string full = dir + name;
+        struct stat st;
+        // Only a file: a folder or a link of such a name is nobody's temporary file.
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
 
@@ -518,19 +650,12 @@ bool AtomicFileWriter::Open()
 {
     if (m_file || m_committed)
         return Fail(EINVAL);
-    m_target = AppNormalizePath(m_path);
+    // Write through a symbolic link to the file it names (a dangling link is replaced).
+    m_target = WriteTargetOf(m_path);
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EISDIR);
 
-    // Write through a symbolic link to the file it names (a dangling link is replaced).
     struct stat st;
-    if (lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(m_target.c_str(), nullptr)) {
-            m_target = real;
-            std::free(real);
-        }
-    }
-
     uid_t uid = 0;
     gid_t gid = 0;
     bool haveOwner = false;
@@ -550,15 +675,15 @@ bool AtomicFileWriter::Open()
     }
 
     std::string dir = FolderOf(m_target);
-    std::string base = m_target.substr(dir.size());
-    if (base.size() > 150)
-        base.resize(150);  // keeps the temporary name within NAME_MAX
+    const std::string prefix = TempPrefixOf(dir, m_target);
+    // What a writer of this file left when its program was killed goes now; nothing else would ever remove it.
+    AppRemoveStaleTempFiles(m_target);
 
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned long stamp = static_cast<unsigned long>(
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
-        std::string temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
+        std::string temp = dir + prefix + std::to_string(getpid()) + "-" +
                            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp);
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -657,9 +782,34 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes)
     return writer.Commit();
 }
 
+std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
+{
+    std::string dir = AppNormalizePath(folder);
+    if (dir.empty())
+        dir = ".";
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a new file of a unique name (never an existing one), whose name
+        // goes again at once.
+        std::string name = dir + (dir.back() == '/' ? "" : "/") + ".k7tmp.XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            unlink(name.c_str());
+    }
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    int fd = open(AppNormalizePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFd(AppNormalizePath(path));
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -669,13 +819,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
         errno = err;
         return std::nullopt;
     }
-    if (S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        return std::nullopt;
-    }
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
+    if (st.st_size > 0)
         data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {

@@ -76,6 +76,9 @@ std::string AppPathReplaceName(std::string_view path, std::string_view name);
 // smaller than the number of folder levels; past the top an absolute path stops at "/", a relative one goes
 // on with "../" (a relative path's own folder may be "", the current folder).
 std::string AppPathFolderUp(std::string_view path, int n);
+// Whether the path lies in the folder: it begins with the folder (ignoring case) and the folder ends at a folder
+// boundary in the path; *rest gets what follows the folder. Both are normalised first.
+bool AppPathInFolder(std::string_view path, std::string_view folder, std::string* rest);
 // When the path begins with the base folder (ignoring case): the rest after it; else when it begins with the
 // program folder: the byte 0x01 followed by the rest; else the path itself. The base must end at a folder
 // boundary in the path ("/a/bc/x" is not inside "/a/b"; the original compared over the base's length only).
@@ -117,7 +120,8 @@ int AppMakeFileFolder(std::string_view path);
 // Creates the path's folder + subfolder (one level); stores that folder (with a trailing '/') into out when
 // given, whether or not it was created; 0 when created, -1 when it exists or cannot be made.
 int AppMakeSubfolder(std::string_view path, std::string_view subfolder, std::string* out = nullptr);
-// 1 when the file can be opened for reading (a folder is not a file), else 0. The name is taken exactly.
+// 1 when the file can be opened for reading and is a regular file (a folder, a FIFO or a device is not), else 0.
+// The name is taken exactly.
 int AppFileExists(std::string_view path);
 // 1 when the file's modification time is not earlier than the other's, or when either cannot be examined;
 // 0 when the file is older. Times are compared with the file system's full (nanosecond) resolution.
@@ -130,8 +134,12 @@ int AppFileNotOlder(std::string_view file, std::string_view other);
 // names found is returned (when several names match ignoring case, the one first in byte order is taken).
 // Nothing when some component has no match. The path is normalised first; "." and ".." are kept as they are.
 std::optional<std::string> AppFindFileNoCase(std::string_view path);
+// Opens a file for reading (mode "r" or "rb") by its exact name, only when it is a regular file (also through a
+// symbolic link): a folder, a FIFO or a device gives nullptr (errno EISDIR for a folder, EINVAL otherwise) without
+// waiting for a writer.
+std::FILE* AppOpenRegularFile(std::string_view path, const char* mode);
 // Opens a file for reading (mode "r" or "rb") through AppFindFileNoCase; stores the name on disk in actualPath
-// when given. nullptr when it cannot be found or opened, or when it is a folder.
+// when given. nullptr when it cannot be found or opened, or when it is no regular file (AppOpenRegularFile).
 std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::string* actualPath = nullptr);
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
@@ -179,9 +187,19 @@ private:
     int m_error = 0;
 };
 
+// Removes the temporary files that an AtomicFileWriter of this path (or of the file its link names) left in a
+// process that no longer runs, a program killed while it wrote; their names hold that process's id. Returns the
+// number of files removed. Every AtomicFileWriter::Open does this for its own target.
+int AppRemoveStaleTempFiles(std::string_view path);
+
 // The whole file at once through AtomicFileWriter.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
-// Reads a whole file. Nothing when it cannot be opened or read (errno set; ENOENT for a missing file, EISDIR for
-// a folder).
+// A temporary file without a name, in the given folder, opened for reading and writing ("w+b"): it follows no link,
+// replaces or truncates nothing, and leaves nothing behind, whatever way the program ends. nullptr (errno set)
+// when the folder cannot take one.
+std::FILE* AppOpenUnnamedTempFile(std::string_view folder);
+
+// Reads a whole regular file. Nothing when it cannot be opened or read, or is no regular file (errno set; ENOENT
+// for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -826,7 +827,12 @@ TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
 
 TEST_F(AssemblyPassTest, AMissingSourceIsReportedByName)
 {
-    for (const std::string& name : {tempDir + "/NOPE.ASM", tempDir + "/NOFOLDER/X.ASM"}) {
+    // Only a regular file is a source: a folder or a device (here one that reads as empty) is reported the same
+    // way as a missing file.
+    std::filesystem::create_directories(tempDir + "/DIR.ASM");
+    std::filesystem::create_symlink("/dev/null", tempDir + "/NULL.ASM");
+    for (const std::string& name :
+         {tempDir + "/NOPE.ASM", tempDir + "/NOFOLDER/X.ASM", tempDir + "/DIR.ASM", tempDir + "/NULL.ASM"}) {
         ui.buildPane.clear();
         AsmResetReporting();
         OpenErrFile();

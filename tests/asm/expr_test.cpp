@@ -721,11 +721,16 @@ TEST_F(ExprTest, DeepNestingIsRefusedBeforeItExhaustsTheStack)
     const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')') + "\n";
     const Eval e = Expr(deep);
     ASSERT_FALSE(e.texts.empty());
-    EXPECT_EQ(e.texts[0], Text(msg::Inter_Error));
+    EXPECT_EQ(e.texts[0], "More than 200 nested parentheses in one expression !!!");
     EXPECT_EQ(g_AsmStopped, 1);
 
     AsmResetReporting();
-    const std::string fine = std::string(100, '(') + "1" + std::string(100, ')') + "\n";
+    const Eval over = Expr(std::string(201, '(') + "1" + std::string(201, ')') + "\n");
+    ASSERT_FALSE(over.texts.empty());
+    EXPECT_EQ(over.texts[0], "More than 200 nested parentheses in one expression !!!");
+
+    AsmResetReporting();
+    const std::string fine = std::string(200, '(') + "1" + std::string(200, ')') + "\n";
     const Eval ok = Expr(fine);
     EXPECT_TRUE(ok.texts.empty());
     EXPECT_EQ(ok.value.value, 1u);

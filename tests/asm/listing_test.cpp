@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ namespace {
 //           " %5d  %06X   %04X  "         the same without cycle text
 // so " " + line right-aligned in 5 + "  " + address in 6 hex digits + ...
 const std::string kBlank13 = "             ";
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A word that a source line emits: an instruction word, or a data word.
 struct Word {
@@ -239,6 +251,38 @@ TEST_F(ListingTest, ListingThatCannotBeWrittenLeavesTheOldOne)
     EXPECT_EQ(g_AsmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "Cannot open List file " + lstPath);
+}
+
+// The temporary listing has no name on disk: a file or a symbolic link named NAME.LS0 is neither truncated nor
+// followed nor removed, and the listing is made all the same.
+TEST_F(ListingTest, AFileOrLinkNamedLikeTheTemporaryListingIsLeftAlone)
+{
+    const std::string victim = tempDir + "/victim.txt";
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        std::filesystem::remove(ls0Path);
+        std::filesystem::remove(lstPath);
+        WriteFileBytes(tempDir + "/src.asm", "");
+        WriteFileBytes(victim, "keep me\n");
+        if (link)
+            std::filesystem::create_symlink(victim, ls0Path);
+        else
+            WriteFileBytes(ls0Path, "keep me\n");
+        const auto before = FolderNames(tempDir);
+
+        AsmOpenListTemp(target, true);
+        ASSERT_TRUE(AsmListTempOpen());
+        AssembleThroughReader("\tNOP\n", {{{0x0000}}});
+        AsmFinishListFile(target);
+
+        EXPECT_EQ(ReadFileBytes(victim), "keep me\n");
+        EXPECT_EQ(std::filesystem::is_symlink(ls0Path), link);
+        EXPECT_EQ(ReadFileBytes(ls0Path), "keep me\n");
+        EXPECT_NE(ReadFileBytes(lstPath).find("\tNOP"), std::string::npos);
+        auto after = FolderNames(tempDir);
+        after.erase(std::remove(after.begin(), after.end(), "PROG.LST"), after.end());
+        EXPECT_EQ(after, before);  // no temporary file left behind
+    }
 }
 
 TEST_F(ListingTest, CancelledBuildWritesNoListing)

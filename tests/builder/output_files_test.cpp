@@ -425,7 +425,8 @@ TEST_F(OutputFilesTest, FailedWriteKeepsTheOldFileWhole)
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ..."));
+    // The file could be made; its bytes could not be written.
+    EXPECT_TRUE(PaneHas("Cannot write output file " + Work("T.QL3") + " ..."));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "OLD PROGRAM");
     EXPECT_EQ(ReadFileBytes(Work("T.BIN")), "OLD RAW");
     EXPECT_EQ(FilesIn(workDir), (std::vector<std::string>{"T.BIN", "T.QL3"})) << "no temporary file is left";

@@ -68,6 +68,8 @@ TEST_F(ItemPaths, FullPathsAreStoredInTheShortestForm)
         {"/opt/src/A.ASM", "/opt/src/A.ASM"},
         // A folder whose name only begins like the project folder's is not inside it.
         {root + "/proj2/B.ASM", root + "/proj2/B.ASM"},
+        // A name that begins with the byte 1 stays a name of the project folder (not the program folder's).
+        {folder + "\x01" "X.ASM", "\x01" "X.ASM"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PrjEncodeItemPath(c.path, folder), c.expected) << c.path;

@@ -416,6 +416,10 @@ std::vector<BrokenCase> BrokenCases()
          {"At [SYNTAX] line 1 : $2 mask error"}},
         {"field past bit 31", "[SYNTAX]\nX CONST #: DD 0 $1:28\n", {"At [SYNTAX] line 1 : $1 mask error"}},
         {"position 31", "[SYNTAX]\nX CONST(1) #: DD 0 $1:31\n", {"At [SYNTAX] line 1 : $1 mask error"}},
+        // A position far past the word is refused before anything is shifted by it.
+        {"position past 64 bits", "[SYNTAX]\nD CONST#:W 0 $1:80\n", {"At [SYNTAX] line 1 : $1 mask error"}},
+        {"named pattern position past 64 bits", "[NAME]\nR : 1 ~ 8\nP : R #: 10 $1:99\n",
+         {"At [NAME] line 2 : $1 mask error"}},
         {"parameter 13", "[SYNTAX]\nX CONST #: DW 0 $13:0 $1:0\n",
          {"At [SYNTAX] line 1 : $13 over $13", "At [SYNTAX] line 1 : param 1 undef"}},
         {"parameter not in the pattern", "[SYNTAX]\nX CONST #: DW 0 $1:0 $2:8\n", {"At [SYNTAX] line 1 : $2 undef"}},
@@ -468,6 +472,8 @@ TEST_F(SymCompilerTest, SmallCoreSkipsTheMaskChecksButNotTheShiftField)
     ChipAttributes::SmallCore = 1;
     EXPECT_EQ(Compile("[SYNTAX]\nX CONST #: DW 1200 $1:4\n"), std::vector<std::string>{});
     EXPECT_EQ(Compile("[SYNTAX]\nX CONST #: DW 0 $1:31\n"),
+              std::vector<std::string>{"At [SYNTAX] line 1 : $1 mask error"});
+    EXPECT_EQ(Compile("[SYNTAX]\nX CONST #: DW 0 $1:80\n"),
               std::vector<std::string>{"At [SYNTAX] line 1 : $1 mask error"});
     // The banked byte kinds are 6 bits wide there.
     BolImage image;

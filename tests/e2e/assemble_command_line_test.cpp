@@ -2,6 +2,10 @@
 // output, message boxes on standard error, and an exit status that tells whether the build succeeded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -19,6 +23,16 @@ constexpr const char* kNoChipText = "missing CHIP QLxxx at head of program !!!";
 bool EndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class AssembleCommandLine : public ProgramFolderTest {};
@@ -73,6 +87,11 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
     WriteFileBytes(Work("T.asm"), "\n");
     WriteFileBytes(Work("notes.txt"), "\n");
     WriteFileBytes(Work("NOEXT"), "\n");
+    // Names of sources that are no regular files: a FIFO would wait for a writer for ever, /dev/zero never ends
+    // (while NAME.LS0 grew without bound), and a folder is no source.
+    ASSERT_EQ(mkfifo(Work("FIFO.ASM").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Work("ZERO.ASM"));
+    fs::create_directories(Work("DIR.ASM"));
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -89,18 +108,20 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
         {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
         {"a name without extension", {"/a", "NOEXT"}, "The filename can't be accessed !!!"},
+        {"a FIFO", {"/a", "FIFO.ASM"}, "Failed to open file (FIFO.ASM)."},
+        {"a link to a device", {"/a", "ZERO.ASM"}, "Failed to open file (ZERO.ASM)."},
+        {"a folder", {"/a", "DIR.ASM"}, "Failed to open file (DIR.ASM)."},
     };
+    const std::vector<std::string> before = FolderEntries(program.workFolder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRun run = program.Run(c.args);
+        ProgramRun run = program.Run(c.args, "", 20);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Work("T.ERR")));
-        EXPECT_FALSE(fs::exists(Work("notes.ERR")));
-        EXPECT_FALSE(fs::exists(Work("missing.ERR")));
-        EXPECT_FALSE(fs::exists(Work("NOEXT.ERR")));
+        // Nothing written: no message file, no listing, no temporary file.
+        EXPECT_EQ(FolderEntries(program.workFolder()), before);
     }
 }
 
@@ -164,6 +185,39 @@ TEST_F(AssembleCommandLine, ASourceThatNamesAShippedChipBuildsItsProgramFile)
     EXPECT_EQ(image.substr(0, 15), std::string(15 - chip.size(), ' ') + chip);
     EXPECT_EQ(image.substr(40, 4), "0006");
     EXPECT_TRUE(fs::exists(Work("T.LST")));
+}
+
+// A build killed while it wrote its outputs leaves their temporary files, named with its process id. The next
+// build removes those of its own outputs (the message file, the listing, the program file and the compiled symbol
+// file) and leaves the temporary files of other targets alone.
+TEST_F(AssembleCommandLine, TheTemporaryFilesOfAKilledBuildAreRemoved)
+{
+    const std::vector<std::string> chips = ChipsInProgramFolder(program.folder());
+    if (chips.empty())
+        GTEST_SKIP() << "the program folder carries no chip description";
+    const std::string chip = chips.front();
+    // The id of a process that has ended.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string tmp = ".tmp" + std::to_string(child) + "-0-42";
+
+    const std::vector<std::string> leftovers = {Work(".T.ERR" + tmp), Work(".T.LST" + tmp), Work(".T.QL3" + tmp),
+                                                program.folder() + "/SYMBOL/." + chip + ".BOL" + tmp};
+    const std::string other = Work(".OTHER.QL3" + tmp);
+    for (const std::string& file : leftovers)
+        WriteFileBytes(file, "half written");
+    WriteFileBytes(other, "half written");
+
+    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
+    ProgramRun run = program.Run({"/a", "T.asm"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const std::string& file : leftovers)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(program.folder() + "/SYMBOL/" + chip + ".BOL"));
 }
 
 }  // namespace

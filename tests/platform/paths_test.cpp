@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using k7test::ReadRaw;
 using k7test::TempDir;
@@ -265,6 +266,46 @@ TEST(Paths, FileExistsAndNotOlder)
     EXPECT_EQ(AppFileNotOlder(dir / "missing", b), 1);
 }
 
+// Only a regular file is read as one: a FIFO (whose open waits for a writer and whose reads wait for data), a
+// device that never ends and a folder are refused at once, also behind a symbolic link.
+TEST(Paths, OnlyARegularFileIsOpenedForReading)
+{
+    TempDir dir;
+    WriteRaw(dir / "file.asm", "x");
+    ASSERT_EQ(mkfifo((dir / "fifo.asm").c_str(), 0600), 0);
+    // A writer holds the FIFO open, so that an open that took it for a file would not wait but succeed.
+    const int writer = open((dir / "fifo.asm").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.asm").c_str()), 0);
+    ASSERT_EQ(symlink("file.asm", (dir / "link.asm").c_str()), 0);
+    std::filesystem::create_directory(dir / "dir.asm");
+
+    struct Case {
+        const char* name;
+        bool regular;
+    };
+    for (const Case& c : {Case{"file.asm", true}, Case{"link.asm", true}, Case{"fifo.asm", false},
+                          Case{"zero.asm", false}, Case{"dir.asm", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        EXPECT_EQ(AppFileExists(path), c.regular ? 1 : 0);
+        std::FILE* f = AppOpenRegularFile(path, "rb");
+        EXPECT_EQ(f != nullptr, c.regular);
+        if (f)
+            std::fclose(f);
+        f = AppOpenFileNoCase(path, "rb");
+        EXPECT_EQ(f != nullptr, c.regular);
+        if (f)
+            std::fclose(f);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "link.asm"), std::optional<std::string>("x"));
+    EXPECT_FALSE(ReadWholeFile(dir / "zero.asm"));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(ReadWholeFile(dir / "dir.asm"));
+    EXPECT_EQ(errno, EISDIR);
+    close(writer);
+}
+
 TEST(Paths, MakeSubfolderAndFileFolder)
 {
     TempDir dir;
@@ -509,6 +550,72 @@ TEST(AtomicWrite, WriterClass)
     AtomicFileWriter notOpen(dir / "x");
     EXPECT_FALSE(notOpen.Write("x"));
     EXPECT_FALSE(notOpen.Commit());
+}
+
+// The id of a process that has ended (a child that exited and was reaped).
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A program killed while it wrote leaves its temporary file, named with its process id; the next writer of the
+// same file removes it, and nothing else: not the files of a process that runs, nor those of other targets, nor
+// names that only look alike.
+TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved)
+{
+    TempDir dir;
+    const std::string dead = std::to_string(EndedProcessId());
+    const std::string alive = std::to_string(getpid());
+    const std::vector<std::string> stale = {".NAME.ERR.tmp" + dead + "-0-123", ".NAME.ERR.tmp" + dead + "-7-9"};
+    const std::vector<std::string> kept = {
+        ".NAME.ERR.tmp" + alive + "-0-1",  // a writer of this process
+        ".NAME.ERR.tmp" + dead + "-0",     // not the writer's form
+        ".NAME.ERR.tmpx" + dead + "-0-1",
+        ".NAME.ERR.tmp" + dead + "-0-1~",
+        ".OTHER.ERR.tmp" + dead + "-0-1",  // another target
+        ".NAME.ER.tmp" + dead + "-0-1",
+        "NAME.ERR.tmp" + dead + "-0-1",
+    };
+    for (const std::string& name : stale)
+        WriteRaw(dir / name, "old");
+    for (const std::string& name : kept)
+        WriteRaw(dir / name, "keep");
+    std::filesystem::create_directory(dir / (".NAME.ERR.tmp" + dead + "-1-1"));  // a folder is not removed
+
+    ASSERT_TRUE(WriteFileAtomic(dir / "NAME.ERR", "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back(".NAME.ERR.tmp" + dead + "-1-1");
+    expected.push_back("NAME.ERR");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(k7test::ListFolder(dir.path()), expected);
+
+    // Through a link the temporary files are those of the file the link names.
+    WriteRaw(dir / "REAL.LST", "x");
+    WriteRaw(dir / (".REAL.LST.tmp" + dead + "-0-5"), "old");
+    ASSERT_EQ(symlink("REAL.LST", (dir / "LINK.LST").c_str()), 0);
+    EXPECT_EQ(AppRemoveStaleTempFiles(dir / "LINK.LST"), 1);
+    EXPECT_EQ(AppRemoveStaleTempFiles(dir / "LINK.LST"), 0);
+}
+
+TEST(AtomicWrite, UnnamedTemporaryFile)
+{
+    TempDir dir;
+    std::FILE* f = AppOpenUnnamedTempFile(dir.path());
+    ASSERT_NE(f, nullptr);
+    ASSERT_GE(std::fputs("line\n", f), 0);
+    std::rewind(f);
+    char buf[16] = {};
+    ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_STREQ(buf, "line\n");
+    EXPECT_TRUE(k7test::ListFolder(dir.path()).empty());  // it has no name
+    std::fclose(f);
+    EXPECT_TRUE(k7test::ListFolder(dir.path()).empty());
+    EXPECT_EQ(AppOpenUnnamedTempFile(dir / "missing"), nullptr);
 }
 
 TEST(AtomicWrite, ReadWholeFile)

@@ -1,0 +1,35 @@
+// A whole build of a source text, as `k7asm /a NAME.ASM` runs it with the shipped chips: the reader, tokenizer,
+// statement loop, chip selection, expressions, the syntax-driven instructions, the listing and the output files.
+// Besides running without a fault, a build must tell the same result everywhere (fuzz::BuildAndCheck), and it is
+// repeatable: built again at once, the same source gives the same files. A source that builds also builds as the
+// one item of a project, whose link must read back the module file that its assembly wrote and give the same code.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "builder/build_globals.h"
+#include "fuzz_env.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const fuzz::Env& env = fuzz::Setup();
+    fuzz::ClearWork();
+    fuzz::ClearBoxes();
+    const std::string source = env.work + "F.ASM";
+    fuzz::WriteFile(source, std::string_view(reinterpret_cast<const char*>(data), size));
+    const bool ok = fuzz::BuildAndCheck(source);
+    fuzz::CheckRebuildIsTheSame();
+    if (!ok)
+        return 0;
+    const std::string image = fuzz::ImageWords(g_LastImagePath);
+    fuzz::ClearBoxes();
+    std::string linked;
+    FUZZ_CHECK(fuzz::ProjectBuildAndCheck(source, &linked), "a source that builds also builds as a project of its own");
+    // The link step finishes the ROM (its last words) by itself, which the assembly of a source does not do yet:
+    // the code both give is compared.
+    const size_t common = std::min(linked.size(), image.size());
+    FUZZ_CHECK(common > 0 && linked.compare(0, common, image, 0, common) == 0,
+               "the linked module gives the code the source gave");
+    return 0;
+}

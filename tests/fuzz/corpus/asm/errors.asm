@@ -1,0 +1,5 @@
+)))
+	MOV A,
+CHIP
+CHIP NOSUCH
+	MOV A, #1
