@@ -425,7 +425,7 @@ uint32_t FastRamLimit()
 enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
-// countdown and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
+// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
 // takes them from there); Refresh takes what only a slow path changes.
 template <bool kClock, bool kTrace>
 struct FastPolicy {
@@ -435,8 +435,10 @@ struct FastPolicy {
     uint32_t pc = 0;
     uint32_t a = 0;
     uint32_t cycles = 0;
-    uint32_t countdown = 0;
-    uint32_t head = 0;
+    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
+    uint32_t plannedAt = 0;
+    // Where the next trace record goes.
+    uint32_t* head = g_SimTraceRing;
 
     K7_SIM_INLINE void Load()
     {
@@ -444,9 +446,9 @@ struct FastPolicy {
         a = g_SimCpu.a;
         cycles = g_SimCpu.cycleCount;
         if constexpr (kClock)
-            countdown = g_SimClockPlan.countdown;
+            plannedAt = cycles + g_SimClockPlan.countdown;
         if constexpr (kTrace)
-            head = g_SimTrace.head;
+            head = g_SimTraceRing + g_SimTrace.head;
     }
     K7_SIM_INLINE void Store() const
     {
@@ -454,10 +456,10 @@ struct FastPolicy {
         g_SimCpu.a = a;
         g_SimCpu.cycleCount = cycles;
         if constexpr (kClock)
-            g_SimClockPlan.countdown = countdown;
+            g_SimClockPlan.countdown = plannedAt - cycles;
         // Outside replay (the loop runs only then) the cursor is at the head.
         if constexpr (kTrace)
-            g_SimTrace.head = g_SimTrace.cursor = head;
+            g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
     }
     static void Refresh()
     {
@@ -482,19 +484,18 @@ struct FastPolicy {
     {
         ++cycles;
         if constexpr (kClock) {
-            if (--countdown == 0)
+            if (cycles == plannedAt)
                 Out(SimClockPlannedCycle);
         }
     }
     K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
     {
-        uint32_t* r = &g_SimTraceRing[head];
-        r[0] = word0;
-        r[1] = word1;
-        r[2] = word2;
+        head[0] = word0;
+        head[1] = word1;
+        head[2] = word2;
         head += kSimTraceRecordWords;
-        if (head >= kSimTraceWords) {
-            head = 0;
+        if (head >= g_SimTraceRing + kSimTraceWords) {
+            head = g_SimTraceRing;
             g_SimTrace.wrapped = 1;
         }
     }
