@@ -627,8 +627,10 @@ GoEnd FusedSteps(uint64_t& budget)
 #define K7_SIM_NEXT()                                                                                              \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 || BreakAt(records, pc))            \
+        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 || BreakAt(records, pc)) {          \
+            p.Store();                                                                                             \
             goto after_step;                                                                                       \
+        }                                                                                                          \
         word = code[pc];                                                                                           \
         goto* dispatch[word >> 8];                                                                                 \
     } while (0)
@@ -659,8 +661,7 @@ GoEnd FusedSteps(uint64_t& budget)
 #undef K7_SIM_NEXT
 
     after_step:
-        // poll has been counted down for the step just taken.
-        p.Store();
+        // poll has been counted down for the step just taken; the state is back where the rest looks for it.
         if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
             // Something that only a slow path changes may have changed: a queued command's break first, then
             // the break test and the stop request; an interrupt or another run state is the other loops'.
