@@ -1,16 +1,17 @@
 // The instruction set, written once as inline templates over an execution policy P, an object that every step
 // gets by reference. The opcode map's handlers (sim_exec.cpp) instantiate them with the policy that calls the
 // installed services through g_SimExecHooks; the Go loop (sim_run.cpp) instantiates them with policies that have
-// the clock and the trace built in and keep the hot machine state (the PC, the cycle counter, the clock's
-// countdown, the trace ring's head) in the policy object itself, a local of the loop that the compiler keeps in
-// registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
+// the clock and the trace built in and keep the hot machine state (the PC, A, the cycle counter, the clock's
+// planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
+// in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Tick() one machine cycle; Trace(saved) the normal trace record;
-// SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0, word1, kind);
-// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
-// SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest of the simulator looks for
-// it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f
-// returns.
+// A policy provides: pc and a, the program counter and the accumulator; Tick() one machine cycle; Trace(saved) the
+// normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0,
+// word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an
+// address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest of the
+// simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it,
+// and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of that state
+// and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once

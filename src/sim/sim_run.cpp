@@ -680,6 +680,11 @@ GoEnd FusedSteps(uint64_t& budget)
             budget += poll;
             return GoEnd::Stop;
         }
+        // A PC beyond the image is the other loops' to handle (its word cannot be read here).
+        if (cpu.pc > kLastCodeAddress) {
+            budget += poll;
+            return GoEnd::Handover;
+        }
         if (poll != 0) {
             p.Load();
             pc = p.pc;
