@@ -1,0 +1,1146 @@
+#include "editor/edit_view_model.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "editor/edit_columns.h"
+#include "editor/line_measure.h"
+
+int g_EditOverwriteMode = 0;
+
+namespace {
+
+constexpr int kMaxFirstColumn = 1024;
+
+// The pieces of a text split at CR, CR LF (one break); a LF alone stays inside its piece.
+std::vector<std::string_view> SplitAtBreaks(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            continue;
+        pieces.push_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+EditKeyAction EditTranslateKey(EditKey key, bool ctrl, bool shift)
+{
+    using A = EditKeyAction;
+    auto command = [](int id) { return A{A::Command, id}; };
+    if (ctrl && !shift) {
+        switch (key) {
+        case EditKey::Tab:
+        case EditKey::F6: return command(kEditCmdNextWindow);
+        case EditKey::A: return command(kEditCmdSelectAll);
+        case EditKey::C: return command(kEditCmdCopy);
+        case EditKey::F: return command(kEditCmdFind);
+        case EditKey::H: return command(kEditCmdReplace);
+        case EditKey::V: return command(kEditCmdPaste);
+        case EditKey::X: return command(kEditCmdCut);
+        case EditKey::Y: return command(kEditCmdRedo);
+        case EditKey::Z: return command(kEditCmdUndo);
+        case EditKey::F4: return A{A::CloseWindow, 0};
+        default: break;
+        }
+    }
+    switch (key) {
+    case EditKey::Ignored:
+    case EditKey::Shift: return A{A::Handled, 0};
+    case EditKey::F2:
+        if (ctrl)
+            return command(shift ? kEditCmdClearBookmarks : kEditCmdToggleBookmark);
+        return command(shift ? kEditCmdPrevBookmark : kEditCmdNextBookmark);
+    case EditKey::Insert:
+        if (shift)
+            return command(kEditCmdPaste);
+        if (ctrl)
+            return command(kEditCmdCopy);
+        return A{A::Handled, 0};
+    case EditKey::Delete: return shift ? command(kEditCmdCut) : A{A::Handled, 0};
+    case EditKey::Backspace: return shift ? A{} : A{A::Handled, 0};
+    case EditKey::PageUp:
+    case EditKey::PageDown: return ctrl ? A{} : A{A::Handled, 0};
+    case EditKey::Left:
+    case EditKey::Right:
+    case EditKey::Up:
+    case EditKey::Down:
+    case EditKey::Home:
+    case EditKey::End: return A{A::Handled, 0};
+    default: return A{};
+    }
+}
+
+// ---- attaching and lines ----------------------------------------------------------------------------------------
+
+bool EditViewModel::Attach(CMEditDoc* doc)
+{
+    if (m_lines)
+        return true;
+    if (!doc || doc->tabWidth() == 0 || doc->lines().empty())
+        return false;
+    m_doc = doc;
+    m_lines = &doc->lines();
+    m_tabWidth = doc->tabWidth();
+    ResetPosition();
+    return true;
+}
+
+LinePosition EditViewModel::At(int index)
+{
+    const int count = LineCount();
+    index = std::clamp(index, 0, count - 1);
+    if (m_cachedIndex < 0 || m_cachedIndex >= count) {
+        m_cachedIndex = 0;
+        m_cachedNode = m_lines->begin();
+    }
+    // Walk from the cached node or from the nearer end of the list.
+    int from = m_cachedIndex;
+    LinePosition node = m_cachedNode;
+    if (index < std::abs(index - from)) {
+        from = 0;
+        node = m_lines->begin();
+    } else if (count - 1 - index < std::abs(index - from)) {
+        from = count - 1;
+        node = std::prev(m_lines->end());
+    }
+    std::advance(node, index - from);
+    m_cachedIndex = index;
+    m_cachedNode = node;
+    return node;
+}
+
+const LineRecord& EditViewModel::Line(int index)
+{
+    return *At(index);
+}
+
+int EditViewModel::OffsetOf(EditPos p)
+{
+    return EditColumnToOffset(TextOf(p.line), p.column, m_tabWidth);
+}
+
+EditPos EditViewModel::PosOfOffset(int line, int offset)
+{
+    return {EditOffsetToColumn(TextOf(line), offset, m_tabWidth), line};
+}
+
+int EditViewModel::LineEndColumn(int line)
+{
+    const std::string& text = TextOf(line);
+    return EditOffsetToColumn(text, static_cast<int>(text.size()), m_tabWidth);
+}
+
+void EditViewModel::Touch(int first, int last)
+{
+    if (first > last)
+        std::swap(first, last);
+    if (m_damage.first > m_damage.last) {
+        m_damage.first = first;
+        m_damage.last = last;
+    } else {
+        m_damage.first = std::min(m_damage.first, first);
+        m_damage.last = std::max(m_damage.last, last);
+    }
+}
+
+EditViewModel::Damage EditViewModel::TakeDamage()
+{
+    Damage d = m_damage;
+    m_damage = Damage{};
+    return d;
+}
+
+bool EditViewModel::TakeCaretMoved()
+{
+    const bool moved = m_caretMoved;
+    m_caretMoved = false;
+    return moved;
+}
+
+// ---- layout and scrolling ---------------------------------------------------------------------------------------
+
+void EditViewModel::SetPageSize(int fullColumns, int fullLines)
+{
+    m_fullColumns = std::max(1, fullColumns);
+    m_fullLines = std::max(1, fullLines);
+    TouchAll();
+}
+
+void EditViewModel::ScrollToLine(int line)
+{
+    line = std::clamp(line, 0, std::max(0, LineCount() - 1));
+    if (line != m_firstLine)
+        TouchAll();
+    m_firstLine = line;
+}
+
+void EditViewModel::ScrollToColumn(int column)
+{
+    column = std::clamp(column, 0, kMaxFirstColumn);
+    if (column != m_firstColumn)
+        TouchAll();
+    m_firstColumn = column;
+}
+
+int EditViewModel::ScrollScale() const
+{
+    const int last = LineCount() - 1;
+    return last >= 32768 ? (last >> 15) + 1 : 1;
+}
+
+void EditViewModel::EnsureCaretVisible()
+{
+    if (!m_lines)
+        return;
+    if (m_caret.line < m_firstLine)
+        ScrollToLine(m_caret.line);
+    else if (m_caret.line >= m_firstLine + m_fullLines)
+        ScrollToLine(m_caret.line - m_fullLines + 1);
+    if (m_caret.column < m_firstColumn)
+        ScrollToColumn(std::max(0, m_caret.column - m_fullColumns / 4));
+    else if (m_caret.column >= m_firstColumn + m_fullColumns)
+        ScrollToColumn(m_caret.column - 3 * m_fullColumns / 4);
+    m_caretMoved = true;
+}
+
+void EditViewModel::SetCaretLine(int line)
+{
+    if (!m_lines)
+        return;
+    line = std::clamp(line, 0, LineCount() - 1);
+    ClearSelection();
+    SetCaret({0, line});
+    if (line < m_firstLine || line >= m_firstLine + m_fullLines)
+        ScrollToLine(std::max(0, line - m_fullLines / 2));
+    EnsureCaretVisible();
+}
+
+void EditViewModel::GotoLine(int line)
+{
+    if (!m_lines)
+        return;
+    ClearSelection();
+    SetCaret({0, std::clamp(line - 1, 0, LineCount() - 1)});
+    EnsureCaretVisible();
+}
+
+bool EditViewModel::GotoSourceLine(int number)
+{
+    if (!m_lines)
+        return false;
+    int index = 0;
+    for (const LineRecord& line : *m_lines) {
+        if (line.number == number) {
+            SetCaretLine(index);
+            return true;
+        }
+        ++index;
+    }
+    return false;
+}
+
+void EditViewModel::ResetPosition()
+{
+    m_caret = m_anchor = EditPos{};
+    m_selection = m_lineSelection = false;
+    m_preferredColumn = 0;
+    m_firstLine = m_firstColumn = 0;
+    m_cachedIndex = -1;
+    m_dbcsState = 0;
+    m_caretMoved = true;
+    TouchAll();
+}
+
+// ---- caret and selection ----------------------------------------------------------------------------------------
+
+void EditViewModel::SetCaret(EditPos p, bool keepPreferred)
+{
+    if (m_selection)
+        Touch(std::min({m_anchor.line, m_caret.line, p.line}), std::max({m_anchor.line, m_caret.line, p.line}));
+    else
+        Touch(m_caret.line, p.line);
+    m_caret = p;
+    if (!keepPreferred)
+        m_preferredColumn = p.column;
+    m_caretMoved = true;
+}
+
+bool EditViewModel::HasSelection() const
+{
+    return m_selection && (m_lineSelection || !(m_anchor == m_caret));
+}
+
+bool EditViewModel::SelectionRange(EditPos* start, EditPos* end)
+{
+    if (!m_lines || !HasSelection())
+        return false;
+    if (m_lineSelection) {
+        const int lo = std::min(m_anchor.line, m_caret.line);
+        const int hi = std::max(m_anchor.line, m_caret.line);
+        *start = {0, lo};
+        *end = hi + 1 < LineCount() ? EditPos{0, hi + 1} : EditPos{LineEndColumn(hi), hi};
+        return true;
+    }
+    *start = std::min(m_anchor, m_caret);
+    *end = std::max(m_anchor, m_caret);
+    return true;
+}
+
+bool EditViewModel::SelectedCells(int line, int* from, int* to)
+{
+    if (!HasSelection())
+        return false;
+    if (m_lineSelection) {
+        if (line < std::min(m_anchor.line, m_caret.line) || line > std::max(m_anchor.line, m_caret.line))
+            return false;
+        *from = 0;
+        *to = INT_MAX;
+        return true;
+    }
+    const EditPos s = std::min(m_anchor, m_caret), e = std::max(m_anchor, m_caret);
+    if (line < s.line || line > e.line)
+        return false;
+    *from = line == s.line ? s.column : 0;
+    *to = line == e.line ? e.column : INT_MAX;
+    return *from < *to;
+}
+
+void EditViewModel::ClearSelection()
+{
+    if (m_selection)
+        Touch(m_anchor.line, m_caret.line);
+    m_selection = false;
+    m_lineSelection = false;
+}
+
+void EditViewModel::SelectAll()
+{
+    if (!m_lines)
+        return;
+    const int last = LineCount() - 1;
+    m_anchor = {0, 0};
+    m_selection = true;
+    m_lineSelection = false;
+    SetCaret({LineEndColumn(last), last});
+    TouchAll();
+    EnsureCaretVisible();
+}
+
+void EditViewModel::ClickAt(int column, int line, bool extend)
+{
+    if (!m_lines)
+        return;
+    EditPos p;
+    if (line >= LineCount()) {
+        p.line = LineCount() - 1;
+        p.column = LineEndColumn(p.line);
+    } else {
+        p.line = std::max(0, line);
+        p.column = EditSnapColumn(TextOf(p.line), std::max(0, column), m_tabWidth);
+    }
+    if (extend) {
+        if (!m_selection || m_lineSelection) {
+            if (!m_selection)
+                m_anchor = m_caret;
+            m_selection = true;
+        }
+    } else {
+        ClearSelection();
+        m_selection = true;
+        m_anchor = p;
+    }
+    m_lineSelection = false;
+    SetCaret(p);
+    EnsureCaretVisible();
+}
+
+void EditViewModel::SelectLines(int line, bool extend)
+{
+    if (!m_lines)
+        return;
+    line = std::clamp(line, 0, LineCount() - 1);
+    if (!extend || !m_selection) {
+        ClearSelection();
+        m_anchor = extend ? m_caret : EditPos{0, line};
+    }
+    m_selection = true;
+    m_lineSelection = true;
+    SetCaret({0, line});
+    EnsureCaretVisible();
+}
+
+namespace {
+
+bool IsWordCell(unsigned char c)
+{
+    return EditIsWordChar(c) || EditIsLeadByte(c) || c == '[' || c == ']' || c == ':' || c == '_' || c == '@';
+}
+
+bool IsWordTail(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@' ||
+           c == ']' || EditIsLeadByte(c);
+}
+
+}  // namespace
+
+std::string EditViewModel::WordAtCaret()
+{
+    if (!m_lines)
+        return {};
+    const std::string& text = TextOf(m_caret.line);
+    const int caret = OffsetOf(m_caret);
+    int start = caret;
+    while (start > 0) {
+        const int p = EditPreviousCharOffset(text, start);
+        if (!IsWordCell(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
+            break;
+        start = p;
+    }
+    int end = caret;
+    while (end < static_cast<int>(text.size()) && IsWordTail(static_cast<unsigned char>(text[static_cast<size_t>(end)])))
+        end = EditNextCharOffset(text, end);
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+std::string EditViewModel::SelectWordAtCaret()
+{
+    if (!m_lines)
+        return {};
+    const std::string word = WordAtCaret();
+    if (word.empty())
+        return word;
+    const std::string& text = TextOf(m_caret.line);
+    // The word's start is the caret's offset less the part of the word before it.
+    const int caret = OffsetOf(m_caret);
+    int start = caret;
+    while (start > 0) {
+        const int p = EditPreviousCharOffset(text, start);
+        if (!IsWordCell(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
+            break;
+        start = p;
+    }
+    ClearSelection();
+    m_anchor = PosOfOffset(m_caret.line, start);
+    m_selection = true;
+    m_lineSelection = false;
+    SetCaret(PosOfOffset(m_caret.line, start + static_cast<int>(word.size())));
+    EnsureCaretVisible();
+    return word;
+}
+
+bool EditViewModel::InSelection(int column, int line)
+{
+    EditPos s, e;
+    if (!SelectionRange(&s, &e))
+        return false;
+    const EditPos p{column, line};
+    return !(p < s) && p < e;
+}
+
+// ---- keys ------------------------------------------------------------------------------------------------------
+
+void EditViewModel::BeginMove(bool shift)
+{
+    if (shift) {
+        if (!m_selection) {
+            m_selection = true;
+            m_lineSelection = false;
+            m_anchor = m_caret;
+        }
+    } else {
+        ClearSelection();
+    }
+}
+
+bool EditViewModel::Key(EditKey key, bool ctrl, bool shift)
+{
+    if (!m_lines)
+        return false;
+    const int last = LineCount() - 1;
+    switch (key) {
+    case EditKey::Shift:
+        if (!m_selection) {
+            m_selection = true;
+            m_lineSelection = false;
+            m_anchor = m_caret;
+        }
+        return true;
+    case EditKey::Insert:
+        g_EditOverwriteMode = !g_EditOverwriteMode;
+        Touch(m_caret.line, m_caret.line);
+        return true;
+    case EditKey::Delete:
+        DeleteKey(ctrl);
+        return true;
+    case EditKey::Backspace:
+        BackspaceKey(ctrl);
+        return true;
+    default: break;
+    }
+
+    BeginMove(shift);
+    const std::string& text = TextOf(m_caret.line);
+    const int offset = OffsetOf(m_caret);
+    switch (key) {
+    case EditKey::Left:
+        if (offset == 0) {
+            if (m_caret.line > 0)
+                SetCaret({LineEndColumn(m_caret.line - 1), m_caret.line - 1});
+        } else {
+            SetCaret(PosOfOffset(m_caret.line, ctrl ? EditPreviousTokenStart(text, offset)
+                                                     : EditPreviousCharOffset(text, offset)));
+        }
+        break;
+    case EditKey::Right:
+        if (offset >= static_cast<int>(text.size())) {
+            if (m_caret.line < last) {
+                const int next = m_caret.line + 1;
+                SetCaret(PosOfOffset(next, ctrl ? EditFirstNonBlank(TextOf(next)) : 0));
+            }
+        } else {
+            SetCaret(PosOfOffset(m_caret.line, ctrl ? EditNextTokenStart(text, offset)
+                                                     : EditNextCharOffset(text, offset)));
+        }
+        break;
+    case EditKey::Up:
+    case EditKey::Down: {
+        const int step = key == EditKey::Up ? -1 : 1;
+        int line = m_caret.line + step;
+        if (ctrl) {
+            ScrollToLine(m_firstLine + step);
+            line = std::clamp(m_caret.line, m_firstLine, m_firstLine + m_fullLines - 1);
+        }
+        line = std::clamp(line, 0, last);
+        if (line != m_caret.line)
+            SetCaret({EditSnapColumn(TextOf(line), m_preferredColumn, m_tabWidth), line}, true);
+        break;
+    }
+    case EditKey::PageUp:
+    case EditKey::PageDown: {
+        const int step = (key == EditKey::PageUp ? -1 : 1) * std::max(1, m_fullLines - 1);
+        ScrollToLine(m_firstLine + step);
+        const int line = std::clamp(m_caret.line + step, 0, last);
+        SetCaret({EditSnapColumn(TextOf(line), m_preferredColumn, m_tabWidth), line}, true);
+        break;
+    }
+    case EditKey::Home:
+        if (ctrl) {
+            SetCaret({0, 0});
+        } else {
+            const EditPos first = PosOfOffset(m_caret.line, EditFirstNonBlank(text));
+            SetCaret(m_caret.column == first.column ? EditPos{0, m_caret.line} : first);
+        }
+        break;
+    case EditKey::End:
+        if (ctrl)
+            SetCaret({LineEndColumn(last), last});
+        else
+            SetCaret({LineEndColumn(m_caret.line), m_caret.line});
+        break;
+    default: return false;
+    }
+    EnsureCaretVisible();
+    return true;
+}
+
+// ---- the edits on the list --------------------------------------------------------------------------------------
+
+void EditViewModel::Rescan(int line, int extraLines)
+{
+    const int measured = EditPropagateLexState(*m_lines, At(line), extraLines, m_tabWidth);
+    Touch(line, line + std::max(measured, extraLines + 1) - 1);
+}
+
+EditPos EditViewModel::RawInsert(EditPos at, std::string_view text)
+{
+    const std::vector<std::string_view> pieces = SplitAtBreaks(text);
+    LinePosition node = At(at.line);
+    const size_t offset = static_cast<size_t>(OffsetOf(at));
+    std::string tail = node->text.substr(offset);
+    node->text.erase(offset);
+    node->text.append(pieces[0]);
+    LinePosition current = node;
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        LineRecord record;
+        record.text.assign(pieces[k]);
+        current = m_lines->insert(std::next(current), std::move(record));
+    }
+    const int endLine = at.line + static_cast<int>(pieces.size()) - 1;
+    const int endOffset = static_cast<int>(current->text.size());
+    current->text += tail;
+    m_cachedIndex = endLine;
+    m_cachedNode = current;
+    const int extra = static_cast<int>(pieces.size()) - 1;
+    Rescan(at.line, extra);
+    if (extra > 0)
+        Touch(at.line, INT_MAX);
+    return PosOfOffset(endLine, endOffset);
+}
+
+void EditViewModel::RawDelete(EditPos from, EditPos to)
+{
+    if (to < from)
+        std::swap(from, to);
+    LinePosition a = At(from.line);
+    const size_t offA = static_cast<size_t>(OffsetOf(from));
+    if (from.line == to.line) {
+        const size_t offB = static_cast<size_t>(OffsetOf(to));
+        if (offB > offA)
+            a->text.erase(offA, offB - offA);
+        Rescan(from.line, 0);
+        return;
+    }
+    LinePosition b = At(to.line);
+    const size_t offB = static_cast<size_t>(OffsetOf(to));
+    a->text.erase(offA);
+    a->text.append(b->text, offB, std::string::npos);
+    m_lines->erase(std::next(a), std::next(b));
+    m_cachedIndex = from.line;
+    m_cachedNode = a;
+    Rescan(from.line, 0);
+    Touch(from.line, INT_MAX);
+}
+
+std::string EditViewModel::RawText(EditPos from, EditPos to)
+{
+    if (to < from)
+        std::swap(from, to);
+    const int offA = OffsetOf(from);
+    const int offB = OffsetOf(to);
+    if (from.line == to.line)
+        return TextOf(from.line).substr(static_cast<size_t>(offA), static_cast<size_t>(std::max(0, offB - offA)));
+    LinePosition node = At(from.line);
+    std::string text = node->text.substr(static_cast<size_t>(offA));
+    for (int line = from.line + 1; line < to.line; ++line) {
+        ++node;
+        text += "\r\n";
+        text += node->text;
+    }
+    ++node;
+    text += "\r\n";
+    text.append(node->text, 0, static_cast<size_t>(offB));
+    return text;
+}
+
+EditPos EditViewModel::EndOfText(EditPos at, std::string_view text)
+{
+    const std::vector<std::string_view> pieces = SplitAtBreaks(text);
+    if (pieces.size() == 1)
+        return PosOfOffset(at.line, OffsetOf(at) + static_cast<int>(text.size()));
+    const int line = at.line + static_cast<int>(pieces.size()) - 1;
+    if (line >= LineCount())
+        return {LineEndColumn(LineCount() - 1), LineCount() - 1};
+    return PosOfOffset(line, static_cast<int>(pieces.back().size()));
+}
+
+void EditViewModel::Push(int type, EditPos at)
+{
+    m_doc->PushUndo(type, at.column, at.line);
+}
+
+void EditViewModel::MovedCaret()
+{
+    m_preferredColumn = m_caret.column;
+    EnsureCaretVisible();
+}
+
+void EditViewModel::InsertText(std::string_view text)
+{
+    if (!m_lines)
+        return;
+    SetCaret(RawInsert(m_caret, text));
+    MovedCaret();
+}
+
+void EditViewModel::DeleteBlock(std::string_view text)
+{
+    if (!m_lines)
+        return;
+    RawDelete(m_caret, EndOfText(m_caret, text));
+    SetCaret(m_caret);
+    MovedCaret();
+}
+
+void EditViewModel::TakeSelection(bool del)
+{
+    EditPos s, e;
+    if (!SelectionRange(&s, &e)) {
+        m_scratch.clear();
+        return;
+    }
+    m_scratch = RawText(s, e);
+    if (!del)
+        return;
+    ClearSelection();
+    RawDelete(s, e);
+    SetCaret(s);
+}
+
+// ---- typing -----------------------------------------------------------------------------------------------------
+
+void EditViewModel::ReplaceSelectionWith(std::string_view text)
+{
+    TakeSelection(true);
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text.assign(text);
+    record.oldText = m_scratch;
+    Push(kUndoReplace, m_caret);
+    SetCaret(RawInsert(m_caret, text));
+    MovedCaret();
+}
+
+void EditViewModel::TypeOne(std::string_view character, int type)
+{
+    if (HasSelection()) {
+        ReplaceSelectionWith(character);
+        return;
+    }
+    ClearSelection();
+    const std::string& text = TextOf(m_caret.line);
+    const int offset = OffsetOf(m_caret);
+    std::string over;
+    if (g_EditOverwriteMode && offset < static_cast<int>(text.size()))
+        over = text.substr(static_cast<size_t>(offset),
+                           static_cast<size_t>(EditNextCharOffset(text, offset) - offset));
+    UndoRecord* grown = nullptr;
+    if (type != kUndoTypedTab)
+        if (UndoRecord* newest = m_doc->GrowNewestUndoRecord())
+            if (newest->type == type && newest->line == m_caret.line &&
+                newest->column + static_cast<int>(newest->text.size()) == m_caret.column)
+                grown = newest;
+    if (grown) {
+        grown->text.append(character);
+        grown->oldText += over;
+    } else {
+        UndoRecord& record = m_doc->CurrentUndoRecord();
+        record.text.assign(character);
+        record.oldText = over;
+        Push(type, m_caret);
+    }
+    LinePosition node = At(m_caret.line);
+    node->text.replace(static_cast<size_t>(offset), over.size(), character);
+    Rescan(m_caret.line, 0);
+    SetCaret(PosOfOffset(m_caret.line, offset + static_cast<int>(character.size())));
+    MovedCaret();
+}
+
+void EditViewModel::Enter()
+{
+    if (g_EditOverwriteMode) {
+        ClearSelection();
+        if (m_caret.line < LineCount() - 1) {
+            const int next = m_caret.line + 1;
+            SetCaret(PosOfOffset(next, EditFirstNonBlank(TextOf(next))));
+            MovedCaret();
+            return;
+        }
+        SetCaret({LineEndColumn(m_caret.line), m_caret.line});
+    }
+    if (HasSelection()) {
+        ReplaceSelectionWith("\r\n");
+        return;
+    }
+    ClearSelection();
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text.clear();
+    record.oldText.clear();
+    Push(kUndoLineSplit, m_caret);
+    SetCaret(RawInsert(m_caret, "\r\n"));
+    MovedCaret();
+}
+
+void EditViewModel::TypeChar(unsigned char c, bool shift)
+{
+    if (!m_lines || !m_editable || !m_doc)
+        return;
+    if (m_dbcsState != 0) {
+        const char pair[2] = {static_cast<char>(m_leadByte), static_cast<char>(c)};
+        m_dbcsState = 0;
+        if (c >= 0x20)
+            TypeOne(std::string_view(pair, 2), kUndoTypedDoubleByte);
+        return;
+    }
+    if (EditIsLeadByte(c)) {
+        m_leadByte = c;
+        m_dbcsState = HasSelection() ? 2 : 1;
+        return;
+    }
+    if (c == '\t' && shift) {
+        // Back to the previous tab stop; nothing is inserted.
+        ClearSelection();
+        if (m_caret.column > 0) {
+            const int stop = (m_caret.column - 1) / m_tabWidth * m_tabWidth;
+            SetCaret({EditSnapColumn(TextOf(m_caret.line), stop, m_tabWidth), m_caret.line});
+            MovedCaret();
+        }
+        return;
+    }
+    if (c == '\r' || c == '\n') {
+        Enter();
+        return;
+    }
+    if (c == '\t') {
+        TypeOne("\t", kUndoTypedTab);
+        return;
+    }
+    if (c < 0x20 || c == 0x7F)
+        return;
+    const char one[1] = {static_cast<char>(c)};
+    const int type = c == ' ' ? kUndoTypedSpace : EditIsWordChar(c) ? kUndoTypedWord : kUndoTypedOther;
+    TypeOne(std::string_view(one, 1), type);
+}
+
+void EditViewModel::DeleteKey(bool ctrl)
+{
+    if (!m_editable || !m_doc)
+        return;
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.oldText.clear();
+    if (HasSelection()) {
+        TakeSelection(true);
+        record.text = m_scratch;
+        Push(kUndoDeleteSelection, m_caret);
+        MovedCaret();
+        return;
+    }
+    ClearSelection();
+    const std::string& text = TextOf(m_caret.line);
+    const int offset = OffsetOf(m_caret);
+    if (offset >= static_cast<int>(text.size())) {
+        if (m_caret.line >= LineCount() - 1)
+            return;
+        record.text.clear();
+        Push(kUndoLinesJoined, m_caret);
+        RawDelete(m_caret, {0, m_caret.line + 1});
+    } else {
+        const int end = ctrl ? EditNextTokenStart(text, offset) : EditNextCharOffset(text, offset);
+        record.text = text.substr(static_cast<size_t>(offset), static_cast<size_t>(end - offset));
+        Push(kUndoDeleteInLine, m_caret);
+        RawDelete(m_caret, PosOfOffset(m_caret.line, end));
+    }
+    MovedCaret();
+}
+
+void EditViewModel::BackspaceKey(bool ctrl)
+{
+    if (!m_editable || !m_doc)
+        return;
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.oldText.clear();
+    if (HasSelection()) {
+        TakeSelection(true);
+        record.text = m_scratch;
+        Push(kUndoDeleteSelection, m_caret);
+        MovedCaret();
+        return;
+    }
+    ClearSelection();
+    const std::string& text = TextOf(m_caret.line);
+    const int offset = OffsetOf(m_caret);
+    if (offset == 0) {
+        if (m_caret.line == 0)
+            return;
+        const EditPos join{LineEndColumn(m_caret.line - 1), m_caret.line - 1};
+        record.text.clear();
+        Push(kUndoLinesJoined, join);
+        RawDelete(join, {0, m_caret.line});
+        SetCaret(join);
+    } else {
+        const int start = ctrl ? EditPreviousTokenStart(text, offset) : EditPreviousCharOffset(text, offset);
+        const EditPos p = PosOfOffset(m_caret.line, start);
+        record.text = text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start));
+        Push(kUndoDeleteInLine, p);
+        RawDelete(p, m_caret);
+        SetCaret(p);
+    }
+    MovedCaret();
+}
+
+// ---- commands ---------------------------------------------------------------------------------------------------
+
+std::string EditViewModel::SelectionText()
+{
+    TakeSelection(false);
+    return m_scratch;
+}
+
+std::string EditViewModel::Cut()
+{
+    if (!m_editable || !m_doc || !HasSelection())
+        return {};
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    TakeSelection(true);
+    record.text = m_scratch;
+    record.oldText.clear();
+    Push(kUndoDeleteSelection, m_caret);
+    MovedCaret();
+    return m_scratch;
+}
+
+void EditViewModel::Paste(std::string_view text)
+{
+    if (!m_lines || !m_editable || !m_doc || text.empty())
+        return;
+    std::string old;
+    if (HasSelection()) {
+        TakeSelection(true);
+        old = m_scratch;
+    }
+    ClearSelection();
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text.assign(text);
+    record.oldText = old;
+    Push(kUndoReplace, m_caret);
+    SetCaret(RawInsert(m_caret, text));
+    MovedCaret();
+}
+
+bool EditViewModel::CanUndo() const
+{
+    return m_lines && m_editable && m_doc && m_doc->CanUndo();
+}
+
+bool EditViewModel::CanRedo() const
+{
+    return m_lines && m_editable && m_doc && m_doc->CanRedo();
+}
+
+void EditViewModel::Apply(const UndoRecord& r, bool undo)
+{
+    const EditPos at{r.column, std::clamp(r.line, 0, LineCount() - 1)};
+    auto replace = [&](EditPos p, const std::string& remove, const std::string& insert) {
+        RawDelete(p, EndOfText(p, remove));
+        return RawInsert(p, insert);
+    };
+    EditPos caret = at;
+    switch (r.type) {
+    case kUndoLineSplit:
+        if (undo && at.line + 1 < LineCount())
+            RawDelete({LineEndColumn(at.line), at.line}, {0, at.line + 1});
+        else if (!undo)
+            caret = RawInsert(at, "\r\n");
+        break;
+    case kUndoLinesJoined:
+        if (undo)
+            caret = RawInsert(at, "\r\n");
+        else if (at.line + 1 < LineCount())
+            RawDelete(at, {0, at.line + 1});
+        break;
+    case kUndoDeleteInLine:
+    case kUndoDeleteSelection:
+        if (undo)
+            RawInsert(at, r.text);
+        else
+            RawDelete(at, EndOfText(at, r.text));
+        break;
+    case kUndoMove: {
+        const EditPos source{r.positions.size() >= 2 ? static_cast<int>(r.positions[0]) : 0,
+                             r.positions.size() >= 2 ? static_cast<int>(r.positions[1]) : 0};
+        if (undo) {
+            RawDelete(at, EndOfText(at, r.text));
+            caret = RawInsert(source, r.text);
+        } else {
+            RawDelete(source, EndOfText(source, r.text));
+            caret = RawInsert(at, r.text);
+        }
+        break;
+    }
+    case kUndoReplaceAll: {
+        std::vector<EditPos> all{at};
+        for (size_t k = 0; k + 1 < r.positions.size(); k += 2)
+            all.push_back({static_cast<int>(r.positions[k]), static_cast<int>(r.positions[k + 1])});
+        if (undo) {
+            for (auto it = all.rbegin(); it != all.rend(); ++it)
+                replace(*it, r.text, r.oldText);
+        } else {
+            for (const EditPos& p : all)
+                caret = replace(p, r.oldText, r.text);
+        }
+        break;
+    }
+    default:  // typed characters and replaces: undo takes text out and puts the old text back
+        if (undo)
+            replace(at, r.text, r.oldText);
+        else
+            caret = replace(at, r.oldText, r.text);
+        break;
+    }
+    SetCaret(caret);
+}
+
+void EditViewModel::Undo()
+{
+    if (!CanUndo())
+        return;
+    ClearSelection();
+    m_dbcsState = 0;
+    m_doc->Undo([this](const UndoRecord& r, bool undo) { Apply(r, undo); });
+    MovedCaret();
+}
+
+void EditViewModel::Redo()
+{
+    if (!CanRedo())
+        return;
+    ClearSelection();
+    m_dbcsState = 0;
+    m_doc->Redo([this](const UndoRecord& r, bool undo) { Apply(r, undo); });
+    MovedCaret();
+}
+
+void EditViewModel::MoveSelectionTo(int column, int line)
+{
+    if (!m_lines || !m_editable || !m_doc)
+        return;
+    EditPos s, e;
+    if (!SelectionRange(&s, &e))
+        return;
+    line = std::clamp(line, 0, LineCount() - 1);
+    EditPos p{EditSnapColumn(TextOf(line), column, m_tabWidth), line};
+    if (!(p < s) && !(e < p))
+        return;  // inside the dragged text itself
+    const std::string text = RawText(s, e);
+    // The drop point in the text once the source is gone.
+    int dropOffset = OffsetOf(p);
+    int dropLine = p.line;
+    if (e < p) {
+        if (p.line == e.line) {
+            dropOffset = OffsetOf(s) + (dropOffset - OffsetOf(e));
+            dropLine = s.line;
+        } else {
+            dropLine -= e.line - s.line;
+        }
+    }
+    ClearSelection();
+    RawDelete(s, e);
+    const EditPos drop = PosOfOffset(dropLine, dropOffset);
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text = text;
+    record.oldText.clear();
+    record.positions = {static_cast<uint32_t>(s.column), static_cast<uint32_t>(s.line)};
+    Push(kUndoMove, drop);
+    const EditPos end = RawInsert(drop, text);
+    m_anchor = drop;
+    m_selection = true;
+    SetCaret(end);
+    MovedCaret();
+}
+
+void EditViewModel::DropText(int column, int line, std::string_view text)
+{
+    if (!m_lines || !m_editable || !m_doc || text.empty())
+        return;
+    ClearSelection();
+    line = std::clamp(line, 0, LineCount() - 1);
+    const EditPos p{EditSnapColumn(TextOf(line), column, m_tabWidth), line};
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text.assign(text);
+    record.oldText.clear();
+    Push(kUndoReplace, p);
+    const EditPos end = RawInsert(p, text);
+    m_anchor = p;
+    m_selection = true;
+    SetCaret(end);
+    MovedCaret();
+}
+
+void EditViewModel::InsertAtLine(int line, std::string_view text, int mode)
+{
+    if (!m_lines || !m_doc)
+        return;
+    ClearSelection();
+    const EditPos at{0, std::clamp(line - 1, 0, LineCount() - 1)};
+    SetCaret(at);
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    record.text.assign(text);
+    record.oldText.clear();
+    if (mode == 0) {
+        record.text += "\r\n";
+    } else if (mode == 1) {
+        record.oldText = TextOf(at.line);
+        RawDelete(at, {LineEndColumn(at.line), at.line});
+    }
+    const std::string inserted = record.text;
+    Push(kUndoReplace, at);
+    SetCaret(RawInsert(at, inserted));
+    MovedCaret();
+}
+
+// ---- bookmarks --------------------------------------------------------------------------------------------------
+
+void EditViewModel::ToggleBookmark()
+{
+    if (!m_lines)
+        return;
+    At(m_caret.line)->state ^= kLineBookmark;
+    Touch(m_caret.line, m_caret.line);
+}
+
+void EditViewModel::ClearAllBookmarks()
+{
+    if (!m_lines)
+        return;
+    for (LineRecord& line : *m_lines)
+        line.state &= ~kLineBookmark;
+    TouchAll();
+}
+
+void EditViewModel::NextBookmark()
+{
+    if (!m_lines)
+        return;
+    const int count = LineCount();
+    LinePosition node = At(m_caret.line);
+    int index = m_caret.line;
+    for (int step = 0; step < count; ++step) {
+        ++node;
+        ++index;
+        if (node == m_lines->end()) {
+            node = m_lines->begin();
+            index = 0;
+        }
+        if (node->state & kLineBookmark) {
+            SetCaretLine(index);
+            return;
+        }
+    }
+}
+
+void EditViewModel::PreviousBookmark()
+{
+    if (!m_lines)
+        return;
+    const int count = LineCount();
+    // From the caret line itself when the caret is past column 0, else from the line before it.
+    LinePosition node = At(m_caret.line);
+    int index = m_caret.line;
+    if (m_caret.column > 0) {
+        if (node->state & kLineBookmark) {
+            SetCaretLine(index);
+            return;
+        }
+    }
+    for (int step = 0; step < count; ++step) {
+        if (node == m_lines->begin()) {
+            node = std::prev(m_lines->end());
+            index = count - 1;
+        } else {
+            --node;
+            --index;
+        }
+        if (node->state & kLineBookmark) {
+            SetCaretLine(index);
+            return;
+        }
+    }
+}
