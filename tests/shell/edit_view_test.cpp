@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -67,6 +68,7 @@ protected:
     void TearDown() override
     {
         view.reset();
+        doc.OnCloseDocument();  // a modified document leaves the count of modified documents
         g_EditOverwriteMode = 0;
     }
     void Open(const std::vector<std::string>& texts)
@@ -273,6 +275,7 @@ TEST_F(EditorInMainFrame, TheExampleOpensInAnEditorWindow)
     fs::copy_file(K7_SOURCE_DIR "/examples/DEMO7077.ASM", source);
     app = std::make_unique<CStudioApp>(std::vector<std::string>{source}, "/opt/k7/K7ASM215");
     ASSERT_TRUE(app->InitInstance());
+    const int modifiedBefore = g_ModifiedDocCount;
     CMainFrame& frame = *app->MainFrame();
     frame.resize(900, 640);
     frame.activateWindow();
@@ -313,14 +316,15 @@ TEST_F(EditorInMainFrame, TheExampleOpensInAnEditorWindow)
     }
     QApplication::processEvents();
     EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(g_ModifiedDocCount, 0);
+    EXPECT_EQ(g_ModifiedDocCount, modifiedBefore);
 }
 
 TEST_F(EditorInMainFrame, AFileThatCannotBeOpenedOpensNoWindow)
 {
-    app = std::make_unique<CStudioApp>(std::vector<std::string>{folder + "/MISSING.ASM"}, "/opt/k7/K7ASM215");
-    k7test::ScriptedBoxes boxes;
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
     ASSERT_TRUE(app->InitInstance());
+    k7test::ScriptedBoxes boxes;
+    EXPECT_FALSE(app->OpenDocumentFile(folder + "/MISSING.ASM"));
     EXPECT_TRUE(app->MainFrame()->MdiArea()->subWindowList().isEmpty());
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes[0].text, "Can't open the file " + folder + "/MISSING.ASM");
