@@ -1076,6 +1076,11 @@ void EditViewModel::InsertAtLine(int line, std::string_view text, int mode)
     MovedCaret();
 }
 
+void EditInsertLineAt(EditViewModel& view, int line, std::string_view text, int mode)
+{
+    view.InsertAtLine(line, text, mode);
+}
+
 // ---- bookmarks --------------------------------------------------------------------------------------------------
 
 void EditViewModel::ToggleBookmark()

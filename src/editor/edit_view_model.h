@@ -207,3 +207,6 @@ private:
     Damage m_damage;
     bool m_caretMoved = false;
 };
+
+// The code-option writer's and the code generator's entry: EditViewModel::InsertAtLine on the view.
+void EditInsertLineAt(EditViewModel& view, int line, std::string_view text, int mode);

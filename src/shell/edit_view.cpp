@@ -1,7 +1,6 @@
 #include "shell/edit_view.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDrag>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -17,6 +16,7 @@
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
 #include "editor/line_markers.h"
+#include "shell/edit_clipboard.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
@@ -158,11 +158,11 @@ void CMEditView::UpdateScrollBars()
     const int scale = m_model.ScrollScale();
     const int last = m_model.LineCount() - 1;
     verticalScrollBar()->setRange(0, std::max(0, (last - m_model.FullLines() + 1) / scale));
-    verticalScrollBar()->setPageStep(m_model.FullLines());
+    verticalScrollBar()->setPageStep(std::max(1, m_model.FullLines() - 1));
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setValue(m_model.FirstLine() / scale);
     horizontalScrollBar()->setRange(0, kMaxColumn);
-    horizontalScrollBar()->setPageStep(m_model.FullColumns());
+    horizontalScrollBar()->setPageStep(std::max(1, m_model.FullColumns() * 3 / 4));
     horizontalScrollBar()->setValue(m_model.FirstColumn());
     m_updatingBars = false;
 }
@@ -329,11 +329,17 @@ void CMEditView::Refresh()
     UpdateScrollBars();
     if (m_model.TakeCaretMoved() && hasFocus())
         UiShowCaretPosition(m_model.Caret().column, m_model.Caret().line);
-    if (QWidget* frame = parentWidget()) {
-        const QString title = QString::fromLocal8Bit(m_doc->shownTitle().c_str());
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->windowTitle() != title)
-            sub->setWindowTitle(title);
-    }
+    UpdateTitle();
+}
+
+void CMEditView::UpdateTitle()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !m_doc)
+        return;
+    const QString title = QString::fromLocal8Bit(m_doc->shownTitle().c_str());
+    if (sub->windowTitle() != title)
+        sub->setWindowTitle(title);
 }
 
 void CMEditView::OnDocumentReloaded()
@@ -345,6 +351,7 @@ void CMEditView::OnDocumentReloaded()
 void CMEditView::Invalidate()
 {
     viewport()->update();
+    UpdateTitle();
 }
 
 // ---- keys -------------------------------------------------------------------------------------------------------
@@ -429,22 +436,9 @@ bool CMEditView::OnCommand(int id)
     if (!EnsureAttached())
         return true;
     switch (id) {
-    case kEditCmdCopy: {
-        const std::string text = m_model.SelectionText();
-        if (!text.empty())
-            QApplication::clipboard()->setText(QString::fromLocal8Bit(text.data(), static_cast<int>(text.size())));
-        break;
-    }
-    case kEditCmdCut: {
-        if (!m_model.Editable() || !m_model.HasSelection())
-            break;
-        const std::string text = m_model.SelectionText();
-        if (!text.empty())
-            QApplication::clipboard()->setText(QString::fromLocal8Bit(text.data(), static_cast<int>(text.size())));
-        m_model.Cut();
-        break;
-    }
-    case kEditCmdPaste: m_model.Paste(Bytes(QApplication::clipboard()->text())); break;
+    case kEditCmdCopy: EditOleCopyText(m_model.SelectionText()); break;
+    case kEditCmdCut: EditOleCopyText(m_model.Cut()); break;
+    case kEditCmdPaste: m_model.Paste(EditOlePasteText()); break;
     case kEditCmdUndo: m_model.Undo(); break;
     case kEditCmdRedo: m_model.Redo(); break;
     case kEditCmdSelectAll: m_model.SelectAll(); break;
@@ -467,8 +461,7 @@ bool CMEditView::OnUpdateCommand(CmdUI& ui)
     case kEditCmdCopy: ui.enabled = attached && m_model.HasSelection(); break;
     case kEditCmdCut: ui.enabled = attached && m_model.Editable() && m_model.HasSelection(); break;
     case kEditCmdPaste:
-        ui.enabled = attached && m_model.Editable() && QApplication::clipboard()->mimeData() &&
-                     QApplication::clipboard()->mimeData()->hasText();
+        ui.enabled = attached && m_model.Editable() && EditOleCanPasteText();
         break;
     case kEditCmdUndo: ui.enabled = m_model.CanUndo(); break;
     case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;

@@ -67,6 +67,7 @@ private:
     bool EnsureAttached();
     void Layout();
     void UpdateScrollBars();
+    void UpdateTitle();
     void PaintMargin(class QPainter& p, int row, const LineRecord& line);
     void ExtendTo(QPoint viewportPoint);
     void AutoScrollTick();

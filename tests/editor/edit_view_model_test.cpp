@@ -377,7 +377,7 @@ TEST_F(EditViewTest, InsertAtLineModes)
     EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "new", "two"}));
     view.InsertAtLine(1, "ONE", 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ONE", "new", "two"}));
-    view.InsertAtLine(3, "2", 2);
+    EditInsertLineAt(view, 3, "2", 2);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ONE", "new", "2two"}));
     view.Undo();
     view.Undo();

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -220,6 +222,28 @@ TEST_F(EditViewWidget, MouseInTheMarginSelectsLinesAndADoubleClickAWord)
     // Beyond the end of the text: the end of the last line.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellCentre(30, 8));
     EXPECT_EQ(view->Model().Caret(), (EditPos{4, 2}));
+}
+
+TEST_F(EditViewWidget, DroppedTextIsInsertedAndDataWithoutTextIsRefused)
+{
+    Open({"abcd"});
+    QMimeData image;
+    image.setData("image/png", QByteArray("x"));
+    QDragEnterEvent refused(CellCentre(1, 0), Qt::CopyAction | Qt::MoveAction, &image, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData text;
+    text.setText("ZZ");
+    QDragEnterEvent enter(CellCentre(2, 0), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(CellCentre(2, 0)), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(Texts(doc), std::vector<std::string>{"abZZcd"});
+    EXPECT_EQ(view->Model().SelectionText(), "ZZ");
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(doc), std::vector<std::string>{"abcd"});
 }
 
 TEST_F(EditViewWidget, ALongDocumentScrollsToItsLastLineWithTheThumb)
