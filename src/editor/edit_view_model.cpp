@@ -800,20 +800,28 @@ void EditViewModel::TypeChar(unsigned char c, bool shift)
     TypeOne(std::string_view(one, 1), type);
 }
 
+bool EditViewModel::DeleteSelectionStep()
+{
+    if (!HasSelection())
+        return false;
+    UndoRecord& record = m_doc->CurrentUndoRecord();
+    TakeSelection(true);
+    record.text = m_scratch;
+    record.oldText.clear();
+    Push(kUndoDeleteSelection, m_caret);
+    MovedCaret();
+    return true;
+}
+
 void EditViewModel::DeleteKey(bool ctrl)
 {
     if (!m_editable || !m_doc)
         return;
+    if (DeleteSelectionStep())
+        return;
+    ClearSelection();
     UndoRecord& record = m_doc->CurrentUndoRecord();
     record.oldText.clear();
-    if (HasSelection()) {
-        TakeSelection(true);
-        record.text = m_scratch;
-        Push(kUndoDeleteSelection, m_caret);
-        MovedCaret();
-        return;
-    }
-    ClearSelection();
     const std::string& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset >= static_cast<int>(text.size())) {
@@ -835,16 +843,11 @@ void EditViewModel::BackspaceKey(bool ctrl)
 {
     if (!m_editable || !m_doc)
         return;
+    if (DeleteSelectionStep())
+        return;
+    ClearSelection();
     UndoRecord& record = m_doc->CurrentUndoRecord();
     record.oldText.clear();
-    if (HasSelection()) {
-        TakeSelection(true);
-        record.text = m_scratch;
-        Push(kUndoDeleteSelection, m_caret);
-        MovedCaret();
-        return;
-    }
-    ClearSelection();
     const std::string& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset == 0) {
@@ -876,14 +879,8 @@ std::string EditViewModel::SelectionText()
 
 std::string EditViewModel::Cut()
 {
-    if (!m_editable || !m_doc || !HasSelection())
+    if (!m_editable || !m_doc || !DeleteSelectionStep())
         return {};
-    UndoRecord& record = m_doc->CurrentUndoRecord();
-    TakeSelection(true);
-    record.text = m_scratch;
-    record.oldText.clear();
-    Push(kUndoDeleteSelection, m_caret);
-    MovedCaret();
     return m_scratch;
 }
 

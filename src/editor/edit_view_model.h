@@ -181,6 +181,8 @@ private:
     void Push(int type, EditPos at);
     void Apply(const UndoRecord& record, bool undo);
     void TypeOne(std::string_view character, int type);
+    // Deletes a non-empty selection as one step; false when there is none.
+    bool DeleteSelectionStep();
     void DeleteKey(bool ctrl);
     void BackspaceKey(bool ctrl);
     void Enter();

@@ -262,23 +262,13 @@ TEST_F(EditViewWidget, ALongDocumentScrollsToItsLastLineWithTheThumb)
 // The program started on a source: it opens in an editor window of the main frame.
 class EditorInMainFrame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        k7test::QtApp();
-        m_folderBefore = g_ProgramFolder;
-        folder = MakeTempDir();
-        AppSetProgramFolder(folder);
-        g_TargetBusy = 0;
-        g_DebugSessionOpen = 0;
-    }
+    void SetUp() override { k7test::QtApp(); }
     void TearDown() override
     {
         if (app)
             app->ExitInstance();
         app.reset();
         g_CmdLineNoUi = g_CmdLineBatch = 0;
-        AppSetProgramFolder(m_folderBefore);
-        fs::remove_all(folder);
     }
     CMEditView* ActiveView()
     {
@@ -286,11 +276,9 @@ protected:
         return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
     }
 
-    std::string folder;
+    k7test::ProgramFolderScope programFolder;
+    const std::string& folder = programFolder.path();
     std::unique_ptr<CStudioApp> app;
-
-private:
-    std::string m_folderBefore;
 };
 
 TEST_F(EditorInMainFrame, TheExampleOpensInAnEditorWindow)
