@@ -290,15 +290,22 @@ bool EditViewModel::DeleteSelectionStep()
     return true;
 }
 
-void EditViewModel::DeleteKey(bool ctrl)
+UndoRecord* EditViewModel::BeginDeleteKey()
 {
-    if (!m_editable || !m_doc)
-        return;
-    if (DeleteSelectionStep())
-        return;
+    if (!m_editable || !m_doc || DeleteSelectionStep())
+        return nullptr;
     ClearSelection();
     UndoRecord& record = m_doc->CurrentUndoRecord();
     record.oldText.clear();
+    return &record;
+}
+
+void EditViewModel::DeleteKey(bool ctrl)
+{
+    UndoRecord* step = BeginDeleteKey();
+    if (!step)
+        return;
+    UndoRecord& record = *step;
     const std::string& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset >= static_cast<int>(text.size())) {
@@ -318,13 +325,10 @@ void EditViewModel::DeleteKey(bool ctrl)
 
 void EditViewModel::BackspaceKey(bool ctrl)
 {
-    if (!m_editable || !m_doc)
+    UndoRecord* step = BeginDeleteKey();
+    if (!step)
         return;
-    if (DeleteSelectionStep())
-        return;
-    ClearSelection();
-    UndoRecord& record = m_doc->CurrentUndoRecord();
-    record.oldText.clear();
+    UndoRecord& record = *step;
     const std::string& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset == 0) {

@@ -376,47 +376,46 @@ bool IsWordTail(unsigned char c)
 
 }  // namespace
 
+void EditViewModel::WordBounds(int* start, int* end)
+{
+    const std::string& text = TextOf(m_caret.line);
+    const int caret = OffsetOf(m_caret);
+    *start = caret;
+    while (*start > 0) {
+        const int p = EditPreviousCharOffset(text, *start);
+        if (!IsWordCell(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
+            break;
+        *start = p;
+    }
+    *end = caret;
+    while (*end < static_cast<int>(text.size()) &&
+           IsWordTail(static_cast<unsigned char>(text[static_cast<size_t>(*end)])))
+        *end = EditNextCharOffset(text, *end);
+}
+
 std::string EditViewModel::WordAtCaret()
 {
     if (!m_lines)
         return {};
-    const std::string& text = TextOf(m_caret.line);
-    const int caret = OffsetOf(m_caret);
-    int start = caret;
-    while (start > 0) {
-        const int p = EditPreviousCharOffset(text, start);
-        if (!IsWordCell(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
-            break;
-        start = p;
-    }
-    int end = caret;
-    while (end < static_cast<int>(text.size()) && IsWordTail(static_cast<unsigned char>(text[static_cast<size_t>(end)])))
-        end = EditNextCharOffset(text, end);
-    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    int start = 0, end = 0;
+    WordBounds(&start, &end);
+    return TextOf(m_caret.line).substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 std::string EditViewModel::SelectWordAtCaret()
 {
     if (!m_lines)
         return {};
-    const std::string word = WordAtCaret();
+    int start = 0, end = 0;
+    WordBounds(&start, &end);
+    const std::string word = TextOf(m_caret.line).substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
     if (word.empty())
         return word;
-    const std::string& text = TextOf(m_caret.line);
-    // The word's start is the caret's offset less the part of the word before it.
-    const int caret = OffsetOf(m_caret);
-    int start = caret;
-    while (start > 0) {
-        const int p = EditPreviousCharOffset(text, start);
-        if (!IsWordCell(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
-            break;
-        start = p;
-    }
     ClearSelection();
     m_anchor = PosOfOffset(m_caret.line, start);
     m_selection = true;
     m_lineSelection = false;
-    SetCaret(PosOfOffset(m_caret.line, start + static_cast<int>(word.size())));
+    SetCaret(PosOfOffset(m_caret.line, end));
     EnsureCaretVisible();
     return word;
 }

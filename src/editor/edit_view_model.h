@@ -171,6 +171,8 @@ private:
     void Touch(int first, int last);
     void TouchAll() { m_damage.all = true; }
     void BeginMove(bool shift);
+    // The word around the caret: byte offsets of its start and end in the caret line.
+    void WordBounds(int* start, int* end);
     void Rescan(int line, int extraLines);
     void MovedCaret();
     // Edits on the list at a position; each returns the position after the change.
@@ -183,6 +185,9 @@ private:
     void TypeOne(std::string_view character, int type);
     // Deletes a non-empty selection as one step; false when there is none.
     bool DeleteSelectionStep();
+    // Delete and Backspace: a selection goes as one step (null then); otherwise the record to fill, old text
+    // emptied. Null as well in a read-only view.
+    UndoRecord* BeginDeleteKey();
     void DeleteKey(bool ctrl);
     void BackspaceKey(bool ctrl);
     void Enter();
