@@ -561,7 +561,7 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     if (id == msg::LIB_Symbol)
         AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else
-        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, kindWord, name, g_LinkModulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }

@@ -164,7 +164,7 @@ using LinkRefRoutine = void (*)(int32_t address, int kind);
 bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine);
 
 // Reports a label (or section symbol) that conflicts with the table: 224 LIB_Symbol (the module path, the kind
-// word, the name) or any other id as 225 LIB_Symbol2 (the name, the kind word, the module path), without a source
+// word, the name) or any other id as 225 LIB_Symbol2 (the kind word, the name, the module path), without a source
 // position; the build fails; then the see-declaration lines of both symbols.
 void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* moduleSymbol,
                               const SymbolRecord* tableSymbol);

@@ -124,6 +124,9 @@ protected:
         g_AsmRequest.listing = 0;
         g_BuildWriteOutputs = 0;
         g_CfgReport = 0;
+        // The tests of the module file's records start without section readers; those of the sections install
+        // them.
+        savedSections_ = g_ObjectSectionHooks;
         g_ObjectSectionHooks = ObjectSectionHooks{};
     }
 
@@ -131,7 +134,7 @@ protected:
     {
         k_FixupKinds = savedKinds_;
         g_ChipSelectHooks = savedChipHooks_;
-        g_ObjectSectionHooks = ObjectSectionHooks{};
+        g_ObjectSectionHooks = savedSections_;
         g_ProjectOpen = 0;
         g_ProjectFolder.clear();
         g_ProjectSourceFiles.clear();
@@ -326,6 +329,7 @@ protected:
 private:
     FixupKindTables savedKinds_;
     ChipSelectHooks savedChipHooks_;
+    ObjectSectionHooks savedSections_;
 };
 
 }  // namespace linktest

@@ -184,7 +184,7 @@ TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
 {
     BuildModules({{"A", {"START: 0x0001"}}, {"B", {"START: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    const std::string text = "\"START LABEL\" already defined in " + ModulePath("B");
+    const std::string text = "\"LABEL START\" already defined in " + ModulePath("B");
     EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(PaneTexts());
     // Both declarations are named: the table's (A) and the module's (B).
     int seeLines = 0;
