@@ -7,6 +7,7 @@
 #include "asm/messages.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "platform/ascii.h"
@@ -14,17 +15,6 @@
 std::vector<PublicEntry> g_PublicList;
 
 namespace {
-
-bool InCodeSegment()
-{
-    return g_SegmentKind == 4 || g_SegmentKind == 5;
-}
-
-// Positions pack the file index into 12 bits and the line into 20.
-bool PositionFits()
-{
-    return g_CurFile <= 0xFFF && g_CurLine <= 0xFFFFF;
-}
 
 bool IsKeywordNamed(const KeywordEntry* row, std::string_view name)
 {
@@ -34,7 +24,7 @@ bool IsKeywordNamed(const KeywordEntry* row, std::string_view name)
 // One label of LABEL or EXTERN LABEL.
 void DeclareLabel(SymbolRecord* s, int external)
 {
-    const bool code = InCodeSegment();
+    const bool code = AsmInCodeSegment(g_SegmentKind);
     const int kind = code ? kSymCodeLabel : kSymTypedDataLabel;
     const int relocKind = code ? kSymRelocCodeLabel : kSymRelocDataLabel;
     const bool relocatable = g_AsmRequest.linkPlacementPending != 0;
@@ -68,8 +58,7 @@ void DeclareLabel(SymbolRecord* s, int external)
         return;
     }
     if (external) {
-        if (s->position == 0 && PositionFits())
-            s->StampPosition();
+        s->StampIfUnplaced();
         return;
     }
     if (!(s->flags & kSymFlagDeclaredOnly)) {
