@@ -764,8 +764,8 @@ TEST_F(ProjectBuildTest, AssemblyBuildsTheFollowUpSourcesAndStopsWhenOneComesRou
 {
     const DirHandlerSlot saved = AsmDirHandlerSlot(DirHandler::AsmDirReassembly);
     AsmDirHandlerSlot(DirHandler::AsmDirReassembly).routine = FakeReassemblyDirective;
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY\n");
-    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY\n");
+    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY\n");
+    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY\n");
     const std::string c = Put("C.ASM", "\tCHIP\tQL3P7077\n\tERROR\tbroken\n\t.REASSEMBLY\n");
 
     // A queues B, B queues A again: both are built once, and the chain ends with a line that says why.
