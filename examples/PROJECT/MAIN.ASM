@@ -6,6 +6,9 @@
 
         CHIP    QL3P7077        ; every module names the project's chip
 
+        ORG     0
+        JMP     start           ; the reset vector; words 4-7 stay free for the chip's test words
+        ORG     8
 start:  MOV     A, #5
         NOP
         JMP     start

@@ -688,9 +688,57 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
         EXPECT_TRUE(chipForms.count(form)) << "the chip has no form " << form;
 }
 
+// The finishing of ASM_FORMAT 2 without a test file, on the ROM as the option words left it: the parities P and
+// Q of the even and odd words below the top 16, the flags x, the words ROM-10 .. ROM-5 set to 0xFFFF, and the
+// check words D, K, ~D, ~K at ROM-14 .. ROM-11. Returns K.
+uint32_t FinishFormat2(std::vector<uint16_t>& rom)
+{
+    const std::size_t top = rom.size();
+    uint32_t x = 0;
+    uint16_t p = 0, q = 0;
+    auto flags = [&x](uint16_t w) {
+        if ((w & 0xC000) == 0x4000)
+            x ^= 2;
+        if ((w & 0xC0) == 0x40)
+            x ^= 1;
+    };
+    auto pair = [&](uint16_t a, uint16_t b) {
+        p ^= a;
+        q ^= b;
+        flags(a);
+        flags(b);
+    };
+    for (std::size_t i = 0; i < top - 16; i += 2)
+        pair(rom[i], rom[i + 1]);
+    for (std::size_t i = top - 10; i < top - 4; ++i)
+        rom[i] = 0xFFFF;
+    for (std::size_t i = top - 4; i < top; i += 2)
+        pair(rom[i], rom[i + 1]);
+    rom[top - 16] = p;
+    rom[top - 15] = q;
+    flags(p);
+    flags(q);
+    uint32_t k = 0x3FC;
+    for (std::size_t i = 0; i <= top - 15; ++i)
+        k += (rom[i] & 0xFF) + (rom[i] >> 8);
+    for (std::size_t i = top - 10; i < top; ++i)
+        k += (rom[i] & 0xFF) + (rom[i] >> 8);
+    if (k & 0x8000)
+        x |= 0x20;
+    if (k & 0x80)
+        x |= 0x10;
+    k &= 0xFFFF;
+    const uint32_t d = ((k << 8) & 0xFF00) | 0x40 | x;
+    rom[top - 14] = static_cast<uint16_t>(d);
+    rom[top - 13] = static_cast<uint16_t>(k);
+    rom[top - 12] = static_cast<uint16_t>(d ^ 0xFFFF);
+    rom[top - 11] = static_cast<uint16_t>(k ^ 0xFFFF);
+    return k;
+}
+
 TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
 {
-    const std::string source = "\tCHIP\tql3p7688, pic\n";
+    const std::string source = "\tCHIP\tql3p7688\n\tJMP\t8\n";
     WriteFileBytes(Work("LCD.ASM"), source);
 
     const ProgramRun run = program.Run({"/a", "LCD.ASM"});
@@ -700,26 +748,50 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
               (std::vector<std::string>{"LCD.ASM", "LCD.ERR", "LCD.LST", "LCD.QL3"}));
 
     // QL3P7688.INC: INC_VER 0x0100, ASM_FORMAT 2 with OTP_BODY_SIZE 0x2000 (which then sets the ROM size),
-    // PGM_TYPE 2, CHIP_ID 0x7688; the ROM is 0x2000 words, the option words at its top. The chip name is the
-    // selection's, upper-cased.
+    // PGM_TYPE 2 (byte form), CHIP_ID 0x7688, MASK_TEST_CODE 0x3C3C, 0xC3C3, 0x0000, 0xFFFF, OTP2MSK 0xFFFF, 0, 0
+    // and the swap 0xA8 (bits 8 and 10), New_Checksum; the ROM is 0x2000 words. The chip name is the selection's,
+    // upper-cased.
+    // No item sets an option: the value is the Fix_High rows 10-31, 0xFFFFFC00. Its low 16 bits 0xFC00 with bits
+    // 8 and 10 exchanged give 0xF900, bytes exchanged the code-option word 0x00F9. The byte form stores the bytes
+    // 00 FC FF FF 00 00 00 00 from the high byte of the last word downward.
+    std::vector<uint16_t> rom(0x2000, 0);
+    rom[0] = 0x8008;  // JMP 8
+    rom[4] = 0x3C3C;
+    rom[5] = 0xC3C3;
+    rom[6] = 0x0000;
+    rom[7] = 0xFFFF;
+    rom[0x1FFF] = 0x00FC;
+    rom[0x1FFE] = 0xFFFF;
+    const uint32_t k = FinishFormat2(rom);
+    // The security sum of PGM_TYPE 2: the high bytes of the words below USER_ROM_SIZE (New_Checksum); the
+    // Security option reads Enable (value 0).
+    uint32_t security = 0;
+    for (std::size_t i = 0; i < 0x1FF0; ++i)
+        security += rom[i] >> 8;
+
     const std::string header = "       QL3P7688 " + ProgramFileVersionField() +
-                               ":0100 00000000"
+                               ":0100 00000001"
                                "0006"
-                               "0000"
+                               "00F9"
                                "00002000"
                                "0002"
                                "0002"
                                "0002"
                                "7688";
-    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, 0x2000), "LCD.QL3");
-    ExpectBytes(ReadFileBytes(Work("LCD.LST")), ListingOf(source), "LCD.LST");
-    // USER_ROM_SIZE 0x1FF0 is 8176 words.
+    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, rom, 0x2000), "LCD.QL3");
+    const std::vector<std::string> lines = TextLines(source);
+    ExpectBytes(ReadFileBytes(Work("LCD.LST")),
+                NoWordPrefix(1, 0) + lines[0] + "\n" + WordPrefix(2, 0, 0x8008) + lines[1] + "\n", "LCD.LST");
+    // AsmFormat 2 shows the check value K as its EPROM checksum. USER_ROM_SIZE 0x1FF0 is 8176 words.
+    char checks[80];
+    std::snprintf(checks, sizeof checks, "EPROM Check Sum is %04X.\nSecurity Check Sum is %04X.\n", k,
+                  security & 0xFFFF);
     ExpectBytes(ReadFileBytes(Work("LCD.ERR")),
-                "Compile ...\n"
-                "Chip QL3P7688 has maximum program ROM size : 8176\n"
-                "The program has used size : 0 [0x0]\n"
-                "The program remain free size : 8176 for use\n"
-                "\nSuccess",
+                std::string("Compile ...\n") + checks +
+                    "Chip QL3P7688 has maximum program ROM size : 8176\n"
+                    "The program has used size : 1 [0x1]\n"
+                    "The program remain free size : 8175 for use\n"
+                    "\nSuccess",
                 "LCD.ERR");
 }
 

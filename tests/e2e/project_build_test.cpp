@@ -112,22 +112,31 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(pane.rfind("Compile ...\n" + work_ + "MAIN.ASM\n" + work_ + "LIB/DELAY.ASM\nLink ...\n", 0), 0u)
         << pane;
 
+    // MAIN.ASM: JMP start at 0, start at 8 (MOV A,#5; NOP; JMP start); DELAY.ASM follows at 11 (MOV A,#0x20;
+    // NOP; JMP delay): 14 words used. The link finishes the image as a single-source build is finished: words
+    // 4-7 take QL3P7077's MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF; no `.Code_Option` item sets a bit, so
+    // the option value is the Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes
+    // exchanged); the last ROM word holds the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000006"
+                               ":0102 0000000E"
                                "0006"
-                               "0000"
+                               "00F0"
                                "00001000"
                                "0001"
                                "0001"
                                "0002"
                                "7077";
-    const std::string words("\x05\x2D\x00\x00\x00\x80\x20\x2D\x00\x00\x03\x80", 12);
+    const std::string words("\x08\x80\x00\x00\x00\x00\x00\x00"
+                            "\x5A\x5A\xA5\xA5\x00\x00\xFF\xFF"
+                            "\x05\x2D\x00\x00\x08\x80\x20\x2D\x00\x00\x0B\x80",
+                            28);
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    ASSERT_GE(image.size(), 256u + words.size() + 2);
+    ASSERT_EQ(image.size(), 256u + 2 * 0x1000);
     EXPECT_EQ(image.substr(0, 72), header);
     EXPECT_EQ(image.substr(72, 256 - 72), std::string(256 - 72, '\0'));
     EXPECT_EQ(image.substr(256, words.size()), words);
-    EXPECT_EQ(image.substr(256 + words.size(), 2), std::string(2, '\0'));
+    EXPECT_EQ(image.substr(256 + words.size(), 2 * 0xFFF - words.size()), std::string(2 * 0xFFF - words.size(), '\0'));
+    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string("\xF0\x00", 2));
 
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
         const std::string bytes = ReadFileBytes(module);
