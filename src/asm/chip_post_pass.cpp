@@ -580,7 +580,9 @@ void ChipPostAssemblyPass()
     bool format2Finished = false;
     uint32_t k = 0;
     if (g_EpmBuild == 1) {
-        if (!EpmStartup())
+        // The routine takes words 0-5 for its own jump; the program's reset jump, which the routine ends with,
+        // is checked before it moves.
+        if (!ChipCheckResetJump() || !EpmStartup())
             return;
     } else if (!g_ChipTestCodeName.empty()) {
         if (!MergeTestCode())
@@ -596,7 +598,7 @@ void ChipPostAssemblyPass()
             format2Finished = true;
         }
     }
-    if (!ChipCheckResetJump())
+    if (g_EpmBuild != 1 && !ChipCheckResetJump())
         return;
     ReportEpromChecksum(format2Finished, k);
     ChipReportSecurityChecksum();

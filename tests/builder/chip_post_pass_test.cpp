@@ -337,6 +337,53 @@ TEST_F(ChipPostPassTest, TheSecuritySumOfTheHighBytes)
     PgmType = savedType;
 }
 
+// ---- the maker's test code and the emulator start-up routine ------------------------------------------------------
+
+TEST_F(ChipPostPassTest, TheTestCodeIsMergedWithNameAndCheckWords)
+{
+    UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_CODE TESTCODE.ASM\n"));
+    WriteFileBytes(program + "TESTCODE.ASM", "\tORG 0xFF0\n\tDC 0x1111\n");
+    ASSERT_TRUE(Build("\tDC 0x8008\n")) << Pane();
+    EXPECT_EQ(g_CodeWords[0xFF0], 0x1111);
+    // Layout 2: the option value 0xF0 in the word form at 0xFFC-0xFFF, the chip name "QL3PTEST" from its third
+    // character at 0xFF8-0xFFB (low byte first, blanks past the end), the 8-bit byte sum of the user ROM at
+    // 0xFF7, and at 0xFF6 the negated 16-bit sum of the words 0xFF0-0xFFF and 4-7.
+    EXPECT_EQ(std::vector<uint16_t>(g_CodeWords + 0xFF8, g_CodeWords + 0x1000),
+              (std::vector<uint16_t>{0x5033, 0x4554, 0x5453, 0x2020, 0, 0, 0, 0x00F0}));
+    const uint16_t byteSum = (0x80 + 0x08 + 1 + 2 + 3 + 4) & 0xFF;
+    EXPECT_EQ(g_CodeWords[0xFF7], byteSum);
+    const uint32_t wordSum = 0x1111 + byteSum + 0x5033 + 0x4554 + 0x5453 + 0x2020 + 0x00F0 + 1 + 2 + 3 + 4;
+    EXPECT_EQ(g_CodeWords[0xFF6], (0x10000 - (wordSum & 0xFFFF)) & 0xFFFF);
+}
+
+TEST_F(ChipPostPassTest, AMissingTestCodeFileStopsTheBuild)
+{
+    UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_CODE NOWHERE.ASM\n"));
+    EXPECT_FALSE(Build("\tDC 0x8008\n"));
+    EXPECT_TRUE(PaneHas("Loss test-file, (At QL3ASM.ZIP) ...")) << Pane();
+}
+
+TEST_F(ChipPostPassTest, TheEmulatorImageStartsWithTheRoutineThatSetsTheWriteMasks)
+{
+    UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_START 0x0F00\n"));
+    g_EpmBuild = 1;
+    const bool ok = Build("\tDC 0x8008\n\tDC 0x1234\n");
+    g_EpmBuild = 0;
+    ASSERT_TRUE(ok) << Pane();
+    // TEST_START 0x0F00 (page 0): the reset code loads the full mask into PFLAG (0x86) and PCH (0xCF), selects
+    // page 0 and jumps to the routine, which ends with the program's own words 0-3.
+    EXPECT_EQ(std::vector<uint16_t>(g_CodeWords, g_CodeWords + 6),
+              (std::vector<uint16_t>{0x2DFF, 0x0186, 0x01CF, 0x0000, 0x3600, 0x8F00}));
+    uint32_t end = 0xF00;
+    while (end < 0xFF0 && !(g_CodeWords[end] == 0x3600 && g_CodeWords[end + 1] == 0x8008))
+        ++end;
+    ASSERT_LT(end, 0xFF0u);
+    EXPECT_EQ(std::vector<uint16_t>(g_CodeWords + end, g_CodeWords + end + 5),
+              (std::vector<uint16_t>{0x3600, 0x8008, 0x1234, 0, 0}));
+    // The QL3P chip's OTP mark in the last ROM word.
+    EXPECT_EQ(g_CodeWords[0xFFF], 0x5A);
+}
+
 // ---- fill, rolling code, unique code ----------------------------------------------------------------------------
 
 TEST_F(ChipPostPassTest, TheFillWordFillsTheFreeUserRom)
