@@ -1,7 +1,5 @@
 #include "asm/symbol_file_load.h"
 
-#include <algorithm>
-
 #include "asm/fixup_registry.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/string_pool.h"
@@ -20,76 +18,16 @@ void ChipResetSyntaxTables()
 
 namespace {
 
-// Which names of the I/O lists become instruction names. A register or bit name serves the statement assembler
-// only as a token of a pattern: when it begins a statement or a match record's class range holds one of its
-// codes. Otherwise it is kept in the name table alone, for the disassembler and the debugger: the chip description
-// declares the same register with EQU, and a symbol of kind 19 under that name would turn the declaration, and
+// Which names become instruction names: all but the names of the I/O lists that no statement uses as a token.
+// Those stay in the name table alone, for the disassembler and the debugger: the chip description declares the
+// same registers and bits with EQU, and a symbol of kind 19 under such a name would turn the declaration, and
 // every operand that names the register, into a statement of the syntax table.
 std::vector<bool> NamesToDefine(const BolImage& image)
 {
     std::vector<bool> define(image.names.size(), true);
-    const size_t ioNames = std::min(static_cast<size_t>(image.ioRegisterCount) + image.ioBitCount,
-                                    image.names.size());
-    if (ioNames == 0)
-        return define;
-    // The codes that some match record of the syntax graph accepts, as a difference array over the 16-bit classes.
-    // The graph is walked from its entries, so that the untyped records in the same array (instruction words,
-    // ranges, rules) are never read as match records.
-    std::vector<int32_t> cover(0x10001, 0);
-    std::vector<bool> seen(image.records.size(), false);
-    std::vector<uint32_t> pending;
-    auto visit = [&](int64_t index) {
-        if (index > 0 && static_cast<size_t>(index) < seen.size() && !seen[static_cast<size_t>(index)]) {
-            seen[static_cast<size_t>(index)] = true;
-            pending.push_back(static_cast<uint32_t>(index));
-        }
-    };
-    for (const BolName& name : image.names)
-        visit(name.syntaxEntry);
-    for (int32_t entry : image.charEntries)
-        visit(entry);
-    for (int32_t entry : image.ramEntries)
-        visit(entry);
-    while (!pending.empty()) {
-        const SyntaxRecord& record = image.records[pending.back()];
-        pending.pop_back();
-        const uint32_t lo = record.Key() & 0xFFFFu, hi = record.Key() >> 16;
-        switch (record.Type()) {
-        case kRecMatch:
-            visit(record.Next());
-            if (record.Key() == kSymLineEndKey)
-                break;  // its child is the statement's first instruction record
-            if (!record.IsEmpty() && lo <= hi) {
-                ++cover[lo];
-                --cover[hi + 1];
-            }
-            visit(record.Child());
-            break;
-        case kRecCall:
-        case kRecAlternative:
-            visit(record.Key());
-            visit(record.Child());
-            visit(record.Next());
-            break;
-        case kRecRange:
-        case kRecOperand:
-        case kRecRamWord:
-            visit(record.Child());
-            visit(record.Next());
-            break;
-        default:
-            break;  // an alternative's end: its child and next hold value positions
-        }
-    }
-    for (size_t c = 1; c < cover.size(); ++c)
-        cover[c] += cover[c - 1];
-    for (size_t i = 0; i < ioNames; ++i) {
-        const BolName& name = image.names[i];
-        bool matched = name.syntaxEntry >= 0;
-        for (size_t k = name.codeIndex; !matched && k < image.codes.size() && image.codes[k] != 0; ++k)
-            matched = cover[image.codes[k]] > 0;
-        define[i] = matched;
-    }
+    const size_t ioNames = static_cast<size_t>(image.ioRegisterCount) + image.ioBitCount;
+    for (size_t i = 0; i < ioNames && i < define.size(); ++i)
+        define[i] = i < image.namesInPatterns.size() && image.namesInPatterns[i];
     return define;
 }
 
