@@ -3,12 +3,17 @@
 // modules reused by the next build as long as their sources are older.
 //
 // The expected bytes follow from the sources, the chip and the file formats:
-// - MAIN.ASM assembles MOV A,#5 / NOP / JMP start at addresses 0-2; LIB/DELAY.ASM, an absolute module, continues
-//   at address 3 with MOV A,#0x20 / NOP / JMP delay. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
-//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 with the address in
-//   the low bits. So the program is 2D05 0000 8000 2D20 0000 8003, six words.
+// - MAIN.ASM assembles MOV A,#5 / CALL delay / JMP start / tick: NOP / RET at addresses 0-4; LIB/DELAY.ASM, an
+//   absolute module, continues at address 5 with MOV A,#0x20 / CALL tick / RET. The two modules call each other:
+//   delay and tick are PUBLIC where they are defined and EXTERN LABEL where they are used. The chip's symbol file
+//   SYMBOL/QL3P7077.SYM gives the words: MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP
+//   ADR_ABS is 0x8000 and CALL ADR_ABS 0xC000 with the address in the low bits, RET is 0x0E00. So the program is
+//   2D05 C005 8000 0000 0E00 2D20 C003 0E00, eight words.
+// - Relocatable (Enable Optimizations): each module is assembled from address 0, the link appends them with a
+//   separator word after each, and the code placement packs the two code ranges without their separators, so the
+//   words are the same eight; the end of the program is the position after the last range's separator (9).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 6, the format number, code-option word 0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 8, the format number, code-option word 0, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -36,6 +41,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The eight words of the program, little-endian.
+const std::string kWords("\x05\x2D\x05\xC0\x00\x80\x00\x00\x00\x0E\x20\x2D\x03\xC0\x00\x0E", 16);
+const std::vector<uint16_t> kWordList = {0x2D05, 0xC005, 0x8000, 0x0000, 0x0E00, 0x2D20, 0xC003, 0x0E00};
 
 class ProjectExample : public ProgramFolderTest {
 protected:
@@ -113,7 +122,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
         << pane;
 
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000006"
+                               ":0102 00000008"
                                "0006"
                                "0000"
                                "00001000"
@@ -121,7 +130,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
                                "0001"
                                "0002"
                                "7077";
-    const std::string words("\x05\x2D\x00\x00\x00\x80\x20\x2D\x00\x00\x03\x80", 12);
+    const std::string words = kWords;
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
     ASSERT_GE(image.size(), 256u + words.size() + 2);
     EXPECT_EQ(image.substr(0, 72), header);
@@ -159,6 +168,50 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_NE(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
     EXPECT_NE(fs::last_write_time(work_ + "LIB/OBJ/DELAY.LIB"), delayTime);
     EXPECT_EQ(ReadFileBytes(work_ + "DEMO.QL3"), image);
+}
+
+TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
+{
+    // The same program assembled from one file: both sources without their CHIP, PUBLIC and EXTERN lines after
+    // the first module's.
+    std::string one = ReadFileBytes(work_ + "MAIN.ASM");
+    for (const std::string& line : TextLines(ReadFileBytes(work_ + "LIB/DELAY.ASM")))
+        if (line.find("CHIP") == std::string::npos && line.find("PUBLIC") == std::string::npos &&
+            line.find("EXTERN") == std::string::npos)
+            one += line + "\n";
+    WriteFileBytes(work_ + "ONE.ASM", one);
+    const ProgramRun run = program.Run({"/a", "ONE.ASM"}, work_);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "ONE.QL3"), 8), kWordList);
+
+    g_CfgOptimization = 1;
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), 9),
+              (std::vector<uint16_t>{0x2D05, 0xC005, 0x8000, 0x0000, 0x0E00, 0x2D20, 0xC003, 0x0E00, 0x0000}));
+    const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
+    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000009") << image.substr(0, 72);
+
+    // Each module file carries the relocatable link mode.
+    for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
+        const std::string bytes = ReadFileBytes(module);
+        ASSERT_GE(bytes.size(), 8u) << module;
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x08\0\0\0\x01\0\0\0", 8)) << module;
+    }
+}
+
+TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
+{
+    WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\ndelay2: RET\n");
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        g_CfgOptimization = mode;
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+        BuildRunCommand(kCmdBuildRebuildAll);
+        EXPECT_EQ(g_LastBuildOk, 0) << Pane();
+        EXPECT_NE(Pane().find("delay"), std::string::npos) << Pane();
+    }
 }
 
 }  // namespace
