@@ -25,6 +25,12 @@ namespace {
 // The LOCAL names, oldest first; g_LocalListTop[0] is their count.
 std::vector<SymbolRecord*> s_locals;
 
+// An invocation that is the last statement of a body ends that body's frame while its arguments are read, so a
+// macro that invokes itself there would expand for ever in constant room. Such invocations are counted since the
+// last one made from a source file, and stop where the frame area would have run full had the frames stayed.
+constexpr uint32_t kTailExpansionLimit = kFrameAreaSize / (kFrameRecordSize + kFrameAuxSize);
+uint32_t s_tailExpansions = 0;
+
 void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -216,6 +222,10 @@ void AsmExpandMacro(SymbolRecord* macro)
         AsmErrorStop(msg::Inter_Error);
         return;
     }
+    if (g_InputFrameType == kFrameFile || g_InputFrameType == kFrameCipherFile)
+        s_tailExpansions = 0;
+    const uint32_t frameBefore = g_FrameRecord;
+    const uint8_t typeBefore = g_InputFrameType;
     const size_t n = view.params.size();
     std::vector<std::string> args(n);
     std::vector<bool> given(n, false);
@@ -296,6 +306,16 @@ void AsmExpandMacro(SymbolRecord* macro)
         AsmErrorSkipStatement(msg::Detrop_Char);
         return;
     }
+    if (g_FrameRecord < frameBefore) {
+        // The body ended under the arguments and the reader moved on to the line after its invocation; the
+        // statement still stands on the invocation's line.
+        if (typeBefore == kFrameMacro && g_CurLine > 0)
+            g_ReaderLine = --g_CurLine;
+        if (++s_tailExpansions > kTailExpansionLimit) {
+            AsmFatal(msg::Over_Buf2);
+            return;
+        }
+    }
     std::vector<const char*> pointers;
     for (const std::string& a : args)
         pointers.push_back(a.c_str());
@@ -336,6 +356,13 @@ SymbolRecord* NewLocalRecord(const char* name)
     return r;
 }
 
+// A message about a LOCAL name, at the line that declared it.
+void ReportAtDeclaration(int id, const SymbolRecord* r)
+{
+    g_ReportPos = ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)};
+    AsmReportf(kReportInvalid, id, r->GetName());
+}
+
 uint32_t LocalTop() { return std::min<uint32_t>(g_LocalListTop[0], static_cast<uint32_t>(s_locals.size())); }
 
 }  // namespace
@@ -363,8 +390,7 @@ void AsmDeclareLocals()
             if (AsmNameEquals(s_locals[i]->GetName(), name.c_str()))
                 earlier = s_locals[i];
         if (earlier != nullptr) {
-            AsmErrorAt(msg::Local_Redefined,
-                       ReportPosition{AsmPositionLine(earlier->position), AsmPositionFile(earlier->position)});
+            ReportAtDeclaration(msg::Local_Redefined, earlier);
         } else if (SymbolRecord* r = NewLocalRecord(name.c_str())) {
             s_locals.resize(LocalTop());
             s_locals.push_back(r);
@@ -424,8 +450,7 @@ void AsmDropLocals(int list, uint32_t boundary)
         case kSymUndefined:
             if (r->ChainHead() != 0 || (r->flags & kSymFlagReferenced)) {
                 if (!g_AsmStopped)
-                    AsmErrorAt(msg::Local_Undef,
-                               ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)});
+                    ReportAtDeclaration(msg::Local_Undef, r);
                 AsmDefineSymbolValue(r, kSymCodeLabel, 0);
             }
             break;
@@ -436,8 +461,7 @@ void AsmDropLocals(int list, uint32_t boundary)
             break;
         default:
             if (!g_AsmStopped)
-                AsmErrorAt(msg::Local_NotSupport,
-                           ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)});
+                ReportAtDeclaration(msg::Local_NotSupport, r);
             break;
         }
     }
@@ -448,6 +472,7 @@ void AsmResetMacroLists()
 {
     s_locals.clear();
     g_MacroLocalsExist = 0;
+    s_tailExpansions = 0;
 }
 
 // ---- installation ------------------------------------------------------------------------------------------------------
