@@ -416,6 +416,9 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             ++nesting;
         }
         if (const int n = ParamNumber(params, word)) {
+            // A leading '#', '`', '$' or '.' stays in front of the argument (#N is the immediate of the argument).
+            if (ParamComparable(word) != word.c_str())
+                out.Put(word[0]);
             out.Put(0);
             out.Put(n);
             if (g_CurChar == kMacroJoin)
