@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"VarargTakesTheRest", "M1      MACRO X, Rest:VARARG\n        DW X\n        DW Rest\n        ENDM\n"
                                         "        M1 1, 2, 3, 4\n",
                   {1, 2, 3, 4}},
+        // MOV A, #imm is 0x2D00 | imm: the '#' in front of the parameter stays in front of the argument.
+        WordsCase{"ImmediateOfAParameter", "LoadA   MACRO N\n        MOV     A, #N\n        ENDM\n        LoadA 0x25\n",
+                  {0x2D25}},
         WordsCase{"LocationCounterArgument", "M1      MACRO X\n        DW X\n        ENDM\n        NOP\n        M1 %$\n",
                   {kNop, 1}},
         WordsCase{"PercentValueArgument", "Five    EQU 5\nM1      MACRO X\n        DW X\n        ENDM\n        M1 %Five\n",
