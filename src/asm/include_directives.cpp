@@ -273,6 +273,17 @@ void AsmIncludeWave()
                     static_cast<int>(total * 1000 / rate));
 }
 
+void AsmDirReassembly()
+{
+    std::string name;
+    if (!ScanFileNameAtEol(&name))
+        return;
+    // Taken relative to the source that names it (the pass runs in its folder), so that the build chain can tell
+    // a source that comes round again.
+    const std::string found = AppFindFileNoCase(name).value_or(name);
+    g_ReassemblyTarget = AppFullPath(found).value_or(found);
+}
+
 void AsmInstallIncludeDirectives()
 {
     g_PassHooks.decodeScrambled = AsmDecodeScrambledFile;
@@ -280,4 +291,5 @@ void AsmInstallIncludeDirectives()
     AsmDirHandlerSlot(DirHandler::AsmDirIncludeStd).routine = AsmDirIncludeStd;
     AsmDirHandlerSlot(DirHandler::AsmIncludeBinary).labelRoutine = AsmIncludeBinary;
     AsmDirHandlerSlot(DirHandler::AsmIncludeWave).routine = AsmIncludeWave;
+    AsmDirHandlerSlot(DirHandler::AsmDirReassembly).routine = AsmDirReassembly;
 }

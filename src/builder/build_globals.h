@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"  // g_ReassemblyTarget, which the assembler sets
+
 // The target of the next build: the project file while a project is open, else a source file. Every output name
 // is derived from it.
 extern std::string g_TargetPath;
@@ -29,7 +31,6 @@ extern int g_BuildLinkStep;          // link the project's module files instead 
 extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
-extern std::string g_ReassemblyTarget;  // a follow-up source queued by `.REASSEMBLY`
 // The rolling-code file NAME.INI beside the target: found at the start of the build, and kept at its end because
 // a `.ROLLING_CODE` directive of this build wrote it.
 extern int g_BuildIniFound;
