@@ -73,7 +73,7 @@ std::string GenerateSource(int lines)
 // The same amount of statements, as firmware writes them with macros: most statements come from expansions of
 // two macros (one with a LOCAL label, a default parameter and an expression argument, one that joins its argument
 // to a register address) and from REPEAT blocks. Every block of eight statements is three source lines of
-// invocations and a three-line REPEAT. `lines` counts the statements assembled, so the lines-per-second figures
+// invocations and a three-line REPEAT; the jump targets are masked as in GenerateSource. `lines` counts the statements assembled, so the lines-per-second figures
 // of the two sources compare directly.
 std::string GenerateMacroSource(int lines)
 {
@@ -83,7 +83,7 @@ std::string GenerateMacroSource(int lines)
                     "Here:   MOV     A, #(Base + Value) & 0FFH   ; load\n"
                     "        ADD     A, #Base & 0FFH\n"
                     "        CMPRS   A, #Value\n"
-                    "        JMP     Here\n"
+                    "        JMP     Here & 3FFFH\n"
                     "        ENDM\n"
                     "Pair    MACRO   Reg\n"
                     "        B0MOV   0x8&Reg, #12H\n"
