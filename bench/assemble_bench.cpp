@@ -70,11 +70,11 @@ std::string GenerateSource(int lines)
     return s;
 }
 
-// The same amount of statements, as firmware writes them with macros: most statements come from expansions of
-// two macros (one with a LOCAL label, a default parameter and an expression argument, one that joins its argument
-// to a register address) and from REPEAT blocks. Every block of eight statements is three source lines of
-// invocations and a three-line REPEAT; the jump targets are masked as in GenerateSource. `lines` counts the statements assembled, so the lines-per-second figures
-// of the two sources compare directly.
+// The same amount of statements, as firmware writes them with macros: most statements come from expansions of two
+// macros (one with a LOCAL label, a default parameter and an expression argument, one that joins its argument to a
+// register address) and from REPEAT blocks. Every block of eight statements is three source lines of invocations and a
+// three-line REPEAT; the jump targets are masked as in GenerateSource. `lines` counts the statements assembled, so the
+// lines-per-second figures of the two sources compare directly.
 std::string GenerateMacroSource(int lines)
 {
     std::string s = "        CHIP    QL3P7077\n"

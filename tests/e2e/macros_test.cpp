@@ -42,10 +42,12 @@ TEST_P(MacroWords, AssembleToTheseWords)
 INSTANTIATE_TEST_SUITE_P(
     Macros, MacroWords,
     ::testing::Values(
-        WordsCase{"ParametersInOrder", "Pair    MACRO First, Second\n        DW First\n        DW Second\n        ENDM\n"
+        WordsCase{"ParametersInOrder", "Pair    MACRO First, Second\n        DW First\n        DW Second\n"
+                                       "        ENDM\n"
                                        "        Pair 1, 2\n        Pair 3, 4\n",
                   {1, 2, 3, 4}},
-        WordsCase{"DefaultAndGivenArgument", "M1      MACRO X:=<5>\n        DW X\n        ENDM\n        M1\n        M1 7\n",
+        WordsCase{"DefaultAndGivenArgument", "M1      MACRO X:=<5>\n        DW X\n        ENDM\n        M1\n"
+                                             "        M1 7\n",
                   {5, 7}},
         WordsCase{"MissingPlainArgumentIsEmpty", "M1      MACRO X, Y\n        DW 1 X Y\n        ENDM\n        M1 ,2\n",
                   {1, 2}},
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2}},
         WordsCase{"EscapedCommaStaysInTheArgument", "M1      MACRO X\n        DW X\n        ENDM\n        M1 1!,2\n",
                   {1, 2}},
-        WordsCase{"JoinGluesAParameterToText", "M1      MACRO X\n        DW 1&X\n        DW X&0\n        ENDM\n        M1 5\n",
+        WordsCase{"JoinGluesAParameterToText", "M1      MACRO X\n        DW 1&X\n        DW X&0\n        ENDM\n"
+                                               "        M1 5\n",
                   {15, 50}},
         WordsCase{"VarargTakesTheRest", "M1      MACRO X, Rest:VARARG\n        DW X\n        DW Rest\n        ENDM\n"
                                         "        M1 1, 2, 3, 4\n",
@@ -61,33 +64,40 @@ INSTANTIATE_TEST_SUITE_P(
         // MOV A, #imm is 0x2D00 | imm: the '#' in front of the parameter stays in front of the argument.
         WordsCase{"ImmediateOfAParameter", "LoadA   MACRO N\n        MOV     A, #N\n        ENDM\n        LoadA 0x25\n",
                   {0x2D25}},
-        WordsCase{"LocationCounterArgument", "M1      MACRO X\n        DW X\n        ENDM\n        NOP\n        M1 %$\n",
+        WordsCase{"LocationCounterArgument", "M1      MACRO X\n        DW X\n        ENDM\n        NOP\n"
+                                             "        M1 %$\n",
                   {kNop, 1}},
-        WordsCase{"PercentValueArgument", "Five    EQU 5\nM1      MACRO X\n        DW X\n        ENDM\n        M1 %Five\n",
+        WordsCase{"PercentValueArgument", "Five    EQU 5\nM1      MACRO X\n        DW X\n        ENDM\n"
+                                          "        M1 %Five\n",
                   {5}},
         WordsCase{"LocalLabelsDifferPerExpansion",
                   "M1      MACRO\n        LOCAL Here\nHere:   JMP Here\n        ENDM\n        M1\n        M1\n",
                   {kJmp | 0, kJmp | 1}},
         WordsCase{"LocalForwardReference",
-                  "M1      MACRO\n        LOCAL Skip\n        JMP Skip\n        NOP\nSkip:   RET\n        ENDM\n        M1\n",
+                  "M1      MACRO\n        LOCAL Skip\n        JMP Skip\n        NOP\nSkip:   RET\n        ENDM\n"
+                  "        M1\n",
                   {kJmp | 2, kNop, kRet}},
         WordsCase{"NestedRepeatInABody",
-                  "M1      MACRO N\n        REPEAT N\n        NOP\n        ENDM\n        RET\n        ENDM\n        M1 2\n"
+                  "M1      MACRO N\n        REPEAT N\n        NOP\n        ENDM\n        RET\n        ENDM\n"
+                  "        M1 2\n"
                   "        DW 7\n",
                   {kNop, kNop, kRet, 7}},
         WordsCase{"MacroDefinedInsideABody",
-                  "Outer   MACRO\nInner   MACRO\n        DW 8\n        ENDM\n        ENDM\n        Outer\n        Inner\n",
+                  "Outer   MACRO\nInner   MACRO\n        DW 8\n        ENDM\n        ENDM\n        Outer\n"
+                  "        Inner\n",
                   {8}},
         WordsCase{"MacroCallsMacroOnItsLastLine",
                   "Ma      MACRO\n        NOP\n        ENDM\nMb      MACRO\n        RET\n        Ma\n        ENDM\n"
                   "        Mb\n        Mb\n        DW 3\n",
                   {kRet, kNop, kRet, kNop, 3}},
         WordsCase{"PurgedMacroNameCanBeUsedAgain",
-                  "M1      MACRO\n        DW 1\n        ENDM\n        M1\n        PURGE M1\nM1      MACRO\n        DW 2\n"
+                  "M1      MACRO\n        DW 1\n        ENDM\n        M1\n        PURGE M1\nM1      MACRO\n"
+                  "        DW 2\n"
                   "        ENDM\n        M1\n",
                   {1, 2}},
         WordsCase{"ConditionalOnAnArgument",
-                  "M1      MACRO X\n        IFB <X>\n        DW 0\n        ELSE\n        DW X\n        ENDIF\n        ENDM\n"
+                  "M1      MACRO X\n        IFB <X>\n        DW 0\n        ELSE\n        DW X\n        ENDIF\n"
+                  "        ENDM\n"
                   "        M1\n        M1 4\n",
                   {0, 4}},
         WordsCase{"IdnComparesArguments",
@@ -101,11 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WordsCase{"RepeatZeroAssemblesNothing", "        REPEAT 0\n        NOP\n        ENDM\n        RET\n", {kRet}},
         WordsCase{"RepeatThree", "        REPEAT 3\n        DW 6\n        ENDM\n        RET\n", {6, 6, 6, kRet}},
-        WordsCase{"ForEmptyListAssemblesNothing", "        FOR v, <>\n        DW v\n        ENDM\n        RET\n", {kRet}},
+        WordsCase{"ForEmptyListAssemblesNothing", "        FOR v, <>\n        DW v\n        ENDM\n        RET\n"
+                                                  "", {kRet}},
         WordsCase{"ForWithAnEmptyValue", "        FOR v, <1,,3>\n        DW v 7\n        ENDM\n", {1, 7, 7, 3, 7}},
         WordsCase{"ForcOnePassPerCharacter", "        FORC c, <ABC>\n        DW 0x&c\n        ENDM\n", {0xA, 0xB, 0xC}},
         WordsCase{"ExitmEndsTheWholeLoop",
-                  "Count   = 0\n        REPEAT 5\nCount   = Count + 1\n        IF Count == 2\n        EXITM\n        ENDIF\n"
+                  "Count   = 0\n        REPEAT 5\nCount   = Count + 1\n        IF Count == 2\n        EXITM\n"
+                  "        ENDIF\n"
                   "        DW Count\n        ENDM\n        DW 9\n",
                   {1, 9}},
         WordsCase{"LocalInsideALoopPass",
@@ -134,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNop, kRet}}),
     CaseNamed());
 
-// ---- messages ---------------------------------------------------------------------------------------------------------
+// ---- messages -------------------------------------------------------------------------------------------------------
 
 struct MessageCase {
     const char* name;
@@ -175,12 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"SelfExpandingBeforeItsEnd", "M1      MACRO\n        M1\n        NOP\n        ENDM\n        M1\n",
                     "error : Over Stack, Please check your program for loop-macro !!!"},
         MessageCase{"LocalOutsideABody", "        LOCAL Here\n", "M.ASM(2) : error : LOCAL only be used in macro !!!"},
-        MessageCase{"LocalNeverDefined", "M1      MACRO\n        LOCAL Gone\n        JMP Gone\n        ENDM\n        M1\n",
+        MessageCase{"LocalNeverDefined", "M1      MACRO\n        LOCAL Gone\n        JMP Gone\n        ENDM\n"
+                                         "        M1\n",
                     "error : The local name 'Gone' not be defined !!!"},
         MessageCase{"ExitmOutsideABody", "        EXITM\n", "M.ASM(2) : error : EXITM only be used in macro !!!"},
         MessageCase{"TextMacroOfItself", "Txt     TEXTEQU <Txt>\n",
                     "M.ASM(2) : error : TEXTEQU can't be defined by itself !!!"},
-        MessageCase{"TextItemNotAText", "Txt     TEXTEQU nothing\n", "M.ASM(2) : error : Need text string but not find !!!"},
+        MessageCase{"TextItemNotAText", "Txt     TEXTEQU nothing\n"
+                                        "", "M.ASM(2) : error : Need text string but not find !!!"},
         MessageCase{"SubstrStartZero", "Part    SUBSTR <abc>, 0\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
         MessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
@@ -195,10 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ErrAlways", "        .ERR\n        NOP\n", "M.ASM(2) : error : Forced error"},
         MessageCase{"ErrnzKeepsAssembling", "        .ERRNZ 1\n        .ERR\n",
                     "M.ASM(2) : error : Forced error : value not equal to 0"},
-        MessageCase{"ErridnCaseSensitive", "        .ERRIDN <a>,<a>\n", "M.ASM(2) : error : Forced error : strings equal"},
+        MessageCase{"ErridnCaseSensitive", "        .ERRIDN <a>,<a>\n"
+                                           "", "M.ASM(2) : error : Forced error : strings equal"},
         MessageCase{"ErrdifCaseSensitive", "        .ERRDIF <a>,<A>\n",
                     "M.ASM(2) : error : Forced error : strings not equal"},
-        MessageCase{"CatchOfAnUnknownName", "        .CATCH Nowhere\n", "M.ASM(2) : error : No defined the error command"},
+        MessageCase{"CatchOfAnUnknownName", "        .CATCH Nowhere\n"
+                                            "", "M.ASM(2) : error : No defined the error command"},
         MessageCase{"CatchNotMet", "        .CATCH Loss_Param\n        .CATCH Loss_Param\n",
                     "M.ASM(2) : error : No find such error at the command"},
         MessageCase{"IncludeCycle", "        INCLUDE A.INC\n",
@@ -225,7 +241,7 @@ TEST_F(CatchDirective, CaughtMessageIsNotWritten)
     EXPECT_EQ(err.find("No find such error"), std::string::npos) << err;
 }
 
-// ---- includes -----------------------------------------------------------------------------------------------------------
+// ---- includes -------------------------------------------------------------------------------------------------------
 
 using IncludeFiles = ProgramFolderTest;
 
@@ -275,7 +291,8 @@ TEST_F(IncludeFiles, WaveSamplesPackTwoPerWord)
     WriteFileBytes(Work("V.ASM"), "        CHIP    QL3P7077\n        .WAV2PCM S5.WAV\n");
     ProgramRun run = program.Run({"/a", "V.ASM"});
     ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("V.ERR"));
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("V.QL3")), 4), (std::vector<uint16_t>{0x8281, 0x8483, 0x0085, 0}));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("V.QL3")), 4),
+              (std::vector<uint16_t>{0x8281, 0x8483, 0x0085, 0}));
     EXPECT_NE(run.out.find("use 125 us to play, total 0 ms"), std::string::npos) << run.out;
     // Even count: the stream ends with 0x0001.
     WriteFileBytes(Work("S4.WAV"), Wave(std::string("\x02\x04\x06\x08", 4)));
