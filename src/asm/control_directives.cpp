@@ -6,19 +6,13 @@
 #include "asm/cond_directives.h"
 #include "asm/keyword_tables.h"
 #include "asm/listing.h"
+#include "asm/macro_text.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
 
 namespace {
-
-void SetLineEndToken()
-{
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
-}
 
 // A forced error is reported and the assembly goes on with the statement kept.
 void ReportWhen(bool condition, int id)
@@ -111,7 +105,7 @@ void AsmDirTitle()
 {
     // The text has no effect; comments on the line are honoured by reading it whole.
     AsmSkipLine();
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmInstallControlDirectives()

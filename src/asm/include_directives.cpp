@@ -11,6 +11,7 @@
 #include "asm/emit.h"
 #include "asm/file_names.h"
 #include "asm/keyword_tables.h"
+#include "asm/macro_text.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -24,13 +25,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-void SetLineEndToken()
-{
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
-}
 
 bool EndsWithNoCase(const std::string& text, const char* suffix)
 {
@@ -182,7 +176,7 @@ void AsmDirInclude()
         return;
     if (!(name.size() > 4 && EndsWithNoCase(name, ".SCR") && AsmIncludeProtected(name)))
         AsmAssembleFile(name.c_str(), kPassSource);
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmDirIncludeStd()
@@ -191,7 +185,7 @@ void AsmDirIncludeStd()
     if (!ScanFileNameAtEol(&name))
         return;
     AsmAssembleFileUnlisted(AppPathUnderProgramFolder(name).c_str(), kPassSource);
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmIncludeBinary(SymbolRecord* label)

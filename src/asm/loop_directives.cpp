@@ -16,21 +16,6 @@
 
 namespace {
 
-bool AtLineEnd() { return g_CurChar == 10 || g_CurChar == -1; }
-
-void SkipBlanks()
-{
-    while (g_CurChar == ' ' || g_CurChar == '\t')
-        AsmReadChar();
-}
-
-void SetLineEndToken()
-{
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
-}
-
 // The body's lines are numbered from the line after the loop's when the source counts lines.
 void SetBodyOrigin(uint32_t line, uint32_t file)
 {
@@ -53,10 +38,11 @@ const uint8_t* PoolBody(const std::vector<uint8_t>& body)
     return p;
 }
 
-// The loop parameter of FOR and FORC and the comma after it.
-std::string ReadLoopParameter()
+// The loop parameter of FOR and FORC, the comma after it and the '<' that must follow (left current). False
+// after the fatal report.
+bool ReadLoopHead(MacroParam* param)
 {
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     std::string name;
     while (g_CurChar != -1 && (AsmCharClass(g_CurChar) & (kCharDigit | kCharLetter))) {
         name.push_back(static_cast<char>(g_CurChar));
@@ -64,28 +50,33 @@ std::string ReadLoopParameter()
     }
     if (name.empty()) {
         AsmFatal(msg::Macro_Error);
-        return name;
+        return false;
     }
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar != ',') {
         AsmFatal(msg::Macro_Error);
-        return name;
+        return false;
     }
     AsmReadChar();
-    SkipBlanks();
-    return name;
+    AsmMacroSkipBlanks();
+    if (g_CurChar != kMacroOpen) {
+        AsmFatal(msg::Macro_Error);
+        return false;
+    }
+    param->name = name;
+    return true;
 }
 
 // The rest of the loop's line must be empty (a comment may stand there).
 void RequireLineEnd()
 {
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar == ';')
         AsmSkipLine();
     else if (g_CurChar == '/' && AsmSkipSlashComment() == AsmComment::None)
         AsmFatal(msg::Macro_Error);
-    SkipBlanks();
-    if (!AtLineEnd())
+    AsmMacroSkipBlanks();
+    if (!AsmMacroAtLineEnd())
         AsmFatal(msg::Macro_Error);
 }
 
@@ -107,14 +98,14 @@ void AsmDirRepeat()
     const std::vector<uint8_t> body = AsmCollectMacroBody({}, AsmPoolRoom(), false, true);
     if (body.empty())
         return;
-    SetLineEndToken();
+    AsmSetLineEndToken();
     if (count.value == 0)
         return;
     SetBodyOrigin(line, file);
     FrameAux aux;
     aux.count = count.value;
     AsmPushInputFrame(kFrameRepeat, body.data(), aux);
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmDirFor()
@@ -122,16 +113,13 @@ void AsmDirFor()
     const uint32_t line = g_CurLine;
     const uint32_t file = g_CurFile;
     MacroParam param;
-    param.name = ReadLoopParameter();
-    if (g_CurChar != kMacroOpen) {
-        AsmFatal(msg::Macro_Error);
+    if (!ReadLoopHead(&param))
         return;
-    }
     AsmReadChar();
     std::vector<std::string> values;
     for (;;) {
-        SkipBlanks();
-        if (AtLineEnd() || g_CurChar == ';') {
+        AsmMacroSkipBlanks();
+        if (AsmMacroAtLineEnd() || g_CurChar == ';') {
             AsmFatal(msg::Macro_Error);
             return;
         }
@@ -146,7 +134,7 @@ void AsmDirFor()
         if (g_CurChar != ',')
             value = AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWordOrClose);
         values.push_back(std::move(value));
-        SkipBlanks();
+        AsmMacroSkipBlanks();
         if (g_CurChar == ',') {
             AsmReadChar();
             continue;
@@ -160,7 +148,7 @@ void AsmDirFor()
     }
     RequireLineEnd();
     const std::vector<uint8_t> body = AsmCollectMacroBody({param}, AsmPoolRoom(), true, true);
-    SetLineEndToken();
+    AsmSetLineEndToken();
     if (body.empty() || values.empty())
         return;
     const uint8_t* stored = PoolBody(body);
@@ -184,7 +172,7 @@ void AsmDirFor()
     FrameAux aux;
     aux.text = texts.front();
     AsmPushInputFrame(kFrameFor, stored, aux);
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmDirForc()
@@ -192,15 +180,12 @@ void AsmDirForc()
     const uint32_t line = g_CurLine;
     const uint32_t file = g_CurFile;
     MacroParam param;
-    param.name = ReadLoopParameter();
-    if (g_CurChar != kMacroOpen) {
-        AsmFatal(msg::Macro_Error);
+    if (!ReadLoopHead(&param))
         return;
-    }
     const std::string text = AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWord);
     RequireLineEnd();
     const std::vector<uint8_t> body = AsmCollectMacroBody({param}, AsmPoolRoom(), true, true);
-    SetLineEndToken();
+    AsmSetLineEndToken();
     if (body.empty() || text.empty())
         return;
     const uint8_t* stored = PoolBody(body);
@@ -212,7 +197,7 @@ void AsmDirForc()
     FrameAux aux;
     aux.text = chars;
     AsmPushInputFrame(kFrameForc, stored, aux);
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmDirExitm()
@@ -223,7 +208,7 @@ void AsmDirExitm()
         return;
     }
     AsmPopMacroFrame();
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmInstallLoopDirectives()

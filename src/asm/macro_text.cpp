@@ -12,15 +12,25 @@
 
 int g_CollectingMacro = 0;
 
-namespace {
+bool AsmMacroAtLineEnd() { return g_CurChar == 10 || g_CurChar == -1; }
 
-bool AtLineEnd() { return g_CurChar == 10 || g_CurChar == -1; }
-
-void SkipBlanks()
+void AsmMacroSkipBlanks()
 {
     while (g_CurChar == ' ' || g_CurChar == '\t')
         AsmReadChar();
 }
+
+void AsmSetLineEndToken()
+{
+    g_Token = ExprValue{};
+    g_Token.SetKind(kTokChar);
+    g_Token.value = 10;
+}
+
+namespace {
+
+bool AtLineEnd() { return AsmMacroAtLineEnd(); }
+void SkipBlanks() { AsmMacroSkipBlanks(); }
 
 bool IsSpecial(int c)
 {

@@ -67,5 +67,11 @@ std::vector<MacroParam> AsmParseMacroParams();
 std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, size_t limit,
                                          bool lineEndCurrent = true, bool loop = false);
 
+// Scanner steps that the directives of the macro processor share: the current character ends the line (or the
+// input); blanks are read past; the token becomes an end of line (the statement is over).
+bool AsmMacroAtLineEnd();
+void AsmMacroSkipBlanks();
+void AsmSetLineEndToken();
+
 // 1 while a body is being collected.
 extern int g_CollectingMacro;

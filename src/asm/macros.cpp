@@ -5,6 +5,7 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/keyword_tables.h"
+#include "asm/macro_text.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/percent_format.h"
@@ -39,26 +40,11 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
 
 uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
-bool AtLineEnd() { return g_CurChar == 10 || g_CurChar == -1; }
-
-void SkipBlanks()
-{
-    while (g_CurChar == ' ' || g_CurChar == '\t')
-        AsmReadChar();
-}
-
-void SetLineEndToken()
-{
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
-}
-
 // True at the end of an argument list: a line end, ';', "//" or the end of input. A '/' that starts no comment
 // is given back as the current character.
 bool AtListEnd()
 {
-    if (AtLineEnd() || g_CurChar == ';')
+    if (AsmMacroAtLineEnd() || g_CurChar == ';')
         return true;
     if (g_CurChar != '/')
         return false;
@@ -176,7 +162,7 @@ void AsmDefineMacro(SymbolRecord* symbol, int flags)
     symbol->value = static_cast<int32_t>(text);
     symbol->scope = 1;  // the body starts on the line after the definition
     (void)definitionLine;
-    SetLineEndToken();
+    AsmSetLineEndToken();
 }
 
 void AsmDirMacro(SymbolRecord* label)
@@ -199,7 +185,7 @@ void AsmDirExpand(SymbolRecord* label)
 
 void AsmDirPurge()
 {
-    SetLineEndToken();
+    AsmSetLineEndToken();
     AsmNextToken();
     const int kind = g_Token.Kind();
     if (AsmTokenIsLineEnd()) {
@@ -233,7 +219,7 @@ void AsmExpandMacro(SymbolRecord* macro)
     bool any = false;
     bool redefine = false;
     for (;;) {
-        SkipBlanks();
+        AsmMacroSkipBlanks();
         if (g_CurChar == kMacroContinue) {
             AsmSkipContinuation(msg::Macro_Error);
             continue;
@@ -245,7 +231,7 @@ void AsmExpandMacro(SymbolRecord* macro)
                 // Further arguments join the VARARG text.
                 std::string more = g_CurChar == ',' ? std::string() : ReadArgument(true);
                 args[n - 1] += "," + more;
-                SkipBlanks();
+                AsmMacroSkipBlanks();
                 if (g_CurChar == ',') {
                     AsmReadChar();
                     continue;
@@ -259,7 +245,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         std::string arg = g_CurChar == ',' ? std::string() : ReadArgument(vararg);
         if (!any && plainWord && (AsciiEqualNoCase(arg, "MACRO") || AsciiEqualNoCase(arg, "EXPAND"))) {
             redefine = true;
-            SkipBlanks();
+            AsmMacroSkipBlanks();
             AsmDefineMacro(macro, AsciiEqualNoCase(arg, "MACRO") ? 2 : 3);
             return;
         }
@@ -268,7 +254,7 @@ void AsmExpandMacro(SymbolRecord* macro)
             args[index] = std::move(arg);
             given[index] = !args[index].empty();
         }
-        SkipBlanks();
+        AsmMacroSkipBlanks();
         if (vararg) {
             // The rest of the list belongs to this parameter.
             index = n;
@@ -301,7 +287,7 @@ void AsmExpandMacro(SymbolRecord* macro)
             break;
         }
     }
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (!AtListEnd()) {
         AsmErrorSkipStatement(msg::Detrop_Char);
         return;
@@ -330,7 +316,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         g_PendingOriginFile = 0;
     }
     if (AsmPushInputFrame(kFrameMacro, view.body, FrameAux{}, extra))
-        SetLineEndToken();
+        AsmSetLineEndToken();
 }
 
 // ---- LOCAL names ----------------------------------------------------------------------------------------------------
@@ -375,7 +361,7 @@ void AsmDeclareLocals()
     }
     bool first = true;
     for (;;) {
-        SkipBlanks();
+        AsmMacroSkipBlanks();
         if (!AsmScanName(kScanIdentifier)) {
             if (first || !AsmTokenIsLineEnd()) {
                 AsmErrorSkipStatement(first ? msg::Local_Syntax : msg::Detrop_Char);
@@ -399,11 +385,11 @@ void AsmDeclareLocals()
         }
         const int sep = AsmMatchSeparator(",");
         if (sep == 0) {
-            SetLineEndToken();
+            AsmSetLineEndToken();
             return;
         }
         if (sep == 1) {
-            SkipBlanks();
+            AsmMacroSkipBlanks();
             if (!AsmIsMacroWordChar(g_CurChar)) {
                 AsmErrorSkipStatement(msg::Detrop_Char);
                 return;

@@ -20,12 +20,6 @@
 
 namespace {
 
-void SkipBlanks()
-{
-    while (g_CurChar == ' ' || g_CurChar == '\t')
-        AsmReadChar();
-}
-
 // Reads the next token as at the start of a statement, where a text symbol is the token itself and not its text.
 void NextTokenUnsubstituted()
 {
@@ -101,7 +95,7 @@ bool AsmDefineTextMacro(SymbolRecord* symbol, const std::string& text)
 
 bool AsmReadTextItem(std::string* text)
 {
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar == kMacroOpen) {
         *text = Resolved(AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::TextEqu_Error, kMacroArgIdentifier));
         return true;
@@ -113,11 +107,11 @@ bool AsmReadTextItem(std::string* text)
             AsmError(msg::TextEqu_Error);
             return false;
         }
-        SkipBlanks();
+        AsmMacroSkipBlanks();
         if (g_CurChar == '<') {
             AsmReadChar();
             *text = AsmFormatValueToken(format);
-            SkipBlanks();
+            AsmMacroSkipBlanks();
             if (g_CurChar != '>') {
                 AsmError(msg::TextEqu_Error);
                 return false;
@@ -168,7 +162,7 @@ void AsmDirCatStr(SymbolRecord* label)
         AsmNextToken();
         return;
     }
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar == ',')
         AsmReadChar();
     if (!AsmReadTextItem(&second)) {
@@ -186,7 +180,7 @@ void AsmDirSubStr(SymbolRecord* label)
         AsmNextToken();
         return;
     }
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar == ',')
         AsmReadChar();
     uint32_t start = AsmEvalStartPosition();
@@ -231,7 +225,7 @@ void AsmDirInStr(SymbolRecord* label)
         AsmNextToken();
         return;
     }
-    SkipBlanks();
+    AsmMacroSkipBlanks();
     if (g_CurChar == ',')
         AsmReadChar();
     if (!AsmReadTextItem(&search)) {
