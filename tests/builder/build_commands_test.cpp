@@ -796,8 +796,8 @@ TEST_F(ProjectBuildTest, AssemblyBuildsTheFollowUpSourcesAndStopsWhenOneComesRou
 
 TEST_F(ProjectBuildTest, ReassemblyNamesTheNextSourceBesideItself)
 {
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY b.asm\n");
-    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY A.ASM ; and back\n");
+    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY b.asm\n");
+    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY A.ASM ; and back\n");
     g_TargetPath = a;
     BuildCmdAssembly();
     EXPECT_TRUE(fs::exists(folder + "A.QL3"));
@@ -805,7 +805,7 @@ TEST_F(ProjectBuildTest, ReassemblyNamesTheNextSourceBesideItself)
     EXPECT_EQ(ui.buildPane.back().text, a + " was built already; the chain of .REASSEMBLY sources stops here");
 
     // Anything after the name fails the build that names it.
-    Put("A.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY B.ASM junk\n");
+    Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY B.ASM junk\n");
     fs::remove(folder + "B.QL3");
     g_TargetPath = a;
     BuildCmdAssembly();
