@@ -27,7 +27,11 @@ struct WordsCase {
 
 std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
 
-class MacroWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
+class MacroWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    MacroWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_P(MacroWords, AssembleToTheseWords)
 {
@@ -243,7 +247,10 @@ TEST_F(CatchDirective, CaughtMessageIsNotWritten)
 
 // ---- includes -------------------------------------------------------------------------------------------------------
 
-using IncludeFiles = ProgramFolderTest;
+class IncludeFiles : public ProgramFolderTest {
+protected:
+    IncludeFiles() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(IncludeFiles, MacroLibraryFromAnIncludeOfAnInclude)
 {
