@@ -58,8 +58,9 @@ TEST_F(SymbolSectionsTest, APublicRamVariableDefinedInTwoModulesIsMessage225With
 
 TEST_F(SymbolSectionsTest, PrivateRamVariablesOfTheSameNameStayApart)
 {
+    // The first module starts with the reset jump that the chip's checks of words 0-3 ask for.
     const std::string source = ".DATA\ncount   DS 2\n.CODE\n        RET\n";
-    AssembleItems({{"A", source}, {"B", source}});
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + source}, {"B", source}});
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
     int found = 0;
     AsmForEachSymbol([&](SymbolRecord& s) {
