@@ -1,12 +1,7 @@
 #include "shell/shell_parts.h"
 
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "builder/project.h"
 #include "builder/debug_session.h"
-#include "platform/run_state.h"
-#include "platform/ide_settings.h"
-#include "shell/shell_globals.h"
+#include "shell/settings_load.h"
 #include "sim/sim_run.h"
 
 namespace {
@@ -28,8 +23,12 @@ ShellParts* SetShellParts(ShellParts* parts)
 
 int ShellParts::LoadSettings()
 {
-    AppLoadToolChainDefaults();
-    return 1;
+    return AppLoadShellSettings();
+}
+
+void ShellParts::SaveProjectSetting()
+{
+    AppSaveProjectSetting();
 }
 
 void ShellParts::BreakExecution()
@@ -40,14 +39,4 @@ void ShellParts::BreakExecution()
 void ShellParts::EndDebugSession()
 {
     DbgEndSession();
-}
-
-void AppLoadToolChainDefaults()
-{
-    PrjClearState();
-    g_TargetBusy = 0;
-    g_DebugSessionOpen = 0;
-    g_CfgReport = g_CmdLineForceReport ? 1 : 0;
-    AsmLoadErrInfoFile();
-    AsmInitSymbolKindClasses();
 }
