@@ -128,9 +128,18 @@ CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string&
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     if (okText)
-        setLabelText(QFileDialog::Accept, ToQ(okText));
+        m_okText = ToQ(okText);
     if (cancelText)
-        setLabelText(QFileDialog::Reject, ToQ(cancelText));
+        m_cancelText = ToQ(cancelText);
+}
+
+void CFileDlg::showEvent(QShowEvent* event)
+{
+    if (!m_okText.isNull())
+        setLabelText(QFileDialog::Accept, m_okText);
+    if (!m_cancelText.isNull())
+        setLabelText(QFileDialog::Reject, m_cancelText);
+    QFileDialog::showEvent(event);
 }
 
 int AppBrowseFile(const char* title, const char* okText, const char* cancelText, std::string& path,

@@ -57,6 +57,13 @@ class CFileDlg : public QFileDialog {
 public:
     CFileDlg(QWidget* parent, const std::string& title, const std::string& initialPath, const std::string& filter,
              const char* okText, const char* cancelText);
+
+protected:
+    // The buttons take their texts as the dialog opens, once its widgets exist.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_okText, m_cancelText;
 };
 
 // Browses for a file: title, OK and Cancel texts (each optional), the path shown first and returned, the filter
