@@ -54,6 +54,8 @@ std::string UserFolder(const char* variable, const char* fallback, bool create)
 
 bool AppProgramFolderWritable()
 {
+    if (AppProgramFolderIsInstalled())
+        return false;
     const std::string folder = g_ProgramFolder.empty() ? std::string(".") : g_ProgramFolder;
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Whether the program folder can take new and changed files: it exists, has write permission bits and is writable
+// Whether the program folder can take new and changed files: it is not an installed data folder, it exists, has write permission bits and is writable
 // by this process. (The permission bits count even for a user whom the system lets write anyway, so that a
 // read-only installation behaves the same for everyone.) An empty program folder means the current folder.
 bool AppProgramFolderWritable();
