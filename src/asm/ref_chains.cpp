@@ -110,6 +110,17 @@ bool SymbolRecord::AddReferenceRecord(const FixupRecord& filled)
     RefChainHead* hb = LiveHead(head);
     if (!hb)
         return false;
+    // A further block that holds the record in its first slot and ends the chain there; 0 when none is left.
+    const auto NewBlock = [&filled]() -> uint32_t {
+        const uint32_t b = g_RefBlockPool.Alloc();
+        RefChainBlock* nb = AsmRefBlockAt(b);
+        if (!nb)
+            return 0;
+        nb->slot[0] = filled;
+        nb->slot[1] = FixupRecord{};
+        SetChainWord(*nb, kRefChainEndsAfterFirst);
+        return b;
+    };
     if (hb->tail == head) {
         if (hb->slot.chain == kRefHeadEmpty) {
             hb->slot = filled;
@@ -120,13 +131,9 @@ bool SymbolRecord::AddReferenceRecord(const FixupRecord& filled)
             AsmRefChainCorrupt();
             return false;
         }
-        const uint32_t b = g_RefBlockPool.Alloc();
-        RefChainBlock* nb = AsmRefBlockAt(b);
-        if (!nb)
+        const uint32_t b = NewBlock();
+        if (!b)
             return false;
-        nb->slot[0] = filled;
-        nb->slot[1] = FixupRecord{};
-        SetChainWord(*nb, kRefChainEndsAfterFirst);
         hb->first = b;
         hb->tail = b;
         return true;
@@ -146,13 +153,9 @@ bool SymbolRecord::AddReferenceRecord(const FixupRecord& filled)
         AsmRefChainCorrupt();
         return false;
     }
-    const uint32_t b = g_RefBlockPool.Alloc();
-    RefChainBlock* nb = AsmRefBlockAt(b);
-    if (!nb)
+    const uint32_t b = NewBlock();
+    if (!b)
         return false;
-    nb->slot[0] = filled;
-    nb->slot[1] = FixupRecord{};
-    SetChainWord(*nb, kRefChainEndsAfterFirst);
     SetChainWord(*tb, b);
     hb->tail = b;
     return true;
