@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "asm/report.h"
-#include "asm/symbols.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"

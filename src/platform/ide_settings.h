@@ -1,5 +1,5 @@
-// Settings of the program that the tool chain reads. The shell's settings loader fills them from K7ASM.INI and
-// K7ASM.IN2 at start-up and the command line sets the batch flags; until then they hold their defaults.
+// Settings of the program that the tool chain reads. The settings loader (AppLoadSettings) fills them from K7ASM.INI
+// and K7ASM.IN2 at start-up and the command line sets the batch flags; until then they hold their defaults.
 #pragma once
 
 #include <string>
