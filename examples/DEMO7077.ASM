@@ -7,7 +7,8 @@
 ; point of P2 and lets a held light run again. At start-up it clears the RAM and sums its own program words.
 ;
 ; scripts/run.sh builds it when given no arguments (k7asm /a DEMO7077.ASM). The build writes, beside the
-; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR.
+; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR. Words 4-7
+; stay free: the chip puts its test words there, and the option words go to the top of the ROM.
 ;
 ; The chip description (USE_INC2/QL3P7077.INC) declares the chip's registers and their bits, so the program names
 ; them; the RAM cells are written as their addresses.
@@ -45,6 +46,19 @@
 ;   E0h P0UR                     P0's pull-up resistors
 
         CHIP    QL3P7077        ; the chip's description, USE_INC2/QL3P7077.INC, sets its ROM, RAM and options
+
+; The code options, in the block that the Code Option dialog keeps: the program locked against reading back, the
+; watchdog in normal mode, a 1-10 MHz crystal with one instruction every four clocks, P1.1 as the reset pin, the
+; low-voltage flag below 2.4 V, the noise filter on.
+//{{QUELT_CODE_OPTION
+        .Code_Option    Security        Enable
+        .Code_Option    Watch_Dog       Enable
+        .Code_Option    High_Clk        Xtal_4M
+        .Code_Option    Fcpu            Fhosc_4
+        .Code_Option    Reset_Pin       Reset
+        .Code_Option    LVD             LVD_M
+        .Code_Option    Noise_Filter    Enable
+//}}QUELT_CODE_OPTION
 
         ECHO    Demo program for the QL3P7077
 

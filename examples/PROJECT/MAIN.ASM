@@ -2,10 +2,20 @@
 ;
 ; A project assembles each source of its LINK list by itself into a module file, OBJ/<name>.LIB beside the
 ; source, and then links the modules in LINK order into one program: DEMO.QL3 beside the project file. Open
-; DEMO.PRJ with Open Project and use Build (F7); Rebuild All assembles every module again.
+; DEMO.PRJ with Open Project and use Build (F7); Rebuild All assembles every module again. The modules call each
+; other's routines: a name another module may use is listed by PUBLIC, a name another module defines is declared
+; by EXTERN LABEL.
 
         CHIP    QL3P7077        ; every module names the project's chip
+        PUBLIC  start, tick     ; the routines the other modules may call
+        EXTERN  LABEL delay     ; a routine of LIB/DELAY.ASM
 
+        ORG     0
+        JMP     start           ; the reset vector; words 4-7 stay free for the chip's test words
+        ORG     8
 start:  MOV     A, #5
-        NOP
+        CALL    delay
         JMP     start
+
+tick:   NOP                     ; called back by the delay routine
+        RET

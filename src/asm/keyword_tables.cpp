@@ -5,6 +5,7 @@
 #include "asm/cond_directives.h"
 #include "asm/data_directives.h"
 #include "asm/equ_directives.h"
+#include "asm/public_extern.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
 
@@ -65,6 +66,10 @@ constexpr std::array<DirHandlerSlot, kDirHandlerCount> MakeHandlerSlots()
     setLabel(DirHandler::AsmDirEquR, ::AsmDirEquR);
     setLabel(DirHandler::AsmDirEquW, ::AsmDirEquW);
     setLabel(DirHandler::AsmDirEquRmw, ::AsmDirEquRmw);
+
+    set(DirHandler::AsmDirPublic, ::AsmDirPublic);
+    set(DirHandler::AsmDirExtern, ::AsmDirExtern);
+    setLabel(DirHandler::AsmDirLabel, ::AsmDirLabel);
     return slots;
 }
 

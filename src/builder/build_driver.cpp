@@ -23,6 +23,7 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/public_extern.h"
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
@@ -237,6 +238,7 @@ void BuildResetAssembler()
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
     g_AsmSourceFiles.clear();
+    g_PublicList.clear();
     g_DataBlockOpen = 0;
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
@@ -440,6 +442,76 @@ bool BuildDropIniFile(const std::string& iniPath)
 
 // ---- after the pass -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Kinds a PUBLIC name never binds to: deleted, PROC-local, file-local, module-private and the link's own.
+bool PublicSkips(int kind)
+{
+    switch (kind) {
+    case 14: case 36: case 39: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
+    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kind a module-private symbol takes when a PUBLIC name binds it (0: it keeps its kind).
+int PublicKindOf(int kind)
+{
+    switch (kind) {
+    case 35: return 34;
+    case 38: return 37;
+    case kSymRelocCodeLabel: return kSymCodeLabel;
+    case kSymRelocDataLabel: return kSymTypedDataLabel;
+    case 48: return 47;
+    case 91: return 89;
+    case 98: return kSymDataLabel;
+    case 100: return kSymBit;
+    default: return 0;
+    }
+}
+
+// Every PUBLIC name must be defined by the module: it is bound to its symbol, which other modules can then join.
+void CheckPublicName(const PublicEntry& entry)
+{
+    g_ReportPos = ReportPosition{entry.line, entry.file};
+    SymbolRecord* s =
+        AsmFindSymbolIf(entry.name.c_str(), [](const SymbolRecord& r) { return !PublicSkips(r.kind); });
+    if (s != nullptr) {
+        const int kind = s->kind;
+        if (const int bound = PublicKindOf(kind)) {
+            s->kind = static_cast<uint8_t>(bound);
+            return;
+        }
+        switch (kind) {
+        case 34: case 37: case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel: case kSymBit:
+            s->flags |= kSymFlagReferenced;
+            return;
+        case 47: case 89:
+            if (!(s->flags & kSymFlagDeclaredOnly)) {
+                s->flags |= kSymFlagReferenced;
+                return;
+            }
+            AsmReportf(kReportError | kReportInvalid, msg::PubName_Unknow, entry.name.c_str());
+            AsmReportSeeDeclaration(s);
+            return;
+        default:
+            break;
+        }
+    }
+    AsmReportf(kReportError | kReportInvalid, msg::PubName_Unknow, entry.name.c_str());
+}
+
+}  // namespace
+
+void BuildCheckPublicNames()
+{
+    for (const PublicEntry& entry : g_PublicList)
+        CheckPublicName(entry);
+    g_ReportPos = ReportPosition{};
+}
+
 int BuildFinishAssembly(const std::string& target)
 {
     BuildDropIniFile(BuildIniPath(target));
@@ -479,6 +551,7 @@ int BuildFinishAssembly(const std::string& target)
                 if (symbol.kind == kSymUndefined)
                     AsmReportUndefinedSymbol(&symbol);
             });
+            BuildCheckPublicNames();
             // Labels that PUBLIC or EXTERN declared, that are used, and that the source never defined. A module
             // of a project may leave them to the others.
             if (!g_AsmRequest.libraryTarget) {

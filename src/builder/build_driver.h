@@ -76,6 +76,10 @@ bool BuildIniHoldsOnlyRollingCode(const std::string& iniPath);
 // The steps after the source pass (from the INI file to the output files and the release of the reference
 // blocks), on the image and chip state the pass left. Returns g_AsmOutputValid.
 int BuildFinishAssembly(const std::string& target);
+// After a valid pass: every PUBLIC name must name a symbol the build defined; it is bound to it (a module-private
+// kind becomes its public kind, so that other modules can join it). An unknown or only declared name is
+// PubName_Unknow (102) at the PUBLIC statement.
+void BuildCheckPublicNames();
 
 // The name of the file that the emulator's firmware writes and every build deletes beside its target.
 constexpr const char* kBuildIceLogName = "ERROR#XO.LOG";

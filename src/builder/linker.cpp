@@ -14,6 +14,7 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "builder/build_globals.h"
+#include "builder/code_placement.h"
 #include "builder/output_files.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -27,11 +28,8 @@ std::vector<int32_t> g_LinkFileIndexMap;
 ByteChainPool g_ByteChainPool;
 uint32_t g_LinkPoolOffset = 0;
 AddrRefTable g_AddrRefTable;
-LinkHooks g_LinkHooks;
 
 namespace {
-
-constexpr const char* kPlacementMissing = "Code placement of relocatable modules is not available yet";
 
 // Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
 // address-symbol kinds.
@@ -263,13 +261,9 @@ void LinkFinishLinkStep()
         return;
     if (g_AsmRequest.linkPlacementPending) {
         g_AsmRequest.linkPlacementPending = 0;
-        if (!g_LinkHooks.placeCode) {
-            // Without the placement the modules lie at their assembled addresses, one after another, with their
-            // code-address references unpatched: that image must not be taken for the program.
-            AsmOutputErrorf(kPlacementMissing);
+        LinkPlaceCode();
+        if (!g_AsmOutputValid)
             return;
-        }
-        g_LinkHooks.placeCode();
     }
     BuildReportChecksum();
 }
@@ -567,7 +561,7 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     if (id == msg::LIB_Symbol)
         AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else
-        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, name, kindWord, g_LinkModulePath.c_str());
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, kindWord, name, g_LinkModulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }

@@ -67,6 +67,17 @@ public:
         for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
             fn(false, g->target, g->refs);
     }
+    // The same walk for the code placement, which renumbers the targets and the referencing addresses in place
+    // (fn(loose, target&, refs&); the loose references' target is not to be changed).
+    template <class Fn>
+    void ForEachMutable(Fn&& fn)
+    {
+        uint32_t looseTarget = kObjectLooseCount;
+        if (!loose_.empty())
+            fn(true, looseTarget, loose_);
+        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
+            fn(false, g->target, g->refs);
+    }
     void Clear();
     bool Empty() const { return groups_.empty() && loose_.empty(); }
 
@@ -79,13 +90,6 @@ private:
     std::vector<AddrRef> loose_;
 };
 extern AddrRefTable g_AddrRefTable;
-
-// Services of parts of the build that are written later. A null one is refused with a clear message.
-struct LinkHooks {
-    // Lays out the code of a relocatable link (placement) and patches what waited for it.
-    void (*placeCode)() = nullptr;
-};
-extern LinkHooks g_LinkHooks;
 
 // ---- build steps ------------------------------------------------------------------------------------------------
 // The linker's part of the build reset, at its start: notes the counters the module starts with (a project item
@@ -160,7 +164,7 @@ using LinkRefRoutine = void (*)(int32_t address, int kind);
 bool LinkReadGroupReferences(ObjReader& in, LinkRefRoutine routine);
 
 // Reports a label (or section symbol) that conflicts with the table: 224 LIB_Symbol (the module path, the kind
-// word, the name) or any other id as 225 LIB_Symbol2 (the name, the kind word, the module path), without a source
+// word, the name) or any other id as 225 LIB_Symbol2 (the kind word, the name, the module path), without a source
 // position; the build fails; then the see-declaration lines of both symbols.
 void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* moduleSymbol,
                               const SymbolRecord* tableSymbol);

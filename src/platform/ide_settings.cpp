@@ -17,7 +17,6 @@ unsigned g_CfgLowClock = 32768 / 4;
 int g_CfgClockDivisor = 4;
 int g_CfgSil = 0;
 std::string g_CfgDownLoad;
-int g_CfgListTest = 0;
 int g_CfgIceLoad = 0;
 int g_CfgAddPort = 0;
 int g_CfgSwBreakMode = 0;

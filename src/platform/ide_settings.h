@@ -11,6 +11,7 @@ extern int g_CfgCodeOverWrite;  // Code_OverWrite: 0 Enable, 1 Disable, 2 Once, 
 extern int g_CfgOptimization;   // OPTIMIZATION: 1 for "YES"
 extern int g_CfgCallCheck;      // CALL_CHECK: 0 Enable, 1 Disable, 2 Once, 3 Warning
 extern int g_CfgDataUnused;     // DATA_UNUSED, as CALL_CHECK
+extern int g_CfgListTest;       // LIST_TEST: the maker's test code is listed too
 extern int g_CmdLineBatch;      // set by /a and /r
 extern int g_CmdLineNoUi;       // set by /a: no window; the program closes after the build
 extern std::string g_VersionText;  // the program's version text
@@ -32,7 +33,6 @@ extern int g_CfgClockDivisor;   // 4 once the settings are loaded: the simulator
 // The rest of the settings that the start-up loader reads (K7ASM.INI section INI, K7ASM.IN2 section ICE).
 extern int g_CfgSil;            // SIL
 extern std::string g_CfgDownLoad;  // DownLoad
-extern int g_CfgListTest;       // LIST_TEST
 extern int g_CfgIceLoad;        // ICE_Load: "Use" 0, "Use_Check" 1, "All" 2, "All_Check" 3
 extern int g_CfgAddPort;        // ADD_PORT: an extra printer-port address
 extern int g_CfgSwBreakMode;    // RD_SWBRK: "DETECT" 1, "BYPASS" 2, else 0

@@ -20,6 +20,7 @@
 #include "platform/recent_list.h"
 #include "builder/project.h"
 #include "shell/command_ids.h"
+#include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 #include "shell/settings_load.h"
@@ -89,6 +90,7 @@ bool CStudioApp::InitInstance()
     g_theApp = this;
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
+    InstallEditorServices();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
     // The idle pass: each time the event queue has run empty and the loop is about to wait.
@@ -208,6 +210,7 @@ int CStudioApp::ExitInstance()
     }
     m_frame.reset();
     m_ideUi.reset();
+    UninstallEditorServices();
     AppSaveRecentLists();
     UninstallQtServices();
     if (g_theApp == this)

@@ -30,6 +30,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "builder/build_driver.h"
@@ -57,10 +58,14 @@ inline void AddIntoWord(FixupRecord& record)
 }
 
 // A small description: 0x1000 words of ROM, every option row fixed so that the end line passes.
+// Words 4-7 are free for code and no reset jump is required (ENABLE_ORG4_7), so that the modules' words can
+// start at 0; the test words are given, as every chip must.
 inline std::string ChipDescription()
 {
     return ".ASSEMBLY INC_VER 0x0101\n"
            ".ASSEMBLY RAM_SIZE 48\n"
+           ".ASSEMBLY MASK_TEST_CODE 0, 0, 0, 0\n"
+           ".ASSEMBLY COMMAND ENABLE_ORG4_7\n"
            ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
            ".ASSEMBLY USER_ROM_SIZE 0xFF0\n"
            ".ASSEMBLY OPTION 0:39 Fix_Low\n"
@@ -123,16 +128,17 @@ protected:
         g_AsmRequest.listing = 0;
         g_BuildWriteOutputs = 0;
         g_CfgReport = 0;
+        // The tests of the module file's records start without section readers; those of the sections install
+        // them.
+        savedSections_ = g_ObjectSectionHooks;
         g_ObjectSectionHooks = ObjectSectionHooks{};
-        g_LinkHooks = LinkHooks{};
     }
 
     void TearDown() override
     {
         k_FixupKinds = savedKinds_;
         g_ChipSelectHooks = savedChipHooks_;
-        g_ObjectSectionHooks = ObjectSectionHooks{};
-        g_LinkHooks = LinkHooks{};
+        g_ObjectSectionHooks = savedSections_;
         g_ProjectOpen = 0;
         g_ProjectFolder.clear();
         g_ProjectSourceFiles.clear();
@@ -272,8 +278,12 @@ protected:
         g_AsmRequest.libraryTarget = 1;
         g_AsmRequest.linkExpectMain = first ? 1 : 0;
         g_AsmRequest.linkPlacementPending = g_LinkMode;
+        g_AsmRequest.linkStep = 0;  // an assembly of an item, as the build driver starts one
         BeginBuild();
         AssembleLines(SourcePath(name), lines, true);
+        // As at the end of every assembly: the open segment is closed (in a relocatable build that records its
+        // range for the placement).
+        AsmCloseSegment();
         ASSERT_EQ(g_AsmOutputValid, 1) << name;
         ASSERT_TRUE(LinkWriteObjectFile(ModulePath(name))) << name;
         g_AsmRequest.libraryTarget = 0;
@@ -323,6 +333,7 @@ protected:
 private:
     FixupKindTables savedKinds_;
     ChipSelectHooks savedChipHooks_;
+    ObjectSectionHooks savedSections_;
 };
 
 }  // namespace linktest

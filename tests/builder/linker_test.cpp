@@ -184,7 +184,7 @@ TEST_F(LinkerTest, ALabelDefinedInTwoModulesIsMessage225WithTheSecondModule)
 {
     BuildModules({{"A", {"START: 0x0001"}}, {"B", {"START: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    const std::string text = "\"START LABEL\" already defined in " + ModulePath("B");
+    const std::string text = "\"LABEL START\" already defined in " + ModulePath("B");
     EXPECT_TRUE(PaneHas(text)) << ::testing::PrintToString(PaneTexts());
     // Both declarations are named: the table's (A) and the module's (B).
     int seeLines = 0;
@@ -243,63 +243,33 @@ TEST_F(LinkerTest, AMissingModuleFileStopsTheLink)
     EXPECT_EQ(g_AsmStopped, 1);
 }
 
-TEST_F(LinkerTest, ARelocatableLinkIsRefusedWhileThereIsNoCodePlacement)
+TEST_F(LinkerTest, ARelocatableLinkPlacesTheModulesAndPatchesWhatWaited)
 {
-    g_LinkMode = 1;
-    BuildModules({{"A", {"0x0001"}}, {"B", {"0x0002"}}});
-    EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    EXPECT_TRUE(PaneHas("Code placement of relocatable modules is not available yet"))
-        << ::testing::PrintToString(PaneTexts());
-}
-
-// What the stand-in placement saw of FAR when it ran.
-struct PlacementView {
-    int runs = 0;
-    int kind = 0;
-    bool declaredOnly = true;
-    int32_t value = -1;
-    std::vector<int32_t> waiting;
-};
-PlacementView g_placement;
-
-void ObservePlacement()
-{
-    ++g_placement.runs;
-    SymbolRecord* far = Find("FAR");
-    if (!far)
-        return;
-    g_placement.kind = far->kind;
-    g_placement.declaredOnly = (far->flags & kSymFlagDeclaredOnly) != 0;
-    g_placement.value = LinkSymbolValueWord(far);
-    AsmWalkRefChain(far->ChainHead(), [](FixupRecord& r) { g_placement.waiting.push_back(r.address); }, false);
-}
-
-TEST_F(LinkerTest, ARelocatableLinkRunsTheCodePlacement)
-{
-    g_placement = PlacementView{};
-    g_LinkHooks.placeCode = ObservePlacement;
     g_LinkMode = 1;
     BuildModules({{"A", {"EXTERN FAR", "0x1000 + FAR"}}, {"B", {"PUBLIC FAR", "FAR: 0x0002"}}});
     EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_placement.runs, 1);
     EXPECT_EQ(g_AsmRequest.linkPlacementPending, 0);
-    // Appended one after another with one separator word per module.
-    EXPECT_EQ(ImgGetCodeWord(0), 0x1000u);
-    EXPECT_EQ(ImgGetCodeWord(2), 2u);
-    EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(1)));
-    // A's reference waited on FAR for the placement, which knows FAR's moved address.
-    EXPECT_EQ(g_placement.kind, kSymCodeLabel);
-    EXPECT_FALSE(g_placement.declaredOnly);
-    EXPECT_EQ(g_placement.value, 2);
-    EXPECT_EQ(g_placement.waiting, std::vector<int32_t>{0});
+    // The separator words between the modules vanish: B's word follows A's, and FAR moved with it.
+    EXPECT_EQ(ImgGetCodeWord(0), 0x1001u);
+    EXPECT_EQ(ImgGetCodeWord(1), 2u);
+    EXPECT_FALSE(ImgRecordIsEmpty(ImgGetSourceRecord(1)));
+    EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(2)));
+    // The program ends after the last range's separator position.
+    EXPECT_EQ(g_UsedSize, 3u);
+    SymbolRecord* far = Find("FAR");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->kind, kSymCodeLabel);
+    EXPECT_FALSE(far->flags & (kSymFlagDeclaredOnly | kSymFlagValueInChain));
+    EXPECT_EQ(far->value, 1);
 }
 
 // ---- assembled sources ----------------------------------------------------------------------------------------
 
 TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
 {
-    // The chip and its instruction set as we ship them.
+    // The chip and its instruction set as we ship them, with words 4-7 free for the modules' code.
     ProgramFolderCopy shipped;
+    shipped.FreeReservedWords("QL3P7077");
     AppSetProgramFolder(shipped.folder());
     const std::string main = "        CHIP    QL3P7077\n"
                              "start:  MOV     A, #5\n"

@@ -1,8 +1,9 @@
-// `k7asm /a` on QL3P7077 sources that use the segment, location and data directives and conditional assembly:
+// `k7asm /a` on QL3P7077 sources that use the segment, location and data directives, conditional assembly and the
+// names shared between modules (PUBLIC, EXTERN LABEL, LABEL):
 // the words land where the source says, false branches are passed over with every block nested in them, and bad
 // structure is reported at its line.
 //
-// Word layouts used below: NOP 0x0000, RET 0x0E00, JMP 0x8000 | target. Data words pack strings first character
+// Word layouts used below: NOP 0x0000, RET 0x0E00, JMP 0x8000 | target, CALL 0xC000 | target. Data words pack strings first character
 // lowest; DB pairs bytes into a word low byte first; DD puts the low half first.
 #include <gtest/gtest.h>
 
@@ -26,7 +27,11 @@ struct WordsCase {
 
 std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
 
-class DirectiveWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
+class DirectiveWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    DirectiveWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_P(DirectiveWords, AssembleToTheseWords)
 {
@@ -124,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- messages ---------------------------------------------------------------------------------------------------------
 
+INSTANTIATE_TEST_SUITE_P(
+    Names, DirectiveWords,
+    ::testing::Values(
+        WordsCase{"ExternLabelDefinedLaterInTheFile", "        EXTERN LABEL Far, Back\n        JMP Far\nFar:    CALL Back\n"
+                                                      "Back:   RET\n",
+                  {0x8001, 0xC002, kRet}},
+        WordsCase{"LabelDirective", "        NOP\nHere    LABEL\n        JMP Here\n", {kNop, 0x8001}},
+        WordsCase{"PublicNamesSeparatedByBlanksAndCommas", "        PUBLIC one two, three\none:    NOP\ntwo:    NOP\nthree:  RET\n",
+                  {kNop, kNop, kRet}}),
+    CaseNamed());
+
 struct MessageCase {
     const char* name;
     const char* body;      // the lines after the CHIP line (line 2 on)
@@ -198,3 +214,22 @@ INSTANTIATE_TEST_SUITE_P(
     CaseNamed());
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DirectiveMessages,
+    ::testing::Values(
+        MessageCase{"PublicWithoutAName", "        PUBLIC\n",
+                    "M.ASM(2) : error : Need format : Public name1 [[,] name2 ..]"},
+        MessageCase{"PublicTwice", "        PUBLIC a\n        PUBLIC a\na:      NOP\n",
+                    "M.ASM(3) : error : The public name has been declared !!!"},
+        MessageCase{"PublicOfANameNeverDefined", "        PUBLIC nowhere\n        NOP\n",
+                    "M.ASM(2) : error : The public 'nowhere' is unknown !!!"},
+        MessageCase{"PublicOfAConstant", "Val     EQU 5\n        PUBLIC Val\n",
+                    "M.ASM(3) : error : The public 'Val' is unknown !!!"},
+        MessageCase{"ExternOfAnotherKind", "Val     EQU 5\n        EXTERN LABEL Val\n",
+                    "M.ASM(3) : error : Extern 'Val' has other type !!!"},
+        MessageCase{"ExternWithoutAType", "        EXTERN Far\n", "M.ASM(2) : error : Need format : EXTERN type name !!!"},
+        MessageCase{"ExternNamesWithoutComma", "        EXTERN LABEL a b\n", "M.ASM(2) : error : Not need char here !!!"},
+        MessageCase{"ExternLabelUsedButNeverDefined", "        EXTERN LABEL Far\n        JMP Far\n",
+                    "M.ASM(3) : error : \"Far\" is Undefine !!!"}),
+    CaseNamed());

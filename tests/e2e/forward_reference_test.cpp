@@ -14,7 +14,11 @@
 
 namespace {
 
-class ForwardReferences : public ProgramFolderTest {};
+class ForwardReferences : public ProgramFolderTest {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    ForwardReferences() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
 {

@@ -23,7 +23,11 @@
 
 namespace {
 
-class InstructionWords : public ProgramFolderTest {};
+class InstructionWords : public ProgramFolderTest {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    InstructionWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
 {

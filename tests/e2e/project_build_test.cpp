@@ -3,12 +3,20 @@
 // modules reused by the next build as long as their sources are older.
 //
 // The expected bytes follow from the sources, the chip and the file formats:
-// - MAIN.ASM assembles MOV A,#5 / NOP / JMP start at addresses 0-2; LIB/DELAY.ASM, an absolute module, continues
-//   at address 3 with MOV A,#0x20 / NOP / JMP delay. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
-//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 with the address in
-//   the low bits. So the program is 2D05 0000 8000 2D20 0000 8003, six words.
+// - MAIN.ASM assembles JMP start at address 0 (ORG 0) and, from ORG 8, MOV A,#5 / CALL delay / JMP start /
+//   tick: NOP / RET at addresses 8-12; LIB/DELAY.ASM, an absolute module, continues at address 13 with
+//   MOV A,#0x20 / CALL tick / RET. The two modules call each other: delay and tick are PUBLIC where they are
+//   defined and EXTERN LABEL where they are used. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
+//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 and CALL ADR_ABS
+//   0xC000 with the address in the low bits, RET is 0x0E00. Words 1-3 are left 0, and words 4-7 take the chip's
+//   test words (below). So the program is 8008 0000 0000 0000 5A5A A5A5 0000 FFFF 2D05 C00D 8008 0000 0E00 2D20
+//   C00B 0E00, sixteen words.
+// - Relocatable (Enable Optimizations): each module is assembled from address 0, the link appends them with a
+//   separator word after each, and the code placement keeps the fixed-address blocks (ORG 0, ORG 8) at their
+//   targets and packs DELAY's code range behind them without the separators, so the words are the same sixteen;
+//   the end of the program is the position after the last range's separator (17).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 6, the format number, code-option word 0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 16, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -36,6 +44,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The sixteen words of the program, little-endian.
+const std::vector<uint16_t> kWordList = {0x8008, 0x0000, 0x0000, 0x0000, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF,
+                                         0x2D05, 0xC00D, 0x8008, 0x0000, 0x0E00, 0x2D20, 0xC00B, 0x0E00};
+const std::string kWords = [] {
+    std::string bytes;
+    for (uint16_t w : kWordList) {
+        bytes += static_cast<char>(w & 0xFF);
+        bytes += static_cast<char>(w >> 8);
+    }
+    return bytes;
+}();
 
 class ProjectExample : public ProgramFolderTest {
 protected:
@@ -112,22 +132,27 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(pane.rfind("Compile ...\n" + work_ + "MAIN.ASM\n" + work_ + "LIB/DELAY.ASM\nLink ...\n", 0), 0u)
         << pane;
 
+    // The link finishes the image as a single-source build is finished: words 4-7 take QL3P7077's
+    // MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF; no `.Code_Option` item sets a bit, so the option value is the
+    // Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes exchanged); the last ROM word holds
+    // the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000006"
+                               ":0102 00000010"
                                "0006"
-                               "0000"
+                               "00F0"
                                "00001000"
                                "0001"
                                "0001"
                                "0002"
                                "7077";
-    const std::string words("\x05\x2D\x00\x00\x00\x80\x20\x2D\x00\x00\x03\x80", 12);
+    const std::string words = kWords;
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    ASSERT_GE(image.size(), 256u + words.size() + 2);
+    ASSERT_EQ(image.size(), 256u + 2 * 0x1000);
     EXPECT_EQ(image.substr(0, 72), header);
     EXPECT_EQ(image.substr(72, 256 - 72), std::string(256 - 72, '\0'));
     EXPECT_EQ(image.substr(256, words.size()), words);
-    EXPECT_EQ(image.substr(256 + words.size(), 2), std::string(2, '\0'));
+    EXPECT_EQ(image.substr(256 + words.size(), 2 * 0xFFF - words.size()), std::string(2 * 0xFFF - words.size(), '\0'));
+    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string("\xF0\x00", 2));
 
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
         const std::string bytes = ReadFileBytes(module);
@@ -159,6 +184,51 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_NE(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
     EXPECT_NE(fs::last_write_time(work_ + "LIB/OBJ/DELAY.LIB"), delayTime);
     EXPECT_EQ(ReadFileBytes(work_ + "DEMO.QL3"), image);
+}
+
+TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
+{
+    // The same program assembled from one file: both sources without their CHIP, PUBLIC and EXTERN lines after
+    // the first module's.
+    std::string one = ReadFileBytes(work_ + "MAIN.ASM");
+    for (const std::string& line : TextLines(ReadFileBytes(work_ + "LIB/DELAY.ASM")))
+        if (line.find("CHIP") == std::string::npos && line.find("PUBLIC") == std::string::npos &&
+            line.find("EXTERN") == std::string::npos)
+            one += line + "\n";
+    WriteFileBytes(work_ + "ONE.ASM", one);
+    const ProgramRun run = program.Run({"/a", "ONE.ASM"}, work_);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "ONE.QL3"), 16), kWordList);
+
+    g_CfgOptimization = 1;
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    std::vector<uint16_t> placed = kWordList;
+    placed.push_back(0x0000);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), 17), placed);
+    const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
+    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000011") << image.substr(0, 72);
+
+    // Each module file carries the relocatable link mode.
+    for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
+        const std::string bytes = ReadFileBytes(module);
+        ASSERT_GE(bytes.size(), 8u) << module;
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x08\0\0\0\x01\0\0\0", 8)) << module;
+    }
+}
+
+TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
+{
+    WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\ndelay2: RET\n");
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        g_CfgOptimization = mode;
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+        BuildRunCommand(kCmdBuildRebuildAll);
+        EXPECT_EQ(g_LastBuildOk, 0) << Pane();
+        EXPECT_NE(Pane().find("delay"), std::string::npos) << Pane();
+    }
 }
 
 }  // namespace

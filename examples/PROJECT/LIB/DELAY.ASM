@@ -1,8 +1,10 @@
 ; DELAY.ASM - the second module of the example project DEMO.PRJ, in a folder of its own: its module file is
-; LIB/OBJ/DELAY.LIB. The modules are absolute: this one's code follows the main module's in the program.
+; LIB/OBJ/DELAY.LIB. Its routine is called by the main module and calls the main module's tick routine.
 
         CHIP    QL3P7077
+        PUBLIC  delay
+        EXTERN  LABEL tick
 
 delay:  MOV     A, #0x20
-        NOP
-        JMP     delay
+        CALL    tick
+        RET

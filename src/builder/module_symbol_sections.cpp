@@ -1,0 +1,324 @@
+#include "builder/module_symbol_sections.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/equ_directives.h"
+#include "asm/messages.h"
+#include "asm/ref_chains.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "builder/linker.h"
+#include "builder/object_file.h"
+#include "platform/ide_settings.h"
+
+namespace {
+
+constexpr const char* kBypassed = "%s not be used, and be bypass";
+
+// Symbol kinds of the sections.
+enum : int {
+    kKindIo = 30,              // chip register
+    kKindIoBit = 32,           // chip register bit
+    kKindAlias = 34,           // alias of a chip register, public
+    kKindAliasHere = 35,       // declared in the module
+    kKindAliasPrivate = 36,    // module-private
+    kKindBitAlias = 37,
+    kKindBitAliasHere = 38,
+    kKindBitAliasPrivate = 39,
+    kKindRam = kSymDataLabel,  // 68
+    kKindBitVar = kSymBit,     // 80
+    kKindTypedGlobal = 89,
+    kKindRamLib = 98,          // RAM variable of a library module
+    kKindRamLibPrivate = 99,
+    kKindBitLib = 100,
+    kKindBitLibPrivate = 101,
+};
+// A bypassed symbol's kind is raised by this much, so that later steps of the build take it as removed.
+constexpr int kBypassKindStep = 5;
+
+// DATA_UNUSED "Enable": unused aliases and variables are left out of the module file.
+bool DropUnused()
+{
+    return g_CfgDataUnused == 0;
+}
+
+// The symbols of a list, oldest first (the lists are built newest first).
+std::vector<SymbolRecord*> OldestFirst(uint32_t head)
+{
+    std::vector<SymbolRecord*> list;
+    uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+    for (SymbolRecord* s = AsmSymbolAt(head); s && steps; s = s->NextInList(), --steps)
+        list.push_back(s);
+    return {list.rbegin(), list.rend()};
+}
+
+void Bypass(SymbolRecord* s)
+{
+    char text[300];
+    std::snprintf(text, sizeof text, kBypassed, s->GetName());
+    AsmOutputLine(AsmSourcePath(AsmPositionFile(s->position)).c_str(), AsmPositionLine(s->position), text, 0);
+    s->kind = static_cast<uint8_t>(s->kind + kBypassKindStep);
+}
+
+template <class Keep>
+void WriteSection(ObjWriter& out, uint8_t type, uint32_t head, bool (*takes)(int kind), Keep&& keep, bool bypass)
+{
+    std::vector<SymbolRecord*> kept;
+    for (SymbolRecord* s : OldestFirst(head)) {
+        if (!takes(s->kind))
+            continue;
+        if (keep(*s))
+            kept.push_back(s);
+        else if (bypass)
+            Bypass(s);
+    }
+    if (kept.empty())
+        return;
+    out.RecordHeader(type, static_cast<uint32_t>(kept.size()));
+    for (const SymbolRecord* s : kept)
+        ObjWriteSymbolHead(out, *s, true, static_cast<uint32_t>(s->value), s->flags);
+}
+
+bool Used(const SymbolRecord& s)
+{
+    return (s.flags & kSymFlagReferenced) != 0;
+}
+
+// ---- reading ------------------------------------------------------------------------------------------------------
+
+// Reads the full head of one entry and prepares its record (name, position mapped); null when the entry is damaged.
+SymbolRecord* ReadEntry(ObjReader& in)
+{
+    uint32_t word, value, position;
+    if (!in.U32(word) || !in.U32(value) || !in.U32(position)) {
+        LinkRefuse("a symbol entry cut off");
+        return nullptr;
+    }
+    ObjSymbolHead head;
+    head.aux = static_cast<uint16_t>(word & 0xFFFF);
+    head.flags = static_cast<uint8_t>(word >> 16);
+    head.kind = static_cast<uint8_t>(word >> 24);
+    head.value = value;
+    head.position = position;
+    return LinkReadModuleSymbol(in, head);
+}
+
+void LinkInto(uint32_t& list, SymbolRecord* s)
+{
+    s->link = list;
+    list = AsmSymbolOffset(s);
+}
+
+// A new symbol of the module's own (never joined by name): its scope moves with the module's scope ids.
+bool KeepPrivate(SymbolRecord* m, uint32_t& list)
+{
+    SymbolRecord* s = LinkInsertModuleSymbol(m);
+    if (!s)
+        return false;
+    s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
+    LinkInto(list, s);
+    return true;
+}
+
+// The symbol of the module's name, or the module's record made a new symbol at the head of the list (*isNew).
+// Null when the pool is full.
+SymbolRecord* JoinOrKeep(SymbolRecord* m, uint32_t& list, bool* isNew)
+{
+    SymbolRecord* s = nullptr;
+    const int found = LinkLookupOrInsert(m, &s);
+    if (found < 0)
+        return nullptr;
+    *isNew = found == 0;
+    if (*isNew)
+        LinkInto(list, s);
+    return s;
+}
+
+void AddUsed(SymbolRecord* s, const SymbolRecord* m)
+{
+    s->flags = static_cast<uint8_t>(s->flags | (m->flags & kSymFlagReferenced));
+}
+
+template <class Classify>
+bool ReadSymbolSection(ObjReader& in, uint32_t count, Classify&& classify)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        SymbolRecord* m = ReadEntry(in);
+        if (!m)
+            return false;
+        if (!classify(m))
+            return false;
+    }
+    return true;
+}
+
+// A typed global declared extern that a module's RAM variable defines.
+bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
+{
+    if (!(s->flags & kSymFlagDeclaredOnly)) {
+        AsmReportLinkSymbolError(msg::LIB_Symbol2, "REG", m, s);
+        return true;
+    }
+    const uint32_t size = static_cast<uint32_t>(m->value) >> 16;
+    if (LinkTypedByteSize(s->GetTypeLink()) != size)
+        AsmReportLinkSymbolError(msg::LIB_Symbol, "extern", m, s);
+    s->flags = static_cast<uint8_t>(s->flags & ~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
+    AsmDefineSymbolWord(s, g_AsmRequest.libraryTarget ? kKindRamLib : kKindRam, m->value);
+    LinkInto(g_DataSymbols, s);
+    if (m->position)
+        s->position = m->position;
+    AddUsed(s, m);
+    return true;
+}
+
+}  // namespace
+
+// ---- writing ------------------------------------------------------------------------------------------------------
+
+void LinkWriteRegisterSections(ObjWriter& out)
+{
+    WriteSection(
+        out, kObjChipRegisters, g_ChipRegisterSymbols, [](int k) { return k == kKindIo || k == kKindIoBit; },
+        [](const SymbolRecord& s) { return Used(s); }, false);
+    WriteSection(
+        out, kObjRegisterAliases, g_UserRegisterAliases, [](int k) { return k >= kKindAlias && k <= kKindBitAliasPrivate; },
+        [](const SymbolRecord& s) {
+            return (s.kind != kKindAliasHere && s.kind != kKindBitAliasHere) || Used(s) || !DropUnused();
+        },
+        true);
+    WriteSection(
+        out, kObjDataSymbols, g_DataSymbols,
+        [](int k) { return k == kKindRam || k == kKindBitVar || (k >= kKindRamLib && k <= kKindBitLibPrivate); },
+        [](const SymbolRecord& s) {
+            const bool isExtern = (s.flags & kSymFlagDeclaredOnly) != 0;
+            return Used(s) || (!isExtern && s.kind != kKindRamLib && s.kind != kKindBitLib) || !DropUnused();
+        },
+        true);
+}
+
+// ---- reading ------------------------------------------------------------------------------------------------------
+
+bool LinkReadDataSection(ObjReader& in, uint32_t count)
+{
+    return ReadSymbolSection(in, count, [](SymbolRecord* m) {
+        bool isNew = false;
+        switch (m->kind) {
+        case kKindRam: {
+            SymbolRecord* s = JoinOrKeep(m, g_DataSymbols, &isNew);
+            if (!s)
+                return false;
+            if (isNew)
+                return true;
+            if (s->kind == kKindTypedGlobal)
+                return JoinTypedGlobal(s, m);
+            AsmReportLinkSymbolError(s->kind == kKindRam || s->kind == kKindRamLib ? msg::LIB_Symbol2 : msg::LIB_Symbol,
+                                     "REG", m, s);
+            return true;
+        }
+        case kKindBitVar: {
+            SymbolRecord* s = JoinOrKeep(m, g_DataSymbols, &isNew);
+            if (!s)
+                return false;
+            if (!isNew)
+                AsmReportLinkSymbolError(
+                    s->kind == kKindBitVar || s->kind == kKindBitLib ? msg::LIB_Symbol2 : msg::LIB_Symbol, "BIT", m, s);
+            return true;
+        }
+        case kKindRamLib: {
+            const uint32_t address = static_cast<uint32_t>(m->value) & 0xFFFF;
+            m->kind = kKindRamLibPrivate;
+            if (!KeepPrivate(m, g_DataSymbols))
+                return false;
+            SymbolRecord* s = AsmSymbolAt(g_DataSymbols);
+            if (address < kLabelByAddressCount && !g_LabelByAddress[address])
+                g_LabelByAddress[address] = s;
+            return true;
+        }
+        case kKindBitLib:
+            m->kind = kKindBitLibPrivate;
+            return KeepPrivate(m, g_DataSymbols);
+        case kKindRamLibPrivate:
+        case kKindBitLibPrivate:
+            return KeepPrivate(m, g_DataSymbols);
+        default:
+            return LinkRefuse("a RAM variable of an unknown kind");
+        }
+    });
+}
+
+bool LinkReadChipRegisterSection(ObjReader& in, uint32_t count)
+{
+    return ReadSymbolSection(in, count, [](SymbolRecord* m) {
+        if (m->kind != kKindIo && m->kind != kKindIoBit)
+            return LinkRefuse("a chip register symbol of an unknown kind");
+        // Only a register the selected chip declares can be named.
+        SymbolRecord* s = LinkFindSymbol(m->GetName());
+        if (!s || s->kind != m->kind || s->value != m->value) {
+            AsmReportLinkSymbolError(msg::LIB_Symbol, m->kind == kKindIo ? "IO" : "IO Bit", m, s);
+            return true;
+        }
+        AddUsed(s, m);
+        return true;
+    });
+}
+
+bool LinkReadAliasSection(ObjReader& in, uint32_t count)
+{
+    return ReadSymbolSection(in, count, [](SymbolRecord* m) {
+        switch (m->kind) {
+        case kKindAliasHere:
+        case kKindBitAliasHere:
+            m->kind = static_cast<uint8_t>(m->kind + 1);
+            return KeepPrivate(m, g_UserRegisterAliases);
+        case kKindAliasPrivate:
+        case kKindBitAliasPrivate:
+            return KeepPrivate(m, g_UserRegisterAliases);
+        case kKindAlias:
+        case kKindBitAlias: {
+            const int publicKind = m->kind;
+            bool isNew = false;
+            SymbolRecord* s = JoinOrKeep(m, g_UserRegisterAliases, &isNew);
+            if (!s)
+                return false;
+            if (isNew)
+                return true;
+            if (s->value == m->value && (s->kind == publicKind || s->kind == publicKind + 1))
+                s->kind = static_cast<uint8_t>(publicKind);
+            else
+                AsmReportLinkSymbolError(msg::LIB_Symbol, publicKind == kKindAlias ? "IO" : "IO Bit", m, s);
+            AddUsed(s, m);
+            return true;
+        }
+        default:
+            return LinkRefuse("a register alias of an unknown kind");
+        }
+    });
+}
+
+// ---- types --------------------------------------------------------------------------------------------------------
+
+const char* LinkGetDataTypeName(uint32_t typeCode)
+{
+    static const char* const kNames[] = {"BIT", "unsigned", "char", "BYTE", "short", "WORD", "int", "DWORD"};
+    return typeCode < 8 ? kNames[typeCode] : "STRUCT";
+}
+
+uint32_t LinkTypedByteSize(uint32_t typeLink)
+{
+    const uint32_t code = typeLink & 0xFFFF;
+    const uint32_t count = typeLink >> 16;
+    static const uint32_t kSizes[] = {0, 0, 0, 1, 2, 2, 4, 4};
+    const uint32_t element = code < 8 ? kSizes[code] : 0;
+    return element * (count == 0 ? 1 : count);
+}
+
+void LinkInstallSymbolSections()
+{
+    g_ObjectSectionHooks.writeSections = LinkWriteRegisterSections;
+    g_ObjectSectionHooks.readSection[kObjDataSymbols - kObjProcedures] = LinkReadDataSection;
+    g_ObjectSectionHooks.readSection[kObjChipRegisters - kObjProcedures] = LinkReadChipRegisterSection;
+    g_ObjectSectionHooks.readSection[kObjRegisterAliases - kObjProcedures] = LinkReadAliasSection;
+}
