@@ -15,6 +15,7 @@ int g_CfgIceComm = 0;
 unsigned g_CfgHighClock = 3580000 / 4;
 unsigned g_CfgLowClock = 32768 / 4;
 int g_CfgClockDivisor = 4;
+int g_CfgListTest = 0;
 int g_CfgSil = 0;
 std::string g_CfgDownLoad;
 int g_CfgIceLoad = 0;

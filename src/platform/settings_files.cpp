@@ -219,8 +219,10 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
     g_CfgDownLoad = ReadText(ini, "INI", "DownLoad");
     const std::string version = ReadText(ini, "INI", "VERSION");
     if (!AsciiEqualNoCase(version, g_VersionText) && !mode.batch) {
-        if (steps.openReadme)
-            steps.openReadme(AppPathInProgramFolder("QL3Readme.TXT"));
+        // Only a readme that is there is opened: a missing one would greet every first start with an error.
+        const std::string readme = AppPathInProgramFolder("QL3Readme.TXT");
+        if (steps.openReadme && AppFileExists(readme))
+            steps.openReadme(readme);
         ProfileWriteString(ini, "INI", "VERSION", g_VersionText.c_str());
     }
 

@@ -273,6 +273,7 @@ TEST_F(SettingsFilesTest, WarningSettingWordIsNotWritten)
 TEST_F(SettingsFilesTest, StepsRunInTheirPlaces)
 {
     WriteRaw(Ini(), "[INI]\nProject=/p/a.prj\n");
+    WriteRaw(m_dir / "QL3Readme.TXT", "readme\n");
     std::vector<std::string> calls;
     SettingsLoadSteps steps;
     steps.resetState = [&] { calls.push_back("reset"); };

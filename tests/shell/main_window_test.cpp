@@ -164,6 +164,7 @@ protected:
 
 TEST_F(MainWindow, StartUpAndShutdownRunTheirStepsInOrder)
 {
+    WriteFileBytes(folder + "/QL3Readme.TXT", "readme\n");
     ASSERT_TRUE(Start());
     // A first start (no VERSION in the settings) opens the readme while the settings load.
     const std::vector<std::string> startUp = {
