@@ -167,8 +167,9 @@ constexpr uint16_t B0MovMI(uint32_t reg, uint32_t immediate)
 // them again.
 constexpr uint32_t kIsr = 0x08;         // ORG 8: words 1-7 after the reset vector's JMP stay free
 constexpr uint32_t kIsrEnd = kIsr + 11;
-constexpr uint32_t kStart = kIsrEnd + 3;
-constexpr uint32_t kMain = kStart + 24;
+constexpr uint32_t kLimits = kIsrEnd + 3;     // the data table: two words
+constexpr uint32_t kStart = kLimits + 2;
+constexpr uint32_t kMain = kStart + 29;
 constexpr uint32_t kClearRam = kMain + 10;
 constexpr uint32_t kClearBank = kClearRam + 1;
 constexpr uint32_t kClearLoop = kClearBank + 1;  // its @@:
@@ -213,23 +214,31 @@ const std::vector<ExampleLine> kExample = {
     {"POP", op::Pop},
     {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
     {"RETI", op::Reti},
+    {"Limits:", kLimits},
+    {"DW 1000", 1000},  // a data word holds its value
+    {"DW 0x25", 0x25},
     {"Start:", kStart},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"CALL ClearRam", op::Call | kClearRam},
     {"CALL RomSum", op::Call | kRomSum},
     {"CALL InitPorts", op::Call | kInitPorts},
+    {"B0MOV X, #0", B0MovMI(0x85, 0)},
+    {"B0MOV Y, #Limits$H", B0MovMI(0x84, kLimits >> 8)},  // $H: bits 8-15 of the address, $L: bits 0-7
+    {"B0MOV Z, #Limits$L", B0MovMI(0x83, kLimits & 0xFF)},
+    {"MOVC", op::Movc},
     {"B0MOV RBANK, #1", B0MovMI(0x87, 1)},
-    {"MOV A, #0xE8", op::MovAI | 0xE8},
     {"MOV 0x108, A", op::MovMA | M(0x108)},
-    {"MOV A, #0x03", op::MovAI | 0x03},
+    {"B0MOV A, R", op::B0MovAM | M(0x82)},
     {"MOV 0x109, A", op::MovMA | M(0x109)},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
+    {"INCMS Z", op::Incms | M(0x83)},
+    {"NOP", op::Nop},
+    {"MOVC", op::Movc},
+    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
     {"MOV A, #0x01", op::MovAI | 0x01},
     {"MOV 0x13, A", op::MovMA | M(0x13)},
     {"MOV A, #4", op::MovAI | 4},
     {"MOV 0x1D, A", op::MovMA | M(0x1D)},
-    {"MOV A, #0x25", op::MovAI | 0x25},
-    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
     {"MOV A, #0", op::MovAI | 0},
     {"SUB A, #100", op::SubAI | 100},
     {"MOV 0x1A, A", op::MovMA | M(0x1A)},
@@ -677,8 +686,8 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
     std::set<std::string> used;
     for (const std::string& line : TextLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
         const SourceStatement s = Parse(line);
-        if (s.statement.empty() || IsDirective(s.statement))
-            continue;
+        if (s.statement.empty() || IsDirective(s.statement) || s.statement.rfind("DW ", 0) == 0)
+            continue;  // directives and data words are no instruction forms
         const std::size_t blank = s.statement.find(' ');
         used.insert(FormOf(s.statement.substr(0, blank), blank == std::string::npos ? "" : s.statement.substr(blank + 1)));
     }
