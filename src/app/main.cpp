@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "asm/report.h"
-#include "asm/symbols.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
@@ -19,6 +17,8 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "shell/command_line.h"
+#include "shell/settings_load.h"
+#include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 
 namespace {
@@ -28,6 +28,31 @@ enum ExitStatus : int {
     kExitBuildFailed = 1,  // the build ran and failed
     kExitNotBuilt = 2,     // nothing was built: no file, a file that cannot be read or is not a source
 };
+
+// Builds one source as `/a` does: the exit status.
+int BuildSource(const std::string& file)
+{
+    if (!AppPathHasExt(file, {".ASM"})) {
+        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
+        return kExitNotBuilt;
+    }
+    std::optional<std::string> full = AppFullPath(file);
+    if (!full) {
+        AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
+        return kExitNotBuilt;
+    }
+    g_TargetPath = *full;
+    g_BuildWriteOutputs = 1;
+    try {
+        BuildAssemble(1, 1, 0);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
+        return kExitBuildFailed;
+    }
+    std::fflush(stdout);
+    return g_LastBuildOk ? kExitBuilt : kExitBuildFailed;
+}
 
 }  // namespace
 
@@ -54,33 +79,16 @@ int main(int argc, char** argv)
     }
 
     // Batch build: no window, every Build line on standard output, and the message file forced on so that
-    // NAME.ERR records the result as well.
+    // NAME.ERR records the result as well. The settings files are read as the windowed start reads them (no
+    // project, no readme); the recent lists are written back at the end, as the program does when it closes.
     g_CmdLineNoUi = 1;
     g_CmdLineBatch = 1;
-    g_CfgReport = 1;
+    g_CmdLineForceReport = 1;
+    g_CmdLineAssembleOnly = 1;
     HeadlessUi().echo = stdout;
-
-    AsmInitSymbolKindClasses();
-    AsmLoadErrInfoFile();
-
-    if (!AppPathHasExt(file, {".ASM"})) {
-        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
-        return kExitNotBuilt;
-    }
-    std::optional<std::string> full = AppFullPath(file);
-    if (!full) {
-        AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
-        return kExitNotBuilt;
-    }
-    g_TargetPath = *full;
-    g_BuildWriteOutputs = 1;
-    try {
-        BuildAssemble(1, 1, 0);
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
-        return kExitBuildFailed;
-    }
-    std::fflush(stdout);
-    return g_LastBuildOk ? kExitBuilt : kExitBuildFailed;
+    AppSetSettingsPaths();
+    AppLoadShellSettings();
+    const int status = BuildSource(file);
+    AppSaveRecentLists();
+    return status;
 }

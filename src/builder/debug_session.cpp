@@ -5,6 +5,7 @@
 #include "platform/editor_services.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 #include "platform/run_state.h"
 
 void DbgEndSession()
@@ -30,7 +31,8 @@ void DbgBindBreakpointFiles(int buildOk)
 
 std::string DbgSettingsFileWithoutProject()
 {
-    return AppProgramFilePath(nullptr, "K7ASM", ".IN2");
+    // The settings file of the running program; before start-up has set it, the program folder's.
+    return g_IdeIn2Path.empty() ? AppProgramFilePath(nullptr, "K7ASM", ".IN2") : g_IdeIn2Path;
 }
 
 bool DbgLoadSaveDebugSettings(int load)

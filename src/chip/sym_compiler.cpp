@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/message_format.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 namespace symc {
 
@@ -339,11 +340,11 @@ int ChipCompileSymFile(const std::string& symPath, std::string* bolBytes)
     *bolBytes = ChipSerializeBolImage(image);
 
     // Replace the .BOL that the loader would find for this name; a new one goes beside the .SYM. A file that holds
-    // these bytes already is left as it is, and one that cannot be written (a program folder that is read-only)
-    // costs nothing: the compiled form is loaded from memory.
+    // these bytes already is left as it is, and one that cannot be written costs nothing: the compiled form is
+    // loaded from memory. An installed program's folder is only read: its compiled files go to the user's cache.
     const std::optional<std::string> existing = AppFindFileNoCase(AppPathWithExt(symPath, ".BOL"));
-    const std::string bolPath = existing ? *existing : AppPathWithExt(actual, ".BOL");
-    const std::optional<std::string> onDisk = existing ? ReadWholeFile(*existing) : std::nullopt;
+    const std::string bolPath = AppWritableProgramPath(existing ? *existing : AppPathWithExt(actual, ".BOL"));
+    const std::optional<std::string> onDisk = ReadWholeFile(bolPath);
     if (!onDisk || *onDisk != *bolBytes)
         WriteFileAtomic(bolPath, *bolBytes);
     return 1;

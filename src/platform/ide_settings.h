@@ -1,5 +1,5 @@
-// Settings of the program that the tool chain reads. The shell's settings loader fills them from K7ASM.INI and
-// K7ASM.IN2 at start-up and the command line sets the batch flags; until then they hold their defaults.
+// Settings of the program that the tool chain reads. The settings loader (AppLoadSettings) fills them from K7ASM.INI
+// and K7ASM.IN2 at start-up and the command line sets the batch flags; until then they hold their defaults.
 #pragma once
 
 #include <string>
@@ -28,6 +28,14 @@ extern int g_CfgIceComm;
 // 3000 or 300 replaced by 3580000 and 32768) divided by 4 at start-up.
 extern unsigned g_CfgHighClock;
 extern unsigned g_CfgLowClock;
+extern int g_CfgClockDivisor;   // 4 once the settings are loaded: the simulator's clock directive divides by it
 
-// The Code_OverWrite text as a setting: "Enable" 0, "Disable" 1, "Once" 2, "Waring" or "Warning" 3, other 1.
-int CfgParseCodeOverWrite(const std::string& text);
+// The rest of the settings that the start-up loader reads (K7ASM.INI section INI, K7ASM.IN2 section ICE).
+extern int g_CfgSil;            // SIL
+extern std::string g_CfgDownLoad;  // DownLoad
+extern int g_CfgIceLoad;        // ICE_Load: "Use" 0, "Use_Check" 1, "All" 2, "All_Check" 3
+extern int g_CfgAddPort;        // ADD_PORT: an extra printer-port address
+extern int g_CfgSwBreakMode;    // RD_SWBRK: "DETECT" 1, "BYPASS" 2, else 0
+extern int g_CfgEvPower;        // EV_POWER: "NULL" 0, "3.3V" 1, "5.0V" 2
+extern int g_CfgEvClockSel;     // EV_CLOCK_SEL: 0 to 4
+extern int g_CfgEvClock;        // EV_CLOCK

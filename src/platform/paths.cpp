@@ -116,6 +116,10 @@ bool IsDirectory(const std::string& path)
 
 // --- Program folder -------------------------------------------------------------------------------------------------
 
+namespace {
+bool g_ProgramFolderInstalled = false;
+}
+
 bool AppInitProgramFolder()
 {
     std::vector<char> buf(256);
@@ -129,7 +133,10 @@ bool AppInitProgramFolder()
         }
         if (static_cast<std::size_t>(n) < buf.size()) {
             std::string exe(buf.data(), static_cast<std::size_t>(n));
-            g_ProgramFolder = FolderOf(exe);
+            g_ProgramFolder = AppInstalledDataFolder(FolderOf(exe));
+            g_ProgramFolderInstalled = !g_ProgramFolder.empty();
+            if (!g_ProgramFolderInstalled)
+                g_ProgramFolder = FolderOf(exe);
             g_ProgramFolderPrefix = g_ProgramFolder;
             return true;
         }
@@ -137,8 +144,27 @@ bool AppInitProgramFolder()
     }
 }
 
+std::string AppInstalledDataFolder(std::string_view exeFolder)
+{
+    std::string bin = WithoutTrailingSlash(AppNormalizePath(exeFolder));
+    const std::size_t slash = bin.find_last_of('/');
+    if (slash == std::string::npos || bin.substr(slash + 1) != "bin")
+        return {};
+    // A folder laid out as a program folder (a build tree, a portable copy) stays the program folder.
+    if (AppFindFileNoCase(bin + "/USE_INC2"))
+        return {};
+    const std::string data = bin.substr(0, slash) + "/share/k7asm";
+    return IsDirectory(data) ? data + "/" : std::string();
+}
+
+bool AppProgramFolderIsInstalled()
+{
+    return g_ProgramFolderInstalled;
+}
+
 void AppSetProgramFolder(std::string_view folder)
 {
+    g_ProgramFolderInstalled = false;
     std::string f = AppNormalizePath(folder);
     if (!f.empty() && f.back() != '/')
         f += '/';

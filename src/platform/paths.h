@@ -26,11 +26,18 @@
 extern std::string g_ProgramFolder;
 extern std::string g_ProgramFolderPrefix;
 
-// Sets the program folder from /proc/self/exe. When the executable's path cannot be read it shows
+// Sets the program folder from /proc/self/exe: the executable's folder, or the installed data folder (see
+// AppInstalledDataFolder). When the executable's path cannot be read it shows
 // "Can't find K7ASM.EXE path, please contact Quelt for HELP !!!" (question icon), leaves both globals empty and
 // returns false.
 bool AppInitProgramFolder();
-// Sets the program folder to the given folder (normalised; a trailing '/' is added). Tests that run in their own
+// The data folder of an installed program for the folder that holds its executable: <prefix>/share/k7asm/ when the
+// executable lies in <prefix>/bin/ without a USE_INC2 folder beside it and that data folder exists; else empty.
+std::string AppInstalledDataFolder(std::string_view exeFolder);
+// Whether AppInitProgramFolder found the installed layout: the program folder is then the installed data folder,
+// which the program only reads.
+bool AppProgramFolderIsInstalled();
+// Sets the program folder to the given folder (normalised; a trailing '/' is added; not an installed one). Tests that run in their own
 // copy of a program folder use it; an empty folder empties both globals.
 void AppSetProgramFolder(std::string_view folder);
 

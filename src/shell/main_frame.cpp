@@ -12,6 +12,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "platform/recent_list.h"
+#include "shell/settings_commands.h"
+#include "shell/settings_load.h"
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -96,8 +100,7 @@ bool CMainFrame::Create()
     // The program folder: the executable's (main has set it already; tests set a copy of their own).
     if (g_ProgramFolder.empty())
         AppInitProgramFolder();
-    g_IdeIn2Path = AppPathInProgramFolder(AppPathConcat("K7ASM", ".IN2"));
-    g_IdeIniPath = AppPathInProgramFolder(AppPathConcat("K7ASM", ".INI"));
+    AppSetSettingsPaths();
 
     // Version, caption and title.
     g_VersionText = AppVersionFromProgramName(AppProgramNameForVersion(m_app.ProgramPath()));
@@ -290,8 +293,52 @@ void CMainFrame::SetMenuResource(int id)
         bar->addMenu(BuildPopup(popup, bar));
 }
 
+// A recent list's items in the menu that holds its first command: one item per entry ("&1 " and the shortened
+// path), the first command's item standing for the whole list; without entries that item shows its own text,
+// disabled.
+void CMainFrame::FillRecentItems(QMenu* menu, int firstId, int lastId, const RecentFileList* list)
+{
+    QAction* first = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->menu() || !action->data().isValid())
+            continue;
+        const int id = action->data().toInt();
+        if (id == firstId)
+            first = action;
+        else if (id > firstId && id <= lastId)
+            delete action;
+    }
+    if (!first)
+        return;
+    if (!first->property("k7ItemText").isValid())
+        first->setProperty("k7ItemText", first->text());
+    if (!list || list->Count() == 0) {
+        first->setText(first->property("k7ItemText").toString());
+        return;
+    }
+    const QList<QAction*> actions = menu->actions();
+    const int at = static_cast<int>(actions.indexOf(first));
+    QAction* before = at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    for (int i = 0; i < list->Size() && firstId + i <= lastId; ++i) {
+        if (list->Entry(i).empty())
+            break;
+        const QString text = QString("&%1 ").arg(i + 1) + Text(list->MenuText(i));
+        if (i == 0) {
+            first->setText(text);
+            continue;
+        }
+        QAction* action = new QAction(text, menu);
+        const int id = firstId + i;
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        menu->insertAction(before, action);
+    }
+}
+
 void CMainFrame::UpdateMenuItems(QMenu* menu)
 {
+    FillRecentItems(menu, kCmdFileMru1, kCmdFileMruLast, AppRecentFiles());
+    FillRecentItems(menu, kCmdRecentProject1, kCmdRecentProject1 + 3, AppRecentProjects());
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu() || !action->data().isValid())
             continue;
@@ -396,6 +443,7 @@ void CMainFrame::InstallFrameCommands()
 {
     CommandMap& map = m_commands;
     const auto shared = [](CmdUI& ui) { ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true); };
+    AppInstallSettingsCommands(map);
 
     // The build and the project commands.
     for (int id : {kCmdBuildCompileActive, kCmdBuildReassembleAll, kCmdBuildAssembly, kCmdBuildProject,

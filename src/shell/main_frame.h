@@ -17,6 +17,7 @@ class QMenu;
 class QShortcut;
 class CStudioApp;
 
+class RecentFileList;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ public:
     QAction* ActionFor(int id) const;
     // Brings every item of a popup up to date, as it opens.
     void UpdateMenuItems(QMenu* menu);
+    void FillRecentItems(QMenu* menu, int firstId, int lastId, const RecentFileList* list);
     // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
     void DestroyWindow();
 

@@ -5,8 +5,6 @@ int g_CmdLineAssembleOnly = 0;
 int g_ChdirOnNextOpen = 0;
 int g_AsmViewActive = 0;
 
-std::string g_IdeIniPath;
-std::string g_IdeIn2Path;
 std::string g_FrameTitle;
 
 FrameTextMetric g_FrameTextMetric;

@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "platform/settings_files.h"  // g_IdeIniPath, g_IdeIn2Path
+
 extern int g_CmdLineForceReport;   // set by /a: the settings loader forces the report setting on
 extern int g_CmdLineAssembleOnly;  // set by /a: no project, no bar layout, no Project key written at exit
 extern int g_ChdirOnNextOpen;      // the next opened document first makes its folder the current folder
 extern int g_AsmViewActive;        // an assembly view has the focus
 
-extern std::string g_IdeIniPath;   // the program folder's K7ASM.INI
-extern std::string g_IdeIn2Path;   // the program folder's K7ASM.IN2
 extern std::string g_FrameTitle;   // the frame's base title; g_TitleSuffix (the project's) follows it
 
 // The text metrics of the frame's font, read at creation; the error list uses the height and the average width.

@@ -1,8 +1,11 @@
 #include "shell/shell_ide_ui.h"
 
+#include "platform/recent_list.h"
 #include "shell/accelerators.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
+#include "shell/settings_load.h"
+#include "shell/shared_dialogs.h"
 #include "shell/studio_app.h"
 
 ShellIdeUi::ShellIdeUi(CStudioApp& app) : m_app(app), m_headless(HeadlessUi()), m_echoBefore(m_headless.echo)
@@ -36,7 +39,11 @@ bool ShellIdeUi::AnyDocumentOpen() { return m_headless.AnyDocumentOpen(); }
 void ShellIdeUi::SaveAllDocumentsWithBackup() { m_headless.SaveAllDocumentsWithBackup(); }
 bool ShellIdeUi::CloseAllDocuments() { return m_headless.CloseAllDocuments(); }
 void ShellIdeUi::RedrawAllDocumentFrames() { m_headless.RedrawAllDocumentFrames(); }
-void ShellIdeUi::AddRecentProject(const std::string& path) { m_headless.AddRecentProject(path); }
+void ShellIdeUi::AddRecentProject(const std::string& path)
+{
+    if (RecentFileList* list = AppRecentProjects())
+        list->Add(path);
+}
 void ShellIdeUi::LcdDisable() { m_headless.LcdDisable(); }
 
 void ShellIdeUi::RefreshTitle()
@@ -52,7 +59,7 @@ void ShellIdeUi::OpenDocumentFile(const std::string& path)
 
 int ShellIdeUi::PromptFileName(int templateId, std::string& path, bool mustExist)
 {
-    return m_app.DoPromptFileName(path, templateId, true, mustExist) ? 1 : 0;
+    return AppPromptFileName(templateId, path, mustExist ? 1 : 0);
 }
 
 void ShellIdeUi::SetNoProjectMenu()

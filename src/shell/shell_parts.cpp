@@ -1,13 +1,11 @@
 #include "shell/shell_parts.h"
 
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "builder/project.h"
 #include "builder/debug_session.h"
 #include "editor/edit_view_model.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
 #include "shell/editor_windows.h"
+#include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "sim/sim_run.h"
 
@@ -45,8 +43,12 @@ bool ShellParts::SaveAllModifiedDocuments()
 
 int ShellParts::LoadSettings()
 {
-    AppLoadToolChainDefaults();
-    return 1;
+    return AppLoadShellSettings();
+}
+
+void ShellParts::SaveProjectSetting()
+{
+    AppSaveProjectSetting();
 }
 
 void ShellParts::BreakExecution()
@@ -57,14 +59,4 @@ void ShellParts::BreakExecution()
 void ShellParts::EndDebugSession()
 {
     DbgEndSession();
-}
-
-void AppLoadToolChainDefaults()
-{
-    PrjClearState();
-    g_TargetBusy = 0;
-    g_DebugSessionOpen = 0;
-    g_CfgReport = g_CmdLineForceReport ? 1 : 0;
-    AsmLoadErrInfoFile();
-    AsmInitSymbolKindClasses();
 }

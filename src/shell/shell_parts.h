@@ -23,8 +23,7 @@ public:
     virtual void CreateRunWindow() {}             // the debugger's hidden Run window
     virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
     virtual void CreateProgressDialog() {}        // the emulator link's progress dialog
-    // The settings loader: 0 ends start-up. Until the settings files are read, the loader's steps that builds
-    // need run here (see shell_parts.cpp).
+    // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
     virtual void StartLcdThreads() {}             // the LCD and sound threads
     virtual void RunLiveUpdateAtStartup() {}      // the live-update program, when configured
@@ -48,6 +47,13 @@ public:
     virtual void OutputNextLocation() {}
     virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
 
+    // ---- settings commands ----
+    // The S/W break mode has changed (0 off, 1 detect, 2 bypass): with an emulator attached it is applied at once,
+    // and `reload` (a change between off and on) makes the next Reset load the emulator fully.
+    virtual void SwBreakModeChanged(int mode, bool attached, bool reload) {}
+    // The E.V. clock dialog with the current clock and selection: true when confirmed (the values changed).
+    virtual bool RunEvClockDialog(int& clock, int& clockSel) { return false; }
+
     // ---- idle popup ----
     virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window
     virtual void HideTitleTip() {}
@@ -59,7 +65,7 @@ public:
     virtual void EndDebugSession();
     // Asks every modified document whether to save it: false when the user cancelled.
     virtual bool SaveAllModifiedDocuments();
-    virtual void SaveProjectSetting() {}          // the Project key and the debug settings
+    virtual void SaveProjectSetting();            // the Project key and the debug settings
     virtual void StopLcdAndSoundThreads() {}
     virtual void ShutdownBars() {}                // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path) {}
@@ -71,6 +77,3 @@ ShellParts& Parts();
 // Installs an implementation (nullptr: the defaults again) and returns the one before.
 ShellParts* SetShellParts(ShellParts* parts);
 
-// The settings loader's steps that do not read the settings files: the project state reset, the run flags
-// cleared, the report forced on for `/a`, the message help file loaded and the symbol-kind classes filled.
-void AppLoadToolChainDefaults();

@@ -17,10 +17,13 @@
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/recent_list.h"
+#include "builder/project.h"
 #include "shell/command_ids.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
+#include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
@@ -208,6 +211,7 @@ int CStudioApp::ExitInstance()
     m_frame.reset();
     m_ideUi.reset();
     UninstallEditorServices();
+    AppSaveRecentLists();
     UninstallQtServices();
     if (g_theApp == this)
         g_theApp = nullptr;
@@ -265,27 +269,30 @@ bool CStudioApp::OpenDocumentFile(const std::string& path)
         AppChdirToFileFolder(target);
         g_ChdirOnNextOpen = 0;
     }
-    return Parts().OpenDocument(target);
+    const bool opened = Parts().OpenDocument(target);
+    if (opened)
+        AddToRecentFileList(target);
+    return opened;
+}
+
+void CStudioApp::AddToRecentFileList(const std::string& path)
+{
+    if (RecentFileList* list = AppRecentFiles())
+        list->Add(path);
 }
 
 bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist)
 {
     QWidget* owner = m_frame.get();
     QString filter = TemplateFilter(templateId) + ";;All Files (*.*) (*)";
-    QString chosen;
-    if (open) {
-        QFileDialog dialog(owner, QString(), Text(path), filter);
-        dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        chosen = dialog.selectedFiles().front();
-    } else {
-        chosen = QFileDialog::getSaveFileName(owner, QString(), Text(path), filter);
-        if (chosen.isEmpty())
-            return false;
-    }
-    path = chosen.toLocal8Bit().toStdString();
+    // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and tests can drive it.
+    QFileDialog dialog(owner, open ? QString("Open") : QString(), Text(path), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
     return true;
 }
 
@@ -294,6 +301,28 @@ void CStudioApp::InstallAppCommands()
     m_commands.On(kCmdAppExit, [this](int) {
         if (m_frame)
             m_frame->close();
+    });
+    // The recent files: the entry opened with its folder made current; an entry that does not open leaves the list.
+    m_commands.OnRange(kCmdFileMru1, kCmdFileMruLast, [this](int id) {
+        RecentFileList* list = AppRecentFiles();
+        const int n = id - kCmdFileMru1;
+        if (!list || list->Entry(n).empty())
+            return;
+        g_ChdirOnNextOpen = 1;
+        if (!OpenDocumentFile(list->Entry(n)) && AppRecentFiles() == list)
+            list->Remove(n);
+    }, [](CmdUI& ui) { ui.enabled = AppRecentFiles() && !AppRecentFiles()->Entry(ui.id - kCmdFileMru1).empty(); });
+    // The recent projects: an entry that does not open leaves the list.
+    m_commands.OnRange(kCmdRecentProject1, kCmdRecentProjectLast, [](int id) {
+        RecentFileList* list = AppRecentProjects();
+        const int n = id - kCmdRecentProject1;
+        if (!list || list->Entry(n).empty())
+            return;
+        const std::string path = list->Entry(n);
+        if (!PrjOpenProject(&path))
+            list->Remove(n);
+    }, [](CmdUI& ui) {
+        ui.enabled = AppRecentProjects() && !AppRecentProjects()->Entry(ui.id - kCmdRecentProject1).empty();
     });
     // Open Project through the open-document path (on no menu and no key).
     m_commands.On(32821, [this](int) {

@@ -39,8 +39,11 @@ public:
     // modified documents. False keeps the program open.
     bool SaveAllModified();
 
-    // Opens a document: the path made full; the folder made current first when a recent-file command asked.
+    // Opens a document: the path made full; the folder made current first when a recent-file command asked. An
+    // opened document goes to the top of the recent-file list.
     bool OpenDocumentFile(const std::string& path);
+    // Puts a file at the top of the recent-file list (when the list exists).
+    void AddToRecentFileList(const std::string& path);
     // The file dialog of a document template (162 assembly sources, 202 and 359 projects, 0 every template).
     bool DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist);
 

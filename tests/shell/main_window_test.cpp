@@ -164,13 +164,16 @@ protected:
 
 TEST_F(MainWindow, StartUpAndShutdownRunTheirStepsInOrder)
 {
+    WriteFileBytes(folder + "/QL3Readme.TXT", "readme\n");
     ASSERT_TRUE(Start());
+    // A first start (no VERSION in the settings) opens the readme while the settings load.
     const std::vector<std::string> startUp = {
         "RegisterEditorTemplate", "BuildErrorListTemplate", "RegisterMemoryDumpTemplate",
         "SubclassMdiClient",      "ClearAllBreakpoints",    "LoadSearchHistories",
         "CreateToolBars 169 2",   "CreateDockingBars 12",   "DetectPortAccess",
         "CreateRunWindow",        "CreateBuildStatusWindow", "CreateProgressDialog",
-        "LoadSettings",           "StartLcdThreads",        "RunLiveUpdateAtStartup",
+        "LoadSettings",           "OpenDocument " + folder + "/QL3Readme.TXT",
+        "StartLcdThreads",        "RunLiveUpdateAtStartup",
     };
     EXPECT_EQ(parts.calls, startUp);
     EXPECT_TRUE(Frame().isVisible());

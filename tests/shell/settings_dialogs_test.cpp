@@ -1,0 +1,450 @@
+// The shared prompts and file dialogs, the settings commands of the main frame, and the recent lists across a
+// restart of the program.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "builder/build_globals.h"
+#include "platform/ide_services.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/recent_list.h"
+#include "platform/run_state.h"
+#include "shell/command_ids.h"
+#include "shell/main_frame.h"
+#include "shell/settings_load.h"
+#include "shell/shared_dialogs.h"
+#include "shell/shell_globals.h"
+#include "shell/studio_app.h"
+#include "shell_test_support.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `answer` on each modal dialog that appears (once per dialog), until it is destroyed.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last.data())
+                return;
+            m_last = modal;
+            ++count;
+            m_answer(modal);
+        });
+        m_timer.start(10);
+    }
+    int count = 0;
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QPointer<QWidget> m_last;  // null once that dialog is gone, so that a new one at its address is answered
+    QTimer m_timer;
+};
+
+std::string Picture(const std::string& name)
+{
+    return k7test::ShellPictureFolder() + "/" + name;
+}
+
+class SharedDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { k7test::QtApp(); }
+};
+
+TEST_F(SharedDialogs, StringInputLayoutByLines)
+{
+    struct Case {
+        int lines, lineHeight;
+        bool multiLine;
+        int grow;
+    };
+    for (const Case& c : {Case{0, 16, true, 0}, Case{1, 16, false, 0}, Case{3, 16, false, 32}, Case{2, 20, false, 20}}) {
+        const StringInputLayout layout = AppStringInputLayout(c.lines, c.lineHeight);
+        EXPECT_EQ(layout.multiLine, c.multiLine) << c.lines;
+        EXPECT_EQ(layout.grow, c.grow) << c.lines;
+    }
+}
+
+TEST_F(SharedDialogs, AskLoopKeepsAskingForRequiredText)
+{
+    std::deque<std::optional<std::string>> answers = {"", "", std::string("port")};
+    std::vector<std::string> shown;
+    const auto run = [&](std::string& text) {
+        shown.push_back(text);
+        const std::optional<std::string> a = answers.front();
+        answers.pop_front();
+        if (!a)
+            return false;
+        text = *a;
+        return true;
+    };
+    std::string text = "orig";
+    EXPECT_EQ(AppAskStringLoop(text, true, run), 1);
+    EXPECT_EQ(text, "port");
+    // Each new round starts from the original text.
+    EXPECT_EQ(shown, (std::vector<std::string>{"orig", "orig", "orig"}));
+
+    answers = {"", std::nullopt};
+    text = "orig";
+    EXPECT_EQ(AppAskStringLoop(text, true, run), 0);
+    EXPECT_EQ(text, "orig");
+
+    answers = {""};
+    EXPECT_EQ(AppAskStringLoop(text, false, run), 1);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(SharedDialogs, AskStringShowsTheTextAndReturnsTheAnswer)
+{
+    std::string seenTitle, seenText;
+    bool multiVisible = true;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog, UiActiveStringDialog());
+        seenTitle = dialog->windowTitle().toStdString();
+        seenText = dialog->Text();
+        multiVisible = dialog->MultiLineEdit()->isVisible();
+        EXPECT_FALSE(dialog->MultiLineEdit()->isEnabled());
+        EXPECT_EQ(dialog->OkButton()->text().toStdString(), "OK");
+        EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "Cancel");
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("string_input_dialog.png"))));
+        dialog->SingleLineEdit()->setText("0x3BC");
+        dialog->OkButton()->click();
+    });
+    std::string text = "0x378";
+    EXPECT_EQ(UiAskString("Add Print Port", text, 0, 1), 1);
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(seenTitle, "Add Print Port");
+    EXPECT_EQ(seenText, "0x378");
+    EXPECT_FALSE(multiVisible);
+    EXPECT_EQ(text, "0x3BC");
+    EXPECT_GT(fs::file_size(Picture("string_input_dialog.png")), 500u);
+}
+
+TEST_F(SharedDialogs, AskStringMultiLineAndCancel)
+{
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->MultiLineEdit()->isVisible());
+        EXPECT_FALSE(dialog->SingleLineEdit()->isVisible());
+        EXPECT_EQ(dialog->MultiLineEdit()->toPlainText().toStdString(), "a\nb");
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("string_input_dialog_multi.png"))));
+        dialog->MultiLineEdit()->setPlainText("changed");
+        dialog->CancelButton()->click();
+    });
+    std::string text = "a\nb";
+    EXPECT_EQ(UiAskString("Notes", text, 0, 0), 0);
+    EXPECT_EQ(text, "a\nb");
+}
+
+TEST_F(SharedDialogs, AskStringOfSeveralLinesGrows)
+{
+    const int saved = g_EditLineHeight;
+    g_EditLineHeight = 15;
+    int oneLineHeight = 0, threeLineHeight = 0, buttonsY = 0, buttonsY3 = 0, editHeight = 0, editHeight3 = 0;
+    {
+        CStringInputDlg one("Edit", 1);
+        oneLineHeight = one.height();
+        buttonsY = one.OkButton()->y();
+        editHeight = one.SingleLineEdit()->height();
+        CStringInputDlg three("Edit", 3);
+        threeLineHeight = three.height();
+        buttonsY3 = three.OkButton()->y();
+        editHeight3 = three.SingleLineEdit()->height();
+        EXPECT_TRUE(three.grab().save(QString::fromStdString(Picture("string_input_dialog_3_lines.png"))));
+    }
+    g_EditLineHeight = saved;
+    EXPECT_EQ(threeLineHeight - oneLineHeight, 30);
+    EXPECT_EQ(buttonsY3 - buttonsY, 30);
+    EXPECT_EQ(editHeight3 - editHeight, 30);
+}
+
+TEST_F(SharedDialogs, AskStringRequiringTextAsksAgain)
+{
+    int round = 0;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Text(), "name");  // every round starts from the given text
+        dialog->SingleLineEdit()->setText(++round == 1 ? "" : "given");
+        dialog->OkButton()->click();
+    });
+    std::string text = "name";
+    EXPECT_EQ(UiAskString("Edit", text, 1, 1), 1);
+    EXPECT_EQ(answerer.count, 2);
+    EXPECT_EQ(text, "given");
+}
+
+TEST_F(SharedDialogs, BrowseFileRelabelsTheButtons)
+{
+    const std::string dir = MakeTempDir();
+    WriteFileBytes(dir + "/pick.bin", "x");
+    std::string acceptLabel, rejectLabel, title;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CFileDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        acceptLabel = dialog->labelText(QFileDialog::Accept).toStdString();
+        rejectLabel = dialog->labelText(QFileDialog::Reject).toStdString();
+        title = dialog->windowTitle().toStdString();
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("browse_file_dialog.png"))));
+        dialog->selectFile(QString::fromStdString(dir + "/pick.bin"));
+        static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, through the public base
+    });
+    std::string path = dir + "/start.bin";
+    EXPECT_EQ(AppBrowseFile("Writer Program", "Load", "Skip", path, "Binary (*.bin);;All (*)"), QDialog::Accepted);
+    EXPECT_EQ(acceptLabel, "Load");
+    EXPECT_EQ(rejectLabel, "Skip");
+    EXPECT_EQ(title, "Writer Program");
+    EXPECT_EQ(path, dir + "/pick.bin");
+    fs::remove_all(dir);
+}
+
+TEST_F(SharedDialogs, BrowseFileCancelledKeepsThePath)
+{
+    DialogAnswerer answerer([](QWidget* w) {
+        if (auto* dialog = dynamic_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    std::string path = "/nowhere/x.bin";
+    EXPECT_EQ(AppBrowseFile(nullptr, nullptr, nullptr, path, "All (*)"), QDialog::Rejected);
+    EXPECT_EQ(path, "/nowhere/x.bin");
+}
+
+// ---- with the program running ---------------------------------------------------------------------------------
+
+// Parts whose documents open only when they exist on disk.
+class FileParts : public k7test::RecordingParts {
+public:
+    bool OpenDocument(const std::string& path) override
+    {
+        calls.push_back("OpenDocument " + path);
+        return AppFileExists(path) != 0;
+    }
+};
+
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        k7test::QtApp();
+        m_folderBefore = g_ProgramFolder;
+        folder = MakeTempDir();
+        AppSetProgramFolder(folder);
+        g_TargetBusy = 0;
+        g_IceAttached = 0;
+        // A program that has run before: no readme.
+        WriteFileBytes(folder + "/K7ASM.INI", "[INI]\nVERSION=2.15\n");
+    }
+    void TearDown() override
+    {
+        Stop();
+        g_CmdLineNoUi = g_CmdLineBatch = 0;
+        g_CfgEvPower = 1;
+        g_CfgOptimization = 0;
+        g_CfgAddPort = 0;
+        g_CfgSwBreakMode = 0;
+        AppSetProgramFolder(m_folderBefore);
+        fs::remove_all(folder);
+    }
+
+    bool Start()
+    {
+        app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+        return app->InitInstance();
+    }
+    void Stop()
+    {
+        if (!app)
+            return;
+        if (app->MainFrame())
+            app->MainFrame()->close();
+        app->ExitInstance();
+        app.reset();
+    }
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    std::string In2() const { return folder + "/K7ASM.IN2"; }
+
+    std::string folder;
+    FileParts parts;
+    k7test::PartsScope scope{&parts};
+    std::unique_ptr<CStudioApp> app;
+
+private:
+    std::string m_folderBefore;
+};
+
+TEST_F(RunningProgram, RecentFilesSurviveARestartInTheirOrder)
+{
+    WriteFileBytes(folder + "/a.asm", "");
+    WriteFileBytes(folder + "/b.asm", "");
+    ASSERT_TRUE(Start());
+    ASSERT_NE(AppRecentFiles(), nullptr);
+    EXPECT_TRUE(app->OpenDocumentFile(folder + "/a.asm"));
+    EXPECT_TRUE(app->OpenDocumentFile(folder + "/b.asm"));
+    EXPECT_FALSE(app->OpenDocumentFile(folder + "/missing.asm"));  // not opened: not listed
+    IdeUi().AddRecentProject("/w/p.prj");
+    Stop();
+    EXPECT_EQ(AppRecentFiles(), nullptr);
+    EXPECT_EQ(ProfileGetSection(In2(), "RECENT_FILE"),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Proj1", "/w/p.prj"}, {"File1", folder + "/b.asm"}, {"File2", folder + "/a.asm"}}));
+
+    ASSERT_TRUE(Start());
+    ASSERT_NE(AppRecentFiles(), nullptr);
+    EXPECT_EQ(AppRecentFiles()->Entry(0), folder + "/b.asm");
+    EXPECT_EQ(AppRecentFiles()->Entry(1), folder + "/a.asm");
+    EXPECT_EQ(AppRecentProjects()->Entry(0), "/w/p.prj");
+
+    // The File menu lists them, numbered, under the first recent-file command.
+    QAction* first = Frame().ActionFor(kCmdFileMru1);
+    ASSERT_NE(first, nullptr);
+    QMenu* menu = nullptr;
+    for (QMenu* m : Frame().menuBar()->findChildren<QMenu*>())
+        if (m->actions().contains(first))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    Frame().UpdateMenuItems(menu);
+    ASSERT_NE(Frame().ActionFor(kCmdFileMru1 + 1), nullptr);
+    EXPECT_TRUE(Frame().ActionFor(kCmdFileMru1)->text().startsWith("&1 "));
+    EXPECT_TRUE(Frame().ActionFor(kCmdFileMru1 + 1)->text().startsWith("&2 "));
+    EXPECT_EQ(Frame().ActionFor(kCmdFileMru1 + 2), nullptr);
+    EXPECT_TRUE(Frame().ActionFor(kCmdFileMru1 + 1)->isEnabled());
+    menu->popup(Frame().geometry().center());
+    EXPECT_TRUE(menu->grab().save(QString::fromStdString(Picture("recent_files_menu.png"))));
+    menu->hide();
+}
+
+TEST_F(RunningProgram, RecentFileThatNoLongerOpensLeavesTheList)
+{
+    WriteFileBytes(In2(), "[RECENT_FILE]\nFile1=" + folder + "/gone.asm\nFile2=" + folder + "/here.asm\n");
+    WriteFileBytes(folder + "/here.asm", "");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdFileMru1));
+    EXPECT_EQ(AppRecentFiles()->Entry(0), folder + "/here.asm");
+    EXPECT_EQ(AppRecentFiles()->Count(), 1);
+    Stop();
+    EXPECT_EQ(ProfileGetSection(In2(), "RECENT_FILE"),
+              (std::vector<std::pair<std::string, std::string>>{{"File1", folder + "/here.asm"}}));
+}
+
+TEST_F(RunningProgram, SettingsCommandsWriteTheirKeysAtOnce)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        int id;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::function<int()> setting;
+        int expected;
+    };
+    const Case cases[] = {
+        {kCmdEvPower50, "ICE", "EV_POWER", "5.0V", [] { return g_CfgEvPower; }, 2},
+        {kCmdEvPowerOff, "ICE", "EV_POWER", "NULL", [] { return g_CfgEvPower; }, 0},
+        {kCmdOptimizeOn, "INI", "OPTIMIZATION", "YES", [] { return g_CfgOptimization; }, 1},
+        {kCmdOptimizeOff, "INI", "OPTIMIZATION", "NO", [] { return g_CfgOptimization; }, 0},
+        {kCmdSwBreakBypass, "ICE", "RD_SWBRK", "BYPASS", [] { return g_CfgSwBreakMode; }, 2},
+        {kCmdSwBreakDisable, "ICE", "RD_SWBRK", "DISABLE", [] { return g_CfgSwBreakMode; }, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Frame().ExecuteCommand(c.id)) << c.id;
+        EXPECT_EQ(c.setting(), c.expected) << c.id;
+        EXPECT_EQ(ProfileGetString(In2(), c.section, c.key, ""), c.value) << c.id;
+        EXPECT_TRUE(Frame().UpdateCommand(c.id).checked) << c.id;
+    }
+    EXPECT_FALSE(Frame().UpdateCommand(kCmdEvPower33).checked);
+}
+
+TEST_F(RunningProgram, AddPrintPortAsksUntilANumberIsGiven)
+{
+    ASSERT_TRUE(Start());
+    g_CfgAddPort = 0x378;
+    std::deque<std::string> answers = {"port", "0x3bc"};
+    std::vector<std::string> shown;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shown.push_back(dialog->Text());
+        dialog->SingleLineEdit()->setText(QString::fromStdString(answers.front()));
+        answers.pop_front();
+        dialog->OkButton()->click();
+    });
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdAddPrintPort));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0x378", "port"}));
+    EXPECT_EQ(g_CfgAddPort, 0x3bc);
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "ADD_PORT", ""), "0x3BC");
+}
+
+TEST_F(RunningProgram, AddPrintPortCancelledChangesNothing)
+{
+    ASSERT_TRUE(Start());
+    g_CfgAddPort = 0x278;
+    DialogAnswerer answerer([](QWidget* w) {
+        if (auto* dialog = dynamic_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdAddPrintPort));
+    EXPECT_EQ(g_CfgAddPort, 0x278);
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "ADD_PORT", "<missing>"), "<missing>");
+}
+
+TEST_F(RunningProgram, PromptForAFileThatVanishedSaysSo)
+{
+    ASSERT_TRUE(Start());
+    const std::string file = folder + "/x.prj";
+    WriteFileBytes(file, "");
+    k7test::ScriptedBoxes boxes;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Open");
+        dialog->selectFile(QString::fromStdString(file));
+        QObject::connect(dialog, &QDialog::finished, [&] { fs::remove(file); });
+        static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, through the public base
+    });
+    std::string path;
+    EXPECT_EQ(AppPromptFileName(359, path, 1), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "The file not exist !!!");
+}
+
+TEST_F(RunningProgram, LastProjectThatDoesNotOpenIsAskedForUntilCancelled)
+{
+    WriteFileBytes(folder + "/K7ASM.INI", "[INI]\nVERSION=2.15\nProject=" + folder + "/gone.prj\n");
+    // The project that cannot be opened is reported in a message box (closed), then the file prompt follows
+    // (cancelled).
+    int prompts = 0;
+    DialogAnswerer answerer([&](QWidget* w) {
+        if (dynamic_cast<QFileDialog*>(w))
+            ++prompts;
+        if (auto* dialog = dynamic_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(g_ProjectOpen, 0);
+    // At the end no project is recorded.
+    AppSaveProjectSetting();
+    EXPECT_EQ(ProfileGetString(folder + "/K7ASM.INI", "INI", "Project", "<missing>"), "");
+}
+
+}  // namespace
