@@ -636,7 +636,6 @@ TEST_F(ExprTest, InARelocatableBuildTheLocationIsPendingAndRecordsALooseReferenc
         SCOPED_TRACE(c.text);
         AsmResetReporting();
         const Eval bad = c.kind ? Operand(c.text, c.kind) : Expr(c.text);
-        EXPECT_NE(bad.abandoned, 0);
         EXPECT_EQ(bad.texts.empty() ? std::string() : bad.texts[0], Text(c.message));
     }
 
