@@ -4,10 +4,12 @@
 ; key on P0.0, counts its presses in two decimal digits on the seven-segment outputs P1 (units) and P2 (tens),
 ; moves a light along P5 at every fourth tick (each press turns it round; it stands still once the count reaches
 ; the alarm value), and adds the ticks to a 16-bit total: every 1000 ticks make a lap, which toggles the decimal
-; point of P2 and lets a held light run again. At start-up it clears the RAM and sums its own program words.
+; point of P2 and lets a held light run again. At start-up it clears the RAM, sums its own program words and reads
+; the lap's length and the alarm value from a table of data words.
 ;
 ; scripts/run.sh builds it when given no arguments (k7asm /a DEMO7077.ASM). The build writes, beside the
-; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR.
+; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR. Words 4-7
+; stay free: the chip puts its test words there, and the option words go to the top of the ROM.
 ;
 ; The chip description (USE_INC2/QL3P7077.INC) declares the chip's registers and their bits, so the program names
 ; them; the RAM cells are written as their addresses.
@@ -46,6 +48,19 @@
 
         CHIP    QL3P7077        ; the chip's description, USE_INC2/QL3P7077.INC, sets its ROM, RAM and options
 
+; The code options, in the block that the Code Option dialog keeps: the program locked against reading back, the
+; watchdog in normal mode, a 1-10 MHz crystal with one instruction every four clocks, P1.1 as the reset pin, the
+; low-voltage flag below 2.4 V, the noise filter on.
+//{{QUELT_CODE_OPTION
+        .Code_Option    Security        Enable
+        .Code_Option    Watch_Dog       Enable
+        .Code_Option    High_Clk        Xtal_4M
+        .Code_Option    Fcpu            Fhosc_4
+        .Code_Option    Reset_Pin       Reset
+        .Code_Option    LVD             LVD_M
+        .Code_Option    Noise_Filter    Enable
+//}}QUELT_CODE_OPTION
+
         ECHO    Demo program for the QL3P7077
 
         ORG     0
@@ -71,23 +86,33 @@ IsrEnd: POP
         B0XCH   A, 0x00         ; A back from AccBuf
         RETI
 
+; ---- data: the start values, read back through MOVC ----------------------------------------------------------
+; One 16-bit word each: MOVC gives its low byte in A and its high byte in R.
+Limits: DW      1000            ; Limit: the ticks of a lap (03E8h)
+        DW      0x25            ; Alarm: the count that holds the light
+
 ; ---- start-up -------------------------------------------------------------------------------------------------
 Start:  B0MOV   RBANK, #0       ; RBANK = 0: the banked operands below address bank 0
         CALL    ClearRam
         CALL    RomSum
         CALL    InitPorts
+        B0MOV   X, #0           ; X:Y:Z = Limits, the table's first word
+        B0MOV   Y, #Limits$H
+        B0MOV   Z, #Limits$L
+        MOVC                    ; A = 0E8h, R = 03h
         B0MOV   RBANK, #1       ; RBANK = 1
-        MOV     A, #0xE8        ; Limit = 1000 (03E8h)
-        MOV     0x108, A
-        MOV     A, #0x03
+        MOV     0x108, A        ; Limit = 1000
+        B0MOV   A, R
         MOV     0x109, A
         B0MOV   RBANK, #0       ; RBANK = 0
+        INCMS   Z               ; the table's next word (Z does not reach 0 here)
+        NOP
+        MOVC
+        MOV     0x1E, A         ; Alarm: at 25 presses
         MOV     A, #0x01
         MOV     0x13, A         ; Light: P5.0
         MOV     A, #4
         MOV     0x1D, A         ; Divider
-        MOV     A, #0x25
-        MOV     0x1E, A         ; Alarm: at 25 presses
         MOV     A, #0
         SUB     A, #100         ; 256 - 100: timer 0 overflows after 100 counts
         MOV     0x1A, A         ; Reload

@@ -10,6 +10,9 @@
         PUBLIC  start, tick     ; the routines the other modules may call
         EXTERN  LABEL delay     ; a routine of LIB/DELAY.ASM
 
+        ORG     0
+        JMP     start           ; the reset vector; words 4-7 stay free for the chip's test words
+        ORG     8
 start:  MOV     A, #5
         CALL    delay
         JMP     start

@@ -1,6 +1,8 @@
 #include "asm/asm_globals.h"
 
 AsmRequest g_AsmRequest;
+int g_BuildIniFound = 0;
+int g_BuildKeepIni = 0;
 
 // reader
 int g_CurChar = -1;

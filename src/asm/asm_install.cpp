@@ -1,7 +1,10 @@
 #include "asm/asm_install.h"
 
 #include "asm/builtin_registers.h"
+#include "asm/chip_area_directives.h"
 #include "asm/chip_attributes.h"
+#include "asm/chip_post_pass.h"
+#include "asm/code_options.h"
 #include "asm/chip_select.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
@@ -48,6 +51,12 @@ void AsmInstall()
     AsmDirHandlerSlot(DirHandler::ChipHandleAssemblyDirective).routine = ChipHandleAssemblyDirective;
     AsmDirHandlerSlot(DirHandler::ChipParseOptionHelp).routine = ChipParseOptionHelp;
     AsmDirHandlerSlot(DirHandler::AsmDefineAnonymousLabel).routine = AsmDefineAnonymousLabel;
+    AsmDirHandlerSlot(DirHandler::AsmDirCodeOption).routine = AsmDirCodeOption;
+    AsmDirHandlerSlot(DirHandler::AsmDirNoCodeOptionWindow).routine = AsmDirNoCodeOptionWindow;
+    AsmDirHandlerSlot(DirHandler::AsmDirFillSpace).routine = AsmDirFillSpace;
+    AsmDirHandlerSlot(DirHandler::AsmDirRollingCode).routine = AsmDirRollingCode;
+    AsmDirHandlerSlot(DirHandler::AsmDirRollingCodeFfff).routine = AsmDirRollingCodeFfff;
+    AsmDirHandlerSlot(DirHandler::AsmDirUniqueCode).routine = AsmDirUniqueCode;
     g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
@@ -56,6 +65,11 @@ void AsmInstall()
     g_ChipSelectHooks.readRegisterMasks = ChipApplyIncRegisterMasks;
     g_ChipSelectHooks.setupRegisterModel = [](ChipRecord& record) { ChipSetupRegisterModel(&record); };
     g_ChipSelectHooks.installChipKeywords = AsmInstallChipKeywords;
+    g_ChipSelectHooks.resetGreenEntries = ChipResetGreenEntries;
+    // After a successful assembly: the chip's checks and ROM finishing, or (the first module of a project build)
+    // the code-option step alone.
+    g_RegisterModelHooks.postAssemblyPass = ChipPostAssemblyPass;
+    g_RegisterModelHooks.computeOptionWord = ChipComputeOptionWord;
 
     // The definition values and the syntax-driven assembler check against the register model.
     g_OperandHooks.checkRegisterBit = ChipCheckRegisterBit;

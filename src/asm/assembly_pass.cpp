@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "asm/asm_globals.h"
+#include "asm/chip_post_pass.h"
 #include "asm/define_value.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
@@ -19,6 +20,7 @@
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
 #include "asm/tokenizer.h"
+#include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/message_format.h"
@@ -720,6 +722,7 @@ void AsmProcessStatement()
     g_RecoveryMode = 0;
     g_BracketMode = 0;
     g_MultiLineMode = 0;
+    const uint32_t start = g_LocationCounter;
 
     for (int restarts = 0;;) {
         g_TokenRefMode = 4;
@@ -735,6 +738,12 @@ void AsmProcessStatement()
         }
         SetLineEndToken();
     }
+
+    // A green-mode entry is noted for the check of the words after it.
+    using namespace ChipAttributes;
+    if ((GREEN_B0BSET_LIMIT || GREEN_B0BSET_LIMIT_0XEF || GREEN_NOP_LIMIT) && g_EmitCodeFlag &&
+        g_LocationCounter == start + 1 && ImgGetCodeWord(start) == kGreenEntryWord)
+        ChipNoteGreenEntry(start);
 
     if (g_AsmSourceSeen && g_DataBlockOpen && !g_StatementEmpty && !g_StatementIsDbs && !g_StatementIsDb)
         AsmErrorAbort(msg::Need_DB);

@@ -273,6 +273,10 @@ void ChipResetAttributes()
     g_OptionOrMask = 0;
     g_OptionXorMask = 0;
     ChipResetOptionTables();
+    // The chip-bound directives' state: no fill word, no rolling-code reservation.
+    g_FillWord = -1;
+    g_RollingCodeReserved = 0;
+    g_RollingCodeWords = 0;
 
     g_AssemblyLineState = 1;
     if (g_ChipSelectHooks.resetGreenEntries)

@@ -33,6 +33,8 @@ void ChipSetupRegisterModel(ChipRecord* /*rec*/)
 {
     if (g_AsmRequest.libraryTarget)
         g_PostAssemblyRoutine = g_AsmRequest.linkExpectMain ? g_RegisterModelHooks.computeOptionWord : nullptr;
+    else if (g_AsmRequest.linkStep)
+        g_PostAssemblyRoutine = nullptr;  // the link step checks and finishes the linked image itself
     else
         g_PostAssemblyRoutine = g_RegisterModelHooks.postAssemblyPass;
     // The record's sizes are the chip attributes' own; the masks follow the attributes.

@@ -18,6 +18,19 @@ void ChipResetSyntaxTables()
 
 namespace {
 
+// Which names become instruction names: all but the names of the I/O lists that no statement uses as a token.
+// Those stay in the name table alone, for the disassembler and the debugger: the chip description declares the
+// same registers and bits with EQU, and a symbol of kind 19 under such a name would turn the declaration, and
+// every operand that names the register, into a statement of the syntax table.
+std::vector<bool> NamesToDefine(const BolImage& image)
+{
+    std::vector<bool> define(image.names.size(), true);
+    const size_t ioNames = static_cast<size_t>(image.ioRegisterCount) + image.ioBitCount;
+    for (size_t i = 0; i < ioNames && i < define.size(); ++i)
+        define[i] = i < image.namesInPatterns.size() && image.namesInPatterns[i];
+    return define;
+}
+
 // Installs a read image, or shows why it could not be read. Returns 1 when installed.
 int Install(BolReadResult result, BolImage& image)
 {
@@ -37,9 +50,11 @@ int Install(BolReadResult result, BolImage& image)
 
     // Room for the code table and one symbol record per name, so that a full pool stops the load before any of
     // it is installed.
+    const std::vector<bool> isSymbol = NamesToDefine(image);
     size_t need = image.codes.size() * 2 + 8;
-    for (const BolName& name : image.names)
-        need += SymbolRecord::kHeaderSize + name.text.size() + 1 + 4;
+    for (size_t i = 0; i < image.names.size(); ++i)
+        if (isSymbol[i])
+            need += SymbolRecord::kHeaderSize + image.names[i].text.size() + 1 + 4;
     if (!ImgImageReady() || need > AsmPoolRoom()) {
         AsmPoolOverflow();
         return 0;
@@ -55,7 +70,15 @@ int Install(BolReadResult result, BolImage& image)
     tables.codeTable = AsmPoolOffset(codes);
     tables.codeCount = static_cast<uint32_t>(image.codes.size());
     int encrypted = 0;
-    for (const BolName& name : image.names) {
+    for (size_t i = 0; i < image.names.size(); ++i) {
+        const BolName& name = image.names[i];
+        tables.names.push_back(name.text);
+        if (!encrypted && name.text.compare(0, 3, "...") == 0)
+            encrypted = 1;
+        if (!isSymbol[i]) {
+            tables.nameSymbols.push_back(kNameWithoutSymbol);
+            continue;
+        }
         SymbolRecord* symbol = AsmDefineSymbol(name.text.c_str());
         if (!symbol) {
             ChipResetSyntaxTables();
@@ -65,8 +88,6 @@ int Install(BolReadResult result, BolImage& image)
         symbol->value = static_cast<int32_t>(tables.codeTable + 2 * name.codeIndex);
         symbol->position = static_cast<uint32_t>(name.syntaxEntry);
         tables.nameSymbols.push_back(AsmSymbolOffset(symbol));
-        if (!encrypted && name.text.compare(0, 3, "...") == 0)
-            encrypted = 1;
     }
 
     static_cast<BolSyntaxTables&>(tables) = std::move(static_cast<BolSyntaxTables&>(image));

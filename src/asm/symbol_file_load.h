@@ -11,11 +11,15 @@
 #include "chip/sym_loader.h"
 
 // ---- the loaded tables ------------------------------------------------------------------------------------------
-// What the loader leaves for the syntax-driven statement assembler and the disassembler. The names themselves are
-// symbols of kind 19 in the string pool: value = pool offset of their code run, position = their syntax entry.
+// What the loader leaves for the syntax-driven statement assembler and the disassembler. The names are symbols of
+// kind 19 in the string pool (value = pool offset of their code run, position = their syntax entry), except the
+// I/O register and bit names that no pattern matches: those are in the name table only, since the chip
+// description declares the registers and bits themselves.
+constexpr uint32_t kNameWithoutSymbol = 0xFFFFFFFFu;
 struct ChipSyntaxTables : BolSyntaxTables {
     bool loaded = false;
-    std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, by name index
+    std::vector<std::string> names;     // the name table, by name index
+    std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, or kNameWithoutSymbol
     uint32_t codeTable = 0;             // pool offset of the code table
     uint32_t codeCount = 0;
 };

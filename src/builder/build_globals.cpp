@@ -16,8 +16,6 @@ int g_LinkMode = 0;
 int g_ProjectBuildActive = 0;
 int g_BuildHadMessages = 0;
 std::string g_ReassemblyTarget;
-int g_BuildIniFound = 0;
-int g_BuildKeepIni = 0;
 
 std::string g_SimRunLogName;
 std::string g_SimRunLogMode = "at";

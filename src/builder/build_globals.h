@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "asm/asm_globals.h"
+
 // The target of the next build: the project file while a project is open, else a source file. Every output name
 // is derived from it.
 extern std::string g_TargetPath;
@@ -30,10 +32,8 @@ extern int g_LinkMode;               // 0 absolute modules, 1 relocatable module
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
 extern std::string g_ReassemblyTarget;  // a follow-up source queued by `.REASSEMBLY`
-// The rolling-code file NAME.INI beside the target: found at the start of the build, and kept at its end because
-// a `.ROLLING_CODE` directive of this build wrote it.
-extern int g_BuildIniFound;
-extern int g_BuildKeepIni;
+// g_BuildIniFound and g_BuildKeepIni, the rolling-code file's flags, are shared with the assembler's directive
+// that writes the file: they live in asm/asm_globals.h.
 
 // ---- the logs of a build --------------------------------------------------------------------------------------------
 // The simulator's run log: the target's NAME.LOG, appended to ("at") unless a script command asks otherwise. The

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
+#include "asm/chip_post_pass.h"
 #include "asm/report.h"
 #include "builder/build_globals.h"
 #include "builder/object_file.h"
@@ -296,23 +297,22 @@ uint32_t BuildEpromChecksum()
     using namespace ChipAttributes;
     uint32_t size = New_Checksum ? UserRomSize : RomSize;
     size = std::min(size, kCodeAddressCount);
-    uint32_t sum = 0;
-    for (uint32_t a = 0; a < size; ++a) {
-        uint32_t w = ImgGetCodeWord(a);
-        sum += (w & 0xFF) + ((w >> 8) & 0xFF);
-    }
-    if (NEW_CODEOPTION && size >= 4) {
-        for (uint32_t a = UserRomSize; a < size - 4; ++a) {
-            uint32_t w = ImgGetCodeWord(a);
-            sum -= (w & 0xFF) + ((w >> 8) & 0xFF);
-        }
-    }
+    uint32_t sum = ChipByteSum(0, size);
+    if (NEW_CODEOPTION && size >= 4 && size - 4 > UserRomSize)
+        sum -= ChipByteSum(UserRomSize, size - 4);
     return sum;
 }
 
 void BuildReportChecksum()
 {
+    // The linked image gets the chip's checks and finishing that a single-source build gets after its pass.
+    if (!ChipCheckReservedAreas())
+        return;
+    ChipFinishRomImage();
+    if (!g_AsmOutputValid || !ChipCheckResetJump())
+        return;
     uint32_t sum = BuildEpromChecksum();
     g_ChipRecord.romSize = ChipAttributes::RomSize;
     AsmOutputPrintf("EPROM Check Sum is %04X.", sum & 0xFFFF);
+    ChipReportSecurityChecksum();
 }

@@ -132,9 +132,17 @@ uint64_t g_CodeOptionValue = 0;
 uint32_t g_OptionLayout = 1;
 uint16_t g_CodeOptionWord = 0;
 
+int g_OptionUnknownSeen = 0;
 uint32_t g_UsedSize = 0;
 ChipSizeFigures g_SizeFigures;
 int g_EpmBuild = 0;
+int32_t g_FillWord = -1;
+uint32_t g_UsedSizeAtPass = 0;
+uint32_t g_HighestAtPass = 0;
+uint32_t g_GreenEntries[kGreenEntryMax] = {};
+uint32_t g_GreenEntryCount = 0;
+int g_RollingCodeReserved = 0;
+uint32_t g_RollingCodeWords = 0;
 int g_EncryptedImage = 0;
 
 int ChipOptionRowCount()
@@ -194,6 +202,7 @@ int ChipFieldWidth(int paddedCount)
 void ChipResetOptionTables()
 {
     g_CurrentOption = -1;
+    g_OptionUnknownSeen = 0;
     g_RuleForcedBits = g_RuleHiddenBits = 0;
     g_RuleForcedVirtual = g_RuleHiddenVirtual = 0;
     for (uint64_t& rows : g_HiddenOptionRows)

@@ -219,6 +219,8 @@ extern uint32_t g_RuleHiddenVirtual;
 extern ChipStatementPosition g_OptionPositions[kOptionIndexSize];
 // The row (R + virtual index, or R + 16 + auxiliary index) that a following `.Help` describes; -1 none.
 extern int g_CurrentOption;
+// A `.Code_Option` item named no option since the chip selection (the option list was shown then).
+extern int g_OptionUnknownSeen;
 
 // Shaping of the final word.
 extern uint64_t g_OptionValidMask;   // all ones after the `OPTION` end line
@@ -239,4 +241,16 @@ struct ChipSizeFigures {
 };
 extern ChipSizeFigures g_SizeFigures;
 extern int g_EpmBuild;              // 1 while the command that makes NAME.EPM runs its build
+extern int32_t g_FillWord;          // the word that fills the free ROM; -1 none
+extern uint32_t g_UsedSizeAtPass;   // g_UsedSize when the post-assembly checks began
+extern uint32_t g_HighestAtPass;    // the highest-emitted mark then
+// The green-mode entries (`B0BSET 0CAh.4`) that the statement loop noted: the first 16 addresses, and how many
+// there were in all.
+constexpr int kGreenEntryMax = 16;
+extern uint32_t g_GreenEntries[kGreenEntryMax];
+extern uint32_t g_GreenEntryCount;
+// The rolling-code reservation in the FFFF format: its flag and word count, read and cleared by the security
+// checksum.
+extern int g_RollingCodeReserved;
+extern uint32_t g_RollingCodeWords;
 extern int g_EncryptedImage;        // the chip's syntax file asks for an encrypted program file

@@ -390,7 +390,7 @@ std::unique_ptr<IncFile> ChipOpenIncFile()
     return f;
 }
 
-int ChipFindIncSection(std::unique_ptr<IncFile>& f, const char* name)
+int ChipFindIncSection(std::unique_ptr<IncFile>& f, const char* name, bool quiet)
 {
     if (!f || !name)
         return 0;
@@ -417,6 +417,8 @@ int ChipFindIncSection(std::unique_ptr<IncFile>& f, const char* name)
         f = std::move(other);
     }
     f.reset();
+    if (quiet)
+        return 0;
     char text[160];
     std::snprintf(text, sizeof text, "Loss %.120s from .INC !!", name);
     AppMessageBox(text, kMbIconQuestion);

@@ -36,8 +36,9 @@ struct IncFile {
 std::unique_ptr<IncFile> ChipOpenIncFile();
 // Reads on to the marker "//{{<name>" (letter case counts) and returns its line number (from 1), the file then
 // positioned right after it. At the end of the file the search goes on once in the file that the description's
-// INCLUDE line names. Not found: the message box "Loss %s from .INC !!", the file closed (f reset), 0.
-int ChipFindIncSection(std::unique_ptr<IncFile>& f, const char* name);
+// INCLUDE line names. Not found: the message box "Loss %s from .INC !!" (none when quiet: for a section that a
+// description may leave out), the file closed (f reset), 0.
+int ChipFindIncSection(std::unique_ptr<IncFile>& f, const char* name, bool quiet = false);
 // One option selector: a 64-bit hexadecimal number S. No number: count = 0, returns 0. All ones: count = 1, returns
 // 0 (the end of a list). Otherwise count = 2^(bits set in S) and index = the value of those bits of the code-option
 // word, the highest first; returns 1. A selector of more than eight bits (above 256 values) reads as no number.

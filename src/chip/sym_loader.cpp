@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "chip/chip_record.h"
 #include "chip/ram_attribute_kinds.h"
@@ -302,6 +303,8 @@ public:
     }
     // What the last failing check found wrong.
     const char* Why() const { return why_; }
+    // The class ranges (lo, hi) of the match records walked so far, the line end left out.
+    const std::vector<std::pair<uint32_t, uint32_t>>& MatchRanges() const { return ranges_; }
 
 private:
     bool Index(uint32_t i) const { return i != 0 && i < records_.size(); }
@@ -339,9 +342,12 @@ private:
                         return Bad("class range over the line end");
                     if (!Instructions(r.Child()))
                         return false;
-                } else if (!follow(r.Child())) {
-                    return false;
+                    break;
                 }
+                if (!r.IsEmpty() && lo <= hi)
+                    ranges_.emplace_back(lo, hi);
+                if (!follow(r.Child()))
+                    return false;
                 break;
             }
             case kRecRange:
@@ -420,8 +426,32 @@ private:
 
     const std::vector<SyntaxRecord>& records_;
     std::vector<bool> seen_;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges_;
     const char* why_ = "";
 };
+
+// Whether each name is a token of the statements: a statement begins with it, or a match record accepts one of its
+// codes (as a name of its own, or as a member of a group).
+std::vector<bool> NamesInPatterns(const BolImage& image, const std::vector<std::pair<uint32_t, uint32_t>>& ranges)
+{
+    // The codes that some range holds, as a difference array over the 16-bit classes.
+    std::vector<int32_t> cover(0x10001, 0);
+    for (const auto& [lo, hi] : ranges) {
+        ++cover[lo];
+        --cover[hi + 1];
+    }
+    for (size_t c = 1; c < cover.size(); ++c)
+        cover[c] += cover[c - 1];
+    std::vector<bool> used(image.names.size(), false);
+    for (size_t i = 0; i < image.names.size(); ++i) {
+        const BolName& name = image.names[i];
+        bool matched = name.syntaxEntry >= 0;
+        for (size_t k = name.codeIndex; !matched && k < image.codes.size() && image.codes[k] != 0; ++k)
+            matched = cover[image.codes[k]] > 0;
+        used[i] = matched;
+    }
+    return used;
+}
 
 }  // namespace
 
@@ -575,6 +605,7 @@ bool ChipParseBolImage(std::string_view bytes, BolImage& image, std::string* rea
     BlobChecker blob(image.blob, image.names.size());
     if (!blob.Check())
         return Fail(reason, blob.Why());
+    image.namesInPatterns = NamesInPatterns(image, records.MatchRanges());
     return true;
 }
 

@@ -120,6 +120,9 @@ struct BolSyntaxTables {
 struct BolImage : BolSyntaxTables {
     std::vector<uint16_t> codes;
     std::vector<BolName> names;
+    // By name index, filled by the reader: whether the name is a token of the statements (a statement begins with
+    // it, or a match record of the syntax graph accepts one of its codes, as a name or as a group's member).
+    std::vector<bool> namesInPatterns;
     std::vector<AttributeSuffix> suffixes;
     int32_t firstRamAttributeKind = 0;
 };

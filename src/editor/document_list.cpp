@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/document_host.h"
+#include "editor/edit_keywords.h"
 #include "editor/edit_document.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
@@ -120,4 +121,6 @@ void EditorInstall()
 {
     static EditorServices services;
     SetIdeEditorServices(&services);
+    // The colouring's keywords come from the assembler's tables, which are built by now.
+    EditBuildKeywordHash();
 }

@@ -34,5 +34,6 @@ void EditRequestFileCheck();
 // which becomes the user-interface thread; an empty poster makes every thread run the passes itself.
 void EditSetUiThreadPoster(std::function<void(std::function<void()>)> poster);
 
-// Installs the editor's answers to the tool chain's editor services (the reload check and the project indexes).
+// Installs the editor's answers to the tool chain's editor services (the reload check and the project indexes)
+// and fills the keyword hash that colours the views.
 void EditorInstall();

@@ -381,6 +381,14 @@ void CMEditDoc::PushUndo(int type, int column, int line)
         m_undoFirst = (m_undoFirst + 1) % kUndoCapacity;
 }
 
+UndoRecord* CMEditDoc::GrowNewestUndoRecord()
+{
+    if (m_undoCurrent == m_undoFirst || m_undoCurrent == m_undoSaved)
+        return nullptr;
+    m_undoEnd = m_undoCurrent;
+    return &m_undo[static_cast<size_t>((m_undoCurrent + kUndoCapacity - 1) % kUndoCapacity)];
+}
+
 bool CMEditDoc::Undo(const std::function<void(const UndoRecord&, bool)>& apply)
 {
     if (m_undoCurrent == m_undoFirst)

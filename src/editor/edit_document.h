@@ -84,6 +84,10 @@ public:
     // Steps back (undo) or forward (redo) and applies the record through `apply`; false at the ring's ends.
     bool Undo(const std::function<void(const UndoRecord&, bool undo)>& apply);
     bool Redo(const std::function<void(const UndoRecord&, bool undo)>& apply);
+    // The newest undoable record, for a typing step that grows it instead of writing a new one; null when there
+    // is none or when the file was loaded or saved after it (a grown step would then cross the saved state).
+    // Whatever could be redone is dropped, as a new step would drop it.
+    UndoRecord* GrowNewestUndoRecord();
     bool CanUndo() const { return m_undoCurrent != m_undoFirst; }
     bool CanRedo() const { return m_undoCurrent != m_undoEnd; }
     int undoFirst() const { return m_undoFirst; }

@@ -16,6 +16,7 @@ int g_CfgWarnMovc = 1;
 int g_CfgIceComm = 0;
 unsigned g_CfgHighClock = 3580000 / 4;
 unsigned g_CfgLowClock = 32768 / 4;
+int g_CfgListTest = 0;
 int g_CmdLineBatch = 0;
 int g_CmdLineNoUi = 0;
 std::string g_VersionText = "2.00";

@@ -11,6 +11,7 @@ extern int g_CfgCodeOverWrite;  // Code_OverWrite: 0 Enable, 1 Disable, 2 Once, 
 extern int g_CfgOptimization;   // OPTIMIZATION: 1 for "YES"
 extern int g_CfgCallCheck;      // CALL_CHECK: 0 Enable, 1 Disable, 2 Once, 3 Warning
 extern int g_CfgDataUnused;     // DATA_UNUSED, as CALL_CHECK
+extern int g_CfgListTest;       // LIST_TEST: the maker's test code is listed too
 extern int g_CmdLineBatch;      // set by /a and /r
 extern int g_CmdLineNoUi;       // set by /a: no window; the program closes after the build
 extern std::string g_VersionText;  // the program's version text

@@ -4,8 +4,10 @@
 #include "asm/symbols.h"
 #include "builder/project.h"
 #include "builder/debug_session.h"
+#include "editor/edit_view_model.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
+#include "shell/editor_windows.h"
 #include "shell/shell_globals.h"
 #include "sim/sim_run.h"
 
@@ -24,6 +26,21 @@ ShellParts* SetShellParts(ShellParts* parts)
     ShellParts* before = g_installed;
     g_installed = parts;
     return before;
+}
+
+bool ShellParts::OpenDocument(const std::string& path)
+{
+    return EditOpenDocumentWindow(path);
+}
+
+int ShellParts::EditOverwriteMode()
+{
+    return g_EditOverwriteMode;
+}
+
+bool ShellParts::SaveAllModifiedDocuments()
+{
+    return EditAskSaveAllModified();
 }
 
 int ShellParts::LoadSettings()

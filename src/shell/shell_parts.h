@@ -1,5 +1,6 @@
-// The calls that start-up, the idle pass, the main frame and shutdown make into parts of the program that are not
-// built yet: the editor and its documents, the docking bars and toolbars, the settings files, the title tip, the
+// The calls that start-up, the idle pass, the main frame and shutdown make into other parts of the program: the
+// editor's windows (opening a document, the overwrite mode, the question about modified documents), and parts not
+// built yet: the editor's document template, the docking bars and toolbars, the settings files, the title tip, the
 // debugger's windows and threads, the live-update launcher, the directory-sync service. Each is one call here, in
 // the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
 // A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
@@ -18,7 +19,7 @@ public:
     virtual void RegisterMemoryDumpTemplate() {}  // .BIN files as memory-dump documents (356)
     virtual void DetectPortAccess() {}            // the emulator link's choice of printer-port access
     // Opens a document through its template (the file is shown in an editor); false when it was not opened.
-    virtual bool OpenDocument(const std::string& path) { return false; }
+    virtual bool OpenDocument(const std::string& path);
     virtual void CreateRunWindow() {}             // the debugger's hidden Run window
     virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
     virtual void CreateProgressDialog() {}        // the emulator link's progress dialog
@@ -45,7 +46,7 @@ public:
     virtual void ShowToolBar(int index, bool show) {}
     virtual void OutputPrevLocation() {}          // the current output pane's previous numbered location
     virtual void OutputNextLocation() {}
-    virtual int EditOverwriteMode() { return 0; } // the editor types over (pane "OVR")
+    virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
 
     // ---- idle popup ----
     virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window
@@ -57,7 +58,7 @@ public:
     // Ends the debug session.
     virtual void EndDebugSession();
     // Asks every modified document whether to save it: false when the user cancelled.
-    virtual bool SaveAllModifiedDocuments() { return true; }
+    virtual bool SaveAllModifiedDocuments();
     virtual void SaveProjectSetting() {}          // the Project key and the debug settings
     virtual void StopLcdAndSoundThreads() {}
     virtual void ShutdownBars() {}                // the bar layouts stored, the title tip closed

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "shell/command_ids.h"
+#include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 #include "shell/shell_globals.h"
@@ -86,6 +87,7 @@ bool CStudioApp::InitInstance()
     g_theApp = this;
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
+    InstallEditorServices();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
     // The idle pass: each time the event queue has run empty and the loop is about to wait.
@@ -205,6 +207,7 @@ int CStudioApp::ExitInstance()
     }
     m_frame.reset();
     m_ideUi.reset();
+    UninstallEditorServices();
     UninstallQtServices();
     if (g_theApp == this)
         g_theApp = nullptr;

@@ -2,6 +2,7 @@
 // it refuses a truncated or corrupted file with a message instead of reading past its end or trusting an index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -114,9 +115,17 @@ protected:
         EXPECT_EQ(g_ChipSyntax.ioBitCount, image.ioBitCount);
         EXPECT_EQ(g_ChipSyntax.ioBitOffset, image.ioBitOffset);
         EXPECT_EQ(g_ChipSyntax.codeCount, image.codes.size());
+        ASSERT_EQ(g_ChipSyntax.names.size(), image.names.size());
         ASSERT_EQ(g_ChipSyntax.nameSymbols.size(), image.names.size());
         for (size_t i = 0; i < image.names.size(); ++i) {
             SCOPED_TRACE(image.names[i].text);
+            EXPECT_EQ(g_ChipSyntax.names[i], image.names[i].text);
+            if (g_ChipSyntax.nameSymbols[i] == kNameWithoutSymbol) {
+                // Only a name of the I/O lists stays out of the symbol table.
+                EXPECT_LT(i, static_cast<size_t>(image.ioRegisterCount) + image.ioBitCount);
+                EXPECT_EQ(AsmFindSymbolOfKind(image.names[i].text.c_str(), kSymAlias), nullptr);
+                continue;
+            }
             const SymbolRecord* s = AsmSymbolAt(g_ChipSyntax.nameSymbols[i]);
             ASSERT_NE(s, nullptr);
             EXPECT_STREQ(s->GetName(), image.names[i].text.c_str());
@@ -167,6 +176,37 @@ TEST_F(SymLoaderTest, ReadsBackWhatTheCompilerWrote)
     EXPECT_GT(g_ChipSyntax.charEntries['+'], 0);
     EXPECT_GT(g_ChipSyntax.ramEntries[0], 0);
     EXPECT_EQ(g_ChipSyntax.ramEntries.size(), 6u);
+    // The registers are tokens of the statement "+ IO_LIST"; no pattern names the bits or their group.
+    for (const char* name : {"PFLAG", "RBANK"})
+        EXPECT_NE(AsmFindSymbolOfKind(name, kSymAlias), nullptr) << name;
+    for (const char* name : {"FZ", "FC", "BANK"})
+        EXPECT_EQ(AsmFindSymbolOfKind(name, kSymAlias), nullptr) << name;
+}
+
+TEST_F(SymLoaderTest, IoNamesBecomeInstructionNamesOnlyWhereAPatternMatchesThem)
+{
+    // P1 is a word of a pattern, P2 begins a statement, FB is a member of a [NAME] group; P0 and FA are only
+    // listed, for the disassembler: they stay in the name table and leave the symbol table to the chip
+    // description's register declarations.
+    const BolImage image = CompileOk("[IO_LIST]\n"
+                                     "P0, P1, P2\n"
+                                     "[IOBIT_LIST]\n"
+                                     "FA = P0.1\n"
+                                     "FB = P1.2\n"
+                                     "[NAME]\n"
+                                     "FLAGS : FB ; FX\n"
+                                     "[SYNTAX]\n"
+                                     "CLR P1 #: DW 100\n"
+                                     "P2 #: DW 200\n"
+                                     "TST FLAGS #: DW 300 $1:0\n");
+    ASSERT_EQ(Load(ChipSerializeBolImage(image)), 1);
+    ExpectLoadedAs(image);
+    for (const char* name : {"P1", "P2", "FB", "CLR", "TST", "FX"})
+        EXPECT_NE(AsmFindSymbolOfKind(name, kSymAlias), nullptr) << name;
+    for (const char* name : {"P0", "FA"}) {
+        EXPECT_EQ(AsmFindSymbolOfKind(name, kSymAlias), nullptr) << name;
+        EXPECT_NE(std::find(g_ChipSyntax.names.begin(), g_ChipSyntax.names.end(), name), g_ChipSyntax.names.end());
+    }
 }
 
 TEST_F(SymLoaderTest, ShippedSymbolFilesCompileAndLoad)

@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The first module of a project: the reset jump that the linked program needs at word 0.
+constexpr const char* kFirstModule = "\tCHIP\tQL3P7077\n\tJMP\t8\n";
+
 class BuildCommandsTest : public ProjectFixture {
 protected:
     void SetUp() override
@@ -432,7 +435,7 @@ void Age(const std::string& path, chrono::seconds age)
 
 TEST_F(ProjectBuildTest, TheFirstBuildAssemblesEveryItemThenLinks)
 {
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n");
+    const std::string a = Put("A.ASM", kFirstModule);
     const std::string b = Put("SUB/B.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "SUB\\B.ASM"});
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
@@ -463,7 +466,7 @@ TEST_F(ProjectBuildTest, TheFirstBuildAssemblesEveryItemThenLinks)
 
 TEST_F(ProjectBuildTest, ModulesNewerThanTheirSourcesAreReused)
 {
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n");
+    const std::string a = Put("A.ASM", kFirstModule);
     const std::string b = Put("SUB/B.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "SUB/B.ASM"});
     BuildRunCommand(kCmdBuildProject);
@@ -510,7 +513,7 @@ TEST_F(ProjectBuildTest, ModulesNewerThanTheirSourcesAreReused)
 
 TEST_F(ProjectBuildTest, RebuildAllMakesEveryModuleAndTheOutputs)
 {
-    Put("A.ASM", "\tCHIP\tQL3P7077\n");
+    Put("A.ASM", kFirstModule);
     Put("B.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "B.ASM"});
     BuildRunCommand(kCmdBuildProject);
@@ -535,7 +538,7 @@ TEST_F(ProjectBuildTest, RebuildAllMakesEveryModuleAndTheOutputs)
 
 TEST_F(ProjectBuildTest, AFailingItemStopsAnAbsoluteBuildAndAlwaysTheLink)
 {
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n");
+    const std::string a = Put("A.ASM", kFirstModule);
     const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\tERROR\tthis module is broken\n");
     const std::string c = Put("C.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "B.ASM", "C.ASM"});
@@ -563,7 +566,7 @@ TEST_F(ProjectBuildTest, AFailingItemStopsAnAbsoluteBuildAndAlwaysTheLink)
 
 TEST_F(ProjectBuildTest, CompileBringsOneItemUpToDateWithoutALink)
 {
-    Put("A.ASM", "\tCHIP\tQL3P7077\n");
+    Put("A.ASM", kFirstModule);
     const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "B.ASM"});
     BuildCmdCompileItem(b);
@@ -764,8 +767,8 @@ TEST_F(ProjectBuildTest, AssemblyBuildsTheFollowUpSourcesAndStopsWhenOneComesRou
 {
     const DirHandlerSlot saved = AsmDirHandlerSlot(DirHandler::AsmDirReassembly);
     AsmDirHandlerSlot(DirHandler::AsmDirReassembly).routine = FakeReassemblyDirective;
-    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY\n");
-    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\t.REASSEMBLY\n");
+    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY\n");
+    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY\n");
     const std::string c = Put("C.ASM", "\tCHIP\tQL3P7077\n\tERROR\tbroken\n\t.REASSEMBLY\n");
 
     // A queues B, B queues A again: both are built once, and the chain ends with a line that says why.

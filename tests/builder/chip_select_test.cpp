@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,15 @@
 #include "asm/chip_select.h"
 #include "asm/messages.h"
 #include "asm/report.h"
+#include "asm/equ_directives.h"
+#include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "builder/build_driver.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
+#include "chip/sym_compiler.h"
+#include "chip/sym_loader.h"
 #include "chip/description_files.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"
@@ -492,6 +498,46 @@ TEST_F(ShippedChipTest, TheLcdChip)
     ASSERT_EQ(g_VirtualOptionCount, 1);
     EXPECT_EQ(Values(g_VirtualOptionNames[0]), (OptionNameList{"LQFP64", "LQFP48"}));
     EXPECT_NE(g_OptionHelpIndex[64], kNoOptionList);
+}
+
+TEST_F(ShippedChipTest, TheSymbolFilesListTheRegistersAndBitsThatTheDescriptionsDeclare)
+{
+    for (const char* chip : {"QL3P7077", "QL3P7688"}) {
+        SCOPED_TRACE(chip);
+        Assemble(std::string("CHIP ") + chip + "\n");
+        ExpectClean();
+        // The compiled I/O lists: a register's first code is its address + 1, a bit's value is its register's
+        // address with the bit number in bits 16 and up.
+        BolImage image;
+        ASSERT_TRUE(ChipCompileSymText(
+            ReadFileBytes(std::string(K7_DATA_DIR) + "/SYMBOL/" + chip + ".SYM"), image));
+        std::map<std::string, int32_t> listed;
+        for (uint32_t i = 0; i < image.ioRegisterCount; ++i)
+            listed[image.names[i].text] = image.codes[image.names[i].codeIndex] - 1;
+        for (uint32_t i = 0; i < image.ioBitCount; ++i) {
+            uint32_t value = 0;
+            std::memcpy(&value, image.blob.data() + image.ioBitOffset + 4 * i, 4);
+            listed[image.names[image.ioRegisterCount + i].text] = static_cast<int32_t>(value);
+        }
+        // Every register and bit of the description is listed under its value, and nothing else is.
+        std::map<std::string, int32_t> declared;
+        for (const SymbolRecord* s = AsmSymbolAt(g_ChipRegisterSymbols); g_ChipRegisterSymbols && s;
+             s = s->link ? AsmSymbolAt(s->link) : nullptr) {
+            ASSERT_TRUE(s->kind == kSymSysRegister || s->kind == kSymSysRegBits) << s->GetName();
+            declared[s->GetName()] = s->value;
+        }
+        EXPECT_GT(declared.size(), 100u);
+        EXPECT_EQ(listed, declared);
+        // The loaded symbol file keeps the names for the disassembler, but they stay the description's registers.
+        EXPECT_EQ(g_ChipSyntax.ioRegisterCount, image.ioRegisterCount);
+        EXPECT_EQ(g_ChipSyntax.ioBitCount, image.ioBitCount);
+        for (const auto& [name, value] : listed) {
+            EXPECT_NE(std::find(g_ChipSyntax.names.begin(), g_ChipSyntax.names.end(), name),
+                      g_ChipSyntax.names.end())
+                << name;
+            EXPECT_EQ(AsmFindSymbolOfKind(name.c_str(), kSymAlias), nullptr) << name;
+        }
+    }
 }
 
 }  // namespace

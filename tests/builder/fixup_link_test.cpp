@@ -26,10 +26,12 @@ protected:
         FieldCaseFixture<LinkFixture>::SetUp();
         AsmInitFixupKinds();
         // RAM 0x180, which the selection makes 0x200 (the system-register page is skipped), and 32 cells of LCD
-        // RAM at 0xF00.
+        // RAM at 0xF00; words 4-7 free for code, no reset jump required.
         WriteFileBytes(program + "USE_INC2/TESTCHIP.INC",
                        ".ASSEMBLY INC_VER 0x0101\n"
                        ".ASSEMBLY RAM_SIZE 0x180\n"
+                       ".ASSEMBLY MASK_TEST_CODE 0, 0, 0, 0\n"
+                       ".ASSEMBLY COMMAND ENABLE_ORG4_7\n"
                        ".ASSEMBLY LCD_SIZE 32, 8\n"
                        ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
                        ".ASSEMBLY USER_ROM_SIZE 0xFF0\n"

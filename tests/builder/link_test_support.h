@@ -58,10 +58,14 @@ inline void AddIntoWord(FixupRecord& record)
 }
 
 // A small description: 0x1000 words of ROM, every option row fixed so that the end line passes.
+// Words 4-7 are free for code and no reset jump is required (ENABLE_ORG4_7), so that the modules' words can
+// start at 0; the test words are given, as every chip must.
 inline std::string ChipDescription()
 {
     return ".ASSEMBLY INC_VER 0x0101\n"
            ".ASSEMBLY RAM_SIZE 48\n"
+           ".ASSEMBLY MASK_TEST_CODE 0, 0, 0, 0\n"
+           ".ASSEMBLY COMMAND ENABLE_ORG4_7\n"
            ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
            ".ASSEMBLY USER_ROM_SIZE 0xFF0\n"
            ".ASSEMBLY OPTION 0:39 Fix_Low\n"

@@ -267,8 +267,9 @@ TEST_F(LinkerTest, ARelocatableLinkPlacesTheModulesAndPatchesWhatWaited)
 
 TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
 {
-    // The chip and its instruction set as we ship them.
+    // The chip and its instruction set as we ship them, with words 4-7 free for the modules' code.
     ProgramFolderCopy shipped;
+    shipped.FreeReservedWords("QL3P7077");
     AppSetProgramFolder(shipped.folder());
     const std::string main = "        CHIP    QL3P7077\n"
                              "start:  MOV     A, #5\n"

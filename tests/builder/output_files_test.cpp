@@ -739,12 +739,20 @@ TEST_F(OutputFilesTest, ChecksumReportSetsRomSizeAndPostsTheLowSixteenBits)
     SetRom(0x400);
     g_ChipRecord.romSize = 0x3FC;  // the usable size before the option words were placed
     for (uint32_t a = 0; a < 0x400; ++a)
-        g_CodeWords[a] = 0xFFFF;   // 0x400 * 0x1FE = 0x7F800
+        g_CodeWords[a] = 0xFFFF;
+    // Words 4-7 free and no reset jump asked for; the one option word (layout 1) at 0x3FF is the option value's
+    // low 16 bits, 0, before the sum: 0x3FF * 0x1FE = 0x7F602.
+    const int32_t savedOrg47 = ChipAttributes::ENABLE_ORG4_7;
+    ChipAttributes::ENABLE_ORG4_7 = 1;
+    g_OptionLayout = 1;
+    g_CodeOptionValue = 0;
 
     BuildReportChecksum();
+    ChipAttributes::ENABLE_ORG4_7 = savedOrg47;
 
+    EXPECT_EQ(g_CodeWords[0x3FF], 0);
     EXPECT_EQ(g_ChipRecord.romSize, 0x400u);
-    EXPECT_TRUE(PaneHas("EPROM Check Sum is F800."));
+    EXPECT_TRUE(PaneHas("EPROM Check Sum is F602."));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseNamed{});
 
 // The same timer program written as a source and built by the assembler for the QL3P7077 as we ship it: a jump
-// over the vectors, seven NOPs, the service routine at 8, then the prologue and the loop. Its description declares
+// over the vectors (words 1-7 left to the chip), the service routine at 8, then the prologue and the loop. Its description declares
 // no timer registers yet, so the test gives T0M, INTRQ and INTEN their masks as a description would. The jump takes
 // cycles 1-2 and T0 starts with the write at cycle 4, so its first wrap comes at cycle 3 + 512 = 515, in a loop
 // JMP's second cycle, and the entry ends at cycle 518; the second comes 512 cycles later.
@@ -106,8 +106,7 @@ TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCy
 {
     const std::string source = "        CHIP    QL3P7077\n"
                                "        JMP     start\n"
-                               "        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n        NOP\n"
-                               "        NOP\n"
+                               "        ORG     8\n"
                                "isr:    B0BCLR  0xC8.4\n"
                                "        RETI\n"
                                "start:  MOV     A, #0xF0\n"
@@ -118,7 +117,7 @@ TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCy
                                "loop:   JMP     loop\n";
     ASSERT_TRUE(Build("TIMER.ASM", source)) << ::testing::PrintToString(PaneTexts());
     ASSERT_EQ(g_CodeWords[8], B0Bclr(kRegIntrq, 4));
-    ASSERT_EQ(g_SourceRecords[8].line, 10u);
+    ASSERT_EQ(g_SourceRecords[8].line, 4u);
 
     g_DebuggerMode = 1;
     SimResetOpcodeMap();
@@ -131,7 +130,7 @@ TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCy
     EXPECT_EQ(Pc(), 8u);
     EXPECT_EQ(Cycles(), 518u);
     EXPECT_EQ(g_SimRam[0xFE], 15u);  // the return address: the loop's JMP
-    EXPECT_EQ(g_DbgCurrentPosition.line, 10u);
+    EXPECT_EQ(g_DbgCurrentPosition.line, 4u);
     ASSERT_TRUE(Run(SimGo));
     EXPECT_EQ(Pc(), 8u);
     EXPECT_EQ(Cycles(), 1030u);

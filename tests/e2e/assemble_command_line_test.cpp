@@ -168,7 +168,7 @@ TEST_F(AssembleCommandLine, ASourceThatNamesAShippedChipBuildsItsProgramFile)
     if (chips.empty())
         GTEST_SKIP() << "the program folder carries no chip description";
     const std::string chip = chips.front();
-    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
+    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n\tJMP\t8\n");  // the reset jump every chip asks for
     ProgramRun run = program.Run({"/a", "T.asm"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = TextLines(run.out);
@@ -211,7 +211,7 @@ TEST_F(AssembleCommandLine, TheTemporaryFilesOfAKilledBuildAreRemoved)
         WriteFileBytes(file, "half written");
     WriteFileBytes(other, "half written");
 
-    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n");
+    WriteFileBytes(Work("T.asm"), "CHIP " + chip + "\n\tJMP\t8\n");  // the reset jump every chip asks for
     ProgramRun run = program.Run({"/a", "T.asm"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     for (const std::string& file : leftovers)

@@ -15,13 +15,18 @@
 //   8-10; JMP and CALL with a 14-bit target; B0MOV M,#I as 0x3000 | (M & 7) << 8 | I); the test walks the
 //   example's lines against the table and counts the addresses of its labels itself.
 //
-// The program file holds the chip's whole ROM (OTP_BODY_SIZE words), whose last four words are the option words of
-// the layout that the OPTION end line selects. What the code words hold below the program: the zeros of the image
-// that the CHIP statement clears (no source here sets a fill word). The fields that the chip's post-assembly pass
-// fills in are not built yet: that pass is the chip model's routine, which the build runs only when the chip model
-// installs one, and until it does the header's used size is the highest location the program reached, the
-// code-option word 0, and the option words at the ROM's top the cleared zeros. When the pass is built it stores
-// the option words, raises the used size and computes the code-option word, and these expectations follow it.
+// The program file holds the chip's whole ROM (OTP_BODY_SIZE words). After a successful assembly the chip's
+// post-assembly pass finishes it:
+// - words 4-7 (which the program must leave free) take the four MASK_TEST_CODE values;
+// - the option value is the fields the `.Code_Option` items set (an option at row n takes bits n .. n + w - 1,
+//   w = log2 of its padded value count, the value's position in its list) with the Fix_High bits set; the
+//   code-option word is its low 16 bits under OTP2MSK's masks and swaps, its two bytes exchanged;
+// - layout 2 (the OPTION end line) stores the option value's eight bytes from the high byte of the ROM's last
+//   word downward in the byte form of the program types outside 3 and 6-15;
+// - "EPROM Check Sum is %04X." gives the 16-bit sum of the low and high bytes of the words 0 .. ROM size - 1
+//   (the used size raised to the ROM size), and, with the security option on, "Security Check Sum is %04X."
+//   the sum of the program type's bytes.
+// The header's used size and the size report keep the highest location the program reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,8 +167,9 @@ constexpr uint16_t B0MovMI(uint32_t reg, uint32_t immediate)
 // them again.
 constexpr uint32_t kIsr = 0x08;         // ORG 8: words 1-7 after the reset vector's JMP stay free
 constexpr uint32_t kIsrEnd = kIsr + 11;
-constexpr uint32_t kStart = kIsrEnd + 3;
-constexpr uint32_t kMain = kStart + 24;
+constexpr uint32_t kLimits = kIsrEnd + 3;     // the data table: two words
+constexpr uint32_t kStart = kLimits + 2;
+constexpr uint32_t kMain = kStart + 29;
 constexpr uint32_t kClearRam = kMain + 10;
 constexpr uint32_t kClearBank = kClearRam + 1;
 constexpr uint32_t kClearLoop = kClearBank + 1;  // its @@:
@@ -208,23 +214,31 @@ const std::vector<ExampleLine> kExample = {
     {"POP", op::Pop},
     {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
     {"RETI", op::Reti},
+    {"Limits:", kLimits},
+    {"DW 1000", 1000},  // a data word holds its value
+    {"DW 0x25", 0x25},
     {"Start:", kStart},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"CALL ClearRam", op::Call | kClearRam},
     {"CALL RomSum", op::Call | kRomSum},
     {"CALL InitPorts", op::Call | kInitPorts},
+    {"B0MOV X, #0", B0MovMI(0x85, 0)},
+    {"B0MOV Y, #Limits$H", B0MovMI(0x84, kLimits >> 8)},  // $H: bits 8-15 of the address, $L: bits 0-7
+    {"B0MOV Z, #Limits$L", B0MovMI(0x83, kLimits & 0xFF)},
+    {"MOVC", op::Movc},
     {"B0MOV RBANK, #1", B0MovMI(0x87, 1)},
-    {"MOV A, #0xE8", op::MovAI | 0xE8},
     {"MOV 0x108, A", op::MovMA | M(0x108)},
-    {"MOV A, #0x03", op::MovAI | 0x03},
+    {"B0MOV A, R", op::B0MovAM | M(0x82)},
     {"MOV 0x109, A", op::MovMA | M(0x109)},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
+    {"INCMS Z", op::Incms | M(0x83)},
+    {"NOP", op::Nop},
+    {"MOVC", op::Movc},
+    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
     {"MOV A, #0x01", op::MovAI | 0x01},
     {"MOV 0x13, A", op::MovMA | M(0x13)},
     {"MOV A, #4", op::MovAI | 4},
     {"MOV 0x1D, A", op::MovMA | M(0x1D)},
-    {"MOV A, #0x25", op::MovAI | 0x25},
-    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
     {"MOV A, #0", op::MovAI | 0},
     {"SUB A, #100", op::SubAI | 100},
     {"MOV 0x1A, A", op::MovMA | M(0x1A)},
@@ -461,7 +475,35 @@ SourceStatement Parse(const std::string& line)
 
 bool IsDirective(const std::string& statement)
 {
-    return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0 || statement.rfind("ORG ", 0) == 0;
+    return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0 || statement.rfind("ORG ", 0) == 0 ||
+           statement.rfind(".Code_Option ", 0) == 0 || statement.rfind("//", 0) == 0;
+}
+
+// The sum of the low and high bytes of the words.
+uint32_t ByteSum(const std::vector<uint16_t>& words)
+{
+    uint32_t sum = 0;
+    for (uint16_t w : words)
+        sum += (w & 0xFF) + (w >> 8);
+    return sum;
+}
+
+// Program type 1's security sum: each byte of the words 0 .. OTP body - 2 and then of the last ROM word, with
+// bit 2 inverted when bit 1 is 0, then bit 7 set when the top two bits are 01.
+uint32_t SecuritySumType1(const std::vector<uint16_t>& rom)
+{
+    auto transform = [](uint32_t b) {
+        if ((b & 0x02) == 0)
+            b ^= 0x04;
+        if ((b & 0xC0) == 0x40)
+            b |= 0x80;
+        return b;
+    };
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < rom.size(); ++i)
+        sum += transform(rom[i] & 0xFF) + transform(rom[i] >> 8);
+    sum += transform(rom.back() & 0xFF) + transform(rom.back() >> 8);
+    return sum;
 }
 
 // What the build of the example must write, from the table.
@@ -575,35 +617,56 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
     ASSERT_GT(expected.echoLine, 0);
     WriteFileBytes(Work("DEMO7077.ASM"), source);
 
+    // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000 (the ROM: 0x1000 words), PGM_TYPE 1 (byte form),
+    // ASM_FORMAT 1, CHIP_ID 0x7077, MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF, OTP2MSK 0xFFFF, 0, 0 and no
+    // swaps; the OPTION end line selects layout 2.
+    // The example's options: Security Enable (row 0, value 0), Watch_Dog Enable (row 1, value 1: 0x002),
+    // High_Clk Xtal_4M (row 3, the sixth of eight: 5 << 3 = 0x028), Fcpu Fhosc_4 (row 6, 0), Reset_Pin Reset
+    // (row 8, 0), LVD LVD_M (row 9, 1: 0x200), Noise_Filter Enable (row 11, 0); Fix_High rows 12-15: 0xF000.
+    constexpr uint64_t kOptionValue = 0x002 | 0x028 | 0x200 | 0xF000;
+    constexpr uint16_t kOptionWord = 0x2AF2;  // 0xF22A with its bytes exchanged
+    std::vector<uint16_t> rom = expected.words;
+    rom.resize(0x1000, 0);
+    rom[4] = 0x5A5A;
+    rom[5] = 0xA5A5;
+    rom[6] = 0x0000;
+    rom[7] = 0xFFFF;
+    // Byte form: byte 0 << 8 | byte 1 in the last word, bytes 2 and 3 below it, ...
+    for (uint32_t q = 0; q < 4; ++q)
+        rom[0xFFF - q] = static_cast<uint16_t>(((kOptionValue >> (16 * q)) & 0xFF) << 8 |
+                                               ((kOptionValue >> (16 * q + 8)) & 0xFF));
+    ASSERT_EQ(rom[0xFFF], kOptionWord);
+
     const ProgramRun run = program.Run({"/a", "DEMO7077.ASM"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     // USER_ROM_SIZE 0x0FF0 is 4080 words; the program uses the words up to ProgramEnd.
-    char sizes[200];
-    std::snprintf(sizes, sizeof sizes,
+    char lines[300];
+    std::snprintf(lines, sizeof lines,
+                  "EPROM Check Sum is %04X.\n"
+                  "Security Check Sum is %04X.\n"
                   "Chip QL3P7077 has maximum program ROM size : 4080\n"
                   "The program has used size : %u [0x%X]\n"
                   "The program remain free size : %u for use\n",
-                  kProgramEnd, kProgramEnd, 4080 - kProgramEnd);
+                  ByteSum(rom) & 0xFFFF, SecuritySumType1(rom) & 0xFFFF, kProgramEnd, kProgramEnd,
+                  4080 - kProgramEnd);
     EXPECT_EQ(run.out, std::string("Compile ...\n"
-                                   "Demo program for the QL3P7077\n") + sizes);
+                                   "Demo program for the QL3P7077\n") + lines);
     EXPECT_EQ(FilesIn(program.workFolder()),
               (std::vector<std::string>{"DEMO7077.ASM", "DEMO7077.ERR", "DEMO7077.LST", "DEMO7077.QL3"}));
 
-    // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000 (the ROM: 0x1000 words), PGM_TYPE 1, ASM_FORMAT 1,
-    // CHIP_ID 0x7077; the OPTION end line selects layout 2: four option words at 0xFFC-0xFFF.
     char used[16];
     std::snprintf(used, sizeof used, "%08X", kProgramEnd);
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
                                ":0102 " + used +
                                "0006"
-                               "0000"
+                               "2AF2"
                                "00001000"
                                "0001"
                                "0001"
                                "0002"
                                "7077";
-    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, expected.words, 0x1000), "DEMO7077.QL3");
+    ExpectBytes(ReadFileBytes(Work("DEMO7077.QL3")), ProgramFile(header, rom, 0x1000), "DEMO7077.QL3");
 
     ExpectBytes(ReadFileBytes(Work("DEMO7077.LST")), expected.listing, "DEMO7077.LST");
 
@@ -611,7 +674,7 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
     ExpectBytes(ReadFileBytes(Work("DEMO7077.ERR")),
                 "Compile ...\nDEMO7077.ASM(" + std::to_string(expected.echoLine) +
                     ") : message : Demo program for the QL3P7077\n" +
-                    sizes + "\nSuccess",
+                    lines + "\nSuccess",
                 "DEMO7077.ERR");
 }
 
@@ -623,8 +686,8 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
     std::set<std::string> used;
     for (const std::string& line : TextLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
         const SourceStatement s = Parse(line);
-        if (s.statement.empty() || IsDirective(s.statement))
-            continue;
+        if (s.statement.empty() || IsDirective(s.statement) || s.statement.rfind("DW ", 0) == 0)
+            continue;  // directives and data words are no instruction forms
         const std::size_t blank = s.statement.find(' ');
         used.insert(FormOf(s.statement.substr(0, blank), blank == std::string::npos ? "" : s.statement.substr(blank + 1)));
     }
@@ -634,9 +697,57 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
         EXPECT_TRUE(chipForms.count(form)) << "the chip has no form " << form;
 }
 
+// The finishing of ASM_FORMAT 2 without a test file, on the ROM as the option words left it: the parities P and
+// Q of the even and odd words below the top 16, the flags x, the words ROM-10 .. ROM-5 set to 0xFFFF, and the
+// check words D, K, ~D, ~K at ROM-14 .. ROM-11. Returns K.
+uint32_t FinishFormat2(std::vector<uint16_t>& rom)
+{
+    const std::size_t top = rom.size();
+    uint32_t x = 0;
+    uint16_t p = 0, q = 0;
+    auto flags = [&x](uint16_t w) {
+        if ((w & 0xC000) == 0x4000)
+            x ^= 2;
+        if ((w & 0xC0) == 0x40)
+            x ^= 1;
+    };
+    auto pair = [&](uint16_t a, uint16_t b) {
+        p ^= a;
+        q ^= b;
+        flags(a);
+        flags(b);
+    };
+    for (std::size_t i = 0; i < top - 16; i += 2)
+        pair(rom[i], rom[i + 1]);
+    for (std::size_t i = top - 10; i < top - 4; ++i)
+        rom[i] = 0xFFFF;
+    for (std::size_t i = top - 4; i < top; i += 2)
+        pair(rom[i], rom[i + 1]);
+    rom[top - 16] = p;
+    rom[top - 15] = q;
+    flags(p);
+    flags(q);
+    uint32_t k = 0x3FC;
+    for (std::size_t i = 0; i <= top - 15; ++i)
+        k += (rom[i] & 0xFF) + (rom[i] >> 8);
+    for (std::size_t i = top - 10; i < top; ++i)
+        k += (rom[i] & 0xFF) + (rom[i] >> 8);
+    if (k & 0x8000)
+        x |= 0x20;
+    if (k & 0x80)
+        x |= 0x10;
+    k &= 0xFFFF;
+    const uint32_t d = ((k << 8) & 0xFF00) | 0x40 | x;
+    rom[top - 14] = static_cast<uint16_t>(d);
+    rom[top - 13] = static_cast<uint16_t>(k);
+    rom[top - 12] = static_cast<uint16_t>(d ^ 0xFFFF);
+    rom[top - 11] = static_cast<uint16_t>(k ^ 0xFFFF);
+    return k;
+}
+
 TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
 {
-    const std::string source = "\tCHIP\tql3p7688, pic\n";
+    const std::string source = "\tCHIP\tql3p7688\n\tJMP\t8\n";
     WriteFileBytes(Work("LCD.ASM"), source);
 
     const ProgramRun run = program.Run({"/a", "LCD.ASM"});
@@ -646,26 +757,50 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
               (std::vector<std::string>{"LCD.ASM", "LCD.ERR", "LCD.LST", "LCD.QL3"}));
 
     // QL3P7688.INC: INC_VER 0x0100, ASM_FORMAT 2 with OTP_BODY_SIZE 0x2000 (which then sets the ROM size),
-    // PGM_TYPE 2, CHIP_ID 0x7688; the ROM is 0x2000 words, the option words at its top. The chip name is the
-    // selection's, upper-cased.
+    // PGM_TYPE 2 (byte form), CHIP_ID 0x7688, MASK_TEST_CODE 0x3C3C, 0xC3C3, 0x0000, 0xFFFF, OTP2MSK 0xFFFF, 0, 0
+    // and the swap 0xA8 (bits 8 and 10), New_Checksum; the ROM is 0x2000 words. The chip name is the selection's,
+    // upper-cased.
+    // No item sets an option: the value is the Fix_High rows 10-31, 0xFFFFFC00. Its low 16 bits 0xFC00 with bits
+    // 8 and 10 exchanged give 0xF900, bytes exchanged the code-option word 0x00F9. The byte form stores the bytes
+    // 00 FC FF FF 00 00 00 00 from the high byte of the last word downward.
+    std::vector<uint16_t> rom(0x2000, 0);
+    rom[0] = 0x8008;  // JMP 8
+    rom[4] = 0x3C3C;
+    rom[5] = 0xC3C3;
+    rom[6] = 0x0000;
+    rom[7] = 0xFFFF;
+    rom[0x1FFF] = 0x00FC;
+    rom[0x1FFE] = 0xFFFF;
+    const uint32_t k = FinishFormat2(rom);
+    // The security sum of PGM_TYPE 2: the high bytes of the words below USER_ROM_SIZE (New_Checksum); the
+    // Security option reads Enable (value 0).
+    uint32_t security = 0;
+    for (std::size_t i = 0; i < 0x1FF0; ++i)
+        security += rom[i] >> 8;
+
     const std::string header = "       QL3P7688 " + ProgramFileVersionField() +
-                               ":0100 00000000"
+                               ":0100 00000001"
                                "0006"
-                               "0000"
+                               "00F9"
                                "00002000"
                                "0002"
                                "0002"
                                "0002"
                                "7688";
-    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, 0x2000), "LCD.QL3");
-    ExpectBytes(ReadFileBytes(Work("LCD.LST")), ListingOf(source), "LCD.LST");
-    // USER_ROM_SIZE 0x1FF0 is 8176 words.
+    ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, rom, 0x2000), "LCD.QL3");
+    const std::vector<std::string> lines = TextLines(source);
+    ExpectBytes(ReadFileBytes(Work("LCD.LST")),
+                NoWordPrefix(1, 0) + lines[0] + "\n" + WordPrefix(2, 0, 0x8008) + lines[1] + "\n", "LCD.LST");
+    // AsmFormat 2 shows the check value K as its EPROM checksum. USER_ROM_SIZE 0x1FF0 is 8176 words.
+    char checks[80];
+    std::snprintf(checks, sizeof checks, "EPROM Check Sum is %04X.\nSecurity Check Sum is %04X.\n", k,
+                  security & 0xFFFF);
     ExpectBytes(ReadFileBytes(Work("LCD.ERR")),
-                "Compile ...\n"
-                "Chip QL3P7688 has maximum program ROM size : 8176\n"
-                "The program has used size : 0 [0x0]\n"
-                "The program remain free size : 8176 for use\n"
-                "\nSuccess",
+                std::string("Compile ...\n") + checks +
+                    "Chip QL3P7688 has maximum program ROM size : 8176\n"
+                    "The program has used size : 1 [0x1]\n"
+                    "The program remain free size : 8175 for use\n"
+                    "\nSuccess",
                 "LCD.ERR");
 }
 

@@ -27,7 +27,11 @@ struct WordsCase {
 
 std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
 
-class DirectiveWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
+class DirectiveWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    DirectiveWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_P(DirectiveWords, AssembleToTheseWords)
 {

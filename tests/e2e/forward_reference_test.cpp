@@ -14,7 +14,11 @@
 
 namespace {
 
-class ForwardReferences : public ProgramFolderTest {};
+class ForwardReferences : public ProgramFolderTest {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    ForwardReferences() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(ForwardReferences, JumpsCallsImmediatesAndAnonymousLabelsArePatched)
 {
@@ -59,11 +63,11 @@ TEST_F(ForwardReferences, TheSameOperandBeforeAndAfterItsLabelGivesTheSameWord)
         "        CHIP    QL3P7077\n"
         "        JMP     mid+1           ; 0\n"
         "        MOV     A, #mid+0x10    ; 1\n"
-        "        B0MOV   0x85, #mid      ; 2\n"
+        "        B0MOV   X, #mid         ; 2\n"
         "mid:    NOP                     ; 3\n"
         "        JMP     mid+1           ; 4\n"
         "        MOV     A, #mid+0x10    ; 5\n"
-        "        B0MOV   0x85, #mid      ; 6\n";
+        "        B0MOV   X, #mid         ; 6\n";
     WriteFileBytes(Work("BOTH.ASM"), source);
     const ProgramRun run = program.Run({"/a", "BOTH.ASM"});
     ASSERT_FALSE(run.timedOut);
@@ -71,7 +75,7 @@ TEST_F(ForwardReferences, TheSameOperandBeforeAndAfterItsLabelGivesTheSameWord)
     const std::vector<uint16_t> once = {
         0x8000 | 4,             // JMP mid+1
         0x2D00 | 0x13,          // MOV A,#mid+0x10
-        0x3000 | 5 << 8 | 3,    // B0MOV 0x85,#mid: the register's place in 0x80-0x87, then the immediate
+        0x3000 | 5 << 8 | 3,    // B0MOV X,#mid: X (0x85) by its place in 0x80-0x87, then the immediate
     };
     std::vector<uint16_t> expected = once;
     expected.push_back(0x0000);  // NOP

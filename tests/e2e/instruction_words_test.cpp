@@ -23,7 +23,11 @@
 
 namespace {
 
-class InstructionWords : public ProgramFolderTest {};
+class InstructionWords : public ProgramFolderTest {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    InstructionWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
 {
@@ -37,7 +41,7 @@ TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
         "        OR      A, #3       ; 5\n"
         "        XOR     A, #0FFH    ; 6\n"
         "        CMPRS   A, #7       ; 7\n"
-        "        B0MOV   0x83, #5    ; 8\n"
+        "        B0MOV   Z, #5       ; 8\n"
         "here:   JMP     here        ; 9\n"
         "        CALL    here        ; 10\n"
         "@@:     RET                 ; 11\n"
@@ -63,7 +67,7 @@ TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
         0x1A00 | 0x03,           // OR A,#3
         0x1D00 | 0xFF,           // XOR A,#0FFH
         0x0600 | 0x07,           // CMPRS A,#7
-        0x3000 | 3 << 8 | 0x05,  // B0MOV 0x83,#5: register 0x83 & 7
+        0x3000 | 3 << 8 | 0x05,  // B0MOV Z,#5: Z is register 0x83, by 0x83 & 7
         0x8000 | 9,              // JMP here
         0xC000 | 9,              // CALL here
         0x0E00,                  // RET
@@ -95,7 +99,7 @@ TEST_F(InstructionWords, EveryImmediateFormTakesALabelFromFurtherDown)
         "        OR      A, #later       ; 4\n"
         "        XOR     A, #later+2     ; 5\n"
         "        CMPRS   A, #later       ; 6\n"
-        "        B0MOV   0x86, #later    ; 7: the immediate is the form's second value\n"
+        "        B0MOV   PFLAG, #later   ; 7: the immediate is the form's second value\n"
         "        CALL    @F              ; 8: the @@: at 9\n"
         "@@:     JMP     later+3         ; 9\n"
         "later:  RET                     ; 10\n";
@@ -112,7 +116,7 @@ TEST_F(InstructionWords, EveryImmediateFormTakesALabelFromFurtherDown)
         0x1A00 | 10,             // OR A,#later
         0x1D00 | 12,             // XOR A,#later+2
         0x0600 | 10,             // CMPRS A,#later
-        0x3000 | 6 << 8 | 10,    // B0MOV 0x86,#later: register 0x86 & 7
+        0x3000 | 6 << 8 | 10,    // B0MOV PFLAG,#later: PFLAG is register 0x86, by 0x86 & 7
         0xC000 | 9,              // CALL @F
         0x8000 | 13,             // JMP later+3
         0x0E00,                  // RET

@@ -3,17 +3,20 @@
 // modules reused by the next build as long as their sources are older.
 //
 // The expected bytes follow from the sources, the chip and the file formats:
-// - MAIN.ASM assembles MOV A,#5 / CALL delay / JMP start / tick: NOP / RET at addresses 0-4; LIB/DELAY.ASM, an
-//   absolute module, continues at address 5 with MOV A,#0x20 / CALL tick / RET. The two modules call each other:
-//   delay and tick are PUBLIC where they are defined and EXTERN LABEL where they are used. The chip's symbol file
-//   SYMBOL/QL3P7077.SYM gives the words: MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP
-//   ADR_ABS is 0x8000 and CALL ADR_ABS 0xC000 with the address in the low bits, RET is 0x0E00. So the program is
-//   2D05 C005 8000 0000 0E00 2D20 C003 0E00, eight words.
+// - MAIN.ASM assembles JMP start at address 0 (ORG 0) and, from ORG 8, MOV A,#5 / CALL delay / JMP start /
+//   tick: NOP / RET at addresses 8-12; LIB/DELAY.ASM, an absolute module, continues at address 13 with
+//   MOV A,#0x20 / CALL tick / RET. The two modules call each other: delay and tick are PUBLIC where they are
+//   defined and EXTERN LABEL where they are used. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
+//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 and CALL ADR_ABS
+//   0xC000 with the address in the low bits, RET is 0x0E00. Words 1-3 are left 0, and words 4-7 take the chip's
+//   test words (below). So the program is 8008 0000 0000 0000 5A5A A5A5 0000 FFFF 2D05 C00D 8008 0000 0E00 2D20
+//   C00B 0E00, sixteen words.
 // - Relocatable (Enable Optimizations): each module is assembled from address 0, the link appends them with a
-//   separator word after each, and the code placement packs the two code ranges without their separators, so the
-//   words are the same eight; the end of the program is the position after the last range's separator (9).
+//   separator word after each, and the code placement keeps the fixed-address blocks (ORG 0, ORG 8) at their
+//   targets and packs DELAY's code range behind them without the separators, so the words are the same sixteen;
+//   the end of the program is the position after the last range's separator (17).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 8, the format number, code-option word 0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 16, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -42,9 +45,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The eight words of the program, little-endian.
-const std::string kWords("\x05\x2D\x05\xC0\x00\x80\x00\x00\x00\x0E\x20\x2D\x03\xC0\x00\x0E", 16);
-const std::vector<uint16_t> kWordList = {0x2D05, 0xC005, 0x8000, 0x0000, 0x0E00, 0x2D20, 0xC003, 0x0E00};
+// The sixteen words of the program, little-endian.
+const std::vector<uint16_t> kWordList = {0x8008, 0x0000, 0x0000, 0x0000, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF,
+                                         0x2D05, 0xC00D, 0x8008, 0x0000, 0x0E00, 0x2D20, 0xC00B, 0x0E00};
+const std::string kWords = [] {
+    std::string bytes;
+    for (uint16_t w : kWordList) {
+        bytes += static_cast<char>(w & 0xFF);
+        bytes += static_cast<char>(w >> 8);
+    }
+    return bytes;
+}();
 
 class ProjectExample : public ProgramFolderTest {
 protected:
@@ -123,10 +134,14 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(pane.rfind("Compile ...\n" + work_ + "MAIN.ASM\n" + work_ + "LIB/DELAY.ASM\nLink ...\n", 0), 0u)
         << pane;
 
+    // The link finishes the image as a single-source build is finished: words 4-7 take QL3P7077's
+    // MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF; no `.Code_Option` item sets a bit, so the option value is the
+    // Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes exchanged); the last ROM word holds
+    // the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000008"
+                               ":0102 00000010"
                                "0006"
-                               "0000"
+                               "00F0"
                                "00001000"
                                "0001"
                                "0001"
@@ -134,11 +149,12 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
                                "7077";
     const std::string words = kWords;
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    ASSERT_GE(image.size(), 256u + words.size() + 2);
+    ASSERT_EQ(image.size(), 256u + 2 * 0x1000);
     EXPECT_EQ(image.substr(0, 72), header);
     EXPECT_EQ(image.substr(72, 256 - 72), std::string(256 - 72, '\0'));
     EXPECT_EQ(image.substr(256, words.size()), words);
-    EXPECT_EQ(image.substr(256 + words.size(), 2), std::string(2, '\0'));
+    EXPECT_EQ(image.substr(256 + words.size(), 2 * 0xFFF - words.size()), std::string(2 * 0xFFF - words.size(), '\0'));
+    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string("\xF0\x00", 2));
 
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
         const std::string bytes = ReadFileBytes(module);
@@ -189,16 +205,17 @@ std::vector<uint16_t> ProjectExample::OneFileWords(size_t count)
 
 TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 {
-    EXPECT_EQ(OneFileWords(8), kWordList);
+    EXPECT_EQ(OneFileWords(16), kWordList);
 
     g_CfgOptimization = 1;
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), 9),
-              (std::vector<uint16_t>{0x2D05, 0xC005, 0x8000, 0x0000, 0x0E00, 0x2D20, 0xC003, 0x0E00, 0x0000}));
+    std::vector<uint16_t> placed = kWordList;
+    placed.push_back(0x0000);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), 17), placed);
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000009") << image.substr(0, 72);
+    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000011") << image.substr(0, 72);
 
     // Each module file carries the relocatable link mode.
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
@@ -210,8 +227,8 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 
 TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
 {
-    // The second module, assembled from address 0 and placed at 5, jumps to the current location and two words
-    // past it: JMP $ at 7 is 0x8007, JMP $+2 at 8 is 0x800A, then NOP and RET.
+    // The second module, assembled from address 0 and placed at 13, jumps to the current location and two words
+    // past it: JMP $ at 15 is 0x800F, JMP $+2 at 16 is 0x8012, then NOP and RET.
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\n"
                                             "        PUBLIC  delay\n"
                                             "        EXTERN  LABEL tick\n"
@@ -221,8 +238,9 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
                                             "        JMP     $+2\n"
                                             "        NOP\n"
                                             "        RET\n");
-    const std::vector<uint16_t> words = {0x2D05, 0xC005, 0x8000, 0x0000, 0x0E00, 0x2D20,
-                                         0xC003, 0x8007, 0x800A, 0x0000, 0x0E00};
+    std::vector<uint16_t> words(kWordList.begin(), kWordList.end() - 1);  // up to CALL tick
+    for (uint16_t w : {0x800F, 0x8012, 0x0000, 0x0E00})
+        words.push_back(w);
     EXPECT_EQ(OneFileWords(words.size()), words);
 
     // Relocatable: the same words, then the last range's separator.

@@ -26,7 +26,11 @@ struct Line {
     uint16_t word;
 };
 
-class RamOperandWords : public ProgramFolderTest {};
+class RamOperandWords : public ProgramFolderTest {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    RamOperandWords() { program.FreeReservedWords("QL3P7077"); }
+};
 
 TEST_F(RamOperandWords, EveryRamAndBitOperandForm)
 {

@@ -25,6 +25,9 @@ struct Line {
 
 class RegisterDeclarations : public ProgramFolderTest {
 protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    RegisterDeclarations() { program.FreeReservedWords("QL3P7077"); }
+
     ProgramRun Build(const std::string& source)
     {
         WriteFileBytes(Work("T.ASM"), source);

@@ -132,11 +132,6 @@ protected:
     void SetUp() override
     {
         k7test::QtApp();
-        m_folderBefore = g_ProgramFolder;
-        folder = MakeTempDir();
-        AppSetProgramFolder(folder);
-        g_TargetBusy = 0;
-        g_DebugSessionOpen = 0;
         g_IceAttached = 0;
         g_RunState = 0;
         g_TitleSuffix.clear();
@@ -150,8 +145,6 @@ protected:
         g_DebugSessionOpen = 0;
         g_RunState = 0;
         g_CmdLineNoUi = g_CmdLineBatch = 0;
-        AppSetProgramFolder(m_folderBefore);
-        fs::remove_all(folder);
     }
 
     // Starts the program with the arguments; the frame must exist afterwards.
@@ -162,13 +155,11 @@ protected:
     }
     CMainFrame& Frame() { return *app->MainFrame(); }
 
-    std::string folder;
+    k7test::ProgramFolderScope programFolder;
+    const std::string& folder = programFolder.path();
     k7test::RecordingParts parts;
     k7test::PartsScope scope{&parts};
     std::unique_ptr<CStudioApp> app;
-
-private:
-    std::string m_folderBefore;
 };
 
 TEST_F(MainWindow, StartUpAndShutdownRunTheirStepsInOrder)

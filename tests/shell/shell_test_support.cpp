@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/paths.h"
+#include "platform/run_state.h"
+#include "support/test_files.h"
+
 namespace k7test {
 
 QApplication& QtApp()
@@ -50,6 +54,19 @@ ScriptedBoxes::ScriptedBoxes(std::deque<int> answers) : m_answers(std::move(answ
 ScriptedBoxes::~ScriptedBoxes()
 {
     SetMessageBoxHandler(std::move(m_before));
+}
+
+ProgramFolderScope::ProgramFolderScope() : m_path(MakeTempDir()), m_before(g_ProgramFolder)
+{
+    AppSetProgramFolder(m_path);
+    g_TargetBusy = 0;
+    g_DebugSessionOpen = 0;
+}
+
+ProgramFolderScope::~ProgramFolderScope()
+{
+    AppSetProgramFolder(m_before);
+    std::filesystem::remove_all(m_path);
 }
 
 }  // namespace k7test

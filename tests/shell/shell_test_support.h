@@ -114,4 +114,17 @@ private:
     MessageBoxHandler m_before;
 };
 
+// A program folder of the test's own (a fresh temporary folder) while it lives, with the busy and session flags
+// cleared; afterwards the folder before is back and the temporary one removed.
+class ProgramFolderScope {
+public:
+    ProgramFolderScope();
+    ~ProgramFolderScope();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_before;
+};
+
 }  // namespace k7test

@@ -42,6 +42,18 @@ ProgramFolderCopy::ProgramFolderCopy()
     EXPECT_TRUE(fs::exists(executable())) << executable();
 }
 
+void ProgramFolderCopy::FreeReservedWords(const std::string& chip) const
+{
+    const std::string path = folder_ + "/USE_INC2/" + chip + ".INC";
+    std::string text = ReadFileBytes(path);
+    const std::size_t incVer = text.find(".ASSEMBLY INC_VER");
+    ASSERT_NE(incVer, std::string::npos) << path;
+    const std::size_t lineEnd = text.find('\n', incVer);
+    ASSERT_NE(lineEnd, std::string::npos) << path;
+    text.insert(lineEnd + 1, ".ASSEMBLY COMMAND ENABLE_ORG4_7\n");
+    WriteFileBytes(path, text);
+}
+
 ProgramFolderCopy::~ProgramFolderCopy()
 {
     std::error_code ec;

@@ -36,6 +36,11 @@ public:
     // `timeoutSeconds` is killed and reported as timed out.
     ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "", int timeoutSeconds = 60) const;
 
+    // Frees words 4-7 of the copy's description of `chip` for code and drops its reset-jump rule (the line
+    // `.ASSEMBLY COMMAND ENABLE_ORG4_7` after its INC_VER line), for tests of the words a program assembles to
+    // from address 0 rather than of the chip's reserved words.
+    void FreeReservedWords(const std::string& chip) const;
+
 private:
     std::string root_;
     std::string folder_;

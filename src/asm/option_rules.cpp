@@ -1,0 +1,332 @@
+// The compiler of the option rules: the section QUELT_OPTION_RULE of the chip description, read through the
+// assembler's input as a text of its own, one statement a line, with IF / ELSEIF / ELSE blocks compiled by the
+// structured-flow compiler into test and jump words.
+//
+// Names are read as plain identifiers, never looked up: an option name must not become an undefined symbol of the
+// program that is being built.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/chip_attributes.h"
+#include "asm/code_options.h"
+#include "asm/flow_compiler.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/tokenizer.h"
+#include "chip/chip_record.h"
+#include "chip/description_files.h"
+#include "chip/inc_lookup.h"
+#include "platform/ascii.h"
+
+namespace {
+
+constexpr const char* kRuleSection = "QUELT_OPTION_RULE";
+
+OptionRuleProgram* s_program = nullptr;
+uint16_t s_testRow = 0;
+uint16_t s_testValue = 0;
+
+bool TokenIsChar(int c)
+{
+    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+}
+
+bool TokenIsOperator(int id)
+{
+    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == id;
+}
+
+// The next identifier; "" when another token came (that token is then current).
+std::string ReadName()
+{
+    return AsmScanName(kScanIdentifier) ? std::string(g_NameStart) : std::string();
+}
+
+void Emit(uint16_t word)
+{
+    // The program has a fixed size: a section that needs more is refused, never written past its end.
+    if (g_LocationCounter >= kOptionRuleWords)
+        AsmErrorRecover(msg::Chk_Option_Rule);
+    s_program->code[g_LocationCounter++] = word;
+    g_AsmLastEmitState = 1;
+}
+
+void EmitTest(uint16_t op)
+{
+    Emit(op);
+    Emit(s_testRow);
+    Emit(s_testValue);
+}
+void EmitTestEqual() { EmitTest(kRuleIfEqual); }
+void EmitTestNotEqual() { EmitTest(kRuleIfNotEqual); }
+
+// A value: a name of the row's list or "#k". -1 when it names none.
+int ReadValue(int row)
+{
+    std::string word = ReadName();
+    if (word.empty()) {
+        if (!TokenIsChar('#'))
+            return -1;
+        AsmNextToken();
+        if (g_Token.Kind() != kTokNumber)
+            return -1;
+        word = "#" + std::to_string(g_Token.value);
+    }
+    return ChipOptionValueIndex(row, word.c_str());
+}
+
+void ParseCondition()
+{
+    do {
+        std::string name;
+        for (;;) {
+            name = ReadName();
+            if (!name.empty())
+                break;
+            if (TokenIsChar(10))
+                continue;  // line ends inside a condition are skipped
+            if (TokenIsChar('(')) {
+                AsmFlowOpenParen(false);
+                continue;
+            }
+            if (TokenIsChar('!')) {
+                if (!ReadName().empty() || !TokenIsChar('('))
+                    AsmErrorRecover(msg::Chk_Option_Rule);
+                AsmFlowOpenParen(true);
+                continue;
+            }
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        }
+        const int row = ChipFindOptionRow(name.c_str());
+        if (row < 0)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        AsmNextToken();
+        const bool equal = TokenIsOperator(kOpEqual);
+        if (!equal && !TokenIsOperator(kOpNotEqual))
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        const int value = ReadValue(row);
+        if (value < 0)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        s_testRow = static_cast<uint16_t>(row);
+        s_testValue = static_cast<uint16_t>(value);
+        if (equal)
+            AsmFlowSetConditionTests(EmitTestEqual, EmitTestNotEqual);
+        else
+            AsmFlowSetConditionTests(EmitTestNotEqual, EmitTestEqual);
+    } while (AsmFlowCompileCondition());
+}
+
+uint16_t MapIdentity(uint32_t location)
+{
+    return static_cast<uint16_t>(location);
+}
+
+void EndStatement()
+{
+    if (!AsmTokenIsLineEnd())
+        AsmErrorRecover(msg::Detrop_Char);
+}
+
+// "<option> <value>" of Option_Hide, or the value after "=": emits word, row, value.
+void RowValueStatement(uint16_t word, int row)
+{
+    const int value = ReadValue(row);
+    if (value < 0)
+        AsmErrorRecover(msg::Chk_Option_NoDef1);
+    Emit(word);
+    Emit(static_cast<uint16_t>(row));
+    Emit(static_cast<uint16_t>(value));
+    AsmNextToken();
+}
+
+// "Option <row> <name> <value names...>" and "Option_Virtual <virtual option> <name> <value names...>".
+void DisplayListStatement(int row)
+{
+    if (g_OptionAuxCount >= kOptionAuxListMax)
+        AsmErrorRecover(msg::Over_AuxiOpt);
+    OptionNameList list;
+    for (;;) {
+        if (!AsmScanName(kScanRawWord)) {
+            if (TokenIsChar(','))
+                continue;
+            break;
+        }
+        const std::string word = g_NameStart;
+        if (list.size() > kOptionValueMax)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        list.push_back(list.empty() || !AsciiEqualNoCase(word, "X") ? word : std::string());
+    }
+    const int padded = ChipPaddedValueCount(static_cast<int>(list.size()) - 1);
+    if (list.size() < 2 || padded == 0)
+        AsmErrorRecover(msg::Chk_Option_Rule);
+    list.resize(static_cast<size_t>(padded) + 1);
+    const int aux = g_OptionAuxCount++;
+    g_OptionAuxLists[aux] = std::move(list);
+    Emit(kRuleDisplay);
+    Emit(static_cast<uint16_t>(aux));
+    Emit(static_cast<uint16_t>(row));
+    g_CurrentOption = ChipOptionRowCount() + kVirtualOptionMax + aux;
+}
+
+void ParseStatement(const std::string& word)
+{
+    const int rows = ChipOptionRowCount();
+    if (AsciiEqualNoCase(word, "IF")) {
+        AsmFlowIf();
+    } else if (AsciiEqualNoCase(word, "ELSE")) {
+        AsmFlowElse();
+    } else if (AsciiEqualNoCase(word, "ELSEIF")) {
+        AsmFlowElseIf();
+    } else if (AsciiEqualNoCase(word, "Option_Hide")) {
+        const int row = ChipFindOptionRow(ReadName().c_str());
+        if (row < 0)
+            AsmErrorRecover(msg::Chk_Option_NoDef1);
+        RowValueStatement(kRuleHide, row);
+    } else if (AsciiEqualNoCase(word, "Option")) {
+        AsmNextToken();
+        if (g_Token.Kind() != kTokNumber)
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        if (g_Token.value > static_cast<uint32_t>(rows))
+            AsmErrorRecover(msg::Over_Range);
+        DisplayListStatement(static_cast<int>(g_Token.value));
+    } else if (AsciiEqualNoCase(word, "Option_Virtual")) {
+        const int row = ChipFindOptionRow(ReadName().c_str());
+        if (row < rows)
+            AsmErrorRecover(msg::Chk_Option_NoDef1);
+        DisplayListStatement(row);
+    } else {
+        const int row = ChipFindOptionRow(word.c_str());
+        if (row < 0)
+            AsmErrorRecover(msg::Chk_Option_NoDef1);
+        AsmNextToken();
+        if (!TokenIsOperator(kOpAssign))
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        RowValueStatement(kRuleForce, row);
+    }
+}
+
+// Returns at ENDP or at the end of the text.
+void ParseSection()
+{
+    bool closePending = false;
+    for (;;) {
+        std::string word = ReadName();
+        if (word.empty() && TokenIsChar(10))
+            continue;
+        if (g_LocationCounter < kOptionRuleWords)
+            s_program->positions[g_LocationCounter] = {g_CurLine, g_CurFile};
+        if (closePending) {
+            closePending = false;
+            if (AsciiEqualNoCase(word, "ELSE")) {
+                AsmFlowElse();
+                EndStatement();
+                continue;
+            }
+            if (AsciiEqualNoCase(word, "ELSEIF")) {
+                AsmFlowElseIf();
+                EndStatement();
+                continue;
+            }
+            // Any other statement ends the construct and is then taken as it stands.
+            g_TokenUnread = 1;
+            AsmFlowEndIf();
+        }
+        if (word.empty()) {
+            if (TokenIsChar(-1))
+                return;
+            if (TokenIsChar('}')) {
+                closePending = true;
+                AsmNextToken();
+                EndStatement();
+                continue;
+            }
+            if (TokenIsChar('.')) {
+                if (!AsciiEqualNoCase(ReadName(), "Help"))
+                    AsmErrorRecover(msg::Chk_Option_Rule);
+                g_OptionRuleEmitWord = Emit;
+                ChipParseOptionHelp();
+                g_OptionRuleEmitWord = nullptr;
+                AsmNextToken();
+                EndStatement();
+                continue;
+            }
+            AsmErrorRecover(msg::Chk_Option_Rule);
+        }
+        if (AsciiEqualNoCase(word, "ENDP")) {
+            Emit(kRuleEnd);
+            AsmNextToken();
+            EndStatement();
+            return;
+        }
+        ParseStatement(word);
+        EndStatement();
+    }
+}
+
+}  // namespace
+
+int ChipCompileOptionRules(OptionRuleProgram* program)
+{
+    if (!program)
+        return 0;
+    std::unique_ptr<IncFile> inc = ChipOpenIncFile();
+    if (!inc)
+        return 0;
+    // The section is optional: a chip without rules builds without a message.
+    const int markerLine = ChipFindIncSection(inc, kRuleSection, true);
+    if (markerLine == 0)
+        return 0;
+    // The rules start on the line after the marker.
+    size_t start = inc->text.find('\n', inc->pos);
+    start = start == std::string::npos ? inc->text.size() : start + 1;
+    std::string text = inc->text.substr(start);
+    FILE* file = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r");
+    if (!file)
+        return 0;
+
+    s_program = program;
+    // The build goes on after the rules: what reading them changes of the assembler's position is put back.
+    const uint32_t savedLocation = g_LocationCounter;
+    const int savedEmitState = g_AsmLastEmitState;
+    const uint32_t savedLine = g_CurLine;
+    const uint32_t savedFile = g_CurFile;
+    const int savedListState = g_ListState;
+    const ExprValue savedToken = g_Token;
+    const std::string path = ChipFindDescriptionFile(inc->chip);
+    if (!path.empty())
+        g_CurFile = AsmRegisterSourceFile(path);
+    int abandoned = 1;
+    if (AsmBeginTextSource(file, static_cast<uint32_t>(markerLine) + 1)) {
+        g_LocationCounter = 0;
+        AsmFlowBeginRoutine();
+        FlowCodegenHooks hooks;
+        hooks.conditionParser = ParseCondition;
+        hooks.targetMapper = MapIdentity;
+        hooks.wordEmitter = Emit;
+        hooks.codeBuffer = program->code;
+        hooks.sourceBuffer = reinterpret_cast<FlowSourceRecord*>(program->positions);
+        hooks.instructionMode = 0;
+        hooks.lineMode = kFlowLineEndSkipped;
+        hooks.bufferWords = kOptionRuleWords;
+        AsmSetFlowCodegenHooks(hooks);
+        abandoned = AsmWithRecovery([] { ParseSection(); });
+        AsmFlowEndRoutine();
+        g_FlowHooks = FlowCodegenHooks{};
+        AsmPushOrPopFileFrame(0, nullptr);
+    }
+    g_OptionRuleEmitWord = nullptr;
+    g_CurLine = savedLine;
+    g_CurFile = savedFile;
+    g_ListState = savedListState;
+    g_Token = savedToken;
+    g_LocationCounter = savedLocation;
+    g_AsmLastEmitState = savedEmitState;
+    s_program = nullptr;
+    std::fclose(file);
+    return abandoned == 0 && g_AsmOutputValid ? 1 : 0;
+}

@@ -1,0 +1,92 @@
+// CMEditView: the source editor's window. It paints its own lines (margin icons, coloured text, selection and
+// caret), scrolls, selects with the mouse, drags text out and takes dropped text, and turns keys and typed
+// characters into the calls of its display-free logic (EditViewModel), whose damage says which rows to repaint.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QTimer>
+
+#include <memory>
+
+#include "editor/edit_document.h"
+#include "editor/edit_view_model.h"
+#include "shell/command_routing.h"
+
+class CMEditView : public QAbstractScrollArea, public CommandView, public EditDocumentView {
+    Q_OBJECT
+public:
+    // The view of a document; it attaches once the document has been created or loaded.
+    explicit CMEditView(CMEditDoc* doc, QWidget* parent = nullptr);
+    ~CMEditView() override;
+
+    EditViewModel& Model() { return m_model; }
+    CMEditDoc* Document() const { return m_doc; }
+    // The cell size in pixels.
+    int CharWidth() const { return m_charWidth; }
+    int LineHeight() const { return m_lineHeight; }
+    int MarginWidth() const { return m_marginWidth; }
+    // The cell under a point of the viewport (column may be negative over the margin).
+    QPoint CellAt(QPoint viewportPoint) const;
+    // The viewport rectangle of a cell.
+    QRect CellRect(int column, int line) const;
+
+    // CommandView
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CmdUI& ui) override;
+    bool HasCommandHandler(int id) const override;
+
+    // EditDocumentView
+    void OnDocumentReloaded() override;
+    void Invalidate() override;
+
+    // Called after every change: repaints the damaged rows, updates the scroll bars, the status bar's caret
+    // pane and the window's title.
+    void Refresh();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool focusNextPrevChild(bool next) override { return false; }
+
+private:
+    bool EnsureAttached();
+    void Layout();
+    void UpdateScrollBars();
+    void UpdateTitle();
+    void PaintMargin(class QPainter& p, int row, const LineRecord& line);
+    void ExtendTo(QPoint viewportPoint);
+    void AutoScrollTick();
+    void StartDrag();
+
+    CMEditDoc* m_doc;
+    EditViewModel m_model;
+    int m_charWidth = 8;
+    int m_lineHeight = 16;
+    int m_marginWidth = 22;
+    int m_charAscent = 12;
+    bool m_updatingBars = false;
+    bool m_mouseSelecting = false;
+    bool m_marginSelecting = false;
+    bool m_dragPending = false;  // a press inside the selection: a drag starts when the mouse moves
+    bool m_draggingOut = false;
+    bool m_dropActive = false;
+    EditPos m_dropCaret;
+    QPoint m_pressPoint;
+    QPoint m_lastMouse;
+    QTimer m_autoScroll;
+};

@@ -1,0 +1,193 @@
+#include "shell/editor_windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "editor/document_host.h"
+#include "editor/document_list.h"
+#include "editor/edit_document.h"
+#include "platform/ascii.h"
+#include "platform/editor_services.h"
+#include "platform/message_box.h"
+#include "shell/edit_view.h"
+#include "shell/main_frame.h"
+#include "shell/studio_app.h"
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
+}
+
+QWidget* DialogOwner()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus->window();
+    return AppMainFrame();
+}
+
+// The dialogs a document asks for, as Qt dialogs.
+class QtDocumentHost : public DocumentHost {
+public:
+    bool AskString(const std::string& prompt, std::string* answer) override
+    {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(DialogOwner(), QString(), Text(prompt), QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return false;
+        *answer = text.toLocal8Bit().toStdString();
+        return true;
+    }
+    bool AskSaveFileName(std::string* path) override
+    {
+        QFileDialog dialog(DialogOwner(), "Save As", Text(*path), "All Files (*.*) (*)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        *path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+        return true;
+    }
+};
+
+QtDocumentHost g_host;
+DocumentHost* g_hostBefore = nullptr;
+IdeEditorServices* g_editorBefore = nullptr;
+bool g_installed = false;
+
+// The editor window's frame: owns the document, asks before a modified document closes, and closes it.
+class EditorFrame : public QMdiSubWindow {
+public:
+    explicit EditorFrame(std::unique_ptr<CMEditDoc> doc) : m_doc(std::move(doc))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        m_view = new CMEditView(m_doc.get(), this);
+        setWidget(m_view);
+        setWindowTitle(Text(m_doc->shownTitle()));
+    }
+    ~EditorFrame() override
+    {
+        // The view goes before its document.
+        delete m_view;
+        m_view = nullptr;
+        if (!m_closed)
+            m_doc->OnCloseDocument();
+    }
+    CMEditView* View() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!m_closed && !EditAskSaveModified(*m_doc)) {
+            e->ignore();
+            return;
+        }
+        if (!m_closed) {
+            m_closed = true;
+            m_doc->OnCloseDocument();
+        }
+        QMdiSubWindow::closeEvent(e);
+    }
+
+private:
+    std::unique_ptr<CMEditDoc> m_doc;
+    CMEditView* m_view = nullptr;
+    bool m_closed = false;
+};
+
+}  // namespace
+
+void InstallEditorServices()
+{
+    if (g_installed)
+        return;
+    g_installed = true;
+    g_editorBefore = SetIdeEditorServices(nullptr);
+    SetIdeEditorServices(g_editorBefore);
+    EditorInstall();
+    // Worker threads that ask for the reload check get it run here, on the user-interface thread.
+    EditSetUiThreadPoster([](std::function<void()> fn) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    });
+    g_hostBefore = SetDocumentHost(&g_host);
+}
+
+void UninstallEditorServices()
+{
+    if (!g_installed)
+        return;
+    g_installed = false;
+    SetDocumentHost(g_hostBefore);
+    g_hostBefore = nullptr;
+    SetIdeEditorServices(g_editorBefore);
+    g_editorBefore = nullptr;
+    EditSetUiThreadPoster({});
+}
+
+CMEditView* EditFindDocumentView(const std::string& path)
+{
+    CMainFrame* frame = AppMainFrame();
+    if (!frame || !frame->MdiArea() || path.empty())
+        return nullptr;
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+        if (auto* view = qobject_cast<CMEditView*>(sub->widget()))
+            if (view->Document() && AsciiEqualNoCase(view->Document()->path(), path))
+                return view;
+    return nullptr;
+}
+
+bool EditOpenDocumentWindow(const std::string& path)
+{
+    CMainFrame* frame = AppMainFrame();
+    if (!frame || !frame->MdiArea())
+        return false;
+    if (CMEditView* view = EditFindDocumentView(path)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+            frame->MdiArea()->setActiveSubWindow(sub);
+        view->setFocus();
+        return true;
+    }
+    auto doc = std::make_unique<CMEditDoc>();
+    if (!doc->Open(path))
+        return false;
+    auto* sub = new EditorFrame(std::move(doc));
+    frame->MdiArea()->addSubWindow(sub);
+    sub->showMaximized();
+    frame->MdiArea()->setActiveSubWindow(sub);
+    sub->View()->setFocus();
+    return true;
+}
+
+bool EditAskSaveModified(CMEditDoc& doc)
+{
+    if (!doc.IsModified())
+        return true;
+    std::string name = doc.shownTitle();
+    if (name.size() > 2 && name.ends_with(" *"))
+        name.resize(name.size() - 2);
+    switch (AppMessageBox("Save changes to " + name + "?", kMbYesNoCancel | kMbIconQuestion)) {
+    case kIdYes: return doc.DoFileSave();
+    case kIdNo: return true;
+    default: return false;
+    }
+}
+
+bool EditAskSaveAllModified()
+{
+    bool ok = true;
+    EditForEachDoc(nullptr, [&](CMEditDoc& doc) {
+        if (ok && !EditAskSaveModified(doc))
+            ok = false;
+        return 0;
+    });
+    return ok;
+}

@@ -1,0 +1,25 @@
+// The editor's place in the windowed program: its services installed at start-up (the tool chain's editor
+// services, the reload check's way onto the user-interface thread, the dialogs that documents ask for), source
+// files opened in editor windows of the MDI area, and the question about modified documents before they close.
+#pragma once
+
+#include <string>
+
+class CMEditDoc;
+class CMEditView;
+
+// Installs the editor's services for the application; its thread becomes the user-interface thread.
+void InstallEditorServices();
+void UninstallEditorServices();
+
+// Opens the file in an editor window (the window that already shows it is activated instead). False when the
+// file could not be opened (the document has said why) or there is no main window.
+bool EditOpenDocumentWindow(const std::string& path);
+// The editor window that shows the document with this path (compared ignoring case); null when none.
+CMEditView* EditFindDocumentView(const std::string& path);
+
+// Asks about one modified document ("Save changes to NAME?", Yes, No, Cancel) and saves it on Yes. False when
+// the user cancelled or the save failed; true for an unmodified document.
+bool EditAskSaveModified(CMEditDoc& doc);
+// The same for every open document; false as soon as one is cancelled.
+bool EditAskSaveAllModified();
