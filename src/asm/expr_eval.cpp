@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "asm/addr_refs.h"
 #include "asm/file_names.h"
 #include "asm/fixup_registry.h"
 #include "asm/messages.h"
@@ -228,6 +229,7 @@ private:
     // '?:' after the operands read so far. Returns true when the expression ends at once with a bit.
     bool Conditional(ExprValue& result);
     void Pending();
+    void DollarPending();
     void ScanAfterOperand();
     // A bit ends the expression: it must be the whole expression.
     void EndWithBit(ExprValue& operand);
@@ -403,7 +405,10 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             if (c == '$') {
                 operand = ExprValue{};
                 operand.SetKind(kSymCodeLabel);
-                operand.value = g_LocationCounter;
+                if (g_AsmRequest.linkPlacementPending && !g_AsmRequest.linkStep)
+                    DollarPending();
+                else
+                    operand.value = g_LocationCounter;
                 g_LastDollarValue = g_LocationCounter;
                 // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
                 if (g_SegmentKind == 4 || g_SegmentKind == 5)
@@ -513,6 +518,21 @@ void Core::Pending()
     if (++g_ExprUndefinedCount > 1)
         AbortError(msg::Two_Undef);
     pending_ = 1;
+}
+
+// '$' in a relocatable build: the word that uses it moves with the code, so its value is the word's placed
+// address, known only to the placement. It follows the pending rules of a symbol and records a reference whose
+// value is its own address; an untaken branch of a conditional (no fixup kind to record) records nothing, as it
+// records nothing for a symbol.
+void Core::DollarPending()
+{
+    if (prefix_.restriction || g_TokenRefMode == 0)
+        SkipError(msg::Need_Value);
+    if (++g_ExprUndefinedCount > 1)
+        AbortError(msg::Two_Undef);
+    pending_ = 1;
+    if (g_TokenRefMode >= kFirstFixupRefMode)
+        g_AddrRefTable.AddLooseRef(static_cast<int32_t>(g_LocationCounter), g_TokenRefMode);
 }
 
 void Core::ScanAfterOperand()

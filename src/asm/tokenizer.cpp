@@ -347,7 +347,7 @@ void ApplyReferenceRule(SymbolRecord* s)
         AsmErrorTextAbort(text.c_str());
         return;
     }
-    if (mode < 5)
+    if (mode < kFirstFixupRefMode)
         return;
     s->flags |= kSymFlagReferenced;
     if (pending)

@@ -89,6 +89,7 @@ constexpr int kMaxSubstitutions = 20;
 // Reads one token into g_Token under the reference mode g_TokenRefMode (0 every name must be defined, 1 statement
 // scan, 2 declaration scan, 3 and 4 declaration and statement-head scans, 5 and above the fixup kind that a
 // pending name records).
+constexpr int kFirstFixupRefMode = 5;  // the lowest mode that is a fixup kind (a pending reference is recorded)
 void AsmScanToken();
 // Sets the reference mode (1, 2 or 0) and scans.
 void AsmNextToken();

@@ -27,7 +27,6 @@ std::string g_LinkModulePath;
 std::vector<int32_t> g_LinkFileIndexMap;
 ByteChainPool g_ByteChainPool;
 uint32_t g_LinkPoolOffset = 0;
-AddrRefTable g_AddrRefTable;
 
 namespace {
 
@@ -143,30 +142,6 @@ void SelectProjectChip()
 
 
 }  // namespace
-
-// ---- the address-reference table ----------------------------------------------------------------------------------
-
-void AddrRefTable::BeginGroup(uint32_t target)
-{
-    groups_.push_back(Group{target, {}});
-}
-
-void AddrRefTable::AddRef(int32_t address, int kind)
-{
-    if (!groups_.empty())
-        groups_.back().refs.push_back(AddrRef{address, static_cast<uint8_t>(kind)});
-}
-
-void AddrRefTable::AddLooseRef(int32_t address, int kind)
-{
-    loose_.push_back(AddrRef{address, static_cast<uint8_t>(kind)});
-}
-
-void AddrRefTable::Clear()
-{
-    groups_.clear();
-    loose_.clear();
-}
 
 // ---- build steps ------------------------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/addr_refs.h"
 #include "builder/object_file.h"
 #include "chip/program_image.h"
 
@@ -43,53 +44,6 @@ struct ByteChainPool {
 extern ByteChainPool g_ByteChainPool;
 // The pool's length before the current module was read: the module's scope ids are moved up by it.
 extern uint32_t g_LinkPoolOffset;
-
-// The code-address references of a relocatable build, kept for the code placement: groups of references that use
-// the value of one target address, and the loose references whose value is their own (moved) address.
-struct AddrRef {
-    int32_t address;  // the referencing word
-    uint8_t kind;     // fixup kind
-};
-class AddrRefTable {
-public:
-    // Starts a group for the target address; the references added next belong to it.
-    void BeginGroup(uint32_t target);
-    // Adds a reference to the current group (nothing without one).
-    void AddRef(int32_t address, int kind);
-    void AddLooseRef(int32_t address, int kind);
-    // Calls fn(loose, target, refs) first for the loose references (loose true, target 0xFFFFFFFF) when there are
-    // any, then for every group, newest group first; refs are in the order they were added.
-    template <class Fn>
-    void ForEach(Fn&& fn) const
-    {
-        if (!loose_.empty())
-            fn(true, kObjectLooseCount, loose_);
-        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
-            fn(false, g->target, g->refs);
-    }
-    // The same walk for the code placement, which renumbers the targets and the referencing addresses in place
-    // (fn(loose, target&, refs&); the loose references' target is not to be changed).
-    template <class Fn>
-    void ForEachMutable(Fn&& fn)
-    {
-        uint32_t looseTarget = kObjectLooseCount;
-        if (!loose_.empty())
-            fn(true, looseTarget, loose_);
-        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g)
-            fn(false, g->target, g->refs);
-    }
-    void Clear();
-    bool Empty() const { return groups_.empty() && loose_.empty(); }
-
-private:
-    struct Group {
-        uint32_t target;
-        std::vector<AddrRef> refs;
-    };
-    std::vector<Group> groups_;  // the current group is the last
-    std::vector<AddrRef> loose_;
-};
-extern AddrRefTable g_AddrRefTable;
 
 // ---- build steps ------------------------------------------------------------------------------------------------
 // The linker's part of the build reset, at its start: notes the counters the module starts with (a project item

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/addr_refs.h"
 #include "asm/segment_directives.h"
 
 struct SymbolRecord;
@@ -29,7 +30,7 @@ constexpr uint32_t kObjectFormatVersion = 8;
 constexpr std::size_t kObjectRecordHeaderSize = 12;
 constexpr uint32_t kObjectChunkMaxWords = 0x10000;   // words of one code chunk
 constexpr std::size_t kObjectStringMax = 255;        // characters of a counted string
-constexpr uint32_t kObjectLooseCount = 0xFFFFFFFFu;  // header count of the loose-reference record
+constexpr uint32_t kObjectLooseCount = kAddrRefLooseTarget;  // header count of the loose-reference record
 
 // Record types. The label symbols use their kinds (43-46, 64, 70) in place of a type.
 enum ObjectRecordType : uint8_t {

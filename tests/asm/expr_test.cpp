@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "asm/addr_refs.h"
+#include "asm/asm_globals.h"
 #include "asm/expr_eval.h"
 #include "asm/expr_fixture.h"
 #include "asm/fixup_records.h"
@@ -591,6 +594,57 @@ TEST_F(ExprTest, TheLocationCounterIsNotedAtEachDollar)
     EXPECT_EQ(g_LastDollarValue, 0x20u);
     EXPECT_EQ(g_AsmLastEmitState, 3);
     g_SegmentKind = savedSegment;
+}
+
+// In a relocatable build the word that uses '$' moves with the code: '$' is pending like a symbol not yet defined
+// and records a loose reference {location, fixup kind} that the placement patches with the word's own address.
+TEST_F(ExprTest, InARelocatableBuildTheLocationIsPendingAndRecordsALooseReference)
+{
+    g_AsmRequest.linkPlacementPending = 1;
+    g_AddrRefTable.Clear();
+    std::vector<std::pair<int32_t, int>> loose;
+    auto looseRefs = [&loose] {
+        loose.clear();
+        g_AddrRefTable.ForEach([&loose](bool isLoose, uint32_t, const std::vector<AddrRef>& refs) {
+            if (isLoose)
+                for (const AddrRef& r : refs)
+                    loose.emplace_back(r.address, r.kind);
+        });
+        return loose;
+    };
+
+    const Eval e = Operand("$+2\n", symtest::kTestKind);
+    EXPECT_TRUE(e.texts.empty());
+    EXPECT_EQ(e.value.value, 2u);  // only the constant part; the placement adds the word's address
+    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_LastDollarValue, kLocation);
+    EXPECT_EQ(looseRefs(), (std::vector<std::pair<int32_t, int>>{{kLocation, symtest::kTestKind}}));
+
+    // The pending rules: nothing but an added term (13), one pending operand (35), and a fixup kind to record
+    // (13 where every value must be known).
+    const struct {
+        const char* text;
+        int kind;
+        int message;
+    } refused[] = {
+        {"-$\n", symtest::kTestKind, msg::Need_Value},
+        {"2*$\n", symtest::kTestKind, msg::Need_Value},
+        {"$+$\n", symtest::kTestKind, msg::Two_Undef},
+        {"$\n", 0, msg::Need_Value},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        AsmResetReporting();
+        const Eval bad = c.kind ? Operand(c.text, c.kind) : Expr(c.text);
+        EXPECT_EQ(bad.texts.empty() ? std::string() : bad.texts[0], Text(c.message));
+    }
+
+    // The link step assembles nothing: there '$' is the location itself.
+    g_AsmRequest.linkStep = 1;
+    EXPECT_EQ(Operand("$+2\n", symtest::kTestKind).value.value, kLocation + 2);
+    g_AsmRequest.linkStep = 0;
+    g_AsmRequest.linkPlacementPending = 0;
+    g_AddrRefTable.Clear();
 }
 
 TEST_F(ExprTest, TheGlobalIntRegisterIsExchangedAndSurvivesTheReset)

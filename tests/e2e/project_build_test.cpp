@@ -110,6 +110,8 @@ protected:
                 fs::last_write_time(e.path(), when);
     }
 
+    std::vector<uint16_t> OneFileWords(size_t count);
+
     HeadlessIdeUi ui_;
     std::vector<std::string> boxes_;
     std::string work_;
@@ -186,10 +188,10 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(ReadFileBytes(work_ + "DEMO.QL3"), image);
 }
 
-TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
+// The same program assembled from one file: both sources without their CHIP, PUBLIC and EXTERN lines after
+// the first module's. Returns the first `count` code words of ONE.QL3.
+std::vector<uint16_t> ProjectExample::OneFileWords(size_t count)
 {
-    // The same program assembled from one file: both sources without their CHIP, PUBLIC and EXTERN lines after
-    // the first module's.
     std::string one = ReadFileBytes(work_ + "MAIN.ASM");
     for (const std::string& line : TextLines(ReadFileBytes(work_ + "LIB/DELAY.ASM")))
         if (line.find("CHIP") == std::string::npos && line.find("PUBLIC") == std::string::npos &&
@@ -197,8 +199,13 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
             one += line + "\n";
     WriteFileBytes(work_ + "ONE.ASM", one);
     const ProgramRun run = program.Run({"/a", "ONE.ASM"}, work_);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "ONE.QL3"), 16), kWordList);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    return ProgramFileCodeWords(ReadFileBytes(work_ + "ONE.QL3"), count);
+}
+
+TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
+{
+    EXPECT_EQ(OneFileWords(16), kWordList);
 
     g_CfgOptimization = 1;
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
@@ -216,6 +223,34 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
         ASSERT_GE(bytes.size(), 8u) << module;
         EXPECT_EQ(bytes.substr(0, 8), std::string("\x08\0\0\0\x01\0\0\0", 8)) << module;
     }
+}
+
+TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
+{
+    // The second module, assembled from address 0 and placed at 13, jumps to the current location and two words
+    // past it: JMP $ at 15 is 0x800F, JMP $+2 at 16 is 0x8012, then NOP and RET.
+    WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\n"
+                                            "        PUBLIC  delay\n"
+                                            "        EXTERN  LABEL tick\n"
+                                            "delay:  MOV     A, #0x20\n"
+                                            "        CALL    tick\n"
+                                            "        JMP     $\n"
+                                            "        JMP     $+2\n"
+                                            "        NOP\n"
+                                            "        RET\n");
+    std::vector<uint16_t> words(kWordList.begin(), kWordList.end() - 1);  // up to CALL tick
+    for (uint16_t w : {0x800F, 0x8012, 0x0000, 0x0E00})
+        words.push_back(w);
+    EXPECT_EQ(OneFileWords(words.size()), words);
+
+    // Relocatable: the same words, then the last range's separator.
+    g_CfgOptimization = 1;
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildRebuildAll));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    std::vector<uint16_t> placed = words;
+    placed.push_back(0x0000);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), placed.size()), placed);
 }
 
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
