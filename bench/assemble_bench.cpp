@@ -70,14 +70,43 @@ std::string GenerateSource(int lines)
     return s;
 }
 
+// The same amount of statements, as firmware writes them with macros: most statements come from expansions of two
+// macros (one with a LOCAL label, a default parameter and an expression argument, one that joins its argument to a
+// register address) and from REPEAT blocks. Every block of eight statements is three source lines of invocations and a
+// three-line REPEAT; the jump targets are masked as in GenerateSource. `lines` counts the statements assembled, so the
+// lines-per-second figures of the two sources compare directly.
+std::string GenerateMacroSource(int lines)
+{
+    std::string s = "        CHIP    QL3P7077\n"
+                    "Step    MACRO   Base, Value:=<3>\n"
+                    "        LOCAL   Here\n"
+                    "Here:   MOV     A, #(Base + Value) & 0FFH   ; load\n"
+                    "        ADD     A, #Base & 0FFH\n"
+                    "        CMPRS   A, #Value\n"
+                    "        JMP     Here & 3FFFH\n"
+                    "        ENDM\n"
+                    "Pair    MACRO   Reg\n"
+                    "        B0MOV   0x8&Reg, #12H\n"
+                    "        NOP\n"
+                    "        ENDM\n";
+    s.reserve(static_cast<size_t>(lines) * 12);
+    char buf[128];
+    for (int i = 0; i + 8 <= lines; i += 8) {
+        std::snprintf(buf, sizeof buf, "        Step    %d\n        Pair    %d\n", i & 0x7F, (i / 8) & 7);
+        s += buf;
+        s += "        REPEAT  2\n        NOP\n        ENDM\n";
+    }
+    return s;
+}
+
 struct SourceFile {
     std::string path;
-    explicit SourceFile(int lines)
+    SourceFile(int lines, std::string (*generate)(int))
     {
         char pattern[] = "/tmp/k7asmbench-XXXXXX.ASM";
         const int fd = mkstemps(pattern, 4);
         path = pattern;
-        const std::string text = GenerateSource(lines);
+        const std::string text = generate(lines);
         if (fd >= 0) {
             const ssize_t written = write(fd, text.data(), text.size());
             (void)written;
@@ -89,7 +118,7 @@ struct SourceFile {
 
 // Assembles the generated source once per iteration. With `listed` the pass copies every line into the
 // temporary listing as a build with a listing does (its merge into the listing file is not timed).
-void RunAssembly(benchmark::State& state, bool listed)
+void RunAssembly(benchmark::State& state, bool listed, std::string (*generate)(int) = GenerateSource)
 {
     if (!ImgImageReady() && !ImgAllocateImage()) {
         state.SkipWithError("no program image");
@@ -97,7 +126,7 @@ void RunAssembly(benchmark::State& state, bool listed)
     }
     AppInitProgramFolder();
     const int lines = static_cast<int>(state.range(0));
-    const SourceFile source(lines);
+    const SourceFile source(lines, generate);
     const std::string target = source.path.substr(0, source.path.size() - 4);
     g_AsmRequest.listing = listed ? 1 : 0;
     for (auto _ : state) {
@@ -133,6 +162,12 @@ void AssembleListedLines(benchmark::State& state)
     RunAssembly(state, true);
 }
 
+// Statements that come from macro expansions and REPEAT blocks: within a factor of two of AssembleLines.
+void AssembleMacroLines(benchmark::State& state)
+{
+    RunAssembly(state, false, GenerateMacroSource);
+}
+
 // The fit to a cost linear in the number of lines (AssembleLines_BigO, AssembleLines_RMS) shows whether the cost
 // grows linearly: a small RMS says that both sizes cost the same per line.
 BENCHMARK(AssembleLines)
@@ -142,5 +177,6 @@ BENCHMARK(AssembleLines)
     ->UseRealTime()
     ->Complexity(benchmark::oN);
 BENCHMARK(AssembleListedLines)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AssembleMacroLines)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

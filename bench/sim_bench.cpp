@@ -43,11 +43,12 @@ namespace {
 //  12: JMP 0           8000
 //  20h: SWAPM 24h      2724        subroutine
 //  21h: B0BSET OSCM.6  6ECA        clears the watchdog
-//  22h: CMPRS A,#0FFh  06FF
+//  22h: CMPRS A,#0FFh  06FF        skips when A happens to be 0FFh ...
 //  23h: RET            0E00
+//  24h: RET            0E00        ... so both ways return
 const uint16_t k_Main[] = {0x2D10, 0x1F20, 0x1221, 0x1321, 0x1D55, 0x4923, 0x7923, 0x0000,
                            0xC020, 0x2620, 0x8002, 0x0D00, 0x8000};
-const uint16_t k_Sub[] = {0x2724, 0x6ECA, 0x06FF, 0x0E00};
+const uint16_t k_Sub[] = {0x2724, 0x6ECA, 0x06FF, 0x0E00, 0x0E00};
 
 void SetUpChip()
 {
@@ -55,6 +56,8 @@ void SetUpChip()
     std::memset(static_cast<void*>(g_SourceRecords), 0, kCodeAddressCount * sizeof g_SourceRecords[0]);
     std::memcpy(g_CodeWords, k_Main, sizeof k_Main);
     std::memcpy(g_CodeWords + 0x20, k_Sub, sizeof k_Sub);
+    // Every benchmark starts from the same RAM, whatever the one before it left.
+    std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
     for (uint32_t a = 0; a < 0x30; ++a)
         g_SourceRecords[a].state = 3;
     g_CodeWords[0x0100] = 0x1234;

@@ -109,6 +109,7 @@ SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;
 std::vector<std::string> g_BinIncludeFiles;
+std::string g_ReassemblyTarget;
 std::vector<SimCommandEntry> g_SimCommandList;
 
 // assembly pass and statement routine

@@ -237,6 +237,8 @@ extern SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 extern uint32_t g_DataSymbols;        // head of the data-label list (pool offset of a symbol record, 0 = empty)
 // Full paths of the files read by INCLUDEBIN and .WAV2PCM, without duplicates; a module file carries them.
 extern std::vector<std::string> g_BinIncludeFiles;
+// The follow-up source that the last `.REASSEMBLY` of the build named (its full path); empty when none.
+extern std::string g_ReassemblyTarget;
 // The simulator commands queued by the debug directives, in source order: the code address of the marker word,
 // the command code and three texts. Module files carry them; the build reset empties the list.
 struct SimCommandEntry {

@@ -10,6 +10,10 @@
 #include "asm/fixup_kinds.h"
 #include "asm/instruction_keywords.h"
 #include "asm/keyword_tables.h"
+#include "asm/control_directives.h"
+#include "asm/include_directives.h"
+#include "asm/loop_directives.h"
+#include "asm/macros.h"
 #include "asm/operands.h"
 #include "asm/plain_encoders.h"
 #include "asm/ram_operand_kinds.h"
@@ -58,6 +62,11 @@ void AsmInstall()
     AsmDirHandlerSlot(DirHandler::AsmDirRollingCodeFfff).routine = AsmDirRollingCodeFfff;
     AsmDirHandlerSlot(DirHandler::AsmDirUniqueCode).routine = AsmDirUniqueCode;
     g_ExprHooks.anonymousLabel = AsmEvalAnonymousLabel;
+    // The macro processor: macros, LOCAL names, text macros.
+    AsmInstallMacroProcessor();
+    AsmInstallLoopDirectives();
+    AsmInstallControlDirectives();
+    AsmInstallIncludeDirectives();
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
 

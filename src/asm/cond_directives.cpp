@@ -6,6 +6,7 @@
 #include "asm/assembly_pass.h"
 #include "asm/expr_eval.h"
 #include "asm/keyword_tables.h"
+#include "asm/macro_text.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -232,28 +233,11 @@ void SkipLoop()
 
 // ---- evaluators -------------------------------------------------------------------------------------------------
 
-// Reads a text in angle brackets (the '<' is current) up to its matching '>', inner brackets counted.
+// Reads a text in angle brackets (the '<' is current) up to its matching '>', with the macro processor's reader:
+// inner brackets are counted and kept, '!' escapes the next character.
 std::string ReadBracketText()
 {
-    std::string text;
-    AsmReadChar();
-    int depth = 0;
-    for (;;) {
-        const int c = g_CurChar;
-        if (AtLineEnd()) {
-            AsmFatal(msg::Condiction_Error);
-            return text;
-        }
-        AsmReadChar();
-        if (c == '<') {
-            ++depth;
-        } else if (c == '>') {
-            if (depth == 0)
-                return text;
-            --depth;
-        }
-        text += static_cast<char>(c);
-    }
+    return AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Condiction_Error, kMacroArgWord);
 }
 
 // A text that names a TEXTEQU symbol stands for the symbol's text.

@@ -199,10 +199,15 @@ bool AsmListTempOpen()
     return s_ls0 != nullptr;
 }
 
+int g_ListIfMode = kListIfTaken;
+int g_ListMacroMode = kListMacroCode;
+
 void AsmOpenListTemp(const std::string& target, bool listing)
 {
     CloseTemp();  // a temporary listing left open by a build that never finished
     g_ListState = 0;
+    g_ListIfMode = kListIfTaken;
+    g_ListMacroMode = kListMacroCode;
     if (!listing)
         return;
     g_LineRingRead = 0;

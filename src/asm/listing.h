@@ -24,6 +24,14 @@ void AsmListMarkPairStart();
 // The listing ran full: listing off (state 0); the first time in a target, Over_List (58) as a warning.
 void AsmListOverflow();
 
+// The listing switches: whether the lines of conditional directives and skipped branches are listed
+// (.LISTIF/.NOLISTIF), and how the lines of macro and loop bodies are (.NOLISTMACRO/.LISTMACRO/.LISTMACROALL).
+// Every listing start sets the defaults.
+enum : int { kListIfTaken = 1, kListIfAll = 2 };
+enum : int { kListMacroNone = 4, kListMacroCode = 5, kListMacroAll = 6 };
+extern int g_ListIfMode;
+extern int g_ListMacroMode;
+
 // Opens NAME.LS0 beside the target ("w+") when the build lists (`listing`: the build's g_AsmRequest.listing),
 // switches the listing on and wires the line flush into the reader. Failure: "Cannot open List-Tmp file %s ..."
 // through AsmOutputErrorf and no listing. Without listing: listing off, no file.

@@ -15,7 +15,6 @@ int g_BuildLinkStep = 0;
 int g_LinkMode = 0;
 int g_ProjectBuildActive = 0;
 int g_BuildHadMessages = 0;
-std::string g_ReassemblyTarget;
 
 std::string g_SimRunLogName;
 std::string g_SimRunLogMode = "at";

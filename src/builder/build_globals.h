@@ -31,9 +31,8 @@ extern int g_BuildLinkStep;          // link the project's module files instead 
 extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
-extern std::string g_ReassemblyTarget;  // a follow-up source queued by `.REASSEMBLY`
 // g_BuildIniFound and g_BuildKeepIni, the rolling-code file's flags, are shared with the assembler's directive
-// that writes the file: they live in asm/asm_globals.h.
+// that writes the file, and g_ReassemblyTarget, which `.REASSEMBLY` sets: they live in asm/asm_globals.h.
 
 // ---- the logs of a build --------------------------------------------------------------------------------------------
 // The simulator's run log: the target's NAME.LOG, appended to ("at") unless a script command asks otherwise. The

@@ -23,19 +23,22 @@ int g_SimGoFlag = 0;
 
 using namespace sim_instructions;
 using Hooked = HookedPolicy;
+namespace {
+Hooked g_hooked;
+}
 
 // ---- the map and the common tail ---------------------------------------------------------------------------------
 
 void SimFinishWriteInstruction()
 {
-    FinishWrite<Hooked>();
+    FinishWrite(g_hooked);
 }
 
 // ---- stack -------------------------------------------------------------------------------------------------------
 
 int SimPushReturnAddress(uint32_t address)
 {
-    return Push<Hooked>(address);
+    return Push(g_hooked, address);
 }
 
 int32_t SimPopReturnAddress()
@@ -50,12 +53,12 @@ uint32_t SimStackDepth()
 
 void SimNoteCallForStepOver()
 {
-    NoteCallForStepOver();
+    NoteCallForStepOver(g_hooked);
 }
 
 void SimReturnFromCall(int32_t (*pop)())
 {
-    ReturnFromCall([pop] { return pop ? pop() : -1; });
+    ReturnFromCall(g_hooked, [pop] { return pop ? pop() : -1; });
 }
 
 // ---- interrupts --------------------------------------------------------------------------------------------------
@@ -70,7 +73,7 @@ int SimIsInterruptPending()
 
 void SimEnterInterrupt()
 {
-    EnterInterrupt<Hooked>();
+    EnterInterrupt(g_hooked);
 }
 
 // ---- halt and wake-up ------------------------------------------------------------------------------------------
@@ -149,13 +152,13 @@ int SimDoDebugNop()
 
 void SimInvalidOpcode(uint32_t word)
 {
-    OpInvalid<Hooked>(word);
+    OpInvalid(g_hooked, word);
 }
 
 #define K7_SIM_HANDLER(name)        \
     void SimOp##name(uint32_t word) \
     {                               \
-        Op##name<Hooked>(word);     \
+        Op##name(g_hooked, word);   \
     }
 K7_SIM_OPCODE_HANDLERS(K7_SIM_HANDLER)
 #undef K7_SIM_HANDLER

@@ -1,12 +1,17 @@
-// The instruction set, written once as inline templates over an execution policy P. The opcode map's handlers
-// (sim_exec.cpp) instantiate them with the policy that calls the installed services through g_SimExecHooks; the
-// Go loop (sim_run.cpp) instantiates them with policies that have the clock and the trace built in, so that a
-// step is one inline sequence with no call on its common path.
+// The instruction set, written once as inline templates over an execution policy P, an object that every step
+// gets by reference. The opcode map's handlers (sim_exec.cpp) instantiate them with the policy that calls the
+// installed services through g_SimExecHooks; the Go loop (sim_run.cpp) instantiates them with policies that have
+// the clock and the trace built in and keep the hot machine state (the PC, A, the cycle counter, the clock's
+// planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
+// in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides, as static functions: Tick() one machine cycle; Trace(saved) the normal trace record;
-// SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0, word1, kind);
-// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
-// SimMapRamAddress).
+// A policy provides: pc and a, the program counter and the accumulator; Tick() one machine cycle; Trace(saved) the
+// normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0,
+// word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an
+// address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest of the
+// simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it,
+// and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of that state
+// and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
@@ -25,6 +30,10 @@ namespace sim_instructions {
 // ---- the policy of the opcode map's handlers -------------------------------------------------------------------
 
 struct HookedPolicy {
+    // The machine state that the policy may keep elsewhere while a step runs.
+    static constexpr uint32_t& pc = g_SimCpu.pc;
+    static constexpr uint32_t& a = g_SimCpu.a;
+
     static void Tick()
     {
         if (void (*tick)() = g_SimExecHooks.clockTick)
@@ -53,6 +62,12 @@ struct HookedPolicy {
             mark();
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
+    // A call out of the inline sequence: the state is where everything else looks for it.
+    template <class F>
+    static K7_SIM_INLINE auto Out(F f)
+    {
+        return f();
+    }
 };
 
 // ---- common steps ------------------------------------------------------------------------------------------------
@@ -72,31 +87,33 @@ K7_SIM_INLINE void SetFlags(uint32_t c, uint32_t dc, uint32_t z)
 K7_SIM_INLINE void SetZeroOnly(uint32_t d) { SetFlags(FlagC(), FlagDc(), d == 0); }
 
 // PC+1: crossing a 16K boundary is the IP16K soft error.
-K7_SIM_INLINE void AdvancePc()
+template <class P>
+K7_SIM_INLINE void AdvancePc(P& p)
 {
-    if ((++g_SimCpu.pc & 0x3FFF) == 0)
+    if ((++p.pc & 0x3FFF) == 0)
         SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
 }
 
 // A skip costs one more PC+1 and one more cycle.
 template <class P>
-K7_SIM_INLINE void Skip()
+K7_SIM_INLINE void Skip(P& p)
 {
-    AdvancePc();
-    P::Tick();
+    AdvancePc(p);
+    p.Tick();
 }
 
 template <class P>
-K7_SIM_INLINE void FinishPlain()
+K7_SIM_INLINE void FinishPlain(P& p)
 {
-    AdvancePc();
-    P::Tick();
+    AdvancePc(p);
+    p.Tick();
 }
 
-K7_SIM_INLINE void Ring(uint32_t encodedAddress)
+template <class P>
+K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
     if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag)
-        record(encodedAddress);
+        p.Out([record, encodedAddress] { record(encodedAddress); });
 }
 
 // Operand forms.
@@ -106,75 +123,75 @@ K7_SIM_INLINE uint32_t Immediate(uint32_t word) { return word & 0xFF; }
 
 // The operand of a read instruction.
 template <class P>
-K7_SIM_INLINE uint32_t ReadOperand(uint32_t address)
+K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
 {
     g_SimCpu.effectiveAddress = address;
-    return *P::Map(address, &g_SimCpu.readAddress) & 0xFF;
+    return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
 
 // The first half of a write instruction: map the cell for writing and record its old value.
 template <class P>
-K7_SIM_INLINE uint32_t* BeginWrite(uint32_t address)
+K7_SIM_INLINE uint32_t* BeginWrite(P& p, uint32_t address)
 {
     g_SimCpu.portWriteFlag = 0;
     g_SimCpu.effectiveAddress = address;
-    uint32_t* cell = P::Map(address, &g_SimCpu.writtenAddress);
+    uint32_t* cell = p.Map(address, &g_SimCpu.writtenAddress);
     g_SimCpu.currentCell = cell;
-    P::SaveCell();
+    p.SaveCell();
     return cell;
 }
 
 template <class P>
-K7_SIM_INLINE void FinishWrite()
+K7_SIM_INLINE void FinishWrite(P& p)
 {
     SimCpuState& cpu = g_SimCpu;
     const uint32_t code = cpu.writtenAddress;
     if (code == kSimCodeNoEffect) {
-        AdvancePc();
-        P::Tick();
+        AdvancePc(p);
+        p.Tick();
         return;
     }
     if (code == kSimCodePcWritten) {
         uint32_t pc = (Byte(kRegPcl)) | Byte(kRegPch) << 8;
         if (g_SimWideCore)
             pc |= (g_SimRam[kRegTc0r] & 3) << 16;
-        cpu.pc = pc;
-        P::Tick();
-        P::Tick();
+        p.pc = pc;
+        p.Tick();
+        p.Tick();
         return;
     }
-    SimAfterRamWriteSlow(code);
+    p.Out([code] { SimAfterRamWriteSlow(code); });
     if (code == kSimCodeOscm)
-        P::Tick();
-    AdvancePc();
-    P::Tick();
+        p.Tick();
+    AdvancePc(p);
+    p.Tick();
 }
 
 // The second half: store the byte, feed the ring, run the tail.
 template <class P>
-K7_SIM_INLINE void EndWrite(uint32_t* cell, uint32_t value, uint32_t ringOffset = 0)
+K7_SIM_INLINE void EndWrite(P& p, uint32_t* cell, uint32_t value, uint32_t ringOffset = 0)
 {
     *cell = value & 0xFF;
-    Ring(g_SimCpu.effectiveAddress + ringOffset);
-    FinishWrite<P>();
+    Ring(p, g_SimCpu.effectiveAddress + ringOffset);
+    FinishWrite(p);
 }
 
 // A read instruction: the record of A, the operand, the operation (which sets A and the flags), PC+1, one cycle.
 template <class P, class Op>
-K7_SIM_INLINE void ReadModify(uint32_t address, Op op)
+K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 {
-    P::Trace(g_SimCpu.a);
-    op(ReadOperand<P>(address));
-    FinishPlain<P>();
+    p.Trace(p.a);
+    op(ReadOperand(p, address));
+    FinishPlain(p);
 }
 
 // A write instruction: op gets the old cell byte and returns the byte to store.
 template <class P, class Op>
-K7_SIM_INLINE uint32_t WriteModify(uint32_t address, Op op)
+K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
-    uint32_t* cell = BeginWrite<P>(address);
+    uint32_t* cell = BeginWrite(p, address);
     const uint32_t d = op(*cell & 0xFF) & 0xFF;
-    EndWrite<P>(cell, d);
+    EndWrite(p, cell, d);
     return d;
 }
 
@@ -218,16 +235,16 @@ K7_SIM_INLINE uint32_t Sub(uint32_t a, uint32_t m, bool withCarry)
 
 // CMPRS after its record: equal sets C and Z and skips; DC is kept.
 template <class P>
-K7_SIM_INLINE void Compare(uint32_t i)
+K7_SIM_INLINE void Compare(P& p, uint32_t i)
 {
-    const uint32_t a = g_SimCpu.a & 0xFF;
+    const uint32_t a = p.a & 0xFF;
     if (a == i) {
         SetFlags(1, FlagDc(), 1);
-        Skip<P>();
+        Skip(p);
     } else {
         SetFlags(a > i ? 1 : 0, FlagDc(), 0);
     }
-    FinishPlain<P>();
+    FinishPlain(p);
 }
 
 K7_SIM_INLINE uint32_t SwapNibbles(uint32_t m) { return ((m << 4) | (m >> 4)) & 0xFF; }
@@ -244,21 +261,21 @@ K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 }
 
 template <class P>
-K7_SIM_INLINE void BitWrite(uint32_t address, uint32_t bit, bool set)
+K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    uint32_t* cell = BeginWrite<P>(address);
+    uint32_t* cell = BeginWrite(p, address);
     const uint32_t old = *cell & 0xFF;
     const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
-    EndWrite<P>(cell, d, kSimRingBitBase + (bit << 16));
+    EndWrite(p, cell, d, kSimRingBitBase + (bit << 16));
 }
 
 template <class P>
-K7_SIM_INLINE void BitTest(uint32_t address, uint32_t bit, uint32_t skipWhen)
+K7_SIM_INLINE void BitTest(P& p, uint32_t address, uint32_t bit, uint32_t skipWhen)
 {
-    P::Trace(g_SimCpu.a);
-    if (((ReadOperand<P>(address) >> bit) & 1) == skipWhen)
-        Skip<P>();
-    FinishPlain<P>();
+    p.Trace(p.a);
+    if (((ReadOperand(p, address) >> bit) & 1) == skipWhen)
+        Skip(p);
+    FinishPlain(p);
 }
 
 // ---- the stack ---------------------------------------------------------------------------------------------------
@@ -271,7 +288,7 @@ K7_SIM_INLINE bool PushWouldFail()
 }
 
 template <class P>
-K7_SIM_INLINE int Push(uint32_t address)
+K7_SIM_INLINE int Push(P& p, uint32_t address)
 {
     uint32_t& stkp = Stkp();
     if (!g_SimWideCore) {
@@ -280,7 +297,7 @@ K7_SIM_INLINE int Push(uint32_t address)
         const uint32_t d = stkp & 0x0F;
         stkp -= 1;
         const uint32_t low = 0xE0 + 2 * d;
-        P::Trace(Byte(low + 1) << 8 | Byte(low));
+        p.Trace(Byte(low + 1) << 8 | Byte(low));
         Cell(low) = address & 0xFF;
         Cell(low + 1) = (address >> 8) & 0xFF;
         return 1;
@@ -289,7 +306,7 @@ K7_SIM_INLINE int Push(uint32_t address)
     stkp = (stkp & ~7u) | ((d - 1) & 7);
     const uint32_t low = 0xF0 + 2 * d;
     const uint32_t high = kRegStackHigh + d;
-    P::Trace(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[high] & 3) << 16);
+    p.Trace(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[high] & 3) << 16);
     Cell(low) = address & 0xFF;
     Cell(low + 1) = (address >> 8) & 0xFF;
     Cell(high) = (address >> 16) & 3;
@@ -324,18 +341,19 @@ K7_SIM_INLINE uint32_t StackDepth()
 }
 
 // Step Over's bookkeeping at a call (after the push): the first call at the starting depth remembers its return.
-K7_SIM_INLINE void NoteCallForStepOver()
+template <class P>
+K7_SIM_INLINE void NoteCallForStepOver(P& p)
 {
     SimRunControl& rc = g_SimRunControl;
     if (rc.stepOverSameDepth == 1) {
         rc.stepOverSameDepth = 0;
-        rc.stepOverReturn = g_SimCpu.pc;
+        rc.stepOverReturn = p.pc;
     }
 }
 
 // A return through `pop`: Step Out's and Step Over's bookkeeping around the pop; an underflow leaves the PC alone.
-template <class PopFn>
-K7_SIM_INLINE void ReturnFromCall(PopFn pop)
+template <class P, class PopFn>
+K7_SIM_INLINE void ReturnFromCall(P& p, PopFn pop)
 {
     SimRunControl& rc = g_SimRunControl;
     if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
@@ -343,16 +361,16 @@ K7_SIM_INLINE void ReturnFromCall(PopFn pop)
     const int32_t v = pop();
     if (v < 0)
         return;
-    g_SimCpu.pc = static_cast<uint32_t>(v);
+    p.pc = static_cast<uint32_t>(v);
     if (static_cast<uint32_t>(v) == rc.stepOverReturn)
         rc.stepOverSameDepth = 1;
 }
 
 // CALL and SCALL after the push was attempted: false when the instruction stops (standard core, full stack).
 template <class P>
-K7_SIM_INLINE bool CallPushed(uint32_t returnAddress)
+K7_SIM_INLINE bool CallPushed(P& p, uint32_t returnAddress)
 {
-    if (Push<P>(returnAddress))
+    if (Push(p, returnAddress))
         return true;
     if (!g_SimWideCore) {
         SimRaiseError(kSimErrStackOver);
@@ -364,26 +382,26 @@ K7_SIM_INLINE bool CallPushed(uint32_t returnAddress)
 }
 
 template <class P>
-K7_SIM_INLINE void CallTo(uint32_t target)
+K7_SIM_INLINE void CallTo(P& p, uint32_t target)
 {
-    g_SimCpu.pc += 1;
-    NoteCallForStepOver();
-    g_SimCpu.pc = target;
-    P::Tick();
-    P::Tick();
+    p.pc += 1;
+    NoteCallForStepOver(p);
+    p.pc = target;
+    p.Tick();
+    p.Tick();
 }
 
 // RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
 // the pop; the rest of the instruction still happens, only the PC stays, and the run's end keeps the return as the
 // current instruction.
 template <class P, class Before>
-K7_SIM_INLINE void Return(Before before)
+K7_SIM_INLINE void Return(P& p, Before before)
 {
-    P::Trace(g_SimCpu.a);
+    p.Trace(p.a);
     before();
-    ReturnFromCall(Pop);
-    P::Tick();
-    P::Tick();
+    ReturnFromCall(p, Pop);
+    p.Tick();
+    p.Tick();
 }
 
 K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
@@ -394,98 +412,100 @@ K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
 // ---- the instructions --------------------------------------------------------------------------------------------
 
 template <class P>
-K7_SIM_INLINE void OpInvalid(uint32_t)
+K7_SIM_INLINE void OpInvalid(P& p, uint32_t)
 {
     SimRaiseError(kSimErrUndecodable);
 }
 
 template <class P>
-K7_SIM_INLINE void OpNop(uint32_t word)
+K7_SIM_INLINE void OpNop(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
+    p.Trace(p.a);
     // A debug word that was consumed has moved the PC itself (as a plain word, never the IP16K crossing).
     if (word != 0) {
         SimSignalAttention();
-        if (SimDoDebugNop() == 0) {
-            P::Tick();
+        if (p.Out([] { return SimDoDebugNop(); }) == 0) {
+            p.Tick();
             return;
         }
     }
-    FinishPlain<P>();
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpSmov(uint32_t)
+K7_SIM_INLINE void OpSmov(P& p, uint32_t)
 {
-    P::Trace(g_SimCpu.a);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Xch(uint32_t word)
+K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 {
-    WriteModify<P>(Bank0Operand(word), [](uint32_t m) {
-        const uint32_t a = g_SimCpu.a;
-        g_SimCpu.a = m;
+    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) {
+        const uint32_t a = p.a;
+        p.a = m;
         return a;
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Add(uint32_t word)
+K7_SIM_INLINE void OpB0Add(P& p, uint32_t word)
 {
-    WriteModify<P>(Bank0Operand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, false, m); });
+    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpPush(uint32_t)
+K7_SIM_INLINE void OpPush(P& p, uint32_t)
 {
-    P::TraceSpecial(PackBytes(g_SimShadowBank), PackBytes(g_SimShadowBank + 4), 1);
-    P::Trace(g_SimCpu.a);
+    p.TraceSpecial(PackBytes(g_SimShadowBank), PackBytes(g_SimShadowBank + 4), 1);
+    p.Trace(p.a);
     for (uint32_t i = 0; i < 8; ++i)
         g_SimShadowBank[i] = Byte(kRegL + i);
-    FinishPlain<P>();
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpPop(uint32_t)
+K7_SIM_INLINE void OpPop(P& p, uint32_t)
 {
-    P::TraceSpecial(PackBytes(&g_SimRam[kRegL]), PackBytes(&g_SimRam[kRegL + 4]), 1);
-    P::Trace(g_SimCpu.a);
+    p.TraceSpecial(PackBytes(&g_SimRam[kRegL]), PackBytes(&g_SimRam[kRegL + 4]), 1);
+    p.Trace(p.a);
     for (uint32_t i = 0; i < 8; ++i)
         Cell(kRegL + i) = g_SimShadowBank[i] & 0xFF;
-    SimAfterRamWrite(kRegRbank);
-    SimAfterRamWrite(kRegPflag);
-    FinishPlain<P>();
+    p.Out([] {
+        SimAfterRamWrite(kRegRbank);
+        SimAfterRamWrite(kRegPflag);
+    });
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpCmprsAI(uint32_t word)
+K7_SIM_INLINE void OpCmprsAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    Compare<P>(Immediate(word));
+    p.Trace(p.a);
+    Compare(p, Immediate(word));
 }
 
 template <class P>
-K7_SIM_INLINE void OpCmprsAM(uint32_t word)
+K7_SIM_INLINE void OpCmprsAM(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    Compare<P>(ReadOperand<P>(BankOperand(word)));
+    p.Trace(p.a);
+    Compare(p, ReadOperand(p, BankOperand(word)));
 }
 
 template <class P>
-K7_SIM_INLINE void OpRrc(uint32_t word)
+K7_SIM_INLINE void OpRrc(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = (m >> 1) | FlagC() << 7;
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = (m >> 1) | FlagC() << 7;
         SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpRrcm(uint32_t word)
+K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](uint32_t m) {
         const uint32_t d = (m >> 1) | FlagC() << 7;
         SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
         return d;
@@ -493,18 +513,18 @@ K7_SIM_INLINE void OpRrcm(uint32_t word)
 }
 
 template <class P>
-K7_SIM_INLINE void OpRlc(uint32_t word)
+K7_SIM_INLINE void OpRlc(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = ((m << 1) | FlagC()) & 0xFF;
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = ((m << 1) | FlagC()) & 0xFF;
         SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpRlcm(uint32_t word)
+K7_SIM_INLINE void OpRlcm(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](uint32_t m) {
         const uint32_t d = (m << 1) | FlagC();
         SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
         return d;
@@ -512,24 +532,24 @@ K7_SIM_INLINE void OpRlcm(uint32_t word)
 }
 
 template <class P>
-K7_SIM_INLINE void OpDaa(uint32_t)
+K7_SIM_INLINE void OpDaa(P& p, uint32_t)
 {
-    P::Trace(g_SimCpu.a);
-    uint32_t a = g_SimCpu.a & 0xFF;
+    p.Trace(p.a);
+    uint32_t a = p.a & 0xFF;
     if ((a & 0xF) > 9 || FlagDc())
         a = (a + 6) & 0x1FF;
     if ((a & 0x1F0) > 0x90 || FlagC()) {
         a = (a + 0x60) & 0xFF;
         SetFlags(1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
     }
-    g_SimCpu.a = a & 0xFF;
-    FinishPlain<P>();
+    p.a = a & 0xFF;
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpMovc(uint32_t word)
+K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
 {
-    P::Trace((g_SimRam[kRegR] & 0xFF) << 8 | (g_SimCpu.a & 0xFF));
+    p.Trace((g_SimRam[kRegR] & 0xFF) << 8 | (p.a & 0xFF));
     uint32_t address = 0;
     switch (word & 3) {
     case 0:
@@ -558,298 +578,298 @@ K7_SIM_INLINE void OpMovc(uint32_t word)
     // The image holds 65,536 words: an address beyond it reads 0 and is never a data word.
     const bool inImage = address < kCodeAddressCount;
     const uint32_t value = inImage ? g_CodeWords[address] : 0;
-    g_SimCpu.a = value & 0xFF;
+    p.a = value & 0xFF;
     Cell(kRegR) = (value >> 8) & 0xFF;
-    Ring(kSimRingRomBase + address);
+    Ring(p, kSimRingRomBase + address);
     // Under the "Warning" setting only a read at or beyond the end of the built image counts.
     const bool dataWord = inImage && g_SourceRecords[address].state == 1;
     if (!dataWord)
         SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
-    FinishPlain<P>();
-    P::Tick();
+    FinishPlain(p);
+    p.Tick();
 }
 
 template <class P>
-K7_SIM_INLINE void OpRet(uint32_t)
+K7_SIM_INLINE void OpRet(P& p, uint32_t)
 {
-    Return<P>([] {});
+    Return(p, [] {});
 }
 
 template <class P>
-K7_SIM_INLINE void OpReti(uint32_t)
+K7_SIM_INLINE void OpReti(P& p, uint32_t)
 {
-    Return<P>([] {
+    Return(p, [] {
         Stkp() |= kStkpGie;
         SimSignalAttention();
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpRetlw(uint32_t word)
+K7_SIM_INLINE void OpRetlw(P& p, uint32_t word)
 {
-    Return<P>([word] { g_SimCpu.a = Immediate(word); });
+    Return(p, [&p, word] { p.a = Immediate(word); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAdcAM(uint32_t word)
+K7_SIM_INLINE void OpAdcAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t a = g_SimCpu.a & 0xFF;
-        g_SimCpu.a = Add(a, m, true, a);
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t a = p.a & 0xFF;
+        p.a = Add(a, m, true, a);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAdcMA(uint32_t word)
+K7_SIM_INLINE void OpAdcMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, true, m); });
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, true, m); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAddAM(uint32_t word)
+K7_SIM_INLINE void OpAddAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t a = g_SimCpu.a & 0xFF;
-        g_SimCpu.a = Add(a, m, false, a);
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t a = p.a & 0xFF;
+        p.a = Add(a, m, false, a);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAddMA(uint32_t word)
+K7_SIM_INLINE void OpAddMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Add(g_SimCpu.a & 0xFF, m, false, m); });
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAddAI(uint32_t word)
+K7_SIM_INLINE void OpAddAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    const uint32_t a = g_SimCpu.a & 0xFF;
-    g_SimCpu.a = Add(a, Immediate(word), false, a);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    const uint32_t a = p.a & 0xFF;
+    p.a = Add(a, Immediate(word), false, a);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpIncs(uint32_t word)
+K7_SIM_INLINE void OpIncs(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = (m + 1) & 0xFF;
-        if (g_SimCpu.a == 0)
-            Skip<P>();
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = (m + 1) & 0xFF;
+        if (p.a == 0)
+            Skip(p);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpIncms(uint32_t word)
+K7_SIM_INLINE void OpIncms(P& p, uint32_t word)
 {
-    if (WriteModify<P>(BankOperand(word), [](uint32_t m) { return m + 1; }) == 0)
-        Skip<P>();
+    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m + 1; }) == 0)
+        Skip(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpSwap(uint32_t word)
+K7_SIM_INLINE void OpSwap(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = SwapNibbles(m); });
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = SwapNibbles(m); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpOrAM(uint32_t word)
+K7_SIM_INLINE void OpOrAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = (g_SimCpu.a | m) & 0xFF;
-        SetZeroOnly(g_SimCpu.a);
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = (p.a | m) & 0xFF;
+        SetZeroOnly(p.a);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpOrMA(uint32_t word)
+K7_SIM_INLINE void OpOrMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t d = (g_SimCpu.a | m) & 0xFF;
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t d = (p.a | m) & 0xFF;
         SetZeroOnly(d);
         return d;
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpOrAI(uint32_t word)
+K7_SIM_INLINE void OpOrAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.a = (g_SimCpu.a | Immediate(word)) & 0xFF;
-    SetZeroOnly(g_SimCpu.a);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    p.a = (p.a | Immediate(word)) & 0xFF;
+    SetZeroOnly(p.a);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpXorAM(uint32_t word)
+K7_SIM_INLINE void OpXorAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = (g_SimCpu.a ^ m) & 0xFF;
-        SetZeroOnly(g_SimCpu.a);
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = (p.a ^ m) & 0xFF;
+        SetZeroOnly(p.a);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpXorMA(uint32_t word)
+K7_SIM_INLINE void OpXorMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t d = (g_SimCpu.a ^ m) & 0xFF;
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t d = (p.a ^ m) & 0xFF;
         SetZeroOnly(d);
         return d;
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpXorAI(uint32_t word)
+K7_SIM_INLINE void OpXorAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.a = (g_SimCpu.a ^ Immediate(word)) & 0xFF;
-    SetZeroOnly(g_SimCpu.a);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    p.a = (p.a ^ Immediate(word)) & 0xFF;
+    SetZeroOnly(p.a);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpMovAM(uint32_t word)
+K7_SIM_INLINE void OpMovAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = m;
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = m;
         SetZeroOnly(m);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpMovMA(uint32_t word)
+K7_SIM_INLINE void OpMovMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t) { return g_SimCpu.a; });
+    WriteModify(p, BankOperand(word), [&p](uint32_t) { return p.a; });
 }
 
 template <class P>
-K7_SIM_INLINE void OpSbcAM(uint32_t word)
+K7_SIM_INLINE void OpSbcAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, m, true); });
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, true); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpSbcMA(uint32_t word)
+K7_SIM_INLINE void OpSbcMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Sub(g_SimCpu.a & 0xFF, m, true); });
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, true); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpSubAM(uint32_t word)
+K7_SIM_INLINE void OpSubAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) { g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, m, false); });
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, false); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpSubMA(uint32_t word)
+K7_SIM_INLINE void OpSubMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) { return Sub(g_SimCpu.a & 0xFF, m, false); });
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, false); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpSubAI(uint32_t word)
+K7_SIM_INLINE void OpSubAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.a = Sub(g_SimCpu.a & 0xFF, Immediate(word), false);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    p.a = Sub(p.a & 0xFF, Immediate(word), false);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpDecs(uint32_t word)
+K7_SIM_INLINE void OpDecs(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = (m - 1) & 0xFF;
-        if (g_SimCpu.a == 0)
-            Skip<P>();
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = (m - 1) & 0xFF;
+        if (p.a == 0)
+            Skip(p);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpDecms(uint32_t word)
+K7_SIM_INLINE void OpDecms(P& p, uint32_t word)
 {
-    if (WriteModify<P>(BankOperand(word), [](uint32_t m) { return m - 1; }) == 0)
-        Skip<P>();
+    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m - 1; }) == 0)
+        Skip(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpSwapm(uint32_t word)
+K7_SIM_INLINE void OpSwapm(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) { return SwapNibbles(m); });
+    WriteModify(p, BankOperand(word), [](uint32_t m) { return SwapNibbles(m); });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAndAM(uint32_t word)
+K7_SIM_INLINE void OpAndAM(P& p, uint32_t word)
 {
-    ReadModify<P>(BankOperand(word), [](uint32_t m) {
-        g_SimCpu.a = g_SimCpu.a & m;
-        SetZeroOnly(g_SimCpu.a);
+    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+        p.a = p.a & m;
+        SetZeroOnly(p.a);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAndMA(uint32_t word)
+K7_SIM_INLINE void OpAndMA(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t d = g_SimCpu.a & m;
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t d = p.a & m;
         SetZeroOnly(d);
         return d;
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpAndAI(uint32_t word)
+K7_SIM_INLINE void OpAndAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.a = g_SimCpu.a & Immediate(word);
-    SetZeroOnly(g_SimCpu.a);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    p.a = p.a & Immediate(word);
+    SetZeroOnly(p.a);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpClr(uint32_t word)
+K7_SIM_INLINE void OpClr(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t) { return 0u; });
+    WriteModify(p, BankOperand(word), [](uint32_t) { return 0u; });
 }
 
 template <class P>
-K7_SIM_INLINE void OpXch(uint32_t word)
+K7_SIM_INLINE void OpXch(P& p, uint32_t word)
 {
-    WriteModify<P>(BankOperand(word), [](uint32_t m) {
-        const uint32_t a = g_SimCpu.a;
-        g_SimCpu.a = m;
+    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+        const uint32_t a = p.a;
+        p.a = m;
         return a;
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpMovAI(uint32_t word)
+K7_SIM_INLINE void OpMovAI(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.a = Immediate(word);
-    FinishPlain<P>();
+    p.Trace(p.a);
+    p.a = Immediate(word);
+    FinishPlain(p);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0MovAM(uint32_t word)
+K7_SIM_INLINE void OpB0MovAM(P& p, uint32_t word)
 {
-    ReadModify<P>(Bank0Operand(word), [](uint32_t m) {
-        g_SimCpu.a = m;
+    ReadModify(p, Bank0Operand(word), [&p](uint32_t m) {
+        p.a = m;
         SetZeroOnly(m);
     });
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0MovMA(uint32_t word)
+K7_SIM_INLINE void OpB0MovMA(P& p, uint32_t word)
 {
-    WriteModify<P>(Bank0Operand(word), [](uint32_t) { return g_SimCpu.a; });
+    WriteModify(p, Bank0Operand(word), [&p](uint32_t) { return p.a; });
 }
 
 // The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
 // value goes straight into the cell, not through the register's access function, and the register's post-write
 // follows.
 template <class P>
-K7_SIM_INLINE void OpB0MovMI(uint32_t word)
+K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
 {
     const uint32_t reg = SimB0MovRegister(word);
     SimCpuState& cpu = g_SimCpu;
@@ -858,122 +878,122 @@ K7_SIM_INLINE void OpB0MovMI(uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
-    P::SaveCell();
-    EndWrite<P>(cell, Immediate(word));
+    p.SaveCell();
+    EndWrite(p, cell, Immediate(word));
 }
 
 template <class P>
-K7_SIM_INLINE void OpMul(uint32_t word)
+K7_SIM_INLINE void OpMul(P& p, uint32_t word)
 {
-    P::Trace((g_SimRam[kRegR] & 0xFF) << 8 | (g_SimCpu.a & 0xFF));
-    const uint32_t product = (g_SimCpu.a & 0xFF) * ReadOperand<P>(BankOperand(word));
-    g_SimCpu.a = product & 0xFF;
+    p.Trace((g_SimRam[kRegR] & 0xFF) << 8 | (p.a & 0xFF));
+    const uint32_t product = (p.a & 0xFF) * ReadOperand(p, BankOperand(word));
+    p.a = product & 0xFF;
     Cell(kRegR) = (product >> 8) & 0xFF;
-    SetZeroOnly(g_SimCpu.a);
-    FinishPlain<P>();
-    P::Tick();
+    SetZeroOnly(p.a);
+    FinishPlain(p);
+    p.Tick();
 }
 
 template <class P>
-K7_SIM_INLINE void OpSjmp(uint32_t word)
+K7_SIM_INLINE void OpSjmp(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.pc = word & 0x1FF;
-    P::Tick();
-    P::Tick();
+    p.Trace(p.a);
+    p.pc = word & 0x1FF;
+    p.Tick();
+    p.Tick();
 }
 
 template <class P>
-K7_SIM_INLINE void OpScall(uint32_t word)
+K7_SIM_INLINE void OpScall(P& p, uint32_t word)
 {
-    if (!CallPushed<P>(g_SimCpu.pc + 1))
+    if (!CallPushed(p, p.pc + 1))
         return;
-    CallTo<P>(word & 0x1FF);
+    CallTo(p, word & 0x1FF);
 }
 
 template <class P>
-K7_SIM_INLINE void OpBclr(uint32_t word)
+K7_SIM_INLINE void OpBclr(P& p, uint32_t word)
 {
-    BitWrite<P>(BankOperand(word), BitNumber(word, true), false);
+    BitWrite(p, BankOperand(word), BitNumber(word, true), false);
 }
 
 template <class P>
-K7_SIM_INLINE void OpBset(uint32_t word)
+K7_SIM_INLINE void OpBset(P& p, uint32_t word)
 {
-    BitWrite<P>(BankOperand(word), BitNumber(word, true), true);
+    BitWrite(p, BankOperand(word), BitNumber(word, true), true);
 }
 
 template <class P>
-K7_SIM_INLINE void OpBts0(uint32_t word)
+K7_SIM_INLINE void OpBts0(P& p, uint32_t word)
 {
-    BitTest<P>(BankOperand(word), BitNumber(word, true), 0);
+    BitTest(p, BankOperand(word), BitNumber(word, true), 0);
 }
 
 template <class P>
-K7_SIM_INLINE void OpBts1(uint32_t word)
+K7_SIM_INLINE void OpBts1(P& p, uint32_t word)
 {
-    BitTest<P>(BankOperand(word), BitNumber(word, true), 1);
+    BitTest(p, BankOperand(word), BitNumber(word, true), 1);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Bclr(uint32_t word)
+K7_SIM_INLINE void OpB0Bclr(P& p, uint32_t word)
 {
-    BitWrite<P>(Bank0Operand(word), BitNumber(word, false), false);
+    BitWrite(p, Bank0Operand(word), BitNumber(word, false), false);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Bset(uint32_t word)
+K7_SIM_INLINE void OpB0Bset(P& p, uint32_t word)
 {
-    BitWrite<P>(Bank0Operand(word), BitNumber(word, false), true);
+    BitWrite(p, Bank0Operand(word), BitNumber(word, false), true);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Bts0(uint32_t word)
+K7_SIM_INLINE void OpB0Bts0(P& p, uint32_t word)
 {
-    BitTest<P>(Bank0Operand(word), BitNumber(word, false), 0);
+    BitTest(p, Bank0Operand(word), BitNumber(word, false), 0);
 }
 
 template <class P>
-K7_SIM_INLINE void OpB0Bts1(uint32_t word)
+K7_SIM_INLINE void OpB0Bts1(P& p, uint32_t word)
 {
-    BitTest<P>(Bank0Operand(word), BitNumber(word, false), 1);
+    BitTest(p, Bank0Operand(word), BitNumber(word, false), 1);
 }
 
 template <class P>
-K7_SIM_INLINE void OpJmp(uint32_t word)
+K7_SIM_INLINE void OpJmp(P& p, uint32_t word)
 {
-    P::Trace(g_SimCpu.a);
-    g_SimCpu.pc = (word & 0x3FFF) + g_SimCpu.jumpPageBase;
-    P::Tick();
-    P::Tick();
+    p.Trace(p.a);
+    p.pc = (word & 0x3FFF) + g_SimCpu.jumpPageBase;
+    p.Tick();
+    p.Tick();
 }
 
 template <class P>
-K7_SIM_INLINE void OpCall(uint32_t word)
+K7_SIM_INLINE void OpCall(P& p, uint32_t word)
 {
-    if ((g_SimCpu.pc & 0x3FFF) == 0x3FFF)
+    if ((p.pc & 0x3FFF) == 0x3FFF)
         SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
-    if (!CallPushed<P>(g_SimCpu.pc + 1))
+    if (!CallPushed(p, p.pc + 1))
         return;
-    CallTo<P>((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+    CallTo(p, (word & 0x3FFF) + g_SimCpu.jumpPageBase);
 }
 
 // The interrupt entry: the PC pushed, GIE cleared, the vector, three cycles. A full stack stops before anything is
 // pushed, so that nothing of the entry is left behind.
 template <class P>
-K7_SIM_INLINE void EnterInterrupt()
+K7_SIM_INLINE void EnterInterrupt(P& p)
 {
     if (PushWouldFail()) {
         SimRaiseError(kSimErrIntStackOver);
         return;
     }
-    Push<P>(g_SimCpu.pc);
-    P::MarkInterruptEntry();
+    Push(p, p.pc);
+    p.MarkInterruptEntry();
     Stkp() &= ~kStkpGie;
-    g_SimCpu.pc = g_SimIntVector6 ? 6 : 8;
-    P::Tick();
-    P::Tick();
-    P::Tick();
+    p.pc = g_SimIntVector6 ? 6 : 8;
+    p.Tick();
+    p.Tick();
+    p.Tick();
 }
 
 }  // namespace sim_instructions

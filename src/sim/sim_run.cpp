@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -410,9 +411,8 @@ constexpr uint32_t kPollSteps = 1024;
 // Data addresses below this one (and outside 0x80-0xFF) are plain cells while the Go loop runs: the chip's RAM,
 // none while the register link is up (a link that goes down only sends more addresses the slow way).
 uint32_t g_fastRamLimit = 0;
-
-// The part of the trace's flags word that only a slow path changes, as it stands (refreshed with the RAM limit
-// after every step that signalled attention).
+// The part of the trace's flags word that only a slow path changes (INTRQ, GIE and the no-bank mark), as it stood
+// when the loop last looked.
 uint32_t g_fastTraceFlags = 0;
 
 uint32_t FastRamLimit()
@@ -422,63 +422,125 @@ uint32_t FastRamLimit()
     return std::min<uint32_t>(ChipAttributes::RamSize, kSimRamCells);
 }
 
-void RefreshFastState()
-{
-    g_fastRamLimit = FastRamLimit();
-    g_fastTraceFlags = SimTraceSlowFlags();
-}
-
 enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 
+// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
+// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
+// takes them from there); Refresh takes what only a slow path changes.
 template <bool kClock, bool kTrace>
 struct FastPolicy {
     static constexpr PolicyKind kKind =
         kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
-    static K7_SIM_INLINE void Tick()
+
+    uint32_t pc = 0;
+    uint32_t a = 0;
+    uint32_t cycles = 0;
+    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
+    uint32_t plannedAt = 0;
+    // Where the next trace record goes.
+    uint32_t* head = g_SimTraceRing;
+
+    K7_SIM_INLINE void Load()
     {
+        pc = g_SimCpu.pc;
+        a = g_SimCpu.a;
+        cycles = g_SimCpu.cycleCount;
         if constexpr (kClock)
-            SimClockTickInline();
-        else
-            ++g_SimCpu.cycleCount;
+            plannedAt = cycles + g_SimClockPlan.countdown;
+        if constexpr (kTrace)
+            head = g_SimTraceRing + g_SimTrace.head;
     }
-    // Outside replay (the loop runs only then) a record always goes to the head.
-    static K7_SIM_INLINE void Trace(uint32_t saved)
+    K7_SIM_INLINE void Store() const
+    {
+        g_SimCpu.pc = pc;
+        g_SimCpu.a = a;
+        g_SimCpu.cycleCount = cycles;
+        if constexpr (kClock)
+            g_SimClockPlan.countdown = plannedAt - cycles;
+        // Outside replay (the loop runs only then) the cursor is at the head.
+        if constexpr (kTrace)
+            g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
+    }
+    static void Refresh()
+    {
+        g_fastRamLimit = FastRamLimit();
+        g_fastTraceFlags = SimTraceSlowFlags();
+    }
+    template <class F>
+    K7_SIM_INLINE auto Out(F f)
+    {
+        Store();
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            Load();
+        } else {
+            const auto result = f();
+            Load();
+            return result;
+        }
+    }
+
+    K7_SIM_INLINE void Tick()
+    {
+        ++cycles;
+        if constexpr (kClock) {
+            if (cycles == plannedAt)
+                Out(SimClockPlannedCycle);
+        }
+    }
+    K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
+    {
+        head[0] = word0;
+        head[1] = word1;
+        head[2] = word2;
+        head += kSimTraceRecordWords;
+        if (head >= g_SimTraceRing + kSimTraceWords) {
+            head = g_SimTraceRing;
+            g_SimTrace.wrapped = 1;
+        }
+    }
+    // Outside replay a record always goes to the head.
+    K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            SimTraceWrite(g_SimCpu.pc, saved, SimTraceFlagsWord(g_fastTraceFlags));
+            Write(pc, saved, cycles << 24 | (g_SimRam[kRegPflag] & 0xFF) << 16 | g_fastTraceFlags);
     }
-    static K7_SIM_INLINE void SaveCell()
+    K7_SIM_INLINE void SaveCell()
     {
         if constexpr (kTrace) {
             const SimCpuState& cpu = g_SimCpu;
             if (cpu.portWriteFlag)
-                SimTraceSaveCell();
+                Out(SimTraceSaveCell);
             else
-                SimTraceWrite(cpu.pc, *cpu.currentCell & 0xFF, SimTraceFlagsWord(g_fastTraceFlags));
+                Trace(*cpu.currentCell & 0xFF);
         }
     }
-    static K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
+    K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
     {
         if constexpr (kTrace)
-            SimTraceAppendSpecial(word0, word1, kind);
+            Out([=] { SimTraceAppendSpecial(word0, word1, kind); });
     }
-    static K7_SIM_INLINE void MarkInterruptEntry()
+    K7_SIM_INLINE void MarkInterruptEntry()
     {
         if constexpr (kTrace)
-            SimTraceMarkInterruptEntry();
+            Out(SimTraceMarkInterruptEntry);
     }
-    static K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
+    K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
         if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
             *code = kSimCodeNoEffect;
             return &g_SimRam[address];
         }
-        return SimMapRamAddressSlow(address, code);
+        return Out([=] { return SimMapRamAddressSlow(address, code); });
     }
 };
 
+// The loop over the installed services: the state stays where it is.
 struct HookedGoPolicy : sim_instructions::HookedPolicy {
     static constexpr PolicyKind kKind = PolicyKind::Hooked;
+    static void Load() {}
+    static void Store() {}
+    static void Refresh() {}
 };
 
 PolicyKind SelectPolicy()
@@ -513,17 +575,21 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 enum class GoEnd { Stop, Budget, Handover };
 
 // One step of the loop for a handler kind: the checkpoint when the step may leave the code, then the instruction.
-template <HandlerKind kKind, class Op>
-K7_SIM_INLINE void FusedStep(const AddressSourceRecord* records, uint32_t pc, uint32_t word, Op op)
+template <HandlerKind kKind, class P, class Op>
+K7_SIM_INLINE void FusedStep(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word, Op op)
 {
     if (MayLeaveCode<LeaveOf(kKind)>(records, pc, word))
-        SaveCheckpoint();
+        p.Out(SaveCheckpoint);
     else
         g_checkpoint.valid = false;
     g_SimCpu.previousPc = pc;
-    op(word);
+    op(p, word);
 }
 
+// The loop is threaded: every handler kind's step ends in its own test of what follows the step and its own jump
+// to the next instruction's step (through a table of the step addresses by opcode), so that the host's branch
+// prediction sees the simulated program's order of instructions instead of one shared jump; everything that is
+// not a plain next step leaves through one shared slow path.
 template <class P>
 GoEnd FusedSteps(uint64_t& budget)
 {
@@ -536,53 +602,94 @@ GoEnd FusedSteps(uint64_t& budget)
     // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
     if (cpu.pc > kLastCodeAddress)
         return GoEnd::Handover;
-    RefreshFastState();
+
+    // The step of each handler kind, and of each opcode through its kind.
+    static const void* const kSteps[] = {
+        &&step_Invalid,
+#define K7_SIM_LABEL(name) &&step_##name,
+        K7_SIM_OPCODE_HANDLERS(K7_SIM_LABEL)
+#undef K7_SIM_LABEL
+        &&step_Other,
+    };
+    const void* dispatch[kSimOpcodeCount];
+    for (int op = 0; op < kSimOpcodeCount; ++op)
+        dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
+
+    P p;
+    p.Refresh();
+    p.Load();
+    uint32_t pc = 0;
+    uint32_t word = 0;
+    uint32_t poll = 0;
     g_SimAttention.store(0, std::memory_order_relaxed);
+
+// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC.
+#define K7_SIM_NEXT()                                                                                              \
+    do {                                                                                                           \
+        pc = p.pc;                                                                                                 \
+        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 || BreakAt(records, pc)) {          \
+            p.Store();                                                                                             \
+            goto after_step;                                                                                       \
+        }                                                                                                          \
+        word = code[pc];                                                                                           \
+        goto* dispatch[word >> 8];                                                                                 \
+    } while (0)
+
     for (;;) {
         // Steps until the next look at the stop request, the pacing and the conditions of this loop.
-        uint32_t poll = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
+        poll = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
         budget -= poll;
-        for (;;) {
-            const uint32_t pc = cpu.pc;
-            const uint32_t word = code[pc];
-            switch (table.kind[word >> 8]) {
-            case HandlerKind::Invalid:
-                FusedStep<HandlerKind::Invalid>(records, pc, word, OpInvalid<P>);
-                break;
-#define K7_SIM_CASE(name)                                                         \
-    case HandlerKind::name:                                                       \
-        FusedStep<HandlerKind::name>(records, pc, word, Op##name<P>);             \
-        break;
-                K7_SIM_OPCODE_HANDLERS(K7_SIM_CASE)
-#undef K7_SIM_CASE
-            case HandlerKind::Other:
-                FusedStep<HandlerKind::Other>(records, pc, word, k_SimOpcodeHandlers[word >> 8]);
-                SimSignalAttention();
-                break;
-            default:
-                __builtin_unreachable();
-            }
-            --poll;
-            if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
-                // Something that only a slow path changes may have changed: a queued command's break first, then
-                // the break test and the stop request; an interrupt or another run state is the other loops'.
-                g_SimAttention.store(0, std::memory_order_relaxed);
-                if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
-                    budget += poll;
-                    return GoEnd::Stop;
-                }
-                if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
-                    budget += poll;
-                    return GoEnd::Handover;
-                }
-                // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
-                RefreshFastState();
-            } else if (BreakAt(records, cpu.pc) && BreakTest()) {
+        pc = p.pc;
+        word = code[pc];
+        goto* dispatch[word >> 8];
+
+    step_Invalid:
+        FusedStep<HandlerKind::Invalid>(p, records, pc, word, OpInvalid<P>);
+        K7_SIM_NEXT();
+#define K7_SIM_STEP(name)                                                                                          \
+    step_##name:                                                                                                   \
+        FusedStep<HandlerKind::name>(p, records, pc, word, Op##name<P>);                                           \
+        K7_SIM_NEXT();
+        K7_SIM_OPCODE_HANDLERS(K7_SIM_STEP)
+#undef K7_SIM_STEP
+    step_Other:
+        FusedStep<HandlerKind::Other>(p, records, pc, word, [](P& q, uint32_t w) {
+            q.Out([w] { k_SimOpcodeHandlers[w >> 8](w); });
+        });
+        SimSignalAttention();
+        K7_SIM_NEXT();
+#undef K7_SIM_NEXT
+
+    after_step:
+        // poll has been counted down for the step just taken; the state is back where the rest looks for it.
+        if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
+            // Something that only a slow path changes may have changed: a queued command's break first, then
+            // the break test and the stop request; an interrupt or another run state is the other loops'.
+            g_SimAttention.store(0, std::memory_order_relaxed);
+            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
                 budget += poll;
                 return GoEnd::Stop;
             }
-            if (poll == 0)
-                break;
+            if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
+                budget += poll;
+                return GoEnd::Handover;
+            }
+            // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
+            p.Refresh();
+        } else if (BreakAt(records, cpu.pc) && BreakTest()) {
+            budget += poll;
+            return GoEnd::Stop;
+        }
+        // A PC beyond the image is the other loops' to handle (its word cannot be read here).
+        if (cpu.pc > kLastCodeAddress) {
+            budget += poll;
+            return GoEnd::Handover;
+        }
+        if (poll != 0) {
+            p.Load();
+            pc = p.pc;
+            word = code[pc];
+            goto* dispatch[word >> 8];
         }
         if (StopRequested())
             return GoEnd::Stop;
@@ -592,7 +699,8 @@ GoEnd FusedSteps(uint64_t& budget)
             pace();
         if (!FusedUsable() || SelectPolicy() != P::kKind)
             return GoEnd::Handover;
-        RefreshFastState();
+        p.Refresh();
+        p.Load();
     }
 }
 

@@ -794,4 +794,23 @@ TEST_F(ProjectBuildTest, AssemblyBuildsTheFollowUpSourcesAndStopsWhenOneComesRou
     AsmDirHandlerSlot(DirHandler::AsmDirReassembly) = saved;
 }
 
+TEST_F(ProjectBuildTest, ReassemblyNamesTheNextSourceBesideItself)
+{
+    const std::string a = Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY b.asm\n");
+    const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY A.ASM ; and back\n");
+    g_TargetPath = a;
+    BuildCmdAssembly();
+    EXPECT_TRUE(fs::exists(folder + "A.QL3"));
+    EXPECT_TRUE(fs::exists(folder + "B.QL3"));
+    EXPECT_EQ(ui.buildPane.back().text, a + " was built already; the chain of .REASSEMBLY sources stops here");
+
+    // Anything after the name fails the build that names it.
+    Put("A.ASM", "\tCHIP\tQL3P7077\n\tJMP\t8\n\t.REASSEMBLY B.ASM junk\n");
+    fs::remove(folder + "B.QL3");
+    g_TargetPath = a;
+    BuildCmdAssembly();
+    EXPECT_EQ(g_LastBuildOk, 0);
+    EXPECT_FALSE(fs::exists(folder + "B.QL3"));
+}
+
 }  // namespace

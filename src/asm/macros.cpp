@@ -1,0 +1,478 @@
+#include "asm/macros.h"
+
+#include <cstring>
+
+#include "asm/asm_globals.h"
+#include "asm/assembly_pass.h"
+#include "asm/keyword_tables.h"
+#include "asm/macro_text.h"
+#include "asm/messages.h"
+#include "asm/operands.h"
+#include "asm/percent_format.h"
+#include "asm/reader.h"
+#include "asm/ref_chains.h"
+#include "asm/report.h"
+#include "asm/string_pool.h"
+#include "asm/symbols.h"
+#include "asm/text_macros.h"
+#include "asm/tokenizer.h"
+#include "platform/ascii.h"
+#include "platform/message_format.h"
+
+int g_MacroLocalsExist = 0;
+
+namespace {
+
+// The LOCAL names, oldest first; g_LocalListTop[0] is their count.
+std::vector<SymbolRecord*> s_locals;
+
+// An invocation that is the last statement of a body ends that body's frame while its arguments are read, so a
+// macro that invokes itself there would expand for ever in constant room. Such invocations are counted since the
+// last one made from a source file, and stop where the frame area would have run full had the frames stayed.
+constexpr uint32_t kTailExpansionLimit = kFrameAreaSize / (kFrameRecordSize + kFrameAuxSize);
+uint32_t s_tailExpansions = 0;
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+
+// True at the end of an argument list: a line end, ';', "//" or the end of input. A '/' that starts no comment
+// is given back as the current character.
+bool AtListEnd()
+{
+    if (AsmMacroAtLineEnd() || g_CurChar == ';')
+        return true;
+    if (g_CurChar != '/')
+        return false;
+    AsmReadChar();
+    const bool comment = g_CurChar == '/';
+    AsmPushBackChar(g_CurChar);
+    g_CurChar = '/';
+    return comment;
+}
+
+bool IsNewName(const SymbolRecord* s)
+{
+    if (s == nullptr)
+        return false;
+    if (s->kind == kSymDeleted)
+        return true;
+    return s->kind == kSymUndefined && s->ChainHead() == 0 && !(s->flags & kSymFlagReferenced);
+}
+
+// One argument of an invocation.
+std::string ReadArgument(bool vararg)
+{
+    if (g_CurChar == kMacroOpen)
+        return AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWord, vararg);
+    if (g_CurChar == '%') {
+        AsmReadChar();
+        if (g_CurChar == '$') {
+            AsmReadChar();
+            return FormatPrintf("0x%X", static_cast<unsigned>(g_LocationCounter));
+        }
+        std::string format;
+        if (!AsmParsePercentFormat(&format)) {
+            AsmFatal(msg::Tran_Param_Val);
+            return {};
+        }
+        return AsmFormatValueToken(format);
+    }
+    return AsmCollectMacroArg(0, 0, msg::Macro_Error, kMacroArgWord);
+}
+
+}  // namespace
+
+// ---- macro texts ----------------------------------------------------------------------------------------------------
+
+uint32_t AsmStoreMacroText(const std::vector<MacroParam>& params, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> text;
+    text.push_back(static_cast<uint8_t>(params.size()));
+    for (const MacroParam& p : params) {
+        std::vector<uint8_t> entry;
+        entry.push_back(p.type);
+        entry.push_back(0);
+        entry.insert(entry.end(), p.name.begin(), p.name.end());
+        entry.push_back(0);
+        if (p.type == kMacroParamDefault) {
+            entry.insert(entry.end(), p.defaultText.begin(), p.defaultText.end());
+            entry.push_back(0);
+            Put16(entry, static_cast<uint32_t>(p.defaultText.size()));
+        }
+        if (entry.size() + 2 > 0xFFFF) {
+            AsmFatal(msg::Macro_Error);
+            return 0;
+        }
+        Put16(text, static_cast<uint32_t>(entry.size() + 2));
+        text.insert(text.end(), entry.begin(), entry.end());
+    }
+    text.insert(text.end(), body.begin(), body.end());
+    uint8_t* stored = AsmPoolAlloc(text.size());
+    if (stored == nullptr)
+        return 0;
+    std::memcpy(stored, text.data(), text.size());
+    return AsmPoolOffset(stored);
+}
+
+bool AsmMacroViewOf(const SymbolRecord* symbol, MacroView* view)
+{
+    if (symbol == nullptr || (symbol->kind != kSymMacro && symbol->kind != kSymExpandMacro))
+        return false;
+    const uint8_t* p = AsmPoolPtr(static_cast<uint32_t>(symbol->value));
+    if (p == nullptr)
+        return false;
+    view->params.clear();
+    const uint32_t count = *p++;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t size = Get16(p);
+        MacroParam param;
+        param.type = p[2];
+        param.name = reinterpret_cast<const char*>(p + 4);
+        if (param.type == kMacroParamDefault)
+            param.defaultText = reinterpret_cast<const char*>(p + 4 + param.name.size() + 1);
+        view->params.push_back(std::move(param));
+        p += size;
+    }
+    view->body = p;
+    return true;
+}
+
+// ---- definitions ----------------------------------------------------------------------------------------------------
+
+void AsmDefineMacro(SymbolRecord* symbol, int flags)
+{
+    if (symbol == nullptr)
+        return;
+    symbol->StampPosition();
+    const uint32_t definitionLine = g_CurLine;
+    const bool countsLines = AsmFrameCountsLines();
+    std::vector<MacroParam> params = AsmParseMacroParams();
+    const std::vector<uint8_t> body = AsmCollectMacroBody(params, AsmPoolRoom());
+    if (body.empty())
+        return;
+    const uint32_t text = AsmStoreMacroText(params, body);
+    if (text == 0)
+        return;
+    symbol->kind = static_cast<uint8_t>((flags & 1) && countsLines ? kSymExpandMacro : kSymMacro);
+    symbol->value = static_cast<int32_t>(text);
+    symbol->scope = 1;  // the body starts on the line after the definition
+    (void)definitionLine;
+    AsmSetLineEndToken();
+}
+
+void AsmDirMacro(SymbolRecord* label)
+{
+    if (!IsNewName(label)) {
+        AsmFatal(msg::MacroName_Error);
+        return;
+    }
+    AsmDefineMacro(label, 0);
+}
+
+void AsmDirExpand(SymbolRecord* label)
+{
+    if (!IsNewName(label)) {
+        AsmFatal(msg::MacroName_Error);
+        return;
+    }
+    AsmDefineMacro(label, 1);
+}
+
+void AsmDirPurge()
+{
+    AsmSetLineEndToken();
+    AsmNextToken();
+    const int kind = g_Token.Kind();
+    if (AsmTokenIsLineEnd()) {
+        AsmFatal(msg::MacroName_Error);
+        return;
+    }
+    if ((kind == kSymMacro || kind == kSymExpandMacro) && g_CurSymbol != nullptr) {
+        g_CurSymbol->kind = kSymDeleted;
+        g_CurSymbol->value = 0;
+    }
+    AsmNextToken();
+}
+
+// ---- invocations ----------------------------------------------------------------------------------------------------
+
+void AsmExpandMacro(SymbolRecord* macro)
+{
+    MacroView view;
+    if (!AsmMacroViewOf(macro, &view)) {
+        AsmErrorStop(msg::Inter_Error);
+        return;
+    }
+    if (g_InputFrameType == kFrameFile || g_InputFrameType == kFrameCipherFile)
+        s_tailExpansions = 0;
+    const uint32_t frameBefore = g_FrameRecord;
+    const uint8_t typeBefore = g_InputFrameType;
+    const size_t n = view.params.size();
+    std::vector<std::string> args(n);
+    std::vector<bool> given(n, false);
+    size_t index = 0;
+    bool any = false;
+    bool redefine = false;
+    for (;;) {
+        AsmMacroSkipBlanks();
+        if (g_CurChar == kMacroContinue) {
+            AsmSkipContinuation(msg::Macro_Error);
+            continue;
+        }
+        if (AtListEnd())
+            break;
+        if (index >= n) {
+            if (n > 0 && view.params[n - 1].type == kMacroParamVararg) {
+                // Further arguments join the VARARG text.
+                std::string more = g_CurChar == ',' ? std::string() : ReadArgument(true);
+                args[n - 1] += "," + more;
+                AsmMacroSkipBlanks();
+                if (g_CurChar == ',') {
+                    AsmReadChar();
+                    continue;
+                }
+                break;
+            }
+            break;  // more than the parameters: the statement does not end here
+        }
+        const bool vararg = view.params[index].type == kMacroParamVararg;
+        const bool plainWord = g_CurChar != kMacroOpen && g_CurChar != '%' && g_CurChar != ',';
+        std::string arg = g_CurChar == ',' ? std::string() : ReadArgument(vararg);
+        if (!any && plainWord && (AsciiEqualNoCase(arg, "MACRO") || AsciiEqualNoCase(arg, "EXPAND"))) {
+            redefine = true;
+            AsmMacroSkipBlanks();
+            AsmDefineMacro(macro, AsciiEqualNoCase(arg, "MACRO") ? 2 : 3);
+            return;
+        }
+        any = true;
+        if (!arg.empty() || g_CurChar == ',') {
+            args[index] = std::move(arg);
+            given[index] = !args[index].empty();
+        }
+        AsmMacroSkipBlanks();
+        if (vararg) {
+            // The rest of the list belongs to this parameter.
+            index = n;
+            if (g_CurChar == ',') {
+                AsmReadChar();
+                continue;
+            }
+            break;
+        }
+        ++index;
+        if (g_CurChar == ',') {
+            AsmReadChar();
+            continue;
+        }
+        break;
+    }
+    (void)redefine;
+    // Parameters without an argument.
+    for (size_t i = 0; i < n; ++i) {
+        if (given[i])
+            continue;
+        switch (view.params[i].type) {
+        case kMacroParamReq:
+            AsmFatal(msg::Loss_Param);
+            return;
+        case kMacroParamDefault:
+            args[i] = view.params[i].defaultText;
+            break;
+        default:
+            break;
+        }
+    }
+    AsmMacroSkipBlanks();
+    if (!AtListEnd()) {
+        AsmErrorSkipStatement(msg::Detrop_Char);
+        return;
+    }
+    if (g_FrameRecord < frameBefore) {
+        // The body ended under the arguments and the reader moved on to the line after its invocation; the
+        // statement still stands on the invocation's line.
+        if (typeBefore == kFrameMacro && g_CurLine > 0)
+            g_ReaderLine = --g_CurLine;
+        if (++s_tailExpansions > kTailExpansionLimit) {
+            AsmFatal(msg::Over_Buf2);
+            return;
+        }
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& a : args)
+        pointers.push_back(a.c_str());
+    uint32_t extra = 0;
+    if (!AsmStoreFrameArguments(pointers.data(), static_cast<uint32_t>(pointers.size()), &extra))
+        return;
+    if (macro->kind == kSymExpandMacro && AsmFrameCountsLines()) {
+        g_PendingOriginLine = AsmPositionLine(macro->position) + macro->scope;
+        g_PendingOriginFile = AsmPositionFile(macro->position);
+    } else {
+        g_PendingOriginLine = 0;
+        g_PendingOriginFile = 0;
+    }
+    if (AsmPushInputFrame(kFrameMacro, view.body, FrameAux{}, extra))
+        AsmSetLineEndToken();
+}
+
+// ---- LOCAL names ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+SymbolRecord* NewLocalRecord(const char* name)
+{
+    const size_t length = std::strlen(name);
+    uint8_t* p = AsmPoolAlloc(SymbolRecord::kHeaderSize + length + 1);
+    if (p == nullptr)
+        return nullptr;
+    auto* r = reinterpret_cast<SymbolRecord*>(p);
+    r->scope = 0;
+    r->flags = 0;
+    r->kind = kSymUndefined;
+    r->value = 0;
+    r->position = 0;
+    r->link = 0;
+    r->next = 0;
+    std::memcpy(r->GetName(), name, length + 1);
+    r->StampPosition();
+    return r;
+}
+
+// A message about a LOCAL name, at the line that declared it.
+void ReportAtDeclaration(int id, const SymbolRecord* r)
+{
+    g_ReportPos = ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)};
+    AsmReportf(kReportInvalid, id, r->GetName());
+}
+
+uint32_t LocalTop() { return std::min<uint32_t>(g_LocalListTop[0], static_cast<uint32_t>(s_locals.size())); }
+
+}  // namespace
+
+void AsmDeclareLocals()
+{
+    if (g_InputFrameType < kFrameMacro) {
+        AsmErrorSkipStatement(msg::Local_Error);
+        return;
+    }
+    bool first = true;
+    for (;;) {
+        AsmMacroSkipBlanks();
+        if (!AsmScanName(kScanIdentifier)) {
+            if (first || !AsmTokenIsLineEnd()) {
+                AsmErrorSkipStatement(first ? msg::Local_Syntax : msg::Detrop_Char);
+                return;
+            }
+            return;
+        }
+        first = false;
+        const std::string name = g_NameStart;
+        SymbolRecord* earlier = nullptr;
+        for (uint32_t i = std::min(g_LocalFrameBoundary, LocalTop()); i < LocalTop(); ++i)
+            if (AsmNameEquals(s_locals[i]->GetName(), name.c_str()))
+                earlier = s_locals[i];
+        if (earlier != nullptr) {
+            ReportAtDeclaration(msg::Local_Redefined, earlier);
+        } else if (SymbolRecord* r = NewLocalRecord(name.c_str())) {
+            s_locals.resize(LocalTop());
+            s_locals.push_back(r);
+            g_LocalListTop[0] = static_cast<uint32_t>(s_locals.size());
+            g_MacroLocalsExist = 1;
+        }
+        const int sep = AsmMatchSeparator(",");
+        if (sep == 0) {
+            AsmSetLineEndToken();
+            return;
+        }
+        if (sep == 1) {
+            AsmMacroSkipBlanks();
+            if (!AsmIsMacroWordChar(g_CurChar)) {
+                AsmErrorSkipStatement(msg::Detrop_Char);
+                return;
+            }
+            continue;
+        }
+        if (!AsmIsMacroWordChar(g_CurChar)) {
+            AsmErrorSkipStatement(msg::Detrop_Char);
+            return;
+        }
+    }
+}
+
+SymbolRecord* AsmFindMacroLocal(const char* name)
+{
+    if (!g_MacroLocalsExist || name == nullptr)
+        return nullptr;
+    const uint32_t top = LocalTop();
+    const uint32_t bottom = std::min(g_LocalListBoundary[0], top);
+    for (uint32_t i = top; i > bottom; --i)
+        if (AsmNameEquals(s_locals[i - 1]->GetName(), name))
+            return s_locals[i - 1];
+    return nullptr;
+}
+
+bool AsmIsMacroLocal(const SymbolRecord* symbol)
+{
+    const uint32_t top = LocalTop();
+    for (uint32_t i = top; i > 0; --i)
+        if (s_locals[i - 1] == symbol)
+            return true;
+    return false;
+}
+
+void AsmDropLocals(int list, uint32_t boundary)
+{
+    if (list != 0) {
+        AsmDropFileLocals(list, boundary);
+        return;
+    }
+    for (uint32_t i = LocalTop(); i > boundary; --i) {
+        SymbolRecord* r = s_locals[i - 1];
+        switch (r->kind) {
+        case kSymUndefined:
+            if (r->ChainHead() != 0 || (r->flags & kSymFlagReferenced)) {
+                if (!g_AsmStopped)
+                    ReportAtDeclaration(msg::Local_Undef, r);
+                AsmDefineSymbolValue(r, kSymCodeLabel, 0);
+            }
+            break;
+        case kSymCodeLabel:
+        case kSymRelocCodeLabel:
+            // The record stays in the pool, so references still waiting for a relocatable label keep their
+            // symbol.
+            break;
+        default:
+            if (!g_AsmStopped)
+                ReportAtDeclaration(msg::Local_NotSupport, r);
+            break;
+        }
+    }
+    s_locals.resize(std::min<size_t>(boundary, s_locals.size()));
+}
+
+void AsmResetMacroLists()
+{
+    s_locals.clear();
+    g_MacroLocalsExist = 0;
+    s_tailExpansions = 0;
+}
+
+// ---- installation ---------------------------------------------------------------------------------------------------
+
+void AsmInstallMacroProcessor()
+{
+    g_ReaderHooks.dropLocals = AsmDropLocals;
+    g_ReaderHooks.resetLists = AsmResetMacroLists;
+    g_TokenizerHooks.findMacroLocal = AsmFindMacroLocal;
+    g_PassHooks.expandMacro = AsmExpandMacro;
+    g_PassHooks.isNewMacroLocal = [](const SymbolRecord* s) { return AsmIsMacroLocal(s); };
+    AsmDirHandlerSlot(DirHandler::AsmDirMacro).labelRoutine = AsmDirMacro;
+    AsmDirHandlerSlot(DirHandler::AsmDirExpand).labelRoutine = AsmDirExpand;
+    AsmDirHandlerSlot(DirHandler::AsmDirPurge).routine = AsmDirPurge;
+    AsmDirHandlerSlot(DirHandler::AsmDeclareLocals).routine = AsmDeclareLocals;
+    AsmInstallTextMacros();
+}

@@ -1,0 +1,147 @@
+#include "asm/scrambled_include.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/ascii.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The first word of a line: up to a blank or the line end, leading blanks skipped.
+std::string_view FirstWord(std::string_view line)
+{
+    size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '\n')
+        ++end;
+    return line.substr(start, end - start);
+}
+
+// A stored line decoded: groups of 8 characters become bytes; the line end passes through.
+std::string DecodeLine(const std::string& stored)
+{
+    std::string out;
+    size_t bits = 0;
+    int byte = 0;
+    for (char ch : stored) {
+        if (ch == '\r' || ch == '\n') {
+            out.push_back(ch);
+            continue;
+        }
+        byte |= (AsmHexDigitValue(static_cast<unsigned char>(ch)) & 1) << bits;
+        if (++bits == 8) {
+            out.push_back(static_cast<char>(byte));
+            bits = 0;
+            byte = 0;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int AsmHexDigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+void AsmRotateLineRight(std::string& line, uint64_t n)
+{
+    if (line.size() < 4)
+        return;
+    const size_t m = line.size() - 2;
+    const size_t k = static_cast<size_t>(n % m);
+    std::rotate(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(m - k),
+                line.begin() + static_cast<std::ptrdiff_t>(m));
+}
+
+bool AsmDecodeScrambledText(const uint8_t* data, size_t size, std::string* plain)
+{
+    // Lines with CR LF ends (CR bytes dropped); a last line without LF stays as it is.
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            line += "\r\n";
+            lines.push_back(std::move(line));
+            line.clear();
+            continue;
+        }
+        line.push_back(c);
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+
+    std::string out;
+    bool inBlock = false;
+    bool found = false;
+    uint64_t n = 0;
+    for (std::string& l : lines) {
+        const std::string_view word = FirstWord(l);
+        if (!inBlock && AsciiEqualNoCase(word, ".EnCode")) {
+            inBlock = true;
+            found = true;
+            n = 1;
+            out += l;
+            continue;
+        }
+        if (inBlock && AsciiEqualNoCase(word, ".NoEnCode")) {
+            inBlock = false;
+            out += l;
+            continue;
+        }
+        if (!inBlock) {
+            out += l;
+            continue;
+        }
+        ++n;
+        AsmRotateLineRight(l, n % l.size());
+        out += DecodeLine(l);
+    }
+    if (!found || out.empty())
+        return false;
+    *plain = std::move(out);
+    return true;
+}
+
+bool AsmDecodeScrambledFile(const std::string& path, std::string* plain)
+{
+    std::FILE* f = AppOpenFileNoCase(path, "rb");
+    if (f == nullptr)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(f);
+    return AsmDecodeScrambledText(bytes.data(), bytes.size(), plain);
+}
+
+std::string AsmScrambleLine(const std::string& plain, uint32_t n)
+{
+    std::string content;
+    for (unsigned char b : plain)
+        for (int bit = 0; bit < 8; ++bit)
+            content.push_back(((b >> bit) & 1) ? '1' : '0');
+    const size_t length = content.size() + 2;  // with the line end
+    const size_t m = content.size();
+    if (length >= 4) {
+        const size_t k = (n % length) % m;
+        std::rotate(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(k), content.end());
+    }
+    return content;
+}

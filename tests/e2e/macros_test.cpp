@@ -1,0 +1,332 @@
+// `k7asm /a` on QL3P7077 sources that use macros, LOCAL names, text macros, loops, forced errors and includes:
+// the words land where the expansions put them, and bad input gets its numbered message instead of a hang.
+//
+// Word layouts used below: NOP 0x0000, RET 0x0E00, JMP 0x8000 | target.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "asm/scrambled_include.h"
+#include "support/param_names.h"
+#include "support/program_runner.h"
+#include "support/test_files.h"
+
+namespace {
+
+constexpr uint16_t kNop = 0x0000;
+constexpr uint16_t kRet = 0x0E00;
+constexpr uint16_t kJmp = 0x8000;
+
+struct WordsCase {
+    const char* name;
+    const char* body;  // the lines after the CHIP line
+    std::vector<uint16_t> words;  // from address 0
+};
+
+std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
+
+class MacroWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    MacroWords() { program.FreeReservedWords("QL3P7077"); }
+};
+
+TEST_P(MacroWords, AssembleToTheseWords)
+{
+    const WordsCase& c = GetParam();
+    WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+    const ProgramRun run = program.Run({"/a", "W.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("W.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, MacroWords,
+    ::testing::Values(
+        WordsCase{"ParametersInOrder", "Pair    MACRO First, Second\n        DW First\n        DW Second\n"
+                                       "        ENDM\n"
+                                       "        Pair 1, 2\n        Pair 3, 4\n",
+                  {1, 2, 3, 4}},
+        WordsCase{"DefaultAndGivenArgument", "M1      MACRO X:=<5>\n        DW X\n        ENDM\n        M1\n"
+                                             "        M1 7\n",
+                  {5, 7}},
+        WordsCase{"MissingPlainArgumentIsEmpty", "M1      MACRO X, Y\n        DW 1 X Y\n        ENDM\n        M1 ,2\n",
+                  {1, 2}},
+        WordsCase{"BracketedArgumentKeepsItsComma", "M1      MACRO X\n        DW X\n        ENDM\n        M1 <1, 2>\n",
+                  {1, 2}},
+        WordsCase{"EscapedCommaStaysInTheArgument", "M1      MACRO X\n        DW X\n        ENDM\n        M1 1!,2\n",
+                  {1, 2}},
+        WordsCase{"JoinGluesAParameterToText", "M1      MACRO X\n        DW 1&X\n        DW X&0\n        ENDM\n"
+                                               "        M1 5\n",
+                  {15, 50}},
+        WordsCase{"VarargTakesTheRest", "M1      MACRO X, Rest:VARARG\n        DW X\n        DW Rest\n        ENDM\n"
+                                        "        M1 1, 2, 3, 4\n",
+                  {1, 2, 3, 4}},
+        // MOV A, #imm is 0x2D00 | imm: the '#' in front of the parameter stays in front of the argument.
+        WordsCase{"ImmediateOfAParameter", "LoadA   MACRO N\n        MOV     A, #N\n        ENDM\n        LoadA 0x25\n",
+                  {0x2D25}},
+        WordsCase{"LocationCounterArgument", "M1      MACRO X\n        DW X\n        ENDM\n        NOP\n"
+                                             "        M1 %$\n",
+                  {kNop, 1}},
+        WordsCase{"PercentValueArgument", "Five    EQU 5\nM1      MACRO X\n        DW X\n        ENDM\n"
+                                          "        M1 %Five\n",
+                  {5}},
+        WordsCase{"LocalLabelsDifferPerExpansion",
+                  "M1      MACRO\n        LOCAL Here\nHere:   JMP Here\n        ENDM\n        M1\n        M1\n",
+                  {kJmp | 0, kJmp | 1}},
+        WordsCase{"LocalForwardReference",
+                  "M1      MACRO\n        LOCAL Skip\n        JMP Skip\n        NOP\nSkip:   RET\n        ENDM\n"
+                  "        M1\n",
+                  {kJmp | 2, kNop, kRet}},
+        WordsCase{"NestedRepeatInABody",
+                  "M1      MACRO N\n        REPEAT N\n        NOP\n        ENDM\n        RET\n        ENDM\n"
+                  "        M1 2\n"
+                  "        DW 7\n",
+                  {kNop, kNop, kRet, 7}},
+        WordsCase{"MacroDefinedInsideABody",
+                  "Outer   MACRO\nInner   MACRO\n        DW 8\n        ENDM\n        ENDM\n        Outer\n"
+                  "        Inner\n",
+                  {8}},
+        WordsCase{"MacroCallsMacroOnItsLastLine",
+                  "Ma      MACRO\n        NOP\n        ENDM\nMb      MACRO\n        RET\n        Ma\n        ENDM\n"
+                  "        Mb\n        Mb\n        DW 3\n",
+                  {kRet, kNop, kRet, kNop, 3}},
+        WordsCase{"PurgedMacroNameCanBeUsedAgain",
+                  "M1      MACRO\n        DW 1\n        ENDM\n        M1\n        PURGE M1\nM1      MACRO\n"
+                  "        DW 2\n"
+                  "        ENDM\n        M1\n",
+                  {1, 2}},
+        WordsCase{"ConditionalOnAnArgument",
+                  "M1      MACRO X\n        IFB <X>\n        DW 0\n        ELSE\n        DW X\n        ENDIF\n"
+                  "        ENDM\n"
+                  "        M1\n        M1 4\n",
+                  {0, 4}},
+        WordsCase{"IdnComparesArguments",
+                  "M1      MACRO X\n        IFIDNI <X>,<abc>\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n"
+                  "        ENDM\n        M1 ABC\n        M1 abd\n",
+                  {1, 2}}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, MacroWords,
+    ::testing::Values(
+        WordsCase{"RepeatZeroAssemblesNothing", "        REPEAT 0\n        NOP\n        ENDM\n        RET\n", {kRet}},
+        WordsCase{"RepeatThree", "        REPEAT 3\n        DW 6\n        ENDM\n        RET\n", {6, 6, 6, kRet}},
+        WordsCase{"ForEmptyListAssemblesNothing", "        FOR v, <>\n        DW v\n        ENDM\n        RET\n"
+                                                  "", {kRet}},
+        WordsCase{"ForWithAnEmptyValue", "        FOR v, <1,,3>\n        DW v 7\n        ENDM\n", {1, 7, 7, 3, 7}},
+        WordsCase{"ForcOnePassPerCharacter", "        FORC c, <ABC>\n        DW 0x&c\n        ENDM\n", {0xA, 0xB, 0xC}},
+        WordsCase{"ExitmEndsTheWholeLoop",
+                  "Count   = 0\n        REPEAT 5\nCount   = Count + 1\n        IF Count == 2\n        EXITM\n"
+                  "        ENDIF\n"
+                  "        DW Count\n        ENDM\n        DW 9\n",
+                  {1, 9}},
+        WordsCase{"LocalInsideALoopPass",
+                  "        REPEAT 2\n        LOCAL Here\nHere:   JMP Here\n        ENDM\n", {kJmp | 0, kJmp | 1}}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMacros, MacroWords,
+    ::testing::Values(
+        WordsCase{"TexteqSubstitutes", "Val     TEXTEQU <2+3>\n        DW Val\n", {5}},
+        WordsCase{"SubstrTakesAPart", "Txt     TEXTEQU <123>\nPart    SUBSTR Txt, 2, 1\n        DW Part\n", {2}},
+        WordsCase{"SubstrToTheEnd", "Part    SUBSTR <1234>, 3\n        DW Part\n", {34}},
+        WordsCase{"CatstrJoins", "Both    CATSTR <1>, <2>\n        DW Both\n", {12}},
+        WordsCase{"PercentValueText", "Five    EQU 5\nTxt     TEXTEQU %<Five>\n        DW Txt\n", {5}},
+        WordsCase{"SizestrCounts", "Len     SIZESTR <hello>\n        DW Len\n", {5}},
+        WordsCase{"InstrFromTheStart", "Pos     INSTR 1, <hello>, <l>\n        DW Pos\n", {3}},
+        WordsCase{"InstrFromALaterStart", "Pos     INSTR 4, <hello>, <l>\n        DW Pos\n", {4}},
+        WordsCase{"InstrNotFound", "Pos     INSTR 1, <hello>, <z>\n        DW Pos\n        RET\n", {0, kRet}},
+        WordsCase{"ForcedErrorsThatDoNotHold",
+                  "        .ERRNZ 0\n        .ERRE 1\n        .ERRB <x>\n        .ERRNB <>\n        .ERRIDN <a>,<A>\n"
+                  "        .ERRDIFI <a>,<A>\n        RET\n",
+                  {kRet}},
+        WordsCase{"ListingSwitchesAndTitle",
+                  "        TITLE anything at all\n        .NOLIST\n        NOP\n        .LIST\n        .LISTMACROALL\n"
+                  "        .NOLISTIF\n        RET\n",
+                  {kNop, kRet}}),
+    CaseNamed());
+
+// ---- messages -------------------------------------------------------------------------------------------------------
+
+struct MessageCase {
+    const char* name;
+    const char* body;      // the lines after the CHIP line (line 2 on)
+    const char* message;   // the message file's line that must appear
+};
+
+std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
+
+class MacroMessages : public ProgramFolderTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MacroMessages, FailTheBuildAtTheirLine)
+{
+    const MessageCase& c = GetParam();
+    // An include cycle for the case that needs one.
+    WriteFileBytes(Work("A.INC"), "        INCLUDE B.INC\n");
+    WriteFileBytes(Work("B.INC"), "        INCLUDE A.INC\n");
+    WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+    const ProgramRun run = program.Run({"/a", "M.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    const std::string err = ReadFileBytes(Work("M.ERR"));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, MacroMessages,
+    ::testing::Values(
+        MessageCase{"RequiredArgumentMissing", "M1      MACRO X:REQ\n        DW X\n        ENDM\n        M1\n",
+                    "M.ASM(5) : error : Loss required macro parameter, stop compile !!!"},
+        MessageCase{"MoreArgumentsThanParameters", "M1      MACRO X\n        DW X\n        ENDM\n        M1 1, 2\n",
+                    "M.ASM(5) : error : Not need char here !!!"},
+        MessageCase{"EndmMissing", "M1      MACRO\n        NOP\n", "error : Macro format error, stop compile !!!"},
+        MessageCase{"BadQualifier", "M1      MACRO X:ODD\n        ENDM\n",
+                    "M.ASM(2) : error : Macro format error, stop compile !!!"},
+        MessageCase{"SelfExpandingOnItsLastLine", "M1      MACRO\n        M1\n        ENDM\n        M1\n",
+                    "M.ASM(5) : error : Over Stack, Please check your program for loop-macro !!!"},
+        MessageCase{"SelfExpandingBeforeItsEnd", "M1      MACRO\n        M1\n        NOP\n        ENDM\n        M1\n",
+                    "error : Over Stack, Please check your program for loop-macro !!!"},
+        MessageCase{"LocalOutsideABody", "        LOCAL Here\n", "M.ASM(2) : error : LOCAL only be used in macro !!!"},
+        MessageCase{"LocalNeverDefined", "M1      MACRO\n        LOCAL Gone\n        JMP Gone\n        ENDM\n"
+                                         "        M1\n",
+                    "error : The local name 'Gone' not be defined !!!"},
+        MessageCase{"ExitmOutsideABody", "        EXITM\n", "M.ASM(2) : error : EXITM only be used in macro !!!"},
+        MessageCase{"TextMacroOfItself", "Txt     TEXTEQU <Txt>\n",
+                    "M.ASM(2) : error : TEXTEQU can't be defined by itself !!!"},
+        MessageCase{"TextItemNotAText", "Txt     TEXTEQU nothing\n"
+                                        "", "M.ASM(2) : error : Need text string but not find !!!"},
+        MessageCase{"SubstrStartZero", "Part    SUBSTR <abc>, 0\n",
+                    "M.ASM(2) : error : The string position must start from 1 !!!"},
+        MessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
+                    "M.ASM(2) : error : The string position must start from 1 !!!"},
+        MessageCase{"ForWithoutBrackets", "        FOR v, 1, 2\n        ENDM\n",
+                    "M.ASM(2) : error : Macro format error, stop compile !!!"}),
+    CaseNamed());
+
+INSTANTIATE_TEST_SUITE_P(
+    Control, MacroMessages,
+    ::testing::Values(
+        MessageCase{"ErrAlways", "        .ERR\n        NOP\n", "M.ASM(2) : error : Forced error"},
+        MessageCase{"ErrnzKeepsAssembling", "        .ERRNZ 1\n        .ERR\n",
+                    "M.ASM(2) : error : Forced error : value not equal to 0"},
+        MessageCase{"ErridnCaseSensitive", "        .ERRIDN <a>,<a>\n"
+                                           "", "M.ASM(2) : error : Forced error : strings equal"},
+        MessageCase{"ErrdifCaseSensitive", "        .ERRDIF <a>,<A>\n",
+                    "M.ASM(2) : error : Forced error : strings not equal"},
+        MessageCase{"CatchOfAnUnknownName", "        .CATCH Nowhere\n"
+                                            "", "M.ASM(2) : error : No defined the error command"},
+        MessageCase{"CatchNotMet", "        .CATCH Loss_Param\n        .CATCH Loss_Param\n",
+                    "M.ASM(2) : error : No find such error at the command"},
+        MessageCase{"IncludeCycle", "        INCLUDE A.INC\n",
+                    "error : Over Stack, Please check your program for loop-include !!!"},
+        MessageCase{"IncludeMissing", "        INCLUDE NOWHERE.INC\n",
+                    "M.ASM(2) : error : File not exist, stop compile !!!"},
+        MessageCase{"BinaryIncludeMissing", "        INCLUDEBIN NOWHERE.BIN\n",
+                    "M.ASM(2) : error : Resource file not be find !!!"},
+        MessageCase{"WaveWithABadHeader", "        .WAV2PCM M.ASM\n",
+                    "M.ASM(2) : error : Resource file translate fail !!!"}),
+    CaseNamed());
+
+using CatchDirective = ProgramFolderTest;
+
+// A caught message is not written, and the expectation is met; the error still fails the build.
+TEST_F(CatchDirective, CaughtMessageIsNotWritten)
+{
+    WriteFileBytes(Work("C.ASM"), "        CHIP    QL3P7077\n        .CATCH ERR_Force\n        .ERR\n        RET\n");
+    const ProgramRun run = program.Run({"/a", "C.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.exitCode, 0);
+    const std::string err = ReadFileBytes(Work("C.ERR"));
+    EXPECT_EQ(err.find("Forced error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("No find such error"), std::string::npos) << err;
+}
+
+// ---- includes -------------------------------------------------------------------------------------------------------
+
+class IncludeFiles : public ProgramFolderTest {
+protected:
+    IncludeFiles() { program.FreeReservedWords("QL3P7077"); }
+};
+
+TEST_F(IncludeFiles, MacroLibraryFromAnIncludeOfAnInclude)
+{
+    std::filesystem::create_directories(Work("lib"));
+    WriteFileBytes(Work("lib/Outer.inc"), "        INCLUDE Inner.inc\nTwice   MACRO X\n        DW X\n        DW X\n"
+                                          "        ENDM\n");
+    WriteFileBytes(Work("lib/INNER.INC"), "Seven   EQU 7\n");
+    WriteFileBytes(Work("I.ASM"), "        CHIP    QL3P7077\n        INCLUDE lib/Outer.inc\n        Twice Seven\n"
+                                  "        DW 1/0\n");
+    const ProgramRun run = program.Run({"/a", "I.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    // The message after the include stands at the including file's own line.
+    EXPECT_NE(ReadFileBytes(Work("I.ERR")).find("I.ASM(4)"), std::string::npos) << ReadFileBytes(Work("I.ERR"));
+    WriteFileBytes(Work("I.ASM"), "        CHIP    QL3P7077\n        INCLUDE lib/Outer.inc\n        Twice Seven\n");
+    const ProgramRun good = program.Run({"/a", "I.ASM"});
+    ASSERT_EQ(good.exitCode, 0) << good.out << ReadFileBytes(Work("I.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("I.QL3")), 2), (std::vector<uint16_t>{7, 7}));
+}
+
+TEST_F(IncludeFiles, BinaryIncludeStoresLittleEndianWords)
+{
+    WriteFileBytes(Work("D.BIN"), std::string("\x01\x02\x03", 3));
+    WriteFileBytes(Work("B.ASM"), "        CHIP    QL3P7077\nTable:  INCLUDEBIN D.BIN\n        DW Table\n");
+    const ProgramRun run = program.Run({"/a", "B.ASM"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("B.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("B.QL3")), 3), (std::vector<uint16_t>{0x0201, 0x0003, 0}));
+}
+
+// A WAV file with the canonical 44-byte header and these 8-bit samples at 8000 Hz.
+std::string Wave(const std::string& samples)
+{
+    auto le32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    std::string h = "RIFF" + le32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + le32(16);
+    h += std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(8000) + std::string("\x01\x00\x08\x00", 4);
+    return h + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
+}
+
+TEST_F(IncludeFiles, WaveSamplesPackTwoPerWord)
+{
+    // Odd count: the last word holds only the fifth sample.
+    WriteFileBytes(Work("S5.WAV"), Wave(std::string("\x02\x04\x06\x08\x0A", 5)));
+    WriteFileBytes(Work("V.ASM"), "        CHIP    QL3P7077\n        .WAV2PCM S5.WAV\n");
+    ProgramRun run = program.Run({"/a", "V.ASM"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("V.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("V.QL3")), 4),
+              (std::vector<uint16_t>{0x8281, 0x8483, 0x0085, 0}));
+    EXPECT_NE(run.out.find("use 125 us to play, total 0 ms"), std::string::npos) << run.out;
+    // Even count: the stream ends with 0x0001.
+    WriteFileBytes(Work("S4.WAV"), Wave(std::string("\x02\x04\x06\x08", 4)));
+    WriteFileBytes(Work("V.ASM"), "        CHIP    QL3P7077\n        .WAV2PCM S4.WAV\n");
+    run = program.Run({"/a", "V.ASM"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("V.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("V.QL3")), 3), (std::vector<uint16_t>{0x8281, 0x8483, 0x0001}));
+}
+
+TEST_F(IncludeFiles, ScrambledIncludeKeepsItsLineNumbers)
+{
+    // Line 2 of the block is DW 5, line 3 a faulty DW 1/0 (line 4 of the file).
+    const std::string text = "; macros\r\n.EnCode\r\n" + AsmScrambleLine("        DW 5", 2) + "\r\n" +
+                             AsmScrambleLine("        DW 1/0", 3) + "\r\n.NoEnCode\r\n";
+    WriteFileBytes(Work("S.INC"), text);
+    WriteFileBytes(Work("S.ASM"), "        CHIP    QL3P7077\n        INCLUDE S.INC\n");
+    const ProgramRun run = program.Run({"/a", "S.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    const std::string err = ReadFileBytes(Work("S.ERR"));
+    EXPECT_NE(err.find("S.INC(4)"), std::string::npos) << err;
+    // Nothing is written beside the user's file.
+    EXPECT_FALSE(std::filesystem::exists(Work("S_NoEnC.INC")));
+
+    WriteFileBytes(Work("S.INC"), ".encode\n" + AsmScrambleLine("        DW 5", 2) + "\n.noencode\n");
+    const ProgramRun good = program.Run({"/a", "S.ASM"});
+    ASSERT_EQ(good.exitCode, 0) << good.out << ReadFileBytes(Work("S.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("S.QL3")), 1), (std::vector<uint16_t>{5}));
+}
+
+}  // namespace
