@@ -145,13 +145,12 @@ bool AddReferenceOfScan(SymbolRecord* symbol)
     return symbol->AddReferenceRecord(record);
 }
 
-// Reads the suffix after '$' (its letter is current) and returns the fixup kind it records, or -1 after error 24.
-int ReadSuffixKind()
+// The fixup kind that the suffix with this letter records, or -1 after error 24. A letter that no attribute row
+// names is a width suffix, whose kind readWidth gives (-1 when the letter takes no width or the width is wrong).
+template <class ReadWidth>
+int SuffixKind(int letter, ReadWidth readWidth)
 {
-    const int letter = g_CurChar;
     const int upper = (letter >= 'a' && letter <= 'z') ? letter - 32 : letter;
-    if (letter != 10 && letter != -1)
-        AsmReadChar();
     for (int row = 0; row < kAttributeSuffixRows && k_AttributeSuffixes[row].letter != 0; ++row) {
         const AttributeSuffix& r = k_AttributeSuffixes[row];
         if (r.letter != upper)
@@ -163,7 +162,7 @@ int ReadSuffixKind()
         }
         return (g_RefPendingAttributeKind == 5 ? 30 : 38) + row;
     }
-    const int kind = AsmReadWidthSuffix(upper);
+    const int kind = readWidth(upper);
     if (kind < 0) {
         AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, (letter == 10 || letter == -1) ? ' ' : letter);
         return -1;
@@ -172,20 +171,16 @@ int ReadSuffixKind()
     g_RefPendingAttributeKind = 5;
     return kind;
 }
-}  // namespace
 
-bool AsmAddSymbolReference(SymbolRecord* symbol)
+// The operand's own kind is applied after an attribute row, unless the operand is a plain byte or a data word.
+void BeginSuffixedReference()
 {
-    if (!symbol)
-        return false;
-    g_PendingLabel = symbol;
-    g_RefPendingAttributeKind = 5;
-    if (g_CurChar != '$')
-        return AddReferenceOfScan(symbol);
     if (g_TokenRefMode != 113 && g_TokenRefMode != 26)
         g_RefPendingAttributeKind = g_TokenRefMode;
-    AsmReadChar();
-    const int kind = ReadSuffixKind();
+}
+
+bool AddSuffixedReference(SymbolRecord* symbol, int kind)
+{
     if (kind < 0) {
         g_RefPendingAttributeKind = 5;
         return false;
@@ -197,4 +192,31 @@ bool AsmAddSymbolReference(SymbolRecord* symbol)
     // Applied in chain order: the value is converted and remembered (38 + row), the operand's field is patched
     // with the converted value, and kind 62 restores the value for the records that follow.
     return AddReferenceHere(symbol, g_RefPendingAttributeKind) && AddReferenceHere(symbol, 62);
+}
+}  // namespace
+
+bool AsmAddSymbolReference(SymbolRecord* symbol)
+{
+    if (!symbol)
+        return false;
+    g_PendingLabel = symbol;
+    g_RefPendingAttributeKind = 5;
+    if (g_CurChar != '$')
+        return AddReferenceOfScan(symbol);
+    BeginSuffixedReference();
+    AsmReadChar();
+    const int letter = g_CurChar;
+    if (letter != 10 && letter != -1)
+        AsmReadChar();
+    return AddSuffixedReference(symbol, SuffixKind(letter, [](int upper) { return AsmReadWidthSuffix(upper); }));
+}
+
+bool AsmAddSymbolReferenceWithSuffix(SymbolRecord* symbol, int letter, int widthKind)
+{
+    if (!symbol)
+        return false;
+    g_PendingLabel = symbol;
+    g_RefPendingAttributeKind = 5;
+    BeginSuffixedReference();
+    return AddSuffixedReference(symbol, SuffixKind(letter, [widthKind](int) { return widthKind; }));
 }

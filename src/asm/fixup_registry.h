@@ -97,3 +97,6 @@ extern int g_RefPendingAttributeKind;
 // kind. A suffix that nothing allows is error 24 and records nothing for the suffix. The symbol becomes
 // g_PendingLabel. Returns false when nothing was recorded.
 bool AsmAddSymbolReference(SymbolRecord* symbol);
+// The same for a suffix that was read already, while the statement was scanned before its operands are evaluated:
+// its letter, and the fixup kind of its width when it is a width suffix (-1 when none).
+bool AsmAddSymbolReferenceWithSuffix(SymbolRecord* symbol, int letter, int widthKind);

@@ -121,6 +121,14 @@ bool s_nameOverflow = false;        // the pool filled up during the current nam
 bool s_tokenIsSymbol = false;       // g_Token came from a symbol record (found, created or prepared)
 SymbolRecord* s_prepared = nullptr; // a record prepared in mode 1 but not linked yet
 SymbolRecord* s_preparedBehind = nullptr;  // where that record is to be linked (null: the bucket head)
+// The '$' suffix read after the current token's name, kept for a reference that is recorded only when the token is
+// delivered again under its operand's kind (the statement scan reads the suffix before that).
+struct ScannedSuffix {
+    int letter = 0;       // 0: no suffix
+    int widthKind = -1;   // the fixup kind of a width suffix
+    bool bad = false;     // reported already: nothing is recorded for it
+};
+ScannedSuffix s_scannedSuffix;
 bool s_pclArmed = false;            // "PCL" was read: the next number with an H suffix is its address
 bool s_pchArmed = false;
 
@@ -327,7 +335,7 @@ inline bool IsPending(const SymbolRecord* s)
 
 // What a name means for the mode in force: mode 0 needs a final value; modes 1-4 give a pending name the value 0;
 // modes 5 and above record a pending reference of that fixup kind.
-void ApplyReferenceRule(SymbolRecord* s)
+void ApplyReferenceRule(SymbolRecord* s, const ScannedSuffix* suffix = nullptr)
 {
     const int mode = g_TokenRefMode;
     const bool pending = IsPending(s);
@@ -350,8 +358,12 @@ void ApplyReferenceRule(SymbolRecord* s)
     if (mode < kFirstFixupRefMode)
         return;
     s->flags |= kSymFlagReferenced;
-    if (pending)
+    if (!pending)
+        return;
+    if (!suffix || suffix->letter == 0)
         AsmAddSymbolReference(s);
+    else if (!suffix->bad)
+        AsmAddSymbolReferenceWithSuffix(s, suffix->letter, suffix->widthKind);
 }
 
 // ---- "$" suffixes ----------------------------------------------------------------------------------------------
@@ -369,6 +381,7 @@ int SuffixClassOf(int kind)
 
 void BadSuffix(int letter)
 {
+    s_scannedSuffix.bad = true;
     const int id = msg::Bad_Dot;
     if (g_TokenRefMode == 1)
         AsmReportf(kReportHere | kReportInvalid, id, letter);
@@ -382,6 +395,7 @@ void ApplyDollarSuffix(int kind)
 {
     AsmReadChar();
     const int letter = g_CurChar;
+    s_scannedSuffix = ScannedSuffix{IsLineEndOrEnd(letter) ? ' ' : letter, -1, false};
     if (IsLineEndOrEnd(letter)) {
         BadSuffix(' ');
         return;
@@ -404,6 +418,7 @@ void ApplyDollarSuffix(int kind)
         return;
     }
     const int fixupKind = AsmReadWidthSuffix(upper);
+    s_scannedSuffix.widthKind = fixupKind;
     if (fixupKind < 0 || !k_FixupKinds.check[fixupKind]) {
         BadSuffix(letter);
         return;
@@ -623,7 +638,7 @@ void NoteArmingName(const char* name, size_t length)
 
 // Makes the record prepared at the cursor a real one (kind 40, at its place in the bucket) and applies the
 // undefined-name rule.
-void LinkPreparedAndApply(SymbolRecord* behind)
+void LinkPreparedAndApply(SymbolRecord* behind, const ScannedSuffix* suffix = nullptr)
 {
     SymbolRecord* r = AsmLinkPreparedRecord(behind);
     s_prepared = nullptr;
@@ -631,7 +646,7 @@ void LinkPreparedAndApply(SymbolRecord* behind)
         return;
     g_LastFoundSymbol = r;
     SetSymbolToken(r);
-    ApplyReferenceRule(r);
+    ApplyReferenceRule(r, suffix);
 }
 
 enum class IdentResult { Done, Rescan };
@@ -711,12 +726,12 @@ void DeliverAgain()
         // Prepared in the statement scan and not linked yet. It is still usable only while nothing was carved
         // from the pool since: the record stands at the cursor.
         if (reinterpret_cast<uint8_t*>(g_CurSymbol) == g_RecordCursor)
-            LinkPreparedAndApply(s_preparedBehind);
+            LinkPreparedAndApply(s_preparedBehind, &s_scannedSuffix);
         else
             s_prepared = nullptr;
         return;
     }
-    ApplyReferenceRule(g_CurSymbol);
+    ApplyReferenceRule(g_CurSymbol, &s_scannedSuffix);
 }
 
 // One operator, or a single character; the first character is current.
@@ -809,6 +824,7 @@ void AsmScanToken()
         DeliverAgain();
         return;
     }
+    s_scannedSuffix = ScannedSuffix{};
     // Whether this token starts a statement: '#' and the grave accent (and '.', '$') then start a name, and a
     // TEXTEQU or #DEFINE name is itself the token.
     const bool statementStart = AsmTokenIsLineEnd();
@@ -922,4 +938,5 @@ void AsmResetTokenizerState()
     s_prepared = nullptr;
     s_preparedBehind = nullptr;
     s_tokenIsSymbol = false;
+    s_scannedSuffix = ScannedSuffix{};
 }

@@ -3,7 +3,8 @@
 // fails the build at the line that used it.
 //
 // The expected words follow the native word layouts: JMP and CALL are the opcode with the 14-bit target in bits
-// 0-13 (JMP 0x8000, CALL 0xC000); MOV A,#I is 0x2D00 with the byte in bits 0-7; NOP 0x0000, RET 0x0E00.
+// 0-13 (JMP 0x8000, CALL 0xC000); MOV A,#I is 0x2D00 and SUB A,#I 0x2400 with the byte in bits 0-7; B0MOV M,#I
+// is 0x3000 with the register's place in 0x80-0x87 in bits 8-10; NOP 0x0000, RET 0x0E00.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,58 @@ TEST_F(ForwardReferences, TheSameOperandBeforeAndAfterItsLabelGivesTheSameWord)
     expected.push_back(0x0000);  // NOP
     expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("BOTH.QL3")), expected.size()), expected);
+}
+
+// An attribute suffix takes a part of the label's value: $H bits 8-15, $L bits 0-7, $M bits 16-23 (the chip's
+// suffix rows). Written before the label, the word is patched with that part when the label arrives, as the word
+// written after it holds it at once.
+struct SuffixCase {
+    const char* statement;
+    uint16_t word;
+};
+
+constexpr uint32_t kSuffixLabel = 0x1A5;
+
+const SuffixCase kSuffixCases[] = {
+    {"MOV A, #later$H", 0x2D00 | (kSuffixLabel >> 8 & 0xFF)},
+    {"MOV A, #later$L", 0x2D00 | (kSuffixLabel & 0xFF)},
+    {"MOV A, #later$M", 0x2D00 | (kSuffixLabel >> 16 & 0xFF)},
+    {"MOV A, #later$h", 0x2D00 | (kSuffixLabel >> 8 & 0xFF)},  // the letter in either case
+    {"B0MOV Y, #later$H", 0x3000 | 4 << 8 | (kSuffixLabel >> 8 & 0xFF)},  // Y is 0x84: place 4 of 0x80-0x87
+    {"B0MOV Z, #later$L", 0x3000 | 3 << 8 | (kSuffixLabel & 0xFF)},       // Z is 0x83
+    {"SUB A, #later$L", 0x2400 | (kSuffixLabel & 0xFF)},
+};
+
+TEST_F(ForwardReferences, AnAttributeSuffixGivesTheSameWordBeforeAndAfterItsLabel)
+{
+    std::string source = "        CHIP    QL3P7077\n";
+    std::vector<uint16_t> expected;
+    for (const SuffixCase& c : kSuffixCases) {
+        source += std::string("        ") + c.statement + "\n";
+        expected.push_back(c.word);
+    }
+    while (expected.size() < kSuffixLabel) {
+        source += "        NOP\n";
+        expected.push_back(0x0000);
+    }
+    source += "later:  NOP\n";
+    expected.push_back(0x0000);
+    for (const SuffixCase& c : kSuffixCases) {
+        source += std::string("        ") + c.statement + "\n";
+        expected.push_back(c.word);
+    }
+    WriteFileBytes(Work("SUFFIX.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "SUFFIX.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<uint16_t> words = ProgramFileCodeWords(ReadFileBytes(Work("SUFFIX.QL3")), expected.size());
+    ASSERT_EQ(words.size(), expected.size());
+    const std::size_t after = kSuffixLabel + 1;
+    for (std::size_t i = 0; i < std::size(kSuffixCases); ++i) {
+        EXPECT_EQ(words[i], expected[i]) << "before the label: " << kSuffixCases[i].statement;
+        EXPECT_EQ(words[after + i], expected[after + i]) << "after the label: " << kSuffixCases[i].statement;
+    }
+    EXPECT_EQ(words, expected);
 }
 
 TEST_F(ForwardReferences, AnImmediateThatOverflowsIsRefusedBeforeAndAfterItsLabel)
