@@ -330,13 +330,7 @@ SymbolRecord* NewLocalRecord(const char* name)
     if (p == nullptr)
         return nullptr;
     auto* r = reinterpret_cast<SymbolRecord*>(p);
-    r->scope = 0;
-    r->flags = 0;
-    r->kind = kSymUndefined;
-    r->value = 0;
-    r->position = 0;
-    r->link = 0;
-    r->next = 0;
+    r->ClearAsUndefined();
     std::memcpy(r->GetName(), name, length + 1);
     r->StampPosition();
     return r;

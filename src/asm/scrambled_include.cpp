@@ -46,13 +46,8 @@ std::string DecodeLine(const std::string& stored)
 
 int AsmHexDigitValue(int c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    const int value = AsciiHexDigit(c);
+    return value < 0 ? 0 : value;
 }
 
 void AsmRotateLineRight(std::string& line, uint64_t n)

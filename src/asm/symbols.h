@@ -128,6 +128,17 @@ struct SymbolRecord : SymbolHead {
     }
     SymbolRecord* NextInBucket() const;
     SymbolRecord* NextInList() const;
+    // A fresh record of a name not yet defined: kind 40, no value, position, list or bucket link.
+    void ClearAsUndefined()
+    {
+        scope = 0;
+        flags = 0;
+        kind = kSymUndefined;
+        value = 0;
+        position = 0;
+        link = 0;
+        next = 0;
+    }
 
     // Stamps the current statement's position. A position that cannot be packed (file index above 4095 or
     // line above 0xFFFFF) is reported once per build and leaves the record without a position (0).

@@ -697,13 +697,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
 
     // Not defined: a record of kind 40 is prepared around the scanned name.
     auto* r = AsmPreparedRecord();
-    r->scope = 0;
-    r->flags = 0;
-    r->kind = kSymUndefined;
-    r->value = 0;
-    r->position = 0;
-    r->link = 0;
-    r->next = 0;
+    r->ClearAsUndefined();
     g_TokenResolution = 3;
     SetSymbolToken(r);
     if (g_TokenRefMode == 1) {

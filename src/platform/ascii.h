@@ -40,6 +40,18 @@ inline bool AsciiStartsWithNoCase(std::string_view text, std::string_view prefix
 }
 
 // The blanks that profile values and keys are trimmed of (space, tab and the other ASCII white space).
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+constexpr int AsciiHexDigit(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 inline bool AsciiIsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';

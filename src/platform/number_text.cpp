@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -14,16 +16,6 @@ bool IsEnd(char c)
     return c == '\0' || c == '\n';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 int Signed(std::uint32_t magnitude, bool negative)
 {
@@ -47,7 +39,7 @@ int ReadHex(const char* p, std::uint32_t acc, bool negative, int* value)
             *value = Signed(acc, negative);
             return IsEnd(*p) ? 1 : TrailingCheck(p);
         }
-        const int d = HexDigit(*p);
+        const int d = AsciiHexDigit(static_cast<unsigned char>(*p));
         if (d < 0)
             return 0;
         acc = acc * 16u + static_cast<std::uint32_t>(d);
