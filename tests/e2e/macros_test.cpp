@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asm/scrambled_include.h"
+#include "e2e/words_fixture.h"
 #include "support/param_names.h"
 #include "support/program_runner.h"
 #include "support/test_files.h"
@@ -19,28 +20,11 @@ constexpr uint16_t kNop = 0x0000;
 constexpr uint16_t kRet = 0x0E00;
 constexpr uint16_t kJmp = 0x8000;
 
-struct WordsCase {
-    const char* name;
-    const char* body;  // the lines after the CHIP line
-    std::vector<uint16_t> words;  // from address 0
-};
-
-std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
-
-class MacroWords : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
-protected:
-    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
-    MacroWords() { program.FreeReservedWords("QL3P7077"); }
-};
+class MacroWords : public WordsFixture {};
 
 TEST_P(MacroWords, AssembleToTheseWords)
 {
-    const WordsCase& c = GetParam();
-    WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-    const ProgramRun run = program.Run({"/a", "W.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("W.ERR"));
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
+    ExpectTheCaseWords();
 }
 
 INSTANTIATE_TEST_SUITE_P(

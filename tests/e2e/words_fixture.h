@@ -1,0 +1,37 @@
+// The e2e tables of statements and the words they assemble to: each case's lines follow a CHIP QL3P7077 line, and
+// `k7asm /a` must build them into these words from address 0.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+#include "support/test_files.h"
+
+struct WordsCase {
+    const char* name;
+    const char* body;  // the lines after the CHIP line
+    std::vector<uint16_t> words;  // from address 0
+};
+
+inline std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
+
+class WordsFixture : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+protected:
+    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
+    WordsFixture() { program.FreeReservedWords("QL3P7077"); }
+
+    void ExpectTheCaseWords()
+    {
+        const WordsCase& c = GetParam();
+        WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+        const ProgramRun run = program.Run({"/a", "W.ASM"});
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("W.ERR"));
+        EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
+    }
+};
