@@ -501,6 +501,13 @@ std::vector<std::string> Words(const std::string& statement)
     return words;
 }
 
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool SameWord(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -574,10 +581,7 @@ std::vector<Listed> ListedLines(const std::string& source, const std::string& in
                 else
                     open->body.push_back(line);
             } else if (w.size() >= 2 && SameWord(w[1], "MACRO")) {
-                std::string name = w[0];
-                for (char& c : name)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                open = &macros[name];
+                open = &macros[Upper(w[0])];
                 open->params.assign(w.begin() + 2, w.end());
             } else if (w.size() == 3 && SameWord(w[1], "EQU")) {
                 l.kind = Listed::Equ;
@@ -595,10 +599,7 @@ std::vector<Listed> ListedLines(const std::string& source, const std::string& in
             out.insert(out.end(), included.begin(), included.end());
             continue;
         }
-        std::string name = w.empty() ? "" : w[0];
-        for (char& c : name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const auto macro = macros.find(name);
+        const auto macro = macros.find(w.empty() ? "" : Upper(w[0]));
         if (macro == macros.end() || macro->second.body.empty()) {
             out.push_back(Listed{Listed::Statement, line, s, 0});
             continue;
