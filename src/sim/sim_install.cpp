@@ -1,6 +1,7 @@
 #include "sim/sim_install.h"
 
 #include "chip/chip_install.h"
+#include "sim/sim_lcd_thread.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
@@ -16,4 +17,5 @@ void SimInstall()
     SimBindRegisterPointers();
     SimInstallTraceHooks();
     SimInstallPacingHooks();
+    SimInstallLcdHooks();
 }
