@@ -1,7 +1,7 @@
 // The LCD model file (NAME.LCD). Any bytes are taken as such a file:
 // - the simulator's loader reads it as bitmap planes or dot lists or neither, and the display is then drawn from
 //   LCD RAM full of set bits on both cores without touching anything outside the picture or the bit image;
-// - a model that loaded stores itself again, and what it stored loads back into the same model.
+// - a model that loaded from a non-empty file stores itself again, and what it stored loads back into the same model.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChipAttributes::HasLcd = savedHasLcd;
     std::memset(g_SimRam + 0xF00, 0, (0x2000 - 0xF00) * sizeof g_SimRam[0]);
 
-    CheckRoundTrip(env);
+    // An empty file loads as success without changing the model: there is nothing of its own to store again.
+    if (size > 0)
+        CheckRoundTrip(env);
     return 0;
 }
