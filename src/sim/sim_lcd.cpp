@@ -19,6 +19,8 @@ void SimPicture::Fill(int x0, int y0, int x1, int y1, uint32_t colour)
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width);
     y1 = std::min(y1, height);
+    if (x0 >= x1)
+        return;
     for (int y = y0; y < y1; ++y)
         std::fill(pixels.begin() + static_cast<ptrdiff_t>(y) * width + x0,
                   pixels.begin() + static_cast<ptrdiff_t>(y) * width + x1, colour);

@@ -254,3 +254,23 @@ TEST_F(SimLcdTest, EmulatorRefreshTakesRowsUpToTheLcdSizeAndUpTo32Bits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimPictureTest, FillClipsToThePicture)
+{
+    SimPicture p;
+    p.width = 4;
+    p.height = 3;
+    p.pixels.assign(12, kSimColourWhite);
+    p.Fill(6, 0, 8, 2, kSimColourBlack);    // wholly right of the picture
+    p.Fill(0, 5, 2, 9, kSimColourBlack);    // wholly below it
+    p.Fill(-2, -2, 1, 1, kSimColourBlack);  // overlapping its top-left corner
+    p.Fill(3, 2, 9, 9, kSimColourBlack);    // overlapping its bottom-right corner
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(p.At(x, y), (x == 0 && y == 0) || (x == 3 && y == 2) ? kSimColourBlack : kSimColourWhite)
+                << x << ", " << y;
+}
+
+}  // namespace
