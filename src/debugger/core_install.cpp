@@ -2,9 +2,11 @@
 
 #include "asm/asm_globals.h"
 #include "asm/instruction_keywords.h"
+#include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "ice/ice_services.h"
 #include "sim/opcode_map.h"
+#include "sim/sim_debug_output.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_install.h"
 #include "sim/sim_state.h"
@@ -26,6 +28,9 @@ void CoreInstall()
     g_SimEmulatorLink.sendByte = IceCommSendByte;
     g_SimEmulatorLink.receiveByte = IceCommReceiveByte;
     g_SimEmulatorLink.runToSourceLine = IceT0RunToSourceLine;
+
+    // The debug output names its log files after the target.
+    g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
 
     // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map, whose
     // completion reads the labels by address and may make the symbol A the accumulator.
