@@ -20,6 +20,7 @@
 #include "asm/register_access.h"
 #include "asm/register_operands.h"
 #include "asm/report.h"
+#include "asm/sim_script_directives.h"
 #include "asm/statement_skip.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
@@ -67,6 +68,7 @@ void AsmInstall()
     AsmInstallLoopDirectives();
     AsmInstallControlDirectives();
     AsmInstallIncludeDirectives();
+    AsmInstallSimScriptDirectives();
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
 

@@ -20,6 +20,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
+#include "asm/sim_script_directives.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
@@ -239,6 +240,7 @@ void BuildResetAssembler()
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
     g_AsmSourceFiles.clear();
     g_PublicList.clear();
+    AsmClearSimulatorCommands();  // queued simulator commands, .LOG count, RAM end address
     g_DataBlockOpen = 0;
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag
