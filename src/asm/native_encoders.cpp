@@ -17,17 +17,6 @@
 
 namespace {
 
-// Fixup kinds of the native fields.
-constexpr int kKindImmediate = 108;   // an 8-bit immediate
-constexpr int kKindBankedRam = 122;   // an 8-bit RAM field whose bank goes into the word tag
-constexpr int kKindBank0 = 113;       // an 8-bit plain field
-constexpr int kKindCodeAddress = 98;  // a 14-bit code address, wrapping at 16K words
-constexpr int kKindShortAddress = 85;  // a 9-bit code address
-constexpr int kKindAtOnce = 0;        // no fixup: every name must be defined
-
-constexpr uint32_t kOpMovAM = 0x1E00;
-constexpr uint32_t kOpMovMA = 0x1F00;
-constexpr uint32_t kOpMovAI = 0x2D00;
 constexpr uint32_t kOpAndMA = 0x2900;
 constexpr uint32_t kOpOrMA = 0x1900;
 constexpr uint32_t kOpXorMA = 0x1C00;
@@ -35,9 +24,6 @@ constexpr uint32_t kOpAddPcl = 0x13CE;    // ADD PCL,A
 constexpr uint32_t kOpB0AddPcl = 0x03CE;  // B0ADD PCL,A
 constexpr uint32_t kOpB0Add = 0x0300;
 constexpr uint32_t kOpB0Xch = 0x0200;
-constexpr uint32_t kOpJmp = 0x8000;
-constexpr uint32_t kOpCall = 0xC000;
-constexpr uint32_t kOpB0MovMI = 0x3000;
 constexpr uint32_t kOpBts0 = 0x5000;
 constexpr uint32_t kOpBts1 = 0x5800;
 constexpr uint32_t kOpFirstBank0Bit = 0x6000;
@@ -61,7 +47,7 @@ bool AfImmediateCheckApplies(uint32_t immediate)
 // After '#' (current): the 8-bit immediate.
 uint32_t ReadImmediate()
 {
-    const ExprValue v = AsmEvalOperand(kKindImmediate);
+    const ExprValue v = AsmEvalOperand(kEncKindImmediate);
     const uint32_t imm = v.value & 0xFF;
     if (AfImmediateCheckApplies(imm))
         AsmError(msg::Bug_ICE_AF);
@@ -76,22 +62,11 @@ uint32_t ReadImmediateSymbol()
     return imm;
 }
 
-// A RAM operand that starts with the current token, in an 8-bit field of fixup kind `kind`. A banked field leaves
-// the address bits above it as the word tag of the word that follows.
-uint32_t ReadRamOperand(int kind)
-{
-    g_TokenUnread = 1;
-    const ExprValue v = AsmEvalOperand(kind);
-    if (kind == kKindBankedRam)
-        g_OperandHighPart = static_cast<uint16_t>(g_LastOperandValue >> 8);
-    return v.value & 0xFF;
-}
-
 // A value that starts with the current token, evaluated at once: every name must be defined.
 uint32_t ReadValueAtOnce()
 {
     g_TokenUnread = 1;
-    return AsmEvalOperand(kKindAtOnce).value;
+    return AsmEvalOperand(kEncKindAtOnce).value;
 }
 
 // A comma between operands may be left out.
@@ -177,13 +152,13 @@ void EncodeAccumulatorSource(uint32_t immediateOpcode, uint32_t ramOpcode)
         AsmEmitCodeWord(immediateOpcode + ReadImmediateSymbol());
         return;
     }
-    EmitChecked(ramOpcode + ReadRamOperand(kKindBankedRam), AsmCheckRegisterRead);
+    EmitChecked(ramOpcode + AsmEncoderReadRamOperand(kEncKindBankedRam), AsmCheckRegisterRead);
 }
 
 // The M,A form whose M (fixup kind `kind`) starts with the current token: the word, then ", A".
 void EncodeMemoryDestination(uint32_t opcode, int kind, void (*check)())
 {
-    const uint32_t m = ReadRamOperand(kind);
+    const uint32_t m = AsmEncoderReadRamOperand(kind);
     SkipComma();
     if (!EncoderTokenIsAccumulator())
         AsmErrorRecover(msg::Miss_ALU);
@@ -197,7 +172,7 @@ void EncodeSingleRamOperand(void (*check)(), bool skipWhenNoMore)
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
     g_AsmLastEmitState = skipWhenNoMore ? kEmitSkipFollows : kEmitOrdinaryWord;
     AsmNextToken();
-    EmitChecked(opcode + ReadRamOperand(kKindBankedRam), check);
+    EmitChecked(opcode + AsmEncoderReadRamOperand(kEncKindBankedRam), check);
 }
 
 // An operand-less word that the chip may lack.
@@ -220,6 +195,15 @@ void EncodeCodeTarget(int kind)
 
 }  // namespace
 
+uint32_t AsmEncoderReadRamOperand(int kind)
+{
+    g_TokenUnread = 1;
+    const ExprValue v = AsmEvalOperand(kind);
+    if (kind == kEncKindBankedRam)
+        g_OperandHighPart = static_cast<uint16_t>(g_LastOperandValue >> 8);
+    return v.value & 0xFF;
+}
+
 // ---- the ALU family -------------------------------------------------------------------------------------------------
 
 void AsmEncodeAluOp()
@@ -234,7 +218,7 @@ void AsmEncodeAluOp()
         return;
     }
     const uint32_t previousWord = g_OperandFieldValue;
-    const uint32_t word = op.form[1] + ReadRamOperand(kKindBankedRam);
+    const uint32_t word = op.form[1] + AsmEncoderReadRamOperand(kEncKindBankedRam);
     if (word == kOpAddPcl)
         ChipStartJumpTable();
     CheckImmediateBeforeWrite(WriteMaskMode(op.form[1]), previousWord);
@@ -267,10 +251,10 @@ void AsmEncodeCarryOp()
     if (EncoderTokenIsAccumulator()) {
         AsmNextToken();
         SkipComma();
-        EmitChecked(op.form[0] + ReadRamOperand(kKindBankedRam), AsmCheckRegisterRead);
+        EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBankedRam), AsmCheckRegisterRead);
         return;
     }
-    EncodeMemoryDestination(op.form[1], kKindBankedRam, AsmCheckRegisterModify);
+    EncodeMemoryDestination(op.form[1], kEncKindBankedRam, AsmCheckRegisterModify);
 }
 
 // ---- bank 0 and exchanges ------------------------------------------------------------------------------------------
@@ -285,11 +269,11 @@ void AsmEncodeB0Mov()
         SkipComma();
         if (AsmTokenIsChar('#') || EncoderTokenIsImmediateSymbol())
             AsmErrorRecover(msg::Need_AluImm);
-        EmitChecked(op.form[0] + ReadRamOperand(kKindBank0), AsmCheckRegisterRead);
+        EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBank0), AsmCheckRegisterRead);
         return;
     }
     const uint32_t previousWord = g_OperandFieldValue;
-    const uint32_t m = ReadRamOperand(kKindBank0);
+    const uint32_t m = AsmEncoderReadRamOperand(kEncKindBank0);
     SkipComma();
     if (EncoderTokenIsAccumulator()) {
         CheckImmediateBeforeWrite(3, previousWord);
@@ -337,7 +321,7 @@ void AsmEncodeExchange()
             AsmError(msg::Bug_B0XCH_80FF);
         return;
     }
-    EmitChecked(opcode + ReadRamOperand(bank0 ? kKindBank0 : kKindBankedRam), AsmCheckRegisterModify);
+    EmitChecked(opcode + AsmEncoderReadRamOperand(bank0 ? kEncKindBank0 : kEncKindBankedRam), AsmCheckRegisterModify);
 }
 
 void AsmEncodeBankZeroAdd()
@@ -346,7 +330,7 @@ void AsmEncodeBankZeroAdd()
     g_AsmLastEmitState = kEmitOrdinaryWord;
     AsmNextToken();
     if (opcode == kOpB0Add) {
-        const uint32_t m = ReadRamOperand(kKindBank0);
+        const uint32_t m = AsmEncoderReadRamOperand(kEncKindBank0);
         if (opcode + m == kOpB0AddPcl)
             ChipStartJumpTable();
         SkipComma();
@@ -390,7 +374,7 @@ void AsmEncodeMul()
     g_AsmLastEmitState = kEmitOrdinaryWord;
     RequireInstruction(ChipAttributes::MUL != 0);
     ReadAccumulatorFirst();
-    const uint32_t m = ReadRamOperand(kKindBankedRam);
+    const uint32_t m = AsmEncoderReadRamOperand(kEncKindBankedRam);
     g_OperandFieldValue = static_cast<uint16_t>(opcode + m);
     AsmCheckRegisterModify();
     AsmCheckRegisterRead();
@@ -412,7 +396,7 @@ void AsmEncodeBitOp()
     if (test && ChipAttributes::SWAP_B0BTS_BTS)
         opcode ^= kBitFamilySwap;
 
-    const ExprValue bit = AsmEvalBitOperand(kKindAtOnce);
+    const ExprValue bit = AsmEvalBitOperand(kEncKindAtOnce);
     const uint32_t address = bit.value & 0xFFFF;
     const uint32_t word = opcode + (((bit.value >> 16) & 7) << 8) + (address & 0xFF);
     if (opcode >= kOpFirstBank0Bit && address >= 0x100)
@@ -425,7 +409,7 @@ void AsmEncodeBitOp()
 void AsmEncodeJump()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    const ExprValue target = AsmEvalOperand(kKindCodeAddress);
+    const ExprValue target = AsmEvalOperand(kEncKindCodeAddress);
     if (opcode == kOpJmp) {
         ChipCheckJumpTableEntry();
         AsmNoteJumpEmitted();
@@ -437,12 +421,12 @@ void AsmEncodeJump()
 
 void AsmEncodeShortJump()
 {
-    EncodeCodeTarget(kKindShortAddress);
+    EncodeCodeTarget(kEncKindShortAddress);
 }
 
 void AsmEncodeShortCall()
 {
-    EncodeCodeTarget(kKindShortAddress);
+    EncodeCodeTarget(kEncKindShortAddress);
 }
 
 void AsmEncodeReti()
@@ -493,7 +477,7 @@ void AsmEncodeRetlw()
     AsmNextToken();
     if (AsmTokenIsChar('#'))
         AsmNextToken();
-    AsmEmitCodeWord(opcode + ReadRamOperand(kKindBank0));
+    AsmEmitCodeWord(opcode + AsmEncoderReadRamOperand(kEncKindBank0));
 }
 
 void AsmInstallNativeEncoders()

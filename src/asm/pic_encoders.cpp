@@ -18,15 +18,8 @@ PicRetlwTable g_PicRetlwTable;
 namespace {
 
 // Native words of the sequences.
-constexpr uint32_t kOpMovAI = 0x2D00;
-constexpr uint32_t kOpXorAI = 0x1D00;
-constexpr uint32_t kOpMovAM = 0x1E00;
-constexpr uint32_t kOpMovMA = 0x1F00;
-constexpr uint32_t kOpXchAM = 0x2C00;
 constexpr uint32_t kOpSubAM = 0x2200;
 constexpr uint32_t kOpSubMA = 0x2300;
-constexpr uint32_t kOpRet = 0x0E00;
-constexpr uint32_t kOpNop = 0x0000;
 constexpr uint32_t kSecondForm = 0x100;  // INCS -> INCMS, DECS -> DECMS
 
 // ---- operands ----------------------------------------------------------------------------------------------------
