@@ -92,6 +92,25 @@ void ReadAccumulatorFirst()
     SkipComma();
 }
 
+// Reads the first operand's token; when it is A, reads past it and its comma and returns true.
+bool FirstOperandIsAccumulator()
+{
+    AsmNextToken();
+    if (!EncoderTokenIsAccumulator())
+        return false;
+    AsmNextToken();
+    SkipComma();
+    return true;
+}
+
+// After M of an M,A form: ", A" (the comma may be left out); A stays current.
+void ExpectAccumulatorAfter()
+{
+    SkipComma();
+    if (!EncoderTokenIsAccumulator())
+        AsmErrorRecover(msg::Miss_ALU);
+}
+
 // ---- chip rules --------------------------------------------------------------------------------------------------
 
 // The instruction exists on the wide core or when the chip's rule word names it; else 74 ends the statement.
@@ -159,9 +178,7 @@ void EncodeAccumulatorSource(uint32_t immediateOpcode, uint32_t ramOpcode)
 void EncodeMemoryDestination(uint32_t opcode, int kind, void (*check)())
 {
     const uint32_t m = AsmEncoderReadRamOperand(kind);
-    SkipComma();
-    if (!EncoderTokenIsAccumulator())
-        AsmErrorRecover(msg::Miss_ALU);
+    ExpectAccumulatorAfter();
     EmitChecked(opcode + m, check);
     AsmNextToken();
 }
@@ -210,10 +227,7 @@ void AsmEncodeAluOp()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
     g_AsmLastEmitState = kEmitOrdinaryWord;
-    AsmNextToken();
-    if (EncoderTokenIsAccumulator()) {
-        AsmNextToken();
-        SkipComma();
+    if (FirstOperandIsAccumulator()) {
         EncodeAccumulatorSource(op.form[2], op.form[0]);
         return;
     }
@@ -222,9 +236,7 @@ void AsmEncodeAluOp()
     if (word == kOpAddPcl)
         ChipStartJumpTable();
     CheckImmediateBeforeWrite(WriteMaskMode(op.form[1]), previousWord);
-    SkipComma();
-    if (!EncoderTokenIsAccumulator())
-        AsmErrorRecover(msg::Miss_ALU);
+    ExpectAccumulatorAfter();
     EmitChecked(word, op.form[1] == kOpMovMA ? AsmCheckRegisterWrite : AsmCheckRegisterModify);
     AsmNextToken();
 }
@@ -247,10 +259,7 @@ void AsmEncodeCarryOp()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
     g_AsmLastEmitState = kEmitOrdinaryWord;
-    AsmNextToken();
-    if (EncoderTokenIsAccumulator()) {
-        AsmNextToken();
-        SkipComma();
+    if (FirstOperandIsAccumulator()) {
         EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBankedRam), AsmCheckRegisterRead);
         return;
     }
@@ -263,10 +272,7 @@ void AsmEncodeB0Mov()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
     g_AsmLastEmitState = kEmitOrdinaryWord;
-    AsmNextToken();
-    if (EncoderTokenIsAccumulator()) {
-        AsmNextToken();
-        SkipComma();
+    if (FirstOperandIsAccumulator()) {
         if (AsmTokenIsChar('#') || EncoderTokenIsImmediateSymbol())
             AsmErrorRecover(msg::Need_AluImm);
         EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBank0), AsmCheckRegisterRead);
@@ -333,9 +339,7 @@ void AsmEncodeBankZeroAdd()
         const uint32_t m = AsmEncoderReadRamOperand(kEncKindBank0);
         if (opcode + m == kOpB0AddPcl)
             ChipStartJumpTable();
-        SkipComma();
-        if (!EncoderTokenIsAccumulator())
-            AsmErrorRecover(msg::Miss_ALU);
+        ExpectAccumulatorAfter();
         EmitChecked(opcode + m, AsmCheckRegisterModify);
         AsmNextToken();
         return;

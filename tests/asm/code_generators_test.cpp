@@ -8,29 +8,13 @@
 #include <vector>
 
 #include "asm/code_generators.h"
-#include "asm/instruction_keywords.h"
-#include "asm/keyword_tables.h"
-#include "asm/native_encoders.h"
-#include "asm/plain_encoders.h"
-#include "chip/chip_record.h"
-#include "chip/instruction_set.h"
-#include "source_pass_fixture.h"
+#include "encoder_fixture.h"
 
 namespace {
 
-class CodeGeneratorTest : public SourcePassFixture {
+class CodeGeneratorTest : public EncoderFixture {
 protected:
-    void SetUp() override
-    {
-        SourcePassFixture::SetUp();
-        AsmInstallPlainEncoders();
-        AsmInstallNativeEncoders();
-        AsmInstallDirectiveTables();
-        AsmInstallChipKeywords(kTableQl33Base);
-        ChipAttributes::RamSize = 0x180;
-        for (uint32_t a = 0; a < 4; ++a)
-            g_WordTags[a] = 0xFFFF;
-    }
+    CodeGeneratorTest() : EncoderFixture(kTableQl33Base) {}
 
     // Makes `operands` the rest of a statement and runs `generate` with nothing of it read yet, as a statement
     // routine would; returns the message texts.
@@ -47,10 +31,7 @@ protected:
         AsmWithRecovery(generate);
         return PaneTexts();
     }
-    std::vector<uint16_t> Words() const
-    {
-        return std::vector<uint16_t>(g_CodeWords, g_CodeWords + g_LocationCounter);
-    }
+    std::vector<uint16_t> Words() const { return EncoderFixture::Words(g_LocationCounter); }
 };
 
 TEST_F(CodeGeneratorTest, RetAndJumpWords)

@@ -7,23 +7,15 @@
 // target; B0MOV M,#I 0x3000 | register << 8 | immediate.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "asm/instruction_keywords.h"
-#include "asm/keyword_tables.h"
 #include "asm/messages.h"
-#include "asm/native_encoders.h"
-#include "asm/operands.h"
-#include "asm/plain_encoders.h"
 #include "asm/register_access.h"
 #include "asm/report.h"
-#include "chip/chip_record.h"
-#include "chip/instruction_set.h"
 #include "chip/register_model.h"
-#include "source_pass_fixture.h"
+#include "encoder_fixture.h"
 
 namespace {
 
@@ -48,28 +40,20 @@ enum Rule : uint32_t {
     kPclReadLimit = 1u << 15,
 };
 
-class NativeEncoderTest : public SourcePassFixture {
+class NativeEncoderTest : public EncoderFixture {
 protected:
+    NativeEncoderTest() : EncoderFixture(kTableQl33Base) {}
+
     void SetUp() override
     {
-        SourcePassFixture::SetUp();
-        AsmInstallPlainEncoders();
-        AsmInstallNativeEncoders();
-        AsmInstallDirectiveTables();
-        AsmInstallChipKeywords(kTableQl33Base);
+        EncoderFixture::SetUp();
         savedPost_ = g_PostAssemblyRoutine;
         savedIceModel_ = g_IceChipModel;
-        savedPcl_ = g_PclAddress;
-        g_PclAddress = 0xCE;
         g_PostAssemblyRoutine = nullptr;
-        ChipAttributes::RamSize = 0x180;  // bank 0, the registers, bank 1
         ChipAttributes::LcdSize = 0;
         SetRules(kNone);
         ChipClearRegisterMasks();
         g_IceChipModel = 1;  // the register checks judge nothing unless a test declares registers
-        for (uint32_t a = 0; a < 0x10; ++a)
-            g_WordTags[a] = 0xFFFF;
-        AsmResetOperandState();  // no bit operand above 0x100 seen yet
     }
     void TearDown() override
     {
@@ -77,8 +61,7 @@ protected:
         ChipClearRegisterMasks();
         g_PostAssemblyRoutine = savedPost_;
         g_IceChipModel = savedIceModel_;
-        g_PclAddress = savedPcl_;
-        SourcePassFixture::TearDown();
+        EncoderFixture::TearDown();
     }
 
     static void SetRules(uint32_t rules)
@@ -115,7 +98,6 @@ protected:
         RegisterWriteLowMask[i] = maySet;
     }
 
-    void Assemble(const std::string& text) { AsmAssembleFile(Write("MAIN.ASM", text).c_str(), kPassSource); }
     // Another source into an empty image: the words of the previous one are not overwritten.
     void AssembleAfresh(const std::string& text)
     {
@@ -128,15 +110,8 @@ protected:
         }
         Assemble(text);
     }
-    std::vector<uint16_t> Words(uint32_t count) const
-    {
-        return std::vector<uint16_t>(g_CodeWords, g_CodeWords + count);
-    }
-    static std::string Text(int id) { return k_Messages[id].text; }
-
     PostAssemblyRoutine savedPost_ = nullptr;
     int savedIceModel_ = 0;
-    int savedPcl_ = 0;
 };
 
 // ---- every mnemonic and form ------------------------------------------------------------------------------------

@@ -11,47 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "asm/instruction_keywords.h"
-#include "asm/keyword_tables.h"
 #include "asm/messages.h"
-#include "asm/native_encoders.h"
-#include "asm/pic_encoders.h"
-#include "asm/plain_encoders.h"
-#include "chip/instruction_set.h"
+#include "encoder_fixture.h"
 #include "platform/ide_settings.h"
-#include "source_pass_fixture.h"
 
 namespace {
 
-class PicEncoderTest : public SourcePassFixture {
+class PicEncoderTest : public EncoderFixture {
 protected:
-    void SetUp() override
-    {
-        SourcePassFixture::SetUp();
-        AsmInstallPlainEncoders();
-        AsmInstallNativeEncoders();
-        AsmInstallPicEncoders();
-        AsmInstallDirectiveTables();
-        AsmInstallChipKeywords(kTablePic2Ql3);
-        AsmResetPicEncoders();
-        savedPcl_ = g_PclAddress;
-        g_PclAddress = 0xCE;
-        ChipAttributes::RamSize = 0x100;
-    }
-    void TearDown() override
-    {
-        g_PclAddress = savedPcl_;
-        SourcePassFixture::TearDown();
-    }
-
-    void Assemble(const std::string& text) { AsmAssembleFile(Write("MAIN.ASM", text).c_str(), kPassSource); }
-    std::vector<uint16_t> Words(uint32_t count) const
-    {
-        return std::vector<uint16_t>(g_CodeWords, g_CodeWords + count);
-    }
+    PicEncoderTest() : EncoderFixture(kTablePic2Ql3) {}
     static std::string Text(int id) { return k_Messages[id].text; }
-
-    int savedPcl_ = 0;
 };
 
 // ---- every mnemonic and form ------------------------------------------------------------------------------------
