@@ -37,21 +37,12 @@ uint32_t HighByte(uint32_t word)
     return (word >> 8) & 0xFF;
 }
 
-// ---- operands ----------------------------------------------------------------------------------------------------
-
-bool AfImmediateCheckApplies(uint32_t immediate)
-{
-    return ChipAttributes::AfImmediateCheck != 0 && (immediate & 0xFF) == kRefusedImmediate;
-}
+// ---- operands -----------------------------------------------------------------------------------------------------
 
 // After '#' (current): the 8-bit immediate.
 uint32_t ReadImmediate()
 {
-    const ExprValue v = AsmEvalOperand(kEncKindImmediate);
-    const uint32_t imm = v.value & 0xFF;
-    if (AfImmediateCheckApplies(imm))
-        AsmError(msg::Bug_ICE_AF);
-    return imm;
+    return AsmEvalOperand(kEncKindImmediate).value & 0xFF;
 }
 
 // The value of an immediate symbol (the current token); the next token is read.
@@ -111,7 +102,7 @@ void ExpectAccumulatorAfter()
         AsmErrorRecover(msg::Miss_ALU);
 }
 
-// ---- chip rules --------------------------------------------------------------------------------------------------
+// ---- chip rules ---------------------------------------------------------------------------------------------------
 
 // The instruction exists on the wide core or when the chip's rule word names it; else 74 ends the statement.
 void RequireInstruction(bool present)
@@ -163,12 +154,13 @@ void EmitChecked(uint32_t word, void (*check)())
 // `immediateOpcode`, else a RAM operand (read check) with `ramOpcode`.
 void EncodeAccumulatorSource(uint32_t immediateOpcode, uint32_t ramOpcode)
 {
-    if (AsmTokenIsChar('#')) {
-        AsmEmitCodeWord(immediateOpcode + ReadImmediate());
-        return;
-    }
-    if (EncoderTokenIsImmediateSymbol()) {
-        AsmEmitCodeWord(immediateOpcode + ReadImmediateSymbol());
+    const bool hash = AsmTokenIsChar('#');
+    if (hash || EncoderTokenIsImmediateSymbol()) {
+        const uint32_t imm = hash ? ReadImmediate() : ReadImmediateSymbol();
+        // Emulator boards whose version is not known mishandle the immediate 0AFh.
+        if (ChipAttributes::AfImmediateCheck != 0 && imm == kRefusedImmediate)
+            AsmError(msg::Bug_ICE_AF);
+        AsmEmitCodeWord(immediateOpcode + imm);
         return;
     }
     EmitChecked(ramOpcode + AsmEncoderReadRamOperand(kEncKindBankedRam), AsmCheckRegisterRead);
@@ -184,10 +176,10 @@ void EncodeMemoryDestination(uint32_t opcode, int kind, void (*check)())
 }
 
 // OPCODE M: one RAM operand of fixup kind 122.
-void EncodeSingleRamOperand(void (*check)(), bool skipWhenNoMore)
+void EncodeSingleRamOperand(void (*check)(), bool skips)
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = skipWhenNoMore ? kEmitSkipFollows : kEmitOrdinaryWord;
+    g_AsmLastEmitState = skips ? kEmitSkipFollows : kEmitOrdinaryWord;
     AsmNextToken();
     EmitChecked(opcode + AsmEncoderReadRamOperand(kEncKindBankedRam), check);
 }
@@ -221,7 +213,7 @@ uint32_t AsmEncoderReadRamOperand(int kind)
     return v.value & 0xFF;
 }
 
-// ---- the ALU family -------------------------------------------------------------------------------------------------
+// ---- the ALU family -----------------------------------------------------------------------------------------------
 
 void AsmEncodeAluOp()
 {
@@ -266,7 +258,7 @@ void AsmEncodeCarryOp()
     EncodeMemoryDestination(op.form[1], kEncKindBankedRam, AsmCheckRegisterModify);
 }
 
-// ---- bank 0 and exchanges ------------------------------------------------------------------------------------------
+// ---- bank 0 and exchanges -----------------------------------------------------------------------------------------
 
 void AsmEncodeB0Mov()
 {
@@ -320,14 +312,13 @@ void AsmEncodeExchange()
     if (bank0 && ChipAttributes::B0XCH_LIMIT) {
         // The chip's B0XCH cannot reach the system registers: the address must be known now.
         const uint32_t m = ReadValueAtOnce();
-        g_OperandFieldValue = static_cast<uint16_t>(opcode + (m & 0xFF));
-        AsmCheckRegisterModify();
-        AsmEmitCodeWord(opcode + (m & 0xFF));
+        EmitChecked(opcode + (m & 0xFF), AsmCheckRegisterModify);
         if (m > 127)
             AsmError(msg::Bug_B0XCH_80FF);
         return;
     }
-    EmitChecked(opcode + AsmEncoderReadRamOperand(bank0 ? kEncKindBank0 : kEncKindBankedRam), AsmCheckRegisterModify);
+    const uint32_t m = AsmEncoderReadRamOperand(bank0 ? kEncKindBank0 : kEncKindBankedRam);
+    EmitChecked(opcode + m, AsmCheckRegisterModify);
 }
 
 void AsmEncodeBankZeroAdd()
@@ -353,7 +344,7 @@ void AsmEncodeBankZeroAdd()
     AsmEmitCodeWord(opcode + x);
 }
 
-// ---- one RAM operand ------------------------------------------------------------------------------------------------
+// ---- one RAM operand ----------------------------------------------------------------------------------------------
 
 void AsmEncodeAccResultOp()
 {
@@ -385,7 +376,7 @@ void AsmEncodeMul()
     AsmEmitCodeWord(opcode + m);
 }
 
-// ---- bits -------------------------------------------------------------------------------------------------------------
+// ---- bits ---------------------------------------------------------------------------------------------------------
 
 void AsmEncodeBitOp()
 {
@@ -451,7 +442,7 @@ void AsmEncodeReti()
     AsmNextToken();
 }
 
-// ---- words that the chip may lack ------------------------------------------------------------------------------------
+// ---- words that the chip may lack ---------------------------------------------------------------------------------
 
 void AsmEncodeMovcVariant()
 {

@@ -1,5 +1,7 @@
 #include "asm/pic_encoders.h"
 
+#include <initializer_list>
+
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
 #include "asm/encoder_support.h"
@@ -11,18 +13,15 @@
 #include "asm/tokenizer.h"
 #include "chip/program_image.h"
 
-#include <initializer_list>
-
 PicRetlwTable g_PicRetlwTable;
 
 namespace {
 
-// Native words of the sequences.
 constexpr uint32_t kOpSubAM = 0x2200;
 constexpr uint32_t kOpSubMA = 0x2300;
 constexpr uint32_t kSecondForm = 0x100;  // INCS -> INCMS, DECS -> DECMS
 
-// ---- operands ----------------------------------------------------------------------------------------------------
+// ---- operands -----------------------------------------------------------------------------------------------------
 
 // A byte operand evaluated at once (the next token starts it): 256 or more ends the statement with 42.
 uint32_t ReadByte()
@@ -58,7 +57,7 @@ Destination ReadDestination()
 
 // The file register and its destination.
 struct FileOperand {
-    uint32_t f;
+    uint32_t f = 0;
     Destination destination = Destination::W;
 };
 
@@ -83,7 +82,7 @@ bool IsSkipWord(uint32_t word)
     return high == 0x15 || high == 0x16 || high == 0x25 || high == 0x26 || (high & 0xF0) == 0x50;
 }
 
-// ---- RETLW tables ---------------------------------------------------------------------------------------------------
+// ---- RETLW tables -------------------------------------------------------------------------------------------------
 
 // Emits a word and returns the index of its listing record (kNoListIndex when it got none).
 uint32_t EmitListed(uint32_t word)
@@ -112,7 +111,7 @@ void RewriteWord(uint32_t address, uint32_t word, uint32_t listIndex, bool thisS
 
 }  // namespace
 
-// ---- encoders --------------------------------------------------------------------------------------------------------
+// ---- encoders -----------------------------------------------------------------------------------------------------
 
 void AsmEncodePicLiteralOp()
 {

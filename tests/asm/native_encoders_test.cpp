@@ -114,7 +114,7 @@ protected:
     int savedIceModel_ = 0;
 };
 
-// ---- every mnemonic and form ------------------------------------------------------------------------------------
+// ---- every mnemonic and form --------------------------------------------------------------------------------------
 
 struct NativeCase {
     const char* source;  // after "M EQU 20H" and "IMM EQU #5"
@@ -207,7 +207,7 @@ TEST_F(NativeEncoderTest, TheEmissionStateFollowsTheSkipWords)
     }
 }
 
-// ---- chip rules and format errors --------------------------------------------------------------------------------
+// ---- chip rules and format errors ---------------------------------------------------------------------------------
 
 struct RuleCase {
     const char* source;
@@ -247,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"MOV A, #0AFH", kAf, {0x2DAF}, {"Instant addressing mode can not use #0AFh, please call QUELT FAE"}},
         RuleCase{"CMPRS A, #0AFH", kAf, {0x06AF}, {"Instant addressing mode can not use #0AFh, please call QUELT FAE"}},
         RuleCase{"MOV A, #0FFH", kAf, {0x2DFF}, {}},
+        RuleCase{"IAF EQU #0AFH\nAND A, IAF", kAf, {0x2AAF},
+                 {"Instant addressing mode can not use #0AFh, please call QUELT FAE"}},
+        RuleCase{"B0MOV 85H, #0AFH", kAf, {0x35AF}, {}},
         RuleCase{"B0XCH A, 20H", kNoB0Xch, {}, {Invalid("B0XCH")}},
         RuleCase{"B0XCH A, 80H", kB0XchLimit, {0x0280},
                  {"In B0XCH A, M, the address of M can't be 0x80 ~ 0xFF (system register)"}},
@@ -277,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ADC 20H, 21H", kNone, {}, {"Need A but not found !!!"}},
         RuleCase{"SMOV 100H, A", kNone, {}, {"The value must limit 0 - 0xFF !!!"}}));
 
-// ---- jump tables and RETI ------------------------------------------------------------------------------------------
+// ---- jump tables and RETI -----------------------------------------------------------------------------------------
 
 TEST_F(NativeEncoderTest, AJumpTableEntryAcrossA256WordBoundaryIsReportedUnlessItIsTheFirst)
 {
@@ -313,7 +316,7 @@ TEST_F(NativeEncoderTest, RetiWarnsWhenTheWordBeforeItDoesNotRestoreTheFlags)
     EXPECT_TRUE(PaneTexts().empty());
 }
 
-// ---- register access -----------------------------------------------------------------------------------------------
+// ---- register access ----------------------------------------------------------------------------------------------
 
 class NativeRegisterChecks : public NativeEncoderTest {
 protected:

@@ -23,7 +23,7 @@ protected:
     static std::string Text(int id) { return k_Messages[id].text; }
 };
 
-// ---- every mnemonic and form ------------------------------------------------------------------------------------
+// ---- every mnemonic and form --------------------------------------------------------------------------------------
 
 struct PicCase {
     const char* statement;
@@ -177,7 +177,7 @@ TEST_F(PicEncoderTest, RetlwWithoutAnInstructionOnPclBeforeItIsMovAndRet)
                                                 0x0000, 0x2D04}));
 }
 
-// ---- forward references ------------------------------------------------------------------------------------------
+// ---- forward references -------------------------------------------------------------------------------------------
 
 TEST_F(PicEncoderTest, APlainOperandCannotNameASymbolDefinedFurtherDown)
 {
