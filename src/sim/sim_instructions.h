@@ -176,21 +176,23 @@ K7_SIM_INLINE void EndWrite(P& p, uint32_t* cell, uint32_t value, uint32_t ringO
     FinishWrite(p);
 }
 
-// A read instruction: the record of A, the operand, the operation (which sets A and the flags), PC+1, one cycle.
+// A read instruction: the record of A, the operand, the operation (which gets the policy and the operand, and sets A
+// and the flags), PC+1, one cycle. The operations take the policy as an argument instead of capturing it, so that
+// no reference to it outlives the inline sequence and the Go loop can keep its members in registers.
 template <class P, class Op>
 K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 {
     p.Trace(p.a);
-    op(ReadOperand(p, address));
+    op(p, ReadOperand(p, address));
     FinishPlain(p);
 }
 
-// A write instruction: op gets the old cell byte and returns the byte to store.
+// A write instruction: op gets the policy and the old cell byte and returns the byte to store.
 template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
     uint32_t* cell = BeginWrite(p, address);
-    const uint32_t d = op(*cell & 0xFF) & 0xFF;
+    const uint32_t d = op(p, *cell & 0xFF) & 0xFF;
     EndWrite(p, cell, d);
     return d;
 }
@@ -398,7 +400,7 @@ template <class P, class Before>
 K7_SIM_INLINE void Return(P& p, Before before)
 {
     p.Trace(p.a);
-    before();
+    before(p);
     ReturnFromCall(p, Pop);
     p.Tick();
     p.Tick();
@@ -442,7 +444,7 @@ K7_SIM_INLINE void OpSmov(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) {
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a;
         p.a = m;
         return a;
@@ -452,7 +454,7 @@ K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0Add(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
@@ -496,7 +498,7 @@ K7_SIM_INLINE void OpCmprsAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRrc(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m >> 1) | FlagC() << 7;
         SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
     });
@@ -505,7 +507,7 @@ K7_SIM_INLINE void OpRrc(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P&, uint32_t m) {
         const uint32_t d = (m >> 1) | FlagC() << 7;
         SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
         return d;
@@ -515,7 +517,7 @@ K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRlc(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = ((m << 1) | FlagC()) & 0xFF;
         SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
     });
@@ -524,7 +526,7 @@ K7_SIM_INLINE void OpRlc(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRlcm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P&, uint32_t m) {
         const uint32_t d = (m << 1) | FlagC();
         SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
         return d;
@@ -592,13 +594,13 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRet(P& p, uint32_t)
 {
-    Return(p, [] {});
+    Return(p, [](P&) {});
 }
 
 template <class P>
 K7_SIM_INLINE void OpReti(P& p, uint32_t)
 {
-    Return(p, [] {
+    Return(p, [](P&) {
         Stkp() |= kStkpGie;
         SimSignalAttention();
     });
@@ -607,13 +609,13 @@ K7_SIM_INLINE void OpReti(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpRetlw(P& p, uint32_t word)
 {
-    Return(p, [&p, word] { p.a = Immediate(word); });
+    Return(p, [word](P& p) { p.a = Immediate(word); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAdcAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
         p.a = Add(a, m, true, a);
     });
@@ -622,13 +624,13 @@ K7_SIM_INLINE void OpAdcAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpAdcMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, true, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p.a & 0xFF, m, true, m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAddAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
         p.a = Add(a, m, false, a);
     });
@@ -637,7 +639,7 @@ K7_SIM_INLINE void OpAddAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpAddMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
@@ -652,7 +654,7 @@ K7_SIM_INLINE void OpAddAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpIncs(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m + 1) & 0xFF;
         if (p.a == 0)
             Skip(p);
@@ -662,20 +664,20 @@ K7_SIM_INLINE void OpIncs(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpIncms(P& p, uint32_t word)
 {
-    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m + 1; }) == 0)
+    if (WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return m + 1; }) == 0)
         Skip(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpSwap(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = SwapNibbles(m); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = SwapNibbles(m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpOrAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (p.a | m) & 0xFF;
         SetZeroOnly(p.a);
     });
@@ -684,7 +686,7 @@ K7_SIM_INLINE void OpOrAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpOrMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (p.a | m) & 0xFF;
         SetZeroOnly(d);
         return d;
@@ -703,7 +705,7 @@ K7_SIM_INLINE void OpOrAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpXorAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (p.a ^ m) & 0xFF;
         SetZeroOnly(p.a);
     });
@@ -712,7 +714,7 @@ K7_SIM_INLINE void OpXorAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpXorMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (p.a ^ m) & 0xFF;
         SetZeroOnly(d);
         return d;
@@ -731,7 +733,7 @@ K7_SIM_INLINE void OpXorAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpMovAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = m;
         SetZeroOnly(m);
     });
@@ -740,31 +742,31 @@ K7_SIM_INLINE void OpMovAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpMovMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t) { return p.a; });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t) { return p.a; });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSbcAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, true); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = Sub(p.a & 0xFF, m, true); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSbcMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, true); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Sub(p.a & 0xFF, m, true); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSubAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, false); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = Sub(p.a & 0xFF, m, false); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSubMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, false); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Sub(p.a & 0xFF, m, false); });
 }
 
 template <class P>
@@ -778,7 +780,7 @@ K7_SIM_INLINE void OpSubAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpDecs(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m - 1) & 0xFF;
         if (p.a == 0)
             Skip(p);
@@ -788,20 +790,20 @@ K7_SIM_INLINE void OpDecs(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpDecms(P& p, uint32_t word)
 {
-    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m - 1; }) == 0)
+    if (WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return m - 1; }) == 0)
         Skip(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpSwapm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) { return SwapNibbles(m); });
+    WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return SwapNibbles(m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAndAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = p.a & m;
         SetZeroOnly(p.a);
     });
@@ -810,7 +812,7 @@ K7_SIM_INLINE void OpAndAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpAndMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = p.a & m;
         SetZeroOnly(d);
         return d;
@@ -829,13 +831,13 @@ K7_SIM_INLINE void OpAndAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpClr(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t) { return 0u; });
+    WriteModify(p, BankOperand(word), [](P&, uint32_t) { return 0u; });
 }
 
 template <class P>
 K7_SIM_INLINE void OpXch(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a;
         p.a = m;
         return a;
@@ -853,7 +855,7 @@ K7_SIM_INLINE void OpMovAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0MovAM(P& p, uint32_t word)
 {
-    ReadModify(p, Bank0Operand(word), [&p](uint32_t m) {
+    ReadModify(p, Bank0Operand(word), [](P& p, uint32_t m) {
         p.a = m;
         SetZeroOnly(m);
     });
@@ -862,7 +864,7 @@ K7_SIM_INLINE void OpB0MovAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0MovMA(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t) { return p.a; });
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t) { return p.a; });
 }
 
 // The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
