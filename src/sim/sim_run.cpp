@@ -574,16 +574,49 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 
 enum class GoEnd { Stop, Budget, Handover };
 
-// One step of the loop for a handler kind: the checkpoint when the step may leave the code, then the instruction.
-template <HandlerKind kKind, class P, class Op>
-K7_SIM_INLINE void FusedStep(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word, Op op)
+// Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
+// instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
+// to pass: one look at the next record stands for both.
+template <Leave kLeave>
+K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
 {
-    if (MayLeaveCode<LeaveOf(kKind)>(records, pc, word))
+    auto plain = [records](uint32_t address) {
+        return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
+    };
+    if constexpr (kLeave == Leave::Next)
+        return plain(pc + 1);
+    if constexpr (kLeave == Leave::Skip)
+        return plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Write)
+        return !ReachesPc(word) && plain(pc + 1);
+    if constexpr (kLeave == Leave::SkipWrite)
+        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Jump)
+        return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+    if constexpr (kLeave == Leave::ShortJump)
+        return plain(word & 0x1FF);
+    if constexpr (kLeave == Leave::Return) {
+        const int64_t target = ReturnTarget();
+        return target >= 0 && plain(static_cast<uint32_t>(target));
+    }
+    if constexpr (kLeave == Leave::NopWord)
+        return word == 0 && plain(pc + 1);
+    return false;
+}
+
+// The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
+// step lands on a plain instruction start (then the break test after it is not needed).
+template <HandlerKind kKind, class P>
+K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+{
+    constexpr Leave kLeave = LeaveOf(kKind);
+    const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word))
         p.Out(SaveCheckpoint);
     else
         g_checkpoint.valid = false;
     g_SimCpu.previousPc = pc;
-    op(p, word);
+    return plain;
 }
 
 // The loop is threaded: every handler kind's step ends in its own test of what follows the step and its own jump
@@ -623,11 +656,13 @@ GoEnd FusedSteps(uint64_t& budget)
     uint32_t poll = 0;
     g_SimAttention.store(0, std::memory_order_relaxed);
 
-// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC.
-#define K7_SIM_NEXT()                                                                                              \
+// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC (which
+// the step has found already when `test` is false).
+#define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 || BreakAt(records, pc)) {          \
+        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 ||                                  \
+            ((test) && BreakAt(records, pc))) {                                                                    \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
         }                                                                                                          \
@@ -643,21 +678,26 @@ GoEnd FusedSteps(uint64_t& budget)
         word = code[pc];
         goto* dispatch[word >> 8];
 
-    step_Invalid:
-        FusedStep<HandlerKind::Invalid>(p, records, pc, word, OpInvalid<P>);
-        K7_SIM_NEXT();
-#define K7_SIM_STEP(name)                                                                                          \
-    step_##name:                                                                                                   \
-        FusedStep<HandlerKind::name>(p, records, pc, word, Op##name<P>);                                           \
-        K7_SIM_NEXT();
+// A step of a handler kind, with its instruction inline twice: the next step follows without the break test when
+// the step lands on a plain instruction start, with it otherwise.
+#define K7_SIM_STEP_OF(label, kind, op)                                                                            \
+    label:                                                                                                         \
+        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
+            op(p, word);                                                                                           \
+            K7_SIM_NEXT(false);                                                                                    \
+        }                                                                                                          \
+        op(p, word);                                                                                               \
+        K7_SIM_NEXT(true);
+        K7_SIM_STEP_OF(step_Invalid, HandlerKind::Invalid, OpInvalid<P>)
+#define K7_SIM_STEP(name) K7_SIM_STEP_OF(step_##name, HandlerKind::name, Op##name<P>)
         K7_SIM_OPCODE_HANDLERS(K7_SIM_STEP)
 #undef K7_SIM_STEP
+#undef K7_SIM_STEP_OF
     step_Other:
-        FusedStep<HandlerKind::Other>(p, records, pc, word, [](P& q, uint32_t w) {
-            q.Out([w] { k_SimOpcodeHandlers[w >> 8](w); });
-        });
+        FusedPrepare<HandlerKind::Other>(p, records, pc, word);
+        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
         SimSignalAttention();
-        K7_SIM_NEXT();
+        K7_SIM_NEXT(true);
 #undef K7_SIM_NEXT
 
     after_step:
