@@ -426,7 +426,10 @@ enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
 // planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
-// takes them from there); Refresh takes what only a slow path changes.
+// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
+// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
+// a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
+// attention: the loop loads the copy again before the next step.
 template <bool kClock, bool kTrace>
 struct FastPolicy {
     static constexpr PolicyKind kKind =
@@ -434,6 +437,7 @@ struct FastPolicy {
 
     uint32_t pc = 0;
     uint32_t a = 0;
+    uint32_t pflag = 0;
     uint32_t cycles = 0;
     // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
     uint32_t plannedAt = 0;
@@ -444,6 +448,7 @@ struct FastPolicy {
     {
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
+        pflag = g_SimRam[kRegPflag];
         cycles = g_SimCpu.cycleCount;
         if constexpr (kClock)
             plannedAt = cycles + g_SimClockPlan.countdown;
@@ -480,6 +485,13 @@ struct FastPolicy {
         }
     }
 
+    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
+    K7_SIM_INLINE void SetPflag(uint32_t value)
+    {
+        pflag = value;
+        g_SimRam[kRegPflag] = value;
+    }
+
     K7_SIM_INLINE void Tick()
     {
         ++cycles;
@@ -503,7 +515,7 @@ struct FastPolicy {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | (g_SimRam[kRegPflag] & 0xFF) << 16 | g_fastTraceFlags);
+            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
     }
     K7_SIM_INLINE void SaveCell()
     {
