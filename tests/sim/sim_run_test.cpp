@@ -170,11 +170,7 @@ class SimGoBreakTest : public SimRunFixture, public ::testing::WithParamInterfac
 TEST_P(SimGoBreakTest, StopsOnTheBreakpoint)
 {
     const GoBreakCase& c = GetParam();
-    uint32_t at = 0;
-    for (uint16_t w : c.words) {
-        Code(at, {w}, at + 1);
-        ++at;
-    }
+    CodeFromZero(c.words);
     g_SimRam[0x10] = c.counter;
     MarkBreakpoint(c.breakAt);
     ASSERT_TRUE(Run(SimGo));
@@ -321,11 +317,7 @@ class SimNoCodeTest : public SimRunFixture, public ::testing::WithParamInterface
 TEST_P(SimNoCodeTest, StopTakesTheInstructionBackWhole)
 {
     const NoCodeCase& c = GetParam();
-    uint32_t at = 0;
-    for (uint16_t w : c.words) {
-        Code(at, {w}, at + 1);
-        ++at;
-    }
+    CodeFromZero(c.words);
     ASSERT_TRUE(Run(c.routine));
     EXPECT_EQ(Pc(), c.stopPc);
     EXPECT_EQ(g_SimRunControl.noCodePc, c.noCodePc);
