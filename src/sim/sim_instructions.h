@@ -6,13 +6,13 @@
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
-// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle; Trace(saved) the
-// normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0,
-// word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an
-// address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest of the
-// simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it,
-// and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of that state
-// and are called directly.
+// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
+// Trace(saved) the normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell;
+// TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
+// data cell of an address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest
+// of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there
+// after it, and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of
+// that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
