@@ -62,6 +62,32 @@ void BodyError(int id, const char* text = nullptr)
         AsmReportf(kReportError | kReportHere | kReportInvalid, id);
 }
 
+// After an error in a member line: the rest of the line is passed over, but not a closing brace on it.
+void SkipMemberLine()
+{
+    while (g_CurChar != 10 && g_CurChar != -1 && g_CurChar != '}') {
+        if (g_CurChar == ';') {
+            SkipMemberLine();
+            continue;
+        }
+        AsmReadChar();
+    }
+}
+
+// A member of a type whose body is still open: 140 with the member's name (when one follows) and the type's.
+void OpenTypeError(const char* typeName)
+{
+    std::string member;
+    while (g_CurChar == ' ' || g_CurChar == '\t')
+        AsmReadChar();
+    while (AsmCharClass(g_CurChar) & (kCharLetter | kCharDigit)) {
+        member += static_cast<char>(g_CurChar);
+        AsmReadChar();
+    }
+    AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt1, member.c_str(), typeName);
+    SkipMemberLine();
+}
+
 bool HasName(const Level& lv, const std::string& name)
 {
     for (const std::string& n : lv.names)
@@ -284,8 +310,7 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
             if (type != nullptr) {
                 Spec spec;
                 if (type->flags & kSymFlagDeclaredOnly) {
-                    BodyError(msg::Struct_Fmt1, tag.c_str());
-                    AsmSkipLine();
+                    OpenTypeError(tag.c_str());
                     return;
                 }
                 spec.kind = Spec::User;
@@ -298,7 +323,8 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
                 BodyError(msg::SymName_Redef, tag.c_str());
                 return;
             }
-            const size_t pos = AppendMember(lv, kMemberNestedPending, 0, 0, lv.base, tag);
+            const size_t pos =
+                AppendMember(lv, kMemberNestedPending, 0, 0, lv.isUnion ? lv.base : lv.base + lv.size, tag);
             lv.nestedDefs.emplace_back(tag, pos);
             return;
         }
@@ -324,7 +350,7 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
             BodyError(msg::SymName_Redef, tag.c_str());
         }
         if (member == kNone) {
-            member = AppendMember(lv, kMemberNested, 0, 0, lv.base, tag);
+            member = AppendMember(lv, kMemberNested, 0, 0, lv.isUnion ? lv.base : lv.base + lv.size, tag);
             lv.nestedDefs.emplace_back(tag, member);
         }
     } else {
@@ -396,7 +422,7 @@ void MemberLine(Level& lv, int depth)
                 spec.code = static_cast<uint16_t>(next->value + 1);
             } else {
                 BodyError(msg::Detrop_Char);
-                AsmSkipLine();
+                SkipMemberLine();
                 return;
             }
         }
@@ -405,8 +431,7 @@ void MemberLine(Level& lv, int depth)
         spec.kind = spec.code < kTypeFirstUser ? Spec::Word : Spec::User;
     } else if (row == nullptr && g_CurSymbol != nullptr && (kind == kSymStructToken || kind == kSymUnionToken)) {
         if (g_CurSymbol->flags & kSymFlagDeclaredOnly) {
-            BodyError(msg::Struct_Fmt1, g_CurSymbol->GetName());
-            AsmSkipLine();
+            OpenTypeError(g_CurSymbol->GetName());
             return;
         }
         spec.kind = Spec::User;
@@ -416,18 +441,16 @@ void MemberLine(Level& lv, int depth)
         spec.kind = Spec::NestedRef;
         spec.nested = FindNestedDef(g_CurSymbol->GetName(), nullptr);
         if ((At16(spec.nested + 10) & 0xF) == kMemberNestedPending) {
-            BodyError(msg::Struct_Fmt1, g_CurSymbol->GetName());
-            AsmSkipLine();
+            OpenTypeError(g_CurSymbol->GetName());
             return;
         }
     } else {
         BodyError(msg::Storage_Fail);
-        AsmSkipLine();
+        SkipMemberLine();
         return;
     }
     if (spec.kind == Spec::User && spec.code >= kTypeFirstUser && !AsmUserTypeDef(spec.code)) {
-        BodyError(msg::Struct_Fmt1, AsmUserTypeSymbol(spec.code) ? AsmUserTypeSymbol(spec.code)->GetName() : "");
-        AsmSkipLine();
+        OpenTypeError(AsmUserTypeSymbol(spec.code) ? AsmUserTypeSymbol(spec.code)->GetName() : "");
         return;
     }
     Declarators(lv, spec);
@@ -446,7 +469,7 @@ bool BodyLevel(Level& lv, int depth)
         }
         if (g_Token.Kind() == kTokChar || g_Token.Kind() == kTokNumber || g_Token.Kind() == kTokOperator) {
             BodyError(msg::Storage_Fail);
-            AsmSkipLine();
+            SkipMemberLine();
             continue;
         }
         MemberLine(lv, depth);

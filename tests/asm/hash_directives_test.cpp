@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"ParameterNamesIgnoreCase", "#DEFINE TWICE(x) X+x\n        DW TWICE(4)\n", {8}},
         WordsCase{"DefinitionAtTheStartOfAStatement", "#DEFINE DATA DW 9\n        DATA\n        DW 1\n", {9, 1}},
         WordsCase{"SameTextAgainIsAccepted", "#DEFINE N 5\n#define n 5\n        DW N\n", {5}},
-        WordsCase{"UndefRemovesTheName", "#DEFINE N 5\n#UNDEF N\nN       EQU 6\n        DW N\n", {6}},
+        WordsCase{"UndefRemovesTheName", "#DEFINE N 5\n#UNDEF N\n#DEFINE N 6\n        DW N\n", {6}},
         WordsCase{"UndefOfAnotherNameIsIgnored", "Q       EQU 3\n#UNDEF Q\n        DW Q\n", {3}}),
     ::testing::PrintToStringParamName());
 

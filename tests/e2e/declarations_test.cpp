@@ -64,7 +64,7 @@ TEST_P(DeclarationMessages, FailTheBuildAtTheirLine)
 INSTANTIATE_TEST_SUITE_P(
     All, DeclarationMessages,
     ::testing::Values(
-        MessageCase{"RecursiveStruct", "STRUCT s { s inner }\n", "D.ASM(2) : error : 's' uses undefined struct 's'"},
+        MessageCase{"RecursiveStruct", "STRUCT s { s inner }\n", "D.ASM(2) : error : 'inner' uses undefined struct 's'"},
         MessageCase{"ArrayOfZero", "WORD w[0]\n", "D.ASM(2) : error : Array size can't be 0 !!!"},
         MessageCase{"DefineThatExpandsItself", "#DEFINE X X+1\n        DW X\n",
                     "D.ASM(3) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
