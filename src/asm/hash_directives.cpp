@@ -313,7 +313,7 @@ void AsmDirDefine()
                                      AsmPositionFile(symbol->position), symbol->GetName(), symbol->GetName());
             return;
         }
-        symbol->StampPosition();
+        // The definition stays the one of its first position.
         AsmNextToken();
         return;
     }

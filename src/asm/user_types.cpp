@@ -219,23 +219,55 @@ const char* TypeName(uint16_t code)
     return s != nullptr ? s->GetName() : "";
 }
 
-// Searches one base (its members, then its own bases); the member and the offset inside the base, or none.
-TypeMember SearchBase(const TypeMember& base, const char* name, int prefixLength, uint32_t* offset, int depth)
+TypeMember FindInBases(TypeMember first, const char* name, int prefixLength, uint32_t* offset,
+                       const char* structName, bool* ambiguous, bool report);
+
+// Searches one base (its members, then its own bases): the member, and the offset of the nested base that holds
+// it added to *offset; none when the base does not hold the name. A base must be complete before it is used, so
+// no base contains itself and the search ends.
+TypeMember SearchBase(const TypeMember& base, const char* name, int prefixLength, uint32_t* offset, bool report)
 {
     const TypeDef def = AsmUserTypeDef(base.GetTypeCode());
-    if (!def || depth > 64)
+    if (!def)
         return TypeMember{};
-    if (TypeMember m = AsmFindMember(def.GetFirstMember(), name, prefixLength)) {
+    if (TypeMember m = AsmFindMember(def.GetFirstMember(), name, prefixLength))
         return m;
-    }
     bool ambiguous = false;
-    uint32_t inner = 0;
-    TypeMember m = AsmFindBaseMember(def.GetFirstMember(), name, prefixLength, &inner, TypeName(def.GetTypeCode()),
-                                     &ambiguous);
-    if (m)
-        *offset += inner;
-    (void)depth;
-    return m;
+    return FindInBases(def.GetFirstMember(), name, prefixLength, offset, TypeName(def.GetTypeCode()), &ambiguous,
+                       report);
+}
+
+// The base search; `report` says whether an ambiguous name is reported (143 to 145) or only marked.
+TypeMember FindInBases(TypeMember first, const char* name, int prefixLength, uint32_t* offset,
+                       const char* structName, bool* ambiguous, bool report)
+{
+    TypeMember found;
+    TypeMember foundBase;
+    uint32_t foundOffset = 0;
+    for (TypeMember base = first; base && base.GetKind() == kMemberBase; base = base.GetNext()) {
+        uint32_t inner = 0;
+        TypeMember m = SearchBase(base, name, prefixLength, &inner, report);
+        if (!m)
+            continue;
+        if (found) {
+            if (ambiguous != nullptr)
+                *ambiguous = true;
+            if (!report)
+                return TypeMember{};
+            AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt4, structName, name);
+            AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt5, name, base.GetName(),
+                       structName);
+            AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::Struct_Fmt6, name,
+                       foundBase.GetName(), structName);
+            return TypeMember{};
+        }
+        found = m;
+        foundBase = base;
+        foundOffset = base.GetOffset() + inner;
+    }
+    if (found)
+        *offset += foundOffset;
+    return found;
 }
 
 }  // namespace
@@ -256,33 +288,7 @@ TypeMember AsmFindMember(TypeMember first, const char* name, int prefixLength)
 TypeMember AsmFindBaseMember(TypeMember first, const char* name, int prefixLength, uint32_t* offset,
                              const char* structName, bool* ambiguous)
 {
-    TypeMember found;
-    TypeMember foundBase;
-    uint32_t foundOffset = 0;
-    for (TypeMember base = first; base && base.GetKind() == kMemberBase; base = base.GetNext()) {
-        uint32_t inner = 0;
-        TypeMember m = SearchBase(base, name, prefixLength, &inner, 0);
-        if (!m)
-            continue;
-        if (found) {
-            if (ambiguous != nullptr)
-                *ambiguous = true;
-            if (prefixLength > 0)
-                return TypeMember{};
-            AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt4, structName, name);
-            AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt5, name, base.GetName(),
-                       structName);
-            AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::Struct_Fmt6, name,
-                       foundBase.GetName(), structName);
-            return TypeMember{};
-        }
-        found = m;
-        foundBase = base;
-        foundOffset = base.GetOffset() + inner;
-    }
-    if (found)
-        *offset += foundOffset;
-    return found;
+    return FindInBases(first, name, prefixLength, offset, structName, ambiguous, prefixLength == 0);
 }
 
 TypeMember AsmLookupTypeMember(uint16_t typeCode, const char* name, uint32_t* offset, bool quiet)
@@ -296,22 +302,8 @@ TypeMember AsmLookupTypeMember(uint16_t typeCode, const char* name, uint32_t* of
     }
     bool ambiguous = false;
     uint32_t baseOffset = 0;
-    TypeMember m;
-    if (quiet) {
-        // A quiet search must not report: it looks through the bases one by one itself.
-        int hits = 0;
-        for (TypeMember base = def.GetFirstMember(); base && base.GetKind() == kMemberBase; base = base.GetNext()) {
-            uint32_t inner = 0;
-            if (TypeMember hit = SearchBase(base, name, 0, &inner, 0)) {
-                if (++hits > 1)
-                    return TypeMember{};
-                m = hit;
-                baseOffset = base.GetOffset() + inner;
-            }
-        }
-    } else {
-        m = AsmFindBaseMember(def.GetFirstMember(), name, 0, &baseOffset, TypeName(typeCode), &ambiguous);
-    }
+    const TypeMember m =
+        FindInBases(def.GetFirstMember(), name, 0, &baseOffset, TypeName(typeCode), &ambiguous, !quiet);
     if (m)
         *offset += baseOffset + m.GetOffset();
     return m;
