@@ -41,6 +41,8 @@ struct Parse {
     const char* name = "";
 };
 Parse s_parse;
+// Bodies whose '{' was read and whose '}' was not: what is left to pass over when the statement is abandoned.
+int s_openBraces = 0;
 
 std::vector<uint8_t>& Block() { return *s_parse.block; }
 
@@ -459,10 +461,13 @@ void MemberLine(Level& lv, int depth)
 // The member lines of one definition after its '{', up to and past its '}'. False at the end of the input.
 bool BodyLevel(Level& lv, int depth)
 {
+    ++s_openBraces;
     for (;;) {
         AsmNextToken();
-        if (AsmTokenIsChar('}'))
+        if (AsmTokenIsChar('}')) {
+            --s_openBraces;
             return true;
+        }
         if (g_Token.Kind() == kTokChar && g_Token.value == 0xFFFFFFFFu) {
             BodyError(msg::Struct_Fmt2);
             return false;
@@ -504,12 +509,15 @@ void BaseList(Level& lv)
 
 }  // namespace
 
+int AsmStructBodyOpenBraces() { return s_openBraces; }
+
 bool AsmParseStructBody(bool isUnion, const char* name, uint16_t typeCode, std::vector<uint8_t>* block)
 {
     block->assign(kTypeDefSize, 0);
     s_parse.block = block;
     s_parse.levels.clear();
     s_parse.name = name;
+    s_openBraces = 0;
     TypeSet16(block->data(), typeCode);
     Level top;
     top.isUnion = isUnion;

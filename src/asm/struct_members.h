@@ -10,3 +10,5 @@
 // Messages after which the body goes on are reported here; one that abandons the statement leaves through the
 // recovery point of AsmDeclareInScope. False when the body could not be read (the type stays incomplete).
 bool AsmParseStructBody(bool isUnion, const char* name, uint16_t typeCode, std::vector<uint8_t>* block);
+// After a body was abandoned: how many of its braces (its own and nested ones) were opened and not closed.
+int AsmStructBodyOpenBraces();

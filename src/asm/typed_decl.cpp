@@ -8,6 +8,7 @@
 #include "asm/assembly_pass.h"
 #include "asm/expr_eval.h"
 #include "asm/keyword_tables.h"
+#include "asm/macro_text.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -220,10 +221,17 @@ bool DefineBody(SymbolRecord* symbol, bool isUnion)
     s_body = BodyRequest{};
     s_body.symbol = symbol;
     s_body.isUnion = isUnion;
+    // Inside the braces an abandoned member line is skipped up to the next ',' or '}', not to the line end, so
+    // that no closing brace is passed unseen.
+    const int savedBracketMode = g_BracketMode;
+    g_BracketMode = 2;
     const int abandoned = AsmDeclareInScope(ReadBody);
+    g_BracketMode = savedBracketMode;
     if (abandoned != 0) {
         // The rest of the body is passed over, so that its lines are not read as statements.
-        int depth = 1;
+        int depth = AsmStructBodyOpenBraces();
+        if (AsmTokenIsChar('}'))
+            --depth;  // read as the token after the point where the statement was abandoned
         while (depth > 0 && g_CurChar != -1) {
             if (g_CurChar == '{')
                 ++depth;
@@ -235,6 +243,7 @@ bool DefineBody(SymbolRecord* symbol, bool isUnion)
             }
             AsmReadChar();
         }
+        AsmSetLineEndToken();
         AsmAbortStatement();
         return false;
     }

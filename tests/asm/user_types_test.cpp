@@ -317,6 +317,10 @@ TEST_F(UserTypes, AnAbandonedBodyLeavesTheTypeOpenAndItsLinesUnread)
     Assemble("STRUCT s { BYTE a[0x10000000 * 16]\n WORD b\n}\nDW 7\ns v\n");
     EXPECT_EQ(Words(1), std::vector<uint16_t>{7});
     EXPECT_TRUE(PaneHas("'v' uses undefined struct 's'"));
+    // Abandoned inside a nested body: the enclosing body's lines are passed over too.
+    Assemble("STRUCT t { STRUCT { BYTE a[0x10000000 * 16]\n }\n WORD b\n}\nDW 8\n");
+    EXPECT_EQ(Words(2), (std::vector<uint16_t>{7, 8})) << ::testing::PrintToString(PaneTexts());
+    EXPECT_EQ(Linked("b"), nullptr);  // "WORD b" was not read as a declaration of its own
 }
 
 // ---- typed access ---------------------------------------------------------------------------------------------------

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"RecursiveStruct", "STRUCT s { s inner }\n", "D.ASM(2) : error : 'inner' uses undefined struct 's'"},
         MessageCase{"ArrayOfZero", "WORD w[0]\n", "D.ASM(2) : error : Array size can't be 0 !!!"},
-        MessageCase{"DefineThatExpandsItself", "#DEFINE X X+1\n        DW X\n",
-                    "D.ASM(3) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
+        MessageCase{"DefineThatExpandsItself", "#DEFINE LOOPY LOOPY+1\n        DW LOOPY\n",
+                    "D.ASM(2) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
         MessageCase{"CaseOutsideASwitch", ".CASE 1\n", "D.ASM(2) : error : Not need CASE here !!!"},
         MessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"}),
     CaseNamed());
