@@ -266,8 +266,9 @@ void AsmDirDefine()
     const std::string name = ReadNameChars();
     const bool keyword = AsmFindKeyword(name.c_str()) != nullptr;
     SymbolRecord* symbol = keyword ? nullptr : NewestNamed(name.c_str());
-    if (keyword ||
-        (symbol != nullptr && symbol->kind != kSymDeleted && symbol->kind != kSymDefine && !IsUnusedUndefined(symbol))) {
+    const bool taken = symbol != nullptr && symbol->kind != kSymDeleted && symbol->kind != kSymDefine &&
+                       !IsUnusedUndefined(symbol);
+    if (keyword || taken) {
         AsmFatal(msg::MacroName_Error);
         return;
     }

@@ -10,6 +10,7 @@
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
+#include "asm/typed_decl.h"
 #include "asm/user_types.h"
 #include "platform/ascii.h"
 
@@ -414,20 +415,14 @@ void MemberLine(Level& lv, int depth)
         return;
     }
     if (row != nullptr && row->kind == 9) {
-        spec.kind = Spec::Word;
-        spec.code = static_cast<uint16_t>(row->value);
-        if (spec.code == kTypeUnsigned) {
-            AsmNextToken();
-            const KeywordEntry* next = AsmTokenKeyword();
-            if (next != nullptr && next->kind == 9 &&
-                (next->value == kTypeChar || next->value == kTypeShort || next->value == kTypeLong)) {
-                spec.code = static_cast<uint16_t>(next->value + 1);
-            } else {
-                BodyError(msg::Detrop_Char);
-                SkipMemberLine();
-                return;
-            }
+        const int code = AsmTypeWordCode(row);
+        if (code < 0) {
+            BodyError(msg::Detrop_Char);
+            SkipMemberLine();
+            return;
         }
+        spec.kind = Spec::Word;
+        spec.code = static_cast<uint16_t>(code);
     } else if (row == nullptr && g_CurSymbol != nullptr && kind == kSymTypedefName) {
         spec.code = static_cast<uint16_t>(g_CurSymbol->value);
         spec.kind = spec.code < kTypeFirstUser ? Spec::Word : Spec::User;

@@ -218,8 +218,8 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
             if (item->GetClass() == kWatchKeepRamByte)
                 return;
             const SymbolRecord* over = LinkedRecord(symbol);
-            const bool bitOver =
-                over != nullptr && IsRamBitKind(over->kind) && (static_cast<uint32_t>(over->value) & 0x3FFF) == (value & 0x3FFF);
+            const bool bitOver = over != nullptr && IsRamBitKind(over->kind) &&
+                                 (static_cast<uint32_t>(over->value) & 0x3FFF) == (value & 0x3FFF);
             item->SetClass(bitOver ? kWatchRamByteBit : kWatchRamByte);
             item->value = AsmSymbolToTargetAddress(symbol, 0);
             return;

@@ -70,12 +70,12 @@ void SetTypeLink(SymbolRecord* s, uint16_t code, uint16_t count)
 void DeclareGlobal(const std::string& name, uint16_t code, uint16_t count, bool external)
 {
     const char* text = name.c_str();
-    SymbolRecord* existing = AsmFindKeyword(text) != nullptr ? nullptr : ExistingNamed(name);
     if (AsmFindKeyword(text) != nullptr) {
         AsmReportf(kReportError | kReportHere | kReportInvalid, external ? msg::ExtName_Redef : msg::SymName_BadType,
                    text);
         return;
     }
+    SymbolRecord* existing = ExistingNamed(name);
     if (existing == nullptr) {
         // The TypeLink goes right in front of the record.
         uint8_t* link = AsmPoolAlloc(4);
@@ -125,8 +125,8 @@ void DeclareGlobal(const std::string& name, uint16_t code, uint16_t count, bool 
         }
         const uint32_t link = existing->GetTypeLink();
         if ((link & 0xFFFF) != code || (link >> 16) != count) {
-            AsmReportf(kReportError | kReportHere | kReportInvalid, external ? msg::ExtName_Redef : msg::SymName_BadType,
-                       text);
+            AsmReportf(kReportError | kReportHere | kReportInvalid,
+                       external ? msg::ExtName_Redef : msg::SymName_BadType, text);
             AsmReportSeeDeclaration(existing);
         }
         return;
@@ -421,6 +421,18 @@ int AsmExpectTypeName(int kind, SymbolRecord** symbol)
     return 0;
 }
 
+int AsmTypeWordCode(const KeywordEntry* row)
+{
+    if (row->value != kTypeUnsigned)
+        return row->value;
+    AsmNextToken();
+    const KeywordEntry* next = AsmTokenKeyword();
+    if (next == nullptr || next->kind != 9 ||
+        (next->value != kTypeChar && next->value != kTypeShort && next->value != kTypeLong))
+        return -1;
+    return next->value + 1;
+}
+
 // ---- statements ---------------------------------------------------------------------------------------------------
 
 void AsmDirTypeWord()
@@ -428,18 +440,12 @@ void AsmDirTypeWord()
     const KeywordEntry* row = AsmTokenKeyword();
     if (row == nullptr)
         return;
-    uint16_t code = static_cast<uint16_t>(row->value);
-    if (code == kTypeUnsigned) {
-        AsmNextToken();
-        const KeywordEntry* next = AsmTokenKeyword();
-        if (next == nullptr || next->kind != 9 ||
-            (next->value != kTypeChar && next->value != kTypeShort && next->value != kTypeLong)) {
-            AsmErrorSkipStatement(msg::Detrop_Char);
-            return;
-        }
-        code = static_cast<uint16_t>(next->value + 1);
+    const int code = AsmTypeWordCode(row);
+    if (code < 0) {
+        AsmErrorSkipStatement(msg::Detrop_Char);
+        return;
     }
-    Declarators(code, false);
+    Declarators(static_cast<uint16_t>(code), false);
 }
 
 void AsmDeclareVariablesOfType(SymbolRecord* type)
@@ -475,18 +481,12 @@ void AsmDirTypedef()
         return;
     }
     if (row != nullptr && row->kind == 9) {
-        uint16_t code = static_cast<uint16_t>(row->value);
-        if (code == kTypeUnsigned) {
-            AsmNextToken();
-            const KeywordEntry* next = AsmTokenKeyword();
-            if (next == nullptr || next->kind != 9 ||
-                (next->value != kTypeChar && next->value != kTypeShort && next->value != kTypeLong)) {
-                AsmErrorSkipStatement(msg::Detrop_Char);
-                return;
-            }
-            code = static_cast<uint16_t>(next->value + 1);
+        const int code = AsmTypeWordCode(row);
+        if (code < 0) {
+            AsmErrorSkipStatement(msg::Detrop_Char);
+            return;
         }
-        TypedefName(code);
+        TypedefName(static_cast<uint16_t>(code));
         return;
     }
     if (row == nullptr && g_CurSymbol != nullptr && g_Token.Kind() == kSymTypedefName) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct KeywordEntry;
 struct SymbolRecord;
 
 // Runs a parse routine with the tokenizer's multi-line mode 2 (line ends read as blanks) under a recovery point
@@ -20,6 +21,10 @@ int AsmDeclareInScope(void (*routine)());
 // name of kind k or k + 1 gives 0; a name referenced before without a definition is 99, any other known name 101
 // (both abandon the statement). *symbol gets the record.
 int AsmExpectTypeName(int kind, SymbolRecord** symbol);
+
+// The type code of a type-word keyword (the current token): `unsigned` reads the next token, which must be char,
+// short or long (their unsigned codes); -1 when it is not.
+int AsmTypeWordCode(const KeywordEntry* row);
 
 // Statement handlers.
 void AsmDirTypeWord();

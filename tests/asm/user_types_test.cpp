@@ -160,7 +160,7 @@ TEST_F(UserTypes, UnsignedAndTypedefNamesGiveTheirCodes)
     EXPECT_EQ(first.GetNext().GetNext().GetTypeCode(), kTypeChar);
 }
 
-// ---- the type table ---------------------------------------------------------------------------------------------------
+// ---- the type table -------------------------------------------------------------------------------------------------
 
 TEST_F(UserTypes, The257thTypePagesTheTableAndEarlierCodesStay)
 {
@@ -192,7 +192,7 @@ TEST_F(UserTypes, BeyondTheLastTypeCodeIsTooManyTypesNotAWrap)
     EXPECT_TRUE(PaneHas("too many types"));
 }
 
-// ---- typed variables --------------------------------------------------------------------------------------------------
+// ---- typed variables ------------------------------------------------------------------------------------------------
 
 uint32_t TypeLinkOf(const char* name)
 {
@@ -236,7 +236,7 @@ TEST_F(UserTypes, ExternThenDefinitionKeepsOneVariable)
     EXPECT_TRUE(y->flags & kSymFlagDeclaredOnly);
 }
 
-// ---- messages ---------------------------------------------------------------------------------------------------------
+// ---- messages -------------------------------------------------------------------------------------------------------
 
 struct MessageCase {
     const char* name;

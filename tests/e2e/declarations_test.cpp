@@ -41,35 +41,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNop, kRet}}),
     CaseNamed());
 
-struct MessageCase {
-    const char* name;
-    const char* body;     // the lines after the CHIP line (line 2 on)
-    const char* message;  // the message file's line that must appear
-};
-std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
-
-class DeclarationMessages : public ProgramFolderTest, public ::testing::WithParamInterface<MessageCase> {};
+class DeclarationMessages : public BuildMessageFixture {};
 
 TEST_P(DeclarationMessages, FailTheBuildAtTheirLine)
 {
-    const MessageCase& c = GetParam();
-    WriteFileBytes(Work("D.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-    const ProgramRun run = program.Run({"/a", "D.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    const std::string err = ReadFileBytes(Work("D.ERR"));
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    ExpectTheCaseMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, DeclarationMessages,
     ::testing::Values(
-        MessageCase{"RecursiveStruct", "STRUCT s { s inner }\n", "D.ASM(2) : error : 'inner' uses undefined struct 's'"},
-        MessageCase{"ArrayOfZero", "WORD w[0]\n", "D.ASM(2) : error : Array size can't be 0 !!!"},
-        MessageCase{"DefineThatExpandsItself", "#DEFINE LOOPY LOOPY+1\n        DW LOOPY\n",
+        BuildMessageCase{"RecursiveStruct", "STRUCT s { s inner }\n",
+                         "D.ASM(2) : error : 'inner' uses undefined struct 's'"},
+        BuildMessageCase{"ArrayOfZero", "WORD w[0]\n", "D.ASM(2) : error : Array size can't be 0 !!!"},
+        BuildMessageCase{"DefineThatExpandsItself", "#DEFINE LOOPY LOOPY+1\n        DW LOOPY\n",
                     "D.ASM(2) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
-        MessageCase{"CaseOutsideASwitch", ".CASE 1\n", "D.ASM(2) : error : Not need CASE here !!!"},
-        MessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"}),
+        BuildMessageCase{"CaseOutsideASwitch", ".CASE 1\n", "D.ASM(2) : error : Not need CASE here !!!"},
+        BuildMessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"}),
     CaseNamed());
 
 }  // namespace
