@@ -112,6 +112,11 @@ std::string ReadRawText()
         const int c = g_CurChar;
         if (c == kLineEnd || c == kEndOfInput)
             break;
+        if (c == 0) {
+            // The end of a substituted text: no byte of the definition (a 0 would end or mark its text).
+            AsmReadChar();
+            continue;
+        }
         if (c == '\\') {
             AsmReadChar();
             if (g_CurChar == kLineEnd) {
