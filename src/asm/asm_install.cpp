@@ -16,7 +16,9 @@
 #include "asm/include_directives.h"
 #include "asm/loop_directives.h"
 #include "asm/macros.h"
+#include "asm/native_encoders.h"
 #include "asm/operands.h"
+#include "asm/pic_encoders.h"
 #include "asm/plain_encoders.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/register_access.h"
@@ -77,6 +79,8 @@ void AsmInstall()
     AsmInstallTypedDeclarations();
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
+    AsmInstallNativeEncoders();
+    AsmInstallPicEncoders();
 
     // The chip selection: the description's masks, the register model, the family's keywords.
     g_ChipSelectHooks.readRegisterMasks = ChipApplyIncRegisterMasks;

@@ -23,6 +23,7 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/pic_encoders.h"
 #include "asm/public_extern.h"
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
@@ -231,6 +232,7 @@ void BuildResetAssembler()
     g_CurFile = 0;
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
+    AsmResetPicEncoders();  // no RETLW table open
     g_SegmentKind = 4;      // .CODE
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
