@@ -29,6 +29,7 @@
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/user_types.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
@@ -236,6 +237,7 @@ void BuildResetAssembler()
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
+    AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
