@@ -1,5 +1,6 @@
 #include "asm/asm_install.h"
 
+#include "asm/asm_switch.h"
 #include "asm/builtin_registers.h"
 #include "asm/chip_area_directives.h"
 #include "asm/chip_attributes.h"
@@ -8,13 +9,16 @@
 #include "asm/chip_select.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
+#include "asm/hash_directives.h"
 #include "asm/instruction_keywords.h"
 #include "asm/keyword_tables.h"
 #include "asm/control_directives.h"
 #include "asm/include_directives.h"
 #include "asm/loop_directives.h"
 #include "asm/macros.h"
+#include "asm/native_encoders.h"
 #include "asm/operands.h"
+#include "asm/pic_encoders.h"
 #include "asm/plain_encoders.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/register_access.h"
@@ -24,6 +28,7 @@
 #include "asm/statement_skip.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
+#include "asm/typed_decl.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_install.h"
 #include "chip/inc_lookup.h"
@@ -69,8 +74,15 @@ void AsmInstall()
     AsmInstallControlDirectives();
     AsmInstallIncludeDirectives();
     AsmInstallSimScriptDirectives();
+    // #DEFINE and #UNDEF with the expansion of defined names, and the assembly-time switch.
+    AsmInstallHashDirectives();
+    AsmInstallSwitchDirectives();
+    // The declaration language: type words, TYPEDEF, STRUCT, UNION and typed variables.
+    AsmInstallTypedDeclarations();
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
+    AsmInstallNativeEncoders();
+    AsmInstallPicEncoders();
 
     // The chip selection: the description's masks, the register model, the family's keywords.
     g_ChipSelectHooks.readRegisterMasks = ChipApplyIncRegisterMasks;

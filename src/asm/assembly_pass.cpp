@@ -436,11 +436,12 @@ bool DispatchStatement()
     case kSymDefine:
         if (symbol == nullptr)
             break;
-        if (g_TokenizerHooks.expandDefine == nullptr)
+        if (g_TokenizerHooks.expandDefine == nullptr) {
             NotSupported("#DEFINE expansion");
-        else
-            g_TokenizerHooks.expandDefine(symbol);
-        return false;
+            return false;
+        }
+        // The statement starts again on the replacement, within the budget of substitutions.
+        return g_TokenizerHooks.expandDefine(symbol);
 
     case kSymTextEqu:
         if (symbol == nullptr)

@@ -88,6 +88,11 @@ KeywordEntry MakeRow(const ChipInstructionRow& desc)
 
 // ---- slots and rows ----------------------------------------------------------------------------------------------
 
+const ChipInstructionRow* ChipInstructionRowOf(const KeywordEntry* row)
+{
+    return ChipRowOf(row);
+}
+
 ChipEncoder ChipEncoderOf(const KeywordEntry* row)
 {
     const ChipInstructionRow* desc = ChipRowOf(row);

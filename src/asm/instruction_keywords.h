@@ -20,6 +20,8 @@ extern std::array<KeywordRoutine, kChipEncoderCount> g_ChipEncoders;
 inline KeywordRoutine& ChipEncoderSlot(ChipEncoder id) { return g_ChipEncoders[static_cast<size_t>(id)]; }
 // The slot a row of our tables names; None for a row that has none or is not ours.
 ChipEncoder ChipEncoderOf(const KeywordEntry* row);
+// The chip row behind a keyword row of our tables (its opcodes and forms), or null for any other row.
+const ChipInstructionRow* ChipInstructionRowOf(const KeywordEntry* row);
 // Copies every slot into its rows (run before the rows are installed into the keyword hash).
 void ChipRefreshEncoderRoutines();
 

@@ -9,6 +9,7 @@
 #include "asm/report.h"
 #include "asm/segment_directives.h"
 #include "asm/symbols.h"
+#include "asm/typed_decl.h"
 #include "asm/tokenizer.h"
 #include "platform/ascii.h"
 
@@ -165,8 +166,12 @@ void AsmDirExtern()
         AsmDeclareLabelNames(1, nullptr);
         return;
     }
-    if (row != nullptr && (row->kind == 9 || IsKeywordNamed(row, "PROC"))) {
-        AsmErrorTextAbort("EXTERN of typed variables and procedures is not supported yet");
+    if (row != nullptr && row->kind == 9) {
+        AsmDeclareExternTyped();
+        return;
+    }
+    if (IsKeywordNamed(row, "PROC")) {
+        AsmErrorTextAbort("EXTERN of procedures is not supported yet");
         return;
     }
     AsmErrorAbort(msg::Extern_Format);

@@ -22,8 +22,8 @@ const PublicEntry* AsmFindPublic(const std::string& name);
 
 // PUBLIC name [[,] name ...]
 void AsmDirPublic();
-// EXTERN LABEL name [, name ...]. The typed forms (EXTERN BYTE/WORD/DWORD, EXTERN PROC) come with the typed
-// declarations and the procedures.
+// EXTERN LABEL name [, name ...], and EXTERN BYTE / WORD / DWORD name [, name ...] (typed_decl.h). EXTERN PROC
+// comes with the procedures.
 void AsmDirExtern();
 // name LABEL
 void AsmDirLabel(SymbolRecord* label);

@@ -233,11 +233,8 @@ void ChipApplySyntaxRule(uint32_t word, uint32_t rule)
         return;
     case kRuleJmpTableAdd:
         // Only a declared PCL starts a table: an undeclared one (0) is user RAM, and an ADD to it is no jump.
-        if (g_PclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_PclAddress)) {
-            g_JumpTableStart = static_cast<int32_t>(g_LocationCounter + 1);
-            ChipAttributes::JumpTableNext = g_JumpTableStart;
-            g_JumpTableArmed = 1;
-        }
+        if (g_PclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_PclAddress))
+            ChipStartJumpTable();
         return;
     case kRuleJmpTableJmp:
         if (g_JumpTableArmed)

@@ -75,6 +75,13 @@ void ChipDeclareRegisterBitAccess(const ExprValue* v)
         AsmErrorStop(msg::AsmOpt4_Format);
 }
 
+void ChipStartJumpTable()
+{
+    g_JumpTableStart = static_cast<int32_t>(g_LocationCounter + 1);
+    JumpTableNext = g_JumpTableStart;
+    g_JumpTableArmed = 1;
+}
+
 void ChipCheckJumpTableEntry()
 {
     if (static_cast<int64_t>(g_LocationCounter) == JumpTableNext) {

@@ -29,6 +29,8 @@ void ChipCheckRegisterBit(uint32_t address, uint32_t bit);
 // A register-bit declaration of the chip description: the register gets flag 2 and the bit joins its read and
 // write masks. A bit of a read-only or write-only register stops the assembly with 288.
 void ChipDeclareRegisterBitAccess(const ExprValue* v);
+// An ADD to PCL starts a jump table: its first entry is the next word.
+void ChipStartJumpTable();
 // The JMP rule of a jump table that an ADD to PCL started: the entry at the expected address advances the table
 // (242 when it crosses a 256-word boundary after the first entry); a JMP anywhere else ends the table.
 void ChipCheckJumpTableEntry();

@@ -24,11 +24,13 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
+#include "asm/pic_encoders.h"
 #include "asm/public_extern.h"
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/user_types.h"
 #include "asm/string_pool.h"
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
@@ -231,10 +233,12 @@ void BuildResetAssembler()
     g_CurFile = 0;
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
+    AsmResetPicEncoders();  // no RETLW table open
     g_SegmentKind = 4;      // .CODE
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
+    AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses

@@ -15,6 +15,7 @@ int g_CfgIceComm = 0;
 unsigned g_CfgHighClock = 3580000 / 4;
 unsigned g_CfgLowClock = 32768 / 4;
 int g_CfgClockDivisor = 4;
+SettingsChangeHooks g_SettingsChangeHooks;
 int g_CfgListTest = 0;
 int g_CfgSil = 0;
 std::string g_CfgDownLoad;
@@ -27,3 +28,10 @@ int g_CfgEvClock = 0;
 int g_CmdLineBatch = 0;
 int g_CmdLineNoUi = 0;
 std::string g_VersionText = "2.00";
+
+void AppSetHighClock(unsigned cyclesPerSecond)
+{
+    g_CfgHighClock = cyclesPerSecond;
+    if (void (*changed)(unsigned) = g_SettingsChangeHooks.highClockChanged)
+        changed(cyclesPerSecond);
+}

@@ -30,6 +30,16 @@ extern unsigned g_CfgHighClock;
 extern unsigned g_CfgLowClock;
 extern int g_CfgClockDivisor;   // 4 once the settings are loaded: the simulator's clock directive divides by it
 
+// Whoever follows the high clock (the simulator's pacer) is told of every change made through AppSetHighClock.
+// Filled at install time by the layer that follows it; a null member is skipped.
+struct SettingsChangeHooks {
+    void (*highClockChanged)(unsigned cyclesPerSecond) = nullptr;
+};
+extern SettingsChangeHooks g_SettingsChangeHooks;
+// The one way the high clock changes after start-up (the settings loader, the assembler's clock directive):
+// g_CfgHighClock = cyclesPerSecond (instruction cycles per second), then the follower is told.
+void AppSetHighClock(unsigned cyclesPerSecond);
+
 // The rest of the settings that the start-up loader reads (K7ASM.INI section INI, K7ASM.IN2 section ICE).
 extern int g_CfgSil;            // SIL
 extern std::string g_CfgDownLoad;  // DownLoad

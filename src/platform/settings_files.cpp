@@ -228,7 +228,7 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
 
     ReadIceSection();
 
-    g_CfgHighClock = RepairClock("HighClock", highClock, 3000, 3580000);
+    AppSetHighClock(RepairClock("HighClock", highClock, 3000, 3580000));
     g_CfgLowClock = RepairClock("LowClock", lowClock, 300, 32768);
     g_CfgClockDivisor = 4;
 

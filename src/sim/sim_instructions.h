@@ -5,13 +5,14 @@
 // planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Tick() one machine cycle; Trace(saved) the
-// normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell; TraceSpecial(word0,
-// word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an
-// address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest of the
-// simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it,
-// and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of that state
-// and are called directly.
+// A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
+// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
+// Trace(saved) the normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell;
+// TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
+// data cell of an address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest
+// of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there
+// after it, and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of
+// that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
@@ -33,6 +34,9 @@ struct HookedPolicy {
     // The machine state that the policy may keep elsewhere while a step runs.
     static constexpr uint32_t& pc = g_SimCpu.pc;
     static constexpr uint32_t& a = g_SimCpu.a;
+    // PFLAG, read and written whole.
+    static uint32_t Pflag() { return g_SimRam[kRegPflag]; }
+    static void SetPflag(uint32_t value) { g_SimRam[kRegPflag] = value; }
 
     static void Tick()
     {
@@ -75,16 +79,21 @@ struct HookedPolicy {
 K7_SIM_INLINE uint32_t& Cell(uint32_t address) { return g_SimRam[address]; }
 K7_SIM_INLINE uint32_t Byte(uint32_t address) { return g_SimRam[address] & 0xFF; }
 
-K7_SIM_INLINE uint32_t FlagC() { return (g_SimRam[kRegPflag] >> 2) & 1; }
-K7_SIM_INLINE uint32_t FlagDc() { return (g_SimRam[kRegPflag] >> 1) & 1; }
+template <class P>
+K7_SIM_INLINE uint32_t FlagC(P& p) { return (p.Pflag() >> 2) & 1; }
+template <class P>
+K7_SIM_INLINE uint32_t FlagDc(P& p) { return (p.Pflag() >> 1) & 1; }
+template <class P>
+K7_SIM_INLINE uint32_t FlagZ(P& p) { return (p.Pflag() & kFlagZ) != 0 ? 1 : 0; }
 
 // Every flag-setting instruction writes PFLAG whole: page bits kept, bit 3 reads 1, then C, DC and Z.
-K7_SIM_INLINE void SetFlags(uint32_t c, uint32_t dc, uint32_t z)
+template <class P>
+K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
 {
-    uint32_t& pflag = g_SimRam[kRegPflag];
-    pflag = (pflag & 0xF0) | kFlagAlwaysOne | c << 2 | dc << 1 | z;
+    p.SetPflag((p.Pflag() & 0xF0) | kFlagAlwaysOne | c << 2 | dc << 1 | z);
 }
-K7_SIM_INLINE void SetZeroOnly(uint32_t d) { SetFlags(FlagC(), FlagDc(), d == 0); }
+template <class P>
+K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlags(p, FlagC(p), FlagDc(p), d == 0); }
 
 // PC+1: crossing a 16K boundary is the IP16K soft error.
 template <class P>
@@ -176,21 +185,23 @@ K7_SIM_INLINE void EndWrite(P& p, uint32_t* cell, uint32_t value, uint32_t ringO
     FinishWrite(p);
 }
 
-// A read instruction: the record of A, the operand, the operation (which sets A and the flags), PC+1, one cycle.
+// A read instruction: the record of A, the operand, the operation (which gets the policy and the operand, and sets A
+// and the flags), PC+1, one cycle. The operations take the policy as an argument instead of capturing it, so that
+// no reference to it outlives the inline sequence and the Go loop can keep its members in registers.
 template <class P, class Op>
 K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 {
     p.Trace(p.a);
-    op(ReadOperand(p, address));
+    op(p, ReadOperand(p, address));
     FinishPlain(p);
 }
 
-// A write instruction: op gets the old cell byte and returns the byte to store.
+// A write instruction: op gets the policy and the old cell byte and returns the byte to store.
 template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
     uint32_t* cell = BeginWrite(p, address);
-    const uint32_t d = op(*cell & 0xFF) & 0xFF;
+    const uint32_t d = op(p, *cell & 0xFF) & 0xFF;
     EndWrite(p, cell, d);
     return d;
 }
@@ -198,9 +209,10 @@ K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 // ---- arithmetic --------------------------------------------------------------------------------------------------
 
 // a + m (+ carry), with the carries judged against `ref` (a, or m for the forms that store into M).
-K7_SIM_INLINE uint32_t Add(uint32_t a, uint32_t m, bool withCarry, uint32_t ref)
+template <class P>
+K7_SIM_INLINE uint32_t Add(P& p, uint32_t a, uint32_t m, bool withCarry, uint32_t ref)
 {
-    const uint32_t carryIn = withCarry ? FlagC() : 0;
+    const uint32_t carryIn = withCarry ? FlagC(p) : 0;
     const uint32_t d = (a + m + carryIn) & 0xFF;
     uint32_t c;
     uint32_t dc;
@@ -211,14 +223,15 @@ K7_SIM_INLINE uint32_t Add(uint32_t a, uint32_t m, bool withCarry, uint32_t ref)
         c = d < ref;
         dc = (d & 0xF) < (ref & 0xF);
     }
-    SetFlags(c, dc, d == 0);
+    SetFlags(p, c, dc, d == 0);
     return d;
 }
 
 // a - m (- borrow); FC and FDC set mean no borrow.
-K7_SIM_INLINE uint32_t Sub(uint32_t a, uint32_t m, bool withCarry)
+template <class P>
+K7_SIM_INLINE uint32_t Sub(P& p, uint32_t a, uint32_t m, bool withCarry)
 {
-    const uint32_t borrow = withCarry ? 1 - FlagC() : 0;
+    const uint32_t borrow = withCarry ? 1 - FlagC(p) : 0;
     const uint32_t d = (a - m - borrow) & 0xFF;
     uint32_t c;
     uint32_t dc;
@@ -229,7 +242,7 @@ K7_SIM_INLINE uint32_t Sub(uint32_t a, uint32_t m, bool withCarry)
         c = d < a;
         dc = (d & 0xF) < (a & 0xF);
     }
-    SetFlags(c, dc, d == 0);
+    SetFlags(p, c, dc, d == 0);
     return d;
 }
 
@@ -239,10 +252,10 @@ K7_SIM_INLINE void Compare(P& p, uint32_t i)
 {
     const uint32_t a = p.a & 0xFF;
     if (a == i) {
-        SetFlags(1, FlagDc(), 1);
+        SetFlags(p, 1, FlagDc(p), 1);
         Skip(p);
     } else {
-        SetFlags(a > i ? 1 : 0, FlagDc(), 0);
+        SetFlags(p, a > i ? 1 : 0, FlagDc(p), 0);
     }
     FinishPlain(p);
 }
@@ -398,7 +411,7 @@ template <class P, class Before>
 K7_SIM_INLINE void Return(P& p, Before before)
 {
     p.Trace(p.a);
-    before();
+    before(p);
     ReturnFromCall(p, Pop);
     p.Tick();
     p.Tick();
@@ -442,7 +455,7 @@ K7_SIM_INLINE void OpSmov(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) {
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a;
         p.a = m;
         return a;
@@ -452,7 +465,7 @@ K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0Add(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
@@ -496,18 +509,18 @@ K7_SIM_INLINE void OpCmprsAM(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRrc(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
-        p.a = (m >> 1) | FlagC() << 7;
-        SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
+        p.a = (m >> 1) | FlagC(p) << 7;
+        SetFlags(p, m & 1, FlagDc(p), FlagZ(p));
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) {
-        const uint32_t d = (m >> 1) | FlagC() << 7;
-        SetFlags(m & 1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
+        const uint32_t d = (m >> 1) | FlagC(p) << 7;
+        SetFlags(p, m & 1, FlagDc(p), FlagZ(p));
         return d;
     });
 }
@@ -515,18 +528,18 @@ K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRlc(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
-        p.a = ((m << 1) | FlagC()) & 0xFF;
-        SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
+        p.a = ((m << 1) | FlagC(p)) & 0xFF;
+        SetFlags(p, m >> 7, FlagDc(p), FlagZ(p));
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpRlcm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) {
-        const uint32_t d = (m << 1) | FlagC();
-        SetFlags(m >> 7, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
+        const uint32_t d = (m << 1) | FlagC(p);
+        SetFlags(p, m >> 7, FlagDc(p), FlagZ(p));
         return d;
     });
 }
@@ -536,11 +549,11 @@ K7_SIM_INLINE void OpDaa(P& p, uint32_t)
 {
     p.Trace(p.a);
     uint32_t a = p.a & 0xFF;
-    if ((a & 0xF) > 9 || FlagDc())
+    if ((a & 0xF) > 9 || FlagDc(p))
         a = (a + 6) & 0x1FF;
-    if ((a & 0x1F0) > 0x90 || FlagC()) {
+    if ((a & 0x1F0) > 0x90 || FlagC(p)) {
         a = (a + 0x60) & 0xFF;
-        SetFlags(1, FlagDc(), (g_SimRam[kRegPflag] & kFlagZ) != 0);
+        SetFlags(p, 1, FlagDc(p), FlagZ(p));
     }
     p.a = a & 0xFF;
     FinishPlain(p);
@@ -592,13 +605,13 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpRet(P& p, uint32_t)
 {
-    Return(p, [] {});
+    Return(p, [](P&) {});
 }
 
 template <class P>
 K7_SIM_INLINE void OpReti(P& p, uint32_t)
 {
-    Return(p, [] {
+    Return(p, [](P&) {
         Stkp() |= kStkpGie;
         SimSignalAttention();
     });
@@ -607,37 +620,37 @@ K7_SIM_INLINE void OpReti(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpRetlw(P& p, uint32_t word)
 {
-    Return(p, [&p, word] { p.a = Immediate(word); });
+    Return(p, [word](P& p) { p.a = Immediate(word); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAdcAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
-        p.a = Add(a, m, true, a);
+        p.a = Add(p, a, m, true, a);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAdcMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, true, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, true, m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAddAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
-        p.a = Add(a, m, false, a);
+        p.a = Add(p, a, m, false, a);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAddMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Add(p.a & 0xFF, m, false, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false, m); });
 }
 
 template <class P>
@@ -645,14 +658,14 @@ K7_SIM_INLINE void OpAddAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
     const uint32_t a = p.a & 0xFF;
-    p.a = Add(a, Immediate(word), false, a);
+    p.a = Add(p, a, Immediate(word), false, a);
     FinishPlain(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpIncs(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m + 1) & 0xFF;
         if (p.a == 0)
             Skip(p);
@@ -662,31 +675,31 @@ K7_SIM_INLINE void OpIncs(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpIncms(P& p, uint32_t word)
 {
-    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m + 1; }) == 0)
+    if (WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return m + 1; }) == 0)
         Skip(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpSwap(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = SwapNibbles(m); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = SwapNibbles(m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpOrAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (p.a | m) & 0xFF;
-        SetZeroOnly(p.a);
+        SetZeroOnly(p, p.a);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpOrMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (p.a | m) & 0xFF;
-        SetZeroOnly(d);
+        SetZeroOnly(p, d);
         return d;
     });
 }
@@ -696,25 +709,25 @@ K7_SIM_INLINE void OpOrAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.a = (p.a | Immediate(word)) & 0xFF;
-    SetZeroOnly(p.a);
+    SetZeroOnly(p, p.a);
     FinishPlain(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpXorAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (p.a ^ m) & 0xFF;
-        SetZeroOnly(p.a);
+        SetZeroOnly(p, p.a);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpXorMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (p.a ^ m) & 0xFF;
-        SetZeroOnly(d);
+        SetZeroOnly(p, d);
         return d;
     });
 }
@@ -724,61 +737,61 @@ K7_SIM_INLINE void OpXorAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.a = (p.a ^ Immediate(word)) & 0xFF;
-    SetZeroOnly(p.a);
+    SetZeroOnly(p, p.a);
     FinishPlain(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpMovAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = m;
-        SetZeroOnly(m);
+        SetZeroOnly(p, m);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpMovMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t) { return p.a; });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t) { return p.a; });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSbcAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, true); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = Sub(p, p.a & 0xFF, m, true); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSbcMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, true); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Sub(p, p.a & 0xFF, m, true); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSubAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) { p.a = Sub(p.a & 0xFF, m, false); });
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) { p.a = Sub(p, p.a & 0xFF, m, false); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSubMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) { return Sub(p.a & 0xFF, m, false); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Sub(p, p.a & 0xFF, m, false); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpSubAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
-    p.a = Sub(p.a & 0xFF, Immediate(word), false);
+    p.a = Sub(p, p.a & 0xFF, Immediate(word), false);
     FinishPlain(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpDecs(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m - 1) & 0xFF;
         if (p.a == 0)
             Skip(p);
@@ -788,31 +801,31 @@ K7_SIM_INLINE void OpDecs(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpDecms(P& p, uint32_t word)
 {
-    if (WriteModify(p, BankOperand(word), [](uint32_t m) { return m - 1; }) == 0)
+    if (WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return m - 1; }) == 0)
         Skip(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpSwapm(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t m) { return SwapNibbles(m); });
+    WriteModify(p, BankOperand(word), [](P&, uint32_t m) { return SwapNibbles(m); });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAndAM(P& p, uint32_t word)
 {
-    ReadModify(p, BankOperand(word), [&p](uint32_t m) {
+    ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = p.a & m;
-        SetZeroOnly(p.a);
+        SetZeroOnly(p, p.a);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAndMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = p.a & m;
-        SetZeroOnly(d);
+        SetZeroOnly(p, d);
         return d;
     });
 }
@@ -822,20 +835,20 @@ K7_SIM_INLINE void OpAndAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.a = p.a & Immediate(word);
-    SetZeroOnly(p.a);
+    SetZeroOnly(p, p.a);
     FinishPlain(p);
 }
 
 template <class P>
 K7_SIM_INLINE void OpClr(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](uint32_t) { return 0u; });
+    WriteModify(p, BankOperand(word), [](P&, uint32_t) { return 0u; });
 }
 
 template <class P>
 K7_SIM_INLINE void OpXch(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [&p](uint32_t m) {
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a;
         p.a = m;
         return a;
@@ -853,16 +866,16 @@ K7_SIM_INLINE void OpMovAI(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0MovAM(P& p, uint32_t word)
 {
-    ReadModify(p, Bank0Operand(word), [&p](uint32_t m) {
+    ReadModify(p, Bank0Operand(word), [](P& p, uint32_t m) {
         p.a = m;
-        SetZeroOnly(m);
+        SetZeroOnly(p, m);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpB0MovMA(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [&p](uint32_t) { return p.a; });
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t) { return p.a; });
 }
 
 // The register is 0x80 + (opcode & 7): L..RBANK, also where the map gives this handler the entries 0x38-0x3F. The
@@ -889,7 +902,7 @@ K7_SIM_INLINE void OpMul(P& p, uint32_t word)
     const uint32_t product = (p.a & 0xFF) * ReadOperand(p, BankOperand(word));
     p.a = product & 0xFF;
     Cell(kRegR) = (product >> 8) & 0xFF;
-    SetZeroOnly(p.a);
+    SetZeroOnly(p, p.a);
     FinishPlain(p);
     p.Tick();
 }

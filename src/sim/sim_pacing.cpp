@@ -150,6 +150,8 @@ void SimInstallPacingHooks()
     run.startPacing = &SimStartPacing;
     run.paceStep = &SimPaceStep;
     run.paceHaltedCycle = &SimPaceHaltedCycle;
+    // The pacer follows the high clock whenever the settings change it (the settings are loaded after this).
+    g_SettingsChangeHooks.highClockChanged = &SimSetClockRate;
     SimSetClockRate(g_CfgHighClock);
 }
 

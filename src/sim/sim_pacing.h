@@ -59,8 +59,8 @@ struct SimPacingHooks {
 };
 extern SimPacingHooks g_SimPacingHooks;
 
-// Installs the pacer into the run loops (pacing start, the step's and the halted cycle's pacing) and sets the
-// clock rate from the configured high clock.
+// Installs the pacer into the run loops (pacing start, the step's and the halted cycle's pacing) and as the
+// follower of the high-clock setting, and sets the clock rate from the configured high clock.
 void SimInstallPacingHooks();
 
 // Without a high-resolution counter the pacing mode becomes free running; otherwise the rate is stored (a rate of

@@ -426,7 +426,10 @@ enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
 // planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
-// takes them from there); Refresh takes what only a slow path changes.
+// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
+// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
+// a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
+// attention: the loop loads the copy again before the next step.
 template <bool kClock, bool kTrace>
 struct FastPolicy {
     static constexpr PolicyKind kKind =
@@ -434,6 +437,7 @@ struct FastPolicy {
 
     uint32_t pc = 0;
     uint32_t a = 0;
+    uint32_t pflag = 0;
     uint32_t cycles = 0;
     // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
     uint32_t plannedAt = 0;
@@ -444,6 +448,7 @@ struct FastPolicy {
     {
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
+        pflag = g_SimRam[kRegPflag];
         cycles = g_SimCpu.cycleCount;
         if constexpr (kClock)
             plannedAt = cycles + g_SimClockPlan.countdown;
@@ -480,6 +485,13 @@ struct FastPolicy {
         }
     }
 
+    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
+    K7_SIM_INLINE void SetPflag(uint32_t value)
+    {
+        pflag = value;
+        g_SimRam[kRegPflag] = value;
+    }
+
     K7_SIM_INLINE void Tick()
     {
         ++cycles;
@@ -503,7 +515,7 @@ struct FastPolicy {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | (g_SimRam[kRegPflag] & 0xFF) << 16 | g_fastTraceFlags);
+            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
     }
     K7_SIM_INLINE void SaveCell()
     {
@@ -574,16 +586,49 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 
 enum class GoEnd { Stop, Budget, Handover };
 
-// One step of the loop for a handler kind: the checkpoint when the step may leave the code, then the instruction.
-template <HandlerKind kKind, class P, class Op>
-K7_SIM_INLINE void FusedStep(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word, Op op)
+// Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
+// instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
+// to pass: one look at the next record stands for both.
+template <Leave kLeave>
+K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
 {
-    if (MayLeaveCode<LeaveOf(kKind)>(records, pc, word))
+    auto plain = [records](uint32_t address) {
+        return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
+    };
+    if constexpr (kLeave == Leave::Next)
+        return plain(pc + 1);
+    if constexpr (kLeave == Leave::Skip)
+        return plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Write)
+        return !ReachesPc(word) && plain(pc + 1);
+    if constexpr (kLeave == Leave::SkipWrite)
+        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Jump)
+        return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+    if constexpr (kLeave == Leave::ShortJump)
+        return plain(word & 0x1FF);
+    if constexpr (kLeave == Leave::Return) {
+        const int64_t target = ReturnTarget();
+        return target >= 0 && plain(static_cast<uint32_t>(target));
+    }
+    if constexpr (kLeave == Leave::NopWord)
+        return word == 0 && plain(pc + 1);
+    return false;
+}
+
+// The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
+// step lands on a plain instruction start (then the break test after it is not needed).
+template <HandlerKind kKind, class P>
+K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+{
+    constexpr Leave kLeave = LeaveOf(kKind);
+    const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word))
         p.Out(SaveCheckpoint);
     else
         g_checkpoint.valid = false;
     g_SimCpu.previousPc = pc;
-    op(p, word);
+    return plain;
 }
 
 // The loop is threaded: every handler kind's step ends in its own test of what follows the step and its own jump
@@ -623,11 +668,13 @@ GoEnd FusedSteps(uint64_t& budget)
     uint32_t poll = 0;
     g_SimAttention.store(0, std::memory_order_relaxed);
 
-// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC.
-#define K7_SIM_NEXT()                                                                                              \
+// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC (which
+// the step has found already when `test` is false).
+#define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 || BreakAt(records, pc)) {          \
+        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 ||                                  \
+            ((test) && BreakAt(records, pc))) {                                                                    \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
         }                                                                                                          \
@@ -643,21 +690,26 @@ GoEnd FusedSteps(uint64_t& budget)
         word = code[pc];
         goto* dispatch[word >> 8];
 
-    step_Invalid:
-        FusedStep<HandlerKind::Invalid>(p, records, pc, word, OpInvalid<P>);
-        K7_SIM_NEXT();
-#define K7_SIM_STEP(name)                                                                                          \
-    step_##name:                                                                                                   \
-        FusedStep<HandlerKind::name>(p, records, pc, word, Op##name<P>);                                           \
-        K7_SIM_NEXT();
+// A step of a handler kind, with its instruction inline twice: the next step follows without the break test when
+// the step lands on a plain instruction start, with it otherwise.
+#define K7_SIM_STEP_OF(label, kind, op)                                                                            \
+    label:                                                                                                         \
+        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
+            op(p, word);                                                                                           \
+            K7_SIM_NEXT(false);                                                                                    \
+        }                                                                                                          \
+        op(p, word);                                                                                               \
+        K7_SIM_NEXT(true);
+        K7_SIM_STEP_OF(step_Invalid, HandlerKind::Invalid, OpInvalid<P>)
+#define K7_SIM_STEP(name) K7_SIM_STEP_OF(step_##name, HandlerKind::name, Op##name<P>)
         K7_SIM_OPCODE_HANDLERS(K7_SIM_STEP)
 #undef K7_SIM_STEP
+#undef K7_SIM_STEP_OF
     step_Other:
-        FusedStep<HandlerKind::Other>(p, records, pc, word, [](P& q, uint32_t w) {
-            q.Out([w] { k_SimOpcodeHandlers[w >> 8](w); });
-        });
+        FusedPrepare<HandlerKind::Other>(p, records, pc, word);
+        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
         SimSignalAttention();
-        K7_SIM_NEXT();
+        K7_SIM_NEXT(true);
 #undef K7_SIM_NEXT
 
     after_step:

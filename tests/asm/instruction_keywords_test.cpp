@@ -75,6 +75,7 @@ void FakeEncoder() {}
 TEST_F(ChipKeywordsTest, PicStyleSetDefinesItsWords)
 {
     ChipEncoderSlot(ChipEncoder::AsmEmitOpcode) = FakeEncoder;
+    ChipEncoderSlot(ChipEncoder::AsmEncodePicLiteralOp) = nullptr;
     AsmInstallChipKeywords(kTablePic2Ql3);
     const KeywordEntry* clrwdt = AsmFindKeyword("clrwdt");
     ASSERT_NE(clrwdt, nullptr);

@@ -35,3 +35,27 @@ protected:
         EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
     }
 };
+
+// The e2e tables of bad statements: each case's lines follow a CHIP QL3P7077 line in D.ASM, and `k7asm /a` must
+// fail the build with this line in the message file.
+struct BuildMessageCase {
+    const char* name;
+    const char* body;     // the lines after the CHIP line (line 2 on)
+    const char* message;  // the message file's line that must appear
+};
+
+inline std::ostream& operator<<(std::ostream& os, const BuildMessageCase& c) { return os << c.name; }
+
+class BuildMessageFixture : public ProgramFolderTest, public ::testing::WithParamInterface<BuildMessageCase> {
+protected:
+    void ExpectTheCaseMessage()
+    {
+        const BuildMessageCase& c = GetParam();
+        WriteFileBytes(Work("D.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+        const ProgramRun run = program.Run({"/a", "D.ASM"});
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+        const std::string err = ReadFileBytes(Work("D.ERR"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+};

@@ -29,6 +29,7 @@ struct SettingsSnapshot {
         iceLoad = g_CfgIceLoad, addPort = g_CfgAddPort, swBreak = g_CfgSwBreakMode, evPower = g_CfgEvPower,
         evClockSel = g_CfgEvClockSel, evClock = g_CfgEvClock;
     unsigned high = g_CfgHighClock, low = g_CfgLowClock;
+    SettingsChangeHooks changeHooks = g_SettingsChangeHooks;
     std::string download = g_CfgDownLoad, version = g_VersionText, ini = g_IdeIniPath, in2 = g_IdeIn2Path;
 
     ~SettingsSnapshot()
@@ -40,6 +41,7 @@ struct SettingsSnapshot {
         g_CfgIceLoad = iceLoad, g_CfgAddPort = addPort, g_CfgSwBreakMode = swBreak, g_CfgEvPower = evPower;
         g_CfgEvClockSel = evClockSel, g_CfgEvClock = evClock, g_CfgHighClock = high, g_CfgLowClock = low;
         g_CfgDownLoad = download, g_VersionText = version, g_IdeIniPath = ini, g_IdeIn2Path = in2;
+        g_SettingsChangeHooks = changeHooks;
     }
 };
 
@@ -222,6 +224,23 @@ TEST_F(SettingsFilesTest, ClockDivisorIsFourAfterLoading)
     g_CfgClockDivisor = 0;
     Load();
     EXPECT_EQ(g_CfgClockDivisor, 4);
+}
+
+// The follower of the high clock hears the loaded value (after the repair), once; so does it for a later change.
+TEST_F(SettingsFilesTest, TheHighClockFollowerIsToldOfEveryChange)
+{
+    static std::vector<unsigned> told;
+    told.clear();
+    g_SettingsChangeHooks.highClockChanged = [](unsigned rate) { told.push_back(rate); };
+    WriteRaw(Ini(), "[INI]\nHighClock=8000000\n");
+    Load();
+    EXPECT_EQ(told, (std::vector<unsigned>{2000000}));
+    WriteRaw(Ini(), "[INI]\nHighClock=12\n");
+    Load();
+    EXPECT_EQ(told, (std::vector<unsigned>{2000000, 895000}));
+    AppSetHighClock(1234);
+    EXPECT_EQ(g_CfgHighClock, 1234u);
+    EXPECT_EQ(told, (std::vector<unsigned>{2000000, 895000, 1234}));
 }
 
 TEST_F(SettingsFilesTest, ForcedReportIgnoresTheKey)

@@ -258,6 +258,17 @@ TEST_F(SimPacingFixture, AClockRateOfZeroBecomesAMillion)
     EXPECT_EQ(g_CfgHighClock, 1000000u);
 }
 
+// A change of the high-clock setting (the settings loader, the clock directive) reaches the pacer.
+TEST_F(SimPacingFixture, TheClockRateFollowsTheHighClockSetting)
+{
+    AppSetHighClock(2000000);
+    EXPECT_EQ(g_SimPacing.clockRate, 2000000u);
+    SimStartPacing();
+    const int64_t start = g_fake.now;
+    Run(2000000);
+    EXPECT_NEAR(static_cast<double>(Elapsed(start)), static_cast<double>(kSecond), kSecond / 100.0);
+}
+
 TEST_F(SimPacingFixture, TheGoFlagFollowsTheSoundSwitch)
 {
     static std::vector<int> sound;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/run_state.h"
 #include "sim/run_services.h"
@@ -69,6 +70,15 @@ protected:
         for (uint16_t w : words) {
             g_CodeWords[at] = w;
             g_SourceRecords[at].Set(kFile, line++);
+            ++at;
+        }
+    }
+    // Places words from address 0 on, each on a line of its own (the address + 1).
+    static void CodeFromZero(const std::vector<uint16_t>& words)
+    {
+        uint32_t at = 0;
+        for (uint16_t w : words) {
+            Code(at, {w}, at + 1);
             ++at;
         }
     }

@@ -155,6 +155,41 @@ TEST_F(SimRunFixture, GoStopsAtABreakpoint)
     EXPECT_EQ(g_RunState.load(), kRunStopped);
 }
 
+// Go stops at a breakpoint whatever kind of step reaches it: the next word, a write, a skip taken or not, a jump, a
+// call and a return.
+struct GoBreakCase {
+    const char* name;
+    std::vector<uint16_t> words;  // from address 0, one line each
+    uint32_t counter;             // the byte at 0x10 before the run
+    uint32_t breakAt;
+    uint32_t cycles;              // when the run stops there
+};
+
+class SimGoBreakTest : public SimRunFixture, public ::testing::WithParamInterface<GoBreakCase> {};
+
+TEST_P(SimGoBreakTest, StopsOnTheBreakpoint)
+{
+    const GoBreakCase& c = GetParam();
+    CodeFromZero(c.words);
+    g_SimRam[0x10] = c.counter;
+    MarkBreakpoint(c.breakAt);
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(Pc(), c.breakAt);
+    EXPECT_EQ(Cycles(), c.cycles);
+    EXPECT_EQ(g_SimRunControl.breakpointResult, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SimGoBreakTest,
+    ::testing::Values(GoBreakCase{"NextWord", {MovAI(1), MovAI(2), MovAI(3), Jmp(0)}, 0, 2, 2},
+                      GoBreakCase{"Write", {MovAI(1), B0MovMA(0x11), Nop(), Jmp(0)}, 0, 2, 2},
+                      GoBreakCase{"SkipTaken", {Nop(), Incms(0x10), Nop(), Nop(), Jmp(0)}, 0xFF, 3, 3},
+                      GoBreakCase{"SkipNotTaken", {Nop(), Incms(0x10), Nop(), Nop(), Jmp(0)}, 0, 2, 2},
+                      GoBreakCase{"Jump", {Nop(), Jmp(4), Nop(), Nop(), Nop(), Jmp(0)}, 0, 4, 3},
+                      GoBreakCase{"Call", {Nop(), Call(4), Nop(), Nop(), Nop(), Ret()}, 0, 4, 3},
+                      GoBreakCase{"Return", {Nop(), Call(4), Nop(), Jmp(0), Ret()}, 0, 2, 5}),
+    CaseNamed{});
+
 TEST_F(SimRunFixture, GoRunsUntilBreak)
 {
     Code(0, {Nop(), Jmp(0)}, 1);
@@ -282,11 +317,7 @@ class SimNoCodeTest : public SimRunFixture, public ::testing::WithParamInterface
 TEST_P(SimNoCodeTest, StopTakesTheInstructionBackWhole)
 {
     const NoCodeCase& c = GetParam();
-    uint32_t at = 0;
-    for (uint16_t w : c.words) {
-        Code(at, {w}, at + 1);
-        ++at;
-    }
+    CodeFromZero(c.words);
     ASSERT_TRUE(Run(c.routine));
     EXPECT_EQ(Pc(), c.stopPc);
     EXPECT_EQ(g_SimRunControl.noCodePc, c.noCodePc);
@@ -304,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoCodeCase{"CallStepped", {Call(0x100)}, SimStepInto, 0, 0x100, 0},
                       NoCodeCase{"CallInGo", {Nop(), Call(0x100)}, SimGo, 1, 0x100, 1},
                       NoCodeCase{"JumpStepped", {Jmp(0x200)}, SimStepInto, 0, 0x200, 0},
+                      NoCodeCase{"JumpInGo", {Nop(), Jmp(0x200)}, SimGo, 1, 0x200, 1},
                       NoCodeCase{"IncrementFallingOffTheCode", {Nop(), Incms(0x10)}, SimGo, 1, 2, 1},
                       NoCodeCase{"IncrementSteppedOver", {Incms(0x10)}, SimStepOver, 0, 1, 0}),
     CaseNamed{});

@@ -191,7 +191,8 @@ private:
 
 // A loop with every kind of instruction that undo treats apart: reads, writes of cells and registers, skips taken
 // and not, a call and its return, PUSH and POP, MOVC, port writes, a bank selected through a bank-relative
-// operand and back, and a timer interrupt whose service routine returns with RETI.
+// operand and back, PFLAG written as a register and its flags read after, and a timer interrupt whose service
+// routine returns with RETI.
 class SimTraceProgramTest : public SimTraceFixture {
 protected:
     void SetUp() override
@@ -207,7 +208,8 @@ protected:
                      CmprsAI(0x35), Nop(), MovAI(0x5A), B0MovMA(kRegL), Push(), MovAI(0xA5), B0MovMA(kRegL), Pop(),
                      Call(0x60), Movc(), MovMA(0xD2), MovAM(0x20), MovMA(0xD2), MovAI(0x01), MovMA(kRegRbank),
                      MovMA(0x30), Clr(0x31), MovAI(0x00), B0MovMA(kRegRbank), Rrcm(0x27), Rlc(0x27), Swapm(0x28),
-                     Daa(), B0MovMI(kRegH, 0x12), Jmp(kLoop)});
+                     Daa(), B0MovMI(kRegH, 0x12), MovAI(0x07), B0MovMA(kRegPflag), AdcAM(0x21),
+                     B0Bclr(kRegPflag, 2), Rlc(0x27), Jmp(kLoop)});
         Code(0x60, {Incs(0x29), Nop(), Ret()});
         LoadData(0x100, 0x1234);
         Start();

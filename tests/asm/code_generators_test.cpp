@@ -1,0 +1,86 @@
+// The generated native words: RET, a jump to an operand, the counting loop, the accumulator load, and the uses
+// of a symbol overwritten with NOPs. Words: RET 0x0E00, JMP 0x8000 + 14-bit target, INCMS 0x1600 + M,
+// DECMS 0x2600 + M, MOV A,M 0x1E00 + M.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "asm/code_generators.h"
+#include "encoder_fixture.h"
+
+namespace {
+
+class CodeGeneratorTest : public EncoderFixture {
+protected:
+    CodeGeneratorTest() : EncoderFixture(kTableQl33Base) {}
+
+    // Makes `operands` the rest of a statement and runs `generate` with nothing of it read yet, as a statement
+    // routine would; returns the message texts.
+    std::vector<std::string> Generate(const std::string& operands, const std::function<void()>& generate)
+    {
+        AsmResetInputState();
+        const std::string name = NextSourceName("gen");
+        FILE* f = OpenSourceFile(name, operands + "\n");
+        if (!f)
+            return {};
+        g_AsmSourceFiles = {tempDir + "/" + name};
+        EXPECT_TRUE(PushSourceFrame(f));
+        ui.buildPane.clear();
+        AsmWithRecovery(generate);
+        return PaneTexts();
+    }
+    std::vector<uint16_t> Words() const { return EncoderFixture::Words(g_LocationCounter); }
+};
+
+TEST_F(CodeGeneratorTest, RetAndJumpWords)
+{
+    AsmEmitRetWord();
+    g_AsmLastEmitState = 1;
+    EXPECT_TRUE(Generate("123H", AsmEmitJumpOperand).empty());
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0E00, 0x8123}));
+    EXPECT_EQ(g_AsmLastEmitState, 3);
+}
+
+TEST_F(CodeGeneratorTest, ACountLoopCountsItsRegisterAndJumpsBack)
+{
+    EXPECT_TRUE(Generate("20H", [] { AsmEmitCountLoop(0x4005, true); }).empty());
+    EXPECT_TRUE(Generate("0FFH", [] { AsmEmitCountLoop(7, false); }).empty());
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x2620, 0x8005, 0x16FF, 0x8007}));
+    EXPECT_EQ(g_AsmLastEmitState, 1);
+}
+
+TEST_F(CodeGeneratorTest, ACountLoopRefusesACounterThatIsNoByteOfRam)
+{
+    EXPECT_EQ(Generate("100H", [] { AsmEmitCountLoop(0, true); }),
+              std::vector<std::string>{"The value must limit 0 - 0xFF !!!"});
+    EXPECT_EQ(Generate("#1", [] { AsmEmitCountLoop(0, true); }),
+              std::vector<std::string>{"Need value but not find !!!"});
+    EXPECT_EQ(g_LocationCounter, 0u);
+}
+
+TEST_F(CodeGeneratorTest, TheAccumulatorLoadLoadsNothingForA)
+{
+    EXPECT_TRUE(Generate("A", AsmEmitLoadAccumulator).empty());
+    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_TRUE(Generate("121H", AsmEmitLoadAccumulator).empty());
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x1E21}));
+    EXPECT_EQ(g_WordTags[0], 1u);  // the bank of the operand
+    EXPECT_EQ(g_AsmLastEmitState, 1);
+}
+
+TEST_F(CodeGeneratorTest, TheUsesOfASymbolBecomeNops)
+{
+    AsmAssembleFile(Write("MAIN.ASM", "JMP later\nNOP\nCALL later+1\n").c_str(), kPassSource);
+    ASSERT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(Words(), (std::vector<uint16_t>{0x8000, 0x0000, 0xC001}));
+    SymbolHead* later = AsmLookupSymbol("later", 0);
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(AsmIsSymbolRecord(later));
+    AsmNopOutReferences(static_cast<SymbolRecord*>(later));
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0000, 0x0000, 0x0000}));
+    AsmNopOutReferences(nullptr);  // nothing to do
+}
+
+}  // namespace
