@@ -96,8 +96,9 @@ void PassOn(int pin)
 {
     PinStimulusProgram& p = g_SimPinProgram;
     const uint64_t bit = uint64_t{1} << pin;
-    if (p.passing & bit)
+    if ((p.passing & bit) || p.passes >= kPinMaxPasses)
         return;
+    ++p.passes;
     p.passing |= bit;
     const int saved = p.pinEvent;
     p.pinEvent = EventValueOf(SimGetPinState(pin));
@@ -280,6 +281,7 @@ void SimResetPinStimulus()
     PinStimulusProgram& p = g_SimPinProgram;
     if (!HasProgram())
         return;
+    p.passes = 0;
     const std::vector<uint32_t> evaluators = p.evaluators;
     for (uint32_t position : evaluators)
         Evaluate(position);
@@ -290,6 +292,8 @@ void SimResetPinStimulus()
 void SimApplyPinStimulus(int first, uint32_t mask)
 {
     PinStimulusProgram& p = g_SimPinProgram;
+    if (p.passing == 0)
+        p.passes = 0;
     for (int i = 0; i < 32; ++i) {
         const int pin = first + i;
         if (!(mask >> i & 1) || pin < 0)
@@ -384,6 +388,7 @@ void SimProcessStimulusKey()
     slot.store(0, std::memory_order_release);
     p.ringRead = (p.ringRead + 1) % kStimulusKeyRingSize;
 
+    p.passes = 0;
     const uint32_t code = entry & (kPinCodeCount - 1);
     const bool down = (entry & kStimulusKeyIsDown) != 0;
     p.state.store(down ? 1 : 2);
@@ -413,6 +418,7 @@ void SimReleaseHeldKeys()
     PinStimulusProgram& p = g_SimPinProgram;
     if (p.held.empty() || !HasProgram())
         return;
+    p.passes = 0;
     TracePorts(kSimTraceBefore);
     p.state.store(2);
     const std::vector<uint32_t> held = p.held;

@@ -11,7 +11,8 @@
 //
 // Dependent pins follow every change of the pins they depend on, whether a port write, a key or another
 // dependency changed it. A pin is never re-entered while its own change is being passed on, so that two pins that
-// copy each other (P10 from P11 and P11 from P10) settle instead of recursing.
+// copy each other (P10 from P11 and P11 from P10) settle instead of recursing; one event passes on at most
+// kPinMaxPasses changes, however the rules are woven.
 #pragma once
 
 #include <array>
@@ -54,6 +55,7 @@ enum : uint32_t {
 };
 constexpr uint32_t kPinCodeCount = 512;
 constexpr int kPinProgramPins = kSimPinCount;
+constexpr uint32_t kPinMaxPasses = 4096;
 
 // The class word of a word: 4 plain, 5 inverted ('-' or '/'), 6 toggle ('^'), plus the kind.
 enum : uint32_t {
@@ -103,8 +105,10 @@ struct PinStimulusProgram {
     std::atomic<int> state{0};
     // The state of the pin whose change is being passed on: 1 high, 2 low, 0 other.
     int pinEvent = 0;
-    // The pins whose change is being passed on (the cycle guard).
+    // The pins whose change is being passed on (the cycle guard), and the changes passed on since the event
+    // began: a web of rules whose changes would multiply stops passing them on after kPinMaxPasses.
     uint64_t passing = 0;
+    uint32_t passes = 0;
 
     std::array<std::atomic<uint32_t>, kStimulusKeyRingSize> ring{};
     uint32_t ringWrite = 0;  // the user-interface thread's

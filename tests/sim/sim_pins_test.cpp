@@ -396,6 +396,27 @@ TEST_F(SimPinsFixture, PinsThatCopyEachOtherSettle)
     EXPECT_EQ(State(Pin(1, 2)), kPinFloating);
 }
 
+TEST_F(SimPinsFixture, AWebOfCopiesPassesABoundedNumberOfChanges)
+{
+    // Every pin of three ports copies every other one; a key drives the first.
+    std::string rules = "P20 VSS A\n";
+    std::vector<std::string> pins;
+    for (int port : {2, 4, 5})
+        for (int bit = 0; bit < 8; ++bit)
+            pins.push_back("P" + std::to_string(port) + std::to_string(bit));
+    for (const std::string& a : pins)
+        for (const std::string& b : pins)
+            if (a != b)
+                rules += a + " " + b + " TRUE\n";
+    Rules(rules.c_str());
+    Press('A');
+    EXPECT_LE(g_SimPinProgram.passes, kPinMaxPasses);
+    EXPECT_EQ(State(Pin(2, 0)), kPinDrivenLow);
+    EXPECT_EQ(State(Pin(5, 7)), kPinDrivenLow);
+    Release('A');
+    EXPECT_EQ(g_SimPinProgram.passing, 0u);
+}
+
 // ---- reset, halts and the trace --------------------------------------------------------------------------------
 
 TEST_F(SimPinsFixture, TheChipResetAppliesTheStartState)
