@@ -1,7 +1,7 @@
 #include "sim/pin_file.h"
 
 #include <array>
-#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -137,8 +137,6 @@ public:
         }
     }
 
-    int compiled = 0;
-
 private:
     PinStimulusProgram& p_ = g_SimPinProgram;
     std::map<std::array<uint32_t, 4>, int> rules_;
@@ -243,7 +241,6 @@ private:
 
     const char* Compiled()
     {
-        ++compiled;
         p_.state.store(1);
         return nullptr;
     }
