@@ -91,7 +91,17 @@ bool IsEvaluatorOf(uint32_t position, uint32_t code)
     return position + 1 < w.size() && (w[position] & kPinOpMask) == kPinOpEvaluate && w[position + 1] == code;
 }
 
-// The operations that depend on a pin run with its state as the event value; the pin is guarded meanwhile.
+// The operations of the pin's list from `from` on, with the pin's state as the event value.
+void RunDependents(int pin, size_t from)
+{
+    PinStimulusProgram& p = g_SimPinProgram;
+    const int saved = p.pinEvent;
+    p.pinEvent = EventValueOf(SimGetPinState(pin));
+    RunList(p.lists[kPinCodeFirstPin + static_cast<uint32_t>(pin)], from);
+    p.pinEvent = saved;
+}
+
+// The operations that depend on a pin follow its change; the pin is guarded meanwhile.
 void PassOn(int pin)
 {
     PinStimulusProgram& p = g_SimPinProgram;
@@ -100,12 +110,9 @@ void PassOn(int pin)
         return;
     ++p.passes;
     p.passing |= bit;
-    const int saved = p.pinEvent;
-    p.pinEvent = EventValueOf(SimGetPinState(pin));
     const uint32_t code = kPinCodeFirstPin + static_cast<uint32_t>(pin);
     const std::vector<uint32_t>& list = p.lists[code];
-    RunList(list, !list.empty() && IsEvaluatorOf(list.front(), code) ? 1 : 0);
-    p.pinEvent = saved;
+    RunDependents(pin, !list.empty() && IsEvaluatorOf(list.front(), code) ? 1 : 0);
     p.passing &= ~bit;
 }
 
@@ -268,6 +275,7 @@ void SimClearPinProgram()
     p.held.clear();
     p.pinEvent = 0;
     p.passing = 0;
+    p.passes = 0;
     for (std::atomic<uint32_t>& entry : p.ring)
         entry.store(0);
     p.ringWrite = 0;
@@ -292,6 +300,8 @@ void SimResetPinStimulus()
 void SimApplyPinStimulus(int first, uint32_t mask)
 {
     PinStimulusProgram& p = g_SimPinProgram;
+    if (first >= kPinProgramPins)
+        return;
     if (p.passing == 0)
         p.passes = 0;
     for (int i = 0; i < 32; ++i) {
@@ -315,10 +325,7 @@ void SimApplyPinStimulus(int first, uint32_t mask)
             Evaluate(list.front());
         else
             SimSetPinLevel(pin, 0);
-        const int saved = p.pinEvent;
-        p.pinEvent = EventValueOf(SimGetPinState(pin));
-        RunList(list, evaluator ? 1 : 0);
-        p.pinEvent = saved;
+        RunDependents(pin, evaluator ? 1 : 0);
         if (!guarded)
             p.passing &= ~bit;
     }
