@@ -2,6 +2,7 @@
 
 #include "chip/chip_install.h"
 #include "sim/sim_pacing.h"
+#include "sim/sim_pins.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
 
@@ -16,4 +17,5 @@ void SimInstall()
     SimBindRegisterPointers();
     SimInstallTraceHooks();
     SimInstallPacingHooks();
+    SimInstallPinStimulusHooks();
 }

@@ -1,5 +1,6 @@
 // The simulator's part of the start-up wiring: after the chip model's part, the fixed pointers into the special
-// registers bound to the program image's data memory, the trace ring (with its undo hook) and the pacer.
+// registers bound to the program image's data memory, the trace ring (with its undo hook), the pacer and
+// the pin stimulus.
 // CoreInstall (debugger/core_install.h) runs it; the simulator's tests run it on their own.
 #pragma once
 
