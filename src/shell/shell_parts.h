@@ -35,16 +35,16 @@ public:
     virtual void LoadSearchHistories(const std::string& in2Path) {}
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
     virtual bool CreateToolBars(int menuId, int kind) { return true; }
-    virtual bool CreateDockingBars(int options) { return true; }
+    virtual bool CreateDockingBars(int options);
 
     // ---- commands and panes of the frame ----
-    virtual void ShowBar(int bar) {}              // toggles docking bar `bar` (command - 380)
-    virtual bool IsBarVisible(int bar) { return false; }
+    virtual void ShowBar(int bar);                // toggles docking bar `bar` (command - 380)
+    virtual bool IsBarVisible(int bar);
     virtual bool HasToolBar(int index) { return false; }  // a toolbar for command 1510 + index
     virtual bool IsToolBarVisible(int index) { return false; }
     virtual void ShowToolBar(int index, bool show) {}
-    virtual void OutputPrevLocation() {}          // the current output pane's previous numbered location
-    virtual void OutputNextLocation() {}
+    virtual void OutputPrevLocation();            // the current output pane's previous numbered location
+    virtual void OutputNextLocation();
     virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
 
     // ---- settings commands ----
@@ -55,8 +55,8 @@ public:
     virtual bool RunEvClockDialog(int& clock, int& clockSel) { return false; }
 
     // ---- idle popup ----
-    virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window
-    virtual void HideTitleTip() {}
+    virtual void ShowTitleTip(const std::string& text);  // centred on the main window
+    virtual void HideTitleTip();
 
     // ---- shutdown ----
     // Asks a running target to stop (sets the stop request).
@@ -67,7 +67,7 @@ public:
     virtual bool SaveAllModifiedDocuments();
     virtual void SaveProjectSetting();            // the Project key and the debug settings
     virtual void StopLcdAndSoundThreads() {}
-    virtual void ShutdownBars() {}                // the bar layouts stored, the title tip closed
+    virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path) {}
     virtual void StopSyncService() {}
 };
