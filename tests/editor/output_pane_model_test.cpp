@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/data_tips.h"
 #include "editor/location_lists.h"
 #include "editor/output_pane_model.h"
 #include "editor_fixture.h"
@@ -180,6 +181,47 @@ TEST_F(OutputPaneTest, SetTextReplacesEverythingAndAsksForTheDebugPage)
     pane.HandleNotify(-10, 0);
     pane.HandleNotify(-11, 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{""}));
+}
+
+}  // namespace
+
+namespace {
+
+// A source that describes every word, and counts the questions.
+class EchoTips : public DataTipSource {
+public:
+    std::string HoverText(const std::string& word, const std::string& path, int line) override
+    {
+        ++asked;
+        if (word == "silent")
+            return {};
+        return word + "@" + path + ":" + std::to_string(line);
+    }
+    int asked = 0;
+};
+
+TEST(DataTipStateTest, AWordIsAskedOnceAndAKeySuppressesTheTipUntilTheMouseMoves)
+{
+    EchoTips tips;
+    DataTipSource* before = SetDataTipSource(&tips);
+    DataTipState state;
+    DataTipState::Step step = state.MouseOver("Count", 7, "/a.asm", 3);
+    EXPECT_EQ(step.action, DataTipState::Action::Show);
+    EXPECT_EQ(step.text, "Count@/a.asm:3");
+    EXPECT_EQ(state.MouseOver("Count", 7, "/a.asm", 3).action, DataTipState::Action::None);
+    EXPECT_EQ(tips.asked, 1);
+    // Off the word: hidden; over a word with nothing to say: no tip.
+    EXPECT_EQ(state.MouseOver("", 0, "/a.asm", 3).action, DataTipState::Action::Hide);
+    EXPECT_EQ(state.MouseOver("silent", 9, "/a.asm", 3).action, DataTipState::Action::None);
+    EXPECT_FALSE(state.Showing());
+    // A key hides a showing tip; the next move shows it again.
+    state.MouseOver("Count", 7, "/a.asm", 3);
+    EXPECT_EQ(state.KeyPressed().action, DataTipState::Action::Hide);
+    EXPECT_EQ(state.KeyPressed().action, DataTipState::Action::None);
+    EXPECT_EQ(state.MouseOver("Count", 7, "/a.asm", 3).action, DataTipState::Action::Show);
+    SetDataTipSource(before);
+    // The headless source has nothing to say.
+    EXPECT_EQ(DataTipState().MouseOver("Count", 7, "/a.asm", 3).action, DataTipState::Action::None);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
+#include "editor/data_tips.h"
 #include "editor/edit_document.h"
 #include "editor/location_lists.h"
 #include "editor/ui/output_pane.h"
@@ -32,6 +34,7 @@
 #include "shell/output_bar.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "shell/title_tip.h"
 #include "shell_test_support.h"
 #include "support/program_runner.h"
 #include "support/test_files.h"
@@ -261,6 +264,45 @@ TEST_F(OutputPanes, BadMessagesLeaveThePaneWorking)
     UiBuildPaneNextLocation();
     EXPECT_EQ(ActiveView()->Model().Caret().line + 1, 2);
     g_BuildPane->repaint();
+}
+
+// The data tip of a word under the mouse, below the word; a key hides it.
+TEST_F(OutputPanes, AWordUnderTheMouseShowsItsDataTip)
+{
+    struct Tips : DataTipSource {
+        std::string HoverText(const std::string& word, const std::string&, int line) override
+        {
+            return word + " = line " + std::to_string(line);
+        }
+    } tips;
+    DataTipSource* before = SetDataTipSource(&tips);
+    const std::string source = CopyExample();
+    Start({source});
+    CMEditView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    int start = -1;
+    for (int i = 0; i < view->Model().LineCount(); ++i)
+        if (view->Model().Line(i).text.rfind("Start:", 0) == 0)
+            start = i;
+    ASSERT_GE(start, 0);
+    view->Model().GotoLine(start + 1);
+    view->Refresh();
+    QApplication::processEvents();
+    const QPoint over = view->CellRect(2, start).center();
+    // The move itself, with no button held (the test program's pointer may be anywhere after earlier tests).
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(view->viewport()->mapToGlobal(over)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    CTitleTip* tip = UiTitleTip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->Lines(), (std::vector<std::string>{"Start = line " + std::to_string(start + 1)}));
+    const QRect wordEnd = view->CellRect(5, start);  // the word stops before the colon
+    EXPECT_EQ(tip->pos(), view->viewport()->mapToGlobal(QPoint(wordEnd.left(), wordEnd.bottom() + 1 + view->LineHeight() / 2)));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_FALSE(tip->isVisible());
+    SetDataTipSource(before);
 }
 
 }  // namespace
