@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "shell/hyperlink.h"
 #include "shell/shell_globals.h"
 #include "shell/title_tip.h"
+#include "shell/two_path_dialog.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -24,9 +27,10 @@ protected:
     void SetUp() override
     {
         k7test::QtApp();
-        window.setGeometry(100, 80, 800, 600);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        m_window = std::make_unique<QMainWindow>();
+        Window().setGeometry(100, 80, 800, 600);
+        Window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
         m_charWidth = g_EditCharWidth;
         m_lineHeight = g_EditLineHeight;
         g_EditCharWidth = 9;
@@ -37,12 +41,14 @@ protected:
     void TearDown() override
     {
         UiUninstallTitleTipService();
+        m_window.reset();
         g_EditCharWidth = m_charWidth;
         g_EditLineHeight = m_lineHeight;
     }
-    QMainWindow window;
+    QMainWindow& Window() { return *m_window; }
 
 private:
+    std::unique_ptr<QMainWindow> m_window;
     int m_charWidth = 0;
     int m_lineHeight = 0;
 };
@@ -56,7 +62,7 @@ TEST_F(TitleTipTest, TwoLinesAreSizedByTheCellAndCentredOnTheMainWindow)
     EXPECT_EQ(tip->Lines(), (std::vector<std::string>{"A", "BCDE"}));
     EXPECT_EQ(tip->width(), 6 * 9);
     EXPECT_EQ(tip->height(), 2 * 17);
-    const QRect client(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect client(Window().mapToGlobal(QPoint(0, 0)), Window().size());
     EXPECT_LE(std::abs(tip->geometry().center().x() - client.center().x()), 1);
     EXPECT_LE(std::abs(tip->geometry().center().y() - client.center().y()), 1);
     EXPECT_TRUE(tip->grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/title_tip.png")));
@@ -72,9 +78,9 @@ TEST_F(TitleTipTest, TwoLinesAreSizedByTheCellAndCentredOnTheMainWindow)
 
 TEST_F(TitleTipTest, AKeyHidesTheTipAndStillReachesItsWindow)
 {
-    QWidget* target = new QWidget(&window);
+    QWidget* target = new QWidget(&Window());
     target->setFocusPolicy(Qt::StrongFocus);
-    window.setCentralWidget(target);
+    Window().setCentralWidget(target);
     target->setFocus();
     struct KeyCounter : QObject {
         int keys = 0;
@@ -183,6 +189,27 @@ TEST_F(HyperLinkTest, TheAboutBoxShowsItsLinksAndEmulatorFields)
         EXPECT_EQ(box.EmulatorField(i)->text(), "- - - - -");
     }
     EXPECT_TRUE(box.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/about_box.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HyperLinkTest, TheTwoPathDialogRefusesOkWhileAPathIsEmpty)
+{
+    CTwoPathDlg dialog(nullptr, "2 Browser", "First", "Second", "/a.bin", "", "Binary (*.bin)", "All (*)");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.Edit(1)->setText("/b.bin");
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/two_path_dialog.png")));
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Path(0), "/a.bin");
+    EXPECT_EQ(dialog.Path(1), "/b.bin");
 }
 
 }  // namespace
