@@ -5,6 +5,7 @@
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
 #include "platform/title_tip.h"
+#include "shell/command_ids.h"
 #include "shell/editor_windows.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
@@ -46,13 +47,13 @@ bool ShellParts::CreateDockingBars(int options)
 
 void ShellParts::ShowBar(int bar)
 {
-    if (bar == kOutputBarId - 380)
+    if (bar == kCmdViewOutput - kCmdViewWorkspace)
         UiShowOutputBar(false);
 }
 
 bool ShellParts::IsBarVisible(int bar)
 {
-    return bar == kOutputBarId - 380 && UiIsOutputBarVisible();
+    return bar == kCmdViewOutput - kCmdViewWorkspace && UiIsOutputBarVisible();
 }
 
 void ShellParts::OutputPrevLocation()

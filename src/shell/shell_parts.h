@@ -1,7 +1,8 @@
 // The calls that start-up, the idle pass, the main frame and shutdown make into other parts of the program: the
-// editor's windows (opening a document, the overwrite mode, the question about modified documents), and parts not
-// built yet: the editor's document template, the docking bars and toolbars, the settings files, the title tip, the
-// debugger's windows and threads, the live-update launcher, the directory-sync service. Each is one call here, in
+// editor's windows (opening a document, the overwrite mode, the question about modified documents), the Output
+// bar (its creation, showing it, Next and Previous Error), the title tip, and parts not built yet: the editor's
+// document template, the other docking bars and the toolbars, the debugger's windows and threads, the live-update
+// launcher, the directory-sync service. Each is one call here, in
 // the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
 // A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
 // start-up installs), and tests install a recording one to see the order.

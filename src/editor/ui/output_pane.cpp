@@ -88,17 +88,16 @@ void COutputPane::Apply(const OutputPaneModel::Effect& effect)
 bool COutputPane::GotoNextLocation()
 {
     // The jump may open a window and move the focus; the pane is painted afterwards.
-    const bool moved = m_model.GotoNextLocation();
-    if (moved) {
-        CaretIntoView();
-        viewport()->update();
-    }
-    return moved;
+    return ShowMove(m_model.GotoNextLocation());
 }
 
 bool COutputPane::GotoPrevLocation()
 {
-    const bool moved = m_model.GotoPrevLocation();
+    return ShowMove(m_model.GotoPrevLocation());
+}
+
+bool COutputPane::ShowMove(bool moved)
+{
     if (moved) {
         CaretIntoView();
         viewport()->update();
@@ -220,12 +219,7 @@ void COutputPane::keyPressEvent(QKeyEvent* e)
         caret = m_model.LineCount() - 1;
         break;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_model.ActivateLine(caret)) {
-            CaretIntoView();
-            viewport()->update();
-        }
-        return;
+    case Qt::Key_Enter: ShowMove(m_model.ActivateLine(caret)); return;
     default: QAbstractScrollArea::keyPressEvent(e); return;
     }
     m_model.SetCaretLine(caret);
@@ -247,9 +241,7 @@ void COutputPane::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    const int line = RowAt(static_cast<int>(e->position().y()));
-    if (m_model.ActivateLine(line))
-        viewport()->update();
+    ShowMove(m_model.ActivateLine(RowAt(static_cast<int>(e->position().y()))));
 }
 
 void COutputPane::focusInEvent(QFocusEvent* e)

@@ -51,6 +51,8 @@ private:
     void Apply(const OutputPaneModel::Effect& effect);
     void UpdateScrollBars();
     void CaretIntoView();
+    // After a move to a numbered line: the caret scrolled into view and the pane repainted. Returns `moved`.
+    bool ShowMove(bool moved);
     int RowAt(int y) const;
 
     NotifyTarget m_target;
