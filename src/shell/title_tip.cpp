@@ -173,7 +173,8 @@ void CTitleTip::mousePressEvent(QMouseEvent* e)
 
 void UiCreateTitleTip()
 {
-    if (g_TitleTip)
+    // `/a` loads the settings without a window system: its tips stay with the headless tip.
+    if (g_TitleTip || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     g_TitleTip = new CTitleTip(TipParent());
 }

@@ -35,8 +35,8 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The window, created once at start-up by the settings load (with the main window as its parent) and closed at
-// shutdown. Without it, shows and hides go to the headless tip.
+// The window, created once at start-up by the settings load (with the main window as its parent; not without a
+// window system, as for `/a`) and closed at shutdown. Without it, shows and hides go to the headless tip.
 void UiCreateTitleTip();
 void UiCloseTitleTip();
 // The window while it exists.
