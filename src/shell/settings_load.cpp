@@ -14,6 +14,7 @@
 #include "platform/settings_files.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "shell/title_tip.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int AppLoadShellSettings()
         UiSetBarMode(g_ProjectOpen ? 3 : 2);
     };
     steps.startServices = [] {
+        UiCreateTitleTip();
         AsmLoadErrInfoFile();
         AsmInitSymbolKindClasses();
     };

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/recent_list.h"
 #include "builder/project.h"
+#include "shell/about_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
@@ -298,6 +299,7 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
 
 void CStudioApp::InstallAppCommands()
 {
+    m_commands.On(kCmdAppAbout, [](int) { AppRunAboutBox(); });
     m_commands.On(kCmdAppExit, [this](int) {
         if (m_frame)
             m_frame->close();
