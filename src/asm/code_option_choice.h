@@ -60,7 +60,7 @@ public:
     int editable() const { return m_editable; }
     int templateId() const { return m_templateId; }
     int visible() const { return m_visible; }
-    const std::vector<Slot>& slots() const { return m_slots; }
+    const std::vector<Slot>& Slots() const { return m_slots; }
 
 private:
     std::string HelpEntry(int option, uint32_t k) const;

@@ -60,12 +60,12 @@ TEST_F(CodeOptionChoiceTest, FiveOptionsUseTheSmallTemplateWithThreeSlotsHidden)
     TwoValueRows(5);
     CodeOptionChoice choice(1);
     EXPECT_EQ(choice.templateId(), kCodeOptionTemplateSmall);
-    ASSERT_EQ(choice.slots().size(), 8u);
+    ASSERT_EQ(choice.Slots().size(), 8u);
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(choice.slots()[k].shown, k < 5) << k;
-        EXPECT_EQ(choice.slots()[k].option, k < 5 ? k : -1) << k;
+        EXPECT_EQ(choice.Slots()[k].shown, k < 5) << k;
+        EXPECT_EQ(choice.Slots()[k].option, k < 5 ? k : -1) << k;
     }
-    EXPECT_EQ(choice.slots()[3].label, "Opt3");
+    EXPECT_EQ(choice.Slots()[3].label, "Opt3");
 }
 
 TEST_F(CodeOptionChoiceTest, SeventeenOptionsUseTheLargeTemplate)
@@ -83,10 +83,10 @@ TEST_F(CodeOptionChoiceTest, VirtualOptionsComeFirstAndHideRowsGetNoSlot)
     g_VirtualOptionValue[0] = 1;
     CodeOptionChoice choice(1);
     EXPECT_EQ(choice.visible(), 3);
-    EXPECT_EQ(choice.slots()[0].label, "Package");
-    EXPECT_EQ(choice.slots()[0].selected, 1);
-    EXPECT_EQ(choice.slots()[1].option, 0);
-    EXPECT_EQ(choice.slots()[2].option, 2);
+    EXPECT_EQ(choice.Slots()[0].label, "Package");
+    EXPECT_EQ(choice.Slots()[0].selected, 1);
+    EXPECT_EQ(choice.Slots()[1].option, 0);
+    EXPECT_EQ(choice.Slots()[2].option, 2);
 
     // The collected choice leaves the field of the _HIDE row at 0.
     g_CodeOptionValue = 0x7;
@@ -100,20 +100,20 @@ TEST_F(CodeOptionChoiceTest, UnnamedValuesAreNoEntriesAndPositionsCountThem)
 {
     g_CodeOptionNames[0] = {"Reset", "Enable", "", "Disable", ""};
     CodeOptionChoice choice(1);
-    const CodeOptionChoice::Slot& slot = choice.slots()[0];
+    const CodeOptionChoice::Slot& slot = choice.Slots()[0];
     ASSERT_EQ(slot.entries.size(), 2u);
     EXPECT_EQ(slot.entries[1].text, "Disable");
     choice.Pick(0, 1);
     EXPECT_EQ(Field(0), 2);
-    EXPECT_EQ(choice.slots()[0].selected, 1);
+    EXPECT_EQ(choice.Slots()[0].selected, 1);
 
     // An unnamed current value selects the named entry before it.
     g_CodeOptionValue = 3;
     choice.Refresh();
-    EXPECT_EQ(choice.slots()[0].selected, 1);
+    EXPECT_EQ(choice.Slots()[0].selected, 1);
     g_CodeOptionValue = 1;
     choice.Refresh();
-    EXPECT_EQ(choice.slots()[0].selected, 0);
+    EXPECT_EQ(choice.Slots()[0].selected, 0);
 }
 
 TEST_F(CodeOptionChoiceTest, AForcedOptionIsDisabledAndAReadOnlyDialogOpensOnUpdate)
@@ -122,18 +122,18 @@ TEST_F(CodeOptionChoiceTest, AForcedOptionIsDisabledAndAReadOnlyDialogOpensOnUpd
     Rules({kRuleForce, 1, 1, kRuleEnd});  // Opt1 forced to Off
     ChipRunOptionRules();
     CodeOptionChoice choice(1);
-    EXPECT_TRUE(choice.slots()[0].enabled);
-    EXPECT_FALSE(choice.slots()[1].enabled);
-    EXPECT_EQ(choice.slots()[1].selected, 1);
+    EXPECT_TRUE(choice.Slots()[0].enabled);
+    EXPECT_FALSE(choice.Slots()[1].enabled);
+    EXPECT_EQ(choice.Slots()[1].selected, 1);
 
     CodeOptionChoice readOnly(0);
-    EXPECT_FALSE(readOnly.slots()[0].enabled);
+    EXPECT_FALSE(readOnly.Slots()[0].enabled);
     readOnly.Pick(0, 1);  // a disabled list takes no pick
     EXPECT_EQ(Field(0) & 1, 0);
     EXPECT_TRUE(readOnly.MakeEditable());
     EXPECT_FALSE(readOnly.MakeEditable());
-    EXPECT_TRUE(readOnly.slots()[0].enabled);
-    EXPECT_FALSE(readOnly.slots()[1].enabled);
+    EXPECT_TRUE(readOnly.Slots()[0].enabled);
+    EXPECT_FALSE(readOnly.Slots()[1].enabled);
 }
 
 TEST_F(CodeOptionChoiceTest, APickRunsTheRulesAgain)
@@ -143,13 +143,13 @@ TEST_F(CodeOptionChoiceTest, APickRunsTheRulesAgain)
     Rules({1, 0, 0, 8, 2, 1, 0, 11, 3, 1, 1, 6});
     ChipRunOptionRules();
     CodeOptionChoice choice(1);
-    EXPECT_TRUE(choice.slots()[1].shown);
-    EXPECT_FALSE(choice.slots()[1].enabled);
+    EXPECT_TRUE(choice.Slots()[1].shown);
+    EXPECT_FALSE(choice.Slots()[1].enabled);
     choice.Pick(0, 1);  // Opt0 Off: Opt1 hidden at Off
-    EXPECT_FALSE(choice.slots()[1].shown);
+    EXPECT_FALSE(choice.Slots()[1].shown);
     EXPECT_EQ(g_CodeOptionValue, 0x3u);
     choice.Pick(0, 0);
-    EXPECT_TRUE(choice.slots()[1].shown);
+    EXPECT_TRUE(choice.Slots()[1].shown);
     EXPECT_EQ(g_CodeOptionValue, 0x0u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(CodeOptionChoiceTest, TheDisplayListReplacesTheNamesAndTipsComeFromTheHel
     g_OptionHelpIndex[0] = 1;
     g_CodeOptionValue = 2;
     CodeOptionChoice choice(1);
-    const CodeOptionChoice::Slot& slot = choice.slots()[0];
+    const CodeOptionChoice::Slot& slot = choice.Slots()[0];
     EXPECT_EQ(slot.label, "Speed");
     ASSERT_EQ(slot.entries.size(), 3u);
     EXPECT_EQ(slot.entries[2].text, "Mid");

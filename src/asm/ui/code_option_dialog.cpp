@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "asm/code_option_writer.h"
 #include "asm/code_options.h"
+#include "asm/ui/code_option_source_edit.h"
 #include "chip/chip_record.h"
 #include "shell/qt_services.h"
 
@@ -24,14 +26,18 @@ public:
     OptionList(QWidget* parent, std::function<void(bool)> dropped) : QComboBox(parent), m_dropped(std::move(dropped)) {}
     void showPopup() override
     {
-        m_dropped(true);
+        if (m_dropped)
+            m_dropped(true);
         QComboBox::showPopup();
     }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        m_dropped(false);
+        if (m_dropped)
+            m_dropped(false);
     }
+    // The dialog goes: the list closes its popup without telling it.
+    void Detach() { m_dropped = nullptr; }
 
 private:
     std::function<void(bool)> m_dropped;
@@ -44,12 +50,12 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
     setWindowTitle(QString::fromLatin1(g_ChipName.c_str()));
     setObjectName(QStringLiteral("CodeOption%1").arg(choice.templateId()));
 
-    const int slots = static_cast<int>(choice.slots().size());
+    const int slotCount = static_cast<int>(choice.Slots().size());
     const int columns = CodeOptionChoice::ColumnsFor(choice.templateId());
-    const int perColumn = (slots + columns - 1) / columns;
+    const int perColumn = (slotCount + columns - 1) / columns;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    for (int k = 0; k < slots; ++k) {
+    for (int k = 0; k < slotCount; ++k) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("label%1").arg(kCodeOptionLabelId + k));
         auto* list = new OptionList(this, [this](bool dropped) {
@@ -60,8 +66,13 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
         list->setObjectName(QStringLiteral("list%1").arg(kCodeOptionListId + k));
         list->setMinimumContentsLength(10);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        label->installEventFilter(this);
-        list->installEventFilter(this);
+        // An empty slot keeps its place, so that the lists stand where the template puts them.
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(list)}) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+            w->installEventFilter(this);
+        }
         // Only a pick by the user counts: the lists are refilled without it.
         connect(list, QOverload<int>::of(&QComboBox::activated), this, [this, k](int entry) { OnPicked(k, entry); });
         connect(list, QOverload<int>::of(&QComboBox::highlighted), this, [this, k, list](int entry) {
@@ -112,14 +123,16 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
 
 CCodeOptionDlg::~CCodeOptionDlg()
 {
+    for (QComboBox* list : m_lists)
+        static_cast<OptionList*>(list)->Detach();
     HideTip();
 }
 
 void CCodeOptionDlg::ShowSlots()
 {
-    const std::vector<CodeOptionChoice::Slot>& slots = m_choice.slots();
-    for (size_t k = 0; k < slots.size() && k < m_lists.size(); ++k) {
-        const CodeOptionChoice::Slot& slot = slots[k];
+    const std::vector<CodeOptionChoice::Slot>& all = m_choice.Slots();
+    for (size_t k = 0; k < all.size() && k < m_lists.size(); ++k) {
+        const CodeOptionChoice::Slot& slot = all[k];
         QComboBox* list = m_lists[k];
         QLabel* label = m_labels[k];
         const QSignalBlocker block(list);
@@ -222,9 +235,15 @@ void InstallCodeOptionDialog()
         RunOnUiThreadAndWait([&result, editable] { result = ChipRunCodeOptionDialog(editable); });
         return result;
     };
+    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
+        bool ok = false;
+        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
+        return ok;
+    };
 }
 
 void UninstallCodeOptionDialog()
 {
     g_CodeOptionServices.runDialog = nullptr;
+    g_CodeOptionServices.editSource = nullptr;
 }
