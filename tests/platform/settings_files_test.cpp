@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/profile.h"
 #include "platform/recent_list.h"
@@ -222,6 +223,13 @@ TEST_F(SettingsFilesTest, ClockDivisorIsFourAfterLoading)
     g_CfgClockDivisor = 0;
     Load();
     EXPECT_EQ(g_CfgClockDivisor, 4);
+}
+
+TEST_F(SettingsFilesTest, LoadingClearsTheEditorsRebuildRequest)
+{
+    g_RebuildRequest = 1;
+    Load();
+    EXPECT_EQ(g_RebuildRequest, 0);
 }
 
 TEST_F(SettingsFilesTest, ForcedReportIgnoresTheKey)
