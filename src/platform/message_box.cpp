@@ -35,3 +35,8 @@ int AppMessageBox(const std::string& text, unsigned type)
     std::fprintf(stderr, "%s: %s\n", g_MainCaption.c_str(), text.c_str());
     return MessageBoxDefaultAnswer(type);
 }
+
+int AppSupportMessage(const std::string& text)
+{
+    return AppMessageBox(text + ", please contact Quelt for HELP !!!", kMbIconQuestion);
+}

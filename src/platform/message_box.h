@@ -34,3 +34,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 int MessageBoxDefaultAnswer(unsigned type);
 
 int AppMessageBox(const std::string& text, unsigned type);
+
+// A message about a fault the user cannot mend (the program's own path, an archive that cannot be read): the text
+// followed by ", please contact Quelt for HELP !!!", question icon.
+int AppSupportMessage(const std::string& text);

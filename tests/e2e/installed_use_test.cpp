@@ -85,6 +85,17 @@ TEST(InstalledUse, BuildsFromAReadOnlyPrefixAndWritesIntoTheUsersFolders)
             compiled = compiled || e.path().extension() == ".BOL";
     EXPECT_TRUE(compiled);
 
+    // Without its symbol source the program loads the compiled file it keeps in the cache.
+    SetWritable(prefix, true);
+    for (const auto& e : fs::directory_iterator(prefix + "/share/k7asm/SYMBOL"))
+        if (e.path().extension() == ".SYM")
+            fs::remove(e.path());
+    SetWritable(prefix, false);
+    fs::remove(work + "/DEMO7077.QL3");
+    const int again = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << ReadFileBytes(root + "/run.log");
+    EXPECT_TRUE(fs::exists(work + "/DEMO7077.QL3"));
+
     SetWritable(prefix, true);
     fs::remove_all(root);
 }
