@@ -120,7 +120,6 @@ bool CodeOptionChoice::MakeEditable()
 
 void CodeOptionChoice::Collect()
 {
-    const int rows = ChipOptionRowCount();
     // What a slot without a selection keeps: its value before the collection.
     std::vector<uint32_t> before(m_slots.size());
     for (size_t k = 0; k < m_slots.size(); ++k)
@@ -133,12 +132,7 @@ void CodeOptionChoice::Collect()
             continue;
         const bool picked = slot.selected >= 0 && slot.selected < static_cast<int>(slot.entries.size());
         const uint32_t value = picked ? static_cast<uint32_t>(slot.entries[slot.selected].position) : before[k];
-        if (slot.option >= rows) {
-            g_VirtualOptionValue[slot.option - rows] = static_cast<uint8_t>(value);
-            continue;
-        }
-        const uint64_t mask = ChipOptionFieldMask(slot.option);
-        g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (slot.option & 63)) & mask);
+        ChipStoreOptionRowValue(slot.option, value);
     }
     ChipRunOptionRules();
 }

@@ -33,15 +33,11 @@ int ValueCount(int row)
 void ForceRow(int row, uint32_t value, bool hide)
 {
     const int rows = ChipOptionRowCount();
-    if (row >= rows) {
-        const int i = row - rows;
-        g_VirtualOptionValue[i] = static_cast<uint8_t>(value);
-        (hide ? g_RuleHiddenVirtual : g_RuleForcedVirtual) |= 1u << i;
-        return;
-    }
-    const uint64_t mask = ChipOptionFieldMask(row);
-    g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
-    (hide ? g_RuleHiddenBits : g_RuleForcedBits) |= mask;
+    ChipStoreOptionRowValue(row, value);
+    if (row >= rows)
+        (hide ? g_RuleHiddenVirtual : g_RuleForcedVirtual) |= 1u << (row - rows);
+    else
+        (hide ? g_RuleHiddenBits : g_RuleForcedBits) |= ChipOptionFieldMask(row);
 }
 
 // A row that a rule word names must be an option: a word naming anything else ends the run.
@@ -99,6 +95,17 @@ uint32_t ChipOptionRowValue(int row)
     if (row >= rows)
         return g_VirtualOptionValue[row - rows];
     return static_cast<uint32_t>((g_CodeOptionValue & ChipOptionFieldMask(row)) >> (row & 63));
+}
+
+void ChipStoreOptionRowValue(int row, uint32_t value)
+{
+    const int rows = ChipOptionRowCount();
+    if (row >= rows) {
+        g_VirtualOptionValue[row - rows] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint64_t mask = ChipOptionFieldMask(row);
+    g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
 }
 
 // ---- bits and fields ----------------------------------------------------------------------------------------------
@@ -188,7 +195,7 @@ int ChipParseCodeOptionItem()
         if (value < 0)
             return -1;
         g_CodeOptionDefined |= mask;
-        g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
+        ChipStoreOptionRowValue(row, static_cast<uint32_t>(value));
         g_OptionSourceValue = g_CodeOptionValue;
         g_OptionPositions[row] = StatementPosition();
         AsmNextToken();

@@ -58,6 +58,8 @@ uint64_t ChipOptionFieldMask(int row);
 const OptionNameList* ChipOptionList(int row);
 // The current value of a real row's field or of a virtual option.
 uint32_t ChipOptionRowValue(int row);
+// Sets a real row's field (the value cut to the field) or a virtual option's value.
+void ChipStoreOptionRowValue(int row, uint32_t value);
 
 // Bit n of a 64-bit set kept as two 32-bit halves: op 0 sets it, 1 clears it (both return 1), 2 tests it.
 int ChipCodeOptionBitOp(uint32_t set[2], unsigned n, int op);

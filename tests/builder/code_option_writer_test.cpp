@@ -45,6 +45,17 @@ std::string WriterChip()
            "*/\n";
 }
 
+// A source that sets every option: the rules change nothing, nothing is open.
+constexpr const char* kCompleteChoice = "\tCHIP\tQL3PTEST\n"
+                                        "//{{QUELT_CODE_OPTION\n"
+                                        "\t.Code_Option Osc Xtal\n"
+                                        "\t.Code_Option Watch_Dog Disable\n"
+                                        "\t.Code_Option Clk Fast\n"
+                                        "\t.Code_Option Low_Voltage_Reset Disable\n"
+                                        "\t.Code_Option Package SOP\n"
+                                        "//}}QUELT_CODE_OPTION\n"
+                                        "\tDC 0x8008\n";
+
 class CodeOptionWriterTest : public LinkFixture {
 protected:
     void SetUp() override
@@ -152,15 +163,7 @@ TEST_F(CodeOptionWriterTest, AStartMarkerWithoutItemsIsTheAnchorAndGetsItsEndMar
 
 TEST_F(CodeOptionWriterTest, ACompleteChoiceLeavesTheSourceAlone)
 {
-    const std::string text = "\tCHIP\tQL3PTEST\n"
-                              "//{{QUELT_CODE_OPTION\n"
-                              "\t.Code_Option Osc Xtal\n"
-                              "\t.Code_Option Watch_Dog Disable\n"
-                              "\t.Code_Option Clk Fast\n"
-                              "\t.Code_Option Low_Voltage_Reset Disable\n"
-                              "\t.Code_Option Package SOP\n"
-                              "//}}QUELT_CODE_OPTION\n"
-                              "\tDC 0x8008\n";
+    const std::string text = kCompleteChoice;
     ASSERT_TRUE(Build(text)) << Pane();
     EXPECT_EQ(Source(), text);
     EXPECT_EQ(ChipWriteCodeOptionBlock(0, 0), 0);
@@ -207,15 +210,7 @@ TEST_F(CodeOptionWriterTest, TheRebuildRequestShowsTheDialogInABatchBuild)
         g_dialogEditable = editable;
         return 1;
     };
-    const std::string text = "\tCHIP\tQL3PTEST\n"
-                             "//{{QUELT_CODE_OPTION\n"
-                             "\t.Code_Option Osc Xtal\n"
-                             "\t.Code_Option Watch_Dog Disable\n"
-                             "\t.Code_Option Clk Fast\n"
-                             "\t.Code_Option Low_Voltage_Reset Disable\n"
-                             "\t.Code_Option Package SOP\n"
-                             "//}}QUELT_CODE_OPTION\n"
-                             "\tDC 0x8008\n";
+    const std::string text = kCompleteChoice;
     ASSERT_TRUE(Build(text)) << Pane();
     EXPECT_EQ(g_dialogCalls, 0);
     g_RebuildRequest = 1;
@@ -247,11 +242,7 @@ protected:
         ChipResetOptionTables();
         g_CodeOptionValue = 0;
     }
-    static void SetValue(int row, uint32_t value)
-    {
-        const uint64_t mask = ChipOptionFieldMask(row);
-        g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((uint64_t{value} << row) & mask);
-    }
+    static void SetValue(int row, uint32_t value) { ChipStoreOptionRowValue(row, value); }
     static int AddAux(OptionNameList list)
     {
         g_OptionAuxLists[g_OptionAuxCount] = std::move(list);
