@@ -78,6 +78,8 @@ protected:
         g_CmdLineBatch = 0;
         g_RebuildRequest = 0;
         g_CodeOptionServices = CodeOptionServices{};
+        // A cancelled build is forgotten by the next build command, which these builds do not go through.
+        g_AsmRequest.cancelled = 0;
         LinkFixture::TearDown();
     }
 
