@@ -64,6 +64,7 @@ TEST(InstalledUse, BuildsFromAReadOnlyPrefixAndWritesIntoTheUsersFolders)
     const std::string work = root + "/work";
     fs::create_directories(work);
     fs::copy_file(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM", work + "/DEMO7077.ASM");
+    fs::copy_file(std::string(K7_SOURCE_DIR) + "/examples/DEMODEFS.INC", work + "/DEMODEFS.INC");
     const std::string config = root + "/config", cache = root + "/cache";
     const std::string run = "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" +
                             Quote(root + "/home") + " XDG_CONFIG_HOME=" + Quote(config) + " XDG_CACHE_HOME=" +
