@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 
+#include "asm/ui/code_option_dialog.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "platform/run_state.h"
@@ -92,6 +93,7 @@ bool CStudioApp::InitInstance()
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
     InstallEditorServices();
+    InstallCodeOptionDialog();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
     // The idle pass: each time the event queue has run empty and the loop is about to wait.
@@ -212,6 +214,7 @@ int CStudioApp::ExitInstance()
     m_frame.reset();
     m_ideUi.reset();
     UninstallEditorServices();
+    UninstallCodeOptionDialog();
     AppSaveRecentLists();
     UninstallQtServices();
     if (g_theApp == this)
