@@ -302,7 +302,7 @@ void AsmFinishListFile(const std::string& target)
 {
     if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
         const std::string lstPath = AppPathWithExt(target, "LST");
-        AtomicFileWriter writer(lstPath);
+        AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
         } else {

@@ -281,7 +281,7 @@ bool BuildOpenErrFile()
     if (!g_CfgReport)
         return true;
 
-    auto writer = std::make_unique<AtomicFileWriter>(s_errPath);
+    auto writer = std::make_unique<AtomicFileWriter>(s_errPath, AtomicSync::kReplaceOnly);
     if (!writer->Open()) {
         s_errFailed = true;
         return false;
