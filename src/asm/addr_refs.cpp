@@ -1,5 +1,7 @@
 #include "asm/addr_refs.h"
 
+#include "asm/ref_chains.h"
+
 AddrRefTable g_AddrRefTable;
 
 void AddrRefTable::BeginGroup(uint32_t target)
@@ -22,4 +24,17 @@ void AddrRefTable::Clear()
 {
     groups_.clear();
     loose_.clear();
+}
+
+void AsmHandReferencesToAddrTable(SymbolRecord* symbol)
+{
+    const uint32_t head = symbol != nullptr ? symbol->ChainHead() : 0;
+    if (head == 0)
+        return;
+    const RefChainHead* h = AsmRefHeadAt(head);
+    if (h != nullptr && (symbol->flags & kSymFlagValueInChain) && AsmCountReferences(head) > 0) {
+        g_AddrRefTable.BeginGroup(h->value);
+        AsmWalkRefChain(head, [](FixupRecord& r) { g_AddrRefTable.AddRef(r.address, r.Kind()); }, false);
+    }
+    AsmReleaseReferences(symbol);
 }

@@ -54,3 +54,9 @@ private:
     std::vector<AddrRef> loose_;
 };
 extern AddrRefTable g_AddrRefTable;
+
+struct SymbolRecord;
+// A relocatable code label that goes away before the module is written (a LOCAL name at the end of its
+// expansion): its pending references become a group of the table at the label's unplaced address, so that the
+// code placement patches them as it patches every other reference, and the label keeps no chain.
+void AsmHandReferencesToAddrTable(SymbolRecord* symbol);

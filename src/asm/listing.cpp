@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "asm/asm_globals.h"
+#include "asm/cond_directives.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -22,6 +23,7 @@ uint8_t s_outBuffer[kOutBufferSize];
 size_t s_outLength = 0;
 bool s_ls0Failed = false;   // a write to NAME.LS0 failed: the listing it would give is incomplete
 uint32_t s_lineCount = 0;   // source lines written to NAME.LS0
+bool s_lineStarted = false; // part of the current line went to NAME.LS0 already (an over-long line drained early)
 
 bool WriteOutBuffer()
 {
@@ -62,6 +64,25 @@ void CloseTemp()
     s_outLength = 0;
     s_ls0Failed = false;
     s_lineCount = 0;
+    s_lineStarted = false;
+}
+
+// What the listing switches make of a finished line: its text, an empty line in its place, or nothing (a line
+// dropped this way gets no record of its own).
+enum class LineShow { Text, Empty, Drop };
+
+LineShow ShowOfLine(bool hasRecords)
+{
+    // A line of a macro or loop body or of a substituted text: listed as a plain line only with .LISTMACROALL.
+    if (g_InputFrameType != kFrameFile && g_ListMacroMode != kListMacroAll) {
+        if (!hasRecords)
+            return LineShow::Drop;
+        return g_ListMacroMode == kListMacroNone ? LineShow::Empty : LineShow::Text;
+    }
+    // A conditional directive's line, or a line of a skipped branch: listed only with .LISTIF.
+    if (g_Cond.listCondLine && g_ListIfMode != kListIfAll)
+        return LineShow::Drop;
+    return LineShow::Text;
 }
 
 // The word after a two-word jump or call shows no cycle text on a chip with a long ROM.
@@ -208,6 +229,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_ListState = 0;
     g_ListIfMode = kListIfTaken;
     g_ListMacroMode = kListMacroCode;
+    g_Cond.listCondLine = 0;
     if (!listing)
         return;
     g_LineRingRead = 0;
@@ -234,6 +256,13 @@ void AsmFlushListLine()
     const uint32_t write = g_LineRingWrite % kLineRingSize;
     if (read == write)
         return;
+    // A line whose first part already went out (an over-long line) is finished as it stands.
+    LineShow show = LineShow::Text;
+    if (!s_lineStarted)
+        show = ShowOfLine(g_ListRecordCount > s_lineCount);
+    s_lineStarted = false;
+    if (!g_Cond.skipActive)
+        g_Cond.listCondLine = 0;
     // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
     // ring at once.
     while (read != write) {
@@ -243,7 +272,8 @@ void AsmFlushListLine()
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
         if (const void* end = std::memchr(g_LineRing + read, 0xFF, at - read))
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
-        PutBytes(g_LineRing + read, at - read);
+        if (show == LineShow::Text)
+            PutBytes(g_LineRing + read, at - read);
         if (at < stop) {
             read = (at + 1) % kLineRingSize;  // past the line end
             break;
@@ -251,11 +281,13 @@ void AsmFlushListLine()
         read = at % kLineRingSize;
     }
     g_LineRingRead = read;
-    PutByte('\n');
-    ++s_lineCount;
+    if (show != LineShow::Drop) {
+        PutByte('\n');
+        ++s_lineCount;
+    }
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
     // an empty line for each record beyond its first.
-    while (g_ListRecordCount < s_lineCount)
+    while (show != LineShow::Drop && g_ListRecordCount < s_lineCount)
         if (!AsmListAddRecord(static_cast<int32_t>(g_LocationMark), 0, 0))
             return;
     for (; s_lineCount < g_ListRecordCount; ++s_lineCount)
@@ -276,6 +308,7 @@ void AsmDrainListLine()
     while (read != write) {
         PutByte(g_LineRing[read]);
         read = (read + 1) % kLineRingSize;
+        s_lineStarted = true;
     }
     g_LineRingRead = read;
 }

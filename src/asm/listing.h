@@ -37,7 +37,10 @@ extern int g_ListMacroMode;
 // through AsmOutputErrorf and no listing. Without listing: listing off, no file.
 void AsmOpenListTemp(const std::string& target, bool listing);
 // The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into NAME.LS0
-// and keeps source lines and listing records one to one. Does nothing unless the listing is on.
+// and keeps source lines and listing records one to one. Does nothing unless the listing is on. The switches
+// decide what a line shows: a line of a macro or loop body (unless .LISTMACROALL) is left out when it made no
+// word, else shown (.LISTMACRO) or shown empty (.NOLISTMACRO); a conditional directive's line and the lines of a
+// skipped branch are left out unless .LISTIF.
 void AsmFlushListLine();
 // Moves the part of an over-long current line that the ring holds into NAME.LS0 without ending the line.
 void AsmDrainListLine();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "asm/addr_refs.h"
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/keyword_tables.h"
@@ -435,9 +436,9 @@ void AsmDropLocals(int list, uint32_t boundary)
             }
             break;
         case kSymCodeLabel:
+            break;
         case kSymRelocCodeLabel:
-            // The record stays in the pool, so references still waiting for a relocatable label keep their
-            // symbol.
+            AsmHandReferencesToAddrTable(r);
             break;
         default:
             if (!g_AsmStopped)

@@ -405,6 +405,11 @@ void EndBodyFrame(bool checkNesting)
         if (type == kFrameMacro || type == kFrameLoop)
             g_CurFile = below.curFile;
     }
+    // The invoking line resumes with the character it stopped at; when that is its line end, the next character
+    // starts a line (the body's last line may have left the line open), so that the listing keeps its lines and
+    // records together.
+    if (g_CurChar == 10)
+        g_LineOpen = 0;
     if (AsmListCopyRunning()) {
         AsmLineRingRestart();
         AsmLineRingAppend(g_CurChar);

@@ -30,8 +30,13 @@ int MessageBoxDefaultAnswer(unsigned type)
 
 int AppMessageBox(const std::string& text, unsigned type)
 {
+    return AppMessageBoxCaption(text, g_MainCaption, type);
+}
+
+int AppMessageBoxCaption(const std::string& text, const std::string& caption, unsigned type)
+{
     if (g_messageBoxHandler)
-        return g_messageBoxHandler(text, g_MainCaption, type);
-    std::fprintf(stderr, "%s: %s\n", g_MainCaption.c_str(), text.c_str());
+        return g_messageBoxHandler(text, caption, type);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return MessageBoxDefaultAnswer(type);
 }

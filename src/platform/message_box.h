@@ -34,3 +34,5 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 int MessageBoxDefaultAnswer(unsigned type);
 
 int AppMessageBox(const std::string& text, unsigned type);
+// The same box under a caption of its own (a tool's box).
+int AppMessageBoxCaption(const std::string& text, const std::string& caption, unsigned type);

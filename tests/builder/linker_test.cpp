@@ -316,5 +316,68 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
     EXPECT_EQ(ImgGetSourceRecord(4)->line, 2u);
 }
 
+// The LOCAL labels of a macro in a relocatable build: each expansion's labels go away at its end, and the uses that
+// wait for them (forward and backward) are still patched at the labels' placed addresses.
+TEST_F(LinkerTest, LocalLabelsOfARelocatableBuildLandWhereTheOneFileBuildPutsThem)
+{
+    ProgramFolderCopy shipped;
+    shipped.FreeReservedWords("QL3P7077");
+    AppSetProgramFolder(shipped.folder());
+    const std::string main = "        CHIP    QL3P7077\n"
+                             "Spin    MACRO\n"
+                             "        LOCAL   again, done\n"
+                             "again:  JMP     done\n"
+                             "        JMP     again\n"
+                             "done:   NOP\n"
+                             "        ENDM\n"
+                             "start:  Spin\n"
+                             "        Spin\n"
+                             "        JMP     start\n";
+    const std::string sub = "        CHIP    QL3P7077\n"
+                            "idle:   Twice\n"
+                            "        JMP     idle\n";
+    const std::string subMacro = "Twice   MACRO\n"
+                                 "        LOCAL   back\n"
+                                 "back:   NOP\n"
+                                 "        JMP     back\n"
+                                 "        ENDM\n";
+    WriteFileBytes(SourcePath("MAIN"), main);
+    WriteFileBytes(SourcePath("SUB"), sub.substr(0, sub.find('\n') + 1) + subMacro + sub.substr(sub.find('\n') + 1));
+    WriteFileBytes(SourcePath("ONE"), main + subMacro + sub.substr(sub.find('\n') + 1));
+
+    g_TargetPath = SourcePath("ONE");
+    ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
+    const uint32_t size = g_UsedSize;
+    ASSERT_EQ(size, 10u);
+    std::vector<uint16_t> expected;
+    for (uint32_t a = 0; a < size; ++a)
+        expected.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    // JMP is 0x8000 | target: the first expansion at 0-2, the second at 3-5.
+    EXPECT_EQ(expected[0], 0x8002);
+    EXPECT_EQ(expected[1], 0x8000);
+    EXPECT_EQ(expected[3], 0x8005);
+    EXPECT_EQ(expected[4], 0x8003);
+
+    g_LinkMode = 1;
+    g_BuildWriteOutputs = 1;
+    g_AsmRequest.libraryTarget = 1;
+    for (const char* name : {"MAIN", "SUB"}) {
+        g_AsmRequest.linkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
+        g_AsmRequest.linkPlacementPending = 1;
+        g_TargetPath = SourcePath(name);
+        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
+        ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
+    }
+    g_AsmRequest.libraryTarget = 0;
+    g_BuildWriteOutputs = 0;
+
+    g_LinkProjectChip = "QL3P7077";
+    ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
+    std::vector<uint16_t> linked;
+    for (uint32_t a = 0; a < size; ++a)
+        linked.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    EXPECT_EQ(linked, expected);
+}
+
 }  // namespace
 }  // namespace linktest

@@ -4,7 +4,9 @@
 // Word layouts used below: NOP 0x0000, RET 0x0E00, JMP 0x8000 | target.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,140 @@ TEST_F(CatchDirective, CaughtMessageIsNotWritten)
     EXPECT_EQ(err.find("Forced error"), std::string::npos) << err;
     EXPECT_EQ(err.find("No find such error"), std::string::npos) << err;
 }
+
+// ---- the listing switches -------------------------------------------------------------------------------------------
+
+// One line of NAME.LST: the record's address, its word (none for a line that made no word) and the text behind it.
+// The prefix is " %5d  %06X             " without a word and " %5d  %06X   %04X(%s)  " with one; the words below
+// are small data words, whose cycle text is "1".
+struct ListLine {
+    uint32_t address;
+    int word;  // -1: none
+    const char* text;
+};
+
+struct ListingCase {
+    const char* name;
+    const char* body;  // the lines after the CHIP line
+    std::vector<ListLine> lines;  // after the CHIP line's own
+};
+
+std::ostream& operator<<(std::ostream& os, const ListingCase& c) { return os << c.name; }
+
+class ListingSwitches : public ProgramFolderTest, public ::testing::WithParamInterface<ListingCase> {
+protected:
+    ListingSwitches() { program.FreeReservedWords("QL3P7077"); }
+};
+
+TEST_P(ListingSwitches, DecideWhichLinesAreListed)
+{
+    const ListingCase& c = GetParam();
+    const std::string chipLine = "        CHIP    QL3P7077";
+    WriteFileBytes(Work("L.ASM"), chipLine + "\n" + c.body);
+    const ProgramRun run = program.Run({"/a", "L.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("L.ERR"));
+    std::vector<ListLine> lines = {{0, -1, chipLine.c_str()}};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    std::string expected;
+    int record = 0;
+    for (const ListLine& l : lines) {
+        char prefix[64];
+        if (l.word < 0)
+            std::snprintf(prefix, sizeof prefix, " %5d  %06X             ", ++record, l.address);
+        else
+            std::snprintf(prefix, sizeof prefix, " %5d  %06X   %04X(1)  ", ++record, l.address, l.word);
+        expected += std::string(prefix) + l.text + "\n";
+    }
+    EXPECT_EQ(ReadFileBytes(Work("L.LST")), expected);
+}
+
+// The macro below: its definition lines are lines of the source and listed as such. Its expansion of "Two 5"
+// reads the body "DW 5", "IF 5", "DW 5+1", "ENDIF", "DW 9": the body's last line has no line end of its own (the
+// one before ENDM became a blank), so when the expansion ends the listing copy starts the invoking line again,
+// and the last line's word is listed beside the rest of the invoking line (its line end): an empty text.
+#define K7_TWO_MACRO                                                                                                 \
+    "Two     MACRO X\n        DW X\n        IF X\n        DW X+1\n        ENDIF\n        DW 9\n        ENDM\n"
+const std::vector<ListLine> kTwoDefinition = {
+    {0, -1, "Two     MACRO X"}, {0, -1, "        DW X"}, {0, -1, "        IF X"}, {0, -1, "        DW X+1"},
+    {0, -1, "        ENDIF"},   {0, -1, "        DW 9"}, {0, -1, "        ENDM"},
+};
+
+std::vector<ListLine> Joined(std::vector<ListLine> a, const std::vector<ListLine>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listing, ListingSwitches,
+    ::testing::Values(
+        // By default an expansion lists the lines that made words, and no conditional line.
+        ListingCase{"MacroLinesWithWordsByDefault", K7_TWO_MACRO "        Two 5\n        DW 7\n",
+                    Joined(kTwoDefinition, {{0, -1, "        Two 5"},
+                                            {0, 5, "        DW 5"},
+                                            {1, 6, "        DW 5+1"},
+                                            {2, 9, ""},
+                                            {3, 7, "        DW 7"}})},
+        // .NOLISTMACRO keeps the words of an expansion beside empty lines.
+        ListingCase{"NoListMacroShowsTheWordsOnly", K7_TWO_MACRO "        .NOLISTMACRO\n        Two 5\n        DW 7\n",
+                    Joined(kTwoDefinition, {{0, -1, "        .NOLISTMACRO"},
+                                            {0, -1, "        Two 5"},
+                                            {0, 5, ""},
+                                            {1, 6, ""},
+                                            {2, 9, ""},
+                                            {3, 7, "        DW 7"}})},
+        // .LISTMACROALL lists an expansion as source lines: its conditional lines follow .LISTIF.
+        ListingCase{"ListMacroAllLeavesOutConditionalLines",
+                    K7_TWO_MACRO "        .LISTMACROALL\n        Two 5\n",
+                    Joined(kTwoDefinition, {{0, -1, "        .LISTMACROALL"},
+                                            {0, -1, "        Two 5"},
+                                            {0, 5, "        DW 5"},
+                                            {1, 6, "        DW 5+1"},
+                                            {2, 9, ""}})},
+        ListingCase{"ListMacroAllAndListIfListEveryLine",
+                    K7_TWO_MACRO "        .LISTMACROALL\n        .LISTIF\n        Two 5\n",
+                    Joined(kTwoDefinition, {{0, -1, "        .LISTMACROALL"},
+                                            {0, -1, "        .LISTIF"},
+                                            {0, -1, "        Two 5"},
+                                            {0, 5, "        DW 5"},
+                                            {1, -1, "        IF 5"},
+                                            {1, 6, "        DW 5+1"},
+                                            {2, -1, "        ENDIF"},
+                                            {2, 9, ""}})},
+        // .LISTMACRO after .NOLISTMACRO lists the texts again.
+        ListingCase{"ListMacroShowsTheTextsAgain",
+                    K7_TWO_MACRO "        .NOLISTMACRO\n        .LISTMACRO\n        Two 0\n",
+                    Joined(kTwoDefinition, {{0, -1, "        .NOLISTMACRO"},
+                                            {0, -1, "        .LISTMACRO"},
+                                            {0, -1, "        Two 0"},
+                                            {0, 0, "        DW 0"},
+                                            {1, 9, ""}})},
+        // A false branch in the source: the conditional lines and the skipped ones are left out unless .LISTIF.
+        ListingCase{"SkippedBranchIsLeftOut",
+                    "        IF 0\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n        DW 3\n",
+                    {{0, 2, "        DW 2"}, {1, 3, "        DW 3"}}},
+        ListingCase{"ListIfListsTheSkippedBranch",
+                    "        .LISTIF\n        IF 0\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n"
+                    "        .NOLISTIF\n        IF 1\n        DW 3\n        ENDIF\n",
+                    {{0, -1, "        .LISTIF"},
+                     {0, -1, "        IF 0"},
+                     {0, -1, "        DW 1"},
+                     {0, -1, "        ELSE"},
+                     {0, 2, "        DW 2"},
+                     {1, -1, "        ENDIF"},
+                     {1, -1, "        .NOLISTIF"},
+                     {1, 3, "        DW 3"}}},
+        // A REPEAT body is listed as a macro body is: the lines that made words.
+        ListingCase{"RepeatBodyLinesWithWords", "        REPEAT 2\n        DW 4\n        ; none\n        ENDM\n",
+                    {{0, -1, "        REPEAT 2"},
+                     {0, -1, "        DW 4"},
+                     {0, -1, "        ; none"},
+                     {0, -1, "        ENDM"},
+                     {0, 4, "        DW 4"},
+                     {1, 4, "        DW 4"},
+                     {2, -1, ""}}}),
+    CaseNamed());
 
 // ---- includes -------------------------------------------------------------------------------------------------------
 
