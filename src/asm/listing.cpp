@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "asm/asm_globals.h"
 #include "asm/cond_directives.h"
@@ -20,19 +22,53 @@ namespace {
 // records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
 // starts (a folder that cannot take it means no listing) and is held until the end; the text itself stays in
 // memory, so the merge reads nothing back from the disk.
+//
+// The text grows in blocks that never move, so that a large listing is not copied again each time it grows.
+constexpr size_t kTextBlockSize = 1u << 20;
+
+struct ListText {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t lastUsed = kTextBlockSize;  // bytes used in the last block
+
+    void Append(const char* bytes, size_t n)
+    {
+        while (n > 0) {
+            if (lastUsed == kTextBlockSize) {
+                blocks.push_back(std::make_unique_for_overwrite<char[]>(kTextBlockSize));
+                lastUsed = 0;
+            }
+            const size_t k = std::min(n, kTextBlockSize - lastUsed);
+            std::memcpy(blocks.back().get() + lastUsed, bytes, k);
+            lastUsed += k;
+            bytes += k;
+            n -= k;
+        }
+    }
+    // The bytes of block i.
+    std::string_view Block(size_t i) const
+    {
+        return {blocks[i].get(), i + 1 == blocks.size() ? lastUsed : kTextBlockSize};
+    }
+    void Clear()
+    {
+        blocks.clear();
+        lastUsed = kTextBlockSize;
+    }
+};
+
 std::FILE* s_ls0 = nullptr;
-std::string s_text;
+ListText s_text;
 uint32_t s_lineCount = 0;   // source lines in the text
 bool s_lineStarted = false; // part of the current line is in the text already (an over-long line drained early)
 
 void PutByte(uint8_t b)
 {
-    s_text.push_back(static_cast<char>(b));
+    s_text.Append(reinterpret_cast<const char*>(&b), 1);
 }
 
 void PutBytes(const uint8_t* bytes, size_t n)
 {
-    s_text.append(reinterpret_cast<const char*>(bytes), n);
+    s_text.Append(reinterpret_cast<const char*>(bytes), n);
 }
 
 void CloseTemp()
@@ -41,11 +77,58 @@ void CloseTemp()
         std::fclose(s_ls0);
         s_ls0 = nullptr;
     }
-    s_text.clear();
-    s_text.shrink_to_fit();
+    s_text.Clear();
     s_lineCount = 0;
     s_lineStarted = false;
 }
+
+// Reads the text line by line across its blocks.
+class TextLines {
+public:
+    explicit TextLines(const ListText& text) : text_(text) {}
+    // The next line without its line end; false when the text has no more.
+    bool Next(std::string_view& line)
+    {
+        while (block_ < text_.blocks.size()) {
+            const std::string_view b = text_.Block(block_);
+            if (at_ >= b.size()) {
+                ++block_;
+                at_ = 0;
+                continue;
+            }
+            const void* end = std::memchr(b.data() + at_, '\n', b.size() - at_);
+            if (end != nullptr && spill_.empty()) {
+                const size_t stop = static_cast<size_t>(static_cast<const char*>(end) - b.data());
+                line = b.substr(at_, stop - at_);
+                at_ = stop + 1;
+                return true;
+            }
+            // A line that goes on into the next block is put together.
+            const size_t stop = end ? static_cast<size_t>(static_cast<const char*>(end) - b.data()) : b.size();
+            spill_.append(b.data() + at_, stop - at_);
+            at_ = stop + (end ? 1 : 0);
+            if (end != nullptr) {
+                joined_.swap(spill_);
+                spill_.clear();
+                line = joined_;
+                return true;
+            }
+        }
+        if (spill_.empty())
+            return false;
+        joined_.swap(spill_);
+        spill_.clear();
+        line = joined_;
+        return true;
+    }
+
+private:
+    const ListText& text_;
+    size_t block_ = 0;
+    size_t at_ = 0;
+    std::string spill_;
+    std::string joined_;
+};
 
 // What the listing switches make of a finished line: its text, an empty line in its place, or nothing (a line
 // dropped this way gets no record of its own).
@@ -256,7 +339,6 @@ void AsmOpenListTemp(const std::string& target, bool listing)
         AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
         return;
     }
-    s_text.reserve(1u << 16);
     g_ListState = 2;
 }
 
@@ -326,7 +408,9 @@ void AsmDrainListLine()
     g_LineRingRead = read;
 }
 
-bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
+namespace {
+
+bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
 {
     if (lst == nullptr || g_ListRecords == nullptr)
         return false;
@@ -336,16 +420,12 @@ bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
     std::string out;
     out.reserve(kBlock + 1024);
     bool afterPair = false;
-    size_t at = 0;
+    std::string_view line;
     for (uint32_t i = 0; i < count; ++i) {
         PutPrefix(out, g_ListRecords[i], i + 1, &afterPair);
         // The record's line: the next line of the text (none left: an empty one).
-        if (at < text.size()) {
-            const void* end = std::memchr(text.data() + at, '\n', text.size() - at);
-            const size_t stop = end ? static_cast<size_t>(static_cast<const char*>(end) - text.data()) : text.size();
-            out.append(text.data() + at, stop - at);
-            at = stop + 1;
-        }
+        if (lines.Next(line))
+            out.append(line);
         out.push_back('\n');
         if (out.size() >= kBlock) {
             if (std::fwrite(out.data(), 1, out.size(), lst) != out.size())
@@ -358,6 +438,16 @@ bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
     return std::ferror(lst) == 0;
 }
 
+}  // namespace
+
+bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
+{
+    ListText whole;
+    whole.Append(text.data(), text.size());
+    TextLines lines(whole);
+    return MergeLines(lst, lines, count);
+}
+
 void AsmFinishListFile(const std::string& target)
 {
     if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
@@ -365,7 +455,7 @@ void AsmFinishListFile(const std::string& target)
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
-        } else if (!AsmListMerge(writer.file(), s_text, g_ListRecordCount) || !writer.Commit()) {
+        } else if (TextLines lines(s_text); !MergeLines(writer.file(), lines, g_ListRecordCount) || !writer.Commit()) {
             // A listing that could not be written whole leaves the old NAME.LST in place.
             writer.Abandon();
             AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
