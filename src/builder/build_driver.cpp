@@ -222,7 +222,7 @@ void BuildResetAssembler()
     AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
     ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
     if (g_SimRam)
-        std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
+        ImgZeroArena(g_SimRam, kSimRamCells * sizeof g_SimRam[0]);
 
     AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
     g_PostAssemblyRoutine = nullptr;

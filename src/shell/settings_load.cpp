@@ -13,7 +13,6 @@
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
 #include "shell/shell_globals.h"
-#include "shell/studio_app.h"
 
 namespace {
 
@@ -94,10 +93,7 @@ int AppLoadShellSettings()
         AsmLoadErrInfoFile();
         AsmInitSymbolKindClasses();
     };
-    steps.openReadme = [](const std::string& readme) {
-        if (CStudioApp* app = AppTheApp())
-            app->OpenDocumentFile(readme);
-    };
+    steps.openReadme = [](const std::string& readme) { IdeUi().OpenDocumentFile(readme); };
     SettingsLoadMode mode;
     mode.forceReport = g_CmdLineForceReport != 0;
     mode.assembleOnly = g_CmdLineAssembleOnly != 0;
