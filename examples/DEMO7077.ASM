@@ -11,28 +11,8 @@
 ; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR. Words 4-7
 ; stay free: the chip puts its test words there, and the option words go to the top of the ROM.
 ;
-; The chip description (USE_INC2/QL3P7077.INC) declares the chip's registers and their bits, so the program names
-; them; the RAM cells are written as their addresses.
-; RAM, bank 0 (00h-7Fh):
-;   00h AccBuf    A, kept here by the interrupt
-;   01h Ticks     counted by the interrupt
-;   02h Flags     bit 0: a tick came; bit 1: the alarm count was reached; bit 2: the light runs right
-;   10h Count     the presses in two decimal digits
-;   11h Hundreds  the carries out of Count
-;   12h Temp
-;   13h Light     the running light's pattern on P5
-;   14h-15h Sum   the ROM self-test's sum (low, high)
-;   16h Load      the average ticks a pass of the main loop
-;   17h Presses   the presses in binary, up to 255
-;   19h KeyLast   the key at the last tick
-;   1Ah Reload    timer 0's start value
-;   1Dh Divider   ticks until the light moves
-;   1Eh Alarm     the count that holds the light
-;   1Fh DotMask   P2's decimal point (bit 7)
-; RAM, bank 1 (100h-17Fh):
-;   100h-101h Total   the ticks (low, high)
-;   108h-109h Limit   1000 ticks a lap
-;   10Ah-10Bh Left    Limit - Total
+; The chip description (USE_INC2/QL3P7077.INC) declares the chip's registers and their bits; the include file
+; DEMODEFS.INC beside this source names the program's RAM cells and holds its small macro library (BankSel, Copy).
 ; Registers, as the chip description names them:
 ;   82h R, 83h Z, 84h Y, 85h X   X:Y:Z addresses the ROM for MOVC (R takes the high byte), Y:Z the RAM for
 ;                                E7h (@YZ)
@@ -47,6 +27,7 @@
 ;   E0h P0UR                     P0's pull-up resistors
 
         CHIP    QL3P7077        ; the chip's description, USE_INC2/QL3P7077.INC, sets its ROM, RAM and options
+        INCLUDE DEMODEFS.INC    ; the program's RAM names and macros
 
 ; The code options, in the block that the Code Option dialog keeps: the program locked against reading back, the
 ; watchdog in normal mode, a 1-10 MHz crystal with one instruction every four clocks, P1.1 as the reset pin, the
@@ -71,19 +52,19 @@
 ; ---- the interrupt, word 8 ------------------------------------------------------------------------------------
 ; The main loop's registers are kept: A in AccBuf (B0XCH changes no flag), 80h-87h (PFLAG and RBANK among them)
 ; in the shadow bank.
-Isr:    B0XCH   A, 0x00         ; AccBuf
+Isr:    B0XCH   A, AccBuf       ; A into AccBuf
         PUSH
-        B0MOV   RBANK, #0       ; RBANK = 0 inside the interrupt; POP gives the program its own back
+        BankSel 0               ; RBANK = 0 inside the interrupt; POP gives the program its own back
         B0BTS1  FT0IRQ          ; INTRQ: timer 0's request?
         JMP     IsrEnd
         B0BCLR  FT0IRQ          ; taken
-        B0MOV   A, 0x1A         ; Reload
+        B0MOV   A, Reload               
         B0MOV   T0C, A          ; T0C: the next period
-        INCMS   0x01            ; Ticks + 1
+        INCMS   Ticks           ; Ticks + 1
         NOP                     ; (its skip at 0 changes nothing)
-        B0BSET  0x02.0          ; Flags.0: a tick for the main loop
+        B0BSET  Flags.0         ; a tick for the main loop         
 IsrEnd: POP
-        B0XCH   A, 0x00         ; A back from AccBuf
+        B0XCH   A, AccBuf       ; A back from AccBuf
         RETI
 
 ; ---- data: the start values, read back through MOVC ----------------------------------------------------------
@@ -92,7 +73,7 @@ Limits: DW      1000            ; Limit: the ticks of a lap (03E8h)
         DW      0x25            ; Alarm: the count that holds the light
 
 ; ---- start-up -------------------------------------------------------------------------------------------------
-Start:  B0MOV   RBANK, #0       ; RBANK = 0: the banked operands below address bank 0
+Start:  BankSel 0               ; the banked operands below address bank 0
         CALL    ClearRam
         CALL    RomSum
         CALL    InitPorts
@@ -100,22 +81,20 @@ Start:  B0MOV   RBANK, #0       ; RBANK = 0: the banked operands below address b
         B0MOV   Y, #Limits$H
         B0MOV   Z, #Limits$L
         MOVC                    ; A = 0E8h, R = 03h
-        B0MOV   RBANK, #1       ; RBANK = 1
-        MOV     0x108, A        ; Limit = 1000
+        BankSel 1
+        MOV     LimitLow, A     ; Limit = 1000
         B0MOV   A, R
-        MOV     0x109, A
-        B0MOV   RBANK, #0       ; RBANK = 0
+        MOV     LimitHigh, A
+        BankSel 0
         INCMS   Z               ; the table's next word (Z does not reach 0 here)
         NOP
         MOVC
-        MOV     0x1E, A         ; Alarm: at 25 presses
-        MOV     A, #0x01
-        MOV     0x13, A         ; Light: P5.0
-        MOV     A, #4
-        MOV     0x1D, A         ; Divider
+        MOV     Alarm, A        ; at 25 presses       
+        Copy    Light, #0x01    ; P5.0
+        Copy    Divider, #4
         MOV     A, #0
         SUB     A, #100         ; 256 - 100: timer 0 overflows after 100 counts
-        MOV     0x1A, A         ; Reload
+        MOV     Reload, A               
         B0MOV   T0C, A          ; T0C
         MOV     A, #0x80
         B0MOV   T0M, A          ; T0M: timer 0 on, one count per 256 cycles
@@ -124,9 +103,9 @@ Start:  B0MOV   RBANK, #0       ; RBANK = 0: the banked operands below address b
 
 ; ---- the main loop --------------------------------------------------------------------------------------------
 Main:   B0BSET  FWDRST          ; OSCM: clear the watchdog
-        BTS1    0x02.0          ; Flags.0: a tick?
+        BTS1    Flags.0         ; a tick?         
         JMP     Main
-        BCLR    0x02.0
+        BCLR    Flags.0
         CALL    ReadKey
         CALL    Beat
         CALL    ShowCount
@@ -154,12 +133,12 @@ ClearBank:
 RomSum: B0MOV   X, #0           ; X = 0
         B0MOV   Y, #0           ; Y = 0: the program lies in the first 256 words
         B0MOV   Z, #0           ; Z = 0
-        CLR     0x14            ; Sum, low byte
-        CLR     0x15            ; Sum, high byte
+        CLR     SumLow                         
+        CLR     SumHigh                         
 @@:     MOVC                    ; A = the low byte, R = the high byte of ROM word Y:Z
-        ADD     0x14, A
+        ADD     SumLow, A
         B0MOV   A, R            ; R
-        ADC     0x15, A         ; the high byte and the carry of the low one
+        ADC     SumHigh, A      ; the high byte and the carry of the low one
         INCMS   Z               ; Z + 1 (it does not reach 0 here)
         NOP
         B0MOV   A, Z            ; Z
@@ -183,74 +162,74 @@ ReadKey:
         B0MOV   A, P0           ; P0: the key on P0.0 reads 0 while pressed
         XOR     A, #0xFF        ; pressed keys as ones
         AND     A, #0x01        ; P0.0 only
-        MOV     0x12, A         ; Temp: the key now
-        XOR     A, 0x19         ; the keys that changed since the last tick
-        AND     A, 0x12         ; and are down now: a new press
-        XCH     A, 0x12         ; A = the key now, Temp = the new press
-        MOV     0x19, A         ; KeyLast
-        BTS1    0x12.0          ; a new press?
+        MOV     Temp, A         ; the key now      
+        XOR     A, KeyLast      ; the keys that changed since the last tick
+        AND     A, Temp         ; and are down now: a new press
+        XCH     A, Temp         ; A = the key now, Temp = the new press
+        MOV     KeyLast, A               
+        BTS1    Temp.0          ; a new press?
         RET
         MOV     A, #0x04
-        XOR     0x02, A         ; Flags.2: the light turns round
-        INCS    0x17            ; Presses + 1; at 0 the store is skipped and Presses stays 255
-        MOV     0x17, A
+        XOR     Flags, A        ; Flags.2: the light turns round
+        INCS    Presses         ; Presses + 1; at 0 the store is skipped and Presses stays 255
+        MOV     Presses, A
         JMP     CountUp         ; and the decimal count
 
 ; Count + 1 in decimal; a carry out of the two digits goes to Hundreds.
 CountUp:
-        MOV     A, 0x10         ; Count
-        ADD     A, #1
+        MOV     A, Count
+        ADD     A, #1               
         DAA                     ; back to two decimal digits, FC the carry out of them
-        MOV     0x10, A
+        MOV     Count, A
         MOV     A, #0
-        ADC     0x11, A         ; Hundreds + FC
+        ADC     Hundreds, A     ; Hundreds + FC
         RET
 
 ; The light moves at every fourth tick, unless the alarm holds it.
-Beat:   BTS0    0x02.1          ; Flags.1: the alarm count was reached
+Beat:   BTS0    Flags.1         ; the alarm count was reached         
         RET                     ; the light stands still
-        DECS    0x1D            ; A = Divider - 1; skip the jump when that is 0
+        DECS    Divider         ; A = Divider - 1; skip the jump when that is 0
         JMP     @F
         CALL    RunLight
         MOV     A, #4           ; the divider starts again
-@@:     MOV     0x1D, A         ; Divider
+@@:     MOV     Divider, A               
         RET
 
 ; One step of the light, in the direction of Flags.2, round the eight pins of P5.
 RunLight:
         B0BCLR  FC              ; PFLAG.FC = 0: nothing rotates in
-        BTS0    0x02.2          ; Flags.2: the light runs right
+        BTS0    Flags.2         ; the light runs right         
         JMP     @F
-        RLCM    0x13            ; Light: one place left, bit 7 into FC
+        RLCM    Light           ; one place left       , bit 7 into FC
         B0BTS0  FC              ; FC: it fell off the top
-        BSET    0x13.0          ; and starts again at the bottom
+        BSET    Light.0         ; and starts again at the bottom
         JMP     ShowLight
-@@:     RRCM    0x13            ; Light: one place right, bit 0 into FC
+@@:     RRCM    Light           ; one place right       , bit 0 into FC
         B0BTS0  FC              ; FC: it fell off the bottom
-        BSET    0x13.7          ; and starts again at the top
+        BSET    Light.7         ; and starts again at the top
 ShowLight:
-        MOV     A, 0x13
+        MOV     A, Light
         B0MOV   P5, A           ; P5
         RET
 
 ; Count's two digits on P1 (units) and P2 (tens, with the decimal point of DotMask).
 ShowCount:
-        MOV     A, 0x10         ; Count
-        AND     A, #0x0F        ; the units
+        MOV     A, Count
+        AND     A, #0x0F        ; the units               
         CALL    Segments
         B0MOV   P1, A           ; P1
-        SWAP    0x10            ; A = Count with its digits exchanged
+        SWAP    Count           ; A = Count with its digits exchanged
         AND     A, #0x0F        ; the tens
         CALL    Segments
-        OR      A, 0x1F         ; DotMask
+        OR      A, DotMask               
         B0MOV   P2, A           ; P2
         RET
 
 ; A = a digit 0-9 -> A = its segments, a in bit 0 to g in bit 6.
 Segments:
         B0BCLR  FC              ; PFLAG.FC = 0
-        MOV     0x12, A         ; Temp
-        RLC     0x12            ; A = 2 * the digit: each entry below is two words
+        MOV     Temp, A
+        RLC     Temp            ; A = 2                * the digit: each entry below is two words
         B0ADD   PCL, A          ; PCL + A: the entry of the digit
         MOV     A, #0x3F        ; 0
         RET
@@ -276,53 +255,51 @@ Segments:
 ; Total + the ticks of this pass; Load follows their average; every 1000 ticks make a lap.
 AddTotal:
         MOV     A, #0
-        B0XCH   A, 0x01         ; A = Ticks and Ticks = 0 in one word, which no interrupt can split
-        MOV     0x12, A         ; Temp
-        ADD     A, 0x16         ; + Load
-        MOV     0x16, A         ; (MOV keeps FC, the carry of the sum)
-        RRC     0x16            ; A = the nine-bit sum / 2
-        MOV     0x16, A         ; Load
-        MOV     A, 0x12
-        B0MOV   RBANK, #1       ; RBANK = 1
-        ADD     0x100, A        ; Total, low byte
+        B0XCH   A, Ticks        ; A = Ticks and Ticks = 0 in one word, which no interrupt can split
+        MOV     Temp, A
+        ADD     A, Load
+        MOV     Load, A         ; (MOV keeps FC                                , the carry of the sum)
+        RRC     Load            ; A = the nine-bit sum / 2
+        MOV     Load, A
+        MOV     A, Temp
+                       BankSel 1
+        ADD     TotalLow, A
         MOV     A, #0
-        ADC     A, 0x101        ; Total, high byte, + the carry
-        MOV     0x101, A
-        MOV     A, 0x100        ; Left = Total
-        MOV     0x10A, A
-        MOV     A, 0x101
-        MOV     0x10B, A
-        MOV     A, 0x108
-        SUB     0x10A, A        ; Left = Limit - Left, low byte
-        MOV     A, 0x109
-        SBC     0x10B, A        ; and high byte, with the borrow
-        B0MOV   RBANK, #0       ; RBANK = 0
-        B0BTS0  FC              ; FC = 0: the total went past the limit
+        ADC     A, TotalHigh    ; + the carry
+        MOV     TotalHigh, A
+        Copy    LeftLow, TotalLow   ; Left = Total
+        Copy    LeftHigh, TotalHigh
+                                                         MOV     A, LimitLow
+        SUB     LeftLow, A      ; Left = Limit - Left, low byte
+        MOV     A, LimitHigh
+        SBC     LeftHigh, A     ; and high byte, with the borrow
+        BankSel 0
+                           B0BTS0  FC              ; FC = 0: the total went past the limit
         RET
-        B0MOV   RBANK, #1       ; RBANK = 1
-        MOV     A, 0x100        ; Total = Total - Limit
-        SUB     A, 0x108
-        MOV     0x100, A
-        MOV     A, 0x101
-        SBC     A, 0x109
-        MOV     0x101, A
-        B0MOV   RBANK, #0       ; RBANK = 0
+        BankSel 1
+        MOV     A, TotalLow     ; Total = Total - Limit
+        SUB     A, LimitLow
+        MOV     TotalLow, A
+        MOV     A, TotalHigh
+        SBC     A, LimitHigh
+        MOV     TotalHigh, A
+        BankSel 0
         MOV     A, #0x80
-        XOR     0x1F, A         ; DotMask: the decimal point changes at each lap
+        XOR     DotMask, A      ; the decimal point          changes at each lap
         MOV     A, #0xFD
-        AND     0x02, A         ; Flags.1 = 0: the light runs again
+        AND     Flags, A        ; Flags.1 = 0: the light runs again
         RET
 
 ; When the count reaches the alarm value, the light stops and jumps to the other half of P5, until the next lap.
 CheckAlarm:
-        BTS0    0x02.1          ; Flags.1: reached already
+        BTS0    Flags.1         ; reached already         
         RET
-        MOV     A, 0x10         ; Count
-        CMPRS   A, 0x1E         ; = Alarm? skip the return then
+        MOV     A, Count
+        CMPRS   A, Alarm        ; = Alarm?                skip the return then
         RET
         MOV     A, #0x02
-        OR      0x02, A         ; Flags.1
-        SWAPM   0x13            ; Light: the other four pins
+        OR      Flags, A        ; Flags.1
+        SWAPM   Light           ; the other four pins       
         RET
 
 ProgramEnd:                     ; the first word after the program

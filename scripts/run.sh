@@ -21,7 +21,7 @@ work="$root/out/examples"
 mkdir -p "$work"
 # A fresh copy of the source, without the outputs of an earlier run.
 rm -f "$work/$name".*
-cp "$root/examples/$name.ASM" "$work/"
+cp "$root/examples/$name.ASM" "$root/examples/DEMODEFS.INC" "$work/"
 cd "$work"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

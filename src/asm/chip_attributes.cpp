@@ -22,6 +22,7 @@
 #include "chip/sym_compiler.h"
 #include "chip/sym_loader.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 OptionRuleEmitFn g_OptionRuleEmitWord = nullptr;
 
@@ -303,11 +304,14 @@ void KeyInstrument()
     const std::string name = ReadNameWord();
     SymbolSetName = name;
     // The instruction set: the .SYM text (when there is one) is compiled into its .BOL form, which is loaded.
+    // Without the text the compiled file is loaded: an installed program keeps the ones it compiled in the user's
+    // cache, which is read first.
     std::string compiled;
     if (!ChipCompileSymFile(AppProgramFilePath("SYMBOL", name, ".SYM"), &compiled))
         Stop(msg::INI_Error);
-    const int loaded = compiled.empty() ? ChipLoadBolFile(AppProgramFilePath("SYMBOL", name, ".BOL"))
-                                        : ChipLoadBolBytes(compiled);
+    const int loaded = compiled.empty()
+                           ? ChipLoadBolFile(AppReadableProgramPath(AppProgramFilePath("SYMBOL", name, ".BOL")))
+                           : ChipLoadBolBytes(compiled);
     if (!loaded)
         Stop(msg::INI_Error);
     AsmNextToken();

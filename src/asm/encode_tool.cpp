@@ -13,18 +13,6 @@ int g_EncodeToolQuiet = 0;
 
 namespace {
 
-// The first word of a line: up to a blank, leading blanks skipped.
-std::string_view FirstWord(std::string_view line)
-{
-    size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
-        ++start;
-    size_t end = start;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
-        ++end;
-    return line.substr(start, end - start);
-}
-
 bool ReadWholeFile(const std::string& path, std::string* text)
 {
     std::FILE* f = AppOpenFileNoCase(path, "rb");
@@ -74,7 +62,7 @@ bool AsmEncodeScrambledText(const std::string& text, std::string* scrambled)
                 line.push_back(text[i]);
         start = end + 1;
 
-        const std::string_view word = FirstWord(line);
+        const std::string_view word = AsmLineFirstWord(line);
         if (!inBlock && AsciiEqualNoCase(word, ".EnCode")) {
             inBlock = true;
             found = true;

@@ -9,18 +9,6 @@
 
 namespace {
 
-// The first word of a line: up to a blank or the line end, leading blanks skipped.
-std::string_view FirstWord(std::string_view line)
-{
-    size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
-        ++start;
-    size_t end = start;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '\n')
-        ++end;
-    return line.substr(start, end - start);
-}
-
 // A stored line decoded: groups of 8 characters become bytes; the line end passes through.
 std::string DecodeLine(const std::string& stored)
 {
@@ -43,6 +31,17 @@ std::string DecodeLine(const std::string& stored)
 }
 
 }  // namespace
+
+std::string_view AsmLineFirstWord(std::string_view line)
+{
+    size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '\n')
+        ++end;
+    return line.substr(start, end - start);
+}
 
 int AsmHexDigitValue(int c)
 {
@@ -85,7 +84,7 @@ bool AsmDecodeScrambledText(const uint8_t* data, size_t size, std::string* plain
     bool found = false;
     uint64_t n = 0;
     for (std::string& l : lines) {
-        const std::string_view word = FirstWord(l);
+        const std::string_view word = AsmLineFirstWord(l);
         if (!inBlock && AsciiEqualNoCase(word, ".EnCode")) {
             inBlock = true;
             found = true;

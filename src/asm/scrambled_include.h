@@ -9,7 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+// The first word of a line (leading blanks skipped, up to a blank or the line end), by which the marker lines are
+// found.
+std::string_view AsmLineFirstWord(std::string_view line);
 // The hexadecimal digit value of a character, 0 for any other.
 int AsmHexDigitValue(int c);
 // Rotates the characters of `line` before its last two right by one place, n times; a line shorter than 4

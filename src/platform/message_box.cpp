@@ -40,3 +40,8 @@ int AppMessageBoxCaption(const std::string& text, const std::string& caption, un
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return MessageBoxDefaultAnswer(type);
 }
+
+int AppSupportMessage(const std::string& text)
+{
+    return AppMessageBox(text + ", please contact Quelt for HELP !!!", kMbIconQuestion);
+}

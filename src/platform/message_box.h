@@ -36,3 +36,7 @@ int MessageBoxDefaultAnswer(unsigned type);
 int AppMessageBox(const std::string& text, unsigned type);
 // The same box under a caption of its own (a tool's box).
 int AppMessageBoxCaption(const std::string& text, const std::string& caption, unsigned type);
+
+// A message about a fault the user cannot mend (the program's own path, an archive that cannot be read): the text
+// followed by ", please contact Quelt for HELP !!!", question icon.
+int AppSupportMessage(const std::string& text);

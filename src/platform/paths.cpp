@@ -128,7 +128,7 @@ bool AppInitProgramFolder()
         if (n <= 0) {
             g_ProgramFolder.clear();
             g_ProgramFolderPrefix.clear();
-            AppMessageBox("Can't find K7ASM.EXE path, please contact Quelt for HELP !!!", kMbIconQuestion);
+            AppSupportMessage("Can't find K7ASM.EXE path");
             return false;
         }
         if (static_cast<std::size_t>(n) < buf.size()) {

@@ -72,6 +72,33 @@ protected:
             BuildModule(modules[i].name, modules[i].lines, i == 0);
     }
 
+    // The code words of the image from address 0.
+    static std::vector<uint16_t> CodeWords(uint32_t size)
+    {
+        std::vector<uint16_t> words;
+        for (uint32_t a = 0; a < size; ++a)
+            words.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+        return words;
+    }
+
+    // Each source assembled by itself as a project item (the first the main module), its result written as its
+    // module file; relocatable in link mode 1.
+    void AssembleModuleFiles(const std::vector<std::string>& names)
+    {
+        g_BuildWriteOutputs = 1;
+        g_AsmRequest.libraryTarget = 1;
+        for (const std::string& name : names) {
+            g_AsmRequest.linkExpectMain = name == names.front() ? 1 : 0;
+            g_AsmRequest.linkPlacementPending = g_LinkMode;
+            g_TargetPath = SourcePath(name);
+            EXPECT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
+            EXPECT_TRUE(fs::exists(ModulePath(name))) << name;
+        }
+        g_AsmRequest.libraryTarget = 0;
+        g_BuildWriteOutputs = 0;
+        g_AsmRequest.linkPlacementPending = 0;
+    }
+
     std::vector<std::string> Names(const std::vector<Module>& modules)
     {
         std::vector<std::string> names;
@@ -287,29 +314,15 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
     ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
     const uint32_t size = g_UsedSize;
     ASSERT_EQ(size, 6u);
-    std::vector<uint16_t> expected;
-    for (uint32_t a = 0; a < size; ++a)
-        expected.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    const std::vector<uint16_t> expected = CodeWords(size);
 
     // Each source assembled by itself as a project item, its result written as its module file.
-    g_BuildWriteOutputs = 1;
-    g_AsmRequest.libraryTarget = 1;
-    for (const char* name : {"MAIN", "SUB"}) {
-        g_AsmRequest.linkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
-        g_TargetPath = SourcePath(name);
-        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
-        ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
-    }
-    g_AsmRequest.libraryTarget = 0;
-    g_BuildWriteOutputs = 0;
+    AssembleModuleFiles({"MAIN", "SUB"});
 
     g_LinkProjectChip = "QL3P7077";
     ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
     ASSERT_EQ(g_UsedSize, size);
-    std::vector<uint16_t> linked;
-    for (uint32_t a = 0; a < size; ++a)
-        linked.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
-    EXPECT_EQ(linked, expected);
+    EXPECT_EQ(CodeWords(size), expected);
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(0)->file), SourcePath("MAIN"));
     EXPECT_EQ(ImgGetSourceRecord(3)->line, 5u);
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(4)->file), SourcePath("SUB"));
@@ -349,9 +362,7 @@ TEST_F(LinkerTest, LocalLabelsOfARelocatableBuildLandWhereTheOneFileBuildPutsThe
     ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
     const uint32_t size = g_UsedSize;
     ASSERT_EQ(size, 10u);
-    std::vector<uint16_t> expected;
-    for (uint32_t a = 0; a < size; ++a)
-        expected.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    const std::vector<uint16_t> expected = CodeWords(size);
     // JMP is 0x8000 | target: the first expansion at 0-2, the second at 3-5.
     EXPECT_EQ(expected[0], 0x8002);
     EXPECT_EQ(expected[1], 0x8000);
@@ -359,24 +370,11 @@ TEST_F(LinkerTest, LocalLabelsOfARelocatableBuildLandWhereTheOneFileBuildPutsThe
     EXPECT_EQ(expected[4], 0x8003);
 
     g_LinkMode = 1;
-    g_BuildWriteOutputs = 1;
-    g_AsmRequest.libraryTarget = 1;
-    for (const char* name : {"MAIN", "SUB"}) {
-        g_AsmRequest.linkExpectMain = std::string(name) == "MAIN" ? 1 : 0;
-        g_AsmRequest.linkPlacementPending = 1;
-        g_TargetPath = SourcePath(name);
-        ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << name << ::testing::PrintToString(PaneTexts());
-        ASSERT_TRUE(fs::exists(ModulePath(name))) << name;
-    }
-    g_AsmRequest.libraryTarget = 0;
-    g_BuildWriteOutputs = 0;
+    AssembleModuleFiles({"MAIN", "SUB"});
 
     g_LinkProjectChip = "QL3P7077";
     ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
-    std::vector<uint16_t> linked;
-    for (uint32_t a = 0; a < size; ++a)
-        linked.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
-    EXPECT_EQ(linked, expected);
+    EXPECT_EQ(CodeWords(size), expected);
 }
 
 }  // namespace

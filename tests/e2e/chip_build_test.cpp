@@ -10,6 +10,9 @@
 //   for a line that emits one; the chip description is assembled without listing.
 // - NAME.ERR: "%s(%d) : %s : %s" for a message with a position, the plain text for a message without one, and
 //   "\nSuccess" (no line end) after a successful build.
+// - The bundled example (with its include file of RAM names and macros) lists every line of the source, the
+//   include file's lines at its INCLUDE (an EQU line as a record of the value: " %5d  E %08X         "), and
+//   of a macro's expansion the lines that make words (the listing's default for macro bodies).
 // - The bundled example's words: each of its statements stands in the table below beside the word that the native
 //   instruction set gives it (operand byte in bits 0-7 under the opcode; a bit instruction's bit number in bits
 //   8-10; JMP and CALL with a 14-bit target; B0MOV M,#I as 0x3000 | (M & 7) << 8 | I); the test walks the
@@ -30,9 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,20 +204,20 @@ struct ExampleLine {
 const std::vector<ExampleLine> kExample = {
     {"JMP Start", op::Jmp | kStart},
     {"Isr:", kIsr},
-    {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
+    {"B0XCH A, AccBuf", op::B0XchAM | M(0x00)},
     {"PUSH", op::Push},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"B0BTS1 FT0IRQ", Bit(op::B0Bts1, 0xC8, 4)},
     {"JMP IsrEnd", op::Jmp | kIsrEnd},
     {"B0BCLR FT0IRQ", Bit(op::B0Bclr, 0xC8, 4)},
-    {"B0MOV A, 0x1A", op::B0MovAM | M(0x1A)},
+    {"B0MOV A, Reload", op::B0MovAM | M(0x1A)},
     {"B0MOV T0C, A", op::B0MovMA | M(0xD9)},
-    {"INCMS 0x01", op::Incms | M(0x01)},
+    {"INCMS Ticks", op::Incms | M(0x01)},
     {"NOP", op::Nop},
-    {"B0BSET 0x02.0", Bit(op::B0Bset, 0x02, 0)},
+    {"B0BSET Flags.0", Bit(op::B0Bset, 0x02, 0)},
     {"IsrEnd:", kIsrEnd},
     {"POP", op::Pop},
-    {"B0XCH A, 0x00", op::B0XchAM | M(0x00)},
+    {"B0XCH A, AccBuf", op::B0XchAM | M(0x00)},
     {"RETI", op::Reti},
     {"Limits:", kLimits},
     {"DW 1000", 1000},  // a data word holds its value
@@ -227,21 +232,21 @@ const std::vector<ExampleLine> kExample = {
     {"B0MOV Z, #Limits$L", B0MovMI(0x83, kLimits & 0xFF)},
     {"MOVC", op::Movc},
     {"B0MOV RBANK, #1", B0MovMI(0x87, 1)},
-    {"MOV 0x108, A", op::MovMA | M(0x108)},
+    {"MOV LimitLow, A", op::MovMA | M(0x108)},
     {"B0MOV A, R", op::B0MovAM | M(0x82)},
-    {"MOV 0x109, A", op::MovMA | M(0x109)},
+    {"MOV LimitHigh, A", op::MovMA | M(0x109)},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"INCMS Z", op::Incms | M(0x83)},
     {"NOP", op::Nop},
     {"MOVC", op::Movc},
-    {"MOV 0x1E, A", op::MovMA | M(0x1E)},
+    {"MOV Alarm, A", op::MovMA | M(0x1E)},
     {"MOV A, #0x01", op::MovAI | 0x01},
-    {"MOV 0x13, A", op::MovMA | M(0x13)},
+    {"MOV Light, A", op::MovMA | M(0x13)},
     {"MOV A, #4", op::MovAI | 4},
-    {"MOV 0x1D, A", op::MovMA | M(0x1D)},
+    {"MOV Divider, A", op::MovMA | M(0x1D)},
     {"MOV A, #0", op::MovAI | 0},
     {"SUB A, #100", op::SubAI | 100},
-    {"MOV 0x1A, A", op::MovMA | M(0x1A)},
+    {"MOV Reload, A", op::MovMA | M(0x1A)},
     {"B0MOV T0C, A", op::B0MovMA | M(0xD9)},
     {"MOV A, #0x80", op::MovAI | 0x80},
     {"B0MOV T0M, A", op::B0MovMA | M(0xD8)},
@@ -249,9 +254,9 @@ const std::vector<ExampleLine> kExample = {
     {"B0BSET FGIE", Bit(op::B0Bset, 0xDF, 7)},
     {"Main:", kMain},
     {"B0BSET FWDRST", Bit(op::B0Bset, 0xCA, 6)},
-    {"BTS1 0x02.0", Bit(op::Bts1, 0x02, 0)},
+    {"BTS1 Flags.0", Bit(op::Bts1, 0x02, 0)},
     {"JMP Main", op::Jmp | kMain},
-    {"BCLR 0x02.0", Bit(op::Bclr, 0x02, 0)},
+    {"BCLR Flags.0", Bit(op::Bclr, 0x02, 0)},
     {"CALL ReadKey", op::Call | kReadKey},
     {"CALL Beat", op::Call | kBeat},
     {"CALL ShowCount", op::Call | kShowCount},
@@ -275,13 +280,13 @@ const std::vector<ExampleLine> kExample = {
     {"B0MOV X, #0", B0MovMI(0x85, 0)},
     {"B0MOV Y, #0", B0MovMI(0x84, 0)},
     {"B0MOV Z, #0", B0MovMI(0x83, 0)},
-    {"CLR 0x14", op::Clr | M(0x14)},
-    {"CLR 0x15", op::Clr | M(0x15)},
+    {"CLR SumLow", op::Clr | M(0x14)},
+    {"CLR SumHigh", op::Clr | M(0x15)},
     {"@@:", kSumLoop},
     {"MOVC", op::Movc},
-    {"ADD 0x14, A", op::AddMA | M(0x14)},
+    {"ADD SumLow, A", op::AddMA | M(0x14)},
     {"B0MOV A, R", op::B0MovAM | M(0x82)},
-    {"ADC 0x15, A", op::AdcMA | M(0x15)},
+    {"ADC SumHigh, A", op::AdcMA | M(0x15)},
     {"INCMS Z", op::Incms | M(0x83)},
     {"NOP", op::Nop},
     {"B0MOV A, Z", op::B0MovAM | M(0x83)},
@@ -301,67 +306,67 @@ const std::vector<ExampleLine> kExample = {
     {"B0MOV A, P0", op::B0MovAM | M(0xD0)},
     {"XOR A, #0xFF", op::XorAI | 0xFF},
     {"AND A, #0x01", op::AndAI | 0x01},
-    {"MOV 0x12, A", op::MovMA | M(0x12)},
-    {"XOR A, 0x19", op::XorAM | M(0x19)},
-    {"AND A, 0x12", op::AndAM | M(0x12)},
-    {"XCH A, 0x12", op::XchAM | M(0x12)},
-    {"MOV 0x19, A", op::MovMA | M(0x19)},
-    {"BTS1 0x12.0", Bit(op::Bts1, 0x12, 0)},
+    {"MOV Temp, A", op::MovMA | M(0x12)},
+    {"XOR A, KeyLast", op::XorAM | M(0x19)},
+    {"AND A, Temp", op::AndAM | M(0x12)},
+    {"XCH A, Temp", op::XchAM | M(0x12)},
+    {"MOV KeyLast, A", op::MovMA | M(0x19)},
+    {"BTS1 Temp.0", Bit(op::Bts1, 0x12, 0)},
     {"RET", op::Ret},
     {"MOV A, #0x04", op::MovAI | 0x04},
-    {"XOR 0x02, A", op::XorMA | M(0x02)},
-    {"INCS 0x17", op::Incs | M(0x17)},
-    {"MOV 0x17, A", op::MovMA | M(0x17)},
+    {"XOR Flags, A", op::XorMA | M(0x02)},
+    {"INCS Presses", op::Incs | M(0x17)},
+    {"MOV Presses, A", op::MovMA | M(0x17)},
     {"JMP CountUp", op::Jmp | kCountUp},
     {"CountUp:", kCountUp},
-    {"MOV A, 0x10", op::MovAM | M(0x10)},
+    {"MOV A, Count", op::MovAM | M(0x10)},
     {"ADD A, #1", op::AddAI | 1},
     {"DAA", op::Daa},
-    {"MOV 0x10, A", op::MovMA | M(0x10)},
+    {"MOV Count, A", op::MovMA | M(0x10)},
     {"MOV A, #0", op::MovAI | 0},
-    {"ADC 0x11, A", op::AdcMA | M(0x11)},
+    {"ADC Hundreds, A", op::AdcMA | M(0x11)},
     {"RET", op::Ret},
     {"Beat:", kBeat},
-    {"BTS0 0x02.1", Bit(op::Bts0, 0x02, 1)},
+    {"BTS0 Flags.1", Bit(op::Bts0, 0x02, 1)},
     {"RET", op::Ret},
-    {"DECS 0x1D", op::Decs | M(0x1D)},
+    {"DECS Divider", op::Decs | M(0x1D)},
     {"JMP @F", op::Jmp | kBeatStore},
     {"CALL RunLight", op::Call | kRunLight},
     {"MOV A, #4", op::MovAI | 4},
     {"@@:", kBeatStore},
-    {"MOV 0x1D, A", op::MovMA | M(0x1D)},
+    {"MOV Divider, A", op::MovMA | M(0x1D)},
     {"RET", op::Ret},
     {"RunLight:", kRunLight},
     {"B0BCLR FC", Bit(op::B0Bclr, 0x86, 2)},
-    {"BTS0 0x02.2", Bit(op::Bts0, 0x02, 2)},
+    {"BTS0 Flags.2", Bit(op::Bts0, 0x02, 2)},
     {"JMP @F", op::Jmp | kRunRight},
-    {"RLCM 0x13", op::Rlcm | M(0x13)},
+    {"RLCM Light", op::Rlcm | M(0x13)},
     {"B0BTS0 FC", Bit(op::B0Bts0, 0x86, 2)},
-    {"BSET 0x13.0", Bit(op::Bset, 0x13, 0)},
+    {"BSET Light.0", Bit(op::Bset, 0x13, 0)},
     {"JMP ShowLight", op::Jmp | kShowLight},
     {"@@:", kRunRight},
-    {"RRCM 0x13", op::Rrcm | M(0x13)},
+    {"RRCM Light", op::Rrcm | M(0x13)},
     {"B0BTS0 FC", Bit(op::B0Bts0, 0x86, 2)},
-    {"BSET 0x13.7", Bit(op::Bset, 0x13, 7)},
+    {"BSET Light.7", Bit(op::Bset, 0x13, 7)},
     {"ShowLight:", kShowLight},
-    {"MOV A, 0x13", op::MovAM | M(0x13)},
+    {"MOV A, Light", op::MovAM | M(0x13)},
     {"B0MOV P5, A", op::B0MovMA | M(0xD5)},
     {"RET", op::Ret},
     {"ShowCount:", kShowCount},
-    {"MOV A, 0x10", op::MovAM | M(0x10)},
+    {"MOV A, Count", op::MovAM | M(0x10)},
     {"AND A, #0x0F", op::AndAI | 0x0F},
     {"CALL Segments", op::Call | kSegments},
     {"B0MOV P1, A", op::B0MovMA | M(0xD1)},
-    {"SWAP 0x10", op::Swap | M(0x10)},
+    {"SWAP Count", op::Swap | M(0x10)},
     {"AND A, #0x0F", op::AndAI | 0x0F},
     {"CALL Segments", op::Call | kSegments},
-    {"OR A, 0x1F", op::OrAM | M(0x1F)},
+    {"OR A, DotMask", op::OrAM | M(0x1F)},
     {"B0MOV P2, A", op::B0MovMA | M(0xD2)},
     {"RET", op::Ret},
     {"Segments:", kSegments},
     {"B0BCLR FC", Bit(op::B0Bclr, 0x86, 2)},
-    {"MOV 0x12, A", op::MovMA | M(0x12)},
-    {"RLC 0x12", op::Rlc | M(0x12)},
+    {"MOV Temp, A", op::MovMA | M(0x12)},
+    {"RLC Temp", op::Rlc | M(0x12)},
     {"B0ADD PCL, A", op::B0AddMA | M(0xCE)},
     {"MOV A, #0x3F", op::MovAI | 0x3F},
     {"RET", op::Ret},
@@ -385,51 +390,51 @@ const std::vector<ExampleLine> kExample = {
     {"RET", op::Ret},
     {"AddTotal:", kAddTotal},
     {"MOV A, #0", op::MovAI | 0},
-    {"B0XCH A, 0x01", op::B0XchAM | M(0x01)},
-    {"MOV 0x12, A", op::MovMA | M(0x12)},
-    {"ADD A, 0x16", op::AddAM | M(0x16)},
-    {"MOV 0x16, A", op::MovMA | M(0x16)},
-    {"RRC 0x16", op::Rrc | M(0x16)},
-    {"MOV 0x16, A", op::MovMA | M(0x16)},
-    {"MOV A, 0x12", op::MovAM | M(0x12)},
+    {"B0XCH A, Ticks", op::B0XchAM | M(0x01)},
+    {"MOV Temp, A", op::MovMA | M(0x12)},
+    {"ADD A, Load", op::AddAM | M(0x16)},
+    {"MOV Load, A", op::MovMA | M(0x16)},
+    {"RRC Load", op::Rrc | M(0x16)},
+    {"MOV Load, A", op::MovMA | M(0x16)},
+    {"MOV A, Temp", op::MovAM | M(0x12)},
     {"B0MOV RBANK, #1", B0MovMI(0x87, 1)},
-    {"ADD 0x100, A", op::AddMA | M(0x100)},
+    {"ADD TotalLow, A", op::AddMA | M(0x100)},
     {"MOV A, #0", op::MovAI | 0},
-    {"ADC A, 0x101", op::AdcAM | M(0x101)},
-    {"MOV 0x101, A", op::MovMA | M(0x101)},
-    {"MOV A, 0x100", op::MovAM | M(0x100)},
-    {"MOV 0x10A, A", op::MovMA | M(0x10A)},
-    {"MOV A, 0x101", op::MovAM | M(0x101)},
-    {"MOV 0x10B, A", op::MovMA | M(0x10B)},
-    {"MOV A, 0x108", op::MovAM | M(0x108)},
-    {"SUB 0x10A, A", op::SubMA | M(0x10A)},
-    {"MOV A, 0x109", op::MovAM | M(0x109)},
-    {"SBC 0x10B, A", op::SbcMA | M(0x10B)},
+    {"ADC A, TotalHigh", op::AdcAM | M(0x101)},
+    {"MOV TotalHigh, A", op::MovMA | M(0x101)},
+    {"MOV A, TotalLow", op::MovAM | M(0x100)},
+    {"MOV LeftLow, A", op::MovMA | M(0x10A)},
+    {"MOV A, TotalHigh", op::MovAM | M(0x101)},
+    {"MOV LeftHigh, A", op::MovMA | M(0x10B)},
+    {"MOV A, LimitLow", op::MovAM | M(0x108)},
+    {"SUB LeftLow, A", op::SubMA | M(0x10A)},
+    {"MOV A, LimitHigh", op::MovAM | M(0x109)},
+    {"SBC LeftHigh, A", op::SbcMA | M(0x10B)},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"B0BTS0 FC", Bit(op::B0Bts0, 0x86, 2)},
     {"RET", op::Ret},
     {"B0MOV RBANK, #1", B0MovMI(0x87, 1)},
-    {"MOV A, 0x100", op::MovAM | M(0x100)},
-    {"SUB A, 0x108", op::SubAM | M(0x108)},
-    {"MOV 0x100, A", op::MovMA | M(0x100)},
-    {"MOV A, 0x101", op::MovAM | M(0x101)},
-    {"SBC A, 0x109", op::SbcAM | M(0x109)},
-    {"MOV 0x101, A", op::MovMA | M(0x101)},
+    {"MOV A, TotalLow", op::MovAM | M(0x100)},
+    {"SUB A, LimitLow", op::SubAM | M(0x108)},
+    {"MOV TotalLow, A", op::MovMA | M(0x100)},
+    {"MOV A, TotalHigh", op::MovAM | M(0x101)},
+    {"SBC A, LimitHigh", op::SbcAM | M(0x109)},
+    {"MOV TotalHigh, A", op::MovMA | M(0x101)},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"MOV A, #0x80", op::MovAI | 0x80},
-    {"XOR 0x1F, A", op::XorMA | M(0x1F)},
+    {"XOR DotMask, A", op::XorMA | M(0x1F)},
     {"MOV A, #0xFD", op::MovAI | 0xFD},
-    {"AND 0x02, A", op::AndMA | M(0x02)},
+    {"AND Flags, A", op::AndMA | M(0x02)},
     {"RET", op::Ret},
     {"CheckAlarm:", kCheckAlarm},
-    {"BTS0 0x02.1", Bit(op::Bts0, 0x02, 1)},
+    {"BTS0 Flags.1", Bit(op::Bts0, 0x02, 1)},
     {"RET", op::Ret},
-    {"MOV A, 0x10", op::MovAM | M(0x10)},
-    {"CMPRS A, 0x1E", op::CmprsAM | M(0x1E)},
+    {"MOV A, Count", op::MovAM | M(0x10)},
+    {"CMPRS A, Alarm", op::CmprsAM | M(0x1E)},
     {"RET", op::Ret},
     {"MOV A, #0x02", op::MovAI | 0x02},
-    {"OR 0x02, A", op::OrMA | M(0x02)},
-    {"SWAPM 0x13", op::Swapm | M(0x13)},
+    {"OR Flags, A", op::OrMA | M(0x02)},
+    {"SWAPM Light", op::Swapm | M(0x13)},
     {"RET", op::Ret},
     {"ProgramEnd:", kProgramEnd},
 };
@@ -479,6 +484,148 @@ bool IsDirective(const std::string& statement)
            statement.rfind(".Code_Option ", 0) == 0 || statement.rfind("//", 0) == 0;
 }
 
+// The words of a statement: its blanks and commas are separators.
+std::vector<std::string> Words(const std::string& statement)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : statement + " ") {
+        if (c == ' ' || c == ',') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool SameWord(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A macro of the include file: its parameters and its body's lines as they stand between MACRO and ENDM.
+struct Macro {
+    std::vector<std::string> params;
+    std::vector<std::string> body;
+};
+
+// The body line with each parameter (a whole name, any case) replaced by its argument.
+std::string Substituted(const std::string& line, const Macro& m, const std::vector<std::string>& args)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (!std::isalpha(static_cast<unsigned char>(line[i])) && line[i] != '_') {
+            out += line[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+            ++end;
+        const std::string name = line.substr(i, end - i);
+        std::string text = name;
+        for (std::size_t p = 0; p < m.params.size(); ++p)
+            if (SameWord(name, m.params[p]))
+                text = p < args.size() ? args[p] : "";
+        out += text;
+        i = end;
+    }
+    return out;
+}
+
+// A line of the listing: its text, and what stands behind it: a statement of the program (its label and words
+// checked against the table), a line that makes no word, or an EQU with its value.
+struct Listed {
+    enum Kind { Statement, NoWord, Equ } kind = Statement;
+    std::string text;
+    SourceStatement s;
+    uint32_t value = 0;
+};
+
+// The lines of the listing, in order, as the example and its include file make them:
+// - a source line is listed as it stands;
+// - an INCLUDE line, then every line of the included file (its EQU lines as records of their value, its other
+//   lines, the macro definitions among them, without a word); the source goes on with the line after INCLUDE;
+// - a macro invocation lists its text up to the end of its arguments (a ';' or the line end); then the lines of
+//   the expansion with the arguments in place, each beside its word. The body's last line has no line end of its
+//   own (the one before ENDM becomes a blank), and when the expansion ends the listing copy starts again with the
+//   invoking line's character after its arguments: that line's word is listed beside the rest of the invoking
+//   line (its comment, or nothing).
+std::vector<Listed> ListedLines(const std::string& source, const std::string& include)
+{
+    std::map<std::string, Macro> macros;  // by upper-case name
+    std::vector<Listed> included;
+    {
+        Macro* open = nullptr;
+        for (const std::string& line : TextLines(include)) {
+            Listed l;
+            l.kind = Listed::NoWord;
+            l.text = line;
+            l.s = Parse(line);
+            const std::vector<std::string> w = Words(l.s.statement);
+            if (open != nullptr) {
+                if (w.size() == 1 && SameWord(w[0], "ENDM"))
+                    open = nullptr;
+                else
+                    open->body.push_back(line);
+            } else if (w.size() >= 2 && SameWord(w[1], "MACRO")) {
+                open = &macros[Upper(w[0])];
+                open->params.assign(w.begin() + 2, w.end());
+            } else if (w.size() == 3 && SameWord(w[1], "EQU")) {
+                l.kind = Listed::Equ;
+                l.value = static_cast<uint32_t>(std::stoul(w[2], nullptr, 0));
+            }
+            included.push_back(l);
+        }
+    }
+    std::vector<Listed> out;
+    for (const std::string& line : TextLines(source)) {
+        const SourceStatement s = Parse(line);
+        const std::vector<std::string> w = Words(s.statement);
+        if (!w.empty() && SameWord(w[0], "INCLUDE")) {
+            out.push_back(Listed{Listed::NoWord, line, s, 0});
+            out.insert(out.end(), included.begin(), included.end());
+            continue;
+        }
+        const auto macro = macros.find(w.empty() ? "" : Upper(w[0]));
+        if (macro == macros.end() || macro->second.body.empty()) {
+            out.push_back(Listed{Listed::Statement, line, s, 0});
+            continue;
+        }
+        const std::size_t semicolon = line.find(';');
+        const std::string head = semicolon == std::string::npos ? line : line.substr(0, semicolon);
+        const std::string rest = semicolon == std::string::npos ? "" : line.substr(semicolon);
+        out.push_back(Listed{Listed::NoWord, head, SourceStatement{s.label, ""}, 0});
+        const std::vector<std::string> args(w.begin() + 1, w.end());
+        const std::vector<std::string>& body = macro->second.body;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            const std::string text = Substituted(body[i], macro->second, args);
+            out.push_back(Listed{Listed::Statement, i + 1 < body.size() ? text : rest, Parse(text), 0});
+        }
+    }
+    return out;
+}
+
+// The listing prefix of an EQU line: the record holds the 32-bit value.
+std::string EquPrefix(int record, uint32_t value)
+{
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, " %5d  E %08X         ", record, value);
+    return prefix;
+}
+
 // The sum of the low and high bytes of the words.
 uint32_t ByteSum(const std::vector<uint16_t>& words)
 {
@@ -513,40 +660,48 @@ struct ExampleOutputs {
     int echoLine = 0;
 };
 
-// Walks the example's lines against the table: each label must stand at the table's address and each statement
-// must be the table's next one.
-ExampleOutputs WalkExample(const std::string& source)
+// Walks the example's listed lines against the table: each label must stand at the table's address and each
+// statement must be the table's next one.
+ExampleOutputs WalkExample(const std::string& source, const std::string& include)
 {
     ExampleOutputs out;
+    int sourceLine = 0;
+    for (const std::string& line : TextLines(source)) {
+        ++sourceLine;
+        if (Parse(line).statement.rfind("ECHO ", 0) == 0)
+            out.echoLine = sourceLine;
+    }
     std::size_t next = 0;
     int record = 0;
-    for (const std::string& line : TextLines(source)) {
+    for (const Listed& l : ListedLines(source, include)) {
         ++record;
-        const SourceStatement s = Parse(line);
+        const SourceStatement& s = l.s;
         const uint32_t address = static_cast<uint32_t>(out.words.size());
+        if (l.kind == Listed::Equ) {
+            out.listing += EquPrefix(record, l.value) + l.text + "\n";
+            continue;
+        }
         if (!s.label.empty()) {
             if (next >= kExample.size() || s.label != kExample[next].text) {
-                ADD_FAILURE() << "line " << record << ": the label " << s.label << " is not the table's next line";
+                ADD_FAILURE() << "record " << record << ": the label " << s.label << " is not the table's next line";
                 return out;
             }
             EXPECT_EQ(address, kExample[next].value) << s.label;
             ++next;
         }
-        if (s.statement.empty() || IsDirective(s.statement)) {
-            if (s.statement.rfind("ECHO ", 0) == 0)
-                out.echoLine = record;
+        if (l.kind == Listed::NoWord || s.statement.empty() || IsDirective(s.statement)) {
             // ORG moves on to its address (the words it passes stay 0) and its line shows that address.
             if (s.statement.rfind("ORG ", 0) == 0)
                 out.words.resize(std::max<std::size_t>(out.words.size(), std::stoul(s.statement.substr(4), nullptr, 0)), 0);
-            out.listing += NoWordPrefix(record, static_cast<uint32_t>(out.words.size())) + line + "\n";
+            out.listing += NoWordPrefix(record, static_cast<uint32_t>(out.words.size())) + l.text + "\n";
             continue;
         }
         if (next >= kExample.size() || s.statement != kExample[next].text) {
-            ADD_FAILURE() << "line " << record << ": \"" << s.statement << "\" is not the table's next line";
+            ADD_FAILURE() << "record " << record << ": \"" << s.statement << "\" is not the table's next line";
             return out;
         }
         const uint16_t word = static_cast<uint16_t>(kExample[next].value);
-        out.listing += WordPrefix(record, address, word) + line + "\n";
+        out.listing += WordPrefix(record, address, word) + l.text + "\n";
         out.words.push_back(word);
         ++next;
     }
@@ -610,12 +765,15 @@ protected:
 TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
 {
     const std::string source = ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM");
+    const std::string include = ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMODEFS.INC");
     ASSERT_FALSE(source.empty());
-    const ExampleOutputs expected = WalkExample(source);
+    ASSERT_FALSE(include.empty());
+    const ExampleOutputs expected = WalkExample(source, include);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(expected.words.size(), kProgramEnd);
     ASSERT_GT(expected.echoLine, 0);
     WriteFileBytes(Work("DEMO7077.ASM"), source);
+    WriteFileBytes(Work("DEMODEFS.INC"), include);
 
     // QL3P7077.INC: INC_VER 0x0102, OTP_BODY_SIZE 0x1000 (the ROM: 0x1000 words), PGM_TYPE 1 (byte form),
     // ASM_FORMAT 1, CHIP_ID 0x7077, MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF, OTP2MSK 0xFFFF, 0, 0 and no
@@ -653,7 +811,7 @@ TEST_F(ChipBuild, TheBundledExampleForTheStandardOtpChip)
     EXPECT_EQ(run.out, std::string("Compile ...\n"
                                    "Demo program for the QL3P7077\n") + lines);
     EXPECT_EQ(FilesIn(program.workFolder()),
-              (std::vector<std::string>{"DEMO7077.ASM", "DEMO7077.ERR", "DEMO7077.LST", "DEMO7077.QL3"}));
+              (std::vector<std::string>{"DEMO7077.ASM", "DEMO7077.ERR", "DEMO7077.LST", "DEMO7077.QL3", "DEMODEFS.INC"}));
 
     char used[16];
     std::snprintf(used, sizeof used, "%08X", kProgramEnd);
@@ -684,9 +842,12 @@ TEST_F(ChipBuild, TheBundledExampleUsesEveryInstructionFormOfItsChip)
         SymbolFileForms(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/data/SYMBOL/QL3P7077.SYM"));
     ASSERT_FALSE(chipForms.empty());
     std::set<std::string> used;
-    for (const std::string& line : TextLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"))) {
-        const SourceStatement s = Parse(line);
-        if (s.statement.empty() || IsDirective(s.statement) || s.statement.rfind("DW ", 0) == 0)
+    // The statements of the program, with the macros' lines as their invocations expand them.
+    for (const Listed& l : ListedLines(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM"),
+                                       ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMODEFS.INC"))) {
+        const SourceStatement& s = l.s;
+        if (l.kind != Listed::Statement || s.statement.empty() || IsDirective(s.statement) ||
+            s.statement.rfind("DW ", 0) == 0)
             continue;  // directives and data words are no instruction forms
         const std::size_t blank = s.statement.find(' ');
         used.insert(FormOf(s.statement.substr(0, blank), blank == std::string::npos ? "" : s.statement.substr(blank + 1)));

@@ -64,6 +64,7 @@ TEST(InstalledUse, BuildsFromAReadOnlyPrefixAndWritesIntoTheUsersFolders)
     const std::string work = root + "/work";
     fs::create_directories(work);
     fs::copy_file(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM", work + "/DEMO7077.ASM");
+    fs::copy_file(std::string(K7_SOURCE_DIR) + "/examples/DEMODEFS.INC", work + "/DEMODEFS.INC");
     const std::string config = root + "/config", cache = root + "/cache";
     const std::string run = "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" +
                             Quote(root + "/home") + " XDG_CONFIG_HOME=" + Quote(config) + " XDG_CACHE_HOME=" +
@@ -84,6 +85,17 @@ TEST(InstalledUse, BuildsFromAReadOnlyPrefixAndWritesIntoTheUsersFolders)
         for (const auto& e : fs::recursive_directory_iterator(cache + "/k7asm"))
             compiled = compiled || e.path().extension() == ".BOL";
     EXPECT_TRUE(compiled);
+
+    // Without its symbol source the program loads the compiled file it keeps in the cache.
+    SetWritable(prefix, true);
+    for (const auto& e : fs::directory_iterator(prefix + "/share/k7asm/SYMBOL"))
+        if (e.path().extension() == ".SYM")
+            fs::remove(e.path());
+    SetWritable(prefix, false);
+    fs::remove(work + "/DEMO7077.QL3");
+    const int again = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << ReadFileBytes(root + "/run.log");
+    EXPECT_TRUE(fs::exists(work + "/DEMO7077.QL3"));
 
     SetWritable(prefix, true);
     fs::remove_all(root);

@@ -472,6 +472,7 @@ TEST_F(MainWindow, TheScriptedRunBuildsAndStarts)
     AppSetProgramFolder(program.folder());
     const std::string source = program.workFolder() + "/DEMO7077.ASM";
     fs::copy_file(K7_SOURCE_DIR "/examples/DEMO7077.ASM", source);
+    fs::copy_file(K7_SOURCE_DIR "/examples/DEMODEFS.INC", program.workFolder() + "/DEMODEFS.INC");
     g_LastBuildOk = 0;
     ASSERT_TRUE(Start({"/r", source}));
     EXPECT_EQ(g_CmdLineBatch, 1);
@@ -541,6 +542,7 @@ TEST_F(MainWindow, TheBatchSwitchInTheApplicationObject)
     AppSetProgramFolder(program.folder());
     const std::string source = program.workFolder() + "/DEMO7077.ASM";
     fs::copy_file(K7_SOURCE_DIR "/examples/DEMO7077.ASM", source);
+    fs::copy_file(K7_SOURCE_DIR "/examples/DEMODEFS.INC", program.workFolder() + "/DEMODEFS.INC");
     EXPECT_FALSE(Start({"-A", source}));
     EXPECT_EQ(g_CmdLineNoUi, 1);
     EXPECT_EQ(g_CmdLineAssembleOnly, 1);
