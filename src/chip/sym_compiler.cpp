@@ -346,6 +346,6 @@ int ChipCompileSymFile(const std::string& symPath, std::string* bolBytes)
     const std::string bolPath = AppWritableProgramPath(existing ? *existing : AppPathWithExt(actual, ".BOL"));
     const std::optional<std::string> onDisk = ReadWholeFile(bolPath);
     if (!onDisk || *onDisk != *bolBytes)
-        WriteFileAtomic(bolPath, *bolBytes);
+        WriteFileAtomic(bolPath, *bolBytes, AtomicSync::kReplaceOnly);
     return 1;
 }

@@ -39,3 +39,8 @@ HeadlessTitleTip& HeadlessTitleTipService();
 
 void UiShowTitleTip(const std::string& text, const TipRect* rect);
 void UiHideTitleTip();
+
+// The settings load starts the title tip: it creates the window through the creator that the windowed program
+// installs before it loads the settings; without one (`/a`, tests) the headless tip serves.
+void SetTitleTipCreator(void (*create)());
+void UiStartTitleTip();

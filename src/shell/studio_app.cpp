@@ -1,4 +1,5 @@
 #include "shell/studio_app.h"
+#include "shell/title_tip.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -123,6 +124,7 @@ bool CStudioApp::InitInstance()
         Parts().CreateBuildStatusWindow();
         Parts().CreateProgressDialog();
     }
+    SetTitleTipCreator(UiCreateTitleTip);
     if (!Parts().LoadSettings())
         return false;
     if (!g_CmdLineNoUi)
