@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh [target] [seconds] [--keep]
 #   scripts/fuzz.sh --replay [target]
 # target   a fuzz target: the <name> of tests/fuzz/<name>_fuzz.cpp (asm, bol, editor_document, errinfo, inc, ini,
-#          module, scr, sym), or "all" (the default), which runs each in turn
+#          module, pin, scr, sym), or "all" (the default), which runs each in turn
 # seconds  how long each target runs (default 60)
 # --keep   afterwards merges the new inputs that add coverage into the seed corpus tests/fuzz/corpus/<target>/
 # --replay builds the whole tree with clang, runs each target once over its seed corpus and tries nothing new

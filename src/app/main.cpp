@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_loader.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
@@ -19,7 +20,6 @@
 #include "shell/command_line.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
-#include "shell/studio_app.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     // `/a` builds without a window (and needs no display); everything else opens the window.
     const CommandLine commandLine = AppParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.mode != 'a')
-        return AppRunWindowed(argc, argv);
+        return AppRunWindowModule(argc, argv);
     const std::string& file = commandLine.file;
 
     // Only a regular file is a source: a folder, a FIFO (which would wait for a writer for ever) or a device

@@ -26,6 +26,8 @@ struct AsmRequest {
     int linkExpectMain = 0;        // the current item (or module file) is the project's main module
     int linkPlacementPending = 0;  // the code placement runs after the link step: code addresses stay open
     int linkStep = 0;              // the project's module files are being linked (no source is assembled)
+    // The code-option step rewrote the source of the project's main module: the link writes the outputs.
+    int optionSourceChanged = 0;
 };
 extern AsmRequest g_AsmRequest;
 // The rolling-code file NAME.INI beside the target: found at the start of the build (set by the build driver),

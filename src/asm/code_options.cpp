@@ -4,11 +4,13 @@
 #include <string>
 
 #include "asm/asm_globals.h"
+#include "asm/code_option_writer.h"
 #include "asm/messages.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
 #include "platform/ascii.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 
 OptionRuleProgram* g_OptionRuleProgram = nullptr;
@@ -22,57 +24,26 @@ using namespace ChipAttributes;
 // loops was not made by it, and it is ended rather than left to hang the build.
 constexpr uint32_t kRuleStepLimit = kOptionRuleWords * 64;
 
-uint64_t FieldMask(int row)
-{
-    const OptionNameList& list = g_CodeOptionNames[row];
-    const int width = ChipFieldWidth(static_cast<int>(list.size()) - 1);
-    const uint64_t ones = width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
-    return ones << (row & 63);
-}
-
-const OptionNameList* ListOfRow(int row)
-{
-    const int rows = ChipOptionRowCount();
-    if (row >= 0 && row < rows)
-        return g_CodeOptionNames[row].empty() ? nullptr : &g_CodeOptionNames[row];
-    if (row >= rows && row < rows + g_VirtualOptionCount)
-        return &g_VirtualOptionNames[row - rows];
-    return nullptr;
-}
-
 int ValueCount(int row)
 {
-    const OptionNameList* list = ListOfRow(row);
+    const OptionNameList* list = ChipOptionList(row);
     return list ? static_cast<int>(list->size()) - 1 : 0;
-}
-
-// The current value of a real or virtual option.
-uint32_t RowValue(int row)
-{
-    const int rows = ChipOptionRowCount();
-    if (row >= rows)
-        return g_VirtualOptionValue[row - rows];
-    return static_cast<uint32_t>((g_CodeOptionValue & FieldMask(row)) >> (row & 63));
 }
 
 void ForceRow(int row, uint32_t value, bool hide)
 {
     const int rows = ChipOptionRowCount();
-    if (row >= rows) {
-        const int i = row - rows;
-        g_VirtualOptionValue[i] = static_cast<uint8_t>(value);
-        (hide ? g_RuleHiddenVirtual : g_RuleForcedVirtual) |= 1u << i;
-        return;
-    }
-    const uint64_t mask = FieldMask(row);
-    g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
-    (hide ? g_RuleHiddenBits : g_RuleForcedBits) |= mask;
+    ChipStoreOptionRowValue(row, value);
+    if (row >= rows)
+        (hide ? g_RuleHiddenVirtual : g_RuleForcedVirtual) |= 1u << (row - rows);
+    else
+        (hide ? g_RuleHiddenBits : g_RuleForcedBits) |= ChipOptionFieldMask(row);
 }
 
 // A row that a rule word names must be an option: a word naming anything else ends the run.
 bool RowIsOption(uint32_t row)
 {
-    return ListOfRow(static_cast<int>(row)) != nullptr;
+    return ChipOptionList(static_cast<int>(row)) != nullptr;
 }
 
 ChipStatementPosition StatementPosition()
@@ -97,6 +68,45 @@ int ReadItemValue(int row)
 }
 
 }  // namespace
+
+// ---- rows ---------------------------------------------------------------------------------------------------------
+
+uint64_t ChipOptionFieldMask(int row)
+{
+    const OptionNameList& list = g_CodeOptionNames[row];
+    const int width = ChipFieldWidth(static_cast<int>(list.size()) - 1);
+    const uint64_t ones = width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+    return ones << (row & 63);
+}
+
+const OptionNameList* ChipOptionList(int row)
+{
+    const int rows = ChipOptionRowCount();
+    if (row >= 0 && row < rows)
+        return g_CodeOptionNames[row].empty() ? nullptr : &g_CodeOptionNames[row];
+    if (row >= rows && row < rows + g_VirtualOptionCount)
+        return &g_VirtualOptionNames[row - rows];
+    return nullptr;
+}
+
+uint32_t ChipOptionRowValue(int row)
+{
+    const int rows = ChipOptionRowCount();
+    if (row >= rows)
+        return g_VirtualOptionValue[row - rows];
+    return static_cast<uint32_t>((g_CodeOptionValue & ChipOptionFieldMask(row)) >> (row & 63));
+}
+
+void ChipStoreOptionRowValue(int row, uint32_t value)
+{
+    const int rows = ChipOptionRowCount();
+    if (row >= rows) {
+        g_VirtualOptionValue[row - rows] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint64_t mask = ChipOptionFieldMask(row);
+    g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
+}
 
 // ---- bits and fields ----------------------------------------------------------------------------------------------
 
@@ -132,7 +142,7 @@ uint64_t ChipDefinedOptionBits()
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows; ++row)
         if (!g_CodeOptionNames[row].empty())
-            bits |= FieldMask(row);
+            bits |= ChipOptionFieldMask(row);
     return bits;
 }
 
@@ -150,7 +160,7 @@ int ChipFindOptionRow(const char* name)
 
 int ChipOptionValueIndex(int row, const char* word)
 {
-    const OptionNameList* list = ListOfRow(row);
+    const OptionNameList* list = ChipOptionList(row);
     if (!list || !word || !*word)
         return -1;
     if (word[0] == '#') {
@@ -178,14 +188,14 @@ int ChipParseCodeOptionItem()
     if (row < 0)
         return -1;
     if (row < rows) {
-        const uint64_t mask = FieldMask(row);
+        const uint64_t mask = ChipOptionFieldMask(row);
         if (g_CodeOptionDefined & (uint64_t{1} << (row & 63)))
             AsmErrorAbort(msg::Chk_Option_Redef);
         const int value = ReadItemValue(row);
         if (value < 0)
             return -1;
         g_CodeOptionDefined |= mask;
-        g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
+        ChipStoreOptionRowValue(row, static_cast<uint32_t>(value));
         g_OptionSourceValue = g_CodeOptionValue;
         g_OptionPositions[row] = StatementPosition();
         AsmNextToken();
@@ -226,7 +236,7 @@ void ChipRunOptionRules()
             const uint32_t row = at(pc + 1);
             if (!RowIsOption(row))
                 return;
-            const bool equal = RowValue(static_cast<int>(row)) == at(pc + 2);
+            const bool equal = ChipOptionRowValue(static_cast<int>(row)) == at(pc + 2);
             pc = (equal == (word == kRuleIfEqual)) ? at(pc + 3) : pc + 4;
             break;
         }
@@ -332,7 +342,8 @@ void ChipComputeOptionWord()
             g_OptionRuleProgram = &program;
             ChipRunOptionRules();
             const int need = ChipOptionsNeedDialog(saved, open);
-            if (!(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow)))
+            // An editor's rebuild request shows the dialog whatever the batch and suppression flags say.
+            if (g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow)))
                 result = g_CodeOptionServices.runDialog ? g_CodeOptionServices.runDialog(need) : 1;
         }
         if (result == 2) {
@@ -348,8 +359,9 @@ void ChipComputeOptionWord()
         }
         const uint64_t changed = saved ^ g_CodeOptionValue;
         g_CodeOptionValue |= g_OptionFixedHigh[0];
-        if (g_CodeOptionServices.writeBlock)
-            g_CodeOptionServices.writeBlock(open, changed);
+        // A failure to rewrite the source has been reported; it does not count as a changed source.
+        if (ChipWriteCodeOptionBlock(open, changed) == 1 && g_AsmRequest.libraryTarget && g_AsmRequest.linkExpectMain)
+            g_AsmRequest.optionSourceChanged = 1;
         g_OptionRuleProgram = nullptr;
     }
     g_CodeOptionWord = ChipShapeOptionWord(g_CodeOptionValue);

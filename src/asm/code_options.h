@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "chip/chip_record.h"
 
 // Rule program words.
 enum : uint16_t {
@@ -33,15 +36,30 @@ struct OptionRuleProgram {
 };
 extern OptionRuleProgram* g_OptionRuleProgram;
 
-// What the code-option step asks of the user interface. Each may be left null: the dialog then answers OK with
-// the choice unchanged, and the source is not rewritten.
+struct SourceEditBatch;
+
+// What the code-option step asks of the user interface. Each may be left null: without a dialog the choice stays
+// as the source and the rules left it (the build goes on as after OK); without an editor the writer changes the
+// source file itself.
 struct CodeOptionServices {
-    // The Code Option dialog: 1 OK, 2 Cancel. `need` is non-zero when the choice is incomplete or was changed.
-    int (*runDialog)(int need) = nullptr;
-    // Writes the chosen items back into the source; 1 when the source was changed.
-    int (*writeBlock)(uint64_t open, uint64_t changed) = nullptr;
+    // The Code Option dialog: 1 OK, 2 Cancel. `editable` is non-zero when the choice is incomplete or was changed
+    // by the rules; otherwise the dialog opens read-only until the user asks to change the options.
+    int (*runDialog)(int editable) = nullptr;
+    // Applies line edits of the option writer to a source; false on failure (with the reason in `error` when the
+    // service has not shown it itself).
+    bool (*editSource)(const SourceEditBatch& batch, std::string* error) = nullptr;
 };
 extern CodeOptionServices g_CodeOptionServices;
+
+// The option bits of a real row's field (the row's value count padded, from bit row mod 64 up).
+uint64_t ChipOptionFieldMask(int row);
+// The name list of a real row or a virtual option (R + index): the option name, then its value names; null when
+// the row is no option.
+const OptionNameList* ChipOptionList(int row);
+// The current value of a real row's field or of a virtual option.
+uint32_t ChipOptionRowValue(int row);
+// Sets a real row's field (the value cut to the field) or a virtual option's value.
+void ChipStoreOptionRowValue(int row, uint32_t value);
 
 // Bit n of a 64-bit set kept as two 32-bit halves: op 0 sets it, 1 clears it (both return 1), 2 tests it.
 int ChipCodeOptionBitOp(uint32_t set[2], unsigned n, int op);

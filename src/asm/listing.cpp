@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "asm/asm_globals.h"
 #include "asm/cond_directives.h"
@@ -14,45 +18,57 @@
 
 namespace {
 
-// NAME.LS0 and its output buffer: the reader hands over one line at a time, and the buffer keeps that from
-// costing a file write per line.
-constexpr size_t kOutBufferSize = 512;
+// The text of the listed lines, one line per listing record, each ended by a line end; it is merged with the
+// records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
+// starts (a folder that cannot take it means no listing) and is held until the end; the text itself stays in
+// memory, so the merge reads nothing back from the disk.
+//
+// The text grows in blocks that never move, so that a large listing is not copied again each time it grows.
+constexpr size_t kTextBlockSize = 1u << 20;
+
+struct ListText {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t lastUsed = kTextBlockSize;  // bytes used in the last block
+
+    void Append(const char* bytes, size_t n)
+    {
+        while (n > 0) {
+            if (lastUsed == kTextBlockSize) {
+                blocks.push_back(std::make_unique_for_overwrite<char[]>(kTextBlockSize));
+                lastUsed = 0;
+            }
+            const size_t k = std::min(n, kTextBlockSize - lastUsed);
+            std::memcpy(blocks.back().get() + lastUsed, bytes, k);
+            lastUsed += k;
+            bytes += k;
+            n -= k;
+        }
+    }
+    // The bytes of block i.
+    std::string_view Block(size_t i) const
+    {
+        return {blocks[i].get(), i + 1 == blocks.size() ? lastUsed : kTextBlockSize};
+    }
+    void Clear()
+    {
+        blocks.clear();
+        lastUsed = kTextBlockSize;
+    }
+};
 
 std::FILE* s_ls0 = nullptr;
-uint8_t s_outBuffer[kOutBufferSize];
-size_t s_outLength = 0;
-bool s_ls0Failed = false;   // a write to NAME.LS0 failed: the listing it would give is incomplete
-uint32_t s_lineCount = 0;   // source lines written to NAME.LS0
-bool s_lineStarted = false; // part of the current line went to NAME.LS0 already (an over-long line drained early)
-
-bool WriteOutBuffer()
-{
-    if (s_outLength > 0 && s_ls0 != nullptr && !s_ls0Failed &&
-        std::fwrite(s_outBuffer, 1, s_outLength, s_ls0) != s_outLength)
-        s_ls0Failed = true;
-    s_outLength = 0;
-    return !s_ls0Failed;
-}
+ListText s_text;
+uint32_t s_lineCount = 0;   // source lines in the text
+bool s_lineStarted = false; // part of the current line is in the text already (an over-long line drained early)
 
 void PutByte(uint8_t b)
 {
-    if (s_outLength == kOutBufferSize)
-        WriteOutBuffer();
-    s_outBuffer[s_outLength++] = b;
+    s_text.Append(reinterpret_cast<const char*>(&b), 1);
 }
 
-// PutByte for each of n bytes, a buffer's room at a time.
 void PutBytes(const uint8_t* bytes, size_t n)
 {
-    while (n > 0) {
-        if (s_outLength == kOutBufferSize)
-            WriteOutBuffer();
-        const size_t k = std::min(n, kOutBufferSize - s_outLength);
-        std::memcpy(s_outBuffer + s_outLength, bytes, k);
-        s_outLength += k;
-        bytes += k;
-        n -= k;
-    }
+    s_text.Append(reinterpret_cast<const char*>(bytes), n);
 }
 
 void CloseTemp()
@@ -61,11 +77,58 @@ void CloseTemp()
         std::fclose(s_ls0);
         s_ls0 = nullptr;
     }
-    s_outLength = 0;
-    s_ls0Failed = false;
+    s_text.Clear();
     s_lineCount = 0;
     s_lineStarted = false;
 }
+
+// Reads the text line by line across its blocks.
+class TextLines {
+public:
+    explicit TextLines(const ListText& text) : text_(text) {}
+    // The next line without its line end; false when the text has no more.
+    bool Next(std::string_view& line)
+    {
+        while (block_ < text_.blocks.size()) {
+            const std::string_view b = text_.Block(block_);
+            if (at_ >= b.size()) {
+                ++block_;
+                at_ = 0;
+                continue;
+            }
+            const void* end = std::memchr(b.data() + at_, '\n', b.size() - at_);
+            if (end != nullptr && spill_.empty()) {
+                const size_t stop = static_cast<size_t>(static_cast<const char*>(end) - b.data());
+                line = b.substr(at_, stop - at_);
+                at_ = stop + 1;
+                return true;
+            }
+            // A line that goes on into the next block is put together.
+            const size_t stop = end ? static_cast<size_t>(static_cast<const char*>(end) - b.data()) : b.size();
+            spill_.append(b.data() + at_, stop - at_);
+            at_ = stop + (end ? 1 : 0);
+            if (end != nullptr) {
+                joined_.swap(spill_);
+                spill_.clear();
+                line = joined_;
+                return true;
+            }
+        }
+        if (spill_.empty())
+            return false;
+        joined_.swap(spill_);
+        spill_.clear();
+        line = joined_;
+        return true;
+    }
+
+private:
+    const ListText& text_;
+    size_t block_ = 0;
+    size_t at_ = 0;
+    std::string spill_;
+    std::string joined_;
+};
 
 // What the listing switches make of a finished line: its text, an empty line in its place, or nothing (a line
 // dropped this way gets no record of its own).
@@ -91,60 +154,92 @@ bool StartsTwoWordPair(uint16_t word)
     return (word & 0x8000) != 0 || word == 0x3C00 || word == 0x3D00;
 }
 
-// One listing line's prefix.
-std::string Prefix(const ListRecord& record, uint32_t number, bool* afterPair)
+// ---- the prefix of a listing line, formatted by hand ----------------------------------------------------------
+
+// "%*u": the number right-aligned in `width` characters (all its digits when it has more).
+void PutDecimal(std::string& out, uint32_t n, int width)
 {
-    char text[96];
-    const unsigned n = number;
-    const unsigned value = static_cast<uint32_t>(record.value);
-    const unsigned word = record.code;
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (int pad = width - count; pad > 0; --pad)
+        out.push_back(' ');
+    while (count > 0)
+        out.push_back(digits[--count]);
+}
+
+// "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has more).
+void PutHex(std::string& out, uint32_t n, int width)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = kHex[n & 0xFu];
+        n >>= 4;
+    } while (n != 0);
+    for (int pad = width - count; pad > 0; --pad)
+        out.push_back('0');
+    while (count > 0)
+        out.push_back(digits[--count]);
+}
+
+void PutText(std::string& out, const char* text)
+{
+    out.append(text);
+}
+
+// One listing line's prefix, by the record's kind:
+//   0 " %5d  %06X             "    1 " %5d  %04X D             "    2 " %5d  %04X C             "
+//   4 " %5d  %06X   %04X(%s)  " or, after a two-word jump on a long-ROM chip, " %5d  %06X   %04X  "
+//   5 " %5d  %04X O   %04X      "  7 " %5d  E %08X         "
+void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool* afterPair)
+{
+    const uint32_t value = static_cast<uint32_t>(record.value);
     if (record.kind != 4)
         *afterPair = false;
+    out.push_back(' ');
+    PutDecimal(out, number, 5);
+    out.append("  ");
     switch (record.kind) {
     case 1:
-        std::snprintf(text, sizeof text, " %5u  %04X D             ", n, value);
-        break;
     case 2:
-        std::snprintf(text, sizeof text, " %5u  %04X C             ", n, value);
+        PutHex(out, value, 4);
+        PutText(out, record.kind == 1 ? " D             " : " C             ");
         break;
     case 4:
+        PutHex(out, value, 6);
+        out.append("   ");
+        PutHex(out, record.code, 4);
         if (*afterPair) {
-            std::snprintf(text, sizeof text, " %5u  %06X   %04X  ", n, value, word);
+            out.append("  ");
             *afterPair = false;
         } else {
-            std::snprintf(text, sizeof text, " %5u  %06X   %04X(%s)  ", n, value, word,
-                          AsmListCycles(record.code));
+            out.push_back('(');
+            PutText(out, AsmListCycles(record.code));
+            out.append(")  ");
             *afterPair = ChipAttributes::LongRomSize != 0 && StartsTwoWordPair(record.code);
         }
         break;
     case 5:
-        std::snprintf(text, sizeof text, " %5u  %04X O   %04X      ", n, value, word);
+        PutHex(out, value, 4);
+        out.append(" O   ");
+        PutHex(out, record.code, 4);
+        out.append("      ");
         break;
     case 7:
-        std::snprintf(text, sizeof text, " %5u  E %08X         ", n, value);
+        out.append("E ");
+        PutHex(out, value, 8);
+        out.append("         ");
         break;
     default:  // 0, a line without a word
-        std::snprintf(text, sizeof text, " %5u  %06X             ", n, value);
+        PutHex(out, value, 6);
+        out.append("             ");
         break;
     }
-    return text;
-}
-
-// Reads one whole line (without its line end); false at the end of the file.
-bool ReadWholeLine(std::FILE* file, std::string& line)
-{
-    line.clear();
-    if (file == nullptr)
-        return false;
-    int c;
-    bool any = false;
-    while ((c = std::getc(file)) != EOF) {
-        any = true;
-        if (c == '\n')
-            return true;
-        line.push_back(static_cast<char>(c));
-    }
-    return any;
 }
 
 }  // namespace
@@ -313,40 +408,57 @@ void AsmDrainListLine()
     g_LineRingRead = read;
 }
 
-bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count)
+namespace {
+
+bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
 {
     if (lst == nullptr || g_ListRecords == nullptr)
         return false;
     count = std::min(count, kListRecordCount);
+    // The lines go out a large block at a time.
+    constexpr size_t kBlock = 1u << 18;
+    std::string out;
+    out.reserve(kBlock + 1024);
     bool afterPair = false;
-    std::string line;
+    std::string_view line;
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string prefix = Prefix(g_ListRecords[i], i + 1, &afterPair);
-        ReadWholeLine(ls0, line);
-        if (std::fwrite(prefix.data(), 1, prefix.size(), lst) != prefix.size() ||
-            (!line.empty() && std::fwrite(line.data(), 1, line.size(), lst) != line.size()) ||
-            std::fputc('\n', lst) == EOF)
-            return false;
+        PutPrefix(out, g_ListRecords[i], i + 1, &afterPair);
+        // The record's line: the next line of the text (none left: an empty one).
+        if (lines.Next(line))
+            out.append(line);
+        out.push_back('\n');
+        if (out.size() >= kBlock) {
+            if (std::fwrite(out.data(), 1, out.size(), lst) != out.size())
+                return false;
+            out.clear();
+        }
     }
+    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), lst) != out.size())
+        return false;
     return std::ferror(lst) == 0;
+}
+
+}  // namespace
+
+bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
+{
+    ListText whole;
+    whole.Append(text.data(), text.size());
+    TextLines lines(whole);
+    return MergeLines(lst, lines, count);
 }
 
 void AsmFinishListFile(const std::string& target)
 {
     if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
         const std::string lstPath = AppPathWithExt(target, "LST");
-        AtomicFileWriter writer(lstPath);
+        AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
-        } else {
-            bool ok = WriteOutBuffer() && std::fflush(s_ls0) == 0;
-            std::rewind(s_ls0);
-            ok = ok && AsmListMerge(writer.file(), s_ls0, g_ListRecordCount);
+        } else if (TextLines lines(s_text); !MergeLines(writer.file(), lines, g_ListRecordCount) || !writer.Commit()) {
             // A listing that could not be written whole leaves the old NAME.LST in place.
-            if (!ok || !writer.Commit()) {
-                writer.Abandon();
-                AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
-            }
+            writer.Abandon();
+            AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
         }
     }
     CloseTemp();

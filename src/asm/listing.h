@@ -1,16 +1,19 @@
 // The listing. While the source is read, the reader copies the characters of every line into the line ring of the
-// program image; at each line start AsmFlushListLine moves the finished line into the temporary file NAME.LS0,
-// one line per listing record. The emitters append the records (address, segment kind, code word) to the
-// program image's record array. At the end of the build AsmFinishListFile merges every record's prefix (line
-// number, address, code word, cycle count) with its source line into NAME.LST.
+// program image; at each line start AsmFlushListLine moves the finished line into the listing's text, one line per
+// listing record. The emitters append the records (address, segment kind, code word) to the program image's record
+// array. At the end of the build AsmFinishListFile merges every record's prefix (line number, address, code word,
+// cycle count) with its line of the text into NAME.LST, in one pass. The text is kept in memory: the words of the
+// records change until the end of the build (forward references are patched into them), so no line can be written
+// before then, and reading a temporary file back would only cost time.
 //
-// Lines of any length are carried whole: NAME.LS0 holds each source line as one text line however long it is, and
-// the merge reads it back whole, so a long line never pushes its tail onto the records after it.
+// Lines of any length are carried whole: the text holds each source line as one line however long it is, so a
+// long line never pushes its tail onto the records after it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Appends a record {value, kind, word} at the record count (0x80000 at most). False, with the listing switched
 // off (AsmListOverflow), when the array is full.
@@ -32,24 +35,24 @@ enum : int { kListMacroNone = 4, kListMacroCode = 5, kListMacroAll = 6 };
 extern int g_ListIfMode;
 extern int g_ListMacroMode;
 
-// Opens NAME.LS0 beside the target ("w+") when the build lists (`listing`: the build's g_AsmRequest.listing),
+// Opens the temporary listing NAME.LS0 beside the target when the build lists (`listing`: the build's g_AsmRequest.listing),
 // switches the listing on and wires the line flush into the reader. Failure: "Cannot open List-Tmp file %s ..."
 // through AsmOutputErrorf and no listing. Without listing: listing off, no file.
 void AsmOpenListTemp(const std::string& target, bool listing);
-// The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into NAME.LS0
+// The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into the text
 // and keeps source lines and listing records one to one. Does nothing unless the listing is on. The switches
 // decide what a line shows: a line of a macro or loop body (unless .LISTMACROALL) is left out when it made no
 // word, else shown (.LISTMACRO) or shown empty (.NOLISTMACRO); a conditional directive's line and the lines of a
 // skipped branch are left out unless .LISTIF.
 void AsmFlushListLine();
-// Moves the part of an over-long current line that the ring holds into NAME.LS0 without ending the line.
+// Moves the part of an over-long current line that the ring holds into the text without ending the line.
 void AsmDrainListLine();
-// End of every build: unless the build was cancelled, merges the records and NAME.LS0 into NAME.LST, which
+// End of every build: unless the build was cancelled, merges the records and the text into NAME.LST, which
 // replaces an older one only once it is complete. NAME.LS0 is closed and deleted in every case.
 void AsmFinishListFile(const std::string& target);
-// Writes `count` listing lines: record i's prefix with the line number i + 1, then one whole line of `ls0`.
-// False when a write fails (the merge stops there).
-bool AsmListMerge(std::FILE* lst, std::FILE* ls0, uint32_t count);
+// Writes `count` listing lines: record i's prefix with the line number i + 1, then the next whole line of `text`
+// (an empty one when the text has no more). False when a write fails (the merge stops there).
+bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count);
 // The cycle text of a code word: "1", "2" or "1+S".
 const char* AsmListCycles(uint16_t word);
 

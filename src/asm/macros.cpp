@@ -297,7 +297,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         // The body ended under the arguments and the reader moved on to the line after its invocation; the
         // statement still stands on the invocation's line.
         if (typeBefore == kFrameMacro && g_CurLine > 0)
-            g_ReaderLine = --g_CurLine;
+            --g_CurLine;
         if (++s_tailExpansions > kTailExpansionLimit) {
             AsmFatal(msg::Over_Buf2);
             return;

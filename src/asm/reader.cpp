@@ -23,7 +23,8 @@ namespace rdr {
 //   0  u16 previous suspended record (kNoFrameRecord: none)
 //   2  u16 bytes placed behind the record (arguments, body copy, saved file or text state)
 //   4  u8  type of the suspended frame
-//   5  u8  line state of a source suspended by a file push (bit 0 line open, bit 1 line start pending)
+//   5  u8  line state of a source suspended by a file push (bit 0 line open, bit 1 line start pending); by a body
+//          push, bit 2: the invoking line's end was read
 //   6  i16 its current character
 //   8  ptr its data pointer (FILE* or cursor)
 //  16  u32 origin line of the child (0: the child does not count lines)
@@ -36,6 +37,7 @@ constexpr uint32_t kRecPrev = 0;
 constexpr uint32_t kRecExtra = 2;
 constexpr uint32_t kRecType = 4;
 constexpr uint32_t kRecLineFlags = 5;
+constexpr uint8_t kRecLineEndRead = 4;
 constexpr uint32_t kRecChar = 6;
 constexpr uint32_t kRecData = 8;
 constexpr uint32_t kRecOriginLine = 16;
@@ -398,7 +400,9 @@ void EndBodyFrame(bool checkNesting)
     const Record below = ReadRecord(g_InputFrame);
     AsmPopInputFrame();
     if (AsmFrameCountsLines()) {
-        const uint32_t line = below.curLine + (type == kFrameLoop ? 0 : 1);
+        // The invoking line's line end was counted already when the body was opened at it or behind it; when the
+        // body was opened before a comment, that line end is still to be read and counts then.
+        const uint32_t line = below.curLine + (type != kFrameLoop && (below.lineFlags & kRecLineEndRead) ? 1 : 0);
         g_ReaderLine = line;
         g_ReaderFile = below.curFile;
         g_CurLine = line;
@@ -883,8 +887,11 @@ bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t ext
     }
     bool owed = false, owedCopy = false;
     const int cur = TakeCurrentChar(&owed, &owedCopy);
+    // Whether the invoking line's end was read already: the body can be opened right at it, behind it, or before a
+    // comment that still stands on the line.
+    const uint8_t lineFlags = g_ReaderLine != g_CurLine ? kRecLineEndRead : 0;
     StartChildLines();
-    CommitPush(plan, static_cast<uint8_t>(type), frameData, frameAux, cur);
+    CommitPush(plan, static_cast<uint8_t>(type), frameData, frameAux, cur, lineFlags);
     return true;
 }
 

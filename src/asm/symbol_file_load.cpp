@@ -10,10 +10,21 @@
 
 ChipSyntaxTables g_ChipSyntax;
 
+namespace {
+
+uint32_t NextGeneration()
+{
+    static uint32_t generation = 0;
+    return ++generation;
+}
+
+}  // namespace
+
 void ChipResetSyntaxTables()
 {
     g_ChipSyntax = ChipSyntaxTables{};
     g_ChipSyntax.charEntries.fill(-1);
+    g_ChipSyntax.generation = NextGeneration();
 }
 
 namespace {
@@ -92,6 +103,7 @@ int Install(BolReadResult result, BolImage& image)
 
     static_cast<BolSyntaxTables&>(tables) = std::move(static_cast<BolSyntaxTables&>(image));
     tables.loaded = true;
+    tables.generation = NextGeneration();
     g_ChipSyntax = std::move(tables);
 
     AsmResetAttributeSuffixes();

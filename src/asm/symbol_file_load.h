@@ -22,6 +22,8 @@ struct ChipSyntaxTables : BolSyntaxTables {
     std::vector<uint32_t> nameSymbols;  // pool offset of each name's symbol record, or kNameWithoutSymbol
     uint32_t codeTable = 0;             // pool offset of the code table
     uint32_t codeCount = 0;
+    // A new number for every reset and load of the tables: what was learnt from earlier tables no longer holds.
+    uint32_t generation = 0;
 };
 extern ChipSyntaxTables g_ChipSyntax;
 

@@ -1,6 +1,8 @@
 #include "asm/syntax_asm.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
@@ -205,13 +207,60 @@ void Matcher::Close(const SyntaxRecord& rec)
         Fail(kRingFullText);
 }
 
-bool Matcher::RunList(uint32_t start, uint32_t cls)
+// ---- the walk of a record list and its cache -------------------------------------------------------------------
+//
+// Which records of a list take a token, and what the walk through the list then does to the readings (the values
+// it captures, the sub-graphs it enters and leaves, the operands it waits for), depends only on the list's first
+// record, the token's class and whether a '-' was read: the rest (a number's range, the captured values, the room
+// in the ring) is looked at when the walk's steps are carried out. So a walk is made once per such shape and kept
+// as its list of steps; every later round of the same shape carries out the same steps without searching the graph
+// again, in the same order, with the same results and messages.
+
+namespace {
+
+enum StepOp : uint8_t {
+    kStepAccept,       // a: target, b: 1 to capture c
+    kStepComplete,     // a: the first instruction record
+    kStepRange,        // a: target, b: the range's minimum, c: count | base << 16
+    kStepMinus,        // a: the record at which the number then follows
+    kStepWait,         // a: the operand record
+    kStepCall,         // a: the record after the call, b: the record the sub-graph returns to
+    kStepAlternative,  // a: the next alternative, b: the first
+    kStepClose,        // a: the composite item's end record
+    kStepRamWord,      // a: target
+    kStepPopMark,
+    kStepLoop,         // the walk ran out of its visits
+};
+
+struct WalkStep {
+    StepOp op;
+    uint32_t a;
+    uint32_t b;
+    uint32_t c;
+};
+
+// A bound on the shapes kept (each is a short list): a graph and a source that make ever new shapes cost memory
+// only up to it, and start again from nothing.
+constexpr size_t kMaxCachedWalks = 1u << 16;
+
+struct WalkCache {
+    uint32_t generation = 0;
+    std::unordered_map<uint64_t, std::vector<WalkStep>> walks;
+};
+WalkCache s_walks;
+
+// The steps of the walk from `start` for a token of class `cls`.
+void WalkList(uint32_t start, uint32_t cls, bool minus, std::vector<WalkStep>& steps)
 {
     int budget = kVisitBudget;
+    uint32_t marks[kRingMarkStackSize];
+    int depth = 0;
     for (uint32_t r = start;;) {
         while (r != 0) {
-            if (--budget < 0)
-                Fail(kLoopText);
+            if (--budget < 0) {
+                steps.push_back({kStepLoop, 0, 0, 0});
+                return;
+            }
             const SyntaxRecord* rec = RecordAt(r);
             if (!rec)
                 break;
@@ -220,91 +269,168 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
             case kRecMatch: {
                 const uint32_t lo = key & 0xFFFFu;
                 const uint32_t hi = key >> 16;
-                if (minus_ || cls < lo || cls > hi)
+                if (minus || cls < lo || cls > hi)
                     break;
                 if (cls == kSymLineEndClass) {
-                    complete_ = true;
-                    completeTarget_ = rec->Child();
-                    completeValues_ = roundValues_;
-                    return false;
+                    steps.push_back({kStepComplete, rec->Child(), 0, 0});
+                    return;
                 }
-                Accept(rec->Child(), lo < hi, cls - lo);
+                steps.push_back({kStepAccept, rec->Child(), lo < hi ? 1u : 0u, cls - lo});
                 break;
             }
             case kRecRange: {
                 const SyntaxRecord* range = RecordAt(key);
                 if (!range)
                     break;
-                const int64_t low = static_cast<int32_t>(range->w[0]);
-                const int64_t span = range->w[1] & 0xFFFFu;
-                const int64_t base = static_cast<int16_t>(range->w[1] >> 16);
-                if (cls == kClassNumber) {
-                    const int64_t v =
-                        minus_ ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
-                    const int64_t offset = v - low;
-                    if (offset < 0 || offset > span) {
-                        if (!rangeMissed_) {
-                            rangeMissed_ = true;
-                            rangeLow_ = low;
-                            rangeHigh_ = low + span;
-                        }
-                        break;
-                    }
-                    uint32_t mask = 0;
-                    while (mask < static_cast<uint32_t>(span))
-                        mask = mask << 1 | 1u;
-                    Accept(rec->Child(), true, static_cast<uint32_t>(base + offset) & mask);
-                } else if (cls == kClassMinus && low < 0 && !minus_) {
-                    // The sign of a number that may be negative: the number follows at this same record.
-                    tokenTaken_ = true;
-                    if (!ring_.AddValue(static_cast<int32_t>(r | kMinusRead)))
-                        Fail(kRingFullText);
-                }
+                const int32_t low = static_cast<int32_t>(range->w[0]);
+                if (cls == kClassNumber)
+                    steps.push_back({kStepRange, rec->Child(), range->w[0], range->w[1]});
+                else if (cls == kClassMinus && low < 0 && !minus)
+                    steps.push_back({kStepMinus, r, 0, 0});
                 break;
             }
             case kRecOperand:
-                // An operand is read only for a reading that has not taken the token at an earlier record.
-                if (!minus_ && !tokenTaken_)
-                    Wait(r);
+                if (!minus)
+                    steps.push_back({kStepWait, r, 0, 0});
                 break;
             case kRecCall:
-                // The sub-graph first; the record it returns to goes onto the stack, and the rest of this list
-                // follows when the sub-graph is done.
-                if (ring_.markDepth >= kRingMarkStackSize)
-                    Fail(kStackFullText);
-                if (!ring_.PushMark(rec->Next(), static_cast<int32_t>(rec->Child())))
-                    Fail(kRingFullText);
+                steps.push_back({kStepCall, rec->Next(), rec->Child(), 0});
+                if (depth >= kRingMarkStackSize)
+                    return;  // carrying out the step fails the statement
+                marks[depth++] = rec->Next() | kRingMarkDropsTop;
                 r = key;
                 continue;
             case kRecClose:
-                if (!minus_)
-                    Close(*rec);
+                if (!minus)
+                    steps.push_back({kStepClose, r, 0, 0});
                 break;
             case kRecAlternative:
-                // The first alternative now, the next one (and the rest of this list) after it.
-                if (!ring_.PushValue(rec->Next()) || !ring_.PushValue(rec->Child()))
-                    Fail(kStackFullText);
+                steps.push_back({kStepAlternative, rec->Next(), rec->Child(), 0});
+                for (const uint32_t mark : {uint32_t{rec->Next()}, uint32_t{rec->Child()}}) {
+                    if (mark == 0)
+                        continue;
+                    if (depth >= kRingMarkStackSize)
+                        return;  // carrying out the step fails the statement
+                    marks[depth++] = mark;
+                }
                 r = key;
                 continue;
             case kRecRamWord:
-                if (minus_ || key != cls + kClassCheckBias)
+                if (minus || key != cls + kClassCheckBias)
                     break;
-                if (cls == kClassBit)
-                    Accept(rec->Child(), true, (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8);
-                else if (cls == kClassImmediate)
-                    Accept(rec->Child(), true, g_Token.value);
-                else
-                    Accept(rec->Child(), true, s_operandAddress);
+                steps.push_back({kStepRamWord, rec->Child(), 0, 0});
                 break;
             default:
                 break;
             }
             r = rec->Next();
         }
-        r = ring_.PopMark();
+        steps.push_back({kStepPopMark, 0, 0, 0});
+        r = 0;
+        while (depth > 0) {
+            const uint32_t m = marks[--depth];
+            if (m & ~kRingMarkDropsTop) {
+                r = m & ~kRingMarkDropsTop;
+                break;
+            }
+        }
         if (r == 0)
-            return true;
+            return;
     }
+}
+
+const std::vector<WalkStep>& CachedWalk(uint32_t start, uint32_t cls, bool minus)
+{
+    if (s_walks.generation != g_ChipSyntax.generation || s_walks.walks.size() >= kMaxCachedWalks) {
+        s_walks.walks.clear();
+        s_walks.generation = g_ChipSyntax.generation;
+    }
+    const uint64_t key = static_cast<uint64_t>(start) << 33 | static_cast<uint64_t>(minus) << 32 | cls;
+    auto [it, fresh] = s_walks.walks.try_emplace(key);
+    if (fresh)
+        WalkList(start, cls, minus, it->second);
+    return it->second;
+}
+
+}  // namespace
+
+bool Matcher::RunList(uint32_t start, uint32_t cls)
+{
+    for (const WalkStep& step : CachedWalk(start, cls, minus_)) {
+        switch (step.op) {
+        case kStepAccept:
+            Accept(static_cast<uint16_t>(step.a), step.b != 0, step.c);
+            break;
+        case kStepComplete:
+            complete_ = true;
+            completeTarget_ = step.a;
+            completeValues_ = roundValues_;
+            return false;
+        case kStepRange: {
+            const int64_t low = static_cast<int32_t>(step.b);
+            const int64_t span = step.c & 0xFFFFu;
+            const int64_t base = static_cast<int16_t>(step.c >> 16);
+            const int64_t v = minus_ ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
+            const int64_t offset = v - low;
+            if (offset < 0 || offset > span) {
+                if (!rangeMissed_) {
+                    rangeMissed_ = true;
+                    rangeLow_ = low;
+                    rangeHigh_ = low + span;
+                }
+                break;
+            }
+            uint32_t mask = 0;
+            while (mask < static_cast<uint32_t>(span))
+                mask = mask << 1 | 1u;
+            Accept(static_cast<uint16_t>(step.a), true, static_cast<uint32_t>(base + offset) & mask);
+            break;
+        }
+        case kStepMinus:
+            // The sign of a number that may be negative: the number follows at this same record.
+            tokenTaken_ = true;
+            if (!ring_.AddValue(static_cast<int32_t>(step.a | kMinusRead)))
+                Fail(kRingFullText);
+            break;
+        case kStepWait:
+            // An operand is read only for a reading that has not taken the token at an earlier record.
+            if (!tokenTaken_)
+                Wait(step.a);
+            break;
+        case kStepCall:
+            // The sub-graph first; the record it returns to goes onto the stack, and the rest of this list
+            // follows when the sub-graph is done.
+            if (ring_.markDepth >= kRingMarkStackSize)
+                Fail(kStackFullText);
+            if (!ring_.PushMark(step.a, static_cast<int32_t>(step.b)))
+                Fail(kRingFullText);
+            break;
+        case kStepAlternative:
+            // The first alternative now, the next one (and the rest of this list) after it.
+            if (!ring_.PushValue(step.a) || !ring_.PushValue(step.b))
+                Fail(kStackFullText);
+            break;
+        case kStepClose:
+            if (const SyntaxRecord* rec = RecordAt(step.a))
+                Close(*rec);
+            break;
+        case kStepRamWord:
+            if (cls == kClassBit)
+                Accept(static_cast<uint16_t>(step.a), true,
+                       (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8);
+            else if (cls == kClassImmediate)
+                Accept(static_cast<uint16_t>(step.a), true, g_Token.value);
+            else
+                Accept(static_cast<uint16_t>(step.a), true, s_operandAddress);
+            break;
+        case kStepPopMark:
+            ring_.PopMark();
+            break;
+        case kStepLoop:
+            Fail(kLoopText);
+        }
+    }
+    return true;
 }
 
 void Matcher::Drop(int32_t alternative)

@@ -344,6 +344,7 @@ void BuildProjectTargets(const std::string& item)
     g_AsmRequest.listing = 1;
     g_ProjectBuildActive = 1;
     g_BuildWriteOutputs = g_ProjectBuildRebuildAll;
+    g_AsmRequest.optionSourceChanged = 0;
     bool someRebuilt = false;
 
     BuildBeginTarget(g_TargetPath);
@@ -375,7 +376,8 @@ void BuildProjectTargets(const std::string& item)
             if (BuildAssembleItem(source)) {
                 if (first)
                     g_LinkProjectChip = g_ChipName;
-                if (build)
+                // Options written back into the main module's source: the link writes the outputs.
+                if (build || g_AsmRequest.optionSourceChanged)
                     someRebuilt = true;
             } else {
                 g_LastBuildOk = 0;

@@ -225,7 +225,7 @@ void BuildResetAssembler()
     AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
     ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
     if (g_SimRam)
-        std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
+        ImgZeroArena(g_SimRam, kSimRamCells * sizeof g_SimRam[0]);
 
     AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
     g_PostAssemblyRoutine = nullptr;
@@ -287,7 +287,7 @@ bool BuildOpenErrFile()
     if (!g_CfgReport)
         return true;
 
-    auto writer = std::make_unique<AtomicFileWriter>(s_errPath);
+    auto writer = std::make_unique<AtomicFileWriter>(s_errPath, AtomicSync::kReplaceOnly);
     if (!writer->Open()) {
         s_errFailed = true;
         return false;

@@ -244,7 +244,7 @@ bool LinkWriteObjectFile(const std::string& path)
         AsmOutputErrorf(kNameTooLong, path.c_str(), overlong.c_str());
         return false;
     }
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, AtomicSync::kReplaceOnly);
     if (!writer.Open()) {
         AsmOutputErrorf(kCannotOpen, path.c_str());
         return false;

@@ -60,7 +60,7 @@ void AppendWordsLE(std::string& out, uint32_t count)
 // file could not be made or its bytes could not be written (a full disk).
 bool WriteOutputFile(const std::string& path, std::string_view bytes)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, AtomicSync::kReplaceOnly);
     if (!writer.Open()) {
         AsmOutputErrorf(kCannotOpenOutput, path.c_str());
         return false;

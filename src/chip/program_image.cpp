@@ -1,6 +1,7 @@
 #include "chip/program_image.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -148,11 +149,27 @@ bool ImgIsPageUsed(uint32_t address)
 }
 
 
+void ImgZeroArena(void* p, size_t n)
+{
+    auto* bytes = static_cast<uint8_t*>(p);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t first = (start + page - 1) / page * page;
+    const uintptr_t last = (start + n) / page * page;
+    if (page == 0 || first >= last || madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+        std::memset(bytes, 0, n);
+        return;
+    }
+    std::memset(bytes, 0, first - start);
+    std::memset(reinterpret_cast<uint8_t*>(last), 0, start + n - last);
+}
+
 void ImgClearImage(unsigned codeSize)
 {
+    // A cleared source record is all zeros.
+    static_assert(sizeof(AddressSourceRecord) == 8);
     if (g_SourceRecords)
-        for (uint32_t a = 0; a < kCodeAddressCount; ++a)
-            g_SourceRecords[a].Clear();
+        ImgZeroArena(g_SourceRecords, kCodeAddressCount * sizeof(AddressSourceRecord));
     if (g_PageBitmap)
         std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
     if (g_WordTags) {

@@ -346,6 +346,8 @@ int ChipCompileSymFile(const std::string& symPath, std::string* bolBytes)
     const std::string bolPath = AppWritableProgramPath(existing ? *existing : AppPathWithExt(actual, ".BOL"));
     const std::optional<std::string> onDisk = ReadWholeFile(bolPath);
     if (!onDisk || *onDisk != *bolBytes)
-        WriteFileAtomic(bolPath, *bolBytes);
+        WriteFileAtomic(bolPath, *bolBytes, AtomicSync::kReplaceOnly);
+    else
+        AppRemoveStaleTempFiles(bolPath);  // what a killed build left, though the file itself stands
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "editor/document_host.h"
 #include "editor/edit_keywords.h"
 #include "editor/edit_document.h"
+#include "editor/location_lists.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 
@@ -39,8 +40,7 @@ class EditorServices : public IdeEditorServices {
 public:
     void CheckFilesChanged() override { EditRequestFileCheck(); }
     void RefreshProjectIndexes() override { EditRefreshProjectIndexesOfDocs(); }
-    // The build markers belong to the output panes, which install their own services over these.
-    void ResetBuildLocations(int clearList) override { HeadlessEditorServices().ResetBuildLocations(clearList); }
+    void ResetBuildLocations(int clearList) override { OutResetBuildList(clearList); }
     // Source views come with the editor's windows; until then no view has the focus and the target stays.
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {
@@ -121,6 +121,8 @@ void EditorInstall()
 {
     static EditorServices services;
     SetIdeEditorServices(&services);
+    // The location lists follow their lines in the open documents.
+    OutInstallMarkerClients();
     // The colouring's keywords come from the assembler's tables, which are built by now.
     EditBuildKeywordHash();
 }

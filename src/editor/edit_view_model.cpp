@@ -378,8 +378,13 @@ bool IsWordTail(unsigned char c)
 
 void EditViewModel::WordBounds(int* start, int* end)
 {
-    const std::string& text = TextOf(m_caret.line);
-    const int caret = OffsetOf(m_caret);
+    WordBoundsAt(m_caret, start, end);
+}
+
+void EditViewModel::WordBoundsAt(EditPos at, int* start, int* end)
+{
+    const std::string& text = TextOf(at.line);
+    const int caret = OffsetOf(at);
     *start = caret;
     while (*start > 0) {
         const int p = EditPreviousCharOffset(text, *start);
@@ -400,6 +405,17 @@ std::string EditViewModel::WordAtCaret()
     int start = 0, end = 0;
     WordBounds(&start, &end);
     return TextOf(m_caret.line).substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+std::string EditViewModel::WordAtCell(int column, int line, int* endColumn)
+{
+    if (!m_lines || line < 0 || line >= LineCount() || column < 0 || column >= LineEndColumn(line))
+        return {};
+    int start = 0, end = 0;
+    WordBoundsAt({column, line}, &start, &end);
+    if (endColumn)
+        *endColumn = PosOfOffset(line, end).column;
+    return TextOf(line).substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 std::string EditViewModel::SelectWordAtCaret()

@@ -106,6 +106,9 @@ public:
     // The word under the caret selected; the word's text returned.
     std::string SelectWordAtCaret();
     std::string WordAtCaret();
+    // The word under a cell of the text (empty over blanks or past the line's end) and the column where it ends;
+    // the caret stays.
+    std::string WordAtCell(int column, int line, int* endColumn);
     bool InSelection(int column, int line);
 
     // ---- keys and typing ----
@@ -173,6 +176,7 @@ private:
     void BeginMove(bool shift);
     // The word around the caret: byte offsets of its start and end in the caret line.
     void WordBounds(int* start, int* end);
+    void WordBoundsAt(EditPos at, int* start, int* end);
     void Rescan(int line, int extraLines);
     void MovedCaret();
     // Edits on the list at a position; each returns the position after the change.

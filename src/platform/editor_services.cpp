@@ -5,6 +5,7 @@
 int g_SavedEditCount = 0;
 int g_SourcesEdited = 1;
 int g_TrackLineEdits = 1;
+int g_RebuildRequest = 0;
 
 namespace {
 ServiceSlot<IdeEditorServices, HeadlessEditor> g_editorSlot;

@@ -59,3 +59,7 @@ extern int g_SourcesEdited;    // a project source was edited or saved since the
 // While set, saving a project document hands its old-to-new line map to the project (initially 1); the
 // out-of-date check clears it while it saves documents.
 extern int g_TrackLineEdits;
+// Set by the editor views and cleared only when the settings are loaded at start-up. While it is set, a build
+// shows the Code Option dialog whatever the batch and suppression flags say, and the debugger's check before a
+// run takes the program for not built.
+extern int g_RebuildRequest;

@@ -656,7 +656,16 @@ int AppRemoveStaleTempFiles(std::string_view path)
     return removed;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
+namespace {
+std::atomic<unsigned long> s_syncCount{0};
+}  // namespace
+
+unsigned long AppAtomicSyncCount()
+{
+    return s_syncCount.load();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path, AtomicSync sync) : m_path(std::move(path)), m_sync(sync) {}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -756,8 +765,12 @@ bool AtomicFileWriter::Commit()
     int err = 0;
     if (std::fflush(m_file) != 0 || std::ferror(m_file))
         err = errno ? errno : EIO;
-    if (!err && fsync(fileno(m_file)) != 0 && errno != EINVAL && errno != ENOTSUP)
-        err = errno;
+    const bool toDisk = m_sync == AtomicSync::kToDisk;
+    if (!err && toDisk) {
+        ++s_syncCount;
+        if (fsync(fileno(m_file)) != 0 && errno != EINVAL && errno != ENOTSUP)
+            err = errno;
+    }
     if (std::fclose(m_file) != 0 && !err)
         err = errno ? errno : EIO;
     m_file = nullptr;
@@ -772,8 +785,11 @@ bool AtomicFileWriter::Commit()
     }
     m_tempPath.clear();
     m_committed = true;
+    if (!toDisk)
+        return true;
 
     // Best effort: make the rename itself durable.
+    ++s_syncCount;
     std::string dir = FolderOf(m_target);
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -795,9 +811,9 @@ void AtomicFileWriter::Abandon()
     }
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, AtomicSync sync)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, sync);
     if (!writer.Open())
         return false;
     if (!writer.Write(bytes)) {

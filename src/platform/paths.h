@@ -156,9 +156,16 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
 // was and the result is false (and errno tells why). A target that is a symbolic link is written through the
 // link. An existing target that is read-only (no write permission bits, or not writable by us) is not replaced.
 // A new file gets the mode 0666 less the umask; a replaced file keeps its mode.
+//
+// A file the user owns (a source, the project, the settings) is also forced to disk before the rename, and the
+// rename after it, so that a power failure never leaves it empty. A file that a build regenerates (the program
+// file, the listing, the message file, a module file, a compiled .BOL) is only replaced atomically: losing it to
+// a power failure costs a rebuild, and forcing it to disk would cost more than the build itself.
+enum class AtomicSync { kToDisk, kReplaceOnly };
+
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::string path);
+    explicit AtomicFileWriter(std::string path, AtomicSync sync = AtomicSync::kToDisk);
     ~AtomicFileWriter();  // removes the temporary file when Commit did not succeed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -170,7 +177,7 @@ public:
     // Writes bytes; false when the stream is not open or the write failed (the failure also fails Commit).
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
-    // Flushes, syncs, closes and renames the temporary file over the target. false when any step failed (or
+    // Flushes, syncs (kToDisk), closes and renames the temporary file over the target. false when any step failed (or
     // any earlier write through the stream did); the old file is then untouched and the temporary one removed.
     bool Commit();
     // Gives up: closes and removes the temporary file.
@@ -189,6 +196,7 @@ private:
     std::string m_tempPath;
     std::FILE* m_file = nullptr;
     bool m_committed = false;
+    AtomicSync m_sync;
     bool m_haveMode = false;
     unsigned m_mode = 0;
     int m_error = 0;
@@ -200,7 +208,10 @@ private:
 int AppRemoveStaleTempFiles(std::string_view path);
 
 // The whole file at once through AtomicFileWriter.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, AtomicSync sync = AtomicSync::kToDisk);
+
+// The number of times the atomic writes of this process forced a file or a folder to disk.
+unsigned long AppAtomicSyncCount();
 
 // A temporary file without a name, in the given folder, opened for reading and writing ("w+b"): it follows no link,
 // replaces or truncates nothing, and leaves nothing behind, whatever way the program ends. nullptr (errno set)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/ascii.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -194,6 +195,7 @@ int AppReadYesNo(std::string_view section, std::string_view key, const std::stri
 int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode)
 {
     const std::string& ini = g_IdeIniPath;
+    g_RebuildRequest = 0;
     if (steps.resetState)
         steps.resetState();
 

@@ -16,6 +16,7 @@
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
 #include "editor/line_markers.h"
+#include "platform/title_tip.h"
 #include "shell/edit_clipboard.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -372,8 +373,31 @@ bool CMEditView::event(QEvent* e)
     return QAbstractScrollArea::event(e);
 }
 
+void CMEditView::UpdateDataTip(QPoint viewportPoint)
+{
+    if (!EnsureAttached())
+        return;
+    const QPoint cell = CellAt(viewportPoint);
+    int endColumn = 0;
+    const std::string word = viewportPoint.x() < m_marginWidth ? std::string()
+                                                               : m_model.WordAtCell(cell.x(), cell.y(), &endColumn);
+    const long long key = (static_cast<long long>(cell.y()) << 20) | endColumn;
+    const DataTipState::Step step = m_dataTip.MouseOver(word, key, m_doc ? m_doc->path() : std::string(), cell.y() + 1);
+    if (step.action == DataTipState::Action::Hide) {
+        UiHideTitleTip();
+    } else if (step.action == DataTipState::Action::Show) {
+        // Half a line below the word's line, from the column where the word ends.
+        const QRect wordCell = CellRect(endColumn, cell.y());
+        const QPoint at = viewport()->mapToGlobal(QPoint(wordCell.left(), wordCell.bottom() + 1 + m_lineHeight / 2));
+        const TipRect rect{at.x(), at.y(), at.x(), at.y()};
+        UiShowTitleTip(step.text, &rect);
+    }
+}
+
 void CMEditView::keyPressEvent(QKeyEvent* e)
 {
+    if (m_dataTip.KeyPressed().action == DataTipState::Action::Hide)
+        UiHideTitleTip();
     if (!EnsureAttached()) {
         e->ignore();
         return;
@@ -513,6 +537,8 @@ void CMEditView::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint point = e->position().toPoint();
     viewport()->setCursor(point.x() < m_marginWidth ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (e->buttons() == Qt::NoButton)
+        UpdateDataTip(point);
     if (m_dragPending && (e->buttons() & Qt::LeftButton)) {
         if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragPending = false;

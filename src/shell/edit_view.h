@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "editor/data_tips.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
 #include "shell/command_routing.h"
@@ -72,6 +73,8 @@ private:
     void ExtendTo(QPoint viewportPoint);
     void AutoScrollTick();
     void StartDrag();
+    // The data tip of the word under a point of the viewport (no button held).
+    void UpdateDataTip(QPoint viewportPoint);
 
     CMEditDoc* m_doc;
     EditViewModel m_model;
@@ -89,4 +92,5 @@ private:
     QPoint m_pressPoint;
     QPoint m_lastMouse;
     QTimer m_autoScroll;
+    DataTipState m_dataTip;
 };

@@ -13,6 +13,8 @@
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
+#include "editor/location_lists.h"
+#include "platform/paths.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
@@ -59,7 +61,34 @@ public:
     }
 };
 
+// A jump from an Output pane: the file in an editor window (opened when it is not yet), then its marked line.
+// Messages may name a file with the other separator or another case than the disk has.
+class EditorLocationJumps : public LocationJumpHost {
+public:
+    void ShowLocation(const std::string& file, int line, int kind) override
+    {
+        std::string path = AppNormalizePath(file);
+        CMEditView* view = EditFindDocumentView(path);
+        if (!view) {
+            if (std::optional<std::string> onDisk = AppFindFileNoCase(path))
+                path = *onDisk;
+            if (!EditOpenDocumentWindow(path))
+                return;
+            view = EditFindDocumentView(path);
+        } else {
+            EditOpenDocumentWindow(view->Document()->path());
+        }
+        if (!view)
+            return;
+        EditGotoMarkedLine(view->Model(), line, kind);
+        view->Refresh();
+        view->setFocus();
+    }
+};
+
 QtDocumentHost g_host;
+EditorLocationJumps g_jumps;
+LocationJumpHost* g_jumpsBefore = nullptr;
 DocumentHost* g_hostBefore = nullptr;
 IdeEditorServices* g_editorBefore = nullptr;
 bool g_installed = false;
@@ -119,6 +148,7 @@ void InstallEditorServices()
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     });
     g_hostBefore = SetDocumentHost(&g_host);
+    g_jumpsBefore = SetLocationJumpHost(&g_jumps);
 }
 
 void UninstallEditorServices()
@@ -128,6 +158,8 @@ void UninstallEditorServices()
     g_installed = false;
     SetDocumentHost(g_hostBefore);
     g_hostBefore = nullptr;
+    SetLocationJumpHost(g_jumpsBefore);
+    g_jumpsBefore = nullptr;
     SetIdeEditorServices(g_editorBefore);
     g_editorBefore = nullptr;
     EditSetUiThreadPoster({});

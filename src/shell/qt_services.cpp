@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 #include "platform/notify.h"
+#include "shell/title_tip.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void InstallQtServices()
         return result;
     });
     g_dispatcherBefore = SetNotifyDispatcher(&g_dispatcher);
+    UiInstallTitleTipService();
 }
 
 void UninstallQtServices()
@@ -135,4 +137,5 @@ void UninstallQtServices()
     g_installed = false;
     SetMessageBoxHandler(std::move(g_boxBefore));
     SetNotifyDispatcher(g_dispatcherBefore);
+    UiUninstallTitleTipService();
 }

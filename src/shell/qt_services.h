@@ -1,5 +1,6 @@
 // The user-interface services that the shell installs into the tool chain once the application object exists:
-// the message box as a real modal box, and WM_IDE_NOTIFY delivered on the user-interface thread. Both work from
+// the message box as a real modal box, WM_IDE_NOTIFY delivered on the user-interface thread, and the title tip's
+// window in place of the headless tip. The first two work from
 // any thread: a worker waits while the user-interface thread shows the box or runs the handler.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
 #include "shell/shell_globals.h"
-#include "shell/studio_app.h"
+#include "platform/title_tip.h"
 
 namespace {
 
@@ -91,13 +91,11 @@ int AppLoadShellSettings()
         UiSetBarMode(g_ProjectOpen ? 3 : 2);
     };
     steps.startServices = [] {
+        UiStartTitleTip();
         AsmLoadErrInfoFile();
         AsmInitSymbolKindClasses();
     };
-    steps.openReadme = [](const std::string& readme) {
-        if (CStudioApp* app = AppTheApp())
-            app->OpenDocumentFile(readme);
-    };
+    steps.openReadme = [](const std::string& readme) { IdeUi().OpenDocumentFile(readme); };
     SettingsLoadMode mode;
     mode.forceReport = g_CmdLineForceReport != 0;
     mode.assembleOnly = g_CmdLineAssembleOnly != 0;

@@ -3,7 +3,9 @@
 #include "platform/recent_list.h"
 #include "shell/accelerators.h"
 #include "shell/command_table.h"
+#include "editor/output_pane_model.h"
 #include "shell/main_frame.h"
+#include "shell/output_bar.h"
 #include "shell/settings_load.h"
 #include "shell/shared_dialogs.h"
 #include "shell/studio_app.h"
@@ -19,14 +21,33 @@ ShellIdeUi::~ShellIdeUi()
     m_headless.echo = m_echoBefore;
 }
 
+// The Build and Log panes when they exist; before that (or without the Output bar) the headless sink keeps the
+// lines and echoes them.
 void ShellIdeUi::PostBuildLocation(const std::string& text, const std::string& file, int line)
 {
-    m_headless.PostBuildLocation(text, file, line);
+    if (!UiSendBuildLocation(text, file, line))
+        m_headless.PostBuildLocation(text, file, line);
 }
-void ShellIdeUi::ClearBuildPane() { m_headless.ClearBuildPane(); }
-void ShellIdeUi::SelectBuildPage() { m_headless.SelectBuildPage(); }
-void ShellIdeUi::BuildPaneNextLocation() { m_headless.BuildPaneNextLocation(); }
-void ShellIdeUi::LogPaneWrite(const char* text) { m_headless.LogPaneWrite(text); }
+void ShellIdeUi::ClearBuildPane()
+{
+    if (!UiSendBuildPaneCode(kPaneClear))
+        m_headless.ClearBuildPane();
+}
+void ShellIdeUi::SelectBuildPage()
+{
+    if (!UiSendBuildPaneCode(kPaneSelectPage))
+        m_headless.SelectBuildPage();
+}
+void ShellIdeUi::BuildPaneNextLocation()
+{
+    if (!UiSendBuildPaneCode(kPaneNextLocation))
+        m_headless.BuildPaneNextLocation();
+}
+void ShellIdeUi::LogPaneWrite(const char* text)
+{
+    if (!UiSendLogPaneText(text))
+        m_headless.LogPaneWrite(text);
+}
 void ShellIdeUi::SetBarMode(int mode) { m_headless.SetBarMode(mode); }
 int ShellIdeUi::IsBarMode(int mode) { return m_headless.IsBarMode(mode); }
 void ShellIdeUi::ResetWorkspaceViews() { m_headless.ResetWorkspaceViews(); }

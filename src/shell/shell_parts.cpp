@@ -4,7 +4,13 @@
 #include "editor/edit_view_model.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
+#include "platform/title_tip.h"
+#include "shell/command_ids.h"
 #include "shell/editor_windows.h"
+#include "shell/output_bar.h"
+#include "shell/studio_app.h"
+#include "shell/main_frame.h"
+#include "shell/title_tip.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "sim/sim_run.h"
@@ -29,6 +35,50 @@ ShellParts* SetShellParts(ShellParts* parts)
 bool ShellParts::OpenDocument(const std::string& path)
 {
     return EditOpenDocumentWindow(path);
+}
+
+// The docking bars: the Output bar so far; the others come with the workspace and the debugger's windows.
+bool ShellParts::CreateDockingBars(int options)
+{
+    if (CMainFrame* frame = AppMainFrame())
+        UiCreateOutputBar(*frame, options);
+    return true;
+}
+
+void ShellParts::ShowBar(int bar)
+{
+    if (bar == kCmdViewOutput - kCmdViewWorkspace)
+        UiShowOutputBar(false);
+}
+
+bool ShellParts::IsBarVisible(int bar)
+{
+    return bar == kCmdViewOutput - kCmdViewWorkspace && UiIsOutputBarVisible();
+}
+
+void ShellParts::OutputPrevLocation()
+{
+    UiOutputPrevLocation();
+}
+
+void ShellParts::OutputNextLocation()
+{
+    UiOutputNextLocation();
+}
+
+void ShellParts::ShowTitleTip(const std::string& text)
+{
+    UiShowTitleTip(text, nullptr);
+}
+
+void ShellParts::HideTitleTip()
+{
+    UiHideTitleTip();
+}
+
+void ShellParts::ShutdownBars()
+{
+    UiCloseTitleTip();
 }
 
 int ShellParts::EditOverwriteMode()

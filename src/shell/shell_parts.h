@@ -1,7 +1,8 @@
 // The calls that start-up, the idle pass, the main frame and shutdown make into other parts of the program: the
-// editor's windows (opening a document, the overwrite mode, the question about modified documents), and parts not
-// built yet: the editor's document template, the docking bars and toolbars, the settings files, the title tip, the
-// debugger's windows and threads, the live-update launcher, the directory-sync service. Each is one call here, in
+// editor's windows (opening a document, the overwrite mode, the question about modified documents), the Output
+// bar (its creation, showing it, Next and Previous Error), the title tip, and parts not built yet: the editor's
+// document template, the other docking bars and the toolbars, the debugger's windows and threads, the live-update
+// launcher, the directory-sync service. Each is one call here, in
 // the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
 // A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
 // start-up installs), and tests install a recording one to see the order.
@@ -35,16 +36,16 @@ public:
     virtual void LoadSearchHistories(const std::string& in2Path) {}
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
     virtual bool CreateToolBars(int menuId, int kind) { return true; }
-    virtual bool CreateDockingBars(int options) { return true; }
+    virtual bool CreateDockingBars(int options);
 
     // ---- commands and panes of the frame ----
-    virtual void ShowBar(int bar) {}              // toggles docking bar `bar` (command - 380)
-    virtual bool IsBarVisible(int bar) { return false; }
+    virtual void ShowBar(int bar);                // toggles docking bar `bar` (command - 380)
+    virtual bool IsBarVisible(int bar);
     virtual bool HasToolBar(int index) { return false; }  // a toolbar for command 1510 + index
     virtual bool IsToolBarVisible(int index) { return false; }
     virtual void ShowToolBar(int index, bool show) {}
-    virtual void OutputPrevLocation() {}          // the current output pane's previous numbered location
-    virtual void OutputNextLocation() {}
+    virtual void OutputPrevLocation();            // the current output pane's previous numbered location
+    virtual void OutputNextLocation();
     virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
 
     // ---- settings commands ----
@@ -55,8 +56,8 @@ public:
     virtual bool RunEvClockDialog(int& clock, int& clockSel) { return false; }
 
     // ---- idle popup ----
-    virtual void ShowTitleTip(const std::string& text) {}  // centred on the main window
-    virtual void HideTitleTip() {}
+    virtual void ShowTitleTip(const std::string& text);  // centred on the main window
+    virtual void HideTitleTip();
 
     // ---- shutdown ----
     // Asks a running target to stop (sets the stop request).
@@ -67,7 +68,7 @@ public:
     virtual bool SaveAllModifiedDocuments();
     virtual void SaveProjectSetting();            // the Project key and the debug settings
     virtual void StopLcdAndSoundThreads() {}
-    virtual void ShutdownBars() {}                // the bar layouts stored, the title tip closed
+    virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path) {}
     virtual void StopSyncService() {}
 };

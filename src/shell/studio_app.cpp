@@ -1,4 +1,5 @@
 #include "shell/studio_app.h"
+#include "shell/title_tip.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+#include "asm/ui/code_option_dialog.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "platform/run_state.h"
@@ -19,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/recent_list.h"
 #include "builder/project.h"
+#include "shell/about_dialog.h"
 #include "shell/command_ids.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
@@ -91,6 +94,7 @@ bool CStudioApp::InitInstance()
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
     InstallEditorServices();
+    InstallCodeOptionDialog();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
     // The idle pass: each time the event queue has run empty and the loop is about to wait.
@@ -120,6 +124,7 @@ bool CStudioApp::InitInstance()
         Parts().CreateBuildStatusWindow();
         Parts().CreateProgressDialog();
     }
+    SetTitleTipCreator(UiCreateTitleTip);
     if (!Parts().LoadSettings())
         return false;
     if (!g_CmdLineNoUi)
@@ -211,6 +216,7 @@ int CStudioApp::ExitInstance()
     m_frame.reset();
     m_ideUi.reset();
     UninstallEditorServices();
+    UninstallCodeOptionDialog();
     AppSaveRecentLists();
     UninstallQtServices();
     if (g_theApp == this)
@@ -298,6 +304,7 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
 
 void CStudioApp::InstallAppCommands()
 {
+    m_commands.On(kCmdAppAbout, [](int) { AppRunAboutBox(); });
     m_commands.On(kCmdAppExit, [this](int) {
         if (m_frame)
             m_frame->close();

@@ -4,6 +4,7 @@
 #include "sim/sim_debug_output.h"
 #include "sim/sim_lcd_thread.h"
 #include "sim/sim_pacing.h"
+#include "sim/sim_pins.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
 
@@ -18,6 +19,7 @@ void SimInstall()
     SimBindRegisterPointers();
     SimInstallTraceHooks();
     SimInstallPacingHooks();
+    SimInstallPinStimulusHooks();
     SimInstallLcdHooks();
     SimInstallDebugOutputHooks();
 }

@@ -8,6 +8,7 @@
 #include "chip/register_model.h"
 #include "platform/archive.h"
 #include "sim/lcd_model.h"
+#include "sim/pin_file.h"
 #include "sim/sim_state.h"
 
 SimLcdDisplay g_SimLcd;
@@ -184,6 +185,12 @@ void SimShowRunWindowWithoutLcd()
     std::lock_guard<std::mutex> lock(g_SimLcdMutex);
     g_SimLcd.window = SimRunWindowState{};
     g_SimLcd.picture = SimPicture{};
+}
+
+void SimLoadProjectFiles(const std::string& basePath)
+{
+    SimLoadPinFile(basePath);
+    SimLoadLcdModel(basePath);
 }
 
 void SimLoadLcdModel(const std::string& basePath)

@@ -48,6 +48,9 @@ extern SimLcdDisplay g_SimLcd;
 extern std::mutex g_SimLcdMutex;
 
 // ---- the model and the window's forms ------------------------------------------------------------------------------
+// The project's files beside the target (the base path is the target's path without its extension): the pin
+// stimulus, then the LCD model.
+void SimLoadProjectFiles(const std::string& basePath);
 // Loads base + ".LCD" (the base path is the target's path without its extension): the bitmap-plane form first, the dot-list form second; neither (or no file) gives the plain
 // Run window.
 void SimLoadLcdModel(const std::string& basePath);

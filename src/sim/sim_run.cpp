@@ -571,11 +571,20 @@ PolicyKind SelectPolicy()
     return trace ? PolicyKind::Trace : PolicyKind::Bare;
 }
 
-// The loop takes a running CPU without a pending interrupt, without the per-step services of the pin stimulus
-// and the sound sampler, outside trace replay.
+// A key event of the pin stimulus is for the other loops' step (a stimulus without a way to tell is polled by it
+// on every step).
+bool StimulusKeyWaits()
+{
+    if (int (*pending)() = g_SimRunHooks.stimulusKeyPending)
+        return pending() != 0;
+    return g_SimRunHooks.processStimulusKey != nullptr;
+}
+
+// The loop takes a running CPU without a pending interrupt, without a waiting key of the pin stimulus or the
+// per-step service of the sound sampler, outside trace replay.
 bool FusedUsable()
 {
-    return g_RunState.load(std::memory_order_relaxed) == kRunRunning && !g_SimRunHooks.processStimulusKey &&
+    return g_RunState.load(std::memory_order_relaxed) == kRunRunning && !StimulusKeyWaits() &&
            !g_SimRunHooks.feedSound && !SimTraceReplaying() && !InterruptPending();
 }
 

@@ -23,6 +23,7 @@ struct SimRunHooks {
     void (*paceHaltedCycle)() = nullptr;       // the pacing of a halted cycle
     void (*feedSound)() = nullptr;             // the sound sampler, while it is active
     void (*enableSound)(int on) = nullptr;     // sound output on while Go runs, off after
+    int (*stimulusKeyPending)() = nullptr;     // 1 when a key event of the pin stimulus waits
     void (*processStimulusKey)() = nullptr;    // a pending key event of the pin stimulus, once per loop turn
     void (*releaseHeldKeys)() = nullptr;       // at the end of Step Over, Step Out, Run to Cursor and Go
     void (*resetPinStimulus)() = nullptr;      // after the chip reset

@@ -118,13 +118,11 @@ protected:
         g_ListRecordCount = static_cast<uint32_t>(records.size());
     }
 
-    // Merges the records with the given NAME.LS0 text and returns what was written.
-    std::string Merge(const std::string& ls0Text, uint32_t count)
+    // Merges the records with the given text of listed lines and returns what was written.
+    std::string Merge(const std::string& text, uint32_t count)
     {
-        WriteFileBytes(ls0Path, ls0Text);
-        FILE* ls0 = KeepOpen(std::fopen(ls0Path.c_str(), "rb"));
         FILE* lst = KeepOpen(std::fopen(lstPath.c_str(), "wb"));
-        EXPECT_TRUE(AsmListMerge(lst, ls0, count));
+        EXPECT_TRUE(AsmListMerge(lst, text, count));
         std::fflush(lst);
         return ReadFileBytes(lstPath);
     }

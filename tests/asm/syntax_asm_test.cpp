@@ -84,9 +84,7 @@ TEST_P(SyntaxWords, AssemblesToTheWordsOfItsSyntaxLine)
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, SyntaxWords,
-    ::testing::Values(
+const WordCase kWordCases[] = {
         // A group member yields its position; the immediate is the CONST field.
         WordCase{"Group", "LD R2, #0x34", {0x1234}},
         // The range -4 ~ 3 with adjustment 0: -1 is the fourth value (3), 3 the last (7), -4 the first (0).
@@ -114,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         // SUBX is member 1 of OPS, which begins a statement of its own.
         WordCase{"GroupEntry", "SUBX 9", {0x0D09}},
         WordCase{"OwnEntryBesideGroupEntry", "ADDX #", {0x0D00}},
-        WordCase{"NoOperands", "NOP", {0x0000}}),
+        WordCase{"NoOperands", "NOP", {0x0000}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SyntaxWords, ::testing::ValuesIn(kWordCases),
     [](const ::testing::TestParamInfo<WordCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -204,9 +206,7 @@ TEST_P(SyntaxErrors, AreReportedAndTheNextStatementFollows)
 const std::string kSyntaxError = k_Messages[msg::Syntax_Error].text;
 const std::string kOverRange = k_Messages[msg::Over_Range].text;
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, SyntaxErrors,
-    ::testing::Values(
+const BadCase kBadCases[] = {
         // A number that only a range item could have taken: its range is what is wrong. The range message
         // names the interval; one that reaches below 0 has no such text and is the plain range message.
         BadCase{"NumberAboveItsRange", "        BM 0x88, #1", {"The value must limit 0x80 - 0x87 !!!"}},
@@ -220,8 +220,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TooManyTokens", "        NOP NOP", {kSyntaxError}},
         BadCase{"CharacterWithoutEntry", "        ) 5", {kSyntaxError}},
         BadCase{"OperatorWithoutEntry", "        + 5", {kSyntaxError}},
-        BadCase{"SecondClassNeedsTheRest", "        USE CC", {kSyntaxError}}),
-    CaseNamed{});
+        BadCase{"SecondClassNeedsTheRest", "        USE CC", {kSyntaxError}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, SyntaxErrors, ::testing::ValuesIn(kBadCases), CaseNamed{});
+
+// The matcher keeps what it learnt of the graph from a statement for the statements of the same shape after it: a
+// statement assembles to the same words and gets the same messages when its shape was met before, whatever values
+// the statements before it had. Every good statement of the tables above is assembled three times (words are stored
+// until the first error), then the good and the bad ones in turn, twice: the first time some of their shapes are
+// new, the other times all of them are known.
+TEST_F(SyntaxAsmTest, AStatementOfAShapeMetBeforeGivesTheSameWordsAndMessages)
+{
+    std::string source;
+    std::vector<uint16_t> words;
+    std::vector<std::string> texts;
+    for (int round = 0; round < 3; ++round) {
+        for (const WordCase& c : kWordCases) {
+            source += std::string("        ") + c.statement + "\n";
+            words.insert(words.end(), c.words.begin(), c.words.end());
+        }
+    }
+    const size_t stored = words.size();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(kWordCases) || i < std::size(kBadCases); ++i) {
+            if (i < std::size(kBadCases)) {
+                source += std::string(kBadCases[i].source) + "\n";
+                texts.insert(texts.end(), kBadCases[i].texts.begin(), kBadCases[i].texts.end());
+            }
+            if (i < std::size(kWordCases)) {
+                source += std::string("        ") + kWordCases[i].statement + "\n";
+                words.insert(words.end(), kWordCases[i].words.begin(), kWordCases[i].words.end());
+            }
+        }
+    }
+    Assemble(source);
+    EXPECT_EQ(PaneTexts(), texts);
+    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_LocationCounter, words.size());
+    words.resize(stored);
+    EXPECT_EQ(Words(static_cast<uint32_t>(stored)), words);
+}
 
 class SyntaxWithoutTables : public SyntaxFixture {};
 

@@ -318,6 +318,28 @@ TEST_F(BuildDriverTest, ASuccessfulBuildWritesTheImageAndEndsTheMessageFileWithS
     EXPECT_EQ(g_BuildHadMessages, 0);
 }
 
+// The program file, the listing and the message file that a build writes replace the old ones whole, but none
+// of them is forced to disk: a build costs no wait for the disk.
+TEST_F(BuildDriverTest, TheOutputsOfABuildReplaceTheOldOnesWithoutForcingThemToDisk)
+{
+    UseFakeChip();
+    WriteFileBytes(Work("T.QL3"), "old image");
+    WriteFileBytes(Work("T.LST"), "old listing");
+    WriteFileBytes(Work("T.ERR"), "old messages");
+    const unsigned long syncs = AppAtomicSyncCount();
+    Build("T.asm", "CHIP TESTCHIP\n");
+    ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
+    EXPECT_EQ(AppAtomicSyncCount(), syncs);
+    EXPECT_EQ(ReadFileBytes(Work("T.QL3")).size(), kImageHeaderSize + 2 * g_fakeChip.romWords);
+    EXPECT_EQ(ReadFileBytes(Work("T.LST")), "     1  000000             CHIP TESTCHIP\n");
+    EXPECT_TRUE(ReadFileBytes(Work("T.ERR")).ends_with("\nSuccess"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(workDir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"T.ERR", "T.LST", "T.QL3", "T.asm"}));
+}
+
 TEST_F(BuildDriverTest, AnErrorInAStatementLeavesTheEarlierImageInPlace)
 {
     UseFakeChip();

@@ -89,6 +89,34 @@ TEST(ProgramImage, SourceRecordOperations)
     EXPECT_FALSE(a.IsCodeLine());
 }
 
+// Zeroing a range of the arena: whole pages and the partial pages at its ends read as zeros, the bytes around the
+// range keep their values, and the range can be written again.
+TEST(ProgramImage, ZeroingARangeOfTheArenaClearsExactlyThatRange)
+{
+    CCommitArena arena(1, 64 * 1024);
+    ASSERT_TRUE(arena.IsValid());
+    uint8_t* base = arena.GetBase();
+    struct Case {
+        size_t from;
+        size_t size;
+    };
+    // Inside one page, across a page boundary, over whole pages with partial ends, exactly whole pages.
+    for (const Case c : {Case{10, 100}, Case{4000, 200}, Case{100, 20000}, Case{4096, 8192}}) {
+        for (size_t i = 0; i < arena.GetSize(); ++i)
+            base[i] = static_cast<uint8_t>(i % 251 + 1);
+        ImgZeroArena(base + c.from, c.size);
+        size_t wrong = 0;
+        for (size_t i = 0; i < arena.GetSize(); ++i) {
+            const bool inside = i >= c.from && i < c.from + c.size;
+            const uint8_t expected = inside ? 0 : static_cast<uint8_t>(i % 251 + 1);
+            wrong += base[i] != expected;
+        }
+        EXPECT_EQ(wrong, 0u) << c.from << " " << c.size;
+        base[c.from] = 7;
+        EXPECT_EQ(base[c.from], 7);
+    }
+}
+
 TEST(CommitArena, FailedReservationLeavesNoPartsAndUnlinks)
 {
     CCommitArena* before = CCommitArena::ListHead();

@@ -190,7 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
         MessageCase{"ForWithoutBrackets", "        FOR v, 1, 2\n        ENDM\n",
-                    "M.ASM(2) : error : Macro format error, stop compile !!!"}),
+                    "M.ASM(2) : error : Macro format error, stop compile !!!"},
+        // The lines after an invocation keep their numbers, whether the invocation ends at its line end or in
+        // a comment.
+        MessageCase{"LineAfterAnInvocation", "M1      MACRO\n        NOP\n        ENDM\n        M1\n        BAD A\n",
+                    "M.ASM(6) : error : Unknown command !!!"},
+        MessageCase{"LineAfterAnInvocationWithAComment",
+                    "M1      MACRO\n        NOP\n        ENDM\n        M1 ; one\n        M1 // two\n        BAD A\n",
+                    "M.ASM(7) : error : Unknown command !!!"},
+        MessageCase{"LineAfterAnInvocationWithArguments",
+                    "M1      MACRO X\n        DB X\n        ENDM\n        M1 1 ; one\n        M1 <2>\n        BAD A\n",
+                    "M.ASM(7) : error : Unknown command !!!"}),
     CaseNamed());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -175,6 +175,7 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 struct BuildFiles {
     std::string source;
+    std::string text;  // the source's bytes when the build started (the code-option step may rewrite them)
     int ok = 0;
     std::string err, lst, imagePath, image;
 };
@@ -186,9 +187,11 @@ BuildFiles RunBuild(const std::string& source)
     // chip file at every build. Each build here starts the walk afresh.
     g_SearchAllIndex = 0;
     g_TargetPath = source;
+    const std::string text = ReadFile(source);
     BuildAssemble(1, 1, 0);
     BuildFiles b;
     b.source = source;
+    b.text = text;
     b.ok = g_LastBuildOk;
     const std::string errPath = AppPathWithExt(source, "ERR");
     const std::string lstPath = AppPathWithExt(source, "LST");
@@ -226,6 +229,8 @@ void CheckRebuildIsTheSame(const std::string& before)
     const BuildFiles first = s_lastBuild;
     if (!before.empty())
         BuildAndCheck(before);
+    // The build writes the options the source left open back into it: the rebuild starts from the same bytes.
+    WriteFile(first.source, first.text);
     const BuildFiles again = RunBuild(first.source);
     FUZZ_CHECK(again.ok == first.ok, "the same source built again gives the same result");
     FUZZ_CHECK(again.err == first.err, "the same source built again gives the same messages");

@@ -447,6 +447,39 @@ TEST(AtomicWrite, WholeFile)
     EXPECT_EQ(k7test::ListFolder(dir.path()), (std::vector<std::string>{"empty", "new", "out.bin"}));
 }
 
+// A file the user owns is forced to disk with the folder that names it; a file that a build regenerates is replaced
+// just as safely against a failed write, only without the wait for the disk.
+TEST(AtomicWrite, OnlyFilesTheUserOwnsAreForcedToDisk)
+{
+    struct Case {
+        AtomicSync sync;
+        unsigned long syncs;
+    };
+    for (const Case& c : {Case{AtomicSync::kToDisk, 2}, Case{AtomicSync::kReplaceOnly, 0}}) {
+        TempDir dir;
+        const std::string file = dir / "NAME.LST";
+        WriteRaw(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        unsigned long before = AppAtomicSyncCount();
+        ASSERT_TRUE(WriteFileAtomic(file, "new", c.sync));
+        EXPECT_EQ(AppAtomicSyncCount() - before, c.syncs);
+        EXPECT_EQ(ReadRaw(file), "new");
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+        before = AppAtomicSyncCount();
+        {
+            AtomicFileWriter w(file, c.sync);
+            ASSERT_TRUE(w.Open());
+            EXPECT_TRUE(w.Write("abandoned"));
+        }
+        EXPECT_EQ(AppAtomicSyncCount(), before);
+        EXPECT_EQ(ReadRaw(file), "new");
+        EXPECT_EQ(k7test::ListFolder(dir.path()), (std::vector<std::string>{"NAME.LST"}));
+    }
+}
+
 TEST(AtomicWrite, ThroughASymbolicLink)
 {
     TempDir dir;

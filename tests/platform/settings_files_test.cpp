@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/profile.h"
 #include "platform/recent_list.h"
@@ -241,6 +242,13 @@ TEST_F(SettingsFilesTest, TheHighClockFollowerIsToldOfEveryChange)
     AppSetHighClock(1234);
     EXPECT_EQ(g_CfgHighClock, 1234u);
     EXPECT_EQ(told, (std::vector<unsigned>{2000000, 895000, 1234}));
+}
+
+TEST_F(SettingsFilesTest, LoadingClearsTheEditorsRebuildRequest)
+{
+    g_RebuildRequest = 1;
+    Load();
+    EXPECT_EQ(g_RebuildRequest, 0);
 }
 
 TEST_F(SettingsFilesTest, ForcedReportIgnoresTheKey)

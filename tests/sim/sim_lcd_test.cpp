@@ -81,7 +81,7 @@ protected:
     void LoadModel(const std::string& bytes)
     {
         WriteFileBytes(dir_ + "/TARGET.LCD", bytes);
-        SimLoadLcdModel(dir_ + "/TARGET");
+        SimLoadProjectFiles(dir_ + "/TARGET");  // no pin file beside it
     }
 
     // Compares the picture with the colour expected at each pixel and saves it for a person to look at.

@@ -1,0 +1,207 @@
+// A whole build as a user waits for it: `k7asm /a NAME.ASM` from the start of the process to its end, listing,
+// message file and program file included, on sources that build successfully; and the same build run inside this
+// process (BuildAssemble), which leaves out the process start and is the one to profile.
+//
+// The sources have the shape of large firmware sources for these chips, whose ROM holds a few thousand words:
+// their bulk is comments, EQU definitions, macro definitions, conditional blocks for the other boards of a
+// product line and tables of data words, and the code that the chosen board assembles fills the ROM up to a room
+// check. Every module of 40 lines has the same shape, so that the cost per line of the 20K, 200K and 1M-line
+// sources compares directly. Past 0x80000 lines the listing stops with its warning, as it does for a user.
+//
+// BuildProcess/3 is the three-line build: the process's start-up cost, reported as CPU time ("cpu_ms", user and
+// system time of the process) beside the wall time.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
+#include "chip/program_image.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace {
+
+// The three-line program: the chip, the reset jump past the chip's reserved words, and its target.
+const char* const kThreeLines = "        CHIP    QL3P7077\n"
+                                "        JMP     8\n"
+                                "        ORG     8\n";
+
+std::string GenerateFirmware(int lines)
+{
+    std::string s = "        CHIP    QL3P7077\n"
+                    "VARIANT EQU     2               ; the board this build is for\n"
+                    "        ORG     0\n"
+                    "        JMP     Start\n"
+                    "        ORG     8\n"
+                    "Start:  NOP\n";
+    int count = 6;
+    s.reserve(static_cast<size_t>(lines) * 30);
+    std::string m;
+    for (int n = 0; count + 40 <= lines; ++n, count += 40) {
+        m = "M" + std::to_string(n);
+        const std::string num = std::to_string(n);
+        s += "; ---- module " + num + " ----------------------------------------------------------------\n"
+             "; Keeps the state of channel " + num + ": its limits, its step and its table.\n"
+             ";\n" +
+             m + "_Base     EQU     (" + num + " * 4) & 0FFH     ; first register\n" +
+             m + "_Limit    EQU     " + m + "_Base + 10H\n" +
+             m + "_Mask     EQU     (1 << (" + num + " & 7)) | 80H\n" +
+             m + "_Step     EQU     " + std::to_string(n % 13) + " * 2 + 1\n"
+             "\n" +
+             m + "_Load     MACRO   Reg, Value\n"
+             "        MOV     A, #Value & 0FFH\n"
+             "        B0MOV   Reg, A\n"
+             "        ENDM\n"
+             "\n"
+             "        IF      VARIANT == 1            ; the first board\n"
+             "        MOV     A, #" + m + "_Base\n"
+             "        B0MOV   0x80, A\n"
+             "        ADD     A, #" + m + "_Step\n"
+             "        CMPRS   A, #10\n"
+             "        NOP\n"
+             "        ELSEIF  VARIANT == 3\n"
+             "        MOV     A, #" + m + "_Limit & 0FFH\n"
+             "        NOP\n"
+             "        ELSE\n"
+             "        IF      $ < 0F00H               ; room left in the ROM\n" +
+             m + "_Entry:\n"
+             "        " + m + "_Load 0x81, " + m + "_Mask\n"
+             "        MOV     A, #" + m + "_Step\n"
+             "@@:     ADD     A, #1\n"
+             "        CMPRS   A, #40\n"
+             "        JMP     @B\n"
+             "        ENDIF\n"
+             "        ENDIF\n"
+             "; the table of steps, as data words\n"
+             "        IF      $ < 0F00H\n"
+             "        DW      " + m + "_Base, " + m + "_Limit, " + m + "_Mask\n"
+             "        ENDIF\n"
+             "\n"
+             ";\n"
+             "; end of the module\n"
+             ";\n";
+    }
+    for (; count < lines; ++count)
+        s += "; the end\n";
+    return s;
+}
+
+// A source file in a folder of its own (its outputs land beside it), removed with everything the builds wrote.
+struct SourceFolder {
+    std::string dir;
+    std::string source;
+    explicit SourceFolder(int lines)
+    {
+        char pattern[] = "/tmp/k7buildbench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        dir = pattern;
+        source = dir + "/BENCH.ASM";
+        const std::string text = lines <= 3 ? std::string(kThreeLines) : GenerateFirmware(lines);
+        std::FILE* f = std::fopen(source.c_str(), "wb");
+        if (f == nullptr) {
+            source.clear();
+            return;
+        }
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ~SourceFolder()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+void SetCounters(benchmark::State& state, int lines)
+{
+    state.counters["lines_per_second"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// `k7asm /a BENCH.ASM` of the program folder beside this benchmark, its output to /dev/null.
+void BuildProcess(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const SourceFolder folder(lines);
+    if (folder.source.empty()) {
+        state.SkipWithError("cannot write the source");
+        return;
+    }
+    AppInitProgramFolder();
+    const std::string program = g_ProgramFolder + "k7asm";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string a = "/a";
+    std::string file = folder.source;
+    char* argv[] = {const_cast<char*>(program.c_str()), a.data(), file.data(), nullptr};
+    double cpuSeconds = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+            failed = true;
+            break;
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed = true;
+            break;
+        }
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        state.SkipWithError("k7asm /a did not build the source");
+        return;
+    }
+    SetCounters(state, lines);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3 / static_cast<double>(state.iterations()));
+}
+
+// The same build inside this process: BuildAssemble as `/a` calls it, listing and output files included.
+void BuildInProcess(benchmark::State& state)
+{
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    AppInitProgramFolder();
+    const int lines = static_cast<int>(state.range(0));
+    const SourceFolder folder(lines);
+    if (folder.source.empty()) {
+        state.SkipWithError("cannot write the source");
+        return;
+    }
+    g_CfgReport = 1;
+    for (auto _ : state) {
+        g_TargetPath = folder.source;
+        g_BuildWriteOutputs = 1;
+        BuildAssemble(1, 1, 0);
+        if (!g_LastBuildOk) {
+            state.SkipWithError("the source did not build");
+            return;
+        }
+    }
+    SetCounters(state, lines);
+}
+
+BENCHMARK(BuildProcess)->Arg(3)->Arg(20000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildInProcess)->Arg(20000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
