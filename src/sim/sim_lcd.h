@@ -51,8 +51,8 @@ extern std::mutex g_SimLcdMutex;
 // The project's files beside the target (the base path is the target's path without its extension): the pin
 // stimulus, then the LCD model.
 void SimLoadProjectFiles(const std::string& basePath);
-// Loads base + ".LCD" (the base path is the target's path without its extension): the bitmap-plane form first, the dot-list form second; neither (or no file) gives the plain
-// Run window.
+// Loads base + ".LCD": the bitmap-plane form first, the dot-list form second; neither (or no file) gives the
+// plain Run window.
 void SimLoadLcdModel(const std::string& basePath);
 void SimShowLcdAsPixelLists();
 void SimShowLcdAsBitmaps();
