@@ -14,9 +14,7 @@
 
 #include "asm/code_option_writer.h"
 #include "asm/code_options.h"
-#include "asm/ui/code_option_source_edit.h"
 #include "chip/chip_record.h"
-#include "shell/qt_services.h"
 
 namespace {
 
@@ -225,25 +223,4 @@ int ChipRunCodeOptionDialog(int editable)
     if (result == 2)
         g_CodeOptionValue = saved;
     return result;
-}
-
-void InstallCodeOptionDialog()
-{
-    // Builds run on the user-interface thread; a call from another thread waits there for the user's answer.
-    g_CodeOptionServices.runDialog = [](int editable) {
-        int result = 2;
-        RunOnUiThreadAndWait([&result, editable] { result = ChipRunCodeOptionDialog(editable); });
-        return result;
-    };
-    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
-        bool ok = false;
-        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
-        return ok;
-    };
-}
-
-void UninstallCodeOptionDialog()
-{
-    g_CodeOptionServices.runDialog = nullptr;
-    g_CodeOptionServices.editSource = nullptr;
 }
