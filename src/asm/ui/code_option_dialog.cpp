@@ -101,6 +101,8 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
     cancel->setObjectName(QStringLiteral("button2"));
     m_update = new QPushButton(QStringLiteral("Update Code Option"), this);
     m_update->setObjectName(QStringLiteral("button%1").arg(kCodeOptionUpdateId));
+    // The longest caption of the row: the layout would otherwise squeeze it below its text.
+    m_update->setMinimumWidth(m_update->fontMetrics().horizontalAdvance(m_update->text()) + 24);
     connect(m_ok, &QPushButton::clicked, this, &CCodeOptionDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_update, &QPushButton::clicked, this, &CCodeOptionDlg::OnUpdate);
