@@ -1,5 +1,11 @@
 #include "editor/document_list.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -75,13 +81,24 @@ int EditForEachDoc(const char* path, const std::function<int(CMEditDoc&)>& callb
     return 0;
 }
 
-void EditSaveAllModified()
+void AppForEachDocument(const std::function<void(CMEditDoc&)>& routine)
 {
-    EditForEachDoc(nullptr, [](CMEditDoc& doc) {
-        if (doc.IsModified())
-            doc.DoSave(doc.path());
+    EditForEachDoc(nullptr, [&](CMEditDoc& doc) {
+        routine(doc);
         return 0;
     });
+}
+
+void AppSaveDocumentWithBackup(CMEditDoc& doc)
+{
+    if (!doc.IsModified())
+        return;
+    if (g_CfgBackup && !g_BackupFolder.empty() && !doc.path().empty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(doc.path(), g_BackupFolder + AppPathFileName(doc.path()),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    doc.DoSave(doc.path());
 }
 
 void EditRefreshProjectIndexesOfDocs()

@@ -15,8 +15,11 @@ void EditUnregisterDocument(CMEditDoc* doc);
 // it ignoring case, returning that call's result (0 when there is none).
 int EditForEachDoc(const char* path, const std::function<int(CMEditDoc&)>& callback);
 
-// Saves every modified document under its path.
-void EditSaveAllModified();
+// Calls the routine for every open document, in the order they were opened.
+void AppForEachDocument(const std::function<void(CMEditDoc&)>& routine);
+// Saves a modified document under its path; under the BACKUP setting its file on disk is first copied into
+// g_BackupFolder under the same name (replacing an older copy). A failed copy does not stop the save.
+void AppSaveDocumentWithBackup(CMEditDoc& doc);
 // Stores each document's index in the project.
 void EditRefreshProjectIndexesOfDocs();
 // Repaints every view of every document.

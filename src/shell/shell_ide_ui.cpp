@@ -1,4 +1,5 @@
 #include "shell/shell_ide_ui.h"
+#include "editor/document_list.h"
 
 #include "platform/recent_list.h"
 #include "shell/accelerators.h"
@@ -57,7 +58,7 @@ void ShellIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std:
     m_headless.RefreshWorkspaceViews(withFilePage, files);
 }
 bool ShellIdeUi::AnyDocumentOpen() { return m_headless.AnyDocumentOpen(); }
-void ShellIdeUi::SaveAllDocumentsWithBackup() { m_headless.SaveAllDocumentsWithBackup(); }
+void ShellIdeUi::SaveAllDocumentsWithBackup() { AppForEachDocument(AppSaveDocumentWithBackup); }
 bool ShellIdeUi::CloseAllDocuments() { return m_headless.CloseAllDocuments(); }
 void ShellIdeUi::RedrawAllDocumentFrames() { m_headless.RedrawAllDocumentFrames(); }
 void ShellIdeUi::AddRecentProject(const std::string& path)

@@ -11,7 +11,7 @@
 #include <exception>
 #include <optional>
 
-#include "asm/ui/code_option_dialog.h"
+#include "shell/code_option_services.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "platform/run_state.h"

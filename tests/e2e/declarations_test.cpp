@@ -52,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
     All, DeclarationMessages,
     ::testing::Values(
         BuildMessageCase{"RecursiveStruct", "STRUCT s { s inner }\n",
-                         "D.ASM(2) : error : 'inner' uses undefined struct 's'"},
-        BuildMessageCase{"ArrayOfZero", "WORD w[0]\n", "D.ASM(2) : error : Array size can't be 0 !!!"},
+                         "M.ASM(2) : error : 'inner' uses undefined struct 's'"},
+        BuildMessageCase{"ArrayOfZero", "WORD w[0]\n", "M.ASM(2) : error : Array size can't be 0 !!!"},
         BuildMessageCase{"DefineThatExpandsItself", "#DEFINE LOOPY LOOPY+1\n        DW LOOPY\n",
-                    "D.ASM(2) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
-        BuildMessageCase{"CaseOutsideASwitch", ".CASE 1\n", "D.ASM(2) : error : Not need CASE here !!!"},
+                    "M.ASM(2) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
+        BuildMessageCase{"CaseOutsideASwitch", ".CASE 1\n", "M.ASM(2) : error : Not need CASE here !!!"},
         BuildMessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"}),
     CaseNamed());
 

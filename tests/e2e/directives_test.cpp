@@ -124,77 +124,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNop, kNop, kRet}}),
     CaseNamed());
 
-struct MessageCase {
-    const char* name;
-    const char* body;      // the lines after the CHIP line (line 2 on)
-    const char* message;   // the message file's line that must appear
-};
-
-std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
-
-class DirectiveMessages : public ProgramFolderTest, public ::testing::WithParamInterface<MessageCase> {};
+class DirectiveMessages : public BuildMessageFixture {};
 
 TEST_P(DirectiveMessages, FailTheBuildAtTheirLine)
 {
-    const MessageCase& c = GetParam();
-    WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-    const ProgramRun run = program.Run({"/a", "M.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    const std::string err = ReadFileBytes(Work("M.ERR"));
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+    ExpectTheCaseMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Structure, DirectiveMessages,
     ::testing::Values(
-        MessageCase{"ElseWithoutIf", "        NOP\n        ELSE\n", "M.ASM(3) : error : Not need ELSE here !!!"},
-        MessageCase{"EndifWithoutIf", "        ENDIF\n", "M.ASM(2) : error : Not need ENDIF here !!!"},
-        MessageCase{"ElseIfAfterElse", "        IF 1\n        ELSE\n        ELSEIF 1\n        ENDIF\n",
+        BuildMessageCase{"ElseWithoutIf", "        NOP\n        ELSE\n", "M.ASM(3) : error : Not need ELSE here !!!"},
+        BuildMessageCase{"EndifWithoutIf", "        ENDIF\n", "M.ASM(2) : error : Not need ENDIF here !!!"},
+        BuildMessageCase{"ElseIfAfterElse", "        IF 1\n        ELSE\n        ELSEIF 1\n        ENDIF\n",
                     "M.ASM(4) : error : Not need ELSEIF here !!!"},
-        MessageCase{"OpenIfAtTheEnd", "        IF 1\n        NOP\n", "error : Need ENDIF but not find !!!"},
-        MessageCase{"EndInsideASkippedBranch", "        IF 0\n        NOP\n", "error : Need ENDIF but not find !!!"},
-        MessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
-        MessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
+        BuildMessageCase{"OpenIfAtTheEnd", "        IF 1\n        NOP\n", "error : Need ENDIF but not find !!!"},
+        BuildMessageCase{"EndInsideASkippedBranch", "        IF 0\n        NOP\n", "error : Need ENDIF but not find !!!"},
+        BuildMessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
+        BuildMessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
                     "M.ASM(3) : error : Not need ENDIF here !!!"},
-        MessageCase{"DbeDoesNotCloseAnIf", "        IF 1\n        DBE\n", "M.ASM(3) : error : Not need DBE here !!!"},
-        MessageCase{"InstructionInADataBlock", "        DBS\n        NOP\n        DBE\n",
+        BuildMessageCase{"DbeDoesNotCloseAnIf", "        IF 1\n        DBE\n", "M.ASM(3) : error : Not need DBE here !!!"},
+        BuildMessageCase{"InstructionInADataBlock", "        DBS\n        NOP\n        DBE\n",
                     "M.ASM(3) : error : Only DB can be used between DBS and DBE !!!"},
-        MessageCase{"TwoBytesInAPairedDb", "        DBS\n        DB 1, 2\n        DBE\n",
+        BuildMessageCase{"TwoBytesInAPairedDb", "        DBS\n        DB 1, 2\n        DBE\n",
                     "M.ASM(3) : error : DB need one byte!!"},
-        MessageCase{"IfbWithoutBracket", "        IFB x\n        ENDIF\n",
+        BuildMessageCase{"IfbWithoutBracket", "        IFB x\n        ENDIF\n",
                     "M.ASM(2) : error : Condiction error, stop compile !!!"},
-        MessageCase{"JunkAfterIf", "        IF 1 2\n        ENDIF\n", "M.ASM(2) : error : Not need char here !!!"}),
+        BuildMessageCase{"JunkAfterIf", "        IF 1 2\n        ENDIF\n", "M.ASM(2) : error : Not need char here !!!"}),
     CaseNamed());
 
 INSTANTIATE_TEST_SUITE_P(
     Segments, DirectiveMessages,
     ::testing::Values(
-        MessageCase{"OrgBeyondTheCodeSpace", "        ORG 0x10000\n", "M.ASM(2) : error : Over Voice-Code Range !!!"},
-        MessageCase{"AlignNotAPowerOfTwo", "        .ALIGN 3\n",
+        BuildMessageCase{"OrgBeyondTheCodeSpace", "        ORG 0x10000\n", "M.ASM(2) : error : Over Voice-Code Range !!!"},
+        BuildMessageCase{"AlignNotAPowerOfTwo", "        .ALIGN 3\n",
                     "M.ASM(2) : error : Only access .ALIGN number, number = 2, 4, 8,.., 65536 !!!"},
-        MessageCase{"AlignTooLarge", "        .ALIGN 0x20000\n",
+        BuildMessageCase{"AlignTooLarge", "        .ALIGN 0x20000\n",
                     "M.ASM(2) : error : Only access .ALIGN number, number = 2, 4, 8,.., 65536 !!!"},
-        MessageCase{"OverlappingCode", "        NOP\n        ORG 0\n        RET\n",
+        BuildMessageCase{"OverlappingCode", "        NOP\n        ORG 0\n        RET\n",
                     "M.ASM(4) : error : The Code has overwrite from here, please check it !!!"},
-        MessageCase{"DsCrossesTheBankLimit", ".DATA\n        ORG 0x60\n        DS 0x80\n",
+        BuildMessageCase{"DsCrossesTheBankLimit", ".DATA\n        ORG 0x60\n        DS 0x80\n",
                     "M.ASM(4) : error : Over RAM bank limit !!!"},
-        MessageCase{"DsCountBeyondItsSizeField", ".DATA\n        ORG 0x100\nBig:    DS 0x10000\n",
+        BuildMessageCase{"DsCountBeyondItsSizeField", ".DATA\n        ORG 0x100\nBig:    DS 0x10000\n",
                     "M.ASM(4) : error : The value over range !!!"},
-        MessageCase{"DataOrgBeyondTheRam", ".DATA\n        ORG 0x200\n", "M.ASM(3) : error : Over RAM Range !!!"},
+        BuildMessageCase{"DataOrgBeyondTheRam", ".DATA\n        ORG 0x200\n", "M.ASM(3) : error : Over RAM Range !!!"},
         // The chip's RAM ends at 0x17F: bank 0 and bank 1 up to 0x17F.
-        MessageCase{"DrBeyondTheRam", ".DATA\n        ORG 0x17F\n        DR 1, 2\n",
+        BuildMessageCase{"DrBeyondTheRam", ".DATA\n        ORG 0x17F\n        DR 1, 2\n",
                     "M.ASM(4) : error : Over RAM Range !!!"},
-        MessageCase{"DrValueTooBig", ".DATA\n        DR 0x100\n", "M.ASM(3) : error : The value must limit 0 - 0xFF !!!"},
-        MessageCase{"DbInData", ".DATA\n        DB 1\n", "M.ASM(3) : error : At .DATA area, only DS can be accessed !!!"},
-        MessageCase{"DsInCode", "        DS 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
-        MessageCase{"DrInCode", "        DR 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
-        MessageCase{"InstructionInData", ".DATA\n        NOP\n",
+        BuildMessageCase{"DrValueTooBig", ".DATA\n        DR 0x100\n", "M.ASM(3) : error : The value must limit 0 - 0xFF !!!"},
+        BuildMessageCase{"DbInData", ".DATA\n        DB 1\n", "M.ASM(3) : error : At .DATA area, only DS can be accessed !!!"},
+        BuildMessageCase{"DsInCode", "        DS 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
+        BuildMessageCase{"DrInCode", "        DR 1\n", "M.ASM(2) : error : At .CODE area, only DW can be accessed !!!"},
+        BuildMessageCase{"InstructionInData", ".DATA\n        NOP\n",
                     "M.ASM(3) : error : At .DATA area, only DS can be accessed !!!"},
-        MessageCase{"UnclosedString", "        DW \"AB\n", "M.ASM(2) : error : Invalid string format !!!"},
-        MessageCase{"NoBlankBetweenElements", "        DW \"A\"7\n", "M.ASM(2) : error : Need space here !!!"},
-        MessageCase{"TextWithoutBraces", "        .TEXT\n", "error : Must use the format .TEXT { .. } !!"}),
+        BuildMessageCase{"UnclosedString", "        DW \"AB\n", "M.ASM(2) : error : Invalid string format !!!"},
+        BuildMessageCase{"NoBlankBetweenElements", "        DW \"A\"7\n", "M.ASM(2) : error : Need space here !!!"},
+        BuildMessageCase{"TextWithoutBraces", "        .TEXT\n", "error : Must use the format .TEXT { .. } !!"}),
     CaseNamed());
 
 }  // namespace
@@ -202,21 +187,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Names, DirectiveMessages,
     ::testing::Values(
-        MessageCase{"PublicWithoutAName", "        PUBLIC\n",
+        BuildMessageCase{"PublicWithoutAName", "        PUBLIC\n",
                     "M.ASM(2) : error : Need format : Public name1 [[,] name2 ..]"},
-        MessageCase{"PublicTwice", "        PUBLIC a\n        PUBLIC a\na:      NOP\n",
+        BuildMessageCase{"PublicTwice", "        PUBLIC a\n        PUBLIC a\na:      NOP\n",
                     "M.ASM(3) : error : The public name has been declared !!!"},
         // The checks after the pass need a program that passes the chip's checks of words 0-3: a reset jump.
-        MessageCase{"PublicOfANameNeverDefined",
+        BuildMessageCase{"PublicOfANameNeverDefined",
                     "        JMP 8\n        ORG 8\n        PUBLIC nowhere\n        NOP\n",
                     "M.ASM(4) : error : The public 'nowhere' is unknown !!!"},
-        MessageCase{"PublicOfAConstant", "        JMP 8\n        ORG 8\nVal     EQU 5\n        PUBLIC Val\n",
+        BuildMessageCase{"PublicOfAConstant", "        JMP 8\n        ORG 8\nVal     EQU 5\n        PUBLIC Val\n",
                     "M.ASM(5) : error : The public 'Val' is unknown !!!"},
-        MessageCase{"ExternOfAnotherKind", "Val     EQU 5\n        EXTERN LABEL Val\n",
+        BuildMessageCase{"ExternOfAnotherKind", "Val     EQU 5\n        EXTERN LABEL Val\n",
                     "M.ASM(3) : error : Extern 'Val' has other type !!!"},
-        MessageCase{"ExternWithoutAType", "        EXTERN Far\n", "M.ASM(2) : error : Need format : EXTERN type name !!!"},
-        MessageCase{"ExternNamesWithoutComma", "        EXTERN LABEL a b\n", "M.ASM(2) : error : Not need char here !!!"},
-        MessageCase{"ExternLabelUsedButNeverDefined",
+        BuildMessageCase{"ExternWithoutAType", "        EXTERN Far\n", "M.ASM(2) : error : Need format : EXTERN type name !!!"},
+        BuildMessageCase{"ExternNamesWithoutComma", "        EXTERN LABEL a b\n", "M.ASM(2) : error : Not need char here !!!"},
+        BuildMessageCase{"ExternLabelUsedButNeverDefined",
                     "        JMP 8\n        ORG 8\n        EXTERN LABEL Far\n        JMP Far\n",
                     "M.ASM(5) : error : \"Far\" is Undefine !!!"}),
     CaseNamed());

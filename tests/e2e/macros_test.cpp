@@ -138,67 +138,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- messages -------------------------------------------------------------------------------------------------------
 
-struct MessageCase {
-    const char* name;
-    const char* body;      // the lines after the CHIP line (line 2 on)
-    const char* message;   // the message file's line that must appear
-};
-
-std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
-
-class MacroMessages : public ProgramFolderTest, public ::testing::WithParamInterface<MessageCase> {};
+class MacroMessages : public BuildMessageFixture {};
 
 TEST_P(MacroMessages, FailTheBuildAtTheirLine)
 {
-    const MessageCase& c = GetParam();
     // An include cycle for the case that needs one.
     WriteFileBytes(Work("A.INC"), "        INCLUDE B.INC\n");
     WriteFileBytes(Work("B.INC"), "        INCLUDE A.INC\n");
-    WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-    const ProgramRun run = program.Run({"/a", "M.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    const std::string err = ReadFileBytes(Work("M.ERR"));
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    ExpectTheCaseMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Macros, MacroMessages,
     ::testing::Values(
-        MessageCase{"RequiredArgumentMissing", "M1      MACRO X:REQ\n        DW X\n        ENDM\n        M1\n",
+        BuildMessageCase{"RequiredArgumentMissing", "M1      MACRO X:REQ\n        DW X\n        ENDM\n        M1\n",
                     "M.ASM(5) : error : Loss required macro parameter, stop compile !!!"},
-        MessageCase{"MoreArgumentsThanParameters", "M1      MACRO X\n        DW X\n        ENDM\n        M1 1, 2\n",
+        BuildMessageCase{"MoreArgumentsThanParameters", "M1      MACRO X\n        DW X\n        ENDM\n        M1 1, 2\n",
                     "M.ASM(5) : error : Not need char here !!!"},
-        MessageCase{"EndmMissing", "M1      MACRO\n        NOP\n", "error : Macro format error, stop compile !!!"},
-        MessageCase{"BadQualifier", "M1      MACRO X:ODD\n        ENDM\n",
+        BuildMessageCase{"EndmMissing", "M1      MACRO\n        NOP\n", "error : Macro format error, stop compile !!!"},
+        BuildMessageCase{"BadQualifier", "M1      MACRO X:ODD\n        ENDM\n",
                     "M.ASM(2) : error : Macro format error, stop compile !!!"},
-        MessageCase{"SelfExpandingOnItsLastLine", "M1      MACRO\n        M1\n        ENDM\n        M1\n",
+        BuildMessageCase{"SelfExpandingOnItsLastLine", "M1      MACRO\n        M1\n        ENDM\n        M1\n",
                     "M.ASM(5) : error : Over Stack, Please check your program for loop-macro !!!"},
-        MessageCase{"SelfExpandingBeforeItsEnd", "M1      MACRO\n        M1\n        NOP\n        ENDM\n        M1\n",
+        BuildMessageCase{"SelfExpandingBeforeItsEnd", "M1      MACRO\n        M1\n        NOP\n        ENDM\n        M1\n",
                     "error : Over Stack, Please check your program for loop-macro !!!"},
-        MessageCase{"LocalOutsideABody", "        LOCAL Here\n", "M.ASM(2) : error : LOCAL only be used in macro !!!"},
-        MessageCase{"LocalNeverDefined", "M1      MACRO\n        LOCAL Gone\n        JMP Gone\n        ENDM\n"
+        BuildMessageCase{"LocalOutsideABody", "        LOCAL Here\n", "M.ASM(2) : error : LOCAL only be used in macro !!!"},
+        BuildMessageCase{"LocalNeverDefined", "M1      MACRO\n        LOCAL Gone\n        JMP Gone\n        ENDM\n"
                                          "        M1\n",
                     "error : The local name 'Gone' not be defined !!!"},
-        MessageCase{"ExitmOutsideABody", "        EXITM\n", "M.ASM(2) : error : EXITM only be used in macro !!!"},
-        MessageCase{"TextMacroOfItself", "Txt     TEXTEQU <Txt>\n",
+        BuildMessageCase{"ExitmOutsideABody", "        EXITM\n", "M.ASM(2) : error : EXITM only be used in macro !!!"},
+        BuildMessageCase{"TextMacroOfItself", "Txt     TEXTEQU <Txt>\n",
                     "M.ASM(2) : error : TEXTEQU can't be defined by itself !!!"},
-        MessageCase{"TextItemNotAText", "Txt     TEXTEQU nothing\n"
+        BuildMessageCase{"TextItemNotAText", "Txt     TEXTEQU nothing\n"
                                         "", "M.ASM(2) : error : Need text string but not find !!!"},
-        MessageCase{"SubstrStartZero", "Part    SUBSTR <abc>, 0\n",
+        BuildMessageCase{"SubstrStartZero", "Part    SUBSTR <abc>, 0\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
-        MessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
+        BuildMessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
-        MessageCase{"ForWithoutBrackets", "        FOR v, 1, 2\n        ENDM\n",
+        BuildMessageCase{"ForWithoutBrackets", "        FOR v, 1, 2\n        ENDM\n",
                     "M.ASM(2) : error : Macro format error, stop compile !!!"},
         // The lines after an invocation keep their numbers, whether the invocation ends at its line end or in
         // a comment.
-        MessageCase{"LineAfterAnInvocation", "M1      MACRO\n        NOP\n        ENDM\n        M1\n        BAD A\n",
+        BuildMessageCase{"LineAfterAnInvocation", "M1      MACRO\n        NOP\n        ENDM\n        M1\n        BAD A\n",
                     "M.ASM(6) : error : Unknown command !!!"},
-        MessageCase{"LineAfterAnInvocationWithAComment",
+        BuildMessageCase{"LineAfterAnInvocationWithAComment",
                     "M1      MACRO\n        NOP\n        ENDM\n        M1 ; one\n        M1 // two\n        BAD A\n",
                     "M.ASM(7) : error : Unknown command !!!"},
-        MessageCase{"LineAfterAnInvocationWithArguments",
+        BuildMessageCase{"LineAfterAnInvocationWithArguments",
                     "M1      MACRO X\n        DB X\n        ENDM\n        M1 1 ; one\n        M1 <2>\n        BAD A\n",
                     "M.ASM(7) : error : Unknown command !!!"}),
     CaseNamed());
@@ -206,24 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Control, MacroMessages,
     ::testing::Values(
-        MessageCase{"ErrAlways", "        .ERR\n        NOP\n", "M.ASM(2) : error : Forced error"},
-        MessageCase{"ErrnzKeepsAssembling", "        .ERRNZ 1\n        .ERR\n",
+        BuildMessageCase{"ErrAlways", "        .ERR\n        NOP\n", "M.ASM(2) : error : Forced error"},
+        BuildMessageCase{"ErrnzKeepsAssembling", "        .ERRNZ 1\n        .ERR\n",
                     "M.ASM(2) : error : Forced error : value not equal to 0"},
-        MessageCase{"ErridnCaseSensitive", "        .ERRIDN <a>,<a>\n"
+        BuildMessageCase{"ErridnCaseSensitive", "        .ERRIDN <a>,<a>\n"
                                            "", "M.ASM(2) : error : Forced error : strings equal"},
-        MessageCase{"ErrdifCaseSensitive", "        .ERRDIF <a>,<A>\n",
+        BuildMessageCase{"ErrdifCaseSensitive", "        .ERRDIF <a>,<A>\n",
                     "M.ASM(2) : error : Forced error : strings not equal"},
-        MessageCase{"CatchOfAnUnknownName", "        .CATCH Nowhere\n"
+        BuildMessageCase{"CatchOfAnUnknownName", "        .CATCH Nowhere\n"
                                             "", "M.ASM(2) : error : No defined the error command"},
-        MessageCase{"CatchNotMet", "        .CATCH Loss_Param\n        .CATCH Loss_Param\n",
+        BuildMessageCase{"CatchNotMet", "        .CATCH Loss_Param\n        .CATCH Loss_Param\n",
                     "M.ASM(2) : error : No find such error at the command"},
-        MessageCase{"IncludeCycle", "        INCLUDE A.INC\n",
+        BuildMessageCase{"IncludeCycle", "        INCLUDE A.INC\n",
                     "error : Over Stack, Please check your program for loop-include !!!"},
-        MessageCase{"IncludeMissing", "        INCLUDE NOWHERE.INC\n",
+        BuildMessageCase{"IncludeMissing", "        INCLUDE NOWHERE.INC\n",
                     "M.ASM(2) : error : File not exist, stop compile !!!"},
-        MessageCase{"BinaryIncludeMissing", "        INCLUDEBIN NOWHERE.BIN\n",
+        BuildMessageCase{"BinaryIncludeMissing", "        INCLUDEBIN NOWHERE.BIN\n",
                     "M.ASM(2) : error : Resource file not be find !!!"},
-        MessageCase{"WaveWithABadHeader", "        .WAV2PCM M.ASM\n",
+        BuildMessageCase{"WaveWithABadHeader", "        .WAV2PCM M.ASM\n",
                     "M.ASM(2) : error : Resource file translate fail !!!"}),
     CaseNamed());
 

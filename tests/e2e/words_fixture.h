@@ -36,8 +36,8 @@ protected:
     }
 };
 
-// The e2e tables of bad statements: each case's lines follow a CHIP QL3P7077 line in D.ASM, and `k7asm /a` must
-// fail the build with this line in the message file.
+// The e2e tables of bad statements: each case's lines follow a CHIP QL3P7077 line in M.ASM, and `k7asm /a` must
+// fail the build with this line in the message file, which never says the build succeeded.
 struct BuildMessageCase {
     const char* name;
     const char* body;     // the lines after the CHIP line (line 2 on)
@@ -51,11 +51,12 @@ protected:
     void ExpectTheCaseMessage()
     {
         const BuildMessageCase& c = GetParam();
-        WriteFileBytes(Work("D.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-        const ProgramRun run = program.Run({"/a", "D.ASM"});
+        WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+        const ProgramRun run = program.Run({"/a", "M.ASM"});
         ASSERT_FALSE(run.timedOut);
         EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-        const std::string err = ReadFileBytes(Work("D.ERR"));
+        const std::string err = ReadFileBytes(Work("M.ERR"));
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("Success"), std::string::npos) << err;
     }
 };

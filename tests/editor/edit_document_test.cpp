@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "editor/document_list.h"
@@ -12,6 +13,7 @@
 #include "editor/password.h"
 #include "editor_fixture.h"
 #include "platform/editor_services.h"
+#include "platform/ide_settings.h"
 #include "platform/run_state.h"
 
 namespace {
@@ -566,6 +568,46 @@ TEST_F(EditorTest, ForEachDocFindsByPathIgnoringCase)
     int all = 0;
     EXPECT_EQ(EditForEachDoc(nullptr, [&](CMEditDoc&) { return ++all; }), 0);
     EXPECT_EQ(all, 2);
+}
+
+// Before a build every modified document is saved; under the BACKUP setting its old file goes to the backup folder
+// first. Unmodified documents are left alone.
+TEST_F(EditorTest, SaveWithBackupCopiesTheOldFileFirst)
+{
+    struct Case {
+        const char* name;
+        int backup;
+        bool modified;
+    };
+    const Case cases[] = {{"backup", 1, true}, {"nobackup", 0, true}, {"unmodified", 1, false}};
+    const int savedBackup = g_CfgBackup;
+    const std::string savedFolder = g_BackupFolder;
+    const std::string backups = dir.File("BACKUP");
+    std::filesystem::create_directory(backups);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(std::string(c.name) + ".asm");
+        WriteFileBytes(path, "OLD\n");
+        CMEditDoc doc;
+        ASSERT_TRUE(doc.Open(path));
+        if (c.modified) {
+            doc.lines() = MakeLines({"NEW"});
+            doc.CurrentUndoRecord().text = "NEW";
+            doc.PushUndo(kUndoTypedWord, 1, 0);
+        }
+        g_CfgBackup = c.backup;
+        g_BackupFolder = backups + "/";
+        AppForEachDocument(AppSaveDocumentWithBackup);
+        const std::string copy = backups + "/" + c.name + ".asm";
+        EXPECT_EQ(std::filesystem::exists(copy), c.backup && c.modified);
+        if (c.backup && c.modified) {
+            EXPECT_EQ(ReadFileBytes(copy), "OLD\n");
+        }
+        EXPECT_EQ(ReadFileBytes(path).find("NEW") != std::string::npos, c.modified);
+        EXPECT_FALSE(doc.IsModified());
+    }
+    g_CfgBackup = savedBackup;
+    g_BackupFolder = savedFolder;
 }
 
 }  // namespace

@@ -14,9 +14,7 @@
 
 #include "asm/code_option_writer.h"
 #include "asm/code_options.h"
-#include "asm/ui/code_option_source_edit.h"
 #include "chip/chip_record.h"
-#include "shell/qt_services.h"
 
 namespace {
 
@@ -103,6 +101,8 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
     cancel->setObjectName(QStringLiteral("button2"));
     m_update = new QPushButton(QStringLiteral("Update Code Option"), this);
     m_update->setObjectName(QStringLiteral("button%1").arg(kCodeOptionUpdateId));
+    // The longest caption of the row: the layout would otherwise squeeze it below its text.
+    m_update->setMinimumWidth(m_update->fontMetrics().horizontalAdvance(m_update->text()) + 24);
     connect(m_ok, &QPushButton::clicked, this, &CCodeOptionDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_update, &QPushButton::clicked, this, &CCodeOptionDlg::OnUpdate);
@@ -225,25 +225,4 @@ int ChipRunCodeOptionDialog(int editable)
     if (result == 2)
         g_CodeOptionValue = saved;
     return result;
-}
-
-void InstallCodeOptionDialog()
-{
-    // Builds run on the user-interface thread; a call from another thread waits there for the user's answer.
-    g_CodeOptionServices.runDialog = [](int editable) {
-        int result = 2;
-        RunOnUiThreadAndWait([&result, editable] { result = ChipRunCodeOptionDialog(editable); });
-        return result;
-    };
-    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
-        bool ok = false;
-        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
-        return ok;
-    };
-}
-
-void UninstallCodeOptionDialog()
-{
-    g_CodeOptionServices.runDialog = nullptr;
-    g_CodeOptionServices.editSource = nullptr;
 }

@@ -49,8 +49,3 @@ private:
 
 // Runs the dialog modally over the current option state: 1 OK, 2 Cancel (the option value then back as before).
 int ChipRunCodeOptionDialog(int editable);
-// The shell puts the dialog and the editor's way of rewriting the source into the code-option step once the
-// application object exists (after CoreInstall), and takes them out before the application goes: the step then
-// answers as without a window.
-void InstallCodeOptionDialog();
-void UninstallCodeOptionDialog();

@@ -1,10 +1,13 @@
-#include "asm/ui/code_option_source_edit.h"
+#include "shell/code_option_services.h"
 
 #include "asm/code_option_writer.h"
+#include "asm/code_options.h"
+#include "asm/ui/code_option_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
+#include "shell/qt_services.h"
 
 bool EditorApplySourceEdits(const SourceEditBatch& batch, std::string* error)
 {
@@ -35,4 +38,25 @@ bool EditorApplySourceEdits(const SourceEditBatch& batch, std::string* error)
     view->Refresh();
     CMEditDoc* doc = view->Document();
     return doc->OnSaveDocument(doc->path());
+}
+
+void InstallCodeOptionDialog()
+{
+    // Builds run on the user-interface thread; a call from another thread waits there for the user's answer.
+    g_CodeOptionServices.runDialog = [](int editable) {
+        int result = 2;
+        RunOnUiThreadAndWait([&result, editable] { result = ChipRunCodeOptionDialog(editable); });
+        return result;
+    };
+    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
+        bool ok = false;
+        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
+        return ok;
+    };
+}
+
+void UninstallCodeOptionDialog()
+{
+    g_CodeOptionServices.runDialog = nullptr;
+    g_CodeOptionServices.editSource = nullptr;
 }
