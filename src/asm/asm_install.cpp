@@ -1,6 +1,7 @@
 #include "asm/asm_install.h"
 
 #include "asm/asm_switch.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/builtin_registers.h"
 #include "asm/chip_area_directives.h"
 #include "asm/chip_attributes.h"
@@ -74,6 +75,7 @@ void AsmInstall()
     AsmInstallControlDirectives();
     AsmInstallIncludeDirectives();
     AsmInstallSimScriptDirectives();
+    AsmInstallAssemblyTimeDirectives();
     // #DEFINE and #UNDEF with the expansion of defined names, and the assembly-time switch.
     AsmInstallHashDirectives();
     AsmInstallSwitchDirectives();

@@ -1,10 +1,12 @@
-// The directives by which a source scripts the simulator and asks for debug output: .DBG_CMD queues a command
-// that the simulator runs when it reaches the marker word 0x001F left in the code; .MONITOR, .LOG, .MONITOR_XY and
-// .SAVE_TO_DATA emit a marker word 0x0011-0x0014 and a jump over a block of data addresses for the simulator's
-// debug output; .SIMULATE sets the simulated clocks; .Ram_EndAdr limits the debugger's RAM view.
+// The directives by which a source scripts the simulator and asks for debug output: .DBG_CMD and .PRINTF
+// (formatted values for the run log and the Log pane) queue a command that the simulator runs when it reaches the
+// marker word 0x001F left in the code; .MONITOR, .LOG, .MONITOR_XY and .SAVE_TO_DATA emit a marker word
+// 0x0011-0x0014 and a jump over a block of data addresses for the simulator's debug output; .SIMULATE
+// sets the simulated clocks; .Ram_EndAdr limits the debugger's RAM view.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Command codes of the queued simulator commands.
 enum SimCommandCode : uint32_t {
@@ -16,6 +18,13 @@ enum SimCommandCode : uint32_t {
     kSimCmdLogAppend = 12,
     kSimCmdLogDate = 13,
     kSimCmdPrintf = 15,
+};
+
+// The kinds of a .PRINTF value: the accumulator, a value printed as it is, a RAM address whose content is printed.
+enum SimPrintfValueKind : uint32_t {
+    kSimPrintfAccumulator = 0,
+    kSimPrintfValue = 1,
+    kSimPrintfRamAddress = 2,
 };
 
 // The marker words.
@@ -42,7 +51,18 @@ void AsmEmitCommandMarker(bool withNop);
 // data word) when withOperands, and none otherwise.
 void AsmEmitDebugBlock(uint32_t marker, bool withOperands);
 
+// The command word of .DBG_CMD and .ASM_CMD (any case) as its command code; error 1 (0 returned) for a missing or
+// unknown word.
+uint32_t AsmScanCommandWord();
+// The statement of .PRINTF and .ASM_PRINTF after the directive word, read under the multi-line mode: '(' and the
+// quoted format (adjacent strings joined), then the values separated by ',' and closed by ')'. readValue reads one
+// value from the next token and leaves the token after it current. Error 1 abandons the statement for a missing
+// '(' or format, a bad format, another separator, an eleventh value, and a number of values other than the
+// format's conversions. The ')' has been read; the caller reads the token after it.
+void AsmReadPrintfStatement(std::string* format, void (*readValue)());
+
 void AsmDirDbgCmd();
+void AsmDirPrintf();
 void AsmDirMonitor();
 void AsmDirMonitorXy();
 void AsmDirLog();

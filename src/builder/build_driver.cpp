@@ -11,6 +11,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/cond_directives.h"
 #include "asm/chip_select.h"
 #include "asm/emit.h"
@@ -66,14 +67,6 @@ constexpr std::string_view kRollingCodeKeys[] = {"Address", "Word_Length", "Orde
 std::unique_ptr<AtomicFileWriter> s_errWriter;
 std::string s_errPath;
 bool s_errFailed = false;  // the message file was asked for and could not be made or written
-
-void CloseAsmCmdLog()
-{
-    if (g_AsmCmdLogFile) {
-        std::fclose(g_AsmCmdLogFile);
-        g_AsmCmdLogFile = nullptr;
-    }
-}
 
 // Removes a file; a folder of that name is left alone (std::remove would take an empty one away).
 void RemoveFile(const std::string& path)
@@ -156,7 +149,7 @@ void BuildRunWithRetry(BuildStep step, const std::string& target)
 
 void BuildTarget(const std::string& target)
 {
-    CloseAsmCmdLog();
+    AsmCloseCmdLog();
     g_SimRunLogName = AppPathWithExt(g_TargetPath, "LOG");
     g_SimRunLogMode = "at";
 
@@ -174,7 +167,7 @@ void BuildTarget(const std::string& target)
     if (!g_ProjectBuildActive)
         BuildEndTarget();
     BuildFinishErrFile();
-    CloseAsmCmdLog();
+    AsmCloseCmdLog();
 
     // A build whose message file was asked for and is missing did not deliver its result.
     if (s_errFailed)

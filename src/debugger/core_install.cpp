@@ -1,6 +1,9 @@
 #include "debugger/core_install.h"
 
+#include <cstdlib>
+
 #include "asm/asm_globals.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/instruction_keywords.h"
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
@@ -38,6 +41,8 @@ void CoreInstall()
     // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
     g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
     g_AsmSetSimClockRate = SimSetClockRate;
+    // .EXEC hands its command line to the system's command interpreter and waits for it.
+    g_AsmRunCommandLine = [](const char* commandLine) { return std::system(commandLine); };
 
     // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map, whose
     // completion reads the labels by address and may make the symbol A the accumulator.

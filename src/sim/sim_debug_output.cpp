@@ -18,10 +18,9 @@
 
 SimDebugOutputHooks g_SimDebugOutputHooks;
 SimDebugOutputState g_SimDebugOutput;
+std::FILE* g_SimRunLogFile = nullptr;
 
 namespace {
-
-std::FILE* g_LogFile = nullptr;
 
 constexpr int kLogNumbers = 100;
 
@@ -39,36 +38,29 @@ std::string LogPath()
 // Opens NAME.LOG for appending with the time header; false when it cannot be opened (the mode then does nothing).
 bool OpenLog()
 {
-    if (g_LogFile)
+    if (g_SimRunLogFile)
         return true;
     const std::string path = LogPath();
     if (path.empty())
         return false;
-    g_LogFile = std::fopen(path.c_str(), "a");
-    if (!g_LogFile)
+    g_SimRunLogFile = std::fopen(path.c_str(), "a");
+    if (!g_SimRunLogFile)
         return false;
     const std::time_t now = std::time(nullptr);
     char text[64] = "";
     ctime_r(&now, text);
-    std::fprintf(g_LogFile, "\n\n\n\t%s", text);
+    std::fprintf(g_SimRunLogFile, "\n\n\n\t%s", text);
     return true;
 }
 
 void CloseLog()
 {
-    if (g_LogFile) {
-        std::fclose(g_LogFile);
-        g_LogFile = nullptr;
+    if (g_SimRunLogFile) {
+        std::fclose(g_SimRunLogFile);
+        g_SimRunLogFile = nullptr;
     }
 }
 
-// The argument cell of a block word: its low 16 bits are a data address, mapped as the debugger maps one (an
-// address outside the data memory reaches the scratch cell).
-uint32_t ArgumentValue(uint32_t word)
-{
-    uint32_t code = 0;
-    return *SimMapRamAddress(word & 0xFFFF, &code) & 0xFF;
-}
 
 void Plot(const std::vector<uint32_t>& values)
 {
@@ -79,12 +71,12 @@ void Plot(const std::vector<uint32_t>& values)
     }
     const uint32_t x = values[0], y = values[1];
     SimPlotPoint(static_cast<int>(x), static_cast<int>(y));
-    if (!g_LogFile) {
+    if (!g_SimRunLogFile) {
         if (!OpenLog())
             return;
         s.plotLines = 0;
     }
-    std::fprintf(g_LogFile, "%03X\n", (x << 4) + (y & 0x0F));
+    std::fprintf(g_SimRunLogFile, "%03X\n", (x << 4) + (y & 0x0F));
     if (++s.plotLines >= kSimPlotLineLimit) {
         CloseLog();
         g_StopRequest = 1;
@@ -101,18 +93,18 @@ void Dump(uint32_t ip, const std::vector<uint32_t>& values)
     const uint32_t v = values[0];
     auto startLine = [&] {
         if (oneLogDirective) {
-            std::fprintf(g_LogFile, "\n%02X", v);
+            std::fprintf(g_SimRunLogFile, "\n%02X", v);
         } else if (static_cast<int64_t>(ip) == s.lastDumpIp) {
-            std::fprintf(g_LogFile, "\n           %02X", v);
+            std::fprintf(g_SimRunLogFile, "\n           %02X", v);
         } else {
-            std::fprintf(g_LogFile, "\n\nIP:%05X   %02X", ip, v);
+            std::fprintf(g_SimRunLogFile, "\n\nIP:%05X   %02X", ip, v);
             s.lastDumpIp = ip;
         }
     };
     if (values.size() == 1) {
         const bool continues = s.valuesLeft > 0 && (oneLogDirective || static_cast<int64_t>(ip) == s.lastDumpIp);
         if (continues) {
-            std::fprintf(g_LogFile, ", %02X", v);
+            std::fprintf(g_SimRunLogFile, ", %02X", v);
             --s.valuesLeft;
         } else {
             startLine();
@@ -122,14 +114,14 @@ void Dump(uint32_t ip, const std::vector<uint32_t>& values)
     }
     startLine();
     for (size_t i = 1; i < values.size(); ++i)
-        std::fprintf(g_LogFile, ", %02X", values[i]);
+        std::fprintf(g_SimRunLogFile, ", %02X", values[i]);
 }
 
 // Keeps the closed NAME.LOG as the next free LOGnn.DAT beside the target; the log is deleted only once its copy
 // exists.
 void CloseAndNumber()
 {
-    if (!g_LogFile)
+    if (!g_SimRunLogFile)
         return;
     CloseLog();
     namespace fs = std::filesystem;
@@ -167,7 +159,7 @@ void SimDebugOutput(int mode, uint32_t first, uint32_t end)
     for (uint32_t a = first; a < end; ++a) {
         const uint32_t word = ImgGetCodeWord(a);
         DbgRecordRamAccess(word & 0xFFFF);
-        values.push_back(ArgumentValue(word));
+        values.push_back(SimDebugReadRam(word));
     }
     switch (mode) {
     case 1:
@@ -187,6 +179,12 @@ void SimDebugOutput(int mode, uint32_t first, uint32_t end)
     default:
         break;
     }
+}
+
+uint32_t SimDebugReadRam(uint32_t address)
+{
+    uint32_t code = 0;
+    return *SimMapRamAddress(address & 0xFFFF, &code) & 0xFF;
 }
 
 void SimResetDebugOutput()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // What the debug output asks of the layers above. Each may be left null: no target (nothing is written) and no
@@ -34,6 +35,15 @@ struct SimDebugOutputState {
     int fileCounter = 0; // the next LOGnn.DAT number, 0-99
 };
 extern SimDebugOutputState g_SimDebugOutput;
+
+// The run log: the one open output file of a run, shared by the debug output (which opens the target's NAME.LOG
+// when none is open) and the commands that a source queues (which reopen it under the name they set). Closed at
+// the start and the end of every run.
+extern std::FILE* g_SimRunLogFile;
+
+// The content of a data address as the debugger reads it (the low 16 bits mapped; an address outside the data
+// memory reads the scratch cell).
+uint32_t SimDebugReadRam(uint32_t address);
 
 // Installs the debug output into execution and the run's frame.
 void SimInstallDebugOutputHooks();
