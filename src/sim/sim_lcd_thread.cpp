@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "platform/clock.h"
+#include "platform/editor_services.h"
+#include "platform/message_box.h"
+#include "platform/notify.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
@@ -88,12 +91,18 @@ void SimSoundThreadProc()
     g_SimSoundThread.deviceReady = 1;
 }
 
-void StopThread(std::thread& thread, SharedFlag& keepRunning, Event*& event)
+// Stops a worker through its event and waits for it. A worker cannot wait for itself: called from the worker,
+// the stop is only asked for and said so, and a later stop from another thread waits for it and cleans up.
+void StopThread(std::thread& thread, SharedFlag& keepRunning, Event*& event, const char* failure)
 {
     if (!thread.joinable())
         return;
     keepRunning = 0;
     event->Set();
+    if (thread.get_id() == std::this_thread::get_id()) {
+        AppMessageBox(failure, kMbOk | kMbIconQuestion);
+        return;
+    }
     thread.join();
     delete event;
     event = nullptr;
@@ -137,6 +146,7 @@ void SimStartLcdAndSoundThreads()
     s.thread = std::thread(SimSoundThreadProc);
 
     g_RunDoneEvent = new Event(false);
+    g_FindDoneEvent = new Event(true);
     if (g_CfgHighClock == 0)
         g_CfgHighClock = 1000000;
     SimSetClockRate(g_CfgHighClock);
@@ -144,12 +154,22 @@ void SimStartLcdAndSoundThreads()
 
 void SimStopLcdAndSoundThreads()
 {
-    StopThread(g_SimLcdThread.thread, g_SimLcdThread.keepRunning, g_SimLcdThread.wake);
-    StopThread(g_SimSoundThread.thread, g_SimSoundThread.keepRunning, g_SimSoundThread.soundEvent);
+    StopThread(g_SimLcdThread.thread, g_SimLcdThread.keepRunning, g_SimLcdThread.wake,
+               "LCD Thread can't be stopped !!!");
+    StopThread(g_SimSoundThread.thread, g_SimSoundThread.keepRunning, g_SimSoundThread.soundEvent,
+               "Sound Thread can't be stopped !!!");
     delete g_RunDoneEvent;
     g_RunDoneEvent = nullptr;
-    while (g_TargetBusy)
+    if (g_FindDoneEvent) {
+        EditWaitFindInFiles();
+        delete g_FindDoneEvent;
+        g_FindDoneEvent = nullptr;
+    }
+    while (g_TargetBusy || g_AutoRunActive)
         SleepMs(10);
+    // The run's closing refresh would reach a main window that is going: it is taken out of the queue.
+    if (g_RunRefreshPending)
+        IdeRemovePendingNotify(NotifyTarget::MainFrame);
 }
 
 void SimWaitOrSignalRunDone(int wait)

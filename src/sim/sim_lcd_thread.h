@@ -43,11 +43,13 @@ void SimInstallLcdHooks();
 // Asks the LCD thread to paint the whole LCD again (1) or to recompute the segments (0), and wakes it unless it
 // is busy.
 void SimRequestLcdRedraw(int segmentsOnly);
-// Starts both threads (once; later calls do nothing), the run-done event, and the clock rate from the configured
-// high clock (0 becomes 1,000,000).
+// Starts both threads (once; later calls do nothing), the run-done event, the find-done event of Find in Files,
+// and the clock rate from the configured high clock (0 becomes 1,000,000).
 void SimStartLcdAndSoundThreads();
-// Stops both threads through their events and waits for them; then closes the run-done event and waits until no
-// run is in progress.
+// Stops both threads through their events and waits for them ("LCD Thread can't be stopped !!!" or "Sound Thread
+// can't be stopped !!!" when a wait cannot be made); closes the run-done event; lets a running Find in Files end
+// and closes its event; waits until no run or animated run is in progress, and then takes a run's closing refresh
+// that is still queued for the main window out of the queue.
 void SimStopLcdAndSoundThreads();
 // Waits for (1) or signals (0) the end of a scripted run.
 void SimWaitOrSignalRunDone(int wait);

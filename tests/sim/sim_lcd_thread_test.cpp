@@ -3,11 +3,14 @@
 // through their events when the program closes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/ide_settings.h"
+#include "platform/message_box.h"
 #include "platform/platform_test_util.h"
 #include "sim/lcd_model.h"
 #include "sim/sim_lcd.h"
@@ -116,6 +119,31 @@ TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsBothThreadsWithoutMessage
     EXPECT_EQ(g_SimLcdThread.wake, nullptr);
     EXPECT_TRUE(capture.boxes.empty());
     SimStopLcdAndSoundThreads();  // nothing left to stop
+}
+
+TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
+{
+    k7test::MessageBoxCapture capture;
+    static std::atomic<int> stopped{0};
+    stopped = 0;
+    g_SimLcdHooks.pictureChanged = [] {
+        if (!stopped.exchange(1))
+            SimStopLcdAndSoundThreads();
+    };
+    g_SimRam[kRegLcdm] = 0x08;
+    g_SimClock.lowOscillatorOn = 1;
+    SimStartLcdAndSoundThreads();
+    RunWrites(0xF05, 0xFF);
+    for (int i = 0; i < 500 && !stopped; ++i)
+        SleepMs(10);
+    ASSERT_EQ(stopped.load(), 1);
+    // The stop from outside waits for the thread, which has been asked to end.
+    SimStopLcdAndSoundThreads();
+    EXPECT_FALSE(g_SimLcdThread.thread.joinable());
+    EXPECT_EQ(g_SimLcdThread.wake, nullptr);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "LCD Thread can't be stopped !!!");
+    EXPECT_EQ(capture.boxes[0].type, static_cast<unsigned>(kMbOk | kMbIconQuestion));
 }
 
 TEST_F(SimLcdThreadTest, SoundOutputNeverBecomesActive)
