@@ -1,6 +1,5 @@
 #include "asm/assembly_time_directives.h"
 
-#include <ctime>
 #include <string>
 
 #include "asm/asm_globals.h"
@@ -14,6 +13,7 @@
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "asm/typed_decl.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 FILE* g_AsmCmdLogFile = nullptr;
@@ -96,10 +96,7 @@ void AsmDirAsmCmd()
     case kSimCmdLogDate: {
         if (!EnsureCmdLog())
             return;
-        const std::time_t now = std::time(nullptr);
-        char text[64] = "";
-        ctime_r(&now, text);
-        std::fprintf(g_AsmCmdLogFile, "\n\n\t%s\n", text);
+        std::fprintf(g_AsmCmdLogFile, "\n\n\t%s\n", LocalDateTimeLine().c_str());
         break;
     }
     case 0:

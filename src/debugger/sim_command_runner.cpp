@@ -1,13 +1,13 @@
 #include "debugger/sim_command_runner.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "asm/asm_globals.h"
 #include "asm/printf_format.h"
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
+#include "platform/clock.h"
 #include "platform/ide_services.h"
 #include "platform/run_state.h"
 #include "sim/sim_debug_output.h"
@@ -41,10 +41,7 @@ void WriteDate()
 {
     if (!ReopenRunLog())
         return;
-    const std::time_t now = std::time(nullptr);
-    char text[64] = "";
-    ctime_r(&now, text);
-    std::fprintf(g_SimRunLogFile, "\n\n\t%s\n", text);
+    std::fprintf(g_SimRunLogFile, "\n\n\t%s\n", LocalDateTimeLine().c_str());
     std::fflush(g_SimRunLogFile);
 }
 

@@ -1,12 +1,12 @@
 #include "sim/sim_debug_output.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "chip/program_image.h"
+#include "platform/clock.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
@@ -46,10 +46,7 @@ bool OpenLog()
     g_SimRunLogFile = std::fopen(path.c_str(), "a");
     if (!g_SimRunLogFile)
         return false;
-    const std::time_t now = std::time(nullptr);
-    char text[64] = "";
-    ctime_r(&now, text);
-    std::fprintf(g_SimRunLogFile, "\n\n\n\t%s", text);
+    std::fprintf(g_SimRunLogFile, "\n\n\n\t%s", LocalDateTimeLine().c_str());
     return true;
 }
 
