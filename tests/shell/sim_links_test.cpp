@@ -50,17 +50,36 @@ TEST(ShellPartLinks, TheSimulatorReachesTheCallsInForce)
     EXPECT_EQ(g_DbgStartScriptedRun, nullptr);
 }
 
+// An editor whose Find in Files search is running until it is waited for.
+class SearchingEditor : public HeadlessEditor {
+public:
+    void WaitFindInFiles() override
+    {
+        ++waits;
+        eventAtWait = g_FindDoneEvent;
+    }
+    int waits = 0;
+    Event* eventAtWait = nullptr;
+};
+
 TEST(ShellPartLinks, DefaultCallsStartAndStopTheThreads)
 {
     k7test::PartsScope scope(nullptr);
+    SearchingEditor editor;
+    IdeEditorServices* editorBefore = SetIdeEditorServices(&editor);
     Parts().StartLcdThreads();
     EXPECT_TRUE(g_SimLcdThread.thread.joinable());
     EXPECT_TRUE(g_SimSoundThread.thread.joinable());
     ASSERT_NE(g_FindDoneEvent, nullptr);
     EXPECT_TRUE(g_FindDoneEvent->manualReset());
+    Event* const findDone = g_FindDoneEvent;
     Parts().StopLcdAndSoundThreads();
+    SetIdeEditorServices(editorBefore);
     EXPECT_FALSE(g_SimLcdThread.thread.joinable());
     EXPECT_FALSE(g_SimSoundThread.thread.joinable());
+    // The search was let end while its event still existed; then the event was closed.
+    EXPECT_EQ(editor.waits, 1);
+    EXPECT_EQ(editor.eventAtWait, findDone);
     EXPECT_EQ(g_FindDoneEvent, nullptr);
 }
 
