@@ -117,6 +117,10 @@ void AsmReadPrintfStatement(std::string* format, void (*readValue)())
         AsmErrorAbort(msg::Syntax_Error);
         return;
     }
+    if (g_NameStart == nullptr) {
+        AsmErrorAbort(msg::Syntax_Error);
+        return;
+    }
     *format = g_NameStart;
     const int conversions = AsmCountPrintfConversions(*format);
     if (conversions < 0) {
