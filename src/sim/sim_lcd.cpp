@@ -198,7 +198,10 @@ void SimLoadLcdModel(const std::string& basePath)
     const std::string path = basePath + ".LCD";
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
-        // The plane form is tried quietly: a dot-list file never reads as planes, and is not an error.
+        // The plane form is tried quietly: a dot-list file never reads as planes, and is not an error. An empty
+        // file reads as an empty model: nothing of the model loaded before may stay in its place.
+        g_LcdInfo.geometry = LcdGeometry{};
+        LcdResetMaxCom();
         g_BmpInfo.RemoveAllPlanes();
         if (AppLoadArchive(path, g_BmpInfo) == 0) {
             SimShowLcdAsBitmaps();

@@ -127,6 +127,8 @@ TEST_F(SimLcdTest, ModelFileChoosesTheRunWindowForm)
     const Case cases[] = {
         {"planes", true, PlaneFile(), 1, kSimLcdBitmaps, "LCD Display", 16, 2, 0},
         {"dot lists", true, GridDotListFile(3), 3, kSimLcdDotLists, "LCD Display", 48, 192, 0},
+        // An empty file loads as an empty plane model (the model before it gone): an LCD of no pixels.
+        {"empty file", true, "", 4, kSimLcdBitmaps, "LCD Display", 0, 0, 0},
         {"no file", false, "", 0, kSimLcdDotLists, "Run", 0, 0, 0},
         {"neither form", true, Bytes().U32(16).U32(2).U32(0).str(), 0, kSimLcdDotLists, "Run", 0, 0, 1},
     };
