@@ -78,22 +78,22 @@ std::string AsmFormatPrintf(const std::string& format, const uint32_t (&values)[
         }
         const uint32_t value = next < kAsmPrintfMaxValues ? values[next] : 0;
         ++next;
-        char spec[32];
+        char conversion[32];
         int n = 0;
-        spec[n++] = '%';
+        conversion[n++] = '%';
         if (zeroPad)
-            spec[n++] = '0';
+            conversion[n++] = '0';
         if (width > 0)
-            n += std::snprintf(spec + n, sizeof spec - n, "%d", width < kMaxField ? width : kMaxField);
+            n += std::snprintf(conversion + n, sizeof conversion - n, "%d", width < kMaxField ? width : kMaxField);
         if (precision >= 0)
-            n += std::snprintf(spec + n, sizeof spec - n, ".%d", precision < kMaxField ? precision : kMaxField);
-        spec[n++] = format[j];
-        spec[n] = '\0';
+            n += std::snprintf(conversion + n, sizeof conversion - n, ".%d", precision < kMaxField ? precision : kMaxField);
+        conversion[n++] = format[j];
+        conversion[n] = '\0';
         char text[kMaxField * 2 + 16];
         if (format[j] == 'd')
-            std::snprintf(text, sizeof text, spec, static_cast<int>(value));
+            std::snprintf(text, sizeof text, conversion, static_cast<int>(value));
         else
-            std::snprintf(text, sizeof text, spec, static_cast<unsigned>(value));
+            std::snprintf(text, sizeof text, conversion, static_cast<unsigned>(value));
         out += text;
         i = j + 1;
     }
