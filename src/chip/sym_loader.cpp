@@ -21,13 +21,14 @@ constexpr int kMaxChoiceDepth = 64;
 void Put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
 void Put16(std::string& out, uint32_t v)
 {
-    Put8(out, v);
-    Put8(out, v >> 8);
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    out.append(bytes, 2);
 }
 void Put32(std::string& out, uint32_t v)
 {
-    Put16(out, v);
-    Put16(out, v >> 16);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
 // ---- reading ------------------------------------------------------------------------------------------------------
@@ -468,6 +469,11 @@ std::vector<bool> NamesInPatterns(const BolImage& image, const std::vector<std::
 std::string ChipSerializeBolImage(const BolImage& image)
 {
     std::string out;
+    size_t size = 64 + 2 * image.codes.size() + 12 * image.records.size() + 4 * image.ramEntries.size() +
+                  4 * kSymCharEntryCount + 8 * image.suffixes.size() + image.blob.size();
+    for (const BolName& name : image.names)
+        size += name.text.size() + 9;
+    out.reserve(size);
     Put32(out, kBolMagic);
     Put32(out, static_cast<uint32_t>(image.codes.size()));
     for (uint16_t code : image.codes)
