@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -22,8 +23,9 @@ std::mutex g_profileWriteMutex;
 
 // The settings are read a key at a time, many keys from the same few files: the text of a file is kept with the
 // identity and times of the file it came from, and read again as soon as any of them differs (a file replaced,
-// written, resized, or its permissions changed). This process's own writes drop the copy outright, so that two
-// writes within one tick of the file system's clock are never mistaken for none.
+// written, resized, or its permissions changed). A file changed in the last few seconds is not kept: a file
+// system's clock advances in steps (up to two seconds on some), and a second write within the step of the first
+// could leave the size and times as they were. This process's own writes drop the copy outright.
 struct CachedText {
     std::string path;
     dev_t dev = 0;
@@ -36,6 +38,7 @@ struct CachedText {
 std::mutex g_profileCacheMutex;
 std::vector<CachedText> g_profileCache;  // a few files; the oldest entry makes room
 constexpr std::size_t kProfileCacheFiles = 8;
+constexpr time_t kSettledSeconds = 3;
 
 bool SameTime(const struct timespec& a, const struct timespec& b)
 {
@@ -65,8 +68,12 @@ std::optional<std::string> ReadProfileText(const std::string& file)
                 return c.text;
     }
     std::optional<std::string> text = ReadWholeFile(file);
-    if (!text || text->size() != static_cast<std::size_t>(st.st_size))
-        return text;  // changed while it was read: not kept
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec &&
+                         st.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+    if (!text || !settled || text->size() != static_cast<std::size_t>(st.st_size))
+        return text;  // changed lately, or while it was read: not kept
     std::lock_guard<std::mutex> lock(g_profileCacheMutex);
     std::erase_if(g_profileCache, [&](const CachedText& c) { return c.path == file; });
     if (g_profileCache.size() >= kProfileCacheFiles)
