@@ -59,7 +59,7 @@ std::optional<int64_t> ParseNumber(std::string_view text);
 std::optional<uint32_t> ParseHexWord(std::string_view text);
 // The file's lines: a line feed ends a line, a carriage return before it is dropped, and a NUL ends the line's
 // text as it would end a C string.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // ---- the compiler ---------------------------------------------------------------------------------------------
 
@@ -157,7 +157,7 @@ private:
     }
 
     // ---- sections ----
-    std::vector<std::string> Section(const char* name);
+    std::vector<std::string_view> Section(const char* name);
     template <class Fn>
     void ForEachLine(const char* name, Fn&& fn);
     void FuncSection();
@@ -165,8 +165,8 @@ private:
     void IoBitSection();
     template <class Tail>
     bool FinishSectionGroup(Group& group, const char* section, Tail&& tail);
-    void NameLine(const std::vector<std::string>& lines, size_t& i);
-    void SyntaxLine(const std::vector<std::string>& lines, size_t& i);
+    void NameLine(const std::vector<std::string_view>& lines, size_t& i);
+    void SyntaxLine(const std::vector<std::string_view>& lines, size_t& i);
 
     // ---- NAME forms ----
     void RangeItemLine(const std::string& item, std::string_view def);
@@ -229,7 +229,7 @@ private:
         Patch16(at + 2, v >> 16);
     }
 
-    std::vector<std::string> lines_;
+    std::vector<std::string_view> lines_;  // into the text being compiled
     int messages_ = 0;
     const char* section_ = "";
     int line_ = 0;

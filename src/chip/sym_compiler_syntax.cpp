@@ -13,7 +13,7 @@ namespace symc {
 
 // ---- SYNTAX ------------------------------------------------------------------------------------------------------
 
-void SymCompiler::SyntaxLine(const std::vector<std::string>& lines, size_t& i)
+void SymCompiler::SyntaxLine(const std::vector<std::string_view>& lines, size_t& i)
 {
     const std::string_view line = lines[i];
     const size_t sep = line.find("#:");
