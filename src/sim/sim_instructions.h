@@ -10,10 +10,10 @@
 // Trace(saved) the normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
 // data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
-// in place nor a look afterwards (true when it ran; false when the full one must); Out(f) calls f, which is not inline, with the state where the rest
-// of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there
-// after it, and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of
-// that state and are called directly.
+// in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
+// not inline, with the state where the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace)
+// before the call and taken back from there after it, and returns what f returns. The error and warning calls
+// (SimRaiseError, SimWarnByRule) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
