@@ -117,7 +117,11 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
                 return false;
             continue;
         }
-        if ((g_CurChar != '.' && g_CurChar != ':') || !IsStructure(access))
+        if (g_CurChar != '.' && g_CurChar != ':')
+            break;
+        if (access.bitPosition >= 0)
+            return Fail(msg::Syntax_Error, AsmErrorAbort);  // a bit field has neither parts nor bits
+        if (!IsStructure(access))
             break;
         const bool dot = g_CurChar == '.';
         AsmReadChar();

@@ -351,7 +351,18 @@ TypeAccessFault AsmTypeAccessMember(TypeAccess* access, const char* name, bool q
     } else {
         if (access->typeCode < kTypeFirstUser)
             return TypeAccessFault::NotAStruct;
-        m = AsmLookupTypeMember(access->typeCode, name, &offset, quiet);
+        // A base is named by its type's name ("d.base::x"); the members come after the bases.
+        const TypeDef def = AsmUserTypeDef(access->typeCode);
+        for (TypeMember b = def ? def.GetFirstMember() : TypeMember{}; b && b.GetKind() == kMemberBase;
+             b = b.GetNext()) {
+            if (MemberNameMatches(b, name, 0)) {
+                m = b;
+                offset = b.GetOffset();
+                break;
+            }
+        }
+        if (!m)
+            m = AsmLookupTypeMember(access->typeCode, name, &offset, quiet);
     }
     if (!m)
         return TypeAccessFault::UnknownMember;

@@ -91,7 +91,7 @@ protected:
     {
         SymbolRecord* s = Variable(name);
         ASSERT_NE(s, nullptr) << name;
-        AsmDefineSymbolValue(s, kSymDataLabel, address | 0x10000);
+        AsmDefineSymbolValue(s, kSymDataLabel, address);
     }
 
     ChipAccessChecks savedChecks_;
@@ -189,12 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadOperandCase{"MemberStructHasNoWidth", "MOV A, r.p", {kSyntaxError}},
         BadOperandCase{"NestedDefinitionIsNoStorage", "MOV A, r.inner", {kSyntaxError}},
         BadOperandCase{"PartOfABitField", "MOV A, f.hi.x", {kSyntaxError}},
-        BadOperandCase{"BitFieldWhereAByteIsRead", "MOV A, f.lo", {k_Messages[msg::No_Bit].text}},
         BadOperandCase{"AmbiguousBaseMember",
                        "MOV A, d.v",
                        {"'der::v' is ambiguous", "could be the 'v' in base 'base2' of class 'der'",
                         "or the 'v' in base 'base1' of class 'der'"}}),
     CaseNamed());
+
+TEST_F(TypedOperands, ABitFieldWhereAByteIsReadIsRefusedAsABitSymbolIs)
+{
+    Assemble(std::string(kTypes) + "        MOV A, f.lo\n");
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{k_Messages[msg::No_Bit].text});
+    EXPECT_EQ(g_AsmOutputValid, 0);
+}
 
 TEST_F(TypedOperands, AnElementOfADataLabelReachesTheEvaluatedOperand)
 {

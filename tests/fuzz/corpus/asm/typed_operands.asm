@@ -18,35 +18,35 @@ STRUCT b2 { BYTE v
 STRUCT der : b1, b2 { BYTE z }
 STRUCT bits { BYTE lo : 3
     BYTE hi : 4 }
-rec r, rs[3]
-der dd
+rec rv, rvs[3]
+der dv
 bits f
 BYTE tab[8]
 IDX     EQU 6
-        MOV     A, r.b
-        MOV     A, r.p.y
-        MOV     A, r.arr[2]
-        MOV     r.in2.i1, A
-        MOV     A, r.d[3]
-        MOV     A, rs[2].p.x
+        MOV     A, rv.b
+        MOV     A, rv.p.y
+        MOV     A, rv.arr[2]
+        MOV     rv.in2.i1, A
+        MOV     A, rv.d[3]
+        MOV     A, rvs[2].p.x
         MOV     A, tab[IDX-1]
-        MOV     A, dd.w
-        MOV     A, dd.b2::v
-        MOV     A, dd::u
+        MOV     A, dv.w
+        MOV     A, dv.b2::v
+        MOV     A, dv::u
         B0BSET  f.hi
-        B0BSET  r.a.3
-        MOV     A, r.b+1
-        MOV     A, r.nothing
-        MOV     A, dd.v
+        B0BSET  rv.a.3
+        MOV     A, rv.b+1
+        MOV     A, rv.nothing
+        MOV     A, dv.v
         MOV     A, tab[8]
         MOV     A, tab[2
-        MOV     A, rs.a
-        MOV     A, r[1]
-        MOV     A, r.
-        MOV     A, r:a
-        MOV     A, r
-        MOV     A, r.inner
+        MOV     A, rvs.a
+        MOV     A, rv[1]
+        MOV     A, rv.
+        MOV     A, rv:a
+        MOV     A, rv
+        MOV     A, rv.inner
         MOV     A, f.lo
         MOV     A, f.hi.x
-        DW      r.p.y
+        DW      rv.p.y
         RET
