@@ -202,6 +202,16 @@ TEST_F(TypedOperands, ABitFieldWhereAByteIsReadIsRefusedAsABitSymbolIs)
     EXPECT_EQ(g_AsmOutputValid, 0);
 }
 
+TEST_F(TypedOperands, AnExpressionOutsideAnInstructionReadsTheStepsItself)
+{
+    // DW evaluates its operand without the instruction matcher: the steps are read by the evaluation.
+    Assemble(std::string(kTypes) + "        DW rs[1].p.y+2\n        DW 5\n");
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Words(2), (std::vector<uint16_t>{15 + 4 + 2, 5}));
+    Allocate("rs", 0x40);
+    EXPECT_EQ(Words(2), (std::vector<uint16_t>{0x40 + 15 + 4 + 2, 5}));
+}
+
 TEST_F(TypedOperands, AnElementOfADataLabelReachesTheEvaluatedOperand)
 {
     // A data label of four bytes at 0x40: the element is part of the operand that the RAM kind evaluates.
