@@ -503,9 +503,9 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand = g_Token;
             operand.value &= 0xFFFF;
             // The element that the instruction matcher read after the label's name.
-            bool isBit = false;
-            if (AsmTakeTypeOperand(g_CurSymbol, &operand.value, &isBit))
-                operand.value &= 0xFFFF;
+            TypeOperand element;
+            if (AsmTakeTypeOperand(g_CurSymbol, &element))
+                operand.value = (operand.value + element.offset) & 0xFFFF;
             return Step::Operand;
         }
 
@@ -554,28 +554,22 @@ void Core::ScanAfterOperand()
 Core::Step Core::TypedOperand(ExprValue& operand)
 {
     SymbolRecord* symbol = g_CurSymbol;
-    uint32_t offset = 0;
-    bool isBit = false;
-    if (!AsmTakeTypeOperand(symbol, &offset, &isBit) && AsmTypedStepFollows(symbol)) {
-        TypeOperand steps;
-        if (!AsmReadTypedOperand(symbol, false, &steps))
-            Bail();
-        g_TypeOperand = steps;
-        AsmTakeTypeOperand(symbol, &offset, &isBit);
-    }
-    if (g_Token.Flags() & kNotFinalFlag)
+    TypeOperand steps;
+    if (!AsmTakeTypeOperand(symbol, &steps) && AsmTypedStepFollows(symbol) &&
+        !AsmReadTypedOperand(symbol, false, &steps))
+        Bail();
+    const bool pending = (g_Token.Flags() & kNotFinalFlag) != 0;
+    if (pending)
         Pending();
     operand = g_Token;
     operand.SetKind(kSymDataLabel);
     // A pending variable counts as 0: the offset is the constant part that its reference adds the address to.
-    const uint32_t base = (g_Token.Flags() & kNotFinalFlag) ? 0u : operand.value;
-    operand.value = base + offset;
-    if (isBit) {
+    operand.value = (pending ? 0u : operand.value) + steps.offset;
+    if (steps.bitPosition >= 0) {
         if (!(g_RecoveryMode & 2))
             SkipError(msg::No_Bit);
-        operand.value = (base + (offset & 0xFFFFu)) & 0xFFFFu;
-        operand.value |= (offset & 0xF0000u);
         operand.SetKind(kSymBit);
+        operand.value = (operand.value & 0xFFFFu) | static_cast<uint32_t>(steps.bitPosition) << 16;
         EndWithBit(operand);
         return Step::ReturnNow;
     }

@@ -67,8 +67,8 @@ bool ReadIndex(uint32_t* index)
     return closed;
 }
 
-// The message and its reporter for a step that cannot be taken.
-bool StepFailed(TypeAccessFault fault)
+// Whether a step was taken; if not, its message and reporter.
+bool StepTaken(TypeAccessFault fault)
 {
     switch (fault) {
     case TypeAccessFault::None:
@@ -113,7 +113,7 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
             uint32_t index = 0;
             if (!ReadIndex(&index))
                 return Fail(msg::Syntax_Error, AsmErrorAbort);
-            if (!StepFailed(AsmTypeAccessElement(&access, index)))
+            if (!StepTaken(AsmTypeAccessElement(&access, index)))
                 return false;
             continue;
         }
@@ -138,7 +138,7 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
             name += static_cast<char>(g_CurChar);
             AsmReadChar();
         }
-        if (!StepFailed(AsmTypeAccessMember(&access, name.c_str(), false)))
+        if (!StepTaken(AsmTypeAccessMember(&access, name.c_str(), false)))
             return false;
     }
     TypeOperand steps;
@@ -155,18 +155,13 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
     return true;
 }
 
-bool AsmTakeTypeOperand(const SymbolRecord* symbol, uint32_t* value, bool* isBit)
+bool AsmTakeTypeOperand(const SymbolRecord* symbol, TypeOperand* steps)
 {
-    const TypeOperand steps = g_TypeOperand;
+    const TypeOperand left = g_TypeOperand;
     g_TypeOperand = TypeOperand{};
-    *isBit = false;
-    if (steps.symbol == nullptr || steps.symbol != symbol)
+    if (left.symbol == nullptr || left.symbol != symbol)
         return false;
-    *value += steps.offset;
-    if (steps.bitPosition >= 0) {
-        *value = (*value & 0xFFFFu) | static_cast<uint32_t>(steps.bitPosition) << 16;
-        *isBit = true;
-    }
+    *steps = left;
     return true;
 }
 

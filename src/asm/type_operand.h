@@ -36,9 +36,8 @@ bool AsmTypedStepFollows(SymbolRecord* symbol);
 // symbol's again afterwards, and the state of an evaluation around the call is kept.
 bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* out);
 
-// The evaluator's side: when the matcher left the steps of this token's symbol, the operand's value and kind take
-// them (the offset is added; a bit field makes the token a bit, bit << 16 | address). Returns whether they were
-// taken. The steps are forgotten in any case.
-bool AsmTakeTypeOperand(const SymbolRecord* symbol, uint32_t* value, bool* isBit);
+// The evaluator's side: the steps that the matcher left for this token's symbol, if any (they are forgotten in any
+// case).
+bool AsmTakeTypeOperand(const SymbolRecord* symbol, TypeOperand* steps);
 // Forgets steps nobody took (a new statement).
 void AsmForgetTypeOperand();

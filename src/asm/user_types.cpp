@@ -453,11 +453,8 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
 
 uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol)
 {
-    if (symbol->kind == kSymTypedVariable || symbol->kind == kSymTypedLibVariable)
-        return symbol->GetTypeLink();
-    uint32_t typeLink = 0;
-    std::memcpy(&typeLink, symbol->GetLocalVarHeader() + 12, sizeof typeLink);
-    return typeLink;
+    // A LocalVarHeader ends with the same pair, so it stands right in front of every typed record.
+    return symbol->GetTypeLink();
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------

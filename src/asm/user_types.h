@@ -188,8 +188,8 @@ TypeAccessFault AsmTypeAccessMember(TypeAccess* access, const char* name, bool q
 // the array, an index on a non-array, an unknown member or a malformed text.
 bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, TypeAccess* out, std::string* error);
 
-// The type pair of a typed symbol (type code | array count << 16): typed globals keep it in their TypeLink,
-// parameters and procedure locals in their LocalVarHeader.
+// The type pair of a typed symbol (type code | array count << 16): the TypeLink of a typed global, the last four
+// bytes of the LocalVarHeader of a parameter or procedure local; both stand right in front of the record.
 uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol);
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
