@@ -13,6 +13,7 @@
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
+#include "asm/type_operand.h"
 #include "chip/chip_record.h"
 #include "platform/paths.h"
 
@@ -233,6 +234,7 @@ private:
     void ScanAfterOperand();
     // A bit ends the expression: it must be the whole expression.
     void EndWithBit(ExprValue& operand);
+    Step TypedOperand(ExprValue& operand);
     void Builtin(ExprValue& operand);
 
     // The stacks are written before they are read (an entry below the count is always one that was pushed), so a
@@ -472,9 +474,11 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand.value = 0;
             return Step::Operand;
 
+        case 87: case 88: case 89: case 90: case 91:
+            return TypedOperand(operand);
+
         case kSymProcLabel: case kSymRelocCodeLabel: case 47: case 48: case kSymCodeLabel:
-        case kSymRelocDataLabel: case kSymTypedDataLabel:
-        case 87: case 88: case 89: case 90: case 91: {
+        case kSymRelocDataLabel: case kSymTypedDataLabel: {
             if (g_Token.Flags() & kNotFinalFlag)
                 Pending();
             if (kind == kSymCodeLabel)
@@ -482,8 +486,6 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand = g_Token;
             if (kind == kSymRelocDataLabel || kind == kSymTypedDataLabel)
                 operand.SetKind(kSymTypedDataLabel);
-            else if (kind >= 87)
-                operand.SetKind(kSymDataLabel);
             else
                 operand.SetKind(kSymCodeLabel);
             return Step::Operand;
@@ -497,10 +499,15 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand.SetKind(0);
             return Step::Operand;
 
-        case kSymDataLabel:
+        case kSymDataLabel: {
             operand = g_Token;
             operand.value &= 0xFFFF;
+            // The element that the instruction matcher read after the label's name.
+            TypeOperand element;
+            if (AsmTakeTypeOperand(g_CurSymbol, &element))
+                operand.value = (operand.value + element.offset) & 0xFFFF;
             return Step::Operand;
+        }
 
         default:
             SkipError(msg::Need_Value);
@@ -540,6 +547,33 @@ void Core::ScanAfterOperand()
     AsmNextToken();
     g_TokenRefMode = savedMode_;
     CheckStopped();
+}
+
+// A parameter, procedure local or typed global: a data label at the part that the steps after its name lead to
+// (read here, or taken over from the instruction matcher). A bit-field member is a bit operand.
+Core::Step Core::TypedOperand(ExprValue& operand)
+{
+    SymbolRecord* symbol = g_CurSymbol;
+    TypeOperand steps;
+    if (!AsmTakeTypeOperand(symbol, &steps) && AsmTypedStepFollows(symbol) &&
+        !AsmReadTypedOperand(symbol, false, &steps))
+        Bail();
+    const bool pending = (g_Token.Flags() & kNotFinalFlag) != 0;
+    if (pending)
+        Pending();
+    operand = g_Token;
+    operand.SetKind(kSymDataLabel);
+    // A pending variable counts as 0: the offset is the constant part that its reference adds the address to.
+    operand.value = (pending ? 0u : operand.value) + steps.offset;
+    if (steps.bitPosition >= 0) {
+        if (!(g_RecoveryMode & 2))
+            SkipError(msg::No_Bit);
+        operand.SetKind(kSymBit);
+        operand.value = (operand.value & 0xFFFFu) | static_cast<uint32_t>(steps.bitPosition) << 16;
+        EndWithBit(operand);
+        return Step::ReturnNow;
+    }
+    return Step::Operand;
 }
 
 void Core::EndWithBit(ExprValue& operand)

@@ -246,14 +246,7 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
     }
     if (IsTypedKind(kind) && item->symbol != nullptr && g_QueryHooks.resolveWatchItem != nullptr) {
         SymbolRecord* record = const_cast<SymbolRecord*>(item->symbol);
-        // Parameters and procedure locals keep their type link in their local header.
-        uint32_t typeLink = 0;
-        if (kind == kSymTypedVariable || kind == kSymTypedLibVariable) {
-            typeLink = record->GetTypeLink();
-        } else {
-            std::memcpy(&typeLink, record->GetLocalVarHeader() + 12, sizeof typeLink);
-        }
-        g_QueryHooks.resolveWatchItem(item, typeLink, item->symbol, r);
+        g_QueryHooks.resolveWatchItem(item, AsmTypedSymbolTypeLink(record), item->symbol, r);
         return;
     }
     item->SetClass(kWatchNotFound);

@@ -17,6 +17,7 @@
 #include "asm/symbol_file_load.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
+#include "asm/type_operand.h"
 #include "chip/chip_record.h"
 #include "chip/sym_loader.h"
 #include "platform/message_format.h"
@@ -60,6 +61,10 @@ struct MatchEnded {};
 
 // The operand of a data label or variable token, captured before the token is matched.
 uint32_t s_operandAddress = 0;
+// The steps after a typed variable's name (its width and bit field), read for the token being matched.
+TypeOperand s_typedSteps;
+// The statement begins with a typed variable whose steps were read to choose the syntax entry.
+bool s_firstStepsRead = false;
 // The data labels that the statement's operands named, in order.
 SymbolRecord* s_operandSymbols[kSyntaxMaxValues];
 int s_operandSymbolCount = 0;
@@ -415,7 +420,10 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
                 Close(*rec);
             break;
         case kStepRamWord:
-            if (cls == kClassBit)
+            if (cls == kClassBit && s_typedSteps.bitPosition >= 0)
+                Accept(static_cast<uint16_t>(step.a), true,
+                       s_operandAddress | static_cast<uint32_t>(s_typedSteps.bitPosition) << 8);
+            else if (cls == kClassBit)
                 Accept(static_cast<uint16_t>(step.a), true,
                        (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8);
             else if (cls == kClassImmediate)
@@ -523,7 +531,10 @@ int Matcher::Classes(uint32_t* out)
     case kSymTypedVariable:
     case kSymOpenProc:
     case 91:
-        out[0] = kClassVariable;  // no width known
+        // The width of the part that the steps after the name reached; a bit field reads as a bit.
+        out[0] = s_typedSteps.bitPosition >= 0
+                     ? kClassBit
+                     : kClassVariable + static_cast<uint32_t>(s_typedSteps.widthCode + 1);
         return 1;
     case kSymImmediate:
         out[0] = kClassImmediate;
@@ -540,12 +551,15 @@ int Matcher::Classes(uint32_t* out)
 void Matcher::CaptureDataOperand()
 {
     const int kind = g_Token.Kind();
+    s_typedSteps = TypeOperand{};
+    if (!s_firstStepsRead)
+        AsmForgetTypeOperand();
     if (kind == kSymDataLabel || kind == kSymLibDataLabel) {
         if (g_CurSymbol && s_operandSymbolCount < kSyntaxMaxValues)
             s_operandSymbols[s_operandSymbolCount++] = g_CurSymbol;
-        const ExprValue label = g_Token;
-        uint32_t address = label.value & 0xFFFFu;
-        const uint32_t size = label.value >> 16;
+        const AsmTokenSnapshot label = AsmSaveToken();
+        uint32_t address = label.token.value & 0xFFFFu;
+        const uint32_t size = label.token.value >> 16;
         while (g_CurChar == ' ' || g_CurChar == '\t')
             AsmReadChar();
         if (size != 1) {
@@ -558,13 +572,27 @@ void Matcher::CaptureDataOperand()
             if (index >= size)
                 Abandon(msg::Over_Range, AsmErrorRecover);
             address += index;
-            g_Token = label;
+            AsmRestoreToken(label);
+            // The evaluation of the label's operand takes the element over.
+            g_TypeOperand = TypeOperand{g_CurSymbol, index, -1, 0};
         }
         s_operandAddress = address & 0xFFu;
         return;
     }
-    if (kind >= kSymProcParam && kind <= 91)
-        s_operandAddress = g_Token.value & 0xFFu;
+    if (AsmIsTypedSymbolKind(kind) && g_CurSymbol != nullptr) {
+        if (s_firstStepsRead) {
+            s_firstStepsRead = false;
+        } else {
+            TypeOperand steps;
+            if (!AsmReadTypedOperand(g_CurSymbol, true, &steps))
+                throw MatchEnded{};
+            g_TypeOperand = steps;
+        }
+        s_typedSteps = g_TypeOperand;
+        // A variable without an address yet counts as 0 here, as in its evaluation.
+        const uint32_t base = (g_Token.Flags() & kSymFlagValueInChain) ? 0u : g_Token.value;
+        s_operandAddress = (base + s_typedSteps.offset) & 0xFFu;
+    }
 }
 
 void Matcher::Run(int32_t entry)
@@ -723,6 +751,8 @@ void AsmAssembleSyntaxStatement(int32_t entry)
 {
     AsmReleasePendingReferences(0);  // what the previous statement set aside for the chip's encoder
     s_operandSymbolCount = 0;
+    if (!s_firstStepsRead)
+        AsmForgetTypeOperand();
     if (entry < 0 || !RecordAt(static_cast<uint32_t>(entry)) || entry == 0) {
         AsmErrorSkipStatement(msg::Syntax_Error);
         return;
@@ -735,6 +765,8 @@ void AsmAssembleSyntaxStatement(int32_t entry)
     } catch (const MatchEnded&) {
         // Reported; the assembly has been stopped or the statement abandoned.
     }
+    s_firstStepsRead = false;
+    AsmForgetTypeOperand();
 }
 
 int32_t AsmSyntaxEntryByWidth()
@@ -751,13 +783,23 @@ int32_t AsmSyntaxEntryByWidth()
         width = 0;
         break;
     default:
-        width = -1;  // a variable's width comes from its type
+        // A variable's width comes from the part of its type that the steps after its name reach; the matcher
+        // takes the steps over for the statement's first token.
+        if (AsmIsTypedSymbolKind(g_Token.Kind()) && g_CurSymbol != nullptr) {
+            TypeOperand steps;
+            if (!AsmReadTypedOperand(g_CurSymbol, true, &steps))
+                return -1;
+            g_TypeOperand = steps;
+            width = steps.bitPosition >= 0 ? -1 : steps.widthCode;
+        }
         break;
     }
     if (width < 0 || static_cast<size_t>(width) >= entries.size() || entries[static_cast<size_t>(width)] < 0) {
+        AsmForgetTypeOperand();
         AsmErrorSkipStatement(msg::Syntax_Error);
         return -1;
     }
+    s_firstStepsRead = g_TypeOperand.symbol != nullptr;
     return entries[static_cast<size_t>(width)];
 }
 

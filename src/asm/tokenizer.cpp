@@ -884,6 +884,26 @@ void AsmScanToken()
     }
 }
 
+AsmTokenSnapshot AsmSaveToken()
+{
+    return AsmTokenSnapshot{g_Token,
+                            g_CurSymbol,
+                            g_CurKeyword,
+                            s_tokenIsSymbol,
+                            s_scannedSuffix.letter,
+                            s_scannedSuffix.widthKind,
+                            s_scannedSuffix.bad};
+}
+
+void AsmRestoreToken(const AsmTokenSnapshot& snapshot)
+{
+    g_Token = snapshot.token;
+    g_CurSymbol = snapshot.symbol;
+    g_CurKeyword = snapshot.keyword;
+    s_tokenIsSymbol = snapshot.isSymbol;
+    s_scannedSuffix = ScannedSuffix{snapshot.suffixLetter, snapshot.suffixWidthKind, snapshot.suffixBad};
+}
+
 void AsmNextToken()
 {
     g_TokenRefMode = 1;

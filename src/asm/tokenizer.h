@@ -96,6 +96,21 @@ void AsmNextToken();
 void AsmNextDeclToken();
 void AsmNextTokenMode0();
 
+// The current token as a whole: its value, its symbol or keyword, and what a later delivery of it again
+// (g_TokenUnread) records as a reference. A routine that reads on past a token before the token is evaluated (the
+// element and member steps after a variable's name) makes it current again with AsmRestoreToken.
+struct AsmTokenSnapshot {
+    ExprValue token;
+    SymbolRecord* symbol = nullptr;
+    KeywordEntry* keyword = nullptr;
+    bool isSymbol = false;
+    int suffixLetter = 0;
+    int suffixWidthKind = -1;
+    bool suffixBad = false;
+};
+AsmTokenSnapshot AsmSaveToken();
+void AsmRestoreToken(const AsmTokenSnapshot& snapshot);
+
 // Modes of AsmScanName.
 enum : int {
     kScanDeclare = 0,        // identifier; checks and creates a record

@@ -313,22 +313,85 @@ TypeMember AsmLookupTypeMember(uint16_t typeCode, const char* name, uint32_t* of
 
 namespace {
 
-// The type code a member stands for, and its array count.
-bool MemberType(const TypeMember& m, uint16_t* code, uint16_t* count)
+// The byte size of one element of the type reached so far.
+uint32_t ElementSize(const TypeAccess& access)
 {
-    switch (m.GetKind()) {
-    case kMemberScalar:
-    case kMemberUserType:
-    case kMemberBase:
-        *code = m.GetTypeCode();
-        *count = m.GetCount();
-        return true;
-    default:
-        return false;
-    }
+    if (access.nested)
+        return access.nested.GetCount();  // a nested definition keeps its size in its count field
+    return AsmGetTypeSize(access.typeCode);
 }
 
 }  // namespace
+
+TypeAccessFault AsmTypeAccessElement(TypeAccess* access, uint32_t index)
+{
+    if (access->bitPosition >= 0)
+        return TypeAccessFault::BitFieldHasParts;
+    if (access->count == 0)
+        return TypeAccessFault::NotAnArray;
+    if (index >= access->count)
+        return TypeAccessFault::IndexOutOfRange;
+    access->offset += index * ElementSize(*access);
+    access->count = 0;
+    return TypeAccessFault::None;
+}
+
+TypeAccessFault AsmTypeAccessMember(TypeAccess* access, const char* name, bool quiet)
+{
+    if (access->bitPosition >= 0)
+        return TypeAccessFault::BitFieldHasParts;
+    if (access->count != 0)
+        return TypeAccessFault::NotAStruct;  // an array: an element must be chosen first
+    uint32_t offset = 0;
+    TypeMember m;
+    if (access->nested) {
+        m = AsmFindMember(access->nested.GetNested(), name, 0);
+        if (m)
+            offset = m.GetOffset();
+    } else {
+        if (access->typeCode < kTypeFirstUser)
+            return TypeAccessFault::NotAStruct;
+        // A base is named by its type's name ("d.base::x"); the members come after the bases.
+        const TypeDef def = AsmUserTypeDef(access->typeCode);
+        for (TypeMember b = def ? def.GetFirstMember() : TypeMember{}; b && b.GetKind() == kMemberBase;
+             b = b.GetNext()) {
+            if (MemberNameMatches(b, name, 0)) {
+                m = b;
+                offset = b.GetOffset();
+                break;
+            }
+        }
+        if (!m)
+            m = AsmLookupTypeMember(access->typeCode, name, &offset, quiet);
+    }
+    if (!m)
+        return TypeAccessFault::UnknownMember;
+    switch (m.GetKind()) {
+    case kMemberBitField:
+        access->typeCode = m.GetTypeCode();
+        access->bitPosition = m.GetBitPosition();
+        access->bitWidth = m.GetBitWidth();
+        access->nested = TypeMember{};
+        break;
+    case kMemberScalar:
+    case kMemberUserType:
+    case kMemberBase:
+        access->typeCode = m.GetTypeCode();
+        access->count = m.GetCount();
+        access->nested = TypeMember{};
+        break;
+    case kMemberOfNested:
+        access->nested = m.GetNestedType();
+        if (!access->nested)
+            return TypeAccessFault::NotData;
+        access->typeCode = kTypeVoid;
+        break;
+    default:
+        return TypeAccessFault::NotData;
+    }
+    access->offset += offset;
+    return TypeAccessFault::None;
+}
 
 bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, TypeAccess* out, std::string* error)
 {
@@ -341,11 +404,21 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
             *error = why;
         return false;
     };
+    auto step = [&](TypeAccessFault fault) {
+        switch (fault) {
+        case TypeAccessFault::None: return true;
+        case TypeAccessFault::NotAnArray: return fail("not an array");
+        case TypeAccessFault::IndexOutOfRange: return fail("index out of range");
+        case TypeAccessFault::NotAStruct: return fail("not a structure");
+        case TypeAccessFault::UnknownMember: return fail("unknown member");
+        case TypeAccessFault::NotData: return fail("not a data member");
+        case TypeAccessFault::BitFieldHasParts: return fail("a bit field has no parts");
+        }
+        return fail("malformed access");
+    };
     while (*p == ' ' || *p == '\t')
         ++p;
     while (*p != 0) {
-        if (access.bitPosition >= 0)
-            return fail("a bit field has no parts");
         if (*p == '[') {
             ++p;
             char* end = nullptr;
@@ -353,12 +426,8 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
             if (end == p || *end != ']')
                 return fail("bad index");
             p = end + 1;
-            if (access.count == 0)
-                return fail("not an array");
-            if (index >= access.count)
-                return fail("index out of range");
-            access.offset += static_cast<uint32_t>(index) * AsmGetTypeSize(access.typeCode);
-            access.count = 0;
+            if (!step(AsmTypeAccessElement(&access, index > 0xFFFFFFFFul ? 0xFFFFFFFFu : static_cast<uint32_t>(index))))
+                return false;
             continue;
         }
         if (*p == '.' || (p[0] == ':' && p[1] == ':')) {
@@ -368,26 +437,8 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
                 name += *p++;
             if (name.empty())
                 return fail("member name missing");
-            if (access.count != 0 || access.typeCode < kTypeFirstUser)
-                return fail("not a structure");
-            uint32_t offset = 0;
-            const TypeMember m = AsmLookupTypeMember(access.typeCode, name.c_str(), &offset, true);
-            if (!m)
-                return fail("unknown member");
-            access.offset += offset;
-            if (m.GetKind() == kMemberBitField) {
-                access.typeCode = m.GetTypeCode();
-                access.count = 0;
-                access.bitPosition = m.GetBitPosition();
-                access.bitWidth = m.GetBitWidth();
-                continue;
-            }
-            uint16_t code = 0;
-            uint16_t n = 0;
-            if (!MemberType(m, &code, &n))
-                return fail("not a data member");
-            access.typeCode = code;
-            access.count = n;
+            if (!step(AsmTypeAccessMember(&access, name.c_str(), true)))
+                return false;
             continue;
         }
         if (*p == ' ' || *p == '\t') {
@@ -398,6 +449,12 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
     }
     *out = access;
     return true;
+}
+
+uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol)
+{
+    // A LocalVarHeader ends with the same pair, so it stands right in front of every typed record.
+    return symbol->GetTypeLink();
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------

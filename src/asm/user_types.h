@@ -157,17 +157,40 @@ TypeMember AsmFindBaseMember(TypeMember first, const char* name, int prefixLengt
 TypeMember AsmLookupTypeMember(uint16_t typeCode, const char* name, uint32_t* offset, bool quiet);
 
 // ---- typed access ----------------------------------------------------------------------------------------------
-// Where an access text such as "[2].field.sub" or "::field" leads from a variable of a type code and array count.
+// Where an access such as "[2].field.sub" or "::field" leads from a variable of a type code and array count.
 struct TypeAccess {
     uint32_t offset = 0;     // bytes from the variable's start
-    uint16_t typeCode = 0;   // the type reached
+    uint16_t typeCode = 0;   // the type reached (0 while `nested` is set)
     uint16_t count = 0;      // its array count (0 when an element or a plain member)
     int bitPosition = -1;    // a bit field: its bit within the byte at offset; else -1
     int bitWidth = 0;
+    TypeMember nested;       // reached through a member of a named nested definition: that definition's member
 };
+
+// Why one step of an access cannot be taken.
+enum class TypeAccessFault {
+    None,
+    NotAnArray,        // an index on something that is not an array
+    IndexOutOfRange,   // an index not below the array count
+    NotAStruct,        // a member name on something that is not a structure or union
+    UnknownMember,
+    NotData,           // a member that is a nested definition, not storage
+    BitFieldHasParts,  // an index or a member after a bit field
+};
+
+// The steps of an access, shared by the debugger's text form and the operand form in the source. An element step
+// adds index times the element size; a member step adds the member's offset (through bases and anonymous nested
+// definitions; `quiet` leaves an ambiguous name unreported).
+TypeAccessFault AsmTypeAccessElement(TypeAccess* access, uint32_t index);
+TypeAccessFault AsmTypeAccessMember(TypeAccess* access, const char* name, bool quiet);
+
 // Follows "[n]" element and ".name" / "::name" member steps. False (with *error naming why) for an index outside
 // the array, an index on a non-array, an unknown member or a malformed text.
 bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, TypeAccess* out, std::string* error);
+
+// The type pair of a typed symbol (type code | array count << 16): the TypeLink of a typed global, the last four
+// bytes of the LocalVarHeader of a parameter or procedure local; both stand right in front of the record.
+uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol);
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 // The typed global variables, newest first, through their list links (pool offsets of their records).

@@ -343,4 +343,25 @@ TEST_F(UserTypes, AnAccessTextLeadsToItsOffset)
     EXPECT_FALSE(AsmResolveTypeAccess(kTypeWord, 0, "[0]", &access, &why));
 }
 
+TEST_F(UserTypes, AnAccessTextEntersNamedNestedDefinitionsAndNamesBases)
+{
+    // u: x 0, in (a named nested definition) then m of its type at 1 (p 1, q 2); d: base u at 0 (size 3), e at 3.
+    Assemble("STRUCT u { BYTE x\n STRUCT inner { BYTE p\n BYTE q } m\n }\nSTRUCT d : u { BYTE e }\n");
+    ASSERT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
+    TypeAccess access;
+    std::string why;
+    ASSERT_TRUE(AsmResolveTypeAccess(kTypeFirstUser, 0, ".m.q", &access, &why)) << why;
+    EXPECT_EQ(access.offset, 2u);
+    EXPECT_EQ(access.typeCode, kTypeByte);
+    ASSERT_TRUE(AsmResolveTypeAccess(kTypeFirstUser + 1, 0, ".u::m.p", &access, &why)) << why;
+    EXPECT_EQ(access.offset, 1u);
+    // q belongs to m's type, not to u.
+    EXPECT_FALSE(AsmResolveTypeAccess(kTypeFirstUser + 1, 0, ".q", &access, &why));
+    ASSERT_TRUE(AsmResolveTypeAccess(kTypeFirstUser + 1, 0, ".e", &access, &why)) << why;
+    EXPECT_EQ(access.offset, 3u);
+    // The nested definition itself takes no storage.
+    EXPECT_FALSE(AsmResolveTypeAccess(kTypeFirstUser, 0, ".inner", &access, &why));
+    EXPECT_FALSE(AsmResolveTypeAccess(kTypeFirstUser, 0, ".x.y", &access, &why));
+}
+
 }  // namespace

@@ -1,0 +1,171 @@
+#include "asm/type_operand.h"
+
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/expr_eval.h"
+#include "asm/messages.h"
+#include "asm/reader.h"
+#include "asm/report.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
+#include "asm/user_types.h"
+
+TypeOperand g_TypeOperand;
+
+namespace {
+
+bool IsNameChar(int c)
+{
+    return c != -1 && (AsmCharClass(c) & (kCharDigit | kCharLetter | kCharDbcsLead)) != 0;
+}
+
+bool IsNameStart(int c)
+{
+    return c != -1 && (AsmCharClass(c) & (kCharLetter | kCharDbcsLead)) != 0;
+}
+
+bool IsStructure(const TypeAccess& access)
+{
+    return access.bitPosition < 0 && (access.nested || access.typeCode >= kTypeFirstUser);
+}
+
+TypeAccess StartOf(SymbolRecord* symbol)
+{
+    const uint32_t link = AsmTypedSymbolTypeLink(symbol);
+    TypeAccess access;
+    access.typeCode = static_cast<uint16_t>(link & 0xFFFF);
+    access.count = static_cast<uint16_t>(link >> 16);
+    return access;
+}
+
+// Reports and tells the caller to leave (the reporters leave by themselves when a recovery point is set).
+bool Fail(int id, void (*reporter)(int))
+{
+    reporter(id);
+    return false;
+}
+
+// The index between the brackets (the '[' has been read): an expression, then ']'. The evaluation around the
+// operand (its reference mode, its pending count, its recovery mode) is kept.
+bool ReadIndex(uint32_t* index)
+{
+    const int refMode = g_TokenRefMode;
+    const int recoveryMode = g_RecoveryMode;
+    const int undefined = g_ExprUndefinedCount;
+    const int pending = g_ExprPending;
+    const uint32_t lastValue = g_LastOperandValue;
+    const int codeLabel = g_ExprCodeLabelUsed;
+    *index = AsmEvalExpr().value;
+    const bool closed = g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(']');
+    g_TokenRefMode = refMode;
+    g_RecoveryMode = recoveryMode;
+    g_ExprUndefinedCount = undefined;
+    g_ExprPending = pending;
+    g_LastOperandValue = lastValue;
+    g_ExprCodeLabelUsed = codeLabel;
+    return closed;
+}
+
+// Whether a step was taken; if not, its message and reporter.
+bool StepTaken(TypeAccessFault fault)
+{
+    switch (fault) {
+    case TypeAccessFault::None:
+        return true;
+    case TypeAccessFault::IndexOutOfRange:
+        return Fail(msg::Over_Range, AsmErrorRecover);
+    case TypeAccessFault::UnknownMember:
+        return Fail(msg::Syntax_Error, AsmErrorSkipStatement);
+    default:
+        return Fail(msg::Syntax_Error, AsmErrorAbort);
+    }
+}
+
+int WidthCode(uint16_t typeCode)
+{
+    return typeCode >= kTypeByte && typeCode <= kTypeDword ? (typeCode - kTypeChar) >> 1 : -1;
+}
+
+}  // namespace
+
+bool AsmIsTypedSymbolKind(int kind)
+{
+    return kind >= kSymProcParam && kind <= kSymTypedLibVariable;
+}
+
+bool AsmTypedStepFollows(SymbolRecord* symbol)
+{
+    if (symbol == nullptr || !AsmIsTypedSymbolKind(symbol->kind))
+        return false;
+    if (g_CurChar == '[')
+        return true;
+    return (g_CurChar == '.' || g_CurChar == ':') && IsStructure(StartOf(symbol));
+}
+
+bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* out)
+{
+    const AsmTokenSnapshot token = AsmSaveToken();
+    TypeAccess access = StartOf(symbol);
+    for (;;) {
+        if (g_CurChar == '[') {
+            AsmReadChar();
+            uint32_t index = 0;
+            if (!ReadIndex(&index))
+                return Fail(msg::Syntax_Error, AsmErrorAbort);
+            if (!StepTaken(AsmTypeAccessElement(&access, index)))
+                return false;
+            continue;
+        }
+        if (g_CurChar != '.' && g_CurChar != ':')
+            break;
+        if (access.bitPosition >= 0)
+            return Fail(msg::Syntax_Error, AsmErrorAbort);  // a bit field has neither parts nor bits
+        if (!IsStructure(access))
+            break;
+        const bool dot = g_CurChar == '.';
+        AsmReadChar();
+        if (!dot) {
+            // "::" names a member as '.' does; a single ':' after the name is not a step.
+            if (g_CurChar != ':')
+                return Fail(msg::Syntax_Error, AsmErrorAbort);
+            AsmReadChar();
+        }
+        if (!IsNameStart(g_CurChar))
+            return Fail(msg::Syntax_Error, AsmErrorAbort);
+        std::string name;
+        while (IsNameChar(g_CurChar)) {
+            name += static_cast<char>(g_CurChar);
+            AsmReadChar();
+        }
+        if (!StepTaken(AsmTypeAccessMember(&access, name.c_str(), false)))
+            return false;
+    }
+    TypeOperand steps;
+    steps.symbol = symbol;
+    steps.offset = access.offset;
+    steps.bitPosition = access.bitPosition;
+    if (access.bitPosition < 0) {
+        steps.widthCode = access.nested ? -1 : WidthCode(access.typeCode);
+        if (requireScalar && (access.nested || access.typeCode < kTypeChar || access.typeCode > kTypeDword))
+            return Fail(msg::Syntax_Error, AsmErrorAbort);
+    }
+    AsmRestoreToken(token);
+    *out = steps;
+    return true;
+}
+
+bool AsmTakeTypeOperand(const SymbolRecord* symbol, TypeOperand* steps)
+{
+    const TypeOperand left = g_TypeOperand;
+    g_TypeOperand = TypeOperand{};
+    if (left.symbol == nullptr || left.symbol != symbol)
+        return false;
+    *steps = left;
+    return true;
+}
+
+void AsmForgetTypeOperand()
+{
+    g_TypeOperand = TypeOperand{};
+}
