@@ -3,7 +3,8 @@
 // parameters back.
 //
 // A procedure is a symbol of kind 47 (48 in a library module) whose ProcBlock follows its name in the string pool
-// (the symbol's link field holds the name length with its NUL). The parameter records follow the block. Every
+// (the symbol's link field holds the name length with its NUL and the NUL bytes up to the pool's 4-byte alignment).
+// The parameter records follow the block. Every
 // link between these records is a 32-bit string-pool offset (0 = none), never a pointer. The records are packed:
 // the block starts right after the name, at any byte.
 //
@@ -135,9 +136,11 @@ enum : int {
     kProcCompareAndOpen = 3,
 };
 ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode);
-// A typed prototype: the return type code; the name is the current token's symbol (new or a procedure) and "("
-// has been read. Reads the parameter list up to ")".
-void AsmDeclareProcPrototype(uint16_t returnType, SymbolRecord* name);
+// The call: "(" arguments ")" after the procedure's name (the current token is the one after the name).
+void AsmEmitProcCallStatement(SymbolRecord* proc);
+// A typed prototype: the return type code and the name (new, or a procedure declared or defined before, which is
+// compared); "(" is the current token. Reads the parameter list and the token after ")".
+void AsmDeclareProcPrototype(uint16_t returnType, const char* name);
 // EXTERN PROC name(...) [, name(...)]; the current token is PROC.
 void AsmDeclareExternProc();
 // Records a call of `callee` from the current procedure (or from code outside any procedure).

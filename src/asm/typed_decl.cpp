@@ -10,6 +10,7 @@
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"
 #include "asm/messages.h"
+#include "asm/procedures.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
@@ -148,15 +149,31 @@ void Declarators(uint16_t code, bool external)
                 AsmErrorSkipStatement(msg::Detrop_Char);
             return;
         }
+        const bool firstName = first;
         first = false;
+        AsmNextToken();
+        if (AsmTokenIsChar('(')) {
+            if (external) {
+                AsmErrorAbort(msg::Extern_Format);
+                return;
+            }
+            const bool wasFirst = firstName;
+            AsmDeclareProcPrototype(code, name.c_str());
+            if (AsmTokenIsLineEnd())
+                return;
+            if (wasFirst) {
+                AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::MissBefore, ";", "???");
+                return;
+            }
+            if (!AsmTokenIsChar(',')) {
+                AsmErrorSkipStatement(msg::Detrop_Char);
+                return;
+            }
+            continue;
+        }
         if (code == kTypeVoid) {
             AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::IllegalUse, name.c_str(),
                        "void");
-            return;
-        }
-        AsmNextToken();
-        if (AsmTokenIsChar('(')) {
-            AsmErrorTextAbort("Procedures with parameters are not supported yet");
             return;
         }
         uint32_t count = 0;
@@ -182,7 +199,10 @@ void Declarators(uint16_t code, bool external)
             AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
             return;
         }
-        DeclareGlobal(name, code, static_cast<uint16_t>(count), external);
+        if (!external && AsmCurrentProc() != nullptr)
+            AsmDeclareProcLocal(name.c_str(), code, static_cast<uint16_t>(count));
+        else
+            DeclareGlobal(name, code, static_cast<uint16_t>(count), external);
         if (AsmTokenIsLineEnd())
             return;
         if (!AsmTokenIsChar(',')) {
