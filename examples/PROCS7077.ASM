@@ -25,11 +25,11 @@ Isr:    PUSH                    ; the interrupt, word 8
         POP
         RETI
 
-; Add2: A = a + b, kept in the local variable sum as well.
-Add2    PROC    a, b
+; Add2: A = x + y, kept in the local variable sum as well.
+Add2    PROC    x, y
 BYTE    sum
-        MOV     A, a
-        ADD     A, b
+        MOV     A, x
+        ADD     A, y
         MOV     sum, A
         ENDP
 

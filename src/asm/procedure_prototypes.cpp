@@ -108,8 +108,8 @@ SymbolRecord* DeclaredProc(const char* name, bool* existing)
 void ReportParamMismatch(int id, SymbolRecord* proc, uint32_t n)
 {
     const ReportPosition saved = g_ReportPos;
-    g_ReportPos = proc->position ? ReportPosition{AsmPositionLine(proc->position), AsmPositionFile(proc->position)}
-                                 : ReportPosition{};
+    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
+    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
     AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(n));
     g_ReportPos = saved;
 }

@@ -53,7 +53,8 @@ std::string ScanParamName()
 void ReportAtDeclaration(int id, SymbolRecord* proc, uint32_t parameter)
 {
     const ReportPosition saved = g_ReportPos;
-    g_ReportPos = PositionOf(proc);
+    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
+    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
     AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(parameter));
     g_ReportPos = saved;
 }
@@ -350,6 +351,7 @@ ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode)
         ProcBlock* block = AsmProcBlockOf(proc);
         if (block == nullptr)
             return nullptr;
+        g_Procs.declaredAt = proc->position;
         if (mode == kProcCompareAndOpen) {
             g_Procs.current = AsmSymbolOffset(proc);
             g_Procs.currentNumber = block->number;

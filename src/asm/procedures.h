@@ -93,6 +93,7 @@ struct ProcState {
     uint32_t currentNumber = 0; // its number
     uint32_t table = 0;         // g_ProcTable: count u32 symbol offsets (entry n - 1 = procedure n); 0 = not built
     int32_t ramHighWater = 0;   // the highest RAM address + 1 given out so far
+    uint32_t declaredAt = 0;    // the position of the declaration being compared (the see-declaration position)
 };
 extern ProcState g_Procs;
 

@@ -7,6 +7,7 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/expr_eval.h"
+#include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"
 #include "asm/messages.h"
@@ -523,4 +524,6 @@ void AsmInstallTypedDeclarations()
     AsmDirHandlerSlot(DirHandler::AsmDirStruct).routine = AsmDirStruct;
     AsmDirHandlerSlot(DirHandler::AsmDirUnion).routine = AsmDirUnion;
     g_PassHooks.declareVariable = AsmDeclareVariablesOfType;
+    // The block-local frame sizes its variables by their types.
+    g_FlowServices.typeSize = AsmGetTypeSize;
 }

@@ -12,6 +12,7 @@
 #include "asm/procedures.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/user_types.h"
@@ -444,11 +445,11 @@ void LinkAllocateProcVariables(int32_t dataStart)
     }
 
     // The variables must lie in the chip's RAM.
-    if (s_ramHighWater > static_cast<int32_t>(ChipAttributes::RamSize) && s_ramHighWater > dataStart) {
+    if (s_ramHighWater > dataStart && !AsmDataLocationValid(static_cast<uint32_t>(s_ramHighWater - 1))) {
         g_ReportPos = ReportPosition{};
         char text[160];
-        std::snprintf(text, sizeof text, "The variables need RAM up to 0x%04X, but the chip's RAM ends at 0x%04X",
-                      s_ramHighWater - 1, ChipAttributes::RamSize ? ChipAttributes::RamSize - 1 : 0);
+        std::snprintf(text, sizeof text, "The variables need RAM up to 0x%04X, beyond the chip's RAM",
+                      s_ramHighWater - 1);
         AsmWriteErrFileError(text);
         AsmOutputLine(nullptr, 0, text, 2);
         g_AsmOutputValid = 0;
