@@ -63,7 +63,7 @@ void AsmNoteProcCall(SymbolRecord* callee)
     const uint32_t caller = g_Procs.currentNumber;
     const uint16_t frame = static_cast<uint16_t>(g_Flow.frameSize > 0xFFFF ? 0xFFFF : g_Flow.frameSize);
     if (caller != 0) {
-        uint32_t budget = g_Procs.count + 1;
+        uint32_t budget = kMaxCallerRecords;
         for (uint32_t at = block->callers; at != 0 && budget-- > 0;) {
             ProcCaller* record = reinterpret_cast<ProcCaller*>(AsmPoolPtr(at));
             if (record == nullptr)

@@ -8,7 +8,6 @@
 #include "asm/assembly_pass.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
-#include "asm/operands.h"
 #include "asm/procedures.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
@@ -44,33 +43,6 @@ int ParamTypeCode()
         return AsmStructTypeCode(s);
     default:
         return -1;
-    }
-}
-
-// The parameter's default after '=' (the current token): mode and value. False after a message.
-bool ReadPrototypeDefault(bool reference, uint8_t* mode, uint16_t* value)
-{
-    const ExprValue v = AsmEvalEquValue();
-    switch (v.Kind()) {
-    case kSymImmediate:
-    case kSymImmediate + 1:
-        if (reference) {
-            AsmErrorAbort(msg::Param_DefMem);
-            return false;
-        }
-        *mode = kParamImmediateDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFF);
-        return true;
-    case kSymSysRegister:
-    case kSymDataLabel:
-    case kSymTypedDataLabel:
-    case kSymLibDataLabel:
-        *mode = reference ? kParamRefRamDefault : kParamRamDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFFFF);
-        return true;
-    default:
-        AsmErrorAbort(msg::Param_Default);
-        return false;
     }
 }
 
@@ -169,14 +141,14 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
             AsmErrorTextAbort("A '*' parameter is not supported in a procedure declaration");
             return;
         }
-        // An optional name, read without making a symbol.
-        AsmScanName(kScanIdentifier);
-        AsmNextToken();
+        // An optional name, read without making a symbol; without one the delimiter after the type is the token.
+        if (AsmScanName(kScanIdentifier))
+            AsmNextToken();
         uint8_t mode = reference ? kParamByReference : kParamByValue;
         uint16_t value = 0;
         bool hasDefault = false;
-        if (AsmTokenIsChar('=')) {
-            if (!ReadPrototypeDefault(reference, &mode, &value))
+        if (AsmTokenIsAssign()) {
+            if (!AsmReadParamDefault(reference, &mode, &value))
                 return;
             hasDefault = true;
         }

@@ -6,6 +6,7 @@
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
 #include "asm/encoder_support.h"
+#include "asm/expr_eval.h"
 #include "asm/operands.h"
 #include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
@@ -67,8 +68,7 @@ void RequireLineEnd()
 
 void CheckSegmentIsCode()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
-        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    AsmRequireSegment(kSegCode);
 }
 
 // The parameter symbol of a PROC definition: kind 87, pending value, the procedure's number as its scope.
@@ -94,34 +94,6 @@ SymbolRecord* MakeParamSymbol(const std::string& name, uint32_t number)
     s->scope = static_cast<uint16_t>(number);
     s->StampPosition();
     return s;
-}
-
-// The default after '=': a register or RAM symbol (mode 1, or 5 for a reference) or an immediate (mode 2).
-// False after a message (the statement is abandoned).
-bool ReadDefault(bool reference, uint8_t* mode, uint16_t* value)
-{
-    const ExprValue v = AsmEvalEquValue();
-    switch (v.Kind()) {
-    case kSymImmediate:
-    case kSymImmediate + 1:
-        if (reference) {
-            AsmErrorAbort(msg::Param_DefMem);
-            return false;
-        }
-        *mode = kParamImmediateDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFF);
-        return true;
-    case kSymSysRegister:
-    case kSymDataLabel:
-    case kSymTypedDataLabel:
-    case kSymLibDataLabel:
-        *mode = reference ? kParamRefRamDefault : kParamRamDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFFFF);
-        return true;
-    default:
-        AsmErrorAbort(msg::Param_Default);
-        return false;
-    }
 }
 
 uint8_t* AppendDefault(uint16_t value)
@@ -228,8 +200,8 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
         bool hasDefault = false;
         uint8_t mode = reference ? kParamByReference : kParamByValue;
         uint16_t value = 0;
-        if (AsmTokenIsChar('=')) {
-            if (!ReadDefault(reference, &mode, &value))
+        if (AsmTokenIsAssign()) {
+            if (!AsmReadParamDefault(reference, &mode, &value))
                 return;
             hasDefault = true;
         }
@@ -275,6 +247,51 @@ void LinkLocalLabel(SymbolRecord* label)
 
 }  // namespace
 
+// ---- parameters --------------------------------------------------------------------------------------------------
+
+bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
+{
+    AsmNextTokenMode0();
+    uint32_t v = 0;
+    bool immediate = false;
+    switch (g_Token.Kind()) {
+    case kSymImmediate:
+    case kSymImmediate + 1:
+        immediate = true;
+        v = g_Token.value;
+        AsmNextToken();
+        break;
+    case kSymSysRegister:
+    case kSymDataLabel:
+    case kSymTypedDataLabel:
+    case kSymLibDataLabel:
+        v = g_Token.value & 0xFFFF;
+        AsmNextToken();
+        break;
+    case kTokChar:
+        if (g_Token.value == '#') {
+            immediate = true;
+            v = AsmEvalOperand(kEncKindAtOnce).value;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        AsmErrorAbort(msg::Param_Default);
+        return false;
+    }
+    if (immediate && reference) {
+        AsmErrorAbort(msg::Param_DefMem);
+        return false;
+    }
+    if (immediate && v > 0xFF) {
+        AsmErrorAbort(msg::Over_0x100);
+        return false;
+    }
+    *mode = immediate ? kParamImmediateDefault : (reference ? kParamRefRamDefault : kParamRamDefault);
+    *value = static_cast<uint16_t>(v);
+    return true;
+}
+
 // ---- access ------------------------------------------------------------------------------------------------------
 
 bool AsmIsProcKind(int kind)
@@ -284,7 +301,9 @@ bool AsmIsProcKind(int kind)
 
 ProcBlock* AsmProcBlockOf(SymbolRecord* proc)
 {
-    if (proc == nullptr || !AsmIsProcKind(proc->kind))
+    // 49 and 50: a procedure reported unused keeps its block.
+    if (proc == nullptr || !(AsmIsProcKind(proc->kind) || proc->kind == kSymUnusedExternProc ||
+                             proc->kind == kSymUnusedProc))
         return nullptr;
     return reinterpret_cast<ProcBlock*>(proc->GetExtra());
 }

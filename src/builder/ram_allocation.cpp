@@ -80,7 +80,7 @@ void DefineAt(SymbolRecord* symbol, int32_t address)
 template <class Fn>
 void ForEachCaller(ProcBlock* block, Fn&& fn)
 {
-    uint64_t budget = static_cast<uint64_t>(g_Procs.count) * 2 + 2;
+    uint32_t budget = kMaxCallerRecords;
     for (uint32_t at = block->callers; at != 0 && budget-- > 0;) {
         ProcCaller* record = reinterpret_cast<ProcCaller*>(AsmPoolPtr(at));
         if (record == nullptr)
@@ -164,10 +164,10 @@ void LinkReportUnusedProc(SymbolRecord* proc)
 {
     if (IsExtern(*proc)) {
         LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), 0);
-        proc->kind = 49;
+        proc->kind = kSymUnusedExternProc;
     } else {
         LineAt(proc, WithName("%s not be used", proc->GetName()), 0);
-        proc->kind = 50;
+        proc->kind = kSymUnusedProc;
     }
 }
 
