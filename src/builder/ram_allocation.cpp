@@ -63,9 +63,11 @@ bool IsExtern(const SymbolRecord& proc)
     return (proc.flags & kProcFlagDeclared) != 0;
 }
 
+// Used: named by the source (flag bit 0). The stores of a procedure call into its parameters do not count, so
+// that a parameter its procedure never reads gets no RAM and those stores become NOPs.
 bool IsUsed(const SymbolRecord& symbol)
 {
-    return (symbol.flags & kSymFlagReferenced) != 0 || symbol.ChainHead() != 0;
+    return (symbol.flags & kSymFlagReferenced) != 0;
 }
 
 // Defines a variable at its address: the references that waited on it are patched.
