@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "LB      PROC    y\n        LA(y)\n        ENDP\n        LA(#1)\n",
                          "error : Find loop call : LA -> LB"},
         BuildMessageCase{"MoreVariablesThanRam", "        JMP     8\n        ORG     8\nBYTE big[500]\n        MOV A, big\n",
-                         "error : The variables need RAM up to 0x01F3, beyond the chip's RAM"}),
+                         "M.ASM(4) : error : The variable big needs RAM up to 0x01F3, beyond the chip's RAM"}),
     CaseNamed());
 
 }  // namespace
