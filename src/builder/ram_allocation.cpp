@@ -20,17 +20,11 @@
 
 namespace {
 
-ReportPosition PositionOf(const SymbolRecord* symbol)
-{
-    return symbol->position ? ReportPosition{AsmPositionLine(symbol->position), AsmPositionFile(symbol->position)}
-                            : ReportPosition{};
-}
-
 // A line of the Build pane and the message file at the symbol's source position; severity 0 plain, 2 an error
 // (which makes the build's output invalid).
 void LineAt(const SymbolRecord* symbol, const std::string& text, int severity)
 {
-    const ReportPosition at = PositionOf(symbol);
+    const ReportPosition at = AsmUnpackPosition(symbol->position);
     AsmWriteErrFileLine(at.line, at.file, text, severity);
     AsmOutputLine(at.Empty() ? nullptr : AsmSourcePath(at.file).c_str(), at.line, text, severity);
     if (severity == 2)
@@ -395,7 +389,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
         if (IsExtern(*proc)) {
             block->number = kAllocExtern;
             if (IsUsed(*proc)) {
-                g_ReportPos = PositionOf(proc);
+                g_ReportPos = AsmUnpackPosition(proc->position);
                 AsmReportf(kReportError | kReportInvalid, msg::Unresolved, proc->GetName());
             }
         } else {
