@@ -247,6 +247,25 @@ TEST_F(RamAllocationTest, AParameterNeverReadIsBypassedAndItsStoresBecomeNops)
     EXPECT_EQ(words, (std::vector<uint16_t>{0x1E00, 0x0E00, 0x2D01, 0x1F00, 0x2D02, 0x0000, 0xC000}));
 }
 
+// The records a procedure leaves for the module writer and the debugger, and the name of a start address.
+TEST_F(RamAllocationTest, AProcedureKeepsItsRangeAndIsNamedByItsStartAddress)
+{
+    ASSERT_EQ(Build("F12     PROC    p\n        MOV A, p\n        ENDP\nL12:    NOP\n        F12(#1)\n"), 1)
+        << ::testing::PrintToString(PaneTexts());
+    SymbolRecord* f = AsmFindSymbolIf("F12", [](const SymbolRecord& r) { return AsmIsProcKind(r.kind); });
+    ASSERT_NE(f, nullptr);
+    const ProcBlock* block = AsmProcBlockOf(f);
+    EXPECT_EQ(block->startAddress, 0);
+    EXPECT_EQ(block->endAddress, 1);  // MOV A,p and the RET that ENDP added
+    EXPECT_EQ(block->paramCount, 1);
+    EXPECT_EQ(f->flags & kProcFlagCalled, kProcFlagCalled);
+    EXPECT_EQ(AsmProcAtAddress(0), f);
+    SymbolRecord* label = AsmProcAtAddress(2);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->GetName(), "L12");
+    EXPECT_EQ(AsmProcAtAddress(5), nullptr);
+}
+
 // A call loop: neither procedure gets RAM and the loop is an error naming both.
 TEST_F(RamAllocationTest, ACallLoopIsAnError)
 {
