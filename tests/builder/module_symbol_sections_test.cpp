@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "builder/module_symbol_sections.h"
+#include "builder/module_type_sections.h"
+#include "asm/user_types.h"
 #include "link_test_support.h"
 #include "platform/ascii.h"
 #include "platform/ide_settings.h"
@@ -90,6 +92,192 @@ TEST_F(SymbolSectionsTest, AnUnusedPrivateVariableIsBypassedWhenDataUnusedIsEnab
     EXPECT_NE(ReadFileBytes(ModulePath("A")).find("spare"), std::string::npos);
 }
 
+// ---- user types and typed globals ---------------------------------------------------------------------------------
+
+// The code word at the first address of the image whose source line is `line` of the module source `name`.
+class TypeSectionsTest : public SymbolSectionsTest {
+protected:
+    uint16_t WordOfLine(const std::string& name, uint32_t line)
+    {
+        for (const ImageWord& w : Image())
+            if (w.file == SourcePath(name) && w.line == line)
+                return w.word;
+        ADD_FAILURE() << "no word of " << name << ":" << line;
+        return 0;
+    }
+    static uint32_t TypeLinkOf(const std::string& name)
+    {
+        SymbolRecord* s = Find(name);
+        return s ? s->GetTypeLink() : 0xFFFFFFFFu;
+    }
+    static std::string TypeNameOf(uint16_t code)
+    {
+        const SymbolRecord* s = AsmUserTypeSymbol(code);
+        return s ? s->GetName() : "";
+    }
+};
+
+TEST_F(TypeSectionsTest, EachModulesTypesGetCodesOfTheirOwnInTheLink)
+{
+    // Both modules number their first type 8; in the link the second one's type must be another code, and its
+    // typed global must name that code.
+    AssembleItems({{"A", "        PUBLIC one\nSTRUCT pa { BYTE x }\npa one\n        JMP 8\n        ORG 8\n        RET\n"},
+                   {"B", "        PUBLIC two\nSTRUCT pb { WORD y\n WORD z }\npb two[3]\n        RET\n"}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_TypeTable.count, 2u);
+    EXPECT_EQ(TypeNameOf(8), "pa");
+    EXPECT_EQ(TypeNameOf(9), "pb");
+    EXPECT_EQ(AsmGetTypeSize(8), 1u);
+    EXPECT_EQ(AsmGetTypeSize(9), 4u);
+    EXPECT_EQ(TypeLinkOf("one"), 8u);
+    EXPECT_EQ(TypeLinkOf("two"), 9u | 3u << 16);
+    // The definitions name their own codes.
+    EXPECT_EQ(AsmUserTypeDef(9).GetTypeCode(), 9u);
+}
+
+TEST_F(TypeSectionsTest, MemberAndBaseTypesAreRewrittenToTheLinkCodes)
+{
+    // B's types are 8 (in), 9 (out: a member of type in) and 10 (more: based on out); in the link they follow A's.
+    AssembleItems({{"A", "STRUCT first { BYTE x }\n        JMP 8\n        ORG 8\n        RET\n"},
+                   {"B", "        PUBLIC v\nSTRUCT in { WORD w }\nSTRUCT out { in m\n BYTE b }\n"
+                         "STRUCT more : out { DWORD d }\nmore v\n        RET\n"}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_TypeTable.count, 4u);
+    EXPECT_EQ(TypeNameOf(9), "in");
+    EXPECT_EQ(TypeNameOf(10), "out");
+    EXPECT_EQ(TypeNameOf(11), "more");
+    EXPECT_EQ(TypeLinkOf("v"), 11u);
+    EXPECT_EQ(AsmGetTypeSize(11), 2u + 1u + 4u);
+    uint32_t offset = 0;
+    const TypeMember m = AsmLookupTypeMember(10, "m", &offset, true);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m.GetTypeCode(), 9u);
+    // The base member of more names out, and a member of the base is found through it.
+    EXPECT_EQ(AsmUserTypeDef(11).GetFirstMember().GetTypeCode(), 10u);
+    offset = 0;
+    EXPECT_TRUE(AsmLookupTypeMember(11, "b", &offset, true));
+    EXPECT_EQ(offset, 2u);
+}
+
+TEST_F(TypeSectionsTest, OneTypeDefinedAlikeInTwoModulesIsOneType)
+{
+    const std::string type = "STRUCT pt { BYTE px\n BYTE py }\n";
+    AssembleItems({{"A", "        PUBLIC va\n" + type + "pt va\n        JMP 8\n        ORG 8\n        RET\n"},
+                   {"B", "        PUBLIC vb\nSTRUCT other { WORD w }\n" + type + "pt vb\n        RET\n"}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_TypeTable.count, 2u);
+    EXPECT_EQ(TypeNameOf(8), "pt");
+    EXPECT_EQ(TypeNameOf(9), "other");
+    // B's pt (its code 9) is the link's 8.
+    EXPECT_EQ(TypeLinkOf("vb"), 8u);
+}
+
+TEST_F(TypeSectionsTest, OneTypeNameWithTwoBodiesIsMessage224)
+{
+    AssembleItems({{"A", "STRUCT pt { BYTE px }\n        JMP 8\n        ORG 8\n        RET\n"},
+                   {"B", "STRUCT pt { WORD px }\n        RET\n"}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 0);
+    EXPECT_TRUE(PaneHas(ModulePath("B") + " : the STRUCT symbol 'pt' has other type ..."))
+        << ::testing::PrintToString(PaneTexts());
+}
+
+TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsARamVariableOfItsSize)
+{
+    // total is declared EXTERN WORD by A and defined as two bytes of RAM by B, in either link order.
+    const std::string user = "        EXTERN WORD total\n        MOV A, total\n        RET\n";
+    const std::string owner = "        PUBLIC total\n.DATA\n        DS 5\ntotal   DS 2\n.CODE\n        RET\n";
+    const std::string reset = "        JMP 8\n        ORG 8\n";
+    for (bool userFirst : {true, false}) {
+        SCOPED_TRACE(userFirst ? "user first" : "owner first");
+        if (userFirst)
+            AssembleItems({{"A", reset + user}, {"B", owner}});
+        else
+            AssembleItems({{"B", reset + owner}, {"A", user}});
+        ASSERT_EQ(LinkProject(userFirst ? std::vector<std::string>{"A", "B"} : std::vector<std::string>{"B", "A"}), 1)
+            << ::testing::PrintToString(PaneTexts());
+        SymbolRecord* s = Find("total");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->kind, kSymDataLabel);
+        EXPECT_EQ(static_cast<uint32_t>(s->value) >> 16, 2u);
+        const uint32_t address = static_cast<uint32_t>(s->value) & 0xFFFF;
+        // MOV A,M: 0x1E00 | the address's low byte.
+        EXPECT_EQ(WordOfLine("A", userFirst ? 5 : 3), 0x1E00 | (address & 0xFF));
+        // The typed global left the list of variables the link allocates.
+        for (SymbolRecord* t = AsmSymbolAt(g_TypedDataList); t; t = AsmSymbolAt(t->link))
+            EXPECT_NE(t, s);
+    }
+}
+
+TEST_F(TypeSectionsTest, AnExternTypedGlobalMeetingARamVariableOfAnotherSizeIsMessage224)
+{
+    struct Case {
+        const char* declaration;
+        const char* ram;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"EXTERN WORD v", "v DS 2", true},
+        {"EXTERN WORD v", "v DS 1", false},
+        {"EXTERN BYTE v[4]", "v DS 4", true},
+        {"EXTERN DWORD v[2]", "v DS 8", true},
+        {"EXTERN DWORD v[2]", "v DS 4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.declaration) + " / " + c.ram);
+        AssembleItems({{"B", "        JMP 8\n        ORG 8\n        PUBLIC v\n.DATA\n" + std::string(c.ram) +
+                                 "\n.CODE\n        RET\n"},
+                       {"A", "        " + std::string(c.declaration) + "\n        MOV A, v\n        RET\n"}});
+        EXPECT_EQ(LinkProject({"B", "A"}), c.joins ? 1 : 0) << ::testing::PrintToString(PaneTexts());
+        EXPECT_EQ(PaneHas(ModulePath("A") + " : the extern symbol 'v' has other type ..."), !c.joins)
+            << ::testing::PrintToString(PaneTexts());
+    }
+}
+
+TEST_F(TypeSectionsTest, TypedGlobalsDefinedTwiceOrOfOtherTypesConflict)
+{
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* second;
+        const char* message;  // with {B} for the second module's path
+    };
+    const Case cases[] = {
+        {"defined twice", "        PUBLIC gv\nWORD gv", "        PUBLIC gv\nWORD gv", "\"WORD gv\" already defined in {B}"},
+        {"extern of another type", "        PUBLIC gv\nWORD gv", "        EXTERN BYTE gv\n        MOV A, gv",
+         "{B} : the extern symbol 'gv' has other type ..."},
+        {"definition of another count", "        EXTERN WORD gv[2]\n        MOV A, gv", "        PUBLIC gv\nWORD gv[3]",
+         "{B} : the public symbol 'gv' has other type ..."},
+        {"a code label of that name", "        PUBLIC gv\ngv:     NOP", "        EXTERN WORD gv\n        MOV A, gv",
+         "{B} : the extern symbol 'gv' has other type ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + std::string(c.first) + "\n        RET\n"},
+                       {"B", std::string(c.second) + "\n        RET\n"}});
+        EXPECT_EQ(LinkProject({"A", "B"}), 0);
+        std::string message = c.message;
+        message.replace(message.find("{B}"), 3, ModulePath("B"));
+        EXPECT_TRUE(PaneHas(message)) << ::testing::PrintToString(PaneTexts());
+    }
+}
+
+TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsItsDefinitionInAnotherModule)
+{
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n        EXTERN DWORD big\n        MOV A, big\n        RET\n"},
+                   {"B", "        PUBLIC big\nDWORD big\n        RET\n"}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    int found = 0;
+    AsmForEachSymbol([&](SymbolRecord& s) {
+        if (AsciiEqualNoCase(s.GetName(), "big")) {
+            ++found;
+            EXPECT_EQ(s.kind, kSymTypedVariable);
+            EXPECT_EQ(s.flags & kSymFlagDeclaredOnly, 0);
+            EXPECT_EQ(s.GetTypeLink(), 7u);
+        }
+    });
+    EXPECT_EQ(found, 1);
+}
+
 // ---- entries read straight from section bytes -------------------------------------------------------------------
 
 // One full-head entry: {aux, flags, kind}, value, position 0, name.
@@ -174,6 +362,132 @@ TEST_F(SectionEntryTest, EntriesOfKindsTheSectionDoesNotTakeFailIt)
         ObjReader in(c.bytes);
         EXPECT_FALSE(c.read(in, c.count));
     }
+}
+
+// ---- type sections read straight from bytes -----------------------------------------------------------------------
+
+// A member record: {type code, count, offset, name length with NUL, next link, kind}, the name and its NUL, and for
+// the kinds with a nested definition the link to it.
+std::string Member(uint16_t code, uint16_t kind, const std::string& name, uint16_t next, int nestedLink = -1)
+{
+    ObjWriter out;
+    out.U16(code);
+    out.U16(0);
+    out.U16(0);
+    out.U16(static_cast<uint16_t>(name.size() + 1));
+    out.U16(next);
+    out.U16(kind);
+    out.Bytes(name.c_str(), name.size() + 1);
+    if (nestedLink >= 0)
+        out.U16(static_cast<uint16_t>(nestedLink));
+    return out.bytes();
+}
+
+// A definition block: {code, size, first member 6 (0 without members)} and the members.
+std::string Block(uint16_t code, uint16_t size, const std::string& members)
+{
+    ObjWriter out;
+    out.U16(code);
+    out.U16(size);
+    out.U16(members.empty() ? 0 : 6);
+    return out.bytes() + members;
+}
+
+// A type entry: short head {aux 0, flags, kind}, position 0, the name, then (unless declared only) the block.
+std::string TypeEntry(const std::string& name, const std::string& block, uint8_t kind = 26)
+{
+    ObjWriter out;
+    out.U16(0);
+    out.U8(block.empty() ? kSymFlagDeclaredOnly : 0);
+    out.U8(kind);
+    out.U32(0);
+    out.CountedString(name);
+    if (!block.empty())
+        out.U32(static_cast<uint32_t>(block.size()));
+    return out.bytes() + block;
+}
+
+TEST_F(SectionEntryTest, ADamagedTypeSectionFailsWholeAndLeavesTheTablesAlone)
+{
+    const std::string good = TypeEntry("GOOD", Block(8, 1, Member(3, 0, "x", 0)));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t count;
+    };
+    // A member named "a" takes 14 bytes, a nested definition's member 16.
+    const Case cases[] = {
+        {"entry cut off", good.substr(0, good.size() - 3), 1},
+        {"fewer entries than counted", good, 2},
+        {"block shorter than its head", TypeEntry("T", std::string("\x08\0\0\0", 4)), 1},
+        {"first member past the block", TypeEntry("T", Block(8, 1, "").substr(0, 4) + std::string("\x40\0", 2)), 1},
+        {"name without its NUL", TypeEntry("T", Block(8, 1, Member(3, 0, "x", 0).substr(0, 13))), 1},
+        {"member of an unknown kind", TypeEntry("T", Block(8, 1, Member(3, 9, "x", 0))), 1},
+        {"scalar member of a user type", TypeEntry("T", Block(8, 1, Member(8, 0, "x", 0))), 1},
+        {"member of a type the module lacks", TypeEntry("T", Block(8, 1, Member(9, 5, "x", 0))), 1},
+        {"member of its own type", TypeEntry("T", Block(8, 1, Member(8, 5, "x", 0))), 1},
+        {"base of its own type", TypeEntry("T", Block(8, 1, Member(8, 4, "x", 0))), 1},
+        {"two types containing each other",
+         TypeEntry("P", Block(8, 1, Member(9, 5, "q", 0))) + TypeEntry("Q", Block(9, 1, Member(8, 5, "p", 0))), 2},
+        {"definition of another type", TypeEntry("T", Block(9, 1, Member(3, 0, "x", 0))), 1},
+        {"next link past the block", TypeEntry("T", Block(8, 1, Member(3, 0, "x", 40))), 1},
+        {"member reached twice",
+         TypeEntry("T", Block(8, 1, Member(0, 3, "n", 16, 2) + Member(3, 0, "x", 0))), 1},
+        {"member of a nested type defined after it",
+         TypeEntry("T", Block(8, 1, Member(static_cast<uint16_t>(14), 7, "a", 14) + Member(0, 3, "n", 0, 0))), 1},
+        {"member of its own enclosing nested type",
+         TypeEntry("T", Block(8, 1, Member(0, 3, "n", 0, 2) + Member(static_cast<uint16_t>(-16), 7, "a", 0))), 1},
+        {"entry of the token kind", TypeEntry("T", Block(8, 1, Member(3, 0, "x", 0)), 25), 1},
+        {"name empty", TypeEntry("", Block(8, 1, Member(3, 0, "x", 0))), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginBuild();
+        g_LinkModulePath = ModulePath("M");
+        ObjReader in(c.bytes);
+        EXPECT_FALSE(LinkReadTypeSection(in, c.count));
+        EXPECT_EQ(g_TypeTable.count, 0u);
+        EXPECT_EQ(Find("T"), nullptr);
+        EXPECT_EQ(Find("GOOD"), nullptr);
+    }
+    // The good entry alone is taken, and so is a member of a nested type defined before it.
+    BeginBuild();
+    const std::string bytes =
+        good + TypeEntry("NEST", Block(9, 2, Member(0, 3, "n", 30, 2) + Member(3, 0, "b", 0) +
+                                                 Member(static_cast<uint16_t>(-30), 7, "a", 0)));
+    ObjReader in(bytes);
+    ASSERT_TRUE(LinkReadTypeSection(in, 2));
+    EXPECT_EQ(g_TypeTable.count, 2u);
+    ASSERT_NE(Find("GOOD"), nullptr);
+    EXPECT_EQ(AsmGetTypeSize(8), 1u);
+}
+
+TEST_F(SectionEntryTest, ThreeHundredTypesOfTwoModulesStayReachableInThePagedTable)
+{
+    auto section = [](uint32_t from, uint32_t to) {
+        std::string bytes;
+        for (uint32_t i = from; i < to; ++i)
+            bytes += TypeEntry("t" + std::to_string(i), "");
+        return bytes;
+    };
+    const std::string first = section(0, 150);
+    ObjReader in1(first);
+    ASSERT_TRUE(LinkReadTypeSection(in1, 150));
+    // The second module numbers its types from 8 again; its last one is defined and uses its first one.
+    g_LinkTypeMap.clear();
+    const std::string second = section(150, 299) + TypeEntry("t299", Block(8 + 149, 1, Member(8, 5, "m", 0)));
+    ObjReader in2(second);
+    ASSERT_TRUE(LinkReadTypeSection(in2, 150));
+    ASSERT_EQ(g_TypeTable.count, 300u);
+    for (uint16_t i = 0; i < 300; ++i) {
+        const SymbolRecord* s = AsmUserTypeSymbol(static_cast<uint16_t>(8 + i));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(std::string(s->GetName()), "t" + std::to_string(i));
+        EXPECT_EQ(AsmStructTypeCode(s), 8 + i);
+    }
+    const TypeDef last = AsmUserTypeDef(8 + 299);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last.GetFirstMember().GetTypeCode(), 8 + 150);
 }
 
 TEST(DataTypeNames, NameEveryCode)
