@@ -159,6 +159,37 @@ TEST_F(TypeSectionsTest, MemberAndBaseTypesAreRewrittenToTheLinkCodes)
     EXPECT_EQ(offset, 2u);
 }
 
+TEST_F(TypeSectionsTest, EveryFormOfDefinitionReadsBack)
+{
+    // A base, an anonymous union, a named nested definition with a member of it, a bit field, a union, and a
+    // struct declared without a body. Sizes by hand: point 2; shape 2 + 2; s2 the union's 2; s3 m 1 + k 2 * 1;
+    // s4 one byte; pair 2.
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n        RET\n"},
+                   {"B", "        PUBLIC g1, g2, g3, g4, g5, g6\n"
+                         "STRUCT point { BYTE px\n BYTE py }\nSTRUCT shape : point { WORD w }\n"
+                         "STRUCT s2 { UNION { BYTE b\n WORD h }\n }\nSTRUCT s3 { STRUCT in { BYTE q } m\n in k[2] }\n"
+                         "STRUCT s4 { BYTE f : 3 }\nSTRUCT later\nUNION pair { WORD pw\n BYTE pb[2] } g6\n"
+                         "point g1\nshape g2\ns2 g3\ns3 g4\ns4 g5\n        RET\n"}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_TypeTable.count, 7u);
+    const std::pair<const char*, uint32_t> sizes[] = {{"g1", 2}, {"g2", 4}, {"g3", 2}, {"g4", 3}, {"g5", 1}, {"g6", 2}};
+    for (const auto& [name, size] : sizes)
+        EXPECT_EQ(AsmGetTypeCountSize(static_cast<uint16_t>(TypeLinkOf(name)), 0), size) << name;
+    uint32_t offset = 0;
+    const TypeMember k = AsmLookupTypeMember(static_cast<uint16_t>(TypeLinkOf("g4")), "k", &offset, true);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k.GetOffset(), 1u);
+    // py is found through the base point, at the base's offset 0 plus its own 1.
+    offset = 0;
+    EXPECT_TRUE(AsmLookupTypeMember(static_cast<uint16_t>(TypeLinkOf("g2")), "py", &offset, true));
+    EXPECT_EQ(offset, 1u);
+    // The struct without a body stays declared only, under its own code.
+    const SymbolRecord* later = Find("later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later->flags & kSymFlagDeclaredOnly, 0);
+    EXPECT_EQ(AsmUserTypeSymbol(AsmStructTypeCode(later)), later);
+}
+
 TEST_F(TypeSectionsTest, OneTypeDefinedAlikeInTwoModulesIsOneType)
 {
     const std::string type = "STRUCT pt { BYTE px\n BYTE py }\n";
