@@ -1,0 +1,81 @@
+// The RAM allocation by call tree on a large program: procedures each with a local variable, every procedure
+// calling the next `fan` procedures (a dense call graph without loops), the main code calling the first. The
+// procedure records are made the way PROC, the local declaration, the calls and ENDP leave them; only the
+// allocation (the procedure table and the placement) is timed. Its time grows with the number of calls, not with
+// the number of paths through the graph (which grows exponentially with the depth).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/asm_globals.h"
+#include "asm/flow_compiler.h"
+#include "asm/procedures.h"
+#include "asm/symbols.h"
+#include "asm/user_types.h"
+#include "builder/build_driver.h"
+#include "builder/ram_allocation.h"
+#include "chip/program_image.h"
+
+namespace {
+
+// Makes the program's procedures, the last one first, so that every callee exists when its callers are made.
+void MakeProgram(int procedures, int fan)
+{
+    BuildResetAssembler();
+    std::vector<SymbolRecord*> procs(static_cast<size_t>(procedures), nullptr);
+    for (int i = procedures - 1; i >= 0; --i) {
+        const std::string name = "P" + std::to_string(i);
+        SymbolRecord* s = AsmDefineSymbol(name.c_str());
+        s->kind = kSymProc;
+        AsmFlowBeginRoutine();
+        AsmMakeProcBlock(s, kProcMakeDefined);
+        const std::string local = "t" + std::to_string(i);
+        AsmDeclareProcLocal(local.c_str(), kTypeByte, 0);
+        if (SymbolRecord* t = AsmFindSymbolOfKind(local.c_str(), kSymProcLocal))
+            t->flags |= kSymFlagReferenced;
+        for (int j = i + 1; j <= i + fan && j < procedures; ++j)
+            AsmNoteProcCall(procs[static_cast<size_t>(j)]);
+        ProcBlock* block = AsmProcBlockOf(s);
+        block->frameSize = static_cast<uint16_t>(g_Flow.largestFrame);
+        block->endAddress = block->startAddress;
+        g_Procs.current = 0;
+        g_Procs.currentNumber = 0;
+        g_CurProcScope = 0;
+        AsmFlowEndRoutine();
+        procs[static_cast<size_t>(i)] = s;
+    }
+    AsmNoteProcCall(procs[0]);
+}
+
+void RamAllocation(benchmark::State& state)
+{
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    const int procedures = static_cast<int>(state.range(0));
+    const int fan = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeProgram(procedures, fan);
+        state.ResumeTiming();
+        LinkBuildProcTable();
+        LinkAllocateProcVariables(0);
+    }
+    int64_t calls = 0;
+    for (int i = 0; i < procedures; ++i)
+        calls += std::min(fan, procedures - 1 - i);
+    state.counters["calls"] = static_cast<double>(calls);
+    state.counters["calls_per_second"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(RamAllocation)
+    ->Args({2000, 4})
+    ->Args({2000, 16})
+    ->Args({2000, 64})
+    ->Args({500, 64})
+    ->Unit(benchmark::kMillisecond);
