@@ -2,6 +2,8 @@
 // of several modules and reports the conflicts (224 and 225 with the section's kind word).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "builder/module_symbol_sections.h"
 #include "builder/module_type_sections.h"
 #include "asm/user_types.h"
@@ -307,6 +309,25 @@ TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsItsDefinitionInAnotherModule)
         }
     });
     EXPECT_EQ(found, 1);
+}
+
+TEST_F(TypeSectionsTest, AModuleWithProceduresIsRefusedRatherThanWrittenWithoutThem)
+{
+    // Module files do not carry procedures yet: the item's build fails with a message naming the module file, and
+    // no module file is written, so that no link uses the module with its calls unpatched.
+    g_BuildWriteOutputs = 1;
+    g_AsmRequest.libraryTarget = 1;
+    g_AsmRequest.linkExpectMain = 0;
+    WriteFileBytes(SourcePath("B"), "        CHIP    QL3P7077\n        PUBLIC far\nfar     PROC p\n        MOV A, p\n"
+                                    "        ENDP\n");
+    g_TargetPath = SourcePath("B");
+    EXPECT_EQ(BuildAssembleTarget(g_TargetPath), 0);
+    g_AsmRequest.libraryTarget = 0;
+    g_BuildWriteOutputs = 0;
+    EXPECT_TRUE(PaneHas("Cannot write output file " + ModulePath("B") +
+                        " : procedures in project modules are not supported yet"))
+        << ::testing::PrintToString(PaneTexts());
+    EXPECT_FALSE(std::filesystem::exists(ModulePath("B")));
 }
 
 // ---- entries read straight from section bytes -------------------------------------------------------------------
