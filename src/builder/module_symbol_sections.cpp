@@ -12,6 +12,7 @@
 #include "asm/symbols.h"
 #include "asm/user_types.h"
 #include "builder/linker.h"
+#include "builder/module_proc_section.h"
 #include "builder/module_sections_internal.h"
 #include "builder/module_type_sections.h"
 #include "builder/object_file.h"
@@ -334,12 +335,14 @@ void LinkWriteSymbolSections(ObjWriter& out)
 {
     LinkWriteTypeSections(out);
     LinkWriteRegisterSections(out);
+    LinkWriteProcSection(out);
 }
 
 void LinkInstallSymbolSections()
 {
     g_ObjectSectionHooks.writeSections = LinkWriteSymbolSections;
     g_ObjectSectionHooks.readSection[kObjUserTypes - kObjProcedures] = LinkReadTypeSection;
+    g_ObjectSectionHooks.readSection[0] = LinkReadProcSection;
     g_ObjectSectionHooks.readSection[kObjGlobalVariables - kObjProcedures] = LinkReadGlobalSection;
     g_ObjectSectionHooks.readSection[kObjDataSymbols - kObjProcedures] = LinkReadDataSection;
     g_ObjectSectionHooks.readSection[kObjChipRegisters - kObjProcedures] = LinkReadChipRegisterSection;

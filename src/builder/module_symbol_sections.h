@@ -13,7 +13,7 @@ struct SymbolRecord;
 
 // Writes the records 14, 15 and 13, in that order; a section with nothing kept is not written.
 void LinkWriteRegisterSections(ObjWriter& out);
-// Writes every symbol section in the order 16, 12, 14, 15, 13.
+// Writes every symbol section in the order 16, 12, 14, 15, 13, then the procedures (11).
 void LinkWriteSymbolSections(ObjWriter& out);
 // The readers of the records 13, 14 and 15: `count` entries each; false when the section fails (an entry cut off
 // or of a kind the section does not take).

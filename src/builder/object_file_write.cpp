@@ -6,7 +6,6 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
-#include "asm/procedures.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
@@ -25,9 +24,6 @@ namespace {
 
 constexpr const char* kCannotOpen = "Cannot open output file %s";
 constexpr const char* kCannotWrite = "Cannot write output file %s";
-// The procedure records have no place in a module file yet: a module that declares procedures is refused rather
-// than written without them, which would leave its calls and its parameters unpatched in the link.
-constexpr const char* kProceduresNotCarried = "Cannot write output file %s : procedures in project modules are not supported yet";
 constexpr const char* kNameTooLong = "Cannot write output file %s : \"%s\" is longer than 255 characters";
 
 // The kinds of the label list that a module file carries.
@@ -243,10 +239,6 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
 
 bool LinkWriteObjectFile(const std::string& path)
 {
-    if (g_Procs.count != 0) {
-        AsmOutputErrorf(kProceduresNotCarried, path.c_str());
-        return false;
-    }
     std::string bytes, overlong;
     if (!LinkBuildObjectFile(path, &bytes, &overlong)) {
         AsmOutputErrorf(kNameTooLong, path.c_str(), overlong.c_str());

@@ -2,8 +2,6 @@
 // of several modules and reports the conflicts (224 and 225 with the section's kind word).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "builder/module_symbol_sections.h"
 #include "builder/module_type_sections.h"
 #include "asm/user_types.h"
@@ -311,23 +309,70 @@ TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsItsDefinitionInAnotherModule)
     EXPECT_EQ(found, 1);
 }
 
-TEST_F(TypeSectionsTest, AModuleWithProceduresIsRefusedRatherThanWrittenWithoutThem)
+// ---- procedures ---------------------------------------------------------------------------------------------------
+
+TEST_F(TypeSectionsTest, AProcedureOfOneModuleIsCalledFromAnotherThroughExternProc)
 {
-    // Module files do not carry procedures yet: the item's build fails with a message naming the module file, and
-    // no module file is written, so that no link uses the module with its calls unpatched.
-    g_BuildWriteOutputs = 1;
-    g_AsmRequest.libraryTarget = 1;
-    g_AsmRequest.linkExpectMain = 0;
-    WriteFileBytes(SourcePath("B"), "        CHIP    QL3P7077\n        PUBLIC far\nfar     PROC p\n        MOV A, p\n"
-                                    "        ENDP\n");
-    g_TargetPath = SourcePath("B");
-    EXPECT_EQ(BuildAssembleTarget(g_TargetPath), 0);
-    g_AsmRequest.libraryTarget = 0;
-    g_BuildWriteOutputs = 0;
-    EXPECT_TRUE(PaneHas("Cannot write output file " + ModulePath("B") +
-                        " : procedures in project modules are not supported yet"))
-        << ::testing::PrintToString(PaneTexts());
-    EXPECT_FALSE(std::filesystem::exists(ModulePath("B")));
+    // A calls far(#1): MOV A,#1 (0x2D01), MOV p,A (0x1F00 | p's address), CALL far (0xC000 | far), then RET. B
+    // defines far at 12 (A's code is 8-11): MOV A,p (0x1E00 | p's address) and the RET of ENDP. A's data segment
+    // holds four bytes, so the allocation after the link gives p the first free byte, 4.
+    const std::string user = "EXTERN PROC far(BYTE)\n        far(#1)\n        RET\n.DATA\n        DS 4\n.CODE\n";
+    const std::string owner = "        PUBLIC far\nfar     PROC p\n        MOV A, p\n        ENDP\n";
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + user}, {"B", owner}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    std::vector<uint16_t> words;
+    for (const ImageWord& w : Image())
+        words.push_back(w.word);
+    ASSERT_GE(words.size(), 14u);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 14),
+              (std::vector<uint16_t>{0x2D01, 0x1F04, 0xC00C, 0x0E00, 0x1E04, 0x0E00}));
+}
+
+TEST_F(TypeSectionsTest, ProcedureDeclarationsThatDisagreeWithTheDefinitionConflict)
+{
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* second;
+        std::vector<std::string> messages;  // {B} stands for the second module's path
+    };
+    const Case cases[] = {
+        {"parameter of another type", "        PUBLIC far\nfar     PROC p\n        MOV A, p\n        ENDP",
+         "EXTERN PROC far(WORD)\n        far(#1)",
+         {"The parameter is not match to the PROC"}},
+        {"another parameter count", "        PUBLIC far\nfar     PROC p\n        MOV A, p\n        ENDP",
+         "EXTERN PROC far(BYTE, BYTE)\n        far(#1, #2)", {"{B} : the PROC symbol 'far' has other type ..."}},
+        {"defined twice", "        PUBLIC far\nfar     PROC\n        ENDP", "        PUBLIC far\nfar     PROC\n        ENDP",
+         {"\"PROC far\" already defined in {B}"}},
+        {"a label of that name", "        PUBLIC far\nfar:    NOP", "EXTERN PROC far(BYTE)\n        far(#1)",
+         {"{B} : the extern PROC symbol 'far' has other type ..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + std::string(c.first) + "\n        RET\n"},
+                       {"B", std::string(c.second) + "\n        RET\n"}});
+        EXPECT_EQ(LinkProject({"A", "B"}), 0);
+        for (std::string message : c.messages) {
+            if (const std::size_t at = message.find("{B}"); at != std::string::npos)
+                message.replace(at, 3, ModulePath("B"));
+            EXPECT_TRUE(PaneHas(message)) << message << ::testing::PrintToString(PaneTexts());
+        }
+    }
+}
+
+TEST_F(TypeSectionsTest, ProceduresAModuleKeepsToItselfStayApart)
+{
+    // Both modules have a procedure named work of their own; each module's call reaches its own.
+    const std::string body = "work    PROC\n        NOP\n        ENDP\n        work()\n        RET\n";
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + body}, {"B", body}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    // A: work at 8 (NOP, RET), CALL 8 at 10, RET; B: work at 12, CALL 12 at 14, RET.
+    std::vector<uint16_t> words;
+    for (const ImageWord& w : Image())
+        words.push_back(w.word);
+    ASSERT_GE(words.size(), 16u);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 16),
+              (std::vector<uint16_t>{0x0000, 0x0E00, 0xC008, 0x0E00, 0x0000, 0x0E00, 0xC00C, 0x0E00}));
 }
 
 // ---- entries read straight from section bytes -------------------------------------------------------------------
