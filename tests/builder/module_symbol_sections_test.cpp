@@ -328,6 +328,29 @@ TEST_F(TypeSectionsTest, AProcedureOfOneModuleIsCalledFromAnotherThroughExternPr
               (std::vector<uint16_t>{0x2D01, 0x1F04, 0xC00C, 0x0E00, 0x1E04, 0x0E00}));
 }
 
+TEST_F(TypeSectionsTest, ADefinitionsLocalVariablesAndLabelsComeAlong)
+{
+    // B's far starts at 10 (A's code is 8-9): MOV A,t at 10, L1: JMP L1 at 11 (0x800B), the RET of ENDP at 12.
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\nEXTERN PROC far()\n        far()\n        RET\n"},
+                   {"B", "        PUBLIC far\nfar     PROC\nBYTE t\n        MOV A, t\nL1:     JMP L1\n        ENDP\n"}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    const SymbolRecord* t = Find("t");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->kind, kSymProcLocal);
+    EXPECT_EQ(t->flags & kSymFlagValueInChain, 0) << "t got its address";
+    const uint32_t address = static_cast<uint32_t>(t->value) & 0xFFFF;
+    std::vector<uint16_t> words;
+    for (const ImageWord& w : Image())
+        words.push_back(w.word);
+    ASSERT_GE(words.size(), 13u);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 13),
+              (std::vector<uint16_t>{0xC00A, 0x0E00, static_cast<uint16_t>(0x1E00 | (address & 0xFF)), 0x800B, 0x0E00}));
+    const SymbolRecord* l1 = Find("L1");
+    ASSERT_NE(l1, nullptr);
+    EXPECT_EQ(l1->kind, kSymProcLabel);
+    EXPECT_EQ(l1->value, 11);
+}
+
 TEST_F(TypeSectionsTest, ProcedureDeclarationsThatDisagreeWithTheDefinitionConflict)
 {
     struct Case {
