@@ -450,7 +450,8 @@ void LinkWriteTypeSections(ObjWriter& out)
         for (uint32_t i = 0; i < g_TypeTable.count; ++i) {
             const SymbolRecord* s = AsmTypeTableAt(i);
             const bool declaredOnly = (s->flags & kSymFlagDeclaredOnly) != 0;
-            ObjWriteSymbolHead(out, *s, false, 0, static_cast<uint8_t>(s->flags & (kSymFlagReferenced | kSymFlagDeclaredOnly)));
+            const uint8_t flags = s->flags & (kSymFlagReferenced | kSymFlagDeclaredOnly);
+            ObjWriteSymbolHead(out, *s, false, 0, flags);
             if (declaredOnly)
                 continue;
             const TypeDef def = AsmUserTypeDef(static_cast<uint16_t>(kTypeFirstUser + i));

@@ -121,7 +121,8 @@ TEST_F(TypeSectionsTest, EachModulesTypesGetCodesOfTheirOwnInTheLink)
 {
     // Both modules number their first type 8; in the link the second one's type must be another code, and its
     // typed global must name that code.
-    AssembleItems({{"A", "        PUBLIC one\nSTRUCT pa { BYTE x }\npa one\n        JMP 8\n        ORG 8\n        RET\n"},
+    AssembleItems({{"A", "        PUBLIC one\nSTRUCT pa { BYTE x }\npa one\n"
+                         "        JMP 8\n        ORG 8\n        RET\n"},
                    {"B", "        PUBLIC two\nSTRUCT pb { WORD y\n WORD z }\npb two[3]\n        RET\n"}});
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
     ASSERT_EQ(g_TypeTable.count, 2u);
@@ -273,7 +274,8 @@ TEST_F(TypeSectionsTest, TypedGlobalsDefinedTwiceOrOfOtherTypesConflict)
         const char* message;  // with {B} for the second module's path
     };
     const Case cases[] = {
-        {"defined twice", "        PUBLIC gv\nWORD gv", "        PUBLIC gv\nWORD gv", "\"WORD gv\" already defined in {B}"},
+        {"defined twice", "        PUBLIC gv\nWORD gv", "        PUBLIC gv\nWORD gv",
+         "\"WORD gv\" already defined in {B}"},
         {"extern of another type", "        PUBLIC gv\nWORD gv", "        EXTERN BYTE gv\n        MOV A, gv",
          "{B} : the extern symbol 'gv' has other type ..."},
         {"definition of another count", "        EXTERN WORD gv[2]\n        MOV A, gv", "        PUBLIC gv\nWORD gv[3]",
@@ -290,6 +292,20 @@ TEST_F(TypeSectionsTest, TypedGlobalsDefinedTwiceOrOfOtherTypesConflict)
         message.replace(message.find("{B}"), 3, ModulePath("B"));
         EXPECT_TRUE(PaneHas(message)) << ::testing::PrintToString(PaneTexts());
     }
+}
+
+TEST_F(TypeSectionsTest, TypedGlobalsAModuleKeepsToItselfGetRamOfTheirOwn)
+{
+    // Both modules have a used BYTE named own; after the link each gets a byte of its own from the data start (0):
+    // A's MOV A,own at 8 and B's at 10 name different addresses, 0 and 1 in some order.
+    const std::string body = "BYTE own\n        MOV A, own\n        RET\n";
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + body}, {"B", body}});
+    ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
+    const uint16_t a = WordOfLine("A", 5);
+    const uint16_t b = WordOfLine("B", 3);
+    EXPECT_EQ(a & 0xFF00, 0x1E00);
+    EXPECT_EQ(b & 0xFF00, 0x1E00);
+    EXPECT_EQ((a & 0xFF) + (b & 0xFF), 1) << std::hex << a << " " << b;
 }
 
 TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsItsDefinitionInAnotherModule)
@@ -332,7 +348,8 @@ TEST_F(TypeSectionsTest, ADefinitionsLocalVariablesAndLabelsComeAlong)
 {
     // B's far starts at 10 (A's code is 8-9): MOV A,t at 10, L1: JMP L1 at 11 (0x800B), the RET of ENDP at 12.
     AssembleItems({{"A", "        JMP 8\n        ORG 8\nEXTERN PROC far()\n        far()\n        RET\n"},
-                   {"B", "        PUBLIC far\nfar     PROC\nBYTE t\n        MOV A, t\nL1:     JMP L1\n        ENDP\n"}});
+                   {"B", "        PUBLIC far\nfar     PROC\nBYTE t\n        MOV A, t\n"
+                         "L1:     JMP L1\n        ENDP\n"}});
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
     const SymbolRecord* t = Find("t");
     ASSERT_NE(t, nullptr);
@@ -344,7 +361,8 @@ TEST_F(TypeSectionsTest, ADefinitionsLocalVariablesAndLabelsComeAlong)
         words.push_back(w.word);
     ASSERT_GE(words.size(), 13u);
     EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 13),
-              (std::vector<uint16_t>{0xC00A, 0x0E00, static_cast<uint16_t>(0x1E00 | (address & 0xFF)), 0x800B, 0x0E00}));
+              (std::vector<uint16_t>{0xC00A, 0x0E00, static_cast<uint16_t>(0x1E00 | (address & 0xFF)), 0x800B,
+                                     0x0E00}));
     const SymbolRecord* l1 = Find("L1");
     ASSERT_NE(l1, nullptr);
     EXPECT_EQ(l1->kind, kSymProcLabel);
@@ -365,7 +383,8 @@ TEST_F(TypeSectionsTest, ProcedureDeclarationsThatDisagreeWithTheDefinitionConfl
          {"The parameter is not match to the PROC"}},
         {"another parameter count", "        PUBLIC far\nfar     PROC p\n        MOV A, p\n        ENDP",
          "EXTERN PROC far(BYTE, BYTE)\n        far(#1, #2)", {"{B} : the PROC symbol 'far' has other type ..."}},
-        {"defined twice", "        PUBLIC far\nfar     PROC\n        ENDP", "        PUBLIC far\nfar     PROC\n        ENDP",
+        {"defined twice", "        PUBLIC far\nfar     PROC\n        ENDP",
+         "        PUBLIC far\nfar     PROC\n        ENDP",
          {"\"PROC far\" already defined in {B}"}},
         {"a label of that name", "        PUBLIC far\nfar:    NOP", "EXTERN PROC far(BYTE)\n        far(#1)",
          {"{B} : the extern PROC symbol 'far' has other type ..."}},
