@@ -402,6 +402,17 @@ TEST_F(TypeSectionsTest, ProcedureDeclarationsThatDisagreeWithTheDefinitionConfl
     }
 }
 
+TEST_F(TypeSectionsTest, AnExternProcNoModuleDefinesFailsTheLink)
+{
+    AssembleItems({{"A", "        JMP 8\n        ORG 8\nEXTERN PROC far(BYTE)\n        far(#1)\n        RET\n"},
+                   {"B", "        RET\n"}});
+    EXPECT_EQ(LinkProject({"A", "B"}), 0);
+    bool named = false;
+    for (const std::string& t : PaneTexts())
+        named = named || t.find("unresolved external symbol : far") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(PaneTexts());
+}
+
 TEST_F(TypeSectionsTest, ProceduresAModuleKeepsToItselfStayApart)
 {
     // Both modules have a procedure named work of their own; each module's call reaches its own.
