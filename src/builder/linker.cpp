@@ -386,6 +386,23 @@ SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHe
     return m;
 }
 
+SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
+                                            const ObjSymbolHead& head)
+{
+    uint8_t* at = AsmPoolAlloc(size);
+    if (!at)
+        return nullptr;
+    SymbolRecord* m = LinkPrepareModuleSymbol(name, head);
+    if (!m)
+        return nullptr;
+    if (reinterpret_cast<uint8_t*>(m) != at + size) {
+        LinkRefuse("a record out of place in the pool");
+        return nullptr;
+    }
+    std::memcpy(at, front, size);
+    return m;
+}
+
 SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared)
 {
     const SymbolHead head = *prepared;

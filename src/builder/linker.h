@@ -10,6 +10,7 @@
 // appends them one after another and keeps every code-address reference pending for the code placement).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ struct ObjSymbolHead {
 SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head);
 // The same for a name read already.
 SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHead& head);
+// LinkPrepareModuleSymbol with `size` bytes carved from the pool right in front of the record and filled from
+// `front` (the local-variable header, the type link that the assembler keeps there).
+SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
+                                            const ObjSymbolHead& head);
 // A type code of the current module as a code of the link: codes 0 to 7 stay, a user type code goes through
 // g_LinkTypeMap. false for a user type code the module does not declare.
 bool LinkMapTypeCode(uint16_t code, uint16_t* mapped);

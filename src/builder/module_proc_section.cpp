@@ -386,15 +386,9 @@ bool ReadLocals(ObjReader& in, SymbolRecord* s, const Entry& e)
         if (!ReadShortHead(in, &head, &name))
             return false;
         head.kind = kSymProcLocal;
-        uint8_t* front = AsmPoolAlloc(sizeof h);
-        if (!front)
-            return false;
-        SymbolRecord* m = LinkPrepareModuleSymbol(name, head);
+        SymbolRecord* m = LinkPrepareModuleSymbolBehind(&h, sizeof h, name, head);
         if (!m)
             return false;
-        if (reinterpret_cast<uint8_t*>(m) != front + sizeof h)
-            return LinkRefuse("a local variable out of place in the pool");
-        std::memcpy(front, &h, sizeof h);
         SymbolRecord* v = LinkInsertModuleSymbol(m);
         if (!v)
             return false;

@@ -334,11 +334,6 @@ bool TakeType(const TypeEntry& e)
 
 // ---- typed globals ------------------------------------------------------------------------------------------------
 
-void SetTypeLink(SymbolRecord* s, uint32_t typeLink)
-{
-    std::memcpy(s->TypeLinkAt(), &typeLink, sizeof typeLink);
-}
-
 // A typed global the link keeps as a symbol of its own: the type link in front, the references waiting on it.
 bool KeepGlobal(ObjReader& in, SymbolRecord* s, int kind, uint8_t flags)
 {
@@ -387,15 +382,12 @@ bool ReadGlobal(ObjReader& in)
     const bool mExtern = (head.flags & kSymFlagDeclaredOnly) != 0;
 
     // The type link goes right in front of the record, as the assembler keeps it.
-    uint8_t* front = AsmPoolAlloc(sizeof typeLink);
-    if (!front)
-        return false;
-    SymbolRecord* m = LinkReadModuleSymbol(in, head);
+    std::string name;
+    if (!in.CountedText(name) || name.empty())
+        return LinkRefuse("a typed global without its name");
+    SymbolRecord* m = LinkPrepareModuleSymbolBehind(&typeLink, sizeof typeLink, name, head);
     if (!m)
         return false;
-    if (reinterpret_cast<uint8_t*>(m) != front + sizeof typeLink)
-        return LinkRefuse("a typed global out of place in the pool");
-    SetTypeLink(m, typeLink);
 
     if (head.kind == kSymTypedLibVariable && !mExtern) {
         // A library module's own typed global: never joined by name.
