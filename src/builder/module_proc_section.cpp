@@ -496,8 +496,6 @@ bool ReadProc(ObjReader& in, uint32_t index, SectionState& state)
         s = NewProc(e, newKind);
         if (!s)
             return false;
-        if (newKind != kSymProc)
-            s->scope = AsmProcBlockOf(s)->number;
         state.number[index] = kind == kSymUnusedExternProc ? 0 : AsmProcBlockOf(s)->number;
         uint32_t value = 0;
         if (!ValueOrReferences(in, e.chain, Use::Attach, s, &value))

@@ -7,7 +7,6 @@
 
 #include "asm/asm_globals.h"
 #include "asm/messages.h"
-#include "asm/ref_chains.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/user_types.h"
