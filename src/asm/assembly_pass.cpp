@@ -39,7 +39,6 @@ constexpr int kOperatorAssign = 23;
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 
-
 // The keyword row behind the current token, or null when the token is not a keyword. The tokenizer keeps the row
 // of the last keyword it met; it stands for the current token only while no symbol was found since and the kinds
 // agree.

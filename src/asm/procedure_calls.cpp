@@ -16,15 +16,9 @@
 
 namespace {
 
-bool HasDefault(const ProcParam* param)
+uint16_t DefaultValue(const ProcParam& param)
 {
-    return param->mode == kParamRamDefault || param->mode == kParamImmediateDefault ||
-           param->mode == kParamRefRamDefault;
-}
-
-uint16_t DefaultValue(const ProcParam* param)
-{
-    const ParamDefault* d = reinterpret_cast<const ParamDefault*>(AsmPoolPtr(param->defaultRecord));
+    const ParamDefault* d = AsmParamDefault(param);
     return d ? d->value : 0;
 }
 
@@ -111,7 +105,7 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
     for (uint32_t i = 0; i < block->paramCount; ++i) {
         const bool present = !closed && !ArgumentAbsent();
         const bool reference = (param->mode & kParamByReference) != 0;
-        if (!present && !HasDefault(param)) {
+        if (!present && !AsmParamHasDefault(*param)) {
             AsmErrorAbort(msg::Param_Match);
             return;
         }
@@ -124,7 +118,7 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
         } else {
             source.form = param->mode == kParamImmediateDefault ? ArgumentForm::DefaultImmediate
                                                                  : ArgumentForm::DefaultRam;
-            source.value = DefaultValue(param);
+            source.value = DefaultValue(*param);
         }
         CallCopyBack copy;
         AsmEmitArgumentMove(source, target, reference ? &copy : nullptr);

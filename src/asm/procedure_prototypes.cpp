@@ -77,15 +77,6 @@ SymbolRecord* DeclaredProc(const char* name, bool* existing)
     return s;
 }
 
-void ReportParamMismatch(int id, SymbolRecord* proc, uint32_t n)
-{
-    const ReportPosition saved = g_ReportPos;
-    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
-    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
-    AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(n));
-    g_ReportPos = saved;
-}
-
 }  // namespace
 
 void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
@@ -177,13 +168,7 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
                 AsmErrorAbort(msg::Param_Match);
                 return;
             }
-            if (earlier->typeCode != code || ((earlier->mode & kParamByReference) != 0) != reference) {
-                ReportParamMismatch(msg::Param_TypeDiff, proc, n);
-            } else if (hasDefault) {
-                const ParamDefault* d = reinterpret_cast<const ParamDefault*>(AsmPoolPtr(earlier->defaultRecord));
-                if (d != nullptr && (earlier->mode != mode || d->value != value))
-                    ReportParamMismatch(msg::Param_Redef_Def, proc, n);
-            }
+            AsmCompareProcParam(proc, earlier, n, static_cast<uint16_t>(code), reference, hasDefault, mode, value);
             if (n < declaredCount)
                 earlier = AsmProcNextParam(earlier);
         }

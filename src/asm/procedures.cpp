@@ -24,12 +24,6 @@ ProcState g_Procs;
 
 namespace {
 
-ReportPosition PositionOf(const SymbolRecord* symbol)
-{
-    return symbol->position ? ReportPosition{AsmPositionLine(symbol->position), AsmPositionFile(symbol->position)}
-                            : ReportPosition{};
-}
-
 // The block goes right behind the procedure's name: the name must be the last thing carved from the pool. The
 // name's NUL is followed by NUL bytes up to the pool's alignment, and the symbol's link field takes that length.
 bool PlaceBlockBehindName(SymbolRecord* proc)
@@ -54,8 +48,7 @@ std::string ScanParamName()
 void ReportAtDeclaration(int id, SymbolRecord* proc, uint32_t parameter)
 {
     const ReportPosition saved = g_ReportPos;
-    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
-    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
+    g_ReportPos = AsmUnpackPosition(g_Procs.declaredAt ? g_Procs.declaredAt : proc->position);
     AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(parameter));
     g_ReportPos = saved;
 }
@@ -104,40 +97,6 @@ uint8_t* AppendDefault(uint16_t value)
     ParamDefault d{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
     std::memcpy(at, &d, sizeof d);
     return at;
-}
-
-bool IsDefaultMode(uint8_t mode)
-{
-    return mode == kParamRamDefault || mode == kParamImmediateDefault || mode == kParamRefRamDefault;
-}
-
-ParamDefault* DefaultOf(const ProcParam* param)
-{
-    return reinterpret_cast<ParamDefault*>(AsmPoolPtr(param->defaultRecord));
-}
-
-// Compares a parameter given now with the record of an earlier declaration (parameter number n, 1-based).
-void CompareParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference, bool hasDefault,
-                  uint8_t mode, uint16_t value)
-{
-    if (record->typeCode != type || ((record->mode & kParamByReference) != 0) != reference) {
-        ReportAtDeclaration(msg::Param_TypeDiff, proc, n);
-        return;
-    }
-    if (!hasDefault)
-        return;
-    if (IsDefaultMode(record->mode)) {
-        const ParamDefault* d = DefaultOf(record);
-        if (record->mode != mode || d == nullptr || d->value != value)
-            ReportAtDeclaration(msg::Param_Redef_Def, proc, n);
-        return;
-    }
-    // A default given now where the declaration had none is taken over.
-    uint8_t* at = AppendDefault(value);
-    if (at == nullptr)
-        return;
-    record->mode = mode;
-    record->defaultRecord = AsmPoolOffset(at);
 }
 
 // The parameter list of a PROC statement; the current token is the one after PROC.
@@ -217,7 +176,7 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
             record->distance = static_cast<uint8_t>(distance <= 0xFF ? distance : 0);
             ++block->paramCount;
         } else {
-            CompareParam(proc, record, n, kTypeByte, reference, hasDefault, mode, value);
+            AsmCompareProcParam(proc, record, n, kTypeByte, reference, hasDefault, mode, value);
             if (n < declaredCount)
                 declaredParam = AsmProcNextParam(declaredParam);
         }
@@ -290,6 +249,34 @@ bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
     *mode = immediate ? kParamImmediateDefault : (reference ? kParamRefRamDefault : kParamRamDefault);
     *value = static_cast<uint16_t>(v);
     return true;
+}
+
+ParamDefault* AsmParamDefault(const ProcParam& param)
+{
+    return reinterpret_cast<ParamDefault*>(AsmPoolPtr(param.defaultRecord));
+}
+
+void AsmCompareProcParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference,
+                         bool hasDefault, uint8_t mode, uint16_t value)
+{
+    if (record->typeCode != type || ((record->mode & kParamByReference) != 0) != reference) {
+        ReportAtDeclaration(msg::Param_TypeDiff, proc, n);
+        return;
+    }
+    if (!hasDefault)
+        return;
+    if (AsmParamHasDefault(*record)) {
+        const ParamDefault* d = AsmParamDefault(*record);
+        if (record->mode != mode || d == nullptr || d->value != value)
+            ReportAtDeclaration(msg::Param_Redef_Def, proc, n);
+        return;
+    }
+    // A default given now where the declaration had none is taken over.
+    uint8_t* at = AppendDefault(value);
+    if (at == nullptr)
+        return;
+    record->mode = mode;
+    record->defaultRecord = AsmPoolOffset(at);
 }
 
 // ---- access ------------------------------------------------------------------------------------------------------
@@ -604,7 +591,7 @@ void AsmEmitProcCall(SymbolRecord* proc)
             g_Procs.currentNumber = 0;
             g_CurProcScope = 0;
             const ReportPosition saved = g_ReportPos;
-            g_ReportPos = PositionOf(open);
+            g_ReportPos = AsmUnpackPosition(open->position);
             AsmReportf(kReportError | kReportInvalid, msg::Endp_Loss, open->GetName());
             g_ReportPos = saved;
         }

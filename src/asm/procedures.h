@@ -128,6 +128,20 @@ SymbolRecord* AsmCurrentProc();
 template <class Fn>
 void AsmForEachProc(Fn&& fn);
 
+// ---- parameters ----------------------------------------------------------------------------------------------
+inline bool AsmParamHasDefault(const ProcParam& param)
+{
+    return param.mode == kParamRamDefault || param.mode == kParamImmediateDefault ||
+           param.mode == kParamRefRamDefault;
+}
+// The default record of a parameter (null when it has none).
+ParamDefault* AsmParamDefault(const ProcParam& param);
+// Compares parameter n (1-based) as a second declaration gives it with the record of the first: another type or
+// passing kind is 206, another default 207 (both at the first declaration's position, the assembly goes on); a
+// default given now where the first had none is taken over.
+void AsmCompareProcParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference,
+                         bool hasDefault, uint8_t mode, uint16_t value);
+
 // ---- statements ----------------------------------------------------------------------------------------------
 // What PROC and INCLUDEBIN require: a chip (76), a code segment, no open procedure (200, which stops the assembly);
 // then any structured block is closed.

@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildMessageCase{"ProcLeftOpen", "f       PROC\n        NOP\n", "M.ASM(2) : error : The PROC 'f' loss ENDP !!"},
         BuildMessageCase{"ProcInsideProc", "f       PROC\ng       PROC\n        ENDP\n",
                          "M.ASM(3) : error : The PROC not be ended, stop compile !!!"},
+        BuildMessageCase{"ProcOutsideTheCode", "        .DATA\nf       PROC\n",
+                         "M.ASM(3) : error : The command only be accessed At .CODE segment !!!"},
         BuildMessageCase{"EndpOfAnotherProc", "f       PROC\n        ENDP\ng       PROC\nf       ENDP\n",
                          "M.ASM(5) : error : The ENDP not match to the PROC !!!"},
         BuildMessageCase{"PointerParameterInAPrototype", "void    f(BYTE *p)\n",
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "LB      PROC    y\n        LA(y)\n        ENDP\n        LA(#1)\n",
                          "error : Find loop call : LA -> LB"},
         BuildMessageCase{"MoreVariablesThanRam", "        JMP     8\n        ORG     8\nBYTE big[500]\n        MOV A, big\n",
-                         "error : The variables need RAM up to 0x01F3, beyond the chip's RAM"}),
+                         "M.ASM(4) : error : The variable big needs RAM up to 0x01F3, beyond the chip's RAM"}),
     CaseNamed());
 
 }  // namespace
