@@ -288,9 +288,9 @@ bool AsmIsProcKind(int kind)
 
 ProcBlock* AsmProcBlockOf(SymbolRecord* proc)
 {
-    // 49 and 50: a procedure reported unused keeps its block.
+    // 49 and 50: a procedure reported unused keeps its block; 51: a module's own procedure in a link.
     if (proc == nullptr || !(AsmIsProcKind(proc->kind) || proc->kind == kSymUnusedExternProc ||
-                             proc->kind == kSymUnusedProc))
+                             proc->kind == kSymUnusedProc || proc->kind == kSymPrivateProc))
         return nullptr;
     return reinterpret_cast<ProcBlock*>(proc->GetExtra());
 }

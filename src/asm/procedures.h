@@ -24,6 +24,7 @@ enum : int {
     kSymLibProc = 48,
     kSymUnusedExternProc = 49,  // reported unused by the RAM allocation
     kSymUnusedProc = 50,
+    kSymPrivateProc = 51,       // a library module's own procedure, once linked (never joined by name)
 };
 
 enum : uint8_t {

@@ -31,6 +31,7 @@ constexpr KindClassTable BuildKindClasses()
     set(68, 71, kClassData);
     set(87, 89, kClassData);
     set(91, 91, kClassData);
+    set(97, 97, kClassData);  // a library module's own typed global once linked: its RAM comes after the link
     set(0, 0, kClassValue);
     set(40, 40, kClassValue);
     set(66, 67, kClassValue);

@@ -13,6 +13,7 @@
 #include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
+#include "asm/user_types.h"
 #include "builder/build_globals.h"
 #include "builder/code_placement.h"
 #include "builder/output_files.h"
@@ -25,6 +26,7 @@ std::string g_LinkProjectChip;
 std::string g_LinkModuleFolder;
 std::string g_LinkModulePath;
 std::vector<int32_t> g_LinkFileIndexMap;
+std::vector<uint16_t> g_LinkTypeMap;
 ByteChainPool g_ByteChainPool;
 uint32_t g_LinkPoolOffset = 0;
 
@@ -160,6 +162,7 @@ void LinkResetState()
 
     g_LinkBase = 0;
     g_LinkFileIndexMap.clear();
+    g_LinkTypeMap.clear();
     g_LinkModulePath.clear();
     g_ByteChainPool = ByteChainPool{};
     g_ByteChainPool.length = 1;  // the single byte 0 every build starts with
@@ -244,6 +247,19 @@ void LinkFinishLinkStep()
 }
 
 // ---- mapping ------------------------------------------------------------------------------------------------------
+
+bool LinkMapTypeCode(uint16_t code, uint16_t* mapped)
+{
+    if (code < kTypeFirstUser) {
+        *mapped = code;
+        return true;
+    }
+    const uint32_t index = code - kTypeFirstUser;
+    if (index >= g_LinkTypeMap.size())
+        return false;
+    *mapped = g_LinkTypeMap[index];
+    return true;
+}
 
 bool LinkMapPosition(uint32_t position, uint32_t* mapped)
 {
@@ -343,6 +359,11 @@ SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
         LinkRefuse("a symbol without its name");
         return nullptr;
     }
+    return LinkPrepareModuleSymbol(name, head);
+}
+
+SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHead& head)
+{
     uint32_t position;
     if (!LinkMapPosition(head.position, &position)) {
         LinkRefuse("a symbol of a file the module does not list");
@@ -362,6 +383,23 @@ SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
     m->position = position;
     m->link = 0;
     m->next = 0;
+    return m;
+}
+
+SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
+                                            const ObjSymbolHead& head)
+{
+    uint8_t* at = AsmPoolAlloc(size);
+    if (!at)
+        return nullptr;
+    SymbolRecord* m = LinkPrepareModuleSymbol(name, head);
+    if (!m)
+        return nullptr;
+    if (reinterpret_cast<uint8_t*>(m) != at + size) {
+        LinkRefuse("a record out of place in the pool");
+        return nullptr;
+    }
+    std::memcpy(at, front, size);
     return m;
 }
 

@@ -441,6 +441,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
     g_LinkBase = g_LinkMode == 1 ? static_cast<int32_t>(g_CodeSegPos) : 0;
     g_LinkPoolOffset = g_ByteChainPool.length;
     g_LinkFileIndexMap.clear();
+    g_LinkTypeMap.clear();
     uint32_t poolLength = 0;
     uint32_t seen = 0;
 

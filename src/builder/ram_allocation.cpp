@@ -366,7 +366,8 @@ void LinkAllocateProcVariables(int32_t dataStart)
     int32_t p = dataStart;
     uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
     for (SymbolRecord* s = AsmSymbolAt(g_TypedDataList); s && steps; s = s->NextInList(), --steps) {
-        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable)
+        // 97: a library module's own typed global, once linked.
+        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != 97)
             continue;
         if (IsUsed(*s)) {
             const uint32_t link = s->GetTypeLink();
