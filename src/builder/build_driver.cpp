@@ -36,6 +36,8 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
+#include "builder/call_depth.h"
+#include "builder/call_graph.h"
 #include "builder/linker.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
@@ -254,6 +256,7 @@ void BuildResetAssembler()
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
+    g_CallGraph.Clear();     // the graph of the last build, before its pool is reset
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
@@ -569,6 +572,15 @@ int BuildFinishAssembly(const std::string& target)
     }
     if (g_AsmOutputValid && g_BuildLinkStep)
         RunGuarded([] { LinkFinishLinkStep(); });
+    // The call graph of a program (a project module has none of its own): analysed and reported when CALL_CHECK
+    // says "Enable", otherwise traced without a report, since the RAM allocation needs it either way.
+    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget)
+        RunGuarded([] {
+            if (g_CfgCallCheck == kCallCheckEnable)
+                BuildAnalyseStackDepth();
+            else
+                BuildCollectCallGraph();
+        });
 
     RunGuarded([&] { AsmFinishListFile(target); });
     if (g_BuildWriteOutputs)
