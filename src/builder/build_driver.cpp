@@ -256,8 +256,8 @@ void BuildResetAssembler()
     g_PatchFailed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
-    g_CallGraph.Clear();     // the graph of the last build, before its pool is reset
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
+    g_CallGraph.root = 0;    // the last build's graph went with the pool
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 

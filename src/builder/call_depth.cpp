@@ -364,7 +364,7 @@ int ChainVisitor(uint16_t node, int32_t edgeValue, int& context)
         const std::string text =
             FormatPrintf("%s : call %d level : ", main ? "Main Stack" : "Interrupt Stack", level - 1);
         const ReportPosition at = PositionOf(static_cast<uint32_t>(n->value));
-        if (stackLevel > StackLevels) {
+        if (stackLevel > ChipAttributes::StackLevels) {
             g_ReportPos = at;
             AsmWriteError(text);
             g_AsmOutputValid = 0;
