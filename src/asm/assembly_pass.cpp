@@ -671,8 +671,8 @@ void AsmDefineLabel(SymbolRecord* symbol)
             NotSupported("A label inside a PROC");
             return;
         }
+        // The label takes the procedure's scope (on a record of its own when the name has uses outside).
         g_PassHooks.defineProcLocalLabel(symbol);
-        symbol->scope = g_CurProcScope;
         return;
     }
     DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);

@@ -24,6 +24,7 @@
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/pic_encoders.h"
+#include "asm/procedures.h"
 #include "asm/public_extern.h"
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
@@ -41,6 +42,7 @@
 #include "builder/linker.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
+#include "builder/ram_allocation.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
@@ -240,6 +242,7 @@ void BuildResetAssembler()
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
     AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
+    AsmResetProcedures();    // the procedure list, the open procedure and the procedure table
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
@@ -523,6 +526,9 @@ int BuildFinishAssembly(const std::string& target)
 {
     BuildDropIniFile(BuildIniPath(target));
 
+    // A procedure still open at the end of the source.
+    RunGuarded([] { AsmEmitProcCall(nullptr); });
+
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
             g_ReportPos = {};
@@ -530,6 +536,7 @@ int BuildFinishAssembly(const std::string& target)
             AsmStopAssembly();
         } else if (g_PostAssemblyRoutine && !g_AsmStopped) {
             g_PostAssemblyRoutine();
+            AsmEmitProcCall(nullptr);
         }
     });
 
@@ -567,6 +574,11 @@ int BuildFinishAssembly(const std::string& target)
                 for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps)
                     if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
                         AsmReportUndefinedSymbol(s);
+                // The same for typed global variables that EXTERN declared.
+                steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+                for (SymbolRecord* s = AsmSymbolAt(g_TypedDataList); s && steps; s = s->NextInList(), --steps)
+                    if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
+                        AsmReportUndefinedSymbol(s);
             }
         });
     }
@@ -581,6 +593,13 @@ int BuildFinishAssembly(const std::string& target)
             else
                 BuildCollectCallGraph();
         });
+
+    // The call-depth analysis and the RAM allocation of a program (not of a library module).
+    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
+        // The call-depth analysis (BuildAnalyseStackDepth) runs here, before the allocation; it adds the call
+        // edges it finds and marks the procedures reached from the interrupt routine.
+        RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
+    }
 
     RunGuarded([&] { AsmFinishListFile(target); });
     if (g_BuildWriteOutputs)
