@@ -72,11 +72,13 @@ void InstallProcedureHooks(int routines)
 {
     static int count = 0;
     count = routines;
-    g_CallDepthHooks.markProcEntries = [](CallDepthMarks& marks) {
+    g_CallDepthHooks.buildProcTable = nullptr;
+    g_CallDepthHooks.markProcEntries = [](uint16_t* marks, uint32_t size) {
         for (int n = 0; n < count; ++n)
-            marks[RoutineAt(n)] = static_cast<uint16_t>(n + 1);
+            if (RoutineAt(n) < size)
+                marks[RoutineAt(n)] = static_cast<uint16_t>(n + 1);
     };
-    g_CallDepthHooks.addProcCall = [](int, int) { ++g_calls; };
+    g_CallDepthHooks.addProcCall = [](uint32_t, uint32_t) { ++g_calls; };
 }
 
 template <void (*Analyse)()>

@@ -584,21 +584,18 @@ int BuildFinishAssembly(const std::string& target)
     }
     if (g_AsmOutputValid && g_BuildLinkStep)
         RunGuarded([] { LinkFinishLinkStep(); });
-    // The call graph of a program (a project module has none of its own): analysed and reported when CALL_CHECK
-    // says "Enable", otherwise traced without a report, since the RAM allocation needs it either way.
-    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget)
+    // The call graph and the RAM allocation of a program (a project module has neither of its own). The graph is
+    // analysed and reported when CALL_CHECK says "Enable", otherwise traced without a report: the allocation needs
+    // it either way (the calls between procedures, the procedures the interrupt routine reaches).
+    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
         RunGuarded([] {
             if (g_CfgCallCheck == kCallCheckEnable)
                 BuildAnalyseStackDepth();
             else
                 BuildCollectCallGraph();
         });
-
-    // The call-depth analysis and the RAM allocation of a program (not of a library module).
-    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
-        // The call-depth analysis (BuildAnalyseStackDepth) runs here, before the allocation; it adds the call
-        // edges it finds and marks the procedures reached from the interrupt routine.
-        RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
+        if (g_AsmOutputValid)
+            RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
     }
 
     RunGuarded([&] { AsmFinishListFile(target); });

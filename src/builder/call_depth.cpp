@@ -389,7 +389,7 @@ int ChainVisitor(uint16_t node, int32_t edgeValue, int& context)
 // The procedure-call walk.
 struct ProcCallWalk {
     const CallDepthMarks* marks = nullptr;
-    void (*addCall)(int caller, int callee) = nullptr;
+    void (*addCall)(uint32_t caller, uint32_t callee) = nullptr;
     std::vector<uint8_t> procDescended;    // by node: a procedure already descended
     std::unordered_set<uint32_t> reached;  // node << 16 | context procedure: a routine already descended so
 };
@@ -402,7 +402,7 @@ int ProcCallVisitor(uint16_t node, int32_t, int& context)
     const int proc = address < g_procWalk.marks->size() ? (*g_procWalk.marks)[address] : 0;
     if (proc != 0) {
         if (context != 0)
-            g_procWalk.addCall(context, proc);
+            g_procWalk.addCall(static_cast<uint32_t>(context), static_cast<uint32_t>(proc));
         if (g_procWalk.procDescended[node])
             return 1;
         g_procWalk.procDescended[node] = 1;
@@ -416,7 +416,7 @@ int ProcCallVisitor(uint16_t node, int32_t, int& context)
 void BuildProcTable()
 {
     if (g_CallDepthHooks.buildProcTable)
-        g_CallDepthHooks.buildProcTable(g_state.marks);
+        g_CallDepthHooks.buildProcTable(g_state.marks.data(), static_cast<uint32_t>(g_state.marks.size()));
 }
 
 // The marks take the procedure numbers at the procedures' entries, and the calls between procedures are recorded.
@@ -424,7 +424,7 @@ void CollectProcCalls()
 {
     std::fill(g_state.marks.begin(), g_state.marks.end(), uint16_t{0});
     if (g_CallDepthHooks.markProcEntries && g_CallDepthHooks.addProcCall) {
-        g_CallDepthHooks.markProcEntries(g_state.marks);
+        g_CallDepthHooks.markProcEntries(g_state.marks.data(), static_cast<uint32_t>(g_state.marks.size()));
         CallDepthCollectProcCalls(g_state.marks, g_CallDepthHooks.addProcCall);
     }
 }
@@ -486,7 +486,7 @@ void BuildCollectCallGraph()
     calldepth::RunAnalysis(false);
 }
 
-void CallDepthCollectProcCalls(const CallDepthMarks& marks, void (*addCall)(int caller, int callee))
+void CallDepthCollectProcCalls(const CallDepthMarks& marks, void (*addCall)(uint32_t caller, uint32_t callee))
 {
     using calldepth::g_procWalk;
     if (addCall == nullptr)

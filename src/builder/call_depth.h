@@ -19,15 +19,16 @@ constexpr int kCallCheckEnable = 0;
 // routine's call-graph node. For the procedure calls: the procedure number at each procedure's entry address.
 using CallDepthMarks = std::vector<uint16_t>;
 
-// What the analysis hands to the RAM allocation, and the workspace's call-tree page. Each may be left null.
+// What the analysis hands to the RAM allocation, and the workspace's call-tree page: installed by BuilderInstall
+// (the allocation's LinkBuildProcTable, LinkMarkProcEntries and LinkAddProcCall). Each may be left null.
 struct CallDepthHooks {
     // The procedure table, with the called-from-interrupt flag for every procedure whose entry word carries the
     // 0x8000 mark.
-    void (*buildProcTable)(const CallDepthMarks& marks) = nullptr;
+    void (*buildProcTable)(const uint16_t* marks, uint32_t count) = nullptr;
     // Writes each procedure's number at its entry address (the marks are all 0 before).
-    void (*markProcEntries)(CallDepthMarks& marks) = nullptr;
+    void (*markProcEntries)(uint16_t* marks, uint32_t count) = nullptr;
     // Records that procedure `caller` calls procedure `callee` (numbers from 1).
-    void (*addProcCall)(int caller, int callee) = nullptr;
+    void (*addProcCall)(uint32_t caller, uint32_t callee) = nullptr;
     // Shows the call-tree page of the workspace, after an analysis that failed the build.
     void (*showCallTreePage)() = nullptr;
 };
@@ -44,7 +45,7 @@ void BuildCollectCallGraph();
 // holds the procedure number at each procedure's entry address (0 elsewhere). A procedure is descended once; a
 // routine that is not a procedure is descended once for each procedure it is reached from, so that calls through
 // shared helper routines are recorded for every caller; a call loop ends the descent.
-void CallDepthCollectProcCalls(const CallDepthMarks& marks, void (*addCall)(int caller, int callee));
+void CallDepthCollectProcCalls(const CallDepthMarks& marks, void (*addCall)(uint32_t caller, uint32_t callee));
 
 // Prints a path text as plain lines of ten blanks and the text, broken before each "->" that starts at or after
 // its 40th character.

@@ -49,12 +49,17 @@ protected:
         PoolReset();
         g_CallGraph.root = 0;
         g_seen = Seen{};
-        g_CallDepthHooks.buildProcTable = [](const CallDepthMarks& marks) { g_seen.tableMarks = marks; };
-        g_CallDepthHooks.markProcEntries = [](CallDepthMarks& marks) {
-            for (const auto& [address, number] : g_seen.entries)
-                marks[address] = number;
+        g_CallDepthHooks.buildProcTable = [](const uint16_t* marks, uint32_t count) {
+            g_seen.tableMarks.assign(marks, marks + count);
         };
-        g_CallDepthHooks.addProcCall = [](int caller, int callee) { g_seen.calls.insert({caller, callee}); };
+        g_CallDepthHooks.markProcEntries = [](uint16_t* marks, uint32_t count) {
+            for (const auto& [address, number] : g_seen.entries)
+                if (address < count)
+                    marks[address] = number;
+        };
+        g_CallDepthHooks.addProcCall = [](uint32_t caller, uint32_t callee) {
+            g_seen.calls.insert({static_cast<int>(caller), static_cast<int>(callee)});
+        };
         g_CallDepthHooks.showCallTreePage = [] { ++g_seen.treeShown; };
         g_AsmOutputValid = 1;
     }

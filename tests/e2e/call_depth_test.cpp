@@ -216,3 +216,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, CallDepth, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The procedure example: its interrupt routine (word 8) calls Pulse, so Pulse's parameter gets the interrupt area
+// above the main program's procedures, whose cells end at 6 (see procedures_test.cpp): 7. The call graph is
+// collected for the allocation whatever CALL_CHECK says; only the analysis's own reports depend on it.
+class CallGraphForTheAllocation : public ProgramFolderTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    CallGraphForTheAllocation() { program.FreeReservedWords("QL3P7077"); }
+};
+
+TEST_P(CallGraphForTheAllocation, TheInterruptProcedureGetsTheInterruptArea)
+{
+    WriteFileBytes(program.folder() + "/K7ASM.INI", std::string("[WARNING]\nCALL_CHECK=") + GetParam() + "\n");
+    WriteFileBytes(Work("PROCS7077.ASM"), ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/PROCS7077.ASM"));
+    const ProgramRun run = program.Run({"/a", "PROCS7077.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    const std::string err = ReadFileBytes(Work("PROCS7077.ERR"));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << err;
+    EXPECT_NE(err.find("Use local variable from 0x0001 to 0x0006 .."), std::string::npos) << err;
+    EXPECT_NE(err.find("Use interrupt variable from 0x0007 to 0x0007 .."), std::string::npos) << err;
+    EXPECT_EQ(err.find("Main Stack") != std::string::npos, std::string(GetParam()) == "Enable") << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CallGraphForTheAllocation, ::testing::Values("Enable", "Disable", "Once"));
+
+}  // namespace
