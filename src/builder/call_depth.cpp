@@ -48,6 +48,10 @@ namespace {
 // The state of one analysis.
 struct CallDepthState {
     CallDepthMarks marks;
+    // The routine node and reach bit of the trace that last passed each address. An entry word of another routine
+    // keeps that routine's node in its mark, so the mark alone cannot tell that a trace has passed it: flow that
+    // runs round entry words of other routines would go round for ever.
+    std::vector<uint16_t> passed;
     bool report = false;    // reports on (CALL_CHECK "Enable"); off, nothing is written and the build is untouched
     bool graphFull = false;  // the node pool took no more nodes: the trace has stopped
     uint16_t loopStart = 0;  // the entry of the first call loop found, until it is reported
@@ -200,8 +204,10 @@ int TraceFlow(uint32_t i, uint16_t reach, uint16_t b, uint16_t c)
         if (g_state.graphFull)
             return finish();
         uint16_t& mark = g_state.marks[i];
-        if ((mark & kNodeBits) == (b & kNodeBits) && (mark & reach))
+        const uint16_t stamp = static_cast<uint16_t>((b & kNodeBits) | reach);
+        if (((mark & kNodeBits) == (b & kNodeBits) && (mark & reach)) || g_state.passed[i] == stamp)
             return finish();
+        g_state.passed[i] = stamp;
         if (mark == 0 || (mark & kInsideRoutine))
             mark = static_cast<uint16_t>(b | (mark & kReachBoth) | reach);
         else
@@ -439,6 +445,7 @@ void RunAnalysis(bool report)
         return;
     try {
         g_state.marks.assign(limit, 0);
+        g_state.passed.assign(limit, 0);
     } catch (const std::bad_alloc&) {
         return;  // no room for the marks: nothing is analysed
     }
@@ -469,8 +476,7 @@ void RunAnalysis(bool report)
     } else if (g_CallDepthHooks.showCallTreePage) {
         g_CallDepthHooks.showCallTreePage();
     }
-    g_state.marks = CallDepthMarks{};
-    g_state.path.clear();
+    g_state = CallDepthState{};
 }
 
 }  // namespace

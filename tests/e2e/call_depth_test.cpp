@@ -175,6 +175,12 @@ const CallDepthCase kCases[] = {
      "Enable", true, {"Over 6 cycles at interrupt routine"}, {}},
     {"ThirtyIfBlocksAreCountedOnce", ThirtyIfBlocks(), "Enable", true, {"Need 185 cycles at interrupt routine"},
      {}},
+    // B (10H) jumps to 11H and back, and A (20H) jumps into that round, whose words are both B's: A's trace must
+    // end. Levels: A and B 1, the main program 2; the walk takes the newest call first (A, called at 1).
+    {"FlowRoundAnotherRoutinesWordsEnds",
+     "        ORG     0\n        CALL    10H\n        CALL    20H\nhere:   JMP     here\n"
+     "        ORG     10H\n        JMP     11H\n        JMP     10H\n        ORG     20H\n        JMP     11H\n",
+     "Enable", true, {"M.ASM(3) : message : Main Stack : call 1 level : ", "           -> Go 0x1 -> Call 0x20"}, {}},
     // The chip's code-size limit is 0FF0H (USER_ROM_SIZE): a target there holds no code for the analysis.
     {"ACallPastTheCodeSizeIsNoCode",
      "        ORG     0\n        JMP     start\n        ORG     10H\nstart:  CALL    0FF8H\n        JMP     start\n",
