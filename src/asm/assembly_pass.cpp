@@ -39,11 +39,6 @@ constexpr int kOperatorAssign = 23;
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 
-bool TokenIsAssign()
-{
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
-}
-
 // The keyword row behind the current token, or null when the token is not a keyword. The tokenizer keeps the row
 // of the last keyword it met; it stands for the current token only while no symbol was found since and the kinds
 // agree.
@@ -160,7 +155,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
         SetLineEndToken();
         return;
     }
-    if (TokenIsAssign()) {
+    if (AsmTokenIsAssign()) {
         AsmDefineAssignment(symbol);
         RequireEndOfStatement();
         return;
@@ -190,7 +185,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
             SetLineEndToken();
             return;
         }
-        if (TokenIsAssign()) {
+        if (AsmTokenIsAssign()) {
             AsmErrorSkipStatement(msg::Symbol_Code);
             return;
         }
@@ -206,7 +201,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
     }
     // The symbol is the '=' form of its kind: it may be assigned again.
     AsmScanToken();
-    if (TokenIsAssign()) {
+    if (AsmTokenIsAssign()) {
         AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
@@ -908,4 +903,9 @@ void AsmResetAssemblyPass()
         std::fclose(g_InternalFile);
         g_InternalFile = nullptr;
     }
+}
+
+bool AsmTokenIsAssign()
+{
+    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
 }

@@ -123,11 +123,11 @@ void AsmEmitArgumentMove(const ArgumentSource& source, SymbolRecord* param, Call
             AsmErrorAbort(msg::Param_Match);
             return;
         }
-        g_LastFoundSymbol = nullptr;
+        g_PendingLabel = nullptr;
         AsmEncodeLoadAccumulator(kOpMovAI, kOpMovAM);
         if (copy != nullptr) {
             // The argument's symbol reference, when the load left one, is given again to the copy-back word.
-            SymbolRecord* argument = g_LastFoundSymbol;
+            SymbolRecord* argument = g_PendingLabel;
             FixupRecord* last = argument ? AsmLastReferenceSlot(argument) : nullptr;
             if (last != nullptr && last->address == static_cast<int32_t>(loadAt)) {
                 copy->argument = argument;

@@ -16,15 +16,9 @@
 
 namespace {
 
-bool HasDefault(const ProcParam* param)
+uint16_t DefaultValue(const ProcParam& param)
 {
-    return param->mode == kParamRamDefault || param->mode == kParamImmediateDefault ||
-           param->mode == kParamRefRamDefault;
-}
-
-uint16_t DefaultValue(const ProcParam* param)
-{
-    const ParamDefault* d = reinterpret_cast<const ParamDefault*>(AsmPoolPtr(param->defaultRecord));
+    const ParamDefault* d = AsmParamDefault(param);
     return d ? d->value : 0;
 }
 
@@ -63,7 +57,7 @@ void AsmNoteProcCall(SymbolRecord* callee)
     const uint32_t caller = g_Procs.currentNumber;
     const uint16_t frame = static_cast<uint16_t>(g_Flow.frameSize > 0xFFFF ? 0xFFFF : g_Flow.frameSize);
     if (caller != 0) {
-        uint32_t budget = g_Procs.count + 1;
+        uint32_t budget = kMaxCallerRecords;
         for (uint32_t at = block->callers; at != 0 && budget-- > 0;) {
             ProcCaller* record = reinterpret_cast<ProcCaller*>(AsmPoolPtr(at));
             if (record == nullptr)
@@ -111,7 +105,7 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
     for (uint32_t i = 0; i < block->paramCount; ++i) {
         const bool present = !closed && !ArgumentAbsent();
         const bool reference = (param->mode & kParamByReference) != 0;
-        if (!present && !HasDefault(param)) {
+        if (!present && !AsmParamHasDefault(*param)) {
             AsmErrorAbort(msg::Param_Match);
             return;
         }
@@ -124,7 +118,7 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
         } else {
             source.form = param->mode == kParamImmediateDefault ? ArgumentForm::DefaultImmediate
                                                                  : ArgumentForm::DefaultRam;
-            source.value = DefaultValue(param);
+            source.value = DefaultValue(*param);
         }
         CallCopyBack copy;
         AsmEmitArgumentMove(source, target, reference ? &copy : nullptr);

@@ -8,7 +8,6 @@
 #include "asm/assembly_pass.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
-#include "asm/operands.h"
 #include "asm/procedures.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
@@ -47,33 +46,6 @@ int ParamTypeCode()
     }
 }
 
-// The parameter's default after '=' (the current token): mode and value. False after a message.
-bool ReadPrototypeDefault(bool reference, uint8_t* mode, uint16_t* value)
-{
-    const ExprValue v = AsmEvalEquValue();
-    switch (v.Kind()) {
-    case kSymImmediate:
-    case kSymImmediate + 1:
-        if (reference) {
-            AsmErrorAbort(msg::Param_DefMem);
-            return false;
-        }
-        *mode = kParamImmediateDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFF);
-        return true;
-    case kSymSysRegister:
-    case kSymDataLabel:
-    case kSymTypedDataLabel:
-    case kSymLibDataLabel:
-        *mode = reference ? kParamRefRamDefault : kParamRamDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFFFF);
-        return true;
-    default:
-        AsmErrorAbort(msg::Param_Default);
-        return false;
-    }
-}
-
 // The procedure a declaration names: a new symbol (declared only), or an existing procedure to compare with.
 // Null after a message (the statement is abandoned).
 SymbolRecord* DeclaredProc(const char* name, bool* existing)
@@ -103,15 +75,6 @@ SymbolRecord* DeclaredProc(const char* name, bool* existing)
     }
     *existing = true;
     return s;
-}
-
-void ReportParamMismatch(int id, SymbolRecord* proc, uint32_t n)
-{
-    const ReportPosition saved = g_ReportPos;
-    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
-    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
-    AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(n));
-    g_ReportPos = saved;
 }
 
 }  // namespace
@@ -169,14 +132,14 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
             AsmErrorTextAbort("A '*' parameter is not supported in a procedure declaration");
             return;
         }
-        // An optional name, read without making a symbol.
-        AsmScanName(kScanIdentifier);
-        AsmNextToken();
+        // An optional name, read without making a symbol; without one the delimiter after the type is the token.
+        if (AsmScanName(kScanIdentifier))
+            AsmNextToken();
         uint8_t mode = reference ? kParamByReference : kParamByValue;
         uint16_t value = 0;
         bool hasDefault = false;
-        if (AsmTokenIsChar('=')) {
-            if (!ReadPrototypeDefault(reference, &mode, &value))
+        if (AsmTokenIsAssign()) {
+            if (!AsmReadParamDefault(reference, &mode, &value))
                 return;
             hasDefault = true;
         }
@@ -205,13 +168,7 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
                 AsmErrorAbort(msg::Param_Match);
                 return;
             }
-            if (earlier->typeCode != code || ((earlier->mode & kParamByReference) != 0) != reference) {
-                ReportParamMismatch(msg::Param_TypeDiff, proc, n);
-            } else if (hasDefault) {
-                const ParamDefault* d = reinterpret_cast<const ParamDefault*>(AsmPoolPtr(earlier->defaultRecord));
-                if (d != nullptr && (earlier->mode != mode || d->value != value))
-                    ReportParamMismatch(msg::Param_Redef_Def, proc, n);
-            }
+            AsmCompareProcParam(proc, earlier, n, static_cast<uint16_t>(code), reference, hasDefault, mode, value);
             if (n < declaredCount)
                 earlier = AsmProcNextParam(earlier);
         }

@@ -6,6 +6,7 @@
 #include "asm/assembly_pass.h"
 #include "asm/emit.h"
 #include "asm/encoder_support.h"
+#include "asm/expr_eval.h"
 #include "asm/operands.h"
 #include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
@@ -22,12 +23,6 @@
 ProcState g_Procs;
 
 namespace {
-
-ReportPosition PositionOf(const SymbolRecord* symbol)
-{
-    return symbol->position ? ReportPosition{AsmPositionLine(symbol->position), AsmPositionFile(symbol->position)}
-                            : ReportPosition{};
-}
 
 // The block goes right behind the procedure's name: the name must be the last thing carved from the pool. The
 // name's NUL is followed by NUL bytes up to the pool's alignment, and the symbol's link field takes that length.
@@ -53,8 +48,7 @@ std::string ScanParamName()
 void ReportAtDeclaration(int id, SymbolRecord* proc, uint32_t parameter)
 {
     const ReportPosition saved = g_ReportPos;
-    const uint32_t at = g_Procs.declaredAt ? g_Procs.declaredAt : proc->position;
-    g_ReportPos = ReportPosition{AsmPositionLine(at), AsmPositionFile(at)};
+    g_ReportPos = AsmUnpackPosition(g_Procs.declaredAt ? g_Procs.declaredAt : proc->position);
     AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(parameter));
     g_ReportPos = saved;
 }
@@ -67,8 +61,7 @@ void RequireLineEnd()
 
 void CheckSegmentIsCode()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
-        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    AsmRequireSegment(kSegCode);
 }
 
 // The parameter symbol of a PROC definition: kind 87, pending value, the procedure's number as its scope.
@@ -96,34 +89,6 @@ SymbolRecord* MakeParamSymbol(const std::string& name, uint32_t number)
     return s;
 }
 
-// The default after '=': a register or RAM symbol (mode 1, or 5 for a reference) or an immediate (mode 2).
-// False after a message (the statement is abandoned).
-bool ReadDefault(bool reference, uint8_t* mode, uint16_t* value)
-{
-    const ExprValue v = AsmEvalEquValue();
-    switch (v.Kind()) {
-    case kSymImmediate:
-    case kSymImmediate + 1:
-        if (reference) {
-            AsmErrorAbort(msg::Param_DefMem);
-            return false;
-        }
-        *mode = kParamImmediateDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFF);
-        return true;
-    case kSymSysRegister:
-    case kSymDataLabel:
-    case kSymTypedDataLabel:
-    case kSymLibDataLabel:
-        *mode = reference ? kParamRefRamDefault : kParamRamDefault;
-        *value = static_cast<uint16_t>(v.value & 0xFFFF);
-        return true;
-    default:
-        AsmErrorAbort(msg::Param_Default);
-        return false;
-    }
-}
-
 uint8_t* AppendDefault(uint16_t value)
 {
     uint8_t* at = AsmPoolAlloc(kParamDefaultSize);
@@ -132,40 +97,6 @@ uint8_t* AppendDefault(uint16_t value)
     ParamDefault d{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
     std::memcpy(at, &d, sizeof d);
     return at;
-}
-
-bool IsDefaultMode(uint8_t mode)
-{
-    return mode == kParamRamDefault || mode == kParamImmediateDefault || mode == kParamRefRamDefault;
-}
-
-ParamDefault* DefaultOf(const ProcParam* param)
-{
-    return reinterpret_cast<ParamDefault*>(AsmPoolPtr(param->defaultRecord));
-}
-
-// Compares a parameter given now with the record of an earlier declaration (parameter number n, 1-based).
-void CompareParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference, bool hasDefault,
-                  uint8_t mode, uint16_t value)
-{
-    if (record->typeCode != type || ((record->mode & kParamByReference) != 0) != reference) {
-        ReportAtDeclaration(msg::Param_TypeDiff, proc, n);
-        return;
-    }
-    if (!hasDefault)
-        return;
-    if (IsDefaultMode(record->mode)) {
-        const ParamDefault* d = DefaultOf(record);
-        if (record->mode != mode || d == nullptr || d->value != value)
-            ReportAtDeclaration(msg::Param_Redef_Def, proc, n);
-        return;
-    }
-    // A default given now where the declaration had none is taken over.
-    uint8_t* at = AppendDefault(value);
-    if (at == nullptr)
-        return;
-    record->mode = mode;
-    record->defaultRecord = AsmPoolOffset(at);
 }
 
 // The parameter list of a PROC statement; the current token is the one after PROC.
@@ -228,8 +159,8 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
         bool hasDefault = false;
         uint8_t mode = reference ? kParamByReference : kParamByValue;
         uint16_t value = 0;
-        if (AsmTokenIsChar('=')) {
-            if (!ReadDefault(reference, &mode, &value))
+        if (AsmTokenIsAssign()) {
+            if (!AsmReadParamDefault(reference, &mode, &value))
                 return;
             hasDefault = true;
         }
@@ -245,7 +176,7 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
             record->distance = static_cast<uint8_t>(distance <= 0xFF ? distance : 0);
             ++block->paramCount;
         } else {
-            CompareParam(proc, record, n, kTypeByte, reference, hasDefault, mode, value);
+            AsmCompareProcParam(proc, record, n, kTypeByte, reference, hasDefault, mode, value);
             if (n < declaredCount)
                 declaredParam = AsmProcNextParam(declaredParam);
         }
@@ -275,6 +206,79 @@ void LinkLocalLabel(SymbolRecord* label)
 
 }  // namespace
 
+// ---- parameters --------------------------------------------------------------------------------------------------
+
+bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
+{
+    AsmNextTokenMode0();
+    uint32_t v = 0;
+    bool immediate = false;
+    switch (g_Token.Kind()) {
+    case kSymImmediate:
+    case kSymImmediate + 1:
+        immediate = true;
+        v = g_Token.value;
+        AsmNextToken();
+        break;
+    case kSymSysRegister:
+    case kSymDataLabel:
+    case kSymTypedDataLabel:
+    case kSymLibDataLabel:
+        v = g_Token.value & 0xFFFF;
+        AsmNextToken();
+        break;
+    case kTokChar:
+        if (g_Token.value == '#') {
+            immediate = true;
+            v = AsmEvalOperand(kEncKindAtOnce).value;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        AsmErrorAbort(msg::Param_Default);
+        return false;
+    }
+    if (immediate && reference) {
+        AsmErrorAbort(msg::Param_DefMem);
+        return false;
+    }
+    if (immediate && v > 0xFF) {
+        AsmErrorAbort(msg::Over_0x100);
+        return false;
+    }
+    *mode = immediate ? kParamImmediateDefault : (reference ? kParamRefRamDefault : kParamRamDefault);
+    *value = static_cast<uint16_t>(v);
+    return true;
+}
+
+ParamDefault* AsmParamDefault(const ProcParam& param)
+{
+    return reinterpret_cast<ParamDefault*>(AsmPoolPtr(param.defaultRecord));
+}
+
+void AsmCompareProcParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference,
+                         bool hasDefault, uint8_t mode, uint16_t value)
+{
+    if (record->typeCode != type || ((record->mode & kParamByReference) != 0) != reference) {
+        ReportAtDeclaration(msg::Param_TypeDiff, proc, n);
+        return;
+    }
+    if (!hasDefault)
+        return;
+    if (AsmParamHasDefault(*record)) {
+        const ParamDefault* d = AsmParamDefault(*record);
+        if (record->mode != mode || d == nullptr || d->value != value)
+            ReportAtDeclaration(msg::Param_Redef_Def, proc, n);
+        return;
+    }
+    // A default given now where the declaration had none is taken over.
+    uint8_t* at = AppendDefault(value);
+    if (at == nullptr)
+        return;
+    record->mode = mode;
+    record->defaultRecord = AsmPoolOffset(at);
+}
+
 // ---- access ------------------------------------------------------------------------------------------------------
 
 bool AsmIsProcKind(int kind)
@@ -284,7 +288,9 @@ bool AsmIsProcKind(int kind)
 
 ProcBlock* AsmProcBlockOf(SymbolRecord* proc)
 {
-    if (proc == nullptr || !AsmIsProcKind(proc->kind))
+    // 49 and 50: a procedure reported unused keeps its block.
+    if (proc == nullptr || !(AsmIsProcKind(proc->kind) || proc->kind == kSymUnusedExternProc ||
+                             proc->kind == kSymUnusedProc))
         return nullptr;
     return reinterpret_cast<ProcBlock*>(proc->GetExtra());
 }
@@ -585,7 +591,7 @@ void AsmEmitProcCall(SymbolRecord* proc)
             g_Procs.currentNumber = 0;
             g_CurProcScope = 0;
             const ReportPosition saved = g_ReportPos;
-            g_ReportPos = PositionOf(open);
+            g_ReportPos = AsmUnpackPosition(open->position);
             AsmReportf(kReportError | kReportInvalid, msg::Endp_Loss, open->GetName());
             g_ReportPos = saved;
         }

@@ -14,13 +14,18 @@
 
 #include <cstdint>
 
+#include "chip/program_image.h"
+
 struct SymbolRecord;
 
 // Symbol kinds and flags of procedures.
 enum : int {
     kSymProc = 47,
     kSymLibProc = 48,
+    kSymUnusedExternProc = 49,  // reported unused by the RAM allocation
+    kSymUnusedProc = 50,
 };
+
 enum : uint8_t {
     kProcFlagCalled = 1,        // called at least once (the symbol's used flag)
     kProcFlagDeclared = 2,      // declared by a prototype or EXTERN PROC, not defined yet
@@ -81,6 +86,10 @@ struct ProcCaller {
 static_assert(sizeof(ProcCaller) == 8);
 #pragma pack(pop)
 
+// A caller list holds a record for every call made outside any procedure: walks over it are bounded by the
+// number of records the pool can hold, not by the number of procedures.
+constexpr uint32_t kMaxCallerRecords = static_cast<uint32_t>(kStringPoolSize / sizeof(ProcCaller));
+
 // A prototype's parameter record and one of a PROC definition (the record, its symbol) step this far.
 constexpr uint8_t kParamRecordSize = 16;
 constexpr uint8_t kParamDefaultSize = 8;
@@ -118,6 +127,20 @@ SymbolRecord* AsmCurrentProc();
 template <class Fn>
 void AsmForEachProc(Fn&& fn);
 
+// ---- parameters ----------------------------------------------------------------------------------------------
+inline bool AsmParamHasDefault(const ProcParam& param)
+{
+    return param.mode == kParamRamDefault || param.mode == kParamImmediateDefault ||
+           param.mode == kParamRefRamDefault;
+}
+// The default record of a parameter (null when it has none).
+ParamDefault* AsmParamDefault(const ProcParam& param);
+// Compares parameter n (1-based) as a second declaration gives it with the record of the first: another type or
+// passing kind is 206, another default 207 (both at the first declaration's position, the assembly goes on); a
+// default given now where the first had none is taken over.
+void AsmCompareProcParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint16_t type, bool reference,
+                         bool hasDefault, uint8_t mode, uint16_t value);
+
 // ---- statements ----------------------------------------------------------------------------------------------
 // What PROC and INCLUDEBIN require: a chip (76), a code segment, no open procedure (200, which stops the assembly);
 // then any structured block is closed.
@@ -142,6 +165,9 @@ void AsmEmitProcCallStatement(SymbolRecord* proc);
 // A typed prototype: the return type code and the name (new, or a procedure declared or defined before, which is
 // compared); "(" is the current token. Reads the parameter list and the token after ")".
 void AsmDeclareProcPrototype(uint16_t returnType, const char* name);
+// The default after '=' of a parameter (the current token): a register or RAM symbol gives mode 1 (5 for a
+// reference), an immediate (#value or an immediate symbol, at most 0xFF) mode 2. False after a message.
+bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value);
 // EXTERN PROC name(...) [, name(...)]; the current token is PROC.
 void AsmDeclareExternProc();
 // Records a call of `callee` from the current procedure (or from code outside any procedure).

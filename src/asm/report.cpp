@@ -381,17 +381,18 @@ bool KindHasDeclaration(int kind)
     }
 }
 
-ReportPosition UnpackPosition(uint32_t packed)
+}  // namespace
+
+ReportPosition AsmUnpackPosition(uint32_t packed)
 {
     return ReportPosition{packed & 0xFFFFFu, packed >> 20};
 }
-}  // namespace
 
 void AsmReportSeeDeclaration(const SymbolRecord* symbol)
 {
     if (!symbol || !KindHasDeclaration(symbol->kind) || symbol->position == 0)
         return;
-    g_ReportPos = UnpackPosition(symbol->position);
+    g_ReportPos = AsmUnpackPosition(symbol->position);
     AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
@@ -409,7 +410,7 @@ void AsmReportSymbolError(int id, const SymbolRecord* symbol)
 void AsmReportAtSymbol(int id, const SymbolRecord* symbol)
 {
     g_AsmOutputValid = 0;
-    g_ReportPos = symbol ? UnpackPosition(symbol->position) : ReportPosition{};
+    g_ReportPos = symbol ? AsmUnpackPosition(symbol->position) : ReportPosition{};
     if (CatchExpected(id))
         return;
     AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));

@@ -158,11 +158,11 @@ void Declarators(uint16_t code, bool external)
                 AsmErrorAbort(msg::Extern_Format);
                 return;
             }
-            const bool wasFirst = firstName;
             AsmDeclareProcPrototype(code, name.c_str());
             if (AsmTokenIsLineEnd())
                 return;
-            if (wasFirst) {
+            // A prototype that starts the statement ends it.
+            if (firstName) {
                 AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::MissBefore, ";", "???");
                 return;
             }

@@ -20,17 +20,11 @@
 
 namespace {
 
-ReportPosition PositionOf(const SymbolRecord* symbol)
-{
-    return symbol->position ? ReportPosition{AsmPositionLine(symbol->position), AsmPositionFile(symbol->position)}
-                            : ReportPosition{};
-}
-
 // A line of the Build pane and the message file at the symbol's source position; severity 0 plain, 2 an error
 // (which makes the build's output invalid).
 void LineAt(const SymbolRecord* symbol, const std::string& text, int severity)
 {
-    const ReportPosition at = PositionOf(symbol);
+    const ReportPosition at = AsmUnpackPosition(symbol->position);
     AsmWriteErrFileLine(at.line, at.file, text, severity);
     AsmOutputLine(at.Empty() ? nullptr : AsmSourcePath(at.file).c_str(), at.line, text, severity);
     if (severity == 2)
@@ -63,14 +57,33 @@ bool IsExtern(const SymbolRecord& proc)
     return (proc.flags & kProcFlagDeclared) != 0;
 }
 
+// Used: named by the source (flag bit 0). The stores of a procedure call into its parameters do not count, so
+// that a parameter its procedure never reads gets no RAM and those stores become NOPs.
 bool IsUsed(const SymbolRecord& symbol)
 {
-    return (symbol.flags & kSymFlagReferenced) != 0 || symbol.ChainHead() != 0;
+    return (symbol.flags & kSymFlagReferenced) != 0;
 }
 
-// Defines a variable at its address: the references that waited on it are patched.
-void DefineAt(SymbolRecord* symbol, int32_t address)
+int32_t s_ramHighWater = 0;
+bool s_beyondRamReported = false;
+
+// Defines a variable at its address: the references that waited on it are patched. A variable that would not lie
+// in the chip's RAM is an error (reported once per build) and stays undefined, so that no word gets an address
+// outside RAM.
+void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
 {
+    const int64_t last = static_cast<int64_t>(address) + (size ? size : 1) - 1;
+    if (address < 0 || last > 0xFFFF || !AsmDataLocationValid(static_cast<uint32_t>(last))) {
+        if (!s_beyondRamReported) {
+            s_beyondRamReported = true;
+            char text[200];
+            std::snprintf(text, sizeof text, "The variable %s needs RAM up to 0x%04X, beyond the chip's RAM",
+                          symbol->GetName(), static_cast<unsigned>(last & 0xFFFFF));
+            LineAt(symbol, text, 2);
+        }
+        g_AsmOutputValid = 0;
+        return;
+    }
     const uint8_t keep = symbol->flags & static_cast<uint8_t>(~kSymFlagValueInChain);
     AsmDefineSymbolWord(symbol, symbol->kind, address);
     symbol->flags = keep;
@@ -80,7 +93,7 @@ void DefineAt(SymbolRecord* symbol, int32_t address)
 template <class Fn>
 void ForEachCaller(ProcBlock* block, Fn&& fn)
 {
-    uint64_t budget = static_cast<uint64_t>(g_Procs.count) * 2 + 2;
+    uint32_t budget = kMaxCallerRecords;
     for (uint32_t at = block->callers; at != 0 && budget-- > 0;) {
         ProcCaller* record = reinterpret_cast<ProcCaller*>(AsmPoolPtr(at));
         if (record == nullptr)
@@ -111,12 +124,12 @@ uint32_t ParamSize(const ProcParam& param)
 
 // A parameter's symbol, and the symbol of its declaration that a call before the definition stored into (linked
 // through the definition's link field): both get the address.
-void DefineParam(SymbolRecord* symbol, int32_t address)
+void DefineParam(SymbolRecord* symbol, int32_t address, uint32_t size)
 {
     SymbolRecord* declared = (symbol->flags & kSymFlagReferenced) ? AsmSymbolAt(symbol->link) : nullptr;
-    DefineAt(symbol, address);
+    DefineAt(symbol, address, size);
     if (declared != nullptr && declared != symbol && declared->kind == kSymProcParam)
-        DefineAt(declared, address);
+        DefineAt(declared, address, size);
 }
 
 bool ParamUsed(SymbolRecord* symbol)
@@ -126,8 +139,6 @@ bool ParamUsed(SymbolRecord* symbol)
     SymbolRecord* declared = (symbol->flags & kSymFlagReferenced) ? AsmSymbolAt(symbol->link) : nullptr;
     return declared != nullptr && declared != symbol && IsUsed(*declared);
 }
-
-int32_t s_ramHighWater = 0;
 
 }  // namespace
 
@@ -164,10 +175,10 @@ void LinkReportUnusedProc(SymbolRecord* proc)
 {
     if (IsExtern(*proc)) {
         LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), 0);
-        proc->kind = 49;
+        proc->kind = kSymUnusedExternProc;
     } else {
         LineAt(proc, WithName("%s not be used", proc->GetName()), 0);
-        proc->kind = 50;
+        proc->kind = kSymUnusedProc;
     }
 }
 
@@ -226,7 +237,7 @@ void LinkAllocateProc(SymbolRecord* first)
         for (SymbolRecord* local = AsmSymbolAt(block->localVars); local && steps; local = local->NextInList(), --steps) {
             if (IsUsed(*local)) {
                 const auto* header = reinterpret_cast<const LocalVarHeader*>(local->GetLocalVarHeader());
-                DefineAt(local, base - static_cast<int32_t>(header->frameOffset));
+                DefineAt(local, base - static_cast<int32_t>(header->frameOffset), AsmLocalVarSize(*header));
             } else {
                 LinkBypassSymbol(local);
             }
@@ -237,7 +248,7 @@ void LinkAllocateProc(SymbolRecord* first)
             if (symbol == nullptr || symbol->kind != kSymProcParam)
                 return;
             if (ParamUsed(symbol)) {
-                DefineParam(symbol, p);
+                DefineParam(symbol, p, ParamSize(param));
                 p += static_cast<int32_t>(ParamSize(param));
             } else {
                 AsmNopOutReferences(symbol);
@@ -348,6 +359,7 @@ bool LinkFindCallLoop(SymbolRecord** out, uint32_t index, int* count)
 
 void LinkAllocateProcVariables(int32_t dataStart)
 {
+    s_beyondRamReported = false;
     if (g_Procs.table == 0)
         LinkBuildProcTable();
     // Globals, from the data start up.
@@ -357,10 +369,11 @@ void LinkAllocateProcVariables(int32_t dataStart)
         if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable)
             continue;
         if (IsUsed(*s)) {
-            DefineAt(s, p);
             const uint32_t link = s->GetTypeLink();
-            p += static_cast<int32_t>(AsmGetTypeCountSize(static_cast<uint16_t>(link & 0xFFFF),
-                                                          static_cast<uint16_t>(link >> 16)));
+            const uint32_t size =
+                AsmGetTypeCountSize(static_cast<uint16_t>(link & 0xFFFF), static_cast<uint16_t>(link >> 16));
+            DefineAt(s, p, size);
+            p += static_cast<int32_t>(size);
         } else {
             LinkBypassSymbol(s);
         }
@@ -376,7 +389,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
         if (IsExtern(*proc)) {
             block->number = kAllocExtern;
             if (IsUsed(*proc)) {
-                g_ReportPos = PositionOf(proc);
+                g_ReportPos = AsmUnpackPosition(proc->position);
                 AsmReportf(kReportError | kReportInvalid, msg::Unresolved, proc->GetName());
             }
         } else {
@@ -442,17 +455,6 @@ void LinkAllocateProcVariables(int32_t dataStart)
             break;
         }
         block->number = kAllocPending;
-    }
-
-    // The variables must lie in the chip's RAM.
-    if (s_ramHighWater > dataStart && !AsmDataLocationValid(static_cast<uint32_t>(s_ramHighWater - 1))) {
-        g_ReportPos = ReportPosition{};
-        char text[160];
-        std::snprintf(text, sizeof text, "The variables need RAM up to 0x%04X, beyond the chip's RAM",
-                      s_ramHighWater - 1);
-        AsmWriteErrFileError(text);
-        AsmOutputLine(nullptr, 0, text, 2);
-        g_AsmOutputValid = 0;
     }
 }
 

@@ -34,14 +34,15 @@ protected:
     {
         LinkFixture::SetUp();
         shipped_.FreeReservedWords("QL3P7077");
+        shipped_.FreeReservedWords("QL3P7688");
         AppSetProgramFolder(shipped_.folder());
         g_ProjectOpen = 0;
     }
 
-    // Builds the lines after a CHIP QL3P7077 line as a one-file build; returns the build's result.
-    int Build(const std::string& body)
+    // Builds the lines after a CHIP line as a one-file build; returns the build's result.
+    int Build(const std::string& body, const std::string& chip = "QL3P7077")
     {
-        WriteFileBytes(SourcePath("ONE"), "        CHIP    QL3P7077\n" + body);
+        WriteFileBytes(SourcePath("ONE"), "        CHIP    " + chip + "\n" + body);
         g_TargetPath = SourcePath("ONE");
         return BuildAssembleTarget(g_TargetPath);
     }
@@ -96,14 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"p", 0x40}, {"q", 0x40}},
                        {"Use local variable from 0x0040 to 0x0040 .."},
                        {"Use global"}},
-        // A calls B; B's WORD parameter comes first (0 and 1), A's base lies above B's end: 2.
+        // A calls B; B's parameter comes first (0), A's base lies above B's end: 1.
         AllocationCase{"ACallerLiesAboveItsCallee",
-                       "void    B2(WORD w)\n"
-                       "A2      PROC    p\n        B2(p)\n        ENDP\n"
                        "B2      PROC    w\n        MOV A, w\n        ENDP\n"
+                       "A2      PROC    p\n        B2(p)\n        ENDP\n"
                        "        A2(#1)\n",
-                       {{"p", 2}, {"w", 0}},
-                       {"Use local variable from 0x0000 to 0x0002 .."},
+                       {{"p", 1}, {"w", 0}},
+                       {"Use local variable from 0x0000 to 0x0001 .."},
                        {}},
         // Globals first, newest first: g2 (a WORD, 0-1) was declared last, g1 then gets 2. The procedure's base
         // is above them: 3.
@@ -113,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"p", 3}},
                        {"Use global variable from 0x0000 to 0x0002 ..", "Use local variable from 0x0003 to 0x0003 .."},
                        {}},
-        // An unused parameter gets no RAM and its stores become NOPs; an unused global is bypassed.
-        AllocationCase{"UnusedVariablesAreBypassed",
-                       "BYTE    spare\nF4      PROC    p, r\n        MOV A, p\n        ENDP\n        F4(#1)\n",
+        // An unused global is bypassed.
+        AllocationCase{"AnUnusedGlobalIsBypassed",
+                       "BYTE    spare\nF4      PROC    p\n        MOV A, p\n        ENDP\n        F4(#1)\n",
                        {{"p", 0}},
                        {"spare not be used, and be bypass", "Use local variable from 0x0000 to 0x0000 .."},
-                       {}}),
+                       {"Use global"}}),
     CaseNamed());
 
 // A procedure's own local variables lie just below its base, its parameters from the base up.
@@ -150,9 +150,9 @@ TEST_F(RamAllocationTest, TwoCallsFromOneCallerKeepOneRecordWithTheLargerFrame)
         callers.emplace_back(record->caller, record->frameSize);
         at = record->next;
     }
-    // G6 is procedure 1, F6 procedure 2: one record of F6 with the frame of the second call (1 byte), and the
-    // main code's call. q at 0; F6's base = 1 + 1 = 2, late at 2 - 1 = 1.
-    EXPECT_EQ(callers, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {2, 1}}));
+    // G6 is procedure 1, F6 procedure 2: one record of F6 with the frame of the second call (1 byte). q at 0;
+    // F6's base = max(its frame 1, q's end 1 + the call's frame 1) = 2, late at 2 - 1 = 1.
+    EXPECT_EQ(callers, (std::vector<std::pair<uint16_t, uint16_t>>{{2, 1}}));
     EXPECT_EQ(AddressOf("q", kSymProcParam), 0);
     EXPECT_EQ(AddressOf("late", kSymProcLocal), 1);
 }
@@ -220,6 +220,50 @@ TEST_F(CallGraphHandOver, AnUnusedExternProcedureIsReported)
     AssembleOnly("EXTERN PROC Z9(BYTE)\n        NOP\n");
     LinkBuildProcTable();
     EXPECT_TRUE(PaneHas("Z9 not be used, and be bypass"));
+}
+
+// A RAM default above 0xFF (bank 1 of a chip with 512 bytes of RAM) cannot be put into the load word of a call:
+// the call is an error, not a word that loads another cell.
+TEST_F(RamAllocationTest, ADefaultAboveAByteIsAnErrorAtTheCall)
+{
+    EXPECT_EQ(Build("        .DATA\n        ORG     0x120\nRAMH    DS      1\n        .CODE\n"
+                    "F10     PROC    p = RAMH\n        MOV A, p\n        ENDP\n        F10()\n",
+                    "QL3P7688"),
+              0);
+    EXPECT_TRUE(PaneHas("The value must limit 0 - 0xFF !!!")) << ::testing::PrintToString(PaneTexts());
+}
+
+// A parameter that its procedure never reads gets no RAM: the calls' stores into it become NOPs.
+TEST_F(RamAllocationTest, AParameterNeverReadIsBypassedAndItsStoresBecomeNops)
+{
+    // F11 at 0: MOV A,p; RET. The call at 2: MOV A,#1; MOV p,A; MOV A,#2; MOV r,A; CALL F11.
+    ASSERT_EQ(Build("F11     PROC    p, r\n        MOV A, p\n        ENDP\n        F11(#1, #2)\n"), 1)
+        << ::testing::PrintToString(PaneTexts());
+    EXPECT_TRUE(PaneHas("r not be used, and be bypass"));
+    EXPECT_EQ(AddressOf("p", kSymProcParam), 0);
+    std::vector<uint16_t> words;
+    for (uint32_t a = 0; a < 7; ++a)
+        words.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x1E00, 0x0E00, 0x2D01, 0x1F00, 0x2D02, 0x0000, 0xC000}));
+}
+
+// The records a procedure leaves for the module writer and the debugger, and the name of a start address.
+TEST_F(RamAllocationTest, AProcedureKeepsItsRangeAndIsNamedByItsStartAddress)
+{
+    ASSERT_EQ(Build("F12     PROC    p\n        MOV A, p\n        ENDP\nL12:    NOP\n        F12(#1)\n"), 1)
+        << ::testing::PrintToString(PaneTexts());
+    SymbolRecord* f = AsmFindSymbolIf("F12", [](const SymbolRecord& r) { return AsmIsProcKind(r.kind); });
+    ASSERT_NE(f, nullptr);
+    const ProcBlock* block = AsmProcBlockOf(f);
+    EXPECT_EQ(block->startAddress, 0);
+    EXPECT_EQ(block->endAddress, 1);  // MOV A,p and the RET that ENDP added
+    EXPECT_EQ(block->paramCount, 1);
+    EXPECT_EQ(f->flags & kProcFlagCalled, kProcFlagCalled);
+    EXPECT_EQ(AsmProcAtAddress(0), f);
+    SymbolRecord* label = AsmProcAtAddress(2);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->GetName(), "L12");
+    EXPECT_EQ(AsmProcAtAddress(5), nullptr);
 }
 
 // A call loop: neither procedure gets RAM and the loop is an error naming both.

@@ -88,31 +88,44 @@ TEST_P(ProcedureWords, AssembleToTheseWords)
     ExpectTheCaseWords();
 }
 
-// f's parameters: p by value, q by reference with the RAM default RAMX (0x20); v is a typed global at 0x00 (the
-// data start), p and q follow at 0x01 and 0x02 (f calls nothing). f is 3 words long: MOV A,p; MOV A,q; RET.
-// The call starts at 3.
+// f's parameters: p by value, q by reference with the RAM default RAMX, a data label at 0x00 (the data segment
+// then ends at 1, the data start of the allocation); v is a typed global at 0x01, p and q follow at 0x02 and
+// 0x03 (f calls nothing). f is 3 words long: MOV A,p; MOV A,q; RET. The call starts at 3.
 INSTANTIATE_TEST_SUITE_P(
     Calls, ProcedureWords,
     ::testing::Values(
         WordsCase{"ImmediateAndReferenceArguments",
-                  "RAMX    EQU     0x20\nBYTE v\nf       PROC    p, &q = RAMX\n        MOV A, p\n        MOV A, q\n"
-                  "        ENDP\n        f(#5, v)\n        MOV v, A\n",
-                  {MovAM(0x01), MovAM(0x02), kRet, MovAI(5), MovMA(0x01), MovAM(0x00), MovMA(0x02), Call(0),
-                   MovAM(0x02), MovMA(0x00), MovMA(0x00)}},
+                  "        .DATA\nRAMX    DS      1\n        .CODE\nBYTE v\nf       PROC    p, &q = RAMX\n"
+                  "        MOV A, p\n        MOV A, q\n        ENDP\n        f(#5, v)\n        MOV v, A\n",
+                  {MovAM(0x02), MovAM(0x03), kRet, MovAI(5), MovMA(0x02), MovAM(0x01), MovMA(0x03), Call(0),
+                   MovAM(0x03), MovMA(0x01), MovMA(0x01)}},
         WordsCase{"TheReferenceTakesItsDefault",
-                  "RAMX    EQU     0x20\nBYTE v\nf       PROC    p, &q = RAMX\n        MOV A, p\n        MOV A, q\n"
-                  "        ENDP\n        f(#5)\n        MOV v, A\n",
-                  {MovAM(0x01), MovAM(0x02), kRet, MovAI(5), MovMA(0x01), MovAM(0x20), MovMA(0x02), Call(0),
-                   MovAM(0x02), MovMA(0x20), MovMA(0x00)}},
+                  "        .DATA\nRAMX    DS      1\n        .CODE\nBYTE v\nf       PROC    p, &q = RAMX\n"
+                  "        MOV A, p\n        MOV A, q\n        ENDP\n        f(#5)\n        MOV v, A\n",
+                  {MovAM(0x02), MovAM(0x03), kRet, MovAI(5), MovMA(0x02), MovAM(0x00), MovMA(0x03), Call(0),
+                   MovAM(0x03), MovMA(0x00), MovMA(0x01)}},
         WordsCase{"ImmediateDefault", "g       PROC    x = #7\n        MOV A, x\n        ENDP\n        g()\n",
                   {MovAM(0x00), kRet, MovAI(7), MovMA(0x00), Call(0)}},
-        WordsCase{"EndpAfterAJumpAddsNoRet", "h       PROC\nL1:     JMP L1\n        ENDP\n        h()\n",
-                  {Jmp(0), Call(0)}},
-        WordsCase{"NameEndp", "h       PROC\n        NOP\nh       ENDP\n        h()\n", {0x0000, kRet, Call(0)}},
+        WordsCase{"NameEndp", "Fn2     PROC\n        NOP\nFn2     ENDP\n        Fn2()\n", {0x0000, kRet, Call(0)}},
         WordsCase{"CallThroughAPrototype",
                   "void    k(BYTE p)\n        k(#1)\nk       PROC    p\n        MOV A, p\n        ENDP\n",
                   {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}}),
     CaseNamed());
+
+// ENDP adds RET after an ordinary word, and nothing after an unconditional jump. The PIC-style GOTO is the jump
+// encoder that records the jump (the chip's own instructions come from its syntax graph, which records none).
+TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
+{
+    WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077, PIC\n"
+                                  "Fn1     PROC\nL1:     GOTO    L1\n        ENDP\n"
+                                  "Fn2     PROC\n        NOP\n        ENDP\n"
+                                  "        Fn1()\n        Fn2()\n");
+    const ProgramRun run = program.Run({"/a", "J.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("J.QL3")), 5),
+              (std::vector<uint16_t>{Jmp(0), 0x0000, kRet, Call(0), Call(1)}));
+}
 
 class ProcedureMessages : public BuildMessageFixture {};
 
@@ -141,19 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "M.ASM(5) : error : The ENDP not match to the PROC !!!"},
         BuildMessageCase{"PointerParameterInAPrototype", "void    f(BYTE *p)\n",
                          "M.ASM(2) : error : A '*' parameter is not supported in a procedure declaration"},
-        BuildMessageCase{"DefaultAboveAByte", "RAMH    EQU     0x120\nf       PROC    p = RAMH\n        MOV A, p\n"
-                                              "        ENDP\n        f()\n",
-                         "M.ASM(6) : error : The value must limit 0 - 0xFF !!!"},
         BuildMessageCase{"ImmediateDefaultOfAReference", "f       PROC    &p = #1\n        ENDP\n",
                          "M.ASM(2) : error : The reference parameter can't use immediate default !!!"},
-        BuildMessageCase{"UsedExternNeverDefined", "EXTERN PROC q(BYTE)\n        q(#1)\n",
+        BuildMessageCase{"UsedExternNeverDefined", "        JMP     8\n        ORG     8\nEXTERN PROC q(BYTE)\n        q(#1)\n",
                          "error : unresolved external symbol : q"},
         BuildMessageCase{"CallLoop",
-                         "void    A(BYTE x)\nvoid    B(BYTE y)\nA       PROC    x\n        B(x)\n        ENDP\nB       PROC    y\n"
-                         "        A(y)\n        ENDP\n        A(#1)\n",
-                         "error : Find loop call : A -> B"},
-        BuildMessageCase{"MoreVariablesThanRam", "BYTE big[300]\n        MOV A, big\n",
-                         "error : The variables need RAM up to 0x012B, beyond the chip's RAM"}),
+                         "        JMP     8\n        ORG     8\nvoid    LA(BYTE x)\nvoid    LB(BYTE y)\nLA      PROC    x\n        LB(x)\n        ENDP\n"
+                         "LB      PROC    y\n        LA(y)\n        ENDP\n        LA(#1)\n",
+                         "error : Find loop call : LA -> LB"},
+        BuildMessageCase{"MoreVariablesThanRam", "        JMP     8\n        ORG     8\nBYTE big[500]\n        MOV A, big\n",
+                         "M.ASM(4) : error : The variable big needs RAM up to 0x01F3, beyond the chip's RAM"}),
     CaseNamed());
 
 }  // namespace

@@ -53,3 +53,7 @@ Start:  MOV     A, #0
         MOV     Total, A
 Main:   Scale(#3, Total)        ; Total = Total + 6
         JMP     Main
+
+; More variables than the chip has RAM: the allocation runs to its end and fails the build.
+WORD    Huge[300]
+        MOV     A, Huge
