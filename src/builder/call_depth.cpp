@@ -270,13 +270,9 @@ int TraceFlow(uint32_t i, uint16_t reach, uint16_t b, uint16_t c)
         }
         case kRegisterOp:
         case kRegisterOpBank0:
-            if (IsRegisterOp(cls, i)) {
-                skip = false;
-                if (OperandIsProgramCounter(word))
-                    tablePos = i + 1;
-            } else {
-                skip = false;
-            }
+            skip = false;
+            if (IsRegisterOp(cls, i) && OperandIsProgramCounter(word))
+                tablePos = i + 1;  // a jump table: its entries follow
             break;
         case kNopGroup:
             if (word == kEndOfPathWord)
