@@ -1,6 +1,6 @@
 // Native words that the assembler generates for constructs other than instruction statements: the return and
-// jump words, the counting loop, the accumulator load, and the overwriting of a symbol's uses with NOPs (a
-// parameter that the RAM allocation finds unused).
+// jump words, the counting loop, the accumulator load, the overwriting of a symbol's uses with NOPs (a parameter
+// that the RAM allocation finds unused), and the words of a procedure call (argument moves, CALL, copy-back).
 #pragma once
 
 #include <cstdint>

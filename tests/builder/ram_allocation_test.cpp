@@ -11,6 +11,7 @@
 #include "asm/procedures.h"
 #include "asm/segment_directives.h"
 #include "asm/symbols.h"
+#include "asm/user_types.h"
 #include "builder/build_driver.h"
 #include "builder/ram_allocation.h"
 #include "link_test_support.h"
@@ -213,6 +214,23 @@ TEST_F(CallGraphHandOver, ACallEdgeFromTheAnalysisOrdersTheProcedures)
     EXPECT_EQ(g_AsmOutputValid, 1);
     EXPECT_EQ(AddressOf("q", kSymProcParam), 0);
     EXPECT_EQ(AddressOf("p", kSymProcParam), 1);
+}
+
+// A calls B; B's parameter is a WORD (as a declaration from another module gives it; a PROC statement makes BYTE
+// parameters only): it takes 0 and 1, and A's parameter lies above B's end, at 2.
+TEST_F(CallGraphHandOver, ACallerLiesAboveTheEndOfAWordParameter)
+{
+    AssembleOnly("B13     PROC    w\n        MOV A, w\n        ENDP\n"
+                 "A13     PROC    p\n        MOV A, p\n        B13(p)\n        ENDP\n"
+                 "        A13(#1)\n");
+    SymbolRecord* b = AsmFindSymbolIf("B13", [](const SymbolRecord& r) { return AsmIsProcKind(r.kind); });
+    ASSERT_NE(b, nullptr);
+    AsmProcFirstParam(AsmProcBlockOf(b))->typeCode = kTypeWord;
+    LinkAllocateProcVariables(0);
+    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(AddressOf("w", kSymProcParam), 0);
+    EXPECT_EQ(AddressOf("p", kSymProcParam), 2);
+    EXPECT_TRUE(PaneHas("Use local variable from 0x0000 to 0x0002 .."));
 }
 
 // A procedure that nobody calls and that another module would define is reported and bypassed.

@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildMessageCase{"ProcLeftOpen", "f       PROC\n        NOP\n", "M.ASM(2) : error : The PROC 'f' loss ENDP !!"},
         BuildMessageCase{"ProcInsideProc", "f       PROC\ng       PROC\n        ENDP\n",
                          "M.ASM(3) : error : The PROC not be ended, stop compile !!!"},
+        BuildMessageCase{"ProcOutsideTheCode", "        .DATA\nf       PROC\n",
+                         "M.ASM(3) : error : The command only be accessed At .CODE segment !!!"},
         BuildMessageCase{"EndpOfAnotherProc", "f       PROC\n        ENDP\ng       PROC\nf       ENDP\n",
                          "M.ASM(5) : error : The ENDP not match to the PROC !!!"},
         BuildMessageCase{"PointerParameterInAPrototype", "void    f(BYTE *p)\n",
