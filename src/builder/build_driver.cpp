@@ -37,6 +37,8 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
+#include "builder/call_depth.h"
+#include "builder/call_graph.h"
 #include "builder/linker.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
@@ -258,6 +260,7 @@ void BuildResetAssembler()
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
+    g_CallGraph.root = 0;    // the last build's graph went with the pool
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 
@@ -581,12 +584,18 @@ int BuildFinishAssembly(const std::string& target)
     }
     if (g_AsmOutputValid && g_BuildLinkStep)
         RunGuarded([] { LinkFinishLinkStep(); });
-
-    // The call-depth analysis and the RAM allocation of a program (not of a library module).
+    // The call graph and the RAM allocation of a program (a project module has neither of its own). The graph is
+    // analysed and reported when CALL_CHECK says "Enable", otherwise traced without a report: the allocation needs
+    // it either way (the calls between procedures, the procedures the interrupt routine reaches).
     if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
-        // The call-depth analysis (BuildAnalyseStackDepth) runs here, before the allocation; it adds the call
-        // edges it finds and marks the procedures reached from the interrupt routine.
-        RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
+        RunGuarded([] {
+            if (g_CfgCallCheck == kCallCheckEnable)
+                BuildAnalyseStackDepth();
+            else
+                BuildCollectCallGraph();
+        });
+        if (g_AsmOutputValid)
+            RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
     }
 
     RunGuarded([&] { AsmFinishListFile(target); });

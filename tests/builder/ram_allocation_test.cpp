@@ -89,12 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing used: no "Use" line at all.
         AllocationCase{"NoVariables", "        NOP\n", {}, {}, {"Use global", "Use local", "Use interrupt"}},
         // A and B do not call each other: both bases are the data start 0x40 (after a 0x40-byte .DATA block).
-        // The local area is 0x40 to 0x40.
+        // The local area is 0x40 to 0x40. (The code keeps clear of word 8, the interrupt entry: code there would
+        // be traced as the interrupt routine, and a procedure it calls would get the interrupt area.)
         AllocationCase{"ProceduresThatNeverMeetShareRam",
-                       "        .DATA\nBUF     DS      0x40\n        .CODE\n"
+                       "        .DATA\nBUF     DS      0x40\n        .CODE\n        JMP     start\n        ORG     10H\n"
                        "A1      PROC    p\n        MOV A, p\n        ENDP\n"
                        "B1      PROC    q\n        MOV A, q\n        ENDP\n"
-                       "        A1(#1)\n        B1(#2)\n",
+                       "start:  A1(#1)\n        B1(#2)\n",
                        {{"p", 0x40}, {"q", 0x40}},
                        {"Use local variable from 0x0040 to 0x0040 .."},
                        {"Use global"}},

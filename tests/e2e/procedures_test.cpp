@@ -160,9 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "M.ASM(2) : error : The reference parameter can't use immediate default !!!"},
         BuildMessageCase{"UsedExternNeverDefined", "        JMP     8\n        ORG     8\nEXTERN PROC q(BYTE)\n        q(#1)\n",
                          "error : unresolved external symbol : q"},
+        // The main code calls LA rather than running into it: the call graph then holds LA's calls as its own.
         BuildMessageCase{"CallLoop",
-                         "        JMP     8\n        ORG     8\nvoid    LA(BYTE x)\nvoid    LB(BYTE y)\nLA      PROC    x\n        LB(x)\n        ENDP\n"
-                         "LB      PROC    y\n        LA(y)\n        ENDP\n        LA(#1)\n",
+                         "        JMP     start\n        ORG     10H\nvoid    LA(BYTE x)\nvoid    LB(BYTE y)\nLA      PROC    x\n        LB(x)\n        ENDP\n"
+                         "LB      PROC    y\n        LA(y)\n        ENDP\nstart:  LA(#1)\n",
                          "error : Find loop call : LA -> LB"},
         BuildMessageCase{"MoreVariablesThanRam", "        JMP     8\n        ORG     8\nBYTE big[500]\n        MOV A, big\n",
                          "M.ASM(4) : error : The variable big needs RAM up to 0x01F3, beyond the chip's RAM"}),
