@@ -383,7 +383,7 @@ void BuildPrepareIniFile(const std::string& iniPath)
 
     bool anySet = false;
     for (int i = 0; i < IceRollingCodeWordCount(); ++i)
-        anySet = anySet || g_IceRollingCode[i] != 0;
+        anySet = anySet || g_Ice.rollingCode[i] != 0;
     if (!anySet)
         return;
     // The first backup keeps the counter the programming tool had reached; it is never overwritten.
@@ -532,8 +532,8 @@ int BuildFinishAssembly(const std::string& target)
 
     // The USB emulator downloads the image of the last build for a chip it runs.
     if (ChipAttributes::EB_ICE && g_CodeWords) {
-        std::memcpy(g_IceSavedCodeImage, g_CodeWords, sizeof g_IceSavedCodeImage);
-        g_IceUseSavedImage = 0;
+        std::memcpy(g_Ice.savedCodeImage, g_CodeWords, sizeof g_Ice.savedCodeImage);
+        g_Ice.useSavedImage = 0;
     }
 
     // A .CATCH whose message never came.
