@@ -195,7 +195,7 @@ void BuildCmdBuild()
             g_BuildCommandHooks.iceUsbFlushPacket();
     }
     g_GreenEntryRefreshRequest = 1;
-    if (g_ProjectOpen)
+    if (g_Project.open)
         BuildRunCommand(kCmdBuildProject);
     else
         BuildCmdAssembly();
@@ -282,7 +282,7 @@ int BuildCheckOutOfDate(int selector)
 void BuildStartProjectBuild(int rebuildAll, int ask, int followUp, const std::string& item)
 {
     UiCollectProjectFiles(false);
-    if (g_ProjectSourceFiles.empty()) {
+    if (g_Project.sourceFiles.empty()) {
         AppMessageBox("No files at source code", kMbOk | kMbIconQuestion);
         return;
     }
@@ -352,7 +352,7 @@ void BuildProjectTargets(const std::string& item)
     const std::string programFile = BuildImagePathQl3();
 
     // The list may change while a build runs (an item's build can reach the workspace): walk a copy.
-    const std::vector<std::string> items = g_ProjectSourceFiles;
+    const std::vector<std::string> items = g_Project.sourceFiles;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& source = items[i];
         const bool first = i == 0;

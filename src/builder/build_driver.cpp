@@ -107,7 +107,7 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 
     // Without a project the focused editor view gives the target when the caller asks for it (selector set and
     // the target not kept) or when there is none.
-    if (!g_ProjectOpen) {
+    if (!g_Project.open) {
         if ((selector && !keepTarget) || g_TargetPath.empty())
             EditTakeSourcePathFromActiveView(g_TargetPath);
         if (g_TargetPath.empty()) {
@@ -131,8 +131,8 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 void BuildRunRequest()
 {
     // With a project open a source build assembles the project's main source on its own.
-    if (g_ProjectOpen)
-        BuildTarget(g_ProjectMainSource);
+    if (g_Project.open)
+        BuildTarget(g_Project.mainSource);
     else
         BuildRunWithRetry(BuildTarget, g_TargetPath);
     g_BuildInProgress = 0;
@@ -165,7 +165,7 @@ void BuildTarget(const std::string& target)
     if (!errFileOk)
         AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
 
-    if (!g_ProjectOpen)
+    if (!g_Project.open)
         g_BuildKeepIni = 0;
 
     g_LastBuildOk = BuildAssembleTarget(target);
@@ -203,7 +203,7 @@ int BuildAssembleTarget(const std::string& target)
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
-        RunGuarded([] { LinkProjectModules(g_ProjectSourceFiles); });
+        RunGuarded([] { LinkProjectModules(g_Project.sourceFiles); });
     else
         RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
     return BuildFinishAssembly(name);

@@ -3,9 +3,7 @@
 std::string g_TargetPath;
 std::string g_LastImagePath;
 
-int g_ProjectOpen = 0;
-std::string g_ProjectFolder;
-std::vector<std::string> g_ProjectSourceFiles;
+ProjectState g_Project;
 int g_BuildSourceSelector = 0;
 int g_BuildFollowUp = 0;
 int g_BuildWriteOutputs = 0;

@@ -85,7 +85,7 @@ protected:
         workDir = tempDir + "/work";
         fs::create_directories(workDir);
         g_CfgReport = 1;
-        g_ProjectOpen = 0;
+        g_Project.open = 0;
         g_ProjectBuildActive = 0;
         g_BuildKeepIni = 0;
         g_AsmRequest.libraryTarget = 0;
