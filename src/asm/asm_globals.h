@@ -159,12 +159,19 @@ extern int g_TokenAfterBlank;  // 1 when blanks preceded the token
 // of the next symbol record goes.
 extern char* g_NameStart;
 extern uint16_t g_CurProcScope;  // scope number of the open PROC; 0 when none
-// The code-option block of the source: 2 after the start marker comment, 3 after the end marker; the line and
-// file of the start marker and the line of the end marker (0 = not seen).
-extern int g_CodeOptionBlockState;
-extern uint32_t g_CodeOptionBlockStartLine;
-extern uint32_t g_CodeOptionBlockStartFile;
-extern uint32_t g_CodeOptionBlockEndLine;
+// The code-option block of the source, as the comment skipper notes its marker comments.
+enum : int {
+    kCodeOptionBlockNone = 0,
+    kCodeOptionBlockOpen = 2,    // after the start marker
+    kCodeOptionBlockClosed = 3,  // after the end marker
+};
+struct CodeOptionBlock {
+    int state = kCodeOptionBlockNone;
+    uint32_t startLine = 0;  // the line and file of the start marker (0 = not seen)
+    uint32_t startFile = 0;
+    uint32_t endLine = 0;    // the line of the end marker (0 = not seen)
+};
+extern CodeOptionBlock g_CodeOptionBlock;
 // The PCL and PCH register addresses that the chip description declares (0 until declared).
 extern int g_PclAddress;
 extern int g_PchAddress;

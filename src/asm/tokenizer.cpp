@@ -920,10 +920,7 @@ void AsmResetTokenizerState()
     g_TokenUnread = 0;
     g_MultiLineMode = 0;
     g_CurProcScope = 0;
-    g_CodeOptionBlockState = 0;
-    g_CodeOptionBlockStartLine = 0;
-    g_CodeOptionBlockStartFile = 0;
-    g_CodeOptionBlockEndLine = 0;
+    g_CodeOptionBlock = CodeOptionBlock{};
     g_PclAddress = 0;
     g_PchAddress = 0;
     g_HashDefineSeen = 0;
