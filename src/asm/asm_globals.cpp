@@ -91,11 +91,7 @@ uint32_t g_HighestEmitted = 0;
 int g_EmitOverflowReported = 0;
 int g_EmitOverwriteReported = 0;
 int g_ListOverflowReported = 0;
-int g_DbPairMode = 0;
-int g_DbPairIndex = 0;
-int g_DbPairMerge = 0;
-uint32_t g_DbPairRecord = 0;
-uint32_t g_DbPairAddress = 0;
+DbPairState g_DbPair;
 
 // storage: string pool, symbol table, reference chains
 uint8_t* g_RecordCursor = nullptr;
@@ -116,7 +112,6 @@ int g_AsmSourceSeen = 0;
 int g_StatementEmpty = 0;
 int g_StatementIsDbs = 0;
 int g_StatementIsDb = 0;
-uint32_t g_DbPairCount = 0;
 uint32_t g_LabelSymbols = 0;
 uint32_t g_LastLabelAddress = 0;
 uint32_t g_LastShownLine = 0;

@@ -221,14 +221,16 @@ extern uint32_t g_HighestEmitted;   // one past the highest address that receive
 extern int g_EmitOverflowReported;  // an address-range overflow was reported in this target: no more words stored
 extern int g_EmitOverwriteReported; // an overwrite was reported (once per build; ORG clears it)
 extern int g_ListOverflowReported;  // the listing ran full in this target
-// DB pairing inside a DBS ... DBE block: the current DB pairs its byte with a neighbouring DB (mode), which half
-// of the word the next paired byte fills (index: 0 low, 1 high), set while a pair's second byte is emitted (merge).
-extern int g_DbPairMode;
-extern int g_DbPairIndex;
-extern int g_DbPairMerge;
-// Where the word that holds a pair's first byte was listed and placed.
-extern uint32_t g_DbPairRecord;
-extern uint32_t g_DbPairAddress;
+// DB pairing inside a DBS ... DBE block. The emitter's reset assigns DbPairState{}.
+struct DbPairState {
+    int mode = 0;          // the current DB pairs its byte with a neighbouring DB
+    int index = 0;         // which half of the word the next paired byte fills: 0 low, 1 high
+    int merge = 0;         // set while a pair's second byte is emitted
+    uint32_t record = 0;   // where the word that holds a pair's first byte was listed
+    uint32_t address = 0;  // and placed
+    uint32_t count = 0;    // DB statements met inside data blocks; each odd one starts a pair
+};
+extern DbPairState g_DbPair;
 
 // ---- storage: string pool, symbol table, reference chains -----------------------------------------------------
 // The upward cursor of the string pool: scanned names, string literals, symbol records and chain elements are
@@ -265,7 +267,6 @@ extern int g_AsmSourceSeen;      // a pass over a ".ASM" file began in this buil
 extern int g_StatementEmpty;     // per statement: blank, only a comment, or the end of the file
 extern int g_StatementIsDbs;     // per statement: its word was DBS
 extern int g_StatementIsDb;      // per statement: its word was DB
-extern uint32_t g_DbPairCount;      // DB statements met inside data blocks; each odd one starts a pair
 extern uint32_t g_LabelSymbols;     // head of the label list (pool offset of a symbol record, 0 = empty)
 extern uint32_t g_LastLabelAddress; // the location of the last label, for the flow compiler
 extern uint32_t g_LastShownLine;    // the line last shown in the status window

@@ -249,12 +249,12 @@ void DataStatement(const KeywordEntry* row)
 {
     if (g_AsmSourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
         // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
-        ++g_DbPairCount;
-        if (g_DbPairCount & 1) {
-            g_DbPairRecord = g_ListRecordCount;
-            g_DbPairAddress = g_LocationCounter;
+        ++g_DbPair.count;
+        if (g_DbPair.count & 1) {
+            g_DbPair.record = g_ListRecordCount;
+            g_DbPair.address = g_LocationCounter;
         }
-        g_DbPairMode = 1;
+        g_DbPair.mode = 1;
         g_StatementIsDb = 1;
     }
     RunLabelRoutine(row, nullptr);
@@ -718,7 +718,7 @@ void AsmProcessStatement()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPairMode = 0;
+    g_DbPair.mode = 0;
     // No expression, braced list or multi-line construct is open between two statements.
     g_RecoveryMode = 0;
     g_BracketMode = 0;
@@ -899,7 +899,7 @@ void AsmResetAssemblyPass()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPairCount = 0;
+    g_DbPair.count = 0;
     g_LabelSymbols = 0;
     g_LastLabelAddress = 0;
     g_LastShownLine = 0;
