@@ -38,7 +38,7 @@ SymbolRecord* LookupWord()
             return nullptr;
         }
         ReplaceName(text);
-        if (s_nameOverflow)
+        if (s_scan.nameOverflow)
             return nullptr;
     }
 }
@@ -130,7 +130,7 @@ int ScanWord(int mode)
         }
     }
     EndName(p);
-    if (s_nameOverflow)
+    if (s_scan.nameOverflow)
         return 0;
     if (mode == kScanWord || mode == kScanFieldValue) {
         SymbolRecord* s = LookupWord();
@@ -169,7 +169,7 @@ int AsmScanName(int mode)
     if (!BeginName())
         return 0;
     CollectIdentifier();
-    if (s_nameOverflow)
+    if (s_scan.nameOverflow)
         return 0;
     const char* name = g_NameStart;
     switch (mode) {
@@ -280,7 +280,7 @@ int AsmScanStringLiteral()
                 PutNameChar(p, c);
                 AsmReadChar();
             }
-            if (s_nameOverflow)
+            if (s_scan.nameOverflow)
                 return 0;
         }
         // What follows the part.
