@@ -16,6 +16,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
@@ -223,7 +224,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
 // A data label or typed variable starts the statement (kinds 68, 89, 91, 98).
 void StatementAfterDataSymbol(SymbolRecord* symbol)
 {
-    if (g_SegmentKind != 1) {
+    if (g_SegmentKind != kSegData) {
         AssembleInstruction();
         return;
     }
@@ -528,12 +529,6 @@ bool DispatchStatement()
     return false;
 }
 
-// Where a label is defined: the code segments take code labels.
-bool InCodeSegment()
-{
-    return g_SegmentKind == 4 || g_SegmentKind == 5;
-}
-
 // Defines a label at the location counter: in a relocatable project build its value stays open (the placement
 // gives it its address), otherwise its pending references are patched now.
 void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKind)
@@ -656,7 +651,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    if (!InCodeSegment()) {
+    if (!AsmInCodeSegment(g_SegmentKind)) {
         DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
         AsmLinkIntoLabelList(symbol);
         return;
@@ -683,7 +678,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    const bool code = InCodeSegment();
+    const bool code = AsmInCodeSegment(g_SegmentKind);  // the code segments take code labels
     if (code)
         AsmNoteLabelHere();
     if (symbol->kind != (code ? kSymCodeLabel : kSymTypedDataLabel)) {

@@ -11,6 +11,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
@@ -411,7 +412,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                     operand.value = g_LocationCounter;
                 g_LastDollarValue = g_LocationCounter;
                 // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
-                if (g_SegmentKind == 4 || g_SegmentKind == 5)
+                if (AsmInCodeSegment(g_SegmentKind))
                     g_AsmLastEmitState = 1;
                 return Step::Operand;
             }

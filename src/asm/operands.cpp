@@ -12,6 +12,7 @@
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
@@ -260,11 +261,6 @@ std::string ReadLocalName()
     return std::string(g_NameStart ? g_NameStart : "");
 }
 
-bool InCodeSegment()
-{
-    return g_SegmentKind == 4 || g_SegmentKind == 5;
-}
-
 // `@@:` resolves the pending `@F` references of the running file; the `@@.name` entries stay, in their order.
 void ResolveForwardReferences()
 {
@@ -299,7 +295,7 @@ void ResolveForwardReferences()
 
 void DefineAnonymous()
 {
-    if (!InCodeSegment())
+    if (!AsmInCodeSegment(g_SegmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
     g_AnonLabelState |= 1;
@@ -319,7 +315,7 @@ void DefineNamed()
     AsmNextToken();
     if (!TokenIsChar(':'))
         AsmErrorAbort(msg::Bad_AA);
-    if (!InCodeSegment())
+    if (!AsmInCodeSegment(g_SegmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
 

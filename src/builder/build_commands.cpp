@@ -328,16 +328,16 @@ bool BuildModuleIsCurrent(const std::string& module, bool firstItem)
         g_LinkProjectChip = text;
         // In relocatable builds the main module's marker carries no counters.
         return ReadRecordHeader(in, &type, &count) && type == kObjMainModule &&
-               (g_LinkMode == 1 || LinkReadModuleCounters(in, 1, 1));
+               (g_LinkMode == kLinkRelocatable || LinkReadModuleCounters(in, 1, 1));
     }
     return ReadRecordHeader(in, &type, &count) && type == kObjFurtherModule &&
-           (g_LinkMode == 1 || LinkReadModuleCounters(in, 0, 1));
+           (g_LinkMode == kLinkRelocatable || LinkReadModuleCounters(in, 0, 1));
 }
 
 void BuildProjectTargets(const std::string& item)
 {
-    g_LinkMode = g_CfgOptimization ? 1 : 0;
-    g_AsmRequest.linkPlacementPending = g_LinkMode;
+    g_LinkMode = g_CfgOptimization ? kLinkRelocatable : kLinkAbsolute;
+    g_AsmRequest.linkPlacementPending = g_LinkMode == kLinkRelocatable ? 1 : 0;
     g_AsmRequest.libraryTarget = 1;
     g_AsmRequest.linkExpectMain = 1;
     g_LastBuildOk = 1;
@@ -381,7 +381,7 @@ void BuildProjectTargets(const std::string& item)
                     someRebuilt = true;
             } else {
                 g_LastBuildOk = 0;
-                if (g_LinkMode == 0)
+                if (g_LinkMode == kLinkAbsolute)
                     break;
             }
         } else {

@@ -233,7 +233,7 @@ void BuildResetAssembler()
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     AsmResetPicEncoders();  // no RETLW table open
-    g_SegmentKind = 4;      // .CODE
+    g_SegmentKind = kSegCode;
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();

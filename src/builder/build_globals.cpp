@@ -10,7 +10,7 @@ int g_BuildWriteOutputs = 0;
 int g_BuildInProgress = 0;
 int g_LastBuildOk = 0;
 int g_BuildLinkStep = 0;
-int g_LinkMode = 0;
+int g_LinkMode = kLinkAbsolute;
 int g_ProjectBuildActive = 0;
 int g_BuildHadMessages = 0;
 

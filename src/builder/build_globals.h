@@ -41,7 +41,11 @@ extern int g_BuildWriteOutputs;      // write the output files; set by every Bui
 extern int g_BuildInProgress;        // from the start of a build to its after-build step (no symbol tips)
 extern int g_LastBuildOk;            // the result of the last build: 1 success
 extern int g_BuildLinkStep;          // link the project's module files instead of assembling
-extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
+extern int g_LinkMode;               // LinkMode: how the project's modules are linked
+enum LinkMode : int {
+    kLinkAbsolute = 0,     // every module is assembled at its final addresses
+    kLinkRelocatable = 1,  // the link places the modules' code
+};
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
 // g_BuildIniFound and g_BuildKeepIni, the rolling-code file's flags, are shared with the assembler's directive

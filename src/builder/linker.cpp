@@ -148,7 +148,7 @@ void SelectProjectChip()
 void LinkResetState()
 {
     // An item of an absolute project build continues where the item before it ended; any other build starts at 0.
-    if (g_AsmRequest.libraryTarget && g_LinkMode == 0 && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
+    if (g_AsmRequest.libraryTarget && g_LinkMode == kLinkAbsolute && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
         g_LinkModuleStart = LinkCurrentCounters();
     else
         g_LinkModuleStart = ModuleCounters{};
