@@ -167,7 +167,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
         return;
     }
     const KeywordEntry* row = TokenKeyword();
-    if (row != nullptr && (row->kind == 6 || row->kind == 8)) {
+    if (row != nullptr && (row->kind == kKwDefinition || row->kind == kKwData)) {
         RunLabelRoutine(row, symbol);
         RequireEndOfStatement();
         return;
@@ -196,7 +196,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
             return;
         }
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == 6 && KeywordNamed(row, "EQU")) {
+        if (row != nullptr && row->kind == kKwDefinition && KeywordNamed(row, "EQU")) {
             RunLabelRoutine(row, symbol);
             symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
             RequireEndOfStatement();
@@ -211,7 +211,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
         AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == 6 && row->value == 1)
+        if (row != nullptr && row->kind == kKwDefinition && row->value == 1)
             RunLabelRoutine(row, symbol);
         else {
             AsmErrorRecover(msg::Miss_equ);
@@ -235,7 +235,7 @@ void StatementAfterDataSymbol(SymbolRecord* symbol)
     // A declared data label is given its room with DS.
     AsmScanToken();
     const KeywordEntry* row = TokenKeyword();
-    if (row == nullptr || row->kind != 8 || !KeywordNamed(row, "DS")) {
+    if (row == nullptr || row->kind != kKwData || !KeywordNamed(row, "DS")) {
         AsmErrorRecover(msg::Syntax_Error);
         return;
     }
@@ -323,7 +323,7 @@ bool TextSymbolStatement(SymbolRecord* symbol)
     if (AsciiEqualNoCase(word, "TEXTEQU") || AsciiEqualNoCase(word, "CATSTR") || AsciiEqualNoCase(word, "SUBSTR")) {
         // The text symbol is given a new text.
         const KeywordEntry* row = AsmFindKeyword(word.c_str());
-        if (row == nullptr || row->kind != 6) {
+        if (row == nullptr || row->kind != kKwDefinition) {
             NotSupported("The directive '" + word + "'");
             return false;
         }
@@ -344,7 +344,7 @@ void StatementAfterDeletedName(SymbolRecord* symbol)
 {
     AsmScanToken();
     const KeywordEntry* row = TokenKeyword();
-    const bool redefines = row != nullptr && row->kind == 6 &&
+    const bool redefines = row != nullptr && row->kind == kKwDefinition &&
                            (KeywordNamed(row, "TEXTEQU") || KeywordNamed(row, "CATSTR") ||
                             KeywordNamed(row, "SUBSTR") || KeywordNamed(row, "MACRO") || KeywordNamed(row, "EXPAND"));
     if (!redefines) {
@@ -385,7 +385,7 @@ bool DispatchStatement()
         StatementAfterNewName(symbol);
         return false;
 
-    case 5: {  // instruction keyword
+    case kKwInstruction: {
         const KeywordRoutine encoder = row != nullptr ? row->handler.routine : nullptr;
         if (encoder == nullptr) {
             KeywordNotSupported("instruction", row);
@@ -396,12 +396,12 @@ bool DispatchStatement()
         return false;
     }
 
-    case 19:  // instruction of the chip's syntax table
+    case kSymAlias:  // instruction of the chip's syntax table
         AssembleInstruction();
         return false;
 
-    case 7:
-    case 9:
+    case kKwDirective:
+    case kKwTypeWord:
         if (row == nullptr)
             break;
         if (KeywordNamed(row, "DBS"))
@@ -409,13 +409,13 @@ bool DispatchStatement()
         RunDirective(row);
         return false;
 
-    case 8:
+    case kKwData:
         if (row == nullptr)
             break;
         DataStatement(row);
         return false;
 
-    case 12:
+    case kKwStatement:
         if (row == nullptr)
             break;
         if (const KeywordRoutine routine = AsmKeywordRoutine(row))
@@ -449,14 +449,14 @@ bool DispatchStatement()
             break;
         return TextSymbolStatement(symbol);
 
-    case 24:  // a type made by TYPEDEF
+    case kSymTypedefName:
         if (symbol == nullptr)
             break;
         DeclareVariable(symbol);
         RequireEndOfStatement();
         return false;
 
-    case 25:  // a structure or union
+    case kSymStructToken:  // a structure or union
         if (symbol == nullptr)
             break;
         StructureStatement(symbol);
@@ -468,8 +468,8 @@ bool DispatchStatement()
         StatementAfterDeletedName(symbol);
         return false;
 
-    case 47:
-    case 48:  // a PROC with parameters
+    case kSymProc:
+    case kSymLibProc:  // a PROC with parameters
         if (symbol == nullptr)
             break;
         if (g_PassHooks.emitProcCall == nullptr)
@@ -485,7 +485,7 @@ bool DispatchStatement()
     case kSymTypedDataLabel:
     case kSymBit:
     case kSymImmediate:
-    case 84:
+    case kSymOtherValue:
         if (symbol == nullptr)
             break;
         StatementAfterDefinedSymbol(symbol);
@@ -493,7 +493,7 @@ bool DispatchStatement()
 
     case kSymDataLabel:
     case kSymTypedVariable:
-    case 91:
+    case kSymTypedLibVariable:
     case kSymLibDataLabel:
         if (symbol == nullptr)
             break;

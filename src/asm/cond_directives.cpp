@@ -223,7 +223,7 @@ void SkipLoop()
             continue;
         }
         const KeywordEntry* row = AsmTokenKeyword();
-        if (row != nullptr && row->kind == 7) {
+        if (row != nullptr && row->kind == kKwDirective) {
             ReactToDirective(row);
             continue;
         }

@@ -115,7 +115,8 @@ bool IsBitKind(int kind)
 bool IsOperandKind(int kind)
 {
     switch (kind) {
-    case 0: case 30: case 40: case 41: case 42: case 64: case 68: case 70:
+    case kTokNumber: case kSymSysRegister: case kSymUndefined: case kSymSegment: case kSymProcLabel:
+    case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel:
         return true;
     default:
         return false;
@@ -473,9 +474,10 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand.value = 0;
             return Step::Operand;
 
-        case kSymProcLabel: case kSymRelocCodeLabel: case 47: case 48: case kSymCodeLabel:
+        case kSymProcLabel: case kSymRelocCodeLabel: case kSymProc: case kSymLibProc: case kSymCodeLabel:
         case kSymRelocDataLabel: case kSymTypedDataLabel:
-        case 87: case 88: case 89: case 90: case 91: {
+        case kSymProcParam: case kSymProcLocal: case kSymTypedVariable: case kSymOpenProc:
+        case kSymTypedLibVariable: {
             if (g_Token.Flags() & kNotFinalFlag)
                 Pending();
             if (kind == kSymCodeLabel)
@@ -483,7 +485,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand = g_Token;
             if (kind == kSymRelocDataLabel || kind == kSymTypedDataLabel)
                 operand.SetKind(kSymTypedDataLabel);
-            else if (kind >= 87)
+            else if (kind >= kSymProcParam)
                 operand.SetKind(kSymDataLabel);
             else
                 operand.SetKind(kSymCodeLabel);

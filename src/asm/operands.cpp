@@ -344,7 +344,7 @@ void DefineNamed()
     }
     if (g_AsmRequest.linkPlacementPending) {
         // The placement gives the label its address; its references stay for the linker.
-        label->DefineHere(43);
+        label->DefineHere(kSymRelocCodeLabel);
     } else {
         AsmDefineSymbolValue(label, kSymCodeLabel, static_cast<int32_t>(g_LocationCounter));
     }
@@ -408,7 +408,7 @@ uint32_t AsmFieldIntOffset(uint32_t width)
         const bool high = AsmOperatorCode(g_Token) == '%';
         AsmNextToken();
         const int kind = g_Token.Kind();
-        if (kind != kSymDataLabel && kind != kSymTypedVariable && kind != 91) {
+        if (kind != kSymDataLabel && kind != kSymTypedVariable && kind != kSymTypedLibVariable) {
             AsmErrorText("Need the symbol which be defined at .DATA segment !!!");
             return 0;
         }
@@ -418,7 +418,7 @@ uint32_t AsmFieldIntOffset(uint32_t width)
         if (g_Token.Kind() == kTokOperator && AsmOperatorCode(g_Token) != '-')
             AsmErrorAbort(msg::Syntax_Error);
         const int kind = g_Token.Kind();
-        const bool dataLabel = kind == kSymTypedVariable || kind == 91;
+        const bool dataLabel = kind == kSymTypedVariable || kind == kSymTypedLibVariable;
         v = EvalOperand(dataLabel ? kKindDataLabelField : FieldKind(kKindPlainField, width)).value;
     }
     const uint32_t mask = MaskBits(width);
@@ -503,7 +503,7 @@ ExprValue AsmEvalEquValue()
         switch (kind) {
         case kSymBit:
         case kSymImmediate:
-        case 84:
+        case kSymOtherValue:
         case kSymSysRegBits:
             result = g_Token;
             AsmNextToken();

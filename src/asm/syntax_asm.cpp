@@ -522,7 +522,7 @@ int Matcher::Classes(uint32_t* out)
     case kSymProcLocal:
     case kSymTypedVariable:
     case kSymOpenProc:
-    case 91:
+    case kSymTypedLibVariable:
         out[0] = kClassVariable;  // no width known
         return 1;
     case kSymImmediate:
@@ -563,7 +563,7 @@ void Matcher::CaptureDataOperand()
         s_operandAddress = address & 0xFFu;
         return;
     }
-    if (kind >= kSymProcParam && kind <= 91)
+    if (kind >= kSymProcParam && kind <= kSymTypedLibVariable)
         s_operandAddress = g_Token.value & 0xFFu;
 }
 
@@ -789,7 +789,7 @@ void AsmAssembleInstruction()
     case kSymProcLocal:
     case kSymTypedVariable:
     case kSymOpenProc:
-    case 91: {
+    case kSymTypedLibVariable: {
         const int32_t entry = AsmSyntaxEntryByWidth();
         if (entry >= 0)
             AsmAssembleSyntaxStatement(entry);

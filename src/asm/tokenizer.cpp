@@ -76,19 +76,22 @@ constexpr TokenKindTable BuildTokenKinds()
     TokenKindTable t;
     for (int k = 1; k < 256; ++k)
         t.v[k] = static_cast<uint8_t>(k);
-    for (int k : {36, 39, 44, 46, 49, 50, 51, 92, 93, 94, 95, 96, 97, 99, 101})
+    for (int k : {kSymSysRegAliasPrivate, kSymSysBitsAliasPrivate, kSymPlacedCodeLabel, kSymPlacedDataLabel,
+                  kSymHiddenCode1, kSymHiddenCode2, kSymHiddenCode3, kSymHiddenProcParam, kSymHiddenProcLocal,
+                  kSymHiddenTypedVariable, kSymHiddenOpenProc, kSymHiddenTypedLibVariable, kSymHiddenData,
+                  kSymLibDataPrivate, kSymLibBitPrivate})
         t.v[k] = 0;
-    t.v[26] = 25;
-    t.v[28] = 27;
-    t.v[31] = t.v[34] = t.v[35] = 30;
-    t.v[33] = t.v[37] = t.v[38] = 32;
-    t.v[65] = 64;
-    t.v[67] = 66;
-    t.v[69] = t.v[98] = 68;
-    t.v[71] = 70;
-    t.v[81] = t.v[100] = 80;
-    t.v[83] = 82;
-    t.v[85] = 84;
+    t.v[kSymStructType] = kSymStructToken;
+    t.v[kSymUnionType] = kSymUnionToken;
+    t.v[kSymSysRegisterAssign] = t.v[kSymSysRegAlias] = t.v[kSymSysRegAliasHere] = kSymSysRegister;
+    t.v[kSymSysRegBitsAssign] = t.v[kSymSysBitsAlias] = t.v[kSymSysBitsAliasHere] = kSymSysRegBits;
+    t.v[kSymCodeLabelAssign] = kSymCodeLabel;
+    t.v[kSymEquAssign] = kSymEqu;
+    t.v[kSymDataLabelAssign] = t.v[kSymLibDataLabel] = kSymDataLabel;
+    t.v[kSymTypedDataLabelAssign] = kSymTypedDataLabel;
+    t.v[kSymBitAssign] = t.v[kSymLibBit] = kSymBit;
+    t.v[kSymImmediateAssign] = kSymImmediate;
+    t.v[kSymOtherValueAssign] = kSymOtherValue;
     return t;
 }
 constexpr TokenKindTable kTokenKinds = BuildTokenKinds();

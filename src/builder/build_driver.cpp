@@ -448,30 +448,24 @@ bool BuildDropIniFile(const std::string& iniPath)
 
 namespace {
 
-// Kinds a PUBLIC name never binds to: deleted, PROC-local, file-local, module-private and the link's own.
+// Kinds a PUBLIC name never binds to: those no module joins by name, and the module-private register aliases.
 bool PublicSkips(int kind)
 {
-    switch (kind) {
-    case 14: case 36: case 39: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
-    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
-        return true;
-    default:
-        return false;
-    }
+    return kind == kSymSysRegAliasPrivate || kind == kSymSysBitsAliasPrivate || LinkNeverMatchedByName(kind);
 }
 
 // The kind a module-private symbol takes when a PUBLIC name binds it (0: it keeps its kind).
 int PublicKindOf(int kind)
 {
     switch (kind) {
-    case 35: return 34;
-    case 38: return 37;
+    case kSymSysRegAliasHere: return kSymSysRegAlias;
+    case kSymSysBitsAliasHere: return kSymSysBitsAlias;
     case kSymRelocCodeLabel: return kSymCodeLabel;
     case kSymRelocDataLabel: return kSymTypedDataLabel;
-    case 48: return 47;
-    case 91: return 89;
-    case 98: return kSymDataLabel;
-    case 100: return kSymBit;
+    case kSymLibProc: return kSymProc;
+    case kSymTypedLibVariable: return kSymTypedVariable;
+    case kSymLibDataLabel: return kSymDataLabel;
+    case kSymLibBit: return kSymBit;
     default: return 0;
     }
 }
@@ -489,10 +483,11 @@ void CheckPublicName(const PublicEntry& entry)
             return;
         }
         switch (kind) {
-        case 34: case 37: case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel: case kSymBit:
+        case kSymSysRegAlias: case kSymSysBitsAlias: case kSymCodeLabel: case kSymDataLabel:
+        case kSymTypedDataLabel: case kSymBit:
             s->flags |= kSymFlagReferenced;
             return;
-        case 47: case 89:
+        case kSymProc: case kSymTypedVariable:
             if (!(s->flags & kSymFlagDeclaredOnly)) {
                 s->flags |= kSymFlagReferenced;
                 return;
