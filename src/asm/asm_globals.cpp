@@ -29,9 +29,7 @@ std::vector<int> g_PushBack;
 int g_LineOpen = 0;
 int g_LineStartPending = 0;
 int g_Column = 0;
-uint32_t g_LocalListTop[2] = {0, 0};
-uint32_t g_LocalListBoundary[2] = {0, 0};
-uint32_t g_LocalFrameBoundary = 0;
+LocalLists g_LocalLists;
 uint16_t g_AnonLabelState = 0;
 uint32_t g_AnonLabelAddress = 0;
 

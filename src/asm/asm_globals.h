@@ -123,10 +123,14 @@ extern int g_LineStartPending;
 extern int g_Column;
 // The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
 // `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and
-// each file's part begins and has the part above released when the frame or file ends.
-extern uint32_t g_LocalListTop[2];
-extern uint32_t g_LocalListBoundary[2];  // where the running file's part of each list begins
-extern uint32_t g_LocalFrameBoundary;    // where the running frame's LOCAL names begin
+// each file's part begins and has the part above released when the frame or file ends. The reader's reset assigns
+// LocalLists{}.
+struct LocalLists {
+    uint32_t top[2] = {};
+    uint32_t boundary[2] = {};   // where the running file's part of each list begins
+    uint32_t frameBoundary = 0;  // where the running frame's LOCAL names begin
+};
+extern LocalLists g_LocalLists;
 // Anonymous-label state of the running file: flags (bit 0 an `@@:` seen, bit 1 set by the flow compiler) and the
 // address of the last `@@:`. Saved and cleared when a file starts, restored when it ends.
 extern uint16_t g_AnonLabelState;

@@ -146,8 +146,8 @@ uint32_t ReadBitNumber()
 // ---- the file-local region ---------------------------------------------------------------------------------------
 // Pending `@F` references (their fixup kind in the kind byte) and entries naming `@@.name` records (kind byte
 // kLocalLabelEntryKind, the record's pool offset as the address) grow downward from the string pool's top. The
-// running file's part is the bottom of the region, from g_StringPoolLimit up to g_LocalListBoundary[1] bytes
-// below the top; g_LocalListTop[1] is the region's size.
+// running file's part is the bottom of the region, from g_StringPoolLimit up to g_LocalLists.boundary[1] bytes
+// below the top; g_LocalLists.top[1] is the region's size.
 
 void (*s_nextDrop)(int list, uint32_t boundary) = nullptr;
 
@@ -171,7 +171,7 @@ uint32_t RegionUsed()
 uint8_t* FilePartEnd()
 {
     const uint32_t used = RegionUsed();
-    const uint32_t boundary = g_LocalListBoundary[1] <= used ? g_LocalListBoundary[1] : used;
+    const uint32_t boundary = g_LocalLists.boundary[1] <= used ? g_LocalLists.boundary[1] : used;
     return RegionTop() - boundary;
 }
 
@@ -203,7 +203,7 @@ bool PushEntry(const FixupRecord& record)
     if (!p)
         return false;
     std::memcpy(p, &record, sizeof record);
-    g_LocalListTop[1] = RegionUsed();
+    g_LocalLists.top[1] = RegionUsed();
     InstallDropHook();
     return true;
 }
@@ -290,7 +290,7 @@ void ResolveForwardReferences()
             std::memmove(dst, p, kEntrySize);
     }
     g_StringPoolLimit = dst;
-    g_LocalListTop[1] = RegionUsed();
+    g_LocalLists.top[1] = RegionUsed();
 }
 
 void DefineAnonymous()
