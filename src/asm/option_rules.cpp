@@ -94,14 +94,12 @@ bool ReadOpenParen()
 
 void ParseCondition()
 {
-    FlowRuleTestClient client;
-    client.readStart = ReadTestStart;
-    client.readOpenParen = ReadOpenParen;
-    client.readValue = ReadValue;
-    client.emit = Emit;
-    client.jumpIfEqualWord = kRuleIfEqual;
-    client.jumpIfNotEqualWord = kRuleIfNotEqual;
-    AsmFlowReadRuleCondition(client);
+    AsmFlowReadRuleCondition({.readStart = ReadTestStart,
+                              .readOpenParen = ReadOpenParen,
+                              .readValue = ReadValue,
+                              .emit = Emit,
+                              .jumpIfEqualWord = kRuleIfEqual,
+                              .jumpIfNotEqualWord = kRuleIfNotEqual});
 }
 
 // "<option> <value>" of Option_Hide, or the value after "=": emits word, row, value.

@@ -25,12 +25,12 @@ bool IsBitFieldKind(int kind)
 bool IsRamByteKind(int kind)
 {
     return kind == kSymEqu || kind == kSymDataLabel || (kind >= kSymProcParam && kind <= kSymOpenProc) ||
-           kind == kSymHiddenData || kind == kSymLibDataPrivate;
+           kind == kSymHiddenTypedData || kind == kSymLibDataPrivate;
 }
 bool IsRamBitKind(int kind) { return kind == kSymBit || kind == kSymLibBitPrivate; }
 bool IsTypedKind(int kind)
 {
-    return kind == kSymProcParam || (kind >= kSymProcLocal && kind <= kSymOpenProc) || kind == kSymHiddenData;
+    return kind == kSymProcParam || (kind >= kSymProcLocal && kind <= kSymOpenProc) || kind == kSymHiddenTypedData;
 }
 
 int32_t RamBitAddress(uint32_t value) { return static_cast<int32_t>((value & 0xFF3FFFu) | 0x40000000u); }

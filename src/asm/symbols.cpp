@@ -60,7 +60,7 @@ bool AsmIsFileLocalKind(int kind)
     case kSymRelocCodeLabel: case kSymPlacedCodeLabel: case kSymRelocDataLabel: case kSymPlacedDataLabel:
     case kSymHiddenCode1: case kSymHiddenCode2: case kSymHiddenCode3:
     case kSymTypedLibVariable: case kSymHiddenTypedVariable:
-    case kSymHiddenTypedLibVariable: case kSymHiddenData: case kSymLibDataLabel: case kSymLibDataPrivate:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataLabel: case kSymLibDataPrivate:
     case kSymLibBit: case kSymLibBitPrivate:
         return true;
     default:

@@ -16,7 +16,7 @@
 // ---- kinds and classes ----------------------------------------------------------------------------------------
 // The kind byte of every symbol, shared with the keyword rows and the token kinds. A '=' form is the partner kind
 // that may be assigned again; a "here" form is declared in the module being built (file-local until a PUBLIC
-// name binds it); a private form was read from another module and is never found by name there.
+// name binds it); a private form stays in its module: no PUBLIC name binds it.
 enum SymbolKind : int {
     // Keyword rows.
     kKwInstruction = 5,         // instruction mnemonic: the handler is its encoder
@@ -93,7 +93,7 @@ enum SymbolKind : int {
     kSymHiddenTypedVariable = 94,
     kSymHiddenOpenProc = 95,
     kSymHiddenTypedLibVariable = 96,
-    kSymHiddenData = 97,
+    kSymHiddenTypedData = 97,   // the debugger's queries take it as a typed RAM variable
     kSymLibDataLabel = 98,      // data label made while building a library
     kSymLibDataPrivate = 99,
     kSymLibBit = 100,           // bit variable made while building a library

@@ -78,7 +78,7 @@ constexpr TokenKindTable BuildTokenKinds()
         t.v[k] = static_cast<uint8_t>(k);
     for (int k : {kSymSysRegAliasPrivate, kSymSysBitsAliasPrivate, kSymPlacedCodeLabel, kSymPlacedDataLabel,
                   kSymHiddenCode1, kSymHiddenCode2, kSymHiddenCode3, kSymHiddenProcParam, kSymHiddenProcLocal,
-                  kSymHiddenTypedVariable, kSymHiddenOpenProc, kSymHiddenTypedLibVariable, kSymHiddenData,
+                  kSymHiddenTypedVariable, kSymHiddenOpenProc, kSymHiddenTypedLibVariable, kSymHiddenTypedData,
                   kSymLibDataPrivate, kSymLibBitPrivate})
         t.v[k] = 0;
     t.v[kSymStructType] = kSymStructToken;

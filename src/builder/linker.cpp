@@ -370,7 +370,7 @@ bool LinkNeverMatchedByName(int kind)
     case kSymDeleted: case kSymProcLabel: case kSymPlacedCodeLabel: case kSymPlacedDataLabel: case kSymHiddenCode1:
     case kSymHiddenCode2: case kSymHiddenCode3: case kSymProcParam: case kSymProcLocal: case kSymOpenProc:
     case kSymHiddenProcParam: case kSymHiddenProcLocal: case kSymHiddenTypedVariable: case kSymHiddenOpenProc:
-    case kSymHiddenTypedLibVariable: case kSymHiddenData: case kSymLibDataPrivate: case kSymLibBitPrivate:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataPrivate: case kSymLibBitPrivate:
         return true;
     default:
         return false;

@@ -103,14 +103,12 @@ int ReadValue(int)
 
 void ParseCondition()
 {
-    FlowRuleTestClient client;
-    client.readStart = ReadTestStart;
-    client.readOpenParen = ReadOpenParen;
-    client.readValue = ReadValue;
-    client.emit = Emit;
-    client.jumpIfEqualWord = 0;
-    client.jumpIfNotEqualWord = 1;
-    AsmFlowReadRuleCondition(client);
+    AsmFlowReadRuleCondition({.readStart = ReadTestStart,
+                              .readOpenParen = ReadOpenParen,
+                              .readValue = ReadValue,
+                              .emit = Emit,
+                              .jumpIfEqualWord = 0,
+                              .jumpIfNotEqualWord = 1});
 }
 
 void ParseSection()
