@@ -9,7 +9,8 @@
 // sources compares directly. Past 0x80000 lines the listing stops with its warning, as it does for a user.
 //
 // BuildProcess/3 is the three-line build: the process's start-up cost, reported as CPU time ("cpu_ms", user and
-// system time of the process) beside the wall time.
+// system time of the process) beside the wall time. Every process build also reports its rate over that CPU time
+// ("lines_per_cpu_second").
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -172,6 +173,11 @@ void BuildProcess(benchmark::State& state)
     }
     SetCounters(state, lines);
     state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3 / static_cast<double>(state.iterations()));
+    // The rate over the process's own CPU time: on a machine that other work keeps busy, the wall time counts the
+    // waits for a processor as well.
+    if (cpuSeconds > 0)
+        state.counters["lines_per_cpu_second"] =
+            benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()) / cpuSeconds);
 }
 
 // The same build inside this process: BuildAssemble as `/a` calls it, listing and output files included.

@@ -19,4 +19,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The release program is linked differently from the sanitized one (it carries its own C++ library): it must build
+# the bundled example too.
+env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
+
 scripts/fuzz.sh --replay

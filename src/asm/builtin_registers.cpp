@@ -1,6 +1,6 @@
 #include "asm/builtin_registers.h"
 
-#include <cstdio>
+#include <cstddef>
 
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
@@ -75,8 +75,28 @@ private:
     {
         if (names_ >= kBuiltinRegisterRows)
             return "";
+        // The patterns hold only "%u" fields; formatting them by hand keeps the program's start-up cheap.
         char* text = s_names[names_++];
-        std::snprintf(text, sizeof s_names[0], pattern, a, b);
+        const uint32_t values[2] = {a, b};
+        size_t used = 0, field = 0;
+        constexpr size_t room = sizeof s_names[0] - 1;
+        for (const char* p = pattern; *p != '\0' && used < room; ++p) {
+            if (p[0] != '%' || p[1] != 'u' || field == 2) {
+                text[used++] = *p;
+                continue;
+            }
+            ++p;
+            char digits[10];
+            size_t n = 0;
+            uint32_t v = values[field++];
+            do {
+                digits[n++] = static_cast<char>('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+            while (n > 0 && used < room)
+                text[used++] = digits[--n];
+        }
+        text[used] = '\0';
         return text;
     }
 

@@ -1,6 +1,7 @@
 #include "asm/chip_post_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ constexpr int kEpmValueCapacity = 512;
 
 uint16_t Word(uint32_t address)
 {
-    return static_cast<uint16_t>(ImgGetCodeWord(address));
+    return address < kCodeAddressCount ? g_CodeWords[address] : 0;
 }
 
 // Stores a word of the image; an address past the image is left alone rather than written into what follows.
@@ -529,12 +530,19 @@ void ChipReportSecurityChecksum()
     const uint32_t u = g_ChipRecord.romSize;
     const uint32_t end = std::min(New_Checksum ? UserRomSize : u, kCodeAddressCount);
     uint32_t s = 0;
+    // The whole OTP body passes through the byte transform: once per byte value, then by table.
+    static const std::array<uint8_t, 256> kSecurityBytes = [] {
+        std::array<uint8_t, 256> table{};
+        for (unsigned b = 0; b < 256; ++b)
+            table[b] = ChipSecurityByte(static_cast<uint8_t>(b));
+        return table;
+    }();
     auto addBytes = [&s](uint32_t w, bool transform) {
         uint8_t lo = static_cast<uint8_t>(w & 0xFF);
         uint8_t hi = static_cast<uint8_t>(w >> 8);
         if (transform) {
-            lo = ChipSecurityByte(lo);
-            hi = ChipSecurityByte(hi);
+            lo = kSecurityBytes[lo];
+            hi = kSecurityBytes[hi];
         }
         s += lo + hi;
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "asm/report.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "platform/memory_pages.h"
 #include "platform/paths.h"
 
 namespace {
@@ -23,37 +25,69 @@ namespace {
 // starts (a folder that cannot take it means no listing) and is held until the end; the text itself stays in
 // memory, so the merge reads nothing back from the disk.
 //
-// The text grows in blocks that never move, so that a large listing is not copied again each time it grows.
+// The text grows in blocks that never move, so that a large listing is not copied again each time it grows. The
+// blocks are pages of their own; past the first stretch of the text (all that most listings need) each further
+// stretch of a block is made present in one step before it is written, rather than a page fault at a time.
 constexpr size_t kTextBlockSize = 1u << 20;
+constexpr size_t kTextStretch = 1u << 16;
 
-struct ListText {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    size_t lastUsed = kTextBlockSize;  // bytes used in the last block
+class ListText {
+public:
+    ListText() = default;
+    ListText(const ListText&) = delete;
+    ListText& operator=(const ListText&) = delete;
+    ~ListText() { Clear(); }
 
     void Append(const char* bytes, size_t n)
     {
         while (n > 0) {
-            if (lastUsed == kTextBlockSize) {
-                blocks.push_back(std::make_unique_for_overwrite<char[]>(kTextBlockSize));
-                lastUsed = 0;
+            if (lastUsed_ == kTextBlockSize)
+                NewBlock();
+            const size_t k = std::min(n, kTextBlockSize - lastUsed_);
+            char* at = blocks_.back() + lastUsed_;
+            if (lastUsed_ + k > present_) {
+                // The stretches that these bytes reach, unless this is the very first of the text.
+                const size_t end =
+                    std::min(kTextBlockSize, (lastUsed_ + k + kTextStretch - 1) / kTextStretch * kTextStretch);
+                if (blocks_.size() > 1 || present_ > 0)
+                    AppPrefaultPages(blocks_.back() + present_, end - present_);
+                present_ = end;
             }
-            const size_t k = std::min(n, kTextBlockSize - lastUsed);
-            std::memcpy(blocks.back().get() + lastUsed, bytes, k);
-            lastUsed += k;
+            std::memcpy(at, bytes, k);
+            lastUsed_ += k;
             bytes += k;
             n -= k;
         }
     }
-    // The bytes of block i.
+    // The number of blocks and the bytes of block i.
+    size_t Blocks() const { return blocks_.size(); }
     std::string_view Block(size_t i) const
     {
-        return {blocks[i].get(), i + 1 == blocks.size() ? lastUsed : kTextBlockSize};
+        return {blocks_[i], i + 1 == blocks_.size() ? lastUsed_ : kTextBlockSize};
     }
     void Clear()
     {
-        blocks.clear();
-        lastUsed = kTextBlockSize;
+        for (char* block : blocks_)
+            AppUnmapPages(block, kTextBlockSize);
+        blocks_.clear();
+        lastUsed_ = kTextBlockSize;
+        present_ = 0;
     }
+
+private:
+    void NewBlock()
+    {
+        void* block = AppMapPages(kTextBlockSize);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back(static_cast<char*>(block));
+        lastUsed_ = 0;
+        present_ = 0;
+    }
+
+    std::vector<char*> blocks_;
+    size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
+    size_t present_ = 0;                // bytes of the last block made present
 };
 
 std::FILE* s_ls0 = nullptr;
@@ -89,7 +123,7 @@ public:
     // The next line without its line end; false when the text has no more.
     bool Next(std::string_view& line)
     {
-        while (block_ < text_.blocks.size()) {
+        while (block_ < text_.Blocks()) {
             const std::string_view b = text_.Block(block_);
             if (at_ >= b.size()) {
                 ++block_;

@@ -33,10 +33,16 @@ uint16_t FindFree(uint32_t from)
 
 void PoolReset()
 {
+    // Only what differs is written: a build that used few nodes leaves the pages of the rest untouched, which
+    // spares a short build a copy of every page of the pool.
     for (uint32_t i = 0; i < kNodePoolSize; ++i) {
-        g_NodePool.nodes[i] = PoolNode{kNodeFree, kNodeFree, -1};
-        g_NodePool.headers[i] = PoolList{};
-        g_NodePool.isHeader[i] = 0;
+        PoolNode& n = g_NodePool.nodes[i];
+        if (n.linkA != kNodeFree || n.linkB != kNodeFree || n.value != -1)
+            n = PoolNode{kNodeFree, kNodeFree, -1};
+        if (!g_NodePool.headers[i].Empty() || g_NodePool.headers[i].Head() != 0 || g_NodePool.headers[i].Tail() != 0)
+            g_NodePool.headers[i] = PoolList{};
+        if (g_NodePool.isHeader[i] != 0)
+            g_NodePool.isHeader[i] = 0;
     }
     g_NodePool.used = 0;
     g_NodePool.rover = 1;

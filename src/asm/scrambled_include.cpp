@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -59,8 +61,40 @@ void AsmRotateLineRight(std::string& line, uint64_t n)
                 line.begin() + static_cast<std::ptrdiff_t>(m));
 }
 
+namespace {
+
+// Whether ".EnCode" appears anywhere in the bytes, in any letter case and with the carriage returns left out (as
+// the lines are read): a file without it has no scrambled block, which spares the usual plain description its
+// split into lines.
+bool MentionsEncode(const uint8_t* data, size_t size)
+{
+    constexpr std::string_view kRest = "ENCODE";
+    const uint8_t* const end = data + size;
+    for (const uint8_t* p = data; p < end;) {
+        const auto* dot = static_cast<const uint8_t*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
+        if (dot == nullptr)
+            return false;
+        p = dot + 1;
+        size_t matched = 0;
+        for (const uint8_t* q = p; q < end && matched < kRest.size(); ++q) {
+            if (*q == '\r')
+                continue;
+            if (AsciiToUpper(static_cast<char>(*q)) != kRest[matched])
+                break;
+            ++matched;
+        }
+        if (matched == kRest.size())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool AsmDecodeScrambledText(const uint8_t* data, size_t size, std::string* plain)
 {
+    if (!MentionsEncode(data, size))
+        return false;
     // Lines with CR LF ends (CR bytes dropped); a last line without LF stays as it is.
     std::vector<std::string> lines;
     std::string line;

@@ -8,6 +8,7 @@
 
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 // ---- string pool ----------------------------------------------------------------------------------------------
@@ -23,6 +24,28 @@ uint8_t* AlignUp(uint8_t* p)
 uint8_t* AlignDown(uint8_t* p)
 {
     return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) & ~(kPoolAlign - 1));
+}
+
+// The pool fills front to back: past its first stretch (all that a small build needs), the stretch ahead of the
+// cursor is made present in one step, before the records and names written at the cursor reach it, rather than a
+// page fault at a time. The pages stay for the builds that follow.
+constexpr size_t kPoolStretch = 1u << 16;
+const uint8_t* s_presentPool = nullptr;  // the pool that s_presentEnd describes
+size_t s_presentEnd = 0;
+
+void KeepAheadOfCursor()
+{
+    if (s_presentPool != g_StringPool) {
+        s_presentPool = g_StringPool;
+        s_presentEnd = kPoolStretch;
+    }
+    const size_t used = static_cast<size_t>(g_RecordCursor - g_StringPool);
+    if (used + kPoolStretch / 2 <= s_presentEnd || s_presentEnd >= kStringPoolSize)
+        return;
+    const size_t ahead = used + kPoolStretch / 2;
+    const size_t end = std::min(kStringPoolSize, (ahead + kPoolStretch - 1) / kPoolStretch * kPoolStretch);
+    AppPrefaultPages(g_StringPool + s_presentEnd, end - s_presentEnd);
+    s_presentEnd = end;
 }
 
 // The cursors are set by the build reset; a caller that runs before any build gets a fresh pool.
@@ -66,6 +89,7 @@ uint8_t* AsmPoolAlloc(size_t size)
     uint8_t* p = AlignUp(g_RecordCursor);
     uint8_t* end = AlignUp(p + size);
     g_RecordCursor = end < g_StringPoolLimit ? end : g_StringPoolLimit;
+    KeepAheadOfCursor();
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
+#include "chip/program_image.h"
 #include "platform/run_state.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
@@ -500,7 +501,8 @@ void AsmResetSymbolTable()
     g_RefBlockPool.FreeAll();
     AsmResetStringPool();
     g_nameIndex.Clear();
-    std::memset(g_LabelByAddress, 0, sizeof g_LabelByAddress);
+    // Mostly untouched: its pages are given back rather than written, so that a small build never maps them.
+    ImgZeroArena(g_LabelByAddress, sizeof g_LabelByAddress);
     g_DataSymbols = 0;
     g_PendingLabel = nullptr;
     g_CurSymbol = nullptr;

@@ -48,11 +48,13 @@ void PutHex(uint8_t* field, int digits, uint32_t value)
 
 void AppendWordsLE(std::string& out, uint32_t count)
 {
-    out.reserve(out.size() + 2 * static_cast<std::size_t>(count));
+    const std::size_t start = out.size();
+    out.resize(start + 2 * static_cast<std::size_t>(count));
+    char* p = out.data() + start;
     for (uint32_t address = 0; address < count; ++address) {
-        uint32_t word = ImgGetCodeWord(address);
-        out.push_back(static_cast<char>(word & 0xFF));
-        out.push_back(static_cast<char>((word >> 8) & 0xFF));
+        const uint32_t word = ImgGetCodeWord(address);
+        *p++ = static_cast<char>(word & 0xFF);
+        *p++ = static_cast<char>((word >> 8) & 0xFF);
     }
 }
 

@@ -14,9 +14,9 @@ namespace symc {
 
 // ---- sections ----------------------------------------------------------------------------------------------------
 
-std::vector<std::string> SymCompiler::Section(const char* name)
+std::vector<std::string_view> SymCompiler::Section(const char* name)
 {
-    std::vector<std::string> body;
+    std::vector<std::string_view> body;
     const std::string header = std::string("[").append(name).append("]");
     size_t i = 0;
     for (; i < lines_.size(); ++i)
@@ -39,7 +39,7 @@ std::vector<std::string> SymCompiler::Section(const char* name)
 template <class Fn>
 void SymCompiler::ForEachLine(const char* name, Fn&& fn)
 {
-    const std::vector<std::string> lines = Section(name);
+    const std::vector<std::string_view> lines = Section(name);
     section_ = name;
     for (size_t i = 0; i < lines.size() && !full_; ++i) {
         line_ = static_cast<int>(i) + 1;
@@ -56,7 +56,7 @@ void SymCompiler::ForEachLine(const char* name, Fn&& fn)
 
 void SymCompiler::FuncSection()
 {
-    ForEachLine("FUNC_$", [this](const std::vector<std::string>& lines, size_t& i) {
+    ForEachLine("FUNC_$", [this](const std::vector<std::string_view>& lines, size_t& i) {
         const std::string_view line = Trim(lines[i]);
         if (line.empty())
             return;
@@ -127,7 +127,7 @@ void SymCompiler::IoListSection()
 {
     Group group;
     group.firstCode = nextCode_;
-    ForEachLine("IO_LIST", [&](const std::vector<std::string>& lines, size_t& i) {
+    ForEachLine("IO_LIST", [&](const std::vector<std::string_view>& lines, size_t& i) {
         const std::vector<std::string_view> items = Split(lines[i], ",");
         for (size_t k = 0; k < items.size(); ++k) {
             const std::string_view name = Trim(items[k]);
@@ -167,7 +167,7 @@ void SymCompiler::IoBitSection()
     group.firstCode = nextCode_;
     std::vector<uint32_t> values;
     std::set<std::string> seen;
-    ForEachLine("IOBIT_LIST", [&](const std::vector<std::string>& lines, size_t& i) {
+    ForEachLine("IOBIT_LIST", [&](const std::vector<std::string_view>& lines, size_t& i) {
         const std::string_view line = Trim(lines[i]);
         if (line.empty())
             return;
@@ -285,9 +285,9 @@ bool SymCompiler::Run(std::string_view text, BolImage& image)
     if (!full_)
         IoBitSection();
     if (!full_)
-        ForEachLine("NAME", [this](const std::vector<std::string>& lines, size_t& i) { NameLine(lines, i); });
+        ForEachLine("NAME", [this](const std::vector<std::string_view>& lines, size_t& i) { NameLine(lines, i); });
     if (!full_)
-        ForEachLine("SYNTAX", [this](const std::vector<std::string>& lines, size_t& i) { SyntaxLine(lines, i); });
+        ForEachLine("SYNTAX", [this](const std::vector<std::string_view>& lines, size_t& i) { SyntaxLine(lines, i); });
 
     image = BolImage{};
     for (const NameEntry& n : names_) {

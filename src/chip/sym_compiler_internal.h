@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "chip/sym_loader.h"
 #include "platform/message_box.h"
 #include "platform/message_format.h"
+#include "platform/ascii.h"
 
 namespace symc {
 
@@ -57,7 +59,7 @@ std::optional<int64_t> ParseNumber(std::string_view text);
 std::optional<uint32_t> ParseHexWord(std::string_view text);
 // The file's lines: a line feed ends a line, a carriage return before it is dropped, and a NUL ends the line's
 // text as it would end a C string.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // ---- the compiler ---------------------------------------------------------------------------------------------
 
@@ -155,7 +157,7 @@ private:
     }
 
     // ---- sections ----
-    std::vector<std::string> Section(const char* name);
+    std::vector<std::string_view> Section(const char* name);
     template <class Fn>
     void ForEachLine(const char* name, Fn&& fn);
     void FuncSection();
@@ -163,8 +165,8 @@ private:
     void IoBitSection();
     template <class Tail>
     bool FinishSectionGroup(Group& group, const char* section, Tail&& tail);
-    void NameLine(const std::vector<std::string>& lines, size_t& i);
-    void SyntaxLine(const std::vector<std::string>& lines, size_t& i);
+    void NameLine(const std::vector<std::string_view>& lines, size_t& i);
+    void SyntaxLine(const std::vector<std::string_view>& lines, size_t& i);
 
     // ---- NAME forms ----
     void RangeItemLine(const std::string& item, std::string_view def);
@@ -227,7 +229,7 @@ private:
         Patch16(at + 2, v >> 16);
     }
 
-    std::vector<std::string> lines_;
+    std::vector<std::string_view> lines_;  // into the text being compiled
     int messages_ = 0;
     const char* section_ = "";
     int line_ = 0;
@@ -242,13 +244,30 @@ private:
     std::vector<std::string> hookNames_;
 
     std::vector<NameEntry> names_;
-    std::map<std::string, int> nameIndex_;  // upper-case text -> name index
-    std::map<std::string, std::pair<ItemKind, int>> items_;
+    // Names, items and first tokens compare without regard to case; a lookup takes the text as it stands.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const
+        {
+            size_t h = 14695981039346656037ull;
+            for (char c : s)
+                h = (h ^ static_cast<unsigned char>(AsciiToUpper(c))) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return AsciiEqualNoCase(a, b); }
+    };
+    template <class T>
+    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+    NoCaseMap<int> nameIndex_;  // text -> name index
+    NoCaseMap<std::pair<ItemKind, int>> items_;
     std::vector<Group> groups_;
     size_t groupMembers_ = 0;
     std::vector<RangeItem> ranges_;
     std::vector<Composite> composites_;
-    std::map<std::string, int> firstTokens_;  // upper-case text -> entry record
+    NoCaseMap<int> firstTokens_;  // text -> entry record
     std::vector<SyntaxRecord> records_;
     std::vector<uint8_t> blob_;
     std::vector<int32_t> ramEntries_;

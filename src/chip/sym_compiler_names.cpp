@@ -13,7 +13,7 @@ namespace symc {
 
 // ---- NAME ----------------------------------------------------------------------------------------------------------
 
-void SymCompiler::NameLine(const std::vector<std::string>& lines, size_t& i)
+void SymCompiler::NameLine(const std::vector<std::string_view>& lines, size_t& i)
 {
     const std::string_view line = lines[i];
     const size_t colon = line.find(':');
@@ -26,7 +26,7 @@ void SymCompiler::NameLine(const std::vector<std::string>& lines, size_t& i)
         return;
     }
     item_ = item;
-    if (items_.count(AsciiUpper(item)))
+    if (items_.find(std::string_view(item)) != items_.end())
         Abandon(item, "redefined");
     if (def.find('~') != std::string_view::npos)
         RangeItemLine(item, def);

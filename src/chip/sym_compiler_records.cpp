@@ -113,7 +113,7 @@ uint32_t SymCompiler::NewCode()
 
 int SymCompiler::FindName(std::string_view text) const
 {
-    const auto it = nameIndex_.find(AsciiUpper(text));
+    const auto it = nameIndex_.find(text);
     return it == nameIndex_.end() ? -1 : it->second;
 }
 
@@ -157,7 +157,7 @@ int SymCompiler::AddMemberCode(std::string_view text)
 
 const std::pair<ItemKind, int>* SymCompiler::FindItem(std::string_view name) const
 {
-    const auto it = items_.find(AsciiUpper(name));
+    const auto it = items_.find(name);
     return it == items_.end() ? nullptr : &it->second;
 }
 

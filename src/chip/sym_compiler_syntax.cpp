@@ -13,7 +13,7 @@ namespace symc {
 
 // ---- SYNTAX ------------------------------------------------------------------------------------------------------
 
-void SymCompiler::SyntaxLine(const std::vector<std::string>& lines, size_t& i)
+void SymCompiler::SyntaxLine(const std::vector<std::string_view>& lines, size_t& i)
 {
     const std::string_view line = lines[i];
     const size_t sep = line.find("#:");
@@ -434,8 +434,7 @@ int SymCompiler::AddParam(Pattern& p, uint32_t mask, int shiftAt, bool needsPlac
 
 void SymCompiler::StatementEntry(const std::string& token, Pattern& p)
 {
-    const std::string key = AsciiUpper(token);
-    if (const auto it = firstTokens_.find(key); it != firstTokens_.end()) {
+    if (const auto it = firstTokens_.find(std::string_view(token)); it != firstTokens_.end()) {
         p.level = it->second;
         return;
     }
@@ -467,7 +466,7 @@ void SymCompiler::StatementEntry(const std::string& token, Pattern& p)
         entry = NewRecord();
         AddStatementEntry(name, entry);
     }
-    firstTokens_[key] = entry;
+    firstTokens_[AsciiUpper(token)] = entry;
     p.level = entry;
 }
 

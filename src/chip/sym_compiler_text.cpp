@@ -132,9 +132,9 @@ std::optional<uint32_t> ParseHexWord(std::string_view text)
 
 // The file's lines: a line feed ends a line, a carriage return before it is dropped, and a NUL ends the line's
 // text as it would end a C string.
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

@@ -1,7 +1,9 @@
 #include "chip/sym_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "chip/chip_record.h"
@@ -19,13 +21,14 @@ constexpr int kMaxChoiceDepth = 64;
 void Put8(std::string& out, uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }
 void Put16(std::string& out, uint32_t v)
 {
-    Put8(out, v);
-    Put8(out, v >> 8);
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    out.append(bytes, 2);
 }
 void Put32(std::string& out, uint32_t v)
 {
-    Put16(out, v);
-    Put16(out, v >> 16);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
 // ---- reading ------------------------------------------------------------------------------------------------------
@@ -434,20 +437,28 @@ private:
 // codes (as a name of its own, or as a member of a group).
 std::vector<bool> NamesInPatterns(const BolImage& image, const std::vector<std::pair<uint32_t, uint32_t>>& ranges)
 {
-    // The codes that some range holds, as a difference array over the 16-bit classes.
-    std::vector<int32_t> cover(0x10001, 0);
-    for (const auto& [lo, hi] : ranges) {
-        ++cover[lo];
-        --cover[hi + 1];
+    // The ranges merged into disjoint ones, in ascending order, so that a code is looked up by a binary search.
+    std::vector<std::pair<uint32_t, uint32_t>> merged(ranges);
+    std::sort(merged.begin(), merged.end());
+    size_t count = 0;
+    for (const auto& range : merged) {
+        if (count != 0 && range.first <= merged[count - 1].second + 1)
+            merged[count - 1].second = std::max(merged[count - 1].second, range.second);
+        else
+            merged[count++] = range;
     }
-    for (size_t c = 1; c < cover.size(); ++c)
-        cover[c] += cover[c - 1];
+    merged.resize(count);
+    auto covered = [&merged](uint32_t code) {
+        auto after = std::upper_bound(merged.begin(), merged.end(), code,
+                                      [](uint32_t c, const std::pair<uint32_t, uint32_t>& r) { return c < r.first; });
+        return after != merged.begin() && code <= std::prev(after)->second;
+    };
     std::vector<bool> used(image.names.size(), false);
     for (size_t i = 0; i < image.names.size(); ++i) {
         const BolName& name = image.names[i];
         bool matched = name.syntaxEntry >= 0;
         for (size_t k = name.codeIndex; !matched && k < image.codes.size() && image.codes[k] != 0; ++k)
-            matched = cover[image.codes[k]] > 0;
+            matched = covered(image.codes[k]);
         used[i] = matched;
     }
     return used;
@@ -458,6 +469,11 @@ std::vector<bool> NamesInPatterns(const BolImage& image, const std::vector<std::
 std::string ChipSerializeBolImage(const BolImage& image)
 {
     std::string out;
+    size_t size = 64 + 2 * image.codes.size() + 12 * image.records.size() + 4 * image.ramEntries.size() +
+                  4 * kSymCharEntryCount + 8 * image.suffixes.size() + image.blob.size();
+    for (const BolName& name : image.names)
+        size += name.text.size() + 9;
+    out.reserve(size);
     Put32(out, kBolMagic);
     Put32(out, static_cast<uint32_t>(image.codes.size()));
     for (uint16_t code : image.codes)

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -16,6 +20,67 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Writes of this process are read-modify-write cycles: one at a time.
 std::mutex g_profileWriteMutex;
+
+// The settings are read a key at a time, many keys from the same few files: the text of a file is kept with the
+// identity and times of the file it came from, and read again as soon as any of them differs (a file replaced,
+// written, resized, or its permissions changed). A file changed in the last few seconds is not kept: a file
+// system's clock advances in steps (up to two seconds on some), and a second write within the step of the first
+// could leave the size and times as they were. This process's own writes drop the copy outright.
+struct CachedText {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {};
+    struct timespec ctime = {};
+    std::string text;
+};
+std::mutex g_profileCacheMutex;
+std::vector<CachedText> g_profileCache;  // a few files; the oldest entry makes room
+constexpr std::size_t kProfileCacheFiles = 8;
+constexpr time_t kSettledSeconds = 3;
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void ForgetProfileText(const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(g_profileCacheMutex);
+    std::erase_if(g_profileCache, [&](const CachedText& c) { return c.path == file; });
+}
+
+// The text of a settings file for reading, as ReadWholeFile gives it.
+std::optional<std::string> ReadProfileText(const std::string& file)
+{
+    struct stat st;
+    if (stat(AppNormalizePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadWholeFile(file);  // what is wrong is for the reader to say
+    auto matches = [&](const CachedText& c) {
+        return c.path == file && c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
+               SameTime(c.mtime, st.st_mtim) && SameTime(c.ctime, st.st_ctim);
+    };
+    {
+        std::lock_guard<std::mutex> lock(g_profileCacheMutex);
+        for (const CachedText& c : g_profileCache)
+            if (matches(c))
+                return c.text;
+    }
+    std::optional<std::string> text = ReadWholeFile(file);
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec &&
+                         st.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+    if (!text || !settled || text->size() != static_cast<std::size_t>(st.st_size))
+        return text;  // changed lately, or while it was read: not kept
+    std::lock_guard<std::mutex> lock(g_profileCacheMutex);
+    std::erase_if(g_profileCache, [&](const CachedText& c) { return c.path == file; });
+    if (g_profileCache.size() >= kProfileCacheFiles)
+        g_profileCache.erase(g_profileCache.begin());
+    g_profileCache.push_back(CachedText{file, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, *text});
+    return text;
+}
 
 enum class LineKind { Blank, Comment, Section, Key };
 
@@ -204,7 +269,10 @@ bool EditProfile(const std::string& file, Edit edit)
         return false;
     if (!changed)
         return true;
-    return WriteFileAtomic(file, f.Serialize());
+    ForgetProfileText(file);
+    const bool written = WriteFileAtomic(file, f.Serialize());
+    ForgetProfileText(file);
+    return written;
 }
 
 bool ValidSection(std::string_view section)
@@ -225,7 +293,7 @@ bool ValidKey(std::string_view key)
 std::string ProfileGetString(const std::string& file, std::string_view section, std::string_view key,
                              std::string_view def)
 {
-    std::optional<std::string> data = ReadWholeFile(file);
+    std::optional<std::string> data = ReadProfileText(file);
     if (!data)
         return DefaultText(def);
     std::vector<std::string_view> lines = SplitLines(*data);
@@ -294,7 +362,7 @@ int ProfileGetInt(const std::string& file, std::string_view section, std::string
 std::vector<std::string> ProfileGetSectionKeys(const std::string& file, std::string_view section)
 {
     std::vector<std::string> keys;
-    std::optional<std::string> data = ReadWholeFile(file);
+    std::optional<std::string> data = ReadProfileText(file);
     if (!data)
         return keys;
     std::vector<std::string_view> lines = SplitLines(*data);
@@ -310,7 +378,7 @@ std::vector<std::string> ProfileGetSectionKeys(const std::string& file, std::str
 std::vector<std::string> ProfileGetSectionNames(const std::string& file)
 {
     std::vector<std::string> names;
-    std::optional<std::string> data = ReadWholeFile(file);
+    std::optional<std::string> data = ReadProfileText(file);
     if (!data)
         return names;
     std::unordered_set<std::string> seen;
@@ -326,7 +394,7 @@ std::vector<std::pair<std::string, std::string>> ProfileGetSection(const std::st
                                                                    std::string_view section)
 {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::optional<std::string> data = ReadWholeFile(file);
+    std::optional<std::string> data = ReadProfileText(file);
     if (!data)
         return entries;
     std::vector<std::string_view> lines = SplitLines(*data);

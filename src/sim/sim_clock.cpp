@@ -595,8 +595,103 @@ void SimUpdateClockSelect()
 
 // ---- OSCM ------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// What an OSCM value selects: the watchdog's clock, rate and period, a switch of the clock base, the two
+// oscillators, the watchdog enable and the other clock's rate.
+struct OscmSelection {
+    uint32_t watchdogSource;
+    uint32_t watchdogRate;
+    uint32_t watchdogPeriod;
+    bool toHigh;
+    bool toLow;
+    uint32_t highOn;
+    uint32_t lowOn;
+    uint32_t watchdogEnable;
+    uint32_t otherRate;
+};
+
+OscmSelection SelectionOf(uint32_t value, uint32_t writeMask)
+{
+    const SimOscillatorState& o = g_SimOscillator;
+    const SimClockState& c = g_SimClock;
+    OscmSelection s{};
+    if (g_SimWideCore || !g_SimRegisterMasksLoaded) {
+        if (value & kOscmWatchdogSlow) {
+            s.watchdogSource = 1;
+            s.watchdogRate = Rate(g_CfgLowClock);
+        } else {
+            s.watchdogSource = 0;
+            s.watchdogRate = Rate(g_CfgHighClock);
+        }
+        s.watchdogPeriod = WideWatchdogPeriod(value);
+    } else if (value & kOscmWatchdogSlow) {
+        s.watchdogSource = 2;
+        s.watchdogRate = kSimSlowClockRate;
+        s.watchdogPeriod = 1;
+    } else {
+        // Counting instruction cycles, the watchdog has no rate of its own: the one it had stays.
+        s.watchdogSource = 3;
+        s.watchdogRate = o.watchdogRate;
+        s.watchdogPeriod = (writeMask & value & kOscmWatchdogShort) ? 0x100 : 0x4000;
+    }
+    s.toHigh = o.clockBase == 1 && (value & kOscmLowBase) == 0;
+    s.toLow = o.clockBase == 0 && (value & writeMask & kOscmLowBase) != 0;
+    s.highOn = (value & kOscmHighStop) == 0 ? 1 : 0;
+    s.lowOn = (g_SimRegisterMasksLoaded || (value & kOscmLowStop) == 0) ? 1 : 0;
+    s.watchdogEnable = g_SimWideCore ? ((value & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
+    s.otherRate = o.clockBase == 0 ? (s.lowOn ? Rate(g_CfgLowClock) : 0) : (s.highOn ? Rate(g_CfgHighClock) : 0);
+    return s;
+}
+
+// Whether the selection differs from what is selected now.
+bool SelectionChanges(const OscmSelection& s)
+{
+    const SimOscillatorState& o = g_SimOscillator;
+    const SimClockState& c = g_SimClock;
+    return s.toHigh || s.toLow || s.highOn != c.highOscillatorOn || s.lowOn != c.lowOscillatorOn ||
+           s.otherRate != o.otherRate || s.watchdogEnable != c.watchdogEnable || s.watchdogSource != o.watchdogSource ||
+           s.watchdogRate != o.watchdogRate || s.watchdogPeriod != o.watchdogPeriod;
+}
+
+// Whether the clock base's oscillator runs, so that the CPU has a clock.
+bool BaseRuns()
+{
+    const SimClockState& c = g_SimClock;
+    return g_SimOscillator.clockBase == 1 ? c.lowOscillatorOn != 0 : c.highOscillatorOn != 0;
+}
+
+}  // namespace
+
+bool SimOscmQuietPostWrite()
+{
+    const uint32_t written = g_SimSpecial.oscmHold & 0xFF;
+    const uint32_t newValue = written & ~kOscmWatchdogClear;
+    // The same value again (the LCD is not woken), selecting what is selected already (the plan stands) ...
+    if (newValue != Reg(kRegOscm))
+        return false;
+    const uint32_t writeMask = SimWriteMaskOf(kRegOscm);
+    if (SelectionChanges(SelectionOf(newValue, writeMask)))
+        return false;
+    // ... the cell already agreeing with its merge into itself, no CPU mode that stops or is reserved ...
+    if (g_SimRegisterMasksLoaded &&
+        (SimMergeMasked(kRegOscm, newValue, newValue) != newValue || ((newValue & writeMask) & 0x18) != 0))
+        return false;
+    // ... and a CPU with a clock that is not halted: nothing changes but the watchdog's clear.
+    if (!BaseRuns())
+        return false;
+    const int state = g_RunState.load(std::memory_order_relaxed);
+    if (state == kRunHalted || state == kRunHaltStopped)
+        return false;
+    if (written & kOscmWatchdogClear)
+        g_SimClock.watchdogOverflows = 0;
+    return true;
+}
+
 void SimOscmPostWrite()
 {
+    if (SimOscmQuietPostWrite())
+        return;
     SimOscillatorState& o = g_SimOscillator;
     SimClockState& c = g_SimClock;
     uint32_t& cell = Reg(kRegOscm);
@@ -613,49 +708,20 @@ void SimOscmPostWrite()
     }
     cell = newValue;
 
-    // The clock configuration that the value selects.
-    SimOscillatorState next = o;
-    if (g_SimWideCore || !g_SimRegisterMasksLoaded) {
-        if (newValue & kOscmWatchdogSlow) {
-            next.watchdogSource = 1;
-            next.watchdogRate = Rate(g_CfgLowClock);
-        } else {
-            next.watchdogSource = 0;
-            next.watchdogRate = Rate(g_CfgHighClock);
-        }
-        next.watchdogPeriod = WideWatchdogPeriod(newValue);
-    } else if (newValue & kOscmWatchdogSlow) {
-        next.watchdogSource = 2;
-        next.watchdogRate = kSimSlowClockRate;
-        next.watchdogPeriod = 1;
-    } else {
-        next.watchdogSource = 3;
-        next.watchdogPeriod = (writeMask & newValue & kOscmWatchdogShort) ? 0x100 : 0x4000;
-    }
-    const bool toHigh = o.clockBase == 1 && (newValue & kOscmLowBase) == 0;
-    const bool toLow = o.clockBase == 0 && (newValue & writeMask & kOscmLowBase) != 0;
-    const uint32_t highOn = (newValue & kOscmHighStop) == 0 ? 1 : 0;
-    const uint32_t lowOn = (g_SimRegisterMasksLoaded || (newValue & kOscmLowStop) == 0) ? 1 : 0;
-    const uint32_t watchdogEnable = g_SimWideCore ? ((newValue & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
-    const uint32_t otherRate = o.clockBase == 0 ? (lowOn ? Rate(g_CfgLowClock) : 0) : (highOn ? Rate(g_CfgHighClock) : 0);
-
-    // Most writes (a watchdog clear, above all) select what is selected already: the plan stands. Otherwise the
-    // counters are brought up to date under the old configuration before it changes.
-    const bool changes = toHigh || toLow || highOn != c.highOscillatorOn || lowOn != c.lowOscillatorOn ||
-                         otherRate != o.otherRate || watchdogEnable != c.watchdogEnable ||
-                         next.watchdogSource != o.watchdogSource ||
-                         next.watchdogRate != o.watchdogRate || next.watchdogPeriod != o.watchdogPeriod;
-    if (changes) {
+    // The clock configuration that the value selects. When it is what is selected already the plan stands;
+    // otherwise the counters are brought up to date under the old configuration before it changes.
+    const OscmSelection next = SelectionOf(newValue, writeMask);
+    if (SelectionChanges(next)) {
         CatchUp();
         o.watchdogSource = next.watchdogSource;
         o.watchdogRate = next.watchdogRate;
         o.watchdogPeriod = next.watchdogPeriod;
-        if (toHigh)
+        if (next.toHigh)
             RescaleToHigh();
-        else if (toLow)
+        else if (next.toLow)
             RescaleToLow();
         SelectClocks();
-        c.watchdogEnable = watchdogEnable;
+        c.watchdogEnable = next.watchdogEnable;
         Plan();
     }
 
@@ -675,8 +741,7 @@ void SimOscmPostWrite()
         }
     }
 
-    const bool baseRuns = o.clockBase == 1 ? c.lowOscillatorOn != 0 : c.highOscillatorOn != 0;
-    if (baseRuns) {
+    if (BaseRuns()) {
         const int state = g_RunState.load();
         if (state == kRunHalted)
             SetRunState(kRunRunning);

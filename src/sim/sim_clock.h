@@ -117,6 +117,11 @@ void SimResetClockScaling();
 void SimUpdateClockSelect();
 // OSCM's post-write (the written value in the holding cell, the old one in the register).
 void SimOscmPostWrite();
+// The post-write of a write that changes nothing but the watchdog: the value the cell holds (the clear bit aside),
+// selecting what is selected already, while the CPU has its clock and is not halted. Such a write (a program's
+// watchdog clear, above all) only clears the watchdog when asked; true when it was one. False, having changed
+// nothing, when the whole post-write must run. SimOscmPostWrite begins with it.
+bool SimOscmQuietPostWrite();
 
 // The halt delay: with ms 0 the CPU halts ("Halt !" while a run is in progress, "H-Stop" when stopped); a positive
 // ms is simulated (and, during a run, real) time that passes at once.

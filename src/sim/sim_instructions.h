@@ -9,10 +9,11 @@
 // cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
 // Trace(saved) the normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
-// data cell of an address (as SimMapRamAddress); Out(f) calls f, which is not inline, with the state where the rest
-// of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there
-// after it, and returns what f returns. The error and warning calls (SimRaiseError, SimWarnByRule) read none of
-// that state and are called directly.
+// data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
+// in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
+// not inline, with the state where the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace)
+// before the call and taken back from there after it, and returns what f returns. The error and warning calls
+// (SimRaiseError, SimWarnByRule) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
@@ -66,6 +67,7 @@ struct HookedPolicy {
             mark();
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
+    static constexpr bool QuietPostWrite(uint32_t) { return false; }
     // A call out of the inline sequence: the state is where everything else looks for it.
     template <class F>
     static K7_SIM_INLINE auto Out(F f)
@@ -169,7 +171,8 @@ K7_SIM_INLINE void FinishWrite(P& p)
         p.Tick();
         return;
     }
-    p.Out([code] { SimAfterRamWriteSlow(code); });
+    if (!p.QuietPostWrite(code))
+        p.Out([code] { SimAfterRamWriteSlow(code); });
     if (code == kSimCodeOscm)
         p.Tick();
     AdvancePc(p);

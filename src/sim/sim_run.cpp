@@ -415,6 +415,23 @@ uint32_t g_fastRamLimit = 0;
 // when the loop last looked.
 uint32_t g_fastTraceFlags = 0;
 
+// How the loop takes OSCM (without the register link): through the slow mapping and post-write, which signal
+// attention; or its cell and copy directly, with a plain store as its post-write (no oscillator model installed)
+// or the clock's post-write of a write that changes nothing but the watchdog (a watchdog clear), either of which
+// leaves nothing for the loop to look at.
+enum class FastOscm : uint8_t { Slow, Store, Clock };
+FastOscm g_fastOscm = FastOscm::Slow;
+
+FastOscm FastOscmOf()
+{
+    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
+        return FastOscm::Slow;
+    void (*post)() = g_SimPeripheralHooks.oscmPostWrite;
+    if (!post)
+        return FastOscm::Store;
+    return post == &SimOscmPostWrite ? FastOscm::Clock : FastOscm::Slow;
+}
+
 uint32_t FastRamLimit()
 {
     if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
@@ -469,6 +486,7 @@ struct FastPolicy {
     static void Refresh()
     {
         g_fastRamLimit = FastRamLimit();
+        g_fastOscm = FastOscmOf();
         g_fastTraceFlags = SimTraceSlowFlags();
     }
     template <class F>
@@ -543,7 +561,21 @@ struct FastPolicy {
             *code = kSimCodeNoEffect;
             return &g_SimRam[address];
         }
+        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
+            *code = kRegOscm;
+            return SimRegisterRowOf(kRegOscm).access(code);
+        }
         return Out([=] { return SimMapRamAddressSlow(address, code); });
+    }
+    K7_SIM_INLINE bool QuietPostWrite(uint32_t code)
+    {
+        if (code != kSimCodeOscm || g_fastOscm == FastOscm::Slow)
+            return false;
+        if (g_fastOscm == FastOscm::Store) {
+            SimRegisterRowOf(kRegOscm).postWrite(kRegOscm);
+            return true;
+        }
+        return SimOscmQuietPostWrite();
     }
 };
 

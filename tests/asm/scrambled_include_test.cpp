@@ -65,6 +65,16 @@ TEST(ScrambledInclude, WithoutABlockNothingIsDecoded)
     EXPECT_FALSE(Decode("Reg EQU 1\r\n; .EnCode is no marker here\r\n", &plain));
     EXPECT_EQ(plain, "untouched");
     EXPECT_FALSE(Decode("", &plain));
+    EXPECT_FALSE(Decode(".EnCod\n.", &plain));
+    EXPECT_EQ(plain, "untouched");
+}
+
+TEST(ScrambledInclude, CarriageReturnsInsideTheMarkerAreDropped)
+{
+    // The carriage returns go before the lines are read: ".En\rCode" is the marker, and the block is decoded.
+    std::string plain;
+    ASSERT_TRUE(Decode(".En\rCode\n00001010\n", &plain));
+    EXPECT_EQ(plain, ".EnCode\r\nA\r\n");
 }
 
 TEST(ScrambledInclude, IncompleteGroupIsDropped)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -74,6 +75,27 @@ TEST(ProfileRead, TableOfCases)
         WriteRaw(file, c.content);
         EXPECT_EQ(ProfileGetString(file, c.section, c.key, c.def), c.expected);
     }
+}
+
+TEST(ProfileRead, AFileChangedBetweenReadsIsReadAgain)
+{
+    TempDir dir;
+    const std::string file = dir / "a.ini";
+    WriteRaw(file, "[A]\nk=1\n");
+    EXPECT_EQ(ProfileGetString(file, "A", "k", "d"), "1");
+    // Rewritten in place at once: the same file, the same size, and most likely the same time stamps.
+    WriteRaw(file, "[A]\nk=2\n");
+    EXPECT_EQ(ProfileGetString(file, "A", "k", "d"), "2");
+    EXPECT_TRUE(ProfileWriteString(file, "A", "k", "3"));
+    EXPECT_EQ(ProfileGetString(file, "A", "k", "d"), "3");
+    EXPECT_EQ(ProfileGetSectionKeys(file, "A"), std::vector<std::string>{"k"});
+    // Settled for a long time by its times, then written again in place with the same size.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    EXPECT_EQ(ProfileGetString(file, "A", "k", "d"), "3");
+    WriteRaw(file, "[A]\nk=4\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    EXPECT_EQ(ProfileGetString(file, "A", "k", "d"), "4");
 }
 
 TEST(ProfileRead, MissingFileOrFolderGivesDefault)

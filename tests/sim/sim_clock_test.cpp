@@ -595,6 +595,60 @@ TEST_F(SimClockSelectTest, OscmMergesTheWrittenValueIntoItself)
     }
 }
 
+// A write of the value that OSCM holds acts on everything the value selects, not only on the watchdog's clear:
+// it wakes a halted CPU whose clock runs, stops the CPU again in a sleep mode, and switches to the low clock when
+// the clock base has been set back to the high one.
+TEST_F(SimClockFixture, RewritingOscmStillActsOnWhatItSelects)
+{
+    g_SimRam[kRegP0] = 0xFF;  // no port asks to wake the CPU
+    g_TargetBusy = 1;
+
+    g_RunState = kRunHalted;
+    Write(kRegOscm, Reg(kRegOscm));
+    EXPECT_EQ(g_RunState.load(), kRunRunning);
+
+    g_SimRegisterMasksLoaded = 1;
+    Masks(kRegOscm, 0xFF, 0xFF);
+    Write(kRegOscm, 0x00);
+    ASSERT_EQ(g_RunState.load(), kRunRunning);
+    g_SimRam[kRegOscm] = 0x08;  // the sleep mode, as the debugger may have left it
+    Write(kRegOscm, 0x08);
+    EXPECT_EQ(g_RunState.load(), kRunHalted);
+
+    g_SimRegisterMasksLoaded = 0;
+    Write(kRegOscm, 0x04);
+    ASSERT_EQ(g_SimOscillator.clockBase, 1u);
+    SimResetClockScaling();
+    ASSERT_EQ(g_SimOscillator.clockBase, 0u);
+    Write(kRegOscm, 0x04);
+    EXPECT_EQ(g_SimOscillator.clockBase, 1u);
+    EXPECT_EQ(g_SimOscillator.cycleRate, 8192u);
+    g_TargetBusy = 0;
+}
+
+// The watchdog's clear bit on a value that selects nothing new: the count restarts, the bit reads back clear, and
+// the clock keeps its plan (the next count still comes at its cycle).
+TEST_F(SimStandardWatchdogTest, ClearOfAnUnchangedSelectionOnlyRestartsTheCount)
+{
+    Write(kRegOscm, 0x80);
+    Ticks(62500);  // two counts
+    ASSERT_EQ(g_SimClock.watchdogOverflows, 2u);
+    g_SimSpecial.oscmHold = 0xC0;
+    EXPECT_TRUE(SimOscmQuietPostWrite());
+    EXPECT_EQ(Reg(kRegOscm), 0x80u);
+    EXPECT_EQ(g_SimClock.watchdogOverflows, 0u);
+    Ticks(31249);
+    EXPECT_EQ(g_SimClock.watchdogOverflows, 0u);
+    Ticks(1);
+    EXPECT_EQ(g_SimClock.watchdogOverflows, 1u);
+
+    // A value that selects something else is the whole post-write's, and nothing is done here.
+    g_SimSpecial.oscmHold = 0x40;
+    EXPECT_FALSE(SimOscmQuietPostWrite());
+    EXPECT_EQ(Reg(kRegOscm), 0x80u);
+    EXPECT_EQ(g_SimClock.watchdogOverflows, 1u);
+}
+
 // Without register masks, stopping the high oscillator stops the CPU running from it.
 TEST_F(SimClockFixture, StoppingTheBaseOscillatorHalts)
 {

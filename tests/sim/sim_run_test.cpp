@@ -510,6 +510,36 @@ TEST_F(SimWatchdogRunTest, ClearedWatchdogLetsTheLoopFinish)
     EXPECT_EQ(g_SimRam[0x10], 0u);
 }
 
+// The watchdog cleared by setting OSCM's clear bit on every turn of the loop (a bit set on OSCM costs a cycle
+// more: 3 cycles before the loop, 7 per turn, 6 for the last): the loop ends at cycle 1,794 with the bit reading
+// back clear. Stepped one instruction at a time, the program ends in the same state.
+TEST_F(SimWatchdogRunTest, ClearBitSetOnEveryTurnActsAsInSteps)
+{
+    Code(0, {MovAI(0x80), B0MovMA(kRegOscm), B0Bset(kRegOscm, 6), Nop(), Nop(), Decms(0x10), Jmp(2), Nop()}, 1);
+    MarkBreakpoint(7);
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(g_SimRunControl.errorStop, 0);
+    EXPECT_EQ(Pc(), 7u);
+    EXPECT_EQ(Cycles(), 1794u);
+    EXPECT_EQ(g_SimRam[kRegOscm] & 0xFF, 0x80u);
+    const SimClockState afterGo = g_SimClock;
+
+    // OSCM and its holding copy keep their upper bits through the chip reset: the steps start from the value the
+    // run started from.
+    g_SimRam[kRegOscm] = 0;
+    g_SimSpecial.oscmHold = 0;
+    Reset();
+    ASSERT_EQ(g_SimRam[0x10], 0u);
+    for (int steps = 0; Pc() != 7 && steps < 2000; ++steps)
+        ASSERT_TRUE(Run(SimStepInto));
+    EXPECT_EQ(g_SimRunControl.errorStop, 0);
+    EXPECT_EQ(Pc(), 7u);
+    EXPECT_EQ(Cycles(), 1794u);
+    EXPECT_EQ(g_SimRam[kRegOscm] & 0xFF, 0x80u);
+    EXPECT_EQ(g_SimClock.watchdogOverflows, afterGo.watchdogOverflows);
+    EXPECT_EQ(g_SimClock.watchdogPrescaler, afterGo.watchdogPrescaler);
+}
+
 // ---- value formatting ----------------------------------------------------------------------------------------------
 
 struct HexCase {
