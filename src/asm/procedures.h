@@ -14,19 +14,12 @@
 
 #include <cstdint>
 
+#include "asm/symbols.h"
 #include "chip/program_image.h"
 
 struct SymbolRecord;
 
-// Symbol kinds and flags of procedures.
-enum : int {
-    kSymProc = 47,
-    kSymLibProc = 48,
-    kSymUnusedExternProc = 49,  // reported unused by the RAM allocation
-    kSymUnusedProc = 50,
-    kSymPrivateProc = 51,       // a library module's own procedure, once linked (never joined by name)
-};
-
+// Flags of procedure symbols (their kinds are in SymbolKind).
 enum : uint8_t {
     kProcFlagCalled = 1,        // called at least once (the symbol's used flag)
     kProcFlagDeclared = 2,      // declared by a prototype or EXTERN PROC, not defined yet

@@ -167,7 +167,7 @@ void AsmDirExtern()
         AsmDeclareLabelNames(1, nullptr);
         return;
     }
-    if (row != nullptr && row->kind == 9) {
+    if (row != nullptr && row->kind == kKwTypeWord) {
         AsmDeclareExternTyped();
         return;
     }

@@ -448,7 +448,7 @@ int AsmTypeWordCode(const KeywordEntry* row)
         return row->value;
     AsmNextToken();
     const KeywordEntry* next = AsmTokenKeyword();
-    if (next == nullptr || next->kind != 9 ||
+    if (next == nullptr || next->kind != kKwTypeWord ||
         (next->value != kTypeChar && next->value != kTypeShort && next->value != kTypeLong))
         return -1;
     return next->value + 1;
@@ -501,7 +501,7 @@ void AsmDirTypedef()
         TypedefStruct(KeywordIs(row, "UNION"));
         return;
     }
-    if (row != nullptr && row->kind == 9) {
+    if (row != nullptr && row->kind == kKwTypeWord) {
         const int code = AsmTypeWordCode(row);
         if (code < 0) {
             AsmErrorSkipStatement(msg::Detrop_Char);

@@ -111,7 +111,7 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 
     // Without a project the focused editor view gives the target when the caller asks for it (selector set and
     // the target not kept) or when there is none.
-    if (!g_ProjectOpen) {
+    if (!g_Project.open) {
         if ((selector && !keepTarget) || g_TargetPath.empty())
             EditTakeSourcePathFromActiveView(g_TargetPath);
         if (g_TargetPath.empty()) {
@@ -135,8 +135,8 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 void BuildRunRequest()
 {
     // With a project open a source build assembles the project's main source on its own.
-    if (g_ProjectOpen)
-        BuildTarget(g_ProjectMainSource);
+    if (g_Project.open)
+        BuildTarget(g_Project.mainSource);
     else
         BuildRunWithRetry(BuildTarget, g_TargetPath);
     g_BuildInProgress = 0;
@@ -169,7 +169,7 @@ void BuildTarget(const std::string& target)
     if (!errFileOk)
         AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
 
-    if (!g_ProjectOpen)
+    if (!g_Project.open)
         g_BuildKeepIni = 0;
 
     g_LastBuildOk = BuildAssembleTarget(target);
@@ -207,7 +207,7 @@ int BuildAssembleTarget(const std::string& target)
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
-        RunGuarded([] { LinkProjectModules(g_ProjectSourceFiles); });
+        RunGuarded([] { LinkProjectModules(g_Project.sourceFiles); });
     else
         RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
     return BuildFinishAssembly(name);
@@ -237,7 +237,7 @@ void BuildResetAssembler()
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     AsmResetPicEncoders();  // no RETLW table open
-    g_SegmentKind = 4;      // .CODE
+    g_SegmentKind = kSegCode;
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
@@ -389,7 +389,7 @@ void BuildPrepareIniFile(const std::string& iniPath)
 
     bool anySet = false;
     for (int i = 0; i < IceRollingCodeWordCount(); ++i)
-        anySet = anySet || g_IceRollingCode[i] != 0;
+        anySet = anySet || g_Ice.rollingCode[i] != 0;
     if (!anySet)
         return;
     // The first backup keeps the counter the programming tool had reached; it is never overwritten.
@@ -454,30 +454,24 @@ bool BuildDropIniFile(const std::string& iniPath)
 
 namespace {
 
-// Kinds a PUBLIC name never binds to: deleted, PROC-local, file-local, module-private and the link's own.
+// Kinds a PUBLIC name never binds to: those no module joins by name, and the module-private register aliases.
 bool PublicSkips(int kind)
 {
-    switch (kind) {
-    case 14: case 36: case 39: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
-    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
-        return true;
-    default:
-        return false;
-    }
+    return kind == kSymSysRegAliasPrivate || kind == kSymSysBitsAliasPrivate || LinkNeverMatchedByName(kind);
 }
 
 // The kind a module-private symbol takes when a PUBLIC name binds it (0: it keeps its kind).
 int PublicKindOf(int kind)
 {
     switch (kind) {
-    case 35: return 34;
-    case 38: return 37;
+    case kSymSysRegAliasHere: return kSymSysRegAlias;
+    case kSymSysBitsAliasHere: return kSymSysBitsAlias;
     case kSymRelocCodeLabel: return kSymCodeLabel;
     case kSymRelocDataLabel: return kSymTypedDataLabel;
-    case 48: return 47;
-    case 91: return 89;
-    case 98: return kSymDataLabel;
-    case 100: return kSymBit;
+    case kSymLibProc: return kSymProc;
+    case kSymTypedLibVariable: return kSymTypedVariable;
+    case kSymLibDataLabel: return kSymDataLabel;
+    case kSymLibBit: return kSymBit;
     default: return 0;
     }
 }
@@ -495,10 +489,11 @@ void CheckPublicName(const PublicEntry& entry)
             return;
         }
         switch (kind) {
-        case 34: case 37: case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel: case kSymBit:
+        case kSymSysRegAlias: case kSymSysBitsAlias: case kSymCodeLabel: case kSymDataLabel:
+        case kSymTypedDataLabel: case kSymBit:
             s->flags |= kSymFlagReferenced;
             return;
-        case 47: case 89:
+        case kSymProc: case kSymTypedVariable:
             if (!(s->flags & kSymFlagDeclaredOnly)) {
                 s->flags |= kSymFlagReferenced;
                 return;
@@ -542,8 +537,8 @@ int BuildFinishAssembly(const std::string& target)
 
     // The USB emulator downloads the image of the last build for a chip it runs.
     if (ChipAttributes::EB_ICE && g_CodeWords) {
-        std::memcpy(g_IceSavedCodeImage, g_CodeWords, sizeof g_IceSavedCodeImage);
-        g_IceUseSavedImage = 0;
+        std::memcpy(g_Ice.savedCodeImage, g_CodeWords, sizeof g_Ice.savedCodeImage);
+        g_Ice.useSavedImage = 0;
     }
 
     // A .CATCH whose message never came.

@@ -34,7 +34,7 @@ bool IsDataLabelKind(int kind)
 // Data symbols whose values the RAM allocation gives later: only their references move.
 bool IsPendingDataKind(int kind)
 {
-    return kind >= kSymProcParam && kind <= 97;
+    return kind >= kSymProcParam && kind <= kSymHiddenTypedData;
 }
 
 // The copies of the placed words, indexed by the placed position.

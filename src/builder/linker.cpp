@@ -32,19 +32,6 @@ uint32_t g_LinkPoolOffset = 0;
 
 namespace {
 
-// Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
-// address-symbol kinds.
-bool NeverMatchedByName(int kind)
-{
-    switch (kind) {
-    case 14: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
-    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- reference lists ----------------------------------------------------------------------------------------------
 
 enum class RefAction { Apply, ApplyOwnAddress, Attach, Skip, Routine };
@@ -150,7 +137,7 @@ void SelectProjectChip()
 void LinkResetState()
 {
     // An item of an absolute project build continues where the item before it ended; any other build starts at 0.
-    if (g_AsmRequest.libraryTarget && g_LinkMode == 0 && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
+    if (g_AsmRequest.libraryTarget && g_LinkMode == kLinkAbsolute && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
         g_LinkModuleStart = LinkCurrentCounters();
     else
         g_LinkModuleStart = ModuleCounters{};
@@ -415,9 +402,22 @@ SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared)
     return s;
 }
 
+bool LinkNeverMatchedByName(int kind)
+{
+    switch (kind) {
+    case kSymDeleted: case kSymProcLabel: case kSymPlacedCodeLabel: case kSymPlacedDataLabel: case kSymUnusedExternProc:
+    case kSymUnusedProc: case kSymPrivateProc: case kSymProcParam: case kSymProcLocal: case kSymOpenProc:
+    case kSymHiddenProcParam: case kSymHiddenProcLocal: case kSymHiddenTypedVariable: case kSymHiddenOpenProc:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataPrivate: case kSymLibBitPrivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SymbolRecord* LinkFindSymbol(const char* name)
 {
-    return AsmFindSymbolIf(name, [](const SymbolRecord& s) { return !NeverMatchedByName(s.kind); });
+    return AsmFindSymbolIf(name, [](const SymbolRecord& s) { return !LinkNeverMatchedByName(s.kind); });
 }
 
 int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol)

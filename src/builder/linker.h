@@ -104,8 +104,11 @@ SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size,
 bool LinkMapTypeCode(uint16_t code, uint16_t* mapped);
 // Links the prepared record at the head of its name's bucket, keeping its fields; null when the pool is full.
 SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared);
+// Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
+// address-symbol kinds.
+bool LinkNeverMatchedByName(int kind);
 // The symbol of that name (case ignored) that a module's symbol can join: records of the kinds that are never
-// matched by name here (deleted, PROC-local, file-local and the link's own) are passed over. Null when none.
+// matched by name here are passed over. Null when none.
 SymbolRecord* LinkFindSymbol(const char* name);
 // LinkFindSymbol for the prepared record: found, the symbol becomes g_CurSymbol and the result is 1; not found,
 // the prepared record becomes the symbol (*symbol) and the result is 0; -1 when the pool is full.

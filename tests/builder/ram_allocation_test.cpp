@@ -37,7 +37,7 @@ protected:
         shipped_.FreeReservedWords("QL3P7077");
         shipped_.FreeReservedWords("QL3P7688");
         AppSetProgramFolder(shipped_.folder());
-        g_ProjectOpen = 0;
+        g_Project.open = 0;
     }
 
     // Builds the lines after a CHIP line as a one-file build; returns the build's result.

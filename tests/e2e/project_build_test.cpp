@@ -130,7 +130,7 @@ private:
 TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
 {
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
-    EXPECT_EQ(g_ProjectSourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
+    EXPECT_EQ(g_Project.sourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
     EXPECT_TRUE(boxes_.empty());
