@@ -311,6 +311,21 @@ SymbolRecord* AsmProcNextInList(SymbolRecord* proc)
     return block ? AsmSymbolAt(block->nextProc) : nullptr;
 }
 
+ProcParam* AsmParamRecordOf(SymbolRecord* param)
+{
+    SymbolRecord* proc = param != nullptr ? AsmProcByNumber(param->scope) : nullptr;
+    ProcBlock* block = AsmProcBlockOf(proc);
+    if (block == nullptr)
+        return nullptr;
+    const uint32_t offset = AsmSymbolOffset(param);
+    ProcParam* record = AsmProcFirstParam(block);
+    for (uint32_t i = 0; i < block->paramCount; ++i, record = AsmProcNextParam(record)) {
+        if (record->symbol == offset)
+            return record;
+    }
+    return nullptr;
+}
+
 SymbolRecord* AsmProcByNumber(uint32_t number)
 {
     if (number == 0 || number > g_Procs.count)

@@ -115,6 +115,8 @@ SymbolRecord* AsmProcByNumber(uint32_t number);
 // The procedure whose start address it is and that has a definition position; else the first code label (kind 64)
 // at that address with a definition position; else null.
 SymbolRecord* AsmProcAtAddress(int32_t address);
+// The parameter record whose symbol this is (a kind-87 symbol, scoped by its procedure's number); null when none.
+ProcParam* AsmParamRecordOf(SymbolRecord* param);
 // The procedure that is open (null when none).
 SymbolRecord* AsmCurrentProc();
 // Calls fn(SymbolRecord&, ProcBlock&) for every procedure, newest first (defined at the end of this header).
