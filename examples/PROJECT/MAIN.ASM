@@ -4,12 +4,20 @@
 ; source, and then links the modules in LINK order into one program: DEMO.QL3 beside the project file. Open
 ; DEMO.PRJ with Open Project and use Build (F7); Rebuild All assembles every module again. The modules call each
 ; other's routines: a name another module may use is listed by PUBLIC, a name another module defines is declared
-; by EXTERN LABEL.
+; by EXTERN LABEL. They share data the same way: the delay routine writes a RAM variable of this module, which
+; it declares with its type (EXTERN BYTE counter); the link checks that the sizes agree. A procedure with
+; parameters is shared as well: the delay module declares fill with EXTERN PROC and calls it.
 
         CHIP    QL3P7077        ; every module names the project's chip
         PUBLIC  start, tick     ; the routines the other modules may call
+        PUBLIC  counter, fill   ; the RAM variable and the procedure they may use
         EXTERN  LABEL delay     ; a routine of LIB/DELAY.ASM
 
+.DATA
+spare   DS      2               ; RAM from address 0
+counter DS      1               ; address 2, written by the delay routine
+
+.CODE
         ORG     0
         JMP     start           ; the reset vector; words 4-7 stay free for the chip's test words
         ORG     8
@@ -19,3 +27,8 @@ start:  MOV     A, #5
 
 tick:   NOP                     ; called back by the delay routine
         RET
+
+fill    PROC    value           ; stores its parameter into counter; LIB/DELAY.ASM calls it
+        MOV     A, value
+        MOV     counter, A
+        ENDP

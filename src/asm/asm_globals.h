@@ -123,10 +123,14 @@ extern int g_LineStartPending;
 extern int g_Column;
 // The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
 // `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and
-// each file's part begins and has the part above released when the frame or file ends.
-extern uint32_t g_LocalListTop[2];
-extern uint32_t g_LocalListBoundary[2];  // where the running file's part of each list begins
-extern uint32_t g_LocalFrameBoundary;    // where the running frame's LOCAL names begin
+// each file's part begins and has the part above released when the frame or file ends. The reader's reset assigns
+// LocalLists{}.
+struct LocalLists {
+    uint32_t top[2] = {};
+    uint32_t boundary[2] = {};   // where the running file's part of each list begins
+    uint32_t frameBoundary = 0;  // where the running frame's LOCAL names begin
+};
+extern LocalLists g_LocalLists;
 // Anonymous-label state of the running file: flags (bit 0 an `@@:` seen, bit 1 set by the flow compiler) and the
 // address of the last `@@:`. Saved and cleared when a file starts, restored when it ends.
 extern uint16_t g_AnonLabelState;
@@ -159,12 +163,19 @@ extern int g_TokenAfterBlank;  // 1 when blanks preceded the token
 // of the next symbol record goes.
 extern char* g_NameStart;
 extern uint16_t g_CurProcScope;  // scope number of the open PROC; 0 when none
-// The code-option block of the source: 2 after the start marker comment, 3 after the end marker; the line and
-// file of the start marker and the line of the end marker (0 = not seen).
-extern int g_CodeOptionBlockState;
-extern uint32_t g_CodeOptionBlockStartLine;
-extern uint32_t g_CodeOptionBlockStartFile;
-extern uint32_t g_CodeOptionBlockEndLine;
+// The code-option block of the source, as the comment skipper notes its marker comments.
+enum : int {
+    kCodeOptionBlockNone = 0,
+    kCodeOptionBlockOpen = 2,    // after the start marker
+    kCodeOptionBlockClosed = 3,  // after the end marker
+};
+struct CodeOptionBlock {
+    int state = kCodeOptionBlockNone;
+    uint32_t startLine = 0;  // the line and file of the start marker (0 = not seen)
+    uint32_t startFile = 0;
+    uint32_t endLine = 0;    // the line of the end marker (0 = not seen)
+};
+extern CodeOptionBlock g_CodeOptionBlock;
 // The PCL and PCH register addresses that the chip description declares (0 until declared).
 extern int g_PclAddress;
 extern int g_PchAddress;
@@ -214,14 +225,16 @@ extern uint32_t g_HighestEmitted;   // one past the highest address that receive
 extern int g_EmitOverflowReported;  // an address-range overflow was reported in this target: no more words stored
 extern int g_EmitOverwriteReported; // an overwrite was reported (once per build; ORG clears it)
 extern int g_ListOverflowReported;  // the listing ran full in this target
-// DB pairing inside a DBS ... DBE block: the current DB pairs its byte with a neighbouring DB (mode), which half
-// of the word the next paired byte fills (index: 0 low, 1 high), set while a pair's second byte is emitted (merge).
-extern int g_DbPairMode;
-extern int g_DbPairIndex;
-extern int g_DbPairMerge;
-// Where the word that holds a pair's first byte was listed and placed.
-extern uint32_t g_DbPairRecord;
-extern uint32_t g_DbPairAddress;
+// DB pairing inside a DBS ... DBE block. The emitter's reset assigns DbPairState{}.
+struct DbPairState {
+    int mode = 0;          // the current DB pairs its byte with a neighbouring DB
+    int index = 0;         // which half of the word the next paired byte fills: 0 low, 1 high
+    int merge = 0;         // set while a pair's second byte is emitted
+    uint32_t record = 0;   // where the word that holds a pair's first byte was listed
+    uint32_t address = 0;  // and placed
+    uint32_t count = 0;    // DB statements met inside data blocks; each odd one starts a pair
+};
+extern DbPairState g_DbPair;
 
 // ---- storage: string pool, symbol table, reference chains -----------------------------------------------------
 // The upward cursor of the string pool: scanned names, string literals, symbol records and chain elements are
@@ -258,7 +271,6 @@ extern int g_AsmSourceSeen;      // a pass over a ".ASM" file began in this buil
 extern int g_StatementEmpty;     // per statement: blank, only a comment, or the end of the file
 extern int g_StatementIsDbs;     // per statement: its word was DBS
 extern int g_StatementIsDb;      // per statement: its word was DB
-extern uint32_t g_DbPairCount;      // DB statements met inside data blocks; each odd one starts a pair
 extern uint32_t g_LabelSymbols;     // head of the label list (pool offset of a symbol record, 0 = empty)
 extern uint32_t g_LastLabelAddress; // the location of the last label, for the flow compiler
 extern uint32_t g_LastShownLine;    // the line last shown in the status window

@@ -21,6 +21,7 @@
 #include "asm/operands.h"
 #include "asm/pic_encoders.h"
 #include "asm/plain_encoders.h"
+#include "asm/procedures.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/register_access.h"
 #include "asm/register_operands.h"
@@ -81,6 +82,7 @@ void AsmInstall()
     AsmInstallSwitchDirectives();
     // The declaration language: type words, TYPEDEF, STRUCT, UNION and typed variables.
     AsmInstallTypedDeclarations();
+    AsmInstallProcedures();
     // The encoders of the built-in instruction rows.
     AsmInstallPlainEncoders();
     AsmInstallNativeEncoders();

@@ -16,6 +16,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
@@ -38,11 +39,6 @@ constexpr int kOperatorAssign = 23;
 // The line-end value of a character token.
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
-
-bool TokenIsAssign()
-{
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
-}
 
 // The keyword row behind the current token, or null when the token is not a keyword. The tokenizer keeps the row
 // of the last keyword it met; it stands for the current token only while no symbol was found since and the kinds
@@ -160,13 +156,13 @@ void StatementAfterNewName(SymbolRecord* symbol)
         SetLineEndToken();
         return;
     }
-    if (TokenIsAssign()) {
+    if (AsmTokenIsAssign()) {
         AsmDefineAssignment(symbol);
         RequireEndOfStatement();
         return;
     }
     const KeywordEntry* row = TokenKeyword();
-    if (row != nullptr && (row->kind == 6 || row->kind == 8)) {
+    if (row != nullptr && (row->kind == kKwDefinition || row->kind == kKwData)) {
         RunLabelRoutine(row, symbol);
         RequireEndOfStatement();
         return;
@@ -190,12 +186,12 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
             SetLineEndToken();
             return;
         }
-        if (TokenIsAssign()) {
+        if (AsmTokenIsAssign()) {
             AsmErrorSkipStatement(msg::Symbol_Code);
             return;
         }
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == 6 && KeywordNamed(row, "EQU")) {
+        if (row != nullptr && row->kind == kKwDefinition && KeywordNamed(row, "EQU")) {
             RunLabelRoutine(row, symbol);
             symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
             RequireEndOfStatement();
@@ -206,11 +202,11 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
     }
     // The symbol is the '=' form of its kind: it may be assigned again.
     AsmScanToken();
-    if (TokenIsAssign()) {
+    if (AsmTokenIsAssign()) {
         AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == 6 && row->value == 1)
+        if (row != nullptr && row->kind == kKwDefinition && row->value == 1)
             RunLabelRoutine(row, symbol);
         else {
             AsmErrorRecover(msg::Miss_equ);
@@ -223,7 +219,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
 // A data label or typed variable starts the statement (kinds 68, 89, 91, 98).
 void StatementAfterDataSymbol(SymbolRecord* symbol)
 {
-    if (g_SegmentKind != 1) {
+    if (g_SegmentKind != kSegData) {
         AssembleInstruction();
         return;
     }
@@ -234,7 +230,7 @@ void StatementAfterDataSymbol(SymbolRecord* symbol)
     // A declared data label is given its room with DS.
     AsmScanToken();
     const KeywordEntry* row = TokenKeyword();
-    if (row == nullptr || row->kind != 8 || !KeywordNamed(row, "DS")) {
+    if (row == nullptr || row->kind != kKwData || !KeywordNamed(row, "DS")) {
         AsmErrorRecover(msg::Syntax_Error);
         return;
     }
@@ -249,12 +245,12 @@ void DataStatement(const KeywordEntry* row)
 {
     if (g_AsmSourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
         // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
-        ++g_DbPairCount;
-        if (g_DbPairCount & 1) {
-            g_DbPairRecord = g_ListRecordCount;
-            g_DbPairAddress = g_LocationCounter;
+        ++g_DbPair.count;
+        if (g_DbPair.count & 1) {
+            g_DbPair.record = g_ListRecordCount;
+            g_DbPair.address = g_LocationCounter;
         }
-        g_DbPairMode = 1;
+        g_DbPair.mode = 1;
         g_StatementIsDb = 1;
     }
     RunLabelRoutine(row, nullptr);
@@ -322,7 +318,7 @@ bool TextSymbolStatement(SymbolRecord* symbol)
     if (AsciiEqualNoCase(word, "TEXTEQU") || AsciiEqualNoCase(word, "CATSTR") || AsciiEqualNoCase(word, "SUBSTR")) {
         // The text symbol is given a new text.
         const KeywordEntry* row = AsmFindKeyword(word.c_str());
-        if (row == nullptr || row->kind != 6) {
+        if (row == nullptr || row->kind != kKwDefinition) {
             NotSupported("The directive '" + word + "'");
             return false;
         }
@@ -343,7 +339,7 @@ void StatementAfterDeletedName(SymbolRecord* symbol)
 {
     AsmScanToken();
     const KeywordEntry* row = TokenKeyword();
-    const bool redefines = row != nullptr && row->kind == 6 &&
+    const bool redefines = row != nullptr && row->kind == kKwDefinition &&
                            (KeywordNamed(row, "TEXTEQU") || KeywordNamed(row, "CATSTR") ||
                             KeywordNamed(row, "SUBSTR") || KeywordNamed(row, "MACRO") || KeywordNamed(row, "EXPAND"));
     if (!redefines) {
@@ -384,7 +380,7 @@ bool DispatchStatement()
         StatementAfterNewName(symbol);
         return false;
 
-    case 5: {  // instruction keyword
+    case kKwInstruction: {
         const KeywordRoutine encoder = row != nullptr ? row->handler.routine : nullptr;
         if (encoder == nullptr) {
             KeywordNotSupported("instruction", row);
@@ -395,12 +391,12 @@ bool DispatchStatement()
         return false;
     }
 
-    case 19:  // instruction of the chip's syntax table
+    case kSymAlias:  // instruction of the chip's syntax table
         AssembleInstruction();
         return false;
 
-    case 7:
-    case 9:
+    case kKwDirective:
+    case kKwTypeWord:
         if (row == nullptr)
             break;
         if (KeywordNamed(row, "DBS"))
@@ -408,13 +404,13 @@ bool DispatchStatement()
         RunDirective(row);
         return false;
 
-    case 8:
+    case kKwData:
         if (row == nullptr)
             break;
         DataStatement(row);
         return false;
 
-    case 12:
+    case kKwStatement:
         if (row == nullptr)
             break;
         if (const KeywordRoutine routine = AsmKeywordRoutine(row))
@@ -448,14 +444,14 @@ bool DispatchStatement()
             break;
         return TextSymbolStatement(symbol);
 
-    case 24:  // a type made by TYPEDEF
+    case kSymTypedefName:
         if (symbol == nullptr)
             break;
         DeclareVariable(symbol);
         RequireEndOfStatement();
         return false;
 
-    case 25:  // a structure or union
+    case kSymStructToken:  // a structure or union
         if (symbol == nullptr)
             break;
         StructureStatement(symbol);
@@ -467,8 +463,8 @@ bool DispatchStatement()
         StatementAfterDeletedName(symbol);
         return false;
 
-    case 47:
-    case 48:  // a PROC with parameters
+    case kSymProc:
+    case kSymLibProc:  // a PROC with parameters
         if (symbol == nullptr)
             break;
         if (g_PassHooks.emitProcCall == nullptr)
@@ -484,7 +480,7 @@ bool DispatchStatement()
     case kSymTypedDataLabel:
     case kSymBit:
     case kSymImmediate:
-    case 84:
+    case kSymOtherValue:
         if (symbol == nullptr)
             break;
         StatementAfterDefinedSymbol(symbol);
@@ -492,7 +488,7 @@ bool DispatchStatement()
 
     case kSymDataLabel:
     case kSymTypedVariable:
-    case 91:
+    case kSymTypedLibVariable:
     case kSymLibDataLabel:
         if (symbol == nullptr)
             break;
@@ -526,12 +522,6 @@ bool DispatchStatement()
     else
         AsmErrorSkipStatement(msg::Syntax_Error);
     return false;
-}
-
-// Where a label is defined: the code segments take code labels.
-bool InCodeSegment()
-{
-    return g_SegmentKind == 4 || g_SegmentKind == 5;
 }
 
 // Defines a label at the location counter: in a relocatable project build its value stays open (the placement
@@ -656,7 +646,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    if (!InCodeSegment()) {
+    if (!AsmInCodeSegment(g_SegmentKind)) {
         DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
         AsmLinkIntoLabelList(symbol);
         return;
@@ -671,8 +661,8 @@ void AsmDefineLabel(SymbolRecord* symbol)
             NotSupported("A label inside a PROC");
             return;
         }
+        // The label takes the procedure's scope (on a record of its own when the name has uses outside).
         g_PassHooks.defineProcLocalLabel(symbol);
-        symbol->scope = g_CurProcScope;
         return;
     }
     DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
@@ -683,7 +673,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    const bool code = InCodeSegment();
+    const bool code = AsmInCodeSegment(g_SegmentKind);  // the code segments take code labels
     if (code)
         AsmNoteLabelHere();
     if (symbol->kind != (code ? kSymCodeLabel : kSymTypedDataLabel)) {
@@ -718,7 +708,7 @@ void AsmProcessStatement()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPairMode = 0;
+    g_DbPair.mode = 0;
     // No expression, braced list or multi-line construct is open between two statements.
     g_RecoveryMode = 0;
     g_BracketMode = 0;
@@ -899,7 +889,7 @@ void AsmResetAssemblyPass()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPairCount = 0;
+    g_DbPair.count = 0;
     g_LabelSymbols = 0;
     g_LastLabelAddress = 0;
     g_LastShownLine = 0;
@@ -908,4 +898,9 @@ void AsmResetAssemblyPass()
         std::fclose(g_InternalFile);
         g_InternalFile = nullptr;
     }
+}
+
+bool AsmTokenIsAssign()
+{
+    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
 }

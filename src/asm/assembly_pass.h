@@ -90,6 +90,8 @@ void AsmReportSourceNotFound(const char* name);
 // without regard to case).
 uint32_t AsmRegisterSourceFile(const std::string& path);
 
+// True when the current token is '=' (the assignment operator).
+bool AsmTokenIsAssign();
 // The keyword row behind the current token, or null when the token is not a keyword.
 struct KeywordEntry;
 KeywordEntry* AsmTokenKeyword();

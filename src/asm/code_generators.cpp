@@ -6,6 +6,7 @@
 #include "asm/expr_eval.h"
 #include "asm/fixup_records.h"
 #include "asm/messages.h"
+#include "asm/native_encoders.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/symbols.h"
@@ -73,4 +74,93 @@ void AsmNopOutReferences(SymbolRecord* symbol)
         return;
     g_PatchValue = 0;
     AsmWalkRefChain(head, [](FixupRecord& record) { AsmStoreValueWord(record); }, false);
+}
+
+// ---- procedure calls --------------------------------------------------------------------------------------------
+
+namespace {
+
+// A word whose low byte is a symbol's RAM address: the address while it is known, else 0 and a reference of kind
+// 122 that the allocation patches.
+void EmitRamWord(uint32_t opcode, SymbolRecord* symbol)
+{
+    if (symbol == nullptr || (symbol->flags & kSymFlagValueInChain) || symbol->kind == kSymUndefined) {
+        if (symbol != nullptr)
+            symbol->AddReference([](FixupRecord& r) { r.SetHereKind(kEncKindBankedRam); });
+        AsmEmitCodeWord(opcode);
+        return;
+    }
+    AsmEmitCodeWord(opcode | (static_cast<uint32_t>(symbol->value) & 0xFF));
+}
+
+// A value OR-ed into the low byte of a load word.
+bool ByteInRange(uint32_t value)
+{
+    if (value <= 0xFF)
+        return true;
+    AsmErrorAbort(msg::Over_0x100);
+    return false;
+}
+
+}  // namespace
+
+void AsmEmitArgumentMove(const ArgumentSource& source, SymbolRecord* param, CallCopyBack* copy)
+{
+    const uint32_t loadAt = g_LocationCounter;
+    switch (source.form) {
+    case ArgumentForm::DefaultRam:
+        if (!ByteInRange(source.value))
+            return;
+        AsmEmitCodeWord(kOpMovAM | source.value);
+        break;
+    case ArgumentForm::DefaultImmediate:
+        if (!ByteInRange(source.value))
+            return;
+        AsmEmitCodeWord(kOpMovAI | source.value);
+        break;
+    case ArgumentForm::Operand:
+        if (source.ramOnly && (AsmTokenIsChar('#') || EncoderTokenIsImmediateSymbol())) {
+            AsmErrorAbort(msg::Param_Match);
+            return;
+        }
+        g_PendingLabel = nullptr;
+        AsmEncodeLoadAccumulator(kOpMovAI, kOpMovAM);
+        if (copy != nullptr) {
+            // The argument's symbol reference, when the load left one, is given again to the copy-back word.
+            SymbolRecord* argument = g_PendingLabel;
+            FixupRecord* last = argument ? AsmLastReferenceSlot(argument) : nullptr;
+            if (last != nullptr && last->address == static_cast<int32_t>(loadAt)) {
+                copy->argument = argument;
+                copy->argumentRef = *last;
+            }
+        }
+        break;
+    }
+    if (copy != nullptr) {
+        copy->param = param;
+        copy->loadAt = loadAt;
+    }
+    EmitRamWord(kOpMovMA, param);
+    g_AsmLastEmitState = kEmitOrdinaryWord;
+}
+
+void AsmEmitCallWithCopyBack(SymbolRecord* proc, const std::vector<CallCopyBack>& copies)
+{
+    if ((proc->flags & kSymFlagValueInChain) || proc->kind == kSymUndefined) {
+        proc->AddReference([](FixupRecord& r) { r.SetHereKind(kEncKindJumpTarget); });
+        AsmEmitCodeWord(kOpCall);
+    } else {
+        AsmEmitCodeWord(kOpCall | (static_cast<uint32_t>(proc->value) & 0x3FFF));
+    }
+    for (const CallCopyBack& copy : copies) {
+        EmitRamWord(kOpMovAM, copy.param);
+        const uint32_t cell = g_CodeWords && copy.loadAt < kCodeAddressCount ? g_CodeWords[copy.loadAt] & 0xFF : 0;
+        if (copy.argument != nullptr) {
+            FixupRecord again = copy.argumentRef;
+            again.address = static_cast<int32_t>(g_LocationCounter);
+            copy.argument->AddReferenceRecord(again);
+        }
+        AsmEmitCodeWord(kOpMovMA | cell);
+    }
+    g_AsmLastEmitState = kEmitOrdinaryWord;
 }

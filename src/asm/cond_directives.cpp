@@ -223,7 +223,7 @@ void SkipLoop()
             continue;
         }
         const KeywordEntry* row = AsmTokenKeyword();
-        if (row != nullptr && row->kind == 7) {
+        if (row != nullptr && row->kind == kKwDirective) {
             ReactToDirective(row);
             continue;
         }
@@ -438,9 +438,9 @@ void AsmDirEndif()
 void AsmDirDbs()
 {
     g_DataBlockOpen = 1;
-    g_DbPairIndex = 0;
-    g_DbPairMerge = 0;
-    g_DbPairCount = 0;
+    g_DbPair.index = 0;
+    g_DbPair.merge = 0;
+    g_DbPair.count = 0;
     // A data block is listed: from this line when nothing follows DBS on it, else from the next one.
     if (g_ListState == 1)
         g_ListState = AtLineEnd() ? 2 : 3;

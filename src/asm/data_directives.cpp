@@ -228,7 +228,7 @@ void AsmDirDb(SymbolRecord* label)
         AsmReportWrongDataDirective();
         return;
     }
-    const bool paired = g_DbPairMode && g_DataBlockOpen;
+    const bool paired = g_DbPair.mode && g_DataBlockOpen;
     uint32_t word = 0;
     bool lowPending = false;  // a first byte waits for its second
     int bytesInStatement = 0;
@@ -254,20 +254,20 @@ void AsmDirDb(SymbolRecord* label)
         g_TokenUnread = 1;
         int kind = lowPending ? kKindDbHigh : kKindDbLow;
         if (paired)
-            kind = g_DbPairIndex == 0 ? kKindDbPairLow : kKindDbPairHigh;
+            kind = g_DbPair.index == 0 ? kKindDbPairLow : kKindDbPairHigh;
         put(AsmEvalOperand(kind).value);
     } while (NextElement());
 
     if (paired) {
         // The byte fills its half of the pair's word: the first half is emitted with a high byte 0, the second
         // is merged into it by the emitter.
-        if (++g_DbPairIndex == 2)
-            g_DbPairMerge = 1;
+        if (++g_DbPair.index == 2)
+            g_DbPair.merge = 1;
     }
     if (lowPending)
         AsmEmitDataWord(word);
-    g_DbPairMerge = 0;
-    g_DbPairMode = 0;
+    g_DbPair.merge = 0;
+    g_DbPair.mode = 0;
 }
 
 // ---- DR -----------------------------------------------------------------------------------------------------------

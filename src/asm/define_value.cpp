@@ -38,11 +38,11 @@ void AsmDefineFromValue(SymbolRecord* symbol, const ExprValue& value, int varian
     case kSymSysRegBits:
     case kSymBit:
     case kSymImmediate:
-    case 84:
+    case kSymOtherValue:
         AsmDefineBeforeUse(symbol, kind + variant, v);
         return;
-    case 35:
-    case 38:
+    case kSymSysRegAliasHere:
+    case kSymSysBitsAliasHere:
     case kSymLibBit:
         AsmDefineBeforeUse(symbol, kind, v);
         return;

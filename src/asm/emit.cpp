@@ -139,9 +139,9 @@ void AsmEmitDataWord(uint32_t value)
 {
     g_EmitCodeFlag = 0;
     uint16_t word;
-    if (g_DataBlockOpen && g_DbPairMerge) {
+    if (g_DataBlockOpen && g_DbPair.merge) {
         word = static_cast<uint16_t>(g_EmitWord | ((value & 0xFF) << 8));
-        g_DbPairIndex = 0;
+        g_DbPair.index = 0;
     } else {
         word = static_cast<uint16_t>(value);
     }
@@ -153,7 +153,7 @@ void AsmEmitDataWord(uint32_t value)
     if (g_AsmOutputValid && g_ListState == 2)
         AsmListAppendRecord(word);
     // The pair's word is rewritten at the address of its first byte.
-    if (g_DbPairMerge && g_DbPairMode && g_LocationCounter > 0) {
+    if (g_DbPair.merge && g_DbPair.mode && g_LocationCounter > 0) {
         --g_LocationCounter;
         ImgGetSourceRecord(g_LocationCounter)->Clear();
     }
@@ -175,7 +175,7 @@ void AsmEmitDataWord(uint32_t value)
     *ImgGetCodeWordPtr(address) = word;
     ++g_LocationCounter;
     if (g_DataBlockOpen)
-        g_DbPairMerge = 0;
+        g_DbPair.merge = 0;
     g_UsedSize = std::max(g_UsedSize, g_LocationCounter);
 }
 
@@ -192,11 +192,7 @@ void AsmResetEmitter()
     g_ListState = 0;
     g_ListRecordCount = 0;
     g_LocationMark = 0;
-    g_DbPairMode = 0;
-    g_DbPairIndex = 0;
-    g_DbPairMerge = 0;
-    g_DbPairRecord = 0;
-    g_DbPairAddress = 0;
+    g_DbPair = DbPairState{};
 }
 
 void AsmEmitBeginTarget()

@@ -11,6 +11,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "asm/type_operand.h"
@@ -115,7 +116,8 @@ bool IsBitKind(int kind)
 bool IsOperandKind(int kind)
 {
     switch (kind) {
-    case 0: case 30: case 40: case 41: case 42: case 64: case 68: case 70:
+    case kTokNumber: case kSymSysRegister: case kSymUndefined: case kSymSegment: case kSymProcLabel:
+    case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel:
         return true;
     default:
         return false;
@@ -413,7 +415,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                     operand.value = g_LocationCounter;
                 g_LastDollarValue = g_LocationCounter;
                 // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
-                if (g_SegmentKind == 4 || g_SegmentKind == 5)
+                if (AsmInCodeSegment(g_SegmentKind))
                     g_AsmLastEmitState = 1;
                 return Step::Operand;
             }
@@ -474,10 +476,11 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             operand.value = 0;
             return Step::Operand;
 
-        case 87: case 88: case 89: case 90: case 91:
+        case kSymProcParam: case kSymProcLocal: case kSymTypedVariable: case kSymOpenProc:
+        case kSymTypedLibVariable:
             return TypedOperand(operand);
 
-        case kSymProcLabel: case kSymRelocCodeLabel: case 47: case 48: case kSymCodeLabel:
+        case kSymProcLabel: case kSymRelocCodeLabel: case kSymProc: case kSymLibProc: case kSymCodeLabel:
         case kSymRelocDataLabel: case kSymTypedDataLabel: {
             if (g_Token.Flags() & kNotFinalFlag)
                 Pending();

@@ -22,11 +22,11 @@ uint32_t CurrentListIndex()
 
 void FixupRecord::SetHere()
 {
-    if (g_DbPairMode && g_DataBlockOpen) {
+    if (g_DbPair.mode && g_DataBlockOpen) {
         // A paired DB: the byte belongs to the word of the pair, low or high half.
-        g_TokenRefMode = g_DbPairIndex == 0 ? 135 : 136;
-        address = static_cast<int32_t>(g_DbPairAddress);
-        SetKindWord(g_TokenRefMode, g_ListState == 2 ? g_DbPairRecord : kNoListIndex);
+        g_TokenRefMode = g_DbPair.index == 0 ? 135 : 136;
+        address = static_cast<int32_t>(g_DbPair.address);
+        SetKindWord(g_TokenRefMode, g_ListState == 2 ? g_DbPair.record : kNoListIndex);
         line = static_cast<int32_t>(g_CurLine);
         file = static_cast<uint16_t>(g_CurFile);
         return;

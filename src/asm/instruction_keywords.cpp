@@ -12,8 +12,9 @@
 constinit std::array<KeywordRoutine, kChipEncoderCount> g_ChipEncoders{};
 void (*g_AsmInstallOpcodeMap)(int familyIndex) = nullptr;
 
-static_assert(kChipRowInstruction == 5 && kChipRowFunction == 18);
-static_assert(kChipRowAccumulator == kSymAccumulator && kChipRowValue == kSymEqu);
+// The chip's row kinds are the keyword kinds of the same rows.
+static_assert(int{kChipRowInstruction} == kKwInstruction && int{kChipRowFunction} == kKwFunction);
+static_assert(int{kChipRowAccumulator} == kSymAccumulator && int{kChipRowValue} == kSymEqu);
 
 namespace {
 

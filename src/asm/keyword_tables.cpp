@@ -79,25 +79,25 @@ constinit std::array<DirHandlerSlot, kDirHandlerCount> g_DirHandlers = MakeHandl
 
 namespace {
 
-// Row kinds of the assembler's own tables.
-constexpr uint8_t kKindDefinition = 6;  // written after a name: the handler gets the name's symbol
-constexpr uint8_t kKindDirective = 7;   // value: the conditional class
-constexpr uint8_t kKindData = 8;        // data definition, optionally after a name
-constexpr uint8_t kKindTypeWord = 9;    // value: the type code
-constexpr uint8_t kKindStatement = 12;  // @@
-constexpr uint8_t kKindLocalRef = 17;   // @B, @F
-constexpr uint8_t kKindFunction = 18;   // value: the function number
+// Row kinds of the assembler's own tables (short names for the tables below).
+constexpr uint8_t kKindDefinition = kKwDefinition;
+constexpr uint8_t kKindDirective = kKwDirective;
+constexpr uint8_t kKindData = kKwData;
+constexpr uint8_t kKindTypeWord = kKwTypeWord;
+constexpr uint8_t kKindStatement = kKwStatement;
+constexpr uint8_t kKindLocalRef = kKwLocalLabelRef;
+constexpr uint8_t kKindFunction = kKwFunction;
 
-// Conditional classes of directive rows, read by the block skipper.
-constexpr int32_t kPlain = 1;
-constexpr int32_t kOpens = 2;
-constexpr int32_t kElseIf = 3;
-constexpr int32_t kElse = 4;
-constexpr int32_t kEndIf = 5;
-constexpr int32_t kSwitch = 6;
-constexpr int32_t kCase = 7;
-constexpr int32_t kDefault = 8;
-constexpr int32_t kEnds = 9;
+// Conditional classes of directive rows, read by the block skipper (short names for the tables below).
+constexpr int32_t kPlain = kCondClassPlain;
+constexpr int32_t kOpens = kCondClassOpen;
+constexpr int32_t kElseIf = kCondClassElseIf;
+constexpr int32_t kElse = kCondClassElse;
+constexpr int32_t kEndIf = kCondClassEndIf;
+constexpr int32_t kSwitch = kCondClassSwitch;
+constexpr int32_t kCase = kCondClassCase;
+constexpr int32_t kDefault = kCondClassDefault;
+constexpr int32_t kEnds = kCondClassEnds;
 
 struct RowDesc {
     uint8_t kind;

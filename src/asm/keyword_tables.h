@@ -183,7 +183,7 @@ extern std::array<DirHandlerSlot, kDirHandlerCount> g_DirHandlers;
 inline DirHandlerSlot& AsmDirHandlerSlot(DirHandler id) { return g_DirHandlers[static_cast<size_t>(id)]; }
 
 // True for the row kinds whose routine takes the statement's label (6 definitions, 8 data definitions).
-constexpr bool AsmKeywordTakesLabel(int kind) { return kind == 6 || kind == 8; }
+constexpr bool AsmKeywordTakesLabel(int kind) { return kind == kKwDefinition || kind == kKwData; }
 
 // The routine of a kind-6 or kind-8 row, or null (also for a row of any other kind).
 KeywordLabelRoutine AsmKeywordLabelRoutine(const KeywordEntry* row);

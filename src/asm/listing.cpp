@@ -307,8 +307,8 @@ void AsmListOverflow()
 
 void AsmListMarkPairStart()
 {
-    g_DbPairRecord = g_ListRecordCount;
-    g_DbPairAddress = g_LocationCounter;
+    g_DbPair.record = g_ListRecordCount;
+    g_DbPair.address = g_LocationCounter;
 }
 
 void AsmListAppendRecord(uint16_t word)
@@ -319,15 +319,15 @@ void AsmListAppendRecord(uint16_t word)
     }
     // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
     // behind the current record (left over from elsewhere) is never followed.
-    const bool paired = g_DataBlockOpen && g_DbPairMode;
-    const bool merging = paired && g_DbPairMerge && g_DbPairRecord < g_ListRecordCount && g_LocationCounter > 0;
+    const bool paired = g_DataBlockOpen && g_DbPair.mode;
+    const bool merging = paired && g_DbPair.merge && g_DbPair.record < g_ListRecordCount && g_LocationCounter > 0;
     uint32_t saved = 0;
     if (merging) {
         // The second byte rewrites the record of the pair's word, one address back.
         saved = g_ListRecordCount;
-        g_ListRecordCount = g_DbPairRecord;
+        g_ListRecordCount = g_DbPair.record;
         --g_LocationCounter;
-    } else if (paired && g_DbPairIndex == 1) {
+    } else if (paired && g_DbPair.index == 1) {
         AsmListMarkPairStart();
     }
     g_LocationMark = g_LocationCounter;

@@ -24,7 +24,7 @@ int g_MacroLocalsExist = 0;
 
 namespace {
 
-// The LOCAL names, oldest first; g_LocalListTop[0] is their count.
+// The LOCAL names, oldest first; g_LocalLists.top[0] is their count.
 std::vector<SymbolRecord*> s_locals;
 
 // An invocation that is the last statement of a body ends that body's frame while its arguments are read, so a
@@ -344,7 +344,7 @@ void ReportAtDeclaration(int id, const SymbolRecord* r)
     AsmReportf(kReportInvalid, id, r->GetName());
 }
 
-uint32_t LocalTop() { return std::min<uint32_t>(g_LocalListTop[0], static_cast<uint32_t>(s_locals.size())); }
+uint32_t LocalTop() { return std::min<uint32_t>(g_LocalLists.top[0], static_cast<uint32_t>(s_locals.size())); }
 
 }  // namespace
 
@@ -367,7 +367,7 @@ void AsmDeclareLocals()
         first = false;
         const std::string name = g_NameStart;
         SymbolRecord* earlier = nullptr;
-        for (uint32_t i = std::min(g_LocalFrameBoundary, LocalTop()); i < LocalTop(); ++i)
+        for (uint32_t i = std::min(g_LocalLists.frameBoundary, LocalTop()); i < LocalTop(); ++i)
             if (AsmNameEquals(s_locals[i]->GetName(), name.c_str()))
                 earlier = s_locals[i];
         if (earlier != nullptr) {
@@ -375,7 +375,7 @@ void AsmDeclareLocals()
         } else if (SymbolRecord* r = NewLocalRecord(name.c_str())) {
             s_locals.resize(LocalTop());
             s_locals.push_back(r);
-            g_LocalListTop[0] = static_cast<uint32_t>(s_locals.size());
+            g_LocalLists.top[0] = static_cast<uint32_t>(s_locals.size());
             g_MacroLocalsExist = 1;
         }
         const int sep = AsmMatchSeparator(",");
@@ -403,7 +403,7 @@ SymbolRecord* AsmFindMacroLocal(const char* name)
     if (!g_MacroLocalsExist || name == nullptr)
         return nullptr;
     const uint32_t top = LocalTop();
-    const uint32_t bottom = std::min(g_LocalListBoundary[0], top);
+    const uint32_t bottom = std::min(g_LocalLists.boundary[0], top);
     for (uint32_t i = top; i > bottom; --i)
         if (AsmNameEquals(s_locals[i - 1]->GetName(), name))
             return s_locals[i - 1];

@@ -12,6 +12,7 @@
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
@@ -145,8 +146,8 @@ uint32_t ReadBitNumber()
 // ---- the file-local region ---------------------------------------------------------------------------------------
 // Pending `@F` references (their fixup kind in the kind byte) and entries naming `@@.name` records (kind byte
 // kLocalLabelEntryKind, the record's pool offset as the address) grow downward from the string pool's top. The
-// running file's part is the bottom of the region, from g_StringPoolLimit up to g_LocalListBoundary[1] bytes
-// below the top; g_LocalListTop[1] is the region's size.
+// running file's part is the bottom of the region, from g_StringPoolLimit up to g_LocalLists.boundary[1] bytes
+// below the top; g_LocalLists.top[1] is the region's size.
 
 void (*s_nextDrop)(int list, uint32_t boundary) = nullptr;
 
@@ -170,7 +171,7 @@ uint32_t RegionUsed()
 uint8_t* FilePartEnd()
 {
     const uint32_t used = RegionUsed();
-    const uint32_t boundary = g_LocalListBoundary[1] <= used ? g_LocalListBoundary[1] : used;
+    const uint32_t boundary = g_LocalLists.boundary[1] <= used ? g_LocalLists.boundary[1] : used;
     return RegionTop() - boundary;
 }
 
@@ -202,7 +203,7 @@ bool PushEntry(const FixupRecord& record)
     if (!p)
         return false;
     std::memcpy(p, &record, sizeof record);
-    g_LocalListTop[1] = RegionUsed();
+    g_LocalLists.top[1] = RegionUsed();
     InstallDropHook();
     return true;
 }
@@ -260,11 +261,6 @@ std::string ReadLocalName()
     return std::string(g_NameStart ? g_NameStart : "");
 }
 
-bool InCodeSegment()
-{
-    return g_SegmentKind == 4 || g_SegmentKind == 5;
-}
-
 // `@@:` resolves the pending `@F` references of the running file; the `@@.name` entries stay, in their order.
 void ResolveForwardReferences()
 {
@@ -294,12 +290,12 @@ void ResolveForwardReferences()
             std::memmove(dst, p, kEntrySize);
     }
     g_StringPoolLimit = dst;
-    g_LocalListTop[1] = RegionUsed();
+    g_LocalLists.top[1] = RegionUsed();
 }
 
 void DefineAnonymous()
 {
-    if (!InCodeSegment())
+    if (!AsmInCodeSegment(g_SegmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
     g_AnonLabelState |= 1;
@@ -319,7 +315,7 @@ void DefineNamed()
     AsmNextToken();
     if (!TokenIsChar(':'))
         AsmErrorAbort(msg::Bad_AA);
-    if (!InCodeSegment())
+    if (!AsmInCodeSegment(g_SegmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
 
@@ -348,7 +344,7 @@ void DefineNamed()
     }
     if (g_AsmRequest.linkPlacementPending) {
         // The placement gives the label its address; its references stay for the linker.
-        label->DefineHere(43);
+        label->DefineHere(kSymRelocCodeLabel);
     } else {
         AsmDefineSymbolValue(label, kSymCodeLabel, static_cast<int32_t>(g_LocationCounter));
     }
@@ -412,7 +408,7 @@ uint32_t AsmFieldIntOffset(uint32_t width)
         const bool high = AsmOperatorCode(g_Token) == '%';
         AsmNextToken();
         const int kind = g_Token.Kind();
-        if (kind != kSymDataLabel && kind != kSymTypedVariable && kind != 91) {
+        if (kind != kSymDataLabel && kind != kSymTypedVariable && kind != kSymTypedLibVariable) {
             AsmErrorText("Need the symbol which be defined at .DATA segment !!!");
             return 0;
         }
@@ -422,7 +418,7 @@ uint32_t AsmFieldIntOffset(uint32_t width)
         if (g_Token.Kind() == kTokOperator && AsmOperatorCode(g_Token) != '-')
             AsmErrorAbort(msg::Syntax_Error);
         const int kind = g_Token.Kind();
-        const bool dataLabel = kind == kSymTypedVariable || kind == 91;
+        const bool dataLabel = kind == kSymTypedVariable || kind == kSymTypedLibVariable;
         v = EvalOperand(dataLabel ? kKindDataLabelField : FieldKind(kKindPlainField, width)).value;
     }
     const uint32_t mask = MaskBits(width);
@@ -507,7 +503,7 @@ ExprValue AsmEvalEquValue()
         switch (kind) {
         case kSymBit:
         case kSymImmediate:
-        case 84:
+        case kSymOtherValue:
         case kSymSysRegBits:
             result = g_Token;
             AsmNextToken();

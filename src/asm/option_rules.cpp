@@ -14,6 +14,7 @@
 #include "asm/chip_attributes.h"
 #include "asm/code_options.h"
 #include "asm/flow_compiler.h"
+#include "asm/flow_rule_tests.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr const char* kRuleSection = "QUELT_OPTION_RULE";
 
 OptionRuleProgram* s_program = nullptr;
-uint16_t s_testRow = 0;
-uint16_t s_testValue = 0;
 
 bool TokenIsChar(int c)
 {
@@ -56,15 +55,6 @@ void Emit(uint16_t word)
     g_AsmLastEmitState = 1;
 }
 
-void EmitTest(uint16_t op)
-{
-    Emit(op);
-    Emit(s_testRow);
-    Emit(s_testValue);
-}
-void EmitTestEqual() { EmitTest(kRuleIfEqual); }
-void EmitTestNotEqual() { EmitTest(kRuleIfNotEqual); }
-
 // A value: a name of the row's list or "#k". -1 when it names none.
 int ReadValue(int row)
 {
@@ -80,56 +70,36 @@ int ReadValue(int row)
     return ChipOptionValueIndex(row, word.c_str());
 }
 
+// Where a test may start: an option's name, or what groups tests.
+FlowRuleStart ReadTestStart(int* row)
+{
+    const std::string name = ReadName();
+    if (!name.empty()) {
+        *row = ChipFindOptionRow(name.c_str());
+        return *row < 0 ? FlowRuleStart::Bad : FlowRuleStart::Operand;
+    }
+    if (TokenIsChar(10))
+        return FlowRuleStart::Skip;  // line ends inside a condition are skipped
+    if (TokenIsChar('('))
+        return FlowRuleStart::OpenGroup;
+    if (TokenIsChar('!'))
+        return FlowRuleStart::Not;
+    return FlowRuleStart::Bad;
+}
+
+bool ReadOpenParen()
+{
+    return ReadName().empty() && TokenIsChar('(');
+}
+
 void ParseCondition()
 {
-    do {
-        std::string name;
-        for (;;) {
-            name = ReadName();
-            if (!name.empty())
-                break;
-            if (TokenIsChar(10))
-                continue;  // line ends inside a condition are skipped
-            if (TokenIsChar('(')) {
-                AsmFlowOpenParen(false);
-                continue;
-            }
-            if (TokenIsChar('!')) {
-                if (!ReadName().empty() || !TokenIsChar('('))
-                    AsmErrorRecover(msg::Chk_Option_Rule);
-                AsmFlowOpenParen(true);
-                continue;
-            }
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        }
-        const int row = ChipFindOptionRow(name.c_str());
-        if (row < 0)
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        AsmNextToken();
-        const bool equal = TokenIsOperator(kOpEqual);
-        if (!equal && !TokenIsOperator(kOpNotEqual))
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        const int value = ReadValue(row);
-        if (value < 0)
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        s_testRow = static_cast<uint16_t>(row);
-        s_testValue = static_cast<uint16_t>(value);
-        if (equal)
-            AsmFlowSetConditionTests(EmitTestEqual, EmitTestNotEqual);
-        else
-            AsmFlowSetConditionTests(EmitTestNotEqual, EmitTestEqual);
-    } while (AsmFlowCompileCondition());
-}
-
-uint16_t MapIdentity(uint32_t location)
-{
-    return static_cast<uint16_t>(location);
-}
-
-void EndStatement()
-{
-    if (!AsmTokenIsLineEnd())
-        AsmErrorRecover(msg::Detrop_Char);
+    AsmFlowReadRuleCondition({.readStart = ReadTestStart,
+                              .readOpenParen = ReadOpenParen,
+                              .readValue = ReadValue,
+                              .emit = Emit,
+                              .jumpIfEqualWord = kRuleIfEqual,
+                              .jumpIfNotEqualWord = kRuleIfNotEqual});
 }
 
 // "<option> <value>" of Option_Hide, or the value after "=": emits word, row, value.
@@ -224,12 +194,12 @@ void ParseSection()
             closePending = false;
             if (AsciiEqualNoCase(word, "ELSE")) {
                 AsmFlowElse();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             if (AsciiEqualNoCase(word, "ELSEIF")) {
                 AsmFlowElseIf();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             // Any other statement ends the construct and is then taken as it stands.
@@ -242,7 +212,7 @@ void ParseSection()
             if (TokenIsChar('}')) {
                 closePending = true;
                 AsmNextToken();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             if (TokenIsChar('.')) {
@@ -252,7 +222,7 @@ void ParseSection()
                 ChipParseOptionHelp();
                 g_OptionRuleEmitWord = nullptr;
                 AsmNextToken();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             AsmErrorRecover(msg::Chk_Option_Rule);
@@ -260,11 +230,11 @@ void ParseSection()
         if (AsciiEqualNoCase(word, "ENDP")) {
             Emit(kRuleEnd);
             AsmNextToken();
-            EndStatement();
+            AsmFlowEndRuleStatement();
             return;
         }
         ParseStatement(word);
-        EndStatement();
+        AsmFlowEndRuleStatement();
     }
 }
 
@@ -306,7 +276,7 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
         AsmFlowBeginRoutine();
         FlowCodegenHooks hooks;
         hooks.conditionParser = ParseCondition;
-        hooks.targetMapper = MapIdentity;
+        hooks.targetMapper = AsmFlowMapIdentity;
         hooks.wordEmitter = Emit;
         hooks.codeBuffer = program->code;
         hooks.sourceBuffer = reinterpret_cast<FlowSourceRecord*>(program->positions);

@@ -5,6 +5,7 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/messages.h"
+#include "asm/procedures.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
@@ -166,12 +167,12 @@ void AsmDirExtern()
         AsmDeclareLabelNames(1, nullptr);
         return;
     }
-    if (row != nullptr && row->kind == 9) {
+    if (row != nullptr && row->kind == kKwTypeWord) {
         AsmDeclareExternTyped();
         return;
     }
     if (IsKeywordNamed(row, "PROC")) {
-        AsmErrorTextAbort("EXTERN of procedures is not supported yet");
+        AsmDeclareExternProc();
         return;
     }
     AsmErrorAbort(msg::Extern_Format);

@@ -262,11 +262,11 @@ void FlushLine()
 // ---- local names ---------------------------------------------------------------------------------------------------
 void DropLocals(int list, uint32_t boundary)
 {
-    if (g_LocalListTop[list] == boundary)
+    if (g_LocalLists.top[list] == boundary)
         return;
     if (g_ReaderHooks.dropLocals != nullptr)
         g_ReaderHooks.dropLocals(list, boundary);
-    g_LocalListTop[list] = boundary;
+    g_LocalLists.top[list] = boundary;
 }
 
 // ---- pushing -------------------------------------------------------------------------------------------------------
@@ -311,8 +311,8 @@ void CommitPush(const PushPlan& plan, uint8_t type, FrameData data, FrameAux aux
     r.aux = g_FrameAux;
 
     // Each frame gets its own part of the LOCAL-name list.
-    r.boundary = g_LocalFrameBoundary;
-    g_LocalFrameBoundary = g_LocalListTop[0];
+    r.boundary = g_LocalLists.frameBoundary;
+    g_LocalLists.frameBoundary = g_LocalLists.top[0];
 
     // Position of the child.
     const bool parentCounts = AsmFrameCountsLines();
@@ -428,7 +428,7 @@ bool RestartPass(const uint8_t* body)
         EndBodyFrame(true);
         return false;
     }
-    DropLocals(0, g_LocalFrameBoundary);
+    DropLocals(0, g_LocalLists.frameBoundary);
     const Record below = ReadRecord(g_InputFrame);
     if (below.originLine != 0) {
         g_ReaderLine = below.originLine;
@@ -614,7 +614,7 @@ void ResetStack()
     g_PushBack.clear();
     s_resume = Resume{};
     s_numberPending = false;
-    g_LocalFrameBoundary = g_LocalListTop[0];
+    g_LocalLists.frameBoundary = g_LocalLists.top[0];
 }
 
 bool PopFileFrame()
@@ -626,13 +626,13 @@ bool PopFileFrame()
         return false;
     const uint32_t ext = HeadExtraOffset();
     const Record below = ReadRecord(g_InputFrame);
-    DropLocals(1, g_LocalListBoundary[1]);
+    DropLocals(1, g_LocalLists.boundary[1]);
     g_ReaderLine = Get32(ext + kFileReaderLine);
     g_ReaderFile = Get16(ext + kFileReaderFile);
     g_AnonLabelState = Get16(ext + kFileAnonState);
     g_AnonLabelAddress = Get32(ext + kFileAnonAddress);
-    g_LocalListBoundary[0] = Get32(ext + kFileBoundary0);
-    g_LocalListBoundary[1] = Get32(ext + kFileBoundary1);
+    g_LocalLists.boundary[0] = Get32(ext + kFileBoundary0);
+    g_LocalLists.boundary[1] = Get32(ext + kFileBoundary1);
     if (g_LineStartPending || g_CurChar == -1)
         FlushLine();
     const int column = static_cast<int>(Get32(ext + kFileColumn));
@@ -751,14 +751,14 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
     Put16(ext + kFileReaderFile, static_cast<uint16_t>(g_ReaderFile));
     Put16(ext + kFileAnonState, g_AnonLabelState);
     Put32(ext + kFileAnonAddress, g_AnonLabelAddress);
-    Put32(ext + kFileBoundary0, g_LocalListBoundary[0]);
-    Put32(ext + kFileBoundary1, g_LocalListBoundary[1]);
+    Put32(ext + kFileBoundary0, g_LocalLists.boundary[0]);
+    Put32(ext + kFileBoundary1, g_LocalLists.boundary[1]);
     Put32(ext + kFileColumn, static_cast<uint32_t>(g_Column));
     const uint8_t lineFlags = static_cast<uint8_t>((g_LineOpen ? 1 : 0) | (g_LineStartPending ? 2 : 0));
     g_AnonLabelState = 0;
     g_AnonLabelAddress = 0;
-    g_LocalListBoundary[0] = g_LocalListTop[0];
-    g_LocalListBoundary[1] = g_LocalListTop[1];
+    g_LocalLists.boundary[0] = g_LocalLists.top[0];
+    g_LocalLists.boundary[1] = g_LocalLists.top[1];
 
     bool owed = false, owedCopy = false;
     const int cur = TakeCurrentChar(&owed, &owedCopy);
@@ -911,9 +911,9 @@ void AsmPopInputFrame()
         g_CipherFile = nullptr;
     }
     if (IsFileType(type) || IsBodyType(type))
-        DropLocals(0, g_LocalFrameBoundary);
+        DropLocals(0, g_LocalLists.frameBoundary);
     const Record r = ReadRecord(g_InputFrame);
-    g_LocalFrameBoundary = r.boundary;
+    g_LocalLists.frameBoundary = r.boundary;
     g_InputFrameType = r.type;
     g_FrameData = r.data;
     g_FrameAux = IsBodyType(r.type) ? r.aux : FrameAux{};
@@ -998,11 +998,7 @@ bool AsmFrameCountsLines()
 
 void AsmFreeLocalSymbolLists()
 {
-    for (int k = 0; k < 2; ++k) {
-        g_LocalListTop[k] = 0;
-        g_LocalListBoundary[k] = 0;
-    }
-    g_LocalFrameBoundary = 0;
+    g_LocalLists = LocalLists{};
 }
 
 void AsmResetInputState()

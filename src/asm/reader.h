@@ -30,7 +30,7 @@ struct AsmReaderHooks {
     // a listed line of any length is carried whole.
     void (*drainListLine)() = nullptr;
     // Releases the records of local-name list `list` (0 LOCAL names, 1 `@@.name` labels) that lie above
-    // `boundary`, reporting what must be reported. The reader sets g_LocalListTop[list] to `boundary` afterwards.
+    // `boundary`, reporting what must be reported. The reader sets g_LocalLists.top[list] to `boundary` afterwards.
     void (*dropLocals)(int list, uint32_t boundary) = nullptr;
     // Empties the per-pass lists of the macro and flow code (build reset).
     void (*resetLists)() = nullptr;

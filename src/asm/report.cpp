@@ -368,30 +368,34 @@ namespace {
 bool KindHasDeclaration(int kind)
 {
     switch (kind) {
-    case 20: case 21: case 22: case 23:
-    case 30: case 31: case 32: case 33: case 34: case 35: case 37: case 38:
-    case 42: case 43: case 45: case 47: case 48:
-    case 64: case 66: case 67: case 68: case 69: case 70:
-    case 80: case 81: case 82: case 83: case 84: case 85:
-    case 87: case 88: case 89: case 90: case 91:
-    case 98: case 100:
+    case kSymMacro: case kSymExpandMacro: case kSymTextEqu: case kSymDefine:
+    case kSymSysRegister: case kSymSysRegisterAssign: case kSymSysRegBits: case kSymSysRegBitsAssign:
+    case kSymSysRegAlias: case kSymSysRegAliasHere: case kSymSysBitsAlias: case kSymSysBitsAliasHere:
+    case kSymProcLabel: case kSymRelocCodeLabel: case kSymRelocDataLabel: case kSymProc: case kSymLibProc:
+    case kSymCodeLabel: case kSymEqu: case kSymEquAssign:
+    case kSymDataLabel: case kSymDataLabelAssign: case kSymTypedDataLabel:
+    case kSymBit: case kSymBitAssign: case kSymImmediate: case kSymImmediateAssign:
+    case kSymOtherValue: case kSymOtherValueAssign:
+    case kSymProcParam: case kSymProcLocal: case kSymTypedVariable: case kSymOpenProc: case kSymTypedLibVariable:
+    case kSymLibDataLabel: case kSymLibBit:
         return true;
     default:
         return false;
     }
 }
 
-ReportPosition UnpackPosition(uint32_t packed)
+}  // namespace
+
+ReportPosition AsmUnpackPosition(uint32_t packed)
 {
     return ReportPosition{packed & 0xFFFFFu, packed >> 20};
 }
-}  // namespace
 
 void AsmReportSeeDeclaration(const SymbolRecord* symbol)
 {
     if (!symbol || !KindHasDeclaration(symbol->kind) || symbol->position == 0)
         return;
-    g_ReportPos = UnpackPosition(symbol->position);
+    g_ReportPos = AsmUnpackPosition(symbol->position);
     AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
@@ -409,7 +413,7 @@ void AsmReportSymbolError(int id, const SymbolRecord* symbol)
 void AsmReportAtSymbol(int id, const SymbolRecord* symbol)
 {
     g_AsmOutputValid = 0;
-    g_ReportPos = symbol ? UnpackPosition(symbol->position) : ReportPosition{};
+    g_ReportPos = symbol ? AsmUnpackPosition(symbol->position) : ReportPosition{};
     if (CatchExpected(id))
         return;
     AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));

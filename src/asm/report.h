@@ -17,6 +17,9 @@ struct ReportPosition {
     bool Empty() const { return line == 0 && file == 0; }
 };
 
+// The report position of a packed symbol position (file << 20 | line); empty for 0.
+ReportPosition AsmUnpackPosition(uint32_t packed);
+
 // ---- reporting state ------------------------------------------------------------------------------------------
 extern ReportPosition g_ReportPos;         // where the next report is written
 extern int g_ExpectedMessageId;            // .CATCH: the id expected; msg::NULL_CATCH (228) = none

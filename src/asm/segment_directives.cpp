@@ -198,8 +198,8 @@ void AsmDirCode()
 
 void AsmDirOrg()
 {
-    g_DbPairIndex = 0;
-    g_DbPairMerge = 0;
+    g_DbPair.index = 0;
+    g_DbPair.merge = 0;
     if (!AsmInCodeSegment(g_SegmentKind)) {
         AsmSetLocation(AsmEvalExpr().value);
         return;

@@ -409,12 +409,12 @@ void MemberLine(Level& lv, int depth)
     const KeywordEntry* row = AsmTokenKeyword();
     const int kind = g_Token.Kind();
     Spec spec;
-    if (row != nullptr && row->kind == 7 && row->name != nullptr &&
+    if (row != nullptr && row->kind == kKwDirective && row->name != nullptr &&
         (AsciiEqualNoCase(row->name, "STRUCT") || AsciiEqualNoCase(row->name, "UNION"))) {
         NestedDefinition(lv, AsciiEqualNoCase(row->name, "UNION"), depth);
         return;
     }
-    if (row != nullptr && row->kind == 9) {
+    if (row != nullptr && row->kind == kKwTypeWord) {
         const int code = AsmTypeWordCode(row);
         if (code < 0) {
             BodyError(msg::Detrop_Char);

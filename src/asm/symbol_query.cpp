@@ -14,16 +14,24 @@ SymbolSearchState g_SymbolSearch;
 
 namespace {
 
-constexpr int kKindAccumulator = 29;
-
-bool IsSysRegisterKind(int kind) { return kind == 30 || kind == 34 || kind == 36; }
-bool IsBitFieldKind(int kind) { return kind == 32 || kind == 37 || kind == 39; }
+bool IsSysRegisterKind(int kind)
+{
+    return kind == kSymSysRegister || kind == kSymSysRegAlias || kind == kSymSysRegAliasPrivate;
+}
+bool IsBitFieldKind(int kind)
+{
+    return kind == kSymSysRegBits || kind == kSymSysBitsAlias || kind == kSymSysBitsAliasPrivate;
+}
 bool IsRamByteKind(int kind)
 {
-    return kind == 66 || kind == 68 || (kind >= 87 && kind <= 90) || kind == 97 || kind == 99;
+    return kind == kSymEqu || kind == kSymDataLabel || (kind >= kSymProcParam && kind <= kSymOpenProc) ||
+           kind == kSymHiddenTypedData || kind == kSymLibDataPrivate;
 }
-bool IsRamBitKind(int kind) { return kind == 80 || kind == 101; }
-bool IsTypedKind(int kind) { return kind == 87 || (kind >= 88 && kind <= 90) || kind == 97; }
+bool IsRamBitKind(int kind) { return kind == kSymBit || kind == kSymLibBitPrivate; }
+bool IsTypedKind(int kind)
+{
+    return kind == kSymProcParam || (kind >= kSymProcLocal && kind <= kSymOpenProc) || kind == kSymHiddenTypedData;
+}
 
 int32_t RamBitAddress(uint32_t value) { return static_cast<int32_t>((value & 0xFF3FFFu) | 0x40000000u); }
 
@@ -95,7 +103,7 @@ int32_t AsmSymbolToTargetAddress(const SymbolHead* symbol, int32_t offset)
     const int kind = symbol->kind;
     const uint32_t value = static_cast<uint32_t>(symbol->value);
     const uint32_t at = value + static_cast<uint32_t>(offset);
-    if (kind == kKindAccumulator)
+    if (kind == kSymAccumulator)
         return static_cast<int32_t>(value - 0x80000000u);
     if (IsSysRegisterKind(kind))
         return static_cast<int32_t>((at & 0xFFFFu) | 0x60000000u);
@@ -153,7 +161,7 @@ int AsmParseBitNumber(const char* text)
     if (t.empty())
         return -1;
     const SymbolHead* s = AsmLookupSymbol(t.c_str(), 1);
-    if (s != nullptr && (s->kind == 66 || s->kind == 67))
+    if (s != nullptr && (s->kind == kSymEqu || s->kind == kSymEquAssign))
         return s->value;
     return -1;
 }
@@ -192,7 +200,7 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
     const bool noRest = *r == 0;
     item->symbol = AsRecord(symbol);
     const int kind = symbol != nullptr ? symbol->kind : -1;
-    if (kind == kKindAccumulator) {
+    if (kind == kSymAccumulator) {
         item->SetClass(kWatchAddress);
         item->value = AsmSymbolToTargetAddress(symbol, 0);
         return;
@@ -210,7 +218,7 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
         item->value = AsmSymbolToTargetAddress(symbol, 0);
         return;
     }
-    if (kind == 68 || kind == 98) {
+    if (kind == kSymDataLabel || kind == kSymLibDataLabel) {
         const uint32_t value = static_cast<uint32_t>(symbol->value);
         int n = 0;
         switch (AsmParseIndexBitSuffix(value >> 16, r, &n)) {

@@ -25,20 +25,22 @@ constexpr KindClassTable BuildKindClasses()
             t.bits[k] = cls;
     };
     set(kSymProcLabel, kSymPlacedCodeLabel, kClassCode);
-    set(47, 51, kClassCode);
-    set(64, 65, kClassCode);
+    set(kSymProc, kSymPrivateProc, kClassCode);
+    set(kSymCodeLabel, kSymCodeLabelAssign, kClassCode);
     set(kSymRelocDataLabel, kSymPlacedDataLabel, kClassData);
-    set(68, 71, kClassData);
-    set(87, 89, kClassData);
-    set(91, 91, kClassData);
-    set(0, 0, kClassValue);
-    set(40, 40, kClassValue);
-    set(66, 67, kClassValue);
-    set(80, 81, kClassBit);
-    set(30, 31, kClassSysReg);
-    set(34, 36, kClassSysReg);
-    set(32, 33, kClassSysBits);
-    set(37, 39, kClassSysBits);
+    set(kSymDataLabel, kSymTypedDataLabelAssign, kClassData);
+    set(kSymProcParam, kSymTypedVariable, kClassData);
+    set(kSymTypedLibVariable, kSymTypedLibVariable, kClassData);
+    // a library module's own typed global once linked: its RAM comes after the link
+    set(kSymHiddenTypedData, kSymHiddenTypedData, kClassData);
+    set(kTokNumber, kTokNumber, kClassValue);
+    set(kSymUndefined, kSymUndefined, kClassValue);
+    set(kSymEqu, kSymEquAssign, kClassValue);
+    set(kSymBit, kSymBitAssign, kClassBit);
+    set(kSymSysRegister, kSymSysRegisterAssign, kClassSysReg);
+    set(kSymSysRegAlias, kSymSysRegAliasPrivate, kClassSysReg);
+    set(kSymSysRegBits, kSymSysRegBitsAssign, kClassSysBits);
+    set(kSymSysBitsAlias, kSymSysBitsAliasPrivate, kClassSysBits);
     return t;
 }
 
@@ -57,11 +59,12 @@ void AsmInitSymbolKindClasses()
 bool AsmIsFileLocalKind(int kind)
 {
     switch (kind) {
-    case 35: case 36: case 38: case 39:
+    case kSymSysRegAliasHere: case kSymSysRegAliasPrivate: case kSymSysBitsAliasHere: case kSymSysBitsAliasPrivate:
     case kSymRelocCodeLabel: case kSymPlacedCodeLabel: case kSymRelocDataLabel: case kSymPlacedDataLabel:
-    case 49: case 50: case 51:
-    case 91: case 94:
-    case 96: case 97: case 98: case 99: case 100: case 101:
+    case kSymUnusedExternProc: case kSymUnusedProc: case kSymPrivateProc:
+    case kSymTypedLibVariable: case kSymHiddenTypedVariable:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataLabel: case kSymLibDataPrivate:
+    case kSymLibBit: case kSymLibBitPrivate:
         return true;
     default:
         return false;
@@ -71,9 +74,9 @@ bool AsmIsFileLocalKind(int kind)
 bool AsmIsProcRangeKind(int kind)
 {
     switch (kind) {
-    case 42: case 87: case 92:
-    case 88: case 93:
-    case 90: case 95:
+    case kSymProcLabel: case kSymProcParam: case kSymHiddenProcParam:
+    case kSymProcLocal: case kSymHiddenProcLocal:
+    case kSymOpenProc: case kSymHiddenOpenProc:
         return true;
     default:
         return false;
@@ -646,7 +649,7 @@ SymbolHead* AsmLookupSymbol(const char* name, int withKeywords)
             }
             continue;
         }
-        if (kind == 47 || kind == kSymCodeLabel || kind == kSymTypedVariable) {
+        if (kind == kSymProc || kind == kSymCodeLabel || kind == kSymTypedVariable) {
             if (!debugger)
                 return s;
             if (!firstMatch)

@@ -14,19 +14,44 @@
 #include "chip/program_image.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
-// The kind byte of every symbol, shared with the keyword rows and the token kinds. The codes with a fixed meaning
-// across the assembler; the others belong to the code that creates them.
+// The kind byte of every symbol, shared with the keyword rows and the token kinds. A '=' form is the partner kind
+// that may be assigned again; a "here" form is declared in the module being built (file-local until a PUBLIC
+// name binds it); a private form stays in its module: no PUBLIC name binds it.
 enum SymbolKind : int {
+    // Keyword rows.
+    kKwInstruction = 5,         // instruction mnemonic: the handler is its encoder
+    kKwDefinition = 6,          // directive written after a name (EQU, TEXTEQU ...): the handler gets the name
+    kKwDirective = 7,           // directive: the value is its conditional class
+    kKwData = 8,                // data definition, optionally after a name
+    kKwTypeWord = 9,            // type word of the declaration language: the value is the type code
+    kKwStatement = 12,          // the statement keyword @@
     kSymTableEnd = 13,          // end of a keyword table (head or closing row)
     kSymDeleted = 14,           // deleted symbol: only the declaration scans still see it
-    kSymAlias = 19,             // takes another symbol's value and position
+    kKwLocalLabelRef = 17,      // @B, @F
+    kKwFunction = 18,           // built-in function: the value is its number
+    kSymAlias = 19,             // takes another symbol's value and position (the names of the chip's syntax table)
     kSymMacro = 20,             // MACRO
     kSymExpandMacro = 21,       // EXPAND
     kSymTextEqu = 22,           // TEXTEQU text
     kSymDefine = 23,            // #DEFINE name
+    // The declaration language's type names.
+    kSymTypedefName = 24,       // a type made by TYPEDEF
+    kSymStructToken = 25,       // the token kind of a struct name
+    kSymStructType = 26,
+    kSymUnionToken = 27,        // the token kind of a union name
+    kSymUnionType = 28,
     kSymAccumulator = 29,
-    kSymSysRegister = 30,       // system register; 31 its '=' form; 34, 35 variants
-    kSymSysRegBits = 32,        // system register bit field; 33 its '=' form; 37, 38 variants
+    kSymSysRegister = 30,       // system register
+    kSymSysRegisterAssign = 31,
+    kSymSysRegBits = 32,        // system register bit field
+    kSymSysRegBitsAssign = 33,
+    // User names of a system register or bit field (the register alias sections of module files).
+    kSymSysRegAlias = 34,
+    kSymSysRegAliasHere = 35,
+    kSymSysRegAliasPrivate = 36,
+    kSymSysBitsAlias = 37,
+    kSymSysBitsAliasHere = 38,
+    kSymSysBitsAliasPrivate = 39,
     kSymUndefined = 40,         // not defined yet: the value is the reference chain
     kSymSegment = 41,
     kSymProcLabel = 42,         // label local to a PROC
@@ -36,19 +61,43 @@ enum SymbolKind : int {
     kSymPlacedCodeLabel = 44,
     kSymRelocDataLabel = 45,
     kSymPlacedDataLabel = 46,
+    kSymProc = 47,              // PROC: the value is its start address
+    kSymLibProc = 48,           // PROC of a module built for a library: the link fixes its address
+    // Procedures out of reach: never tokens, never bound by a PUBLIC name.
+    kSymUnusedExternProc = 49,  // reported unused by the RAM allocation
+    kSymUnusedProc = 50,
+    kSymPrivateProc = 51,       // a library module's own procedure, once linked (never joined by name)
     kSymCodeLabel = 64,
-    kSymEqu = 66,               // value set by EQU; 67 its '=' form
-    kSymEquAssign = 67,
+    kSymCodeLabelAssign = 65,
+    kSymEqu = 66,               // value set by EQU
+    kSymEquAssign = 67,         // also the value of SIZESTR and INSTR
     kSymDataLabel = 68,         // value has bit 16 set
+    kSymDataLabelAssign = 69,
     kSymTypedDataLabel = 70,
-    kSymBit = 80,               // address, bit number in bits 16-19; 81 its '=' form
-    kSymImmediate = 82,         // immediate byte constant; 83 its '=' form
+    kSymTypedDataLabelAssign = 71,
+    kSymBit = 80,               // address, bit number in bits 16-19
+    kSymBitAssign = 81,
+    kSymImmediate = 82,         // immediate byte constant
+    kSymImmediateAssign = 83,
+    kSymOtherValue = 84,        // a defined value of no other kind: definitions take it as an immediate
+    kSymOtherValueAssign = 85,
     kSymProcParam = 87,
     kSymProcLocal = 88,
     kSymTypedVariable = 89,
     kSymOpenProc = 90,          // symbol of an open PROC
+    kSymTypedLibVariable = 91,  // typed variable of a module built for a library
+    // Names out of reach of the PROC-scoped and typed kinds: never tokens, never bound by a PUBLIC name; the
+    // lookup keeps them in the group of the kind they stand beside.
+    kSymHiddenProcParam = 92,
+    kSymHiddenProcLocal = 93,
+    kSymHiddenTypedVariable = 94,
+    kSymHiddenOpenProc = 95,
+    kSymHiddenTypedLibVariable = 96,
+    kSymHiddenTypedData = 97,   // the debugger's queries take it as a typed RAM variable
     kSymLibDataLabel = 98,      // data label made while building a library
-    kSymLibBit = 100,
+    kSymLibDataPrivate = 99,
+    kSymLibBit = 100,           // bit variable made while building a library
+    kSymLibBitPrivate = 101,
 };
 
 // Class bits of k_SymbolKindClass.

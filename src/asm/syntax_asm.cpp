@@ -530,7 +530,7 @@ int Matcher::Classes(uint32_t* out)
     case kSymProcLocal:
     case kSymTypedVariable:
     case kSymOpenProc:
-    case 91:
+    case kSymTypedLibVariable:
         // The width of the part that the steps after the name reached; a bit field reads as a bit.
         out[0] = s_typedSteps.bitPosition >= 0
                      ? kClassBit
@@ -831,7 +831,7 @@ void AsmAssembleInstruction()
     case kSymProcLocal:
     case kSymTypedVariable:
     case kSymOpenProc:
-    case 91: {
+    case kSymTypedLibVariable: {
         const int32_t entry = AsmSyntaxEntryByWidth();
         if (entry >= 0)
             AsmAssembleSyntaxStatement(entry);

@@ -76,19 +76,22 @@ constexpr TokenKindTable BuildTokenKinds()
     TokenKindTable t;
     for (int k = 1; k < 256; ++k)
         t.v[k] = static_cast<uint8_t>(k);
-    for (int k : {36, 39, 44, 46, 49, 50, 51, 92, 93, 94, 95, 96, 97, 99, 101})
+    for (int k : {kSymSysRegAliasPrivate, kSymSysBitsAliasPrivate, kSymPlacedCodeLabel, kSymPlacedDataLabel,
+                  kSymUnusedExternProc, kSymUnusedProc, kSymPrivateProc, kSymHiddenProcParam, kSymHiddenProcLocal,
+                  kSymHiddenTypedVariable, kSymHiddenOpenProc, kSymHiddenTypedLibVariable, kSymHiddenTypedData,
+                  kSymLibDataPrivate, kSymLibBitPrivate})
         t.v[k] = 0;
-    t.v[26] = 25;
-    t.v[28] = 27;
-    t.v[31] = t.v[34] = t.v[35] = 30;
-    t.v[33] = t.v[37] = t.v[38] = 32;
-    t.v[65] = 64;
-    t.v[67] = 66;
-    t.v[69] = t.v[98] = 68;
-    t.v[71] = 70;
-    t.v[81] = t.v[100] = 80;
-    t.v[83] = 82;
-    t.v[85] = 84;
+    t.v[kSymStructType] = kSymStructToken;
+    t.v[kSymUnionType] = kSymUnionToken;
+    t.v[kSymSysRegisterAssign] = t.v[kSymSysRegAlias] = t.v[kSymSysRegAliasHere] = kSymSysRegister;
+    t.v[kSymSysRegBitsAssign] = t.v[kSymSysBitsAlias] = t.v[kSymSysBitsAliasHere] = kSymSysRegBits;
+    t.v[kSymCodeLabelAssign] = kSymCodeLabel;
+    t.v[kSymEquAssign] = kSymEqu;
+    t.v[kSymDataLabelAssign] = t.v[kSymLibDataLabel] = kSymDataLabel;
+    t.v[kSymTypedDataLabelAssign] = kSymTypedDataLabel;
+    t.v[kSymBitAssign] = t.v[kSymLibBit] = kSymBit;
+    t.v[kSymImmediateAssign] = kSymImmediate;
+    t.v[kSymOtherValueAssign] = kSymOtherValue;
     return t;
 }
 constexpr TokenKindTable kTokenKinds = BuildTokenKinds();
@@ -116,21 +119,7 @@ AsmTokenizerHooks g_TokenizerHooks;
 
 namespace tok {
 
-char* s_nameEnd = nullptr;          // the last byte a name may use (its NUL goes there at the latest)
-bool s_nameOverflow = false;        // the pool filled up during the current name
-bool s_tokenIsSymbol = false;       // g_Token came from a symbol record (found, created or prepared)
-SymbolRecord* s_prepared = nullptr; // a record prepared in mode 1 but not linked yet
-SymbolRecord* s_preparedBehind = nullptr;  // where that record is to be linked (null: the bucket head)
-// The '$' suffix read after the current token's name, kept for a reference that is recorded only when the token is
-// delivered again under its operand's kind (the statement scan reads the suffix before that).
-struct ScannedSuffix {
-    int letter = 0;       // 0: no suffix
-    int widthKind = -1;   // the fixup kind of a width suffix
-    bool bad = false;     // reported already: nothing is recorded for it
-};
-ScannedSuffix s_scannedSuffix;
-bool s_pclArmed = false;            // "PCL" was read: the next number with an H suffix is its address
-bool s_pchArmed = false;
+ScannerState s_scan;
 
 
 // Characters that end no number: identifier characters, and bytes 0x80 and above (negative here).
@@ -151,7 +140,7 @@ inline void SetOperatorToken(int id)
              static_cast<uint32_t>(id) | static_cast<uint32_t>(kOperators[id].precedence) << 8 |
                  static_cast<uint32_t>(kOperators[id].code) << 16,
              static_cast<uint32_t>(id));
-    s_tokenIsSymbol = false;
+    s_scan.tokenIsSymbol = false;
 }
 
 inline void SetSymbolToken(SymbolRecord* s)
@@ -161,7 +150,7 @@ inline void SetSymbolToken(SymbolRecord* s)
              static_cast<uint32_t>(s->value), s->position);
     g_CurSymbol = s;
     g_CurKeyword = nullptr;
-    s_tokenIsSymbol = true;
+    s_scan.tokenIsSymbol = true;
 }
 
 inline void SetKeywordToken(KeywordEntry* row)
@@ -172,7 +161,7 @@ inline void SetKeywordToken(KeywordEntry* row)
     SetToken(static_cast<uint32_t>(row->kind) << 24, static_cast<uint32_t>(row->value), 0);
     g_CurKeyword = row;
     g_CurSymbol = nullptr;
-    s_tokenIsSymbol = false;
+    s_scan.tokenIsSymbol = false;
 }
 
 // ---- errors ----------------------------------------------------------------------------------------------------
@@ -200,7 +189,7 @@ void ScanWarning(int id, int argument)
 // no room at all (after the fatal report).
 bool BeginName()
 {
-    s_nameOverflow = false;
+    s_scan.nameOverflow = false;
     if (!g_RecordCursor || !g_StringPoolLimit)
         AsmPoolAlloc(0);  // sets the cursors up, or reports the missing pool
     if (!g_RecordCursor || !g_StringPoolLimit ||
@@ -209,7 +198,7 @@ bool BeginName()
         return false;
     }
     g_NameStart = AsmNameSlot();
-    s_nameEnd = reinterpret_cast<char*>(g_StringPoolLimit) - 1;
+    s_scan.nameEnd = reinterpret_cast<char*>(g_StringPoolLimit) - 1;
     return true;
 }
 
@@ -223,7 +212,7 @@ int TakeIdentifierRun(char*& p, int c)
     const uint8_t* run = AsmPlainRun(&end);
     if (!run)
         return c;
-    const ptrdiff_t room = s_nameEnd - p;
+    const ptrdiff_t room = s_scan.nameEnd - p;
     const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, room);
     ptrdiff_t n = 0;
     while (n < limit && k_ReaderPlainByte[run[n]] &&
@@ -266,7 +255,7 @@ void ReplaceName(const char* text)
     char* p = g_NameStart;
     for (const char* t = text; *t; ++t) {
         PutNameChar(p, static_cast<uint8_t>(*t));
-        if (s_nameOverflow)
+        if (s_scan.nameOverflow)
             break;
     }
     EndName(p);
@@ -381,7 +370,7 @@ int SuffixClassOf(int kind)
 
 void BadSuffix(int letter)
 {
-    s_scannedSuffix.bad = true;
+    s_scan.scannedSuffix.bad = true;
     const int id = msg::Bad_Dot;
     if (g_TokenRefMode == 1)
         AsmReportf(kReportHere | kReportInvalid, id, letter);
@@ -395,7 +384,7 @@ void ApplyDollarSuffix(int kind)
 {
     AsmReadChar();
     const int letter = g_CurChar;
-    s_scannedSuffix = ScannedSuffix{IsLineEndOrEnd(letter) ? ' ' : letter, -1, false};
+    s_scan.scannedSuffix = ScannedSuffix{IsLineEndOrEnd(letter) ? ' ' : letter, -1, false};
     if (IsLineEndOrEnd(letter)) {
         BadSuffix(' ');
         return;
@@ -418,7 +407,7 @@ void ApplyDollarSuffix(int kind)
         return;
     }
     const int fixupKind = AsmReadWidthSuffix(upper);
-    s_scannedSuffix.widthKind = fixupKind;
+    s_scan.scannedSuffix.widthKind = fixupKind;
     if (fixupKind < 0 || !k_FixupKinds.check[fixupKind]) {
         BadSuffix(letter);
         return;
@@ -474,13 +463,13 @@ uint32_t ParseHex(const char* p)
 
 void NoteHexSuffixNumber(uint32_t value)
 {
-    if (s_pclArmed) {
-        s_pclArmed = false;
+    if (s_scan.pclArmed) {
+        s_scan.pclArmed = false;
         if (g_PclAddress == 0)
             g_PclAddress = static_cast<int>(value);
     }
-    if (s_pchArmed) {
-        s_pchArmed = false;
+    if (s_scan.pchArmed) {
+        s_scan.pchArmed = false;
         if (g_PchAddress == 0)
             g_PchAddress = static_cast<int>(value);
     }
@@ -524,7 +513,7 @@ void ScanNumber()
         AsmReadChar();
     }
     EndName(p);
-    if (s_nameOverflow)
+    if (s_scan.nameOverflow)
         return;
 
     if (g_CurChar == 'H' || g_CurChar == 'h') {
@@ -628,9 +617,9 @@ void NoteArmingName(const char* name, size_t length)
     if (length == 3 && UpperAscii(name[0]) == 'P' && UpperAscii(name[1]) == 'C') {
         const int third = UpperAscii(name[2]);
         if (third == 'L')
-            s_pclArmed = true;
+            s_scan.pclArmed = true;
         else if (third == 'H')
-            s_pchArmed = true;
+            s_scan.pchArmed = true;
     } else if (length == 7 && AsmNameEquals(name, "#define")) {
         g_HashDefineSeen = 1;
     }
@@ -641,7 +630,7 @@ void NoteArmingName(const char* name, size_t length)
 void LinkPreparedAndApply(SymbolRecord* behind, const ScannedSuffix* suffix = nullptr)
 {
     SymbolRecord* r = AsmLinkPreparedRecord(behind);
-    s_prepared = nullptr;
+    s_scan.prepared = nullptr;
     if (!r)
         return;
     g_LastFoundSymbol = r;
@@ -701,8 +690,8 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     g_TokenResolution = 3;
     SetSymbolToken(r);
     if (g_TokenRefMode == 1) {
-        s_prepared = r;
-        s_preparedBehind = behind;
+        s_scan.prepared = r;
+        s_scan.preparedBehind = behind;
     } else {
         LinkPreparedAndApply(behind);
     }
@@ -714,18 +703,18 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
 // The current token again, under the mode now in force.
 void DeliverAgain()
 {
-    if (g_TokenRefMode == 1 || !s_tokenIsSymbol || !g_CurSymbol)
+    if (g_TokenRefMode == 1 || !s_scan.tokenIsSymbol || !g_CurSymbol)
         return;
-    if (g_Token.Kind() == kTokUndefined && g_CurSymbol == s_prepared && g_CurSymbol != g_LastFoundSymbol) {
+    if (g_Token.Kind() == kTokUndefined && g_CurSymbol == s_scan.prepared && g_CurSymbol != g_LastFoundSymbol) {
         // Prepared in the statement scan and not linked yet. It is still usable only while nothing was carved
         // from the pool since: the record stands at the cursor.
         if (reinterpret_cast<uint8_t*>(g_CurSymbol) == g_RecordCursor)
-            LinkPreparedAndApply(s_preparedBehind, &s_scannedSuffix);
+            LinkPreparedAndApply(s_scan.preparedBehind, &s_scan.scannedSuffix);
         else
-            s_prepared = nullptr;
+            s_scan.prepared = nullptr;
         return;
     }
-    ApplyReferenceRule(g_CurSymbol, &s_scannedSuffix);
+    ApplyReferenceRule(g_CurSymbol, &s_scan.scannedSuffix);
 }
 
 // One operator, or a single character; the first character is current.
@@ -818,7 +807,7 @@ void AsmScanToken()
         DeliverAgain();
         return;
     }
-    s_scannedSuffix = ScannedSuffix{};
+    s_scan.scannedSuffix = ScannedSuffix{};
     // Whether this token starts a statement: '#' and the grave accent (and '.', '$') then start a name, and a
     // TEXTEQU or #DEFINE name is itself the token.
     const bool statementStart = AsmTokenIsLineEnd();
@@ -848,7 +837,7 @@ void AsmScanToken()
             if (!BeginName())
                 return SetCharToken(-1);
             const size_t length = CollectIdentifier();
-            if (s_nameOverflow)
+            if (s_scan.nameOverflow)
                 return SetNumberToken(0);
             if (ResolveIdentifier(length, statementStart, &substitutions) == IdentResult::Rescan)
                 continue;
@@ -889,10 +878,10 @@ AsmTokenSnapshot AsmSaveToken()
     return AsmTokenSnapshot{g_Token,
                             g_CurSymbol,
                             g_CurKeyword,
-                            s_tokenIsSymbol,
-                            s_scannedSuffix.letter,
-                            s_scannedSuffix.widthKind,
-                            s_scannedSuffix.bad};
+                            s_scan.tokenIsSymbol,
+                            s_scan.scannedSuffix.letter,
+                            s_scan.scannedSuffix.widthKind,
+                            s_scan.scannedSuffix.bad};
 }
 
 void AsmRestoreToken(const AsmTokenSnapshot& snapshot)
@@ -900,8 +889,8 @@ void AsmRestoreToken(const AsmTokenSnapshot& snapshot)
     g_Token = snapshot.token;
     g_CurSymbol = snapshot.symbol;
     g_CurKeyword = snapshot.keyword;
-    s_tokenIsSymbol = snapshot.isSymbol;
-    s_scannedSuffix = ScannedSuffix{snapshot.suffixLetter, snapshot.suffixWidthKind, snapshot.suffixBad};
+    s_scan.tokenIsSymbol = snapshot.isSymbol;
+    s_scan.scannedSuffix = ScannedSuffix{snapshot.suffixLetter, snapshot.suffixWidthKind, snapshot.suffixBad};
 }
 
 void AsmNextToken()
@@ -940,17 +929,9 @@ void AsmResetTokenizerState()
     g_TokenUnread = 0;
     g_MultiLineMode = 0;
     g_CurProcScope = 0;
-    g_CodeOptionBlockState = 0;
-    g_CodeOptionBlockStartLine = 0;
-    g_CodeOptionBlockStartFile = 0;
-    g_CodeOptionBlockEndLine = 0;
+    g_CodeOptionBlock = CodeOptionBlock{};
     g_PclAddress = 0;
     g_PchAddress = 0;
     g_HashDefineSeen = 0;
-    s_pclArmed = false;
-    s_pchArmed = false;
-    s_prepared = nullptr;
-    s_preparedBehind = nullptr;
-    s_tokenIsSymbol = false;
-    s_scannedSuffix = ScannedSuffix{};
+    s_scan = ScannerState{};
 }

@@ -15,9 +15,25 @@ struct SymbolRecord;
 namespace tok {
 
 // ---- scanner state ---------------------------------------------------------------------------------------------
-extern char* s_nameEnd;       // the last byte a name may use (its NUL goes there at the latest)
-extern bool s_nameOverflow;   // the pool filled up during the current name
-extern bool s_tokenIsSymbol;  // g_Token came from a symbol record (found, created or prepared)
+// The '$' suffix read after the current token's name, kept for a reference that is recorded only when the token is
+// delivered again under its operand's kind (the statement scan reads the suffix before that).
+struct ScannedSuffix {
+    int letter = 0;       // 0: no suffix
+    int widthKind = -1;   // the fixup kind of a width suffix
+    bool bad = false;     // reported already: nothing is recorded for it
+};
+// What the scanner keeps between tokens; the tokenizer's reset assigns ScannerState{}.
+struct ScannerState {
+    char* nameEnd = nullptr;                 // the last byte a name may use (its NUL goes there at the latest)
+    bool nameOverflow = false;               // the pool filled up during the current name
+    bool tokenIsSymbol = false;              // g_Token came from a symbol record (found, created or prepared)
+    SymbolRecord* prepared = nullptr;        // a record prepared in mode 1 but not linked yet
+    SymbolRecord* preparedBehind = nullptr;  // where that record is to be linked (null: the bucket head)
+    ScannedSuffix scannedSuffix;
+    bool pclArmed = false;                   // "PCL" was read: the next number with an H suffix is its address
+    bool pchArmed = false;
+};
+extern ScannerState s_scan;
 
 inline bool IsLineEndOrEnd(int c) { return c == 10 || c == -1; }
 inline int UpperAscii(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
@@ -33,13 +49,13 @@ inline void SetToken(uint32_t head, uint32_t value, uint32_t third)
 inline void SetCharToken(int c)
 {
     SetToken(static_cast<uint32_t>(kTokChar) << 24, c == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(c & 0xFF), 0);
-    s_tokenIsSymbol = false;
+    s_scan.tokenIsSymbol = false;
 }
 
 inline void SetNumberToken(uint32_t value)
 {
     SetToken(static_cast<uint32_t>(kTokNumber) << 24, value, 0);
-    s_tokenIsSymbol = false;
+    s_scan.tokenIsSymbol = false;
 }
 
 // ---- errors ----------------------------------------------------------------------------------------------------
@@ -57,12 +73,12 @@ bool BeginName();
 // Stores one byte of a name; when the pool is full the name is cut there and fatal 63 is reported (once).
 inline void PutNameChar(char*& p, int c)
 {
-    if (p < s_nameEnd) {
+    if (p < s_scan.nameEnd) {
         *p++ = static_cast<char>(c);
         return;
     }
-    if (!s_nameOverflow) {
-        s_nameOverflow = true;
+    if (!s_scan.nameOverflow) {
+        s_scan.nameOverflow = true;
         *p = 0;
         AsmPoolOverflow();
     }

@@ -14,16 +14,16 @@ namespace tok {
 void NoteCodeOptionMarker(bool start)
 {
     if (start) {
-        g_CodeOptionBlockState = 2;
-        if (g_CodeOptionBlockStartLine == 0) {
-            g_CodeOptionBlockStartLine = g_CurLine;
-            g_CodeOptionBlockStartFile = g_CurFile;
+        g_CodeOptionBlock.state = kCodeOptionBlockOpen;
+        if (g_CodeOptionBlock.startLine == 0) {
+            g_CodeOptionBlock.startLine = g_CurLine;
+            g_CodeOptionBlock.startFile = g_CurFile;
         }
         return;
     }
-    g_CodeOptionBlockState = 3;
-    if (g_CodeOptionBlockStartLine != 0 && g_CodeOptionBlockStartFile == g_CurFile && g_CodeOptionBlockEndLine == 0)
-        g_CodeOptionBlockEndLine = g_CurLine;
+    g_CodeOptionBlock.state = kCodeOptionBlockClosed;
+    if (g_CodeOptionBlock.startLine != 0 && g_CodeOptionBlock.startFile == g_CurFile && g_CodeOptionBlock.endLine == 0)
+        g_CodeOptionBlock.endLine = g_CurLine;
 }
 
 // After "//": the comment text is current. Notes the block markers and reads up to the line end.

@@ -38,7 +38,7 @@ SymbolRecord* LookupWord()
             return nullptr;
         }
         ReplaceName(text);
-        if (s_nameOverflow)
+        if (s_scan.nameOverflow)
             return nullptr;
     }
 }
@@ -60,13 +60,13 @@ void ReplaceByValue(const SymbolRecord* s)
     const uint32_t v = SymbolValue(s);
     char text[48];
     switch (s->kind) {
-    case 30: case 31: case 34: case 35:
+    case kSymSysRegister: case kSymSysRegisterAssign: case kSymSysRegAlias: case kSymSysRegAliasHere:
         std::snprintf(text, sizeof text, "0X%04X", v);
         break;
-    case 68: case 69: case 98:
+    case kSymDataLabel: case kSymDataLabelAssign: case kSymLibDataLabel:
         std::snprintf(text, sizeof text, "0X%04X", v & 0xFFFF);  // bit 16 only marks a data label
         break;
-    case 32: case 33: case 37: case 38: {
+    case kSymSysRegBits: case kSymSysRegBitsAssign: case kSymSysBitsAlias: case kSymSysBitsAliasHere: {
         const uint32_t low = (v >> 16) & 0xF;
         const uint32_t span = (v >> 20) & 0xF;
         if (span == 0)
@@ -75,13 +75,14 @@ void ReplaceByValue(const SymbolRecord* s)
             std::snprintf(text, sizeof text, "0x%4X.%X-%X", v & 0xFFFF, low + span, low);
         break;
     }
-    case 64: case 65: case 66: case 67: case 70: case 71:
+    case kSymCodeLabel: case kSymCodeLabelAssign: case kSymEqu: case kSymEquAssign: case kSymTypedDataLabel:
+    case kSymTypedDataLabelAssign:
         std::snprintf(text, sizeof text, "0X%08X", v);
         break;
-    case 80: case 81: case 100:
+    case kSymBit: case kSymBitAssign: case kSymLibBit:
         std::snprintf(text, sizeof text, "0x%4X.%d", v & 0xFFFF, static_cast<int>((v >> 16) & 0xF));
         break;
-    case 82: case 83:
+    case kSymImmediate: case kSymImmediateAssign:
         std::snprintf(text, sizeof text, "#0X%02X", v);
         break;
     default:
@@ -130,7 +131,7 @@ int ScanWord(int mode)
         }
     }
     EndName(p);
-    if (s_nameOverflow)
+    if (s_scan.nameOverflow)
         return 0;
     if (mode == kScanWord || mode == kScanFieldValue) {
         SymbolRecord* s = LookupWord();
@@ -169,7 +170,7 @@ int AsmScanName(int mode)
     if (!BeginName())
         return 0;
     CollectIdentifier();
-    if (s_nameOverflow)
+    if (s_scan.nameOverflow)
         return 0;
     const char* name = g_NameStart;
     switch (mode) {
@@ -280,7 +281,7 @@ int AsmScanStringLiteral()
                 PutNameChar(p, c);
                 AsmReadChar();
             }
-            if (s_nameOverflow)
+            if (s_scan.nameOverflow)
                 return 0;
         }
         // What follows the part.

@@ -7,9 +7,11 @@
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
 #include "asm/expr_eval.h"
+#include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"
 #include "asm/messages.h"
+#include "asm/procedures.h"
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
@@ -148,15 +150,31 @@ void Declarators(uint16_t code, bool external)
                 AsmErrorSkipStatement(msg::Detrop_Char);
             return;
         }
+        const bool firstName = first;
         first = false;
+        AsmNextToken();
+        if (AsmTokenIsChar('(')) {
+            if (external) {
+                AsmErrorAbort(msg::Extern_Format);
+                return;
+            }
+            AsmDeclareProcPrototype(code, name.c_str());
+            if (AsmTokenIsLineEnd())
+                return;
+            // A prototype that starts the statement ends it.
+            if (firstName) {
+                AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::MissBefore, ";", "???");
+                return;
+            }
+            if (!AsmTokenIsChar(',')) {
+                AsmErrorSkipStatement(msg::Detrop_Char);
+                return;
+            }
+            continue;
+        }
         if (code == kTypeVoid) {
             AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::IllegalUse, name.c_str(),
                        "void");
-            return;
-        }
-        AsmNextToken();
-        if (AsmTokenIsChar('(')) {
-            AsmErrorTextAbort("Procedures with parameters are not supported yet");
             return;
         }
         uint32_t count = 0;
@@ -182,7 +200,10 @@ void Declarators(uint16_t code, bool external)
             AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
             return;
         }
-        DeclareGlobal(name, code, static_cast<uint16_t>(count), external);
+        if (!external && AsmCurrentProc() != nullptr)
+            AsmDeclareProcLocal(name.c_str(), code, static_cast<uint16_t>(count));
+        else
+            DeclareGlobal(name, code, static_cast<uint16_t>(count), external);
         if (AsmTokenIsLineEnd())
             return;
         if (!AsmTokenIsChar(',')) {
@@ -427,7 +448,7 @@ int AsmTypeWordCode(const KeywordEntry* row)
         return row->value;
     AsmNextToken();
     const KeywordEntry* next = AsmTokenKeyword();
-    if (next == nullptr || next->kind != 9 ||
+    if (next == nullptr || next->kind != kKwTypeWord ||
         (next->value != kTypeChar && next->value != kTypeShort && next->value != kTypeLong))
         return -1;
     return next->value + 1;
@@ -480,7 +501,7 @@ void AsmDirTypedef()
         TypedefStruct(KeywordIs(row, "UNION"));
         return;
     }
-    if (row != nullptr && row->kind == 9) {
+    if (row != nullptr && row->kind == kKwTypeWord) {
         const int code = AsmTypeWordCode(row);
         if (code < 0) {
             AsmErrorSkipStatement(msg::Detrop_Char);
@@ -503,4 +524,6 @@ void AsmInstallTypedDeclarations()
     AsmDirHandlerSlot(DirHandler::AsmDirStruct).routine = AsmDirStruct;
     AsmDirHandlerSlot(DirHandler::AsmDirUnion).routine = AsmDirUnion;
     g_PassHooks.declareVariable = AsmDeclareVariablesOfType;
+    // The block-local frame sizes its variables by their types.
+    g_FlowServices.typeSize = AsmGetTypeSize;
 }

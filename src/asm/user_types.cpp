@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "asm/messages.h"
+#include "asm/procedures.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
@@ -453,7 +454,13 @@ bool AsmResolveTypeAccess(uint16_t typeCode, uint16_t count, const char* text, T
 
 uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol)
 {
-    // A LocalVarHeader ends with the same pair, so it stands right in front of every typed record.
+    // A parameter's type is in its procedure's parameter record: the symbol may stand behind that record or, for
+    // a procedure declared first, anywhere in the pool.
+    if (symbol->kind == kSymProcParam) {
+        const ProcParam* record = AsmParamRecordOf(symbol);
+        return record != nullptr ? record->typeCode | static_cast<uint32_t>(record->arrayCount) << 16 : kTypeByte;
+    }
+    // A LocalVarHeader ends with the same pair, so it stands right in front of every other typed record.
     return symbol->GetTypeLink();
 }
 

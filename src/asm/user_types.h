@@ -35,16 +35,6 @@ constexpr uint32_t kMaxUserTypes = 0x10000u - kTypeFirstUser;
 // The table's pages hold 256 entries each.
 constexpr uint32_t kTypeTablePage = 256;
 
-// Symbol kinds of the declaration language.
-enum : int {
-    kSymTypedefName = 24,
-    kSymStructToken = 25,   // the token kind of a struct name
-    kSymStructType = 26,
-    kSymUnionToken = 27,    // the token kind of a union name
-    kSymUnionType = 28,
-    kSymTypedLibVariable = 91,
-};
-
 // Member kinds.
 enum : int {
     kMemberScalar = 0,

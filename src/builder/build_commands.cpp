@@ -186,7 +186,7 @@ void BuildCmdAssembly()
 
 void BuildCmdBuild()
 {
-    if (g_IceType == kIceUsb && g_IceAttached) {
+    if (g_Ice.type == kIceUsb && g_IceAttached) {
         if (g_BuildCommandHooks.iceUsbPutByte) {
             g_BuildCommandHooks.iceUsbPutByte(0x1F);
             g_BuildCommandHooks.iceUsbPutByte(0x00);
@@ -195,7 +195,7 @@ void BuildCmdBuild()
             g_BuildCommandHooks.iceUsbFlushPacket();
     }
     g_GreenEntryRefreshRequest = 1;
-    if (g_ProjectOpen)
+    if (g_Project.open)
         BuildRunCommand(kCmdBuildProject);
     else
         BuildCmdAssembly();
@@ -282,7 +282,7 @@ int BuildCheckOutOfDate(int selector)
 void BuildStartProjectBuild(int rebuildAll, int ask, int followUp, const std::string& item)
 {
     UiCollectProjectFiles(false);
-    if (g_ProjectSourceFiles.empty()) {
+    if (g_Project.sourceFiles.empty()) {
         AppMessageBox("No files at source code", kMbOk | kMbIconQuestion);
         return;
     }
@@ -328,16 +328,16 @@ bool BuildModuleIsCurrent(const std::string& module, bool firstItem)
         g_LinkProjectChip = text;
         // In relocatable builds the main module's marker carries no counters.
         return ReadRecordHeader(in, &type, &count) && type == kObjMainModule &&
-               (g_LinkMode == 1 || LinkReadModuleCounters(in, 1, 1));
+               (g_LinkMode == kLinkRelocatable || LinkReadModuleCounters(in, 1, 1));
     }
     return ReadRecordHeader(in, &type, &count) && type == kObjFurtherModule &&
-           (g_LinkMode == 1 || LinkReadModuleCounters(in, 0, 1));
+           (g_LinkMode == kLinkRelocatable || LinkReadModuleCounters(in, 0, 1));
 }
 
 void BuildProjectTargets(const std::string& item)
 {
-    g_LinkMode = g_CfgOptimization ? 1 : 0;
-    g_AsmRequest.linkPlacementPending = g_LinkMode;
+    g_LinkMode = g_CfgOptimization ? kLinkRelocatable : kLinkAbsolute;
+    g_AsmRequest.linkPlacementPending = g_LinkMode == kLinkRelocatable ? 1 : 0;
     g_AsmRequest.libraryTarget = 1;
     g_AsmRequest.linkExpectMain = 1;
     g_LastBuildOk = 1;
@@ -352,7 +352,7 @@ void BuildProjectTargets(const std::string& item)
     const std::string programFile = BuildImagePathQl3();
 
     // The list may change while a build runs (an item's build can reach the workspace): walk a copy.
-    const std::vector<std::string> items = g_ProjectSourceFiles;
+    const std::vector<std::string> items = g_Project.sourceFiles;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& source = items[i];
         const bool first = i == 0;
@@ -381,7 +381,7 @@ void BuildProjectTargets(const std::string& item)
                     someRebuilt = true;
             } else {
                 g_LastBuildOk = 0;
-                if (g_LinkMode == 0)
+                if (g_LinkMode == kLinkAbsolute)
                     break;
             }
         } else {

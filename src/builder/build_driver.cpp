@@ -26,6 +26,7 @@
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/pic_encoders.h"
+#include "asm/procedures.h"
 #include "asm/public_extern.h"
 #include "asm/reader.h"
 #include "asm/ref_chains.h"
@@ -38,9 +39,12 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
+#include "builder/call_depth.h"
+#include "builder/call_graph.h"
 #include "builder/linker.h"
 #include "builder/output_files.h"
 #include "builder/project.h"
+#include "builder/ram_allocation.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
@@ -101,7 +105,7 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 
     // Without a project the focused editor view gives the target when the caller asks for it (selector set and
     // the target not kept) or when there is none.
-    if (!g_ProjectOpen) {
+    if (!g_Project.open) {
         if ((selector && !keepTarget) || g_TargetPath.empty())
             EditTakeSourcePathFromActiveView(g_TargetPath);
         if (g_TargetPath.empty()) {
@@ -125,8 +129,8 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
 void BuildRunRequest()
 {
     // With a project open a source build assembles the project's main source on its own.
-    if (g_ProjectOpen)
-        BuildTarget(g_ProjectMainSource);
+    if (g_Project.open)
+        BuildTarget(g_Project.mainSource);
     else
         BuildRunWithRetry(BuildTarget, g_TargetPath);
     g_BuildInProgress = 0;
@@ -159,7 +163,7 @@ void BuildTarget(const std::string& target)
     if (!errFileOk)
         AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
 
-    if (!g_ProjectOpen)
+    if (!g_Project.open)
         g_BuildKeepIni = 0;
 
     g_LastBuildOk = BuildAssembleTarget(target);
@@ -197,7 +201,7 @@ int BuildAssembleTarget(const std::string& target)
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
-        RunGuarded([] { LinkProjectModules(g_ProjectSourceFiles); });
+        RunGuarded([] { LinkProjectModules(g_Project.sourceFiles); });
     else
         RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
     return BuildFinishAssembly(name);
@@ -227,11 +231,12 @@ void BuildResetAssembler()
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     AsmResetPicEncoders();  // no RETLW table open
-    g_SegmentKind = 4;      // .CODE
+    g_SegmentKind = kSegCode;
     g_LocationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
     AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
+    AsmResetProcedures();    // the procedure list, the open procedure and the procedure table
 
     AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
@@ -250,6 +255,7 @@ void BuildResetAssembler()
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
+    g_CallGraph.root = 0;    // the last build's graph went with the pool
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 
@@ -378,7 +384,7 @@ void BuildPrepareIniFile(const std::string& iniPath)
 
     bool anySet = false;
     for (int i = 0; i < IceRollingCodeWordCount(); ++i)
-        anySet = anySet || g_IceRollingCode[i] != 0;
+        anySet = anySet || g_Ice.rollingCode[i] != 0;
     if (!anySet)
         return;
     // The first backup keeps the counter the programming tool had reached; it is never overwritten.
@@ -443,30 +449,24 @@ bool BuildDropIniFile(const std::string& iniPath)
 
 namespace {
 
-// Kinds a PUBLIC name never binds to: deleted, PROC-local, file-local, module-private and the link's own.
+// Kinds a PUBLIC name never binds to: those no module joins by name, and the module-private register aliases.
 bool PublicSkips(int kind)
 {
-    switch (kind) {
-    case 14: case 36: case 39: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
-    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
-        return true;
-    default:
-        return false;
-    }
+    return kind == kSymSysRegAliasPrivate || kind == kSymSysBitsAliasPrivate || LinkNeverMatchedByName(kind);
 }
 
 // The kind a module-private symbol takes when a PUBLIC name binds it (0: it keeps its kind).
 int PublicKindOf(int kind)
 {
     switch (kind) {
-    case 35: return 34;
-    case 38: return 37;
+    case kSymSysRegAliasHere: return kSymSysRegAlias;
+    case kSymSysBitsAliasHere: return kSymSysBitsAlias;
     case kSymRelocCodeLabel: return kSymCodeLabel;
     case kSymRelocDataLabel: return kSymTypedDataLabel;
-    case 48: return 47;
-    case 91: return 89;
-    case 98: return kSymDataLabel;
-    case 100: return kSymBit;
+    case kSymLibProc: return kSymProc;
+    case kSymTypedLibVariable: return kSymTypedVariable;
+    case kSymLibDataLabel: return kSymDataLabel;
+    case kSymLibBit: return kSymBit;
     default: return 0;
     }
 }
@@ -484,10 +484,11 @@ void CheckPublicName(const PublicEntry& entry)
             return;
         }
         switch (kind) {
-        case 34: case 37: case kSymCodeLabel: case kSymDataLabel: case kSymTypedDataLabel: case kSymBit:
+        case kSymSysRegAlias: case kSymSysBitsAlias: case kSymCodeLabel: case kSymDataLabel:
+        case kSymTypedDataLabel: case kSymBit:
             s->flags |= kSymFlagReferenced;
             return;
-        case 47: case 89:
+        case kSymProc: case kSymTypedVariable:
             if (!(s->flags & kSymFlagDeclaredOnly)) {
                 s->flags |= kSymFlagReferenced;
                 return;
@@ -515,6 +516,9 @@ int BuildFinishAssembly(const std::string& target)
 {
     BuildDropIniFile(BuildIniPath(target));
 
+    // A procedure still open at the end of the source.
+    RunGuarded([] { AsmEmitProcCall(nullptr); });
+
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
             g_ReportPos = {};
@@ -522,13 +526,14 @@ int BuildFinishAssembly(const std::string& target)
             AsmStopAssembly();
         } else if (g_PostAssemblyRoutine && !g_AsmStopped) {
             g_PostAssemblyRoutine();
+            AsmEmitProcCall(nullptr);
         }
     });
 
     // The USB emulator downloads the image of the last build for a chip it runs.
     if (ChipAttributes::EB_ICE && g_CodeWords) {
-        std::memcpy(g_IceSavedCodeImage, g_CodeWords, sizeof g_IceSavedCodeImage);
-        g_IceUseSavedImage = 0;
+        std::memcpy(g_Ice.savedCodeImage, g_CodeWords, sizeof g_Ice.savedCodeImage);
+        g_Ice.useSavedImage = 0;
     }
 
     // A .CATCH whose message never came.
@@ -559,11 +564,29 @@ int BuildFinishAssembly(const std::string& target)
                 for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps)
                     if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
                         AsmReportUndefinedSymbol(s);
+                // The same for typed global variables that EXTERN declared.
+                steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+                for (SymbolRecord* s = AsmSymbolAt(g_TypedDataList); s && steps; s = s->NextInList(), --steps)
+                    if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
+                        AsmReportUndefinedSymbol(s);
             }
         });
     }
     if (g_AsmOutputValid && g_BuildLinkStep)
         RunGuarded([] { LinkFinishLinkStep(); });
+    // The call graph and the RAM allocation of a program (a project module has neither of its own). The graph is
+    // analysed and reported when CALL_CHECK says "Enable", otherwise traced without a report: the allocation needs
+    // it either way (the calls between procedures, the procedures the interrupt routine reaches).
+    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
+        RunGuarded([] {
+            if (g_CfgCallCheck == kCallCheckEnable)
+                BuildAnalyseStackDepth();
+            else
+                BuildCollectCallGraph();
+        });
+        if (g_AsmOutputValid)
+            RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
+    }
 
     RunGuarded([&] { AsmFinishListFile(target); });
     if (g_BuildWriteOutputs)

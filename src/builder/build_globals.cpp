@@ -3,16 +3,14 @@
 std::string g_TargetPath;
 std::string g_LastImagePath;
 
-int g_ProjectOpen = 0;
-std::string g_ProjectFolder;
-std::vector<std::string> g_ProjectSourceFiles;
+ProjectState g_Project;
 int g_BuildSourceSelector = 0;
 int g_BuildFollowUp = 0;
 int g_BuildWriteOutputs = 0;
 int g_BuildInProgress = 0;
 int g_LastBuildOk = 0;
 int g_BuildLinkStep = 0;
-int g_LinkMode = 0;
+int g_LinkMode = kLinkAbsolute;
 int g_ProjectBuildActive = 0;
 int g_BuildHadMessages = 0;
 

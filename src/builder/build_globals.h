@@ -15,12 +15,25 @@ extern std::string g_TargetPath;
 
 extern std::string g_LastImagePath;  // the image file written last; cleared whenever a rebuild starts
 
+// ---- the project --------------------------------------------------------------------------------------------------
+// The open project's state (builder/project.h reads and writes it; the build reads it). Closing a project assigns
+// ProjectState{}.
+struct ProjectState {
+    int open = 0;                          // a project is open: the build builds the project, not a single source
+    std::string folder;                    // the project file's folder with a trailing separator: the base of the
+                                           // relative item paths and of the module folders
+    std::vector<std::string> sourceFiles;  // LINK: full paths of the items in link order, the main source first
+    std::string mainSource;                // the full path of the LINK list's first item
+    std::string openFile;                  // the document opened when the project is activated
+    std::vector<std::string> headerFiles;  // HEAD
+    std::vector<std::string> includeFiles; // DEPEND
+
+    bool operator==(const ProjectState&) const = default;
+};
+extern ProjectState g_Project;
+
 // ---- the build request and the build flags ------------------------------------------------------------------------
 // Plain ints: builds run on the user-interface thread only and never overlap.
-extern int g_ProjectOpen;            // a project is open: the build builds the project, not a single source
-extern std::string g_ProjectFolder;  // the project file's folder with a trailing separator: the base of the
-                                     // relative item paths and of the module folders
-extern std::vector<std::string> g_ProjectSourceFiles;  // full paths of the LINK items, the main source first
 extern int g_BuildSourceSelector;    // 1: the target comes from the focused editor when the caller asks; forces
                                      // the rebuild
 extern int g_BuildFollowUp;          // handed to the after-build step
@@ -28,7 +41,11 @@ extern int g_BuildWriteOutputs;      // write the output files; set by every Bui
 extern int g_BuildInProgress;        // from the start of a build to its after-build step (no symbol tips)
 extern int g_LastBuildOk;            // the result of the last build: 1 success
 extern int g_BuildLinkStep;          // link the project's module files instead of assembling
-extern int g_LinkMode;               // 0 absolute modules, 1 relocatable modules
+extern int g_LinkMode;               // LinkMode: how the project's modules are linked
+enum LinkMode : int {
+    kLinkAbsolute = 0,     // every module is assembled at its final addresses
+    kLinkRelocatable = 1,  // the link places the modules' code
+};
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
 // g_BuildIniFound and g_BuildKeepIni, the rolling-code file's flags, are shared with the assembler's directive

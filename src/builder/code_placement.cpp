@@ -5,6 +5,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/fixup_registry.h"
+#include "asm/procedures.h"
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
@@ -33,7 +34,7 @@ bool IsDataLabelKind(int kind)
 // Data symbols whose values the RAM allocation gives later: only their references move.
 bool IsPendingDataKind(int kind)
 {
-    return kind >= kSymProcParam && kind <= 97;
+    return kind >= kSymProcParam && kind <= kSymHiddenTypedData;
 }
 
 // The copies of the placed words, indexed by the placed position.
@@ -87,9 +88,35 @@ void RemapChain(const PlacementMaps& maps, const SymbolRecord& symbol)
         false);
 }
 
+// A procedure moves with its code: its block's start and end, the references waiting on it, and in the final pass
+// its value, which patches them.
+void RemapProc(const PlacementMaps& maps, SymbolRecord& s, int final)
+{
+    RemapChain(maps, s);
+    ProcBlock* block = AsmProcBlockOf(&s);
+    if (!block)
+        return;
+    for (int32_t* address : {&block->startAddress, &block->endAddress}) {
+        if (*address < 0)
+            continue;
+        const uint32_t to = maps.At(static_cast<uint32_t>(*address));
+        if (to != kPlaceUnplaced)
+            *address = static_cast<int32_t>(to);
+    }
+    if (!final || block->startAddress < 0 || !(s.flags & kSymFlagValueInChain) || (s.flags & kProcFlagDeclared))
+        return;
+    const uint8_t keep = s.flags & (kProcFlagCalled | kProcFlagInterrupt);
+    AsmDefineSymbolValue(&s, s.kind, block->startAddress);
+    s.flags = static_cast<uint8_t>(s.flags | keep);
+}
+
 void RemapSymbol(const PlacementMaps& maps, SymbolRecord& s, int final)
 {
     const int kind = s.kind;
+    if (kind >= kSymProc && kind <= kSymPrivateProc) {
+        RemapProc(maps, s, final);
+        return;
+    }
     const bool code = IsCodeLabelKind(kind);
     if (!code && !IsDataLabelKind(kind)) {
         if (IsPendingDataKind(kind))

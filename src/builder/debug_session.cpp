@@ -37,8 +37,8 @@ std::string DbgSettingsFileWithoutProject()
 
 bool DbgLoadSaveDebugSettings(int load)
 {
-    const std::string file = g_ProjectOpen ? g_TargetPath : DbgSettingsFileWithoutProject();
-    if (load && g_ProjectOpen)
-        g_ProjectFolder = AppPathFolderUp(g_TargetPath, 0);
+    const std::string file = g_Project.open ? g_TargetPath : DbgSettingsFileWithoutProject();
+    if (load && g_Project.open)
+        g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
     return PrjLoadOrSaveItemLists(load, file);
 }

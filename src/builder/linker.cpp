@@ -13,6 +13,7 @@
 #include "asm/segment_directives.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
+#include "asm/user_types.h"
 #include "builder/build_globals.h"
 #include "builder/code_placement.h"
 #include "builder/output_files.h"
@@ -25,23 +26,11 @@ std::string g_LinkProjectChip;
 std::string g_LinkModuleFolder;
 std::string g_LinkModulePath;
 std::vector<int32_t> g_LinkFileIndexMap;
+std::vector<uint16_t> g_LinkTypeMap;
 ByteChainPool g_ByteChainPool;
 uint32_t g_LinkPoolOffset = 0;
 
 namespace {
-
-// Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
-// address-symbol kinds.
-bool NeverMatchedByName(int kind)
-{
-    switch (kind) {
-    case 14: case 42: case 44: case 46: case 49: case 50: case 51: case 87: case 88: case 90:
-    case 92: case 93: case 94: case 95: case 96: case 97: case 99: case 101:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // ---- reference lists ----------------------------------------------------------------------------------------------
 
@@ -148,7 +137,7 @@ void SelectProjectChip()
 void LinkResetState()
 {
     // An item of an absolute project build continues where the item before it ended; any other build starts at 0.
-    if (g_AsmRequest.libraryTarget && g_LinkMode == 0 && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
+    if (g_AsmRequest.libraryTarget && g_LinkMode == kLinkAbsolute && !g_AsmRequest.linkExpectMain && !g_BuildLinkStep)
         g_LinkModuleStart = LinkCurrentCounters();
     else
         g_LinkModuleStart = ModuleCounters{};
@@ -160,6 +149,7 @@ void LinkResetState()
 
     g_LinkBase = 0;
     g_LinkFileIndexMap.clear();
+    g_LinkTypeMap.clear();
     g_LinkModulePath.clear();
     g_ByteChainPool = ByteChainPool{};
     g_ByteChainPool.length = 1;  // the single byte 0 every build starts with
@@ -244,6 +234,19 @@ void LinkFinishLinkStep()
 }
 
 // ---- mapping ------------------------------------------------------------------------------------------------------
+
+bool LinkMapTypeCode(uint16_t code, uint16_t* mapped)
+{
+    if (code < kTypeFirstUser) {
+        *mapped = code;
+        return true;
+    }
+    const uint32_t index = code - kTypeFirstUser;
+    if (index >= g_LinkTypeMap.size())
+        return false;
+    *mapped = g_LinkTypeMap[index];
+    return true;
+}
 
 bool LinkMapPosition(uint32_t position, uint32_t* mapped)
 {
@@ -343,6 +346,11 @@ SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
         LinkRefuse("a symbol without its name");
         return nullptr;
     }
+    return LinkPrepareModuleSymbol(name, head);
+}
+
+SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHead& head)
+{
     uint32_t position;
     if (!LinkMapPosition(head.position, &position)) {
         LinkRefuse("a symbol of a file the module does not list");
@@ -365,6 +373,23 @@ SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head)
     return m;
 }
 
+SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
+                                            const ObjSymbolHead& head)
+{
+    uint8_t* at = AsmPoolAlloc(size);
+    if (!at)
+        return nullptr;
+    SymbolRecord* m = LinkPrepareModuleSymbol(name, head);
+    if (!m)
+        return nullptr;
+    if (reinterpret_cast<uint8_t*>(m) != at + size) {
+        LinkRefuse("a record out of place in the pool");
+        return nullptr;
+    }
+    std::memcpy(at, front, size);
+    return m;
+}
+
 SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared)
 {
     const SymbolHead head = *prepared;
@@ -377,9 +402,22 @@ SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared)
     return s;
 }
 
+bool LinkNeverMatchedByName(int kind)
+{
+    switch (kind) {
+    case kSymDeleted: case kSymProcLabel: case kSymPlacedCodeLabel: case kSymPlacedDataLabel: case kSymUnusedExternProc:
+    case kSymUnusedProc: case kSymPrivateProc: case kSymProcParam: case kSymProcLocal: case kSymOpenProc:
+    case kSymHiddenProcParam: case kSymHiddenProcLocal: case kSymHiddenTypedVariable: case kSymHiddenOpenProc:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataPrivate: case kSymLibBitPrivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SymbolRecord* LinkFindSymbol(const char* name)
 {
-    return AsmFindSymbolIf(name, [](const SymbolRecord& s) { return !NeverMatchedByName(s.kind); });
+    return AsmFindSymbolIf(name, [](const SymbolRecord& s) { return !LinkNeverMatchedByName(s.kind); });
 }
 
 int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol)

@@ -10,6 +10,7 @@
 // appends them one after another and keeps every code-address reference pending for the code placement).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ extern std::string g_LinkModuleFolder;
 extern std::string g_LinkModulePath;
 // One entry per name of the current module's file-name record: that name's index in g_AsmSourceFiles, or -1.
 extern std::vector<int32_t> g_LinkFileIndexMap;
+// One entry per user type of the current module, in the module's numbering (type code 8 is entry 0): the code the
+// type has in the link. Every module numbers its types from 8, so each type code a module file holds goes through
+// this map before it is used.
+extern std::vector<uint16_t> g_LinkTypeMap;
 
 // The table of scope parents: the byte at a scope id is the id of its parent scope, 0 ends a chain, index 0 is
 // never a scope. Every build starts it with the single byte 0; each module of a link appends its own bytes, so
@@ -88,10 +93,22 @@ struct ObjSymbolHead {
 // LinkInsertModuleSymbol. Null for a damaged entry (name cut off, empty or holding a NUL byte; position outside the
 // map) and when the pool is full (reported).
 SymbolRecord* LinkReadModuleSymbol(ObjReader& in, const ObjSymbolHead& head);
+// The same for a name read already.
+SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHead& head);
+// LinkPrepareModuleSymbol with `size` bytes carved from the pool right in front of the record and filled from
+// `front` (the local-variable header, the type link that the assembler keeps there).
+SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
+                                            const ObjSymbolHead& head);
+// A type code of the current module as a code of the link: codes 0 to 7 stay, a user type code goes through
+// g_LinkTypeMap. false for a user type code the module does not declare.
+bool LinkMapTypeCode(uint16_t code, uint16_t* mapped);
 // Links the prepared record at the head of its name's bucket, keeping its fields; null when the pool is full.
 SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared);
+// Kinds that a module's symbol never joins by name: deleted, PROC-local, file-local and the link's own
+// address-symbol kinds.
+bool LinkNeverMatchedByName(int kind);
 // The symbol of that name (case ignored) that a module's symbol can join: records of the kinds that are never
-// matched by name here (deleted, PROC-local, file-local and the link's own) are passed over. Null when none.
+// matched by name here are passed over. Null when none.
 SymbolRecord* LinkFindSymbol(const char* name);
 // LinkFindSymbol for the prepared record: found, the symbol becomes g_CurSymbol and the result is 1; not found,
 // the prepared record becomes the symbol (*symbol) and the result is 0; -1 when the pool is full.

@@ -10,13 +10,61 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
+#include "asm/user_types.h"
 #include "builder/linker.h"
+#include "builder/module_proc_section.h"
+#include "builder/module_sections_internal.h"
+#include "builder/module_type_sections.h"
 #include "builder/object_file.h"
 #include "platform/ide_settings.h"
 
-namespace {
+namespace modsec {
 
+namespace {
 constexpr const char* kBypassed = "%s not be used, and be bypass";
+// A bypassed symbol's kind is raised by this much, so that later steps of the build take it as removed.
+constexpr int kBypassKindStep = 5;
+}  // namespace
+
+// The symbols of a list, oldest first (the lists are built newest first).
+std::vector<SymbolRecord*> OldestFirst(uint32_t head)
+{
+    std::vector<SymbolRecord*> list;
+    uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+    for (SymbolRecord* s = AsmSymbolAt(head); s && steps; s = s->NextInList(), --steps)
+        list.push_back(s);
+    return {list.rbegin(), list.rend()};
+}
+
+void Bypass(SymbolRecord* s)
+{
+    char text[300];
+    std::snprintf(text, sizeof text, kBypassed, s->GetName());
+    AsmOutputLine(AsmSourcePath(AsmPositionFile(s->position)).c_str(), AsmPositionLine(s->position), text, 0);
+    s->kind = static_cast<uint8_t>(s->kind + kBypassKindStep);
+}
+
+bool Used(const SymbolRecord& s)
+{
+    return (s.flags & kSymFlagReferenced) != 0;
+}
+
+void LinkInto(uint32_t& list, SymbolRecord* s)
+{
+    s->link = list;
+    list = AsmSymbolOffset(s);
+}
+
+void AddUsed(SymbolRecord* s, const SymbolRecord* m)
+{
+    s->flags = static_cast<uint8_t>(s->flags | (m->flags & kSymFlagReferenced));
+}
+
+}  // namespace modsec
+
+using namespace modsec;
+
+namespace {
 
 // Symbol kinds of the sections.
 enum : int {
@@ -36,32 +84,12 @@ enum : int {
     kKindBitLib = 100,
     kKindBitLibPrivate = 101,
 };
-// A bypassed symbol's kind is raised by this much, so that later steps of the build take it as removed.
-constexpr int kBypassKindStep = 5;
-
 // DATA_UNUSED "Enable": unused aliases and variables are left out of the module file.
 bool DropUnused()
 {
     return g_CfgDataUnused == 0;
 }
 
-// The symbols of a list, oldest first (the lists are built newest first).
-std::vector<SymbolRecord*> OldestFirst(uint32_t head)
-{
-    std::vector<SymbolRecord*> list;
-    uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
-    for (SymbolRecord* s = AsmSymbolAt(head); s && steps; s = s->NextInList(), --steps)
-        list.push_back(s);
-    return {list.rbegin(), list.rend()};
-}
-
-void Bypass(SymbolRecord* s)
-{
-    char text[300];
-    std::snprintf(text, sizeof text, kBypassed, s->GetName());
-    AsmOutputLine(AsmSourcePath(AsmPositionFile(s->position)).c_str(), AsmPositionLine(s->position), text, 0);
-    s->kind = static_cast<uint8_t>(s->kind + kBypassKindStep);
-}
 
 template <class Keep>
 void WriteSection(ObjWriter& out, uint8_t type, uint32_t head, bool (*takes)(int kind), Keep&& keep, bool bypass)
@@ -82,10 +110,6 @@ void WriteSection(ObjWriter& out, uint8_t type, uint32_t head, bool (*takes)(int
         ObjWriteSymbolHead(out, *s, true, static_cast<uint32_t>(s->value), s->flags);
 }
 
-bool Used(const SymbolRecord& s)
-{
-    return (s.flags & kSymFlagReferenced) != 0;
-}
 
 // ---- reading ------------------------------------------------------------------------------------------------------
 
@@ -106,11 +130,6 @@ SymbolRecord* ReadEntry(ObjReader& in)
     return LinkReadModuleSymbol(in, head);
 }
 
-void LinkInto(uint32_t& list, SymbolRecord* s)
-{
-    s->link = list;
-    list = AsmSymbolOffset(s);
-}
 
 // A new symbol of the module's own (never joined by name): its scope moves with the module's scope ids.
 bool KeepPrivate(SymbolRecord* m, uint32_t& list)
@@ -137,10 +156,6 @@ SymbolRecord* JoinOrKeep(SymbolRecord* m, uint32_t& list, bool* isNew)
     return s;
 }
 
-void AddUsed(SymbolRecord* s, const SymbolRecord* m)
-{
-    s->flags = static_cast<uint8_t>(s->flags | (m->flags & kSymFlagReferenced));
-}
 
 template <class Classify>
 bool ReadSymbolSection(ObjReader& in, uint32_t count, Classify&& classify)
@@ -165,7 +180,9 @@ bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
     const uint32_t size = static_cast<uint32_t>(m->value) >> 16;
     if (LinkTypedByteSize(s->GetTypeLink()) != size)
         AsmReportLinkSymbolError(msg::LIB_Symbol, "extern", m, s);
-    s->flags = static_cast<uint8_t>(s->flags & ~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
+    // The definition patches the references that wait in the chain, then drops the chain.
+    s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagDeclaredOnly);
+    LinkRemoveExternEntry(s);
     AsmDefineSymbolWord(s, g_AsmRequest.libraryTarget ? kKindRamLib : kKindRam, m->value);
     LinkInto(g_DataSymbols, s);
     if (m->position)
@@ -212,7 +229,7 @@ bool LinkReadDataSection(ObjReader& in, uint32_t count)
                 return false;
             if (isNew)
                 return true;
-            if (s->kind == kKindTypedGlobal)
+            if (s->kind == kKindTypedGlobal || s->kind == kSymTypedLibVariable)
                 return JoinTypedGlobal(s, m);
             AsmReportLinkSymbolError(s->kind == kKindRam || s->kind == kKindRamLib ? msg::LIB_Symbol2 : msg::LIB_Symbol,
                                      "REG", m, s);
@@ -308,16 +325,25 @@ const char* LinkGetDataTypeName(uint32_t typeCode)
 
 uint32_t LinkTypedByteSize(uint32_t typeLink)
 {
-    const uint32_t code = typeLink & 0xFFFF;
-    const uint32_t count = typeLink >> 16;
-    static const uint32_t kSizes[] = {0, 0, 0, 1, 2, 2, 4, 4};
-    const uint32_t element = code < 8 ? kSizes[code] : 0;
-    return element * (count == 0 ? 1 : count);
+    const uint16_t code = static_cast<uint16_t>(typeLink & 0xFFFF);
+    if (code < kTypeChar || code >= kTypeFirstUser)
+        return 0;
+    return AsmGetTypeCountSize(code, static_cast<uint16_t>(typeLink >> 16));
+}
+
+void LinkWriteSymbolSections(ObjWriter& out)
+{
+    LinkWriteTypeSections(out);
+    LinkWriteRegisterSections(out);
+    LinkWriteProcSection(out);
 }
 
 void LinkInstallSymbolSections()
 {
-    g_ObjectSectionHooks.writeSections = LinkWriteRegisterSections;
+    g_ObjectSectionHooks.writeSections = LinkWriteSymbolSections;
+    g_ObjectSectionHooks.readSection[kObjUserTypes - kObjProcedures] = LinkReadTypeSection;
+    g_ObjectSectionHooks.readSection[0] = LinkReadProcSection;
+    g_ObjectSectionHooks.readSection[kObjGlobalVariables - kObjProcedures] = LinkReadGlobalSection;
     g_ObjectSectionHooks.readSection[kObjDataSymbols - kObjProcedures] = LinkReadDataSection;
     g_ObjectSectionHooks.readSection[kObjChipRegisters - kObjProcedures] = LinkReadChipRegisterSection;
     g_ObjectSectionHooks.readSection[kObjRegisterAliases - kObjProcedures] = LinkReadAliasSection;

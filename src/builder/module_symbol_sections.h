@@ -13,6 +13,8 @@ struct SymbolRecord;
 
 // Writes the records 14, 15 and 13, in that order; a section with nothing kept is not written.
 void LinkWriteRegisterSections(ObjWriter& out);
+// Writes every symbol section in the order 16, 12, 14, 15, 13, then the procedures (11).
+void LinkWriteSymbolSections(ObjWriter& out);
 // The readers of the records 13, 14 and 15: `count` entries each; false when the section fails (an entry cut off
 // or of a kind the section does not take).
 bool LinkReadDataSection(ObjReader& in, uint32_t count);
@@ -22,9 +24,10 @@ bool LinkReadAliasSection(ObjReader& in, uint32_t count);
 // The name of a data type code: "BIT", "unsigned", "char", "BYTE", "short", "WORD", "int", "DWORD" for 0 to 7,
 // "STRUCT" above.
 const char* LinkGetDataTypeName(uint32_t typeCode);
-// The byte size of a typed global variable (element size of its type code times its array count, 1 when the count
-// is 0); 0 for a type that has no fixed scalar size.
+// The byte size of a typed global variable that a RAM variable of another module can define: the element size of
+// its type code (char, BYTE, short, WORD, int, DWORD) times its array count (1 when the count is 0); 0 for any
+// other type, which no RAM variable defines.
 uint32_t LinkTypedByteSize(uint32_t typeLink);
 
-// Installs the writer and the readers in the module file's section slots.
+// Installs the writer and the readers (these and module_type_sections.h's) in the module file's section slots.
 void LinkInstallSymbolSections();

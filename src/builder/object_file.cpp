@@ -33,7 +33,7 @@ uint32_t LoadLE32(const uint8_t* p)
 // The project folder with its trailing separator ("" without a project folder).
 std::string ProjectFolder()
 {
-    std::string folder = AppNormalizePath(g_ProjectFolder);
+    std::string folder = AppNormalizePath(g_Project.folder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;

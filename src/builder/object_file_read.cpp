@@ -185,7 +185,7 @@ Stop ReadMarker(ObjReader& in, uint8_t type)
     const bool main = type == kObjMainModule;
     if (main != (g_AsmRequest.linkExpectMain != 0))
         return Refuse(main ? "a main marker after the first module" : "a further marker in the first module");
-    if (g_LinkMode == 0 && !LinkReadModuleCounters(in, main ? 1 : 0, 0))
+    if (g_LinkMode == kLinkAbsolute && !LinkReadModuleCounters(in, main ? 1 : 0, 0))
         return Refuse("the marker's counters cut off");
     return main ? ReadOptionState(in) : Stop::None;
 }
@@ -438,9 +438,10 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         ReportAndStop(kVersionDiffers, path);
         return LinkRefuse("another version or link mode");
     }
-    g_LinkBase = g_LinkMode == 1 ? static_cast<int32_t>(g_CodeSegPos) : 0;
+    g_LinkBase = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_CodeSegPos) : 0;
     g_LinkPoolOffset = g_ByteChainPool.length;
     g_LinkFileIndexMap.clear();
+    g_LinkTypeMap.clear();
     uint32_t poolLength = 0;
     uint32_t seen = 0;
 

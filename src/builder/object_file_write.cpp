@@ -188,7 +188,7 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
 
     const bool main = g_AsmRequest.linkExpectMain != 0;
     out.RecordHeader(main ? kObjMainModule : kObjFurtherModule, 1);
-    if (g_LinkMode == 0) {
+    if (g_LinkMode == kLinkAbsolute) {
         if (!main)
             WriteCounters(out, g_LinkModuleStart);
         WriteCounters(out, LinkCurrentCounters());

@@ -14,10 +14,6 @@
 #include "platform/profile.h"
 #include "platform/run_state.h"
 
-std::string g_ProjectMainSource;
-std::string g_ProjectOpenFile;
-std::vector<std::string> g_ProjectHeaderFiles;
-std::vector<std::string> g_ProjectIncludeFiles;
 std::string g_TitleSuffix;
 
 namespace {
@@ -202,23 +198,23 @@ bool PrjTransferItemList(int read, std::vector<std::string>& list, const char* s
 bool PrjLoadOrSaveItemLists(int load, const std::string& projectPath)
 {
     if (load) {
-        if (g_ProjectOpen) {
-            PrjReadItemListFrom(projectPath, g_ProjectSourceFiles, kPrjSectionLink);
-            PrjReadItemListFrom(projectPath, g_ProjectHeaderFiles, kPrjSectionHead);
-            PrjReadItemListFrom(projectPath, g_ProjectIncludeFiles, kPrjSectionDepend);
+        if (g_Project.open) {
+            PrjReadItemListFrom(projectPath, g_Project.sourceFiles, kPrjSectionLink);
+            PrjReadItemListFrom(projectPath, g_Project.headerFiles, kPrjSectionHead);
+            PrjReadItemListFrom(projectPath, g_Project.includeFiles, kPrjSectionDepend);
         } else {
             g_TargetPath.clear();
         }
         UiResetWorkspaceViews();
         return true;
     }
-    if (!g_ProjectOpen)
+    if (!g_Project.open)
         return true;
     UiCollectProjectFiles(true);
     // One message is enough when the file cannot be written.
-    return PrjWriteItemListTo(projectPath, g_ProjectSourceFiles, kPrjSectionLink) &&
-           PrjWriteItemListTo(projectPath, g_ProjectHeaderFiles, kPrjSectionHead) &&
-           PrjWriteItemListTo(projectPath, g_ProjectIncludeFiles, kPrjSectionDepend);
+    return PrjWriteItemListTo(projectPath, g_Project.sourceFiles, kPrjSectionLink) &&
+           PrjWriteItemListTo(projectPath, g_Project.headerFiles, kPrjSectionHead) &&
+           PrjWriteItemListTo(projectPath, g_Project.includeFiles, kPrjSectionDepend);
 }
 
 // ---- opening, creating and closing --------------------------------------------------------------------------------
@@ -268,8 +264,8 @@ int PrjOpenProjectFile(const std::string& path)
         g_LastBuildOk = 0;
     }
     g_TargetPath = p;
-    g_ProjectMainSource = mainSource;
-    g_ProjectOpenFile = openFile;
+    g_Project.mainSource = mainSource;
+    g_Project.openFile = openFile;
     PrjActivate(0);
     return 1;
 }
@@ -290,15 +286,15 @@ int PrjOpenProject(const std::string* path)
 
 void PrjActivate(int isNew)
 {
-    g_ProjectOpen = 1;
+    g_Project.open = 1;
     PrjUpdateTitle(1);
     DbgEndSessionAndInvalidateBuild();
     if (isNew)
         UiResetWorkspaceViews();
     else
         DbgLoadSaveDebugSettings(1);
-    if (!g_ProjectOpenFile.empty())
-        IdeUi().OpenDocumentFile(g_ProjectOpenFile);
+    if (!g_Project.openFile.empty())
+        IdeUi().OpenDocumentFile(g_Project.openFile);
     IdeUi().AddRecentProject(g_TargetPath);
     AppChdirToFileFolder(g_TargetPath);
 }
@@ -307,7 +303,7 @@ void PrjUpdateTitle(int flag)
 {
     if (flag) {
         const std::string shown = PrjAbbreviatePath(g_TargetPath, kPrjTitlePathMax);
-        g_TitleSuffix = g_ProjectOpen ? " {Proj : " + shown + "}" : " {" + shown + "}";
+        g_TitleSuffix = g_Project.open ? " {Proj : " + shown + "}" : " {" + shown + "}";
     } else {
         g_TitleSuffix.clear();
     }
@@ -317,27 +313,12 @@ void PrjUpdateTitle(int flag)
 void PrjSetProjectPath(const std::string& path)
 {
     g_TargetPath = path;
-    g_ProjectFolder = ProjectFolderOf(path);
-    g_ProjectSourceFiles.clear();
-    g_ProjectHeaderFiles.clear();
-    g_ProjectIncludeFiles.clear();
+    g_Project.folder = ProjectFolderOf(path);
+    g_Project.sourceFiles.clear();
+    g_Project.headerFiles.clear();
+    g_Project.includeFiles.clear();
     g_LastBuildOk = 0;
 }
-
-namespace {
-
-// The project's folder, its main and open sources and its item lists.
-void ForgetProjectItems()
-{
-    g_ProjectFolder.clear();
-    g_ProjectMainSource.clear();
-    g_ProjectOpenFile.clear();
-    g_ProjectSourceFiles.clear();
-    g_ProjectHeaderFiles.clear();
-    g_ProjectIncludeFiles.clear();
-}
-
-}  // namespace
 
 int PrjCloseProjectDocuments()
 {
@@ -346,10 +327,9 @@ int PrjCloseProjectDocuments()
 
 void PrjClearState()
 {
-    g_ProjectOpen = 0;
+    g_Project = ProjectState{};
     g_TargetPath.clear();
     g_TitleSuffix.clear();
-    ForgetProjectItems();
     g_LastBuildOk = 0;
     g_DebugInfoLoaded = 0;
     g_LastImagePath.clear();
@@ -383,9 +363,9 @@ int PrjNewProject()
     }
 
     PrjSetProjectPath(project);
-    g_ProjectMainSource = source;
-    g_ProjectOpenFile = source;
-    g_ProjectSourceFiles.push_back(source);
+    g_Project.mainSource = source;
+    g_Project.openFile = source;
+    g_Project.sourceFiles.push_back(source);
     PrjActivate(1);
     return 1;
 }
@@ -400,19 +380,19 @@ void PrjCloseProject()
             return;
     }
     DbgLoadSaveDebugSettings(0);
-    g_ProjectOpen = 0;
+    g_Project.open = 0;
     PrjUpdateTitle(0);
     DbgEndSessionAndInvalidateBuild();
     DbgLoadSaveDebugSettings(1);
     // Nothing of the closed project stays for a build or the workspace to pick up.
-    ForgetProjectItems();
+    g_Project = ProjectState{};
     IdeUi().SetNoProjectMenu();
     UiSetBarMode(2);
 }
 
 bool PrjProjectCommandsEnabled()
 {
-    return g_ProjectOpen != 0 && g_TargetBusy == 0;
+    return g_Project.open != 0 && g_TargetBusy == 0;
 }
 
 bool PrjRunCommand(int id)

@@ -18,13 +18,8 @@
 #include "builder/build_globals.h"
 
 // ---- project state ------------------------------------------------------------------------------------------------
-// g_ProjectOpen (1 while a project is open), g_TargetPath (the project file while one is open), g_ProjectFolder
-// (the project file's folder with a trailing '/', the base of relative items) and g_ProjectSourceFiles (LINK, full
-// paths, in link order) live with the build's state in build/build_globals.h, which the build reads.
-extern std::string g_ProjectMainSource;  // the full path of the LINK list's first item
-extern std::string g_ProjectOpenFile;    // the document opened when the project is activated
-extern std::vector<std::string> g_ProjectHeaderFiles;   // HEAD
-extern std::vector<std::string> g_ProjectIncludeFiles;  // DEPEND
+// g_Project (the open project's folder and item lists) and g_TargetPath (the project file while one is open) live
+// with the build's state in builder/build_globals.h, which the build reads.
 extern std::string g_TitleSuffix;  // shown after the frame title: " {Proj : path}", " {path}" or nothing
 
 // Section names of the item lists and of the project's own settings.
@@ -92,7 +87,7 @@ void PrjActivate(int isNew);
 // With the flag: the title suffix " {Proj : %s}" while a project is open, else " {%s}", with g_TargetPath
 // abbreviated to at most 50 characters; without it, no suffix. Then the title is refreshed.
 void PrjUpdateTitle(int flag);
-// g_TargetPath = path, g_ProjectFolder its folder, the three lists empty, the last build no longer good.
+// g_TargetPath = path, g_Project.folder its folder, the three lists empty, the last build no longer good.
 void PrjSetProjectPath(const std::string& path);
 // Asks every open document to save its changes and closes them all: 0 when the user cancelled (nothing more is
 // closed), else 1.

@@ -8,34 +8,18 @@
 #include "platform/profile.h"
 #include "platform/run_state.h"
 
-int g_IceType = kIceNone;
-uint16_t g_IceSavedCodeImage[kIceSavedImageWords];
-int g_IceUseSavedImage = 0;
-
-int g_IceRollingCodeAddress = 0;
-int g_IceRollingCodeWordLength = 0;
-uint16_t g_IceRollingCode[kIceRollingCodeWords];
+constinit IceState g_Ice;
 
 namespace {
 
 constexpr const char* kRollingSection = "Rolling Code";
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = AsciiToUpper(c);
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The value of up to four hex digits, read left to right up to the first character that is not one.
 uint16_t HexGroupValue(std::string_view group)
 {
     uint32_t value = 0;
     for (char c : group) {
-        int d = HexDigitValue(c);
+        const int d = AsciiHexDigit(c);
         if (d < 0)
             break;
         value = value << 4 | static_cast<uint32_t>(d);
@@ -47,14 +31,14 @@ uint16_t HexGroupValue(std::string_view group)
 
 int IceRollingCodeWordCount()
 {
-    return std::clamp(g_IceRollingCodeWordLength, 0, kIceRollingCodeWords);
+    return std::clamp(g_Ice.rollingCodeWordLength, 0, kIceRollingCodeWords);
 }
 
 void IceReadRollingCodeIni(const std::string& iniPath)
 {
-    g_IceRollingCodeAddress = ProfileGetInt(iniPath, kRollingSection, "Address", 0);
-    g_IceRollingCodeWordLength = ProfileGetInt(iniPath, kRollingSection, "Word_Length", 0);
-    std::fill(std::begin(g_IceRollingCode), std::end(g_IceRollingCode), uint16_t{0});
+    g_Ice.rollingCodeAddress = ProfileGetInt(iniPath, kRollingSection, "Address", 0);
+    g_Ice.rollingCodeWordLength = ProfileGetInt(iniPath, kRollingSection, "Word_Length", 0);
+    std::fill(std::begin(g_Ice.rollingCode), std::end(g_Ice.rollingCode), uint16_t{0});
 
     std::string count;
     for (char c : ProfileGetString(iniPath, kRollingSection, "Count", ""))
@@ -67,7 +51,7 @@ void IceReadRollingCodeIni(const std::string& iniPath)
     std::size_t end = count.size();
     for (int i = 0; i < words && end > 0; ++i) {
         std::size_t start = end >= 4 ? end - 4 : 0;
-        g_IceRollingCode[i] = HexGroupValue(std::string_view(count).substr(start, end - start));
+        g_Ice.rollingCode[i] = HexGroupValue(std::string_view(count).substr(start, end - start));
         end = start;
     }
 }

@@ -8,23 +8,26 @@
 
 #include "platform/run_state.h"
 
-// The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator.
-extern int g_IceType;
 enum : int { kIceNone = -1, kIcePrinterPort0 = 0, kIcePrinterPort1 = 1, kIceUsb = 4 };
-
-// The USB emulator's saved code image: one word per code address. While g_IceUseSavedImage is 1 the emulator's
-// code download takes its words from here instead of the words it is handed. A build for a chip that the USB
-// emulator runs copies its whole image here and clears the flag.
 constexpr uint32_t kIceSavedImageWords = 0x10000;
-extern uint16_t g_IceSavedCodeImage[kIceSavedImageWords];
-extern int g_IceUseSavedImage;
-
-// The rolling-code definition read last by IceReadRollingCodeIni: the area's address, its length in words as
-// the file gives it, and up to eight words of the counter ("Count"), word 0 being its last four digits.
 constexpr int kIceRollingCodeWords = 8;
-extern int g_IceRollingCodeAddress;
-extern int g_IceRollingCodeWordLength;
-extern uint16_t g_IceRollingCode[kIceRollingCodeWords];
+
+// The emulator link's state that the tool chain reads and the builds fill. A reset is an assignment of IceState{}.
+struct IceState {
+    // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator.
+    int type = kIceNone;
+    // The USB emulator's saved code image: one word per code address. While useSavedImage is 1 the emulator's code
+    // download takes its words from here instead of the words it is handed. A build for a chip that the USB
+    // emulator runs copies its whole image here and clears the flag.
+    uint16_t savedCodeImage[kIceSavedImageWords] = {};
+    int useSavedImage = 0;
+    // The rolling-code definition read last by IceReadRollingCodeIni: the area's address, its length in words as
+    // the file gives it, and up to eight words of the counter ("Count"), word 0 being its last four digits.
+    int rollingCodeAddress = 0;
+    int rollingCodeWordLength = 0;
+    uint16_t rollingCode[kIceRollingCodeWords] = {};
+};
+extern IceState g_Ice;
 
 // Reads section "Rolling Code" of an INI file: "Address" and "Word_Length" as integers (0 when absent) and
 // "Count" as text without its blanks, split from its right end into Word_Length words of four hexadecimal digits

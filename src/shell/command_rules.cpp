@@ -13,7 +13,7 @@ CommandState CommandStateNow()
     s.busy = g_TargetBusy.load();
     s.asmViewActive = g_AsmViewActive;
     s.lastBuildOk = g_LastBuildOk;
-    s.projectOpen = g_ProjectOpen;
+    s.projectOpen = g_Project.open;
     s.sessionOpen = g_DebugSessionOpen.load();
     s.iceAttached = g_IceAttached.load();
     return s;

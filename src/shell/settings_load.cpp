@@ -64,16 +64,16 @@ void AppLoadLastProject(const std::string& path)
                 break;
             g_TargetPath = chosen;
         }
-        if (g_ProjectOpen)
+        if (g_Project.open)
             return;
     }
-    g_ProjectOpen = 0;
+    g_Project.open = 0;
     DbgLoadSaveDebugSettings(1);
 }
 
 void AppSaveProjectSetting()
 {
-    AppWriteProjectKey(g_ProjectOpen ? g_TargetPath : std::string());
+    AppWriteProjectKey(g_Project.open ? g_TargetPath : std::string());
     DbgLoadSaveDebugSettings(0);
 }
 
@@ -88,7 +88,7 @@ int AppLoadShellSettings()
     steps.createRecentLists = AppCreateRecentLists;
     steps.loadLastProject = [](const std::string& project) {
         AppLoadLastProject(project);
-        UiSetBarMode(g_ProjectOpen ? 3 : 2);
+        UiSetBarMode(g_Project.open ? 3 : 2);
     };
     steps.startServices = [] {
         UiStartTitleTip();

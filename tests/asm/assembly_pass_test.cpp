@@ -61,8 +61,8 @@ void Note(const char* what, uint32_t value = 0, const SymbolRecord* label = null
     c.file = g_CurFile;
     c.value = value;
     c.label = label;
-    c.pairMode = g_DbPairMode;
-    c.pairAddress = g_DbPairAddress;
+    c.pairMode = g_DbPair.mode;
+    c.pairAddress = g_DbPair.address;
     Calls().push_back(c);
 }
 
@@ -616,7 +616,7 @@ TEST_F(AssemblyPassTest, InsideADataBlockOnlyDbAndEmptyStatementsAreAllowed)
         AssembleText("  DBS\n  DB 1\n\n  ; note\n  NOP\n  DB 2\n  DB 3\n  DBE\n  NOP\n  DB 4\n");
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(5): Only DB can be used between DBS and DBE !!!");
-    EXPECT_EQ(g_DbPairCount, 3u);
+    EXPECT_EQ(g_DbPair.count, 3u);
     // Each odd DB starts a pair at the location counter (the NOP moved it on); every DB inside the block pairs
     // its byte.
     std::vector<Call> dbs;
@@ -650,7 +650,7 @@ TEST_F(AssemblyPassTest, DataBlocksOfOtherSourcesAreNotChecked)
 {
     Assemble(Write("PART.INC", "  DBS\n  NOP\n  DB 1\n  DBE\n"));
     EXPECT_TRUE(PaneLines().empty());
-    EXPECT_EQ(g_DbPairCount, 0u);
+    EXPECT_EQ(g_DbPair.count, 0u);
     for (const Call& c : Calls())
         EXPECT_EQ(c.pairMode, 0) << c.what;
 }

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "asm/code_generators.h"
+#include "asm/emit.h"
+#include "asm/ref_chains.h"
+#include "asm/symbols.h"
+#include "asm/tokenizer.h"
 #include "encoder_fixture.h"
 
 namespace {
@@ -81,6 +85,75 @@ TEST_F(CodeGeneratorTest, TheUsesOfASymbolBecomeNops)
     AsmNopOutReferences(static_cast<SymbolRecord*>(later));
     EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0000, 0x0000, 0x0000}));
     AsmNopOutReferences(nullptr);  // nothing to do
+}
+
+// ---- procedure calls ----------------------------------------------------------------------------------------------
+// Words: MOV A,#I 0x2D00 + I, MOV M,A 0x1F00 + M, CALL 0xC000 + address.
+
+// A parameter or procedure whose address waits for the RAM allocation (or the link): flag bit 2, no value.
+SymbolRecord* PendingSymbol(const char* name, int kind)
+{
+    SymbolRecord* s = AsmDefineSymbol(name);
+    s->kind = static_cast<uint8_t>(kind);
+    s->flags = kSymFlagValueInChain;
+    return s;
+}
+
+TEST_F(CodeGeneratorTest, AnArgumentIsLoadedAndStoredIntoItsPendingParameter)
+{
+    SymbolRecord* param = PendingSymbol("p", kSymProcParam);
+    CallCopyBack copy;
+    // The call has read the argument's first token when it moves the argument.
+    EXPECT_TRUE(Generate("45H", [&] {
+                    AsmNextToken();
+                    AsmEmitArgumentMove(ArgumentSource{}, param, &copy);
+                }).empty());
+    ArgumentSource immediate{ArgumentForm::DefaultImmediate, 7, false};
+    AsmEmitArgumentMove(immediate, param, nullptr);
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x1E45, 0x1F00, 0x2D07, 0x1F00}));
+    EXPECT_EQ(AsmCountReferences(param->ChainHead()), 2u);  // the two stores wait for the parameter's address
+    EXPECT_EQ(copy.param, param);
+    EXPECT_EQ(copy.loadAt, 0u);
+    EXPECT_EQ(copy.argument, nullptr);  // a number: nothing waits on the argument
+}
+
+TEST_F(CodeGeneratorTest, ADefaultThatIsNoByteIsRefusedWithoutAWord)
+{
+    SymbolRecord* param = PendingSymbol("p", kSymProcParam);
+    const ArgumentSource ram{ArgumentForm::DefaultRam, 0x120, false};
+    EXPECT_EQ(Generate("", [&] { AsmEmitArgumentMove(ram, param, nullptr); }),
+              std::vector<std::string>{"The value must limit 0 - 0xFF !!!"});
+    EXPECT_EQ(g_LocationCounter, 0u);
+}
+
+TEST_F(CodeGeneratorTest, AReferenceArgumentIsRefusedAsAnImmediate)
+{
+    SymbolRecord* param = PendingSymbol("p", kSymProcParam);
+    const ArgumentSource reference{ArgumentForm::Operand, 0, true};
+    // As in a call f(#3): the argument follows the opening parenthesis.
+    EXPECT_EQ(Generate("(#3",
+                       [&] {
+                           AsmNextToken();
+                           AsmNextToken();
+                           AsmEmitArgumentMove(reference, param, nullptr);
+                       }),
+              std::vector<std::string>{"The parameter is not match to the PROC"});
+    EXPECT_EQ(g_LocationCounter, 0u);
+}
+
+TEST_F(CodeGeneratorTest, TheCallCopiesReferenceParametersBackIntoTheArgumentsCells)
+{
+    SymbolRecord* proc = AsmDefineSymbol("f");
+    proc->kind = 47;
+    proc->value = 0x123;
+    SymbolRecord* param = PendingSymbol("q", kSymProcParam);
+    AsmEmitCodeWord(0x1E45);  // the argument's load: MOV A,45H
+    AsmEmitCallWithCopyBack(proc, {CallCopyBack{param, 0, nullptr, {}}});
+    SymbolRecord* later = PendingSymbol("g", 47);
+    AsmEmitCallWithCopyBack(later, {});
+    EXPECT_EQ(Words(), (std::vector<uint16_t>{0x1E45, 0xC123, 0x1E00, 0x1F45, 0xC000}));
+    EXPECT_EQ(AsmCountReferences(param->ChainHead()), 1u);
+    EXPECT_EQ(AsmCountReferences(later->ChainHead()), 1u);  // the CALL waits for g's address
 }
 
 }  // namespace

@@ -426,12 +426,12 @@ TEST_F(EmitTest, FullListingWarnsOnceAndTheAssemblyGoesOn)
 // merge flag for the second, emits, then clears the merge flag and the pair mode.
 void PairedDb(uint8_t byte)
 {
-    g_DbPairMode = 1;
-    if (++g_DbPairIndex == 2)
-        g_DbPairMerge = 1;
+    g_DbPair.mode = 1;
+    if (++g_DbPair.index == 2)
+        g_DbPair.merge = 1;
     AsmEmitDataWord(byte);
-    g_DbPairMerge = 0;
-    g_DbPairMode = 0;
+    g_DbPair.merge = 0;
+    g_DbPair.mode = 0;
 }
 
 TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
@@ -449,7 +449,7 @@ TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
     EXPECT_EQ(ImgGetCodeWord(0x41), 0x4433u);
     EXPECT_EQ(ImgGetCodeWord(0x42), 0u);
     EXPECT_EQ(g_LocationCounter, 0x42u);
-    EXPECT_EQ(g_DbPairIndex, 0);
+    EXPECT_EQ(g_DbPair.index, 0);
     EXPECT_EQ(PaneLines().size(), 0u);  // rewriting a pair's word is no overwrite
     // Each DB line keeps a record: the first of a pair shows the word, the second only its address.
     ASSERT_EQ(g_ListRecordCount, 7u);

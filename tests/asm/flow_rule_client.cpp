@@ -4,6 +4,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
+#include "asm/flow_rule_tests.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
@@ -26,8 +27,6 @@ constexpr Named kOptions[] = {{"A", 10}, {"B", 11}, {"C", 12}, {"D", 13}};
 constexpr Named kValues[] = {{"OFF", 0}, {"ON", 1}};
 
 bool s_emittingJump = false;
-uint16_t s_testRow = 0;
-uint16_t s_testValue = 0;
 
 bool TokenIsChar(int c)
 {
@@ -76,64 +75,40 @@ void Emit(uint16_t word)
         g_AsmLastEmitState = 1;
 }
 
-void EmitTest(uint16_t op)
+// Where a test may start: an option's name, or what groups tests.
+FlowRuleStart ReadTestStart(int* option)
 {
-    Emit(op);
-    Emit(s_testRow);
-    Emit(s_testValue);
+    AsmNextToken();
+    if (TokenIsChar(10) && g_RuleClient.lineMode == kFlowLineEndSkipped)
+        return FlowRuleStart::Skip;
+    if (TokenIsChar('('))
+        return FlowRuleStart::OpenGroup;
+    if (TokenIsChar('!'))
+        return FlowRuleStart::Not;
+    *option = Lookup(kOptions, Word());
+    return *option < 0 ? FlowRuleStart::Bad : FlowRuleStart::Operand;
 }
-void EmitTestEqual() { EmitTest(0); }
-void EmitTestNotEqual() { EmitTest(1); }
 
-// Reads primitives until the compiler says the condition has ended.
+bool ReadOpenParen()
+{
+    AsmNextToken();
+    return TokenIsChar('(');
+}
+
+int ReadValue(int)
+{
+    AsmNextToken();
+    return Lookup(kValues, Word());
+}
+
 void ParseCondition()
 {
-    do {
-        for (;;) {
-            AsmNextToken();
-            if (TokenIsChar(10) && g_RuleClient.lineMode == kFlowLineEndSkipped)
-                continue;
-            if (TokenIsChar('(')) {
-                AsmFlowOpenParen(false);
-                continue;
-            }
-            if (TokenIsChar('!')) {
-                AsmNextToken();
-                if (!TokenIsChar('('))
-                    AsmErrorRecover(msg::Chk_Option_Rule);
-                AsmFlowOpenParen(true);
-                continue;
-            }
-            break;
-        }
-        const int row = Lookup(kOptions, Word());
-        if (row < 0)
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        AsmNextToken();
-        const bool equal = g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOpEqual;
-        const bool notEqual = g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOpNotEqual;
-        if (!equal && !notEqual)
-            AsmErrorRecover(msg::Chk_Option_Rule);
-        const uint16_t value = ReadNamed(kValues);
-        s_testRow = static_cast<uint16_t>(row);
-        s_testValue = value;
-        // "==": the jump is taken on equality after word 0, on inequality after word 1; "!=" the reverse.
-        if (equal)
-            AsmFlowSetConditionTests(EmitTestEqual, EmitTestNotEqual);
-        else
-            AsmFlowSetConditionTests(EmitTestNotEqual, EmitTestEqual);
-    } while (AsmFlowCompileCondition());
-}
-
-uint16_t MapIdentity(uint32_t location)
-{
-    return static_cast<uint16_t>(location);
-}
-
-void EndStatement()
-{
-    if (!AsmTokenIsLineEnd())
-        AsmErrorRecover(msg::Detrop_Char);
+    AsmFlowReadRuleCondition({.readStart = ReadTestStart,
+                              .readOpenParen = ReadOpenParen,
+                              .readValue = ReadValue,
+                              .emit = Emit,
+                              .jumpIfEqualWord = 0,
+                              .jumpIfNotEqualWord = 1});
 }
 
 void ParseSection()
@@ -152,12 +127,12 @@ void ParseSection()
             closePending = false;
             if (AsciiEqualNoCase(word, "ELSE")) {
                 AsmFlowElse();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             if (AsciiEqualNoCase(word, "ELSEIF")) {
                 AsmFlowElseIf();
-                EndStatement();
+                AsmFlowEndRuleStatement();
                 continue;
             }
             // Any other statement ends the construct; the compiler reads its first token again.
@@ -169,7 +144,7 @@ void ParseSection()
         if (TokenIsChar('}')) {
             closePending = true;
             AsmNextToken();
-            EndStatement();
+            AsmFlowEndRuleStatement();
             continue;
         }
         if (AsciiEqualNoCase(word, "IF")) {
@@ -181,7 +156,7 @@ void ParseSection()
         } else if (AsciiEqualNoCase(word, "ENDP")) {
             Emit(6);
             AsmNextToken();
-            EndStatement();
+            AsmFlowEndRuleStatement();
             return;
         } else if (AsciiEqualNoCase(word, "GOTO")) {
             AsmNextToken();
@@ -207,7 +182,7 @@ void ParseSection()
             Emit(value);
             AsmNextToken();
         }
-        EndStatement();
+        AsmFlowEndRuleStatement();
     }
 }
 
@@ -217,7 +192,7 @@ FlowCodegenHooks RuleHooks()
 {
     FlowCodegenHooks h;
     h.conditionParser = ParseCondition;
-    h.targetMapper = MapIdentity;
+    h.targetMapper = AsmFlowMapIdentity;
     h.wordEmitter = Emit;
     h.codeBuffer = g_RuleClient.code;
     h.sourceBuffer = g_RuleClient.positions;

@@ -83,7 +83,7 @@ protected:
         g_ReaderHooks = AsmReaderHooks{};
         g_ListState = 0;
         g_DataBlockOpen = 0;
-        g_LocalListTop[0] = g_LocalListTop[1] = 0;
+        g_LocalLists.top[0] = g_LocalLists.top[1] = 0;
         AsmResetInputState();
         g_listed.clear();
         g_dropped.clear();
@@ -451,13 +451,13 @@ TEST_F(ReaderTest, RepeatBodyRunsCountTimesWithLinesRestartingAtTheBody)
     g_PendingOriginFile = 0;
     FrameAux aux;
     aux.count = 3;
-    g_LocalListTop[0] = 5;  // names declared before the loop are not the loop's
+    g_LocalLists.top[0] = 5;  // names declared before the loop are not the loop's
     ASSERT_TRUE(AsmPushInputFrame(kFrameRepeat, body.data(), aux));
     body.assign(body.size(), 0xEE);  // the body was copied into the frame area
     std::vector<Step> steps;
     for (int pass = 0; pass < 3; ++pass) {
         steps.push_back(Read());
-        g_LocalListTop[0] += 2;  // two LOCAL names per pass
+        g_LocalLists.top[0] += 2;  // two LOCAL names per pass
         for (int i = 0; i < 3; ++i)
             steps.push_back(Read());
     }
@@ -472,7 +472,7 @@ TEST_F(ReaderTest, RepeatBodyRunsCountTimesWithLinesRestartingAtTheBody)
     ASSERT_EQ(g_dropped.size(), 3u);
     for (const auto& d : g_dropped)
         EXPECT_EQ(d, (std::pair<int, uint32_t>{0, 5}));
-    EXPECT_EQ(g_LocalListTop[0], 5u);
+    EXPECT_EQ(g_LocalLists.top[0], 5u);
 }
 
 TEST_F(ReaderTest, ForBodyRunsOncePerValueOfTheChain)
@@ -775,13 +775,13 @@ TEST_F(ReaderTest, FileFrameKeepsItsOwnLocalLabelsAndAnonymousLabelState)
     PushFile(OpenSourceFile("outer2.asm", "x\n"), 0);
     g_AnonLabelState = 1;
     g_AnonLabelAddress = 0x123;
-    g_LocalListTop[0] = 4;
-    g_LocalListTop[1] = 7;
+    g_LocalLists.top[0] = 4;
+    g_LocalLists.top[1] = 7;
     PushFile(OpenSourceFile("inner2.asm", "y\n"), 1);
     EXPECT_EQ(g_AnonLabelState, 0);
     EXPECT_EQ(g_AnonLabelAddress, 0u);
-    EXPECT_EQ(g_LocalListBoundary[1], 7u);
-    g_LocalListTop[1] = 9;  // two @@.name labels of the included file
+    EXPECT_EQ(g_LocalLists.boundary[1], 7u);
+    g_LocalLists.top[1] = 9;  // two @@.name labels of the included file
     g_AnonLabelState = 1;
     g_AnonLabelAddress = 0x456;
     ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
@@ -789,7 +789,7 @@ TEST_F(ReaderTest, FileFrameKeepsItsOwnLocalLabelsAndAnonymousLabelState)
     EXPECT_EQ(g_AnonLabelAddress, 0x123u);
     ASSERT_EQ(g_dropped.size(), 1u);
     EXPECT_EQ(g_dropped[0], (std::pair<int, uint32_t>{1, 7}));
-    EXPECT_EQ(g_LocalListTop[1], 7u);
+    EXPECT_EQ(g_LocalLists.top[1], 7u);
 }
 
 }  // namespace

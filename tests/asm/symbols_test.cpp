@@ -329,7 +329,7 @@ TEST(SymbolKindClassTest, ClassesOfTheKinds)
     for (const Case c : {Case{42, kClassCode}, Case{44, kClassCode}, Case{47, kClassCode}, Case{51, kClassCode},
                          Case{64, kClassCode}, Case{65, kClassCode}, Case{45, kClassData}, Case{46, kClassData},
                          Case{68, kClassData}, Case{71, kClassData}, Case{87, kClassData}, Case{89, kClassData},
-                         Case{91, kClassData}, Case{0, kClassValue}, Case{40, kClassValue}, Case{66, kClassValue},
+                         Case{91, kClassData}, Case{97, kClassData}, Case{0, kClassValue}, Case{40, kClassValue}, Case{66, kClassValue},
                          Case{67, kClassValue}, Case{80, kClassBit}, Case{81, kClassBit}, Case{30, kClassSysReg},
                          Case{31, kClassSysReg}, Case{34, kClassSysReg}, Case{36, kClassSysReg},
                          Case{32, kClassSysBits}, Case{33, kClassSysBits}, Case{37, kClassSysBits},

@@ -309,18 +309,18 @@ TEST_F(TokenizerTest, CodeOptionMarkersRecordTheBlockLines)
 {
     Feed("\tCHIP X\n//{{Quelt_Code_Option\n\t.Code_Option A B\n\t.Code_Option C D\n//}}QUELT_CODE_OPTION x\nEND\n");
     All(1);
-    EXPECT_EQ(g_CodeOptionBlockState, 3);
-    EXPECT_EQ(g_CodeOptionBlockStartLine, 2u);
-    EXPECT_EQ(g_CodeOptionBlockStartFile, 0u);
-    EXPECT_EQ(g_CodeOptionBlockEndLine, 5u);
+    EXPECT_EQ(g_CodeOptionBlock.state, kCodeOptionBlockClosed);
+    EXPECT_EQ(g_CodeOptionBlock.startLine, 2u);
+    EXPECT_EQ(g_CodeOptionBlock.startFile, 0u);
+    EXPECT_EQ(g_CodeOptionBlock.endLine, 5u);
 }
 
 TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
 {
     Feed("//{{QUELT_CODE_OPTION\n//{{QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n// {{QUELT\n");
     All(1);
-    EXPECT_EQ(g_CodeOptionBlockStartLine, 1u);
-    EXPECT_EQ(g_CodeOptionBlockEndLine, 3u);
+    EXPECT_EQ(g_CodeOptionBlock.startLine, 1u);
+    EXPECT_EQ(g_CodeOptionBlock.endLine, 3u);
 
     // An end marker in another file than the start records no end.
     AsmResetTokenizerState();
@@ -332,9 +332,9 @@ TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(PushSourceFrame(f, 1));
     All(1);
-    EXPECT_EQ(g_CodeOptionBlockState, 3);
-    EXPECT_EQ(g_CodeOptionBlockStartLine, 1u);
-    EXPECT_EQ(g_CodeOptionBlockEndLine, 0u);
+    EXPECT_EQ(g_CodeOptionBlock.state, kCodeOptionBlockClosed);
+    EXPECT_EQ(g_CodeOptionBlock.startLine, 1u);
+    EXPECT_EQ(g_CodeOptionBlock.endLine, 0u);
 }
 
 // ---- symbols and the reference rules --------------------------------------------------------------------------

@@ -62,7 +62,7 @@ protected:
         g_CmdLineBatch = 0;
         g_DebugInfoLoaded = 0;
         g_IceAttached = 0;
-        g_IceType = kIceNone;
+        g_Ice.type = kIceNone;
         g_CurPosState = 0;
         g_BackupFolder.clear();
         g_ReassemblyTarget.clear();
@@ -321,7 +321,7 @@ TEST_F(BuildCommandsTest, BuildTellsTheUsbEmulatorAndAsksForFreshGreenEntries)
     EXPECT_EQ(ui.lcdDisableCalls, 1);
     EXPECT_EQ(g_LastBuildOk, 0);
 
-    g_IceType = kIceUsb;
+    g_Ice.type = kIceUsb;
     g_IceAttached = 1;
     BuildRunCommand(kCmdBuild);
     EXPECT_EQ(g_usbBytes, (std::vector<int>{0x1F, 0x00}));
@@ -329,7 +329,7 @@ TEST_F(BuildCommandsTest, BuildTellsTheUsbEmulatorAndAsksForFreshGreenEntries)
 
     // The printer-port emulators are not told.
     g_usbBytes.clear();
-    g_IceType = kIcePrinterPort0;
+    g_Ice.type = kIcePrinterPort0;
     BuildRunCommand(kCmdBuild);
     EXPECT_TRUE(g_usbBytes.empty());
 }
@@ -339,7 +339,7 @@ TEST_F(BuildCommandsTest, RoutingAndUpdate)
     EXPECT_FALSE(BuildRunCommand(32999));
     EXPECT_FALSE(BuildCommandEnabled(kCmdBuildRebuildAll));
     EXPECT_TRUE(BuildCommandEnabled(kCmdBuildAssembly));
-    g_ProjectOpen = 1;
+    g_Project.open = 1;
     EXPECT_TRUE(BuildCommandEnabled(kCmdBuildRebuildAll));
     g_TargetBusy = 1;
     EXPECT_FALSE(BuildCommandEnabled(kCmdBuildRebuildAll));
@@ -398,7 +398,7 @@ protected:
             text += "ITEM_" + std::to_string(i + 1) + "=" + items[i] + "\n";
         const std::string project = Put("DEMO.PRJ", text);
         ASSERT_EQ(PrjOpenProjectFile(project), 1);
-        ASSERT_EQ(g_ProjectSourceFiles.size(), items.size());
+        ASSERT_EQ(g_Project.sourceFiles.size(), items.size());
         boxes.clear();
     }
 
@@ -623,7 +623,7 @@ std::string ModuleBytes(const ModuleSpec& m)
 
 TEST_F(ProjectBuildTest, AModuleIsReusedOnlyWhenEverythingInItStillHolds)
 {
-    g_ProjectFolder = folder;
+    g_Project.folder = folder;
     const std::string item = Put("X.ASM");
     Put("INC/DEFS.INC");
     Put("INNER.LIB");

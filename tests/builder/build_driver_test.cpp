@@ -85,7 +85,7 @@ protected:
         workDir = tempDir + "/work";
         fs::create_directories(workDir);
         g_CfgReport = 1;
-        g_ProjectOpen = 0;
+        g_Project.open = 0;
         g_ProjectBuildActive = 0;
         g_BuildKeepIni = 0;
         g_AsmRequest.libraryTarget = 0;
@@ -370,11 +370,11 @@ TEST_F(BuildDriverTest, ABuildForAnEmulatedChipHandsItsImageToTheUsbEmulator)
 {
     UseFakeChip();
     ChipAttributes::EB_ICE = 1;
-    g_IceUseSavedImage = 1;
-    std::fill(std::begin(g_IceSavedCodeImage), std::end(g_IceSavedCodeImage), uint16_t{0x1234});
+    g_Ice.useSavedImage = 1;
+    std::fill(std::begin(g_Ice.savedCodeImage), std::end(g_Ice.savedCodeImage), uint16_t{0x1234});
     Build("T.asm", "CHIP TESTCHIP\n");
-    EXPECT_EQ(g_IceUseSavedImage, 0);
-    EXPECT_TRUE(std::equal(std::begin(g_IceSavedCodeImage), std::end(g_IceSavedCodeImage), g_CodeWords));
+    EXPECT_EQ(g_Ice.useSavedImage, 0);
+    EXPECT_TRUE(std::equal(std::begin(g_Ice.savedCodeImage), std::end(g_Ice.savedCodeImage), g_CodeWords));
 }
 
 // ---- repeated runs ------------------------------------------------------------------------------------------------

@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        g_ProjectOpen = 0;
+        g_Project.open = 0;
         g_CmdLineBatch = 1;
         // A single-source build: it starts at word 0, with no flag of an earlier build.
         g_LinkModuleStart = ModuleCounters{};

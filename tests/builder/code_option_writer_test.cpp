@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        g_ProjectOpen = 0;
+        g_Project.open = 0;
         g_CmdLineBatch = 1;
         g_RebuildRequest = 0;
         g_LinkModuleStart = ModuleCounters{};

@@ -115,9 +115,9 @@ protected:
         WriteFileBytes(program + "USE_INC2/OTHERCHIP.INC", ChipDescription());
         AppSetProgramFolder(program);
 
-        g_ProjectOpen = 1;
-        g_ProjectFolder = project;
-        g_ProjectSourceFiles.clear();
+        g_Project.open = 1;
+        g_Project.folder = project;
+        g_Project.sourceFiles.clear();
         g_LinkProjectChip = kChip;
         g_LinkMode = 0;
         g_AsmRequest.linkPlacementPending = 0;
@@ -139,9 +139,9 @@ protected:
         k_FixupKinds = savedKinds_;
         g_ChipSelectHooks = savedChipHooks_;
         g_ObjectSectionHooks = savedSections_;
-        g_ProjectOpen = 0;
-        g_ProjectFolder.clear();
-        g_ProjectSourceFiles.clear();
+        g_Project.open = 0;
+        g_Project.folder.clear();
+        g_Project.sourceFiles.clear();
         g_LinkProjectChip.clear();
         g_LinkModuleFolder.clear();
         g_LinkMode = 0;
@@ -292,9 +292,9 @@ protected:
     // The link step of the project over the named items, through the build driver; returns g_LastBuildOk.
     int LinkProject(const std::vector<std::string>& names)
     {
-        g_ProjectSourceFiles.clear();
+        g_Project.sourceFiles.clear();
         for (const std::string& n : names)
-            g_ProjectSourceFiles.push_back(SourcePath(n));
+            g_Project.sourceFiles.push_back(SourcePath(n));
         g_TargetPath = project + "PROG.PRJ";
         g_BuildLinkStep = 1;
         g_AsmRequest.linkPlacementPending = g_LinkMode;

@@ -84,17 +84,11 @@ protected:
 
     // The project state that a failed open must leave alone.
     struct Snapshot {
-        int open;
-        std::string target, folder, mainSource, openFile, title;
-        std::vector<std::string> sources, headers, includes;
+        ProjectState project;
+        std::string target, title;
         bool operator==(const Snapshot&) const = default;
     };
-    static Snapshot Take()
-    {
-        return {g_ProjectOpen,       g_TargetPath,         g_ProjectFolder,        g_ProjectMainSource,
-                g_ProjectOpenFile,   g_TitleSuffix,        g_ProjectSourceFiles,   g_ProjectHeaderFiles,
-                g_ProjectIncludeFiles};
-    }
+    static Snapshot Take() { return {g_Project, g_TargetPath, g_TitleSuffix}; }
 
     HeadlessIdeUi ui;
     HeadlessEditor editor;

@@ -98,7 +98,7 @@ protected:
         ProjectFixture::SetUp();
         project = folder + "MAIN.PRJ";
         g_TargetPath = project;
-        g_ProjectFolder = folder;
+        g_Project.folder = folder;
     }
     std::string project;
 };
@@ -209,14 +209,14 @@ TEST_F(OpenProject, OpensAndLoadsTheLists)
 
     ASSERT_EQ(PrjOpenProjectFile(project), 1);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(g_ProjectOpen, 1);
+    EXPECT_EQ(g_Project.open, 1);
     EXPECT_EQ(g_TargetPath, project);
-    EXPECT_EQ(g_ProjectFolder, folder);
-    EXPECT_EQ(g_ProjectMainSource, main);
-    EXPECT_EQ(g_ProjectOpenFile, main);
-    EXPECT_EQ(g_ProjectSourceFiles, (std::vector<std::string>{main, part}));
-    EXPECT_EQ(g_ProjectHeaderFiles, std::vector<std::string>{head});
-    EXPECT_EQ(g_ProjectIncludeFiles, std::vector<std::string>{program + "USE_INC2/CHIP.INC"});
+    EXPECT_EQ(g_Project.folder, folder);
+    EXPECT_EQ(g_Project.mainSource, main);
+    EXPECT_EQ(g_Project.openFile, main);
+    EXPECT_EQ(g_Project.sourceFiles, (std::vector<std::string>{main, part}));
+    EXPECT_EQ(g_Project.headerFiles, std::vector<std::string>{head});
+    EXPECT_EQ(g_Project.includeFiles, std::vector<std::string>{program + "USE_INC2/CHIP.INC"});
     EXPECT_EQ(g_TitleSuffix, " {Proj : " + PrjAbbreviatePath(project, 50) + "}");
     EXPECT_GT(ui.refreshTitleCalls, 0);
     EXPECT_EQ(ui.openDocuments, std::vector<std::string>{main});
@@ -248,8 +248,8 @@ TEST_F(OpenProject, TheMainSourceMayBeStoredInAnyForm)
     for (const Case& c : cases) {
         const std::string project = Put("P.PRJ", "[LINK]\r\nITEM_1=" + c.item1 + "\r\n");
         ASSERT_EQ(PrjOpenProjectFile(project), 1) << c.item1;
-        EXPECT_EQ(g_ProjectMainSource, c.mainSource) << c.item1;
-        EXPECT_EQ(g_ProjectSourceFiles, std::vector<std::string>{c.mainSource}) << c.item1;
+        EXPECT_EQ(g_Project.mainSource, c.mainSource) << c.item1;
+        EXPECT_EQ(g_Project.sourceFiles, std::vector<std::string>{c.mainSource}) << c.item1;
         EXPECT_TRUE(boxes.empty()) << c.item1 << ": " << (boxes.empty() ? "" : boxes[0]);
         ResetState();
     }
@@ -261,7 +261,7 @@ TEST_F(OpenProject, OpenFileNamesTheDocumentToOpen)
     Put("MAIN.ASM");
     const std::string project = Put("MAIN.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n[INI]\nOPEN_FILE=DOC/NOTES.TXT\n");
     ASSERT_EQ(PrjOpenProjectFile(project), 1);
-    EXPECT_EQ(g_ProjectOpenFile, notes);
+    EXPECT_EQ(g_Project.openFile, notes);
     EXPECT_EQ(ui.openDocuments, std::vector<std::string>{notes});
 }
 
@@ -373,11 +373,11 @@ TEST_F(NewAndClose, NewProjectBesideTheSource)
     const std::string project = folder + "MAIN.PRJ";
     EXPECT_EQ(ui.promptTemplates, std::vector<int>{kPrjTemplateAssembly});
     EXPECT_EQ(ReadFileBytes(project), "[LINK]\nITEM_1=MAIN.ASM\n");
-    EXPECT_EQ(g_ProjectOpen, 1);
+    EXPECT_EQ(g_Project.open, 1);
     EXPECT_EQ(g_TargetPath, project);
-    EXPECT_EQ(g_ProjectFolder, folder);
-    EXPECT_EQ(g_ProjectSourceFiles, std::vector<std::string>{source});
-    EXPECT_EQ(g_ProjectMainSource, source);
+    EXPECT_EQ(g_Project.folder, folder);
+    EXPECT_EQ(g_Project.sourceFiles, std::vector<std::string>{source});
+    EXPECT_EQ(g_Project.mainSource, source);
     EXPECT_EQ(ui.openDocuments, std::vector<std::string>{source});
     EXPECT_EQ(ui.resetWorkspaceCalls, 1);
     EXPECT_TRUE(boxes.empty());
@@ -395,7 +395,7 @@ TEST_F(NewAndClose, AnOldProjectIsReusedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(boxes, std::vector<std::string>{"Overwrite the old project { " + project + " } ?"});
     EXPECT_EQ(boxTypes[0], unsigned{kMbOkCancel | kMbIconQuestion});
     EXPECT_EQ(ReadFileBytes(project), old);
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
 
     ui.promptReplies = {source};
     answers = {kIdOk};
@@ -412,7 +412,7 @@ TEST_F(NewAndClose, AProjectThatCannotBeWrittenIsNotOpened)
     ui.promptReplies = {source};
     EXPECT_EQ(PrjNewProject(), 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"Can not write the project file [ " + folder + "MAIN.PRJ ]"});
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
     EXPECT_TRUE(g_TargetPath.empty());
 
     // No source chosen: nothing at all.
@@ -428,7 +428,7 @@ TEST_F(NewAndClose, CloseSavesTheListsAndForgetsTheProject)
     const std::string project = Put("MAIN.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n[WATCH_0]\nW=1\n");
     ASSERT_EQ(PrjOpenProjectFile(project), 1);
     // The workspace added a source while the project was open.
-    g_ProjectSourceFiles.push_back(part);
+    g_Project.sourceFiles.push_back(part);
     ui.openDocuments.clear();
 
     PrjCloseProject();
@@ -436,10 +436,10 @@ TEST_F(NewAndClose, CloseSavesTheListsAndForgetsTheProject)
     EXPECT_EQ(ProfileGetSection(project, "LINK"),
               (std::vector<std::pair<std::string, std::string>>{{"ITEM_1", "MAIN.ASM"}, {"ITEM_2", "PART.ASM"}}));
     EXPECT_EQ(ProfileGetString(project, "WATCH_0", "W"), "1");
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
     EXPECT_TRUE(g_TargetPath.empty());
     EXPECT_TRUE(g_TitleSuffix.empty());
-    EXPECT_TRUE(g_ProjectSourceFiles.empty());
+    EXPECT_TRUE(g_Project.sourceFiles.empty());
     EXPECT_EQ(ui.barMode, 2);
     EXPECT_EQ(ui.noProjectMenuCalls, 1);
 }
@@ -455,18 +455,18 @@ TEST_F(NewAndClose, CloseAsksAboutOpenDocuments)
     PrjCloseProject();
     EXPECT_EQ(boxes, std::vector<std::string>{"Do you want to close all document windows ?"});
     EXPECT_EQ(boxTypes[0], unsigned{kMbYesNoCancel | kMbIconQuestion});
-    EXPECT_EQ(g_ProjectOpen, 1);
+    EXPECT_EQ(g_Project.open, 1);
 
     // Yes, but the user keeps a document: the project stays open.
     answers = {kIdYes};
     ui.cancelClose = true;
     PrjCloseProject();
-    EXPECT_EQ(g_ProjectOpen, 1);
+    EXPECT_EQ(g_Project.open, 1);
 
     // No: the windows stay open and the project closes.
     answers = {kIdNo};
     PrjCloseProject();
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
     EXPECT_FALSE(ui.openDocuments.empty());
 }
 
@@ -477,14 +477,14 @@ TEST_F(NewAndClose, CommandsAndTheirUpdate)
     const std::string project = Put("MAIN.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n");
     ui.promptReplies = {project};
     EXPECT_TRUE(PrjRunCommand(kCmdOpenProject));
-    EXPECT_EQ(g_ProjectOpen, 1);
+    EXPECT_EQ(g_Project.open, 1);
     EXPECT_TRUE(PrjProjectCommandsEnabled());
     g_TargetBusy = 1;
     EXPECT_FALSE(PrjProjectCommandsEnabled());
     g_TargetBusy = 0;
     ui.openDocuments.clear();
     EXPECT_TRUE(PrjRunCommand(kCmdCloseProject));
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
     EXPECT_FALSE(PrjRunCommand(32770));
 }
 
@@ -493,7 +493,7 @@ TEST_F(NewAndClose, TheTitleShowsTheTarget)
     g_TargetPath = folder + "MAIN.ASM";
     PrjUpdateTitle(1);
     EXPECT_EQ(g_TitleSuffix, " {" + folder + "MAIN.ASM}");
-    g_ProjectOpen = 1;
+    g_Project.open = 1;
     g_TargetPath = "/home/developer/projects/remote/sensor/firmware/MAIN.PRJ";
     PrjUpdateTitle(1);
     EXPECT_EQ(g_TitleSuffix, " {Proj : /home/.../projects/remote/sensor/firmware/MAIN.PRJ}");

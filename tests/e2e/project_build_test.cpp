@@ -4,19 +4,24 @@
 //
 // The expected bytes follow from the sources, the chip and the file formats:
 // - MAIN.ASM assembles JMP start at address 0 (ORG 0) and, from ORG 8, MOV A,#5 / CALL delay / JMP start /
-//   tick: NOP / RET at addresses 8-12; LIB/DELAY.ASM, an absolute module, continues at address 13 with
-//   MOV A,#0x20 / CALL tick / RET. The two modules call each other: delay and tick are PUBLIC where they are
-//   defined and EXTERN LABEL where they are used. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
-//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 and CALL ADR_ABS
-//   0xC000 with the address in the low bits, RET is 0x0E00. Words 1-3 are left 0, and words 4-7 take the chip's
-//   test words (below). So the program is 8008 0000 0000 0000 5A5A A5A5 0000 FFFF 2D05 C00D 8008 0000 0E00 2D20
-//   C00B 0E00, sixteen words.
+//   tick: NOP / RET at addresses 8-12, then the procedure fill (MOV A,value / MOV counter,A / the RET of ENDP) at
+//   13-15; LIB/DELAY.ASM, an absolute module, continues at address 16 with MOV A,#0x20 / MOV counter,A /
+//   CALL tick / fill(#3) / RET, the call being MOV A,#3 / MOV value,A / CALL fill. The two modules call each
+//   other: delay, tick and fill are PUBLIC where they are defined, EXTERN LABEL or EXTERN PROC where they are
+//   used. They share RAM: MAIN.ASM's data segment starts at 0 with two bytes of spare and the PUBLIC byte counter
+//   at 2, which DELAY.ASM declares EXTERN BYTE; the data segment ends at 3, where the RAM allocation after the
+//   link places fill's parameter value. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
+//   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, MOV A,M 0x1E00 and MOV M,A 0x1F00 with the address's
+//   low byte in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 and CALL ADR_ABS 0xC000 with the address in the
+//   low bits, RET is 0x0E00. Words 1-3 are left 0, and words 4-7 take the chip's test words (below). So the
+//   program is 8008 0000 0000 0000 5A5A A5A5 0000 FFFF 2D05 C010 8008 0000 0E00 1E03 1F02 0E00 2D20 1F02 C00B
+//   2D03 1F03 C00D 0E00, twenty-three words.
 // - Relocatable (Enable Optimizations): each module is assembled from address 0, the link appends them with a
 //   separator word after each, and the code placement keeps the fixed-address blocks (ORG 0, ORG 8) at their
-//   targets and packs DELAY's code range behind them without the separators, so the words are the same sixteen;
-//   the end of the program is the position after the last range's separator (17).
+//   targets and packs DELAY's code range behind them without the separators, so the words are the same twenty-three;
+//   the end of the program is the position after the last range's separator (24).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 16, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 23, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -45,9 +50,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sixteen words of the program, little-endian.
+// The twenty-three words of the program, little-endian.
 const std::vector<uint16_t> kWordList = {0x8008, 0x0000, 0x0000, 0x0000, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF,
-                                         0x2D05, 0xC00D, 0x8008, 0x0000, 0x0E00, 0x2D20, 0xC00B, 0x0E00};
+                                         0x2D05, 0xC010, 0x8008, 0x0000, 0x0E00, 0x1E03, 0x1F02, 0x0E00,
+                                         0x2D20, 0x1F02, 0xC00B, 0x2D03, 0x1F03, 0xC00D, 0x0E00};
 const std::string kWords = [] {
     std::string bytes;
     for (uint16_t w : kWordList) {
@@ -124,7 +130,7 @@ private:
 TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
 {
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
-    EXPECT_EQ(g_ProjectSourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
+    EXPECT_EQ(g_Project.sourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
     EXPECT_TRUE(boxes_.empty());
@@ -139,7 +145,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     // Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes exchanged); the last ROM word holds
     // the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000010"
+                               ":0102 00000017"
                                "0006"
                                "00F0"
                                "00001000"
@@ -205,7 +211,7 @@ std::vector<uint16_t> ProjectExample::OneFileWords(size_t count)
 
 TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 {
-    EXPECT_EQ(OneFileWords(16), kWordList);
+    EXPECT_EQ(OneFileWords(kWordList.size()), kWordList);
 
     g_CfgOptimization = 1;
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
@@ -213,9 +219,9 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
     std::vector<uint16_t> placed = kWordList;
     placed.push_back(0x0000);
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), 17), placed);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), placed.size()), placed);
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000011") << image.substr(0, 72);
+    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000018") << image.substr(0, 72);
 
     // Each module file carries the relocatable link mode.
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
@@ -227,8 +233,8 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 
 TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
 {
-    // The second module, assembled from address 0 and placed at 13, jumps to the current location and two words
-    // past it: JMP $ at 15 is 0x800F, JMP $+2 at 16 is 0x8012, then NOP and RET.
+    // The second module, assembled from address 0 and placed at 16, jumps to the current location and two words
+    // past it: JMP $ at 18 is 0x8012, JMP $+2 at 19 is 0x8015, then NOP and RET.
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\n"
                                             "        PUBLIC  delay\n"
                                             "        EXTERN  LABEL tick\n"
@@ -238,8 +244,8 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
                                             "        JMP     $+2\n"
                                             "        NOP\n"
                                             "        RET\n");
-    std::vector<uint16_t> words(kWordList.begin(), kWordList.end() - 1);  // up to CALL tick
-    for (uint16_t w : {0x800F, 0x8012, 0x0000, 0x0E00})
+    std::vector<uint16_t> words(kWordList.begin(), kWordList.begin() + 17);  // up to MOV A,#0x20
+    for (uint16_t w : {0xC00B, 0x8012, 0x8015, 0x0000, 0x0E00})
         words.push_back(w);
     EXPECT_EQ(OneFileWords(words.size()), words);
 

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "builder/build_globals.h"
+#include "builder/call_depth.h"
 #include "fuzz_env.h"
+#include "platform/ide_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ClearBoxes();
     const std::string source = env.work + "F.ASM";
     fuzz::WriteFile(source, std::string_view(reinterpret_cast<const char*>(data), size));
+    // The call-graph analysis reports for inputs of odd length and only collects the graph for the others, so that
+    // both ways meet every kind of program.
+    g_CfgCallCheck = (size % 2 != 0) ? kCallCheckEnable : 1;
     const bool ok = fuzz::BuildAndCheck(source);
     fuzz::CheckRebuildIsTheSame();
     if (!ok)

@@ -17,9 +17,9 @@ protected:
         dir = MakeTempDir();
         ini = dir + "/T.INI";
         // Leftovers of an earlier read must not show through.
-        g_IceRollingCodeAddress = 77;
-        g_IceRollingCodeWordLength = 5;
-        for (uint16_t& w : g_IceRollingCode)
+        g_Ice.rollingCodeAddress = 77;
+        g_Ice.rollingCodeWordLength = 5;
+        for (uint16_t& w : g_Ice.rollingCode)
             w = 0xEEEE;
     }
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
 
     std::vector<uint16_t> Words() const
     {
-        return std::vector<uint16_t>(std::begin(g_IceRollingCode), std::end(g_IceRollingCode));
+        return std::vector<uint16_t>(std::begin(g_Ice.rollingCode), std::end(g_Ice.rollingCode));
     }
 
     std::string dir;
@@ -67,8 +67,8 @@ TEST_F(RollingCodeIniTest, SplitsTheCountFromItsRightEndIntoWords)
         SCOPED_TRACE(c.name);
         WriteFileBytes(ini, std::string("[Rolling Code]\n") + c.section);
         IceReadRollingCodeIni(ini);
-        EXPECT_EQ(g_IceRollingCodeAddress, c.address);
-        EXPECT_EQ(g_IceRollingCodeWordLength, c.wordLength);
+        EXPECT_EQ(g_Ice.rollingCodeAddress, c.address);
+        EXPECT_EQ(g_Ice.rollingCodeWordLength, c.wordLength);
         EXPECT_EQ(Words(), c.words);
     }
 }
@@ -77,9 +77,9 @@ TEST_F(RollingCodeIniTest, SectionAndKeysMatchWithoutRegardToCase)
 {
     WriteFileBytes(ini, "[rolling code]\r\naddress=0x11\r\nword_length=1\r\ncount=BEEF\r\n");
     IceReadRollingCodeIni(ini);
-    EXPECT_EQ(g_IceRollingCodeAddress, 0x11);
-    EXPECT_EQ(g_IceRollingCodeWordLength, 1);
-    EXPECT_EQ(g_IceRollingCode[0], 0xBEEF);
+    EXPECT_EQ(g_Ice.rollingCodeAddress, 0x11);
+    EXPECT_EQ(g_Ice.rollingCodeWordLength, 1);
+    EXPECT_EQ(g_Ice.rollingCode[0], 0xBEEF);
     EXPECT_EQ(IceRollingCodeWordCount(), 1);
 }
 
@@ -87,13 +87,13 @@ TEST_F(RollingCodeIniTest, WithoutTheSectionOrTheFileNothingIsKept)
 {
     WriteFileBytes(ini, "[Settings]\nWord_Length=2\nCount=12345678\n");
     IceReadRollingCodeIni(ini);
-    EXPECT_EQ(g_IceRollingCodeWordLength, 0);
-    EXPECT_EQ(g_IceRollingCodeAddress, 0);
+    EXPECT_EQ(g_Ice.rollingCodeWordLength, 0);
+    EXPECT_EQ(g_Ice.rollingCodeAddress, 0);
     EXPECT_EQ(Words(), std::vector<uint16_t>(8, 0));
 
-    g_IceRollingCodeWordLength = 4;
+    g_Ice.rollingCodeWordLength = 4;
     IceReadRollingCodeIni(dir + "/missing.INI");
-    EXPECT_EQ(g_IceRollingCodeWordLength, 0);
+    EXPECT_EQ(g_Ice.rollingCodeWordLength, 0);
     EXPECT_EQ(IceRollingCodeWordCount(), 0);
     EXPECT_EQ(Words(), std::vector<uint16_t>(8, 0));
 }

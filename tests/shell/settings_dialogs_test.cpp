@@ -441,7 +441,7 @@ TEST_F(RunningProgram, LastProjectThatDoesNotOpenIsAskedForUntilCancelled)
     });
     ASSERT_TRUE(Start());
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(g_ProjectOpen, 0);
+    EXPECT_EQ(g_Project.open, 0);
     // At the end no project is recorded.
     AppSaveProjectSetting();
     EXPECT_EQ(ProfileGetString(folder + "/K7ASM.INI", "INI", "Project", "<missing>"), "");

@@ -1,0 +1,22 @@
+// What the symbol-section files share (module_symbol_sections.cpp, module_type_sections.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SymbolRecord;
+
+namespace modsec {
+
+// The symbols of a list, oldest first (the lists are built newest first).
+std::vector<SymbolRecord*> OldestFirst(uint32_t head);
+// Reports "%s not be used, and be bypass" at the symbol's position and raises its kind, so that later steps of
+// the build take it as removed.
+void Bypass(SymbolRecord* s);
+bool Used(const SymbolRecord& s);
+// Links the symbol at the head of a list.
+void LinkInto(uint32_t& list, SymbolRecord* s);
+// Adds the module symbol's used flag to the table's symbol.
+void AddUsed(SymbolRecord* s, const SymbolRecord* m);
+
+}  // namespace modsec
