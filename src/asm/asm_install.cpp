@@ -1,6 +1,7 @@
 #include "asm/asm_install.h"
 
 #include "asm/asm_switch.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/builtin_registers.h"
 #include "asm/chip_area_directives.h"
 #include "asm/chip_attributes.h"
@@ -25,6 +26,7 @@
 #include "asm/register_access.h"
 #include "asm/register_operands.h"
 #include "asm/report.h"
+#include "asm/sim_script_directives.h"
 #include "asm/statement_skip.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
@@ -73,6 +75,8 @@ void AsmInstall()
     AsmInstallLoopDirectives();
     AsmInstallControlDirectives();
     AsmInstallIncludeDirectives();
+    AsmInstallSimScriptDirectives();
+    AsmInstallAssemblyTimeDirectives();
     // #DEFINE and #UNDEF with the expansion of defined names, and the assembly-time switch.
     AsmInstallHashDirectives();
     AsmInstallSwitchDirectives();

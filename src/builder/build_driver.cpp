@@ -11,6 +11,7 @@
 
 #include "asm/asm_globals.h"
 #include "asm/assembly_pass.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/cond_directives.h"
 #include "asm/chip_select.h"
 #include "asm/emit.h"
@@ -20,6 +21,7 @@
 #include "asm/fixup_registry.h"
 #include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
+#include "asm/sim_script_directives.h"
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
@@ -69,14 +71,6 @@ constexpr std::string_view kRollingCodeKeys[] = {"Address", "Word_Length", "Orde
 std::unique_ptr<AtomicFileWriter> s_errWriter;
 std::string s_errPath;
 bool s_errFailed = false;  // the message file was asked for and could not be made or written
-
-void CloseAsmCmdLog()
-{
-    if (g_AsmCmdLogFile) {
-        std::fclose(g_AsmCmdLogFile);
-        g_AsmCmdLogFile = nullptr;
-    }
-}
 
 // Removes a file; a folder of that name is left alone (std::remove would take an empty one away).
 void RemoveFile(const std::string& path)
@@ -159,7 +153,7 @@ void BuildRunWithRetry(BuildStep step, const std::string& target)
 
 void BuildTarget(const std::string& target)
 {
-    CloseAsmCmdLog();
+    AsmCloseCmdLog();
     g_SimRunLogName = AppPathWithExt(g_TargetPath, "LOG");
     g_SimRunLogMode = "at";
 
@@ -177,7 +171,7 @@ void BuildTarget(const std::string& target)
     if (!g_ProjectBuildActive)
         BuildEndTarget();
     BuildFinishErrFile();
-    CloseAsmCmdLog();
+    AsmCloseCmdLog();
 
     // A build whose message file was asked for and is missing did not deliver its result.
     if (s_errFailed)
@@ -248,6 +242,7 @@ void BuildResetAssembler()
     AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
     g_AsmSourceFiles.clear();
     g_PublicList.clear();
+    AsmClearSimulatorCommands();  // queued simulator commands, .LOG count, RAM end address
     g_DataBlockOpen = 0;
     AsmResetExprState();
     AsmResetOperandState();  // the high-RAM bit flag

@@ -16,4 +16,3 @@ int g_BuildHadMessages = 0;
 
 std::string g_SimRunLogName;
 std::string g_SimRunLogMode = "at";
-FILE* g_AsmCmdLogFile = nullptr;

@@ -56,5 +56,3 @@ extern int g_BuildHadMessages;       // the last target produced at least one er
 // build sets the name and mode; the file is opened on first use.
 extern std::string g_SimRunLogName;
 extern std::string g_SimRunLogMode;
-// The assembly-time log that the log directives open on first use; closed at the start and end of every target.
-extern FILE* g_AsmCmdLogFile;

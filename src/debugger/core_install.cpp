@@ -1,12 +1,20 @@
 #include "debugger/core_install.h"
 
+#include <cstdlib>
+
 #include "asm/asm_globals.h"
+#include "asm/assembly_time_directives.h"
 #include "asm/instruction_keywords.h"
+#include "asm/sim_script_directives.h"
+#include "builder/build_globals.h"
 #include "builder/builder_install.h"
+#include "debugger/sim_command_runner.h"
 #include "ice/ice_services.h"
 #include "sim/opcode_map.h"
+#include "sim/sim_debug_output.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_install.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
 
 void CoreInstall()
@@ -26,6 +34,15 @@ void CoreInstall()
     g_SimEmulatorLink.sendByte = IceCommSendByte;
     g_SimEmulatorLink.receiveByte = IceCommReceiveByte;
     g_SimEmulatorLink.runToSourceLine = IceT0RunToSourceLine;
+
+    // The debug output names its log files after the target.
+    g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
+    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_LogDirectiveCount; };
+    // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
+    g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
+    g_AsmSetSimClockRate = SimSetClockRate;
+    // .EXEC hands its command line to the system's command interpreter and waits for it.
+    g_AsmRunCommandLine = [](const char* commandLine) { return std::system(commandLine); };
 
     // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map, whose
     // completion reads the labels by address and may make the symbol A the accumulator.

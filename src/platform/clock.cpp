@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 std::int64_t PerfCounter()
@@ -19,6 +20,15 @@ std::int64_t MilliCounter()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::string LocalDateTimeLine()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[64] = "";
+    if (!ctime_r(&now, text))
+        return "\n";
+    return text;
 }
 
 void SleepMs(int ms)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The counter now, in ticks.
 std::int64_t PerfCounter();
@@ -12,5 +13,8 @@ std::int64_t PerfFrequency();
 std::int64_t MilliCounter();
 // Sleeps for about `ticks` counter ticks (at least that long; nothing for 0 or less).
 void SleepTicks(std::int64_t ticks);
+// The local date and time now as the logs stamp it: the 24-character form "Sun Dec 13 04:28:06 2026" and its
+// line end.
+std::string LocalDateTimeLine();
 // Sleeps for ms milliseconds; 0 (or less) only gives the rest of the time slice to other threads, like Sleep(0).
 void SleepMs(int ms);

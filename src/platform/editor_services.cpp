@@ -6,6 +6,7 @@ int g_SavedEditCount = 0;
 int g_SourcesEdited = 1;
 int g_TrackLineEdits = 1;
 int g_RebuildRequest = 0;
+Event* g_FindDoneEvent = nullptr;
 
 namespace {
 ServiceSlot<IdeEditorServices, HeadlessEditor> g_editorSlot;
@@ -19,3 +20,4 @@ void EditCheckFilesChanged() { IdeEditor().CheckFilesChanged(); }
 void EditRefreshProjectIndexes() { IdeEditor().RefreshProjectIndexes(); }
 void OutResetBuildLocations(int clearList) { IdeEditor().ResetBuildLocations(clearList); }
 void EditTakeSourcePathFromActiveView(std::string& targetPath) { IdeEditor().TakeSourcePathFromActiveView(targetPath); }
+void EditWaitFindInFiles() { IdeEditor().WaitFindInFiles(); }

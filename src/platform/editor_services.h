@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/threads.h"
+
 class IdeEditorServices {
 public:
     virtual ~IdeEditorServices() = default;
@@ -19,6 +21,9 @@ public:
     // When the window with the focus is an assembler source view, puts its document's path into targetPath (an
     // untitled document is saved first, under the name the user chooses); any other window leaves it unchanged.
     virtual void TakeSourcePathFromActiveView(std::string& targetPath) = 0;
+    // When a Find in Files search runs: asks it to stop and waits without limit until it has signalled
+    // g_FindDoneEvent. Without a search facility there is nothing to wait for.
+    virtual void WaitFindInFiles() {}
 };
 
 // The headless editor has no documents; it remembers what it was asked.
@@ -51,6 +56,11 @@ void EditCheckFilesChanged();
 void EditRefreshProjectIndexes();
 void OutResetBuildLocations(int clearList);
 void EditTakeSourcePathFromActiveView(std::string& targetPath);
+void EditWaitFindInFiles();
+
+// Signalled (manual reset) when a Find in Files search has ended. The simulator's thread start-up creates it
+// before any search can start, and its shutdown closes it after EditWaitFindInFiles.
+extern Event* g_FindDoneEvent;
 
 // ---- edit counters ------------------------------------------------------------------------------------------------
 // Plain ints: the editor and the build both run on the user-interface thread.

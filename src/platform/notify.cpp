@@ -68,6 +68,12 @@ std::intptr_t IdeSendNotify(NotifyTarget target, int code, std::intptr_t wparam,
     return NotifyDeliver(target, code, wparam, lparam);
 }
 
+bool IdeRemovePendingNotify(NotifyTarget target)
+{
+    NotifyDispatcher* d = g_dispatcher.load();
+    return d != nullptr && d->RemoveOnePending(target);
+}
+
 void IdePostNotify(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam)
 {
     if (NotifyDispatcher* d = g_dispatcher.load()) {

@@ -48,6 +48,9 @@ public:
     virtual std::intptr_t Send(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam) = 0;
     // Queues NotifyDeliver(target, code, wparam, lparam) for the UI thread and returns at once.
     virtual void Post(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam) = 0;
+    // Makes one posted notification to the target that has not been delivered yet go undelivered; false when
+    // none is pending.
+    virtual bool RemoveOnePending(NotifyTarget target) { return false; }
 };
 
 // Installs the dispatcher (nullptr: headless, inline delivery) and returns the one before. The dispatcher must
@@ -62,3 +65,6 @@ std::intptr_t NotifyDeliver(NotifyTarget target, int code, std::intptr_t wparam,
 std::intptr_t IdeSendNotify(NotifyTarget target, int code, std::intptr_t wparam = 0, std::intptr_t lparam = 0);
 // Posts: queued for the UI thread (inline when headless); no result.
 void IdePostNotify(NotifyTarget target, int code, std::intptr_t wparam = 0, std::intptr_t lparam = 0);
+// Drops one posted notification to the target that is still queued (headless nothing is ever queued); true when
+// one was dropped.
+bool IdeRemovePendingNotify(NotifyTarget target);

@@ -5,6 +5,8 @@ std::atomic<int> g_DebuggerMode{0};
 std::atomic<int> g_IceAttached{0};
 std::atomic<int> g_TargetBusy{0};
 std::atomic<int> g_StopRequest{0};
+std::atomic<int> g_AutoRunActive{0};
+std::atomic<int> g_RunRefreshPending{0};
 std::atomic<int> g_BreakpointsUnbound{1};
 std::atomic<int> g_DebugInfoLoaded{0};
 std::atomic<int> g_CommLinkUp{0};

@@ -10,6 +10,9 @@ extern std::atomic<int> g_DebuggerMode;      // the debugger uses the assembler'
 extern std::atomic<int> g_IceAttached;       // an emulator is connected
 extern std::atomic<int> g_TargetBusy;        // a run, step, reset, animated or scripted run is in progress
 extern std::atomic<int> g_StopRequest;       // asks a running routine to stop
+extern std::atomic<int> g_AutoRunActive;     // an animated run is in progress
+// A run or reset thread was started and its closing refresh (a notification to the main frame) is not done yet.
+extern std::atomic<int> g_RunRefreshPending;
 extern std::atomic<int> g_BreakpointsUnbound;  // the last build failed, or a document changed since
 extern std::atomic<int> g_DebugInfoLoaded;   // the debug information of the last build is available
 // Non-zero while the register link to the target hardware is up (the emulator link sets it; the simulator then

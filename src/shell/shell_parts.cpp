@@ -13,6 +13,8 @@
 #include "shell/title_tip.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
+#include "debugger/sim_command_runner.h"
+#include "sim/sim_lcd_thread.h"
 #include "sim/sim_run.h"
 
 namespace {
@@ -74,6 +76,29 @@ void ShellParts::ShowTitleTip(const std::string& text)
 void ShellParts::HideTitleTip()
 {
     UiHideTitleTip();
+}
+
+void ShellParts::StartLcdThreads()
+{
+    SimStartLcdAndSoundThreads();
+}
+
+void ShellParts::StopLcdAndSoundThreads()
+{
+    SimStopLcdAndSoundThreads();
+}
+
+void InstallShellPartLinks()
+{
+    g_SimLcdHooks.lcdDisplayVisible = [] { return Parts().IsLcdDisplayVisible() ? 1 : 0; };
+    g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
+    g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
+}
+
+void UninstallShellPartLinks()
+{
+    g_SimLcdHooks = SimLcdHooks{};
+    g_DbgStartScriptedRun = nullptr;
 }
 
 void ShellParts::ShutdownBars()

@@ -26,7 +26,7 @@ public:
     virtual void CreateProgressDialog() {}        // the emulator link's progress dialog
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
-    virtual void StartLcdThreads() {}             // the LCD and sound threads
+    virtual void StartLcdThreads();               // the LCD and sound threads
     virtual void RunLiveUpdateAtStartup() {}      // the live-update program, when configured
     virtual void StartScriptedRun(int step) {}    // the debugger's scripted run of `/r`
 
@@ -67,7 +67,13 @@ public:
     // Asks every modified document whether to save it: false when the user cancelled.
     virtual bool SaveAllModifiedDocuments();
     virtual void SaveProjectSetting();            // the Project key and the debug settings
-    virtual void StopLcdAndSoundThreads() {}
+    virtual void StopLcdAndSoundThreads();
+
+    // ---- the simulator's LCD thread and its run commands (any thread) ----
+    // Whether the debugger's Run window shows the LCD display: the LCD thread draws only then.
+    virtual bool IsLcdDisplayVisible() { return false; }
+    // The LCD thread has drawn a new picture: the Run window repaints from it.
+    virtual void LcdPictureChanged() {}
     virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path) {}
     virtual void StopSyncService() {}
@@ -77,4 +83,10 @@ public:
 ShellParts& Parts();
 // Installs an implementation (nullptr: the defaults again) and returns the one before.
 ShellParts* SetShellParts(ShellParts* parts);
+
+// The shell's part of the start-up wiring: what the layers below ask of the windows through the small interfaces
+// they declare (the LCD thread's display questions, the scripted run that a source's run commands start) reaches
+// the calls in force here. The uninstall leaves those interfaces empty again.
+void InstallShellPartLinks();
+void UninstallShellPartLinks();
 

@@ -95,6 +95,7 @@ bool CStudioApp::InitInstance()
     InstallQtServices();
     InstallEditorServices();
     InstallCodeOptionDialog();
+    InstallShellPartLinks();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
     // The idle pass: each time the event queue has run empty and the loop is about to wait.
@@ -217,6 +218,7 @@ int CStudioApp::ExitInstance()
     m_ideUi.reset();
     UninstallEditorServices();
     UninstallCodeOptionDialog();
+    UninstallShellPartLinks();
     AppSaveRecentLists();
     UninstallQtServices();
     if (g_theApp == this)

@@ -1,6 +1,8 @@
 #include "sim/sim_install.h"
 
 #include "chip/chip_install.h"
+#include "sim/sim_debug_output.h"
+#include "sim/sim_lcd_thread.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_pins.h"
 #include "sim/sim_state.h"
@@ -18,4 +20,6 @@ void SimInstall()
     SimInstallTraceHooks();
     SimInstallPacingHooks();
     SimInstallPinStimulusHooks();
+    SimInstallLcdHooks();
+    SimInstallDebugOutputHooks();
 }

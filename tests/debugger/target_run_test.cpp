@@ -136,4 +136,39 @@ TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCy
     EXPECT_EQ(Cycles(), 1030u);
 }
 
+// A source that scripts its own run: the simulator runs the commands at their marker words, names the run log,
+// prints the accumulator, a RAM cell and a label into it, and stops on the word behind the BREAK marker.
+TEST_F(SimAssembledProgramTest, ScriptedSourcePrintsIntoItsRunLogAndBreaks)
+{
+    const std::string log = program.workFolder() + "/RUN.TXT";
+    WriteFileBytes(log, "old");
+    const std::string source = "        CHIP    QL3P7077\n"
+                               "        JMP     start\n"
+                               "        ORG     8\n"
+                               "start:  MOV     A, #0x3C\n"
+                               "        B0MOV   0x20, A\n"
+                               "        MOV     A, #0x05\n"
+                               "        .DBG_CMD LOG_CREATE RUN.TXT\n"
+                               "        .PRINTF(\"A=%X M=%02X L=%04X\", A, 0x20, start)\n"
+                               "        .PRINTF(\"|%d\", 0x21)\n"
+                               "        .DBG_CMD BREAK\n"
+                               "loop:   JMP     loop\n";
+    ASSERT_TRUE(Build("SCRIPT.ASM", source)) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_CodeWords[11], 0x001Fu);  // LOG_CREATE
+    ASSERT_EQ(g_CodeWords[14], 0x001Fu);  // BREAK, then its NOP word
+    // The log's name is taken beside the source (the build works in the source's folder).
+    ASSERT_EQ(g_SimCommandList.at(0).text[0], log);
+    g_SimRunLogName = program.workFolder() + "/SCRIPT.LOG";
+    g_SimRunLogMode = "at";
+
+    g_DebuggerMode = 1;
+    SimResetOpcodeMap();
+    Reset();
+    g_SimRam[0x21] = 9;
+    ASSERT_TRUE(Run(SimGo));
+    EXPECT_EQ(Pc(), 15u);
+    EXPECT_EQ(ReadFileBytes(log), "A=5 M=3C L=0008|9");
+    EXPECT_EQ(ui.logPane, (std::vector<std::string>{"A=5 M=3C L=0008\n", "|9\n"}));
+}
+
 }  // namespace

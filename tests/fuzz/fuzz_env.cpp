@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "asm/assembly_time_directives.h"
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "builder/build_commands.h"
@@ -71,6 +72,8 @@ const Env& Setup()
         std::abort();
     }
     CoreInstall();
+    // A fuzzed source must never reach the command interpreter: .EXEC only counts as run.
+    g_AsmRunCommandLine = [](const char*) { return 0; };
     s_env = new Env;
     s_env->root = MakeRoot();
     std::atexit(RemoveRoot);

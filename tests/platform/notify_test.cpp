@@ -59,6 +59,12 @@ TEST_F(NotifyTest, HeadlessPostRunsInline)
     EXPECT_EQ(seen, 9000 + 0x123);
 }
 
+TEST_F(NotifyTest, HeadlessNothingIsLeftPendingToRemove)
+{
+    IdePostNotify(NotifyTarget::MainFrame, 1);
+    EXPECT_FALSE(IdeRemovePendingNotify(NotifyTarget::MainFrame));
+}
+
 TEST_F(NotifyTest, TargetWithoutHandlerIsHarmless)
 {
     EXPECT_EQ(IdeSendNotify(NotifyTarget::LogPane, -7, 0, 0), 0);

@@ -28,6 +28,8 @@ public:
     int scriptedRunStep = -1;
     int overwrite = 0;
     bool toolBars = true;
+    bool lcdVisible = false;  // the answer to the LCD thread's question
+    int lcdPictures = 0;      // pictures the LCD thread announced
     std::vector<std::string> titleTips;  // the texts shown; "<hide>" for each hide
 
     void RegisterEditorTemplate() override { calls.push_back("RegisterEditorTemplate"); }
@@ -79,6 +81,8 @@ public:
     }
     void SaveProjectSetting() override { calls.push_back("SaveProjectSetting"); }
     void StopLcdAndSoundThreads() override { calls.push_back("StopLcdAndSoundThreads"); }
+    bool IsLcdDisplayVisible() override { return lcdVisible; }
+    void LcdPictureChanged() override { ++lcdPictures; }
     void ShutdownBars() override { calls.push_back("ShutdownBars"); }
     void SaveSearchHistories(const std::string&) override { calls.push_back("SaveSearchHistories"); }
     void StopSyncService() override { calls.push_back("StopSyncService"); }

@@ -1,0 +1,135 @@
+#include "debugger/sim_command_runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/printf_format.h"
+#include "asm/sim_script_directives.h"
+#include "builder/build_globals.h"
+#include "platform/clock.h"
+#include "platform/ide_services.h"
+#include "platform/run_state.h"
+#include "sim/sim_debug_output.h"
+#include "sim/sim_state.h"
+
+void (*g_DbgStartScriptedRun)(int code) = nullptr;
+
+namespace {
+
+// Reopens the run log under the name and mode that the build or the last LOG_CREATE / LOG_APPEND set. A log made
+// with "wt" continues with "at": the commands reopen it for every line, and each reopening must not empty it
+// again.
+bool ReopenRunLog()
+{
+    if (g_SimRunLogFile) {
+        std::fclose(g_SimRunLogFile);
+        g_SimRunLogFile = nullptr;
+    } else {
+        UiLogPaneWrite(nullptr);
+    }
+    if (g_SimRunLogName.empty())
+        return false;
+    const bool create = !g_SimRunLogMode.empty() && g_SimRunLogMode[0] == 'w';
+    g_SimRunLogFile = std::fopen(g_SimRunLogName.c_str(), create ? "w" : "a");
+    if (create)
+        g_SimRunLogMode = "at";
+    return g_SimRunLogFile != nullptr;
+}
+
+void WriteDate()
+{
+    if (!ReopenRunLog())
+        return;
+    std::fprintf(g_SimRunLogFile, "\n\n\t%s\n", LocalDateTimeLine().c_str());
+    std::fflush(g_SimRunLogFile);
+}
+
+// Up to ten hexadecimal numbers, each closed by ','; what the list does not give stays 0.
+void DecodeList(const std::string& list, uint32_t (&out)[kAsmPrintfMaxValues])
+{
+    size_t at = 0;
+    for (int i = 0; i < kAsmPrintfMaxValues && at < list.size(); ++i) {
+        uint32_t v = 0;
+        int digits = 0;
+        for (; at < list.size() && list[at] != ','; ++at) {
+            const char c = list[at];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0 || digits == 8)
+                return;  // not a list the assembler wrote: the rest stays 0
+            v = v << 4 | static_cast<uint32_t>(d);
+            ++digits;
+        }
+        if (at >= list.size())
+            return;  // a number without its ',' is not taken
+        ++at;
+        out[i] = v;
+    }
+}
+
+void Print(const SimCommandEntry& entry)
+{
+    uint32_t values[kAsmPrintfMaxValues] = {};
+    uint32_t kinds[kAsmPrintfMaxValues] = {};
+    DecodeList(entry.text[1], values);
+    DecodeList(entry.text[2], kinds);
+    for (int i = 0; i < kAsmPrintfMaxValues; ++i) {
+        if (kinds[i] == kSimPrintfAccumulator)
+            values[i] = g_SimCpu.a & 0xFF;
+        else if (kinds[i] == kSimPrintfRamAddress)
+            values[i] = SimDebugReadRam(values[i]);
+    }
+    const std::string text = AsmFormatPrintf(entry.text[0], values);
+    if (ReopenRunLog()) {
+        std::fputs(text.c_str(), g_SimRunLogFile);
+        std::fflush(g_SimRunLogFile);
+    }
+    UiLogPaneWrite((text + "\n").c_str());
+}
+
+}  // namespace
+
+void AsmRunSimulatorCommand(uint32_t markerAddress)
+{
+    const SimCommandEntry* entry = nullptr;
+    for (const SimCommandEntry& e : g_SimCommandList) {
+        if (e.address == markerAddress) {
+            entry = &e;
+            break;
+        }
+    }
+    if (!entry)
+        return;
+    switch (entry->code) {
+    case kSimCmdBreak:
+        g_SimRunControl.breakpointResult = 1;
+        g_StopRequest = 1;
+        break;
+    case kSimCmdAsmRun:
+    case kSimCmdRstRun:
+    case kSimCmdQuitAsm:
+        g_TargetPc = markerAddress;
+        g_SimRunControl.breakpointResult = 1;
+        g_StopRequest = 1;
+        if (g_DbgStartScriptedRun)
+            g_DbgStartScriptedRun(static_cast<int>(entry->code));
+        break;
+    case kSimCmdLogCreate:
+        g_SimRunLogName = entry->text[0];
+        g_SimRunLogMode = "wt";
+        break;
+    case kSimCmdLogAppend:
+        g_SimRunLogName = entry->text[0];
+        g_SimRunLogMode = "at";
+        break;
+    case kSimCmdLogDate:
+        WriteDate();
+        break;
+    case kSimCmdPrintf:
+        Print(*entry);
+        break;
+    default:
+        break;
+    }
+}

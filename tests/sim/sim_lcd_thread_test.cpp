@@ -1,0 +1,171 @@
+// The LCD thread and the sound thread: an LCD RAM write of a run wakes the LCD thread, which redraws the segments
+// while the display is visible; the sound thread ends at once and sound output never becomes active; both stop
+// through their events when the program closes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/clock.h"
+#include "platform/ide_settings.h"
+#include "platform/message_box.h"
+#include "platform/platform_test_util.h"
+#include "sim/lcd_model.h"
+#include "sim/sim_lcd.h"
+#include "sim/sim_lcd_thread.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_register_fixture.h"
+
+namespace {
+
+std::mutex g_changedMutex;
+std::condition_variable g_changedCv;
+int g_changes = 0;
+int g_visible = 1;
+
+class SimLcdThreadTest : public SimRegisterFixture {
+protected:
+    void SetUp() override
+    {
+        SimRegisterFixture::SetUp();
+        savedHooks_ = g_SimLcdHooks;
+        savedHighClock_ = g_CfgHighClock;
+        savedPacing_ = g_SimPacing;
+        g_SimLcdHooks.lcdDisplayVisible = [] { return g_visible; };
+        g_SimLcdHooks.pictureChanged = [] {
+            std::lock_guard<std::mutex> lock(g_changedMutex);
+            ++g_changes;
+            g_changedCv.notify_all();
+        };
+        g_changes = 0;
+        g_visible = 1;
+        SimInstallLcdHooks();
+        ChipAttributes::HasLcd = 1;
+        // A dot-list model where dot i lights pixel (i & 31, i >> 5).
+        g_LcdInfo.geometry = LcdGeometry{32, 64, 0, 0, 1, 1};
+        g_LcdInfo.dots.resize(2048);
+        for (uint32_t i = 0; i < 2048; ++i)
+            g_LcdInfo.dots[i] = std::vector<uint32_t>{((i >> 5) << 16) | (i & 31)};
+        SimShowLcdAsPixelLists();
+    }
+
+    void TearDown() override
+    {
+        SimStopLcdAndSoundThreads();
+        SimShowRunWindowWithoutLcd();
+        g_LcdInfo.RemoveAllDots();
+        std::fill(std::begin(g_SimLcd.bits), std::end(g_SimLcd.bits), 0u);
+        g_SimLcdHooks = savedHooks_;
+        g_CfgHighClock = savedHighClock_;
+        g_SimPacing = savedPacing_;
+        SimRegisterFixture::TearDown();
+    }
+
+    // Waits until the picture changed `count` times in all; false after five seconds.
+    static bool WaitForChanges(int count)
+    {
+        std::unique_lock<std::mutex> lock(g_changedMutex);
+        return g_changedCv.wait_for(lock, std::chrono::seconds(5), [&] { return g_changes >= count; });
+    }
+
+    // A run's write of an LCD RAM cell, through the simulator's mapping and write tail.
+    static void RunWrites(uint32_t address, uint32_t value)
+    {
+        *SimWriteCell(address) = value;
+        SimAfterRamWrite(g_SimCpu.writtenAddress);
+    }
+
+    SimLcdHooks savedHooks_;
+    unsigned savedHighClock_ = 0;
+    SimPacingState savedPacing_;
+};
+
+TEST_F(SimLcdThreadTest, LcdRamWriteWakesTheThreadWhichRedrawsTheRow)
+{
+    g_SimRam[kRegLcdm] = 0x08;
+    g_SimClock.lowOscillatorOn = 1;
+    SimStartLcdAndSoundThreads();
+    RunWrites(0xF05, 0xFF);
+    ASSERT_EQ(g_SimCpu.writtenAddress, 0xF05u);
+    ASSERT_TRUE(WaitForChanges(1));
+    SimStopLcdAndSoundThreads();  // the picture is read after the thread ended
+    for (uint32_t bit = 0; bit < 16; ++bit)
+        EXPECT_EQ(SimLcdBit(5, bit), bit < 8 ? 1 : 0) << bit;
+    EXPECT_EQ(g_SimLcd.picture.At(7, 5), kSimColourBlack);
+    EXPECT_EQ(g_SimLcd.picture.At(8, 5), kSimColourWhite);
+}
+
+TEST_F(SimLcdThreadTest, HiddenDisplayIsNotRedrawn)
+{
+    g_visible = 0;
+    g_SimRam[kRegLcdm] = 0x08;
+    SimStartLcdAndSoundThreads();
+    RunWrites(0xF05, 0xFF);
+    SimStopLcdAndSoundThreads();
+    EXPECT_EQ(g_changes, 0);
+    EXPECT_EQ(SimLcdBit(5, 0), 0);
+}
+
+TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsBothThreadsWithoutMessage)
+{
+    k7test::MessageBoxCapture capture;
+    SimStartLcdAndSoundThreads();
+    SimStartLcdAndSoundThreads();  // a second start does nothing
+    SimStopLcdAndSoundThreads();
+    EXPECT_FALSE(g_SimLcdThread.thread.joinable());
+    EXPECT_FALSE(g_SimSoundThread.thread.joinable());
+    EXPECT_EQ(g_SimLcdThread.wake, nullptr);
+    EXPECT_TRUE(capture.boxes.empty());
+    SimStopLcdAndSoundThreads();  // nothing left to stop
+}
+
+TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
+{
+    k7test::MessageBoxCapture capture;
+    static std::atomic<int> stopped{0};
+    stopped = 0;
+    g_SimLcdHooks.pictureChanged = [] {
+        if (!stopped.exchange(1))
+            SimStopLcdAndSoundThreads();
+    };
+    g_SimRam[kRegLcdm] = 0x08;
+    g_SimClock.lowOscillatorOn = 1;
+    SimStartLcdAndSoundThreads();
+    RunWrites(0xF05, 0xFF);
+    for (int i = 0; i < 500 && !stopped; ++i)
+        SleepMs(10);
+    ASSERT_EQ(stopped.load(), 1);
+    // The stop from outside waits for the thread, which has been asked to end.
+    SimStopLcdAndSoundThreads();
+    EXPECT_FALSE(g_SimLcdThread.thread.joinable());
+    EXPECT_EQ(g_SimLcdThread.wake, nullptr);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "LCD Thread can't be stopped !!!");
+    EXPECT_EQ(capture.boxes[0].type, static_cast<unsigned>(kMbOk | kMbIconQuestion));
+}
+
+TEST_F(SimLcdThreadTest, SoundOutputNeverBecomesActive)
+{
+    SimStartLcdAndSoundThreads();
+    SimEnableSound(1);
+    EXPECT_EQ(g_SimSoundThread.active.load(), 0);
+    SimSetSoundEnabled(1);  // Go's switch reaches the same hook
+    EXPECT_EQ(g_SimSoundThread.active.load(), 0);
+    SimSetSoundEnabled(0);
+    SimStopLcdAndSoundThreads();
+    EXPECT_EQ(g_SimSoundThread.deviceReady.load(), 0);
+}
+
+TEST_F(SimLcdThreadTest, StartSetsTheClockRateAndTheRunDoneEvent)
+{
+    g_CfgHighClock = 0;
+    SimStartLcdAndSoundThreads();
+    EXPECT_EQ(g_CfgHighClock, 1000000u);
+    EXPECT_EQ(g_SimPacing.clockRate, 1000000u);
+    SimWaitOrSignalRunDone(0);
+    SimWaitOrSignalRunDone(1);  // returns at once: the event was signalled
+}
+
+}  // namespace
