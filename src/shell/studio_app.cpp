@@ -207,6 +207,10 @@ int CStudioApp::Run()
 
 int CStudioApp::ExitInstance()
 {
+    // Closing the main frame stops the LCD and sound threads; a frame that never closed (a start that failed, a
+    // window test) must not leave them running past the services they call.
+    if (g_theApp == this)
+        Parts().StopLcdAndSoundThreads();
     if (m_idleConnection)
         QObject::disconnect(m_idleConnection);
     m_idleConnection = {};
