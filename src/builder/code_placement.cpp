@@ -69,7 +69,7 @@ std::vector<Entry> SortedByStart(const std::vector<Entry>& list)
 
 void FailBuild()
 {
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 // Moves the code address of every reference in a symbol's chain.

@@ -110,7 +110,7 @@ Stop Checked(bool ok, const char* why)
 // a refused allocation) stopped the assembly itself and needs no second line.
 void ReportDamaged(const std::string& path)
 {
-    if (!g_AsmStopped)
+    if (!g_Report.asmStopped)
         AsmOutputErrorf(kFormatError, path.c_str());
     AsmStopAssembly();
 }

@@ -72,7 +72,7 @@ TEST_F(CodePlacementTest, FixedBlocksStayAndTheCodeSegmentFollowsTheLastOneWitho
     SymbolRecord* entry = Label("ENTRY", 15, 0);
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
 
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(Word(i), 0x100u + i + (i == 0 ? 18 : 0)) << i;
@@ -103,7 +103,7 @@ TEST_F(CodePlacementTest, AnAlignmentPointMovesTheRestOfItsRangeUpToTheBoundary)
     SymbolRecord* after = Label("AFTER", 11, 0);
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     for (uint32_t i = 0; i < 10; ++i)
         EXPECT_EQ(Word(0x40 + i), (i == 0 ? 0x100u + 0x100 : 0x100u + i)) << i;
     for (uint32_t i = 0; i < 5; ++i)
@@ -122,7 +122,7 @@ TEST_F(CodePlacementTest, AnAlignmentPointOnItsBoundaryMovesNothing)
     g_AlignPoints = {{17, 4}};
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     for (uint32_t i = 0; i < 16; ++i)
         EXPECT_EQ(Word(i), 0x100u + i);
     EXPECT_EQ(Word(16), 0x200u);
@@ -151,7 +151,7 @@ TEST_F(CodePlacementTest, ProgramsThatDoNotFitAreRefusedWithTheLimit)
         Words(0, c.words, 0x100);
         g_CodeRanges = {{0, 0, c.words + 1}};
         LinkPlaceCode();
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_TRUE(PaneHas(c.text)) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(g_EmitOverflowReported != 0, c.needsRoom);
     }
@@ -183,7 +183,7 @@ TEST_F(CodePlacementTest, BadPlacementListsAreReportedAndNothingIsWrittenOutside
         g_OrgBlocks = c.blocks;
         g_CodeRanges = c.ranges;
         LinkPlaceCode();
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_TRUE(PaneHas(c.text)) << ::testing::PrintToString(PaneTexts());
     }
 }
@@ -203,7 +203,7 @@ TEST_F(CodePlacementTest, DataLabelsKeepTheirRamAddressesWhileTheirReferencesMov
     ASSERT_TRUE(data->AddReferenceRecord(r));
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(data->value, 0x21);
     // The word that used COUNT moved from 4 to 3 and got the RAM address.
     EXPECT_EQ(Word(3), 0x201u + 0x21);

@@ -203,7 +203,7 @@ protected:
     {
         ClearImage();
         BuildResetAssembler();
-        g_BuildLinesPosted = 0;
+        g_ReportCounts.buildLinesPosted = 0;
         g_ChipName = kChip;
         g_AsmRequest.linkExpectMain = main ? 1 : 0;
         g_BuildLinkStep = 1;
@@ -513,7 +513,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     ChipAttributes::PgmType = 0;
     g_CodeOptionValue = 0;
     ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 
     // The file list: the module's bracket, then its names.
     ASSERT_GE(g_AsmSourceFiles.size(), 5u);
@@ -757,8 +757,8 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         std::string reason;
         EXPECT_FALSE(ReadBack(path, c.bytes, c.main, &reason));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(g_AsmOutputValid, 0);
-        EXPECT_EQ(g_AsmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmStopped, 1);
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message});
         // A module of another version is not read at all.
         if (c.message == version) {
@@ -791,7 +791,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
         std::string reason;
         EXPECT_FALSE(ReadBack(path, cut, true, &reason));
         EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         ASSERT_EQ(ui.buildPane.size(), 1u) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(ui.buildPane[0].text.rfind(path + " : ", 0), 0u) << ui.buildPane[0].text;
     }
@@ -845,7 +845,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
     EXPECT_EQ(PaneTexts(),
               std::vector<std::string>{path + " : code size over range, exist : 65408, need : 256, free : 128 ..."});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
@@ -867,7 +867,7 @@ TEST_F(ObjectFileTest, AnOutputThatCannotBeOpenedIsReportedAndNothingIsWritten)
     const std::string path = tempDir + "/missing/OBJ/M.LIB";
     EXPECT_FALSE(LinkWriteObjectFile(path));
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_FALSE(fs::exists(path));
 }
 
