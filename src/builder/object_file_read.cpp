@@ -508,16 +508,16 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
             stop = ReadPairList(in, count, g_CarriedPairs);
             break;
         case kObjAlignPoints:
-            stop = ReadPairList(in, count, g_AlignPoints);
+            stop = ReadPairList(in, count, g_Placement.alignPoints);
             break;
         case kObjCodeRanges:
-            stop = ReadRangeList(in, count, g_CodeRanges);
+            stop = ReadRangeList(in, count, g_Placement.codeRanges);
             break;
         case kObjRomRanges:
-            stop = ReadRangeList(in, count, g_RomRanges);
+            stop = ReadRangeList(in, count, g_Placement.romRanges);
             break;
         case kObjOrgBlocks:
-            stop = ReadRangeList(in, count, g_OrgBlocks);
+            stop = ReadRangeList(in, count, g_Placement.orgBlocks);
             break;
         case kObjSimCommands:
             stop = ReadSimCommands(in, count);

@@ -463,10 +463,10 @@ protected:
         ChipAttributes::PgmType = 2;
         g_CodeOptionValue = 0x123456789ABCull;
         g_CarriedPairs = {{7, 8}};
-        g_AlignPoints = {{0x10, 4}};
-        g_CodeRanges = {{0, 1, 5}};
-        g_RomRanges = {{5, 0, 3}};
-        g_OrgBlocks = {{8, 0x200, 2}};
+        g_Placement.alignPoints = {{0x10, 4}};
+        g_Placement.codeRanges = {{0, 1, 5}};
+        g_Placement.romRanges = {{5, 0, 3}};
+        g_Placement.orgBlocks = {{8, 0x200, 2}};
         if (mode == 1) {
             // Address references exist only in relocatable assembly; START is bound to its PUBLIC name.
             g_AddrRefTable.AddLooseRef(1, kTestKind);
@@ -551,14 +551,14 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
         EXPECT_EQ(g_SimCommandList[0].text[i], saved_.sim[0].text[i]);
     ASSERT_EQ(g_CarriedPairs.size(), 1u);
     EXPECT_EQ(g_CarriedPairs[0].address, 7u);
-    ASSERT_EQ(g_AlignPoints.size(), 1u);
-    EXPECT_EQ(g_AlignPoints[0].second, 4u);
-    ASSERT_EQ(g_CodeRanges.size(), 1u);
-    EXPECT_EQ(g_CodeRanges[0].length, 5u);
-    ASSERT_EQ(g_RomRanges.size(), 1u);
-    EXPECT_EQ(g_RomRanges[0].start, 5u);
-    ASSERT_EQ(g_OrgBlocks.size(), 1u);
-    EXPECT_EQ(g_OrgBlocks[0].second, 0x200u);
+    ASSERT_EQ(g_Placement.alignPoints.size(), 1u);
+    EXPECT_EQ(g_Placement.alignPoints[0].second, 4u);
+    ASSERT_EQ(g_Placement.codeRanges.size(), 1u);
+    EXPECT_EQ(g_Placement.codeRanges[0].length, 5u);
+    ASSERT_EQ(g_Placement.romRanges.size(), 1u);
+    EXPECT_EQ(g_Placement.romRanges[0].start, 5u);
+    ASSERT_EQ(g_Placement.orgBlocks.size(), 1u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].second, 0x200u);
     EXPECT_EQ(g_sectionsRead, (std::map<int, uint32_t>{{11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}}));
 
     // The labels: the defined ones with their values and positions, the extern one waiting with its references.
@@ -619,10 +619,10 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     EXPECT_EQ(g_CodeSegPos, 0x143u);
     EXPECT_EQ(g_LinkBase, 0x40);
     // Every list's address moved with it.
-    EXPECT_EQ(g_CodeRanges[0].start, 0x40u);
-    EXPECT_EQ(g_OrgBlocks[0].start, 0x48u);
-    EXPECT_EQ(g_OrgBlocks[0].second, 0x200u);
-    EXPECT_EQ(g_AlignPoints[0].address, 0x50u);
+    EXPECT_EQ(g_Placement.codeRanges[0].start, 0x40u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].start, 0x48u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].second, 0x200u);
+    EXPECT_EQ(g_Placement.alignPoints[0].address, 0x50u);
     EXPECT_EQ(g_CarriedPairs[0].address, 0x47u);
     EXPECT_EQ(g_SimCommandList[0].address, 0x141u);
     // The address references wait for the placement, moved.
@@ -776,7 +776,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
     AssembleLines(SourcePath("M"), {"EXTERN FAR", "START: 0x1000 + FAR", "0x2000 + START", "LOOP: 0x3000 + FAR"},
                   true);
     g_BinIncludeFiles = {project + "DATA.BIN"};
-    g_AlignPoints = {{0x10, 4}};
+    g_Placement.alignPoints = {{0x10, 4}};
     SimCommandEntry command;
     command.text[0] = "x";
     g_SimCommandList.push_back(command);
