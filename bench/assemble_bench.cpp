@@ -141,7 +141,7 @@ void RunAssembly(benchmark::State& state, bool listed, std::string (*generate)(i
     }
     std::remove((target + ".LST").c_str());
     // The one error a good run reports is the end of the chip's ROM.
-    if (g_LocationCounter < static_cast<uint32_t>(lines) * 7 / 8 || g_ErrorCount > 1)
+    if (g_LocationCounter < static_cast<uint32_t>(lines) * 7 / 8 || g_ReportCounts.errorCount > 1)
         state.SkipWithError("the source did not assemble");
     state.SetComplexityN(lines);
     state.counters["lines_per_second"] =

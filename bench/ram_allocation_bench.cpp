@@ -83,7 +83,7 @@ void RamAllocation(benchmark::State& state)
         state.ResumeTiming();
         LinkBuildProcTable();
         LinkAllocateProcVariables(0);
-        if (!g_AsmOutputValid) {
+        if (!g_Report.asmOutputValid) {
             state.SkipWithError("the allocation failed");
             return;
         }

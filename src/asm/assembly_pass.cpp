@@ -505,7 +505,7 @@ bool DispatchStatement()
     case kTokChar:
         g_StatementEmpty = 1;
         if (g_Token.value == kEndOfInputValue) {
-            g_AsmPassDone = 1;
+            g_Report.asmPassDone = 1;
         } else if (g_Token.value == kLineEndValue) {
             AsmShowLineProgress(g_CurLine);
         } else {
@@ -753,8 +753,8 @@ uint32_t AsmRegisterSourceFile(const std::string& path)
 
 void AsmReportSourceNotFound(const char* name)
 {
-    g_AsmOutputValid = 0;
-    if (g_ErrorJmpStack.depth < 0) {
+    g_Report.asmOutputValid = 0;
+    if (g_Report.errorJmpStack.depth < 0) {
         const std::string text = FormatPrintf("Source File %s not found", name != nullptr ? name : "");
         AsmErrorTextOrStop(text.c_str());
         return;
@@ -764,7 +764,7 @@ void AsmReportSourceNotFound(const char* name)
 
 void AsmAssembleSourcePass(const char* path)
 {
-    if (g_ErrorJmpStack.depth >= kPassDepthLimit) {
+    if (g_Report.errorJmpStack.depth >= kPassDepthLimit) {
         AsmFatal(msg::Over_Stack);
         return;
     }
@@ -779,12 +779,12 @@ void AsmAssembleSourcePass(const char* path)
         name = kInternalFileName;
         if (source.file == nullptr) {
             AsmReportSourceNotFound(kInternalFileName);
-            g_AsmOutputValid = 0;
+            g_Report.asmOutputValid = 0;
             return;
         }
     } else if (!OpenPassFile(path, &source, &name)) {
         AsmReportSourceNotFound(path);
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
         return;
     }
     const uint32_t fileIndex = AsmRegisterSourceFile(name);
@@ -820,12 +820,12 @@ void AsmAssembleSourcePass(const char* path)
     frame.Arm();
 
     // One recovery point per restart: an abandoned statement lands here and the next statement follows.
-    while (!g_AsmPassDone) {
+    while (!g_Report.asmPassDone) {
         AsmRecoveryPoint point;
         if (!point.Entered())
             break;
         try {
-            while (!g_AsmPassDone) {
+            while (!g_Report.asmPassDone) {
                 const AsmStatementRoutine statement =
                     g_IdeStatementHandler != nullptr ? g_IdeStatementHandler : AsmProcessStatement;
                 statement();
@@ -834,15 +834,15 @@ void AsmAssembleSourcePass(const char* path)
         }
     }
 
-    if (!g_AsmStopped)
+    if (!g_Report.asmStopped)
         AsmCheckCondNesting();
     // The frame goes before anything can leave this pass, so that the enclosing source resumes on its own file.
     frame.Pop();
     source.Close();
-    g_AsmPassDone = g_AsmStopped;
-    if (g_AsmStopped) {
+    g_Report.asmPassDone = g_Report.asmStopped;
+    if (g_Report.asmStopped) {
         // A stop inside an include ends the including statement too, and so every enclosing pass.
-        if (g_ErrorJmpStack.depth >= 0)
+        if (g_Report.errorJmpStack.depth >= 0)
             AsmAbortStatement();
         return;
     }
@@ -857,7 +857,7 @@ void AsmAssembleFile(const char* path, int mode)
     CurrentFolderGuard folder;
     const std::optional<std::string> full = AppFullPath(given);
     if (!full || full->empty() || !AppChdirToFileFolder(*full)) {
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
         AsmReportSourceNotFound(given);
         return;
     }
@@ -866,7 +866,7 @@ void AsmAssembleFile(const char* path, int mode)
     g_AsmPassMode = mode;
     AsmAssembleSourcePass(full->c_str());
     folder.Restore();
-    if (g_AsmStopped)
+    if (g_Report.asmStopped)
         return;
     // The file being read now: the including one again after an include.
     const std::string current = AsmSourcePath(g_CurFile);

@@ -27,7 +27,7 @@ void RunHandler(F&& body)
     try {
         body();
     } catch (const AsmAbandon&) {
-        if (g_ErrorJmpStack.depth >= 0)
+        if (g_Report.errorJmpStack.depth >= 0)
             throw;
     }
 }

@@ -72,7 +72,7 @@ ReportPosition PositionOf(uint32_t address)
 // Reports `id` at the word's line and stops the assembly. Always 0, the checks' failure result.
 int StopAt(int id, uint32_t address)
 {
-    g_ReportPos = PositionOf(address);
+    g_Report.reportPos = PositionOf(address);
     AsmReportKeepPosition(id);
     AsmStopAssembly();
     return 0;
@@ -175,7 +175,7 @@ int MergeTestCode()
     if (!g_CfgListTest && g_ListState == 2)
         g_ListState = 1;
     AsmAssembleFile(path.c_str(), kPassInternal);
-    if (!g_AsmOutputValid)
+    if (!g_Report.asmOutputValid)
         return 0;
 
     const uint32_t n = g_OptionLayout == 2 ? 10 : 8;
@@ -187,7 +187,7 @@ int MergeTestCode()
         MarkNoLine(a);
 
     ChipStoreOptionWords();
-    if (!g_AsmOutputValid)
+    if (!g_Report.asmOutputValid)
         return 0;
     for (int k = 2; k <= 8; k += 2)
         SetWord(RomSize - 8 + static_cast<uint32_t>(k - 2) / 2, ChipNameWord(g_ChipName.c_str(), k));
@@ -434,7 +434,7 @@ int ChipCheckReservedAreas()
 {
     g_UsedSizeAtPass = g_UsedSize;
     g_HighestAtPass = g_HighestEmitted;
-    if (!g_AsmOutputValid)
+    if (!g_Report.asmOutputValid)
         return 0;
     if (!ENABLE_ORG4_7) {
         for (uint32_t a = 4; a <= 7; ++a)
@@ -472,7 +472,7 @@ int ChipCheckResetJump()
             break;
         }
     }
-    g_ReportPos = at;
+    g_Report.reportPos = at;
     AsmReportKeepPosition(msg::Chk_Code_0_3);
     AsmStopAssembly();
     return 0;
@@ -582,7 +582,7 @@ void ChipPostAssemblyPass()
     if (!ChipCheckReservedAreas())
         return;
     ChipComputeOptionWord();
-    if (!g_AsmOutputValid)
+    if (!g_Report.asmOutputValid)
         return;
 
     bool format2Finished = false;
@@ -597,7 +597,7 @@ void ChipPostAssemblyPass()
             return;
     } else {
         ChipFinishRomImage();
-        if (!g_AsmOutputValid)
+        if (!g_Report.asmOutputValid)
             return;
         if (AsmFormat == 1 && RomSize >= 1 && RomSize <= kCodeAddressCount) {
             MarkNoLine(RomSize - 1);

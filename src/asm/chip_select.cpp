@@ -175,8 +175,8 @@ void ChipApplyIncRegisterMasks()
     std::snprintf(text, sizeof text, ".INC fail at RAM 0x%X", static_cast<unsigned>(0x80 + failed));
     AsmWriteErrFileLine(0, 0, text, 2);
     AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, 2);
-    g_AsmOutputValid = 0;
-    g_AsmPassDone = 1;
+    g_Report.asmOutputValid = 0;
+    g_Report.asmPassDone = 1;
     AsmJumpToRecovery(msg::Error_Return);
 }
 

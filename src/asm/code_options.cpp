@@ -325,7 +325,7 @@ void ChipComputeOptionWord()
         if (g_IceChipModel != 0)
             return;
         if (!(g_AsmRequest.runFlags & kBuildRunMaskTestCode)) {
-            g_ReportPos = {g_ChipStatementPos.line, g_ChipStatementPos.file};
+            g_Report.reportPos = {g_ChipStatementPos.line, g_ChipStatementPos.file};
             AsmReportKeepPosition(msg::AsmOpt3_Format);
             AsmStopAssembly();
             return;
@@ -349,11 +349,11 @@ void ChipComputeOptionWord()
         if (result == 2) {
             g_OptionRuleProgram = nullptr;
             g_AsmRequest.cancelled = 1;
-            g_AsmOutputValid = 0;
+            g_Report.asmOutputValid = 0;
             AsmOutputPrintf("Assembly be breaked !!!");
             return;
         }
-        if (!g_AsmOutputValid) {
+        if (!g_Report.asmOutputValid) {
             g_OptionRuleProgram = nullptr;
             return;
         }

@@ -372,19 +372,19 @@ void CondSkipBlock()
 {
     g_Cond.skipActive = 1;
     g_TokenRefMode = 1;
-    if (!g_AsmPassDone) {
+    if (!g_Report.asmPassDone) {
         for (;;) {
             const int abandoned = AsmWithRecovery([] {
                 SkipRestOfLine();
                 SkipLoop();
             });
-            if (abandoned == 0 || g_AsmPassDone || !g_Cond.skipActive)
+            if (abandoned == 0 || g_Report.asmPassDone || !g_Cond.skipActive)
                 break;
         }
     }
     g_Cond.skipActive = 0;
-    g_AsmPassDone = g_AsmStopped;
-    if (g_AsmStopped)
+    g_Report.asmPassDone = g_Report.asmStopped;
+    if (g_Report.asmStopped)
         AsmAbortStatement();
 }
 

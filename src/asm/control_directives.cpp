@@ -85,10 +85,10 @@ void AsmDirListMacroAll()
 
 void AsmDirCatch()
 {
-    if (g_ExpectedMessageId != msg::NULL_CATCH)
-        AsmErrorAt(msg::NO_CATCH, g_ExpectedMessagePos);
-    g_ExpectedMessageId = msg::NULL_CATCH;
-    g_ExpectedMessagePos = ReportPosition{g_CurLine, g_CurFile};
+    if (g_Report.expectedMessageId != msg::NULL_CATCH)
+        AsmErrorAt(msg::NO_CATCH, g_Report.expectedMessagePos);
+    g_Report.expectedMessageId = msg::NULL_CATCH;
+    g_Report.expectedMessagePos = ReportPosition{g_CurLine, g_CurFile};
     if (!AsmScanName(kScanIdentifier))
         return;
     const std::string name = g_NameStart;
@@ -97,7 +97,7 @@ void AsmDirCatch()
         AsmErrorAbort(msg::ERR_CATCH);
         return;
     }
-    g_ExpectedMessageId = id;
+    g_Report.expectedMessageId = id;
     AsmNextToken();
 }
 

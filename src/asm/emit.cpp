@@ -96,7 +96,7 @@ void AsmEmitCodeWord(uint32_t value)
     default:
         break;
     }
-    if (!g_AsmOutputValid || g_EmitOverflowReported) {
+    if (!g_Report.asmOutputValid || g_EmitOverflowReported) {
         AdvanceOnly();
         return;
     }
@@ -150,7 +150,7 @@ void AsmEmitDataWord(uint32_t value)
         AdvanceOnly();
         return;
     }
-    if (g_AsmOutputValid && g_ListState == 2)
+    if (g_Report.asmOutputValid && g_ListState == 2)
         AsmListAppendRecord(word);
     // The pair's word is rewritten at the address of its first byte.
     if (g_DbPair.merge && g_DbPair.mode && g_LocationCounter > 0) {

@@ -37,7 +37,7 @@ std::string AsmExpandPercentText()
             return text;
         }
         text += AsmFormatValueToken(format);
-        if (g_AsmStopped)
+        if (g_Report.asmStopped)
             return text;
     }
     return text;
@@ -50,7 +50,7 @@ void AsmHandleErrorDirective()
         text = "Error Here";
     AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 2);
     AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 2);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmNextToken();  // the statement's end (a comment, the line end or the end of input)
 }
 
@@ -65,7 +65,7 @@ void AsmHandleEchoDirective()
 void AsmHandleEndpDirective()
 {
     AsmSkipLine();
-    g_AsmStopped = 1;
-    g_AsmPassDone = 1;
+    g_Report.asmStopped = 1;
+    g_Report.asmPassDone = 1;
     AsmAbortStatement();
 }

@@ -97,7 +97,7 @@ struct ExprBail {};
 // After a call that may have reported without a recovery point to leave through.
 void CheckStopped()
 {
-    if (g_AsmStopped && g_ErrorJmpStack.depth < 0)
+    if (g_Report.asmStopped && g_Report.errorJmpStack.depth < 0)
         Bail();
 }
 
@@ -757,8 +757,8 @@ void RunBuiltin(F&& body)
 void UnwindEntry()
 {
     g_RecoveryMode = 0;
-    if (g_AsmStopped) {
-        g_AsmPassDone = 1;
+    if (g_Report.asmStopped) {
+        g_Report.asmPassDone = 1;
         AsmAbortStatement();
     }
 }
@@ -1006,7 +1006,7 @@ void AsmReportCurrentSymbolUndefined()
         return;
     }
     if (s->flags & kSymFlagUndefReported) {
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
         AsmAbortStatement();
         return;
     }

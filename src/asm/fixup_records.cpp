@@ -103,11 +103,11 @@ bool AsmFixupClassAllows(uint8_t classBits)
 void AsmReportLinkFixupError(int id)
 {
     const std::string text = AsmMessageText(id);
-    g_ErrorSeen = 1;
+    g_Report.errorSeen = 1;
     AsmOutputLine(nullptr, 0, text, 2);
     if (g_ErrFile)
         std::fputs((text + "\n").c_str(), g_ErrFile);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmFixupError(int id, const FixupRecord& record)

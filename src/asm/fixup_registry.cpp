@@ -49,12 +49,12 @@ bool AsmCallFixupApply(FixupRecord& record)
     }
     // An apply routine reports its failure as an error and leaves the word unchanged; the error-seen flag
     // tells us it did, so that the definition can point at its declaration afterwards.
-    const int seenBefore = g_ErrorSeen;
-    g_ErrorSeen = 0;
+    const int seenBefore = g_Report.errorSeen;
+    g_Report.errorSeen = 0;
     k_FixupKinds.apply[kind](record);
-    if (g_ErrorSeen)
+    if (g_Report.errorSeen)
         g_PatchFailed = 1;
-    g_ErrorSeen |= seenBefore;
+    g_Report.errorSeen |= seenBefore;
     return true;
 }
 

@@ -340,7 +340,7 @@ SymbolRecord* NewLocalRecord(const char* name)
 // A message about a LOCAL name, at the line that declared it.
 void ReportAtDeclaration(int id, const SymbolRecord* r)
 {
-    g_ReportPos = ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)};
+    g_Report.reportPos = ReportPosition{AsmPositionLine(r->position), AsmPositionFile(r->position)};
     AsmReportf(kReportInvalid, id, r->GetName());
 }
 
@@ -430,7 +430,7 @@ void AsmDropLocals(int list, uint32_t boundary)
         switch (r->kind) {
         case kSymUndefined:
             if (r->ChainHead() != 0 || (r->flags & kSymFlagReferenced)) {
-                if (!g_AsmStopped)
+                if (!g_Report.asmStopped)
                     ReportAtDeclaration(msg::Local_Undef, r);
                 AsmDefineSymbolValue(r, kSymCodeLabel, 0);
             }
@@ -441,7 +441,7 @@ void AsmDropLocals(int list, uint32_t boundary)
             AsmHandReferencesToAddrTable(r);
             break;
         default:
-            if (!g_AsmStopped)
+            if (!g_Report.asmStopped)
                 ReportAtDeclaration(msg::Local_NotSupport, r);
             break;
         }

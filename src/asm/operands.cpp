@@ -67,8 +67,8 @@ void SetLineEndToken()
 void UnwindEntry()
 {
     g_RecoveryMode = 0;
-    if (g_AsmStopped) {
-        g_AsmPassDone = 1;
+    if (g_Report.asmStopped) {
+        g_Report.asmPassDone = 1;
         AsmAbortStatement();
     }
 }
@@ -90,7 +90,7 @@ class LocationRaise {
 public:
     explicit LocationRaise(uint32_t words)
     {
-        if (!g_AsmOutputValid)
+        if (!g_Report.asmOutputValid)
             return;
         words_ = words;
         listed_ = g_ListState == 2;
@@ -269,7 +269,7 @@ void ResolveForwardReferences()
     uint8_t* end = FilePartEnd();
     g_PatchValue = static_cast<int32_t>(g_LocationCounter);
     g_PatchKind = kSymCodeLabel;
-    const bool apply = g_AsmOutputValid != 0;
+    const bool apply = g_Report.asmOutputValid != 0;
     // Oldest first: the references were pushed downward.
     for (uint8_t* p = end; p - kEntrySize >= g_StringPoolLimit;) {
         p -= kEntrySize;
@@ -662,15 +662,15 @@ void AsmDropFileLocals(int list, uint32_t boundary)
         p -= kEntrySize;
         const FixupRecord r = EntryAt(p);
         if (!IsLabelEntry(r)) {
-            if (!g_AsmStopped)
+            if (!g_Report.asmStopped)
                 AsmErrorAt(msg::Loss_AA, ReportPosition{static_cast<uint32_t>(r.line), r.file});
             continue;
         }
         SymbolRecord* s = AsmSymbolAt(static_cast<uint32_t>(r.address));
         if (!s || s->GetName()[0] != '.' || !s->ChainHead())
             continue;
-        if (!g_AsmStopped) {
-            g_ReportPos = ReportPosition{AsmPositionLine(s->position), AsmPositionFile(s->position)};
+        if (!g_Report.asmStopped) {
+            g_Report.reportPos = ReportPosition{AsmPositionLine(s->position), AsmPositionFile(s->position)};
             AsmReportf(kReportInvalid, msg::Local_Undef, s->GetName() + 1);
         }
         AsmReleaseReferences(s);

@@ -298,5 +298,5 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
     g_AsmLastEmitState = savedEmitState;
     s_program = nullptr;
     std::fclose(file);
-    return abandoned == 0 && g_AsmOutputValid ? 1 : 0;
+    return abandoned == 0 && g_Report.asmOutputValid ? 1 : 0;
 }

@@ -96,7 +96,7 @@ uint32_t EmitListed(uint32_t word)
 // the statement's source position. Nothing is stored once the build's output is invalid, as the emitter does.
 void RewriteWord(uint32_t address, uint32_t word, uint32_t listIndex, bool thisStatement)
 {
-    if (!g_AsmOutputValid || address >= kCodeAddressCount)
+    if (!g_Report.asmOutputValid || address >= kCodeAddressCount)
         return;
     *ImgGetCodeWordPtr(address) = static_cast<uint16_t>(word);
     if (listIndex < kListRecordCount && g_ListRecords)

@@ -47,10 +47,10 @@ std::string ScanParamName()
 
 void ReportAtDeclaration(int id, SymbolRecord* proc, uint32_t parameter)
 {
-    const ReportPosition saved = g_ReportPos;
-    g_ReportPos = AsmUnpackPosition(g_Procs.declaredAt ? g_Procs.declaredAt : proc->position);
+    const ReportPosition saved = g_Report.reportPos;
+    g_Report.reportPos = AsmUnpackPosition(g_Procs.declaredAt ? g_Procs.declaredAt : proc->position);
     AsmReportf(kReportError | kReportInvalid, id, static_cast<int>(parameter));
-    g_ReportPos = saved;
+    g_Report.reportPos = saved;
 }
 
 void RequireLineEnd()
@@ -605,10 +605,10 @@ void AsmEmitProcCall(SymbolRecord* proc)
             g_Procs.current = 0;
             g_Procs.currentNumber = 0;
             g_CurProcScope = 0;
-            const ReportPosition saved = g_ReportPos;
-            g_ReportPos = AsmUnpackPosition(open->position);
+            const ReportPosition saved = g_Report.reportPos;
+            g_Report.reportPos = AsmUnpackPosition(open->position);
             AsmReportf(kReportError | kReportInvalid, msg::Endp_Loss, open->GetName());
-            g_ReportPos = saved;
+            g_Report.reportPos = saved;
         }
         return;
     }

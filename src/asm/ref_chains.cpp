@@ -52,7 +52,7 @@ void ReportDeclaration(uint32_t position, const SymbolRecord* symbol)
 {
     if (!position)
         return;
-    g_ReportPos = ReportPosition{AsmPositionLine(position), AsmPositionFile(position)};
+    g_Report.reportPos = ReportPosition{AsmPositionLine(position), AsmPositionFile(position)};
     AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
@@ -68,7 +68,7 @@ bool Patch(SymbolRecord* symbol, int kind, int32_t value, FixupApplyFn apply)
     g_PatchKind = kind;
     g_PatchFailed = 0;
     // Decided once for the whole chain: an error reported by one application must not stop the others.
-    const bool applying = g_AsmOutputValid != 0;
+    const bool applying = g_Report.asmOutputValid != 0;
     AsmWalkRefChain(
         head,
         [&](FixupRecord& record) {
@@ -301,7 +301,7 @@ int AsmPatchReferencesInRange(SymbolRecord* symbol, int32_t start, int32_t end, 
     // The references that stay are copied out, the chain is released, and a new chain takes them in their order.
     std::vector<FixupRecord> kept;
     g_PatchFailed = 0;
-    const bool applying = g_AsmOutputValid != 0;
+    const bool applying = g_Report.asmOutputValid != 0;
     AsmWalkRefChain(
         head,
         [&](FixupRecord& record) {
@@ -448,9 +448,9 @@ void AsmReportUndefinedSymbol(SymbolRecord* symbol)
             if (reported)
                 return;
             reported = true;
-            g_ReportPos = ReportPosition{static_cast<uint32_t>(record.line), static_cast<uint32_t>(record.file)};
+            g_Report.reportPos = ReportPosition{static_cast<uint32_t>(record.line), static_cast<uint32_t>(record.file)};
             AsmWriteError(std::string("\"") + symbol->GetName() + "\" is Undefine !!!");
-            g_AsmOutputValid = 0;
+            g_Report.asmOutputValid = 0;
         },
         true);
     symbol->value = 0;

@@ -11,19 +11,10 @@
 #include "platform/ide_services.h"
 #include "platform/message_format.h"
 
-ReportPosition g_ReportPos;
-int g_ExpectedMessageId = msg::NULL_CATCH;
-ReportPosition g_ExpectedMessagePos;
+ReportState g_Report;
+ReportCounts g_ReportCounts;
 FILE* g_ErrFile = nullptr;
-int g_BuildLinesPosted = 0;
-int g_WarningCount = 0;
-int g_ErrorCount = 0;
-int g_AsmOutputValid = 1;
-int g_AsmStopped = 0;
-int g_AsmPassDone = 0;
-int g_ErrorSeen = 0;
 PostAssemblyRoutine g_PostAssemblyRoutine = nullptr;
-ErrorJmpStack g_ErrorJmpStack;
 ReportSkipHooks g_ReportSkipHooks;
 
 namespace {
@@ -46,24 +37,24 @@ void SkipRestOfStatement()
 
 AsmRecoveryPoint::AsmRecoveryPoint()
 {
-    if (g_ErrorJmpStack.depth + 1 >= kErrorJmpStackSize) {
+    if (g_Report.errorJmpStack.depth + 1 >= kErrorJmpStackSize) {
         // No slot left: the nesting is refused. With a point below us the fatal report throws to it.
         AsmFatal(msg::Over_Stack);
         return;
     }
-    ++g_ErrorJmpStack.depth;
+    ++g_Report.errorJmpStack.depth;
     entered_ = true;
 }
 
 AsmRecoveryPoint::~AsmRecoveryPoint()
 {
     if (entered_)
-        --g_ErrorJmpStack.depth;
+        --g_Report.errorJmpStack.depth;
 }
 
 void AsmJumpToRecovery(int messageId)
 {
-    if (g_ErrorJmpStack.depth < 0) {
+    if (g_Report.errorJmpStack.depth < 0) {
         // Nowhere to jump: the statement cannot be abandoned, so the assembly ends here instead.
         AsmStopAssembly();
         return;
@@ -109,15 +100,15 @@ void ErrFilePrint(const std::string& text)
 
 void SetCurrentPosition()
 {
-    g_ReportPos.line = g_CurLine;
-    g_ReportPos.file = g_CurFile;
+    g_Report.reportPos.line = g_CurLine;
+    g_Report.reportPos.file = g_CurFile;
 }
 
 // The catch protocol: a report of the expected id writes nothing and clears the expectation.
 bool CatchExpected(int id)
 {
-    if (id == g_ExpectedMessageId) {
-        g_ExpectedMessageId = msg::NULL_CATCH;
+    if (id == g_Report.expectedMessageId) {
+        g_Report.expectedMessageId = msg::NULL_CATCH;
         return true;
     }
     return false;
@@ -134,15 +125,15 @@ std::string FormatMessage(int id, va_list args)
 void ReportFormatted(int flags, const std::string& text)
 {
     if (flags == kReportWarning) {
-        AsmWriteErrFileLine(g_ReportPos.line, g_ReportPos.file, text, 1);
-        AsmOutputLine(AsmSourcePath(g_ReportPos.file).c_str(), g_ReportPos.line, text, 1);
+        AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, 1);
+        AsmOutputLine(AsmSourcePath(g_Report.reportPos.file).c_str(), g_Report.reportPos.line, text, 1);
         return;
     }
     if (flags & kReportHere)
         SetCurrentPosition();
     AsmWriteError(text);
     if (flags & kReportInvalid)
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
     if (flags & kReportStop)
         AsmStopAssembly();
     if (flags & kReportAbandon)
@@ -172,14 +163,14 @@ const char* AsmMessageText(int id)
 
 int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, int severity)
 {
-    if (g_BuildLinesPosted >= kBuildPaneLineLimit)
+    if (g_ReportCounts.buildLinesPosted >= kBuildPaneLineLimit)
         return 0;
     UiPostBuildLocation(text, filePath ? filePath : "", static_cast<int>(line));
-    ++g_BuildLinesPosted;
+    ++g_ReportCounts.buildLinesPosted;
     if (severity == 1)
-        ++g_WarningCount;
+        ++g_ReportCounts.warningCount;
     else if (severity == 2)
-        ++g_ErrorCount;
+        ++g_ReportCounts.errorCount;
     return 1;
 }
 
@@ -195,19 +186,19 @@ void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& t
 
 void AsmWriteErrFileError(const std::string& text)
 {
-    AsmWriteErrFileLine(g_ReportPos.line, g_ReportPos.file, text, 2);
+    AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, 2);
 }
 
 void AsmWriteError(const std::string& text)
 {
-    g_ErrorSeen = 1;
-    if (g_ReportPos.Empty()) {
+    g_Report.errorSeen = 1;
+    if (g_Report.reportPos.Empty()) {
         ErrFilePrint("error : " + text + "\n");
         AsmOutputLine(nullptr, 0, text, 2);
         return;
     }
     AsmWriteErrFileError(text);
-    if (!AsmOutputLine(AsmSourcePath(g_ReportPos.file).c_str(), g_ReportPos.line, text, 2))
+    if (!AsmOutputLine(AsmSourcePath(g_Report.reportPos.file).c_str(), g_Report.reportPos.line, text, 2))
         AsmStopAssembly();
 }
 
@@ -219,7 +210,7 @@ void AsmOutputErrorf(const char* format, ...)
     va_end(args);
     AsmOutputLine(nullptr, 0, text, 2);
     ErrFilePrint(text + "\n");
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmOutputPrintf(const char* format, ...)
@@ -250,14 +241,14 @@ void AsmError(int id)
 {
     SetCurrentPosition();
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmErrorAbort(int id)
 {
     SetCurrentPosition();
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmAbortStatement();
 }
 
@@ -280,29 +271,29 @@ void AsmErrorSkipLine(int id)
 {
     SetCurrentPosition();
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     if (!AsmTokenIsLineEnd())
         SkipRestOfLine();
 }
 
 void AsmErrorAt(int id, ReportPosition position)
 {
-    g_ReportPos = position;
+    g_Report.reportPos = position;
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmReportKeepPosition(int id)
 {
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmErrorSkipStatement(int id)
 {
     SetCurrentPosition();
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     SkipRestOfStatement();
     AsmJumpToRecovery(id);
 }
@@ -311,7 +302,7 @@ void AsmErrorRecover(int id)
 {
     SetCurrentPosition();
     AsmReportMessage(id);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     if (!AsmTokenIsLineEnd())
         SkipRestOfStatement();
     AsmJumpToRecovery(id);
@@ -342,7 +333,7 @@ void AsmErrorWithText(int id, const char* text)
         FormatArg arg = FormatArg::Text(text ? text : "");
         AsmWriteError(FormatWithArgs(AsmMessageText(id), {arg}));
     }
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmAbortStatement();
 }
 
@@ -355,11 +346,11 @@ void AsmReportWithDeclaration(int id, uint32_t line, uint32_t file, const char* 
         const std::string text = FormatMessage(id, args);
         va_end(args);
         AsmWriteError(text);
-        g_ReportPos = ReportPosition{line, file};
-        if (!g_ReportPos.Empty())
+        g_Report.reportPos = ReportPosition{line, file};
+        if (!g_Report.reportPos.Empty())
             AsmReportf(kReportError, msg::Param_See_Declar, declarationName ? declarationName : "");
     }
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmAbortStatement();
 }
 
@@ -395,13 +386,13 @@ void AsmReportSeeDeclaration(const SymbolRecord* symbol)
 {
     if (!symbol || !KindHasDeclaration(symbol->kind) || symbol->position == 0)
         return;
-    g_ReportPos = AsmUnpackPosition(symbol->position);
+    g_Report.reportPos = AsmUnpackPosition(symbol->position);
     AsmReportf(kReportError, msg::Param_See_Declar, symbol->GetName());
 }
 
 void AsmReportSymbolError(int id, const SymbolRecord* symbol)
 {
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     SetCurrentPosition();
     if (!CatchExpected(id)) {
         AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));
@@ -412,8 +403,8 @@ void AsmReportSymbolError(int id, const SymbolRecord* symbol)
 
 void AsmReportAtSymbol(int id, const SymbolRecord* symbol)
 {
-    g_AsmOutputValid = 0;
-    g_ReportPos = symbol ? AsmUnpackPosition(symbol->position) : ReportPosition{};
+    g_Report.asmOutputValid = 0;
+    g_Report.reportPos = symbol ? AsmUnpackPosition(symbol->position) : ReportPosition{};
     if (CatchExpected(id))
         return;
     AsmWriteError(FormatWithArgs(AsmMessageText(id), {FormatArg::Text(symbol ? symbol->GetName() : "")}));
@@ -425,14 +416,14 @@ void AsmErrorText(const char* text)
 {
     SetCurrentPosition();
     AsmWriteError(text);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmErrorTextAbort(const char* text)
 {
     SetCurrentPosition();
     AsmWriteError(text);
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmAbortStatement();
 }
 
@@ -446,7 +437,7 @@ void AsmErrorTextStop(const char* text)
 
 void AsmErrorTextOrStop(const char* text)
 {
-    if (g_ErrorJmpStack.depth < 0) {
+    if (g_Report.errorJmpStack.depth < 0) {
         AsmWriteErrFileError(text);
         AsmOutputLine(nullptr, 0, text, 2);
     } else {
@@ -467,9 +458,9 @@ void AsmMessageText(const char* text)
 void AsmStopAssembly()
 {
     g_PostAssemblyRoutine = nullptr;
-    g_AsmStopped = 1;
-    g_AsmPassDone = 1;
-    g_AsmOutputValid = 0;
+    g_Report.asmStopped = 1;
+    g_Report.asmPassDone = 1;
+    g_Report.asmOutputValid = 0;
 }
 
 void AsmAbortStatement()
@@ -480,12 +471,5 @@ void AsmAbortStatement()
 
 void AsmResetReporting()
 {
-    g_AsmOutputValid = 1;
-    g_AsmStopped = 0;
-    g_AsmPassDone = 0;
-    g_ErrorSeen = 0;
-    g_ErrorJmpStack.depth = -1;
-    g_ExpectedMessageId = msg::NULL_CATCH;
-    g_ExpectedMessagePos = {};
-    g_ReportPos = {};
+    g_Report = ReportState{};
 }

@@ -21,19 +21,19 @@ struct ReportPosition {
 ReportPosition AsmUnpackPosition(uint32_t packed);
 
 // ---- reporting state ------------------------------------------------------------------------------------------
-extern ReportPosition g_ReportPos;         // where the next report is written
-extern int g_ExpectedMessageId;            // .CATCH: the id expected; msg::NULL_CATCH (228) = none
-extern ReportPosition g_ExpectedMessagePos;  // position of the .CATCH directive that set it
-extern FILE* g_ErrFile;                    // NAME.ERR while reports are on, else null
-extern int g_BuildLinesPosted;             // Build-pane lines posted in this build (at most 250)
-extern int g_WarningCount;
-extern int g_ErrorCount;
-extern int g_AsmOutputValid;               // 1 until the first error of the build
-extern int g_AsmStopped;                   // the assembly was stopped
-extern int g_AsmPassDone;                  // ends the statement loop of the current source pass
-extern int g_ErrorSeen;                    // set by every written error
+// The handle of NAME.ERR belongs to the build driver's writer, which opens and commits the file around the build;
+// the reporter only writes through it. Null while reports are off.
+extern FILE* g_ErrFile;
 using PostAssemblyRoutine = void (*)();
 extern PostAssemblyRoutine g_PostAssemblyRoutine;  // the chip's post-assembly routine; a stop clears it
+
+// What the Build pane has received since it was last cleared; a project build counts over all its sources.
+struct ReportCounts {
+    int buildLinesPosted = 0;  // lines posted (at most kBuildPaneLineLimit)
+    int warningCount = 0;
+    int errorCount = 0;
+};
+extern ReportCounts g_ReportCounts;
 
 constexpr int kBuildPaneLineLimit = 250;
 
@@ -51,7 +51,19 @@ struct AsmAbandon {
 struct ErrorJmpStack {
     int depth = -1;
 };
-extern ErrorJmpStack g_ErrorJmpStack;
+
+// The reporter's state for one build; the build reset (AsmResetReporting) starts it afresh as a whole.
+struct ReportState {
+    ReportPosition reportPos;                 // where the next report is written
+    int expectedMessageId = msg::NULL_CATCH;         // .CATCH: the id expected; msg::NULL_CATCH (228) = none
+    ReportPosition expectedMessagePos;               // position of the .CATCH directive that set it
+    int asmOutputValid = 1;                          // 1 until the first error of the build
+    int asmStopped = 0;                              // the assembly was stopped
+    int asmPassDone = 0;                             // ends the statement loop of the current source pass
+    int errorSeen = 0;                               // set by every written error
+    ErrorJmpStack errorJmpStack;                     // the recovery points open now
+};
+extern ReportState g_Report;
 
 // Makes a recovery point for the lifetime of the object. When the stack is full it reports Over_Stack (59),
 // stops the assembly and throws AsmAbandon to the point below (or, when there is none, marks itself not entered:
@@ -113,7 +125,7 @@ void AsmReportKeepPosition(int id);
 void AsmErrorSkipStatement(int id);
 void AsmErrorRecover(int id);
 void AsmWarning(int id);
-// What AsmReportf does besides writing the message. No flag: a warning at the report position (g_ReportPos);
+// What AsmReportf does besides writing the message. No flag: a warning at the report position (g_Report.reportPos);
 // any flag: an error line, with what the flags add.
 enum ReportFlag : int {
     kReportWarning = 0,

@@ -10,10 +10,7 @@
 #include "asm/tokenizer.h"
 #include "chip/chip_record.h"
 
-std::vector<SegmentRangeEntry> g_CodeRanges;
-std::vector<SegmentRangeEntry> g_RomRanges;
-std::vector<SegmentRangeEntry> g_OrgBlocks;
-std::vector<AddressPairEntry> g_AlignPoints;
+PlacementLists g_Placement;
 SegmentState g_Segments;
 
 namespace {
@@ -68,7 +65,7 @@ void AsmRecordSegmentRange(std::vector<SegmentRangeEntry>& chain, uint32_t start
     SetLocationCounter(g_LocationCounter + 1);
     if (g_Segments.orgBlockStart >= 0) {
         const auto blockStart = static_cast<uint32_t>(g_Segments.orgBlockStart);
-        g_OrgBlocks.push_back({blockStart, g_Segments.orgBlockTarget, g_LocationCounter - blockStart});
+        g_Placement.orgBlocks.push_back({blockStart, g_Segments.orgBlockTarget, g_LocationCounter - blockStart});
         g_Segments.orgBlockStart = -1;
         return;
     }
@@ -89,11 +86,11 @@ void AsmCloseSegment()
             AsmFatal(msg::Segment_Switch);
             return;
         }
-        AsmRecordSegmentRange(g_CodeRanges, g_CodeSegPos, g_Segments.codeSegAttr);
+        AsmRecordSegmentRange(g_Placement.codeRanges, g_CodeSegPos, g_Segments.codeSegAttr);
         g_CodeSegPos = g_LocationCounter;
         break;
     case kSegRom:
-        AsmRecordSegmentRange(g_RomRanges, g_Segments.romSegStart, 0);
+        AsmRecordSegmentRange(g_Placement.romRanges, g_Segments.romSegStart, 0);
         g_Segments.romSegStart = g_CodeSegPos = g_LocationCounter;
         break;
     default:
@@ -240,7 +237,7 @@ void AsmDirAlign()
         AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
     } else if (g_AsmRequest.linkPlacementPending) {
         SetLocationCounter(g_LocationCounter + 1);
-        g_AlignPoints.push_back({g_LocationCounter, exponent});
+        g_Placement.alignPoints.push_back({g_LocationCounter, exponent});
     } else {
         RequireRoutineLevel();
         AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
@@ -298,8 +295,5 @@ void AsmDirText()
 void AsmResetSegmentState()
 {
     g_Segments = SegmentState{};
-    g_CodeRanges.clear();
-    g_RomRanges.clear();
-    g_OrgBlocks.clear();
-    g_AlignPoints.clear();
+    g_Placement = PlacementLists{};
 }

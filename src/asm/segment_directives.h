@@ -30,10 +30,13 @@ struct AddressPairEntry {
     uint32_t address;
     uint32_t second;  // alignment points: the exponent
 };
-extern std::vector<SegmentRangeEntry> g_CodeRanges;
-extern std::vector<SegmentRangeEntry> g_RomRanges;
-extern std::vector<SegmentRangeEntry> g_OrgBlocks;
-extern std::vector<AddressPairEntry> g_AlignPoints;
+struct PlacementLists {
+    std::vector<SegmentRangeEntry> codeRanges;
+    std::vector<SegmentRangeEntry> romRanges;
+    std::vector<SegmentRangeEntry> orgBlocks;   // fixed-address blocks
+    std::vector<AddressPairEntry> alignPoints;
+};
+extern PlacementLists g_Placement;
 
 // ---- segment state ----------------------------------------------------------------------------------------------
 struct SegmentState {

@@ -578,7 +578,7 @@ SymbolRecord* AsmDefineSymbol(const char* name)
 SymbolRecord* AsmDefineSymbolChecked(const char* name)
 {
     if (SymbolRecord* old = AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; })) {
-        g_ReportPos = ReportPosition{AsmPositionLine(old->position), AsmPositionFile(old->position)};
+        g_Report.reportPos = ReportPosition{AsmPositionLine(old->position), AsmPositionFile(old->position)};
         AsmReportf(kReportInvalid, msg::Var_Keyword, name);
     }
     return AsmDefineSymbol(name);

@@ -179,7 +179,7 @@ void ScanError(int id)
 
 void ScanWarning(int id, int argument)
 {
-    g_ReportPos = ReportPosition{g_CurLine, g_CurFile};
+    g_Report.reportPos = ReportPosition{g_CurLine, g_CurFile};
     AsmReportf(kReportWarning, id, argument);
 }
 

@@ -432,9 +432,7 @@ void BuildOnBuildFinished(int selector, int followUp)
 void BuildClearBuildPane()
 {
     OutResetBuildLocations(1);
-    g_BuildLinesPosted = 0;
-    g_WarningCount = 0;
-    g_ErrorCount = 0;
+    g_ReportCounts = {};
     UiClearBuildPane();
     UiSelectBuildPage();
 }

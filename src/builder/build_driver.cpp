@@ -189,7 +189,7 @@ int BuildAssembleTarget(const std::string& target)
         // filename can't be accessed !!!"), so the build ends here as failed without a second message. The
         // output is marked invalid so that the message file does not end in "Success" for a build that did
         // not run.
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
         return 0;
     }
     BuildPrepareIniFile(ini);
@@ -300,7 +300,7 @@ bool BuildFinishErrFile()
 {
     if (!s_errWriter)
         return !s_errFailed;
-    if (g_AsmOutputValid)
+    if (g_Report.asmOutputValid)
         s_errWriter->Write("\nSuccess", 8);
     g_ErrFile = nullptr;
     const bool committed = s_errWriter->Commit();
@@ -356,11 +356,11 @@ void BuildEndTarget()
 {
     BuildReportSizes();
     OutResetBuildLocations(0);
-    g_BuildHadMessages = (g_ErrorCount != 0 || g_WarningCount != 0) ? 1 : 0;
-    if (!g_BuildHadMessages || (g_ErrorCount == 0 && g_CmdLineBatch))
+    g_BuildHadMessages = (g_ReportCounts.errorCount != 0 || g_ReportCounts.warningCount != 0) ? 1 : 0;
+    if (!g_BuildHadMessages || (g_ReportCounts.errorCount == 0 && g_CmdLineBatch))
         BuildHideStatusWindow();
     else
-        BuildStatusShowCounts(g_ErrorCount, g_WarningCount);
+        BuildStatusShowCounts(g_ReportCounts.errorCount, g_ReportCounts.warningCount);
     g_CurLine = 0;
     g_CurFile = 0;
 }
@@ -474,7 +474,7 @@ int PublicKindOf(int kind)
 // Every PUBLIC name must be defined by the module: it is bound to its symbol, which other modules can then join.
 void CheckPublicName(const PublicEntry& entry)
 {
-    g_ReportPos = ReportPosition{entry.line, entry.file};
+    g_Report.reportPos = ReportPosition{entry.line, entry.file};
     SymbolRecord* s =
         AsmFindSymbolIf(entry.name.c_str(), [](const SymbolRecord& r) { return !PublicSkips(r.kind); });
     if (s != nullptr) {
@@ -509,7 +509,7 @@ void BuildCheckPublicNames()
 {
     for (const PublicEntry& entry : g_PublicList)
         CheckPublicName(entry);
-    g_ReportPos = ReportPosition{};
+    g_Report.reportPos = ReportPosition{};
 }
 
 int BuildFinishAssembly(const std::string& target)
@@ -521,10 +521,10 @@ int BuildFinishAssembly(const std::string& target)
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
-            g_ReportPos = {};
+            g_Report.reportPos = {};
             AsmReportKeepPosition(msg::No_Chip);
             AsmStopAssembly();
-        } else if (g_PostAssemblyRoutine && !g_AsmStopped) {
+        } else if (g_PostAssemblyRoutine && !g_Report.asmStopped) {
             g_PostAssemblyRoutine();
             AsmEmitProcCall(nullptr);
         }
@@ -537,10 +537,10 @@ int BuildFinishAssembly(const std::string& target)
     }
 
     // A .CATCH whose message never came.
-    if (g_ExpectedMessageId != msg::NULL_CATCH) {
-        ReportPosition at = g_ExpectedMessagePos;
-        g_ExpectedMessageId = msg::NULL_CATCH;
-        g_ExpectedMessagePos = {};
+    if (g_Report.expectedMessageId != msg::NULL_CATCH) {
+        ReportPosition at = g_Report.expectedMessagePos;
+        g_Report.expectedMessageId = msg::NULL_CATCH;
+        g_Report.expectedMessagePos = {};
         AsmErrorAt(msg::NO_CATCH, at);
     }
     AsmReleasePendingReferences(0);  // the last statement's chip-field values, unapplied
@@ -548,9 +548,9 @@ int BuildFinishAssembly(const std::string& target)
     // The open segment keeps where it ended (the RAM allocation and the module file read the positions).
     RunGuarded([] { AsmCloseSegment(); });
 
-    if (g_AsmOutputValid) {
+    if (g_Report.asmOutputValid) {
         RunGuarded([] {
-            g_ReportPos = {};
+            g_Report.reportPos = {};
             AsmForEachSymbol([](SymbolRecord& symbol) {
                 if (symbol.kind == kSymUndefined)
                     AsmReportUndefinedSymbol(&symbol);
@@ -572,19 +572,19 @@ int BuildFinishAssembly(const std::string& target)
             }
         });
     }
-    if (g_AsmOutputValid && g_BuildLinkStep)
+    if (g_Report.asmOutputValid && g_BuildLinkStep)
         RunGuarded([] { LinkFinishLinkStep(); });
     // The call graph and the RAM allocation of a program (a project module has neither of its own). The graph is
     // analysed and reported when CALL_CHECK says "Enable", otherwise traced without a report: the allocation needs
     // it either way (the calls between procedures, the procedures the interrupt routine reaches).
-    if (g_AsmOutputValid && !g_AsmRequest.libraryTarget) {
+    if (g_Report.asmOutputValid && !g_AsmRequest.libraryTarget) {
         RunGuarded([] {
             if (g_CfgCallCheck == kCallCheckEnable)
                 BuildAnalyseStackDepth();
             else
                 BuildCollectCallGraph();
         });
-        if (g_AsmOutputValid)
+        if (g_Report.asmOutputValid)
             RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
     }
 
@@ -594,5 +594,5 @@ int BuildFinishAssembly(const std::string& target)
 
     g_RefBlockPool.FreeAll();
     AsmFreeLocalSymbolLists();
-    return g_AsmOutputValid;
+    return g_Report.asmOutputValid;
 }

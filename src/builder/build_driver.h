@@ -28,7 +28,7 @@ void BuildRunWithRetry(BuildStep step, const std::string& target);
 // unless a project build does them. Sets g_LastBuildOk.
 void BuildTarget(const std::string& target);
 
-// Assembles one target and runs the post-assembly steps; returns g_AsmOutputValid.
+// Assembles one target and runs the post-assembly steps; returns g_Report.asmOutputValid.
 int BuildAssembleTarget(const std::string& target);
 
 // One item of a project build: the keep-INI flag cleared, the item's path posted as a plain Build-pane line,
@@ -74,7 +74,7 @@ bool BuildDropIniFile(const std::string& iniPath);
 bool BuildIniHoldsOnlyRollingCode(const std::string& iniPath);
 
 // The steps after the source pass (from the INI file to the output files and the release of the reference
-// blocks), on the image and chip state the pass left. Returns g_AsmOutputValid.
+// blocks), on the image and chip state the pass left. Returns g_Report.asmOutputValid.
 int BuildFinishAssembly(const std::string& target);
 // After a valid pass: every PUBLIC name must name a symbol the build defined; it is bound to it (a module-private
 // kind becomes its public kind, so that other modules can join it). An unknown or only declared name is

@@ -73,7 +73,7 @@ void ErrorAt(int id, uint32_t address)
 {
     if (!g_state.report)
         return;
-    g_ReportPos = PositionOf(address);
+    g_Report.reportPos = PositionOf(address);
     AsmReportf(kReportError | kReportInvalid, id);
 }
 
@@ -93,7 +93,7 @@ bool RoomFor(uint32_t n)
         return true;
     g_state.graphFull = true;
     if (g_state.report) {
-        g_ReportPos = ReportPosition{};
+        g_Report.reportPos = ReportPosition{};
         AsmReportf(kReportError | kReportInvalid, msg::Over_EZLT);
     }
     return false;
@@ -113,9 +113,9 @@ uint16_t LevelCache(uint16_t node)
 
 void ReportLoop()
 {
-    g_ReportPos = PositionOf(g_state.loopStart);
+    g_Report.reportPos = PositionOf(g_state.loopStart);
     AsmWriteError("Find call loop :");
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     g_state.loopStart = 0;
     CallDepthPrintChain(g_state.path);
 }
@@ -296,7 +296,7 @@ void TraceInterrupt(uint16_t root)
 {
     if (!IsCode(kInterruptEntry)) {
         if (g_state.report) {
-            g_ReportPos = ReportPosition{};
+            g_Report.reportPos = ReportPosition{};
             AsmReportf(kReportWarning, msg::Msg_LossIntr);
         }
         return;
@@ -330,7 +330,7 @@ void ReportUnusedCode()
                     lastCode = e;
             }
             if (a != 4) {
-                g_ReportPos = PositionOf(a);
+                g_Report.reportPos = PositionOf(a);
                 AsmReportf(kReportWarning, msg::UnUse_Code, a, lastCode);
             }
             a = e;
@@ -338,7 +338,7 @@ void ReportUnusedCode()
             uint32_t e = a;
             while (e + 1 < limit && (g_state.marks[e + 1] & kReachBoth) == kReachBoth)
                 ++e;
-            g_ReportPos = PositionOf(a);
+            g_Report.reportPos = PositionOf(a);
             AsmReportf(kReportWarning, msg::Mult_Code, a, e);
             a = e;
         }
@@ -367,9 +367,9 @@ int ChainVisitor(uint16_t node, int32_t edgeValue, int& context)
             FormatPrintf("%s : call %d level : ", main ? "Main Stack" : "Interrupt Stack", level - 1);
         const ReportPosition at = PositionOf(static_cast<uint32_t>(n->value));
         if (stackLevel > ChipAttributes::StackLevels) {
-            g_ReportPos = at;
+            g_Report.reportPos = at;
             AsmWriteError(text);
-            g_AsmOutputValid = 0;
+            g_Report.asmOutputValid = 0;
         } else {
             PlainAt(text, at);
         }
@@ -459,7 +459,7 @@ void RunAnalysis(bool report)
     if (!report) {
         BuildProcTable();
         CollectProcCalls();
-    } else if (g_AsmOutputValid) {
+    } else if (g_Report.asmOutputValid) {
         ReportUnusedCode();
         BuildProcTable();
         if (IsCode(kInterruptEntry))

@@ -69,7 +69,7 @@ std::vector<Entry> SortedByStart(const std::vector<Entry>& list)
 
 void FailBuild()
 {
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
 }
 
 // Moves the code address of every reference in a symbol's chain.
@@ -219,7 +219,7 @@ void LinkPlaceCode()
 
     // Fixed blocks first, at their targets; a target that lies outside the ROM cannot be placed.
     uint64_t p = 0;
-    for (const SegmentRangeEntry& b : SortedByStart(g_OrgBlocks)) {
+    for (const SegmentRangeEntry& b : SortedByStart(g_Placement.orgBlocks)) {
         const uint64_t end = static_cast<uint64_t>(b.second) + b.length;
         if (end > romSize) {
             AsmOutputErrorf(kOverCodeSize, romSize, static_cast<unsigned>(std::min<uint64_t>(end, 0xFFFFFFFFu)));
@@ -234,7 +234,7 @@ void LinkPlaceCode()
     }
     // The code ranges, then the ROM ranges, one after another; each next range starts on the separator word of the
     // range before it.
-    for (const std::vector<SegmentRangeEntry>* list : {&g_CodeRanges, &g_RomRanges})
+    for (const std::vector<SegmentRangeEntry>* list : {&g_Placement.codeRanges, &g_Placement.romRanges})
         for (const SegmentRangeEntry& r : SortedByStart(*list)) {
             if (p >= romSize)
                 break;
@@ -289,7 +289,7 @@ void LinkPlaceCode()
     LinkRemapAddresses(maps, 0);
 
     // The alignment points at their placed positions.
-    std::vector<AddressPairEntry> points = g_AlignPoints;
+    std::vector<AddressPairEntry> points = g_Placement.alignPoints;
     for (AddressPairEntry& point : points) {
         point.address = maps.At(point.address);
         if (point.address <= L && point.second >= 1 && point.second <= 16)

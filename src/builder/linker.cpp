@@ -168,7 +168,7 @@ void LinkProjectModules(const std::vector<std::string>& items)
     SelectProjectChip();
     g_AsmRequest.linkExpectMain = 1;
     for (const std::string& item : items) {
-        if (g_AsmStopped || g_AsmPassDone)
+        if (g_Report.asmStopped || g_Report.asmPassDone)
             break;
         LinkLibraryModule(AppPathToSubfolderExt(item, "OBJ", ".LIB"));
         g_AsmRequest.linkExpectMain = 0;
@@ -185,7 +185,7 @@ bool LinkLibraryModule(const std::string& modulePath)
         bytes = ReadWholeFile(*found);
     if (!bytes) {
         // No statement of the link is current: the message stands without a source position.
-        g_ReportPos = ReportPosition{};
+        g_Report.reportPos = ReportPosition{};
         AsmReportKeepPosition(msg::File_Null);
         AsmStopAssembly();
         return false;
@@ -222,12 +222,12 @@ bool LinkLibraryModule(const std::string& modulePath)
 
 void LinkFinishLinkStep()
 {
-    if (!g_AsmOutputValid || !g_BuildLinkStep)
+    if (!g_Report.asmOutputValid || !g_BuildLinkStep)
         return;
     if (g_AsmRequest.linkPlacementPending) {
         g_AsmRequest.linkPlacementPending = 0;
         LinkPlaceCode();
-        if (!g_AsmOutputValid)
+        if (!g_Report.asmOutputValid)
             return;
     }
     BuildReportChecksum();
@@ -570,7 +570,7 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
 {
     const SymbolRecord* named = moduleSymbol ? moduleSymbol : tableSymbol;
     const char* name = named ? named->GetName() : "";
-    g_ReportPos = ReportPosition{};
+    g_Report.reportPos = ReportPosition{};
     if (id == msg::LIB_Symbol)
         AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
     else

@@ -444,12 +444,12 @@ bool ReadCallers(ObjReader& in, SymbolRecord* s, uint32_t count, SectionState& s
 // then the see-declaration lines of both.
 void ReportParamMismatch(const SymbolRecord* m, const SymbolRecord* s)
 {
-    g_ReportPos = m->position ? ReportPosition{AsmPositionLine(m->position), AsmPositionFile(m->position)}
+    g_Report.reportPos = m->position ? ReportPosition{AsmPositionLine(m->position), AsmPositionFile(m->position)}
                               : ReportPosition{};
     AsmReportf(kReportError | kReportInvalid, msg::Param_Match);
     AsmReportSeeDeclaration(m->position ? m : nullptr);
     AsmReportSeeDeclaration(s);
-    g_ReportPos = ReportPosition{};
+    g_Report.reportPos = ReportPosition{};
 }
 
 bool ReadProc(ObjReader& in, uint32_t index, SectionState& state)

@@ -110,7 +110,7 @@ Stop Checked(bool ok, const char* why)
 // a refused allocation) stopped the assembly itself and needs no second line.
 void ReportDamaged(const std::string& path)
 {
-    if (!g_AsmStopped)
+    if (!g_Report.asmStopped)
         AsmOutputErrorf(kFormatError, path.c_str());
     AsmStopAssembly();
 }
@@ -508,16 +508,16 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
             stop = ReadPairList(in, count, g_CarriedPairs);
             break;
         case kObjAlignPoints:
-            stop = ReadPairList(in, count, g_AlignPoints);
+            stop = ReadPairList(in, count, g_Placement.alignPoints);
             break;
         case kObjCodeRanges:
-            stop = ReadRangeList(in, count, g_CodeRanges);
+            stop = ReadRangeList(in, count, g_Placement.codeRanges);
             break;
         case kObjRomRanges:
-            stop = ReadRangeList(in, count, g_RomRanges);
+            stop = ReadRangeList(in, count, g_Placement.romRanges);
             break;
         case kObjOrgBlocks:
-            stop = ReadRangeList(in, count, g_OrgBlocks);
+            stop = ReadRangeList(in, count, g_Placement.orgBlocks);
             break;
         case kObjSimCommands:
             stop = ReadSimCommands(in, count);

@@ -203,10 +203,10 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
     WriteNames(out, kObjBinIncludes, g_BinIncludeFiles, folder);
     out.RecordHeader(kObjDataPosition, g_DataSegPos);
     WritePairs(out, kObjCarriedPairs, g_CarriedPairs);
-    WritePairs(out, kObjAlignPoints, g_AlignPoints);
-    WriteRanges(out, kObjCodeRanges, g_CodeRanges);
-    WriteRanges(out, kObjRomRanges, g_RomRanges);
-    WriteRanges(out, kObjOrgBlocks, g_OrgBlocks);
+    WritePairs(out, kObjAlignPoints, g_Placement.alignPoints);
+    WriteRanges(out, kObjCodeRanges, g_Placement.codeRanges);
+    WriteRanges(out, kObjRomRanges, g_Placement.romRanges);
+    WriteRanges(out, kObjOrgBlocks, g_Placement.orgBlocks);
 
     WriteCodeChunks(out);
 

@@ -177,7 +177,7 @@ uint32_t BuildEpmWordCount()
 
 void BuildWriteOutputs(const std::string& target)
 {
-    if (!g_AsmOutputValid || g_AsmRequest.cancelled || (g_AsmRequest.runFlags & kBuildRunNoOutputs))
+    if (!g_Report.asmOutputValid || g_AsmRequest.cancelled || (g_AsmRequest.runFlags & kBuildRunNoOutputs))
         return;
     // A project item's result is its module file OBJ/<name>.LIB; an item never writes an image.
     if (g_AsmRequest.libraryTarget) {
@@ -311,7 +311,7 @@ void BuildReportChecksum()
     if (!ChipCheckReservedAreas())
         return;
     ChipFinishRomImage();
-    if (!g_AsmOutputValid || !ChipCheckResetJump())
+    if (!g_Report.asmOutputValid || !ChipCheckResetJump())
         return;
     uint32_t sum = BuildEpromChecksum();
     g_ChipRecord.romSize = ChipAttributes::RomSize;

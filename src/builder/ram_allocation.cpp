@@ -28,7 +28,7 @@ void LineAt(const SymbolRecord* symbol, const std::string& text, int severity)
     AsmWriteErrFileLine(at.line, at.file, text, severity);
     AsmOutputLine(at.Empty() ? nullptr : AsmSourcePath(at.file).c_str(), at.line, text, severity);
     if (severity == 2)
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
 }
 
 std::string WithName(const char* format, const char* name)
@@ -81,7 +81,7 @@ void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
                           symbol->GetName(), static_cast<unsigned>(last & 0xFFFFF));
             LineAt(symbol, text, 2);
         }
-        g_AsmOutputValid = 0;
+        g_Report.asmOutputValid = 0;
         return;
     }
     const uint8_t keep = symbol->flags & static_cast<uint8_t>(~kSymFlagValueInChain);
@@ -390,7 +390,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
         if (IsExtern(*proc)) {
             block->number = kAllocExtern;
             if (IsUsed(*proc)) {
-                g_ReportPos = AsmUnpackPosition(proc->position);
+                g_Report.reportPos = AsmUnpackPosition(proc->position);
                 AsmReportf(kReportError | kReportInvalid, msg::Unresolved, proc->GetName());
             }
         } else {
@@ -401,7 +401,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
             block->frameSize = static_cast<uint16_t>(base > 0xFFFF ? 0xFFFF : base);
         }
     }
-    if (!g_AsmOutputValid)
+    if (!g_Report.asmOutputValid)
         return;
 
     s_ramHighWater = globalsEnd;

@@ -328,7 +328,7 @@ protected:
 TEST_F(AssemblyPassTest, LabelsAndDirectivesRunInOrderAndFillTheImage)
 {
     const std::string path = AssembleText("START:  EMIT 5\n        EMIT 6 ; comment\n\nLOOP:   EMIT 7\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ(g_CodeWords[0], 5);
     EXPECT_EQ(g_CodeWords[1], 6);
@@ -359,14 +359,14 @@ TEST_F(AssemblyPassTest, LabelsAndDirectivesRunInOrderAndFillTheImage)
     ASSERT_EQ(g_AsmSourceFiles.size(), 1u);
     EXPECT_EQ(g_AsmSourceFiles[0], path);
     EXPECT_EQ(g_AsmSourceSeen, 1);
-    EXPECT_EQ(g_AsmStopped, 0);
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.asmStopped, 0);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
 
 TEST_F(AssemblyPassTest, ALabelLeavesTheRestOfItsLineToTheNextStatement)
 {
     AssembleText("L1: NOP\nL2:NOP ; both\nL3:\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<std::string>{"NOP", "NOP"}), CallNames());
     EXPECT_EQ(g_CodeWords[0], 0x1234);
@@ -380,7 +380,7 @@ TEST_F(AssemblyPassTest, ALabelLeavesTheRestOfItsLineToTheNextStatement)
 TEST_F(AssemblyPassTest, ALabelPatchesTheReferencesMadeBeforeIt)
 {
     AssembleText("  JUMP FWD\n  EMIT 1\n  JUMP FWD\nFWD: EMIT 2\n  JUMP FWD\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<int32_t>{0, 2}), symtest::AppliedAddresses());
     EXPECT_EQ(g_CodeWords[0], 3);
@@ -393,7 +393,7 @@ TEST_F(AssemblyPassTest, ALabelPatchesTheReferencesMadeBeforeIt)
 TEST_F(AssemblyPassTest, DefinitionsAndDataWordsGetTheStatementsName)
 {
     AssembleText("SIX LEQU 6\n    DB 1, 2\nTAB DB 3\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     SymbolRecord* six = Symbol("SIX", kSymEqu);
     ASSERT_NE(six, nullptr);
@@ -424,15 +424,15 @@ TEST_P(BadStatementTest, IsReportedAtItsLineAndTheNextStatementRuns)
 {
     const BadStatement& c = GetParam();
     const std::string path = AssembleText(std::string("  MARK\n") + c.line + "\n  MARK\n");
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
     ASSERT_EQ(PaneLines().size(), 1u) << c.line;
     EXPECT_EQ(PaneLines()[0], path + "(2): " + c.message) << c.line;
     ASSERT_GE(Calls().size(), 2u);
     EXPECT_EQ(Calls().front().what, "MARK");
     EXPECT_EQ(Calls().back().what, "MARK");
     EXPECT_EQ(Calls().back().line, 3u);
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -513,7 +513,7 @@ TEST_F(AssemblyPassTest, ADeletedNameCanBecomeATextAgain)
 TEST_F(AssemblyPassTest, ASecondDefinitionOfALabelIsReportedWithTheFirst)
 {
     const std::string path = AssembleText("TWICE: EMIT 1\n  MARK\nTWICE: EMIT 2\n  MARK\n");
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 2u);
     EXPECT_EQ(PaneLines()[0], path + "(3): The Symbol 'TWICE' has been defined");
     EXPECT_EQ(PaneLines()[1], path + "(1):          see declaration of 'TWICE'");
@@ -527,7 +527,7 @@ TEST_F(AssemblyPassTest, ADeclaredLabelIsDefinedWhereItsColonStands)
     pub->kind = kSymCodeLabel;
     pub->flags = kSymFlagDeclaredOnly;
     AssembleText("  EMIT 1\nPUB: NOP\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ(pub->kind, kSymCodeLabel);
     EXPECT_EQ(pub->value, 1);
@@ -661,20 +661,20 @@ TEST_F(AssemblyPassTest, EndpEndsTheAssemblyAndKeepsTheOutputValid)
 {
     AsmInstallDirectiveTables();
     AssembleText("  EMIT 1\n  .endp whatever ; comment\n  EMIT 2\n  DBS\n");
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmPassDone, 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmPassDone, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<std::string>{"EMIT"}), CallNames());
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
 
 TEST_F(AssemblyPassTest, ErrorAndEchoTakeTheRestOfTheirLine)
 {
     AsmInstallDirectiveTables();
     const std::string path = AssembleText("  ECHO hello ; not shown\n  ERROR bad thing\n  ERROR\n  MARK\n");
-    EXPECT_EQ(g_AsmStopped, 0);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 3u);
     EXPECT_EQ(PaneLines()[0], "hello ");
     EXPECT_EQ(PaneLines()[1], path + "(2): bad thing");
@@ -752,12 +752,12 @@ TEST_F(AssemblyPassTest, AnIncludedFileIsFoundWithoutRegardToCaseAndReportsAtIts
 TEST_F(AssemblyPassTest, AMissingIncludeStopsTheAssemblyAtTheIncludeLine)
 {
     const std::string path = AssembleText("  EMIT 1\n  INC NONE.INC\n  EMIT 2\n");
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(2): File not exist, stop compile !!!");
     EXPECT_EQ((std::vector<std::string>{"EMIT", "INC"}), CallNames());
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
 
 TEST_F(AssemblyPassTest, AStopInsideAnIncludeEndsTheIncludingPass)
@@ -765,11 +765,11 @@ TEST_F(AssemblyPassTest, AStopInsideAnIncludeEndsTheIncludingPass)
     AsmInstallDirectiveTables();
     Write("STOP.INC", "  EMIT 10\n  .ENDP\n  EMIT 11\n");
     AssembleText("  INC STOP.INC\n  EMIT 2\n");
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ((std::vector<std::string>{"INC", "EMIT"}), CallNames());
     EXPECT_EQ(Calls()[1].value, 10u);
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
 
 TEST_F(AssemblyPassTest, AnonymousReferencesAreReportedWhereTheirFileEnds)
@@ -791,11 +791,11 @@ TEST_F(AssemblyPassTest, AnIncludeLoopStopsWithOverStackAndClosesItsFiles)
 {
     const int descriptors = OpenDescriptorCount();
     const std::string path = AssembleText("  INC MAIN.ASM\n");
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(1): Over Stack, Please check your program for loop-include !!!");
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
     EXPECT_EQ(g_InputFrame, kNoFrameRecord);
 }
@@ -803,14 +803,14 @@ TEST_F(AssemblyPassTest, AnIncludeLoopStopsWithOverStackAndClosesItsFiles)
 TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
 {
     const std::string path = Write("DEEP.ASM", "DEEP: EMIT 1\n");
-    g_ErrorJmpStack.depth = 254;  // 255 points open
+    g_Report.errorJmpStack.depth = 254;  // 255 points open
     g_CurLine = 7;
     EXPECT_NO_THROW(Assemble(path));
     EXPECT_NE(Symbol("DEEP", kSymCodeLabel), nullptr);
-    EXPECT_EQ(g_ErrorJmpStack.depth, 254);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, 254);
+    EXPECT_EQ(g_Report.asmStopped, 0);
 
-    g_ErrorJmpStack.depth = 255;  // 256 points open: the pass is refused and the including statement abandoned
+    g_Report.errorJmpStack.depth = 255;  // 256 points open: the pass is refused and the including statement abandoned
     bool abandoned = false;
     try {
         Assemble(path);
@@ -818,7 +818,7 @@ TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
         abandoned = true;
     }
     EXPECT_TRUE(abandoned);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, "Over Stack, Please check your program for loop-include !!!");
 }
@@ -837,8 +837,8 @@ TEST_F(AssemblyPassTest, AMissingSourceIsReportedByName)
         AsmResetReporting();
         OpenErrFile();
         Assemble(name);
-        EXPECT_EQ(g_AsmStopped, 1) << name;
-        EXPECT_EQ(g_AsmOutputValid, 0) << name;
+        EXPECT_EQ(g_Report.asmStopped, 1) << name;
+        EXPECT_EQ(g_Report.asmOutputValid, 0) << name;
         ASSERT_EQ(ui.buildPane.size(), 1u) << name;
         EXPECT_EQ(ui.buildPane[0].text, "Source File " + name + " not found");
         EXPECT_EQ(ui.buildPane[0].file, "");
@@ -858,7 +858,7 @@ TEST_F(AssemblyPassTest, ATextNameAtTheStartOfAStatementIsReplacedByItsText)
     op->kind = kSymTextEqu;
     Texts()[op] = "EMIT";
     AssembleText("  EMIT 1\nTL: EMIT 2\nTE 9\nTE  8\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     SymbolRecord* here = Symbol("HERE", kSymCodeLabel);
     ASSERT_NE(here, nullptr);
@@ -888,7 +888,7 @@ TEST_F(AssemblyPassTest, ATextThatNamesItselfStopsAfterTwentyRestarts)
     self->kind = kSymTextEqu;
     Texts()[self] = "SELF";
     const std::string path = AssembleText("  MARK\nSELF\n  MARK\n");
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(2): Over TextEqu, Please check your program for loop-textequ !!!");
     EXPECT_EQ((std::vector<std::string>{"MARK"}), CallNames());
@@ -907,7 +907,7 @@ TEST_F(AssemblyPassTest, AScrambledIncludeIsReadFromItsPlainTextAndTheUsersFiles
     const std::set<std::string> before = FolderEntries(tempDir);
 
     Assemble(main);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_NE(Symbol("PLAIN", kSymCodeLabel), nullptr);
     EXPECT_EQ(Symbol("USERS", kSymCodeLabel), nullptr);
@@ -940,7 +940,7 @@ TEST_F(AssemblyPassTest, AScrambledIncludeWithAnEmptyPlainTextReadsAsAnEmptyFile
     g_PassHooks.decodeScrambled = FakeDecoder;
     Write("EMPTY.INC", ".EnCode\n");
     AssembleText("  INC EMPTY.INC\n  MARK\n");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<std::string>{"INC", "MARK"}), CallNames());
 }
@@ -951,7 +951,7 @@ TEST_F(AssemblyPassTest, AnInternalSourceCountsItsOwnLines)
 {
     const std::string path = Write("CHIPDESC.INC", "  EMIT 1\n  EMIT 2\n");
     AsmAssembleFile(path.c_str(), kPassInternal);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(ImgGetSourceRecord(0)->line, 1u);
     EXPECT_EQ(ImgGetSourceRecord(1)->line, 2u);
     EXPECT_EQ(g_AsmSourceSeen, 0);  // not an .ASM file
@@ -972,7 +972,7 @@ TEST_F(AssemblyPassTest, AProtectedSourceWithoutPositionIsReadFromTheOpenFile)
 
     g_AsmPassMode = kPassProtectedNoPosition;
     AsmAssembleSourcePass(nullptr);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ(g_CodeWords[0], 3);
     EXPECT_EQ(g_CodeWords[1], 4);
@@ -990,7 +990,7 @@ TEST_F(AssemblyPassTest, APassWithoutPathAndWithoutAnOpenFileIsAMissingSource)
 {
     g_InternalFile = nullptr;
     AsmAssembleSourcePass(nullptr);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, std::string("Source File ") + kInternalFileName + " not found");
 }

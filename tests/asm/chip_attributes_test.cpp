@@ -99,8 +99,8 @@ protected:
     // The line stopped the assembly with exactly this text.
     void ExpectStop(const std::string& text)
     {
-        EXPECT_EQ(g_AsmStopped, 1);
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         ASSERT_EQ(PaneTexts().size(), 1u) << Joined();
         EXPECT_EQ(PaneTexts()[0], text);
     }

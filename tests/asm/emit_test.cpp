@@ -155,7 +155,7 @@ TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
 
 TEST_F(EmitTest, AfterAnErrorWordsOnlyAdvanceTheCounter)
 {
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     Org(0x40);
     EmitCode(0x1111);
     EXPECT_EQ(ImgGetCodeWord(0x40), 0u);
@@ -197,7 +197,7 @@ TEST_P(EmitOverwriteTest, ReportedOncePerBuildUnlessEnabled)
 
     const char* text = c.data ? kDataOverwriteText : kCodeOverwriteText;
     EXPECT_EQ(PaneCount(text), c.reports);
-    EXPECT_EQ(g_AsmOutputValid, c.reports == 0 ? 1 : 0);
+    EXPECT_EQ(g_Report.asmOutputValid, c.reports == 0 ? 1 : 0);
     EXPECT_EQ(g_EmitOverwriteReported, c.reports);
     // Data words are stored whatever the output's state; code words only while it is valid, so the overwrite
     // that fails the build is the last instruction word stored.
@@ -221,7 +221,7 @@ TEST_F(EmitTest, ClearingTheOverwriteFlagAllowsTheNextReport)
     EmitCode(1);
     Org(0x10);
     EmitCode(2);
-    g_AsmOutputValid = 1;
+    g_Report.asmOutputValid = 1;
     g_EmitOverwriteReported = 0;  // what ORG does
     Org(0x10);
     EmitCode(3);
@@ -249,7 +249,7 @@ TEST_F(EmitTest, CodePastTheCodeSizeIsReportedOnceAndNothingMoreIsStored)
     EXPECT_EQ(ImgGetCodeWord(kCodeSize - 1), 0xAAAAu);
     EXPECT_EQ(ImgGetCodeWord(kCodeSize), 0u);
     EXPECT_EQ(PaneCount(kOverCodeText), 1);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_EmitOverflowReported, 1);
     EXPECT_EQ(g_LocationCounter, kCodeSize + 1);
     EXPECT_EQ(g_UsedSize, kCodeSize + 1);
@@ -268,7 +268,7 @@ TEST_F(EmitTest, CodePastTheCodeSizeIsReportedOnceAndNothingMoreIsStored)
 
     // The next target reports again.
     AsmEmitBeginTarget();
-    g_AsmOutputValid = 1;
+    g_Report.asmOutputValid = 1;
     Org(kCodeSize + 5);
     EmitCode(1);
     EXPECT_EQ(PaneCount(kOverCodeText), 2);
@@ -301,7 +301,7 @@ TEST_P(EmitRangeTest, WordIsStoredOrReported)
             EXPECT_EQ(ImgGetCodeWord(c.address), 0u);
         }
         EXPECT_EQ(PaneCount(c.message), 1);
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
     }
 }
 
@@ -341,7 +341,7 @@ TEST_P(EmitSegmentTest, InstructionOutsideCodeStopsTheAssembly)
     Org(0x50);
     const int id = AsmWithRecovery([] { EmitCode(0x1234); });
     EXPECT_NE(id, 0);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(ImgGetCodeWord(0x50), 0u);
     EXPECT_EQ(g_LocationCounter, 0x50u);
     ASSERT_EQ(PaneLines().size(), 1u);
@@ -361,7 +361,7 @@ TEST_F(EmitTest, InstructionAcrossThe16KBoundaryWarnsUnlessTheChipHasALongRom)
     EmitCode(0x0000);
     EmitCode(0x0000);
     EXPECT_EQ(PaneCount(kIpBoundText), 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 
     // Nothing before the boundary: no warning.
     Org(0x4000);
@@ -393,7 +393,7 @@ TEST_F(EmitTest, ListedWordsGetRecordsAtTheListingAddress)
     EXPECT_EQ(g_LocationMark, 0x125u);
 
     // After an error of the build data words are stored but no longer listed.
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmEmitDataWord(0x0042);
     EXPECT_EQ(g_ListRecordCount, 2u);
     EXPECT_EQ(ImgGetCodeWord(0x125), 0x0042u);
@@ -410,7 +410,7 @@ TEST_F(EmitTest, FullListingWarnsOnceAndTheAssemblyGoesOn)
     EXPECT_EQ(g_ListRecordCount, kListRecordCount);
     EXPECT_EQ(g_ListState, 0);
     EXPECT_EQ(PaneCount(kOverListText), 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(ImgGetCodeWord(0x11), 2u);
     EXPECT_EQ(ImgGetCodeWord(0x12), 3u);
 

@@ -56,7 +56,7 @@ TEST_F(ErrInfoTest, ReplacementAndOnlyTheFirstHelpLineAreShown)
     EXPECT_EQ(PaneLines()[0], "/w/MAIN.ASM(12): Name not known here");
     EXPECT_EQ(PaneLines()[1], "Define it before use");
     EXPECT_EQ(ui.buildPane[1].file, "");
-    EXPECT_EQ(g_ErrorCount, 1);  // the help line is a message, not an error
+    EXPECT_EQ(g_ReportCounts.errorCount, 1);  // the help line is a message, not an error
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(12) : error : Name not known here\nDefine it before use\n");
     EXPECT_TRUE(boxes.empty());
 }

@@ -44,9 +44,9 @@ TEST_F(ErrorDirectiveTest, ErrorWithoutTextSaysErrorHereAndTheAssemblyGoesOn)
 {
     Source("   ; only a comment\nNEXT\n");
     AsmHandleErrorDirective();
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_AsmStopped, 0);
-    EXPECT_EQ(g_ErrorCount, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
+    EXPECT_EQ(g_ReportCounts.errorCount, 1);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "/p/MAIN.ASM(5): Error Here");
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(5) : error : Error Here\n");
@@ -94,8 +94,8 @@ TEST_F(ErrorDirectiveTest, PercentFormsInTheText)
     }
     g_TokenizerHooks.textOf = nullptr;
     AsmResetSymbolTable();
-    EXPECT_EQ(g_AsmOutputValid, 1);
-    EXPECT_EQ(g_ErrorCount, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_EQ(g_ReportCounts.errorCount, 0);
 }
 
 TEST_F(ErrorDirectiveTest, BadFormatsAndTokensWithoutAValueAreFatal)
@@ -104,12 +104,12 @@ TEST_F(ErrorDirectiveTest, BadFormatsAndTokensWithoutAValueAreFatal)
                              "%05X:\n", "%NOWHERE\n"}) {
         SCOPED_TRACE(rest);
         AsmResetSymbolTable();
-        g_AsmStopped = 0;
+        g_Report.asmStopped = 0;
         ui.buildPane.clear();
         Source(rest);
         const int result = AsmWithRecovery([] { AsmHandleEchoDirective(); });
         EXPECT_NE(result, 0);
-        EXPECT_EQ(g_AsmStopped, 1);
+        EXPECT_EQ(g_Report.asmStopped, 1);
         ASSERT_FALSE(ui.buildPane.empty());
         EXPECT_EQ(ui.buildPane.back().text, AsmMessageText(msg::Tran_Param_Val));
         AsmResetInputState();
@@ -122,9 +122,9 @@ TEST_F(ErrorDirectiveTest, EndpEndsTheAssemblyButKeepsTheOutputValid)
     Source(" anything ; at all\nNEXT\n");
     int result = AsmWithRecovery([] { AsmHandleEndpDirective(); });
     EXPECT_EQ(result, msg::Error_Return);
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmPassDone, 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmPassDone, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(ui.buildPane.empty());
 }
 

@@ -289,7 +289,7 @@ TEST_P(ExprTableTest, ValueOrMessage)
     if (c.message == 0) {
         EXPECT_TRUE(e.texts.empty()) << c.text << ": " << (e.texts.empty() ? "" : e.texts[0]);
         EXPECT_EQ(e.value.value, c.value) << c.text;
-        EXPECT_EQ(g_AsmOutputValid, 1) << c.text;
+        EXPECT_EQ(g_Report.asmOutputValid, 1) << c.text;
         if (c.kind >= 0) {
             EXPECT_EQ(e.value.Kind(), c.kind) << c.text;
         }
@@ -298,10 +298,10 @@ TEST_P(ExprTableTest, ValueOrMessage)
         ASSERT_FALSE(e.texts.empty()) << c.text;
         EXPECT_EQ(e.texts[0], Text(c.message)) << c.text;
         EXPECT_EQ(e.value.value, 0u) << c.text;  // a refused operation leaves no partial result
-        EXPECT_EQ(g_AsmOutputValid, 0) << c.text;
+        EXPECT_EQ(g_Report.asmOutputValid, 0) << c.text;
     }
     EXPECT_EQ(g_RecoveryMode, 0) << c.text;
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1) << c.text;
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, ExprTableTest, ::testing::ValuesIn(kCases));
@@ -335,7 +335,7 @@ TEST_F(ExprTest, AnUndefinedNameInAGeneralExpressionIsReportedOnce)
     EXPECT_EQ(e.value.value, 0u);
     e = Expr("NOPE+2\n");
     EXPECT_TRUE(e.texts.empty());
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(ExprTest, AFailedOperandStillSetsThePatchKindAndRunsItsCheck)
@@ -431,7 +431,7 @@ TEST_F(ExprTest, APendingSymbolIsRefusedWhereItsValueCouldNotBeAddedLater)
         ASSERT_FALSE(e.texts.empty()) << c.text;
         EXPECT_EQ(e.texts[0], c.message) << c.text;
         EXPECT_EQ(e.value.value, 0u) << c.text;
-        EXPECT_EQ(g_AsmOutputValid, 0) << c.text;
+        EXPECT_EQ(g_Report.asmOutputValid, 0) << c.text;
         EXPECT_EQ(g_RecoveryMode, 0) << c.text;
     }
 }
@@ -673,7 +673,7 @@ TEST_F(ExprTest, DefinedReadsAStatementNameAndRecordsNothing)
         ASSERT_FALSE(missing.texts.empty()) << text;
         EXPECT_EQ(missing.texts[0], Text(std::string(text) == "@DEFINED LABEL1\n" ? msg::Miss_SStart : msg::Miss_SEnd))
             << text;
-        EXPECT_EQ(g_AsmStopped, 1) << text;
+        EXPECT_EQ(g_Report.asmStopped, 1) << text;
         EXPECT_NE(missing.abandoned, 0) << text;
     }
 }
@@ -711,7 +711,7 @@ TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
         if (c.message) {
             ASSERT_FALSE(e.texts.empty());
             EXPECT_EQ(e.texts[0], Text(c.message));
-            EXPECT_EQ(g_AsmStopped, c.stops ? 1 : 0);
+            EXPECT_EQ(g_Report.asmStopped, c.stops ? 1 : 0);
         } else {
             EXPECT_TRUE(e.texts.empty()) << e.texts[0];
             EXPECT_EQ(e.value.value, c.value);
@@ -776,7 +776,7 @@ TEST_F(ExprTest, DeepNestingIsRefusedBeforeItExhaustsTheStack)
     const Eval e = Expr(deep);
     ASSERT_FALSE(e.texts.empty());
     EXPECT_EQ(e.texts[0], "More than 200 nested parentheses in one expression !!!");
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 
     AsmResetReporting();
     const Eval over = Expr(std::string(201, '(') + "1" + std::string(201, ')') + "\n");
@@ -795,7 +795,7 @@ TEST_F(ExprTest, WithoutARecoveryPointAnErrorStopsTheAssemblyAndTheEvaluationEnd
     Feed("1+*2+3\n");
     const ExprValue v = AsmEvalExprCore();
     EXPECT_EQ(v.value, 0u);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_FALSE(PaneTexts().empty());
     EXPECT_EQ(PaneTexts()[0], Text(msg::Bad_Value));
 
@@ -806,7 +806,7 @@ TEST_F(ExprTest, WithoutARecoveryPointAnErrorStopsTheAssemblyAndTheEvaluationEnd
     ExprValue operand;
     operand.value = 0x77;
     AsmEvalByteSelect(operand, 21);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_FALSE(PaneTexts().empty());
     EXPECT_EQ(PaneTexts()[0], Text(msg::Need_Value));
 }

@@ -85,7 +85,7 @@ TEST_P(FixupDirections, Backward)
     const Encoded e = Encode(c);
     if (c.backward) {
         EXPECT_EQ(e.texts, std::vector<std::string>{Text(c.backward)});
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         return;
     }
     ASSERT_TRUE(e.texts.empty()) << e.texts[0];
@@ -121,7 +121,7 @@ TEST_P(FixupDirections, Forward)
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(c.forward)});
         ASSERT_FALSE(ui.buildPane.empty());
         EXPECT_EQ(ui.buildPane[0].line, 1);  // reported at the use
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_EQ(ImageWords(c), e.words) << "a refused value leaves the words as they were";
         return;
     }

@@ -179,7 +179,7 @@ TEST_P(KindChecks, ConvertOrRefuse)
     const std::vector<std::string> texts = Check(c.kind, v, c.patchKind, c.lc);
     if (c.message) {
         EXPECT_EQ(texts, std::vector<std::string>{Text(c.message)});
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
     } else {
         EXPECT_TRUE(texts.empty()) << texts[0];
         EXPECT_EQ(v, c.expected);
@@ -569,7 +569,7 @@ TEST_F(FixupKindsTest, AKindWithoutApplyRoutineIsAnErrorAtItsUse)
         EXPECT_EQ(texts, std::vector<std::string>{Text(msg::Symbol_Predef)});
         ASSERT_EQ(ui.buildPane.size(), 1u);
         EXPECT_EQ(ui.buildPane[0].line, 21);
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_EQ(g_PatchFailed, 1);
         EXPECT_EQ(g_CodeWords[0x10], 0x2D00);
     }
@@ -729,7 +729,7 @@ TEST_F(FixupKindsTest, ForwardReferencesArePatchedWhenTheSymbolIsDefined)
             ASSERT_FALSE(ui.buildPane.empty());
             EXPECT_EQ(ui.buildPane[0].text, Text(c.message));
             EXPECT_EQ(ui.buildPane[0].line, 12);
-            EXPECT_EQ(g_AsmOutputValid, 0);
+            EXPECT_EQ(g_Report.asmOutputValid, 0);
         } else {
             EXPECT_TRUE(PaneTexts().empty()) << PaneTexts()[0];
         }

@@ -262,7 +262,7 @@ TEST_F(FixupRecordsTest, AFailedApplicationIsReportedAtTheUseAndLeavesTheWord)
     EXPECT_EQ(ui.buildPane[0].line, 12);
     EXPECT_EQ(g_CodeWords[0x40], 0x1202);
     EXPECT_EQ(g_ListRecords[5].code, 0x1202);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(FixupRecordsTest, TheFieldAcceptsOnlyTheClassesOfItsKind)
@@ -287,7 +287,7 @@ TEST_F(FixupRecordsTest, WhileAModuleIsLinkedAnErrorHasNoPosition)
     EXPECT_EQ(ui.buildPane[0].text, Text(msg::Over_Range));
     EXPECT_EQ(ui.buildPane[0].line, 0);
     EXPECT_EQ(ui.buildPane[0].file, "");
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(CloseErrFile(), Text(msg::Over_Range) + "\n");
 
     g_FixupLinking = 0;

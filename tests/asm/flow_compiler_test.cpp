@@ -317,7 +317,7 @@ TEST_P(BadRuleText, IsReportedAndEndsTheCompilation)
     const BadCase& c = GetParam();
     EXPECT_EQ(Compile(c.text), 0);
     EXPECT_EQ(PaneLines(), c.messages);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     // Whatever was left open, closing the routine gave every node back.
     EXPECT_EQ(g_Flow.blockKind, kFlowNoBlock);
     EXPECT_EQ(g_NodePool.used, 0);
@@ -364,7 +364,7 @@ TEST_F(FlowCompilerTest, NestingPastThePoolIsOverEzlt)
     EXPECT_EQ(Compile(text), 0);
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"Over Stack, Please check your program for loop-struct !!!",
                                                      "Need .ENDIF before end of routine, but not found !!!"}));
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(g_Flow.blockKind, kFlowNoBlock);
     EXPECT_EQ(g_Flow.parenDepth, 0);
     EXPECT_EQ(g_NodePool.used, 0);

@@ -220,7 +220,7 @@ int CompileRulesFromInput()
     AsmFlowEndRoutine();
     c.words.assign(c.code, c.code + std::min(g_LocationCounter, kRuleWords));
     g_LocationCounter = savedLocation;
-    return abandoned == 0 && g_AsmOutputValid ? 1 : 0;
+    return abandoned == 0 && g_Report.asmOutputValid ? 1 : 0;
 }
 
 }  // namespace flowtest

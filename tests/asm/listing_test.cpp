@@ -155,7 +155,7 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
     EXPECT_FALSE(AppFileExists(ls0Path));
     EXPECT_EQ(g_ListState, 0);
     EXPECT_TRUE(g_ReaderHooks.flushListLine == nullptr);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
@@ -246,7 +246,7 @@ TEST_F(ListingTest, ListingThatCannotBeWrittenLeavesTheOldOne)
     AsmFinishListFile(target);
     EXPECT_EQ(ReadFileBytes(lstPath), "old listing\n");
     EXPECT_FALSE(AppFileExists(ls0Path));
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "Cannot open List file " + lstPath);
 }
@@ -291,7 +291,7 @@ TEST_F(ListingTest, CancelledBuildWritesNoListing)
     AsmFinishListFile(target);
     EXPECT_FALSE(AppFileExists(lstPath));
     EXPECT_FALSE(AppFileExists(ls0Path));
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 TEST_F(ListingTest, TemporaryFileThatCannotBeOpenedMeansNoListing)
@@ -300,7 +300,7 @@ TEST_F(ListingTest, TemporaryFileThatCannotBeOpenedMeansNoListing)
     AsmOpenListTemp(missing, true);
     EXPECT_FALSE(AsmListTempOpen());
     EXPECT_EQ(g_ListState, 0);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "Cannot open List-Tmp file " + tempDir + "/no/such/folder/PROG.LS0 ...");
     AsmFinishListFile(missing);  // nothing to finish

@@ -102,7 +102,7 @@ protected:
     void AssembleAfresh(const std::string& text)
     {
         ui.buildPane.clear();
-        g_AsmOutputValid = 1;
+        g_Report.asmOutputValid = 1;
         g_LocationCounter = 0;
         for (uint32_t a = 0; a < 0x400; ++a) {
             g_CodeWords[a] = 0;
@@ -391,7 +391,7 @@ TEST_F(NativeRegisterChecks, AMovAImmediateBeforeAWriteToFixedBitsIsChecked)
     EXPECT_EQ(Run("MOV A, #01H\nNOP\nMOV 90H, A"), V{});
     // The reports keep the output valid.
     Run("MOV A, #01H\nMOV 90H, A");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 TEST_F(NativeRegisterChecks, ThePclRulesJudgeTheInstructionsOwnAddress)

@@ -105,8 +105,8 @@ TEST_F(NodePoolTest, AFullPoolIsOverEzltAndKeepsItsCount)
     FillPool();
     EXPECT_NE(AsmWithRecovery([] { PoolAllocNode(0, 0); }), 0);  // the statement is abandoned
     EXPECT_EQ(g_NodePool.used, kNodePoolSize - 1);
-    EXPECT_EQ(g_AsmStopped, 1);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "Over Stack, Please check your program for loop-struct !!!");
     // Node 0 was never handed out.
@@ -130,7 +130,7 @@ TEST_F(NodePoolTest, OutsideARecoveryPointAFullPoolStopsTheAssemblyAndHandsOutNo
     EXPECT_EQ(list.PushBack(5), 0);
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(list.Head(), 0);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(g_NodePool.used, kNodePoolSize - 1);
 }
 

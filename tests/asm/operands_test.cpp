@@ -256,7 +256,7 @@ TEST_F(OperandTest, LaterWordFieldsRaiseTheLocationCounterWhileTheyAreEvaluated)
         EXPECT_EQ(g_LocationCounter, 0x20u);
     }
     // After an error of the build the counter is left alone.
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     Field("1", 9, 8);
     EXPECT_EQ(seen, 0x20u);
 }
@@ -412,7 +412,7 @@ TEST_P(LocalLabelErrors, AbandonTheStatement)
     Assemble(c.source);
     ASSERT_FALSE(PaneTexts().empty());
     EXPECT_EQ(PaneTexts()[0], Text(c.message));
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

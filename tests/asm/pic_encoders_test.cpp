@@ -124,7 +124,7 @@ TEST_P(PicErrors, EndTheStatement)
     const PicErrorCase& c = GetParam();
     Assemble(std::string(c.statement) + "\nNOP\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(c.message)});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_LocationCounter, 1u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PicEncoderTest, RetlwAfterAnAddToPclChainsItsEntries)
     Assemble("PCL EQU 0CEH\nADDWF PCL, F\nRETLW 1\nRETLW 2\nRETLW 3\nNOP\n");
     g_CfgCodeOverWrite = savedOverwrite;
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(Words(6), (std::vector<uint16_t>{0x13CE, 0x1D02, 0x1D02, 0x1D01, 0x0E00, 0x0000}));
     // Each entry word leads back to the RETLW whose value it completes.
     EXPECT_EQ(ImgGetSourceRecord(1)->line, 3u);
@@ -187,7 +187,7 @@ TEST_F(PicEncoderTest, APlainOperandCannotNameASymbolDefinedFurtherDown)
     ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(texts[static_cast<size_t>(i)].find("LATER" + std::to_string(i + 1)), std::string::npos) << texts[i];
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 }  // namespace

@@ -343,8 +343,8 @@ TEST_F(RamStatements, RestrictionRulesReportButKeepTheWord)
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Bug_B0MOV_86), Text(msg::Bug_B0XCH_80FF)}));
     // Every statement kept its word (an error only stops words from being stored) and the assembly went on.
     EXPECT_EQ(g_LocationCounter, 4u);
-    EXPECT_EQ(g_AsmStopped, 0);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 // ---- restriction rules ------------------------------------------------------------------------------------------
@@ -362,17 +362,17 @@ TEST_P(Rules, ReportOnlyTheirWords)
 {
     const RuleCase& c = GetParam();
     ui.buildPane.clear();
-    g_AsmOutputValid = 1;
+    g_Report.asmOutputValid = 1;
     ChipApplySyntaxRule(c.word, c.rule);
     if (c.message) {
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(c.message)});
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
     } else {
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
-        EXPECT_EQ(g_AsmOutputValid, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 1);
     }
     // The assembly goes on.
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -434,7 +434,7 @@ TEST_F(JumpTable, TheSecondEntryOnA256WordBoundaryIsReported)
     EXPECT_EQ(At(0x200, 0x8010, kRuleJmpTableJmp), std::vector<std::string>{Text(msg::Msg_AddPCL)});
     EXPECT_TRUE(At(0x201, 0x8010, kRuleJmpTableJmp).empty());
     EXPECT_EQ(ChipAttributes::JumpTableNext, 0x202);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
 
     // A JMP anywhere else ends the table; the JMPs after it are no entries.
     EXPECT_TRUE(At(0x300, 0x8010, kRuleJmpTableJmp).empty());

@@ -629,7 +629,7 @@ TEST_F(ReaderTest, EveryKindOfPushStopsAtTheEndOfTheFrameArea)
     };
     for (const Case& c : cases) {
         AsmResetInputState();
-        g_AsmStopped = 0;
+        g_Report.asmStopped = 0;
         ui.buildPane.clear();
         PushFile(OpenSourceFile("deep.asm", "x\n"), 0);
         int pushes = 0;
@@ -641,7 +641,7 @@ TEST_F(ReaderTest, EveryKindOfPushStopsAtTheEndOfTheFrameArea)
         EXPECT_EQ(id, msg::Error_Return) << c.what;
         EXPECT_GT(pushes, 20) << c.what;
         EXPECT_LE(g_FrameRecord, kFrameAreaSize) << c.what;
-        EXPECT_EQ(g_AsmStopped, 1) << c.what;
+        EXPECT_EQ(g_Report.asmStopped, 1) << c.what;
         ASSERT_EQ(ui.buildPane.size(), 1u) << c.what;
         EXPECT_EQ(ui.buildPane[0].text, AsmMessageText(c.expected)) << c.what;
         // The refused push left the stack intact: everything below it still pops.
@@ -680,7 +680,7 @@ TEST_F(ReaderTest, OverflowOutsideAnyRecoveryPointStopsWithoutThrowing)
     while (AsmPushTextFrame(-1, "x"))
         ++pushes;
     EXPECT_GT(pushes, 100);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 }
 
 // ---- conditional nesting -----------------------------------------------------------------------------------------
@@ -705,7 +705,7 @@ TEST_F(ReaderTest, OpenBlocksAtTheEndOfASourceAreClosedAndTheFirstReported)
     for (const Case& c : cases) {
         AsmResetInputState();
         ui.buildPane.clear();
-        g_AsmOutputValid = 1;
+        g_Report.asmOutputValid = 1;
         PushFile(OpenSourceFile("cond.asm", "x\n"), 0);
         for (uint32_t e : c.entries)
             ASSERT_TRUE(AsmCondPushEntry(e));
@@ -715,11 +715,11 @@ TEST_F(ReaderTest, OpenBlocksAtTheEndOfASourceAreClosedAndTheFirstReported)
         EXPECT_EQ(AsmCondDepth(), c.depthAfter) << c.what;
         if (c.expected < 0) {
             EXPECT_TRUE(ui.buildPane.empty()) << c.what;
-            EXPECT_EQ(g_AsmOutputValid, 1) << c.what;
+            EXPECT_EQ(g_Report.asmOutputValid, 1) << c.what;
         } else {
             ASSERT_EQ(ui.buildPane.size(), 1u) << c.what;
             EXPECT_EQ(ui.buildPane[0].text, AsmMessageText(c.expected)) << c.what;
-            EXPECT_EQ(g_AsmOutputValid, 0) << c.what;
+            EXPECT_EQ(g_Report.asmOutputValid, 0) << c.what;
         }
     }
 }
@@ -759,9 +759,9 @@ TEST_F(ReaderTest, BadFrameTypesAreRefused)
     PushFile(OpenSourceFile("bad.asm", "x\n"), 0);
     static const uint8_t body[] = {'a', 0, 0};
     for (int type : {0, 1, 3, 9, 200}) {
-        g_AsmStopped = 0;
+        g_Report.asmStopped = 0;
         EXPECT_FALSE(AsmPushInputFrame(type, body, FrameAux{})) << type;
-        EXPECT_EQ(g_AsmStopped, 1) << type;
+        EXPECT_EQ(g_Report.asmStopped, 1) << type;
     }
     EXPECT_EQ(g_InputFrameType, kFrameFile);
     EXPECT_EQ(Read().c, 'x');

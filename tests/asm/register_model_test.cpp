@@ -114,7 +114,7 @@ protected:
         saved_->Restore();
         delete saved_;
         ChipClearBuiltinRegisterTables();
-        g_ErrorJmpStack.depth = -1;
+        g_Report.errorJmpStack.depth = -1;
         SymbolTableFixture::TearDown();
     }
 
@@ -437,18 +437,18 @@ TEST_F(RegisterModelTest, ADeclaredBitWidensTheRegistersAccess)
     const ExprValue other = BitValue(0xC8, 0);
     Reported([&] { ChipDeclareRegisterBitAccess(&other); });
     EXPECT_EQ(RegisterReadMask[0xC8 - 0x80], 0x21u);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
 }
 
 TEST_F(RegisterModelTest, ABitOfAReadOnlyOrWriteOnlyRegisterStopsTheAssembly)
 {
     for (uint32_t kind : {4u, 8u}) {
-        g_AsmStopped = 0;
+        g_Report.asmStopped = 0;
         RegisterKind[0xD0 - 0x80] = kind;
         const ExprValue v = BitValue(0xD0, 1);
         EXPECT_EQ(Reported([&] { ChipDeclareRegisterBitAccess(&v); }).first,
                   std::vector<std::string>{Text(msg::AsmOpt4_Format)});
-        EXPECT_EQ(g_AsmStopped, 1) << kind;
+        EXPECT_EQ(g_Report.asmStopped, 1) << kind;
     }
 }
 

@@ -44,8 +44,8 @@ std::vector<std::string> SplitLines(const std::string& s)
 TEST_F(ReportTest, ErrorGoesToMessageFileAndPaneWithPosition)
 {
     AsmError(msg::Undef_Symbol);
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_ErrorCount, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_ReportCounts.errorCount, 1);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "/src/proj/inc/DEFS.INC(42): Undefined Symbol !!!");
     EXPECT_EQ(CloseErrFile(), "DEFS.INC(42) : error : Undefined Symbol !!!\n");
@@ -53,18 +53,18 @@ TEST_F(ReportTest, ErrorGoesToMessageFileAndPaneWithPosition)
 
 TEST_F(ReportTest, WarningKeepsOutputValidAndUsesCurrentStatement)
 {
-    g_ReportPos = {7, 0};
+    g_Report.reportPos = {7, 0};
     AsmWarning(msg::Over_Range);
-    EXPECT_EQ(g_AsmOutputValid, 1);
-    EXPECT_EQ(g_WarningCount, 1);
-    EXPECT_EQ(g_ErrorCount, 0);
-    EXPECT_EQ(g_ReportPos.line, 7u);  // the warning does not move the report position
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_EQ(g_ReportCounts.warningCount, 1);
+    EXPECT_EQ(g_ReportCounts.errorCount, 0);
+    EXPECT_EQ(g_Report.reportPos.line, 7u);  // the warning does not move the report position
     EXPECT_EQ(CloseErrFile(), "DEFS.INC(42) : warning : The value over range !!!\n");
 }
 
 TEST_F(ReportTest, EmptyReportPositionWritesBareError)
 {
-    g_ReportPos = {};
+    g_Report.reportPos = {};
     AsmReportKeepPosition(msg::No_Chip);
     EXPECT_EQ(CloseErrFile(), "error : missing CHIP QLxxx at head of program !!!\n");
     ASSERT_EQ(ui.buildPane.size(), 1u);
@@ -78,32 +78,32 @@ TEST_F(ReportTest, ThreeHundredErrorsCapThePaneAndStopAtTheFirstRefusedOne)
         g_CurLine = static_cast<uint32_t>(i + 1);
         AsmError(msg::Syntax_Error);
         if (i < kBuildPaneLineLimit)
-            EXPECT_EQ(g_AsmStopped, 0) << i;
+            EXPECT_EQ(g_Report.asmStopped, 0) << i;
         else
-            EXPECT_EQ(g_AsmStopped, 1) << i;
+            EXPECT_EQ(g_Report.asmStopped, 1) << i;
     }
     EXPECT_EQ(ui.buildPane.size(), 250u);
-    EXPECT_EQ(g_ErrorCount, 250);
-    EXPECT_EQ(g_BuildLinesPosted, 250);
+    EXPECT_EQ(g_ReportCounts.errorCount, 250);
+    EXPECT_EQ(g_ReportCounts.buildLinesPosted, 250);
     EXPECT_EQ(SplitLines(CloseErrFile()).size(), 300u);
 }
 
 TEST_F(ReportTest, WarningsPastTheCapAreNotCounted)
 {
-    g_BuildLinesPosted = kBuildPaneLineLimit;
+    g_ReportCounts.buildLinesPosted = kBuildPaneLineLimit;
     AsmWarning(msg::Over_Range);
-    EXPECT_EQ(g_WarningCount, 0);
+    EXPECT_EQ(g_ReportCounts.warningCount, 0);
     EXPECT_TRUE(ui.buildPane.empty());
-    EXPECT_EQ(g_AsmStopped, 0);  // only an error with a position stops
+    EXPECT_EQ(g_Report.asmStopped, 0);  // only an error with a position stops
 }
 
 TEST_F(ReportTest, CaughtErrorWritesNothingButFailsTheBuild)
 {
-    g_ExpectedMessageId = msg::Undef_Symbol;
+    g_Report.expectedMessageId = msg::Undef_Symbol;
     AsmError(msg::Undef_Symbol);
     EXPECT_TRUE(ui.buildPane.empty());
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.expectedMessageId, msg::NULL_CATCH);
     // The next one is reported again.
     AsmError(msg::Undef_Symbol);
     EXPECT_EQ(ui.buildPane.size(), 1u);
@@ -111,37 +111,37 @@ TEST_F(ReportTest, CaughtErrorWritesNothingButFailsTheBuild)
 
 TEST_F(ReportTest, CaughtReportfWithFlagFourLeavesBuildValid)
 {
-    g_ExpectedMessageId = msg::Over_Def_Range;
+    g_Report.expectedMessageId = msg::Over_Def_Range;
     AsmReportf(kReportInvalid, msg::Over_Def_Range, 0, 0xFF);
     EXPECT_TRUE(ui.buildPane.empty());
-    EXPECT_EQ(g_AsmOutputValid, 1);
-    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_EQ(g_Report.expectedMessageId, msg::NULL_CATCH);
 }
 
 TEST_F(ReportTest, WarningDoesNotCatch)
 {
-    g_ExpectedMessageId = msg::Over_Range;
+    g_Report.expectedMessageId = msg::Over_Range;
     AsmWarning(msg::Over_Range);
     EXPECT_EQ(ui.buildPane.size(), 1u);
-    EXPECT_EQ(g_ExpectedMessageId, msg::Over_Range);
+    EXPECT_EQ(g_Report.expectedMessageId, msg::Over_Range);
 }
 
 TEST_F(ReportTest, ReportfFormatsArgumentsByFlags)
 {
-    g_ReportPos = {};
+    g_Report.reportPos = {};
     AsmReportf(kReportHere | kReportInvalid, msg::Over_Def_Range, 0x10, 0x3F);
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_ReportPos.line, 42u);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.reportPos.line, 42u);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "/src/proj/inc/DEFS.INC(42): The value must limit 0x10 - 0x3F !!!");
 }
 
 TEST_F(ReportTest, ReportfFlagZeroIsAWarningAtTheReportPosition)
 {
-    g_ReportPos = {3, 0};
+    g_Report.reportPos = {3, 0};
     AsmReportf(kReportWarning, msg::SymName_Redef, "LOOP");
-    EXPECT_EQ(g_AsmOutputValid, 1);
-    EXPECT_EQ(g_WarningCount, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_EQ(g_ReportCounts.warningCount, 1);
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(3) : warning : The Symbol 'LOOP' has been defined !!!\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(ReportTest, ReportWithDeclarationNamesTheDeclarationAfterTheMessage)
 {
     int result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_TypeDiff, 7, 0, "DELAY", 2); });
     EXPECT_EQ(result, msg::Error_Return);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(PaneLines(),
               (std::vector<std::string>{
                   "/src/proj/inc/DEFS.INC(42): second ASM linkage of overloaded function not allowed : parameter 2",
@@ -162,13 +162,13 @@ TEST_F(ReportTest, ReportWithDeclarationNamesTheDeclarationAfterTheMessage)
     EXPECT_EQ(result, msg::Error_Return);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"redefinition of default parameter : parameter 3"});
     ui.buildPane.clear();
-    g_AsmOutputValid = 1;
-    g_ExpectedMessageId = msg::Param_Redef_Def;
+    g_Report.asmOutputValid = 1;
+    g_Report.expectedMessageId = msg::Param_Redef_Def;
     result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_Redef_Def, 7, 0, "DELAY", 3); });
     EXPECT_EQ(result, msg::Error_Return);
     EXPECT_TRUE(PaneTexts().empty());
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.expectedMessageId, msg::NULL_CATCH);
 }
 
 // Which reporters abandon the statement, stop the assembly, and clear the output.
@@ -192,9 +192,9 @@ TEST_P(ReporterEffects, EndTheStatementAsDocumented)
     });
     EXPECT_EQ(reachedEnd, !c.abandons);
     EXPECT_EQ(result != 0, c.abandons);
-    EXPECT_EQ(g_AsmStopped != 0, c.stops);
-    EXPECT_EQ(g_AsmOutputValid == 0, c.clearsValid);
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.asmStopped != 0, c.stops);
+    EXPECT_EQ(g_Report.asmOutputValid == 0, c.clearsValid);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
     EXPECT_EQ(ui.buildPane.size(), 1u);
 }
 
@@ -221,9 +221,9 @@ TEST_F(ReportTest, SkipStatementJumpsWithTheMessageId)
 
 TEST_F(ReportTest, AbandonWithoutRecoveryPointStopsInsteadOfThrowing)
 {
-    ASSERT_EQ(g_ErrorJmpStack.depth, -1);
+    ASSERT_EQ(g_Report.errorJmpStack.depth, -1);
     AsmErrorAbort(msg::Syntax_Error);
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 }
 
 TEST_F(ReportTest, RecoveryPointsBeyondTheStackAreRefusedWithOverStack)
@@ -231,24 +231,24 @@ TEST_F(ReportTest, RecoveryPointsBeyondTheStackAreRefusedWithOverStack)
     int deepest = -1;
     int innerResult = 0;
     std::function<void(int)> nest = [&](int level) {
-        deepest = std::max(deepest, g_ErrorJmpStack.depth);
+        deepest = std::max(deepest, g_Report.errorJmpStack.depth);
         innerResult = AsmWithRecovery([&] { nest(level + 1); });
     };
     int result = AsmWithRecovery([&] { nest(1); });
     EXPECT_EQ(deepest, kErrorJmpStackSize - 1);
-    EXPECT_EQ(g_ErrorJmpStack.depth, -1);
+    EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
     EXPECT_NE(result, -1);
     (void)innerResult;
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_FALSE(ui.buildPane.empty());
     EXPECT_EQ(ui.buildPane.back().text, "Over Stack, Please check your program for loop-include !!!");
 }
 
 TEST_F(ReportTest, ErrorTextOrStopOutsideRecoveryPostsWithoutPosition)
 {
-    g_ReportPos = {5, 0};
+    g_Report.reportPos = {5, 0};
     AsmErrorTextOrStop("cannot open");
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].file, "");
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(5) : error : cannot open\n");
@@ -257,10 +257,10 @@ TEST_F(ReportTest, ErrorTextOrStopOutsideRecoveryPostsWithoutPosition)
 TEST_F(ReportTest, OutputPrintfAndErrorf)
 {
     AsmOutputPrintf("Compile %s ...", "MAIN.ASM");
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     AsmOutputErrorf("Cannot open the file %s", "X.LST");
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_ErrorCount, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_ReportCounts.errorCount, 1);
     EXPECT_EQ(CloseErrFile(), "Compile MAIN.ASM ...\nCannot open the file X.LST\n");
 }
 

@@ -60,7 +60,7 @@ protected:
         g_ChipRecord = savedChip_;
         g_AsmSourceSeen = 0;
         g_DataBlockOpen = 0;
-        g_ErrorJmpStack.depth = -1;
+        g_Report.errorJmpStack.depth = -1;
         EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
         SymbolTableFixture::TearDown();
     }

@@ -74,7 +74,7 @@ TEST_F(StringPoolTest, FullPoolIsFatalBufferOverAndWritesNothing)
     EXPECT_EQ(got, reinterpret_cast<uint8_t*>(1));
     EXPECT_EQ(g_RecordCursor, cursorBefore);
     EXPECT_TRUE(LimitBytesIntact());
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "Buffer over range to record data !!!");
 
@@ -322,7 +322,7 @@ TEST_F(StringPoolTest, AfterAnErrorDefinitionsDropReferencesUnpatched)
     *ImgGetCodeWordPtr(0x200) = 0x1000;
     s->AddReference(RefAt{0x200});
     s->AddReference(RefAt{0x201});
-    g_AsmOutputValid = 0;
+    g_Report.asmOutputValid = 0;
     AsmDefineSymbolValue(s, kSymCodeLabel, 0x33);
     EXPECT_TRUE(AppliedAddresses().empty());
     EXPECT_EQ(ImgGetCodeWord(0x200), 0x1000u);
@@ -420,7 +420,7 @@ TEST_F(StringPoolTest, AnUndefinedSymbolIsReportedOnceAtItsFirstReference)
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, "\"ghost\" is Undefine !!!");
     EXPECT_EQ(ui.buildPane[0].line, 5);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_TRUE(AppliedAddresses().empty());
     EXPECT_EQ(g_RefBlockPool.CountInUse(), 0u);
     EXPECT_EQ(s->ChainHead(), 0u);

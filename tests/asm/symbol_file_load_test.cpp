@@ -273,12 +273,12 @@ TEST_F(SymLoaderTest, FullStringPoolStopsTheLoadBeforeAnythingIsDefined)
 {
     const std::string bytes = ChipSerializeBolImage(CompileOk(kSmallSym));
     ASSERT_NE(AsmPoolAllocTop(AsmPoolRoom() - 16), nullptr);
-    g_AsmOutputValid = 1;
+    g_Report.asmOutputValid = 1;
     EXPECT_EQ(Load(bytes), 0);
     EXPECT_EQ(AsmFindSymbolOfKind("INC", kSymAlias), nullptr);
     EXPECT_FALSE(g_ChipSyntax.loaded);
     // The full pool's fatal message was reported.
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_FALSE(PaneTexts().empty());
 }
 

@@ -79,7 +79,7 @@ TEST_P(SyntaxWords, AssemblesToTheWordsOfItsSyntaxLine)
     const WordCase& c = GetParam();
     Assemble(std::string("        ") + c.statement + "\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(g_LocationCounter, c.words.size());
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
 }
@@ -197,8 +197,8 @@ TEST_P(SyntaxErrors, AreReportedAndTheNextStatementFollows)
     const BadCase& c = GetParam();
     Assemble(std::string(c.source) + "\n        NOP\n");
     EXPECT_EQ(PaneTexts(), c.texts);
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
     // The NOP after the bad statement is assembled.
     EXPECT_EQ(g_LocationCounter, 1u);
 }
@@ -256,7 +256,7 @@ TEST_F(SyntaxAsmTest, AStatementOfAShapeMetBeforeGivesTheSameWordsAndMessages)
     }
     Assemble(source);
     EXPECT_EQ(PaneTexts(), texts);
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
     EXPECT_EQ(g_LocationCounter, words.size());
     words.resize(stored);
     EXPECT_EQ(Words(static_cast<uint32_t>(stored)), words);
@@ -318,7 +318,7 @@ TEST_F(SyntaxLimits, AFullRingFailsTheStatementWithAMessage)
     Assemble("        WIDE 5\n        NOP\n");
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "The statement has too many readings for the chip's syntax table !!!");
-    EXPECT_EQ(g_AsmStopped, 0);
+    EXPECT_EQ(g_Report.asmStopped, 0);
     EXPECT_EQ(g_LocationCounter, 1u);
     EXPECT_LE(AsmSyntaxRing().usedCount, kRingNodeCount);
 }
@@ -420,7 +420,7 @@ TEST_F(SyntaxLimits, WordsThatTheChipRulesWarnAbout)
     ChipAttributes::B0_B_TS01_LIMIT = savedTest;
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Bug_RBANK), Text(msg::Not_Support_B0_B_ST01)}));
     // Warnings keep the build's output valid and the words.
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(Words(4), (std::vector<uint16_t>{0x1087, 0x0087, 0x53D2, 0x53D6}));
 }
 

@@ -40,7 +40,7 @@ TEST_P(NumberFormTest, ValueOrMessage)
         EXPECT_NE(t.abandoned, 0) << c.text;
         ASSERT_EQ(PaneTexts().size(), 1u) << c.text;
         EXPECT_EQ(PaneTexts()[0], Text(c.message)) << c.text;
-        EXPECT_EQ(g_AsmOutputValid, 0) << c.text;
+        EXPECT_EQ(g_Report.asmOutputValid, 0) << c.text;
     }
 }
 
@@ -629,7 +629,7 @@ TEST_F(TokenizerTest, TwentySubstitutionsForOneTokenAndNoMore)
     const Tok u = Next(1);
     EXPECT_NE(u.abandoned, 0);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Over_TextEqu)});
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 }
 
 TEST_F(TokenizerTest, SelfReferringTextEquStopsAtTheLimit)
@@ -812,7 +812,7 @@ TEST_F(TokenizerTest, PendingNameWithARefusedSuffixRecordsNothing)
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"the xxx$L can't be accessed !!!",
                                                      "the xxx$a can't be accessed !!!",
                                                      "the xxx$Z can't be accessed !!!"}));
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 
     // In a data definition the same row is allowed.
     g_EmitCodeFlag = 0;

@@ -39,7 +39,7 @@ TEST_P(StringLiteralTest, ReadsPartsAndEscapes)
     }
     if (c.warning) {
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.warning}) << c.source;
-        EXPECT_EQ(g_AsmOutputValid, 1) << c.source;
+        EXPECT_EQ(g_Report.asmOutputValid, 1) << c.source;
     } else {
         EXPECT_TRUE(PaneTexts().empty()) << c.source;
     }
@@ -349,7 +349,7 @@ TEST_F(TokenizerTest, NameThatFillsThePoolIsBufferOver)
     const Tok t = Next(1);
     EXPECT_NE(t.abandoned, 0);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Buffer_Over)});
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 }
 
 TEST_F(TokenizerTest, LeadByteTakesItsTrailByteIntoTheName)

@@ -166,7 +166,7 @@ TEST_P(BadOperands, AreReportedAndTheNextStatementFollows)
     const BadOperandCase& c = GetParam();
     Assemble(std::string(kTypes) + "        " + c.statement + "\n        NOP\n");
     EXPECT_EQ(PaneTexts(), c.texts);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     // The bad statement emits nothing; the NOP follows.
     EXPECT_EQ(g_LocationCounter, 1u);
     EXPECT_EQ(g_CodeWords[0], 0x0000);
@@ -199,7 +199,7 @@ TEST_F(TypedOperands, ABitFieldWhereAByteIsReadIsRefusedAsABitSymbolIs)
 {
     Assemble(std::string(kTypes) + "        MOV A, f.lo\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{k_Messages[msg::No_Bit].text});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(TypedOperands, AnExpressionOutsideAnInstructionReadsTheStepsItself)

@@ -225,14 +225,14 @@ TEST_F(BuildCommandsTest, TheStepAfterEveryBuild)
 
 TEST_F(BuildCommandsTest, ClearingTheBuildPane)
 {
-    g_BuildLinesPosted = 7;
-    g_WarningCount = 2;
-    g_ErrorCount = 3;
+    g_ReportCounts.buildLinesPosted = 7;
+    g_ReportCounts.warningCount = 2;
+    g_ReportCounts.errorCount = 3;
     ui.buildPane.push_back({"old line", "", 0});
     BuildClearBuildPane();
-    EXPECT_EQ(g_BuildLinesPosted, 0);
-    EXPECT_EQ(g_WarningCount, 0);
-    EXPECT_EQ(g_ErrorCount, 0);
+    EXPECT_EQ(g_ReportCounts.buildLinesPosted, 0);
+    EXPECT_EQ(g_ReportCounts.warningCount, 0);
+    EXPECT_EQ(g_ReportCounts.errorCount, 0);
     EXPECT_TRUE(ui.buildPane.empty());
     EXPECT_EQ(ui.selectBuildPageCalls, 1);
     EXPECT_EQ(editor.resetBuildLocationsCalls, 1);

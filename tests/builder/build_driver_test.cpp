@@ -270,7 +270,7 @@ TEST_F(BuildDriverTest, AMissingSourceFailsTheBuild)
 TEST_F(BuildDriverTest, ATargetWithoutExtensionEndsAsFailedAndNeverAsSuccess)
 {
     // A build before it left the output valid: the message file of this one must still not claim success.
-    g_AsmOutputValid = 1;
+    g_Report.asmOutputValid = 1;
     Build("NOEXT", "CHIP X\n");
     EXPECT_EQ(g_LastBuildOk, 0);
     const std::string err = ReadFileBytes(Work("NOEXT.ERR"));
@@ -435,12 +435,12 @@ TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
     BuildResetChipState();
     g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
     g_AsmSourceFiles = {Work("T.asm")};
-    g_ExpectedMessageId = msg::Syntax_Error;
-    g_ExpectedMessagePos = ReportPosition{7, 0};
+    g_Report.expectedMessageId = msg::Syntax_Error;
+    g_Report.expectedMessagePos = ReportPosition{7, 0};
     g_BuildWriteOutputs = 0;
 
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 0);
-    EXPECT_EQ(g_ExpectedMessageId, msg::NULL_CATCH);
+    EXPECT_EQ(g_Report.expectedMessageId, msg::NULL_CATCH);
     const std::vector<std::string> pane = PaneLines();
     ASSERT_EQ(pane.size(), 1u);
     EXPECT_EQ(pane[0], Work("T.asm") + "(7): " + AsmMessageText(msg::NO_CATCH));
@@ -557,7 +557,7 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.buildPane.clear();
-        g_BuildLinesPosted = 0;
+        g_ReportCounts.buildLinesPosted = 0;
         g_ChipName = "QL3TEST";
         ChipAttributes::RomSize = 0x1000;
         ChipAttributes::UserRomSize = 0xF00;
@@ -585,7 +585,7 @@ TEST_F(BuildDriverTest, TheMessageFileEndsWithSuccessOnlyForAValidOutput)
         std::fputs("T.asm(1) : warning : something\n", g_ErrFile);
         // Nothing shows under the final name until the file is complete.
         EXPECT_FALSE(fs::exists(Work("M.ERR")));
-        g_AsmOutputValid = valid;
+        g_Report.asmOutputValid = valid;
         ASSERT_TRUE(BuildFinishErrFile());
         EXPECT_EQ(g_ErrFile, nullptr);
         EXPECT_EQ(ReadFileBytes(Work("M.ERR")),

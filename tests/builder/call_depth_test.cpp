@@ -61,7 +61,7 @@ protected:
             g_seen.calls.insert({static_cast<int>(caller), static_cast<int>(callee)});
         };
         g_CallDepthHooks.showCallTreePage = [] { ++g_seen.treeShown; };
-        g_AsmOutputValid = 1;
+        g_Report.asmOutputValid = 1;
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ TEST_F(CallGraphForAllocation, WithoutReportsTheGraphIsCollectedAndNothingIsWrit
     BuildCollectCallGraph();
 
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     ASSERT_EQ(g_seen.tableMarks.size(), kLimit);
     // The reach marks: P1 from the main program only, P2 from the interrupt only, H and P4 from both.
     EXPECT_EQ(g_seen.tableMarks[0x20] & 0xC000, 0x4000);
@@ -127,7 +127,7 @@ TEST_F(CallGraphForAllocation, WithReportsTheSameCallsAreCollected)
     SharedHelperProgram(false);
     BuildAnalyseStackDepth();
 
-    EXPECT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    EXPECT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_seen.calls, (std::set<std::pair<int, int>>{{1, 4}, {2, 4}}));
     EXPECT_EQ(g_seen.treeShown, 0);
 }
@@ -138,7 +138,7 @@ TEST_F(CallGraphForAllocation, ARecursionEndsTheCollectionWithoutAReport)
     BuildCollectCallGraph();
 
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(g_seen.calls, (std::set<std::pair<int, int>>{{1, 1}, {1, 4}, {2, 1}, {2, 4}}));
 }
 
@@ -147,7 +147,7 @@ TEST_F(CallGraphForAllocation, ARecursionReportedFailsTheBuildAndShowsTheCallTre
     SharedHelperProgram(true);
     BuildAnalyseStackDepth();
 
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_seen.treeShown, 1);
     EXPECT_TRUE(g_seen.calls.empty());
     const std::vector<std::string> texts = PaneTexts();
@@ -182,7 +182,7 @@ TEST_F(CallGraphForAllocation, AnAddressAtTheCodeSizeLimitIsNoCode)
     Word(kLimit, kRet);  // code in the image, but past the limit
     BuildAnalyseStackDepth();
 
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     const std::vector<std::string> texts = PaneTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Jmp/Call to undef space"), texts.end())
         << ::testing::PrintToString(texts);

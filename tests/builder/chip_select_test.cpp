@@ -115,16 +115,16 @@ protected:
 
     void ExpectClean()
     {
-        EXPECT_EQ(g_AsmOutputValid, 1);
-        EXPECT_EQ(g_AsmStopped, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 1);
+        EXPECT_EQ(g_Report.asmStopped, 0);
         EXPECT_TRUE(PaneTexts().empty()) << (PaneTexts().empty() ? "" : PaneTexts()[0]);
     }
 
     // The single message of a stopped assembly, and the line it names.
     void ExpectStop(const std::string& text, int line = -1)
     {
-        EXPECT_EQ(g_AsmStopped, 1);
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         ASSERT_FALSE(ui.buildPane.empty());
         EXPECT_EQ(ui.buildPane[0].text, text);
         if (line >= 0) {

@@ -67,12 +67,12 @@ TEST_F(CodePlacementTest, FixedBlocksStayAndTheCodeSegmentFollowsTheLastOneWitho
     Words(0, 3, 0x100);
     Words(4, 10, 0x200);
     Words(15, 100, 0x300);
-    g_OrgBlocks = {{0, 0, 4}, {4, 8, 11}};
-    g_CodeRanges = {{15, 0, 101}};
+    g_Placement.orgBlocks = {{0, 0, 4}, {4, 8, 11}};
+    g_Placement.codeRanges = {{15, 0, 101}};
     SymbolRecord* entry = Label("ENTRY", 15, 0);
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
 
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(Word(i), 0x100u + i + (i == 0 ? 18 : 0)) << i;
@@ -98,12 +98,12 @@ TEST_F(CodePlacementTest, AnAlignmentPointMovesTheRestOfItsRangeUpToTheBoundary)
     // A fixed block at 0x40: 10 words, `.ALIGN 256` (its reserved word at 10, the point at 11), 5 more words.
     Words(0, 10, 0x100);
     Words(11, 5, 0x200);
-    g_OrgBlocks = {{0, 0x40, 17}};
-    g_AlignPoints = {{11, 8}};
+    g_Placement.orgBlocks = {{0, 0x40, 17}};
+    g_Placement.alignPoints = {{11, 8}};
     SymbolRecord* after = Label("AFTER", 11, 0);
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     for (uint32_t i = 0; i < 10; ++i)
         EXPECT_EQ(Word(0x40 + i), (i == 0 ? 0x100u + 0x100 : 0x100u + i)) << i;
     for (uint32_t i = 0; i < 5; ++i)
@@ -118,11 +118,11 @@ TEST_F(CodePlacementTest, AnAlignmentPointOnItsBoundaryMovesNothing)
     // 16 words, then `.ALIGN 16`: its reserved word at 16, the point at 17; the next word is already on 16.
     Words(0, 16, 0x100);
     Words(17, 2, 0x200);
-    g_CodeRanges = {{0, 0, 20}};
-    g_AlignPoints = {{17, 4}};
+    g_Placement.codeRanges = {{0, 0, 20}};
+    g_Placement.alignPoints = {{17, 4}};
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     for (uint32_t i = 0; i < 16; ++i)
         EXPECT_EQ(Word(i), 0x100u + i);
     EXPECT_EQ(Word(16), 0x200u);
@@ -149,9 +149,9 @@ TEST_F(CodePlacementTest, ProgramsThatDoNotFitAreRefusedWithTheLimit)
         BeginBuild();
         g_AsmRequest.linkPlacementPending = 1;
         Words(0, c.words, 0x100);
-        g_CodeRanges = {{0, 0, c.words + 1}};
+        g_Placement.codeRanges = {{0, 0, c.words + 1}};
         LinkPlaceCode();
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_TRUE(PaneHas(c.text)) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(g_EmitOverflowReported != 0, c.needsRoom);
     }
@@ -180,10 +180,10 @@ TEST_F(CodePlacementTest, BadPlacementListsAreReportedAndNothingIsWrittenOutside
         Words(0, 3, 0x100);
         Words(4, 3, 0x200);
         Words(8, 3, 0x300);
-        g_OrgBlocks = c.blocks;
-        g_CodeRanges = c.ranges;
+        g_Placement.orgBlocks = c.blocks;
+        g_Placement.codeRanges = c.ranges;
         LinkPlaceCode();
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_TRUE(PaneHas(c.text)) << ::testing::PrintToString(PaneTexts());
     }
 }
@@ -192,7 +192,7 @@ TEST_F(CodePlacementTest, DataLabelsKeepTheirRamAddressesWhileTheirReferencesMov
 {
     Words(0, 2, 0x100);
     Words(3, 2, 0x200);
-    g_CodeRanges = {{0, 0, 3}, {3, 0, 3}};
+    g_Placement.codeRanges = {{0, 0, 3}, {3, 0, 3}};
     SymbolRecord* data = FindOrNew("COUNT");
     data->kind = kSymRelocDataLabel;
     AsmSetSymbolChainValue(data, 0x21);
@@ -203,7 +203,7 @@ TEST_F(CodePlacementTest, DataLabelsKeepTheirRamAddressesWhileTheirReferencesMov
     ASSERT_TRUE(data->AddReferenceRecord(r));
 
     LinkPlaceCode();
-    ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+    ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(data->value, 0x21);
     // The word that used COUNT moved from 4 to 3 and got the RAM address.
     EXPECT_EQ(Word(3), 0x201u + 0x21);

@@ -59,7 +59,7 @@ TEST_F(SimIncMaskTest, KindsOpenTheirMasks)
         EXPECT_EQ(RegisterWriteMask[i], cases[i].write) << i;
     }
     EXPECT_EQ(g_SimRegisterMasksLoaded, 1);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 TEST_F(SimIncMaskTest, FixedBitsMarkTheKind)
@@ -73,7 +73,7 @@ TEST_F(SimIncMaskTest, FixedBitsMarkTheKind)
     EXPECT_EQ(RegisterKind[0x10], 4u | 0x10u);
     EXPECT_EQ(RegisterKind[0x11], 1u);
     EXPECT_EQ(RegisterKind[0x12], 0x10u);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 TEST_F(SimIncMaskTest, WritableFixedBitFailsAndStopsTheWalk)
@@ -86,8 +86,8 @@ TEST_F(SimIncMaskTest, WritableFixedBitFailsAndStopsTheWalk)
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, ".INC fail at RAM 0x85");
     EXPECT_EQ(ui.buildPane[0].line, 0);
-    EXPECT_EQ(g_AsmOutputValid, 0);
-    EXPECT_EQ(g_AsmPassDone, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmPassDone, 1);
     EXPECT_EQ(RegisterReadMask[0x06], 0u);
 }
 

@@ -90,7 +90,7 @@ protected:
         g_CurPosState = 3;
         for (uint16_t word : e.words)
             AsmEmitCodeWord(word);
-        EXPECT_EQ(g_AsmOutputValid, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 1);
         EXPECT_TRUE(LinkWriteObjectFile(ModulePath("A")));
         g_AsmRequest.libraryTarget = 0;
         return e.words;
@@ -108,7 +108,7 @@ protected:
         g_LocationCounter = c.value;
         AsmDefineLabel(FindOrNew("S"));
         g_SegmentKind = 4;
-        EXPECT_EQ(g_AsmOutputValid, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 1);
         EXPECT_TRUE(LinkWriteObjectFile(ModulePath("B")));
         g_AsmRequest.libraryTarget = 0;
     }

@@ -169,7 +169,7 @@ protected:
         g_Token.SetKind(kTokChar);
         g_Token.value = '(';
         ChipSelect(1);
-        ASSERT_EQ(g_AsmStopped, 0) << "the chip selection failed";
+        ASSERT_EQ(g_Report.asmStopped, 0) << "the chip selection failed";
         g_SegmentKind = 4;
     }
 
@@ -284,7 +284,7 @@ protected:
         // As at the end of every assembly: the open segment is closed (in a relocatable build that records its
         // range for the placement).
         AsmCloseSegment();
-        ASSERT_EQ(g_AsmOutputValid, 1) << name;
+        ASSERT_EQ(g_Report.asmOutputValid, 1) << name;
         ASSERT_TRUE(LinkWriteObjectFile(ModulePath(name))) << name;
         g_AsmRequest.libraryTarget = 0;
     }

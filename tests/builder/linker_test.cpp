@@ -62,7 +62,7 @@ protected:
         BeginBuild();
         for (const Module& m : modules)
             AssembleLines(SourcePath(m.name), m.lines, false);
-        EXPECT_EQ(g_AsmOutputValid, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 1);
         return Image();
     }
 
@@ -267,7 +267,7 @@ TEST_F(LinkerTest, AMissingModuleFileStopsTheLink)
     BuildModule("A", {"0x0001"}, true);
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
     EXPECT_TRUE(PaneHas(k_Messages[msg::File_Null].text)) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmStopped, 1);
+    EXPECT_EQ(g_Report.asmStopped, 1);
 }
 
 TEST_F(LinkerTest, ARelocatableLinkPlacesTheModulesAndPatchesWhatWaited)

@@ -461,7 +461,7 @@ TEST_F(SectionEntryTest, AChipRegisterTheChipDoesNotDeclareIsMessage224WithIo)
     EXPECT_TRUE(PaneHas(ModulePath("M") + " : the IO symbol 'NOSUCH' has other type ..."))
         << ::testing::PrintToString(PaneTexts());
     EXPECT_TRUE(PaneHas(ModulePath("M") + " : the IO Bit symbol 'NOBIT' has other type ..."));
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(SectionEntryTest, AliasesJoinTheirDeclarationOrConflictWithIt)

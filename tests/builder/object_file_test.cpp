@@ -203,7 +203,7 @@ protected:
     {
         ClearImage();
         BuildResetAssembler();
-        g_BuildLinesPosted = 0;
+        g_ReportCounts.buildLinesPosted = 0;
         g_ChipName = kChip;
         g_AsmRequest.linkExpectMain = main ? 1 : 0;
         g_BuildLinkStep = 1;
@@ -463,10 +463,10 @@ protected:
         ChipAttributes::PgmType = 2;
         g_CodeOptionValue = 0x123456789ABCull;
         g_CarriedPairs = {{7, 8}};
-        g_AlignPoints = {{0x10, 4}};
-        g_CodeRanges = {{0, 1, 5}};
-        g_RomRanges = {{5, 0, 3}};
-        g_OrgBlocks = {{8, 0x200, 2}};
+        g_Placement.alignPoints = {{0x10, 4}};
+        g_Placement.codeRanges = {{0, 1, 5}};
+        g_Placement.romRanges = {{5, 0, 3}};
+        g_Placement.orgBlocks = {{8, 0x200, 2}};
         if (mode == 1) {
             // Address references exist only in relocatable assembly; START is bound to its PUBLIC name.
             g_AddrRefTable.AddLooseRef(1, kTestKind);
@@ -513,7 +513,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     ChipAttributes::PgmType = 0;
     g_CodeOptionValue = 0;
     ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 
     // The file list: the module's bracket, then its names.
     ASSERT_GE(g_AsmSourceFiles.size(), 5u);
@@ -551,14 +551,14 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
         EXPECT_EQ(g_SimCommandList[0].text[i], saved_.sim[0].text[i]);
     ASSERT_EQ(g_CarriedPairs.size(), 1u);
     EXPECT_EQ(g_CarriedPairs[0].address, 7u);
-    ASSERT_EQ(g_AlignPoints.size(), 1u);
-    EXPECT_EQ(g_AlignPoints[0].second, 4u);
-    ASSERT_EQ(g_CodeRanges.size(), 1u);
-    EXPECT_EQ(g_CodeRanges[0].length, 5u);
-    ASSERT_EQ(g_RomRanges.size(), 1u);
-    EXPECT_EQ(g_RomRanges[0].start, 5u);
-    ASSERT_EQ(g_OrgBlocks.size(), 1u);
-    EXPECT_EQ(g_OrgBlocks[0].second, 0x200u);
+    ASSERT_EQ(g_Placement.alignPoints.size(), 1u);
+    EXPECT_EQ(g_Placement.alignPoints[0].second, 4u);
+    ASSERT_EQ(g_Placement.codeRanges.size(), 1u);
+    EXPECT_EQ(g_Placement.codeRanges[0].length, 5u);
+    ASSERT_EQ(g_Placement.romRanges.size(), 1u);
+    EXPECT_EQ(g_Placement.romRanges[0].start, 5u);
+    ASSERT_EQ(g_Placement.orgBlocks.size(), 1u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].second, 0x200u);
     EXPECT_EQ(g_sectionsRead, (std::map<int, uint32_t>{{11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}}));
 
     // The labels: the defined ones with their values and positions, the extern one waiting with its references.
@@ -619,10 +619,10 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     EXPECT_EQ(g_CodeSegPos, 0x143u);
     EXPECT_EQ(g_LinkBase, 0x40);
     // Every list's address moved with it.
-    EXPECT_EQ(g_CodeRanges[0].start, 0x40u);
-    EXPECT_EQ(g_OrgBlocks[0].start, 0x48u);
-    EXPECT_EQ(g_OrgBlocks[0].second, 0x200u);
-    EXPECT_EQ(g_AlignPoints[0].address, 0x50u);
+    EXPECT_EQ(g_Placement.codeRanges[0].start, 0x40u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].start, 0x48u);
+    EXPECT_EQ(g_Placement.orgBlocks[0].second, 0x200u);
+    EXPECT_EQ(g_Placement.alignPoints[0].address, 0x50u);
     EXPECT_EQ(g_CarriedPairs[0].address, 0x47u);
     EXPECT_EQ(g_SimCommandList[0].address, 0x141u);
     // The address references wait for the placement, moved.
@@ -757,8 +757,8 @@ TEST_F(ObjectFileTest, DamagedModulesAreReportedWithTheirPathAndNothingPastThemI
         std::string reason;
         EXPECT_FALSE(ReadBack(path, c.bytes, c.main, &reason));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(g_AsmOutputValid, 0);
-        EXPECT_EQ(g_AsmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmStopped, 1);
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.message});
         // A module of another version is not read at all.
         if (c.message == version) {
@@ -776,7 +776,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
     AssembleLines(SourcePath("M"), {"EXTERN FAR", "START: 0x1000 + FAR", "0x2000 + START", "LOOP: 0x3000 + FAR"},
                   true);
     g_BinIncludeFiles = {project + "DATA.BIN"};
-    g_AlignPoints = {{0x10, 4}};
+    g_Placement.alignPoints = {{0x10, 4}};
     SimCommandEntry command;
     command.text[0] = "x";
     g_SimCommandList.push_back(command);
@@ -791,7 +791,7 @@ TEST_F(ObjectFileTest, EveryCutOfAModuleIsReportedWithItsPath)
         std::string reason;
         EXPECT_FALSE(ReadBack(path, cut, true, &reason));
         EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(g_AsmOutputValid, 0);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
         ASSERT_EQ(ui.buildPane.size(), 1u) << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(ui.buildPane[0].text.rfind(path + " : ", 0), 0u) << ui.buildPane[0].text;
     }
@@ -845,7 +845,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
     EXPECT_EQ(PaneTexts(),
               std::vector<std::string>{path + " : code size over range, exist : 65408, need : 256, free : 128 ..."});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
 
 TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
@@ -867,7 +867,7 @@ TEST_F(ObjectFileTest, AnOutputThatCannotBeOpenedIsReportedAndNothingIsWritten)
     const std::string path = tempDir + "/missing/OBJ/M.LIB";
     EXPECT_FALSE(LinkWriteObjectFile(path));
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path});
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -254,7 +254,7 @@ TEST_F(OutputFilesTest, ProgramFileIsHeaderThenRomWordsLittleEndian)
 
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), ExampleHeaderBytes() + WordsLE(words));
     EXPECT_EQ(g_LastImagePath, Work("T.QL3"));
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
 // The program file holds the whole ROM, so that its last words are the option words at the ROM's top, whatever
@@ -337,7 +337,7 @@ TEST_F(OutputFilesTest, NothingIsWrittenWhenTheBuildMayNotWriteOutputs)
                                           << c.libraryItem);
         for (const auto& e : fs::directory_iterator(workDir))
             fs::remove(e.path());
-        g_AsmOutputValid = c.valid;
+        g_Report.asmOutputValid = c.valid;
         g_AsmRequest.cancelled = c.cancelled;
         g_AsmRequest.runFlags = c.runFlags;
         g_AsmRequest.libraryTarget = c.libraryItem;
@@ -370,7 +370,7 @@ TEST_F(OutputFilesTest, EpmHoldsTheLargerOfRomSizeAndHighestLocation)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.rom << " / " << c.used);
         ui.buildPane.clear();
-        g_BuildLinesPosted = 0;
+        g_ReportCounts.buildLinesPosted = 0;
         SetRom(c.rom);
         g_UsedSize = c.used;
 
@@ -400,7 +400,7 @@ TEST_F(OutputFilesTest, UnwritableFolderIsReportedAndLeavesNoFile)
 
     BuildWriteOutputs(g_TargetPath);
 
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_TRUE(PaneHas("Cannot open output file " + epm + " ..."));
     EXPECT_TRUE(g_LastImagePath.empty());
     EXPECT_TRUE(FilesIn(workDir).empty());
@@ -424,7 +424,7 @@ TEST_F(OutputFilesTest, FailedWriteKeepsTheOldFileWhole)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     // The file could be made; its bytes could not be written.
     EXPECT_TRUE(PaneHas("Cannot write output file " + Work("T.QL3") + " ..."));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "OLD PROGRAM");
@@ -441,7 +441,7 @@ TEST_F(OutputFilesTest, ReadOnlyOldFileIsNotReplaced)
 
     EXPECT_FALSE(BuildWriteImageFile(Work("T.BIN")));
 
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ..."));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "KEEP");
 }
@@ -566,7 +566,7 @@ TEST_F(EncryptedImageTest, LayoutDateHeaderPayloadAndKey)
     EXPECT_EQ(static_cast<uint8_t>(key[7]) & 0xF0, 0x40);
     EXPECT_EQ(static_cast<uint8_t>(key[8]) & 0xC0, 0x80);
     EXPECT_EQ(FilesIn(workDir), std::vector<std::string>{"T.QL3"});
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
 
     // Every image gets a new key.
     WriteFileBytes(Work("T.QL3"), program);
@@ -628,7 +628,7 @@ TEST_F(OutputFilesTest, WithoutTheEncryptionLibraryThePlainFileStaysAndTheBuildS
     std::string plain = ReadFileBytes(Work("T.QL3"));
     EXPECT_EQ(plain.size(), kImageHeaderSize + 8);
     EXPECT_EQ(plain.substr(0, kImageHeaderSize), ExampleHeaderBytes());
-    EXPECT_EQ(g_AsmOutputValid, 1) << "the plain program file is a usable output";
+    EXPECT_EQ(g_Report.asmOutputValid, 1) << "the plain program file is a usable output";
     std::string expected = "The image encryption library " + programDir + "/DLL/QT00675DLL.dll cannot be loaded (";
     bool said = false;
     for (const std::string& line : PaneLines())
@@ -640,7 +640,7 @@ TEST_F(OutputFilesTest, WithoutTheEncryptionLibraryThePlainFileStaysAndTheBuildS
 TEST_F(EncryptedImageTest, UnreadableProgramFileIsAFailedOutput)
 {
     EXPECT_FALSE(BuildEncryptImage(Work("NOFILE.QL3")));
-    EXPECT_EQ(g_AsmOutputValid, 0);
+    EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_TRUE(PaneHas("Cannot open output file " + Work("NOFILE.QL3") + " ..."));
     EXPECT_FALSE(fs::exists(Work("NOFILE.QL3")));
 }

@@ -173,7 +173,7 @@ protected:
         AsmAssembleFile(g_TargetPath.c_str(), kPassSource);
         AsmEmitProcCall(nullptr);
         AsmCloseSegment();
-        ASSERT_EQ(g_AsmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
+        ASSERT_EQ(g_Report.asmOutputValid, 1) << ::testing::PrintToString(PaneTexts());
     }
 
     std::vector<uint16_t> marks = std::vector<uint16_t>(0x1000, 0);
@@ -192,7 +192,7 @@ TEST_F(CallGraphHandOver, InterruptProceduresGetTheirOwnAreaAboveTheMainProgram)
     marks[2] |= kProcReachInterrupt;
     LinkBuildProcTable(marks.data(), static_cast<uint32_t>(marks.size()));
     LinkAllocateProcVariables(0);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(AddressOf("p", kSymProcParam), 0);
     EXPECT_EQ(AddressOf("q", kSymProcParam), 1);
     EXPECT_TRUE(PaneHas("Use local variable from 0x0000 to 0x0000 .."));
@@ -211,7 +211,7 @@ TEST_F(CallGraphHandOver, ACallEdgeFromTheAnalysisOrdersTheProcedures)
     LinkAddProcCall(2, 1);  // a second edge of the same pair changes nothing
     LinkAddProcCall(7, 1);  // no such procedure: ignored
     LinkAllocateProcVariables(0);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(AddressOf("q", kSymProcParam), 0);
     EXPECT_EQ(AddressOf("p", kSymProcParam), 1);
 }
@@ -227,7 +227,7 @@ TEST_F(CallGraphHandOver, ACallerLiesAboveTheEndOfAWordParameter)
     ASSERT_NE(b, nullptr);
     AsmProcFirstParam(AsmProcBlockOf(b))->typeCode = kTypeWord;
     LinkAllocateProcVariables(0);
-    EXPECT_EQ(g_AsmOutputValid, 1);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(AddressOf("w", kSymProcParam), 0);
     EXPECT_EQ(AddressOf("p", kSymProcParam), 2);
     EXPECT_TRUE(PaneHas("Use local variable from 0x0000 to 0x0002 .."));

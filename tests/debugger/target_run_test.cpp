@@ -74,7 +74,7 @@ protected:
         SimRunFixture::SetUp();
         SetIdeUiServices(&ui);
         AsmResetReporting();
-        g_BuildLinesPosted = g_WarningCount = g_ErrorCount = 0;
+        g_ReportCounts = {};
         AppSetProgramFolder(program.folder());
     }
 

@@ -12,7 +12,7 @@ void AsmReportFixture::SetUp()
     tempDir = MakeTempDir();
     SetIdeUiServices(&ui);
     AsmResetReporting();
-    g_BuildLinesPosted = g_WarningCount = g_ErrorCount = 0;
+    g_ReportCounts = {};
     g_AsmSourceFiles.clear();
     g_CurLine = g_CurFile = 0;
     g_Token = ExprValue{};
