@@ -172,8 +172,14 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
                     return;
                 record->defaultRecord = AsmPoolOffset(at);
             }
+            // The record's one-byte step to the next record covers the parameter's symbol and name: a longer name
+            // would make the step wrap and the records overlap.
             const uintptr_t distance = AsmPoolOffset(g_RecordCursor) - AsmPoolOffset(recordAt);
-            record->distance = static_cast<uint8_t>(distance <= 0xFF ? distance : 0);
+            if (distance > 0xFF) {
+                AsmErrorTextAbort("The parameter name is too long");
+                return;
+            }
+            record->distance = static_cast<uint8_t>(distance);
             ++block->paramCount;
         } else {
             AsmCompareProcParam(proc, record, n, kTypeByte, reference, hasDefault, mode, value);

@@ -10,9 +10,6 @@ namespace modsec {
 
 // The symbols of a list, oldest first (the lists are built newest first).
 std::vector<SymbolRecord*> OldestFirst(uint32_t head);
-// Reports "%s not be used, and be bypass" at the symbol's position and raises its kind, so that later steps of
-// the build take it as removed.
-void Bypass(SymbolRecord* s);
 bool Used(const SymbolRecord& s);
 // Links the symbol at the head of a list.
 void LinkInto(uint32_t& list, SymbolRecord* s);

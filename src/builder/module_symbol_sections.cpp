@@ -16,15 +16,10 @@
 #include "builder/module_sections_internal.h"
 #include "builder/module_type_sections.h"
 #include "builder/object_file.h"
+#include "builder/ram_allocation.h"
 #include "platform/ide_settings.h"
 
 namespace modsec {
-
-namespace {
-constexpr const char* kBypassed = "%s not be used, and be bypass";
-// A bypassed symbol's kind is raised by this much, so that later steps of the build take it as removed.
-constexpr int kBypassKindStep = 5;
-}  // namespace
 
 // The symbols of a list, oldest first (the lists are built newest first).
 std::vector<SymbolRecord*> OldestFirst(uint32_t head)
@@ -34,14 +29,6 @@ std::vector<SymbolRecord*> OldestFirst(uint32_t head)
     for (SymbolRecord* s = AsmSymbolAt(head); s && steps; s = s->NextInList(), --steps)
         list.push_back(s);
     return {list.rbegin(), list.rend()};
-}
-
-void Bypass(SymbolRecord* s)
-{
-    char text[300];
-    std::snprintf(text, sizeof text, kBypassed, s->GetName());
-    AsmOutputLine(AsmSourcePath(AsmPositionFile(s->position)).c_str(), AsmPositionLine(s->position), text, 0);
-    s->kind = static_cast<uint8_t>(s->kind + kBypassKindStep);
 }
 
 bool Used(const SymbolRecord& s)
@@ -101,7 +88,7 @@ void WriteSection(ObjWriter& out, uint8_t type, uint32_t head, bool (*takes)(int
         if (keep(*s))
             kept.push_back(s);
         else if (bypass)
-            Bypass(s);
+            LinkBypassSymbol(s);
     }
     if (kept.empty())
         return;

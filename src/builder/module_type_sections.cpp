@@ -14,6 +14,7 @@
 #include "builder/module_sections_internal.h"
 #include "builder/module_symbol_sections.h"
 #include "builder/object_file.h"
+#include "builder/ram_allocation.h"
 
 using namespace modsec;
 
@@ -458,7 +459,7 @@ void LinkWriteTypeSections(ObjWriter& out)
         if (Used(*s) || (s->kind == kKindTypedGlobal && !(s->flags & kSymFlagDeclaredOnly)))
             kept.push_back(s);
         else
-            Bypass(s);
+            LinkBypassSymbol(s);
     }
     if (kept.empty())
         return;

@@ -64,7 +64,6 @@ bool IsUsed(const SymbolRecord& symbol)
     return (symbol.flags & kSymFlagReferenced) != 0;
 }
 
-int32_t s_ramHighWater = 0;
 bool s_beyondRamReported = false;
 
 // Defines a variable at its address: the references that waited on it are patched. A variable that would not lie
@@ -255,8 +254,8 @@ void LinkAllocateProc(SymbolRecord* first)
                 LinkBypassSymbol(symbol);
             }
         });
-        if (p > s_ramHighWater)
-            s_ramHighWater = p;
+        if (p > g_Procs.ramHighWater)
+            g_Procs.ramHighWater = p;
         ForEachCaller(block, [&](ProcCaller& record) {
             if (record.caller == 0)
                 return;
@@ -404,14 +403,14 @@ void LinkAllocateProcVariables(int32_t dataStart)
     if (!g_Report.asmOutputValid)
         return;
 
-    s_ramHighWater = globalsEnd;
+    g_Procs.ramHighWater = globalsEnd;
     for (uint32_t i = 0; i < g_Procs.count; ++i) {
         SymbolRecord* proc = ProcAt(i);
         ProcBlock* block = AsmProcBlockOf(proc);
         if (block != nullptr && !(proc->flags & kProcFlagInterrupt) && block->calleeCount == 0)
             LinkAllocateProc(proc);
     }
-    const int32_t interruptStart = mainLocalsEnd > s_ramHighWater ? mainLocalsEnd : s_ramHighWater;
+    const int32_t interruptStart = mainLocalsEnd > g_Procs.ramHighWater ? mainLocalsEnd : g_Procs.ramHighWater;
     for (uint32_t i = 0; i < g_Procs.count; ++i) {
         ProcBlock* block = AsmProcBlockOf(ProcAt(i));
         if (block != nullptr && block->number == kAllocPending) {
@@ -419,21 +418,20 @@ void LinkAllocateProcVariables(int32_t dataStart)
             block->frameSize = static_cast<uint16_t>(base > 0xFFFF ? 0xFFFF : base);
         }
     }
-    s_ramHighWater = interruptStart;
+    g_Procs.ramHighWater = interruptStart;
     for (uint32_t i = 0; i < g_Procs.count; ++i) {
         SymbolRecord* proc = ProcAt(i);
         ProcBlock* block = AsmProcBlockOf(proc);
         if (block != nullptr && block->calleeCount == 0)
             LinkAllocateProc(proc);
     }
-    g_Procs.ramHighWater = s_ramHighWater;
 
     if (globalsEnd != dataStart)
         AsmOutputPrintf("Use global variable from 0x%04X to 0x%04X ..", dataStart, globalsEnd - 1);
     if (interruptStart != globalsEnd)
         AsmOutputPrintf("Use local variable from 0x%04X to 0x%04X ..", globalsEnd, interruptStart - 1);
-    if (s_ramHighWater != interruptStart)
-        AsmOutputPrintf("Use interrupt variable from 0x%04X to 0x%04X ..", interruptStart, s_ramHighWater - 1);
+    if (g_Procs.ramHighWater != interruptStart)
+        AsmOutputPrintf("Use interrupt variable from 0x%04X to 0x%04X ..", interruptStart, g_Procs.ramHighWater - 1);
 
     // Procedures never placed are in or behind a call loop.
     for (uint32_t i = 0; i < g_Procs.count; ++i) {
@@ -459,7 +457,3 @@ void LinkAllocateProcVariables(int32_t dataStart)
     }
 }
 
-int32_t LinkRamHighWater()
-{
-    return s_ramHighWater;
-}

@@ -51,6 +51,3 @@ void LinkAllocateProc(SymbolRecord* proc);
 // Depth-first search over caller lists from procedure index `index` (0-based) for a cycle; collects up to four of
 // its procedures in out[] (*count of them). True when the walk stands inside a loop.
 bool LinkFindCallLoop(SymbolRecord** out, uint32_t index, int* count);
-
-// The highest RAM address + 1 that the last allocation gave out.
-int32_t LinkRamHighWater();

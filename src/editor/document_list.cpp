@@ -1,7 +1,7 @@
 #include "editor/document_list.h"
 
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
 
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
@@ -94,9 +94,9 @@ void AppSaveDocumentWithBackup(CMEditDoc& doc)
     if (!doc.IsModified())
         return;
     if (g_CfgBackup && !g_BackupFolder.empty() && !doc.path().empty()) {
-        std::error_code ec;
-        std::filesystem::copy_file(doc.path(), g_BackupFolder + AppPathFileName(doc.path()),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // The old backup is replaced only by a whole copy: a copy cut short must not leave half a backup.
+        if (const std::optional<std::string> bytes = ReadWholeFile(doc.path()))
+            WriteFileAtomic(g_BackupFolder + AppPathFileName(doc.path()), *bytes);
     }
     doc.DoSave(doc.path());
 }

@@ -266,6 +266,15 @@ TEST_F(RamAllocationTest, AParameterNeverReadIsBypassedAndItsStoresBecomeNops)
     EXPECT_EQ(words, (std::vector<uint16_t>{0x1E00, 0x0E00, 0x2D01, 0x1F00, 0x2D02, 0x0000, 0xC000}));
 }
 
+// A parameter name so long that the record's one-byte step could not reach the next record is refused; the
+// parameters after it keep records of their own.
+TEST_F(RamAllocationTest, AParameterNameTooLongForItsRecordIsRefused)
+{
+    const std::string longName(240, 'q');
+    EXPECT_EQ(Build("F13     PROC    " + longName + ", r\n        MOV A, r\n        ENDP\n        F13(#1, #2)\n"), 0);
+    EXPECT_TRUE(PaneHas("The parameter name is too long")) << ::testing::PrintToString(PaneTexts());
+}
+
 // The records a procedure leaves for the module writer and the debugger, and the name of a start address.
 TEST_F(RamAllocationTest, AProcedureKeepsItsRangeAndIsNamedByItsStartAddress)
 {
