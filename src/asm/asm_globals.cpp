@@ -74,22 +74,7 @@ uint32_t g_GlobalIntRegister = 0;
 int g_FixupLinking = 0;
 
 // code emission
-uint32_t g_LocationCounter = 0;
-int g_EmitCodeFlag = 0;
-int g_AsmLastEmitState = 1;
-uint8_t g_SegmentKind = 4;
-uint32_t g_CodeSegPos = 0;
-uint32_t g_DataSegPos = 0;
-uint32_t g_LocationMark = 0;
-uint8_t g_CurPosState = 3;
-uint16_t g_OperandHighPart = 0xFFFF;
-uint16_t g_OperandFieldValue = 0;
-uint16_t g_EmitWord = 0;
-uint32_t g_HighestEmitted = 0;
-int g_EmitOverflowReported = 0;
-int g_EmitOverwriteReported = 0;
-int g_ListOverflowReported = 0;
-DbPairState g_DbPair;
+EmitState g_Emit;
 
 // storage: string pool, symbol table, reference chains
 uint8_t* g_RecordCursor = nullptr;

@@ -202,29 +202,6 @@ extern uint32_t g_GlobalIntRegister; // @SET_GLOBAL_INT's register: starts at 0,
 extern int g_FixupLinking;
 
 // ---- code emission --------------------------------------------------------------------------------------------
-extern uint32_t g_LocationCounter;  // the address of the next word
-// The code flag: 1 while a statement emits instruction words (set by the statement routine, cleared when data
-// words are emitted). A "$" suffix is allowed by its row for instruction operands or for data by it.
-extern int g_EmitCodeFlag;
-// What the last emitted word was: 1 an ordinary word, 2 a conditional skip that needs a following word, 3 an
-// unconditional jump. The encoders, the label definitions and the structured-flow compiler keep it current.
-extern int g_AsmLastEmitState;
-// Segment state that the emitter reads; the segment directives change it.
-extern uint8_t g_SegmentKind;       // 1 .DATA, 2 .CONST, 4 .CODE, 5 .ROM; 4 after the build reset
-// The saved positions of the code segment (.CODE and .ROM) and of the data segment. Module files carry them; a
-// module of an absolute project build starts at the previous module's (the build reset sets them).
-extern uint32_t g_CodeSegPos;
-extern uint32_t g_DataSegPos;
-extern uint32_t g_LocationMark;     // the listing address: the address shown for the next listing record
-// The state byte that a code word's source record takes: 3 the first word of an instruction, 2 its second word.
-extern uint8_t g_CurPosState;
-extern uint16_t g_OperandHighPart;  // the pending word tag; 0xFFFF = none (stored with the next word, then reset)
-extern uint16_t g_OperandFieldValue;  // the last code word emitted (the bit-operand routines also leave theirs here)
-extern uint16_t g_EmitWord;         // the word being emitted (still the first byte of a DB pair until it merges)
-extern uint32_t g_HighestEmitted;   // one past the highest address that received an instruction word
-extern int g_EmitOverflowReported;  // an address-range overflow was reported in this target: no more words stored
-extern int g_EmitOverwriteReported; // an overwrite was reported (once per build; ORG clears it)
-extern int g_ListOverflowReported;  // the listing ran full in this target
 // DB pairing inside a DBS ... DBE block. The emitter's reset assigns DbPairState{}.
 struct DbPairState {
     int mode = 0;          // the current DB pairs its byte with a neighbouring DB
@@ -234,7 +211,35 @@ struct DbPairState {
     uint32_t address = 0;  // and placed
     uint32_t count = 0;    // DB statements met inside data blocks; each odd one starts a pair
 };
-extern DbPairState g_DbPair;
+// Where the next word goes and what the emitter knows of the words before it. The initial values are the state
+// of a fresh build; the emitter's reset and the build reset set most of it, but not all at once (see emit.h).
+struct EmitState {
+    uint32_t locationCounter = 0;  // the address of the next word
+    // The code flag: 1 while a statement emits instruction words (set by the statement routine, cleared when data
+    // words are emitted). A "$" suffix is allowed by its row for instruction operands or for data by it.
+    int codeFlag = 0;
+    // What the last emitted word was: 1 an ordinary word, 2 a conditional skip that needs a following word, 3 an
+    // unconditional jump. The encoders, the label definitions and the structured-flow compiler keep it current.
+    int lastEmitState = 1;
+    // Segment state that the emitter reads; the segment directives change it.
+    uint8_t segmentKind = 4;       // 1 .DATA, 2 .CONST, 4 .CODE, 5 .ROM; 4 after the build reset
+    // The saved positions of the code segment (.CODE and .ROM) and of the data segment. Module files carry them; a
+    // module of an absolute project build starts at the previous module's (the build reset sets them).
+    uint32_t codeSegPos = 0;
+    uint32_t dataSegPos = 0;
+    uint32_t locationMark = 0;     // the listing address: the address shown for the next listing record
+    // The state byte that a code word's source record takes: 3 the first word of an instruction, 2 its second word.
+    uint8_t curPosState = 3;
+    uint16_t operandHighPart = 0xFFFF;  // the pending word tag; 0xFFFF = none (stored with the next word, then reset)
+    uint16_t operandFieldValue = 0;  // the last code word emitted (the bit-operand routines also leave theirs here)
+    uint16_t word = 0;             // the word being emitted (still the first byte of a DB pair until it merges)
+    uint32_t highestEmitted = 0;   // one past the highest address that received an instruction word
+    int overflowReported = 0;      // an address-range overflow was reported in this target: no more words stored
+    int overwriteReported = 0;     // an overwrite was reported (once per build; ORG clears it)
+    int listOverflowReported = 0;  // the listing ran full in this target
+    DbPairState dbPair;
+};
+extern EmitState g_Emit;
 
 // ---- storage: string pool, symbol table, reference chains -----------------------------------------------------
 // The upward cursor of the string pool: scanned names, string literals, symbol records and chain elements are
