@@ -134,14 +134,14 @@ void RunAssembly(benchmark::State& state, bool listed, std::string (*generate)(i
         BuildResetChipState();
         AsmOpenListTemp(target, listed);
         AsmAssembleFile(source.path.c_str(), kPassSource);
-        benchmark::DoNotOptimize(g_LocationCounter);
+        benchmark::DoNotOptimize(g_Emit.locationCounter);
         state.PauseTiming();
         AsmFinishListFile(target);
         state.ResumeTiming();
     }
     std::remove((target + ".LST").c_str());
     // The one error a good run reports is the end of the chip's ROM.
-    if (g_LocationCounter < static_cast<uint32_t>(lines) * 7 / 8 || g_ReportCounts.errorCount > 1)
+    if (g_Emit.locationCounter < static_cast<uint32_t>(lines) * 7 / 8 || g_ReportCounts.errorCount > 1)
         state.SkipWithError("the source did not assemble");
     state.SetComplexityN(lines);
     state.counters["lines_per_second"] =

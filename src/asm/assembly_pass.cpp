@@ -219,7 +219,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
 // A data label or typed variable starts the statement (kinds 68, 89, 91, 98).
 void StatementAfterDataSymbol(SymbolRecord* symbol)
 {
-    if (g_SegmentKind != kSegData) {
+    if (g_Emit.segmentKind != kSegData) {
         AssembleInstruction();
         return;
     }
@@ -245,12 +245,12 @@ void DataStatement(const KeywordEntry* row)
 {
     if (g_AsmSourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
         // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
-        ++g_DbPair.count;
-        if (g_DbPair.count & 1) {
-            g_DbPair.record = g_ListRecordCount;
-            g_DbPair.address = g_LocationCounter;
+        ++g_Emit.dbPair.count;
+        if (g_Emit.dbPair.count & 1) {
+            g_Emit.dbPair.record = g_ListRecordCount;
+            g_Emit.dbPair.address = g_Emit.locationCounter;
         }
-        g_DbPair.mode = 1;
+        g_Emit.dbPair.mode = 1;
         g_StatementIsDb = 1;
     }
     RunLabelRoutine(row, nullptr);
@@ -533,9 +533,9 @@ void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKin
         symbol->StampPosition();
         return;
     }
-    symbol->StampDefine(absoluteKind, static_cast<int32_t>(g_LocationCounter));
-    if (g_LocationCounter < kLabelByAddressCount && g_LabelByAddress[g_LocationCounter] == nullptr)
-        g_LabelByAddress[g_LocationCounter] = symbol;
+    symbol->StampDefine(absoluteKind, static_cast<int32_t>(g_Emit.locationCounter));
+    if (g_Emit.locationCounter < kLabelByAddressCount && g_LabelByAddress[g_Emit.locationCounter] == nullptr)
+        g_LabelByAddress[g_Emit.locationCounter] = symbol;
 }
 
 // ---- the pass's file ---------------------------------------------------------------------------------------------
@@ -638,15 +638,15 @@ void AsmLinkIntoLabelList(SymbolRecord* symbol)
 
 void AsmNoteLabelHere()
 {
-    g_LastLabelAddress = g_LocationCounter;
-    g_AsmLastEmitState = 1;
+    g_LastLabelAddress = g_Emit.locationCounter;
+    g_Emit.lastEmitState = 1;
 }
 
 void AsmDefineLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    if (!AsmInCodeSegment(g_SegmentKind)) {
+    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
         DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
         AsmLinkIntoLabelList(symbol);
         return;
@@ -673,7 +673,7 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
 {
     if (symbol == nullptr)
         return;
-    const bool code = AsmInCodeSegment(g_SegmentKind);  // the code segments take code labels
+    const bool code = AsmInCodeSegment(g_Emit.segmentKind);  // the code segments take code labels
     if (code)
         AsmNoteLabelHere();
     if (symbol->kind != (code ? kSymCodeLabel : kSymTypedDataLabel)) {
@@ -708,18 +708,18 @@ void AsmProcessStatement()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPair.mode = 0;
+    g_Emit.dbPair.mode = 0;
     // No expression, braced list or multi-line construct is open between two statements.
     g_RecoveryMode = 0;
     g_BracketMode = 0;
     g_MultiLineMode = 0;
-    const uint32_t start = g_LocationCounter;
+    const uint32_t start = g_Emit.locationCounter;
 
     for (int restarts = 0;;) {
         g_TokenRefMode = 4;
         AsmScanToken();
         g_TokenRefMode = 19;
-        g_EmitCodeFlag = 1;
+        g_Emit.codeFlag = 1;
         if (!DispatchStatement())
             break;
         // Substituted text: the statement starts again on it, within its budget.
@@ -732,8 +732,8 @@ void AsmProcessStatement()
 
     // A green-mode entry is noted for the check of the words after it.
     using namespace ChipAttributes;
-    if ((GREEN_B0BSET_LIMIT || GREEN_B0BSET_LIMIT_0XEF || GREEN_NOP_LIMIT) && g_EmitCodeFlag &&
-        g_LocationCounter == start + 1 && ImgGetCodeWord(start) == kGreenEntryWord)
+    if ((GREEN_B0BSET_LIMIT || GREEN_B0BSET_LIMIT_0XEF || GREEN_NOP_LIMIT) && g_Emit.codeFlag &&
+        g_Emit.locationCounter == start + 1 && ImgGetCodeWord(start) == kGreenEntryWord)
         ChipNoteGreenEntry(start);
 
     if (g_AsmSourceSeen && g_DataBlockOpen && !g_StatementEmpty && !g_StatementIsDbs && !g_StatementIsDb)
@@ -889,11 +889,11 @@ void AsmResetAssemblyPass()
     g_StatementEmpty = 0;
     g_StatementIsDbs = 0;
     g_StatementIsDb = 0;
-    g_DbPair.count = 0;
+    g_Emit.dbPair.count = 0;
     g_LabelSymbols = 0;
     g_LastLabelAddress = 0;
     g_LastShownLine = 0;
-    g_AsmLastEmitState = 1;
+    g_Emit.lastEmitState = 1;
     if (g_InternalFile != nullptr) {
         std::fclose(g_InternalFile);
         g_InternalFile = nullptr;

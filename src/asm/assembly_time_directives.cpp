@@ -78,7 +78,7 @@ void AsmCloseCmdLog()
 
 void AsmDirAsmCmd()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
+    if (!AsmInCodeSegment(g_Emit.segmentKind))
         AsmRequireSegment(kSegCode);
     const uint32_t code = AsmScanCommandWord();
     switch (code) {

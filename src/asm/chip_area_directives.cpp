@@ -72,7 +72,7 @@ void RollingCode()
         g_RollingCodeReserved = 1;
         g_RollingCodeWords = n;
     }
-    if (g_SegmentKind != kSegCode)
+    if (g_Emit.segmentKind != kSegCode)
         AsmErrorAbort(msg::Roll_Pos);
     if (AsciiEqualNoCase(g_ChipName, kRolling13BitChip)) {
         if (n < 1 || n > 8)
@@ -82,7 +82,7 @@ void RollingCode()
     } else if (n < 1 || n > 4) {
         AsmErrorAbort(msg::Roll_Cnt);
     }
-    const uint32_t a = g_LocationCounter;
+    const uint32_t a = g_Emit.locationCounter;
     for (const char* chip : kRollingAvoidChips)
         if (AsciiEqualNoCase(g_ChipName, chip) && a >= 1 && a <= 0xFF)
             AsmErrorAbort(msg::Roll_Avoid);
@@ -126,10 +126,10 @@ void AsmDirRollingCodeFfff()
 
 void AsmDirUniqueCode()
 {
-    uint32_t a = g_LocationCounter;
+    uint32_t a = g_Emit.locationCounter;
     const uint32_t n = AsmEvalExpr().value;
     if (g_ChipName.rfind("QL3P", 0) == 0) {
-        if (g_SegmentKind != kSegCode)
+        if (g_Emit.segmentKind != kSegCode)
             AsmErrorAbort(msg::Unique_Pos);
         if (n != 2)
             AsmErrorAbort(msg::Unique_Cnt);

@@ -326,7 +326,7 @@ int EpmStartup()
     for (uint32_t i = 0; i < routine.size(); ++i)
         SetWord(start + i, routine[i]);
     g_UsedSize = std::max(g_UsedSize, end);
-    g_HighestEmitted = std::max(g_HighestEmitted, end);
+    g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, end);
 
     SetWord(0, kMovAImm | 0xFF);
     SetWord(1, kSmov + 0x86);
@@ -433,7 +433,7 @@ void ChipResetGreenEntries()
 int ChipCheckReservedAreas()
 {
     g_UsedSizeAtPass = g_UsedSize;
-    g_HighestAtPass = g_HighestEmitted;
+    g_HighestAtPass = g_Emit.highestEmitted;
     if (!g_Report.asmOutputValid)
         return 0;
     if (!ENABLE_ORG4_7) {

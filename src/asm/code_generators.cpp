@@ -28,7 +28,7 @@ void AsmEmitJumpOperand()
 {
     const ExprValue target = AsmEvalOperand(kEncKindJumpTarget);
     AsmEmitCodeWord(kOpJmp + target.value);
-    g_AsmLastEmitState = kEmitJump;
+    g_Emit.lastEmitState = kEmitJump;
 }
 
 void AsmEmitCountLoop(uint32_t target, bool down)
@@ -53,13 +53,13 @@ void AsmEmitCountLoop(uint32_t target, bool down)
     AsmNextToken();
     AsmEmitCodeWord((down ? kOpDecms : kOpIncms) + m);
     AsmEmitCodeWord(kOpJmp | (target & 0x3FFF));
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
 }
 
 void AsmEmitLoadAccumulator()
 {
     AsmNextToken();
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     if (EncoderTokenIsAccumulator()) {
         AsmNextToken();
         return;
@@ -106,7 +106,7 @@ bool ByteInRange(uint32_t value)
 
 void AsmEmitArgumentMove(const ArgumentSource& source, SymbolRecord* param, CallCopyBack* copy)
 {
-    const uint32_t loadAt = g_LocationCounter;
+    const uint32_t loadAt = g_Emit.locationCounter;
     switch (source.form) {
     case ArgumentForm::DefaultRam:
         if (!ByteInRange(source.value))
@@ -141,7 +141,7 @@ void AsmEmitArgumentMove(const ArgumentSource& source, SymbolRecord* param, Call
         copy->loadAt = loadAt;
     }
     EmitRamWord(kOpMovMA, param);
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
 }
 
 void AsmEmitCallWithCopyBack(SymbolRecord* proc, const std::vector<CallCopyBack>& copies)
@@ -157,10 +157,10 @@ void AsmEmitCallWithCopyBack(SymbolRecord* proc, const std::vector<CallCopyBack>
         const uint32_t cell = g_CodeWords && copy.loadAt < kCodeAddressCount ? g_CodeWords[copy.loadAt] & 0xFF : 0;
         if (copy.argument != nullptr) {
             FixupRecord again = copy.argumentRef;
-            again.address = static_cast<int32_t>(g_LocationCounter);
+            again.address = static_cast<int32_t>(g_Emit.locationCounter);
             copy.argument->AddReferenceRecord(again);
         }
         AsmEmitCodeWord(kOpMovMA | cell);
     }
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
 }

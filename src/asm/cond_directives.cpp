@@ -438,9 +438,9 @@ void AsmDirEndif()
 void AsmDirDbs()
 {
     g_DataBlockOpen = 1;
-    g_DbPair.index = 0;
-    g_DbPair.merge = 0;
-    g_DbPair.count = 0;
+    g_Emit.dbPair.index = 0;
+    g_Emit.dbPair.merge = 0;
+    g_Emit.dbPair.count = 0;
     // A data block is listed: from this line when nothing follows DBS on it, else from the next one.
     if (g_ListState == 1)
         g_ListState = AtLineEnd() ? 2 : 3;

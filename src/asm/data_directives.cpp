@@ -136,13 +136,13 @@ bool SkipContinuation()
 // The label of DW, DC, DD and DB: a code label at the location.
 void DefineCodeLabelHere(SymbolRecord* label)
 {
-    g_AsmLastEmitState = 1;
+    g_Emit.lastEmitState = 1;
     if (label == nullptr)
         return;
-    if (AsmInCodeSegment(g_SegmentKind))
+    if (AsmInCodeSegment(g_Emit.segmentKind))
         AsmDefineLabel(label);
     else
-        label->StampDefine(kSymCodeLabel, static_cast<int32_t>(g_LocationCounter));
+        label->StampDefine(kSymCodeLabel, static_cast<int32_t>(g_Emit.locationCounter));
 }
 
 // The label of DR and DS in .DATA: a data label whose value carries the size above the address.
@@ -224,11 +224,11 @@ void AsmDirDd(SymbolRecord* label)
 void AsmDirDb(SymbolRecord* label)
 {
     DefineCodeLabelHere(label);
-    if (!AsmInCodeSegment(g_SegmentKind)) {
+    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
         AsmReportWrongDataDirective();
         return;
     }
-    const bool paired = g_DbPair.mode && g_DataBlockOpen;
+    const bool paired = g_Emit.dbPair.mode && g_DataBlockOpen;
     uint32_t word = 0;
     bool lowPending = false;  // a first byte waits for its second
     int bytesInStatement = 0;
@@ -254,54 +254,54 @@ void AsmDirDb(SymbolRecord* label)
         g_TokenUnread = 1;
         int kind = lowPending ? kKindDbHigh : kKindDbLow;
         if (paired)
-            kind = g_DbPair.index == 0 ? kKindDbPairLow : kKindDbPairHigh;
+            kind = g_Emit.dbPair.index == 0 ? kKindDbPairLow : kKindDbPairHigh;
         put(AsmEvalOperand(kind).value);
     } while (NextElement());
 
     if (paired) {
         // The byte fills its half of the pair's word: the first half is emitted with a high byte 0, the second
         // is merged into it by the emitter.
-        if (++g_DbPair.index == 2)
-            g_DbPair.merge = 1;
+        if (++g_Emit.dbPair.index == 2)
+            g_Emit.dbPair.merge = 1;
     }
     if (lowPending)
         AsmEmitDataWord(word);
-    g_DbPair.merge = 0;
-    g_DbPair.mode = 0;
+    g_Emit.dbPair.merge = 0;
+    g_Emit.dbPair.mode = 0;
 }
 
 // ---- DR -----------------------------------------------------------------------------------------------------------
 
 void AsmStoreRamByte(uint32_t value, bool reserve)
 {
-    const uint32_t at = g_LocationCounter;
-    if (g_SegmentKind == kSegData && !AsmDataLocationValid(at))
+    const uint32_t at = g_Emit.locationCounter;
+    if (g_Emit.segmentKind == kSegData && !AsmDataLocationValid(at))
         AsmErrorRecover(msg::Over_RAM);
     if (!reserve && g_SimRam != nullptr && at < kSimRamCells)
         g_SimRam[at] = value & 0xFF;
-    g_LocationCounter = at + 1;
+    g_Emit.locationCounter = at + 1;
 }
 
 void AsmDirDr(SymbolRecord* label)
 {
-    if (g_SegmentKind != kSegData) {
+    if (g_Emit.segmentKind != kSegData) {
         AsmReportWrongDataDirective();
         return;
     }
     if (label != nullptr)
-        DefineRamLabel(label, g_LocationCounter + 0x10000);
+        DefineRamLabel(label, g_Emit.locationCounter + 0x10000);
     // The line shows where its first byte went.
-    g_LocationMark = g_LocationCounter;
+    g_Emit.locationMark = g_Emit.locationCounter;
     AsmNextToken();
     uint32_t count = 1;
     do {
         if (SkipContinuation())
             continue;
         if (AsmTokenIsChar('"')) {
-            const uint32_t start = g_LocationCounter;
+            const uint32_t start = g_Emit.locationCounter;
             ReadStrings([&](int c) { AsmStoreRamByte(static_cast<uint32_t>(c)); });
             // A repeated string: the stored run is copied from the RAM image.
-            const uint32_t length = g_LocationCounter - start;
+            const uint32_t length = g_Emit.locationCounter - start;
             for (uint32_t n = 1; n < count; ++n)
                 for (uint32_t i = 0; i < length; ++i) {
                     const uint32_t from = start + i;
@@ -341,19 +341,19 @@ void AsmDirDr(SymbolRecord* label)
 
 void AsmDirDs(SymbolRecord* label)
 {
-    if (AsmInCodeSegment(g_SegmentKind)) {
+    if (AsmInCodeSegment(g_Emit.segmentKind)) {
         AsmReportWrongDataDirective();
         return;
     }
-    const uint32_t location = g_LocationCounter;
-    g_LocationMark = location;
+    const uint32_t location = g_Emit.locationCounter;
+    g_Emit.locationMark = location;
     if (g_ListState == 2)
         AsmListAddRecord(static_cast<int32_t>(location), 0, 0);
     const uint32_t count = AsmEvalExpr().value;
     if (count > kMaxDsCount)
         AsmErrorRecover(msg::Over_Range);
     if (label != nullptr) {
-        if (g_SegmentKind == kSegData)
+        if (g_Emit.segmentKind == kSegData)
             DefineRamLabel(label, count << 16 | location);
         else
             label->StampDefine(kSymEqu, static_cast<int32_t>(location));
@@ -363,12 +363,12 @@ void AsmDirDs(SymbolRecord* label)
         return;
     }
     const uint32_t end = location + count - 1;
-    if (g_SegmentKind == kSegData && location < 0x100 && end > 0x7F) {
+    if (g_Emit.segmentKind == kSegData && location < 0x100 && end > 0x7F) {
         AsmFatal(msg::Over_RAM_Bank);
         return;
     }
     if (location >= 0x100)
         g_HighRamBitSeen = 1;
     AsmSetLocation(end);
-    g_LocationCounter = g_LocationMark = end + 1;
+    g_Emit.locationCounter = g_Emit.locationMark = end + 1;
 }

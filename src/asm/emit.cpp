@@ -29,24 +29,24 @@ bool InVoiceRange(uint32_t address)
 // Advances the location counter past a word that is not stored and raises the marks with it.
 void AdvanceOnly()
 {
-    ++g_LocationCounter;
-    if (g_EmitCodeFlag)
-        g_HighestEmitted = std::max(g_HighestEmitted, g_LocationCounter);
-    g_UsedSize = std::max(g_UsedSize, g_LocationCounter);
+    ++g_Emit.locationCounter;
+    if (g_Emit.codeFlag)
+        g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, g_Emit.locationCounter);
+    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
 }
 
 void StorePendingTag(uint32_t address)
 {
-    g_WordTags[address] = g_OperandHighPart;
-    g_OperandHighPart = 0xFFFF;
+    g_WordTags[address] = g_Emit.operandHighPart;
+    g_Emit.operandHighPart = 0xFFFF;
 }
 
 // The overwrite rule: once per build (ORG clears the flag), unless the setting is "Enable" (0).
 void CheckOverwrite(bool occupied, int id)
 {
-    if (!occupied || g_EmitOverwriteReported || g_CfgCodeOverWrite == 0)
+    if (!occupied || g_Emit.overwriteReported || g_CfgCodeOverWrite == 0)
         return;
-    g_EmitOverwriteReported = 1;
+    g_Emit.overwriteReported = 1;
     AsmError(id);
 }
 
@@ -58,11 +58,11 @@ bool HoldsSourceLine(const AddressSourceRecord* record)
 void OverRange(int id)
 {
     AdvanceOnly();
-    if (g_EmitOverflowReported) {
+    if (g_Emit.overflowReported) {
         AsmAbortStatement();
         return;
     }
-    g_EmitOverflowReported = 1;
+    g_Emit.overflowReported = 1;
     AsmErrorSkipLine(id);
 }
 
@@ -81,9 +81,9 @@ void AsmOverVoiceRange()
 void AsmEmitCodeWord(uint32_t value)
 {
     const uint16_t word = static_cast<uint16_t>(value);
-    g_EmitWord = word;
-    g_OperandFieldValue = word;
-    switch (g_SegmentKind) {
+    g_Emit.word = word;
+    g_Emit.operandFieldValue = word;
+    switch (g_Emit.segmentKind) {
     case 1:
         AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
         return;
@@ -96,25 +96,25 @@ void AsmEmitCodeWord(uint32_t value)
     default:
         break;
     }
-    if (!g_Report.asmOutputValid || g_EmitOverflowReported) {
+    if (!g_Report.asmOutputValid || g_Emit.overflowReported) {
         AdvanceOnly();
         return;
     }
     if (g_ListState == 2) {
-        g_LocationMark = g_LocationCounter;
-        if (AsmListAddRecord(static_cast<int32_t>(g_LocationCounter), g_SegmentKind, word))
-            ++g_LocationMark;
+        g_Emit.locationMark = g_Emit.locationCounter;
+        if (AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), g_Emit.segmentKind, word))
+            ++g_Emit.locationMark;
     }
-    const uint32_t address = g_LocationCounter;
+    const uint32_t address = g_Emit.locationCounter;
     if (address < CodeLimit()) {
         StorePendingTag(address);
         AddressSourceRecord* record = ImgGetSourceRecord(address);
         CheckOverwrite(!ImgRecordIsEmpty(record), msg::Code_OverWrite);
-        if (g_EmitCodeFlag) {
+        if (g_Emit.codeFlag) {
             record->Set(g_CurFile, g_CurLine);
-            record->state = g_CurPosState;
+            record->state = g_Emit.curPosState;
             record->scope = 0;
-            g_HighestEmitted = std::max(g_HighestEmitted, address + 1);
+            g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, address + 1);
             if (ChipAttributes::LongRomSize == 0 && address != 0 && address % kIpBoundary == 0 &&
                 HoldsSourceLine(ImgGetSourceRecord(address - 1)))
                 AsmWarning(msg::Over_IP_Bound);
@@ -123,7 +123,7 @@ void AsmEmitCodeWord(uint32_t value)
             record->state = 1;
             record->scope = 0;
         }
-    } else if (g_EmitCodeFlag) {
+    } else if (g_Emit.codeFlag) {
         AsmOverCodeRange();
         return;
     } else if (!InVoiceRange(address)) {
@@ -131,33 +131,33 @@ void AsmEmitCodeWord(uint32_t value)
         return;
     }
     *ImgGetCodeWordPtr(address) = word;
-    ++g_LocationCounter;
-    g_UsedSize = std::max(g_UsedSize, g_LocationCounter);
+    ++g_Emit.locationCounter;
+    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
 }
 
 void AsmEmitDataWord(uint32_t value)
 {
-    g_EmitCodeFlag = 0;
+    g_Emit.codeFlag = 0;
     uint16_t word;
-    if (g_DataBlockOpen && g_DbPair.merge) {
-        word = static_cast<uint16_t>(g_EmitWord | ((value & 0xFF) << 8));
-        g_DbPair.index = 0;
+    if (g_DataBlockOpen && g_Emit.dbPair.merge) {
+        word = static_cast<uint16_t>(g_Emit.word | ((value & 0xFF) << 8));
+        g_Emit.dbPair.index = 0;
     } else {
         word = static_cast<uint16_t>(value);
     }
-    g_EmitWord = word;
-    if (g_EmitOverflowReported) {
+    g_Emit.word = word;
+    if (g_Emit.overflowReported) {
         AdvanceOnly();
         return;
     }
     if (g_Report.asmOutputValid && g_ListState == 2)
         AsmListAppendRecord(word);
     // The pair's word is rewritten at the address of its first byte.
-    if (g_DbPair.merge && g_DbPair.mode && g_LocationCounter > 0) {
-        --g_LocationCounter;
-        ImgGetSourceRecord(g_LocationCounter)->Clear();
+    if (g_Emit.dbPair.merge && g_Emit.dbPair.mode && g_Emit.locationCounter > 0) {
+        --g_Emit.locationCounter;
+        ImgGetSourceRecord(g_Emit.locationCounter)->Clear();
     }
-    const uint32_t address = g_LocationCounter;
+    const uint32_t address = g_Emit.locationCounter;
     if (address < kCodeAddressCount)
         ImgMarkPageUsed(address);
     if (address >= CodeLimit()) {
@@ -173,30 +173,30 @@ void AsmEmitDataWord(uint32_t value)
         ImgMarkRecordAssembled(record);
     }
     *ImgGetCodeWordPtr(address) = word;
-    ++g_LocationCounter;
+    ++g_Emit.locationCounter;
     if (g_DataBlockOpen)
-        g_DbPair.merge = 0;
-    g_UsedSize = std::max(g_UsedSize, g_LocationCounter);
+        g_Emit.dbPair.merge = 0;
+    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
 }
 
 void AsmResetEmitter()
 {
-    g_EmitOverwriteReported = 0;
-    g_EmitCodeFlag = 0;
-    g_CurPosState = 3;
-    g_OperandHighPart = 0xFFFF;
-    g_OperandFieldValue = 0;
-    g_EmitWord = 0;
-    g_HighestEmitted = 0;
+    g_Emit.overwriteReported = 0;
+    g_Emit.codeFlag = 0;
+    g_Emit.curPosState = 3;
+    g_Emit.operandHighPart = 0xFFFF;
+    g_Emit.operandFieldValue = 0;
+    g_Emit.word = 0;
+    g_Emit.highestEmitted = 0;
     g_UsedSize = 0;
     g_ListState = 0;
     g_ListRecordCount = 0;
-    g_LocationMark = 0;
-    g_DbPair = DbPairState{};
+    g_Emit.locationMark = 0;
+    g_Emit.dbPair = DbPairState{};
 }
 
 void AsmEmitBeginTarget()
 {
-    g_EmitOverflowReported = 0;
-    g_ListOverflowReported = 0;
+    g_Emit.overflowReported = 0;
+    g_Emit.listOverflowReported = 0;
 }

@@ -3,8 +3,8 @@
 // chip's address ranges and the overwrite rule are enforced, the used-size marks rise, and the listing gets a
 // record for it.
 //
-// State lives in asm_globals.h (code emission block): the location counter and its listing copy g_LocationMark,
-// the segment kind, the code flag, the pending word tag, the marks g_HighestEmitted and g_UsedSize, the
+// State lives in asm_globals.h (code emission block): the location counter and its listing copy g_Emit.locationMark,
+// the segment kind, the code flag, the pending word tag, the marks g_Emit.highestEmitted and g_UsedSize, the
 // overflow- and overwrite-reported flags and the DB pairing state.
 #pragma once
 

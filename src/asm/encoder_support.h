@@ -8,7 +8,7 @@
 #include "asm/instruction_keywords.h"
 #include "asm/symbols.h"
 
-// The emission states an encoder leaves in g_AsmLastEmitState.
+// The emission states an encoder leaves in g_Emit.lastEmitState.
 enum : int { kEmitOrdinaryWord = 1, kEmitSkipFollows = 2, kEmitJump = 3 };
 
 // Fixup kinds of the native fields.

@@ -22,7 +22,7 @@ std::string AsmExpandPercentText()
         }
         AsmReadChar();
         if (g_CurChar == '$') {
-            text += FormatPrintf("0x%X", g_LocationCounter);
+            text += FormatPrintf("0x%X", g_Emit.locationCounter);
             AsmReadChar();
             continue;
         }

@@ -412,11 +412,11 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 if (g_AsmRequest.linkPlacementPending && !g_AsmRequest.linkStep)
                     DollarPending();
                 else
-                    operand.value = g_LocationCounter;
-                g_LastDollarValue = g_LocationCounter;
+                    operand.value = g_Emit.locationCounter;
+                g_LastDollarValue = g_Emit.locationCounter;
                 // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
-                if (AsmInCodeSegment(g_SegmentKind))
-                    g_AsmLastEmitState = 1;
+                if (AsmInCodeSegment(g_Emit.segmentKind))
+                    g_Emit.lastEmitState = 1;
                 return Step::Operand;
             }
             if (c == ',' && operatorCount_ == 0) {
@@ -542,7 +542,7 @@ void Core::DollarPending()
         AbortError(msg::Two_Undef);
     pending_ = 1;
     if (g_TokenRefMode >= kFirstFixupRefMode)
-        g_AddrRefTable.AddLooseRef(static_cast<int32_t>(g_LocationCounter), g_TokenRefMode);
+        g_AddrRefTable.AddLooseRef(static_cast<int32_t>(g_Emit.locationCounter), g_TokenRefMode);
 }
 
 void Core::ScanAfterOperand()

@@ -86,7 +86,7 @@ void CheckPageAddress(ExprValue& v)
     if (!Pending()) {
         if (!CodeClass())
             return CheckFails(msg::Symbol_Code);
-        if ((v.value & 0x8000) || ((v.value ^ g_LocationCounter) & 0xFF0000))
+        if ((v.value & 0x8000) || ((v.value ^ g_Emit.locationCounter) & 0xFF0000))
             return CheckFailsRecover(msg::Over_Range);
     }
     v.value &= 0x7FFF;
@@ -128,7 +128,7 @@ void CheckSkip64(ExprValue& v)
     if (!Pending()) {
         if (!CodeClass())
             return CheckFails(msg::Symbol_Code);
-        if (v.value - g_LocationCounter >= 64)
+        if (v.value - g_Emit.locationCounter >= 64)
             return CheckFailsRecover(msg::Over_Range);
     }
     v.value &= 0x3F;
@@ -162,7 +162,7 @@ void CheckRelative(ExprValue& v)
     }
     if (!CodeClass())
         return CheckFails(msg::Symbol_Code);
-    const uint32_t distance = v.value - g_LocationCounter;
+    const uint32_t distance = v.value - g_Emit.locationCounter;
     if (!AsmInSignedRange(distance, N))
         return CheckFails(msg::Over_OJump);
     v.value = distance & Mask(N);

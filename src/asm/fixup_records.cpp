@@ -22,11 +22,11 @@ uint32_t CurrentListIndex()
 
 void FixupRecord::SetHere()
 {
-    if (g_DbPair.mode && g_DataBlockOpen) {
+    if (g_Emit.dbPair.mode && g_DataBlockOpen) {
         // A paired DB: the byte belongs to the word of the pair, low or high half.
-        g_TokenRefMode = g_DbPair.index == 0 ? 135 : 136;
-        address = static_cast<int32_t>(g_DbPair.address);
-        SetKindWord(g_TokenRefMode, g_ListState == 2 ? g_DbPair.record : kNoListIndex);
+        g_TokenRefMode = g_Emit.dbPair.index == 0 ? 135 : 136;
+        address = static_cast<int32_t>(g_Emit.dbPair.address);
+        SetKindWord(g_TokenRefMode, g_ListState == 2 ? g_Emit.dbPair.record : kNoListIndex);
         line = static_cast<int32_t>(g_CurLine);
         file = static_cast<uint16_t>(g_CurFile);
         return;
@@ -36,7 +36,7 @@ void FixupRecord::SetHere()
 
 void FixupRecord::SetHereKind(int kind)
 {
-    address = static_cast<int32_t>(g_LocationCounter);
+    address = static_cast<int32_t>(g_Emit.locationCounter);
     SetKindWord(kind, CurrentListIndex());
     line = static_cast<int32_t>(g_CurLine);
     file = static_cast<uint16_t>(g_CurFile);
@@ -52,7 +52,7 @@ bool AsmRepointLastReference(SymbolRecord* symbol)
     FixupRecord* last = AsmLastReferenceSlot(symbol);
     if (!last)
         return false;
-    last->address = static_cast<int32_t>(g_LocationCounter);
+    last->address = static_cast<int32_t>(g_Emit.locationCounter);
     last->SetKindWord(last->Kind(), CurrentListIndex());
     return true;
 }

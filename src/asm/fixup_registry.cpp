@@ -155,7 +155,7 @@ int SuffixKind(int letter, ReadWidth readWidth)
         const AttributeSuffix& r = k_AttributeSuffixes[row];
         if (r.letter != upper)
             continue;
-        const bool allowed = (g_EmitCodeFlag && (r.flags & 0x10)) || (!g_EmitCodeFlag && (r.flags & 0x20));
+        const bool allowed = (g_Emit.codeFlag && (r.flags & 0x10)) || (!g_Emit.codeFlag && (r.flags & 0x20));
         if (!allowed || row >= kRowsWithKinds) {
             AsmReportf(kReportHere | kReportInvalid, msg::Bad_Dot, letter);
             return -1;

@@ -54,7 +54,7 @@ PoolList& ListOf(uint16_t header)
 
 int32_t Here()
 {
-    return static_cast<int32_t>(g_LocationCounter);
+    return static_cast<int32_t>(g_Emit.locationCounter);
 }
 
 bool PushBlock(int kind)

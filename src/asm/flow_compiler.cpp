@@ -74,16 +74,16 @@ void Resolve(const PoolList& list, uint32_t target)
 
 void ResolveHere(const PoolList& list)
 {
-    Resolve(list, g_LocationCounter);
+    Resolve(list, g_Emit.locationCounter);
 }
 
 // Takes the last word emitted back: the location counter steps back and the word, its source record and its
 // listing code are cleared.
 void RemoveLastWord(uint32_t listIndex)
 {
-    if (g_LocationCounter == 0)
+    if (g_Emit.locationCounter == 0)
         return;
-    const uint32_t location = --g_LocationCounter;
+    const uint32_t location = --g_Emit.locationCounter;
     if (InBuffer(location)) {
         if (g_FlowHooks.codeBuffer != nullptr)
             g_FlowHooks.codeBuffer[location] = 0;
@@ -92,7 +92,7 @@ void RemoveLastWord(uint32_t listIndex)
     }
     if (ListRecord* record = ListRecordAt(listIndex))
         record->code = 0;
-    g_AsmLastEmitState = 1;
+    g_Emit.lastEmitState = 1;
 }
 
 // Removes the jump at the tail of the list when it is the last word emitted.
@@ -102,7 +102,7 @@ void RemoveTailJumpIfLast(PoolList& list)
         return;
     const PoolNode* tail = PoolNodeAt(list.Tail());
     const PoolNode* before = PoolNodeAt(tail->linkA);
-    if (before == nullptr || static_cast<uint32_t>(before->value) + 1 != g_LocationCounter)
+    if (before == nullptr || static_cast<uint32_t>(before->value) + 1 != g_Emit.locationCounter)
         return;
     RemoveLastWord(static_cast<uint32_t>(tail->value));
     list.PopBack();
@@ -159,7 +159,7 @@ bool HooksReady()
 
 void BeginCondition()
 {
-    g_AsmLastEmitState = 1;
+    g_Emit.lastEmitState = 1;
     flow::CloseOpenGroups();
     g_Flow.conditionFlags = 0;
     g_MultiLineMode = 0;
@@ -187,16 +187,16 @@ bool LeaveBranch()
     else
         g_Flow.endThreadList.Clear();
     g_Flow.elseJumpState = kFlowNoElseJump;
-    switch (g_AsmLastEmitState) {
+    switch (g_Emit.lastEmitState) {
     case 3:  // the branch ends in an unconditional jump already
         break;
     case 2:
-        g_AsmLastEmitState = 1;
+        g_Emit.lastEmitState = 1;
         AsmReportKeepPosition(msg::LOG_CHKCMD);
         break;
     default:
         EmitJump(endList);
-        g_AsmLastEmitState = 3;
+        g_Emit.lastEmitState = 3;
         g_Flow.elseJumpState = kFlowElseJumped;
         break;
     }
@@ -388,7 +388,7 @@ void AsmFlowEndIf()
         // An empty ELSE body: the jump over it goes, and what jumped to the body goes to the end.
         RemoveTailJumpIfLast(endList);
         endList.Append(g_Flow.elseThreadList);
-    } else if (elseStart >= 0 && Here() == elseStart + 1 && g_AsmLastEmitState == 3) {
+    } else if (elseStart >= 0 && Here() == elseStart + 1 && g_Emit.lastEmitState == 3) {
         // An ELSE body that is one unconditional jump: what jumped to the body takes that jump itself.
         CopyJumpInto(g_Flow.elseThreadList, static_cast<uint32_t>(elseStart), g_Flow.lastJumpListIndex);
         if (g_Flow.elseJumpState == kFlowElseJumped) {
@@ -399,8 +399,8 @@ void AsmFlowEndIf()
     g_Flow.elseThreadList.Clear();
     g_Flow.elseBodyStart = -1;
 
-    if (g_AsmLastEmitState == 2) {
-        g_AsmLastEmitState = 1;
+    if (g_Emit.lastEmitState == 2) {
+        g_Emit.lastEmitState = 1;
         AsmReportKeepPosition(msg::LOG_CHKCMD);
     }
     if (g_Flow.lastBlockEnd != Here()) {
@@ -420,6 +420,6 @@ void AsmFlowEndIf()
 
 void AsmNoteJumpEmitted()
 {
-    g_AsmLastEmitState = g_AsmLastEmitState == 2 ? 1 : 3;
+    g_Emit.lastEmitState = g_Emit.lastEmitState == 2 ? 1 : 3;
     g_Flow.lastJumpListIndex = ListIndexNow();
 }

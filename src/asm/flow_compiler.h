@@ -45,7 +45,7 @@ struct FlowCodegenHooks {
     void (*conditionParser)() = nullptr;
     // The word that a jump to the code location holds.
     uint16_t (*targetMapper)(uint32_t location) = nullptr;
-    // Appends a word at g_LocationCounter and advances it (the compiler passes 0, a placeholder, for its jumps).
+    // Appends a word at g_Emit.locationCounter and advances it (the compiler passes 0, a placeholder, for its jumps).
     void (*wordEmitter)(uint16_t word) = nullptr;
     // The code words and source records by location, in which placeholders are patched. Both hold bufferWords
     // entries; the compiler touches no location at or beyond that.

@@ -94,7 +94,7 @@ private:
 // empty when the statement was abandoned.
 std::string BinaryIncludeName()
 {
-    switch (g_SegmentKind) {
+    switch (g_Emit.segmentKind) {
     case 1:
         AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
         return {};
@@ -209,7 +209,7 @@ void AsmIncludeBinary(SymbolRecord* label)
         bytes.insert(bytes.end(), buffer, buffer + got);
     std::fclose(f);
     for (size_t i = 0; i < bytes.size(); i += 2) {
-        if (g_LocationCounter >= kCodeAddressCount) {
+        if (g_Emit.locationCounter >= kCodeAddressCount) {
             AsmOverVoiceRange();
             break;
         }
@@ -249,7 +249,7 @@ void AsmIncludeWave()
         data.resize(claimed);
     const uint64_t total = static_cast<uint64_t>(data.size()) + 1;
     for (uint64_t i = 0; i < total; i += 2) {
-        if (g_LocationCounter >= kCodeAddressCount) {
+        if (g_Emit.locationCounter >= kCodeAddressCount) {
             AsmOverVoiceRange();
             break;
         }

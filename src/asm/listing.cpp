@@ -299,16 +299,16 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
 void AsmListOverflow()
 {
     g_ListState = 0;
-    if (g_ListOverflowReported)
+    if (g_Emit.listOverflowReported)
         return;
-    g_ListOverflowReported = 1;
+    g_Emit.listOverflowReported = 1;
     AsmWarning(msg::Over_List);
 }
 
 void AsmListMarkPairStart()
 {
-    g_DbPair.record = g_ListRecordCount;
-    g_DbPair.address = g_LocationCounter;
+    g_Emit.dbPair.record = g_ListRecordCount;
+    g_Emit.dbPair.address = g_Emit.locationCounter;
 }
 
 void AsmListAppendRecord(uint16_t word)
@@ -319,25 +319,25 @@ void AsmListAppendRecord(uint16_t word)
     }
     // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
     // behind the current record (left over from elsewhere) is never followed.
-    const bool paired = g_DataBlockOpen && g_DbPair.mode;
-    const bool merging = paired && g_DbPair.merge && g_DbPair.record < g_ListRecordCount && g_LocationCounter > 0;
+    const bool paired = g_DataBlockOpen && g_Emit.dbPair.mode;
+    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_ListRecordCount && g_Emit.locationCounter > 0;
     uint32_t saved = 0;
     if (merging) {
         // The second byte rewrites the record of the pair's word, one address back.
         saved = g_ListRecordCount;
-        g_ListRecordCount = g_DbPair.record;
-        --g_LocationCounter;
-    } else if (paired && g_DbPair.index == 1) {
+        g_ListRecordCount = g_Emit.dbPair.record;
+        --g_Emit.locationCounter;
+    } else if (paired && g_Emit.dbPair.index == 1) {
         AsmListMarkPairStart();
     }
-    g_LocationMark = g_LocationCounter;
-    AsmListAddRecord(static_cast<int32_t>(g_LocationCounter), g_SegmentKind, word);
-    ++g_LocationMark;
+    g_Emit.locationMark = g_Emit.locationCounter;
+    AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), g_Emit.segmentKind, word);
+    ++g_Emit.locationMark;
     if (merging) {
         // The line of the second DB gets a record of its own without a word.
         g_ListRecordCount = saved;
-        AsmListAddRecord(static_cast<int32_t>(g_LocationMark), 0, 0);
-        ++g_LocationCounter;
+        AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0);
+        ++g_Emit.locationCounter;
         AsmListMarkPairStart();
     }
 }
@@ -417,7 +417,7 @@ void AsmFlushListLine()
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
     // an empty line for each record beyond its first.
     while (show != LineShow::Drop && g_ListRecordCount < s_lineCount)
-        if (!AsmListAddRecord(static_cast<int32_t>(g_LocationMark), 0, 0))
+        if (!AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
             return;
     for (; s_lineCount < g_ListRecordCount; ++s_lineCount)
         PutByte('\n');

@@ -74,7 +74,7 @@ std::string ReadArgument(bool vararg)
         AsmReadChar();
         if (g_CurChar == '$') {
             AsmReadChar();
-            return FormatPrintf("0x%X", static_cast<unsigned>(g_LocationCounter));
+            return FormatPrintf("0x%X", static_cast<unsigned>(g_Emit.locationCounter));
         }
         std::string format;
         if (!AsmParsePercentFormat(&format)) {

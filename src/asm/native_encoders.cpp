@@ -144,7 +144,7 @@ int WriteMaskMode(uint32_t memoryOpcode)
 // The word of a RAM instruction after its access check: the check judges the instruction's own address.
 void EmitChecked(uint32_t word, void (*check)())
 {
-    g_OperandFieldValue = static_cast<uint16_t>(word);
+    g_Emit.operandFieldValue = static_cast<uint16_t>(word);
     if (check)
         check();
     AsmEmitCodeWord(word);
@@ -179,7 +179,7 @@ void EncodeMemoryDestination(uint32_t opcode, int kind, void (*check)())
 void EncodeSingleRamOperand(void (*check)(), bool skips)
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = skips ? kEmitSkipFollows : kEmitOrdinaryWord;
+    g_Emit.lastEmitState = skips ? kEmitSkipFollows : kEmitOrdinaryWord;
     AsmNextToken();
     EmitChecked(opcode + AsmEncoderReadRamOperand(kEncKindBankedRam), check);
 }
@@ -188,7 +188,7 @@ void EncodeSingleRamOperand(void (*check)(), bool skips)
 void EncodeOptionalWord(bool present)
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     RequireInstruction(present);
     AsmEmitCodeWord(opcode);
     AsmNextToken();
@@ -197,7 +197,7 @@ void EncodeOptionalWord(bool present)
 void EncodeCodeTarget(int kind)
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     RequireInstruction(ChipAttributes::SJMP != 0);
     AsmEmitCodeWord(opcode + AsmEvalOperand(kind).value);
 }
@@ -209,7 +209,7 @@ uint32_t AsmEncoderReadRamOperand(int kind)
     g_TokenUnread = 1;
     const ExprValue v = AsmEvalOperand(kind);
     if (kind == kEncKindBankedRam)
-        g_OperandHighPart = static_cast<uint16_t>(g_LastOperandValue >> 8);
+        g_Emit.operandHighPart = static_cast<uint16_t>(g_LastOperandValue >> 8);
     return v.value & 0xFF;
 }
 
@@ -218,12 +218,12 @@ uint32_t AsmEncoderReadRamOperand(int kind)
 void AsmEncodeAluOp()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     if (FirstOperandIsAccumulator()) {
         EncodeAccumulatorSource(op.form[2], op.form[0]);
         return;
     }
-    const uint32_t previousWord = g_OperandFieldValue;
+    const uint32_t previousWord = g_Emit.operandFieldValue;
     const uint32_t word = op.form[1] + AsmEncoderReadRamOperand(kEncKindBankedRam);
     if (word == kOpAddPcl)
         ChipStartJumpTable();
@@ -236,13 +236,13 @@ void AsmEncodeAluOp()
 void AsmEncodeLoadAccumulator(uint32_t immediateOpcode, uint32_t ramOpcode)
 {
     EncodeAccumulatorSource(immediateOpcode, ramOpcode);
-    g_AsmLastEmitState = kEmitSkipFollows;
+    g_Emit.lastEmitState = kEmitSkipFollows;
 }
 
 void AsmEncodeCmprs()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
-    g_AsmLastEmitState = kEmitSkipFollows;
+    g_Emit.lastEmitState = kEmitSkipFollows;
     ReadAccumulatorFirst();
     EncodeAccumulatorSource(op.form[0], op.form[1]);
 }
@@ -250,7 +250,7 @@ void AsmEncodeCmprs()
 void AsmEncodeCarryOp()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     if (FirstOperandIsAccumulator()) {
         EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBankedRam), AsmCheckRegisterRead);
         return;
@@ -263,14 +263,14 @@ void AsmEncodeCarryOp()
 void AsmEncodeB0Mov()
 {
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     if (FirstOperandIsAccumulator()) {
         if (AsmTokenIsChar('#') || EncoderTokenIsImmediateSymbol())
             AsmErrorRecover(msg::Need_AluImm);
         EmitChecked(op.form[0] + AsmEncoderReadRamOperand(kEncKindBank0), AsmCheckRegisterRead);
         return;
     }
-    const uint32_t previousWord = g_OperandFieldValue;
+    const uint32_t previousWord = g_Emit.operandFieldValue;
     const uint32_t m = AsmEncoderReadRamOperand(kEncKindBank0);
     SkipComma();
     if (EncoderTokenIsAccumulator()) {
@@ -304,7 +304,7 @@ void AsmEncodeB0Mov()
 void AsmEncodeExchange()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const bool bank0 = opcode == kOpB0Xch;
     if (bank0 && ChipAttributes::NO_B0XCH)
         RefuseInstruction("B0XCH");
@@ -324,7 +324,7 @@ void AsmEncodeExchange()
 void AsmEncodeBankZeroAdd()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     AsmNextToken();
     if (opcode == kOpB0Add) {
         const uint32_t m = AsmEncoderReadRamOperand(kEncKindBank0);
@@ -366,11 +366,11 @@ void AsmEncodeClear()
 void AsmEncodeMul()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     RequireInstruction(ChipAttributes::MUL != 0);
     ReadAccumulatorFirst();
     const uint32_t m = AsmEncoderReadRamOperand(kEncKindBankedRam);
-    g_OperandFieldValue = static_cast<uint16_t>(opcode + m);
+    g_Emit.operandFieldValue = static_cast<uint16_t>(opcode + m);
     AsmCheckRegisterModify();
     AsmCheckRegisterRead();
     AsmEmitCodeWord(opcode + m);
@@ -387,7 +387,7 @@ void AsmEncodeBitOp()
         AsmError(msg::Bug_BitTest0);
     if (ChipAttributes::NO_BTS && family == kOpBts1)
         AsmError(msg::Bug_BitTest1);
-    g_AsmLastEmitState = test ? kEmitSkipFollows : kEmitOrdinaryWord;
+    g_Emit.lastEmitState = test ? kEmitSkipFollows : kEmitOrdinaryWord;
     if (test && ChipAttributes::SWAP_B0BTS_BTS)
         opcode ^= kBitFamilySwap;
 
@@ -409,7 +409,7 @@ void AsmEncodeJump()
         ChipCheckJumpTableEntry();
         AsmNoteJumpEmitted();
     } else {
-        g_AsmLastEmitState = kEmitOrdinaryWord;
+        g_Emit.lastEmitState = kEmitOrdinaryWord;
     }
     AsmEmitCodeWord(opcode + target.value);
 }
@@ -430,10 +430,10 @@ void AsmEncodeReti()
     // An interrupt routine must restore the flags before it returns: the word before RETI should be the B0XCH or
     // XCH that brings A back, a POP, or a CALL of a routine that does it.
     if (g_PostAssemblyRoutine != nullptr) {
-        const uint32_t previous = g_OperandFieldValue;
+        const uint32_t previous = g_Emit.operandFieldValue;
         const uint32_t high = HighByte(previous);
         const bool restores = high == 0x02 || high == 0x2C || high == 0x05 || previous >= kOpCall;
-        const bool vector = g_LocationCounter == 8 || (g_LocationCounter == 9 && previous == 0x2BC8);
+        const bool vector = g_Emit.locationCounter == 8 || (g_Emit.locationCounter == 9 && previous == 0x2BC8);
         if (!restores && !vector)
             AsmWarning(msg::Msg_AsmRETI);
     }
@@ -457,7 +457,7 @@ void AsmEncodePushPop()
 void AsmEncodeDaa()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     if (ChipAttributes::NO_DAA)
         RefuseInstruction("DAA");
     AsmEmitCodeWord(opcode);
@@ -467,7 +467,7 @@ void AsmEncodeDaa()
 void AsmEncodeRetlw()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     RequireInstruction(ChipAttributes::RETLW != 0);
     AsmNextToken();
     if (AsmTokenIsChar('#'))

@@ -94,13 +94,13 @@ public:
             return;
         words_ = words;
         listed_ = g_ListState == 2;
-        g_LocationCounter += words_;
+        g_Emit.locationCounter += words_;
         if (listed_)
             g_ListRecordCount += words_;
     }
     ~LocationRaise()
     {
-        g_LocationCounter -= words_;
+        g_Emit.locationCounter -= words_;
         if (listed_)
             g_ListRecordCount -= words_;
     }
@@ -267,7 +267,7 @@ void ResolveForwardReferences()
     if (!RegionValid())
         return;
     uint8_t* end = FilePartEnd();
-    g_PatchValue = static_cast<int32_t>(g_LocationCounter);
+    g_PatchValue = static_cast<int32_t>(g_Emit.locationCounter);
     g_PatchKind = kSymCodeLabel;
     const bool apply = g_Report.asmOutputValid != 0;
     // Oldest first: the references were pushed downward.
@@ -276,7 +276,7 @@ void ResolveForwardReferences()
         FixupRecord r = EntryAt(p);
         if (!IsLabelEntry(r) && apply) {
             AsmApplyFixupForLabel(r);
-            g_PatchValue = static_cast<int32_t>(g_LocationCounter);
+            g_PatchValue = static_cast<int32_t>(g_Emit.locationCounter);
             g_PatchKind = kSymCodeLabel;
         }
     }
@@ -295,16 +295,16 @@ void ResolveForwardReferences()
 
 void DefineAnonymous()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
+    if (!AsmInCodeSegment(g_Emit.segmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
     g_AnonLabelState |= 1;
     if (g_AnonLabelState & 2) {
         if (g_OperandHooks.flowLabel)
-            g_OperandHooks.flowLabel(g_LocationCounter);
+            g_OperandHooks.flowLabel(g_Emit.locationCounter);
         g_AnonLabelState &= static_cast<uint16_t>(~2u);
     }
-    g_AnonLabelAddress = g_LocationCounter;
+    g_AnonLabelAddress = g_Emit.locationCounter;
     ResolveForwardReferences();
     SetLineEndToken();
 }
@@ -315,7 +315,7 @@ void DefineNamed()
     AsmNextToken();
     if (!TokenIsChar(':'))
         AsmErrorAbort(msg::Bad_AA);
-    if (!AsmInCodeSegment(g_SegmentKind))
+    if (!AsmInCodeSegment(g_Emit.segmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
 
@@ -346,7 +346,7 @@ void DefineNamed()
         // The placement gives the label its address; its references stay for the linker.
         label->DefineHere(kSymRelocCodeLabel);
     } else {
-        AsmDefineSymbolValue(label, kSymCodeLabel, static_cast<int32_t>(g_LocationCounter));
+        AsmDefineSymbolValue(label, kSymCodeLabel, static_cast<int32_t>(g_Emit.locationCounter));
     }
     label->StampPosition();
     SetLineEndToken();
@@ -392,7 +392,7 @@ uint32_t AsmFieldConst(uint32_t width)
     g_ExprNamedRegister = nullptr;
     const ExprValue v = EvalOperand(FieldKind(kKindPlainField, width));
     g_ExprTrackRegister = 0;
-    g_OperandHighPart = 0;
+    g_Emit.operandHighPart = 0;
     SymbolHead* named = g_ExprNamedRegister;
     g_ExprNamedRegister = nullptr;
     if (named && AsmIsSymbolRecord(named))

@@ -49,10 +49,10 @@ std::string ReadName()
 void Emit(uint16_t word)
 {
     // The program has a fixed size: a section that needs more is refused, never written past its end.
-    if (g_LocationCounter >= kOptionRuleWords)
+    if (g_Emit.locationCounter >= kOptionRuleWords)
         AsmErrorRecover(msg::Chk_Option_Rule);
-    s_program->code[g_LocationCounter++] = word;
-    g_AsmLastEmitState = 1;
+    s_program->code[g_Emit.locationCounter++] = word;
+    g_Emit.lastEmitState = 1;
 }
 
 // A value: a name of the row's list or "#k". -1 when it names none.
@@ -188,8 +188,8 @@ void ParseSection()
         std::string word = ReadName();
         if (word.empty() && TokenIsChar(10))
             continue;
-        if (g_LocationCounter < kOptionRuleWords)
-            s_program->positions[g_LocationCounter] = {g_CurLine, g_CurFile};
+        if (g_Emit.locationCounter < kOptionRuleWords)
+            s_program->positions[g_Emit.locationCounter] = {g_CurLine, g_CurFile};
         if (closePending) {
             closePending = false;
             if (AsciiEqualNoCase(word, "ELSE")) {
@@ -261,8 +261,8 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
 
     s_program = program;
     // The build goes on after the rules: what reading them changes of the assembler's position is put back.
-    const uint32_t savedLocation = g_LocationCounter;
-    const int savedEmitState = g_AsmLastEmitState;
+    const uint32_t savedLocation = g_Emit.locationCounter;
+    const int savedEmitState = g_Emit.lastEmitState;
     const uint32_t savedLine = g_CurLine;
     const uint32_t savedFile = g_CurFile;
     const int savedListState = g_ListState;
@@ -272,7 +272,7 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
         g_CurFile = AsmRegisterSourceFile(path);
     int abandoned = 1;
     if (AsmBeginTextSource(file, static_cast<uint32_t>(markerLine) + 1)) {
-        g_LocationCounter = 0;
+        g_Emit.locationCounter = 0;
         AsmFlowBeginRoutine();
         FlowCodegenHooks hooks;
         hooks.conditionParser = ParseCondition;
@@ -294,8 +294,8 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
     g_CurFile = savedFile;
     g_ListState = savedListState;
     g_Token = savedToken;
-    g_LocationCounter = savedLocation;
-    g_AsmLastEmitState = savedEmitState;
+    g_Emit.locationCounter = savedLocation;
+    g_Emit.lastEmitState = savedEmitState;
     s_program = nullptr;
     std::fclose(file);
     return abandoned == 0 && g_Report.asmOutputValid ? 1 : 0;

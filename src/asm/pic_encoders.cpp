@@ -104,9 +104,9 @@ void RewriteWord(uint32_t address, uint32_t word, uint32_t listIndex, bool thisS
     if (thisStatement) {
         AddressSourceRecord* record = ImgGetSourceRecord(address);
         record->Set(g_CurFile, g_CurLine);
-        record->state = g_CurPosState;
+        record->state = g_Emit.curPosState;
     }
-    g_OperandFieldValue = static_cast<uint16_t>(word);
+    g_Emit.operandFieldValue = static_cast<uint16_t>(word);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void RewriteWord(uint32_t address, uint32_t word, uint32_t listIndex, bool thisS
 void AsmEncodePicLiteralOp()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     AsmEmitCodeWord(opcode + ReadByte());
 }
 
@@ -125,7 +125,7 @@ void AsmEncodePicFileOp()
     const EncoderOpcodes op = EncoderOpcodes::OfCurrentToken();
     const FileOperand operand = ReadFileOperand();
     const uint32_t word = (operand.destination == Destination::W ? op.form[0] : op.form[1]) + operand.f;
-    g_AsmLastEmitState = IsSkipWord(word) ? kEmitSkipFollows : kEmitOrdinaryWord;
+    g_Emit.lastEmitState = IsSkipWord(word) ? kEmitSkipFollows : kEmitOrdinaryWord;
     AsmEmitCodeWord(word);
 }
 
@@ -139,13 +139,13 @@ void AsmEncodePicBitOp()
     if (bit.value > 7)
         AsmErrorRecover(msg::PicAsm2_Format);
     const uint32_t word = opcode + f + (bit.value << 8);
-    g_AsmLastEmitState = IsSkipWord(word) ? kEmitSkipFollows : kEmitOrdinaryWord;
+    g_Emit.lastEmitState = IsSkipWord(word) ? kEmitSkipFollows : kEmitOrdinaryWord;
     AsmEmitCodeWord(word);
 }
 
 void AsmEncodePicComf()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const FileOperand operand = ReadFileOperand();
     const uint32_t f = operand.f;
     if (operand.destination == Destination::W)
@@ -156,7 +156,7 @@ void AsmEncodePicComf()
 
 void AsmEncodePicMovf()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const FileOperand operand = ReadFileOperand();
     const uint32_t f = operand.f;
     if (operand.destination == Destination::W)
@@ -167,7 +167,7 @@ void AsmEncodePicMovf()
 
 void AsmEncodePicSubwf()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const FileOperand operand = ReadFileOperand();
     const uint32_t f = operand.f;
     const uint32_t subtract = operand.destination == Destination::W ? kOpSubMA : kOpSubAM;
@@ -177,7 +177,7 @@ void AsmEncodePicSubwf()
 void AsmEncodePicIncDec()
 {
     const uint32_t opcode = EncoderOpcodes::OfCurrentToken().form[0];
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const FileOperand operand = ReadFileOperand();
     const uint32_t form = operand.destination == Destination::W ? 0 : kSecondForm;
     // The native increments skip on zero: the NOP after them is what the skip passes over.
@@ -186,7 +186,7 @@ void AsmEncodePicIncDec()
 
 void AsmEncodePicTris()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     uint32_t f = ReadByte();
     if (f == 5 || f == 6)
         f += 0xD1 - 5;
@@ -198,17 +198,17 @@ void AsmEncodePicTris()
 
 void AsmEncodePicOption()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     EmitAll({0x2F82, 0x1782, 0x1DF0, 0x2AF0, 0x5582, 0x1A08, 0x2E82});
     AsmNextToken();
 }
 
 void AsmEncodePicRetlw()
 {
-    g_AsmLastEmitState = kEmitOrdinaryWord;
+    g_Emit.lastEmitState = kEmitOrdinaryWord;
     const uint32_t k = ReadByte();
     PicRetlwTable& table = g_PicRetlwTable;
-    const uint32_t location = g_LocationCounter;
+    const uint32_t location = g_Emit.locationCounter;
 
     if (static_cast<int64_t>(location) == table.end && location >= 2) {
         // The next entry of the table: the entry before it XORs what this one adds, so that entering the table
@@ -220,7 +220,7 @@ void AsmEncodePicRetlw()
         RewriteWord(location - 1, kOpXorAI + chainedK, table.returnListIndex, true);
         table.entryListIndex = table.returnListIndex;
         table.returnListIndex = EmitListed(kOpRet);
-        table.end = g_LocationCounter;
+        table.end = g_Emit.locationCounter;
         return;
     }
 
@@ -229,7 +229,7 @@ void AsmEncodePicRetlw()
     table.chained = 0;
     table.entryListIndex = EmitListed(kOpMovAI + k);
     table.returnListIndex = EmitListed(kOpRet);
-    table.end = g_PclAddress != 0 && before == static_cast<uint32_t>(g_PclAddress) ? g_LocationCounter : -1;
+    table.end = g_PclAddress != 0 && before == static_cast<uint32_t>(g_PclAddress) ? g_Emit.locationCounter : -1;
 }
 
 void AsmResetPicEncoders()

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The emission state of an ordinary word (g_AsmLastEmitState).
+// The emission state of an ordinary word (g_Emit.lastEmitState).
 constexpr int kEmitOrdinary = 1;
 
 // The row's word (the keyword value of the current token) goes out; the next token is read.
@@ -22,7 +22,7 @@ void EmitRowWord()
 
 void AsmEmitOpcode()
 {
-    g_AsmLastEmitState = kEmitOrdinary;
+    g_Emit.lastEmitState = kEmitOrdinary;
     EmitRowWord();
 }
 

@@ -89,7 +89,7 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
     ProcBlock* block = AsmProcBlockOf(proc);
     if (block == nullptr)
         return;
-    if (!AsmInCodeSegment(g_SegmentKind)) {
+    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
         AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
         return;
     }

@@ -383,7 +383,7 @@ ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode)
             g_Procs.current = AsmSymbolOffset(proc);
             g_Procs.currentNumber = block->number;
             g_CurProcScope = block->number;
-            block->startAddress = static_cast<int32_t>(g_LocationCounter);
+            block->startAddress = static_cast<int32_t>(g_Emit.locationCounter);
             proc->StampPosition();
         }
         return block;
@@ -402,7 +402,7 @@ ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode)
     ProcBlock* block = reinterpret_cast<ProcBlock*>(at);
     std::memset(block, 0, sizeof *block);
     block->endAddress = -1;
-    block->startAddress = mode == kProcMakeDefined ? static_cast<int32_t>(g_LocationCounter) : -1;
+    block->startAddress = mode == kProcMakeDefined ? static_cast<int32_t>(g_Emit.locationCounter) : -1;
     block->number = static_cast<uint16_t>(++g_Procs.count);
     block->nextProc = g_Procs.list;
     g_Procs.list = AsmSymbolOffset(proc);
@@ -469,7 +469,7 @@ void AsmDirProc(SymbolRecord* label)
         // The address is fixed by the link: it is kept as the value of the pending chain.
         label->kind = kSymLibProc;
         if (!(label->flags & kSymFlagValueInChain))
-            AsmSetSymbolChainValue(label, static_cast<int32_t>(g_LocationCounter));
+            AsmSetSymbolChainValue(label, static_cast<int32_t>(g_Emit.locationCounter));
         label->flags |= kProcFlagAddressPending;
     } else if (label->kind == kSymUndefined) {
         label->kind = kSymProc;
@@ -481,10 +481,10 @@ void AsmDirProc(SymbolRecord* label)
         if (label->flags & kSymFlagValueInChain) {
             // Calls made after a prototype wait for the start address.
             const uint8_t keep = label->flags & (kProcFlagCalled | kProcFlagInterrupt);
-            AsmDefineSymbolValue(label, kSymProc, static_cast<int32_t>(g_LocationCounter));
+            AsmDefineSymbolValue(label, kSymProc, static_cast<int32_t>(g_Emit.locationCounter));
             label->flags = static_cast<uint8_t>((label->flags & ~kSymFlagValueInChain) | keep);
         } else {
-            label->value = static_cast<int32_t>(g_LocationCounter);
+            label->value = static_cast<int32_t>(g_Emit.locationCounter);
         }
     }
     if (declared && block->returnType != 0) {
@@ -502,20 +502,20 @@ void AsmDirEndp()
         return;
     }
     CheckSegmentIsCode();
-    switch (g_AsmLastEmitState) {
+    switch (g_Emit.lastEmitState) {
     case kEmitOrdinaryWord:
         AsmEmitCodeWord(kOpRet);
-        g_AsmLastEmitState = kEmitJump;
+        g_Emit.lastEmitState = kEmitJump;
         break;
     case kEmitSkipFollows:
-        g_AsmLastEmitState = kEmitOrdinaryWord;
+        g_Emit.lastEmitState = kEmitOrdinaryWord;
         AsmReportf(kReportError | kReportHere | kReportInvalid, msg::LOG_CHKCMD);
         break;
     default:
         break;
     }
     ProcBlock* block = AsmProcBlockOf(proc);
-    block->endAddress = static_cast<int32_t>(g_LocationCounter) - 1;
+    block->endAddress = static_cast<int32_t>(g_Emit.locationCounter) - 1;
     block->frameSize = static_cast<uint16_t>(g_Flow.largestFrame > 0xFFFF ? 0xFFFF : g_Flow.largestFrame);
     g_Procs.current = 0;
     g_Procs.currentNumber = 0;
@@ -530,7 +530,7 @@ void AsmDefineProcLocalLabel(SymbolRecord* symbol)
     if (proc == nullptr || symbol == nullptr)
         return;
     const ProcBlock* block = AsmProcBlockOf(proc);
-    const int32_t here = static_cast<int32_t>(g_LocationCounter);
+    const int32_t here = static_cast<int32_t>(g_Emit.locationCounter);
     SymbolRecord* label = symbol;
     if (symbol->kind == kSymUndefined && symbol->ChainHead() != 0) {
         // The uses inside the procedure are this label's; uses outside stay with the global name.
@@ -586,7 +586,7 @@ void AsmDeclareProcLocal(const char* name, uint16_t typeCode, uint16_t count)
         return;
     }
     LocalVarHeader* header = reinterpret_cast<LocalVarHeader*>(headerAt);
-    header->declaredAt = g_LocationCounter;
+    header->declaredAt = g_Emit.locationCounter;
     header->scopeEnd = 0;
     header->frameOffset = 0;
     header->typeCode = typeCode;

@@ -26,7 +26,7 @@ bool IsKeywordNamed(const KeywordEntry* row, std::string_view name)
 // One label of LABEL or EXTERN LABEL.
 void DeclareLabel(SymbolRecord* s, int external)
 {
-    const bool code = AsmInCodeSegment(g_SegmentKind);
+    const bool code = AsmInCodeSegment(g_Emit.segmentKind);
     const int kind = code ? kSymCodeLabel : kSymTypedDataLabel;
     const int relocKind = code ? kSymRelocCodeLabel : kSymRelocDataLabel;
     const bool relocatable = g_AsmRequest.linkPlacementPending != 0;
@@ -37,7 +37,7 @@ void DeclareLabel(SymbolRecord* s, int external)
             s->StampPosition();
         } else {
             s->StampPosition();
-            AsmDefineSymbolValue(s, kind, static_cast<int32_t>(g_LocationCounter));
+            AsmDefineSymbolValue(s, kind, static_cast<int32_t>(g_Emit.locationCounter));
         }
     };
 
@@ -73,7 +73,7 @@ void DeclareLabel(SymbolRecord* s, int external)
         s->flags &= static_cast<uint8_t>(~kSymFlagDeclaredOnly);
     } else {
         s->StampPosition();
-        AsmDefineSymbolValue(s, kind, static_cast<int32_t>(g_LocationCounter));
+        AsmDefineSymbolValue(s, kind, static_cast<int32_t>(g_Emit.locationCounter));
         s->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
     }
 }

@@ -88,7 +88,7 @@ uint32_t EvaluatedField(uint32_t width, int kind, bool banked, void (*check)())
     g_TokenUnread = 1;
     const ExprValue v = AsmEvalOperand(kind);
     g_ExprTrackRegister = 0;
-    g_OperandHighPart = banked ? HighPart(width) : 0;
+    g_Emit.operandHighPart = banked ? HighPart(width) : 0;
     track.DefineNamedAsData();
     // The field never reaches into the opcode bits, whatever the operand's value.
     const uint32_t field = v.value & MaskBits(width);
@@ -103,10 +103,10 @@ uint32_t BitField(uint32_t width, int kind, bool banked, void (*check)())
     g_TokenUnread = 1;
     const ExprValue v = AsmEvalBitOperand(kind);
     g_ExprTrackRegister = 0;
-    g_OperandHighPart = banked ? HighPart(width) : 0;
+    g_Emit.operandHighPart = banked ? HighPart(width) : 0;
     track.DefineNamedAsData();
     const uint32_t field = (((v.value >> 16) << 8) + (v.value & 0xFFu)) & MaskBits(width);
-    g_OperandFieldValue = static_cast<uint16_t>(field);
+    g_Emit.operandFieldValue = static_cast<uint16_t>(field);
     RunCheck(check);
     return field;
 }

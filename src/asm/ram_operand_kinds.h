@@ -17,11 +17,11 @@ void ChipInstallRamAttributeRoutines(int firstIndex);
 
 // ---- operand routines of the RAM-attribute kinds ----------------------------------------------------------------
 // Each takes the field width (the low 24 bits of the syntax record's operand descriptor), evaluates the operand
-// that starts with the current token, leaves the word tag of the next emitted word in g_OperandHighPart, runs the
+// that starts with the current token, leaves the word tag of the next emitted word in g_Emit.operandHighPart, runs the
 // kind's access check on the operand and returns the field value (never wider than the field).
 //
 // Bit operands (register.bit or a bit symbol): the result is (bit << 8) + the address's low byte; it is also left
-// in g_OperandFieldValue, where the bit checks read the bit number. BITX evaluates the address as a banked RAM
+// in g_Emit.operandFieldValue, where the bit checks read the bit number. BITX evaluates the address as a banked RAM
 // field (fixup kind 120 on the small core, else 122), BIT0 as a bank-0 field (113).
 uint32_t ChipFieldBitxRead(uint32_t width);    // BITX_RD
 uint32_t ChipFieldBitxWrite(uint32_t width);   // BITX_RW

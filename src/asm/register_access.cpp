@@ -35,7 +35,7 @@ ChipRegisterAccess OperandRegister()
 
 bool PclAt(uint32_t lowByteA, uint32_t lowByteB)
 {
-    const uint32_t low = g_LocationCounter & 0xFF;
+    const uint32_t low = g_Emit.locationCounter & 0xFF;
     return low == lowByteA || low == lowByteB;
 }
 
@@ -57,13 +57,13 @@ void CheckPclWrite()
 
 uint32_t OperandBit()
 {
-    return 1u << ((g_OperandFieldValue >> 8) & 7);
+    return 1u << ((g_Emit.operandFieldValue >> 8) & 7);
 }
 
 // LCD RAM has LcdBits bits a cell; a bit beyond them names nothing.
 void CheckLcdBit()
 {
-    const uint32_t bit = (g_OperandFieldValue >> 8) & 7;
+    const uint32_t bit = (g_Emit.operandFieldValue >> 8) & 7;
     if (static_cast<int64_t>(bit) >= ChipAttributes::LcdBits)
         AsmReportRegisterAccess(kAccessNoBit);
 }

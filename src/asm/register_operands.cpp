@@ -77,16 +77,16 @@ void ChipDeclareRegisterBitAccess(const ExprValue* v)
 
 void ChipStartJumpTable()
 {
-    g_JumpTableStart = static_cast<int32_t>(g_LocationCounter + 1);
+    g_JumpTableStart = static_cast<int32_t>(g_Emit.locationCounter + 1);
     JumpTableNext = g_JumpTableStart;
     g_JumpTableArmed = 1;
 }
 
 void ChipCheckJumpTableEntry()
 {
-    if (static_cast<int64_t>(g_LocationCounter) == JumpTableNext) {
+    if (static_cast<int64_t>(g_Emit.locationCounter) == JumpTableNext) {
         ++JumpTableNext;
-        if ((g_LocationCounter & 0xFF) == 0 && static_cast<int64_t>(g_LocationCounter) != g_JumpTableStart)
+        if ((g_Emit.locationCounter & 0xFF) == 0 && static_cast<int64_t>(g_Emit.locationCounter) != g_JumpTableStart)
             AsmError(msg::Msg_AddPCL);
         return;
     }

@@ -27,8 +27,8 @@ bool RecordsPlacement()
 // Every change of the location counter is shown at the next listing line.
 void SetLocationCounter(uint32_t address)
 {
-    g_LocationCounter = address;
-    g_LocationMark = address;
+    g_Emit.locationCounter = address;
+    g_Emit.locationMark = address;
 }
 
 // Code-segment ORG and .ALIGN move code only at routine level of the structured-flow blocks.
@@ -36,13 +36,13 @@ void RequireRoutineLevel()
 {
     if (!AsmFlowAtRoutineLevel())
         AsmErrorAbort(msg::Cmd_X_here);
-    if (g_AsmLastEmitState != 2)
-        g_AsmLastEmitState = 1;
+    if (g_Emit.lastEmitState != 2)
+        g_Emit.lastEmitState = 1;
 }
 
 void SwitchTo(uint8_t kind, uint32_t location)
 {
-    g_SegmentKind = kind;
+    g_Emit.segmentKind = kind;
     SetLocationCounter(location);
 }
 
@@ -62,36 +62,36 @@ void AsmRecordSegmentRange(std::vector<SegmentRangeEntry>& chain, uint32_t start
 {
     if (!RecordsPlacement())
         return;
-    SetLocationCounter(g_LocationCounter + 1);
+    SetLocationCounter(g_Emit.locationCounter + 1);
     if (g_Segments.orgBlockStart >= 0) {
         const auto blockStart = static_cast<uint32_t>(g_Segments.orgBlockStart);
-        g_Placement.orgBlocks.push_back({blockStart, g_Segments.orgBlockTarget, g_LocationCounter - blockStart});
+        g_Placement.orgBlocks.push_back({blockStart, g_Segments.orgBlockTarget, g_Emit.locationCounter - blockStart});
         g_Segments.orgBlockStart = -1;
         return;
     }
-    chain.push_back({start, attribute, g_LocationCounter - start});
+    chain.push_back({start, attribute, g_Emit.locationCounter - start});
 }
 
 void AsmCloseSegment()
 {
-    switch (g_SegmentKind) {
+    switch (g_Emit.segmentKind) {
     case kSegData:
-        g_DataSegPos = g_LocationCounter;
+        g_Emit.dataSegPos = g_Emit.locationCounter;
         break;
     case kSegConst:
-        g_Segments.constSegPos = g_LocationCounter;
+        g_Segments.constSegPos = g_Emit.locationCounter;
         break;
     case kSegCode:
         if (!AsmFlowAtRoutineLevel()) {
             AsmFatal(msg::Segment_Switch);
             return;
         }
-        AsmRecordSegmentRange(g_Placement.codeRanges, g_CodeSegPos, g_Segments.codeSegAttr);
-        g_CodeSegPos = g_LocationCounter;
+        AsmRecordSegmentRange(g_Placement.codeRanges, g_Emit.codeSegPos, g_Segments.codeSegAttr);
+        g_Emit.codeSegPos = g_Emit.locationCounter;
         break;
     case kSegRom:
         AsmRecordSegmentRange(g_Placement.romRanges, g_Segments.romSegStart, 0);
-        g_Segments.romSegStart = g_CodeSegPos = g_LocationCounter;
+        g_Segments.romSegStart = g_Emit.codeSegPos = g_Emit.locationCounter;
         break;
     default:
         break;
@@ -100,20 +100,20 @@ void AsmCloseSegment()
 
 void AsmSetLocation(uint32_t address)
 {
-    if (g_SegmentKind == kSegData) {
+    if (g_Emit.segmentKind == kSegData) {
         if (!AsmDataLocationValid(address))
             AsmErrorRecover(msg::Over_RAM);
-    } else if (AsmInCodeSegment(g_SegmentKind)) {
+    } else if (AsmInCodeSegment(g_Emit.segmentKind)) {
         if (address >= kCodeSpace)
             AsmErrorAbort(msg::Over_Voice);
-        g_AsmLastEmitState = 1;
+        g_Emit.lastEmitState = 1;
     }
     SetLocationCounter(address);
 }
 
 void AsmReportWrongDataDirective()
 {
-    switch (g_SegmentKind) {
+    switch (g_Emit.segmentKind) {
     case kSegData:
         AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
         break;
@@ -131,7 +131,7 @@ void AsmReportWrongDataDirective()
 
 void AsmRequireSegment(uint8_t kind)
 {
-    if (g_SegmentKind != kind)
+    if (g_Emit.segmentKind != kind)
         AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
 }
 
@@ -140,7 +140,7 @@ void AsmRequireSegment(uint8_t kind)
 void AsmDirData()
 {
     AsmCloseSegment();
-    SwitchTo(kSegData, g_DataSegPos);
+    SwitchTo(kSegData, g_Emit.dataSegPos);
     AsmNextToken();
 }
 
@@ -154,15 +154,15 @@ void AsmDirConst()
 void AsmDirRom()
 {
     AsmCloseSegment();
-    g_Segments.romSegStart = g_CodeSegPos;
-    SwitchTo(kSegRom, g_CodeSegPos);
+    g_Segments.romSegStart = g_Emit.codeSegPos;
+    SwitchTo(kSegRom, g_Emit.codeSegPos);
     AsmNextToken();
 }
 
 void AsmDirCode()
 {
     AsmCloseSegment();
-    SwitchTo(kSegCode, g_CodeSegPos);
+    SwitchTo(kSegCode, g_Emit.codeSegPos);
     AsmNextToken();
     SymbolRecord* symbol = g_CurKeyword == nullptr ? g_CurSymbol : nullptr;
     if (symbol != nullptr && g_Token.Kind() == kSymSegment && symbol->kind == kSymSegment) {
@@ -195,9 +195,9 @@ void AsmDirCode()
 
 void AsmDirOrg()
 {
-    g_DbPair.index = 0;
-    g_DbPair.merge = 0;
-    if (!AsmInCodeSegment(g_SegmentKind)) {
+    g_Emit.dbPair.index = 0;
+    g_Emit.dbPair.merge = 0;
+    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
         AsmSetLocation(AsmEvalExpr().value);
         return;
     }
@@ -208,18 +208,18 @@ void AsmDirOrg()
             if (!AsmMatchChar('+'))
                 AsmErrorAbort(msg::Org_Add_Rule);
             const uint32_t distance = AsmEvalExpr().value;
-            SetLocationCounter(g_LocationCounter + distance);
+            SetLocationCounter(g_Emit.locationCounter + distance);
         } else {
             const uint32_t target = AsmEvalExpr().value;
             AsmCloseSegment();
             g_Segments.orgBlockTarget = target;
-            g_Segments.orgBlockStart = g_LocationCounter;
+            g_Segments.orgBlockStart = g_Emit.locationCounter;
         }
     } else {
         AsmSetLocation(AsmEvalExpr().value);
     }
-    g_LocationMark = g_LocationCounter;
-    g_EmitOverwriteReported = 0;
+    g_Emit.locationMark = g_Emit.locationCounter;
+    g_Emit.overwriteReported = 0;
 }
 
 void AsmDirAlign()
@@ -232,17 +232,17 @@ void AsmDirAlign()
     uint32_t exponent = 0;
     while ((1u << exponent) < n)
         ++exponent;
-    const uint64_t rounded = (static_cast<uint64_t>(g_LocationCounter) + n - 1) & ~static_cast<uint64_t>(n - 1);
-    if (!AsmInCodeSegment(g_SegmentKind)) {
+    const uint64_t rounded = (static_cast<uint64_t>(g_Emit.locationCounter) + n - 1) & ~static_cast<uint64_t>(n - 1);
+    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
         AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
     } else if (g_AsmRequest.linkPlacementPending) {
-        SetLocationCounter(g_LocationCounter + 1);
-        g_Placement.alignPoints.push_back({g_LocationCounter, exponent});
+        SetLocationCounter(g_Emit.locationCounter + 1);
+        g_Placement.alignPoints.push_back({g_Emit.locationCounter, exponent});
     } else {
         RequireRoutineLevel();
         AsmSetLocation(static_cast<uint32_t>(rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : rounded));
     }
-    g_LocationMark = g_LocationCounter;
+    g_Emit.locationMark = g_Emit.locationCounter;
 }
 
 // ---- .TEXT ------------------------------------------------------------------------------------------------------------

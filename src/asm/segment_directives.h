@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-// Segment kinds (g_SegmentKind).
+// Segment kinds (g_Emit.segmentKind).
 enum : uint8_t {
     kSegData = 1,
     kSegConst = 2,

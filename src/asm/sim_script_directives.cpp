@@ -33,7 +33,7 @@ constexpr uint32_t kJumpForm = 0x8000;
 
 void RequireCode()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
+    if (!AsmInCodeSegment(g_Emit.segmentKind))
         AsmRequireSegment(kSegCode);
 }
 
@@ -180,9 +180,9 @@ void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
         return;
     }
     AsmEmitCodeWord(marker);
-    const uint32_t jumpAt = g_LocationCounter;
-    ++g_LocationCounter;
-    g_AsmLastEmitState = 1;
+    const uint32_t jumpAt = g_Emit.locationCounter;
+    ++g_Emit.locationCounter;
+    g_Emit.lastEmitState = 1;
     AsmNextToken();
     if (withOperands && !AsmTokenIsLineEnd()) {
         g_TokenUnread = 1;
@@ -194,19 +194,19 @@ void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
                 AsmErrorAbort(msg::ICE_Break_Format);
         }
     }
-    const uint32_t end = g_LocationCounter;
+    const uint32_t end = g_Emit.locationCounter;
     if ((jumpAt & kCodeAddressMask) >= (end & kCodeAddressMask))
         AsmErrorRecover(msg::Over_IP_Bound);
-    g_LocationCounter = jumpAt;
+    g_Emit.locationCounter = jumpAt;
     AsmEmitCodeWord(kJumpForm | (end & kCodeAddressMask));
-    g_LocationCounter = end;
+    g_Emit.locationCounter = end;
 }
 
 void AsmDirDbgCmd()
 {
     RequireCode();
     SimCommandEntry entry;
-    entry.address = g_LocationCounter;
+    entry.address = g_Emit.locationCounter;
     entry.code = AsmScanCommandWord();
     if (entry.code == 0)
         return;
@@ -223,7 +223,7 @@ void AsmDirDbgCmd()
 
 void AsmDirPrintf()
 {
-    const uint32_t address = g_LocationCounter;
+    const uint32_t address = g_Emit.locationCounter;
     s_printf = PrintfRequest{};
     if (AsmDeclareInScope(ReadPrintf) != 0)
         return;

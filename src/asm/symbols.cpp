@@ -465,7 +465,7 @@ void SymbolRecord::StampIfUnplaced()
 void SymbolRecord::SetValueHere(int newKind)
 {
     kind = static_cast<uint8_t>(newKind);
-    value = static_cast<int32_t>(g_LocationCounter);
+    value = static_cast<int32_t>(g_Emit.locationCounter);
     flags &= static_cast<uint8_t>(~kSymFlagValueInChain);
     StampPosition();
 }
@@ -477,7 +477,7 @@ void SymbolRecord::DefineHere(int newKind)
         value = 0;
     kind = static_cast<uint8_t>(newKind);
     flags |= kSymFlagValueInChain;
-    AsmSetSymbolChainValue(this, static_cast<int32_t>(g_LocationCounter));
+    AsmSetSymbolChainValue(this, static_cast<int32_t>(g_Emit.locationCounter));
 }
 
 void SymbolRecord::StampDefine(int newKind, int32_t newValue)

@@ -658,7 +658,7 @@ void CheckOneWord(uint32_t word)
     if ((ChipAttributes::GREEN_B0BSET_LIMIT || ChipAttributes::GREEN_B0BSET_LIMIT_0XEF ||
          ChipAttributes::GREEN_NOP_LIMIT) &&
         word == 0x6CCA && g_SyntaxHooks.recordGreenEntry)
-        g_SyntaxHooks.recordGreenEntry(g_LocationCounter);
+        g_SyntaxHooks.recordGreenEntry(g_Emit.locationCounter);
     if (ChipAttributes::B0_B_TS01_LIMIT) {
         const uint32_t high = word >> 8;
         const uint32_t low = word & 0xFFu;
@@ -719,14 +719,14 @@ void Matcher::Emit(uint32_t first, int32_t valueChain)
             }
         }
         if (shiftsA & kShiftsADoubleWord) {
-            g_CurPosState = 3;
+            g_Emit.curPosState = 3;
             AsmEmitCodeWord(word >> 16);
-            g_CurPosState = 2;
+            g_Emit.curPosState = 2;
             AsmEmitCodeWord(word & 0xFFFFu);
-            g_CurPosState = 3;
+            g_Emit.curPosState = 3;
         } else {
             CheckOneWord(word & 0xFFFFu);
-            g_CurPosState = 3;
+            g_Emit.curPosState = 3;
             AsmEmitCodeWord(word & 0xFFFFu);
         }
         if (!(shiftsB & kShiftsBMore))

@@ -392,7 +392,7 @@ void ApplyDollarSuffix(int kind)
     const int upper = UpperAscii(letter);
     const int cls = SuffixClassOf(kind);
     // A row names where its attribute may stand: in the operands of instructions (0x10) or in data (0x20).
-    const int where = g_EmitCodeFlag ? 0x10 : 0x20;
+    const int where = g_Emit.codeFlag ? 0x10 : 0x20;
     for (const AttributeSuffix* row = k_AttributeSuffixes;
          row < k_AttributeSuffixes + kAttributeSuffixRows && row->letter != 0; ++row) {
         if (row->letter == upper && (row->flags & cls) && (row->flags & where)) {

@@ -196,7 +196,7 @@ void Declarators(uint16_t code, bool external)
             AsmNextToken();
         }
         // Variables are declared in the code segments only.
-        if (!AsmInCodeSegment(g_SegmentKind)) {
+        if (!AsmInCodeSegment(g_Emit.segmentKind)) {
             AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
             return;
         }

@@ -268,7 +268,7 @@ int BuildCheckOutOfDate(int selector)
     g_TrackLineEdits = 1;
 
     if (g_LastBuildOk && selector == 0) {
-        if (g_CurPosState <= 1)
+        if (g_Emit.curPosState <= 1)
             g_DebugSessionOpen = 0;
         return 1;
     }

@@ -231,8 +231,8 @@ void BuildResetAssembler()
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     AsmResetPicEncoders();  // no RETLW table open
-    g_SegmentKind = kSegCode;
-    g_LocationCounter = 0;
+    g_Emit.segmentKind = kSegCode;
+    g_Emit.locationCounter = 0;
     AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
     AsmResetCondState();
     AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
@@ -328,7 +328,7 @@ void BuildReportSizes()
     // The used size and the voice-ROM figures are what the chip's post-assembly pass left.
     const int used = static_cast<int>(g_UsedSize);
     const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
-    const bool overflow = g_EmitOverflowReported != 0;
+    const bool overflow = g_Emit.overflowReported != 0;
     if (g_IceChipModel != 0) {
         const int vromUsed = g_SizeFigures.usedPastRom;
         AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(),
@@ -585,7 +585,7 @@ int BuildFinishAssembly(const std::string& target)
                 BuildCollectCallGraph();
         });
         if (g_Report.asmOutputValid)
-            RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_DataSegPos)); });
+            RunGuarded([] { LinkAllocateProcVariables(static_cast<int32_t>(g_Emit.dataSegPos)); });
     }
 
     RunGuarded([&] { AsmFinishListFile(target); });

@@ -203,7 +203,7 @@ void LinkPlaceCode()
     const uint32_t romSize = std::min(ChipAttributes::RomSize, kCodeAddressCount);
     const uint32_t limit = std::min(ChipAttributes::UserRomSize, kCodeAddressCount);
     const uint32_t highest = std::min(g_UsedSize, kCodeAddressCount);
-    const uint32_t highestEmitted = std::min(g_HighestEmitted, kCodeAddressCount);
+    const uint32_t highestEmitted = std::min(g_Emit.highestEmitted, kCodeAddressCount);
 
     // The map covers every assembled address up to the highest location and every position up to the ROM size.
     PlacementMaps maps;
@@ -331,7 +331,7 @@ void LinkPlaceCode()
     if (end >= limit) {
         AsmOutputErrorf(kOverCodeSize, limit, static_cast<unsigned>(end));
         // The size report shows the room the program needs.
-        g_EmitOverflowReported = 1;
+        g_Emit.overflowReported = 1;
         g_UsedSize = static_cast<uint32_t>(end);
         FailBuild();
         return;
@@ -352,7 +352,7 @@ void LinkPlaceCode()
         *ImgGetSourceRecord(at) = copies.record[i];
         g_WordTags[at] = copies.tag[i];
     }
-    g_HighestEmitted = static_cast<uint32_t>(end);
+    g_Emit.highestEmitted = static_cast<uint32_t>(end);
     g_UsedSize = static_cast<uint32_t>(end);
     LinkRemapAddresses(maps, 1);
 }

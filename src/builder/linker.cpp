@@ -159,7 +159,7 @@ void LinkResetState()
 void LinkApplyModuleStart()
 {
     LinkSetCurrentCounters(g_LinkModuleStart);
-    g_LocationMark = g_LocationCounter;
+    g_Emit.locationMark = g_Emit.locationCounter;
 }
 
 void LinkProjectModules(const std::vector<std::string>& items)
@@ -174,8 +174,8 @@ void LinkProjectModules(const std::vector<std::string>& items)
         g_AsmRequest.linkExpectMain = 0;
     }
     g_AsmRequest.linkExpectMain = 0;
-    g_UsedSize = g_CodeSegPos;
-    g_HighestEmitted = g_CodeSegPos;
+    g_UsedSize = g_Emit.codeSegPos;
+    g_Emit.highestEmitted = g_Emit.codeSegPos;
 }
 
 bool LinkLibraryModule(const std::string& modulePath)
@@ -193,7 +193,7 @@ bool LinkLibraryModule(const std::string& modulePath)
     g_LinkModulePath = modulePath;
     AsmCloseSegment();
 
-    const uint8_t segmentKind = g_SegmentKind;
+    const uint8_t segmentKind = g_Emit.segmentKind;
     const int curChar = g_CurChar;
     const ExprValue token = g_Token;
     const int listState = g_ListState;
@@ -210,13 +210,13 @@ bool LinkLibraryModule(const std::string& modulePath)
     bool read = false;
     const int abandoned = AsmWithRecovery([&] { read = LinkReadObjectFile(modulePath, *bytes); });
 
-    g_SegmentKind = segmentKind;
+    g_Emit.segmentKind = segmentKind;
     g_CurChar = curChar;
     g_Token = token;
     g_ListState = listState;
     g_FixupLinking = linking;
-    g_LocationCounter = segmentKind == 1 ? g_DataSegPos : g_CodeSegPos;
-    g_LocationMark = g_LocationCounter;
+    g_Emit.locationCounter = segmentKind == 1 ? g_Emit.dataSegPos : g_Emit.codeSegPos;
+    g_Emit.locationMark = g_Emit.locationCounter;
     return read && abandoned == 0;
 }
 

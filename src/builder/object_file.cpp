@@ -47,16 +47,16 @@ using namespace objfile;
 
 ModuleCounters LinkCurrentCounters()
 {
-    return ModuleCounters{g_LocationCounter, g_UsedSize, g_HighestEmitted, g_CodeSegPos, g_DataSegPos};
+    return ModuleCounters{g_Emit.locationCounter, g_UsedSize, g_Emit.highestEmitted, g_Emit.codeSegPos, g_Emit.dataSegPos};
 }
 
 void LinkSetCurrentCounters(const ModuleCounters& c)
 {
-    g_LocationCounter = c.location;
+    g_Emit.locationCounter = c.location;
     g_UsedSize = c.highestLocation;
-    g_HighestEmitted = c.highestEmitted;
-    g_CodeSegPos = c.codeSegPos;
-    g_DataSegPos = c.dataSegPos;
+    g_Emit.highestEmitted = c.highestEmitted;
+    g_Emit.codeSegPos = c.codeSegPos;
+    g_Emit.dataSegPos = c.dataSegPos;
 }
 
 // ---- ObjReader ------------------------------------------------------------------------------------------------------

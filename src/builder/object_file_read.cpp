@@ -208,7 +208,7 @@ Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uin
     const int64_t at = static_cast<int64_t>(address) + g_LinkBase;
     const int64_t end = at + count;
     if (address >= kCodeAddressCount || at < 0 || end > static_cast<int64_t>(kCodeAddressCount)) {
-        const int64_t exist = g_CodeSegPos;
+        const int64_t exist = g_Emit.codeSegPos;
         AsmOutputErrorf(kCodeOverRange, path.c_str(), static_cast<int>(exist), static_cast<int>(end - exist),
                         static_cast<int>(static_cast<int64_t>(kCodeAddressCount) - exist));
         AsmStopAssembly();
@@ -237,7 +237,7 @@ Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uin
         g_SourceRecords[base + i] = records[i];
         g_WordTags[base + i] = tags[i];
     }
-    g_CodeSegPos = static_cast<uint32_t>(end);
+    g_Emit.codeSegPos = static_cast<uint32_t>(end);
     return Stop::None;
 }
 
@@ -438,7 +438,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         ReportAndStop(kVersionDiffers, path);
         return LinkRefuse("another version or link mode");
     }
-    g_LinkBase = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_CodeSegPos) : 0;
+    g_LinkBase = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_Emit.codeSegPos) : 0;
     g_LinkPoolOffset = g_ByteChainPool.length;
     g_LinkFileIndexMap.clear();
     g_LinkTypeMap.clear();
@@ -493,7 +493,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
             stop = ReadLooseRefs(in);
             break;
         case kObjDataPosition:
-            g_DataSegPos = std::max(g_DataSegPos, count);
+            g_Emit.dataSegPos = std::max(g_Emit.dataSegPos, count);
             seen |= kSeenDataPosition;
             break;
         case kObjProcedures:
@@ -558,7 +558,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
     }
     g_ByteChainPool.length = g_LinkPoolOffset + poolLength;
     if (g_AsmRequest.linkPlacementPending)
-        ++g_CodeSegPos;
+        ++g_Emit.codeSegPos;
     return true;
 }
 

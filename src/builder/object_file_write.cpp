@@ -201,7 +201,7 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
     }
 
     WriteNames(out, kObjBinIncludes, g_BinIncludeFiles, folder);
-    out.RecordHeader(kObjDataPosition, g_DataSegPos);
+    out.RecordHeader(kObjDataPosition, g_Emit.dataSegPos);
     WritePairs(out, kObjCarriedPairs, g_CarriedPairs);
     WritePairs(out, kObjAlignPoints, g_Placement.alignPoints);
     WriteRanges(out, kObjCodeRanges, g_Placement.codeRanges);

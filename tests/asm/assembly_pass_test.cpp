@@ -61,8 +61,8 @@ void Note(const char* what, uint32_t value = 0, const SymbolRecord* label = null
     c.file = g_CurFile;
     c.value = value;
     c.label = label;
-    c.pairMode = g_DbPair.mode;
-    c.pairAddress = g_DbPair.address;
+    c.pairMode = g_Emit.dbPair.mode;
+    c.pairAddress = g_Emit.dbPair.address;
     Calls().push_back(c);
 }
 
@@ -333,7 +333,7 @@ TEST_F(AssemblyPassTest, LabelsAndDirectivesRunInOrderAndFillTheImage)
     EXPECT_EQ(g_CodeWords[0], 5);
     EXPECT_EQ(g_CodeWords[1], 6);
     EXPECT_EQ(g_CodeWords[2], 7);
-    EXPECT_EQ(g_LocationCounter, 3u);
+    EXPECT_EQ(g_Emit.locationCounter, 3u);
 
     // The words lead back to their lines.
     EXPECT_EQ(ImgGetSourceRecord(0)->line, 1u);
@@ -566,8 +566,8 @@ TEST_F(AssemblyPassTest, AnAssignedSymbolTakesItsOwnDefinitionWordsAgain)
 
 TEST_F(AssemblyPassTest, LabelsOutsideTheCodeSegmentAreDataLabels)
 {
-    g_SegmentKind = 1;
-    g_LocationCounter = 0x40;
+    g_Emit.segmentKind = 1;
+    g_Emit.locationCounter = 0x40;
     AssembleText("COUNT:\nCOUNT:\n");
     SymbolRecord* count = Symbol("COUNT", kSymTypedDataLabel);
     ASSERT_NE(count, nullptr);
@@ -579,7 +579,7 @@ TEST_F(AssemblyPassTest, LabelsOutsideTheCodeSegmentAreDataLabels)
 
 TEST_F(AssemblyPassTest, ADeclaredDataLabelTakesItsRoomWithDs)
 {
-    g_SegmentKind = 1;
+    g_Emit.segmentKind = 1;
     SymbolRecord* ext = AsmDefineSymbol("EXT");
     ext->kind = kSymDataLabel;
     ext->flags = kSymFlagDeclaredOnly;
@@ -596,7 +596,7 @@ TEST_F(AssemblyPassTest, ADeclaredDataLabelTakesItsRoomWithDs)
 
 TEST_F(AssemblyPassTest, TheExternCheckAfterDsIsReportedWhenTheSizesDiffer)
 {
-    g_SegmentKind = 1;
+    g_Emit.segmentKind = 1;
     g_PassHooks.externSizeMatches = [](SymbolRecord*) { return false; };
     SymbolRecord* ext = AsmDefineSymbol("EXT");
     ext->kind = kSymDataLabel;
@@ -611,12 +611,12 @@ TEST_F(AssemblyPassTest, TheExternCheckAfterDsIsReportedWhenTheSizesDiffer)
 TEST_F(AssemblyPassTest, InsideADataBlockOnlyDbAndEmptyStatementsAreAllowed)
 {
     g_AsmSourceSeen = 1;
-    g_LocationCounter = 0x20;
+    g_Emit.locationCounter = 0x20;
     const std::string path =
         AssembleText("  DBS\n  DB 1\n\n  ; note\n  NOP\n  DB 2\n  DB 3\n  DBE\n  NOP\n  DB 4\n");
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(5): Only DB can be used between DBS and DBE !!!");
-    EXPECT_EQ(g_DbPair.count, 3u);
+    EXPECT_EQ(g_Emit.dbPair.count, 3u);
     // Each odd DB starts a pair at the location counter (the NOP moved it on); every DB inside the block pairs
     // its byte.
     std::vector<Call> dbs;
@@ -650,7 +650,7 @@ TEST_F(AssemblyPassTest, DataBlocksOfOtherSourcesAreNotChecked)
 {
     Assemble(Write("PART.INC", "  DBS\n  NOP\n  DB 1\n  DBE\n"));
     EXPECT_TRUE(PaneLines().empty());
-    EXPECT_EQ(g_DbPair.count, 0u);
+    EXPECT_EQ(g_Emit.dbPair.count, 0u);
     for (const Call& c : Calls())
         EXPECT_EQ(c.pairMode, 0) << c.what;
 }

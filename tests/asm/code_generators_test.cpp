@@ -35,16 +35,16 @@ protected:
         AsmWithRecovery(generate);
         return PaneTexts();
     }
-    std::vector<uint16_t> Words() const { return EncoderFixture::Words(g_LocationCounter); }
+    std::vector<uint16_t> Words() const { return EncoderFixture::Words(g_Emit.locationCounter); }
 };
 
 TEST_F(CodeGeneratorTest, RetAndJumpWords)
 {
     AsmEmitRetWord();
-    g_AsmLastEmitState = 1;
+    g_Emit.lastEmitState = 1;
     EXPECT_TRUE(Generate("123H", AsmEmitJumpOperand).empty());
     EXPECT_EQ(Words(), (std::vector<uint16_t>{0x0E00, 0x8123}));
-    EXPECT_EQ(g_AsmLastEmitState, 3);
+    EXPECT_EQ(g_Emit.lastEmitState, 3);
 }
 
 TEST_F(CodeGeneratorTest, ACountLoopCountsItsRegisterAndJumpsBack)
@@ -52,7 +52,7 @@ TEST_F(CodeGeneratorTest, ACountLoopCountsItsRegisterAndJumpsBack)
     EXPECT_TRUE(Generate("20H", [] { AsmEmitCountLoop(0x4005, true); }).empty());
     EXPECT_TRUE(Generate("0FFH", [] { AsmEmitCountLoop(7, false); }).empty());
     EXPECT_EQ(Words(), (std::vector<uint16_t>{0x2620, 0x8005, 0x16FF, 0x8007}));
-    EXPECT_EQ(g_AsmLastEmitState, 1);
+    EXPECT_EQ(g_Emit.lastEmitState, 1);
 }
 
 TEST_F(CodeGeneratorTest, ACountLoopRefusesACounterThatIsNoByteOfRam)
@@ -61,17 +61,17 @@ TEST_F(CodeGeneratorTest, ACountLoopRefusesACounterThatIsNoByteOfRam)
               std::vector<std::string>{"The value must limit 0 - 0xFF !!!"});
     EXPECT_EQ(Generate("#1", [] { AsmEmitCountLoop(0, true); }),
               std::vector<std::string>{"Need value but not find !!!"});
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
 }
 
 TEST_F(CodeGeneratorTest, TheAccumulatorLoadLoadsNothingForA)
 {
     EXPECT_TRUE(Generate("A", AsmEmitLoadAccumulator).empty());
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
     EXPECT_TRUE(Generate("121H", AsmEmitLoadAccumulator).empty());
     EXPECT_EQ(Words(), (std::vector<uint16_t>{0x1E21}));
     EXPECT_EQ(g_WordTags[0], 1u);  // the bank of the operand
-    EXPECT_EQ(g_AsmLastEmitState, 1);
+    EXPECT_EQ(g_Emit.lastEmitState, 1);
 }
 
 TEST_F(CodeGeneratorTest, TheUsesOfASymbolBecomeNops)
@@ -123,7 +123,7 @@ TEST_F(CodeGeneratorTest, ADefaultThatIsNoByteIsRefusedWithoutAWord)
     const ArgumentSource ram{ArgumentForm::DefaultRam, 0x120, false};
     EXPECT_EQ(Generate("", [&] { AsmEmitArgumentMove(ram, param, nullptr); }),
               std::vector<std::string>{"The value must limit 0 - 0xFF !!!"});
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
 }
 
 TEST_F(CodeGeneratorTest, AReferenceArgumentIsRefusedAsAnImmediate)
@@ -138,7 +138,7 @@ TEST_F(CodeGeneratorTest, AReferenceArgumentIsRefusedAsAnImmediate)
                            AsmEmitArgumentMove(reference, param, nullptr);
                        }),
               std::vector<std::string>{"The parameter is not match to the PROC"});
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
 }
 
 TEST_F(CodeGeneratorTest, TheCallCopiesReferenceParametersBackIntoTheArgumentsCells)

@@ -47,8 +47,8 @@ protected:
         ChipAttributes::LongRomSize = 0;
         AsmResetEmitter();
         AsmEmitBeginTarget();
-        g_SegmentKind = 4;
-        g_LocationCounter = 0;
+        g_Emit.segmentKind = 4;
+        g_Emit.locationCounter = 0;
         g_DataBlockOpen = 0;
         g_CfgCodeOverWrite = 1;
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
@@ -71,13 +71,13 @@ protected:
 
     static void Org(uint32_t address)
     {
-        g_LocationCounter = address;
-        g_LocationMark = address;
+        g_Emit.locationCounter = address;
+        g_Emit.locationMark = address;
     }
 
     static void EmitCode(uint32_t word)
     {
-        g_EmitCodeFlag = 1;
+        g_Emit.codeFlag = 1;
         AsmEmitCodeWord(word);
     }
 
@@ -97,10 +97,10 @@ protected:
 TEST_F(EmitTest, CodeWordsCarryTheirPositionTagAndMarks)
 {
     Org(0x20);
-    g_OperandHighPart = 0x12;
+    g_Emit.operandHighPart = 0x12;
     EmitCode(0x8123);
-    EXPECT_EQ(g_OperandHighPart, 0xFFFF);  // the pending tag goes with one word only
-    g_CurPosState = 2;                      // the second word of a two-word instruction
+    EXPECT_EQ(g_Emit.operandHighPart, 0xFFFF);  // the pending tag goes with one word only
+    g_Emit.curPosState = 2;                      // the second word of a two-word instruction
     EmitCode(0x0456);
 
     EXPECT_EQ(ImgGetCodeWord(0x20), 0x8123u);
@@ -112,10 +112,10 @@ TEST_F(EmitTest, CodeWordsCarryTheirPositionTagAndMarks)
     EXPECT_EQ(first->file, 0u);
     EXPECT_EQ(first->state, 3);
     EXPECT_EQ(ImgGetSourceRecord(0x21)->state, 2);
-    EXPECT_EQ(g_LocationCounter, 0x22u);
-    EXPECT_EQ(g_HighestEmitted, 0x22u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x22u);
+    EXPECT_EQ(g_Emit.highestEmitted, 0x22u);
     EXPECT_EQ(g_UsedSize, 0x22u);
-    EXPECT_EQ(g_OperandFieldValue, 0x0456);
+    EXPECT_EQ(g_Emit.operandFieldValue, 0x0456);
     EXPECT_FALSE(ImgIsPageUsed(0x20));  // the page bitmap is for data words
     EXPECT_TRUE(PaneLines().empty());
 }
@@ -123,25 +123,25 @@ TEST_F(EmitTest, CodeWordsCarryTheirPositionTagAndMarks)
 TEST_F(EmitTest, CodeWordWithoutTheCodeFlagIsMarkedAsData)
 {
     Org(0x30);
-    g_EmitCodeFlag = 0;
+    g_Emit.codeFlag = 0;
     AsmEmitCodeWord(0x1234);
     const AddressSourceRecord* r = ImgGetSourceRecord(0x30);
     EXPECT_EQ(r->line, 5u);
     EXPECT_EQ(r->state, 1);
-    EXPECT_EQ(g_HighestEmitted, 0u);  // only instruction words raise it
+    EXPECT_EQ(g_Emit.highestEmitted, 0u);  // only instruction words raise it
     EXPECT_EQ(g_UsedSize, 0x31u);
 }
 
 TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
 {
-    g_EmitCodeFlag = 1;
+    g_Emit.codeFlag = 1;
     Org(0x1234);
-    g_OperandHighPart = 0;
+    g_Emit.operandHighPart = 0;
     AsmEmitDataWord(0xBEEF);
-    EXPECT_EQ(g_EmitCodeFlag, 0);
+    EXPECT_EQ(g_Emit.codeFlag, 0);
     EXPECT_EQ(ImgGetCodeWord(0x1234), 0xBEEFu);
     EXPECT_EQ(g_WordTags[0x1234], 0);
-    EXPECT_EQ(g_OperandHighPart, 0xFFFF);
+    EXPECT_EQ(g_Emit.operandHighPart, 0xFFFF);
     // Page 0x12 of 256 words: bitmap word 0, bit 0x12.
     EXPECT_EQ(g_PageBitmap[0], 1u << 0x12);
     for (int w = 1; w < 8; ++w)
@@ -150,7 +150,7 @@ TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
     EXPECT_EQ(r->state, 1);
     EXPECT_EQ(r->line, 0u);
     EXPECT_EQ(g_UsedSize, 0x1235u);
-    EXPECT_EQ(g_HighestEmitted, 0u);
+    EXPECT_EQ(g_Emit.highestEmitted, 0u);
 }
 
 TEST_F(EmitTest, AfterAnErrorWordsOnlyAdvanceTheCounter)
@@ -160,8 +160,8 @@ TEST_F(EmitTest, AfterAnErrorWordsOnlyAdvanceTheCounter)
     EmitCode(0x1111);
     EXPECT_EQ(ImgGetCodeWord(0x40), 0u);
     EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(0x40)));
-    EXPECT_EQ(g_LocationCounter, 0x41u);
-    EXPECT_EQ(g_HighestEmitted, 0x41u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x41u);
+    EXPECT_EQ(g_Emit.highestEmitted, 0x41u);
     EXPECT_EQ(g_UsedSize, 0x41u);
 }
 
@@ -186,19 +186,19 @@ TEST_P(EmitOverwriteTest, ReportedOncePerBuildUnlessEnabled)
         else
             AsmEmitCodeWord(w);
     };
-    g_EmitCodeFlag = c.data ? 0 : 1;
+    g_Emit.codeFlag = c.data ? 0 : 1;
     Org(c.address);
     emit(0x0101);
     emit(0x0202);
     Org(c.address);  // ORG back over both words
-    g_EmitCodeFlag = c.data ? 0 : 1;
+    g_Emit.codeFlag = c.data ? 0 : 1;
     emit(0x0303);
     emit(0x0404);
 
     const char* text = c.data ? kDataOverwriteText : kCodeOverwriteText;
     EXPECT_EQ(PaneCount(text), c.reports);
     EXPECT_EQ(g_Report.asmOutputValid, c.reports == 0 ? 1 : 0);
-    EXPECT_EQ(g_EmitOverwriteReported, c.reports);
+    EXPECT_EQ(g_Emit.overwriteReported, c.reports);
     // Data words are stored whatever the output's state; code words only while it is valid, so the overwrite
     // that fails the build is the last instruction word stored.
     EXPECT_EQ(ImgGetCodeWord(c.address), 0x0303u);
@@ -222,7 +222,7 @@ TEST_F(EmitTest, ClearingTheOverwriteFlagAllowsTheNextReport)
     Org(0x10);
     EmitCode(2);
     g_Report.asmOutputValid = 1;
-    g_EmitOverwriteReported = 0;  // what ORG does
+    g_Emit.overwriteReported = 0;  // what ORG does
     Org(0x10);
     EmitCode(3);
     EXPECT_EQ(PaneCount(kCodeOverwriteText), 2);
@@ -250,16 +250,16 @@ TEST_F(EmitTest, CodePastTheCodeSizeIsReportedOnceAndNothingMoreIsStored)
     EXPECT_EQ(ImgGetCodeWord(kCodeSize), 0u);
     EXPECT_EQ(PaneCount(kOverCodeText), 1);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_EQ(g_EmitOverflowReported, 1);
-    EXPECT_EQ(g_LocationCounter, kCodeSize + 1);
+    EXPECT_EQ(g_Emit.overflowReported, 1);
+    EXPECT_EQ(g_Emit.locationCounter, kCodeSize + 1);
     EXPECT_EQ(g_UsedSize, kCodeSize + 1);
-    EXPECT_EQ(g_HighestEmitted, kCodeSize + 1);
+    EXPECT_EQ(g_Emit.highestEmitted, kCodeSize + 1);
 
     // Further words of the target: counted, not stored, not reported.
     Org(0x100);
     AsmEmitDataWord(0x1234);
     EXPECT_EQ(ImgGetCodeWord(0x100), 0u);
-    EXPECT_EQ(g_LocationCounter, 0x101u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x101u);
     // A direct second overflow abandons the statement without a message.
     const int id = AsmWithRecovery([] { AsmOverVoiceRange(); });
     EXPECT_NE(id, 0);
@@ -287,12 +287,12 @@ TEST_P(EmitRangeTest, WordIsStoredOrReported)
 {
     const RangeCase c = GetParam();
     Org(c.address);
-    g_EmitCodeFlag = c.codeFlag ? 1 : 0;
+    g_Emit.codeFlag = c.codeFlag ? 1 : 0;
     if (c.data)
         AsmEmitDataWord(0x5A5A);
     else
         AsmEmitCodeWord(0x5A5A);
-    EXPECT_EQ(g_LocationCounter, c.address + 1);
+    EXPECT_EQ(g_Emit.locationCounter, c.address + 1);
     if (c.message == nullptr) {
         EXPECT_EQ(ImgGetCodeWord(c.address), 0x5A5Au);
         EXPECT_TRUE(PaneLines().empty());
@@ -324,7 +324,7 @@ TEST_F(EmitTest, RangesNeverReachPastTheImage)
     Org(0x10000);
     EmitCode(0x7777);
     EXPECT_EQ(PaneCount(kOverCodeText), 1);
-    EXPECT_EQ(g_LocationCounter, 0x10001u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x10001u);
 }
 
 struct SegmentCase {
@@ -337,13 +337,13 @@ class EmitSegmentTest : public EmitTest, public ::testing::WithParamInterface<Se
 TEST_P(EmitSegmentTest, InstructionOutsideCodeStopsTheAssembly)
 {
     const SegmentCase c = GetParam();
-    g_SegmentKind = c.kind;
+    g_Emit.segmentKind = c.kind;
     Org(0x50);
     const int id = AsmWithRecovery([] { EmitCode(0x1234); });
     EXPECT_NE(id, 0);
     EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(ImgGetCodeWord(0x50), 0u);
-    EXPECT_EQ(g_LocationCounter, 0x50u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x50u);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], std::string("/p/MAIN.ASM(5): ") + c.text);
 }
@@ -390,7 +390,7 @@ TEST_F(EmitTest, ListedWordsGetRecordsAtTheListingAddress)
     EXPECT_EQ(g_ListRecords[0].code, 0x8456);
     EXPECT_EQ(g_ListRecords[1].value, 0x124);
     EXPECT_EQ(g_ListRecords[1].code, 0x0041);
-    EXPECT_EQ(g_LocationMark, 0x125u);
+    EXPECT_EQ(g_Emit.locationMark, 0x125u);
 
     // After an error of the build data words are stored but no longer listed.
     g_Report.asmOutputValid = 0;
@@ -426,12 +426,12 @@ TEST_F(EmitTest, FullListingWarnsOnceAndTheAssemblyGoesOn)
 // merge flag for the second, emits, then clears the merge flag and the pair mode.
 void PairedDb(uint8_t byte)
 {
-    g_DbPair.mode = 1;
-    if (++g_DbPair.index == 2)
-        g_DbPair.merge = 1;
+    g_Emit.dbPair.mode = 1;
+    if (++g_Emit.dbPair.index == 2)
+        g_Emit.dbPair.merge = 1;
     AsmEmitDataWord(byte);
-    g_DbPair.merge = 0;
-    g_DbPair.mode = 0;
+    g_Emit.dbPair.merge = 0;
+    g_Emit.dbPair.mode = 0;
 }
 
 TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
@@ -448,8 +448,8 @@ TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
     EXPECT_EQ(ImgGetCodeWord(0x40), 0x2211u);
     EXPECT_EQ(ImgGetCodeWord(0x41), 0x4433u);
     EXPECT_EQ(ImgGetCodeWord(0x42), 0u);
-    EXPECT_EQ(g_LocationCounter, 0x42u);
-    EXPECT_EQ(g_DbPair.index, 0);
+    EXPECT_EQ(g_Emit.locationCounter, 0x42u);
+    EXPECT_EQ(g_Emit.dbPair.index, 0);
     EXPECT_EQ(PaneLines().size(), 0u);  // rewriting a pair's word is no overwrite
     // Each DB line keeps a record: the first of a pair shows the word, the second only its address.
     ASSERT_EQ(g_ListRecordCount, 7u);
@@ -468,7 +468,7 @@ TEST_F(EmitTest, PairedBytesMergeWithoutListing)
     PairedDb(0x11);
     PairedDb(0x22);
     EXPECT_EQ(ImgGetCodeWord(0x40), 0x2211u);
-    EXPECT_EQ(g_LocationCounter, 0x41u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x41u);
     EXPECT_EQ(ImgGetSourceRecord(0x40)->state, 1);
     EXPECT_EQ(g_ListRecordCount, 0u);
 }

@@ -84,7 +84,7 @@ TEST_F(ErrorDirectiveTest, PercentFormsInTheText)
     };
     for (const auto& c : cases) {
         ui.buildPane.clear();
-        g_LocationCounter = 0x1A2;
+        g_Emit.locationCounter = 0x1A2;
         Source(c.rest);
         EXPECT_EQ(AsmWithRecovery([] { AsmHandleEchoDirective(); }), 0) << c.rest;
         ASSERT_EQ(ui.buildPane.size(), 1u) << c.rest;

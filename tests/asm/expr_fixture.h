@@ -48,7 +48,7 @@ protected:
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
         AsmResetExprState();
-        g_EmitCodeFlag = 1;
+        g_Emit.codeFlag = 1;
         g_ExprTrackRegister = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         InstallKeywords();
@@ -61,7 +61,7 @@ protected:
         AsmResetAttributeSuffixes();
         AsmResetExprState();
         g_TokenRefMode = 0;
-        g_EmitCodeFlag = 0;
+        g_Emit.codeFlag = 0;
         g_AsmRequest.listing = 0;
         g_ListState = 0;
         g_ListRecordCount = 0;

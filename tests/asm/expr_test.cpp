@@ -56,7 +56,7 @@ protected:
         ExprFixture::SetUp();
         savedRamSize_ = ChipAttributes::RamSize;
         ChipAttributes::RamSize = kRamSize;
-        g_LocationCounter = kLocation;
+        g_Emit.locationCounter = kLocation;
         g_checkCalls = 0;
         FixupKindReg(kCountingKind, CountingCheck, nullptr, nullptr);
         FixupKindReg(21, HighCheck, AsmFixupKindHook, nullptr);
@@ -381,7 +381,7 @@ TEST_F(ExprTest, APendingSymbolAsAnAddedTermRecordsOneFixupOfTheOperandKind)
 {
     for (const char* text : {"LATER+2\n", "2+LATER\n"}) {
         FreshTable();
-        g_LocationCounter = 0x40;
+        g_Emit.locationCounter = 0x40;
         const Eval e = Operand(text, symtest::kTestKind);
         EXPECT_TRUE(e.texts.empty()) << text;
         EXPECT_EQ(e.value.value, 2u) << text;
@@ -578,22 +578,22 @@ TEST_F(ExprTest, TheCodeLabelFlagCoversTheWholeExpression)
 
 TEST_F(ExprTest, TheLocationCounterIsNotedAtEachDollar)
 {
-    const uint8_t savedSegment = g_SegmentKind;
+    const uint8_t savedSegment = g_Emit.segmentKind;
     g_LastDollarValue = 0;
-    g_LocationCounter = 0x345;
-    g_SegmentKind = 4;
-    g_AsmLastEmitState = 3;
+    g_Emit.locationCounter = 0x345;
+    g_Emit.segmentKind = 4;
+    g_Emit.lastEmitState = 3;
     EXPECT_EQ(Expr("$-5\n").value.value, 0x340u);
     EXPECT_EQ(g_LastDollarValue, 0x345u);
-    EXPECT_EQ(g_AsmLastEmitState, 1);
+    EXPECT_EQ(g_Emit.lastEmitState, 1);
 
-    g_SegmentKind = 1;  // in data the emit state is left alone
-    g_AsmLastEmitState = 3;
-    g_LocationCounter = 0x20;
+    g_Emit.segmentKind = 1;  // in data the emit state is left alone
+    g_Emit.lastEmitState = 3;
+    g_Emit.locationCounter = 0x20;
     EXPECT_EQ(Expr("$\n").value.value, 0x20u);
     EXPECT_EQ(g_LastDollarValue, 0x20u);
-    EXPECT_EQ(g_AsmLastEmitState, 3);
-    g_SegmentKind = savedSegment;
+    EXPECT_EQ(g_Emit.lastEmitState, 3);
+    g_Emit.segmentKind = savedSegment;
 }
 
 // In a relocatable build the word that uses '$' moves with the code: '$' is pending like a symbol not yet defined

@@ -85,7 +85,7 @@ protected:
         g_Token.SetKind(kTokChar);
         g_Token.value = 10;  // the statement's end: a recovering error has nothing left to skip
         g_PatchKind = patchKind;
-        g_LocationCounter = lc;
+        g_Emit.locationCounter = lc;
         ExprValue v;
         v.value = value;
         AsmWithRecovery([&] { EXPECT_TRUE(AsmCallFixupCheck(kind, v)) << "kind " << kind << " has no check"; });
@@ -674,7 +674,7 @@ TEST_F(FixupKindsTest, ASuffixedForwardReferenceIsPatchedThroughTheRow)
         AsmResetSymbolTable();
         InstallKeywords();
         AsmResetReporting();
-        g_LocationCounter = 0x30;
+        g_Emit.locationCounter = 0x30;
         const Eval e = Operand("LATER$H", c.kind);
         ASSERT_TRUE(e.texts.empty()) << e.texts[0];
         g_CodeWords[0x30] = static_cast<uint16_t>(c.opcode | e.value.value);
@@ -712,7 +712,7 @@ TEST_F(FixupKindsTest, ForwardReferencesArePatchedWhenTheSymbolIsDefined)
         AsmResetSymbolTable();
         InstallKeywords();
         AsmResetReporting();
-        g_LocationCounter = 0x40;
+        g_Emit.locationCounter = 0x40;
         const Eval e = Run(c.operand, [&c] {
             g_CurLine = 12;
             return AsmEvalOperand(c.kind);
@@ -763,7 +763,7 @@ TEST_F(FixupKindsTest, WidthSuffixesConvertThroughTheirKinds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operand);
-        g_LocationCounter = 0x120;
+        g_Emit.locationCounter = 0x120;
         const Eval e = Operand(c.operand, 19);
         if (c.message) {
             ASSERT_FALSE(e.texts.empty());

@@ -68,7 +68,7 @@ protected:
     // with listing record `listIndex` (when the listing runs).
     SymbolRecord* UseLater(const char* text, uint32_t address, bool listing, uint32_t listIndex)
     {
-        g_LocationCounter = address;
+        g_Emit.locationCounter = address;
         const Eval e = Run(text, [listing, listIndex] {
             g_ListState = listing ? 2 : 0;
             g_ListRecordCount = listIndex;
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(FixupRecordsTest, ARecordIsFilledAtTheCurrentLocation)
 {
-    g_LocationCounter = 0x123;
+    g_Emit.locationCounter = 0x123;
     g_CurLine = 7;
     g_CurFile = 2;
     g_TokenRefMode = 113;
@@ -114,7 +114,7 @@ TEST_F(FixupRecordsTest, TheLastReferenceMovesToTheCurrentLocation)
     EXPECT_FALSE(AsmRepointLastReference(s));
     s->AddReference(symtest::RefAt{0x10, 30});
     s->AddReference(symtest::RefAt{0x11, 31});
-    g_LocationCounter = 0x80;
+    g_Emit.locationCounter = 0x80;
     g_ListState = 2;
     g_ListRecordCount = 4;
     ASSERT_TRUE(AsmRepointLastReference(s));
@@ -323,13 +323,13 @@ TEST_F(FixupRecordsTest, ANumericSuffixRecordsItsFieldOnce)
 TEST_F(FixupRecordsTest, AnAttributeSuffixRecordsConversionFieldAndRestore)
 {
     k_AttributeSuffixes[0] = AttributeSuffix{'H', 8, 0x10 | 0x20 | 7, 0xFF};
-    g_EmitCodeFlag = 1;
+    g_Emit.codeFlag = 1;
     Eval e = Operand("LATER$h\n", kMixKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(ReferenceKinds(Linked("LATER")), (std::vector<int>{38, kMixKind, 62}));
 
     FreshUse();
-    g_EmitCodeFlag = 0;  // a data definition
+    g_Emit.codeFlag = 0;  // a data definition
     e = Operand("LATER$H\n", 26);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(ReferenceKinds(Linked("LATER")), std::vector<int>{30});

@@ -441,7 +441,7 @@ uint32_t TestTypeSize(uint16_t code)
 LocalVarHeader* NewHeader(uint16_t typeCode, uint16_t count, int32_t scopeEnd)
 {
     auto* h = reinterpret_cast<LocalVarHeader*>(AsmPoolAlloc(sizeof(LocalVarHeader)));
-    *h = LocalVarHeader{g_LocationCounter, scopeEnd, 0, typeCode, count};
+    *h = LocalVarHeader{g_Emit.locationCounter, scopeEnd, 0, typeCode, count};
     return h;
 }
 
@@ -453,13 +453,13 @@ TEST_F(FlowCompilerTest, BlockLocalsGetFrameOffsetsAndScopeEnds)
     AsmFlowAddBlockLocal(w);
     EXPECT_EQ(w->frameOffset, 2u);
 
-    g_LocationCounter = 0x20;
+    g_Emit.locationCounter = 0x20;
     ASSERT_TRUE(flow::PushBlock(kFlowIfBlock));
     LocalVarHeader* bytes = NewHeader(3, 3, -1);  // BYTE[3] inside the block
     AsmFlowAddBlockLocal(bytes);
     EXPECT_EQ(bytes->frameOffset, 5u);
     EXPECT_EQ(g_Flow.blockLocalCount, 1u);
-    g_LocationCounter = 0x40;
+    g_Emit.locationCounter = 0x40;
     flow::PopBlock();
     EXPECT_EQ(bytes->scopeEnd, 0x40);
     EXPECT_EQ(g_Flow.frameSize, 2u);
@@ -469,7 +469,7 @@ TEST_F(FlowCompilerTest, BlockLocalsGetFrameOffsetsAndScopeEnds)
     LocalVarHeader* d = NewHeader(7, 0, -1);  // DWORD in a second block: shares the space of the first
     AsmFlowAddBlockLocal(d);
     EXPECT_EQ(d->frameOffset, 6u);
-    g_LocationCounter = 0x50;
+    g_Emit.locationCounter = 0x50;
     flow::PopBlock();
     EXPECT_EQ(d->scopeEnd, 0x50);
     EXPECT_EQ(g_Flow.largestFrame, 6u);
@@ -492,7 +492,7 @@ TEST_F(FlowCompilerTest, ElseEndsTheScopeOfTheThenBranchsLocals)
     FILE* f = OpenSourceFile(NextSourceName("rules", ".inc"), " {\n");
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(AsmBeginTextSource(f, kFirstLine));
-    g_LocationCounter = 0x30;
+    g_Emit.locationCounter = 0x30;
     EXPECT_EQ(AsmWithRecovery([] { AsmFlowElse(); }), 0);
     EXPECT_EQ(v->scopeEnd, 0x30);
     EXPECT_EQ(g_Flow.frameSize, 0u);

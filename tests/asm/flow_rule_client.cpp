@@ -66,13 +66,13 @@ uint16_t ReadNamed(const Named (&table)[N])
 void Emit(uint16_t word)
 {
     RuleClient& c = g_RuleClient;
-    if (g_LocationCounter >= kRuleWords)
+    if (g_Emit.locationCounter >= kRuleWords)
         AsmErrorSkipStatement(msg::Buffer_Over);
     if (c.listWords && g_ListState == 2)
-        AsmListAddRecord(static_cast<int32_t>(g_LocationCounter), 4, word);
-    c.code[g_LocationCounter++] = word;
+        AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), 4, word);
+    c.code[g_Emit.locationCounter++] = word;
     if (!c.emitterKeepsState && !s_emittingJump)
-        g_AsmLastEmitState = 1;
+        g_Emit.lastEmitState = 1;
 }
 
 // Where a test may start: an option's name, or what groups tests.
@@ -120,8 +120,8 @@ void ParseSection()
         if (TokenIsChar(10))
             continue;
         // The statement's position, for the words it emits.
-        if (g_LocationCounter < kRuleWords)
-            c.positions[g_LocationCounter] = FlowSourceRecord{g_CurLine, g_CurFile};
+        if (g_Emit.locationCounter < kRuleWords)
+            c.positions[g_Emit.locationCounter] = FlowSourceRecord{g_CurLine, g_CurFile};
         const std::string word = Word();
         if (closePending) {
             closePending = false;
@@ -167,7 +167,7 @@ void ParseSection()
             AsmNextToken();
         } else if (AsciiEqualNoCase(word, "SKIP")) {
             Emit(0x55);
-            g_AsmLastEmitState = 2;
+            g_Emit.lastEmitState = 2;
             AsmNextToken();
         } else {
             const int row = Lookup(kOptions, word);
@@ -212,14 +212,14 @@ int CompileRules(FILE* text, uint32_t firstLine)
 int CompileRulesFromInput()
 {
     RuleClient& c = g_RuleClient;
-    const uint32_t savedLocation = g_LocationCounter;
-    g_LocationCounter = 0;
+    const uint32_t savedLocation = g_Emit.locationCounter;
+    g_Emit.locationCounter = 0;
     AsmFlowBeginRoutine();
     AsmSetFlowCodegenHooks(RuleHooks());
     const int abandoned = AsmWithRecovery([] { ParseSection(); });
     AsmFlowEndRoutine();
-    c.words.assign(c.code, c.code + std::min(g_LocationCounter, kRuleWords));
-    g_LocationCounter = savedLocation;
+    c.words.assign(c.code, c.code + std::min(g_Emit.locationCounter, kRuleWords));
+    g_Emit.locationCounter = savedLocation;
     return abandoned == 0 && g_Report.asmOutputValid ? 1 : 0;
 }
 

@@ -27,7 +27,7 @@ TEST_P(SelectedWords, AreTheOnesTheDirectivesChoose)
     Assemble(c.source);
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,7 @@ TEST_P(DirectiveMessages, AreReportedAndTheRestFollowsThem)
     Assemble(c.source);
     EXPECT_EQ(PaneTexts(), c.texts);
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,14 +128,14 @@ TEST_F(HashDirectives, AStatementThatExpandsItselfStops)
 {
     Assemble("#DEFINE X X\n        X\n        DW 1\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Over TextEqu, Please check your program for loop-textequ !!!"});
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
 }
 
 TEST_F(HashDirectives, AStatementChainThroughItsOwnReplacementStops)
 {
     Assemble("#DEFINE X DW 1\\\n X\n        X\n        DW 2\n");
     ASSERT_FALSE(PaneTexts().empty());
-    EXPECT_LT(g_LocationCounter, 0x1000u);
+    EXPECT_LT(g_Emit.locationCounter, 0x1000u);
     EXPECT_NE(Words(1)[0], 2);
 }
 

@@ -59,9 +59,9 @@ protected:
         g_ChipRecord.codeSize = 0x1000;
         g_ChipRecord.romSize = 0x1000;
         ChipAttributes::LongRomSize = 0;
-        g_SegmentKind = 4;
-        g_LocationCounter = 0;
-        g_LocationMark = 0;
+        g_Emit.segmentKind = 4;
+        g_Emit.locationCounter = 0;
+        g_Emit.locationMark = 0;
         g_DataBlockOpen = 0;
         g_AsmRequest.cancelled = 0;
         target = tempDir + "/PROG.ASM";
@@ -99,7 +99,7 @@ protected:
             AsmReadChar();
             if (lineEnd && line < words.size()) {
                 for (const Word& w : words[line]) {
-                    g_EmitCodeFlag = 1;
+                    g_Emit.codeFlag = 1;
                     if (w.data)
                         AsmEmitDataWord(w.value);
                     else

@@ -103,7 +103,7 @@ protected:
     {
         ui.buildPane.clear();
         g_Report.asmOutputValid = 1;
-        g_LocationCounter = 0;
+        g_Emit.locationCounter = 0;
         for (uint32_t a = 0; a < 0x400; ++a) {
             g_CodeWords[a] = 0;
             ImgGetSourceRecord(a)->Clear();
@@ -131,7 +131,7 @@ TEST_P(NativeForms, AssembleToTheirWords)
     SetRules(c.rules);
     Assemble(std::string("M EQU 20H\nIMM EQU #5\n") + c.source + "\n");
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
 }
 
@@ -201,9 +201,9 @@ TEST_F(NativeEncoderTest, TheEmissionStateFollowsTheSkipWords)
     for (const Case& c : {Case{"CMPRS A, #1", 2}, Case{"INCS 20H", 2}, Case{"DECMS 20H", 2}, Case{"BTS1 20H.1", 2},
                           Case{"B0BTS0 20H.1", 2}, Case{"MOV A, #1", 1}, Case{"BSET 20H.1", 1}, Case{"CALL 5", 1},
                           Case{"JMP 5", 3}, Case{"RETI", 3}}) {
-        g_AsmLastEmitState = 0;
+        g_Emit.lastEmitState = 0;
         Assemble(std::string(c.statement) + "\n");
-        EXPECT_EQ(g_AsmLastEmitState, c.state) << c.statement;
+        EXPECT_EQ(g_Emit.lastEmitState, c.state) << c.statement;
     }
 }
 
@@ -227,7 +227,7 @@ TEST_P(NativeRules, ReportAndKeepOrEndTheStatement)
     SetRules(c.rules);
     Assemble(std::string(c.source) + "\n");
     EXPECT_EQ(PaneTexts(), c.texts);
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
     if (c.texts.empty()) {
         EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
     }
@@ -359,7 +359,7 @@ TEST_F(NativeRegisterChecks, EachFormChecksTheAccessItMakes)
     EXPECT_EQ(Run("INCS 86H\nMOV A, 86H"), V{});
     // The statement goes on: the word is emitted.
     Run("MOV 0D0H, A\nNOP");
-    EXPECT_EQ(g_LocationCounter, 2u);
+    EXPECT_EQ(g_Emit.locationCounter, 2u);
 }
 
 TEST_F(NativeRegisterChecks, BitInstructionsCheckTheBit)

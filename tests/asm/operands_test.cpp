@@ -196,7 +196,7 @@ struct FieldCase {
 // The relative field kinds (67 + width) as the fixup kinds make them: the value less the location counter.
 void RelativeCheck(ExprValue& value)
 {
-    value.value -= g_LocationCounter;
+    value.value -= g_Emit.locationCounter;
 }
 
 class Fields : public OperandTest, public ::testing::WithParamInterface<FieldCase> {
@@ -211,7 +211,7 @@ protected:
 TEST_P(Fields, ReturnTheirFieldValue)
 {
     const FieldCase& c = GetParam();
-    g_LocationCounter = 0x10;
+    g_Emit.locationCounter = 0x10;
     const Eval e = Field(c.source, c.kind, c.width);
     if (c.message) {
         EXPECT_EQ(e.texts, std::vector<std::string>{Text(c.message)});
@@ -220,7 +220,7 @@ TEST_P(Fields, ReturnTheirFieldValue)
         EXPECT_EQ(e.field, c.field);
     }
     // The location counter is where it was, whatever the field did to it.
-    EXPECT_EQ(g_LocationCounter, 0x10u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,13 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OperandTest, LaterWordFieldsRaiseTheLocationCounterWhileTheyAreEvaluated)
 {
     static uint32_t seen = 0;
-    FixupKindReg(76 + 8, [](ExprValue&) { seen = g_LocationCounter; }, nullptr, nullptr);
-    g_LocationCounter = 0x20;
+    FixupKindReg(76 + 8, [](ExprValue&) { seen = g_Emit.locationCounter; }, nullptr, nullptr);
+    g_Emit.locationCounter = 0x20;
     for (const auto& [kind, raise] : std::vector<std::pair<int, uint32_t>>{{2, 0}, {5, 1}, {8, 2}, {9, 3}}) {
         seen = 0;
         Field("1", kind, 8);
         EXPECT_EQ(seen, 0x20u + raise) << kind;
-        EXPECT_EQ(g_LocationCounter, 0x20u);
+        EXPECT_EQ(g_Emit.locationCounter, 0x20u);
     }
     // After an error of the build the counter is left alone.
     g_Report.asmOutputValid = 0;
@@ -264,18 +264,18 @@ TEST_F(OperandTest, LaterWordFieldsRaiseTheLocationCounterWhileTheyAreEvaluated)
 TEST_F(OperandTest, AnAdr1Ofs0FieldTwoWordsAheadYieldsTwo)
 {
     FixupKindReg(67 + 8, RelativeCheck, nullptr, nullptr);
-    g_LocationCounter = 10;
+    g_Emit.locationCounter = 10;
     const Eval e = Field("12", 6, 8);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.field, 2u);
-    EXPECT_EQ(g_LocationCounter, 10u);
+    EXPECT_EQ(g_Emit.locationCounter, 10u);
 }
 
 TEST_F(OperandTest, ConstMarksTheWordAsBankZeroAndIntOffsetTakesHalvesOfDataLabels)
 {
-    g_OperandHighPart = 0xFFFF;
+    g_Emit.operandHighPart = 0xFFFF;
     Field("7", 0, 8);
-    EXPECT_EQ(g_OperandHighPart, 0);
+    EXPECT_EQ(g_Emit.operandHighPart, 0);
 
     Define("DLAB", kSymDataLabel, 0x10034);
     Eval e = Field("^DLAB", 1, 16);
@@ -445,7 +445,7 @@ TEST_F(LocalLabelTest, AForwardReferenceIsAddedToOrHasSomethingSubtractedFromIt)
 
 TEST_F(LocalLabelTest, AnonymousLabelsBelongInCode)
 {
-    g_SegmentKind = 1;
+    g_Emit.segmentKind = 1;
     Assemble("@@:\n@@.x:\n");
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Code_AA), Text(msg::Code_AA)}));
 }

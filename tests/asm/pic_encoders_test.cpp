@@ -39,7 +39,7 @@ TEST_P(PicForms, AssembleToTheirNativeWords)
     // The file register is a symbol defined above, the statement's operands plain values.
     Assemble(std::string("FILE EQU 25H\n") + c.statement + "\n");
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
 }
 
@@ -97,14 +97,14 @@ TEST_F(PicEncoderTest, GotoAndCallMayNameALabelFurtherDown)
 TEST_F(PicEncoderTest, SkipWordsLeaveTheSkipStateAndTheOthersAnOrdinaryWord)
 {
     for (const char* statement : {"INCFSZ 20H\n", "DECFSZ 20H, F\n", "BTFSC 20H, 1\n", "BTFSS 20H, 2\n"}) {
-        g_AsmLastEmitState = 3;
+        g_Emit.lastEmitState = 3;
         Assemble(statement);
-        EXPECT_EQ(g_AsmLastEmitState, 2) << statement;
+        EXPECT_EQ(g_Emit.lastEmitState, 2) << statement;
     }
     for (const char* statement : {"ADDWF 20H\n", "BCF 20H, 1\n", "INCF 20H\n", "MOVLW 1\n", "COMF 20H, F\n"}) {
-        g_AsmLastEmitState = 3;
+        g_Emit.lastEmitState = 3;
         Assemble(statement);
-        EXPECT_EQ(g_AsmLastEmitState, 1) << statement;
+        EXPECT_EQ(g_Emit.lastEmitState, 1) << statement;
     }
 }
 
@@ -125,7 +125,7 @@ TEST_P(PicErrors, EndTheStatement)
     Assemble(std::string(c.statement) + "\nNOP\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(c.message)});
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -42,7 +42,7 @@ TEST_F(PlainEncoderTest, ThePicStyleRowsWithoutOperandsAssembleToTheirWords)
     EXPECT_EQ(Words(18), (std::vector<uint16_t>{0x0000, 0x2D00, 0x6ECA, 0x6BCA, 0x6086, 0x6886, 0x6186, 0x6986,
                                                 0x6286, 0x6A86, 0x7886, 0x7086, 0x7986, 0x7186, 0x7A86, 0x7286,
                                                 0x0F00, 0x0E00}));
-    EXPECT_EQ(g_LocationCounter, 18u);
+    EXPECT_EQ(g_Emit.locationCounter, 18u);
     // Each word is the first word of an instruction of its line.
     EXPECT_EQ(ImgGetSourceRecord(2)->line, 3u);
     EXPECT_EQ(ImgGetSourceRecord(2)->state, 3);
@@ -53,18 +53,18 @@ TEST_F(PlainEncoderTest, AnOperandAfterAWordWithoutOperandsEndsTheStatementWithA
     Install(kTablePic2Ql3);
     Assemble("NOP 5\nNOP\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Not need char here !!!"});
-    EXPECT_EQ(g_LocationCounter, 2u);
+    EXPECT_EQ(g_Emit.locationCounter, 2u);
 }
 
 TEST_F(PlainEncoderTest, ReturnIsAnUnconditionalTransferAndAnOrdinaryWordIsNot)
 {
     Install(kTableQl33Base);
     Assemble("MOVC\n");
-    EXPECT_EQ(g_AsmLastEmitState, 1);
+    EXPECT_EQ(g_Emit.lastEmitState, 1);
     Assemble("RET\n");
-    EXPECT_EQ(g_AsmLastEmitState, 3);
+    EXPECT_EQ(g_Emit.lastEmitState, 3);
     Assemble("NOP\n");
-    EXPECT_EQ(g_AsmLastEmitState, 1);
+    EXPECT_EQ(g_Emit.lastEmitState, 1);
     EXPECT_EQ(Words(3), (std::vector<uint16_t>{0x0D00, 0x0E00, 0x0000}));
 }
 
@@ -78,12 +78,12 @@ TEST_F(PlainEncoderTest, ATransferAfterASkipStaysAnOrdinaryWord)
     };
     for (const Case& c : {Case{2, 2, 1, 7u}, Case{1, 2, 3, 7u}, Case{3, 2, 3, 7u}, Case{1, 0, 3, kNoListIndex}}) {
         SCOPED_TRACE(c.before);
-        g_AsmLastEmitState = c.before;
+        g_Emit.lastEmitState = c.before;
         g_ListState = c.listState;
         g_ListRecordCount = 7;
         g_Flow.lastJumpListIndex = 0xABCD;
         AsmNoteJumpEmitted();
-        EXPECT_EQ(g_AsmLastEmitState, c.after);
+        EXPECT_EQ(g_Emit.lastEmitState, c.after);
         EXPECT_EQ(g_Flow.lastJumpListIndex, c.record);
     }
     g_ListState = 0;

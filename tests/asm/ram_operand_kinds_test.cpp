@@ -51,7 +51,7 @@ std::vector<CheckCall>& Checks()
 template <const char* Name>
 void RecordCheck()
 {
-    Checks().push_back(CheckCall{Name, g_LastOperandValue, g_OperandFieldValue});
+    Checks().push_back(CheckCall{Name, g_LastOperandValue, g_Emit.operandFieldValue});
 }
 constexpr char kRead[] = "read";
 constexpr char kWrite[] = "write";
@@ -99,7 +99,7 @@ protected:
         g_AsmSourceFiles = {tempDir + "/" + name};
         EXPECT_TRUE(PushSourceFrame(f));
         ui.buildPane.clear();
-        g_OperandFieldValue = 0;
+        g_Emit.operandFieldValue = 0;
         r.abandoned = AsmWithRecovery([&] {
             AsmNextToken();
             r.field = k_OperandFieldRoutines[kBaseOperandKindCount + index](width);
@@ -153,7 +153,7 @@ struct FieldCase {
     uint32_t width;
     const char* source;
     uint32_t field;
-    uint16_t tag;         // g_OperandHighPart afterwards
+    uint16_t tag;         // g_Emit.operandHighPart afterwards
     CheckCall check;      // the access check that ran ("" none)
 };
 
@@ -162,12 +162,12 @@ class RamFields : public RamKindTest, public ::testing::WithParamInterface<Field
 TEST_P(RamFields, PackTheOperandTagTheWordAndCheckTheAccess)
 {
     const FieldCase& c = GetParam();
-    g_OperandHighPart = 0xFFFF;
+    g_Emit.operandHighPart = 0xFFFF;
     const FieldRun r = Field(c.source, c.index, c.width);
     EXPECT_TRUE(r.texts.empty()) << r.texts[0];
     EXPECT_EQ(r.abandoned, 0);
     EXPECT_EQ(r.field, c.field);
-    EXPECT_EQ(g_OperandHighPart, c.tag);
+    EXPECT_EQ(g_Emit.operandHighPart, c.tag);
     if (c.check.which.empty())
         EXPECT_TRUE(Checks().empty());
     else
@@ -178,7 +178,7 @@ TEST_P(RamFields, PackTheOperandTagTheWordAndCheckTheAccess)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RamFields,
     ::testing::Values(
-        // Bit operands: (bit << 8) + the address's low byte, which the bit checks find in g_OperandFieldValue.
+        // Bit operands: (bit << 8) + the address's low byte, which the bit checks find in g_Emit.operandFieldValue.
         FieldCase{"Bit0Read", kBit0Rd, 11, "0x95.3", 0x395, 0, {kBitTest, 0x95, 0x395}},
         FieldCase{"Bit0Write", kBit0Rw, 11, "0x20.0", 0x020, 0, {kBitWrite, 0x20, 0x020}},
         FieldCase{"BitxRead", kBitxRd, 11, "0x45.6", 0x645, 0, {kBitTest, 0x45, 0x645}},
@@ -225,7 +225,7 @@ TEST_F(RamKindTest, TheSmallCoreKeepsTheAddressAboveSixBitsAsTheTag)
     const FieldRun r = Field("0x85", kBxRd, 6);
     EXPECT_TRUE(r.texts.empty());
     EXPECT_EQ(r.field, 0x05u);
-    EXPECT_EQ(g_OperandHighPart, 0x85 >> 6);
+    EXPECT_EQ(g_Emit.operandHighPart, 0x85 >> 6);
 }
 
 TEST_F(RamKindTest, AFieldNeverReachesIntoTheOpcode)
@@ -246,7 +246,7 @@ TEST_F(RamKindTest, ABitSymbolGivesItsBitAndAddress)
     const FieldRun r = Field("FLAG", kBitxRd, 11);
     EXPECT_TRUE(r.texts.empty());
     EXPECT_EQ(r.field, 0x531u);
-    EXPECT_EQ(g_OperandFieldValue, 0x531u);
+    EXPECT_EQ(g_Emit.operandFieldValue, 0x531u);
 }
 
 TEST_F(RamKindTest, ARegisterUsedAsARamOperandBecomesADataLabel)
@@ -342,7 +342,7 @@ TEST_F(RamStatements, RestrictionRulesReportButKeepTheWord)
              "        B0XCH  A, 0x7F\n");
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Bug_B0MOV_86), Text(msg::Bug_B0XCH_80FF)}));
     // Every statement kept its word (an error only stops words from being stored) and the assembly went on.
-    EXPECT_EQ(g_LocationCounter, 4u);
+    EXPECT_EQ(g_Emit.locationCounter, 4u);
     EXPECT_EQ(g_Report.asmStopped, 0);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
 }
@@ -416,7 +416,7 @@ protected:
     std::vector<std::string> At(uint32_t location, uint32_t word, uint32_t rule)
     {
         ui.buildPane.clear();
-        g_LocationCounter = location;
+        g_Emit.locationCounter = location;
         ChipApplySyntaxRule(word, rule);
         return PaneTexts();
     }
@@ -469,7 +469,7 @@ TEST_F(JumpTable, StatementsOfTheChipSyntaxRunTheRules)
     LoadSyntax(kRamSyntax);
     g_SyntaxHooks.applyRule = ChipApplySyntaxRule;
     g_RegisterAccessChecks = ChipAccessChecks{};
-    g_LocationCounter = 0xFE;
+    g_Emit.locationCounter = 0xFE;
     Assemble("        ADD    0xCE, A\n"
              "        JMP    0x10\n"
              "        JMP    0x11\n"
@@ -478,7 +478,7 @@ TEST_F(JumpTable, StatementsOfTheChipSyntaxRunTheRules)
     // The words before the report are stored; the statements after it still take their addresses.
     EXPECT_EQ(Words(0x100)[0xFE], 0x13CE);
     EXPECT_EQ(Words(0x100)[0xFF], 0x8010);
-    EXPECT_EQ(g_LocationCounter, 0x102u);
+    EXPECT_EQ(g_Emit.locationCounter, 0x102u);
 }
 
 }  // namespace

@@ -469,12 +469,12 @@ TEST_F(RegisterModelTest, JumpTableEntriesAdvanceOrEndTheTable)
     g_JumpTableStart = 0x100;
     JumpTableNext = 0x100;
     g_JumpTableArmed = 1;
-    g_LocationCounter = 0x100;
+    g_Emit.locationCounter = 0x100;
     EXPECT_EQ(Reported([] { ChipCheckJumpTableEntry(); }).first, std::vector<std::string>{});
     EXPECT_EQ(JumpTableNext, 0x101);
-    g_LocationCounter = 0x101;
+    g_Emit.locationCounter = 0x101;
     Reported([] { ChipCheckJumpTableEntry(); });
-    g_LocationCounter = 0x150;
+    g_Emit.locationCounter = 0x150;
     Reported([] { ChipCheckJumpTableEntry(); });
     EXPECT_EQ(JumpTableNext, -1);
     EXPECT_EQ(g_JumpTableArmed, 0);

@@ -39,9 +39,9 @@ protected:
         AsmEmitBeginTarget();  // as a build starts every target: overflows are reported again
         AsmResetAssemblyPass();
         g_ChipRecord.codeSize = 0x1000;
-        g_SegmentKind = 4;
-        g_LocationCounter = 0;
-        g_LocationMark = 0;
+        g_Emit.segmentKind = 4;
+        g_Emit.locationCounter = 0;
+        g_Emit.locationMark = 0;
         g_AsmRequest.linkPlacementPending = 0;
         g_AsmSourceSeen = 0;
         g_DataBlockOpen = 0;

@@ -572,7 +572,7 @@ TEST_F(StringPoolTest, DefineHereKeepsTheAddressInTheChainHead)
 {
     SymbolRecord* s = AsmDefineSymbol("reloc");
     s->AddReference(RefAt{0x10});
-    g_LocationCounter = 0x345;
+    g_Emit.locationCounter = 0x345;
     s->DefineHere(43);
     EXPECT_EQ(s->kind, 43);
     EXPECT_TRUE(s->flags & kSymFlagValueInChain);

@@ -79,7 +79,7 @@ protected:
         AsmResetSymbolTable();
         AppliedAddresses().clear();
         AppliedPatchKinds().clear();
-        g_LocationCounter = 0;
+        g_Emit.locationCounter = 0;
         g_AsmRequest.libraryTarget = 0;
         g_SymbolLookup = SymbolLookupContext{};
     }

@@ -312,7 +312,7 @@ TEST_F(SymbolsTest, StampIfUnplacedKeepsAnExistingPosition)
     g_CurLine = 9;
     s->StampIfUnplaced();
     EXPECT_EQ(s->position, 7u);
-    g_LocationCounter = 0x44;
+    g_Emit.locationCounter = 0x44;
     s->SetValueHere(kSymCodeLabel);
     EXPECT_EQ(s->value, 0x44);
     EXPECT_EQ(s->position, 9u);

@@ -80,7 +80,7 @@ TEST_P(SyntaxWords, AssemblesToTheWordsOfItsSyntaxLine)
     Assemble(std::string("        ") + c.statement + "\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
     EXPECT_EQ(g_Report.asmOutputValid, 1);
-    EXPECT_EQ(g_LocationCounter, c.words.size());
+    EXPECT_EQ(g_Emit.locationCounter, c.words.size());
     EXPECT_EQ(Words(static_cast<uint32_t>(c.words.size())), c.words);
 }
 
@@ -164,7 +164,7 @@ TEST_F(SyntaxAsmTest, AnArrayElementIsAddedToTheAddress)
     EXPECT_EQ(PaneTexts()[0], Text(msg::Over_Range));
     // The bad statement emits nothing; the next one follows it.
     EXPECT_EQ(g_CodeWords[2], 0x0000);
-    EXPECT_EQ(g_LocationCounter, 3u);
+    EXPECT_EQ(g_Emit.locationCounter, 3u);
 }
 
 TEST_F(SyntaxAsmTest, RulesOfTheWordAreAppliedInOrder)
@@ -200,7 +200,7 @@ TEST_P(SyntaxErrors, AreReportedAndTheNextStatementFollows)
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_Report.asmStopped, 0);
     // The NOP after the bad statement is assembled.
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
 }
 
 const std::string kSyntaxError = k_Messages[msg::Syntax_Error].text;
@@ -257,7 +257,7 @@ TEST_F(SyntaxAsmTest, AStatementOfAShapeMetBeforeGivesTheSameWordsAndMessages)
     Assemble(source);
     EXPECT_EQ(PaneTexts(), texts);
     EXPECT_EQ(g_Report.asmStopped, 0);
-    EXPECT_EQ(g_LocationCounter, words.size());
+    EXPECT_EQ(g_Emit.locationCounter, words.size());
     words.resize(stored);
     EXPECT_EQ(Words(static_cast<uint32_t>(stored)), words);
 }
@@ -269,7 +269,7 @@ TEST_F(SyntaxWithoutTables, StatementsForTheSyntaxAreSyntaxErrors)
     Define("VAR", kSymDataLabel, 0x10031);
     Assemble("        ( 5\n        VAR\n");
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{Text(msg::Syntax_Error), Text(msg::Syntax_Error)}));
-    EXPECT_EQ(g_LocationCounter, 0u);
+    EXPECT_EQ(g_Emit.locationCounter, 0u);
 }
 
 // ---- limits ------------------------------------------------------------------------------------------------------
@@ -300,7 +300,7 @@ TEST_F(SyntaxLimits, AThirteenthCapturedValueDropsTheReading)
     EXPECT_EQ(g_CodeWords[0], 0x01FF);
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], k_Messages[msg::Syntax_Error].text);
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
 }
 
 TEST_F(SyntaxLimits, AFullRingFailsTheStatementWithAMessage)
@@ -319,7 +319,7 @@ TEST_F(SyntaxLimits, AFullRingFailsTheStatementWithAMessage)
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "The statement has too many readings for the chip's syntax table !!!");
     EXPECT_EQ(g_Report.asmStopped, 0);
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
     EXPECT_LE(AsmSyntaxRing().usedCount, kRingNodeCount);
 }
 
@@ -336,7 +336,7 @@ TEST_F(SyntaxLimits, AGraphThatCirclesFailsTheStatementInsteadOfLooping)
     Assemble("        LOOPY\n        NOP\n");
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "The chip's syntax table leads this statement round in a circle !!!");
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
 }
 
 TEST_F(SyntaxLimits, AnOperandKindWithoutARoutineIsReported)
@@ -350,7 +350,7 @@ TEST_F(SyntaxLimits, AnOperandKindWithoutARoutineIsReported)
     k_OperandFieldRoutines[g_RamAttributeFirstKind + 4] = saved;
     ASSERT_EQ(PaneTexts().size(), 1u);
     EXPECT_EQ(PaneTexts()[0], "The operand kind 14 of the chip's syntax table has no routine !!!");
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
 }
 
 TEST_F(SyntaxLimits, AWordIsTriedBeforeTheOperandThatCouldReadIt)
@@ -402,7 +402,7 @@ TEST_F(SyntaxAsmTest, AnArrayNeedsItsIndexAndTheStatementListsItsDataLabels)
     Assemble("        RLD TABLE\n        NOP\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Array_Need)});
     EXPECT_EQ(Words(3), (std::vector<uint16_t>{0x7025, 0x7041, 0x0000}));
-    EXPECT_EQ(g_LocationCounter, 3u);
+    EXPECT_EQ(g_Emit.locationCounter, 3u);
 }
 
 // ---- the chip's bank-register and bit-test warnings ----------------------------------------------------------------

@@ -69,7 +69,7 @@ protected:
         AsmResetInputState();
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
-        g_EmitCodeFlag = 1;
+        g_Emit.codeFlag = 1;
         g_TokenRefMode = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         g_texts.clear();
@@ -84,7 +84,7 @@ protected:
         AsmResetAttributeSuffixes();
         g_TokenizerHooks = AsmTokenizerHooks{};
         g_TokenRefMode = 0;
-        g_EmitCodeFlag = 0;
+        g_Emit.codeFlag = 0;
         std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
         SymbolTableFixture::TearDown();
     }

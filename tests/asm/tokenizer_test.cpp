@@ -351,7 +351,7 @@ TEST_F(TokenizerTest, StatementScanPreparesButDoesNotLinkANewName)
     EXPECT_EQ(g_CurSymbol->GetName(), g_NameStart);  // the record takes the scanned name in place
 
     // Delivered again under a fixup kind: linked now, and the reference is recorded.
-    g_LocationCounter = 0x123;
+    g_Emit.locationCounter = 0x123;
     g_TokenUnread = 1;
     EXPECT_EQ(Next(113).abandoned, 0);
     SymbolRecord* s = Linked("LATER");
@@ -372,7 +372,7 @@ TEST_F(TokenizerTest, StatementScanPreparesButDoesNotLinkANewName)
 TEST_F(TokenizerTest, LaterDefinedNameRecordsAPendingReferenceOfTheFixupKind)
 {
     FeedOperand("FWD FWD");
-    g_LocationCounter = 0x40;
+    g_Emit.locationCounter = 0x40;
     g_CurLine = 7;
     Tok t = Next(98);
     EXPECT_EQ(t.kind, kTokUndefined);
@@ -382,7 +382,7 @@ TEST_F(TokenizerTest, LaterDefinedNameRecordsAPendingReferenceOfTheFixupKind)
     EXPECT_EQ(g_TokenResolution, 3);
     EXPECT_TRUE(s->flags & kSymFlagReferenced);
     EXPECT_EQ(g_PendingLabel, s);
-    g_LocationCounter = 0x41;
+    g_Emit.locationCounter = 0x41;
     t = Next(98);
     EXPECT_EQ(g_CurSymbol, s);
     EXPECT_EQ(g_TokenResolution, 1);
@@ -448,7 +448,7 @@ TEST_F(TokenizerTest, DefinedSymbolIsTheTokenAndMarkedReferencedOnlyWhereItCount
 TEST_F(TokenizerTest, LabelWhoseValueIsNotFinalIsPending)
 {
     SymbolRecord* s = Define("HERE", kSymUndefined, 0);
-    g_LocationCounter = 0x77;
+    g_Emit.locationCounter = 0x77;
     s->DefineHere(kSymCodeLabel);
     ASSERT_TRUE(s->flags & kSymFlagValueInChain);
     FeedOperand("HERE HERE");
@@ -456,7 +456,7 @@ TEST_F(TokenizerTest, LabelWhoseValueIsNotFinalIsPending)
     EXPECT_EQ(t.kind, kSymCodeLabel);
     EXPECT_EQ(t.value, 0u);
     EXPECT_TRUE(g_Token.Flags() & 4);
-    g_LocationCounter = 0x90;
+    g_Emit.locationCounter = 0x90;
     t = Next(98);
     EXPECT_EQ(t.value, 0u);
     EXPECT_EQ(AsmCountReferences(s->ChainHead()), 1u);
@@ -681,7 +681,7 @@ TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
     k_AttributeSuffixes[1] = AttributeSuffix{'P', 12, 1 | 0x10, 0xF};  // code labels only
     Define("WORDV", kSymEqu, 0x1234);
     Define("CODE", kSymCodeLabel, 0x5678);
-    g_EmitCodeFlag = 1;  // an instruction's operand
+    g_Emit.codeFlag = 1;  // an instruction's operand
     FeedOperand("WORDV$H WORDV$h CODE$P WORDV$P");
     EXPECT_EQ(Next(1).value, 0x12u);
     EXPECT_EQ(Next(1).value, 0x12u);
@@ -689,7 +689,7 @@ TEST_F(TokenizerTest, AttributeSuffixConvertsADefinedValue)
     const Tok t = Next(1);
     EXPECT_EQ(t.abandoned, 0);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{"the xxx$P can't be accessed !!!"});
-    g_EmitCodeFlag = 0;
+    g_Emit.codeFlag = 0;
 }
 
 // A row says whether its attribute may stand in an instruction's operand (0x10), in data (0x20) or in both, for a
@@ -710,7 +710,7 @@ TEST_F(TokenizerTest, AnAttributeSuffixStandsOnlyWhereItsRowAllowsIt)
                           Case{1, "V$L", 0, "the xxx$L can't be accessed !!!"}}) {
         SCOPED_TRACE(std::string(c.operand) + (c.code ? " in code" : " in data"));
         ui.buildPane.clear();
-        g_EmitCodeFlag = c.code;
+        g_Emit.codeFlag = c.code;
         FeedOperand(c.operand);
         const Tok t = Next(1);
         if (c.message) {
@@ -720,7 +720,7 @@ TEST_F(TokenizerTest, AnAttributeSuffixStandsOnlyWhereItsRowAllowsIt)
             EXPECT_EQ(t.value, c.value);
         }
     }
-    g_EmitCodeFlag = 0;
+    g_Emit.codeFlag = 0;
 }
 
 TEST_F(TokenizerTest, WidthSuffixAppliesTheConversionOfItsWidth)
@@ -796,7 +796,7 @@ TEST_F(TokenizerTest, PendingNameWithARefusedSuffixRecordsNothing)
     k_AttributeSuffixes[1] = AttributeSuffix{'A', 0, 1 | 2 | 4 | 0x20, 0xFF};  // hides the width suffix $a
     for (int row = 2; row <= 8; ++row)
         k_AttributeSuffixes[row] = AttributeSuffix{static_cast<uint8_t>('R' + row), 0, 0x3F, 0xFF};
-    g_EmitCodeFlag = 1;
+    g_Emit.codeFlag = 1;
     // $a8 is the row 'A', which takes only its letter: the width stays unread. Row 8 ('Z') has no fixup kinds
     // of its own.
     FeedOperand("Q1$L Q2$a8 Q3$Z ,");
@@ -815,7 +815,7 @@ TEST_F(TokenizerTest, PendingNameWithARefusedSuffixRecordsNothing)
     EXPECT_EQ(g_Report.asmOutputValid, 0);
 
     // In a data definition the same row is allowed.
-    g_EmitCodeFlag = 0;
+    g_Emit.codeFlag = 0;
     FeedOperand("Q5$L");
     Next(98);
     std::vector<int> kinds;

@@ -115,7 +115,7 @@ TEST_P(OperandForms, CarryTheOffsetUntilTheAddressIsAdded)
     const OperandCase& c = GetParam();
     Assemble(std::string(kTypes) + "        " + c.statement + "\n        NOP\n");
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
-    EXPECT_EQ(g_LocationCounter, 2u);
+    EXPECT_EQ(g_Emit.locationCounter, 2u);
     EXPECT_EQ(Words(2), (std::vector<uint16_t>{c.pendingWord, 0x0000}));
     SymbolRecord* s = Variable(c.variable);
     ASSERT_NE(s, nullptr);
@@ -168,7 +168,7 @@ TEST_P(BadOperands, AreReportedAndTheNextStatementFollows)
     EXPECT_EQ(PaneTexts(), c.texts);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     // The bad statement emits nothing; the NOP follows.
-    EXPECT_EQ(g_LocationCounter, 1u);
+    EXPECT_EQ(g_Emit.locationCounter, 1u);
     EXPECT_EQ(g_CodeWords[0], 0x0000);
 }
 

@@ -63,7 +63,7 @@ protected:
         g_DebugInfoLoaded = 0;
         g_IceAttached = 0;
         g_Ice.type = kIceNone;
-        g_CurPosState = 0;
+        g_Emit.curPosState = 0;
         g_BackupFolder.clear();
         g_ReassemblyTarget.clear();
         g_LastImagePath.clear();
@@ -100,7 +100,7 @@ TEST_F(BuildCommandsTest, TheOutOfDateDecision)
         g_DebugSessionOpen = c.session;
         g_SourcesEdited = c.sourcesEdited;
         g_SavedEditCount = c.savedEdits;
-        g_CurPosState = 3;  // within a statement: the session stays
+        g_Emit.curPosState = 3;  // within a statement: the session stays
         g_LastImagePath = "/old/IMAGE.QL3";
         g_AsmRequest.cancelled = 1;
         boxes.clear();
@@ -141,7 +141,7 @@ TEST_F(BuildCommandsTest, NoBuildOutsideAStatementEndsTheSession)
     g_LastBuildOk = 1;
     g_BreakpointsUnbound = 0;
     g_DebugSessionOpen = 1;
-    g_CurPosState = 0;
+    g_Emit.curPosState = 0;
     EXPECT_EQ(BuildCheckOutOfDate(0), 1);
     EXPECT_EQ(g_DebugSessionOpen.load(), 0);
 }

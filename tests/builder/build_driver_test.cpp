@@ -243,8 +243,8 @@ TEST_F(BuildDriverTest, TheOpenSegmentIsClosedAtTheEndOfTheBuild)
     Build("T.asm", "CHIP TESTCHIP\n DW 1, 2\n.DATA\n DS 3\n");
     ChipAttributes::RamSize = 0;
     ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
-    EXPECT_EQ(g_CodeSegPos, 2u);
-    EXPECT_EQ(g_DataSegPos, 3u);
+    EXPECT_EQ(g_Emit.codeSegPos, 2u);
+    EXPECT_EQ(g_Emit.dataSegPos, 3u);
 }
 
 TEST_F(BuildDriverTest, WithoutReportNoMessageFileIsWrittenAndAnOldOneIsDeleted)
@@ -565,12 +565,12 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
         g_UsedSize = 0x1F0;
         g_SizeFigures = ChipSizeFigures{300, 4096, 3796};
         g_IceChipModel = c.iceModel;
-        g_EmitOverflowReported = c.overflow;
+        g_Emit.overflowReported = c.overflow;
         BuildReportSizes();
         EXPECT_EQ(PaneLines(), c.lines);
     }
     g_SizeFigures = ChipSizeFigures{};
-    g_EmitOverflowReported = 0;
+    g_Emit.overflowReported = 0;
 }
 
 // ---- message file -------------------------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ protected:
     void TearDown() override
     {
         // A refused placement marks the target as needing more room; the next target starts without the mark.
-        g_EmitOverflowReported = 0;
+        g_Emit.overflowReported = 0;
         LinkFixture::TearDown();
     }
 
@@ -40,7 +40,7 @@ protected:
             r->state = 3;
         }
         g_UsedSize = std::max(g_UsedSize, start + count + 1);
-        g_HighestEmitted = std::max(g_HighestEmitted, start + count);
+        g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, start + count);
     }
 
     // A code label at an assembled address, with one reference of the test kind from `from` waiting on it.
@@ -153,7 +153,7 @@ TEST_F(CodePlacementTest, ProgramsThatDoNotFitAreRefusedWithTheLimit)
         LinkPlaceCode();
         EXPECT_EQ(g_Report.asmOutputValid, 0);
         EXPECT_TRUE(PaneHas(c.text)) << ::testing::PrintToString(PaneTexts());
-        EXPECT_EQ(g_EmitOverflowReported != 0, c.needsRoom);
+        EXPECT_EQ(g_Emit.overflowReported != 0, c.needsRoom);
     }
 }
 

@@ -84,10 +84,10 @@ protected:
             g_AsmRequest.libraryTarget = 0;
             return {};
         }
-        g_LocationCounter = c.lc;
-        g_OperandHighPart = e.tag;
-        g_EmitCodeFlag = 1;
-        g_CurPosState = 3;
+        g_Emit.locationCounter = c.lc;
+        g_Emit.operandHighPart = e.tag;
+        g_Emit.codeFlag = 1;
+        g_Emit.curPosState = 3;
         for (uint16_t word : e.words)
             AsmEmitCodeWord(word);
         EXPECT_EQ(g_Report.asmOutputValid, 1);
@@ -104,10 +104,10 @@ protected:
         BeginBuild();
         g_CurFile = AsmRegisterSourceFile(SourcePath("B"));
         g_CurLine = 1;
-        g_SegmentKind = c.sym == Sym::Data ? 1 : 4;
-        g_LocationCounter = c.value;
+        g_Emit.segmentKind = c.sym == Sym::Data ? 1 : 4;
+        g_Emit.locationCounter = c.value;
         AsmDefineLabel(FindOrNew("S"));
-        g_SegmentKind = 4;
+        g_Emit.segmentKind = 4;
         EXPECT_EQ(g_Report.asmOutputValid, 1);
         EXPECT_TRUE(LinkWriteObjectFile(ModulePath("B")));
         g_AsmRequest.libraryTarget = 0;

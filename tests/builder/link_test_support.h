@@ -170,7 +170,7 @@ protected:
         g_Token.value = '(';
         ChipSelect(1);
         ASSERT_EQ(g_Report.asmStopped, 0) << "the chip selection failed";
-        g_SegmentKind = 4;
+        g_Emit.segmentKind = 4;
     }
 
     // EXTERN LABEL: a new name becomes a code label that is declared only, with a value block, on the label list.
@@ -201,8 +201,8 @@ protected:
                 s->flags |= 1;  // used
             }
         }
-        g_EmitCodeFlag = 1;
-        g_CurPosState = 3;
+        g_Emit.codeFlag = 1;
+        g_Emit.curPosState = 3;
         AsmEmitCodeWord(word);
     }
 
@@ -235,7 +235,7 @@ protected:
                 continue;
             }
             if (text == ".DATA" || text == ".CODE") {
-                g_SegmentKind = text == ".DATA" ? 1 : 4;
+                g_Emit.segmentKind = text == ".DATA" ? 1 : 4;
                 continue;
             }
             const std::size_t colon = text.find(':');
@@ -254,7 +254,7 @@ protected:
             const uint16_t word = static_cast<uint16_t>(std::stoul(Trim(text.substr(0, plus)), nullptr, 0));
             EmitWord(word, plus == std::string::npos ? std::string() : Trim(text.substr(plus + 1)));
         }
-        g_SegmentKind = 4;
+        g_Emit.segmentKind = 4;
         for (const std::string& name : publics) {
             SymbolRecord* s = Find(name);
             if (s && (s->kind == 43 || s->kind == 45))

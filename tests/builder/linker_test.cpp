@@ -170,7 +170,7 @@ TEST_F(LinkerTest, TheLinkedWordsAreTheValuesOfTheLabelsOfOtherModules)
         words.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
     EXPECT_EQ(words, expected);
     EXPECT_EQ(g_UsedSize, 9u);
-    EXPECT_EQ(g_HighestEmitted, 9u);
+    EXPECT_EQ(g_Emit.highestEmitted, 9u);
 }
 
 TEST_F(LinkerTest, AnAbsoluteItemContinuesWhereThePreviousItemEnded)

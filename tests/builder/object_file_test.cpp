@@ -194,7 +194,7 @@ protected:
         BuildResetAssembler();
         g_ChipName = kChip;
         g_ChipRecord.InitHead(38, 0x1000, 0x1000, 0);
-        g_SegmentKind = 4;
+        g_Emit.segmentKind = 4;
     }
 
     // Reads module bytes as the link step does, with a fresh table; true when every record was taken. *reason
@@ -240,7 +240,7 @@ TEST_F(ObjectFileTest, TheBytesOfASmallMainModule)
     AssembleLines(project + "M.ASM", {"EXTERN FAR", "START: 0x1234", "0xABCD", "0x0001 + FAR"}, true);
     g_AsmSourceFiles.push_back(program + "INC/X.INC");
     g_AsmSourceFiles.push_back("/nowhere/Y.INC");
-    g_DataSegPos = 0x20;
+    g_Emit.dataSegPos = 0x20;
     g_OptionLayout = 2;
     ChipAttributes::PgmType = 1;
     g_CodeOptionValue = 0x0000000100000005ull;
@@ -449,16 +449,16 @@ protected:
             g_LabelSymbols = AsmSymbolOffset(s);
         }
         // A second chunk further up, with word tags.
-        g_LocationCounter = 0x100;
+        g_Emit.locationCounter = 0x100;
         g_CurLine = 6;
-        g_OperandHighPart = 0x0012;
+        g_Emit.operandHighPart = 0x0012;
         EmitWord(0x5555, "");
         EmitWord(0x6666, "");
 
         g_AsmSourceFiles.push_back(program + "USE_INC2/TESTCHIP.INC");
         g_BinIncludeFiles = {project + "DATA.BIN", program + "WAVE/X.WAV"};
-        g_DataSegPos = 0x30;
-        g_CodeSegPos = 0x102;
+        g_Emit.dataSegPos = 0x30;
+        g_Emit.codeSegPos = 0x102;
         g_OptionLayout = 1;
         ChipAttributes::PgmType = 2;
         g_CodeOptionValue = 0x123456789ABCull;
@@ -533,8 +533,8 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     EXPECT_EQ(ImgGetSourceRecord(0x100)->scope, 1);
     EXPECT_EQ(g_WordTags[0x100], saved_.tags[0]);
     EXPECT_EQ(g_WordTags[0x101], saved_.tags[1]);
-    EXPECT_EQ(g_CodeSegPos, 0x102u);
-    EXPECT_EQ(g_DataSegPos, 0x30u);
+    EXPECT_EQ(g_Emit.codeSegPos, 0x102u);
+    EXPECT_EQ(g_Emit.dataSegPos, 0x30u);
     EXPECT_EQ(g_ByteChainPool.length, 2u);
 
     // The main module's code-option state became the build's.
@@ -603,7 +603,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
 
     ClearImage();
     BuildResetAssembler();
-    g_CodeSegPos = 0x40;  // what the modules before it left
+    g_Emit.codeSegPos = 0x40;  // what the modules before it left
     g_ChipName = kChip;
     g_AsmRequest.linkExpectMain = 0;
     g_BuildLinkStep = 1;
@@ -616,7 +616,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     // The code moved by 0x40, followed by one separator word.
     EXPECT_EQ(ImgGetCodeWord(0x40), saved_.words[0].word);
     EXPECT_EQ(ImgGetCodeWord(0x141), saved_.words[0x101].word);
-    EXPECT_EQ(g_CodeSegPos, 0x143u);
+    EXPECT_EQ(g_Emit.codeSegPos, 0x143u);
     EXPECT_EQ(g_LinkBase, 0x40);
     // Every list's address moved with it.
     EXPECT_EQ(g_Placement.codeRanges[0].start, 0x40u);
@@ -840,7 +840,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     BuildResetAssembler();
     g_ChipName = kChip;
     g_AsmRequest.linkExpectMain = 1;
-    g_CodeSegPos = 0xFF80;
+    g_Emit.codeSegPos = 0xFF80;
     ui.buildPane.clear();
     EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule(chunk)));
     EXPECT_EQ(PaneTexts(),

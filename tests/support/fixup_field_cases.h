@@ -165,7 +165,7 @@ protected:
         g_Token.value = ',';
         g_CurLine = 1;
         g_CurFile = file;
-        g_LocationCounter = c.lc;
+        g_Emit.locationCounter = c.lc;
         this->ui.buildPane.clear();
         ExprValue v;
         AsmWithRecovery([&] { v = c.form == Form::Bit ? AsmEvalBitOperand(c.kind) : AsmEvalOperand(c.kind); });
