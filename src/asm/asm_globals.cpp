@@ -62,7 +62,6 @@ int g_HashDefineSeen = 0;
 
 // expressions
 int g_RecoveryMode = 0;
-int g_PatchKind = 0;
 int g_ExprTrackRegister = 0;
 SymbolHead* g_ExprNamedRegister = nullptr;
 int g_ExprUndefinedCount = 0;
@@ -79,8 +78,7 @@ EmitState g_Emit;
 // storage: string pool, symbol table, reference chains
 uint8_t* g_RecordCursor = nullptr;
 uint8_t* g_StringPoolLimit = nullptr;
-int32_t g_PatchValue = 0;
-int g_PatchFailed = 0;
+PatchState g_Patch;
 SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;

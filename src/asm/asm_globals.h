@@ -183,9 +183,6 @@ extern int g_HashDefineSeen;  // "#define" was read: the definition flag of the 
 
 // ---- expressions ----------------------------------------------------------------------------------------------
 extern int g_RecoveryMode;  // not 0 while an expression is evaluated under its own recovery point
-// The kind of the last operand evaluated (40 when it held a pending symbol); while references are applied, the
-// kind of the symbol being defined. The fixup kinds test its class.
-extern int g_PatchKind;
 // Set while an operand may name a register; set by the register-tracking apply when a patched word carries a
 // word tag, which turns a register definition into a data label.
 extern int g_ExprTrackRegister;
@@ -248,8 +245,15 @@ extern EmitState g_Emit;
 extern uint8_t* g_RecordCursor;
 // The lowest byte of the records that grow downward from the pool's top; the upward cursor never passes it.
 extern uint8_t* g_StringPoolLimit;
-extern int32_t g_PatchValue;          // the value the apply routines add into the patched field
-extern int g_PatchFailed;             // an apply routine reported an error during the current chain walk
+// What the apply routines of the reference chains work with.
+struct PatchState {
+    // The kind of the last operand evaluated (40 when it held a pending symbol); while references are applied,
+    // the kind of the symbol being defined. The fixup kinds test its class.
+    int kind = 0;
+    int32_t value = 0;  // the value the apply routines add into the patched field
+    int failed = 0;     // an apply routine reported an error during the current chain walk
+};
+extern PatchState g_Patch;
 extern SymbolRecord* g_PendingLabel;  // the symbol whose reference was recorded last
 constexpr uint32_t kLabelByAddressCount = 0x4000;
 // The first data or label symbol defined at each address below 0x4000.
