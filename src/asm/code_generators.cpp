@@ -72,7 +72,7 @@ void AsmNopOutReferences(SymbolRecord* symbol)
     const uint32_t head = symbol ? symbol->ChainHead() : 0;
     if (!head)
         return;
-    g_PatchValue = 0;
+    g_Patch.value = 0;
     AsmWalkRefChain(head, [](FixupRecord& record) { AsmStoreValueWord(record); }, false);
 }
 

@@ -601,10 +601,10 @@ void Core::FinishOperand(ExprValue& operand)
         operand.value = (p.negate ? 0u - operand.value : operand.value) + p.c;
     if (p.attribute != kNoAttribute) {
         // The check converts the value as its kind prescribes and tests the class of what it converts.
-        const int savedPatchKind = g_PatchKind;
-        g_PatchKind = operand.Kind();
+        const int savedPatchKind = g_Patch.kind;
+        g_Patch.kind = operand.Kind();
         AsmCallFixupCheck(p.attribute, operand);
-        g_PatchKind = savedPatchKind;
+        g_Patch.kind = savedPatchKind;
         CheckStopped();
     }
     if (p.mode == 1)
@@ -843,7 +843,7 @@ ExprValue AsmEvalOperand(int kind)
     if (abandoned)
         result = ExprValue{};
     UnwindEntry();
-    g_PatchKind = g_ExprUndefinedCount != 0 ? kExprPendingKind : result.Kind();
+    g_Patch.kind = g_ExprUndefinedCount != 0 ? kExprPendingKind : result.Kind();
     if (result.Kind() != kExprPendingKind)
         result.SetKind(0);
     g_LastOperandValue = result.value;
@@ -868,7 +868,7 @@ void AsmEvalByteSelect(ExprValue& operand, int kind)
         }
         if (!TokenIsChar(')'))
             AbortError(msg::Miss_SEnd);
-        g_PatchKind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
+        g_Patch.kind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
         v.SetKind(0);
         AsmCallFixupCheck(kind, v);
         CheckStopped();

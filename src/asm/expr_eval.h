@@ -31,7 +31,7 @@ ExprValue AsmEvalExpr();
 // A parenthesised expression "( expr )", or a single number or register. Returns the value (0 after an error).
 int AsmEvalParenExpr();
 // An instruction operand of fixup kind k: the kind's hook runs first (it makes a pending symbol record a fixup of
-// kind k), then the expression is evaluated under its own recovery point; g_PatchKind becomes 40 when the
+// kind k), then the expression is evaluated under its own recovery point; g_Patch.kind becomes 40 when the
 // operand held a pending symbol, else the result's kind; the result's kind is cleared unless it is 40; finally
 // the check routine of kind k converts the value into the field value.
 ExprValue AsmEvalOperand(int kind);

@@ -9,7 +9,7 @@ AsmChipFieldHooks g_ChipFieldHooks;
 namespace fixupkind {
 namespace {
 
-constexpr int kStatementPatchKind = 19;  // g_PatchKind while statement-local records are applied
+constexpr int kStatementPatchKind = 19;  // g_Patch.kind while statement-local records are applied
 constexpr int kChipFieldFirst = 46;
 constexpr int kChipFieldLast = 61;
 constexpr int kChipFieldWords = 5;
@@ -35,8 +35,8 @@ void CheckChipField(ExprValue& v)
 template <int Kind>
 void ApplyChipField(FixupRecord& r)
 {
-    if (g_PatchKind == kStatementPatchKind) {
-        g_PatchValue = r.line;
+    if (g_Patch.kind == kStatementPatchKind) {
+        g_Patch.value = r.line;
         r.line = static_cast<int32_t>(g_CurLine);
         r.file = static_cast<uint16_t>(g_CurFile);
     }
@@ -80,7 +80,7 @@ void AsmReleasePendingReferences(int patch)
     std::vector<FixupRecord> records;
     records.swap(g_StatementLocalRefs);
     for (FixupRecord& record : records) {
-        g_PatchKind = fixupkind::kStatementPatchKind;
+        g_Patch.kind = fixupkind::kStatementPatchKind;
         AsmApplyFixup(record);
     }
     records.clear();

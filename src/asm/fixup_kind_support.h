@@ -14,7 +14,7 @@
 
 namespace fixupkind {
 
-constexpr int kPendingKind = 40;        // g_PatchKind of an operand that held a pending symbol
+constexpr int kPendingKind = 40;        // g_Patch.kind of an operand that held a pending symbol
 constexpr uint16_t kNoWordTag = 0xFFFF;
 
 inline uint32_t Mask(int n)
@@ -33,12 +33,12 @@ inline int32_t SignExtend(uint32_t field, int n)
 
 inline uint32_t PatchValue()
 {
-    return static_cast<uint32_t>(g_PatchValue);
+    return static_cast<uint32_t>(g_Patch.value);
 }
 
 inline uint8_t PatchClass()
 {
-    return AsmSymbolKindClass(g_PatchKind);
+    return AsmSymbolKindClass(g_Patch.kind);
 }
 inline bool CodeClass()
 {
@@ -50,7 +50,7 @@ inline bool DataClass()
 }
 inline bool Pending()
 {
-    return g_PatchKind == kPendingKind;
+    return g_Patch.kind == kPendingKind;
 }
 
 // ---- reporting -----------------------------------------------------------------------------------------------

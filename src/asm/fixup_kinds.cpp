@@ -362,13 +362,13 @@ void ApplyAttributeConvert(FixupRecord& r)
     const AttributeSuffix& row = k_AttributeSuffixes[Row];
     if (!AttributeClassAllows(row, r))
         return;
-    g_PatchValueSaved = g_PatchValue;
-    g_PatchValue = static_cast<int32_t>(AttributeOf(row, PatchValue()) & row.mask);
+    g_PatchValueSaved = g_Patch.value;
+    g_Patch.value = static_cast<int32_t>(AttributeOf(row, PatchValue()) & row.mask);
 }
 
 void ApplyRestoreValue(FixupRecord&)
 {
-    g_PatchValue = g_PatchValueSaved;
+    g_Patch.value = g_PatchValueSaved;
 }
 
 // ---- applies: code addresses -------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ bool AsmInSignRange(uint32_t v, int n);
 bool AsmInSignedRange(uint32_t v, int n);
 
 // ---- attribute conversions (kinds 38-45 and 62) ------------------------------------------------------------------
-// The value that kinds 38-45 remembered before they replaced g_PatchValue, and kind 62 puts back.
+// The value that kinds 38-45 remembered before they replaced g_Patch.value, and kind 62 puts back.
 extern int32_t g_PatchValueSaved;
 
 // ---- chip-syntax fields (kinds 46-61) ----------------------------------------------------------------------------
@@ -42,7 +42,7 @@ extern int32_t g_PatchValueSaved;
 // of one statement are released before the next one, and at the end of the assembly.
 extern std::vector<FixupRecord> g_StatementLocalRefs;
 // Releases the statement-local records. With patch set each record is first applied (AsmApplyFixup) with
-// g_PatchKind 19, which makes the record take its value from its line field and the current statement's
+// g_Patch.kind 19, which makes the record take its value from its line field and the current statement's
 // position; without it they are dropped unapplied.
 void AsmReleasePendingReferences(int patch);
 

@@ -63,7 +63,7 @@ void AsmStoreValueWord(FixupRecord& record)
 {
     if (record.address < 0 || static_cast<uint32_t>(record.address) >= kCodeAddressCount)
         return;
-    *ImgGetCodeWordPtr(static_cast<uint32_t>(record.address)) = static_cast<uint16_t>(g_PatchValue);
+    *ImgGetCodeWordPtr(static_cast<uint32_t>(record.address)) = static_cast<uint16_t>(g_Patch.value);
     AsmFixupRefreshListing(record, 1);
 }
 
@@ -97,7 +97,7 @@ void AsmRemapFixupLine(FixupRecord& record)
 
 bool AsmFixupClassAllows(uint8_t classBits)
 {
-    return (AsmSymbolKindClass(g_PatchKind) & classBits) != 0;
+    return (AsmSymbolKindClass(g_Patch.kind) & classBits) != 0;
 }
 
 void AsmReportLinkFixupError(int id)

@@ -23,7 +23,7 @@ void AsmFixupKindHook(int kind);
 bool AsmRepointLastReference(SymbolRecord* symbol);
 
 // ---- chain-walk callbacks ---------------------------------------------------------------------------------------
-// Stores the low 16 bits of g_PatchValue as the whole word at the record's address and refreshes the listing.
+// Stores the low 16 bits of g_Patch.value as the whole word at the record's address and refreshes the listing.
 void AsmStoreValueWord(FixupRecord& record);
 // Appends a copy of the record to the chain of g_CurSymbol.
 void AsmCopyReferenceToCurrentSymbol(FixupRecord& record);
@@ -43,7 +43,7 @@ void AsmShiftFixupLine(FixupRecord& record);
 void AsmRemapFixupLine(FixupRecord& record);
 
 // ---- application ----------------------------------------------------------------------------------------------
-// True when the class of g_PatchKind (the kind of the symbol being applied) has one of the class bits.
+// True when the class of g_Patch.kind (the kind of the symbol being applied) has one of the class bits.
 bool AsmFixupClassAllows(uint8_t classBits);
 // Reports an apply error: at the record's own line and file, or while a module file is linked (g_FixupLinking)
 // through AsmReportLinkFixupError. The assembly goes on; the output becomes invalid.

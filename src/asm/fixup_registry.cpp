@@ -44,7 +44,7 @@ bool AsmCallFixupApply(FixupRecord& record)
         // Nothing can patch this field later: its word would keep only the constant part while the build went
         // on as if it had succeeded. The use is an error instead, at its own line.
         AsmFixupError(msg::Symbol_Predef, record);
-        g_PatchFailed = 1;
+        g_Patch.failed = 1;
         return false;
     }
     // An apply routine reports its failure as an error and leaves the word unchanged; the error-seen flag
@@ -53,7 +53,7 @@ bool AsmCallFixupApply(FixupRecord& record)
     g_Report.errorSeen = 0;
     k_FixupKinds.apply[kind](record);
     if (g_Report.errorSeen)
-        g_PatchFailed = 1;
+        g_Patch.failed = 1;
     g_Report.errorSeen |= seenBefore;
     return true;
 }

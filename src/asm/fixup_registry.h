@@ -39,7 +39,7 @@ static_assert(sizeof(FixupRecord) == 16);
 // The three routines of a kind.
 using FixupCheckFn = void (*)(ExprValue& value);   // converts an evaluated operand into its field value
 using FixupHookFn = void (*)(int kind);            // runs before the operand is evaluated
-using FixupApplyFn = void (*)(FixupRecord& record);  // adds g_PatchValue into the record's word(s)
+using FixupApplyFn = void (*)(FixupRecord& record);  // adds g_Patch.value into the record's word(s)
 
 // Three parallel tables indexed by kind 0-136, zero-initialised; AsmInitFixupKinds fills them at start-up.
 struct FixupKindTables {
@@ -61,12 +61,12 @@ void AsmNoOpHook(int kind);
 // Each returns false (and does nothing) when the kind is outside the table or has no routine of that sort.
 bool AsmCallFixupHook(int kind);
 bool AsmCallFixupCheck(int kind, ExprValue& value);
-// Calls the apply routine of the record's kind. When the routine writes an error, g_PatchFailed is raised. A kind
+// Calls the apply routine of the record's kind. When the routine writes an error, g_Patch.failed is raised. A kind
 // without an apply routine (or outside the table) is message 96 at the record's use; the call returns false.
 bool AsmCallFixupApply(FixupRecord& record);
 
 // ---- application entry points ---------------------------------------------------------------------------------
-// The caller sets g_PatchValue and g_PatchKind first. All apply the routine of the record's kind.
+// The caller sets g_Patch.value and g_Patch.kind first. All apply the routine of the record's kind.
 void AsmApplyFixup(FixupRecord& record);           // the linker, and statement-local chains released with patching
 void AsmApplyFixupForLabel(FixupRecord& record);   // a definition whose kind is a code label or a value
 void AsmApplyFixupForValue(FixupRecord& record);   // a definition of any other class

@@ -267,8 +267,8 @@ void ResolveForwardReferences()
     if (!RegionValid())
         return;
     uint8_t* end = FilePartEnd();
-    g_PatchValue = static_cast<int32_t>(g_Emit.locationCounter);
-    g_PatchKind = kSymCodeLabel;
+    g_Patch.value = static_cast<int32_t>(g_Emit.locationCounter);
+    g_Patch.kind = kSymCodeLabel;
     const bool apply = g_Report.asmOutputValid != 0;
     // Oldest first: the references were pushed downward.
     for (uint8_t* p = end; p - kEntrySize >= g_StringPoolLimit;) {
@@ -276,8 +276,8 @@ void ResolveForwardReferences()
         FixupRecord r = EntryAt(p);
         if (!IsLabelEntry(r) && apply) {
             AsmApplyFixupForLabel(r);
-            g_PatchValue = static_cast<int32_t>(g_Emit.locationCounter);
-            g_PatchKind = kSymCodeLabel;
+            g_Patch.value = static_cast<int32_t>(g_Emit.locationCounter);
+            g_Patch.kind = kSymCodeLabel;
         }
     }
     uint8_t* dst = end;
@@ -464,7 +464,7 @@ ExprValue AsmEvalBitOperand(int kind)
     if (address.Kind() == kSymBit || address.Kind() == kSymSysRegBits) {
         g_LastOperandValue = address.value & 0xFFFFu;
         if (kind != 0) {
-            g_PatchKind = kPatchKindBitSymbol;
+            g_Patch.kind = kPatchKindBitSymbol;
             ExprValue field;
             field.value = g_LastOperandValue;
             AsmCallFixupCheck(kind, field);
@@ -476,7 +476,7 @@ ExprValue AsmEvalBitOperand(int kind)
 
     if (!TokenIsChar('.'))
         AsmErrorAbort(msg::Need_Bit);
-    g_PatchKind = g_ExprUndefinedCount != 0 ? kExprPendingKind : address.Kind();
+    g_Patch.kind = g_ExprUndefinedCount != 0 ? kExprPendingKind : address.Kind();
     if (address.value >= 0x100)
         g_HighRamBitSeen = 1;
     const bool systemRegister = address.Kind() == kSymSysRegister;

@@ -534,8 +534,8 @@ void AsmDefineProcLocalLabel(SymbolRecord* symbol)
     SymbolRecord* label = symbol;
     if (symbol->kind == kSymUndefined && symbol->ChainHead() != 0) {
         // The uses inside the procedure are this label's; uses outside stay with the global name.
-        g_PatchValue = here;
-        g_PatchKind = kSymProcLabel;
+        g_Patch.value = here;
+        g_Patch.kind = kSymProcLabel;
         const bool none = AsmPatchReferencesInRange(symbol, block->startAddress, here, AsmApplyFixupForLabel) != 0;
         if (!none) {
             label = AsmDefineSymbol(symbol->GetName());

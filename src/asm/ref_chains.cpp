@@ -64,9 +64,9 @@ bool Patch(SymbolRecord* symbol, int kind, int32_t value, FixupApplyFn apply)
     const uint32_t head = symbol->ChainHead();
     if (!head)
         return false;
-    g_PatchValue = value;
-    g_PatchKind = kind;
-    g_PatchFailed = 0;
+    g_Patch.value = value;
+    g_Patch.kind = kind;
+    g_Patch.failed = 0;
     // Decided once for the whole chain: an error reported by one application must not stop the others.
     const bool applying = g_Report.asmOutputValid != 0;
     AsmWalkRefChain(
@@ -76,7 +76,7 @@ bool Patch(SymbolRecord* symbol, int kind, int32_t value, FixupApplyFn apply)
                 apply(record);
         },
         true);
-    return g_PatchFailed != 0;
+    return g_Patch.failed != 0;
 }
 }  // namespace
 
@@ -300,7 +300,7 @@ int AsmPatchReferencesInRange(SymbolRecord* symbol, int32_t start, int32_t end, 
     const int32_t chainValue = hb ? static_cast<int32_t>(hb->value) : 0;
     // The references that stay are copied out, the chain is released, and a new chain takes them in their order.
     std::vector<FixupRecord> kept;
-    g_PatchFailed = 0;
+    g_Patch.failed = 0;
     const bool applying = g_Report.asmOutputValid != 0;
     AsmWalkRefChain(
         head,

@@ -94,7 +94,7 @@ int AsmTakeLastReferenceKind(int remove);
 int AsmPatchReferencesInRange(SymbolRecord* symbol, int32_t start, int32_t end, FixupApplyFn apply);
 
 // ---- definitions ----------------------------------------------------------------------------------------------
-// "Patch" below: g_PatchValue and g_PatchKind are set, the chain is walked and released, and each reference is
+// "Patch" below: g_Patch.value and g_Patch.kind are set, the chain is walked and released, and each reference is
 // applied only when the build's output is still valid at the start of the walk (after an error earlier in the
 // build the references are dropped unpatched). When an apply reported an error, message 208 names the symbol's
 // declaration afterwards.

@@ -413,10 +413,10 @@ void ApplyDollarSuffix(int kind)
         return;
     }
     // The conversion checks the class of the value it converts: that of this token.
-    const int savedPatchKind = g_PatchKind;
-    g_PatchKind = kind;
+    const int savedPatchKind = g_Patch.kind;
+    g_Patch.kind = kind;
     AsmCallFixupCheck(fixupKind, g_Token);
-    g_PatchKind = savedPatchKind;
+    g_Patch.kind = savedPatchKind;
 }
 
 // ---- numbers ---------------------------------------------------------------------------------------------------

@@ -250,8 +250,8 @@ void BuildResetAssembler()
     AsmResetAttributeSuffixes();
     AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
     AsmResetFixupKindState();
-    g_PatchKind = 0;
-    g_PatchFailed = 0;
+    g_Patch.kind = 0;
+    g_Patch.failed = 0;
     g_ExprTrackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)

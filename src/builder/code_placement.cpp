@@ -164,8 +164,8 @@ void LinkRemapAddresses(const PlacementMaps& maps, int final)
             FixupRecord f{};
             f.address = r.address;
             f.SetKindWord(r.kind, kNoListIndex);
-            g_PatchKind = kSymCodeLabel;
-            g_PatchValue = static_cast<int32_t>(value);
+            g_Patch.kind = kSymCodeLabel;
+            g_Patch.value = static_cast<int32_t>(value);
             AsmApplyFixup(f);
         }
     });

@@ -78,7 +78,7 @@ bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRec
             AsmApplyFixup(r);
             break;
         case RefAction::ApplyOwnAddress:
-            g_PatchValue = r.address;
+            g_Patch.value = r.address;
             AsmApplyFixup(r);
             break;
         case RefAction::Attach:
@@ -447,8 +447,8 @@ SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head)
         return nullptr;
     if (!(s->flags & kSymFlagValueInChain))
         return s;
-    g_PatchKind = h.kind;
-    const int32_t value = g_PatchValue;
+    g_Patch.kind = h.kind;
+    const int32_t value = g_Patch.value;
     if (g_AsmRequest.linkPlacementPending) {
         s->value = 0;
         if (!(longRefs ? LinkAttachLongReferences(in, s) : LinkAttachShortReferences(in, s)))
@@ -471,14 +471,14 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
     SymbolRecord* m = LinkReadModuleSymbol(in, h);
     if (!m)
         return false;
-    g_PatchKind = h.kind;
+    g_Patch.kind = h.kind;
     const bool mExtern = (h.flags & kSymFlagDeclaredOnly) != 0;
     const bool mRefs = (h.flags & kSymFlagValueInChain) != 0;
     const uint32_t mPosition = m->position;
     const bool placing = g_AsmRequest.linkPlacementPending != 0;
 
     auto apply = [&](int32_t value) {
-        g_PatchValue = value;
+        g_Patch.value = value;
         return !mRefs || ApplyReferences(in, longRefs);
     };
     auto attach = [&](SymbolRecord* s) { return !mRefs || AttachReferences(in, longRefs, s); };
@@ -488,7 +488,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
     const int found = LinkLookupOrInsert(m, &s);
     if (found < 0)
         return false;
-    const int32_t value = g_PatchValue;
+    const int32_t value = g_Patch.value;
 
     if (found == 0) {
         AsmLinkIntoLabelList(s);

@@ -114,7 +114,7 @@ SymbolRecord* LinkFindSymbol(const char* name);
 // the prepared record becomes the symbol (*symbol) and the result is 0; -1 when the pool is full.
 int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol);
 // A label symbol of the kinds 43 to 46 (and a procedure's local label): a new symbol without looking for an earlier
-// one; its references are applied with g_PatchValue, or in placement mode attached to it. Null for a damaged entry.
+// one; its references are applied with g_Patch.value, or in placement mode attached to it. Null for a damaged entry.
 SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head);
 // A code label (kind 64, relocated kind 43) or typed data label (70, 45): joined with the label of the same name
 // that earlier modules declared or defined. Conflicts are 224 and 225 (the build fails, reading goes on). false
@@ -124,7 +124,7 @@ bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int re
 // Reference-list readers. Each reads entries up to the end entry, moves every code address by g_LinkBase and
 // returns false for a damaged list (cut off, a fixup kind outside the registry, an address outside the image, a
 // file index outside the map).
-bool LinkApplyShortReferences(ObjReader& in);                       // AsmApplyFixup with g_PatchValue
+bool LinkApplyShortReferences(ObjReader& in);                       // AsmApplyFixup with g_Patch.value
 bool LinkApplyLongReferences(ObjReader& in);
 bool LinkAttachShortReferences(ObjReader& in, SymbolRecord* symbol);  // the references wait on the symbol
 bool LinkAttachLongReferences(ObjReader& in, SymbolRecord* symbol);

@@ -197,7 +197,7 @@ bool Relocate(int32_t* address)
     return true;
 }
 
-// The module's value or reference list of a procedure: attached to `s`, applied with g_PatchValue, or skipped.
+// The module's value or reference list of a procedure: attached to `s`, applied with g_Patch.value, or skipped.
 enum class Use { Attach, Apply, Skip };
 bool ValueOrReferences(ObjReader& in, bool chain, Use use, SymbolRecord* s, uint32_t* value)
 {
@@ -408,7 +408,7 @@ bool ReadLocals(ObjReader& in, SymbolRecord* s, const Entry& e)
         int32_t address = static_cast<int32_t>(value);
         if (!Relocate(&address))
             return false;
-        g_PatchValue = address;
+        g_Patch.value = address;
         SymbolRecord* l = LinkReadLabelSymbol(in, head);
         if (!l)
             return false;
@@ -548,8 +548,8 @@ bool ReadProc(ObjReader& in, uint32_t index, SectionState& state)
                 const uint8_t keep = s->flags & (kProcFlagCalled | kProcFlagInterrupt);
                 AsmDefineSymbolValue(s, s->kind, start);
                 s->flags = static_cast<uint8_t>(s->flags | keep);
-                g_PatchValue = start;
-                g_PatchKind = s->kind;
+                g_Patch.value = start;
+                g_Patch.kind = s->kind;
                 if (!ValueOrReferences(in, e.chain, Use::Apply, nullptr, &value))
                     return false;
             }
@@ -564,8 +564,8 @@ bool ReadProc(ObjReader& in, uint32_t index, SectionState& state)
                 if (!ValueOrReferences(in, e.chain, Use::Attach, s, &value))
                     return false;
             } else {
-                g_PatchValue = LinkSymbolValueWord(s);
-                g_PatchKind = s->kind;
+                g_Patch.value = LinkSymbolValueWord(s);
+                g_Patch.kind = s->kind;
                 if (!ValueOrReferences(in, e.chain, Use::Apply, nullptr, &value))
                     return false;
             }

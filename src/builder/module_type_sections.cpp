@@ -424,8 +424,8 @@ bool ReadGlobal(ObjReader& in)
     AddUsed(s, m);
     if (s->kind == kKindRam || s->kind == kKindRamLib) {
         // The RAM variable's address is known: the references are patched now.
-        g_PatchValue = static_cast<int32_t>(static_cast<uint32_t>(s->value) & 0xFFFF);
-        g_PatchKind = s->kind;
+        g_Patch.value = static_cast<int32_t>(static_cast<uint32_t>(s->value) & 0xFFFF);
+        g_Patch.kind = s->kind;
         return LinkApplyLongReferences(in);
     }
     return LinkAttachLongReferences(in, s);

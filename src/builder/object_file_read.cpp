@@ -276,13 +276,13 @@ void AddLooseRef(int32_t address, int kind)
 
 Stop ReadRefGroup(ObjReader& in, uint32_t count)
 {
-    g_PatchKind = kSymCodeLabel;
+    g_Patch.kind = kSymCodeLabel;
     const int32_t value = static_cast<int32_t>(count + static_cast<uint32_t>(g_LinkBase));
     if (g_AsmRequest.linkPlacementPending) {
         g_AddrRefTable.BeginGroup(static_cast<uint32_t>(value));
         return Checked(LinkReadGroupReferences(in, AddGroupRef), "a reference group");
     }
-    g_PatchValue = value;
+    g_Patch.value = value;
     return Checked(LinkApplyShortReferences(in), "a reference group");
 }
 
@@ -290,7 +290,7 @@ Stop ReadLooseRefs(ObjReader& in)
 {
     if (g_AsmRequest.linkPlacementPending)
         return Checked(LinkReadGroupReferences(in, AddLooseRef), "the loose references");
-    g_PatchKind = kSymCodeLabel;
+    g_Patch.kind = kSymCodeLabel;
     return Checked(LinkReadLooseReferences(in), "the loose references");
 }
 
@@ -353,7 +353,7 @@ Stop ReadSection(ObjReader& in, uint8_t type, uint32_t count)
 Stop ReadAddressLabel(ObjReader& in, const ObjSymbolHead& head)
 {
     const bool relocated = head.kind == kSymRelocCodeLabel || head.kind == kSymPlacedCodeLabel;
-    g_PatchValue = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
+    g_Patch.value = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
     if (static_cast<uint32_t>(head.aux) + g_LinkPoolOffset > 0xFFFF)
         return Refuse("a label's scope beyond the table");
     SymbolRecord* s = LinkReadLabelSymbol(in, head);
@@ -535,7 +535,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         case kSymTypedDataLabel: {
             const ObjSymbolHead head{static_cast<uint16_t>(raw[0] | raw[1] << 8), raw[2], type, count, address};
             const bool relocated = type == kSymCodeLabel && (head.flags & kSymFlagValueInChain);
-            g_PatchValue = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
+            g_Patch.value = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
             const bool ok = type == kSymCodeLabel
                                 ? LinkResolveLabel(in, head, kSymCodeLabel, kSymRelocCodeLabel)
                                 : LinkResolveLabel(in, head, kSymTypedDataLabel, kSymRelocDataLabel);

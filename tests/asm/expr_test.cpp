@@ -344,7 +344,7 @@ TEST_F(ExprTest, AFailedOperandStillSetsThePatchKindAndRunsItsCheck)
     ASSERT_FALSE(e.texts.empty());
     EXPECT_EQ(e.texts[0], Text(msg::Over_Range));
     EXPECT_EQ(e.value.value, 0u);
-    EXPECT_EQ(g_PatchKind, 0);
+    EXPECT_EQ(g_Patch.kind, 0);
     EXPECT_EQ(g_checkCalls, 1);
     EXPECT_EQ(g_checkedValue, 0u);
 }
@@ -355,7 +355,7 @@ TEST_F(ExprTest, AnOperandResultLosesItsKindButThePatchKindKeepsIt)
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 0x122u);
     EXPECT_EQ(e.value.Kind(), 0);
-    EXPECT_EQ(g_PatchKind, kSymCodeLabel);
+    EXPECT_EQ(g_Patch.kind, kSymCodeLabel);
     EXPECT_EQ(g_checkedValue, 0x122u);
     EXPECT_EQ(g_LastOperandValue, 0x122u);
 }
@@ -372,7 +372,7 @@ TEST_F(ExprTest, TwoTypedTermsAreRefusedWhereTheFieldTypesItsResult)
     // A number takes the kind of the term added to it.
     e = Operand("2+LABEL1\n", kMixKind);
     EXPECT_TRUE(e.texts.empty());
-    EXPECT_EQ(g_PatchKind, kSymCodeLabel);
+    EXPECT_EQ(g_Patch.kind, kSymCodeLabel);
 }
 
 // ---- pending symbols --------------------------------------------------------------------------------------------
@@ -385,7 +385,7 @@ TEST_F(ExprTest, APendingSymbolAsAnAddedTermRecordsOneFixupOfTheOperandKind)
         const Eval e = Operand(text, symtest::kTestKind);
         EXPECT_TRUE(e.texts.empty()) << text;
         EXPECT_EQ(e.value.value, 2u) << text;
-        EXPECT_EQ(g_PatchKind, kExprPendingKind) << text;
+        EXPECT_EQ(g_Patch.kind, kExprPendingKind) << text;
         SymbolRecord* later = Linked("LATER");
         ASSERT_NE(later, nullptr) << text;
         EXPECT_EQ(ReferenceKinds(later), std::vector<int>{symtest::kTestKind}) << text;
@@ -441,7 +441,7 @@ TEST_F(ExprTest, TheBranchNotTakenRecordsNoFixup)
     Eval e = Operand("0?LATER:5\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 5u);
-    EXPECT_EQ(g_PatchKind, 0);
+    EXPECT_EQ(g_Patch.kind, 0);
     EXPECT_TRUE(ReferenceKinds(Linked("LATER")).empty());
 
     // Nor through a built-in or an attribute of its own.
@@ -450,7 +450,7 @@ TEST_F(ExprTest, TheBranchNotTakenRecordsNoFixup)
         e = Operand(text, 19);
         EXPECT_TRUE(e.texts.empty()) << text;
         EXPECT_EQ(e.value.value, 5u) << text;
-        EXPECT_EQ(g_PatchKind, 0) << text;
+        EXPECT_EQ(g_Patch.kind, 0) << text;
         EXPECT_TRUE(ReferenceKinds(Linked("LATER")).empty()) << text;
     }
 
@@ -458,7 +458,7 @@ TEST_F(ExprTest, TheBranchNotTakenRecordsNoFixup)
     e = Operand("1?LATER+3:5\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 3u);
-    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_Patch.kind, kExprPendingKind);
     EXPECT_EQ(ReferenceKinds(Linked("LATER")), std::vector<int>{symtest::kTestKind});
 
     // The pending symbol of the branch taken still counts against the rest of the expression.
@@ -473,7 +473,7 @@ TEST_F(ExprTest, HighAndLowRecordTheirOwnFixupKind)
     Eval e = Operand("HIGH(LATER)\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 0u);
-    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_Patch.kind, kExprPendingKind);
     EXPECT_EQ(ReferenceKinds(Linked("LATER")), std::vector<int>{21});
 
     e = Operand("LOW(LATER2+0x1234)+1\n", symtest::kTestKind);
@@ -489,7 +489,7 @@ TEST_F(ExprTest, ANotFinalLabelFollowsThePendingRules)
     const Eval e = Operand("OPEN+1\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 1u);
-    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_Patch.kind, kExprPendingKind);
     EXPECT_EQ(ReferenceKinds(open), std::vector<int>{symtest::kTestKind});
     const Eval refused = Operand("2-OPEN\n", symtest::kTestKind);
     ASSERT_FALSE(refused.texts.empty());
@@ -616,7 +616,7 @@ TEST_F(ExprTest, InARelocatableBuildTheLocationIsPendingAndRecordsALooseReferenc
     const Eval e = Operand("$+2\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 2u);  // only the constant part; the placement adds the word's address
-    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_Patch.kind, kExprPendingKind);
     EXPECT_EQ(g_LastDollarValue, kLocation);
     EXPECT_EQ(looseRefs(), (std::vector<std::pair<int32_t, int>>{{kLocation, symtest::kTestKind}}));
 
@@ -664,7 +664,7 @@ TEST_F(ExprTest, DefinedReadsAStatementNameAndRecordsNothing)
     const Eval e = Operand("@DEFINED(NOPE)+1\n", symtest::kTestKind);
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 1u);
-    EXPECT_EQ(g_PatchKind, 0);
+    EXPECT_EQ(g_Patch.kind, 0);
     EXPECT_TRUE(ReferenceKinds(Linked("NOPE")).empty());
     // A missing name or bracket stops the assembly.
     for (const char* text : {"@DEFINED(\n", "@DEFINED(LABEL1\n", "@DEFINED LABEL1\n"}) {

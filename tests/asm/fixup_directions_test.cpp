@@ -49,7 +49,7 @@ protected:
         ChipAttributes::LcdStart = saved_.lcdStart;
         ChipAttributes::LcdStartGiven = saved_.lcdGiven;
         AsmResetFixupKindState();
-        g_PatchKind = 0;
+        g_Patch.kind = 0;
         FieldCaseFixture<exprtest::ExprFixture>::TearDown();
     }
 

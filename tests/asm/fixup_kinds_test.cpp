@@ -20,7 +20,7 @@ using namespace exprtest;
 
 namespace {
 
-constexpr int kNumber = 0;               // symbol kinds, as g_PatchKind carries them
+constexpr int kNumber = 0;               // symbol kinds, as g_Patch.kind carries them
 constexpr int kSysReg = kSymSysRegister;
 constexpr int kCode = kSymCodeLabel;
 constexpr int kData = kSymDataLabel;
@@ -71,7 +71,7 @@ protected:
         ChipAttributes::LcdStartGiven = savedLcdGiven_;
         AsmResetAttributeSuffixes();
         g_FixupLinking = 0;
-        g_PatchKind = 0;
+        g_Patch.kind = 0;
         ExprFixture::TearDown();
     }
 
@@ -84,7 +84,7 @@ protected:
         g_Token = ExprValue{};
         g_Token.SetKind(kTokChar);
         g_Token.value = 10;  // the statement's end: a recovering error has nothing left to skip
-        g_PatchKind = patchKind;
+        g_Patch.kind = patchKind;
         g_Emit.locationCounter = lc;
         ExprValue v;
         v.value = value;
@@ -103,8 +103,8 @@ protected:
         r.SetKindWord(kind, kNoListIndex);
         r.line = line;
         r.file = 0;
-        g_PatchKind = patchKind;
-        g_PatchValue = static_cast<int32_t>(value);
+        g_Patch.kind = patchKind;
+        g_Patch.value = static_cast<int32_t>(value);
         AsmApplyFixup(r);
         return PaneTexts();
     }
@@ -362,7 +362,7 @@ TEST_P(KindApplies, PatchTheFieldOrReportAtTheUse)
         ASSERT_EQ(ui.buildPane.size(), 1u);
         EXPECT_EQ(ui.buildPane[0].line, 12);  // the use's own line
         EXPECT_EQ(words, c.before) << "a failed apply leaves the words unchanged";
-        EXPECT_EQ(g_PatchFailed, 1);
+        EXPECT_EQ(g_Patch.failed, 1);
     } else {
         EXPECT_TRUE(texts.empty()) << texts[0];
         EXPECT_EQ(words, c.after);
@@ -516,8 +516,8 @@ TEST_F(FixupKindsTest, ApplyErrorsGoToTheUseOrWithoutPositionWhileLinking)
     r.SetKindWord(113, kNoListIndex);
     r.line = 7;
     r.file = 1;
-    g_PatchKind = kNumber;
-    g_PatchValue = 300;
+    g_Patch.kind = kNumber;
+    g_Patch.value = 300;
     AsmApplyFixup(r);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].line, 7);
@@ -570,7 +570,7 @@ TEST_F(FixupKindsTest, AKindWithoutApplyRoutineIsAnErrorAtItsUse)
         ASSERT_EQ(ui.buildPane.size(), 1u);
         EXPECT_EQ(ui.buildPane[0].line, 21);
         EXPECT_EQ(g_Report.asmOutputValid, 0);
-        EXPECT_EQ(g_PatchFailed, 1);
+        EXPECT_EQ(g_Patch.failed, 1);
         EXPECT_EQ(g_CodeWords[0x10], 0x2D00);
     }
 }
@@ -587,8 +587,8 @@ TEST_F(FixupKindsTest, ARecordWhoseWordsLeaveTheCodeSpaceIsRefused)
     r.SetKindWord(90, kNoListIndex);
     r.line = 3;
     ui.buildPane.clear();
-    g_PatchKind = kCode;
-    g_PatchValue = 1;
+    g_Patch.kind = kCode;
+    g_Patch.value = 1;
     AsmApplyFixup(r);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Inter_Error)});
 }
@@ -604,8 +604,8 @@ TEST_F(FixupKindsTest, PatchedWordsReachTheListing)
     r.address = 0x10;
     r.SetKindWord(25, 4);
     r.line = 3;
-    g_PatchKind = kNumber;
-    g_PatchValue = 1;
+    g_Patch.kind = kNumber;
+    g_Patch.value = 1;
     AsmApplyFixup(r);
     EXPECT_EQ(g_ListRecords[4].code, 0x0000);
     EXPECT_EQ(g_ListRecords[5].code, 0x0002);
@@ -635,8 +635,8 @@ TEST_F(FixupKindsTest, AttributeRowsPatchTheirFieldOrConvertTheValueForTheOperan
     // Kinds 38 + row, the operand's kind, 62: convert and remember, patch with the converted value, restore.
     g_CodeWords[0x11] = 0x2D00;
     const auto applyChain = [&](std::initializer_list<int> kinds) {
-        g_PatchKind = kCode;
-        g_PatchValue = 0x1234;
+        g_Patch.kind = kCode;
+        g_Patch.value = 0x1234;
         for (int kind : kinds) {
             FixupRecord r{};
             r.address = 0x11;
@@ -647,7 +647,7 @@ TEST_F(FixupKindsTest, AttributeRowsPatchTheirFieldOrConvertTheValueForTheOperan
     };
     applyChain({38, 113, 62});
     EXPECT_EQ(g_CodeWords[0x11], 0x2D12);
-    EXPECT_EQ(g_PatchValue, 0x1234);  // the records after it see the symbol's own value again
+    EXPECT_EQ(g_Patch.value, 0x1234);  // the records after it see the symbol's own value again
 
     // The class tests of a row.
     EXPECT_EQ(Apply(32, 0x10, kData, 1), std::vector<std::string>{Text(msg::Symbol_Code)});
@@ -798,7 +798,7 @@ std::vector<EncodeCall>& EncodeCalls()
 int s_encodeResult = 0;
 int RecordingEncode(int variant, uint32_t address)
 {
-    EncodeCalls().push_back({variant, address, g_PatchValue, 0});
+    EncodeCalls().push_back({variant, address, g_Patch.value, 0});
     return s_encodeResult;
 }
 

@@ -26,7 +26,7 @@ void AddLowByteApply(FixupRecord& record)
         return;
     }
     uint16_t* word = ImgGetCodeWordPtr(static_cast<uint32_t>(record.address));
-    const uint32_t field = (*word & 0xFFu) + static_cast<uint32_t>(g_PatchValue);
+    const uint32_t field = (*word & 0xFFu) + static_cast<uint32_t>(g_Patch.value);
     if (field > 0xFF) {
         AsmFixupError(msg::Over_Range, record);
         return;
@@ -148,7 +148,7 @@ TEST_F(FixupRecordsTest, AValueWordReplacesTheWholeWordAndItsListingCopy)
     r.address = 0x10;
     r.SetKindWord(30, 3);
     g_CodeWords[0x10] = 0xFFFF;
-    g_PatchValue = 0x12345;
+    g_Patch.value = 0x12345;
     AsmStoreValueWord(r);
     EXPECT_EQ(g_CodeWords[0x10], 0x2345);
     EXPECT_EQ(g_ListRecords[3].code, 0x2345);
@@ -216,7 +216,7 @@ TEST_F(FixupRecordsTest, TheDefinitionPatchesTheWordAndRefreshesItsListingRecord
 {
     SymbolRecord* later = UseLater("LATER+2\n", 0x40, true, 5);
     ASSERT_NE(later, nullptr);
-    EXPECT_EQ(g_PatchKind, kExprPendingKind);
+    EXPECT_EQ(g_Patch.kind, kExprPendingKind);
     EXPECT_EQ(g_CodeWords[0x40], 0x1202);
 
     g_AsmRequest.listing = 1;
@@ -311,7 +311,7 @@ TEST_F(FixupRecordsTest, ANumericSuffixRecordsItsFieldOnce)
         const Eval e = Operand(c.text, kMixKind);
         EXPECT_TRUE(e.texts.empty()) << c.text;
         EXPECT_EQ(ReferenceKinds(Linked("LATER")), std::vector<int>{c.kind}) << c.text;
-        EXPECT_EQ(g_PatchKind, kExprPendingKind) << c.text;
+        EXPECT_EQ(g_Patch.kind, kExprPendingKind) << c.text;
     }
     FreshUse();
     const Eval bad = Operand("LATER$a7\n", kMixKind);

@@ -357,7 +357,7 @@ TEST_F(StringPoolTest, KindsWithoutRoutinesAreSkippedSafely)
     FixupRecord beyond{0x41, 200, 1, 0, 0};  // a kind byte no kind owns, as a damaged module file may hold
     *ImgGetCodeWordPtr(0x40) = 0x1111;
     *ImgGetCodeWordPtr(0x41) = 0x2222;
-    g_PatchValue = 5;
+    g_Patch.value = 5;
     EXPECT_FALSE(AsmCallFixupApply(none));
     EXPECT_FALSE(AsmCallFixupApply(beyond));
     AsmApplyFixup(none);
@@ -404,7 +404,7 @@ TEST_F(StringPoolTest, RegistrarsFillTheirSlotAndIgnoreKindsOutsideTheTable)
     EXPECT_TRUE(AsmCallFixupCheck(50, v));
     EXPECT_EQ(v.value, 0x34u);
     FixupRecord r{0x30, 50, 1, 0, 0};
-    g_PatchValue = 3;
+    g_Patch.value = 3;
     *ImgGetCodeWordPtr(0x30) = 0;
     EXPECT_TRUE(AsmCallFixupApply(r));
     EXPECT_EQ(ImgGetCodeWord(0x30), 3u);
@@ -556,8 +556,8 @@ TEST_F(StringPoolTest, ReferencesInsideARangeArePatchedAndTheOthersKeptInOrder)
     SymbolRecord* s = AsmDefineSymbol("local");
     for (int32_t a : {0x10, 0x90, 0x50, 0x20, 0xA0})
         s->AddReference(RefAt{a});
-    g_PatchValue = 1;
-    g_PatchKind = kSymProcLabel;
+    g_Patch.value = 1;
+    g_Patch.kind = kSymProcLabel;
     EXPECT_EQ(AsmPatchReferencesInRange(s, 0x10, 0x60, RecordingApply), 0);
     EXPECT_EQ(AppliedAddresses(), (std::vector<int32_t>{0x10, 0x50, 0x20}));
     std::vector<int32_t> left;

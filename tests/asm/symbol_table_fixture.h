@@ -1,6 +1,6 @@
 // A fixture for tests of the string pool, the reference chains and the symbol table: a fresh reporting state with
 // a recording Build pane (AsmReportFixture), an empty symbol table, and a test fixup kind whose apply routine
-// records the order of application and adds g_PatchValue into the code word. The registry entries the tests
+// records the order of application and adds g_Patch.value into the code word. The registry entries the tests
 // touch are restored afterwards, so that the kinds registered by the assembler itself are left as they were.
 #pragma once
 
@@ -38,9 +38,9 @@ inline std::vector<int>& AppliedPatchKinds()
 inline void RecordingApply(FixupRecord& record)
 {
     AppliedAddresses().push_back(record.address);
-    AppliedPatchKinds().push_back(g_PatchKind);
+    AppliedPatchKinds().push_back(g_Patch.kind);
     uint16_t* word = ImgGetCodeWordPtr(static_cast<uint32_t>(record.address));
-    *word = static_cast<uint16_t>(*word + g_PatchValue);
+    *word = static_cast<uint16_t>(*word + g_Patch.value);
 }
 
 inline void FailingApply(FixupRecord& record)

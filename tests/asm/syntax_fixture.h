@@ -103,7 +103,7 @@ protected:
         boxes.clear();
     }
 
-    // Registers an apply routine that adds g_PatchValue into the word, for a field's fixup kind.
+    // Registers an apply routine that adds g_Patch.value into the word, for a field's fixup kind.
     void RecordingKind(int kind) { FixupKindReg(kind, nullptr, nullptr, symtest::RecordingApply); }
 
     // Assembles MAIN.ASM with the text as the build does (outside any recovery point).

@@ -54,7 +54,7 @@ constexpr const char* kChip = "TESTCHIP";
 inline void AddIntoWord(FixupRecord& record)
 {
     uint16_t* word = ImgGetCodeWordPtr(static_cast<uint32_t>(record.address));
-    *word = static_cast<uint16_t>(*word + g_PatchValue);
+    *word = static_cast<uint16_t>(*word + g_Patch.value);
 }
 
 // A small description: 0x1000 words of ROM, every option row fixed so that the end line passes.
