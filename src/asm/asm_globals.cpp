@@ -5,39 +5,11 @@ int g_BuildIniFound = 0;
 int g_BuildKeepIni = 0;
 
 // reader
-int g_CurChar = -1;
-uint32_t g_CurLine = 0;
-uint32_t g_CurFile = 0;
 std::vector<std::string> g_AsmSourceFiles;
-uint8_t g_FrameArea[kFrameAreaSize];
-uint32_t g_FrameAreaLimit = kFrameAreaSize;
-uint32_t g_FrameRecord = 4;
-uint32_t g_InputFrame = kNoFrameRecord;
-uint8_t g_InputFrameType = kFrameFile;
-FrameData g_FrameData;
-FrameAux g_FrameAux;
-uint32_t g_ReaderLine = 0;
-uint32_t g_ReaderFile = 0;
-uint32_t g_PendingOriginLine = 0;
-uint32_t g_PendingOriginFile = 0;
-uint8_t g_FileBuffer[kFileBufferSize + 1];
-uint32_t g_FileBufferPos = kFileBufferSize;
-uint32_t g_FileBufferCount = kFileBufferSize;
-FILE* g_CipherFile = nullptr;
-uint8_t g_CipherKey[32];
-std::vector<int> g_PushBack;
-int g_LineOpen = 0;
-int g_LineStartPending = 0;
-int g_Column = 0;
-LocalLists g_LocalLists;
-uint16_t g_AnonLabelState = 0;
-uint32_t g_AnonLabelAddress = 0;
+ReaderState g_Reader;
 
 // listing copy
-int g_ListState = 0;
-uint32_t g_ListRecordCount = 0;
-uint32_t g_LineRingRead = 0;
-uint32_t g_LineRingWrite = 0;
+ListingState g_Listing;
 
 // conditional assembly
 int g_DataBlockOpen = 0;

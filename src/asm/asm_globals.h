@@ -67,9 +67,6 @@ enum : int {
 struct SymbolRecord;  // the symbol table's record
 
 // ---- reader (input-source stack) ------------------------------------------------------------------------------
-extern int g_CurChar;    // the current character; -1 end of input, 10 end of line
-extern uint32_t g_CurLine;  // position of the current statement
-extern uint32_t g_CurFile;
 // Paths of the source files of the build, by file index (the index packed into positions).
 extern std::vector<std::string> g_AsmSourceFiles;
 
@@ -100,27 +97,6 @@ constexpr uint32_t kFrameAreaSize = 16352;
 constexpr uint32_t kNoFrameRecord = 0xFFFF;
 constexpr uint32_t kFileBufferSize = 1024;
 
-extern uint8_t g_FrameArea[kFrameAreaSize];  // frame records, conditional-nesting entries, arguments, loop bodies
-extern uint32_t g_FrameAreaLimit;    // offset of the area's end
-extern uint32_t g_FrameRecord;       // offset where the running context's record goes when a child is pushed; the
-                                     // top of the running context's conditional-nesting entries
-extern uint32_t g_InputFrame;        // offset of the newest suspended record; kNoFrameRecord when none
-extern uint8_t g_InputFrameType;
-extern FrameData g_FrameData;
-extern FrameAux g_FrameAux;
-extern uint32_t g_ReaderLine;        // line counter and file index of the running source
-extern uint32_t g_ReaderFile;
-extern uint32_t g_PendingOriginLine; // set just before a push: the child's first line (0: no own numbering)
-extern uint32_t g_PendingOriginFile;
-extern uint8_t g_FileBuffer[kFileBufferSize + 1];  // shared by all file frames; one sentinel position at the end
-extern uint32_t g_FileBufferPos;
-extern uint32_t g_FileBufferCount;   // bytes of the last fill
-extern FILE* g_CipherFile;           // the protected file whose key is loaded
-extern uint8_t g_CipherKey[32];
-extern std::vector<int> g_PushBack;  // characters given back, the next one last
-extern int g_LineOpen;               // 0 right after a line end
-extern int g_LineStartPending;
-extern int g_Column;
 // The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
 // `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and
 // each file's part begins and has the part above released when the frame or file ends. The reader's reset assigns
@@ -130,17 +106,54 @@ struct LocalLists {
     uint32_t boundary[2] = {};   // where the running file's part of each list begins
     uint32_t frameBoundary = 0;  // where the running frame's LOCAL names begin
 };
-extern LocalLists g_LocalLists;
-// Anonymous-label state of the running file: flags (bit 0 an `@@:` seen, bit 1 set by the flow compiler) and the
-// address of the last `@@:`. Saved and cleared when a file starts, restored when it ends.
-extern uint16_t g_AnonLabelState;
-extern uint32_t g_AnonLabelAddress;
+// The reader's state: the current character and position, the frame stack and the running frame, the file buffer
+// and the line state. The initial values are those of a fresh build; the reader's reset sets most of it again
+// (the frame stack, the line state, the local-name lists), the build reset the statement position.
+struct ReaderState {
+    int curChar = -1;        // the current character; -1 end of input, 10 end of line
+    uint32_t curLine = 0;    // position of the current statement
+    uint32_t curFile = 0;
+    // The reader's plain case (see AsmReadChar in reader.h): set at the end of a read when the next one is plain
+    // as far as the reader's own state goes, cleared by every routine that changes that state.
+    bool plainRun = false;
+    bool charListed = false;  // the last character read went into the listing copy
+    uint8_t frameArea[kFrameAreaSize];  // frame records, conditional-nesting entries, arguments, loop bodies
+    uint32_t frameAreaLimit = kFrameAreaSize;  // offset of the area's end
+    uint32_t frameRecord = 4;  // offset where the running context's record goes when a child is pushed; the
+                               // top of the running context's conditional-nesting entries
+    uint32_t inputFrame = kNoFrameRecord;  // offset of the newest suspended record; kNoFrameRecord when none
+    uint8_t inputFrameType = kFrameFile;
+    FrameData frameData;
+    FrameAux frameAux;
+    uint32_t line = 0;               // line counter and file index of the running source
+    uint32_t file = 0;
+    uint32_t pendingOriginLine = 0;  // set just before a push: the child's first line (0: no own numbering)
+    uint32_t pendingOriginFile = 0;
+    uint8_t fileBuffer[kFileBufferSize + 1];  // shared by all file frames; one sentinel position at the end
+    uint32_t fileBufferPos = kFileBufferSize;
+    uint32_t fileBufferCount = kFileBufferSize;  // bytes of the last fill
+    FILE* cipherFile = nullptr;      // the protected file whose key is loaded
+    uint8_t cipherKey[32];
+    std::vector<int> pushBack;       // characters given back, the next one last
+    int lineOpen = 0;                // 0 right after a line end
+    int lineStartPending = 0;
+    int column = 0;
+    LocalLists localLists;
+    // Anonymous-label state of the running file: flags (bit 0 an `@@:` seen, bit 1 set by the flow compiler) and
+    // the address of the last `@@:`. Saved and cleared when a file starts, restored when it ends.
+    uint16_t anonLabelState = 0;
+    uint32_t anonLabelAddress = 0;
+};
+extern ReaderState g_Reader;
 
 // ---- listing copy -----------------------------------------------------------------------------------------------
-extern int g_ListState;            // 0 no listing, 1 off, 2 on (the copy runs), 3 on from the next line
-extern uint32_t g_ListRecordCount;
-extern uint32_t g_LineRingRead;    // indexes into g_LineRing: the listing takes lines from the read position,
-extern uint32_t g_LineRingWrite;   // the reader appends at the write position
+struct ListingState {
+    int state = 0;            // 0 no listing, 1 off, 2 on (the copy runs), 3 on from the next line
+    uint32_t recordCount = 0;
+    uint32_t ringRead = 0;    // indexes into g_LineRing: the listing takes lines from the read position,
+    uint32_t ringWrite = 0;   // the reader appends at the write position
+};
+extern ListingState g_Listing;
 
 // ---- conditional assembly -------------------------------------------------------------------------------------
 extern int g_DataBlockOpen;        // 1 between DBS and DBE

@@ -13,8 +13,6 @@
 #include "chip/program_image.h"
 
 AsmReaderHooks g_ReaderHooks;
-bool g_ReaderPlainRun = false;
-bool g_ReaderCharListed = false;
 
 namespace rdr {
 

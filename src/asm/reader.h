@@ -46,10 +46,8 @@ constexpr uint32_t kFrameAuxSize = 8;
 // column, copy the byte into the listing and deliver it. The reader sets g_ReaderPlainRun at the end of a read
 // when the next one is such a case as far as its own state goes (nothing given back or owed, a file frame, its
 // line open, its buffer loaded), and clears it in every routine that changes that state. The byte itself and the
-// listing state (which others set) are checked on every read.
-extern bool g_ReaderPlainRun;
-// Whether the last character read went into the listing copy (the reader's own state).
-extern bool g_ReaderCharListed;
+// listing state (which others set) are checked on every read. g_ReaderCharListed tells whether the last
+// character read went into the listing copy (the reader's own state).
 // The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
 extern const std::array<bool, 256> k_ReaderPlainByte;
 void AsmReadCharSlow();
