@@ -120,8 +120,8 @@ int64_t TokenizeFile(const std::string& path)
         return 0;
     AsmResetInputState();
     AsmResetTokenizerState();
-    g_PendingOriginLine = 1;
-    g_PendingOriginFile = 0;
+    g_Reader.pendingOriginLine = 1;
+    g_Reader.pendingOriginFile = 0;
     AsmPushOrPopFileFrame(0, f);
     int64_t tokens = 0;
     AsmWithRecovery([&] {

@@ -70,7 +70,7 @@ struct SymbolRecord;  // the symbol table's record
 // Paths of the source files of the build, by file index (the index packed into positions).
 extern std::vector<std::string> g_AsmSourceFiles;
 
-// Input frame types (g_InputFrameType). 3 is reserved: nothing pushes it.
+// Input frame types (g_Reader.inputFrameType). 3 is reserved: nothing pushes it.
 enum : uint8_t {
     kFrameFile = 0,        // source file
     kFrameCipherFile = 1,  // source file in the protected format

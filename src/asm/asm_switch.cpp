@@ -22,7 +22,7 @@ enum : uint32_t {
 
 void MarkListLine()
 {
-    if (g_ListState == 2)
+    if (g_Listing.state == 2)
         g_Cond.listCondLine = 1;
 }
 

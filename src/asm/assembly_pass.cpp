@@ -247,7 +247,7 @@ void DataStatement(const KeywordEntry* row)
         // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
         ++g_Emit.dbPair.count;
         if (g_Emit.dbPair.count & 1) {
-            g_Emit.dbPair.record = g_ListRecordCount;
+            g_Emit.dbPair.record = g_Listing.recordCount;
             g_Emit.dbPair.address = g_Emit.locationCounter;
         }
         g_Emit.dbPair.mode = 1;
@@ -263,16 +263,16 @@ std::string ReadRawWord()
 {
     std::string word;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == -1)
             break;
         const int cls = AsmCharClass(c);
         if (cls & kCharDbcsLead) {
             word += static_cast<char>(c);
             AsmReadChar();
-            if (g_CurChar == -1 || g_CurChar == 10)
+            if (g_Reader.curChar == -1 || g_Reader.curChar == 10)
                 break;
-            word += static_cast<char>(g_CurChar);
+            word += static_cast<char>(g_Reader.curChar);
             AsmReadChar();
             continue;
         }
@@ -305,13 +305,13 @@ bool TextSymbolStatement(SymbolRecord* symbol)
         return false;
     }
     const size_t nameLength = std::strlen(symbol->GetName());
-    if (g_CurChar == ':') {
+    if (g_Reader.curChar == ':') {
         // "name:" with a text name: the text replaces the name and the statement starts again.
         return AsmPushTextFrame(static_cast<int>(nameLength), text);
     }
     std::string blanks;
-    while (g_CurChar == ' ' || g_CurChar == '\t') {
-        blanks += static_cast<char>(g_CurChar);
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t') {
+        blanks += static_cast<char>(g_Reader.curChar);
         AsmReadChar();
     }
     const std::string word = ReadRawWord();
@@ -507,7 +507,7 @@ bool DispatchStatement()
         if (g_Token.value == kEndOfInputValue) {
             g_Report.asmPassDone = 1;
         } else if (g_Token.value == kLineEndValue) {
-            AsmShowLineProgress(g_CurLine);
+            AsmShowLineProgress(g_Reader.curLine);
         } else {
             AssembleInstruction();
         }
@@ -794,13 +794,13 @@ void AsmAssembleSourcePass(const char* path)
 
     // The position of the file's statements.
     if (mode == kPassInternalNoPosition || mode == kPassProtectedNoPosition) {
-        g_CurLine = g_ReaderLine = 0xFFFFFFFFu;
-        g_CurFile = g_ReaderFile = 0;
-        g_PendingOriginLine = 0;
-        g_PendingOriginFile = 0;
+        g_Reader.curLine = g_Reader.line = 0xFFFFFFFFu;
+        g_Reader.curFile = g_Reader.file = 0;
+        g_Reader.pendingOriginLine = 0;
+        g_Reader.pendingOriginFile = 0;
     } else {
-        g_PendingOriginLine = 1;
-        g_PendingOriginFile = fileIndex;
+        g_Reader.pendingOriginLine = 1;
+        g_Reader.pendingOriginFile = fileIndex;
     }
 
     FileFrameGuard frame;
@@ -809,12 +809,12 @@ void AsmAssembleSourcePass(const char* path)
         pushed = AsmPushOrPopFileFrame(mode == kPassProtected || mode == kPassProtectedNoPosition ? 1 : 0,
                                        source.file);
     } catch (...) {
-        g_PendingOriginLine = g_PendingOriginFile = 0;
+        g_Reader.pendingOriginLine = g_Reader.pendingOriginFile = 0;
         throw;
     }
     if (!pushed) {
         // The frame area is full (reported by the reader).
-        g_PendingOriginLine = g_PendingOriginFile = 0;
+        g_Reader.pendingOriginLine = g_Reader.pendingOriginFile = 0;
         return;
     }
     frame.Arm();
@@ -869,7 +869,7 @@ void AsmAssembleFile(const char* path, int mode)
     if (g_Report.asmStopped)
         return;
     // The file being read now: the including one again after an include.
-    const std::string current = AsmSourcePath(g_CurFile);
+    const std::string current = AsmSourcePath(g_Reader.curFile);
     if (g_PassHooks.statusSetFile != nullptr && !current.empty())
         g_PassHooks.statusSetFile(current.c_str());
     if (EndsWithNoCase(current, ".ASM"))

@@ -88,10 +88,10 @@ int ReadValueList(int max, uint32_t* out)
 std::string ReadFileName()
 {
     std::string name;
-    int c = g_CurChar;
+    int c = g_Reader.curChar;
     while (c != 10 && c != -1 && (AsmCharClass(c) & kCharBlank)) {
         AsmReadChar();
-        c = g_CurChar;
+        c = g_Reader.curChar;
     }
     if (c == '"') {
         if (!AsmScanStringLiteral())
@@ -504,7 +504,7 @@ void KeyOption(const std::string& key)
 void SkipBlanksAndLineEnds(int bad)
 {
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == 10 || (c != -1 && (AsmCharClass(c) & kCharBlank))) {
             AsmReadChar();
             continue;
@@ -526,9 +526,9 @@ void SkipBlanksAndLineEnds(int bad)
 std::string ReadHelpName()
 {
     std::string name;
-    for (int c = g_CurChar; c != -1 && c != 10 && c != ':' && c != '}' && c != '"' && c != ',' && c != ';' &&
+    for (int c = g_Reader.curChar; c != -1 && c != 10 && c != ':' && c != '}' && c != '"' && c != ',' && c != ';' &&
                             !(AsmCharClass(c) & kCharBlank);
-         c = g_CurChar) {
+         c = g_Reader.curChar) {
         name.push_back(static_cast<char>(c));
         AsmReadChar();
     }
@@ -538,18 +538,18 @@ std::string ReadHelpName()
 // A quoted text on one line; a backslash takes the next character as it stands.
 bool ReadHelpText(std::string& text)
 {
-    if (g_CurChar != '"')
+    if (g_Reader.curChar != '"')
         return false;
     AsmReadChar();
     for (;;) {
-        int c = g_CurChar;
+        int c = g_Reader.curChar;
         if (c == -1 || c == 10)
             return false;
         AsmReadChar();
         if (c == '"')
             return true;
         if (c == '\\') {
-            c = g_CurChar;
+            c = g_Reader.curChar;
             if (c == -1 || c == 10)
                 return false;
             AsmReadChar();
@@ -582,7 +582,7 @@ void ParseOptionHelp()
         Stop(msg::Over_AuxiOpt);
 
     SkipBlanksAndLineEnds(msg::AsmOpt_Format);
-    if (g_CurChar != '{')
+    if (g_Reader.curChar != '{')
         Stop(msg::AsmOpt_Format);
     AsmReadChar();
 
@@ -592,11 +592,11 @@ void ParseOptionHelp()
     texts[0] = (*option)[0];
     for (;;) {
         SkipBlanksAndLineEnds(msg::HelpOpt_Format);
-        if (g_CurChar == '}') {
+        if (g_Reader.curChar == '}') {
             AsmReadChar();
             break;
         }
-        if (g_CurChar == ',') {
+        if (g_Reader.curChar == ',') {
             AsmReadChar();
             continue;
         }
@@ -611,7 +611,7 @@ void ParseOptionHelp()
         if (position == valueCount)
             Stop(msg::HelpOpt_Format);
         SkipBlanksAndLineEnds(msg::HelpOpt_Format);
-        if (g_CurChar != ':')
+        if (g_Reader.curChar != ':')
             Stop(msg::HelpOpt_Format);
         AsmReadChar();
         SkipBlanksAndLineEnds(msg::HelpOpt_Format);

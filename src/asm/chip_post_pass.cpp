@@ -172,8 +172,8 @@ int MergeTestCode()
     }
     g_ChipRecord.codeSize = RomSize;
     g_PostAssemblyRoutine = nullptr;
-    if (!g_CfgListTest && g_ListState == 2)
-        g_ListState = 1;
+    if (!g_CfgListTest && g_Listing.state == 2)
+        g_Listing.state = 1;
     AsmAssembleFile(path.c_str(), kPassInternal);
     if (!g_Report.asmOutputValid)
         return 0;

@@ -76,21 +76,21 @@ std::string NextSearchAllChip()
 
 // Restores what the description load changes for its duration.
 struct LoadScope {
-    int savedListState = g_ListState;
-    uint32_t savedLine = g_CurLine;
-    uint32_t savedFile = g_CurFile;
+    int savedListState = g_Listing.state;
+    uint32_t savedLine = g_Reader.curLine;
+    uint32_t savedFile = g_Reader.curFile;
     LoadScope()
     {
         g_LoadingChipInc = 1;
-        if (g_ListState != 0)
-            g_ListState = 1;  // the description is not listed
+        if (g_Listing.state != 0)
+            g_Listing.state = 1;  // the description is not listed
     }
     ~LoadScope()
     {
         g_LoadingChipInc = 0;
-        g_ListState = savedListState;
-        g_CurLine = savedLine;
-        g_CurFile = savedFile;
+        g_Listing.state = savedListState;
+        g_Reader.curLine = savedLine;
+        g_Reader.curFile = savedFile;
     }
 };
 
@@ -198,8 +198,8 @@ void ChipHandleChipDirective()
     RunHandler([] {
         if (g_ChipRecord.familyIndex != 0)
             Stop(msg::Chip_Redefined);
-        g_ChipStatementPos.line = g_CurLine;
-        g_ChipStatementPos.file = g_CurFile;
+        g_ChipStatementPos.line = g_Reader.curLine;
+        g_ChipStatementPos.file = g_Reader.curFile;
         AsmNextToken();
         SelectChip(0);
     });

@@ -48,7 +48,7 @@ bool RowIsOption(uint32_t row)
 
 ChipStatementPosition StatementPosition()
 {
-    return ChipStatementPosition{g_CurLine, g_CurFile};
+    return ChipStatementPosition{g_Reader.curLine, g_Reader.curFile};
 }
 
 // The value word of an item: "#k" (k below the value count, else 255) or a value name (-1 when none).

@@ -23,7 +23,7 @@ constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
 
 void MarkListLine()
 {
-    if (g_ListState == 2)
+    if (g_Listing.state == 2)
         g_Cond.listCondLine = 1;
 }
 
@@ -42,13 +42,13 @@ void SkipRestOfLine()
 
 void SkipBlanks()
 {
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
 }
 
 bool AtLineEnd()
 {
-    return g_CurChar == 10 || g_CurChar == -1;
+    return g_Reader.curChar == 10 || g_Reader.curChar == -1;
 }
 
 // ---- the skipper -------------------------------------------------------------------------------------------------
@@ -298,7 +298,7 @@ int CondEvalBlank()
     }
     SkipBlanks();
     int blank = 1;
-    while (g_CurChar != '>') {
+    while (g_Reader.curChar != '>') {
         if (AtLineEnd()) {
             AsmError(msg::Condiction_Error);
             AsmNextToken();
@@ -331,19 +331,19 @@ int CondEvalDefined()
 int CondEvalIdentical(bool caseSensitive)
 {
     SkipBlanks();
-    if (g_CurChar != '<') {
+    if (g_Reader.curChar != '<') {
         AsmFatal(msg::Condiction_Error);
         return 0;
     }
     const std::string first = TextOf(ReadBracketText());
     SkipBlanks();
-    if (g_CurChar != ',') {
+    if (g_Reader.curChar != ',') {
         AsmFatal(msg::Condiction_Error);
         return 0;
     }
     AsmReadChar();
     SkipBlanks();
-    if (g_CurChar != '<') {
+    if (g_Reader.curChar != '<') {
         AsmFatal(msg::Condiction_Error);
         return 0;
     }
@@ -442,8 +442,8 @@ void AsmDirDbs()
     g_Emit.dbPair.merge = 0;
     g_Emit.dbPair.count = 0;
     // A data block is listed: from this line when nothing follows DBS on it, else from the next one.
-    if (g_ListState == 1)
-        g_ListState = AtLineEnd() ? 2 : 3;
+    if (g_Listing.state == 1)
+        g_Listing.state = AtLineEnd() ? 2 : 3;
     AsmNextToken();
     AsmCondPushEntry(kCondDataBlock);
 }

@@ -41,15 +41,15 @@ void AsmDirErrdifi() { ReportWhen(CondEvalIdentical(false) == 0, msg::ERR_Dif); 
 
 void AsmDirList()
 {
-    if (g_ListState == 1)
-        g_ListState = (g_CurChar == 10 || g_CurChar == -1) ? 2 : 3;
+    if (g_Listing.state == 1)
+        g_Listing.state = (g_Reader.curChar == 10 || g_Reader.curChar == -1) ? 2 : 3;
     AsmNextToken();
 }
 
 void AsmDirNoList()
 {
-    if (g_ListState == 2)
-        g_ListState = 1;
+    if (g_Listing.state == 2)
+        g_Listing.state = 1;
     AsmNextToken();
 }
 
@@ -88,7 +88,7 @@ void AsmDirCatch()
     if (g_Report.expectedMessageId != msg::NULL_CATCH)
         AsmErrorAt(msg::NO_CATCH, g_Report.expectedMessagePos);
     g_Report.expectedMessageId = msg::NULL_CATCH;
-    g_Report.expectedMessagePos = ReportPosition{g_CurLine, g_CurFile};
+    g_Report.expectedMessagePos = ReportPosition{g_Reader.curLine, g_Reader.curFile};
     if (!AsmScanName(kScanIdentifier))
         return;
     const std::string name = g_NameStart;

@@ -46,7 +46,7 @@ void ReadStrings(Put&& put)
     bool blanks = false;  // blanks stood between the last string and the token after it
     for (;;) {
         for (;;) {
-            const int c = g_CurChar;
+            const int c = g_Reader.curChar;
             if (c == 10 || c == -1) {
                 AsmErrorSkipStatement(msg::Bad_String);
                 return;
@@ -55,7 +55,7 @@ void ReadStrings(Put&& put)
             if (c == '"')
                 break;
             if (c == '\\') {
-                if (g_CurChar == 10 || g_CurChar == -1) {
+                if (g_Reader.curChar == 10 || g_Reader.curChar == -1) {
                     AsmErrorSkipStatement(msg::Bad_String);
                     return;
                 }
@@ -66,28 +66,28 @@ void ReadStrings(Put&& put)
         }
         // What stands between this string and a next one.
         for (;;) {
-            while (g_CurChar == ' ' || g_CurChar == '\t') {
+            while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t') {
                 blanks = true;
                 AsmReadChar();
             }
-            if (g_CurChar == '\\') {
+            if (g_Reader.curChar == '\\') {
                 AsmReadChar();
-                while (g_CurChar == ' ' || g_CurChar == '\t')
+                while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
                     AsmReadChar();
-                if (g_CurChar != 10) {
+                if (g_Reader.curChar != 10) {
                     AsmErrorSkipStatement(msg::Bad_String);
                     return;
                 }
                 AsmReadChar();
                 continue;
             }
-            if (g_CurChar == '/') {
+            if (g_Reader.curChar == '/') {
                 AsmReadChar();
-                if (g_CurChar == '/') {
+                if (g_Reader.curChar == '/') {
                     AsmSkipLine();
                     break;
                 }
-                if (g_CurChar == '*') {
+                if (g_Reader.curChar == '*') {
                     AsmReadChar();
                     AsmSkipBlockCommentPast();
                     continue;
@@ -97,7 +97,7 @@ void ReadStrings(Put&& put)
             }
             break;
         }
-        if (g_CurChar != '"')
+        if (g_Reader.curChar != '"')
             break;
         AsmReadChar();
         blanks = false;
@@ -127,7 +127,7 @@ bool SkipContinuation()
     if (!AsmTokenIsChar('\\'))
         return false;
     AsmSkipLine();
-    if (g_CurChar == 10)
+    if (g_Reader.curChar == 10)
         AsmReadChar();
     AsmNextToken();
     return true;
@@ -347,7 +347,7 @@ void AsmDirDs(SymbolRecord* label)
     }
     const uint32_t location = g_Emit.locationCounter;
     g_Emit.locationMark = location;
-    if (g_ListState == 2)
+    if (g_Listing.state == 2)
         AsmListAddRecord(static_cast<int32_t>(location), 0, 0);
     const uint32_t count = AsmEvalExpr().value;
     if (count > kMaxDsCount)

@@ -17,7 +17,7 @@ constexpr uint8_t kListValueRecord = 7;
 
 void AsmDefineFromValue(SymbolRecord* symbol, const ExprValue& value, int variant)
 {
-    if (g_ListState == 2)
+    if (g_Listing.state == 2)
         AsmListAddRecord(static_cast<int32_t>(value.value), kListValueRecord, 0);
     const int kind = value.Kind();
     const int32_t v = static_cast<int32_t>(value.value);

@@ -100,7 +100,7 @@ void AsmEmitCodeWord(uint32_t value)
         AdvanceOnly();
         return;
     }
-    if (g_ListState == 2) {
+    if (g_Listing.state == 2) {
         g_Emit.locationMark = g_Emit.locationCounter;
         if (AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), g_Emit.segmentKind, word))
             ++g_Emit.locationMark;
@@ -111,7 +111,7 @@ void AsmEmitCodeWord(uint32_t value)
         AddressSourceRecord* record = ImgGetSourceRecord(address);
         CheckOverwrite(!ImgRecordIsEmpty(record), msg::Code_OverWrite);
         if (g_Emit.codeFlag) {
-            record->Set(g_CurFile, g_CurLine);
+            record->Set(g_Reader.curFile, g_Reader.curLine);
             record->state = g_Emit.curPosState;
             record->scope = 0;
             g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, address + 1);
@@ -119,7 +119,7 @@ void AsmEmitCodeWord(uint32_t value)
                 HoldsSourceLine(ImgGetSourceRecord(address - 1)))
                 AsmWarning(msg::Over_IP_Bound);
         } else {
-            record->Set(g_CurFile, g_CurLine);
+            record->Set(g_Reader.curFile, g_Reader.curLine);
             record->state = 1;
             record->scope = 0;
         }
@@ -150,7 +150,7 @@ void AsmEmitDataWord(uint32_t value)
         AdvanceOnly();
         return;
     }
-    if (g_Report.asmOutputValid && g_ListState == 2)
+    if (g_Report.asmOutputValid && g_Listing.state == 2)
         AsmListAppendRecord(word);
     // The pair's word is rewritten at the address of its first byte.
     if (g_Emit.dbPair.merge && g_Emit.dbPair.mode && g_Emit.locationCounter > 0) {
@@ -189,8 +189,8 @@ void AsmResetEmitter()
     g_Emit.word = 0;
     g_Emit.highestEmitted = 0;
     g_UsedSize = 0;
-    g_ListState = 0;
-    g_ListRecordCount = 0;
+    g_Listing.state = 0;
+    g_Listing.recordCount = 0;
     g_Emit.locationMark = 0;
     g_Emit.dbPair = DbPairState{};
 }

@@ -12,21 +12,21 @@
 std::string AsmExpandPercentText()
 {
     std::string text;
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
-    while (g_CurChar != ';' && g_CurChar != 10 && g_CurChar != -1) {
-        if (g_CurChar != '%') {
-            text += static_cast<char>(g_CurChar);
+    while (g_Reader.curChar != ';' && g_Reader.curChar != 10 && g_Reader.curChar != -1) {
+        if (g_Reader.curChar != '%') {
+            text += static_cast<char>(g_Reader.curChar);
             AsmReadChar();
             continue;
         }
         AsmReadChar();
-        if (g_CurChar == '$') {
+        if (g_Reader.curChar == '$') {
             text += FormatPrintf("0x%X", g_Emit.locationCounter);
             AsmReadChar();
             continue;
         }
-        if (g_CurChar == '%') {
+        if (g_Reader.curChar == '%') {
             text += '%';
             AsmReadChar();
             continue;
@@ -48,8 +48,8 @@ void AsmHandleErrorDirective()
     std::string text = AsmExpandPercentText();
     if (text.empty())
         text = "Error Here";
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 2);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 2);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 2);
+    AsmOutputLine(AsmSourcePath(g_Reader.curFile).c_str(), g_Reader.curLine, text, 2);
     g_Report.asmOutputValid = 0;
     AsmNextToken();  // the statement's end (a comment, the line end or the end of input)
 }
@@ -58,7 +58,7 @@ void AsmHandleEchoDirective()
 {
     std::string text = AsmExpandPercentText();
     AsmOutputLine(nullptr, 0, text, 0);
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 0);
     AsmNextToken();
 }
 

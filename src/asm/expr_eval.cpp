@@ -805,9 +805,9 @@ ExprValue AsmEvalExpr()
 
 int AsmEvalParenExpr()
 {
-    while (AsmCharClass(g_CurChar) & kCharBlank)
+    while (AsmCharClass(g_Reader.curChar) & kCharBlank)
         AsmReadChar();
-    if (g_CurChar == '(') {
+    if (g_Reader.curChar == '(') {
         AsmReadChar();
         uint32_t value = 0;
         AsmWithRecovery([&value] {

@@ -37,8 +37,8 @@ void ApplyChipField(FixupRecord& r)
 {
     if (g_Patch.kind == kStatementPatchKind) {
         g_Patch.value = r.line;
-        r.line = static_cast<int32_t>(g_CurLine);
-        r.file = static_cast<uint16_t>(g_CurFile);
+        r.line = static_cast<int32_t>(g_Reader.curLine);
+        r.file = static_cast<uint16_t>(g_Reader.curFile);
     }
     const int result = g_ChipFieldHooks.encode
                            ? g_ChipFieldHooks.encode(Kind - kChipFieldFirst, static_cast<uint32_t>(r.address))

@@ -14,7 +14,7 @@ FixupLineEdit g_FixupLineEdit;
 namespace {
 uint32_t CurrentListIndex()
 {
-    return g_ListState == 2 ? g_ListRecordCount : kNoListIndex;
+    return g_Listing.state == 2 ? g_Listing.recordCount : kNoListIndex;
 }
 }  // namespace
 
@@ -26,9 +26,9 @@ void FixupRecord::SetHere()
         // A paired DB: the byte belongs to the word of the pair, low or high half.
         g_TokenRefMode = g_Emit.dbPair.index == 0 ? 135 : 136;
         address = static_cast<int32_t>(g_Emit.dbPair.address);
-        SetKindWord(g_TokenRefMode, g_ListState == 2 ? g_Emit.dbPair.record : kNoListIndex);
-        line = static_cast<int32_t>(g_CurLine);
-        file = static_cast<uint16_t>(g_CurFile);
+        SetKindWord(g_TokenRefMode, g_Listing.state == 2 ? g_Emit.dbPair.record : kNoListIndex);
+        line = static_cast<int32_t>(g_Reader.curLine);
+        file = static_cast<uint16_t>(g_Reader.curFile);
         return;
     }
     SetHereKind(g_TokenRefMode);
@@ -38,8 +38,8 @@ void FixupRecord::SetHereKind(int kind)
 {
     address = static_cast<int32_t>(g_Emit.locationCounter);
     SetKindWord(kind, CurrentListIndex());
-    line = static_cast<int32_t>(g_CurLine);
-    file = static_cast<uint16_t>(g_CurFile);
+    line = static_cast<int32_t>(g_Reader.curLine);
+    file = static_cast<uint16_t>(g_Reader.curFile);
 }
 
 void AsmFixupKindHook(int kind)

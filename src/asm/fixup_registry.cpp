@@ -109,13 +109,13 @@ int AsmReadWidthSuffix(int upperLetter)
     if (upperLetter != 'A' && upperLetter != 'C' && upperLetter != 'D' && upperLetter != 'O')
         return -1;
     int width = -1;
-    if (g_CurChar >= '4' && g_CurChar <= '9') {
-        width = g_CurChar - '0';
+    if (g_Reader.curChar >= '4' && g_Reader.curChar <= '9') {
+        width = g_Reader.curChar - '0';
         AsmReadChar();
-    } else if (g_CurChar == '1') {
+    } else if (g_Reader.curChar == '1') {
         AsmReadChar();
-        if (g_CurChar >= '0' && g_CurChar <= '9') {
-            width = 10 + (g_CurChar - '0');
+        if (g_Reader.curChar >= '0' && g_Reader.curChar <= '9') {
+            width = 10 + (g_Reader.curChar - '0');
             AsmReadChar();
         }
     }
@@ -201,11 +201,11 @@ bool AsmAddSymbolReference(SymbolRecord* symbol)
         return false;
     g_PendingLabel = symbol;
     g_RefPendingAttributeKind = 5;
-    if (g_CurChar != '$')
+    if (g_Reader.curChar != '$')
         return AddReferenceOfScan(symbol);
     BeginSuffixedReference();
     AsmReadChar();
-    const int letter = g_CurChar;
+    const int letter = g_Reader.curChar;
     if (letter != 10 && letter != -1)
         AsmReadChar();
     return AddSuffixedReference(symbol, SuffixKind(letter, [](int upper) { return AsmReadWidthSuffix(upper); }));

@@ -22,7 +22,7 @@ using flow::ListOf;
 
 uint32_t ListIndexNow()
 {
-    return g_ListState == 2 ? g_ListRecordCount : kNoListIndex;
+    return g_Listing.state == 2 ? g_Listing.recordCount : kNoListIndex;
 }
 
 ListRecord* ListRecordAt(uint32_t index)

@@ -36,7 +36,7 @@ ReaderSpot s_lastExpansion;
 
 void SkipBlanks()
 {
-    while (IsBlank(g_CurChar))
+    while (IsBlank(g_Reader.curChar))
         AsmReadChar();
 }
 
@@ -59,8 +59,8 @@ int ParamNumber(const std::vector<std::string>& params, const std::string& name)
 std::string ReadNameChars()
 {
     std::string name;
-    while (IsNameChar(g_CurChar)) {
-        name += static_cast<char>(g_CurChar);
+    while (IsNameChar(g_Reader.curChar)) {
+        name += static_cast<char>(g_Reader.curChar);
         AsmReadChar();
     }
     return name;
@@ -72,30 +72,30 @@ bool ReadParamList(std::vector<std::string>* params)
 {
     AsmReadChar();
     SkipBlanks();
-    if (g_CurChar == ')') {
+    if (g_Reader.curChar == ')') {
         AsmReadChar();
         return true;
     }
     for (;;) {
         SkipBlanks();
-        if (!IsNameStart(g_CurChar))
+        if (!IsNameStart(g_Reader.curChar))
             break;
         params->push_back(ReadNameChars());
         SkipBlanks();
-        if (g_CurChar == ',') {
+        if (g_Reader.curChar == ',') {
             AsmReadChar();
             continue;
         }
-        if (g_CurChar == ')') {
+        if (g_Reader.curChar == ')') {
             AsmReadChar();
             return true;
         }
         break;
     }
     std::string text;
-    while (g_CurChar != kLineEnd && g_CurChar != kEndOfInput && g_CurChar != ',' && g_CurChar != ')' &&
+    while (g_Reader.curChar != kLineEnd && g_Reader.curChar != kEndOfInput && g_Reader.curChar != ',' && g_Reader.curChar != ')' &&
            text.size() < 64) {
-        text += static_cast<char>(g_CurChar);
+        text += static_cast<char>(g_Reader.curChar);
         AsmReadChar();
     }
     AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon | kReportStop, msg::Macro_Param,
@@ -109,7 +109,7 @@ std::string ReadRawText()
 {
     std::string raw;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == kLineEnd || c == kEndOfInput)
             break;
         if (c == 0) {
@@ -119,7 +119,7 @@ std::string ReadRawText()
         }
         if (c == '\\') {
             AsmReadChar();
-            if (g_CurChar == kLineEnd) {
+            if (g_Reader.curChar == kLineEnd) {
                 raw += static_cast<char>(kLineEnd);
                 AsmReadChar();
                 continue;
@@ -264,7 +264,7 @@ void AsmDirDefine()
 {
     // The name is read raw: a name that is a #DEFINE already must not be expanded here.
     SkipBlanks();
-    if (!IsNameStart(g_CurChar)) {
+    if (!IsNameStart(g_Reader.curChar)) {
         AsmFatal(msg::MacroName_Error);
         return;
     }
@@ -279,7 +279,7 @@ void AsmDirDefine()
     }
 
     std::vector<std::string> params;
-    const bool hasList = g_CurChar == '(';
+    const bool hasList = g_Reader.curChar == '(';
     if (hasList && !ReadParamList(&params))
         return;
     if (params.size() > 254) {
@@ -343,7 +343,7 @@ void AsmDirDefine()
 void AsmDirUndef()
 {
     SkipBlanks();
-    if (!IsNameStart(g_CurChar)) {
+    if (!IsNameStart(g_Reader.curChar)) {
         AsmFatal(msg::MacroName_Error);
         return;
     }
@@ -362,7 +362,7 @@ bool AsmExpandDefine(SymbolRecord* symbol)
         AsmErrorStop(msg::Inter_Error);
         return false;
     }
-    const ReaderSpot spot{g_FrameRecord, g_ReaderLine, g_FileBufferPos, g_Column};
+    const ReaderSpot spot{g_Reader.frameRecord, g_Reader.line, g_Reader.fileBufferPos, g_Reader.column};
     if (!(spot == s_lastExpansion)) {
         s_lastExpansion = spot;
         s_chainedExpansions = 0;
@@ -372,11 +372,11 @@ bool AsmExpandDefine(SymbolRecord* symbol)
         return false;
     }
     if (AsmFrameCountsLines()) {
-        g_PendingOriginLine = AsmPositionLine(symbol->position);
-        g_PendingOriginFile = AsmPositionFile(symbol->position);
+        g_Reader.pendingOriginLine = AsmPositionLine(symbol->position);
+        g_Reader.pendingOriginFile = AsmPositionFile(symbol->position);
     } else {
-        g_PendingOriginLine = 0;
-        g_PendingOriginFile = 0;
+        g_Reader.pendingOriginLine = 0;
+        g_Reader.pendingOriginFile = 0;
     }
     if (view.paramCount < 0) {
         const bool pushed = AsmPushLoopFrame(view.text);
@@ -385,9 +385,9 @@ bool AsmExpandDefine(SymbolRecord* symbol)
         return pushed;
     }
 
-    const uint32_t frameBefore = g_FrameRecord;
+    const uint32_t frameBefore = g_Reader.frameRecord;
     SkipBlanks();
-    if (g_CurChar != '(') {
+    if (g_Reader.curChar != '(') {
         AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::DefineFmt1);
         return false;
     }
@@ -397,7 +397,7 @@ bool AsmExpandDefine(SymbolRecord* symbol)
     bool closed = false;
     std::string arg;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == kEndOfInput)
             break;
         if (c == ';') {
@@ -442,7 +442,7 @@ bool AsmExpandDefine(SymbolRecord* symbol)
         AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::DefineFmt2, symbol->GetName());
         return false;
     }
-    if (g_FrameRecord < frameBefore) {
+    if (g_Reader.frameRecord < frameBefore) {
         // The arguments ran past the end of the frame that named the definition.
         AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::DefineFmt2, symbol->GetName());
         return false;

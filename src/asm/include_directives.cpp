@@ -71,18 +71,18 @@ private:
 // Restores the listing state and the pending line start when left.
 class UnlistedGuard {
 public:
-    UnlistedGuard() : state_(g_ListState), pending_(g_LineStartPending)
+    UnlistedGuard() : state_(g_Listing.state), pending_(g_Reader.lineStartPending)
     {
-        if (g_ListState == 2 || g_ListState == 3)
-            g_ListState = 1;
+        if (g_Listing.state == 2 || g_Listing.state == 3)
+            g_Listing.state = 1;
     }
     UnlistedGuard(const UnlistedGuard&) = delete;
     UnlistedGuard& operator=(const UnlistedGuard&) = delete;
     ~UnlistedGuard()
     {
-        if (g_ListState != 0)  // an overflow of the listing keeps it off
-            g_ListState = state_;
-        g_LineStartPending = pending_;
+        if (g_Listing.state != 0)  // an overflow of the listing keeps it off
+            g_Listing.state = state_;
+        g_Reader.lineStartPending = pending_;
     }
 
 private:
@@ -157,15 +157,15 @@ bool AsmIncludeProtected(const std::string& path)
         std::fclose(g_InternalFile);
     g_InternalFile = f;
     g_AsmPassMode = kPassProtectedNoPosition;
-    const uint32_t line = g_CurLine;
-    const uint32_t file = g_CurFile;
+    const uint32_t line = g_Reader.curLine;
+    const uint32_t file = g_Reader.curFile;
     AsmAssembleSourcePass(nullptr);
     if (g_InternalFile == f) {
         std::fclose(f);
         g_InternalFile = nullptr;
     }
-    g_CurLine = line;
-    g_CurFile = file;
+    g_Reader.curLine = line;
+    g_Reader.curFile = file;
     return true;
 }
 

@@ -171,7 +171,7 @@ enum class LineShow { Text, Empty, Drop };
 LineShow ShowOfLine(bool hasRecords)
 {
     // A line of a macro or loop body or of a substituted text: listed as a plain line only with .LISTMACROALL.
-    if (g_InputFrameType != kFrameFile && g_ListMacroMode != kListMacroAll) {
+    if (g_Reader.inputFrameType != kFrameFile && g_ListMacroMode != kListMacroAll) {
         if (!hasRecords)
             return LineShow::Drop;
         return g_ListMacroMode == kListMacroNone ? LineShow::Empty : LineShow::Text;
@@ -284,11 +284,11 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
 {
     if (g_ListRecords == nullptr)
         return false;
-    if (g_ListRecordCount >= kListRecordCount) {
+    if (g_Listing.recordCount >= kListRecordCount) {
         AsmListOverflow();
         return false;
     }
-    ListRecord& r = g_ListRecords[g_ListRecordCount++];
+    ListRecord& r = g_ListRecords[g_Listing.recordCount++];
     r.value = value;
     r.kind = kind;
     r.spare = 0;
@@ -298,7 +298,7 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
 
 void AsmListOverflow()
 {
-    g_ListState = 0;
+    g_Listing.state = 0;
     if (g_Emit.listOverflowReported)
         return;
     g_Emit.listOverflowReported = 1;
@@ -307,25 +307,25 @@ void AsmListOverflow()
 
 void AsmListMarkPairStart()
 {
-    g_Emit.dbPair.record = g_ListRecordCount;
+    g_Emit.dbPair.record = g_Listing.recordCount;
     g_Emit.dbPair.address = g_Emit.locationCounter;
 }
 
 void AsmListAppendRecord(uint16_t word)
 {
-    if (g_ListRecordCount >= kListRecordCount) {
+    if (g_Listing.recordCount >= kListRecordCount) {
         AsmListOverflow();
         return;
     }
     // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
     // behind the current record (left over from elsewhere) is never followed.
     const bool paired = g_DataBlockOpen && g_Emit.dbPair.mode;
-    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_ListRecordCount && g_Emit.locationCounter > 0;
+    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_Listing.recordCount && g_Emit.locationCounter > 0;
     uint32_t saved = 0;
     if (merging) {
         // The second byte rewrites the record of the pair's word, one address back.
-        saved = g_ListRecordCount;
-        g_ListRecordCount = g_Emit.dbPair.record;
+        saved = g_Listing.recordCount;
+        g_Listing.recordCount = g_Emit.dbPair.record;
         --g_Emit.locationCounter;
     } else if (paired && g_Emit.dbPair.index == 1) {
         AsmListMarkPairStart();
@@ -335,7 +335,7 @@ void AsmListAppendRecord(uint16_t word)
     ++g_Emit.locationMark;
     if (merging) {
         // The line of the second DB gets a record of its own without a word.
-        g_ListRecordCount = saved;
+        g_Listing.recordCount = saved;
         AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0);
         ++g_Emit.locationCounter;
         AsmListMarkPairStart();
@@ -355,14 +355,14 @@ int g_ListMacroMode = kListMacroCode;
 void AsmOpenListTemp(const std::string& target, bool listing)
 {
     CloseTemp();  // a temporary listing left open by a build that never finished
-    g_ListState = 0;
+    g_Listing.state = 0;
     g_ListIfMode = kListIfTaken;
     g_ListMacroMode = kListMacroCode;
     g_Cond.listCondLine = 0;
     if (!listing)
         return;
-    g_LineRingRead = 0;
-    g_LineRingWrite = 0;
+    g_Listing.ringRead = 0;
+    g_Listing.ringWrite = 0;
     g_ReaderHooks.flushListLine = AsmFlushListLine;
     g_ReaderHooks.drainListLine = AsmDrainListLine;
     // The temporary listing NAME.LS0 is a file without a name beside the target: a file or a link that has
@@ -373,22 +373,22 @@ void AsmOpenListTemp(const std::string& target, bool listing)
         AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
         return;
     }
-    g_ListState = 2;
+    g_Listing.state = 2;
 }
 
 void AsmFlushListLine()
 {
-    if (g_ListState != 2 || g_LineRing == nullptr)
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
     // The ring holds the finished line with its line end, and already the first character of the next line.
-    uint32_t read = g_LineRingRead % kLineRingSize;
-    const uint32_t write = g_LineRingWrite % kLineRingSize;
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
     if (read == write)
         return;
     // A line whose first part already went out (an over-long line) is finished as it stands.
     LineShow show = LineShow::Text;
     if (!s_lineStarted)
-        show = ShowOfLine(g_ListRecordCount > s_lineCount);
+        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
     s_lineStarted = false;
     if (!g_Cond.skipActive)
         g_Cond.listCondLine = 0;
@@ -409,26 +409,26 @@ void AsmFlushListLine()
         }
         read = at % kLineRingSize;
     }
-    g_LineRingRead = read;
+    g_Listing.ringRead = read;
     if (show != LineShow::Drop) {
         PutByte('\n');
         ++s_lineCount;
     }
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
     // an empty line for each record beyond its first.
-    while (show != LineShow::Drop && g_ListRecordCount < s_lineCount)
+    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
         if (!AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
             return;
-    for (; s_lineCount < g_ListRecordCount; ++s_lineCount)
+    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
         PutByte('\n');
 }
 
 void AsmDrainListLine()
 {
-    if (g_ListState != 2 || g_LineRing == nullptr)
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
-    uint32_t read = g_LineRingRead % kLineRingSize;
-    const uint32_t write = g_LineRingWrite % kLineRingSize;
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
     // Only text of the current line may go ahead of its flush: a pending line end means an earlier line is not
     // flushed yet, and its flush must come first.
     for (uint32_t p = read; p != write; p = (p + 1) % kLineRingSize)
@@ -439,7 +439,7 @@ void AsmDrainListLine()
         read = (read + 1) % kLineRingSize;
         s_lineStarted = true;
     }
-    g_LineRingRead = read;
+    g_Listing.ringRead = read;
 }
 
 namespace {
@@ -489,14 +489,14 @@ void AsmFinishListFile(const std::string& target)
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
-        } else if (TextLines lines(s_text); !MergeLines(writer.file(), lines, g_ListRecordCount) || !writer.Commit()) {
+        } else if (TextLines lines(s_text); !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
             // A listing that could not be written whole leaves the old NAME.LST in place.
             writer.Abandon();
             AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
         }
     }
     CloseTemp();
-    g_ListState = 0;
+    g_Listing.state = 0;
     if (g_ReaderHooks.flushListLine == AsmFlushListLine)
         g_ReaderHooks.flushListLine = nullptr;
     if (g_ReaderHooks.drainListLine == AsmDrainListLine)
@@ -536,7 +536,7 @@ uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
 
 uint32_t RingUsed()
 {
-    return (RingIndex(g_LineRingWrite) + kLineRingSize - RingIndex(g_LineRingRead)) % kLineRingSize;
+    return (RingIndex(g_Listing.ringWrite) + kLineRingSize - RingIndex(g_Listing.ringRead)) % kLineRingSize;
 }
 
 }  // namespace
@@ -552,7 +552,7 @@ void AsmLineRingRecount()
     if (g_LineRing == nullptr)
         return;
     uint32_t used = RingUsed();
-    uint32_t pos = RingIndex(g_LineRingWrite);
+    uint32_t pos = RingIndex(g_Listing.ringWrite);
     while (used-- > 0) {
         pos = (pos + kLineRingSize - 1) % kLineRingSize;
         const uint8_t b = g_LineRing[pos];
@@ -567,11 +567,11 @@ void AsmLineRingRecount()
 // keeps its first kListLineMax characters; its line end always goes in.
 void AsmLineRingAppend(int c)
 {
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;
-    g_LineRingRead = RingIndex(g_LineRingRead);
-    g_LineRingWrite = RingIndex(g_LineRingWrite);
+    g_Listing.ringRead = RingIndex(g_Listing.ringRead);
+    g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
     const bool lineEnd = c == 10 || c == -1;
     if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
         g_ReaderHooks.drainListLine();
@@ -581,23 +581,23 @@ void AsmLineRingAppend(int c)
         return;
     if (!lineEnd && s_segLen >= kListLineMax)
         return;
-    g_LineRing[g_LineRingWrite] = static_cast<uint8_t>(c);
-    g_LineRingWrite = (g_LineRingWrite + 1) % kLineRingSize;
+    g_LineRing[g_Listing.ringWrite] = static_cast<uint8_t>(c);
+    g_Listing.ringWrite = (g_Listing.ringWrite + 1) % kLineRingSize;
     s_segLen = lineEnd ? 0 : s_segLen + 1;
-    g_ReaderCharListed = true;
+    g_Reader.charListed = true;
 }
 
 void AsmLineRingRestart()
 {
-    g_LineRingWrite = RingIndex(g_LineRingRead);
+    g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
     s_segLen = 0;
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
 }
 
 void AsmLineRingReset()
 {
-    g_LineRingRead = 0;
-    g_LineRingWrite = 0;
+    g_Listing.ringRead = 0;
+    g_Listing.ringWrite = 0;
     s_segLen = 0;
 }
 
@@ -609,8 +609,8 @@ namespace {
     while (n > 0) {
         // As long as the line has room in the copy and the ring has room, the bytes go in as they are; the
         // rest goes one by one, through the draining of an over-long line.
-        g_LineRingRead = RingIndex(g_LineRingRead);
-        g_LineRingWrite = RingIndex(g_LineRingWrite);
+        g_Listing.ringRead = RingIndex(g_Listing.ringRead);
+        g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
         constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
         const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
         const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
@@ -621,12 +621,12 @@ namespace {
             --n;
             continue;
         }
-        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_LineRingWrite);
-        std::memcpy(g_LineRing + g_LineRingWrite, bytes, first);
+        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_Listing.ringWrite);
+        std::memcpy(g_LineRing + g_Listing.ringWrite, bytes, first);
         std::memcpy(g_LineRing, bytes + first, k - first);
-        g_LineRingWrite = (g_LineRingWrite + k) % kLineRingSize;
+        g_Listing.ringWrite = (g_Listing.ringWrite + k) % kLineRingSize;
         s_segLen += k;
-        g_ReaderCharListed = true;
+        g_Reader.charListed = true;
         bytes += k;
         n -= k;
     }
@@ -636,7 +636,7 @@ namespace {
 
 void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
 {
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
     if (!AsmListCopyRunning())
         return;
     if (n != 1 || s_segLen >= kListLineMax) {
@@ -644,30 +644,30 @@ void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
         return;
     }
     // One byte of a line that has room: in unless the ring is full, as CopyAppend does it.
-    const uint32_t read = RingIndex(g_LineRingRead);
-    const uint32_t write = RingIndex(g_LineRingWrite);
-    g_LineRingRead = read;
+    const uint32_t read = RingIndex(g_Listing.ringRead);
+    const uint32_t write = RingIndex(g_Listing.ringWrite);
+    g_Listing.ringRead = read;
     if ((write + 1) % kLineRingSize == read) {
-        g_LineRingWrite = write;
+        g_Listing.ringWrite = write;
         return;
     }
     g_LineRing[write] = *bytes;
-    g_LineRingWrite = (write + 1) % kLineRingSize;
+    g_Listing.ringWrite = (write + 1) % kLineRingSize;
     ++s_segLen;
-    g_ReaderCharListed = true;
+    g_Reader.charListed = true;
 }
 
 bool AsmListCopyRunning()
 {
-    return g_ListState == 2 && g_LineRing != nullptr;
+    return g_Listing.state == 2 && g_LineRing != nullptr;
 }
 
 void AsmListCopyTakeBack(uint32_t n)
 {
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;
     n = std::min(n, RingUsed());
-    g_LineRingWrite = (RingIndex(g_LineRingWrite) + kLineRingSize - n) % kLineRingSize;
+    g_Listing.ringWrite = (RingIndex(g_Listing.ringWrite) + kLineRingSize - n) % kLineRingSize;
     AsmLineRingRecount();
 }

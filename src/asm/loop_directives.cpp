@@ -20,11 +20,11 @@ namespace {
 void SetBodyOrigin(uint32_t line, uint32_t file)
 {
     if (AsmFrameCountsLines()) {
-        g_PendingOriginLine = line + 1;
-        g_PendingOriginFile = file;
+        g_Reader.pendingOriginLine = line + 1;
+        g_Reader.pendingOriginFile = file;
     } else {
-        g_PendingOriginLine = 0;
-        g_PendingOriginFile = 0;
+        g_Reader.pendingOriginLine = 0;
+        g_Reader.pendingOriginFile = 0;
     }
 }
 
@@ -44,8 +44,8 @@ bool ReadLoopHead(MacroParam* param)
 {
     AsmMacroSkipBlanks();
     std::string name;
-    while (g_CurChar != -1 && (AsmCharClass(g_CurChar) & (kCharDigit | kCharLetter))) {
-        name.push_back(static_cast<char>(g_CurChar));
+    while (g_Reader.curChar != -1 && (AsmCharClass(g_Reader.curChar) & (kCharDigit | kCharLetter))) {
+        name.push_back(static_cast<char>(g_Reader.curChar));
         AsmReadChar();
     }
     if (name.empty()) {
@@ -53,13 +53,13 @@ bool ReadLoopHead(MacroParam* param)
         return false;
     }
     AsmMacroSkipBlanks();
-    if (g_CurChar != ',') {
+    if (g_Reader.curChar != ',') {
         AsmFatal(msg::Macro_Error);
         return false;
     }
     AsmReadChar();
     AsmMacroSkipBlanks();
-    if (g_CurChar != kMacroOpen) {
+    if (g_Reader.curChar != kMacroOpen) {
         AsmFatal(msg::Macro_Error);
         return false;
     }
@@ -71,9 +71,9 @@ bool ReadLoopHead(MacroParam* param)
 void RequireLineEnd()
 {
     AsmMacroSkipBlanks();
-    if (g_CurChar == ';')
+    if (g_Reader.curChar == ';')
         AsmSkipLine();
-    else if (g_CurChar == '/' && AsmSkipSlashComment() == AsmComment::None)
+    else if (g_Reader.curChar == '/' && AsmSkipSlashComment() == AsmComment::None)
         AsmFatal(msg::Macro_Error);
     AsmMacroSkipBlanks();
     if (!AsmMacroAtLineEnd())
@@ -84,8 +84,8 @@ void RequireLineEnd()
 
 void AsmDirRepeat()
 {
-    const uint32_t line = g_CurLine;
-    const uint32_t file = g_CurFile;
+    const uint32_t line = g_Reader.curLine;
+    const uint32_t file = g_Reader.curFile;
     const ExprValue count = AsmEvalExpr();
     if (!AsmTokenIsLineEnd()) {
         AsmErrorSkipStatement(msg::Detrop_Char);
@@ -110,8 +110,8 @@ void AsmDirRepeat()
 
 void AsmDirFor()
 {
-    const uint32_t line = g_CurLine;
-    const uint32_t file = g_CurFile;
+    const uint32_t line = g_Reader.curLine;
+    const uint32_t file = g_Reader.curFile;
     MacroParam param;
     if (!ReadLoopHead(&param))
         return;
@@ -119,11 +119,11 @@ void AsmDirFor()
     std::vector<std::string> values;
     for (;;) {
         AsmMacroSkipBlanks();
-        if (AsmMacroAtLineEnd() || g_CurChar == ';') {
+        if (AsmMacroAtLineEnd() || g_Reader.curChar == ';') {
             AsmFatal(msg::Macro_Error);
             return;
         }
-        if (g_CurChar == kMacroClose) {
+        if (g_Reader.curChar == kMacroClose) {
             // "<>" has no value; a ',' before '>' leaves an empty last one.
             if (!values.empty())
                 values.emplace_back();
@@ -131,15 +131,15 @@ void AsmDirFor()
             break;
         }
         std::string value;
-        if (g_CurChar != ',')
+        if (g_Reader.curChar != ',')
             value = AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWordOrClose);
         values.push_back(std::move(value));
         AsmMacroSkipBlanks();
-        if (g_CurChar == ',') {
+        if (g_Reader.curChar == ',') {
             AsmReadChar();
             continue;
         }
-        if (g_CurChar != kMacroClose) {
+        if (g_Reader.curChar != kMacroClose) {
             AsmFatal(msg::Macro_Error);
             return;
         }
@@ -177,8 +177,8 @@ void AsmDirFor()
 
 void AsmDirForc()
 {
-    const uint32_t line = g_CurLine;
-    const uint32_t file = g_CurFile;
+    const uint32_t line = g_Reader.curLine;
+    const uint32_t file = g_Reader.curFile;
     MacroParam param;
     if (!ReadLoopHead(&param))
         return;
@@ -203,7 +203,7 @@ void AsmDirForc()
 void AsmDirExitm()
 {
     RequireLineEnd();
-    if (g_InputFrameType < kFrameMacro) {
+    if (g_Reader.inputFrameType < kFrameMacro) {
         AsmErrorRecover(msg::EXITM_Fail);
         return;
     }

@@ -12,11 +12,11 @@
 
 int g_CollectingMacro = 0;
 
-bool AsmMacroAtLineEnd() { return g_CurChar == 10 || g_CurChar == -1; }
+bool AsmMacroAtLineEnd() { return g_Reader.curChar == 10 || g_Reader.curChar == -1; }
 
 void AsmMacroSkipBlanks()
 {
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
 }
 
@@ -58,8 +58,8 @@ void Append(std::string* text, int c)
 std::string ReadWord()
 {
     std::string word;
-    while (AsmIsMacroWordChar(g_CurChar)) {
-        word.push_back(static_cast<char>(g_CurChar));
+    while (AsmIsMacroWordChar(g_Reader.curChar)) {
+        word.push_back(static_cast<char>(g_Reader.curChar));
         AsmReadChar();
     }
     return word;
@@ -85,17 +85,17 @@ bool AsmIsMacroWordChar(int c)
 
 bool AsmMacroEscape(std::string* out)
 {
-    if (!IsSpecial(g_CurChar))
+    if (!IsSpecial(g_Reader.curChar))
         return false;
-    Append(out, g_CurChar);
+    Append(out, g_Reader.curChar);
     AsmReadChar();
     return true;
 }
 
 void AsmSkipContinuation(int error)
 {
-    while (g_CurChar != 10) {
-        if (g_CurChar == -1) {
+    while (g_Reader.curChar != 10) {
+        if (g_Reader.curChar == -1) {
             AsmFatal(error);
             return;
         }
@@ -107,13 +107,13 @@ void AsmSkipContinuation(int error)
 std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool keepBrackets)
 {
     std::string text;
-    if (g_CurChar == open) {
+    if (g_Reader.curChar == open) {
         if (keepBrackets)
             Append(&text, open);
         AsmReadChar();
         int depth = 0;
         for (;;) {
-            const int c = g_CurChar;
+            const int c = g_Reader.curChar;
             if (AtLineEnd()) {
                 AsmFatal(error);
                 return text;
@@ -143,7 +143,7 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
         return text;
     }
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (AtLineEnd() || c == ' ' || c == '\t' || c == ',' || c == ';')
             return text;
         if (mode == kMacroArgWordOrClose && c == close)
@@ -159,14 +159,14 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
         }
         if (c == '/') {
             AsmReadChar();
-            if (g_CurChar == '/') {
+            if (g_Reader.curChar == '/') {
                 // "//" ends the word; the comment stays for the end of the statement.
                 AsmPushBackChar('/');
                 AsmPushBackChar('/');
                 AsmReadChar();
                 return text;
             }
-            if (g_CurChar == '*') {
+            if (g_Reader.curChar == '*') {
                 AsmSkipBlockCommentPast();
                 continue;
             }
@@ -183,14 +183,14 @@ std::vector<MacroParam> AsmParseMacroParams()
     std::vector<MacroParam> params;
     for (;;) {
         SkipBlanks();
-        if (AtLineEnd() || g_CurChar == ';')
+        if (AtLineEnd() || g_Reader.curChar == ';')
             break;
-        if (g_CurChar == '/') {
+        if (g_Reader.curChar == '/') {
             if (AsmSkipSlashComment() == AsmComment::None)
                 AsmFatal(msg::Macro_Error);
             continue;
         }
-        if (g_CurChar == ',') {
+        if (g_Reader.curChar == ',') {
             AsmReadChar();
             continue;
         }
@@ -202,14 +202,14 @@ std::vector<MacroParam> AsmParseMacroParams()
         }
         SkipBlanks();
         bool last = false;
-        if (g_CurChar == ':') {
+        if (g_Reader.curChar == ':') {
             AsmReadChar();
             SkipBlanks();
-            if (g_CurChar == '=') {
+            if (g_Reader.curChar == '=') {
                 AsmReadChar();
                 SkipBlanks();
                 p.type = kMacroParamDefault;
-                if (g_CurChar == kMacroOpen)
+                if (g_Reader.curChar == kMacroOpen)
                     p.defaultText = AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWord);
                 else
                     p.defaultText = AsmCollectMacroArg(0, 0, msg::Macro_Error, kMacroArgWord);
@@ -231,9 +231,9 @@ std::vector<MacroParam> AsmParseMacroParams()
             break;
     }
     SkipBlanks();
-    if (g_CurChar == ';' || g_CurChar == '/') {
+    if (g_Reader.curChar == ';' || g_Reader.curChar == '/') {
         // A comment may close the line.
-        if (g_CurChar == ';')
+        if (g_Reader.curChar == ';')
             AsmSkipLine();
         else if (AsmSkipSlashComment() == AsmComment::None)
             AsmFatal(msg::Macro_Error);
@@ -271,7 +271,7 @@ struct BodyWriter {
 void CopyLineComment(BodyWriter& out)
 {
     while (!AtLineEnd()) {
-        out.Put(g_CurChar);
+        out.Put(g_Reader.curChar);
         AsmReadChar();
     }
 }
@@ -281,11 +281,11 @@ void CopyBlockComment(BodyWriter& out)
 {
     int previous = 0;
     for (;;) {
-        if (g_CurChar == -1) {
+        if (g_Reader.curChar == -1) {
             AsmFatal(msg::Macro_Error);
             return;
         }
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         out.Put(c);
         AsmReadChar();
         if (previous == '*' && c == '/')
@@ -327,7 +327,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
 
     BodyWriter out;
     out.limit = limit;
-    if (g_CurChar == -1) {
+    if (g_Reader.curChar == -1) {
         AsmFatal(msg::Macro_Error);
         return {};
     }
@@ -338,7 +338,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
     int quote = 0;
     size_t lineStart = 0;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == -1) {
             AsmFatal(msg::Macro_Error);
             return {};
@@ -371,9 +371,9 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
         if (c == '/') {
             out.Put(c);
             AsmReadChar();
-            if (g_CurChar == '/') {
+            if (g_Reader.curChar == '/') {
                 CopyLineComment(out);
-            } else if (g_CurChar == '*') {
+            } else if (g_Reader.curChar == '*') {
                 out.Put('*');
                 AsmReadChar();
                 CopyBlockComment(out);
@@ -382,15 +382,15 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
         }
         if (c == kMacroEscape) {
             AsmReadChar();
-            if (IsSpecial(g_CurChar)) {
-                out.Put(g_CurChar);
+            if (IsSpecial(g_Reader.curChar)) {
+                out.Put(g_Reader.curChar);
                 AsmReadChar();
             }
             continue;
         }
         if (c == kMacroJoin) {
             AsmReadChar();
-            if (!AsmIsMacroWordChar(g_CurChar))
+            if (!AsmIsMacroWordChar(g_Reader.curChar))
                 out.Put(c);
             continue;
         }
@@ -405,13 +405,13 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             if (AsciiEqualNoCase(word, "ENDM")) {
                 if (nesting == 0) {
                     CloseBody(out, lineStart, loop);
-                    while (g_CurChar == ' ' || g_CurChar == '\t')
+                    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
                         AsmReadChar();
-                    if (g_CurChar == ';')
+                    if (g_Reader.curChar == ';')
                         AsmSkipLine();
-                    else if (g_CurChar == '/' && AsmSkipSlashComment() == AsmComment::None)
+                    else if (g_Reader.curChar == '/' && AsmSkipSlashComment() == AsmComment::None)
                         AsmFatal(msg::Macro_Error);
-                    while (g_CurChar == ' ' || g_CurChar == '\t')
+                    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
                         AsmReadChar();
                     if (!AtLineEnd())
                         AsmFatal(msg::Macro_Error);
@@ -431,7 +431,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
                 out.Put(word[0]);
             out.Put(0);
             out.Put(n);
-            if (g_CurChar == kMacroJoin)
+            if (g_Reader.curChar == kMacroJoin)
                 AsmReadChar();
         } else {
             out.PutText(word);

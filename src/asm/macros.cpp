@@ -24,7 +24,7 @@ int g_MacroLocalsExist = 0;
 
 namespace {
 
-// The LOCAL names, oldest first; g_LocalLists.top[0] is their count.
+// The LOCAL names, oldest first; g_Reader.localLists.top[0] is their count.
 std::vector<SymbolRecord*> s_locals;
 
 // An invocation that is the last statement of a body ends that body's frame while its arguments are read, so a
@@ -45,14 +45,14 @@ uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8
 // is given back as the current character.
 bool AtListEnd()
 {
-    if (AsmMacroAtLineEnd() || g_CurChar == ';')
+    if (AsmMacroAtLineEnd() || g_Reader.curChar == ';')
         return true;
-    if (g_CurChar != '/')
+    if (g_Reader.curChar != '/')
         return false;
     AsmReadChar();
-    const bool comment = g_CurChar == '/';
-    AsmPushBackChar(g_CurChar);
-    g_CurChar = '/';
+    const bool comment = g_Reader.curChar == '/';
+    AsmPushBackChar(g_Reader.curChar);
+    g_Reader.curChar = '/';
     return comment;
 }
 
@@ -68,11 +68,11 @@ bool IsNewName(const SymbolRecord* s)
 // One argument of an invocation.
 std::string ReadArgument(bool vararg)
 {
-    if (g_CurChar == kMacroOpen)
+    if (g_Reader.curChar == kMacroOpen)
         return AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::Macro_Error, kMacroArgWord, vararg);
-    if (g_CurChar == '%') {
+    if (g_Reader.curChar == '%') {
         AsmReadChar();
-        if (g_CurChar == '$') {
+        if (g_Reader.curChar == '$') {
             AsmReadChar();
             return FormatPrintf("0x%X", static_cast<unsigned>(g_Emit.locationCounter));
         }
@@ -150,7 +150,7 @@ void AsmDefineMacro(SymbolRecord* symbol, int flags)
     if (symbol == nullptr)
         return;
     symbol->StampPosition();
-    const uint32_t definitionLine = g_CurLine;
+    const uint32_t definitionLine = g_Reader.curLine;
     const bool countsLines = AsmFrameCountsLines();
     std::vector<MacroParam> params = AsmParseMacroParams();
     const std::vector<uint8_t> body = AsmCollectMacroBody(params, AsmPoolRoom());
@@ -209,10 +209,10 @@ void AsmExpandMacro(SymbolRecord* macro)
         AsmErrorStop(msg::Inter_Error);
         return;
     }
-    if (g_InputFrameType == kFrameFile || g_InputFrameType == kFrameCipherFile)
+    if (g_Reader.inputFrameType == kFrameFile || g_Reader.inputFrameType == kFrameCipherFile)
         s_tailExpansions = 0;
-    const uint32_t frameBefore = g_FrameRecord;
-    const uint8_t typeBefore = g_InputFrameType;
+    const uint32_t frameBefore = g_Reader.frameRecord;
+    const uint8_t typeBefore = g_Reader.inputFrameType;
     const size_t n = view.params.size();
     std::vector<std::string> args(n);
     std::vector<bool> given(n, false);
@@ -221,7 +221,7 @@ void AsmExpandMacro(SymbolRecord* macro)
     bool redefine = false;
     for (;;) {
         AsmMacroSkipBlanks();
-        if (g_CurChar == kMacroContinue) {
+        if (g_Reader.curChar == kMacroContinue) {
             AsmSkipContinuation(msg::Macro_Error);
             continue;
         }
@@ -230,10 +230,10 @@ void AsmExpandMacro(SymbolRecord* macro)
         if (index >= n) {
             if (n > 0 && view.params[n - 1].type == kMacroParamVararg) {
                 // Further arguments join the VARARG text.
-                std::string more = g_CurChar == ',' ? std::string() : ReadArgument(true);
+                std::string more = g_Reader.curChar == ',' ? std::string() : ReadArgument(true);
                 args[n - 1] += "," + more;
                 AsmMacroSkipBlanks();
-                if (g_CurChar == ',') {
+                if (g_Reader.curChar == ',') {
                     AsmReadChar();
                     continue;
                 }
@@ -242,8 +242,8 @@ void AsmExpandMacro(SymbolRecord* macro)
             break;  // more than the parameters: the statement does not end here
         }
         const bool vararg = view.params[index].type == kMacroParamVararg;
-        const bool plainWord = g_CurChar != kMacroOpen && g_CurChar != '%' && g_CurChar != ',';
-        std::string arg = g_CurChar == ',' ? std::string() : ReadArgument(vararg);
+        const bool plainWord = g_Reader.curChar != kMacroOpen && g_Reader.curChar != '%' && g_Reader.curChar != ',';
+        std::string arg = g_Reader.curChar == ',' ? std::string() : ReadArgument(vararg);
         if (!any && plainWord && (AsciiEqualNoCase(arg, "MACRO") || AsciiEqualNoCase(arg, "EXPAND"))) {
             redefine = true;
             AsmMacroSkipBlanks();
@@ -251,7 +251,7 @@ void AsmExpandMacro(SymbolRecord* macro)
             return;
         }
         any = true;
-        if (!arg.empty() || g_CurChar == ',') {
+        if (!arg.empty() || g_Reader.curChar == ',') {
             args[index] = std::move(arg);
             given[index] = !args[index].empty();
         }
@@ -259,14 +259,14 @@ void AsmExpandMacro(SymbolRecord* macro)
         if (vararg) {
             // The rest of the list belongs to this parameter.
             index = n;
-            if (g_CurChar == ',') {
+            if (g_Reader.curChar == ',') {
                 AsmReadChar();
                 continue;
             }
             break;
         }
         ++index;
-        if (g_CurChar == ',') {
+        if (g_Reader.curChar == ',') {
             AsmReadChar();
             continue;
         }
@@ -293,11 +293,11 @@ void AsmExpandMacro(SymbolRecord* macro)
         AsmErrorSkipStatement(msg::Detrop_Char);
         return;
     }
-    if (g_FrameRecord < frameBefore) {
+    if (g_Reader.frameRecord < frameBefore) {
         // The body ended under the arguments and the reader moved on to the line after its invocation; the
         // statement still stands on the invocation's line.
-        if (typeBefore == kFrameMacro && g_CurLine > 0)
-            --g_CurLine;
+        if (typeBefore == kFrameMacro && g_Reader.curLine > 0)
+            --g_Reader.curLine;
         if (++s_tailExpansions > kTailExpansionLimit) {
             AsmFatal(msg::Over_Buf2);
             return;
@@ -310,11 +310,11 @@ void AsmExpandMacro(SymbolRecord* macro)
     if (!AsmStoreFrameArguments(pointers.data(), static_cast<uint32_t>(pointers.size()), &extra))
         return;
     if (macro->kind == kSymExpandMacro && AsmFrameCountsLines()) {
-        g_PendingOriginLine = AsmPositionLine(macro->position) + macro->scope;
-        g_PendingOriginFile = AsmPositionFile(macro->position);
+        g_Reader.pendingOriginLine = AsmPositionLine(macro->position) + macro->scope;
+        g_Reader.pendingOriginFile = AsmPositionFile(macro->position);
     } else {
-        g_PendingOriginLine = 0;
-        g_PendingOriginFile = 0;
+        g_Reader.pendingOriginLine = 0;
+        g_Reader.pendingOriginFile = 0;
     }
     if (AsmPushInputFrame(kFrameMacro, view.body, FrameAux{}, extra))
         AsmSetLineEndToken();
@@ -344,13 +344,13 @@ void ReportAtDeclaration(int id, const SymbolRecord* r)
     AsmReportf(kReportInvalid, id, r->GetName());
 }
 
-uint32_t LocalTop() { return std::min<uint32_t>(g_LocalLists.top[0], static_cast<uint32_t>(s_locals.size())); }
+uint32_t LocalTop() { return std::min<uint32_t>(g_Reader.localLists.top[0], static_cast<uint32_t>(s_locals.size())); }
 
 }  // namespace
 
 void AsmDeclareLocals()
 {
-    if (g_InputFrameType < kFrameMacro) {
+    if (g_Reader.inputFrameType < kFrameMacro) {
         AsmErrorSkipStatement(msg::Local_Error);
         return;
     }
@@ -367,7 +367,7 @@ void AsmDeclareLocals()
         first = false;
         const std::string name = g_NameStart;
         SymbolRecord* earlier = nullptr;
-        for (uint32_t i = std::min(g_LocalLists.frameBoundary, LocalTop()); i < LocalTop(); ++i)
+        for (uint32_t i = std::min(g_Reader.localLists.frameBoundary, LocalTop()); i < LocalTop(); ++i)
             if (AsmNameEquals(s_locals[i]->GetName(), name.c_str()))
                 earlier = s_locals[i];
         if (earlier != nullptr) {
@@ -375,7 +375,7 @@ void AsmDeclareLocals()
         } else if (SymbolRecord* r = NewLocalRecord(name.c_str())) {
             s_locals.resize(LocalTop());
             s_locals.push_back(r);
-            g_LocalLists.top[0] = static_cast<uint32_t>(s_locals.size());
+            g_Reader.localLists.top[0] = static_cast<uint32_t>(s_locals.size());
             g_MacroLocalsExist = 1;
         }
         const int sep = AsmMatchSeparator(",");
@@ -385,13 +385,13 @@ void AsmDeclareLocals()
         }
         if (sep == 1) {
             AsmMacroSkipBlanks();
-            if (!AsmIsMacroWordChar(g_CurChar)) {
+            if (!AsmIsMacroWordChar(g_Reader.curChar)) {
                 AsmErrorSkipStatement(msg::Detrop_Char);
                 return;
             }
             continue;
         }
-        if (!AsmIsMacroWordChar(g_CurChar)) {
+        if (!AsmIsMacroWordChar(g_Reader.curChar)) {
             AsmErrorSkipStatement(msg::Detrop_Char);
             return;
         }
@@ -403,7 +403,7 @@ SymbolRecord* AsmFindMacroLocal(const char* name)
     if (!g_MacroLocalsExist || name == nullptr)
         return nullptr;
     const uint32_t top = LocalTop();
-    const uint32_t bottom = std::min(g_LocalLists.boundary[0], top);
+    const uint32_t bottom = std::min(g_Reader.localLists.boundary[0], top);
     for (uint32_t i = top; i > bottom; --i)
         if (AsmNameEquals(s_locals[i - 1]->GetName(), name))
             return s_locals[i - 1];

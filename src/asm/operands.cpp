@@ -93,16 +93,16 @@ public:
         if (!g_Report.asmOutputValid)
             return;
         words_ = words;
-        listed_ = g_ListState == 2;
+        listed_ = g_Listing.state == 2;
         g_Emit.locationCounter += words_;
         if (listed_)
-            g_ListRecordCount += words_;
+            g_Listing.recordCount += words_;
     }
     ~LocationRaise()
     {
         g_Emit.locationCounter -= words_;
         if (listed_)
-            g_ListRecordCount -= words_;
+            g_Listing.recordCount -= words_;
     }
     LocationRaise(const LocationRaise&) = delete;
     LocationRaise& operator=(const LocationRaise&) = delete;
@@ -146,8 +146,8 @@ uint32_t ReadBitNumber()
 // ---- the file-local region ---------------------------------------------------------------------------------------
 // Pending `@F` references (their fixup kind in the kind byte) and entries naming `@@.name` records (kind byte
 // kLocalLabelEntryKind, the record's pool offset as the address) grow downward from the string pool's top. The
-// running file's part is the bottom of the region, from g_StringPoolLimit up to g_LocalLists.boundary[1] bytes
-// below the top; g_LocalLists.top[1] is the region's size.
+// running file's part is the bottom of the region, from g_StringPoolLimit up to g_Reader.localLists.boundary[1] bytes
+// below the top; g_Reader.localLists.top[1] is the region's size.
 
 void (*s_nextDrop)(int list, uint32_t boundary) = nullptr;
 
@@ -171,7 +171,7 @@ uint32_t RegionUsed()
 uint8_t* FilePartEnd()
 {
     const uint32_t used = RegionUsed();
-    const uint32_t boundary = g_LocalLists.boundary[1] <= used ? g_LocalLists.boundary[1] : used;
+    const uint32_t boundary = g_Reader.localLists.boundary[1] <= used ? g_Reader.localLists.boundary[1] : used;
     return RegionTop() - boundary;
 }
 
@@ -203,7 +203,7 @@ bool PushEntry(const FixupRecord& record)
     if (!p)
         return false;
     std::memcpy(p, &record, sizeof record);
-    g_LocalLists.top[1] = RegionUsed();
+    g_Reader.localLists.top[1] = RegionUsed();
     InstallDropHook();
     return true;
 }
@@ -248,8 +248,8 @@ SymbolRecord* NewLocalLabel(const std::string& name)
     FixupRecord entry{};
     entry.address = static_cast<int32_t>(AsmSymbolOffset(s));
     entry.SetKindWord(static_cast<int>(kLocalLabelEntryKind), kNoListIndex);
-    entry.line = static_cast<int32_t>(g_CurLine);
-    entry.file = static_cast<uint16_t>(g_CurFile);
+    entry.line = static_cast<int32_t>(g_Reader.curLine);
+    entry.file = static_cast<uint16_t>(g_Reader.curFile);
     return PushEntry(entry) ? s : nullptr;
 }
 
@@ -290,7 +290,7 @@ void ResolveForwardReferences()
             std::memmove(dst, p, kEntrySize);
     }
     g_StringPoolLimit = dst;
-    g_LocalLists.top[1] = RegionUsed();
+    g_Reader.localLists.top[1] = RegionUsed();
 }
 
 void DefineAnonymous()
@@ -298,13 +298,13 @@ void DefineAnonymous()
     if (!AsmInCodeSegment(g_Emit.segmentKind))
         AsmErrorAbort(msg::Code_AA);
     AsmNoteLabelHere();
-    g_AnonLabelState |= 1;
-    if (g_AnonLabelState & 2) {
+    g_Reader.anonLabelState |= 1;
+    if (g_Reader.anonLabelState & 2) {
         if (g_OperandHooks.flowLabel)
             g_OperandHooks.flowLabel(g_Emit.locationCounter);
-        g_AnonLabelState &= static_cast<uint16_t>(~2u);
+        g_Reader.anonLabelState &= static_cast<uint16_t>(~2u);
     }
-    g_AnonLabelAddress = g_Emit.locationCounter;
+    g_Reader.anonLabelAddress = g_Emit.locationCounter;
     ResolveForwardReferences();
     SetLineEndToken();
 }
@@ -600,7 +600,7 @@ void AsmDefineAnonymousLabel()
 void AsmEvalAnonymousLabel(ExprValue& operand, bool restricted)
 {
     const bool forward = g_Token.value == 1;
-    const bool named = g_CurChar == '.';
+    const bool named = g_Reader.curChar == '.';
     std::string name;
     if (named) {
         AsmReadChar();
@@ -609,9 +609,9 @@ void AsmEvalAnonymousLabel(ExprValue& operand, bool restricted)
 
     if (!forward) {
         if (!named) {
-            if (!(g_AnonLabelState & 1))
+            if (!(g_Reader.anonLabelState & 1))
                 AsmErrorAbort(msg::Loss_AA);
-            SetCodeLabelOperand(operand, g_AnonLabelAddress);
+            SetCodeLabelOperand(operand, g_Reader.anonLabelAddress);
             return;
         }
         SymbolRecord* label = FindLocalLabel(' ', name);

@@ -6,8 +6,8 @@
 // Anonymous labels belong to the source file they are written in. Each file has its own `@@:` sequence (the
 // reader saves and clears the flags and the address of the last `@@:` when a file starts), and its own part of
 // the file-local list: the pending `@F` references and the `@@.name` records of a file sit in the string pool's
-// top region above the boundary the reader saved when the file started (g_LocalLists.top[1] and
-// g_LocalLists.boundary[1] count bytes of that region). So an `@@:` resolves only the `@F` references of its own
+// top region above the boundary the reader saved when the file started (g_Reader.localLists.top[1] and
+// g_Reader.localLists.boundary[1] count bytes of that region). So an `@@:` resolves only the `@F` references of its own
 // file: a JMP @F before an INCLUDE is not taken by an `@@:` inside the included file, and when a file ends the
 // references it left are reported there (Loss_AA, and Local_Undef for a named label that was never defined).
 #pragma once

@@ -189,7 +189,7 @@ void ParseSection()
         if (word.empty() && TokenIsChar(10))
             continue;
         if (g_Emit.locationCounter < kOptionRuleWords)
-            s_program->positions[g_Emit.locationCounter] = {g_CurLine, g_CurFile};
+            s_program->positions[g_Emit.locationCounter] = {g_Reader.curLine, g_Reader.curFile};
         if (closePending) {
             closePending = false;
             if (AsciiEqualNoCase(word, "ELSE")) {
@@ -263,13 +263,13 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
     // The build goes on after the rules: what reading them changes of the assembler's position is put back.
     const uint32_t savedLocation = g_Emit.locationCounter;
     const int savedEmitState = g_Emit.lastEmitState;
-    const uint32_t savedLine = g_CurLine;
-    const uint32_t savedFile = g_CurFile;
-    const int savedListState = g_ListState;
+    const uint32_t savedLine = g_Reader.curLine;
+    const uint32_t savedFile = g_Reader.curFile;
+    const int savedListState = g_Listing.state;
     const ExprValue savedToken = g_Token;
     const std::string path = ChipFindDescriptionFile(inc->chip);
     if (!path.empty())
-        g_CurFile = AsmRegisterSourceFile(path);
+        g_Reader.curFile = AsmRegisterSourceFile(path);
     int abandoned = 1;
     if (AsmBeginTextSource(file, static_cast<uint32_t>(markerLine) + 1)) {
         g_Emit.locationCounter = 0;
@@ -290,9 +290,9 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
         AsmPushOrPopFileFrame(0, nullptr);
     }
     g_OptionRuleEmitWord = nullptr;
-    g_CurLine = savedLine;
-    g_CurFile = savedFile;
-    g_ListState = savedListState;
+    g_Reader.curLine = savedLine;
+    g_Reader.curFile = savedFile;
+    g_Listing.state = savedListState;
     g_Token = savedToken;
     g_Emit.locationCounter = savedLocation;
     g_Emit.lastEmitState = savedEmitState;

@@ -30,22 +30,22 @@ std::string Show(const std::string& format, uint32_t value)
 bool AsmParsePercentFormat(std::string* format)
 {
     std::string f = "%";
-    if (g_CurChar == '0') {
+    if (g_Reader.curChar == '0') {
         AsmReadChar();
-        if (!IsWidthDigit(g_CurChar))
+        if (!IsWidthDigit(g_Reader.curChar))
             return false;
         f += '0';
-    } else if (!IsWidthDigit(g_CurChar)) {
+    } else if (!IsWidthDigit(g_Reader.curChar)) {
         *format = kDefaultFormat;
         return true;
     }
-    f += static_cast<char>(g_CurChar);
+    f += static_cast<char>(g_Reader.curChar);
     AsmReadChar();
-    if (g_CurChar != 'X' && g_CurChar != 'x' && g_CurChar != 'd')
+    if (g_Reader.curChar != 'X' && g_Reader.curChar != 'x' && g_Reader.curChar != 'd')
         return false;
-    f += static_cast<char>(g_CurChar);
+    f += static_cast<char>(g_Reader.curChar);
     AsmReadChar();
-    if (g_CurChar != ':')
+    if (g_Reader.curChar != ':')
         return false;
     AsmReadChar();
     *format = f;

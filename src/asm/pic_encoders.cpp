@@ -87,9 +87,9 @@ bool IsSkipWord(uint32_t word)
 // Emits a word and returns the index of its listing record (kNoListIndex when it got none).
 uint32_t EmitListed(uint32_t word)
 {
-    const uint32_t before = g_ListRecordCount;
+    const uint32_t before = g_Listing.recordCount;
     AsmEmitCodeWord(word);
-    return g_ListRecordCount > before ? before : kNoListIndex;
+    return g_Listing.recordCount > before ? before : kNoListIndex;
 }
 
 // Rewrites a word the table emitted already, with its listing record; the word emitted by this statement takes
@@ -103,7 +103,7 @@ void RewriteWord(uint32_t address, uint32_t word, uint32_t listIndex, bool thisS
         g_ListRecords[listIndex].code = static_cast<uint16_t>(word);
     if (thisStatement) {
         AddressSourceRecord* record = ImgGetSourceRecord(address);
-        record->Set(g_CurFile, g_CurLine);
+        record->Set(g_Reader.curFile, g_Reader.curLine);
         record->state = g_Emit.curPosState;
     }
     g_Emit.operandFieldValue = static_cast<uint16_t>(word);

@@ -156,7 +156,7 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
                 uint8_t* d = AsmPoolAlloc(kParamDefaultSize);
                 if (d == nullptr)
                     return;
-                const ParamDefault def{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
+                const ParamDefault def{g_Reader.curLine, static_cast<uint16_t>(g_Reader.curFile), value};
                 std::memcpy(d, &def, sizeof def);
                 record = reinterpret_cast<ProcParam*>(at);
                 record->defaultRecord = AsmPoolOffset(d);

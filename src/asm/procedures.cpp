@@ -94,7 +94,7 @@ uint8_t* AppendDefault(uint16_t value)
     uint8_t* at = AsmPoolAlloc(kParamDefaultSize);
     if (at == nullptr)
         return nullptr;
-    ParamDefault d{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
+    ParamDefault d{g_Reader.curLine, static_cast<uint16_t>(g_Reader.curFile), value};
     std::memcpy(at, &d, sizeof d);
     return at;
 }

@@ -111,7 +111,7 @@ void AsmDirPublic()
             AsmErrorSkipStatement(msg::Public_Redefined);
             return;
         }
-        g_PublicList.push_back(PublicEntry{name, g_CurLine, g_CurFile});
+        g_PublicList.push_back(PublicEntry{name, g_Reader.curLine, g_Reader.curFile});
 
         const int separator = AsmMatchSeparator(",");
         if (separator == 0) {

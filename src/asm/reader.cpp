@@ -17,7 +17,7 @@ AsmReaderHooks g_ReaderHooks;
 namespace rdr {
 
 // ---- record layout -----------------------------------------------------------------------------------------------
-// Records live in g_FrameArea and are read and written field by field, so nothing depends on alignment.
+// Records live in g_Reader.frameArea and are read and written field by field, so nothing depends on alignment.
 //   0  u16 previous suspended record (kNoFrameRecord: none)
 //   2  u16 bytes placed behind the record (arguments, body copy, saved file or text state)
 //   4  u8  type of the suspended frame
@@ -26,9 +26,9 @@ namespace rdr {
 //   6  i16 its current character
 //   8  ptr its data pointer (FILE* or cursor)
 //  16  u32 origin line of the child (0: the child does not count lines)
-//  20  u32 g_CurLine at the push (the position of the statement that opened the child)
+//  20  u32 g_Reader.curLine at the push (the position of the statement that opened the child)
 //  24  u16 origin file of the child
-//  26  u16 g_CurFile at the push
+//  26  u16 g_Reader.curFile at the push
 //  28  u32 where the suspended frame's LOCAL names begin
 //  32  ptr/u64 auxiliary word, only when the suspended frame is a macro or loop body
 constexpr uint32_t kRecPrev = 0;
@@ -100,9 +100,9 @@ bool s_numberPending = false;  // the next read takes the line number (a line st
 // Whether the next read can take the plain case as far as the reader's own state goes.
 void UpdatePlainRun()
 {
-    const bool fileFrame = g_InputFrameType == kFrameFile || g_InputFrameType == kFrameCipherFile;
-    g_ReaderPlainRun = g_PushBack.empty() && !s_resume.pending && !s_numberPending && !g_LineStartPending &&
-                       g_LineOpen && fileFrame && s_bufferFile != nullptr && s_bufferFile == g_FrameData.file;
+    const bool fileFrame = g_Reader.inputFrameType == kFrameFile || g_Reader.inputFrameType == kFrameCipherFile;
+    g_Reader.plainRun = g_Reader.pushBack.empty() && !s_resume.pending && !s_numberPending && !g_Reader.lineStartPending &&
+                       g_Reader.lineOpen && fileFrame && s_bufferFile != nullptr && s_bufferFile == g_Reader.frameData.file;
 }
 
 constexpr std::array<bool, 256> BuildPlainBytes()
@@ -125,14 +125,14 @@ uint16_t Get16(uint32_t off)
 {
     uint16_t v = 0;
     if (InArea(off, 2))
-        std::memcpy(&v, g_FrameArea + off, 2);
+        std::memcpy(&v, g_Reader.frameArea + off, 2);
     return v;
 }
 uint32_t Get32(uint32_t off)
 {
     uint32_t v = 0;
     if (InArea(off, 4))
-        std::memcpy(&v, g_FrameArea + off, 4);
+        std::memcpy(&v, g_Reader.frameArea + off, 4);
     return v;
 }
 template <class T>
@@ -140,24 +140,24 @@ T GetPtr(uint32_t off)
 {
     T v = nullptr;
     if (InArea(off, sizeof v))
-        std::memcpy(&v, g_FrameArea + off, sizeof v);
+        std::memcpy(&v, g_Reader.frameArea + off, sizeof v);
     return v;
 }
 void Put16(uint32_t off, uint16_t v)
 {
     if (InArea(off, 2))
-        std::memcpy(g_FrameArea + off, &v, 2);
+        std::memcpy(g_Reader.frameArea + off, &v, 2);
 }
 void Put32(uint32_t off, uint32_t v)
 {
     if (InArea(off, 4))
-        std::memcpy(g_FrameArea + off, &v, 4);
+        std::memcpy(g_Reader.frameArea + off, &v, 4);
 }
 template <class T>
 void PutPtr(uint32_t off, T v)
 {
     if (InArea(off, sizeof v))
-        std::memcpy(g_FrameArea + off, &v, sizeof v);
+        std::memcpy(g_Reader.frameArea + off, &v, sizeof v);
 }
 
 uint32_t RecordSize(uint8_t suspendedType)
@@ -172,8 +172,8 @@ Record ReadRecord(uint32_t off)
         return r;
     r.prev = Get16(off + kRecPrev);
     r.extra = Get16(off + kRecExtra);
-    r.type = g_FrameArea[off + kRecType];
-    r.lineFlags = g_FrameArea[off + kRecLineFlags];
+    r.type = g_Reader.frameArea[off + kRecType];
+    r.lineFlags = g_Reader.frameArea[off + kRecLineFlags];
     r.savedChar = static_cast<int16_t>(Get16(off + kRecChar));
     if (IsFileType(r.type))
         r.data.file = GetPtr<FILE*>(off + kRecData);
@@ -188,7 +188,7 @@ Record ReadRecord(uint32_t off)
         if (r.type == kFrameRepeat) {
             uint64_t count = 0;
             if (InArea(off + kRecAux, 8))
-                std::memcpy(&count, g_FrameArea + off + kRecAux, 8);
+                std::memcpy(&count, g_Reader.frameArea + off + kRecAux, 8);
             r.aux.count = static_cast<uint32_t>(count);
         } else {
             r.aux.text = GetPtr<const uint8_t*>(off + kRecAux);
@@ -204,8 +204,8 @@ void WriteRecord(uint32_t off, const Record& r)
         return;
     Put16(off + kRecPrev, static_cast<uint16_t>(r.prev));
     Put16(off + kRecExtra, static_cast<uint16_t>(r.extra));
-    g_FrameArea[off + kRecType] = r.type;
-    g_FrameArea[off + kRecLineFlags] = r.lineFlags;
+    g_Reader.frameArea[off + kRecType] = r.type;
+    g_Reader.frameArea[off + kRecLineFlags] = r.lineFlags;
     Put16(off + kRecChar, static_cast<uint16_t>(static_cast<int16_t>(r.savedChar)));
     if (IsFileType(r.type))
         PutPtr(off + kRecData, r.data.file);
@@ -219,7 +219,7 @@ void WriteRecord(uint32_t off, const Record& r)
     if (IsBodyType(r.type)) {
         if (r.type == kFrameRepeat) {
             const uint64_t count = r.aux.count;
-            std::memcpy(g_FrameArea + off + kRecAux, &count, 8);
+            std::memcpy(g_Reader.frameArea + off + kRecAux, &count, 8);
         } else {
             PutPtr(off + kRecAux, r.aux.text);
         }
@@ -229,21 +229,21 @@ void WriteRecord(uint32_t off, const Record& r)
 // Offset of what the running frame's push placed behind the record below it.
 uint32_t HeadExtraOffset()
 {
-    if (g_InputFrame == kNoFrameRecord || !InArea(g_InputFrame, kFrameRecordSize))
+    if (g_Reader.inputFrame == kNoFrameRecord || !InArea(g_Reader.inputFrame, kFrameRecordSize))
         return kFrameAreaSize;
-    return g_InputFrame + RecordSize(g_FrameArea[g_InputFrame + kRecType]);
+    return g_Reader.inputFrame + RecordSize(g_Reader.frameArea[g_Reader.inputFrame + kRecType]);
 }
 uint32_t HeadExtraSize()
 {
-    if (g_InputFrame == kNoFrameRecord)
+    if (g_Reader.inputFrame == kNoFrameRecord)
         return 0;
-    return Get16(g_InputFrame + kRecExtra);
+    return Get16(g_Reader.inputFrame + kRecExtra);
 }
 
 // The bottom entry (0) of the running context's conditional-nesting entries.
 uint32_t CondBottom()
 {
-    if (g_InputFrame == kNoFrameRecord)
+    if (g_Reader.inputFrame == kNoFrameRecord)
         return 0;
     return HeadExtraOffset() + HeadExtraSize();
 }
@@ -251,7 +251,7 @@ uint32_t CondBottom()
 // ---- the line flush ----------------------------------------------------------------------------------------------
 void FlushLine()
 {
-    g_LineStartPending = 0;
+    g_Reader.lineStartPending = 0;
     if (g_ReaderHooks.flushListLine != nullptr)
         g_ReaderHooks.flushListLine();
     AsmLineRingRecount();
@@ -260,11 +260,11 @@ void FlushLine()
 // ---- local names ---------------------------------------------------------------------------------------------------
 void DropLocals(int list, uint32_t boundary)
 {
-    if (g_LocalLists.top[list] == boundary)
+    if (g_Reader.localLists.top[list] == boundary)
         return;
     if (g_ReaderHooks.dropLocals != nullptr)
         g_ReaderHooks.dropLocals(list, boundary);
-    g_LocalLists.top[list] = boundary;
+    g_Reader.localLists.top[list] = boundary;
 }
 
 // ---- pushing -------------------------------------------------------------------------------------------------------
@@ -275,19 +275,19 @@ struct PushPlan {
     uint32_t extraSize = 0;
 };
 
-uint32_t NextRecordOffset() { return std::min(g_FrameRecord, kFrameAreaSize); }
+uint32_t NextRecordOffset() { return std::min(g_Reader.frameRecord, kFrameAreaSize); }
 
 // Checks that a record with `extraSize` bytes behind it and the new context's bottom word fit in the area.
 // Reports `overflowId` fatally when they do not (that may not return).
 bool PlanPush(uint32_t extraSize, int overflowId, PushPlan* plan)
 {
     plan->record = NextRecordOffset();
-    plan->recordSize = RecordSize(g_InputFrameType);
+    plan->recordSize = RecordSize(g_Reader.inputFrameType);
     plan->extraOffset = plan->record + plan->recordSize;
     plan->extraSize = extraSize;
     const uint64_t end = static_cast<uint64_t>(plan->extraOffset) + extraSize + 4;
-    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
-    if (g_FrameRecord > limit || end > limit || extraSize > 0xFFFF) {
+    const uint32_t limit = std::min(g_Reader.frameAreaLimit, kFrameAreaSize);
+    if (g_Reader.frameRecord > limit || end > limit || extraSize > 0xFFFF) {
         AsmFatal(overflowId);
         return false;
     }
@@ -301,42 +301,42 @@ void CommitPush(const PushPlan& plan, uint8_t type, FrameData data, FrameAux aux
 {
     Record r;
     r.lineFlags = lineFlags;
-    r.prev = g_InputFrame;
+    r.prev = g_Reader.inputFrame;
     r.extra = plan.extraSize;
-    r.type = g_InputFrameType;
+    r.type = g_Reader.inputFrameType;
     r.savedChar = charToSave;
-    r.data = g_FrameData;
-    r.aux = g_FrameAux;
+    r.data = g_Reader.frameData;
+    r.aux = g_Reader.frameAux;
 
     // Each frame gets its own part of the LOCAL-name list.
-    r.boundary = g_LocalLists.frameBoundary;
-    g_LocalLists.frameBoundary = g_LocalLists.top[0];
+    r.boundary = g_Reader.localLists.frameBoundary;
+    g_Reader.localLists.frameBoundary = g_Reader.localLists.top[0];
 
     // Position of the child.
     const bool parentCounts = AsmFrameCountsLines();
-    r.curLine = g_CurLine;
-    r.curFile = g_CurFile;
-    if (g_PendingOriginLine != 0) {
-        g_ReaderLine = g_CurLine = g_PendingOriginLine;
-        g_ReaderFile = g_CurFile = g_PendingOriginFile;
-        r.originLine = g_PendingOriginLine;
-        r.originFile = g_PendingOriginFile;
+    r.curLine = g_Reader.curLine;
+    r.curFile = g_Reader.curFile;
+    if (g_Reader.pendingOriginLine != 0) {
+        g_Reader.line = g_Reader.curLine = g_Reader.pendingOriginLine;
+        g_Reader.file = g_Reader.curFile = g_Reader.pendingOriginFile;
+        r.originLine = g_Reader.pendingOriginLine;
+        r.originFile = g_Reader.pendingOriginFile;
     } else if (parentCounts) {
-        g_ReaderLine = g_CurLine;
-        g_ReaderFile = g_CurFile;
+        g_Reader.line = g_Reader.curLine;
+        g_Reader.file = g_Reader.curFile;
     }
-    g_PendingOriginLine = 0;
-    g_PendingOriginFile = 0;
+    g_Reader.pendingOriginLine = 0;
+    g_Reader.pendingOriginFile = 0;
 
     WriteRecord(plan.record, r);
     Put32(plan.extraOffset + plan.extraSize, 0);  // the child's conditional-nesting bottom
-    g_InputFrame = plan.record;
-    g_FrameRecord = plan.extraOffset + plan.extraSize + 4;
-    g_CurChar = ' ';
+    g_Reader.inputFrame = plan.record;
+    g_Reader.frameRecord = plan.extraOffset + plan.extraSize + 4;
+    g_Reader.curChar = ' ';
 
-    g_InputFrameType = type;
-    g_FrameData = data;
-    g_FrameAux = aux;
+    g_Reader.inputFrameType = type;
+    g_Reader.frameData = data;
+    g_Reader.frameAux = aux;
 }
 
 // The character the suspended source resumes with: a character still owed by an ended text frame counts as the
@@ -349,21 +349,21 @@ int TakeCurrentChar(bool* wasOwed, bool* owedCopy)
         s_resume.pending = false;
         return s_resume.ch;
     }
-    return g_CurChar;
+    return g_Reader.curChar;
 }
 
 // Listing and line state for a frame that starts its own lines (file, macro or loop body).
 void StartChildLines()
 {
     if (AsmListCopyRunning()) {
-        if (g_ReaderCharListed)
+        if (g_Reader.charListed)
             AsmListCopyTakeBack(1);
         if (AsmLineRingUsed() > 0)
             FlushLine();
     }
-    g_LineOpen = 1;
-    g_Column = -1;
-    g_LineStartPending = 0;
+    g_Reader.lineOpen = 1;
+    g_Reader.column = -1;
+    g_Reader.lineStartPending = 0;
 }
 
 // ---- frame ends ----------------------------------------------------------------------------------------------------
@@ -373,48 +373,48 @@ void EndTextFrame()
     const uint32_t readerLine = Get32(ext + kTextReaderLine);
     const uint32_t readerFile = Get32(ext + kTextReaderFile);
     const int column = static_cast<int>(Get32(ext + kTextColumn));
-    const int lineOpen = InArea(ext + kTextLineOpen, 1) ? g_FrameArea[ext + kTextLineOpen] : 1;
-    const int pending = InArea(ext + kTextPending, 1) ? g_FrameArea[ext + kTextPending] : 0;
-    const bool tookBack = InArea(ext + kTextTookBack, 1) && g_FrameArea[ext + kTextTookBack] != 0;
+    const int lineOpen = InArea(ext + kTextLineOpen, 1) ? g_Reader.frameArea[ext + kTextLineOpen] : 1;
+    const int pending = InArea(ext + kTextPending, 1) ? g_Reader.frameArea[ext + kTextPending] : 0;
+    const bool tookBack = InArea(ext + kTextTookBack, 1) && g_Reader.frameArea[ext + kTextTookBack] != 0;
     AsmPopInputFrame();
     // The character that followed the name comes again on the read after this one, as it stood then.
     s_resume.pending = true;
-    s_resume.ch = g_CurChar;
+    s_resume.ch = g_Reader.curChar;
     s_resume.copy = tookBack;
-    g_ReaderLine = readerLine;
-    g_ReaderFile = readerFile;
-    g_Column = column;
-    g_LineOpen = lineOpen;
-    g_LineStartPending = pending;
+    g_Reader.line = readerLine;
+    g_Reader.file = readerFile;
+    g_Reader.column = column;
+    g_Reader.lineOpen = lineOpen;
+    g_Reader.lineStartPending = pending;
 }
 
 // End of a macro or loop body: closes what it left open (unless cut short by EXITM), pops it and continues the
 // resumed source behind the statement that opened the body.
 void EndBodyFrame(bool checkNesting)
 {
-    const uint8_t type = g_InputFrameType;
+    const uint8_t type = g_Reader.inputFrameType;
     if (checkNesting)
         AsmCheckCondNesting();
-    const Record below = ReadRecord(g_InputFrame);
+    const Record below = ReadRecord(g_Reader.inputFrame);
     AsmPopInputFrame();
     if (AsmFrameCountsLines()) {
         // The invoking line's line end was counted already when the body was opened at it or behind it; when the
         // body was opened before a comment, that line end is still to be read and counts then.
         const uint32_t line = below.curLine + (type != kFrameLoop && (below.lineFlags & kRecLineEndRead) ? 1 : 0);
-        g_ReaderLine = line;
-        g_ReaderFile = below.curFile;
-        g_CurLine = line;
+        g_Reader.line = line;
+        g_Reader.file = below.curFile;
+        g_Reader.curLine = line;
         if (type == kFrameMacro || type == kFrameLoop)
-            g_CurFile = below.curFile;
+            g_Reader.curFile = below.curFile;
     }
     // The invoking line resumes with the character it stopped at; when that is its line end, the next character
     // starts a line (the body's last line may have left the line open), so that the listing keeps its lines and
     // records together.
-    if (g_CurChar == 10)
-        g_LineOpen = 0;
+    if (g_Reader.curChar == 10)
+        g_Reader.lineOpen = 0;
     if (AsmListCopyRunning()) {
         AsmLineRingRestart();
-        AsmLineRingAppend(g_CurChar);
+        AsmLineRingAppend(g_Reader.curChar);
     }
 }
 
@@ -422,17 +422,17 @@ void EndBodyFrame(bool checkNesting)
 // nothing costs nothing.
 bool RestartPass(const uint8_t* body)
 {
-    if (body == nullptr || (body[0] == 0 && (g_InputFrameType == kFrameRepeat || body[1] == 0))) {
+    if (body == nullptr || (body[0] == 0 && (g_Reader.inputFrameType == kFrameRepeat || body[1] == 0))) {
         EndBodyFrame(true);
         return false;
     }
-    DropLocals(0, g_LocalLists.frameBoundary);
-    const Record below = ReadRecord(g_InputFrame);
+    DropLocals(0, g_Reader.localLists.frameBoundary);
+    const Record below = ReadRecord(g_Reader.inputFrame);
     if (below.originLine != 0) {
-        g_ReaderLine = below.originLine;
-        g_ReaderFile = below.originFile;
+        g_Reader.line = below.originLine;
+        g_Reader.file = below.originFile;
     }
-    g_FrameData.cursor = body;
+    g_Reader.frameData.cursor = body;
     return true;
 }
 
@@ -449,9 +449,9 @@ const uint8_t* ArgumentText(uint32_t n)
     const uint32_t off = Get32(ext + n * 4);
     if (off < ext || off >= ext + size)
         return nullptr;
-    if (std::memchr(g_FrameArea + off, 0, ext + size - off) == nullptr)
+    if (std::memchr(g_Reader.frameArea + off, 0, ext + size - off) == nullptr)
         return nullptr;
-    return g_FrameArea + off;
+    return g_Reader.frameArea + off;
 }
 
 // The FOR value after `value`, or null at the end of the chain.
@@ -481,10 +481,10 @@ int Signed(uint8_t b) { return static_cast<int8_t>(b); }
 // nor an argument marker (a 0 byte).
 inline bool TakeCursorChar(Fetched& out)
 {
-    const uint8_t* p = g_FrameData.cursor;
+    const uint8_t* p = g_Reader.frameData.cursor;
     if (p == nullptr || p[0] == 0)
         return false;
-    g_FrameData.cursor = p + 1;
+    g_Reader.frameData.cursor = p + 1;
     out = {Signed(p[0]), true};
     return true;
 }
@@ -493,13 +493,13 @@ inline bool TakeCursorChar(Fetched& out)
 // insertion is over and the body goes on.
 inline bool TakeInsertedChar(Fetched& out)
 {
-    if (g_FrameAux.text == nullptr)
+    if (g_Reader.frameAux.text == nullptr)
         return false;
-    if (*g_FrameAux.text != 0) {
-        out = {Signed(*g_FrameAux.text++), true};
+    if (*g_Reader.frameAux.text != 0) {
+        out = {Signed(*g_Reader.frameAux.text++), true};
         return true;
     }
-    g_FrameAux.text = nullptr;
+    g_Reader.frameAux.text = nullptr;
     return false;
 }
 
@@ -507,10 +507,10 @@ Fetched Fetch()
 {
     Fetched taken{};
     for (;;) {
-        switch (g_InputFrameType) {
+        switch (g_Reader.inputFrameType) {
         case kFrameFile:
         case kFrameCipherFile: {
-            const int c = FileFetch(g_FrameData.file, g_InputFrameType == kFrameCipherFile);
+            const int c = FileFetch(g_Reader.frameData.file, g_Reader.inputFrameType == kFrameCipherFile);
             if (c == -1) {
                 // The end is listed and counted once; later reads only repeat it.
                 const bool first = !s_eofSeen;
@@ -529,71 +529,71 @@ Fetched Fetch()
         case kFrameLoop: {
             if (TakeInsertedChar(taken) || TakeCursorChar(taken))
                 return taken;
-            const uint8_t* p = g_FrameData.cursor;
+            const uint8_t* p = g_Reader.frameData.cursor;
             if (p != nullptr && p[1] != 0) {
-                g_FrameData.cursor = p + 2;
-                g_FrameAux.text = ArgumentText(p[1]);
+                g_Reader.frameData.cursor = p + 2;
+                g_Reader.frameAux.text = ArgumentText(p[1]);
                 continue;
             }
             EndBodyFrame(true);
-            return {g_CurChar, false};
+            return {g_Reader.curChar, false};
         }
         case kFrameRepeat: {
             if (TakeCursorChar(taken))
                 return taken;
-            if (g_FrameAux.count <= 1 || g_FrameData.cursor == nullptr) {
+            if (g_Reader.frameAux.count <= 1 || g_Reader.frameData.cursor == nullptr) {
                 EndBodyFrame(true);
-                return {g_CurChar, false};
+                return {g_Reader.curChar, false};
             }
-            --g_FrameAux.count;
-            if (!RestartPass(g_FrameArea + HeadExtraOffset()))
-                return {g_CurChar, false};
+            --g_Reader.frameAux.count;
+            if (!RestartPass(g_Reader.frameArea + HeadExtraOffset()))
+                return {g_Reader.curChar, false};
             continue;
         }
         case kFrameFor: {
             if (TakeInsertedChar(taken) || TakeCursorChar(taken))
                 return taken;
             const uint32_t ext = HeadExtraOffset();
-            const uint8_t* p = g_FrameData.cursor;
+            const uint8_t* p = g_Reader.frameData.cursor;
             if (p != nullptr && p[1] != 0) {
-                g_FrameData.cursor = p + 2;
-                g_FrameAux.text = GetPtr<const uint8_t*>(ext + kForValue);
+                g_Reader.frameData.cursor = p + 2;
+                g_Reader.frameAux.text = GetPtr<const uint8_t*>(ext + kForValue);
                 continue;
             }
             const uint8_t* next = p != nullptr ? NextForValue(GetPtr<const uint8_t*>(ext + kForValue)) : nullptr;
             if (next == nullptr) {
                 EndBodyFrame(true);
-                return {g_CurChar, false};
+                return {g_Reader.curChar, false};
             }
             PutPtr(ext + kForValue, next);
             if (!RestartPass(GetPtr<const uint8_t*>(ext + kForBody)))
-                return {g_CurChar, false};
+                return {g_Reader.curChar, false};
             continue;
         }
         case kFrameForc: {
             if (TakeCursorChar(taken))
                 return taken;
-            const uint8_t* p = g_FrameData.cursor;
-            if (p != nullptr && p[1] != 0 && g_FrameAux.text != nullptr) {
-                g_FrameData.cursor = p + 2;
-                return {Signed(*g_FrameAux.text), true};
+            const uint8_t* p = g_Reader.frameData.cursor;
+            if (p != nullptr && p[1] != 0 && g_Reader.frameAux.text != nullptr) {
+                g_Reader.frameData.cursor = p + 2;
+                return {Signed(*g_Reader.frameAux.text), true};
             }
-            if (p == nullptr || g_FrameAux.text == nullptr || *g_FrameAux.text == 0 ||
-                *++g_FrameAux.text == 0) {
+            if (p == nullptr || g_Reader.frameAux.text == nullptr || *g_Reader.frameAux.text == 0 ||
+                *++g_Reader.frameAux.text == 0) {
                 EndBodyFrame(true);
-                return {g_CurChar, false};
+                return {g_Reader.curChar, false};
             }
             if (!RestartPass(GetPtr<const uint8_t*>(HeadExtraOffset() + kForcBody)))
-                return {g_CurChar, false};
+                return {g_Reader.curChar, false};
             continue;
         }
         default:
             // Only damage to the reader's own state gets here; the running frame is made an empty file so that
             // the error is reported once and reading ends.
             AsmErrorStop(msg::Inter_Error);
-            g_InputFrameType = kFrameFile;
-            g_FrameData = FrameData{};
-            g_FrameAux = FrameAux{};
+            g_Reader.inputFrameType = kFrameFile;
+            g_Reader.frameData = FrameData{};
+            g_Reader.frameAux = FrameAux{};
             return {-1, false};
         }
     }
@@ -602,51 +602,51 @@ Fetched Fetch()
 void ResetStack()
 {
     Put32(0, 0);
-    g_FrameRecord = 4;
-    g_InputFrame = kNoFrameRecord;
-    g_InputFrameType = kFrameFile;
-    g_FrameData = FrameData{};
-    g_FrameAux = FrameAux{};
+    g_Reader.frameRecord = 4;
+    g_Reader.inputFrame = kNoFrameRecord;
+    g_Reader.inputFrameType = kFrameFile;
+    g_Reader.frameData = FrameData{};
+    g_Reader.frameAux = FrameAux{};
     MarkBufferEmpty();
-    g_CipherFile = nullptr;
-    g_PushBack.clear();
+    g_Reader.cipherFile = nullptr;
+    g_Reader.pushBack.clear();
     s_resume = Resume{};
     s_numberPending = false;
-    g_LocalLists.frameBoundary = g_LocalLists.top[0];
+    g_Reader.localLists.frameBoundary = g_Reader.localLists.top[0];
 }
 
 bool PopFileFrame()
 {
     // Frames that a stopped pass left above its file go first.
-    while (!IsFileType(g_InputFrameType) && g_InputFrame != kNoFrameRecord)
+    while (!IsFileType(g_Reader.inputFrameType) && g_Reader.inputFrame != kNoFrameRecord)
         AsmPopInputFrame();
-    if (g_InputFrame == kNoFrameRecord)
+    if (g_Reader.inputFrame == kNoFrameRecord)
         return false;
     const uint32_t ext = HeadExtraOffset();
-    const Record below = ReadRecord(g_InputFrame);
-    DropLocals(1, g_LocalLists.boundary[1]);
-    g_ReaderLine = Get32(ext + kFileReaderLine);
-    g_ReaderFile = Get16(ext + kFileReaderFile);
-    g_AnonLabelState = Get16(ext + kFileAnonState);
-    g_AnonLabelAddress = Get32(ext + kFileAnonAddress);
-    g_LocalLists.boundary[0] = Get32(ext + kFileBoundary0);
-    g_LocalLists.boundary[1] = Get32(ext + kFileBoundary1);
-    if (g_LineStartPending || g_CurChar == -1)
+    const Record below = ReadRecord(g_Reader.inputFrame);
+    DropLocals(1, g_Reader.localLists.boundary[1]);
+    g_Reader.line = Get32(ext + kFileReaderLine);
+    g_Reader.file = Get16(ext + kFileReaderFile);
+    g_Reader.anonLabelState = Get16(ext + kFileAnonState);
+    g_Reader.anonLabelAddress = Get32(ext + kFileAnonAddress);
+    g_Reader.localLists.boundary[0] = Get32(ext + kFileBoundary0);
+    g_Reader.localLists.boundary[1] = Get32(ext + kFileBoundary1);
+    if (g_Reader.lineStartPending || g_Reader.curChar == -1)
         FlushLine();
     const int column = static_cast<int>(Get32(ext + kFileColumn));
     AsmPopInputFrame();
     // The rest of the including statement reports at its own position, and the including source goes on with
     // the line state it had: a line whose first character was read before the push takes its number on the next
     // read (its listing copy is already restarted below, so nothing is flushed for it).
-    g_CurLine = below.curLine;
-    g_CurFile = below.curFile;
-    g_LineOpen = (below.lineFlags & 1) != 0;
-    g_LineStartPending = 0;
+    g_Reader.curLine = below.curLine;
+    g_Reader.curFile = below.curFile;
+    g_Reader.lineOpen = (below.lineFlags & 1) != 0;
+    g_Reader.lineStartPending = 0;
     s_numberPending = (below.lineFlags & 2) != 0;
-    g_Column = column;
+    g_Reader.column = column;
     if (AsmListCopyRunning()) {
         AsmLineRingRestart();
-        AsmLineRingAppend(g_CurChar);
+        AsmLineRingAppend(g_Reader.curChar);
     }
     return true;
 }
@@ -663,48 +663,48 @@ namespace {
 // transitions, buffer refills and the listing copy.
 void ReadCharSlow()
 {
-    if (!g_PushBack.empty()) {
-        g_CurChar = g_PushBack.back();
-        g_PushBack.pop_back();
-        g_ReaderCharListed = false;
+    if (!g_Reader.pushBack.empty()) {
+        g_Reader.curChar = g_Reader.pushBack.back();
+        g_Reader.pushBack.pop_back();
+        g_Reader.charListed = false;
         return;
     }
     if (s_resume.pending) {
         s_resume.pending = false;
-        g_CurChar = s_resume.ch;
-        g_ReaderCharListed = false;
+        g_Reader.curChar = s_resume.ch;
+        g_Reader.charListed = false;
         if (s_resume.copy && AsmListCopyRunning())
-            AsmLineRingAppend(g_CurChar);
+            AsmLineRingAppend(g_Reader.curChar);
         return;
     }
-    if (g_LineStartPending || s_numberPending) {
-        if (g_LineStartPending)
+    if (g_Reader.lineStartPending || s_numberPending) {
+        if (g_Reader.lineStartPending)
             FlushLine();
         s_numberPending = false;
-        g_Column = 1;
-        g_CurLine = g_ReaderLine;
-        g_CurFile = g_ReaderFile;
+        g_Reader.column = 1;
+        g_Reader.curLine = g_Reader.line;
+        g_Reader.curFile = g_Reader.file;
     } else {
-        ++g_Column;
+        ++g_Reader.column;
     }
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
     const Fetched f = Fetch();
     if (f.plain) {
         if (AsmListCopyRunning())
             AsmLineRingAppend(f.c);
-        if (!g_LineOpen) {
-            g_LineOpen = 1;
-            g_LineStartPending = 1;
+        if (!g_Reader.lineOpen) {
+            g_Reader.lineOpen = 1;
+            g_Reader.lineStartPending = 1;
         }
         if (f.c == 10) {
-            g_LineOpen = 0;
+            g_Reader.lineOpen = 0;
             if (AsmFrameCountsLines())
-                ++g_ReaderLine;
+                ++g_Reader.line;
         }
     }
-    if (g_ListState == 3 && (f.c == 10 || f.c == -1))
-        g_ListState = 2;
-    g_CurChar = f.c;
+    if (g_Listing.state == 3 && (f.c == 10 || f.c == -1))
+        g_Listing.state = 2;
+    g_Reader.curChar = f.c;
 }
 
 }  // namespace
@@ -719,14 +719,14 @@ void AsmReadCharSlow()
 
 void AsmPushBackText(const char* text, int terminator)
 {
-    g_ReaderPlainRun = false;
+    g_Reader.plainRun = false;
     const size_t n = text != nullptr ? std::strlen(text) : 0;
-    g_PushBack.reserve(g_PushBack.size() + n + 2);
-    g_PushBack.push_back(g_CurChar);
-    g_PushBack.push_back(terminator != 0 ? static_cast<int8_t>(terminator) : ' ');
+    g_Reader.pushBack.reserve(g_Reader.pushBack.size() + n + 2);
+    g_Reader.pushBack.push_back(g_Reader.curChar);
+    g_Reader.pushBack.push_back(terminator != 0 ? static_cast<int8_t>(terminator) : ' ');
     for (size_t i = n; i-- > 0;)
-        g_PushBack.push_back(static_cast<int8_t>(text[i]));
-    g_CurChar = ' ';
+        g_Reader.pushBack.push_back(static_cast<int8_t>(text[i]));
+    g_Reader.curChar = ' ';
 }
 
 void AsmPushBackChar(int c)
@@ -738,25 +738,25 @@ void AsmPushBackChar(int c)
 
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 {
-    g_ReaderPlainRun = false;
+    g_Reader.plainRun = false;
     if (file == nullptr)
         return PopFileFrame();
     PushPlan plan;
     if (!PlanPush(kFileLevelSize, msg::Over_Stack, &plan))
         return false;
     const uint32_t ext = plan.extraOffset;
-    Put32(ext + kFileReaderLine, g_ReaderLine);
-    Put16(ext + kFileReaderFile, static_cast<uint16_t>(g_ReaderFile));
-    Put16(ext + kFileAnonState, g_AnonLabelState);
-    Put32(ext + kFileAnonAddress, g_AnonLabelAddress);
-    Put32(ext + kFileBoundary0, g_LocalLists.boundary[0]);
-    Put32(ext + kFileBoundary1, g_LocalLists.boundary[1]);
-    Put32(ext + kFileColumn, static_cast<uint32_t>(g_Column));
-    const uint8_t lineFlags = static_cast<uint8_t>((g_LineOpen ? 1 : 0) | (g_LineStartPending ? 2 : 0));
-    g_AnonLabelState = 0;
-    g_AnonLabelAddress = 0;
-    g_LocalLists.boundary[0] = g_LocalLists.top[0];
-    g_LocalLists.boundary[1] = g_LocalLists.top[1];
+    Put32(ext + kFileReaderLine, g_Reader.line);
+    Put16(ext + kFileReaderFile, static_cast<uint16_t>(g_Reader.file));
+    Put16(ext + kFileAnonState, g_Reader.anonLabelState);
+    Put32(ext + kFileAnonAddress, g_Reader.anonLabelAddress);
+    Put32(ext + kFileBoundary0, g_Reader.localLists.boundary[0]);
+    Put32(ext + kFileBoundary1, g_Reader.localLists.boundary[1]);
+    Put32(ext + kFileColumn, static_cast<uint32_t>(g_Reader.column));
+    const uint8_t lineFlags = static_cast<uint8_t>((g_Reader.lineOpen ? 1 : 0) | (g_Reader.lineStartPending ? 2 : 0));
+    g_Reader.anonLabelState = 0;
+    g_Reader.anonLabelAddress = 0;
+    g_Reader.localLists.boundary[0] = g_Reader.localLists.top[0];
+    g_Reader.localLists.boundary[1] = g_Reader.localLists.top[1];
 
     bool owed = false, owedCopy = false;
     const int cur = TakeCurrentChar(&owed, &owedCopy);
@@ -775,7 +775,7 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 
 bool AsmPushTextFrame(int n, const char* text)
 {
-    g_ReaderPlainRun = false;
+    g_Reader.plainRun = false;
     if (text == nullptr)
         return false;
     PushPlan plan;
@@ -789,22 +789,22 @@ bool AsmPushTextFrame(int n, const char* text)
     bool tookBack = owedCopy;
     if (AsmListCopyRunning() && n != -1) {
         const uint32_t name = n > 0 ? static_cast<uint32_t>(n) : 0;
-        const uint32_t current = (!owed && g_ReaderCharListed) ? 1 : 0;
+        const uint32_t current = (!owed && g_Reader.charListed) ? 1 : 0;
         if (name + current > 0)
             AsmListCopyTakeBack(name + current);
         tookBack = tookBack || current != 0;
     }
     const uint32_t ext = plan.extraOffset;
-    Put32(ext + kTextReaderLine, g_ReaderLine);
-    Put32(ext + kTextReaderFile, g_ReaderFile);
-    Put32(ext + kTextColumn, static_cast<uint32_t>(g_Column));
-    g_FrameArea[ext + kTextLineOpen] = static_cast<uint8_t>(g_LineOpen != 0);
-    g_FrameArea[ext + kTextPending] = static_cast<uint8_t>(g_LineStartPending != 0);
-    g_FrameArea[ext + kTextTookBack] = static_cast<uint8_t>(tookBack);
-    g_FrameArea[ext + kTextTookBack + 1] = 0;
+    Put32(ext + kTextReaderLine, g_Reader.line);
+    Put32(ext + kTextReaderFile, g_Reader.file);
+    Put32(ext + kTextColumn, static_cast<uint32_t>(g_Reader.column));
+    g_Reader.frameArea[ext + kTextLineOpen] = static_cast<uint8_t>(g_Reader.lineOpen != 0);
+    g_Reader.frameArea[ext + kTextPending] = static_cast<uint8_t>(g_Reader.lineStartPending != 0);
+    g_Reader.frameArea[ext + kTextTookBack] = static_cast<uint8_t>(tookBack);
+    g_Reader.frameArea[ext + kTextTookBack + 1] = 0;
     // A text continues the line it stands in.
-    g_LineOpen = 1;
-    g_LineStartPending = 0;
+    g_Reader.lineOpen = 1;
+    g_Reader.lineStartPending = 0;
     FrameData data;
     data.cursor = reinterpret_cast<const uint8_t*>(text);
     CommitPush(plan, kFrameText, data, FrameAux{}, cur);
@@ -813,7 +813,7 @@ bool AsmPushTextFrame(int n, const char* text)
 
 bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
 {
-    g_ReaderPlainRun = false;
+    g_Reader.plainRun = false;
     if (type == kFrameText)
         return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
     if (type < kFrameMacro || type > kFrameForc) {
@@ -835,8 +835,8 @@ bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t ext
         break;
     case kFrameRepeat: {
         // The body is copied behind the record, up to and including the zero that ends a pass.
-        const uint32_t start = NextRecordOffset() + RecordSize(g_InputFrameType);
-        const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+        const uint32_t start = NextRecordOffset() + RecordSize(g_Reader.inputFrameType);
+        const uint32_t limit = std::min(g_Reader.frameAreaLimit, kFrameAreaSize);
         const uint32_t room = limit > start + 4 ? limit - start - 4 : 0;
         const void* end = std::memchr(data, 0, room);
         if (end == nullptr) {
@@ -867,8 +867,8 @@ bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t ext
         frameAux = FrameAux{};
         break;
     case kFrameRepeat:
-        std::memcpy(g_FrameArea + ext, data, size);
-        frameData.cursor = g_FrameArea + ext;
+        std::memcpy(g_Reader.frameArea + ext, data, size);
+        frameData.cursor = g_Reader.frameArea + ext;
         frameAux.text = nullptr;
         break;
     case kFrameFor:
@@ -887,7 +887,7 @@ bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t ext
     const int cur = TakeCurrentChar(&owed, &owedCopy);
     // Whether the invoking line's end was read already: the body can be opened right at it, behind it, or before a
     // comment that still stands on the line.
-    const uint8_t lineFlags = g_ReaderLine != g_CurLine ? kRecLineEndRead : 0;
+    const uint8_t lineFlags = g_Reader.line != g_Reader.curLine ? kRecLineEndRead : 0;
     StartChildLines();
     CommitPush(plan, static_cast<uint8_t>(type), frameData, frameAux, cur, lineFlags);
     return true;
@@ -900,30 +900,30 @@ bool AsmPushLoopFrame(const uint8_t* text)
 
 void AsmPopInputFrame()
 {
-    g_ReaderPlainRun = false;
-    if (g_InputFrame == kNoFrameRecord)
+    g_Reader.plainRun = false;
+    if (g_Reader.inputFrame == kNoFrameRecord)
         return;
-    const uint8_t type = g_InputFrameType;
+    const uint8_t type = g_Reader.inputFrameType;
     if (IsFileType(type)) {
         MarkBufferEmpty();
-        g_CipherFile = nullptr;
+        g_Reader.cipherFile = nullptr;
     }
     if (IsFileType(type) || IsBodyType(type))
-        DropLocals(0, g_LocalLists.frameBoundary);
-    const Record r = ReadRecord(g_InputFrame);
-    g_LocalLists.frameBoundary = r.boundary;
-    g_InputFrameType = r.type;
-    g_FrameData = r.data;
-    g_FrameAux = IsBodyType(r.type) ? r.aux : FrameAux{};
-    g_CurChar = r.savedChar;
-    g_FrameRecord = g_InputFrame;
-    g_InputFrame = r.prev;
+        DropLocals(0, g_Reader.localLists.frameBoundary);
+    const Record r = ReadRecord(g_Reader.inputFrame);
+    g_Reader.localLists.frameBoundary = r.boundary;
+    g_Reader.inputFrameType = r.type;
+    g_Reader.frameData = r.data;
+    g_Reader.frameAux = IsBodyType(r.type) ? r.aux : FrameAux{};
+    g_Reader.curChar = r.savedChar;
+    g_Reader.frameRecord = g_Reader.inputFrame;
+    g_Reader.inputFrame = r.prev;
 }
 
 bool AsmPopMacroFrame()
 {
-    g_ReaderPlainRun = false;
-    if (!IsBodyType(g_InputFrameType) || g_InputFrame == kNoFrameRecord)
+    g_Reader.plainRun = false;
+    if (!IsBodyType(g_Reader.inputFrameType) || g_Reader.inputFrame == kNoFrameRecord)
         return false;
     if (AsmListCopyRunning())
         FlushLine();
@@ -933,30 +933,30 @@ bool AsmPopMacroFrame()
 
 bool AsmBeginTextSource(FILE* file, uint32_t line)
 {
-    g_ReaderPlainRun = false;
+    g_Reader.plainRun = false;
     if (file == nullptr)
         return false;
     ResetStack();
-    g_ListState = 0;
-    g_PendingOriginLine = line;
-    g_PendingOriginFile = g_CurFile;
+    g_Listing.state = 0;
+    g_Reader.pendingOriginLine = line;
+    g_Reader.pendingOriginFile = g_Reader.curFile;
     const bool pushed = AsmPushOrPopFileFrame(0, file);
     g_Token = ExprValue{};
     g_Token.SetKind(kTokChar);
     g_Token.value = 10;
-    g_CurChar = ' ';
+    g_Reader.curChar = ' ';
     return pushed;
 }
 
 uint32_t AsmFrameExtraOffset()
 {
-    return NextRecordOffset() + RecordSize(g_InputFrameType);
+    return NextRecordOffset() + RecordSize(g_Reader.inputFrameType);
 }
 
 uint32_t AsmFrameExtraRoom()
 {
     const uint32_t start = AsmFrameExtraOffset();
-    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
+    const uint32_t limit = std::min(g_Reader.frameAreaLimit, kFrameAreaSize);
     return limit > start + 4 ? limit - start - 4 : 0;
 }
 
@@ -977,7 +977,7 @@ bool AsmStoreFrameArguments(const char* const* args, uint32_t count, uint32_t* e
         const char* a = args != nullptr && args[i] != nullptr ? args[i] : "";
         const size_t len = std::strlen(a);
         Put32(base + 4 + i * 4, text);
-        std::memcpy(g_FrameArea + text, a, len + 1);
+        std::memcpy(g_Reader.frameArea + text, a, len + 1);
         text += static_cast<uint32_t>(len + 1);
     }
     if (extraSize != nullptr)
@@ -987,35 +987,35 @@ bool AsmStoreFrameArguments(const char* const* args, uint32_t count, uint32_t* e
 
 bool AsmFrameCountsLines()
 {
-    if (g_InputFrame == kNoFrameRecord)
+    if (g_Reader.inputFrame == kNoFrameRecord)
         return false;
-    return Get32(g_InputFrame + kRecOriginLine) != 0;
+    return Get32(g_Reader.inputFrame + kRecOriginLine) != 0;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 
 void AsmFreeLocalSymbolLists()
 {
-    g_LocalLists = LocalLists{};
+    g_Reader.localLists = LocalLists{};
 }
 
 void AsmResetInputState()
 {
-    g_ReaderPlainRun = false;
-    g_ListRecordCount = 0;
-    g_FrameAreaLimit = kFrameAreaSize;
+    g_Reader.plainRun = false;
+    g_Listing.recordCount = 0;
+    g_Reader.frameAreaLimit = kFrameAreaSize;
     ResetStack();
-    g_LineStartPending = 0;
-    g_LineOpen = 0;
-    g_Column = 0;
-    g_ReaderLine = 0;
-    g_ReaderFile = 0;
-    g_PendingOriginLine = 0;
-    g_PendingOriginFile = 0;
-    g_AnonLabelState = 0;
-    g_AnonLabelAddress = 0;
+    g_Reader.lineStartPending = 0;
+    g_Reader.lineOpen = 0;
+    g_Reader.column = 0;
+    g_Reader.line = 0;
+    g_Reader.file = 0;
+    g_Reader.pendingOriginLine = 0;
+    g_Reader.pendingOriginFile = 0;
+    g_Reader.anonLabelState = 0;
+    g_Reader.anonLabelAddress = 0;
     AsmLineRingReset();
-    g_ReaderCharListed = false;
+    g_Reader.charListed = false;
     if (g_ReaderHooks.resetLists != nullptr)
         g_ReaderHooks.resetLists();
     AsmFreeLocalSymbolLists();

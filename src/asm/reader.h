@@ -1,14 +1,14 @@
 // The assembler's character reader and its stack of input frames.
 //
-// Every character the assembler reads comes through AsmReadChar, which leaves it in g_CurChar: bytes as signed
+// Every character the assembler reads comes through AsmReadChar, which leaves it in g_Reader.curChar: bytes as signed
 // 8-bit values, every line end (CR, LF, CR LF) as 10, the end of input as -1. Behind it sits a stack of frames:
 // source files (plain or protected), substituted texts, macro expansions and loop bodies. A frame ends by itself
 // when its input is used up (files wait for their pass to pop them) and the frame below resumes exactly where it
 // stopped. The reader counts lines, keeps the column, feeds the listing copy of the current line and serves
 // characters given back by the tokenizer.
 //
-// The frame area (g_FrameArea) is one static block. Each push writes the record of the context being suspended at
-// g_FrameRecord, then whatever belongs behind it (macro arguments, a copied REPEAT body, a file's saved state),
+// The frame area (g_Reader.frameArea) is one static block. Each push writes the record of the context being suspended at
+// g_Reader.frameRecord, then whatever belongs behind it (macro arguments, a copied REPEAT body, a file's saved state),
 // then a zero word that is the bottom of the new context's conditional-nesting entries, which grow upward from
 // there. Records refer to each other by offsets within the area. Every push, and every conditional entry, is
 // checked against the area's end first: a push that does not fit is fatal (59 for files, 60 for texts, 61 for
@@ -30,7 +30,7 @@ struct AsmReaderHooks {
     // a listed line of any length is carried whole.
     void (*drainListLine)() = nullptr;
     // Releases the records of local-name list `list` (0 LOCAL names, 1 `@@.name` labels) that lie above
-    // `boundary`, reporting what must be reported. The reader sets g_LocalLists.top[list] to `boundary` afterwards.
+    // `boundary`, reporting what must be reported. The reader sets g_Reader.localLists.top[list] to `boundary` afterwards.
     void (*dropLocals)(int list, uint32_t boundary) = nullptr;
     // Empties the per-pass lists of the macro and flow code (build reset).
     void (*resetLists)() = nullptr;
@@ -43,10 +43,10 @@ constexpr uint32_t kFrameAuxSize = 8;
 
 // ---- reading -----------------------------------------------------------------------------------------------------
 // The reader's plain case, inside a line of a file whose bytes are buffered: the slow path would only count the
-// column, copy the byte into the listing and deliver it. The reader sets g_ReaderPlainRun at the end of a read
+// column, copy the byte into the listing and deliver it. The reader sets g_Reader.plainRun at the end of a read
 // when the next one is such a case as far as its own state goes (nothing given back or owed, a file frame, its
 // line open, its buffer loaded), and clears it in every routine that changes that state. The byte itself and the
-// listing state (which others set) are checked on every read. g_ReaderCharListed tells whether the last
+// listing state (which others set) are checked on every read. g_Reader.charListed tells whether the last
 // character read went into the listing copy (the reader's own state).
 // The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
 extern const std::array<bool, 256> k_ReaderPlainByte;
@@ -54,16 +54,16 @@ void AsmReadCharSlow();
 
 inline void AsmReadChar()
 {
-    if (g_ReaderPlainRun && g_FileBufferPos < kFileBufferSize) {
-        const uint8_t* b = g_FileBuffer + g_FileBufferPos;
+    if (g_Reader.plainRun && g_Reader.fileBufferPos < kFileBufferSize) {
+        const uint8_t* b = g_Reader.fileBuffer + g_Reader.fileBufferPos;
         if (k_ReaderPlainByte[*b]) {
-            ++g_FileBufferPos;
-            ++g_Column;
-            g_CurChar = static_cast<int8_t>(*b);
-            if (g_ListState == 2)
+            ++g_Reader.fileBufferPos;
+            ++g_Reader.column;
+            g_Reader.curChar = static_cast<int8_t>(*b);
+            if (g_Listing.state == 2)
                 AsmListCopyPlain(b, 1);
             else
-                g_ReaderCharListed = false;
+                g_Reader.charListed = false;
             return;
         }
     }
@@ -76,27 +76,27 @@ inline void AsmReadChar()
 // would: the column moves on by n, the listing copy takes them, and the last of them becomes current.
 inline const uint8_t* AsmPlainRun(const uint8_t** end)
 {
-    if (!g_ReaderPlainRun || g_FileBufferPos >= kFileBufferSize)
+    if (!g_Reader.plainRun || g_Reader.fileBufferPos >= kFileBufferSize)
         return nullptr;
-    *end = g_FileBuffer + kFileBufferSize;
-    return g_FileBuffer + g_FileBufferPos;
+    *end = g_Reader.fileBuffer + kFileBufferSize;
+    return g_Reader.fileBuffer + g_Reader.fileBufferPos;
 }
 
 inline void AsmTakePlain(uint32_t n)
 {
     if (n == 0)
         return;
-    const uint8_t* bytes = g_FileBuffer + g_FileBufferPos;
-    g_FileBufferPos += n;
-    g_Column += static_cast<int>(n);
-    g_CurChar = static_cast<int8_t>(bytes[n - 1]);
-    if (g_ListState == 2)
+    const uint8_t* bytes = g_Reader.fileBuffer + g_Reader.fileBufferPos;
+    g_Reader.fileBufferPos += n;
+    g_Reader.column += static_cast<int>(n);
+    g_Reader.curChar = static_cast<int8_t>(bytes[n - 1]);
+    if (g_Listing.state == 2)
         AsmListCopyPlain(bytes, n);
     else
-        g_ReaderCharListed = false;
+        g_Reader.charListed = false;
 }
 
-// Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_CurChar becomes
+// Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_Reader.curChar becomes
 // a blank. The text is copied. Given-back characters are not counted, not listed and leave the line state alone.
 void AsmPushBackText(const char* text, int terminator);
 // The next read gives c, the one after it the present character.
@@ -104,7 +104,7 @@ void AsmPushBackChar(int c);
 
 // ---- frames ------------------------------------------------------------------------------------------------------
 // With a file: saves the file-level state and pushes a file frame (protected format when `enciphered` is not 0);
-// the file's first line is g_PendingOriginLine (0: the file does not count lines). With null: pops the innermost
+// the file's first line is g_Reader.pendingOriginLine (0: the file does not count lines). With null: pops the innermost
 // file frame (and any frame above it) and restores that state. Returns false when nothing was pushed or popped.
 // The caller closes the file; popping never touches it, so it may be closed before or after the pop.
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file);
@@ -128,7 +128,7 @@ void AsmPopInputFrame();
 // frame is not a macro or loop body.
 bool AsmPopMacroFrame();
 // Makes an open file, positioned by the caller, the only input: a file frame at the stack base whose lines are
-// numbered from `line` (in file g_CurFile); listing copy off, the token an end of line, g_CurChar a blank.
+// numbered from `line` (in file g_Reader.curFile); listing copy off, the token an end of line, g_Reader.curChar a blank.
 bool AsmBeginTextSource(FILE* file, uint32_t line);
 
 // Where the pusher of a macro frame places its arguments: the offset behind the record the next push writes.

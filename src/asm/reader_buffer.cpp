@@ -21,9 +21,9 @@ constexpr uint32_t kProtectedBodyOffset = static_cast<uint32_t>(kScrHeaderSize);
 
 void MarkBufferEmpty()
 {
-    g_ReaderPlainRun = false;
-    g_FileBufferPos = kFileBufferSize;
-    g_FileBufferCount = kFileBufferSize;
+    g_Reader.plainRun = false;
+    g_Reader.fileBufferPos = kFileBufferSize;
+    g_Reader.fileBufferCount = kFileBufferSize;
     s_bufferFile = nullptr;
     s_eofSeen = false;
 }
@@ -31,8 +31,8 @@ void MarkBufferEmpty()
 // Moves the buffered file back by the bytes it has not delivered yet, so that another file can use the buffer.
 void GiveBackBuffer()
 {
-    if (s_bufferFile != nullptr && g_FileBufferPos < g_FileBufferCount)
-        fseeko(s_bufferFile, -static_cast<off_t>(g_FileBufferCount - g_FileBufferPos), SEEK_CUR);
+    if (s_bufferFile != nullptr && g_Reader.fileBufferPos < g_Reader.fileBufferCount)
+        fseeko(s_bufferFile, -static_cast<off_t>(g_Reader.fileBufferCount - g_Reader.fileBufferPos), SEEK_CUR);
     MarkBufferEmpty();
 }
 
@@ -48,7 +48,7 @@ uint32_t LoadLe32(const uint8_t* p)
 // nothing, which reads as its end.
 size_t FillProtected(FILE* file)
 {
-    if (file != g_CipherFile) {
+    if (file != g_Reader.cipherFile) {
         const off_t here = ftello(file);
         if (here < 0)
             return 0;
@@ -59,8 +59,8 @@ size_t FillProtected(FILE* file)
         if (!ok)
             return 0;
         const ScrKey key = ScrKeyFromWords(words + 8, LoadLe32(words), LoadLe32(words + 4));
-        std::memcpy(g_CipherKey, key.bytes, sizeof g_CipherKey);
-        g_CipherFile = file;
+        std::memcpy(g_Reader.cipherKey, key.bytes, sizeof g_Reader.cipherKey);
+        g_Reader.cipherFile = file;
     }
     off_t p = ftello(file);
     if (p < 0)
@@ -71,20 +71,20 @@ size_t FillProtected(FILE* file)
             return 0;
         p = kProtectedBodyOffset;
     }
-    const size_t n = fread(g_FileBuffer, 1, kFileBufferSize, file);
+    const size_t n = fread(g_Reader.fileBuffer, 1, kFileBufferSize, file);
     ScrKey key;
-    std::memcpy(key.bytes, g_CipherKey, sizeof key.bytes);
-    ScrApplyKeystream(key, static_cast<uint64_t>(p), g_FileBuffer, n);
+    std::memcpy(key.bytes, g_Reader.cipherKey, sizeof key.bytes);
+    ScrApplyKeystream(key, static_cast<uint64_t>(p), g_Reader.fileBuffer, n);
     return n;
 }
 
 void Fill(FILE* file, bool enciphered)
 {
-    const size_t n = enciphered ? FillProtected(file) : fread(g_FileBuffer, 1, kFileBufferSize, file);
-    g_FileBufferCount = static_cast<uint32_t>(n);
-    g_FileBufferPos = 0;
+    const size_t n = enciphered ? FillProtected(file) : fread(g_Reader.fileBuffer, 1, kFileBufferSize, file);
+    g_Reader.fileBufferCount = static_cast<uint32_t>(n);
+    g_Reader.fileBufferPos = 0;
     if (n < kFileBufferSize)
-        g_FileBuffer[n] = 0xFF;
+        g_Reader.fileBuffer[n] = 0xFF;
     s_bufferFile = file;
     s_eofSeen = false;
 }
@@ -97,23 +97,23 @@ int FileFetch(FILE* file, bool enciphered)
         return -1;
     if (s_bufferFile != file && s_bufferFile != nullptr)
         GiveBackBuffer();
-    if (g_FileBufferPos >= kFileBufferSize)
+    if (g_Reader.fileBufferPos >= kFileBufferSize)
         Fill(file, enciphered);
-    const uint8_t b = g_FileBuffer[g_FileBufferPos];
+    const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
     if (b == 0xFF) {
-        const bool atEnd = g_FileBufferCount < kFileBufferSize && g_FileBufferPos == g_FileBufferCount;
+        const bool atEnd = g_Reader.fileBufferCount < kFileBufferSize && g_Reader.fileBufferPos == g_Reader.fileBufferCount;
         if (enciphered || atEnd)
             return -1;
-        ++g_FileBufferPos;
+        ++g_Reader.fileBufferPos;
         return ' ';
     }
-    ++g_FileBufferPos;
+    ++g_Reader.fileBufferPos;
     if (b == '\r') {
-        if (g_FileBufferPos >= kFileBufferSize)
+        if (g_Reader.fileBufferPos >= kFileBufferSize)
             Fill(file, enciphered);
         // The sentinel behind a short fill is 0xFF, so this never steps over the end.
-        if (g_FileBuffer[g_FileBufferPos] == '\n')
-            ++g_FileBufferPos;
+        if (g_Reader.fileBuffer[g_Reader.fileBufferPos] == '\n')
+            ++g_Reader.fileBufferPos;
         return 10;
     }
     if (b == '\n')

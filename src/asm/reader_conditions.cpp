@@ -10,43 +10,43 @@ using namespace rdr;
 
 bool AsmCondPushEntry(uint32_t entry)
 {
-    const uint32_t limit = std::min(g_FrameAreaLimit, kFrameAreaSize);
-    if (g_FrameRecord > limit || limit - g_FrameRecord < 4) {
+    const uint32_t limit = std::min(g_Reader.frameAreaLimit, kFrameAreaSize);
+    if (g_Reader.frameRecord > limit || limit - g_Reader.frameRecord < 4) {
         AsmFatal(msg::Over_Stack);
         return false;
     }
-    Put32(g_FrameRecord, entry);
-    g_FrameRecord += 4;
+    Put32(g_Reader.frameRecord, entry);
+    g_Reader.frameRecord += 4;
     return true;
 }
 
 uint32_t AsmCondDepth()
 {
     const uint32_t bottom = CondBottom();
-    if (g_FrameRecord < bottom + 4)
+    if (g_Reader.frameRecord < bottom + 4)
         return 0;
-    return (g_FrameRecord - bottom - 4) / 4;
+    return (g_Reader.frameRecord - bottom - 4) / 4;
 }
 
 uint32_t AsmCondTopEntry()
 {
     if (AsmCondDepth() == 0)
         return 0;
-    return Get32(g_FrameRecord - 4);
+    return Get32(g_Reader.frameRecord - 4);
 }
 
 void AsmCondSetTopEntry(uint32_t entry)
 {
     if (AsmCondDepth() != 0)
-        Put32(g_FrameRecord - 4, entry);
+        Put32(g_Reader.frameRecord - 4, entry);
 }
 
 uint32_t AsmCondPopEntry()
 {
     if (AsmCondDepth() == 0)
         return 0;
-    g_FrameRecord -= 4;
-    return Get32(g_FrameRecord);
+    g_Reader.frameRecord -= 4;
+    return Get32(g_Reader.frameRecord);
 }
 
 void AsmCheckCondNesting()

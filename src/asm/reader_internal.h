@@ -8,14 +8,14 @@
 namespace rdr {
 
 // ---- the frame area ------------------------------------------------------------------------------------------------
-// Little-endian words at an offset of g_FrameArea (the offset is checked by the caller).
+// Little-endian words at an offset of g_Reader.frameArea (the offset is checked by the caller).
 uint32_t Get32(uint32_t off);
 void Put32(uint32_t off, uint32_t v);
 // The bottom entry (0) of the running context's conditional-nesting entries.
 uint32_t CondBottom();
 
 // ---- the file buffer (reader_buffer.cpp) ---------------------------------------------------------------------------
-// g_FileBuffer serves every file frame: it holds the bytes of s_bufferFile (null when it is empty).
+// g_Reader.fileBuffer serves every file frame: it holds the bytes of s_bufferFile (null when it is empty).
 extern FILE* s_bufferFile;
 // The end of the buffered file has been delivered once.
 extern bool s_eofSeen;

@@ -100,8 +100,8 @@ void ErrFilePrint(const std::string& text)
 
 void SetCurrentPosition()
 {
-    g_Report.reportPos.line = g_CurLine;
-    g_Report.reportPos.file = g_CurFile;
+    g_Report.reportPos.line = g_Reader.curLine;
+    g_Report.reportPos.file = g_Reader.curFile;
 }
 
 // The catch protocol: a report of the expected id writes nothing and clears the expectation.
@@ -311,8 +311,8 @@ void AsmErrorRecover(int id)
 void AsmWarning(int id)
 {
     const char* text = AsmMessageText(id);
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 1);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 1);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 1);
+    AsmOutputLine(AsmSourcePath(g_Reader.curFile).c_str(), g_Reader.curLine, text, 1);
 }
 
 void AsmReportf(int flags, int id, ...)
@@ -449,8 +449,8 @@ void AsmErrorTextOrStop(const char* text)
 
 void AsmMessageText(const char* text)
 {
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 0);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 0);
+    AsmOutputLine(AsmSourcePath(g_Reader.curFile).c_str(), g_Reader.curLine, text, 0);
 }
 
 // ---- statement control ----------------------------------------------------------------------------------------

@@ -262,17 +262,17 @@ void AsmDirText()
     // The block, braces counted; braces inside comments do not count.
     int depth = 0;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == -1) {
             AsmError(msg::Text_Format);
             return;
         }
         AsmReadChar();
-        if (c == '/' && g_CurChar == '/') {
+        if (c == '/' && g_Reader.curChar == '/') {
             AsmSkipLine();
             continue;
         }
-        if (c == '/' && g_CurChar == '*') {
+        if (c == '/' && g_Reader.curChar == '*') {
             AsmReadChar();
             AsmSkipBlockCommentPast();
             continue;

@@ -113,7 +113,7 @@ void AsmReadPrintfStatement(std::string* format, void (*readValue)())
     }
     // The format ends at a ',' (read past it), or at a ')' that closes a statement without values.
     const bool separated = AsmScanStringLiteral() == 1;
-    if (!separated && g_CurChar != ')') {
+    if (!separated && g_Reader.curChar != ')') {
         AsmErrorAbort(msg::Syntax_Error);
         return;
     }

@@ -6,12 +6,12 @@
 
 void AsmSkipRestOfLine()
 {
-    while (g_CurChar != 10 && g_CurChar != -1)
+    while (g_Reader.curChar != 10 && g_Reader.curChar != -1)
         AsmReadChar();
     g_Token = ExprValue{};
     g_Token.SetKind(kTokChar);
-    g_Token.value = static_cast<uint32_t>(g_CurChar);
-    if (g_CurChar == 10)
+    g_Token.value = static_cast<uint32_t>(g_Reader.curChar);
+    if (g_Reader.curChar == 10)
         AsmReadChar();
 }
 
@@ -27,14 +27,14 @@ void AsmSkipRestOfStatement()
     }
     if (g_BracketMode == 2) {
         int depth = 0;
-        while (g_CurChar != -1) {
-            if (g_CurChar == '{') {
+        while (g_Reader.curChar != -1) {
+            if (g_Reader.curChar == '{') {
                 ++depth;
-            } else if (g_CurChar == '}') {
+            } else if (g_Reader.curChar == '}') {
                 if (depth == 0)
                     break;
                 --depth;
-            } else if (g_CurChar == ',' && depth == 0) {
+            } else if (g_Reader.curChar == ',' && depth == 0) {
                 break;
             }
             AsmReadChar();

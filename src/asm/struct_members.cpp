@@ -68,8 +68,8 @@ void BodyError(int id, const char* text = nullptr)
 // After an error in a member line: the rest of the line is passed over, but not a closing brace on it.
 void SkipMemberLine()
 {
-    while (g_CurChar != 10 && g_CurChar != -1 && g_CurChar != '}') {
-        if (g_CurChar == ';') {
+    while (g_Reader.curChar != 10 && g_Reader.curChar != -1 && g_Reader.curChar != '}') {
+        if (g_Reader.curChar == ';') {
             SkipMemberLine();
             continue;
         }
@@ -81,10 +81,10 @@ void SkipMemberLine()
 void OpenTypeError(const char* typeName)
 {
     std::string member;
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
-    while (AsmCharClass(g_CurChar) & (kCharLetter | kCharDigit)) {
-        member += static_cast<char>(g_CurChar);
+    while (AsmCharClass(g_Reader.curChar) & (kCharLetter | kCharDigit)) {
+        member += static_cast<char>(g_Reader.curChar);
         AsmReadChar();
     }
     AsmReportf(kReportError | kReportHere | kReportInvalid, msg::Struct_Fmt1, member.c_str(), typeName);
@@ -289,9 +289,9 @@ void Declarators(Level& lv, const Spec& spec)
 // The names on the line of a nested definition's closing brace: members of that definition's type.
 void NamesAfterNested(Level& lv, size_t nested)
 {
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
-    if (!(AsmCharClass(g_CurChar) & kCharLetter))
+    if (!(AsmCharClass(g_Reader.curChar) & kCharLetter))
         return;
     Spec spec;
     spec.kind = Spec::NestedRef;
@@ -376,9 +376,9 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
         NamesAfterNested(lv, member);
         return;
     }
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
-    if (AsmCharClass(g_CurChar) & kCharLetter) {
+    if (AsmCharClass(g_Reader.curChar) & kCharLetter) {
         // A nameless type with members of it: the members of the body stay its own.
         Set16(member + 10, kMemberNested);
         Set16(member + 4, 0);
@@ -525,7 +525,7 @@ bool AsmParseStructBody(bool isUnion, const char* name, uint16_t typeCode, std::
         if (isUnion) {
             // A union has no bases: the list is passed over.
             BodyError(msg::Union_Fmt2, name);
-            while (g_CurChar != '{' && g_CurChar != 10 && g_CurChar != -1)
+            while (g_Reader.curChar != '{' && g_Reader.curChar != 10 && g_Reader.curChar != -1)
                 AsmReadChar();
         } else {
             BaseList(top);

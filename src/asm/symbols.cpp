@@ -441,7 +441,7 @@ bool g_positionOverflowReported = false;
 bool SymbolRecord::StampPosition()
 {
     uint32_t packed;
-    if (AsmPackPosition(g_CurFile, g_CurLine, &packed)) {
+    if (AsmPackPosition(g_Reader.curFile, g_Reader.curLine, &packed)) {
         position = packed;
         return true;
     }
@@ -449,8 +449,8 @@ bool SymbolRecord::StampPosition()
     position = 0;
     if (!g_positionOverflowReported) {
         g_positionOverflowReported = true;
-        const std::string text = "Source position out of range (file index " + std::to_string(g_CurFile) +
-                                 ", line " + std::to_string(g_CurLine) + "): symbol positions are not recorded";
+        const std::string text = "Source position out of range (file index " + std::to_string(g_Reader.curFile) +
+                                 ", line " + std::to_string(g_Reader.curLine) + "): symbol positions are not recorded";
         AsmMessageText(text.c_str());
     }
     return false;

@@ -560,10 +560,10 @@ void Matcher::CaptureDataOperand()
         const AsmTokenSnapshot label = AsmSaveToken();
         uint32_t address = label.token.value & 0xFFFFu;
         const uint32_t size = label.token.value >> 16;
-        while (g_CurChar == ' ' || g_CurChar == '\t')
+        while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
             AsmReadChar();
         if (size != 1) {
-            if (g_CurChar != '[')
+            if (g_Reader.curChar != '[')
                 Abandon(msg::Array_Need, AsmErrorSkipStatement);
             AsmReadChar();
             const uint32_t index = AsmEvalExpr().value;

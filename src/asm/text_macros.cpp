@@ -96,11 +96,11 @@ bool AsmDefineTextMacro(SymbolRecord* symbol, const std::string& text)
 bool AsmReadTextItem(std::string* text)
 {
     AsmMacroSkipBlanks();
-    if (g_CurChar == kMacroOpen) {
+    if (g_Reader.curChar == kMacroOpen) {
         *text = Resolved(AsmCollectMacroArg(kMacroOpen, kMacroClose, msg::TextEqu_Error, kMacroArgIdentifier));
         return true;
     }
-    if (g_CurChar == '%') {
+    if (g_Reader.curChar == '%') {
         AsmReadChar();
         std::string format;
         if (!AsmParsePercentFormat(&format)) {
@@ -108,11 +108,11 @@ bool AsmReadTextItem(std::string* text)
             return false;
         }
         AsmMacroSkipBlanks();
-        if (g_CurChar == '<') {
+        if (g_Reader.curChar == '<') {
             AsmReadChar();
             *text = AsmFormatValueToken(format);
             AsmMacroSkipBlanks();
-            if (g_CurChar != '>') {
+            if (g_Reader.curChar != '>') {
                 AsmError(msg::TextEqu_Error);
                 return false;
             }
@@ -163,7 +163,7 @@ void AsmDirCatStr(SymbolRecord* label)
         return;
     }
     AsmMacroSkipBlanks();
-    if (g_CurChar == ',')
+    if (g_Reader.curChar == ',')
         AsmReadChar();
     if (!AsmReadTextItem(&second)) {
         AsmNextToken();
@@ -181,7 +181,7 @@ void AsmDirSubStr(SymbolRecord* label)
         return;
     }
     AsmMacroSkipBlanks();
-    if (g_CurChar == ',')
+    if (g_Reader.curChar == ',')
         AsmReadChar();
     uint32_t start = AsmEvalStartPosition();
     uint64_t length = text.size() + 1 >= start ? text.size() + 1 - start : 0;
@@ -226,7 +226,7 @@ void AsmDirInStr(SymbolRecord* label)
         return;
     }
     AsmMacroSkipBlanks();
-    if (g_CurChar == ',')
+    if (g_Reader.curChar == ',')
         AsmReadChar();
     if (!AsmReadTextItem(&search)) {
         AsmNextToken();

@@ -179,7 +179,7 @@ void ScanError(int id)
 
 void ScanWarning(int id, int argument)
 {
-    g_Report.reportPos = ReportPosition{g_CurLine, g_CurFile};
+    g_Report.reportPos = ReportPosition{g_Reader.curLine, g_Reader.curFile};
     AsmReportf(kReportWarning, id, argument);
 }
 
@@ -225,7 +225,7 @@ int TakeIdentifierRun(char*& p, int c)
         return c;
     p += n;
     AsmTakePlain(static_cast<uint32_t>(n));
-    return g_CurChar;
+    return g_Reader.curChar;
 }
 
 // Collects identifier characters (a lead byte with its trail byte) into the pool, starting with the current
@@ -233,17 +233,17 @@ int TakeIdentifierRun(char*& p, int c)
 size_t CollectIdentifier()
 {
     char* p = g_NameStart;
-    int c = g_CurChar;
+    int c = g_Reader.curChar;
     do {
         PutNameChar(p, c);
         if (!(AsmCharClass(c) & kCharDbcsLead))
             c = TakeIdentifierRun(p, c);
         AsmReadChar();
-        if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_CurChar)) {
-            PutNameChar(p, g_CurChar);
+        if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_Reader.curChar)) {
+            PutNameChar(p, g_Reader.curChar);
             AsmReadChar();
         }
-        c = g_CurChar;
+        c = g_Reader.curChar;
     } while (c != -1 && (AsmCharClass(c) & (kCharDigit | kCharLetter | kCharDbcsLead)));
     EndName(p);
     return static_cast<size_t>(p - g_NameStart);
@@ -383,7 +383,7 @@ void BadSuffix(int letter)
 void ApplyDollarSuffix(int kind)
 {
     AsmReadChar();
-    const int letter = g_CurChar;
+    const int letter = g_Reader.curChar;
     s_scan.scannedSuffix = ScannedSuffix{IsLineEndOrEnd(letter) ? ' ' : letter, -1, false};
     if (IsLineEndOrEnd(letter)) {
         BadSuffix(' ');
@@ -424,8 +424,8 @@ void ApplyDollarSuffix(int kind)
 void BadNumber(char* p)
 {
     // The rest of the malformed number goes with it, so that it is one token.
-    while (ContinuesNumber(g_CurChar)) {
-        PutNameChar(p, g_CurChar);
+    while (ContinuesNumber(g_Reader.curChar)) {
+        PutNameChar(p, g_Reader.curChar);
         AsmReadChar();
     }
     EndName(p);
@@ -478,19 +478,19 @@ void NoteHexSuffixNumber(uint32_t value)
 void ScanNumber()
 {
     char* p = g_NameStart;
-    if (g_CurChar == '0') {
+    if (g_Reader.curChar == '0') {
         PutNameChar(p, '0');
         AsmReadChar();
-        if (g_CurChar == 'x' || g_CurChar == 'X') {
-            PutNameChar(p, g_CurChar);
+        if (g_Reader.curChar == 'x' || g_Reader.curChar == 'X') {
+            PutNameChar(p, g_Reader.curChar);
             AsmReadChar();
             char* digits = p;
-            while (IsHexChar(g_CurChar)) {
-                PutNameChar(p, g_CurChar);
+            while (IsHexChar(g_Reader.curChar)) {
+                PutNameChar(p, g_Reader.curChar);
                 AsmReadChar();
             }
             EndName(p);
-            if (p == digits || ContinuesNumber(g_CurChar)) {
+            if (p == digits || ContinuesNumber(g_Reader.curChar)) {
                 BadNumber(p);
                 return;
             }
@@ -502,23 +502,23 @@ void ScanNumber()
             return;
         }
     }
-    while (g_CurChar >= '0' && g_CurChar <= '9') {
-        PutNameChar(p, g_CurChar);
+    while (g_Reader.curChar >= '0' && g_Reader.curChar <= '9') {
+        PutNameChar(p, g_Reader.curChar);
         AsmReadChar();
     }
     bool hexLetters = false;
-    while (IsHexChar(g_CurChar)) {
-        hexLetters = hexLetters || g_CurChar > '9';
-        PutNameChar(p, g_CurChar);
+    while (IsHexChar(g_Reader.curChar)) {
+        hexLetters = hexLetters || g_Reader.curChar > '9';
+        PutNameChar(p, g_Reader.curChar);
         AsmReadChar();
     }
     EndName(p);
     if (s_scan.nameOverflow)
         return;
 
-    if (g_CurChar == 'H' || g_CurChar == 'h') {
+    if (g_Reader.curChar == 'H' || g_Reader.curChar == 'h') {
         AsmReadChar();
-        if (ContinuesNumber(g_CurChar)) {
+        if (ContinuesNumber(g_Reader.curChar)) {
             BadNumber(p);
             return;
         }
@@ -531,7 +531,7 @@ void ScanNumber()
         SetNumberToken(value);
         return;
     }
-    if (ContinuesNumber(g_CurChar)) {  // a letter after the number
+    if (ContinuesNumber(g_Reader.curChar)) {  // a letter after the number
         BadNumber(p);
         return;
     }
@@ -590,18 +590,18 @@ void ScanNumber()
 void ScanCharConstant()
 {
     AsmReadChar();
-    const int c = g_CurChar;
+    const int c = g_Reader.curChar;
     SetNumberToken(0);
     if (IsLineEndOrEnd(c)) {
         ScanError(msg::Bad_Char);
         return;
     }
     AsmReadChar();
-    if (g_CurChar != '\'') {
+    if (g_Reader.curChar != '\'') {
         // The rest of the constant, up to its quote on this line, goes with it.
-        while (!IsLineEndOrEnd(g_CurChar) && g_CurChar != '\'')
+        while (!IsLineEndOrEnd(g_Reader.curChar) && g_Reader.curChar != '\'')
             AsmReadChar();
-        if (g_CurChar == '\'')
+        if (g_Reader.curChar == '\'')
             AsmReadChar();
         ScanError(msg::Bad_Char);
         return;
@@ -649,7 +649,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     if (KeywordEntry* row = AsmFindKeyword(name)) {
         SetKeywordToken(row);
         g_TokenResolution = 2;
-        if (g_CurChar == '$')
+        if (g_Reader.curChar == '$')
             ApplyDollarSuffix(row->kind);
         return IdentResult::Done;
     }
@@ -679,7 +679,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
         }
         SetSymbolToken(s);
         ApplyReferenceRule(s);
-        if (g_CurChar == '$' && g_CurSymbol == s)
+        if (g_Reader.curChar == '$' && g_CurSymbol == s)
             ApplyDollarSuffix(s->kind);
         return IdentResult::Done;
     }
@@ -695,7 +695,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     } else {
         LinkPreparedAndApply(behind);
     }
-    if (g_CurChar == '$' && g_Token.Kind() == kTokUndefined)
+    if (g_Reader.curChar == '$' && g_Token.Kind() == kTokUndefined)
         ApplyDollarSuffix(kSymUndefined);
     return IdentResult::Done;
 }
@@ -721,7 +721,7 @@ void DeliverAgain()
 void ScanOperatorOrChar(int c)
 {
     AsmReadChar();
-    const int n = g_CurChar;
+    const int n = g_Reader.curChar;
     auto take = [](int id) {
         AsmReadChar();
         SetOperatorToken(id);
@@ -736,7 +736,7 @@ void ScanOperatorOrChar(int c)
         if (n == '=') return take(kOpSubAssign);
         if (n == '>') {
             AsmReadChar();
-            if (g_CurChar == '*') return take(kOpArrowStar);
+            if (g_Reader.curChar == '*') return take(kOpArrowStar);
             return SetOperatorToken(kOpArrow);
         }
         return SetOperatorToken(kOpSub);
@@ -759,7 +759,7 @@ void ScanOperatorOrChar(int c)
     case '>':
         if (n == '>') {
             AsmReadChar();
-            if (g_CurChar == '=') return take(kOpShrAssign);
+            if (g_Reader.curChar == '=') return take(kOpShrAssign);
             return SetOperatorToken(kOpShr);
         }
         if (n == '=') return take(kOpGreaterEqual);
@@ -767,7 +767,7 @@ void ScanOperatorOrChar(int c)
     case '<':
         if (n == '<') {
             AsmReadChar();
-            if (g_CurChar == '=') return take(kOpShlAssign);
+            if (g_Reader.curChar == '=') return take(kOpShlAssign);
             return SetOperatorToken(kOpShl);
         }
         if (n == '=') return take(kOpLessEqual);
@@ -816,7 +816,7 @@ void AsmScanToken()
     for (;;) {
         afterBlank = SkipBlanks() || afterBlank;
         g_TokenAfterBlank = afterBlank ? 1 : 0;
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == 10) {
             SetCharToken(10);
             AsmReadChar();
@@ -858,7 +858,7 @@ void AsmScanToken()
                 afterBlank = true;
                 continue;
             }
-            if (g_CurChar == '=') {
+            if (g_Reader.curChar == '=') {
                 AsmReadChar();
                 SetOperatorToken(kOpDivAssign);
                 return;

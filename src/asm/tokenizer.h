@@ -1,6 +1,6 @@
 // The assembler's tokenizer and its family of small scanners.
 //
-// AsmScanToken turns the characters of the reader (g_CurChar, AsmReadChar) into one token in g_Token: a number in
+// AsmScanToken turns the characters of the reader (g_Reader.curChar, AsmReadChar) into one token in g_Token: a number in
 // any of the source notations, an identifier already resolved against the keyword hash and the symbol table (with
 // TEXTEQU texts and #DEFINE names expanded in place), an operator with its precedence, a character constant, or a
 // single character (10 for a line end, -1 for the end of input). Comments are skipped; the two comment lines that

@@ -129,7 +129,7 @@ inline bool SkippedByBlanks(int c, bool* blank)
 inline bool SkipBlanks()
 {
     bool blank = false;
-    if (!SkippedByBlanks(g_CurChar, &blank))
+    if (!SkippedByBlanks(g_Reader.curChar, &blank))
         return false;
     return SkipBlanksFrom(blank);
 }

@@ -16,14 +16,14 @@ void NoteCodeOptionMarker(bool start)
     if (start) {
         g_CodeOptionBlock.state = kCodeOptionBlockOpen;
         if (g_CodeOptionBlock.startLine == 0) {
-            g_CodeOptionBlock.startLine = g_CurLine;
-            g_CodeOptionBlock.startFile = g_CurFile;
+            g_CodeOptionBlock.startLine = g_Reader.curLine;
+            g_CodeOptionBlock.startFile = g_Reader.curFile;
         }
         return;
     }
     g_CodeOptionBlock.state = kCodeOptionBlockClosed;
-    if (g_CodeOptionBlock.startLine != 0 && g_CodeOptionBlock.startFile == g_CurFile && g_CodeOptionBlock.endLine == 0)
-        g_CodeOptionBlock.endLine = g_CurLine;
+    if (g_CodeOptionBlock.startLine != 0 && g_CodeOptionBlock.startFile == g_Reader.curFile && g_CodeOptionBlock.endLine == 0)
+        g_CodeOptionBlock.endLine = g_Reader.curLine;
 }
 
 // After "//": the comment text is current. Notes the block markers and reads up to the line end.
@@ -31,10 +31,10 @@ void SkipLineComment()
 {
     static const char kStartMarker[] = "{{QUELT_CODE_OPTION";
     static const char kEndMarker[] = "}}QUELT_CODE_OPTION";
-    const char* marker = g_CurChar == '{' ? kStartMarker : g_CurChar == '}' ? kEndMarker : nullptr;
+    const char* marker = g_Reader.curChar == '{' ? kStartMarker : g_Reader.curChar == '}' ? kEndMarker : nullptr;
     if (marker) {
         size_t i = 0;
-        while (marker[i] && UpperAscii(g_CurChar) == marker[i]) {
+        while (marker[i] && UpperAscii(g_Reader.curChar) == marker[i]) {
             ++i;
             AsmReadChar();
         }
@@ -47,14 +47,14 @@ void SkipLineComment()
 void SkipBlockCommentBody(bool past)
 {
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == -1) {
             SetCharToken(-1);
             ScanError(msg::Miss_MarkEnd);
             return;
         }
         AsmReadChar();
-        if (c == '*' && g_CurChar == '/') {
+        if (c == '*' && g_Reader.curChar == '/') {
             if (past)
                 AsmReadChar();
             return;
@@ -97,7 +97,7 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
             }
         }
         AsmReadChar();
-    } while (SkippedByBlanks(g_CurChar, &blank));
+    } while (SkippedByBlanks(g_Reader.curChar, &blank));
     return blank;
 }
 
@@ -107,13 +107,13 @@ bool SkipBlanksAndComments()
 {
     for (;;) {
         SkipBlanks();
-        if (g_CurChar == ';') {
+        if (g_Reader.curChar == ';') {
             AsmSkipLine();
-            if (g_MultiLineMode == 2 && g_CurChar == 10)
+            if (g_MultiLineMode == 2 && g_Reader.curChar == 10)
                 continue;
             return false;
         }
-        if (g_CurChar != '/')
+        if (g_Reader.curChar != '/')
             return false;
         if (AsmSkipSlashComment() == AsmComment::None)
             return true;
@@ -129,12 +129,12 @@ using namespace tok;
 AsmComment AsmSkipSlashComment()
 {
     AsmReadChar();
-    if (g_CurChar == '/') {
+    if (g_Reader.curChar == '/') {
         AsmReadChar();
         SkipLineComment();
         return AsmComment::Line;
     }
-    if (g_CurChar == '*') {
+    if (g_Reader.curChar == '*') {
         AsmReadChar();
         SkipBlockCommentBody(true);
         return AsmComment::Block;
@@ -165,7 +165,7 @@ int AsmMatchSeparator(const char* list)
         AsmPushBackChar('/');
         return -1;
     }
-    const int c = g_CurChar;
+    const int c = g_Reader.curChar;
     if (IsLineEndOrEnd(c))
         return 0;
     if (const int pos = PositionIn(list, c)) {
@@ -178,7 +178,7 @@ int AsmMatchSeparator(const char* list)
 int AsmMatchChar(int c)
 {
     SkipBlanks();
-    if (g_CurChar != c || c == -1)
+    if (g_Reader.curChar != c || c == -1)
         return 0;
     AsmReadChar();
     return 1;
@@ -186,7 +186,7 @@ int AsmMatchChar(int c)
 
 void AsmSkipLine()
 {
-    while (!IsLineEndOrEnd(g_CurChar)) {
+    while (!IsLineEndOrEnd(g_Reader.curChar)) {
         // No plain byte ends a line: the rest of the buffered line goes at once.
         const uint8_t* end = nullptr;
         if (const uint8_t* run = AsmPlainRun(&end)) {
@@ -216,7 +216,7 @@ int AsmSkipBracedList(const char* list)
 {
     int depth = 0;
     for (;;) {
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == -1)
             return 0;
         if (c == 10) {

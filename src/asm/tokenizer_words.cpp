@@ -106,7 +106,7 @@ inline bool EndsWord(int c, int mode)
 
 int ScanWord(int mode)
 {
-    const int first = g_CurChar;
+    const int first = g_Reader.curChar;
     if (EndsWord(first, mode) && !(mode != kScanRawWord && (AsmCharClass(first) & kCharBracket))) {
         SetCharToken(first);
         if (first != -1)
@@ -120,12 +120,12 @@ int ScanWord(int mode)
         PutNameChar(p, first);  // a bracket is a word by itself
         AsmReadChar();
     } else {
-        while (!EndsWord(g_CurChar, mode)) {
-            const int c = g_CurChar;
+        while (!EndsWord(g_Reader.curChar, mode)) {
+            const int c = g_Reader.curChar;
             PutNameChar(p, c);
             AsmReadChar();
-            if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_CurChar)) {
-                PutNameChar(p, g_CurChar);
+            if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_Reader.curChar)) {
+                PutNameChar(p, g_Reader.curChar);
                 AsmReadChar();
             }
         }
@@ -149,7 +149,7 @@ int AsmScanName(int mode)
         SetCharToken('/');
         return 0;
     }
-    const int c = g_CurChar;
+    const int c = g_Reader.curChar;
     if (c == 10 || c == ',') {
         SetCharToken(c);
         AsmReadChar();
@@ -224,7 +224,7 @@ int AsmScanName(int mode)
 
 int AsmReadEscape()
 {
-    const int c = g_CurChar;
+    const int c = g_Reader.curChar;
     switch (c) {
     case '\\': AsmReadChar(); return 92;
     case 't': AsmReadChar(); return 9;
@@ -234,8 +234,8 @@ int AsmReadEscape()
     }
     if (c >= '0' && c <= '7') {
         int v = 0;
-        for (int n = 0; n < 3 && g_CurChar >= '0' && g_CurChar <= '7'; ++n) {
-            v = v * 8 + (g_CurChar - '0');
+        for (int n = 0; n < 3 && g_Reader.curChar >= '0' && g_Reader.curChar <= '7'; ++n) {
+            v = v * 8 + (g_Reader.curChar - '0');
             AsmReadChar();
         }
         if (v > 255)
@@ -251,7 +251,7 @@ int AsmReadEscape()
 int AsmScanStringLiteral()
 {
     SkipBlanks();
-    if (g_CurChar != '"')
+    if (g_Reader.curChar != '"')
         return 0;
     if (!BeginName())
         return 0;
@@ -261,7 +261,7 @@ int AsmScanStringLiteral()
         // One part: from its opening quote (current) to the closing one.
         AsmReadChar();
         for (;;) {
-            const int c = g_CurChar;
+            const int c = g_Reader.curChar;
             if (c == '"') {
                 AsmReadChar();
                 break;
@@ -272,7 +272,7 @@ int AsmScanStringLiteral()
             }
             if (c == '\\') {
                 AsmReadChar();
-                if (IsLineEndOrEnd(g_CurChar)) {
+                if (IsLineEndOrEnd(g_Reader.curChar)) {
                     EndName(p);
                     return 0;
                 }
@@ -287,12 +287,12 @@ int AsmScanStringLiteral()
         // What follows the part.
         for (;;) {
             SkipBlanks();
-            const int c = g_CurChar;
+            const int c = g_Reader.curChar;
             if (c == '\\') {
                 // Only blanks may follow a continuation before the line end.
                 AsmReadChar();
                 SkipBlanks();
-                if (g_CurChar != 10) {
+                if (g_Reader.curChar != 10) {
                     EndName(p);
                     SetCharToken('\\');
                     ScanError(msg::Bad_EscLine);
@@ -314,10 +314,10 @@ int AsmScanStringLiteral()
             }
             break;
         }
-        if (g_CurChar == '"')
+        if (g_Reader.curChar == '"')
             continue;
         EndName(p);
-        const int c = g_CurChar;
+        const int c = g_Reader.curChar;
         if (c == ',' || c == 10 || c == -1) {
             SetCharToken(c);
             if (c != -1)

@@ -98,9 +98,9 @@ bool AsmTypedStepFollows(SymbolRecord* symbol)
 {
     if (symbol == nullptr || !AsmIsTypedSymbolKind(symbol->kind))
         return false;
-    if (g_CurChar == '[')
+    if (g_Reader.curChar == '[')
         return true;
-    return (g_CurChar == '.' || g_CurChar == ':') && IsStructure(StartOf(symbol));
+    return (g_Reader.curChar == '.' || g_Reader.curChar == ':') && IsStructure(StartOf(symbol));
 }
 
 bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* out)
@@ -108,7 +108,7 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
     const AsmTokenSnapshot token = AsmSaveToken();
     TypeAccess access = StartOf(symbol);
     for (;;) {
-        if (g_CurChar == '[') {
+        if (g_Reader.curChar == '[') {
             AsmReadChar();
             uint32_t index = 0;
             if (!ReadIndex(&index))
@@ -117,25 +117,25 @@ bool AsmReadTypedOperand(SymbolRecord* symbol, bool requireScalar, TypeOperand* 
                 return false;
             continue;
         }
-        if (g_CurChar != '.' && g_CurChar != ':')
+        if (g_Reader.curChar != '.' && g_Reader.curChar != ':')
             break;
         if (access.bitPosition >= 0)
             return Fail(msg::Syntax_Error, AsmErrorAbort);  // a bit field has neither parts nor bits
         if (!IsStructure(access))
             break;
-        const bool dot = g_CurChar == '.';
+        const bool dot = g_Reader.curChar == '.';
         AsmReadChar();
         if (!dot) {
             // "::" names a member as '.' does; a single ':' after the name is not a step.
-            if (g_CurChar != ':')
+            if (g_Reader.curChar != ':')
                 return Fail(msg::Syntax_Error, AsmErrorAbort);
             AsmReadChar();
         }
-        if (!IsNameStart(g_CurChar))
+        if (!IsNameStart(g_Reader.curChar))
             return Fail(msg::Syntax_Error, AsmErrorAbort);
         std::string name;
-        while (IsNameChar(g_CurChar)) {
-            name += static_cast<char>(g_CurChar);
+        while (IsNameChar(g_Reader.curChar)) {
+            name += static_cast<char>(g_Reader.curChar);
             AsmReadChar();
         }
         if (!StepTaken(AsmTypeAccessMember(&access, name.c_str(), false)))

@@ -26,13 +26,13 @@ namespace {
 
 void SkipBlanks()
 {
-    while (g_CurChar == ' ' || g_CurChar == '\t')
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
         AsmReadChar();
 }
 
 bool AtStatementEnd()
 {
-    return g_CurChar == 10 || g_CurChar == -1 || g_CurChar == ';' || g_CurChar == '/';
+    return g_Reader.curChar == 10 || g_Reader.curChar == -1 || g_Reader.curChar == ';' || g_Reader.curChar == '/';
 }
 
 bool KeywordIs(const KeywordEntry* row, const char* name)
@@ -253,12 +253,12 @@ bool DefineBody(SymbolRecord* symbol, bool isUnion)
         int depth = AsmStructBodyOpenBraces();
         if (AsmTokenIsChar('}'))
             --depth;  // read as the token after the point where the statement was abandoned
-        while (depth > 0 && g_CurChar != -1) {
-            if (g_CurChar == '{')
+        while (depth > 0 && g_Reader.curChar != -1) {
+            if (g_Reader.curChar == '{')
                 ++depth;
-            else if (g_CurChar == '}')
+            else if (g_Reader.curChar == '}')
                 --depth;
-            else if (g_CurChar == ';') {
+            else if (g_Reader.curChar == ';') {
                 AsmSkipLine();
                 continue;
             }
@@ -315,7 +315,7 @@ void StructOrUnion(bool isUnion)
         AsmNextToken();
         return;
     }
-    if (!(AsmCharClass(g_CurChar) & kCharLetter)) {
+    if (!(AsmCharClass(g_Reader.curChar) & kCharLetter)) {
         AsmErrorSkipStatement(msg::Struct_Fmt2);
         return;
     }

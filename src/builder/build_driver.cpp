@@ -226,8 +226,8 @@ void BuildResetAssembler()
 
     AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
     g_PostAssemblyRoutine = nullptr;
-    g_CurLine = 0;
-    g_CurFile = 0;
+    g_Reader.curLine = 0;
+    g_Reader.curFile = 0;
 
     AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
     AsmResetPicEncoders();  // no RETLW table open
@@ -361,8 +361,8 @@ void BuildEndTarget()
         BuildHideStatusWindow();
     else
         BuildStatusShowCounts(g_ReportCounts.errorCount, g_ReportCounts.warningCount);
-    g_CurLine = 0;
-    g_CurFile = 0;
+    g_Reader.curLine = 0;
+    g_Reader.curFile = 0;
 }
 
 // ---- NAME.INI -----------------------------------------------------------------------------------------------------

@@ -194,26 +194,26 @@ bool LinkLibraryModule(const std::string& modulePath)
     AsmCloseSegment();
 
     const uint8_t segmentKind = g_Emit.segmentKind;
-    const int curChar = g_CurChar;
+    const int curChar = g_Reader.curChar;
     const ExprValue token = g_Token;
-    const int listState = g_ListState;
+    const int listState = g_Listing.state;
     const int linking = g_FixupLinking;
-    g_CurChar = ' ';
+    g_Reader.curChar = ' ';
     // No statement is open: a report that abandons "the statement" has nothing to skip.
     g_Token = ExprValue{};
     g_Token.SetKind(kTokChar);
     g_Token.value = 10;
-    if (g_ListState != 0)
-        g_ListState = 1;
+    if (g_Listing.state != 0)
+        g_Listing.state = 1;
     g_FixupLinking = 1;
 
     bool read = false;
     const int abandoned = AsmWithRecovery([&] { read = LinkReadObjectFile(modulePath, *bytes); });
 
     g_Emit.segmentKind = segmentKind;
-    g_CurChar = curChar;
+    g_Reader.curChar = curChar;
     g_Token = token;
-    g_ListState = listState;
+    g_Listing.state = listState;
     g_FixupLinking = linking;
     g_Emit.locationCounter = segmentKind == 1 ? g_Emit.dataSegPos : g_Emit.codeSegPos;
     g_Emit.locationMark = g_Emit.locationCounter;

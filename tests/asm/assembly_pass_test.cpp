@@ -57,8 +57,8 @@ void Note(const char* what, uint32_t value = 0, const SymbolRecord* label = null
 {
     Call c;
     c.what = what;
-    c.line = g_CurLine;
-    c.file = g_CurFile;
+    c.line = g_Reader.curLine;
+    c.file = g_Reader.curFile;
     c.value = value;
     c.label = label;
     c.pairMode = g_Emit.dbPair.mode;
@@ -797,14 +797,14 @@ TEST_F(AssemblyPassTest, AnIncludeLoopStopsWithOverStackAndClosesItsFiles)
     EXPECT_EQ(PaneLines()[0], path + "(1): Over Stack, Please check your program for loop-include !!!");
     EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(g_InputFrame, kNoFrameRecord);
+    EXPECT_EQ(g_Reader.inputFrame, kNoFrameRecord);
 }
 
 TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
 {
     const std::string path = Write("DEEP.ASM", "DEEP: EMIT 1\n");
     g_Report.errorJmpStack.depth = 254;  // 255 points open
-    g_CurLine = 7;
+    g_Reader.curLine = 7;
     EXPECT_NO_THROW(Assemble(path));
     EXPECT_NE(Symbol("DEEP", kSymCodeLabel), nullptr);
     EXPECT_EQ(g_Report.errorJmpStack.depth, 254);
@@ -892,7 +892,7 @@ TEST_F(AssemblyPassTest, ATextThatNamesItselfStopsAfterTwentyRestarts)
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(2): Over TextEqu, Please check your program for loop-textequ !!!");
     EXPECT_EQ((std::vector<std::string>{"MARK"}), CallNames());
-    EXPECT_EQ(g_InputFrame, kNoFrameRecord);
+    EXPECT_EQ(g_Reader.inputFrame, kNoFrameRecord);
 }
 
 // ---- scrambled include files -------------------------------------------------------------------------------------

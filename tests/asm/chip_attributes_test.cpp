@@ -35,7 +35,7 @@ protected:
     {
         SymbolTableFixture::SetUp();
         g_ReaderHooks = AsmReaderHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmResetInputState();
         AsmResetTokenizerState();
         g_ChipRecord.Clear();
@@ -66,7 +66,7 @@ protected:
     {
         FILE* f = OpenSourceFile(NextSourceName("line", ".inc"), text);
         ASSERT_NE(f, nullptr);
-        g_CurFile = 0;
+        g_Reader.curFile = 0;
         ASSERT_TRUE(AsmBeginTextSource(f, 1));
         g_Token = ExprValue{};  // the directive's own token: not a line end
     }

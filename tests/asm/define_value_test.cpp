@@ -147,14 +147,14 @@ TEST_F(DefineValueTest, TheListingShowsTheDefinedValue)
     ExprValue value;
     value.SetKind(kSymEqu);
     value.value = 0x12345678;
-    g_ListState = 2;
-    g_ListRecordCount = 0;
+    g_Listing.state = 2;
+    g_Listing.recordCount = 0;
     AsmDefineFromValue(x, value, 1);
-    g_ListState = 0;
-    ASSERT_EQ(g_ListRecordCount, 1u);
+    g_Listing.state = 0;
+    ASSERT_EQ(g_Listing.recordCount, 1u);
     EXPECT_EQ(g_ListRecords[0].kind, 7);
     EXPECT_EQ(static_cast<uint32_t>(g_ListRecords[0].value), 0x12345678u);
-    g_ListRecordCount = 0;
+    g_Listing.recordCount = 0;
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ protected:
         g_DataBlockOpen = 0;
         g_CfgCodeOverWrite = 1;
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
-        g_CurFile = 0;
-        g_CurLine = 5;
+        g_Reader.curFile = 0;
+        g_Reader.curLine = 5;
         g_Token.SetKind(kTokChar);
         g_Token.value = 10;
     }
@@ -380,11 +380,11 @@ TEST_F(EmitTest, InstructionAcrossThe16KBoundaryWarnsUnlessTheChipHasALongRom)
 
 TEST_F(EmitTest, ListedWordsGetRecordsAtTheListingAddress)
 {
-    g_ListState = 2;
+    g_Listing.state = 2;
     Org(0x123);
     EmitCode(0x8456);
     AsmEmitDataWord(0x0041);
-    ASSERT_EQ(g_ListRecordCount, 2u);
+    ASSERT_EQ(g_Listing.recordCount, 2u);
     EXPECT_EQ(g_ListRecords[0].value, 0x123);
     EXPECT_EQ(g_ListRecords[0].kind, 4);
     EXPECT_EQ(g_ListRecords[0].code, 0x8456);
@@ -395,27 +395,27 @@ TEST_F(EmitTest, ListedWordsGetRecordsAtTheListingAddress)
     // After an error of the build data words are stored but no longer listed.
     g_Report.asmOutputValid = 0;
     AsmEmitDataWord(0x0042);
-    EXPECT_EQ(g_ListRecordCount, 2u);
+    EXPECT_EQ(g_Listing.recordCount, 2u);
     EXPECT_EQ(ImgGetCodeWord(0x125), 0x0042u);
 }
 
 TEST_F(EmitTest, FullListingWarnsOnceAndTheAssemblyGoesOn)
 {
-    g_ListState = 2;
-    g_ListRecordCount = kListRecordCount - 1;
+    g_Listing.state = 2;
+    g_Listing.recordCount = kListRecordCount - 1;
     Org(0x10);
     EmitCode(1);
     EmitCode(2);
     AsmEmitDataWord(3);
-    EXPECT_EQ(g_ListRecordCount, kListRecordCount);
-    EXPECT_EQ(g_ListState, 0);
+    EXPECT_EQ(g_Listing.recordCount, kListRecordCount);
+    EXPECT_EQ(g_Listing.state, 0);
     EXPECT_EQ(PaneCount(kOverListText), 1);
     EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(ImgGetCodeWord(0x11), 2u);
     EXPECT_EQ(ImgGetCodeWord(0x12), 3u);
 
     // The listing switched on again in the same target does not warn twice.
-    g_ListState = 2;
+    g_Listing.state = 2;
     EmitCode(4);
     EXPECT_EQ(PaneCount(kOverListText), 1);
 }
@@ -436,8 +436,8 @@ void PairedDb(uint8_t byte)
 
 TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
 {
-    g_ListState = 2;
-    g_ListRecordCount = 3;
+    g_Listing.state = 2;
+    g_Listing.recordCount = 3;
     g_DataBlockOpen = 1;
     Org(0x40);
     PairedDb(0x11);
@@ -452,7 +452,7 @@ TEST_F(EmitTest, PairedBytesMergeIntoOneWordAndOneRecord)
     EXPECT_EQ(g_Emit.dbPair.index, 0);
     EXPECT_EQ(PaneLines().size(), 0u);  // rewriting a pair's word is no overwrite
     // Each DB line keeps a record: the first of a pair shows the word, the second only its address.
-    ASSERT_EQ(g_ListRecordCount, 7u);
+    ASSERT_EQ(g_Listing.recordCount, 7u);
     const ListRecord expected[] = {{0x40, 4, 0, 0x2211}, {0x41, 0, 0, 0}, {0x41, 4, 0, 0x4433}, {0x42, 0, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_ListRecords[3 + i].value, expected[i].value) << i;
@@ -470,13 +470,13 @@ TEST_F(EmitTest, PairedBytesMergeWithoutListing)
     EXPECT_EQ(ImgGetCodeWord(0x40), 0x2211u);
     EXPECT_EQ(g_Emit.locationCounter, 0x41u);
     EXPECT_EQ(ImgGetSourceRecord(0x40)->state, 1);
-    EXPECT_EQ(g_ListRecordCount, 0u);
+    EXPECT_EQ(g_Listing.recordCount, 0u);
 }
 
 TEST_F(EmitTest, StalePairStateOutsideADataBlockIsIgnored)
 {
     // A pair left half done by a block that ended: the next listed word is not pulled back to it.
-    g_ListState = 2;
+    g_Listing.state = 2;
     g_DataBlockOpen = 1;
     Org(0x40);
     PairedDb(0x11);
@@ -484,7 +484,7 @@ TEST_F(EmitTest, StalePairStateOutsideADataBlockIsIgnored)
     AsmEmitDataWord(0x99);
     EXPECT_EQ(ImgGetCodeWord(0x40), 0x0011u);
     EXPECT_EQ(ImgGetCodeWord(0x41), 0x0099u);
-    ASSERT_EQ(g_ListRecordCount, 2u);
+    ASSERT_EQ(g_Listing.recordCount, 2u);
     EXPECT_EQ(g_ListRecords[1].value, 0x41);
 }
 

@@ -24,7 +24,7 @@ protected:
             return kIdOk;
         });
         g_AsmSourceFiles = {"/w/MAIN.ASM"};
-        g_CurLine = 12;
+        g_Reader.curLine = 12;
         g_Token.SetKind(kTokChar);
         g_Token.value = 10;
     }

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(ImgImageReady());
         AsmResetInputState();
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
-        g_CurFile = 0;
+        g_Reader.curFile = 0;
         OpenErrFile();
     }
     void TearDown() override
@@ -36,7 +36,7 @@ protected:
         FILE* f = OpenSourceFile(NextSourceName("src"), rest);
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(AsmBeginTextSource(f, 5));
-        g_CurLine = 5;
+        g_Reader.curLine = 5;
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(ErrorDirectiveTest, ErrorWithoutTextSaysErrorHereAndTheAssemblyGoesOn)
     EXPECT_EQ(PaneLines()[0], "/p/MAIN.ASM(5): Error Here");
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(5) : error : Error Here\n");
     EXPECT_TRUE(AsmTokenIsLineEnd());  // the comment ends the statement
-    EXPECT_EQ(g_CurChar, 'N');
+    EXPECT_EQ(g_Reader.curChar, 'N');
 }
 
 // The value after a '%' is shown in "0x%X", or in the format "%" [0] width letter ":" written there.

@@ -40,8 +40,8 @@ protected:
         g_ReaderHooks = AsmReaderHooks{};
         g_TokenizerHooks = AsmTokenizerHooks{};
         g_ExprHooks = AsmExprHooks{};
-        g_ListState = 0;
-        g_ListRecordCount = 0;
+        g_Listing.state = 0;
+        g_Listing.recordCount = 0;
         g_AsmRequest.listing = 0;
         g_FixupLinking = 0;
         AsmResetInputState();
@@ -63,8 +63,8 @@ protected:
         g_TokenRefMode = 0;
         g_Emit.codeFlag = 0;
         g_AsmRequest.listing = 0;
-        g_ListState = 0;
-        g_ListRecordCount = 0;
+        g_Listing.state = 0;
+        g_Listing.recordCount = 0;
         g_ExprHooks = AsmExprHooks{};
         SymbolTableFixture::TearDown();
     }

@@ -115,7 +115,7 @@ TEST_P(FixupDirections, Forward)
     ASSERT_NE(s->ChainHead(), 0u) << "the use recorded no reference";
 
     ui.buildPane.clear();
-    g_CurLine = 30;  // the definition's line
+    g_Reader.curLine = 30;  // the definition's line
     AsmDefineSymbolValue(s, SymbolKindOf(c.sym), static_cast<int32_t>(c.value));
     if (c.forward) {
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(c.forward)});

@@ -714,7 +714,7 @@ TEST_F(FixupKindsTest, ForwardReferencesArePatchedWhenTheSymbolIsDefined)
         AsmResetReporting();
         g_Emit.locationCounter = 0x40;
         const Eval e = Run(c.operand, [&c] {
-            g_CurLine = 12;
+            g_Reader.curLine = 12;
             return AsmEvalOperand(c.kind);
         });
         ASSERT_TRUE(e.texts.empty()) << e.texts[0];
@@ -722,7 +722,7 @@ TEST_F(FixupKindsTest, ForwardReferencesArePatchedWhenTheSymbolIsDefined)
         SymbolRecord* later = Linked("LATER");
         ASSERT_NE(later, nullptr);
         ui.buildPane.clear();
-        g_CurLine = 30;  // the definition's line
+        g_Reader.curLine = 30;  // the definition's line
         AsmDefineSymbolValue(later, kSymCodeLabel, c.value);
         EXPECT_EQ(g_CodeWords[0x40], c.word);
         if (c.message) {
@@ -832,7 +832,7 @@ TEST_F(FixupKindsTest, ChipFieldsSetTheirValuesAsideForTheEncoder)
     // Released with patching: the encoder gets the variant, the address and the value.
     v = 0x77;
     Check(61, v, kNumber, 0x21);
-    g_CurLine = 40;
+    g_Reader.curLine = 40;
     AsmReleasePendingReferences(1);
     EXPECT_TRUE(g_StatementLocalRefs.empty());
     ASSERT_EQ(EncodeCalls().size(), 1u);
@@ -845,7 +845,7 @@ TEST_F(FixupKindsTest, ChipFieldsSetTheirValuesAsideForTheEncoder)
     v = 1;
     Check(46, v, kNumber, 0x22);
     ui.buildPane.clear();
-    g_CurLine = 41;
+    g_Reader.curLine = 41;
     AsmReleasePendingReferences(1);
     ASSERT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(ui.buildPane[0].text, Text(msg::Over_Range));

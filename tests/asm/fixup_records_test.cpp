@@ -70,9 +70,9 @@ protected:
     {
         g_Emit.locationCounter = address;
         const Eval e = Run(text, [listing, listIndex] {
-            g_ListState = listing ? 2 : 0;
-            g_ListRecordCount = listIndex;
-            g_CurLine = 12;
+            g_Listing.state = listing ? 2 : 0;
+            g_Listing.recordCount = listIndex;
+            g_Reader.curLine = 12;
             return AsmEvalOperand(kByteKind);
         });
         EXPECT_TRUE(e.texts.empty()) << text;
@@ -89,11 +89,11 @@ protected:
 TEST_F(FixupRecordsTest, ARecordIsFilledAtTheCurrentLocation)
 {
     g_Emit.locationCounter = 0x123;
-    g_CurLine = 7;
-    g_CurFile = 2;
+    g_Reader.curLine = 7;
+    g_Reader.curFile = 2;
     g_TokenRefMode = 113;
-    g_ListState = 2;
-    g_ListRecordCount = 9;
+    g_Listing.state = 2;
+    g_Listing.recordCount = 9;
     FixupRecord r{};
     r.SetHere();
     EXPECT_EQ(r.address, 0x123);
@@ -102,7 +102,7 @@ TEST_F(FixupRecordsTest, ARecordIsFilledAtTheCurrentLocation)
     EXPECT_EQ(r.line, 7);
     EXPECT_EQ(r.file, 2);
 
-    g_ListState = 1;  // listing switched off
+    g_Listing.state = 1;  // listing switched off
     r.SetHereKind(50);
     EXPECT_EQ(r.Kind(), 50);
     EXPECT_EQ(r.ListIndex(), kNoListIndex);
@@ -115,8 +115,8 @@ TEST_F(FixupRecordsTest, TheLastReferenceMovesToTheCurrentLocation)
     s->AddReference(symtest::RefAt{0x10, 30});
     s->AddReference(symtest::RefAt{0x11, 31});
     g_Emit.locationCounter = 0x80;
-    g_ListState = 2;
-    g_ListRecordCount = 4;
+    g_Listing.state = 2;
+    g_Listing.recordCount = 4;
     ASSERT_TRUE(AsmRepointLastReference(s));
     std::vector<std::pair<int32_t, uint32_t>> seen;
     AsmWalkRefChain(s->ChainHead(), [&seen](FixupRecord& r) { seen.emplace_back(r.address, r.kindWord); }, false);
@@ -255,7 +255,7 @@ TEST_F(FixupRecordsTest, AFailedApplicationIsReportedAtTheUseAndLeavesTheWord)
     SymbolRecord* later = UseLater("LATER+2\n", 0x40, true, 5);
     g_AsmRequest.listing = 1;
     ui.buildPane.clear();
-    g_CurLine = 40;  // the definition stands elsewhere
+    g_Reader.curLine = 40;  // the definition stands elsewhere
     AsmDefineSymbolValue(later, kSymCodeLabel, 0x1FE);
     ASSERT_FALSE(ui.buildPane.empty());
     EXPECT_EQ(ui.buildPane[0].text, Text(msg::Over_Range));

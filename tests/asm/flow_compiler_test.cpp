@@ -32,17 +32,17 @@ protected:
         g_FlowServices = AsmFlowServices{};
         g_RuleClient = flowtest::RuleClient{};
         g_AsmSourceFiles = {"/p/CHIP.INC"};
-        g_CurFile = 0;
-        g_ListState = 0;
-        g_ListRecordCount = 0;
+        g_Reader.curFile = 0;
+        g_Listing.state = 0;
+        g_Listing.recordCount = 0;
     }
     void TearDown() override
     {
         AsmFlowReset();
         g_FlowHooks = FlowCodegenHooks{};
         g_FlowServices = AsmFlowServices{};
-        g_ListState = 0;
-        g_ListRecordCount = 0;
+        g_Listing.state = 0;
+        g_Listing.recordCount = 0;
         SourcePassFixture::TearDown();
     }
 
@@ -63,7 +63,7 @@ protected:
             ADD_FAILURE() << "no rule text";
             return 0;
         }
-        g_ListState = 2;
+        g_Listing.state = 2;
         return flowtest::CompileRulesFromInput();
     }
 };
@@ -274,7 +274,7 @@ TEST_F(FlowCompilerTest, JumpsArePatchedInTheirListingRecords)
 {
     const Words expected{0, 10, 1, 8, 1, 12, 0, 11, 2, 11, 1, 6};
     EXPECT_EQ(CompileListed("IF A == ON || C == OFF {\n B = ON\n}\nENDP\n"), 1);
-    ASSERT_EQ(g_ListRecordCount, expected.size());
+    ASSERT_EQ(g_Listing.recordCount, expected.size());
     for (uint32_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(g_ListRecords[i].value, static_cast<int32_t>(i)) << i;
         EXPECT_EQ(g_ListRecords[i].code, expected[i]) << i;
@@ -285,7 +285,7 @@ TEST_F(FlowCompilerTest, JumpsArePatchedInTheirListingRecords)
 TEST_F(FlowCompilerTest, ATakenBackJumpLosesItsListingCode)
 {
     EXPECT_EQ(CompileListed("IF A == ON {\n B = ON\n}\nELSE {\n}\nENDP\n"), 1);
-    ASSERT_EQ(g_ListRecordCount, 9u);
+    ASSERT_EQ(g_Listing.recordCount, 9u);
     EXPECT_EQ(g_ListRecords[3].code, 7);  // the false jump, to the end
     EXPECT_EQ(g_ListRecords[7].value, 7);  // the jump at ELSE, taken back
     EXPECT_EQ(g_ListRecords[7].code, 0);

@@ -68,7 +68,7 @@ void Emit(uint16_t word)
     RuleClient& c = g_RuleClient;
     if (g_Emit.locationCounter >= kRuleWords)
         AsmErrorSkipStatement(msg::Buffer_Over);
-    if (c.listWords && g_ListState == 2)
+    if (c.listWords && g_Listing.state == 2)
         AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), 4, word);
     c.code[g_Emit.locationCounter++] = word;
     if (!c.emitterKeepsState && !s_emittingJump)
@@ -121,7 +121,7 @@ void ParseSection()
             continue;
         // The statement's position, for the words it emits.
         if (g_Emit.locationCounter < kRuleWords)
-            c.positions[g_Emit.locationCounter] = FlowSourceRecord{g_CurLine, g_CurFile};
+            c.positions[g_Emit.locationCounter] = FlowSourceRecord{g_Reader.curLine, g_Reader.curFile};
         const std::string word = Word();
         if (closePending) {
             closePending = false;

@@ -38,7 +38,7 @@ struct RuleClient {
 };
 extern RuleClient g_RuleClient;
 
-// Compiles the rule text, whose first line is line `firstLine` of source file g_CurFile: opens a routine,
+// Compiles the rule text, whose first line is line `firstLine` of source file g_Reader.curFile: opens a routine,
 // installs the hooks, parses under a recovery point of its own (a message that abandons a statement abandons the
 // whole text), closes the routine. The location counter is restored afterwards. Returns 1 when the parse finished
 // and the output is still valid.

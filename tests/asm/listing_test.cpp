@@ -94,8 +94,8 @@ protected:
         ASSERT_TRUE(PushSourceFrame(f));
         size_t line = 0;
         AsmReadChar();
-        while (g_CurChar != -1) {
-            const bool lineEnd = g_CurChar == 10;
+        while (g_Reader.curChar != -1) {
+            const bool lineEnd = g_Reader.curChar == 10;
             AsmReadChar();
             if (lineEnd && line < words.size()) {
                 for (const Word& w : words[line]) {
@@ -115,7 +115,7 @@ protected:
     {
         for (size_t i = 0; i < records.size(); ++i)
             g_ListRecords[i] = records[i];
-        g_ListRecordCount = static_cast<uint32_t>(records.size());
+        g_Listing.recordCount = static_cast<uint32_t>(records.size());
     }
 
     // Merges the records with the given text of listed lines and returns what was written.
@@ -136,7 +136,7 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
     const std::string source = "\tNOP\n" + longComment + "\n\tDW 1,2,3\n\tJMP 0\n";
     AsmOpenListTemp(target, true);
     ASSERT_TRUE(AsmListTempOpen());
-    EXPECT_EQ(g_ListState, 2);
+    EXPECT_EQ(g_Listing.state, 2);
     EXPECT_TRUE(g_ReaderHooks.flushListLine != nullptr);
     AssembleThroughReader(source, {{{0x0000}}, {}, {{0x0001, true}, {0x0002, true}, {0x0003, true}}, {{0x8000}}});
     AsmFinishListFile(target);
@@ -153,7 +153,7 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
         " " + "    6" + "  " + "000004" + "   " + "8000" + "(2)" + "  " + "\tJMP 0\n";
     EXPECT_EQ(ReadFileBytes(lstPath), expected);
     EXPECT_FALSE(AppFileExists(ls0Path));
-    EXPECT_EQ(g_ListState, 0);
+    EXPECT_EQ(g_Listing.state, 0);
     EXPECT_TRUE(g_ReaderHooks.flushListLine == nullptr);
     EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
@@ -162,7 +162,7 @@ TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
 {
     const std::string veryLong(5000, 'x');
     SetRecords({{0x10, 4, 0, 0x0000}, {0x11, 0, 0, 0}, {0x11, 4, 0, 0x8005}});
-    const std::string out = Merge("NOP\n" + veryLong + "\nJMP L\n", g_ListRecordCount);
+    const std::string out = Merge("NOP\n" + veryLong + "\nJMP L\n", g_Listing.recordCount);
     const std::string expected =
         std::string(" ") + "    1" + "  " + "000010" + "   " + "0000" + "(1)" + "  " + "NOP\n" +
         " " + "    2" + "  " + "000011" + kBlank13 + veryLong + "\n" +
@@ -173,7 +173,7 @@ TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
 TEST_F(ListingTest, RecordsBeyondTheTextGetPrefixesOnLinesOfTheirOwn)
 {
     SetRecords({{0x20, 4, 0, 0x0001}, {0x21, 4, 0, 0x0002}});
-    const std::string out = Merge("ONLY\n", g_ListRecordCount);
+    const std::string out = Merge("ONLY\n", g_Listing.recordCount);
     EXPECT_EQ(out, std::string(" ") + "    1" + "  " + "000020" + "   " + "0001" + "(1)" + "  " + "ONLY\n" +
                        " " + "    2" + "  " + "000021" + "   " + "0002" + "(1)" + "  " + "\n");
 }
@@ -183,7 +183,7 @@ TEST_F(ListingTest, PrefixOfEveryRecordKind)
     // kind 1 " %5d  %04X D             ", kind 2 " %5d  %04X C             ",
     // kind 5 " %5d  %04X O   %04X      ", kind 7 " %5d  E %08X         "
     SetRecords({{0x12, 1, 0, 0}, {0x34, 2, 0, 0}, {0x9000, 5, 0, 0x1234}, {0x12345678, 7, 0, 0}});
-    const std::string out = Merge("a\nb\nc\nd\n", g_ListRecordCount);
+    const std::string out = Merge("a\nb\nc\nd\n", g_Listing.recordCount);
     EXPECT_EQ(out, std::string(" ") + "    1" + "  " + "0012" + " D" + kBlank13 + "a\n" +
                        " " + "    2" + "  " + "0034" + " C" + kBlank13 + "b\n" +
                        " " + "    3" + "  " + "9000" + " O" + "   " + "1234" + "      " + "c\n" +
@@ -299,7 +299,7 @@ TEST_F(ListingTest, TemporaryFileThatCannotBeOpenedMeansNoListing)
     const std::string missing = tempDir + "/no/such/folder/PROG.ASM";
     AsmOpenListTemp(missing, true);
     EXPECT_FALSE(AsmListTempOpen());
-    EXPECT_EQ(g_ListState, 0);
+    EXPECT_EQ(g_Listing.state, 0);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], "Cannot open List-Tmp file " + tempDir + "/no/such/folder/PROG.LS0 ...");
@@ -311,7 +311,7 @@ TEST_F(ListingTest, BuildWithoutListingOpensNothing)
 {
     AsmOpenListTemp(target, false);
     EXPECT_FALSE(AsmListTempOpen());
-    EXPECT_EQ(g_ListState, 0);
+    EXPECT_EQ(g_Listing.state, 0);
     EXPECT_FALSE(AppFileExists(ls0Path));
     AsmFinishListFile(target);
     EXPECT_FALSE(AppFileExists(lstPath));

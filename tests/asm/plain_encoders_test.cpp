@@ -79,15 +79,15 @@ TEST_F(PlainEncoderTest, ATransferAfterASkipStaysAnOrdinaryWord)
     for (const Case& c : {Case{2, 2, 1, 7u}, Case{1, 2, 3, 7u}, Case{3, 2, 3, 7u}, Case{1, 0, 3, kNoListIndex}}) {
         SCOPED_TRACE(c.before);
         g_Emit.lastEmitState = c.before;
-        g_ListState = c.listState;
-        g_ListRecordCount = 7;
+        g_Listing.state = c.listState;
+        g_Listing.recordCount = 7;
         g_Flow.lastJumpListIndex = 0xABCD;
         AsmNoteJumpEmitted();
         EXPECT_EQ(g_Emit.lastEmitState, c.after);
         EXPECT_EQ(g_Flow.lastJumpListIndex, c.record);
     }
-    g_ListState = 0;
-    g_ListRecordCount = 0;
+    g_Listing.state = 0;
+    g_Listing.recordCount = 0;
 }
 
 }  // namespace

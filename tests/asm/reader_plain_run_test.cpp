@@ -34,16 +34,16 @@ std::ostream& operator<<(std::ostream& os, const State& s)
 
 State Now()
 {
-    return {g_CurChar, g_CurLine, g_CurFile, g_ReaderLine, g_Column, g_ReaderCharListed};
+    return {g_Reader.curChar, g_Reader.curLine, g_Reader.curFile, g_Reader.line, g_Reader.column, g_Reader.charListed};
 }
 
 // The listing stand-in: the reader's line flush and the drain of an over-long line move the ring's text here.
 std::string g_listing;
 void TakeRing(bool lineEnd)
 {
-    while (g_LineRingRead != g_LineRingWrite) {
-        const uint8_t b = g_LineRing[g_LineRingRead];
-        g_LineRingRead = (g_LineRingRead + 1) % kLineRingSize;
+    while (g_Listing.ringRead != g_Listing.ringWrite) {
+        const uint8_t b = g_LineRing[g_Listing.ringRead];
+        g_Listing.ringRead = (g_Listing.ringRead + 1) % kLineRingSize;
         if (lineEnd && (b == 10 || b == 0xFF)) {
             g_listing += '\n';
             return;
@@ -83,7 +83,7 @@ protected:
         AsmReportFixture::SetUp();
         ASSERT_TRUE(ImgImageReady());
         g_ReaderHooks = AsmReaderHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmResetInputState();
         g_AsmSourceFiles = {"MAIN.ASM"};
     }
@@ -92,7 +92,7 @@ protected:
     {
         AsmResetInputState();
         g_ReaderHooks = AsmReaderHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmReportFixture::TearDown();
     }
 
@@ -103,7 +103,7 @@ protected:
     {
         AsmResetInputState();
         g_listing.clear();
-        g_ListState = listed != Listing::Off ? 2 : 0;
+        g_Listing.state = listed != Listing::Off ? 2 : 0;
         g_ReaderHooks = AsmReaderHooks{};
         if (listed != Listing::Off)
             g_ReaderHooks.flushListLine = FlushLine;
@@ -152,10 +152,10 @@ protected:
                 }
             }
             if (way == Way::Full)
-                g_ReaderPlainRun = false;  // the plain case is not offered: every read is a full one
+                g_Reader.plainRun = false;  // the plain case is not offered: every read is a full one
             AsmReadChar();
             states.push_back(Now());
-            if (g_CurChar == -1)
+            if (g_Reader.curChar == -1)
                 break;
         }
         AsmPushOrPopFileFrame(0, nullptr);
@@ -222,17 +222,17 @@ TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
     auto readWith = [this](bool full, std::vector<State>* states) {
         AsmResetInputState();
         g_listing.clear();
-        g_ListState = 0;
+        g_Listing.state = 0;
         EXPECT_TRUE(PushSourceFrame(OpenSourceFile(NextSourceName("switch"), "ABCDEFGHIJKL\nMNOP\nQR\n"), 0));
         auto read = [&] {
             if (full)
-                g_ReaderPlainRun = false;
+                g_Reader.plainRun = false;
             AsmReadChar();
             states->push_back(Now());
         };
         for (int i = 0; i < 4; ++i)
             read();
-        g_ListState = 2;
+        g_Listing.state = 2;
         read();
         const uint8_t* end = nullptr;
         if (full) {
@@ -243,14 +243,14 @@ TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
             AsmTakePlain(3);
             states->push_back(Now());
         }
-        g_ListState = 0;
+        g_Listing.state = 0;
         for (int i = 0; i < 6; ++i)
             read();
-        g_ListState = 2;
-        while (g_CurChar != -1 && states->size() < 100)
+        g_Listing.state = 2;
+        while (g_Reader.curChar != -1 && states->size() < 100)
             read();
         AsmPushOrPopFileFrame(0, nullptr);
-        g_ListState = 0;
+        g_Listing.state = 0;
         return g_listing;
     };
     std::vector<State> plain, full;

@@ -18,9 +18,9 @@ namespace {
 // What a read leaves behind: the character, the statement position and the reader's own line counter.
 struct Step {
     int c;
-    uint32_t line;    // g_CurLine
-    uint32_t file;    // g_CurFile
-    uint32_t reader;  // g_ReaderLine
+    uint32_t line;    // g_Reader.curLine
+    uint32_t file;    // g_Reader.curFile
+    uint32_t reader;  // g_Reader.line
 
     bool operator==(const Step& o) const
     {
@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& os, const Step& s)
 Step Read()
 {
     AsmReadChar();
-    return {g_CurChar, g_CurLine, g_CurFile, g_ReaderLine};
+    return {g_Reader.curChar, g_Reader.curLine, g_Reader.curFile, g_Reader.line};
 }
 
 std::string Chars(const std::vector<Step>& steps)
@@ -52,12 +52,12 @@ std::string Chars(const std::vector<Step>& steps)
 std::vector<std::string> g_listed;
 void RecordListedLine()
 {
-    if (g_ListState != 2)
+    if (g_Listing.state != 2)
         return;
     std::string line;
-    while (g_LineRingRead != g_LineRingWrite) {
-        const uint8_t b = g_LineRing[g_LineRingRead];
-        g_LineRingRead = (g_LineRingRead + 1) % kLineRingSize;
+    while (g_Listing.ringRead != g_Listing.ringWrite) {
+        const uint8_t b = g_LineRing[g_Listing.ringRead];
+        g_Listing.ringRead = (g_Listing.ringRead + 1) % kLineRingSize;
         if (b == 10 || b == 0xFF) {
             g_listed.push_back(line);
             return;
@@ -81,9 +81,9 @@ protected:
         AsmReportFixture::SetUp();
         ASSERT_TRUE(ImgImageReady());
         g_ReaderHooks = AsmReaderHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         g_DataBlockOpen = 0;
-        g_LocalLists.top[0] = g_LocalLists.top[1] = 0;
+        g_Reader.localLists.top[0] = g_Reader.localLists.top[1] = 0;
         AsmResetInputState();
         g_listed.clear();
         g_dropped.clear();
@@ -94,7 +94,7 @@ protected:
     {
         AsmResetInputState();
         g_ReaderHooks = AsmReaderHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmReportFixture::TearDown();
     }
 
@@ -215,7 +215,7 @@ TEST_F(ReaderTest, BytesAbove7FAreNegative)
 TEST_F(ReaderTest, VeryLongLineIsReadWholeAndItsListingCopyIsBounded)
 {
     g_ReaderHooks.flushListLine = RecordListedLine;
-    g_ListState = 2;
+    g_Listing.state = 2;
     const std::string longLine(5000, 'a');
     PushFile(OpenSourceFile("long.asm", "X\n" + longLine + "\nB\nC\n"), 0);
     const std::vector<Step> steps = ReadToEnd();
@@ -261,7 +261,7 @@ TEST_F(ReaderTest, ProtectedSourceBuiltFromTheLayoutReadsBackAsItsText)
     }
     FILE* f = OpenSourceFile("prot.scr", file);
     std::fseek(f, 48, SEEK_SET);
-    g_PendingOriginLine = 0;  // protected sources do not count lines
+    g_Reader.pendingOriginLine = 0;  // protected sources do not count lines
     ASSERT_TRUE(AsmPushOrPopFileFrame(1, f));
     const std::vector<Step> steps = ReadToEnd();
 
@@ -297,7 +297,7 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
     for (int i = 0; i < 8; ++i)
         before.push_back(Read());
     EXPECT_EQ(Chars(before), "L1|INC|L");
-    EXPECT_EQ(g_CurLine, 2u);
+    EXPECT_EQ(g_Reader.curLine, 2u);
 
     PushFile(OpenSourceFile("child.inc", "C1\r\nC2"), 1);
     EXPECT_EQ(g_Token.Kind(), kTokChar);
@@ -309,9 +309,9 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
     ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
 
     // The include statement is still the current one; the outer file goes on with the byte after "L".
-    EXPECT_EQ(g_CurChar, 'L');
-    EXPECT_EQ(g_CurLine, 2u);
-    EXPECT_EQ(g_CurFile, 0u);
+    EXPECT_EQ(g_Reader.curChar, 'L');
+    EXPECT_EQ(g_Reader.curLine, 2u);
+    EXPECT_EQ(g_Reader.curFile, 0u);
     const std::vector<Step> after = ReadToEnd();
     EXPECT_EQ(Chars(after), "3a|L4|" + std::string(2000, 'p') + "|<EOF>");
     EXPECT_EQ(after[0], (Step{'3', 3, 0, 3}));
@@ -321,14 +321,14 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
 TEST_F(ReaderTest, TextFrameIsReadInPlaceOfTheNameThenTheLineGoesOn)
 {
     g_ReaderHooks.flushListLine = RecordListedLine;
-    g_ListState = 2;
+    g_Listing.state = 2;
     PushFile(OpenSourceFile("text.asm", "DB FOO,2\nNOP\n"), 0);
     for (int i = 0; i < 7; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, ',');  // the tokenizer has read the name FOO and the character after it
+    ASSERT_EQ(g_Reader.curChar, ',');  // the tokenizer has read the name FOO and the character after it
     ASSERT_TRUE(AsmPushTextFrame(3, "0x55"));
-    EXPECT_EQ(g_CurChar, ' ');
-    const uint32_t line = g_CurLine;
+    EXPECT_EQ(g_Reader.curChar, ' ');
+    const uint32_t line = g_Reader.curLine;
     std::vector<Step> steps;
     for (int i = 0; i < 6; ++i)
         steps.push_back(Read());
@@ -347,11 +347,11 @@ TEST_F(ReaderTest, TextFrameIsReadInPlaceOfTheNameThenTheLineGoesOn)
 TEST_F(ReaderTest, TextFrameWithoutANameKeepsTheListedLine)
 {
     g_ReaderHooks.flushListLine = RecordListedLine;
-    g_ListState = 2;
+    g_Listing.state = 2;
     PushFile(OpenSourceFile("text.asm", "DB FOO,2\nNOP\n"), 0);
     for (int i = 0; i < 7; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, ',');
+    ASSERT_EQ(g_Reader.curChar, ',');
     ASSERT_TRUE(AsmPushTextFrame(-1, "xy"));
     EXPECT_EQ(Chars(ReadToEnd()), std::string("xy") + '\0' + ",2|NOP|<EOF>");
     ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
@@ -365,7 +365,7 @@ TEST_F(ReaderTest, TextFrameAtALineEndKeepsTheLineNumbering)
     PushFile(OpenSourceFile("eol.asm", "X FOO\nY\nZ\n"), 0);
     for (int i = 0; i < 6; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, 10);
+    ASSERT_EQ(g_Reader.curChar, 10);
     ASSERT_TRUE(AsmPushTextFrame(3, "1"));
     const std::vector<Step> steps = ReadToEnd();
     EXPECT_EQ(Chars(steps), std::string("1") + '\0' + "|Y|Z|<EOF>");
@@ -378,12 +378,12 @@ TEST_F(ReaderTest, NestedTextFramesEndingTogetherResumeOnce)
     PushFile(OpenSourceFile("nest.asm", "A B;\n"), 0);
     for (int i = 0; i < 4; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, ';');  // the name B has been read, and the character after it
+    ASSERT_EQ(g_Reader.curChar, ';');  // the name B has been read, and the character after it
     ASSERT_TRUE(AsmPushTextFrame(1, "xY"));
     Read();
     Read();
     Read();  // the end of the outer text: 0
-    ASSERT_EQ(g_CurChar, 0);
+    ASSERT_EQ(g_Reader.curChar, 0);
     ASSERT_TRUE(AsmPushTextFrame(1, "z"));  // Y was a text name too
     std::vector<Step> steps;
     for (int i = 0; i < 4; ++i)
@@ -396,16 +396,16 @@ TEST_F(ReaderTest, MacroBodyInsertsArgumentsAndContinuesBehindTheInvocation)
     PushFile(OpenSourceFile("macro.asm", "M1 5,R\nNEXT\n"), 0);
     for (int i = 0; i < 8; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, 'N');  // the invocation was read past its line end
+    ASSERT_EQ(g_Reader.curChar, 'N');  // the invocation was read past its line end
     const char* args[] = {"5", "R"};
     uint32_t extra = 0;
     ASSERT_TRUE(AsmStoreFrameArguments(args, 2, &extra));
     // Body "MOV \2,#\1\nADD \2,\3 " with an undefined third marker, ended by two zeros.
     static const uint8_t body[] = {'M', 'O', 'V', ' ', 0, 2, ',', '#', 0, 1, '\n',
                                    'A', 'D', 'D', ' ', 0, 2, ',', 0, 3, ' ', 0, 0};
-    g_PendingOriginLine = 0;  // lines of the expansion keep the invocation's line
+    g_Reader.pendingOriginLine = 0;  // lines of the expansion keep the invocation's line
     ASSERT_TRUE(AsmPushInputFrame(kFrameMacro, body, FrameAux{}, extra));
-    EXPECT_EQ(g_InputFrameType, kFrameMacro);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameMacro);
     std::vector<Step> steps;
     for (int i = 0; i < 17; ++i)
         steps.push_back(Read());
@@ -414,7 +414,7 @@ TEST_F(ReaderTest, MacroBodyInsertsArgumentsAndContinuesBehindTheInvocation)
         EXPECT_EQ(steps[i].line, 1u) << i;
     // At the end the invocation's current character comes back and the next line is line 2.
     EXPECT_EQ(steps[16], (Step{'N', 2, 0, 2}));
-    EXPECT_EQ(g_InputFrameType, kFrameFile);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameFile);
     EXPECT_EQ(Chars(ReadToEnd()), "EXT|<EOF>");
 }
 
@@ -424,13 +424,13 @@ TEST_F(ReaderTest, ExpandedMacroNumbersItsLinesFromTheBody)
     for (int i = 0; i < 4; ++i)
         Read();
     static const uint8_t body[] = {'a', '\n', 'b', '\n', 'c', ' ', 0, 0};
-    g_PendingOriginLine = 40;
-    g_PendingOriginFile = 2;
+    g_Reader.pendingOriginLine = 40;
+    g_Reader.pendingOriginFile = 2;
     uint32_t extra = 0;
     ASSERT_TRUE(AsmStoreFrameArguments(nullptr, 0, &extra));
     ASSERT_TRUE(AsmPushInputFrame(kFrameMacro, body, FrameAux{}, extra));
-    EXPECT_EQ(g_CurLine, 40u);
-    EXPECT_EQ(g_CurFile, 2u);
+    EXPECT_EQ(g_Reader.curLine, 40u);
+    EXPECT_EQ(g_Reader.curFile, 2u);
     const std::vector<Step> steps = ReadToEnd(7);
     EXPECT_EQ(Chars(steps), "a|b|c A");
     EXPECT_EQ(steps[3].line, 41u);
@@ -445,19 +445,19 @@ TEST_F(ReaderTest, RepeatBodyRunsCountTimesWithLinesRestartingAtTheBody)
     PushFile(OpenSourceFile("rep.asm", "REPEAT 3\nX\n"), 0);
     for (int i = 0; i < 10; ++i)
         Read();
-    ASSERT_EQ(g_CurChar, 'X');
+    ASSERT_EQ(g_Reader.curChar, 'X');
     std::vector<uint8_t> body = {'n', '\n', 'm', ' ', 0, 0};
-    g_PendingOriginLine = 10;
-    g_PendingOriginFile = 0;
+    g_Reader.pendingOriginLine = 10;
+    g_Reader.pendingOriginFile = 0;
     FrameAux aux;
     aux.count = 3;
-    g_LocalLists.top[0] = 5;  // names declared before the loop are not the loop's
+    g_Reader.localLists.top[0] = 5;  // names declared before the loop are not the loop's
     ASSERT_TRUE(AsmPushInputFrame(kFrameRepeat, body.data(), aux));
     body.assign(body.size(), 0xEE);  // the body was copied into the frame area
     std::vector<Step> steps;
     for (int pass = 0; pass < 3; ++pass) {
         steps.push_back(Read());
-        g_LocalLists.top[0] += 2;  // two LOCAL names per pass
+        g_Reader.localLists.top[0] += 2;  // two LOCAL names per pass
         for (int i = 0; i < 3; ++i)
             steps.push_back(Read());
     }
@@ -472,7 +472,7 @@ TEST_F(ReaderTest, RepeatBodyRunsCountTimesWithLinesRestartingAtTheBody)
     ASSERT_EQ(g_dropped.size(), 3u);
     for (const auto& d : g_dropped)
         EXPECT_EQ(d, (std::pair<int, uint32_t>{0, 5}));
-    EXPECT_EQ(g_LocalLists.top[0], 5u);
+    EXPECT_EQ(g_Reader.localLists.top[0], 5u);
 }
 
 TEST_F(ReaderTest, ForBodyRunsOncePerValueOfTheChain)
@@ -518,14 +518,14 @@ TEST_F(ReaderTest, EmptyLoopsPushNothingOrEndAtOnce)
     FrameAux none;
     none.count = 0;
     EXPECT_TRUE(AsmPushInputFrame(kFrameRepeat, empty, none));
-    EXPECT_EQ(g_InputFrameType, kFrameFile);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameFile);
     FrameAux huge;
     huge.count = 0xFFFFFFFFu;
     ASSERT_TRUE(AsmPushInputFrame(kFrameRepeat, empty, huge));
-    EXPECT_EQ(g_InputFrameType, kFrameRepeat);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameRepeat);
     // The restored character comes back at once instead of four billion empty passes.
     EXPECT_EQ(Read().c, 'Q');
-    EXPECT_EQ(g_InputFrameType, kFrameFile);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameFile);
     EXPECT_EQ(Read().c, 10);
 }
 
@@ -535,7 +535,7 @@ TEST_F(ReaderTest, ExitmEndsTheWholeLoopAtOnce)
     Read();
     Read();
     Read();
-    ASSERT_EQ(g_CurChar, 'T');
+    ASSERT_EQ(g_Reader.curChar, 'T');
     static const uint8_t body[] = {'a', 'b', '\n', 0, 0};
     FrameAux aux;
     aux.count = 5;
@@ -543,9 +543,9 @@ TEST_F(ReaderTest, ExitmEndsTheWholeLoopAtOnce)
     ASSERT_TRUE(AsmCondPushEntry(1));  // an IF left open by the EXITM is dropped with the body, silently
     EXPECT_EQ(Read().c, 'a');
     EXPECT_TRUE(AsmPopMacroFrame());
-    EXPECT_EQ(g_InputFrameType, kFrameFile);
-    EXPECT_EQ(g_CurChar, 'T');
-    EXPECT_EQ(g_CurLine, 2u);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameFile);
+    EXPECT_EQ(g_Reader.curChar, 'T');
+    EXPECT_EQ(g_Reader.curLine, 2u);
     EXPECT_EQ(Read().c, 10);
     EXPECT_TRUE(ui.buildPane.empty());
     EXPECT_FALSE(AsmPopMacroFrame());  // not in a body any more
@@ -555,9 +555,9 @@ TEST_F(ReaderTest, PushedBackTextComesBeforeTheCurrentCharacter)
 {
     PushFile(OpenSourceFile("pb.asm", "ab\ncd\n"), 0);
     Read();
-    ASSERT_EQ(g_CurChar, 'a');
+    ASSERT_EQ(g_Reader.curChar, 'a');
     AsmPushBackText("XY", ')');
-    EXPECT_EQ(g_CurChar, ' ');
+    EXPECT_EQ(g_Reader.curChar, ' ');
     AsmPushBackChar('/');
     std::vector<Step> steps;
     for (int i = 0; i < 7; ++i)
@@ -565,7 +565,7 @@ TEST_F(ReaderTest, PushedBackTextComesBeforeTheCurrentCharacter)
     EXPECT_EQ(Chars(steps), "/ XY)ab");
     // Given-back characters are not counted.
     EXPECT_EQ(Chars(ReadToEnd()), "|cd|<EOF>");
-    EXPECT_EQ(g_ReaderLine, 3u);
+    EXPECT_EQ(g_Reader.line, 3u);
 }
 
 TEST_F(ReaderTest, BuildResetEmptiesTheStack)
@@ -575,10 +575,10 @@ TEST_F(ReaderTest, BuildResetEmptiesTheStack)
     ASSERT_TRUE(AsmPushTextFrame(-1, "t"));
     ASSERT_TRUE(AsmCondPushEntry(1));
     AsmResetInputState();
-    EXPECT_EQ(g_InputFrame, kNoFrameRecord);
-    EXPECT_EQ(g_FrameRecord, 4u);
-    EXPECT_EQ(g_FileBufferPos, kFileBufferSize);
-    EXPECT_EQ(g_CipherFile, nullptr);
+    EXPECT_EQ(g_Reader.inputFrame, kNoFrameRecord);
+    EXPECT_EQ(g_Reader.frameRecord, 4u);
+    EXPECT_EQ(g_Reader.fileBufferPos, kFileBufferSize);
+    EXPECT_EQ(g_Reader.cipherFile, nullptr);
     EXPECT_EQ(AsmCondDepth(), 0u);
     EXPECT_EQ(Read().c, -1);  // nothing to read
     EXPECT_FALSE(AsmPushOrPopFileFrame(0, nullptr));
@@ -588,11 +588,11 @@ TEST_F(ReaderTest, BeginTextSourceNumbersFromTheGivenLine)
 {
     FILE* f = OpenSourceFile("chip.inc", "skip me\nRULE1\nRULE2\n");
     std::fseek(f, 8, SEEK_SET);
-    g_CurFile = 1;
-    g_ListState = 2;
+    g_Reader.curFile = 1;
+    g_Listing.state = 2;
     ASSERT_TRUE(AsmBeginTextSource(f, 20));
-    EXPECT_EQ(g_ListState, 0);
-    EXPECT_EQ(g_CurChar, ' ');
+    EXPECT_EQ(g_Listing.state, 0);
+    EXPECT_EQ(g_Reader.curChar, ' ');
     EXPECT_TRUE(AsmTokenIsLineEnd());
     const std::vector<Step> steps = ReadToEnd();
     EXPECT_EQ(Chars(steps), "RULE1|RULE2|<EOF>");
@@ -640,15 +640,15 @@ TEST_F(ReaderTest, EveryKindOfPushStopsAtTheEndOfTheFrameArea)
         // A fatal report stops the assembly and abandons the statement.
         EXPECT_EQ(id, msg::Error_Return) << c.what;
         EXPECT_GT(pushes, 20) << c.what;
-        EXPECT_LE(g_FrameRecord, kFrameAreaSize) << c.what;
+        EXPECT_LE(g_Reader.frameRecord, kFrameAreaSize) << c.what;
         EXPECT_EQ(g_Report.asmStopped, 1) << c.what;
         ASSERT_EQ(ui.buildPane.size(), 1u) << c.what;
         EXPECT_EQ(ui.buildPane[0].text, AsmMessageText(c.expected)) << c.what;
         // The refused push left the stack intact: everything below it still pops.
-        while (g_InputFrame != kNoFrameRecord && g_InputFrameType != kFrameFile)
+        while (g_Reader.inputFrame != kNoFrameRecord && g_Reader.inputFrameType != kFrameFile)
             AsmPopInputFrame();
         EXPECT_TRUE(AsmPushOrPopFileFrame(0, nullptr)) << c.what;
-        EXPECT_EQ(g_InputFrame, kNoFrameRecord) << c.what;
+        EXPECT_EQ(g_Reader.inputFrame, kNoFrameRecord) << c.what;
     }
 }
 
@@ -658,7 +658,7 @@ TEST_F(ReaderTest, IncludeNestingStopsWithOverStack)
     int depth = 0;
     const int id = AsmWithRecovery([&] {
         for (;;) {
-            g_PendingOriginLine = 1;
+            g_Reader.pendingOriginLine = 1;
             if (!AsmPushOrPopFileFrame(0, f))
                 break;
             ++depth;
@@ -763,7 +763,7 @@ TEST_F(ReaderTest, BadFrameTypesAreRefused)
         EXPECT_FALSE(AsmPushInputFrame(type, body, FrameAux{})) << type;
         EXPECT_EQ(g_Report.asmStopped, 1) << type;
     }
-    EXPECT_EQ(g_InputFrameType, kFrameFile);
+    EXPECT_EQ(g_Reader.inputFrameType, kFrameFile);
     EXPECT_EQ(Read().c, 'x');
 }
 
@@ -773,23 +773,23 @@ TEST_F(ReaderTest, FileFrameKeepsItsOwnLocalLabelsAndAnonymousLabelState)
 {
     g_ReaderHooks.dropLocals = RecordDrop;
     PushFile(OpenSourceFile("outer2.asm", "x\n"), 0);
-    g_AnonLabelState = 1;
-    g_AnonLabelAddress = 0x123;
-    g_LocalLists.top[0] = 4;
-    g_LocalLists.top[1] = 7;
+    g_Reader.anonLabelState = 1;
+    g_Reader.anonLabelAddress = 0x123;
+    g_Reader.localLists.top[0] = 4;
+    g_Reader.localLists.top[1] = 7;
     PushFile(OpenSourceFile("inner2.asm", "y\n"), 1);
-    EXPECT_EQ(g_AnonLabelState, 0);
-    EXPECT_EQ(g_AnonLabelAddress, 0u);
-    EXPECT_EQ(g_LocalLists.boundary[1], 7u);
-    g_LocalLists.top[1] = 9;  // two @@.name labels of the included file
-    g_AnonLabelState = 1;
-    g_AnonLabelAddress = 0x456;
+    EXPECT_EQ(g_Reader.anonLabelState, 0);
+    EXPECT_EQ(g_Reader.anonLabelAddress, 0u);
+    EXPECT_EQ(g_Reader.localLists.boundary[1], 7u);
+    g_Reader.localLists.top[1] = 9;  // two @@.name labels of the included file
+    g_Reader.anonLabelState = 1;
+    g_Reader.anonLabelAddress = 0x456;
     ASSERT_TRUE(AsmPushOrPopFileFrame(0, nullptr));
-    EXPECT_EQ(g_AnonLabelState, 1);
-    EXPECT_EQ(g_AnonLabelAddress, 0x123u);
+    EXPECT_EQ(g_Reader.anonLabelState, 1);
+    EXPECT_EQ(g_Reader.anonLabelAddress, 0x123u);
     ASSERT_EQ(g_dropped.size(), 1u);
     EXPECT_EQ(g_dropped[0], (std::pair<int, uint32_t>{1, 7}));
-    EXPECT_EQ(g_LocalLists.top[1], 7u);
+    EXPECT_EQ(g_Reader.localLists.top[1], 7u);
 }
 
 }  // namespace

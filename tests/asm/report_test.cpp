@@ -18,8 +18,8 @@ protected:
     {
         AsmReportFixture::SetUp();
         g_AsmSourceFiles = {"/src/proj/MAIN.ASM", "/src/proj/inc/DEFS.INC"};
-        g_CurFile = 1;
-        g_CurLine = 42;
+        g_Reader.curFile = 1;
+        g_Reader.curLine = 42;
         // The statement's last token was its end, so nothing is left to skip.
         g_Token.SetKind(kTokChar);
         g_Token.value = 10;
@@ -75,7 +75,7 @@ TEST_F(ReportTest, EmptyReportPositionWritesBareError)
 TEST_F(ReportTest, ThreeHundredErrorsCapThePaneAndStopAtTheFirstRefusedOne)
 {
     for (int i = 0; i < 300; ++i) {
-        g_CurLine = static_cast<uint32_t>(i + 1);
+        g_Reader.curLine = static_cast<uint32_t>(i + 1);
         AsmError(msg::Syntax_Error);
         if (i < kBuildPaneLineLimit)
             EXPECT_EQ(g_Report.asmStopped, 0) << i;

@@ -333,8 +333,8 @@ TEST_F(StringPoolTest, AfterAnErrorDefinitionsDropReferencesUnpatched)
 
 TEST_F(StringPoolTest, AFailedApplyKeepsPatchingTheRestAndPointsAtTheDeclaration)
 {
-    g_CurFile = 0;
-    g_CurLine = 40;
+    g_Reader.curFile = 0;
+    g_Reader.curLine = 40;
     SymbolRecord* s = AsmDefineSymbol("target");
     s->AddReference(RefAt{0x10, kTestKind, 11});
     s->AddReference(RefAt{0x11, kFailingKind, 12});
@@ -430,12 +430,12 @@ TEST_F(StringPoolTest, AnUndefinedSymbolIsReportedOnceAtItsFirstReference)
 
 TEST_F(StringPoolTest, DefinitionBeforeUseReportsTheFirstReferenceThenTheDeclaration)
 {
-    g_CurLine = 3;
+    g_Reader.curLine = 3;
     SymbolRecord* s = AsmDefineSymbol("early");
     s->StampPosition();  // declared at line 3
     s->AddReference(RefAt{0x10, kTestKind, 20});
     s->AddReference(RefAt{0x11, kTestKind, 21});
-    g_CurLine = 30;
+    g_Reader.curLine = 30;
     AsmDefineBeforeUse(s, kSymImmediate, 0x42);
     ASSERT_EQ(ui.buildPane.size(), 2u);
     EXPECT_EQ(ui.buildPane[0].text, "The Symbol must be defined before used !!!");

@@ -18,8 +18,8 @@ protected:
     // Defines a symbol with a kind, a value and a position.
     SymbolRecord* Define(const char* name, int kind, int32_t value = 0, uint32_t file = 0, uint32_t line = 1)
     {
-        g_CurFile = file;
-        g_CurLine = line;
+        g_Reader.curFile = file;
+        g_Reader.curLine = line;
         SymbolRecord* s = AsmDefineSymbol(name);
         EXPECT_NE(s, nullptr);
         AsmSetSymbolKindValue(s, kind, value);
@@ -111,7 +111,7 @@ TEST_F(SymbolsTest, AScannedNameBecomesARecordWithoutBeingCopied)
 TEST_F(SymbolsTest, RedefiningAnExistingNameReportsItsOldPosition)
 {
     SymbolRecord* old = Define("dup", kSymCodeLabel, 0, 0, 12);
-    g_CurLine = 20;
+    g_Reader.curLine = 20;
     SymbolRecord* s = AsmDefineSymbolChecked("DUP");
     ASSERT_NE(s, nullptr);
     EXPECT_NE(s, old);
@@ -138,7 +138,7 @@ TEST_F(SymbolsTest, FileLocalSymbolsAreFoundOnlyFromTheirOwnFile)
         EXPECT_EQ(Find("HELPER"), c.expected) << c.lookupFile;
     }
     // A global symbol of the same name behind them is found from any other file.
-    g_CurFile = 0;
+    g_Reader.curFile = 0;
     SymbolRecord* global = Define("helper2", kSymCodeLabel);
     g_SymbolLookup.file = 9;
     EXPECT_EQ(Find("helper2"), global);
@@ -276,8 +276,8 @@ TEST_P(PositionTest, PositionsPackFileAndLineOrAreReported)
     EXPECT_EQ(AsmPackPosition(c.file, c.line, &packed), c.fits);
     SymbolRecord* s = AsmDefineSymbol("pos");
     s->position = 0x00100005;  // an older position that must not survive
-    g_CurFile = c.file;
-    g_CurLine = c.line;
+    g_Reader.curFile = c.file;
+    g_Reader.curLine = c.line;
     EXPECT_EQ(s->StampPosition(), c.fits);
     if (c.fits) {
         EXPECT_EQ(packed, c.packed);
@@ -305,11 +305,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, PositionTest,
 
 TEST_F(SymbolsTest, StampIfUnplacedKeepsAnExistingPosition)
 {
-    g_CurLine = 7;
+    g_Reader.curLine = 7;
     SymbolRecord* s = AsmDefineSymbol("once");
     s->StampIfUnplaced();
     EXPECT_EQ(s->position, 7u);
-    g_CurLine = 9;
+    g_Reader.curLine = 9;
     s->StampIfUnplaced();
     EXPECT_EQ(s->position, 7u);
     g_Emit.locationCounter = 0x44;

@@ -72,7 +72,7 @@ protected:
         ChipAttributes::RamSize = 0x80;
         ChipAttributes::SmallCore = 0;
         g_AsmSourceFiles.clear();
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmInstallDirectiveTables();
     }
 

@@ -65,7 +65,7 @@ protected:
         std::memcpy(savedClasses_, k_CharClass, sizeof savedClasses_);
         g_ReaderHooks = AsmReaderHooks{};
         g_TokenizerHooks = AsmTokenizerHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         AsmResetInputState();
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();

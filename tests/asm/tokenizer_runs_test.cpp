@@ -42,7 +42,7 @@ protected:
         std::memcpy(savedClasses_, k_CharClass, sizeof savedClasses_);
         g_ReaderHooks = AsmReaderHooks{};
         g_TokenizerHooks = AsmTokenizerHooks{};
-        g_ListState = 0;
+        g_Listing.state = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         rows_[0].InitTableHead(-2, -1, "RUNS", nullptr);
         rows_[1] = KeywordEntry::KeywordRow(5, "MOV", 0x2D00, nullptr);

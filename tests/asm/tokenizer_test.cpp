@@ -373,7 +373,7 @@ TEST_F(TokenizerTest, LaterDefinedNameRecordsAPendingReferenceOfTheFixupKind)
 {
     FeedOperand("FWD FWD");
     g_Emit.locationCounter = 0x40;
-    g_CurLine = 7;
+    g_Reader.curLine = 7;
     Tok t = Next(98);
     EXPECT_EQ(t.kind, kTokUndefined);
     EXPECT_EQ(t.value, 0u);

@@ -74,7 +74,7 @@ TEST_F(TokenizerTest, StringLiteralNeedsAQuote)
 {
     FeedOperand("  abc");
     EXPECT_EQ(AsmScanStringLiteral(), 0);
-    EXPECT_EQ(g_CurChar, 'a');
+    EXPECT_EQ(g_Reader.curChar, 'a');
 }
 
 TEST_F(TokenizerTest, EscapeNEndingADbStringStoresThirteen)
@@ -129,12 +129,12 @@ TEST_F(TokenizerTest, ScanNameIdentifierModesStartOnlyAtALetter)
     FeedOperand("9abc /x");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
     EXPECT_EQ(g_Token.value, static_cast<uint32_t>('9'));
-    EXPECT_EQ(g_CurChar, 'a');
+    EXPECT_EQ(g_Reader.curChar, 'a');
     AsmSkipLine();
     FeedOperand(" /x");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
     EXPECT_EQ(g_Token.value, static_cast<uint32_t>('/'));
-    EXPECT_EQ(g_CurChar, 'x');
+    EXPECT_EQ(g_Reader.curChar, 'x');
     FeedOperand(" /* c */ ; d\n name");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
     EXPECT_EQ(g_Token.value, 10u);
@@ -224,7 +224,7 @@ TEST_P(ScanWordTest, WordsEndWhereTheirModeSays)
     } else {
         EXPECT_EQ(r, 0) << c.source;
     }
-    EXPECT_EQ(g_CurChar, c.next) << c.source;
+    EXPECT_EQ(g_Reader.curChar, c.next) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,7 +277,7 @@ TEST_F(TokenizerTest, FieldValueModeWritesTheValueInTheFormOfItsKind)
         FeedOperand(name + ":x");
         EXPECT_EQ(AsmScanName(kScanFieldValue), 1) << c.kind;
         EXPECT_STREQ(g_NameStart, c.text) << c.kind;
-        EXPECT_EQ(g_CurChar, ':') << c.kind;
+        EXPECT_EQ(g_Reader.curChar, ':') << c.kind;
     }
 }
 
@@ -288,10 +288,10 @@ TEST_F(TokenizerTest, MatchSeparator)
     FeedOperand("  , x");
     EXPECT_EQ(AsmMatchSeparator(";,"), 2);
     EXPECT_EQ(AsmMatchSeparator(","), -1);
-    EXPECT_EQ(g_CurChar, 'x');
+    EXPECT_EQ(g_Reader.curChar, 'x');
     FeedOperand("  ; comment\nnext");
     EXPECT_EQ(AsmMatchSeparator(","), 0);
-    EXPECT_EQ(g_CurChar, 10);
+    EXPECT_EQ(g_Reader.curChar, 10);
     FeedOperand(" /* c */ = 1");
     EXPECT_EQ(AsmMatchSeparator(",="), 2);
     FeedOperand(" /2");
@@ -308,16 +308,16 @@ TEST_F(TokenizerTest, MatchChar)
     FeedOperand("   (x");
     EXPECT_EQ(AsmMatchChar(')'), 0);
     EXPECT_EQ(AsmMatchChar('('), 1);
-    EXPECT_EQ(g_CurChar, 'x');
+    EXPECT_EQ(g_Reader.curChar, 'x');
 }
 
 TEST_F(TokenizerTest, SkipBracedList)
 {
     FeedOperand("a {b, {c; d}, e} f, g ; h, i\nnext");
     EXPECT_EQ(AsmSkipBracedList(","), 1);
-    EXPECT_EQ(g_CurChar, ' ');
+    EXPECT_EQ(g_Reader.curChar, ' ');
     EXPECT_EQ(AsmSkipBracedList(","), 0);  // the comment ends the statement
-    EXPECT_EQ(g_CurChar, 10);
+    EXPECT_EQ(g_Reader.curChar, 10);
     FeedOperand("x; y");
     EXPECT_EQ(AsmSkipBracedList(",;"), 2);
     FeedOperand("{a,\nb}, c");
@@ -331,13 +331,13 @@ TEST_F(TokenizerTest, SkipLineAndBlockComments)
 {
     FeedOperand("abc\ndef");
     AsmSkipLine();
-    EXPECT_EQ(g_CurChar, 10);
+    EXPECT_EQ(g_Reader.curChar, 10);
     FeedOperand("x * y */z");
     AsmSkipBlockComment();
-    EXPECT_EQ(g_CurChar, '/');
+    EXPECT_EQ(g_Reader.curChar, '/');
     FeedOperand("x * y */z");
     AsmSkipBlockCommentPast();
-    EXPECT_EQ(g_CurChar, 'z');
+    EXPECT_EQ(g_Reader.curChar, 'z');
 }
 
 // ---- limits ---------------------------------------------------------------------------------------------------

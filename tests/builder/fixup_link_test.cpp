@@ -102,8 +102,8 @@ protected:
         g_AsmRequest.libraryTarget = 1;
         g_AsmRequest.linkExpectMain = first ? 1 : 0;
         BeginBuild();
-        g_CurFile = AsmRegisterSourceFile(SourcePath("B"));
-        g_CurLine = 1;
+        g_Reader.curFile = AsmRegisterSourceFile(SourcePath("B"));
+        g_Reader.curLine = 1;
         g_Emit.segmentKind = c.sym == Sym::Data ? 1 : 4;
         g_Emit.locationCounter = c.value;
         AsmDefineLabel(FindOrNew("S"));

@@ -210,7 +210,7 @@ protected:
     // left out when `externs` is false (a one-file build defines every label itself).
     static void AssembleLines(const std::string& path, const std::vector<std::string>& lines, bool externs)
     {
-        g_CurFile = AsmRegisterSourceFile(path);
+        g_Reader.curFile = AsmRegisterSourceFile(path);
         std::vector<std::string> publics;
         auto names = [](const std::string& list) {
             std::vector<std::string> out;
@@ -221,7 +221,7 @@ protected:
             return out;
         };
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            g_CurLine = static_cast<uint32_t>(i + 1);
+            g_Reader.curLine = static_cast<uint32_t>(i + 1);
             std::string text = lines[i];
             if (text.rfind("EXTERN ", 0) == 0) {
                 if (externs)

@@ -432,7 +432,7 @@ protected:
                       {"EXTERN FAR, UNUSED", "START: 0x1000 + FAR", "0x2000 + START", "LOOP: 0x3000 + FAR"}, true);
         // A typed data label, and the address symbols of relocatable code and data.
         SymbolRecord* data = AsmDefineSymbol("TABLE");
-        g_CurLine = 5;
+        g_Reader.curLine = 5;
         data->StampDefine(kSymTypedDataLabel, 0x40);
         data->link = g_LabelSymbols;
         g_LabelSymbols = AsmSymbolOffset(data);
@@ -450,7 +450,7 @@ protected:
         }
         // A second chunk further up, with word tags.
         g_Emit.locationCounter = 0x100;
-        g_CurLine = 6;
+        g_Reader.curLine = 6;
         g_Emit.operandHighPart = 0x0012;
         EmitWord(0x5555, "");
         EmitWord(0x6666, "");

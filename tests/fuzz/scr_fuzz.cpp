@@ -25,16 +25,16 @@ std::vector<int> ReadAll(const std::string& path, long offset, bool enciphered)
     std::fseek(f, offset, SEEK_SET);
     AsmResetInputState();
     g_ReaderHooks = AsmReaderHooks{};
-    g_ListState = 0;
-    g_PendingOriginLine = 1;
-    g_PendingOriginFile = 0;
+    g_Listing.state = 0;
+    g_Reader.pendingOriginLine = 1;
+    g_Reader.pendingOriginFile = 0;
     FUZZ_CHECK(AsmPushOrPopFileFrame(enciphered ? 1 : 0, f), "the reader takes the file");
     std::vector<int> chars;
     // Never more characters than bytes (a CR LF pair is one), plus the end.
     for (long limit = 0; limit < 1 << 20; ++limit) {
         AsmReadChar();
-        chars.push_back(g_CurChar);
-        if (g_CurChar == -1)
+        chars.push_back(g_Reader.curChar);
+        if (g_Reader.curChar == -1)
             break;
     }
     FUZZ_CHECK(chars.back() == -1, "the reader reaches the end of the file");

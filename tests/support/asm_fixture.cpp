@@ -14,7 +14,7 @@ void AsmReportFixture::SetUp()
     AsmResetReporting();
     g_ReportCounts = {};
     g_AsmSourceFiles.clear();
-    g_CurLine = g_CurFile = 0;
+    g_Reader.curLine = g_Reader.curFile = 0;
     g_Token = ExprValue{};
     g_RecoveryMode = 0;
     g_BracketMode = 0;
@@ -82,8 +82,8 @@ bool PushSourceFrame(FILE* f, uint32_t index, bool enciphered)
 {
     if (!f)
         return false;
-    g_PendingOriginLine = 1;
-    g_PendingOriginFile = index;
+    g_Reader.pendingOriginLine = 1;
+    g_Reader.pendingOriginFile = index;
     return AsmPushOrPopFileFrame(enciphered ? 1 : 0, f);
 }
 

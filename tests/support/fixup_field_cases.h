@@ -163,8 +163,8 @@ protected:
         g_Token = ExprValue{};
         g_Token.SetKind(kTokChar);
         g_Token.value = ',';
-        g_CurLine = 1;
-        g_CurFile = file;
+        g_Reader.curLine = 1;
+        g_Reader.curFile = file;
         g_Emit.locationCounter = c.lc;
         this->ui.buildPane.clear();
         ExprValue v;
