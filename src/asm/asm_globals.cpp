@@ -15,32 +15,11 @@ ListingState g_Listing;
 int g_DataBlockOpen = 0;
 
 // tokenizer
-ExprValue g_Token;
-SymbolRecord* g_CurSymbol = nullptr;
-int g_TokenRefMode = 0;
-int g_TokenUnread = 0;
-int g_MultiLineMode = 0;
-int g_BracketMode = 0;
-KeywordEntry* g_CurKeyword = nullptr;
-SymbolRecord* g_LastFoundSymbol = nullptr;
-int g_TokenResolution = 0;
-int g_TokenAfterBlank = 0;
+TokenState g_Tok;
 char* g_NameStart = nullptr;
-uint16_t g_CurProcScope = 0;
-CodeOptionBlock g_CodeOptionBlock;
-int g_PclAddress = 0;
-int g_PchAddress = 0;
-int g_HashDefineSeen = 0;
 
 // expressions
-int g_RecoveryMode = 0;
-int g_ExprTrackRegister = 0;
-SymbolHead* g_ExprNamedRegister = nullptr;
-int g_ExprUndefinedCount = 0;
-int g_ExprPending = 0;
-uint32_t g_LastOperandValue = 0;
-int g_ExprCodeLabelUsed = 0;
-uint32_t g_LastDollarValue = 0;
+ExprState g_Expr;
 uint32_t g_GlobalIntRegister = 0;
 int g_FixupLinking = 0;
 

@@ -159,23 +159,6 @@ extern ListingState g_Listing;
 extern int g_DataBlockOpen;        // 1 between DBS and DBE
 
 // ---- tokenizer ------------------------------------------------------------------------------------------------
-extern ExprValue g_Token;
-extern SymbolRecord* g_CurSymbol;
-extern int g_TokenRefMode;  // scanner mode 0..4, or the fixup kind (5 and above) that a pending name records
-extern int g_TokenUnread;
-extern int g_MultiLineMode;
-extern int g_BracketMode;   // the tokenizer's bracket mode; 2 = inside a braced list
-// The keyword row behind a keyword token (null for any other token). g_CurSymbol is the symbol record behind a
-// symbol token: a keyword row is not a record of the pool, so it is kept apart.
-struct KeywordEntry;
-extern KeywordEntry* g_CurKeyword;
-extern SymbolRecord* g_LastFoundSymbol;  // the last symbol record an identifier resolved to (or created)
-extern int g_TokenResolution;  // how the last identifier resolved: 2 keyword, 3 new undefined symbol, 1 otherwise
-extern int g_TokenAfterBlank;  // 1 when blanks preceded the token
-// Where names, numbers, words and string literals are collected: 20 bytes above g_RecordCursor, where the name
-// of the next symbol record goes.
-extern char* g_NameStart;
-extern uint16_t g_CurProcScope;  // scope number of the open PROC; 0 when none
 // The code-option block of the source, as the comment skipper notes its marker comments.
 enum : int {
     kCodeOptionBlockNone = 0,
@@ -188,24 +171,51 @@ struct CodeOptionBlock {
     uint32_t startFile = 0;
     uint32_t endLine = 0;    // the line of the end marker (0 = not seen)
 };
-extern CodeOptionBlock g_CodeOptionBlock;
-// The PCL and PCH register addresses that the chip description declares (0 until declared).
-extern int g_PclAddress;
-extern int g_PchAddress;
-extern int g_HashDefineSeen;  // "#define" was read: the definition flag of the hash directives
+struct KeywordEntry;
+// The current token and what the tokenizer knows around it. The initial values are those of a fresh build; the
+// tokenizer's reset assigns TokenState{} but keeps the two scanner modes, which their callers set.
+struct TokenState {
+    ExprValue token;
+    SymbolRecord* curSymbol = nullptr;
+    int refMode = 0;        // scanner mode 0..4, or the fixup kind (5 and above) that a pending name records
+    int unread = 0;
+    int multiLineMode = 0;
+    int bracketMode = 0;    // the tokenizer's bracket mode; 2 = inside a braced list
+    // The keyword row behind a keyword token (null for any other token). curSymbol is the symbol record behind a
+    // symbol token: a keyword row is not a record of the pool, so it is kept apart.
+    KeywordEntry* curKeyword = nullptr;
+    SymbolRecord* lastFoundSymbol = nullptr;  // the last symbol record an identifier resolved to (or created)
+    int resolution = 0;     // how the last identifier resolved: 2 keyword, 3 new undefined symbol, 1 otherwise
+    int afterBlank = 0;     // 1 when blanks preceded the token
+    uint16_t curProcScope = 0;  // scope number of the open PROC; 0 when none
+    CodeOptionBlock codeOptionBlock;
+    // The PCL and PCH register addresses that the chip description declares (0 until declared).
+    int pclAddress = 0;
+    int pchAddress = 0;
+    int hashDefineSeen = 0;  // "#define" was read: the definition flag of the hash directives
+};
+extern TokenState g_Tok;
+// Where names, numbers, words and string literals are collected: 20 bytes above g_RecordCursor, where the name
+// of the next symbol record goes.
+extern char* g_NameStart;
 
 // ---- expressions ----------------------------------------------------------------------------------------------
-extern int g_RecoveryMode;  // not 0 while an expression is evaluated under its own recovery point
-// Set while an operand may name a register; set by the register-tracking apply when a patched word carries a
-// word tag, which turns a register definition into a data label.
-extern int g_ExprTrackRegister;
 struct SymbolHead;
-extern SymbolHead* g_ExprNamedRegister;  // the register named in the operand while tracking was on (or null)
-extern int g_ExprUndefinedCount;   // pending symbols met in the expression being evaluated
-extern int g_ExprPending;          // the expression ended on a pending operand with no '+' or '-' after it
-extern uint32_t g_LastOperandValue;  // the value of the last operand (for bit operands the register address)
-extern int g_ExprCodeLabelUsed;    // a code label or @SYS occurred in the last expression
-extern uint32_t g_LastDollarValue;   // the location counter at the last use of '$'
+// What the evaluator leaves about the last expression. The initial values are those of a fresh build; the
+// evaluator's reset assigns ExprState{} but keeps the register tracking, which the build reset clears itself.
+struct ExprState {
+    int recoveryMode = 0;  // not 0 while an expression is evaluated under its own recovery point
+    // Set while an operand may name a register; set by the register-tracking apply when a patched word carries a
+    // word tag, which turns a register definition into a data label.
+    int trackRegister = 0;
+    SymbolHead* namedRegister = nullptr;  // the register named in the operand while tracking was on (or null)
+    int undefinedCount = 0;     // pending symbols met in the expression being evaluated
+    int pending = 0;            // the expression ended on a pending operand with no '+' or '-' after it
+    uint32_t lastOperandValue = 0;  // the value of the last operand (for bit operands the register address)
+    int codeLabelUsed = 0;      // a code label or @SYS occurred in the last expression
+    uint32_t lastDollarValue = 0;   // the location counter at the last use of '$'
+};
+extern ExprState g_Expr;
 extern uint32_t g_GlobalIntRegister; // @SET_GLOBAL_INT's register: starts at 0, never reset
 // Set while a module file is being linked: fixup errors are then reported without a source position and the
 // listing is not refreshed.
