@@ -59,7 +59,7 @@ void MakeProgram(int procedures, int fan)
         block->endAddress = block->startAddress;
         g_Procs.current = 0;
         g_Procs.currentNumber = 0;
-        g_CurProcScope = 0;
+        g_Tok.curProcScope = 0;
         AsmFlowEndRoutine();
         procs[static_cast<size_t>(i)] = s;
     }

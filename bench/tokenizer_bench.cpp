@@ -128,7 +128,7 @@ int64_t TokenizeFile(const std::string& path)
         for (;;) {
             AsmNextToken();
             ++tokens;
-            if (g_Token.Kind() == kTokChar && g_Token.value == 0xFFFFFFFFu)
+            if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == 0xFFFFFFFFu)
                 break;
         }
     });

@@ -311,10 +311,10 @@ extern FILE* g_InternalFile;        // the open protected file that a pass witho
 // True when the current token is the end of a line or the end of input.
 inline bool AsmTokenIsLineEnd()
 {
-    return g_Token.Kind() == kTokChar && (g_Token.value == 10u || g_Token.value == 0xFFFFFFFFu);
+    return g_Tok.token.Kind() == kTokChar && (g_Tok.token.value == 10u || g_Tok.token.value == 0xFFFFFFFFu);
 }
 // True when the current token is the character c.
 inline bool AsmTokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }

@@ -45,23 +45,23 @@ constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 // agree.
 KeywordEntry* TokenKeyword()
 {
-    if (g_CurKeyword == nullptr || g_CurSymbol != nullptr)
+    if (g_Tok.curKeyword == nullptr || g_Tok.curSymbol != nullptr)
         return nullptr;
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
         return nullptr;
-    return g_CurKeyword->kind == kind ? g_CurKeyword : nullptr;
+    return g_Tok.curKeyword->kind == kind ? g_Tok.curKeyword : nullptr;
 }
 
 // The symbol record behind the current token, or null (a keyword, a number, an operator or a character).
 SymbolRecord* TokenSymbol()
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
         return nullptr;
-    if (g_CurKeyword != nullptr && g_CurSymbol == nullptr)
+    if (g_Tok.curKeyword != nullptr && g_Tok.curSymbol == nullptr)
         return nullptr;
-    return g_CurSymbol;
+    return g_Tok.curSymbol;
 }
 
 bool KeywordNamed(const KeywordEntry* row, std::string_view name)
@@ -72,9 +72,9 @@ bool KeywordNamed(const KeywordEntry* row, std::string_view name)
 // Makes the current token an end of line: what follows is read as the start of a new statement.
 void SetLineEndToken()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = kLineEndValue;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = kLineEndValue;
 }
 
 // ---- messages --------------------------------------------------------------------------------------------------
@@ -121,7 +121,7 @@ void RunDirective(const KeywordEntry* row)
         return;
     }
     routine();
-    if (g_TokenUnread)
+    if (g_Tok.unread)
         return;
     RequireEndOfStatement();
 }
@@ -173,7 +173,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
 // A symbol that is defined already starts the statement (kinds 30, 32, 64, 66, 70, 80, 82, 84).
 void StatementAfterDefinedSymbol(SymbolRecord* symbol)
 {
-    if (g_Token.Kind() == symbol->kind) {
+    if (g_Tok.token.Kind() == symbol->kind) {
         // Only a name that PUBLIC or EXTERN declared may be defined now.
         if (!(symbol->flags & kSymFlagDeclaredOnly)) {
             AsmReportSymbolError(msg::Symbol_Redef2, symbol);
@@ -369,7 +369,7 @@ void StructureStatement(SymbolRecord* structure)
 // The statement by the kind of its first token. Returns true when the statement restarts (text substitution).
 bool DispatchStatement()
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     KeywordEntry* row = TokenKeyword();
     SymbolRecord* symbol = TokenSymbol();
 
@@ -504,9 +504,9 @@ bool DispatchStatement()
 
     case kTokChar:
         g_StatementEmpty = 1;
-        if (g_Token.value == kEndOfInputValue) {
+        if (g_Tok.token.value == kEndOfInputValue) {
             g_Report.asmPassDone = 1;
-        } else if (g_Token.value == kLineEndValue) {
+        } else if (g_Tok.token.value == kLineEndValue) {
             AsmShowLineProgress(g_Reader.curLine);
         } else {
             AssembleInstruction();
@@ -656,7 +656,7 @@ void AsmDefineLabel(SymbolRecord* symbol)
         DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
         return;
     }
-    if (g_CurProcScope != 0) {
+    if (g_Tok.curProcScope != 0) {
         if (g_PassHooks.defineProcLocalLabel == nullptr) {
             NotSupported("A label inside a PROC");
             return;
@@ -710,15 +710,15 @@ void AsmProcessStatement()
     g_StatementIsDb = 0;
     g_Emit.dbPair.mode = 0;
     // No expression, braced list or multi-line construct is open between two statements.
-    g_RecoveryMode = 0;
-    g_BracketMode = 0;
-    g_MultiLineMode = 0;
+    g_Expr.recoveryMode = 0;
+    g_Tok.bracketMode = 0;
+    g_Tok.multiLineMode = 0;
     const uint32_t start = g_Emit.locationCounter;
 
     for (int restarts = 0;;) {
-        g_TokenRefMode = 4;
+        g_Tok.refMode = 4;
         AsmScanToken();
-        g_TokenRefMode = 19;
+        g_Tok.refMode = 19;
         g_Emit.codeFlag = 1;
         if (!DispatchStatement())
             break;
@@ -902,5 +902,5 @@ void AsmResetAssemblyPass()
 
 bool AsmTokenIsAssign()
 {
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == kOperatorAssign;
+    return g_Tok.token.Kind() == kTokOperator && AsmOperatorId(g_Tok.token) == kOperatorAssign;
 }

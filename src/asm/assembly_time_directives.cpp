@@ -53,11 +53,11 @@ AsmPrintfRequest s_request;
 void ReadLabelValue()
 {
     AsmNextToken();
-    if (g_Token.Kind() != kSymCodeLabel) {
+    if (g_Tok.token.Kind() != kSymCodeLabel) {
         AsmErrorAbort(msg::Syntax_Error);
         return;
     }
-    s_request.values[s_request.count++] = g_Token.value;
+    s_request.values[s_request.count++] = g_Tok.token.value;
     AsmNextToken();
 }
 

@@ -57,7 +57,7 @@ uint32_t ReadValue()
 // The value after a token that has been read already (it is handed to the evaluator again).
 uint32_t ReadValueFromToken()
 {
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     return ReadValue();
 }
 
@@ -446,10 +446,10 @@ void KeyOption(const std::string& key)
         hide = true;
     }
     AsmNextToken();
-    const int tokenKind = g_Token.Kind();
+    const int tokenKind = g_Tok.token.Kind();
     if (tokenKind != kTokNumber && tokenKind != kSymEqu && tokenKind != kSymEquAssign)
         Stop(msg::AsmOpt_Format);
-    const uint32_t n = g_Token.value;
+    const uint32_t n = g_Tok.token.value;
     if ((n & 0xFF) == 0xFF) {
         OptionEndLine();
         return;
@@ -470,9 +470,9 @@ void KeyOption(const std::string& key)
         if (word.size() > 1)
             AsmPushBackText(word.c_str() + 1, 0);
         AsmNextToken();
-        if (g_Token.Kind() != kTokNumber || g_Token.value < row || g_Token.value >= static_cast<uint32_t>(rows))
+        if (g_Tok.token.Kind() != kTokNumber || g_Tok.token.value < row || g_Tok.token.value >= static_cast<uint32_t>(rows))
             Stop(msg::AsmOpt_Format);
-        last = g_Token.value;
+        last = g_Tok.token.value;
         range = true;
         if (!ReadWord(word))
             Stop(msg::AsmOpt_Format);

@@ -45,7 +45,7 @@ using ChipDirective::TokenIsComma;
 // The name that the current token stands for, or nothing when it is a number or a character.
 bool TokenName(std::string& name)
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar || !g_NameStart)
         return false;
     name = g_NameStart;

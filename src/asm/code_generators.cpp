@@ -35,16 +35,16 @@ void AsmEmitCountLoop(uint32_t target, bool down)
 {
     AsmNextToken();
     uint32_t m = 0;
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kTokNumber:
     case kSymEqu:
-        m = g_Token.value;
+        m = g_Tok.token.value;
         if (m >= 0x100)
             AsmErrorRecover(msg::Over_0x100);
         break;
     case kSymSysRegister:
     case kSymDataLabel:
-        m = g_Token.value & 0xFF;
+        m = g_Tok.token.value & 0xFF;
         break;
     default:
         AsmErrorRecover(msg::Need_Value);

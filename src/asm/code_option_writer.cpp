@@ -127,12 +127,12 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
     });
 
     ChipStatementPosition anchor;
-    const bool hasStartMarker = g_CodeOptionBlock.startLine != 0;
+    const bool hasStartMarker = g_Tok.codeOptionBlock.startLine != 0;
     bool writeStart = false;
-    bool writeEnd = g_CodeOptionBlock.endLine == 0;
+    bool writeEnd = g_Tok.codeOptionBlock.endLine == 0;
     if (items.empty()) {
         if (hasStartMarker)
-            anchor = ChipStatementPosition{g_CodeOptionBlock.startLine, g_CodeOptionBlock.startFile};
+            anchor = ChipStatementPosition{g_Tok.codeOptionBlock.startLine, g_Tok.codeOptionBlock.startFile};
         else
             anchor = g_ChipStatementPos;
         writeStart = !hasStartMarker;

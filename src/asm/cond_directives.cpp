@@ -29,9 +29,9 @@ void MarkListLine()
 
 void SetLineEndToken()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
 }
 
 void SkipRestOfLine()
@@ -77,7 +77,7 @@ void CallHandler(const KeywordEntry* row)
     g_Cond.evalFromSkipper = 1;
     routine();
     g_Cond.evalFromSkipper = 0;
-    g_TokenRefMode = 1;
+    g_Tok.refMode = 1;
     if (g_Cond.skipActive)
         SkipRestOfLine();
 }
@@ -194,7 +194,7 @@ void LookPastLabel()
 
 bool TokenIsName()
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
         return false;
     if (kind == kTokUndefined)
@@ -202,15 +202,15 @@ bool TokenIsName()
     const KeywordEntry* row = AsmTokenKeyword();
     if (row != nullptr)
         return AsmDirHandlerOf(row) == DirHandler::AsmDefineAnonymousLabel;
-    return g_CurSymbol != nullptr;
+    return g_Tok.curSymbol != nullptr;
 }
 
 void SkipLoop()
 {
     while (g_Cond.skipActive) {
-        g_TokenRefMode = 1;
+        g_Tok.refMode = 1;
         AsmScanToken();
-        if (g_Token.Kind() == kTokChar && g_Token.value == kEndOfInput) {
+        if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kEndOfInput) {
             g_Cond.skipActive = 0;
             AsmCheckCondNesting();
             AsmAbortStatement();
@@ -317,11 +317,11 @@ int CondEvalBlank()
 int CondEvalDefined()
 {
     SetLineEndToken();
-    g_TokenRefMode = 1;
+    g_Tok.refMode = 1;
     AsmScanToken();
     if (AsmTokenIsLineEnd())
         return 0;
-    const int defined = g_Token.Kind() == kTokUndefined ? 0 : 1;
+    const int defined = g_Tok.token.Kind() == kTokUndefined ? 0 : 1;
     AsmNextToken();
     if (!AsmTokenIsLineEnd())
         AsmErrorSkipLine(msg::Detrop_Char);
@@ -371,7 +371,7 @@ void CondOpen(int condition)
 void CondSkipBlock()
 {
     g_Cond.skipActive = 1;
-    g_TokenRefMode = 1;
+    g_Tok.refMode = 1;
     if (!g_Report.asmPassDone) {
         for (;;) {
             const int abandoned = AsmWithRecovery([] {

@@ -31,7 +31,7 @@ constexpr uint32_t kMaxDsCount = 0xFFFF;  // the size field of a DS label
 // The word "dup" (any case) after a DR count; it is no keyword, so it comes as a name.
 bool TokenIsDup()
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar || g_NameStart == nullptr)
         return false;
     return AsciiEqualNoCase(g_NameStart, "dup");
@@ -103,7 +103,7 @@ void ReadStrings(Put&& put)
         blanks = false;
     }
     AsmNextToken();
-    g_TokenAfterBlank |= blanks ? 1 : 0;
+    g_Tok.afterBlank |= blanks ? 1 : 0;
 }
 
 // After an element: the end of the line ends the list (false), a comma continues, and so does any other token
@@ -116,7 +116,7 @@ bool NextElement()
         AsmNextToken();
         return true;
     }
-    if (!g_TokenAfterBlank)
+    if (!g_Tok.afterBlank)
         AsmErrorSkipStatement(msg::Need_Space);
     return true;
 }
@@ -199,7 +199,7 @@ void AsmDefineDataList(SymbolRecord* label, void (*emit)(uint32_t), int bytes, i
                 emit(element);
             continue;
         }
-        g_TokenUnread = 1;
+        g_Tok.unread = 1;
         emit(AsmEvalOperand(kind).value);
     } while (NextElement());
 }
@@ -251,7 +251,7 @@ void AsmDirDb(SymbolRecord* label)
             ReadStrings([&](int c) { put(static_cast<uint32_t>(c)); });
             continue;
         }
-        g_TokenUnread = 1;
+        g_Tok.unread = 1;
         int kind = lowPending ? kKindDbHigh : kKindDbLow;
         if (paired)
             kind = g_Emit.dbPair.index == 0 ? kKindDbPairLow : kKindDbPairHigh;
@@ -317,7 +317,7 @@ void AsmDirDr(SymbolRecord* label)
             AsmNextToken();
             continue;
         }
-        g_TokenUnread = 1;
+        g_Tok.unread = 1;
         const uint32_t value = AsmEvalExpr().value;
         if (TokenIsDup()) {
             // "n dup": the count of the next element.
@@ -326,7 +326,7 @@ void AsmDirDr(SymbolRecord* label)
                 AsmErrorRecover(msg::Over_Range);
             count = static_cast<uint32_t>(product);
             AsmNextToken();
-            g_TokenAfterBlank = 1;
+            g_Tok.afterBlank = 1;
             continue;
         }
         if (value >= 0x100)

@@ -47,12 +47,12 @@ struct EncoderOpcodes {
     static EncoderOpcodes OfCurrentToken()
     {
         EncoderOpcodes opcodes;
-        if (const ChipInstructionRow* row = ChipInstructionRowOf(g_CurKeyword)) {
+        if (const ChipInstructionRow* row = ChipInstructionRowOf(g_Tok.curKeyword)) {
             for (int i = 0; i < 3; ++i)
                 opcodes.form[i] = ChipRowOpcode(row, i);
         } else {
             // A row of another table carries its opcode in its value.
-            opcodes.form[0] = g_Token.value & 0xFFFFu;
+            opcodes.form[0] = g_Tok.token.value & 0xFFFFu;
         }
         return opcodes;
     }
@@ -60,11 +60,11 @@ struct EncoderOpcodes {
 
 inline bool EncoderTokenIsAccumulator()
 {
-    return g_Token.Kind() == kSymAccumulator;
+    return g_Tok.token.Kind() == kSymAccumulator;
 }
 
 // An immediate symbol (`name EQU #n`, or its '=' form).
 inline bool EncoderTokenIsImmediateSymbol()
 {
-    return g_Token.Kind() == kSymImmediate || g_Token.Kind() == kSymImmediate + 1;
+    return g_Tok.token.Kind() == kSymImmediate || g_Tok.token.Kind() == kSymImmediate + 1;
 }

@@ -43,7 +43,7 @@ int s_untakenMode = 0;
 // The reference mode the operand being read stands for.
 int EffectiveMode()
 {
-    return (s_untakenDepth > 0 && g_TokenRefMode == 1) ? s_untakenMode : g_TokenRefMode;
+    return (s_untakenDepth > 0 && g_Tok.refMode == 1) ? s_untakenMode : g_Tok.refMode;
 }
 
 // The reference mode for a scan that would record fixups of `kind`: none inside a branch not taken.
@@ -103,7 +103,7 @@ void CheckStopped()
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 bool IsBitKind(int kind)
@@ -127,10 +127,10 @@ bool IsOperandKind(int kind)
 // Scans one token without recording a reference (the brackets and names around built-in arguments).
 void ScanPlain()
 {
-    const int saved = g_TokenRefMode;
-    g_TokenRefMode = 1;
+    const int saved = g_Tok.refMode;
+    g_Tok.refMode = 1;
     AsmScanToken();
-    g_TokenRefMode = saved;
+    g_Tok.refMode = saved;
     CheckStopped();
 }
 
@@ -156,10 +156,10 @@ uint32_t EvalPlainArgument()
         AbortError(msg::Miss_SStart);
     ExprValue v;
     {
-        IntRestore mode(g_TokenRefMode);
-        IntRestore recovery(g_RecoveryMode);
-        g_TokenRefMode = 0;
-        g_RecoveryMode = 1;
+        IntRestore mode(g_Tok.refMode);
+        IntRestore recovery(g_Expr.recoveryMode);
+        g_Tok.refMode = 0;
+        g_Expr.recoveryMode = 1;
         v = AsmEvalExprCore();
     }
     if (!TokenIsChar(')'))
@@ -226,7 +226,7 @@ private:
     void PushOperand(const ExprValue& operand, bool holdsPending);
     // True when the operand being read brought a pending symbol into the expression (directly, or inside a
     // parenthesised part, a branch of '?:' or a built-in argument).
-    bool OperandHoldsPending() const { return g_ExprUndefinedCount != operandCountStart_; }
+    bool OperandHoldsPending() const { return g_Expr.undefinedCount != operandCountStart_; }
     void ReduceTop();
     void ReduceAll();
     // '?:' after the operands read so far. Returns true when the expression ends at once with a bit.
@@ -246,7 +246,7 @@ private:
     // other operation could not be repeated on the symbol's value when the fixup adds it into the field.
     bool holdsPending_[kExprStackSize];
     int operandCount_ = 0;
-    int operandCountStart_ = 0;  // g_ExprUndefinedCount when the operand being read began
+    int operandCountStart_ = 0;  // g_Expr.undefinedCount when the operand being read began
     ValueStack operators_;
     int operatorCount_ = 0;
     Prefix prefix_;
@@ -257,17 +257,17 @@ private:
 ExprValue Core::Run()
 {
     if (s_coreDepth == 1) {
-        g_ExprUndefinedCount = 0;
-        g_ExprCodeLabelUsed = 0;
+        g_Expr.undefinedCount = 0;
+        g_Expr.codeLabelUsed = 0;
     }
-    if (g_ExprTrackRegister)
-        g_ExprNamedRegister = nullptr;
-    savedMode_ = g_TokenRefMode;
+    if (g_Expr.trackRegister)
+        g_Expr.namedRegister = nullptr;
+    savedMode_ = g_Tok.refMode;
 
     for (;;) {
         ExprValue operand;
         if (ReadOperand(operand) == Step::ReturnNow) {
-            g_ExprPending = 0;
+            g_Expr.pending = 0;
             return operand;
         }
         const bool holds = OperandHoldsPending();
@@ -278,11 +278,11 @@ ExprValue Core::Run()
         if (after == After::NextOperand)
             continue;
         if (after == After::Bit) {
-            g_ExprPending = 0;
+            g_Expr.pending = 0;
             return bit;
         }
         ReduceAll();
-        g_ExprPending = pending_;
+        g_Expr.pending = pending_;
         return operands_[0];
     }
 }
@@ -292,13 +292,13 @@ ExprValue Core::Run()
 Core::After Core::AfterOperand(ExprValue& bit)
 {
     for (;;) {
-        if (g_Token.Kind() == kTokOperator) {
-            const int precedence = AsmOperatorPrecedence(g_Token);
+        if (g_Tok.token.Kind() == kTokOperator) {
+            const int precedence = AsmOperatorPrecedence(g_Tok.token);
             if (precedence >= kAssignPrecedence)
                 return After::End;  // an assignment operator ends the expression
             while (operatorCount_ > 0 && precedence >= AsmOperatorPrecedence(operators_[operatorCount_ - 1]))
                 ReduceTop();
-            const int id = AsmOperatorId(g_Token);
+            const int id = AsmOperatorId(g_Tok.token);
             if (id == kOpAddId) {
                 pending_ = 0;
             } else if (id == kOpSubId) {
@@ -310,7 +310,7 @@ Core::After Core::AfterOperand(ExprValue& bit)
                     SkipError(msg::Need_Value);
                 prefix_.restriction = 1;
             }
-            operators_[operatorCount_++] = g_Token;
+            operators_[operatorCount_++] = g_Tok.token;
             if (operatorCount_ >= kExprStackSize)
                 FatalError(msg::Inter_Error);
             return After::NextOperand;
@@ -326,20 +326,20 @@ Core::After Core::AfterOperand(ExprValue& bit)
 
 Core::Step Core::ReadOperand(ExprValue& operand)
 {
-    operandCountStart_ = g_ExprUndefinedCount;
+    operandCountStart_ = g_Expr.undefinedCount;
     for (;;) {
         AsmScanToken();
         CheckStopped();
-        const int kind = g_Token.Kind();
+        const int kind = g_Tok.token.Kind();
         switch (kind) {
         case kTokNumber:
         case kSymSysRegister:
-            operand = g_Token;
+            operand = g_Tok.token;
             return Step::Operand;
 
         case kTokOperator: {
             // An operator in prefix position: '+' is ignored, '-' negates.
-            const int id = AsmOperatorId(g_Token);
+            const int id = AsmOperatorId(g_Tok.token);
             if (id == kOpSubId) {
                 if (prefix_.mode == 0)
                     prefix_.mode = 2;
@@ -355,7 +355,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
         }
 
         case kTokChar: {
-            const int c = static_cast<int>(g_Token.value);
+            const int c = static_cast<int>(g_Tok.token.value);
             if (c == '~') {
                 if (prefix_.mode == 0)
                     prefix_.mode = 1;
@@ -394,7 +394,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 const ExprValue inner = AsmEvalExprCore();
                 if (!TokenIsChar(')'))
                     RecoverError(msg::Miss_SEnd);
-                pending_ = g_ExprPending;
+                pending_ = g_Expr.pending;
                 if (OperandHoldsPending() && prefix_.restriction)
                     SkipError(msg::Undef_Symbol);
                 operand = inner;
@@ -413,7 +413,7 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                     DollarPending();
                 else
                     operand.value = g_Emit.locationCounter;
-                g_LastDollarValue = g_Emit.locationCounter;
+                g_Expr.lastDollarValue = g_Emit.locationCounter;
                 // In code, '$' names the address of a word: what follows is placed as after an ordinary word.
                 if (AsmInCodeSegment(g_Emit.segmentKind))
                     g_Emit.lastEmitState = 1;
@@ -436,9 +436,9 @@ Core::Step Core::ReadOperand(ExprValue& operand)
                 SkipError(msg::Syntax_Error);
             // A pending symbol after the attribute records the attribute's kind, and the operand's value passes
             // through that kind's check.
-            prefix_.attribute = static_cast<int>(g_Token.value & 0xFFFF);
+            prefix_.attribute = static_cast<int>(g_Tok.token.value & 0xFFFF);
             prefix_.attributeGiven = true;
-            g_TokenRefMode = RecordingMode(prefix_.attribute);
+            g_Tok.refMode = RecordingMode(prefix_.attribute);
             continue;
         }
 
@@ -457,9 +457,9 @@ Core::Step Core::ReadOperand(ExprValue& operand)
 
         case kSymSysRegBits:
         case kSymBit:
-            if (!(g_RecoveryMode & 2))
+            if (!(g_Expr.recoveryMode & 2))
                 SkipError(msg::No_Bit);
-            operand = g_Token;
+            operand = g_Tok.token;
             EndWithBit(operand);
             return Step::ReturnNow;
 
@@ -467,12 +467,12 @@ Core::Step Core::ReadOperand(ExprValue& operand)
             Pending();
             operand = ExprValue{};
             operand.SetKind(kExprPendingKind);
-            operand.third = g_Token.third;
+            operand.third = g_Tok.token.third;
             return Step::Operand;
 
         case kSymSegment:
             Pending();
-            operand = g_Token;
+            operand = g_Tok.token;
             operand.value = 0;
             return Step::Operand;
 
@@ -482,11 +482,11 @@ Core::Step Core::ReadOperand(ExprValue& operand)
 
         case kSymProcLabel: case kSymRelocCodeLabel: case kSymProc: case kSymLibProc: case kSymCodeLabel:
         case kSymRelocDataLabel: case kSymTypedDataLabel: {
-            if (g_Token.Flags() & kNotFinalFlag)
+            if (g_Tok.token.Flags() & kNotFinalFlag)
                 Pending();
             if (kind == kSymCodeLabel)
-                g_ExprCodeLabelUsed = 1;
-            operand = g_Token;
+                g_Expr.codeLabelUsed = 1;
+            operand = g_Tok.token;
             if (kind == kSymRelocDataLabel || kind == kSymTypedDataLabel)
                 operand.SetKind(kSymTypedDataLabel);
             else
@@ -495,19 +495,19 @@ Core::Step Core::ReadOperand(ExprValue& operand)
         }
 
         case kSymEqu:
-            if (g_ExprTrackRegister)
-                g_ExprNamedRegister = g_CurSymbol ? static_cast<SymbolHead*>(g_CurSymbol)
-                                                  : static_cast<SymbolHead*>(g_CurKeyword);
-            operand = g_Token;
+            if (g_Expr.trackRegister)
+                g_Expr.namedRegister = g_Tok.curSymbol ? static_cast<SymbolHead*>(g_Tok.curSymbol)
+                                                  : static_cast<SymbolHead*>(g_Tok.curKeyword);
+            operand = g_Tok.token;
             operand.SetKind(0);
             return Step::Operand;
 
         case kSymDataLabel: {
-            operand = g_Token;
+            operand = g_Tok.token;
             operand.value &= 0xFFFF;
             // The element that the instruction matcher read after the label's name.
             TypeOperand element;
-            if (AsmTakeTypeOperand(g_CurSymbol, &element))
+            if (AsmTakeTypeOperand(g_Tok.curSymbol, &element))
                 operand.value = (operand.value + element.offset) & 0xFFFF;
             return Step::Operand;
         }
@@ -521,11 +521,11 @@ Core::Step Core::ReadOperand(ExprValue& operand)
 // The pending rules: a pending symbol only as an added term, and only one in the expression.
 void Core::Pending()
 {
-    if (prefix_.restriction || g_TokenRefMode == 0) {
+    if (prefix_.restriction || g_Tok.refMode == 0) {
         AsmReportCurrentSymbolUndefined();
         Bail();
     }
-    if (++g_ExprUndefinedCount > 1)
+    if (++g_Expr.undefinedCount > 1)
         AbortError(msg::Two_Undef);
     pending_ = 1;
 }
@@ -536,19 +536,19 @@ void Core::Pending()
 // records nothing for a symbol.
 void Core::DollarPending()
 {
-    if (prefix_.restriction || g_TokenRefMode == 0)
+    if (prefix_.restriction || g_Tok.refMode == 0)
         SkipError(msg::Need_Value);
-    if (++g_ExprUndefinedCount > 1)
+    if (++g_Expr.undefinedCount > 1)
         AbortError(msg::Two_Undef);
     pending_ = 1;
-    if (g_TokenRefMode >= kFirstFixupRefMode)
-        g_AddrRefTable.AddLooseRef(static_cast<int32_t>(g_Emit.locationCounter), g_TokenRefMode);
+    if (g_Tok.refMode >= kFirstFixupRefMode)
+        g_AddrRefTable.AddLooseRef(static_cast<int32_t>(g_Emit.locationCounter), g_Tok.refMode);
 }
 
 void Core::ScanAfterOperand()
 {
     AsmNextToken();
-    g_TokenRefMode = savedMode_;
+    g_Tok.refMode = savedMode_;
     CheckStopped();
 }
 
@@ -556,20 +556,20 @@ void Core::ScanAfterOperand()
 // (read here, or taken over from the instruction matcher). A bit-field member is a bit operand.
 Core::Step Core::TypedOperand(ExprValue& operand)
 {
-    SymbolRecord* symbol = g_CurSymbol;
+    SymbolRecord* symbol = g_Tok.curSymbol;
     TypeOperand steps;
     if (!AsmTakeTypeOperand(symbol, &steps) && AsmTypedStepFollows(symbol) &&
         !AsmReadTypedOperand(symbol, false, &steps))
         Bail();
-    const bool pending = (g_Token.Flags() & kNotFinalFlag) != 0;
+    const bool pending = (g_Tok.token.Flags() & kNotFinalFlag) != 0;
     if (pending)
         Pending();
-    operand = g_Token;
+    operand = g_Tok.token;
     operand.SetKind(kSymDataLabel);
     // A pending variable counts as 0: the offset is the constant part that its reference adds the address to.
     operand.value = (pending ? 0u : operand.value) + steps.offset;
     if (steps.bitPosition >= 0) {
-        if (!(g_RecoveryMode & 2))
+        if (!(g_Expr.recoveryMode & 2))
             SkipError(msg::No_Bit);
         operand.SetKind(kSymBit);
         operand.value = (operand.value & 0xFFFFu) | static_cast<uint32_t>(steps.bitPosition) << 16;
@@ -586,7 +586,7 @@ void Core::EndWithBit(ExprValue& operand)
     operand.value &= kExprBitValueMask;
     ScanAfterOperand();
     // Nor may an operator follow it.
-    if ((g_Token.Kind() == kTokOperator && AsmOperatorPrecedence(g_Token) < kAssignPrecedence) ||
+    if ((g_Tok.token.Kind() == kTokOperator && AsmOperatorPrecedence(g_Tok.token) < kAssignPrecedence) ||
         TokenIsChar('?'))
         SkipError(msg::No_Operator);
 }
@@ -609,7 +609,7 @@ void Core::FinishOperand(ExprValue& operand)
     }
     if (p.mode == 1)
         operand.value &= kExprPrefixMask;
-    g_ExprTrackRegister = 0;
+    g_Expr.trackRegister = 0;
     ScanAfterOperand();
 }
 
@@ -656,27 +656,27 @@ bool Core::Conditional(ExprValue& result)
     // Both branches are evaluated; the one not taken records no fixup and counts no pending symbol, since its
     // symbols do not reach the field.
     auto branch = [this](bool taken, int* branchPending) {
-        const int countBefore = g_ExprUndefinedCount;
+        const int countBefore = g_Expr.undefinedCount;
         ExprValue v;
         if (taken || savedMode_ < 5) {
             v = AsmEvalExprCore();
         } else {
-            IntRestore mode(g_TokenRefMode);
+            IntRestore mode(g_Tok.refMode);
             IntRestore untaken(s_untakenDepth);
             IntRestore untakenMode(s_untakenMode);
             ++s_untakenDepth;
-            s_untakenMode = g_TokenRefMode;
-            g_TokenRefMode = 1;
+            s_untakenMode = g_Tok.refMode;
+            g_Tok.refMode = 1;
             v = AsmEvalExprCore();
         }
-        *branchPending = g_ExprPending;
+        *branchPending = g_Expr.pending;
         if (!taken) {
-            g_ExprUndefinedCount = countBefore;
+            g_Expr.undefinedCount = countBefore;
             *branchPending = 0;
         }
         return v;
     };
-    const int countBeforeBranches = g_ExprUndefinedCount;
+    const int countBeforeBranches = g_Expr.undefinedCount;
     int firstPending = 0;
     int secondPending = 0;
     const ExprValue first = branch(takeFirst, &firstPending);
@@ -693,14 +693,14 @@ bool Core::Conditional(ExprValue& result)
     if (!IsOperandKind(chosen.Kind()))
         FatalError(msg::Inter_Error);
     operands_[0] = chosen;
-    holdsPending_[0] = g_ExprUndefinedCount != countBeforeBranches;
+    holdsPending_[0] = g_Expr.undefinedCount != countBeforeBranches;
     pending_ = takeFirst ? firstPending : secondPending;
     return false;
 }
 
 void Core::Builtin(ExprValue& operand)
 {
-    const int which = static_cast<int>(g_Token.value);
+    const int which = static_cast<int>(g_Tok.token.value);
     switch (which) {
     case kBuiltinInt:
     case kBuiltinBit:
@@ -729,7 +729,7 @@ void Core::Builtin(ExprValue& operand)
         AsmEvalByteSelect(operand, which == kBuiltinHigh ? 21 : 20);
         // A pending symbol inside is patched through the byte's own fixup kind, so it follows the pending rules
         // of the expression around it like a parenthesised part.
-        pending_ = g_ExprPending;
+        pending_ = g_Expr.pending;
         if (OperandHoldsPending() && prefix_.restriction)
             SkipError(msg::Undef_Symbol);
         return;
@@ -756,7 +756,7 @@ void RunBuiltin(F&& body)
 // After an entry's recovery point: a stop of the assembly abandons the statement as well.
 void UnwindEntry()
 {
-    g_RecoveryMode = 0;
+    g_Expr.recoveryMode = 0;
     if (g_Report.asmStopped) {
         g_Report.asmPassDone = 1;
         AsmAbortStatement();
@@ -781,7 +781,7 @@ ExprValue AsmEvalExprCore()
     } catch (const ExprBail&) {
         if (s_coreDepth > 1)
             throw;
-        g_ExprPending = 0;
+        g_Expr.pending = 0;
         return ExprValue{};
     }
 }
@@ -790,16 +790,16 @@ ExprValue AsmEvalExpr()
 {
     ExprValue result;
     const int abandoned = AsmWithRecovery([&result] {
-        g_TokenRefMode = 0;
-        g_RecoveryMode = 1;
+        g_Tok.refMode = 0;
+        g_Expr.recoveryMode = 1;
         result = AsmEvalExprCore();
-        if (TokenIsChar(')') && g_MultiLineMode == 0)
+        if (TokenIsChar(')') && g_Tok.multiLineMode == 0)
             AsmErrorSkipStatement(msg::Detrop_SEnd);
     });
     if (abandoned)
         result = ExprValue{};
     UnwindEntry();
-    g_LastOperandValue = result.value;
+    g_Expr.lastOperandValue = result.value;
     return result;
 }
 
@@ -811,8 +811,8 @@ int AsmEvalParenExpr()
         AsmReadChar();
         uint32_t value = 0;
         AsmWithRecovery([&value] {
-            g_TokenRefMode = 0;
-            g_RecoveryMode = 1;
+            g_Tok.refMode = 0;
+            g_Expr.recoveryMode = 1;
             const ExprValue v = AsmEvalExprCore();
             if (!TokenIsChar(')'))
                 AsmErrorSkipStatement(msg::Miss_SEnd);
@@ -822,11 +822,11 @@ int AsmEvalParenExpr()
         return static_cast<int>(value);
     }
     AsmNextTokenMode0();
-    if (g_Token.Kind() != kTokNumber && g_Token.Kind() != kSymEqu) {
+    if (g_Tok.token.Kind() != kTokNumber && g_Tok.token.Kind() != kSymEqu) {
         AsmErrorRecover(msg::Need_Value);
         return 0;
     }
-    return static_cast<int>(g_Token.value);
+    return static_cast<int>(g_Tok.token.value);
 }
 
 ExprValue AsmEvalOperand(int kind)
@@ -834,19 +834,19 @@ ExprValue AsmEvalOperand(int kind)
     // The hook makes a pending symbol of the operand record a fixup of this kind; a kind without a hook of its
     // own gets that behaviour.
     if (!AsmCallFixupHook(kind))
-        g_TokenRefMode = kind;
+        g_Tok.refMode = kind;
     ExprValue result;
     const int abandoned = AsmWithRecovery([&result] {
-        g_RecoveryMode = 1;
+        g_Expr.recoveryMode = 1;
         result = AsmEvalExprCore();
     });
     if (abandoned)
         result = ExprValue{};
     UnwindEntry();
-    g_Patch.kind = g_ExprUndefinedCount != 0 ? kExprPendingKind : result.Kind();
+    g_Patch.kind = g_Expr.undefinedCount != 0 ? kExprPendingKind : result.Kind();
     if (result.Kind() != kExprPendingKind)
         result.SetKind(0);
-    g_LastOperandValue = result.value;
+    g_Expr.lastOperandValue = result.value;
     AsmCallFixupCheck(kind, result);
     return result;
 }
@@ -861,14 +861,14 @@ void AsmEvalByteSelect(ExprValue& operand, int kind)
             AbortError(msg::Miss_SStart);
         ExprValue v;
         {
-            IntRestore recovery(g_RecoveryMode);
-            g_TokenRefMode = RecordingMode(kind);
-            g_RecoveryMode = 1;
+            IntRestore recovery(g_Expr.recoveryMode);
+            g_Tok.refMode = RecordingMode(kind);
+            g_Expr.recoveryMode = 1;
             v = AsmEvalExprCore();
         }
         if (!TokenIsChar(')'))
             AbortError(msg::Miss_SEnd);
-        g_Patch.kind = (v.Kind() == kExprPendingKind || g_ExprPending) ? kExprPendingKind : v.Kind();
+        g_Patch.kind = (v.Kind() == kExprPendingKind || g_Expr.pending) ? kExprPendingKind : v.Kind();
         v.SetKind(0);
         AsmCallFixupCheck(kind, v);
         CheckStopped();
@@ -885,10 +885,10 @@ void AsmEvalBitArgument(ExprValue& operand, int which)
         uint32_t bit = 0;
         {
             // The value is used now: every name in the argument must be defined.
-            IntRestore mode(g_TokenRefMode);
-            IntRestore recovery(g_RecoveryMode);
-            g_TokenRefMode = 0;
-            g_RecoveryMode = 3;
+            IntRestore mode(g_Tok.refMode);
+            IntRestore recovery(g_Expr.recoveryMode);
+            g_Tok.refMode = 0;
+            g_Expr.recoveryMode = 3;
             const ExprValue v = AsmEvalExprCore();
             if (IsBitKind(v.Kind())) {
                 if (!TokenIsChar(')'))
@@ -899,9 +899,9 @@ void AsmEvalBitArgument(ExprValue& operand, int which)
                     AbortError(msg::Need_Bit);
                 if (v.value >= 0x100)
                     AbortError(msg::Over_0x100);
-                if (g_TokenAfterBlank)
+                if (g_Tok.afterBlank)
                     AbortError(msg::Detrop_Space);
-                g_RecoveryMode = 1;
+                g_Expr.recoveryMode = 1;
                 const ExprValue number = AsmEvalExprCore();
                 if (number.value > kExprMaxBitNumber)
                     AbortError(msg::Over_Bit2_Range);
@@ -931,7 +931,7 @@ void AsmBuiltinSys(ExprValue& operand)
         if (!TokenIsChar(')'))
             AbortError(msg::Miss_SEnd);
         SetNumberOperand(operand, ChipAttributes::RamSize);
-        g_ExprCodeLabelUsed = 1;
+        g_Expr.codeLabelUsed = 1;
     });
 }
 
@@ -984,13 +984,13 @@ void AsmBuiltinDefined(ExprValue& operand)
         if (!TokenIsChar('('))
             FatalError(msg::Miss_SStart);
         // The name is read as at the start of a statement (so a '#' name is a name) and records no reference.
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = 10;
+        g_Tok.token = ExprValue{};
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;
         ScanPlain();
         if (AsmTokenIsLineEnd())
             FatalError(msg::Miss_SEnd);
-        const uint32_t defined = g_Token.Kind() == kSymUndefined ? 0u : 1u;
+        const uint32_t defined = g_Tok.token.Kind() == kSymUndefined ? 0u : 1u;
         ScanPlain();
         if (!TokenIsChar(')'))
             FatalError(msg::Miss_SEnd);
@@ -1000,7 +1000,7 @@ void AsmBuiltinDefined(ExprValue& operand)
 
 void AsmReportCurrentSymbolUndefined()
 {
-    SymbolRecord* s = g_CurSymbol;
+    SymbolRecord* s = g_Tok.curSymbol;
     if (!s) {
         AsmErrorAbort(msg::Undef_Symbol);
         return;
@@ -1017,13 +1017,13 @@ void AsmReportCurrentSymbolUndefined()
 
 void AsmResetExprState()
 {
-    g_ExprUndefinedCount = 0;
-    g_ExprPending = 0;
-    g_LastOperandValue = 0;
-    g_ExprCodeLabelUsed = 0;
-    g_LastDollarValue = 0;
-    g_ExprNamedRegister = nullptr;
-    g_RecoveryMode = 0;
+    g_Expr.undefinedCount = 0;
+    g_Expr.pending = 0;
+    g_Expr.lastOperandValue = 0;
+    g_Expr.codeLabelUsed = 0;
+    g_Expr.lastDollarValue = 0;
+    g_Expr.namedRegister = nullptr;
+    g_Expr.recoveryMode = 0;
     s_coreDepth = 0;
     s_untakenDepth = 0;
 }

@@ -22,7 +22,7 @@
 // ---- entries --------------------------------------------------------------------------------------------------
 // All return an ExprValue and leave the token after the expression current.
 
-// The core. It begins by scanning a token, so a caller that has read the first token already sets g_TokenUnread
+// The core. It begins by scanning a token, so a caller that has read the first token already sets g_Tok.unread
 // first. It has no recovery point of its own: errors leave it through the innermost one.
 ExprValue AsmEvalExprCore();
 // A general expression: every name must be defined. Under its own recovery point; after an error the result is

@@ -116,7 +116,7 @@ void AsmOpShiftRight(ExprValue& left, ExprValue& right)
 void AsmOpAdd(ExprValue& left, ExprValue& right)
 {
     int kind = left.Kind();
-    if (g_TokenRefMode >= kKindMixLevel) {
+    if (g_Tok.refMode >= kKindMixLevel) {
         if (kind == 0)
             kind = right.Kind();
         else if (right.Kind() != 0)
@@ -140,7 +140,7 @@ void AsmOpSub(ExprValue& left, ExprValue& right)
     } else {
         if (Unsettled(right))
             return Refuse(msg::BAD_EXPRESS);
-        if (left.Kind() != 0 && right.Kind() != 0 && g_TokenRefMode >= kKindMixLevel)
+        if (left.Kind() != 0 && right.Kind() != 0 && g_Tok.refMode >= kKindMixLevel)
             return Refuse(msg::OP_SAME_TYPE);
     }
     if (right.value > left.value)

@@ -28,7 +28,7 @@ void CheckChipField(ExprValue& v)
     record.SetHereKind(Kind);
     record.line = static_cast<int32_t>(v.value);
     g_StatementLocalRefs.push_back(record);
-    g_TokenRefMode = Kind;
+    g_Tok.refMode = Kind;
     v.value = 0;
 }
 

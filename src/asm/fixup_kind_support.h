@@ -109,7 +109,7 @@ private:
 
 inline void HookOwn(int kind)
 {
-    g_TokenRefMode = kind;
+    g_Tok.refMode = kind;
 }
 
 // Index sequences for registering a run of kinds made from one template.

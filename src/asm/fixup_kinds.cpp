@@ -708,7 +708,7 @@ bool AsmInSignedRange(uint32_t v, int n)
 
 void AsmFixupHookNoPending(int)
 {
-    g_TokenRefMode = 0;
+    g_Tok.refMode = 0;
 }
 
 void AsmInitFixupKinds()

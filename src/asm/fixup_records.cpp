@@ -24,14 +24,14 @@ void FixupRecord::SetHere()
 {
     if (g_Emit.dbPair.mode && g_DataBlockOpen) {
         // A paired DB: the byte belongs to the word of the pair, low or high half.
-        g_TokenRefMode = g_Emit.dbPair.index == 0 ? 135 : 136;
+        g_Tok.refMode = g_Emit.dbPair.index == 0 ? 135 : 136;
         address = static_cast<int32_t>(g_Emit.dbPair.address);
-        SetKindWord(g_TokenRefMode, g_Listing.state == 2 ? g_Emit.dbPair.record : kNoListIndex);
+        SetKindWord(g_Tok.refMode, g_Listing.state == 2 ? g_Emit.dbPair.record : kNoListIndex);
         line = static_cast<int32_t>(g_Reader.curLine);
         file = static_cast<uint16_t>(g_Reader.curFile);
         return;
     }
-    SetHereKind(g_TokenRefMode);
+    SetHereKind(g_Tok.refMode);
 }
 
 void FixupRecord::SetHereKind(int kind)
@@ -44,7 +44,7 @@ void FixupRecord::SetHereKind(int kind)
 
 void AsmFixupKindHook(int kind)
 {
-    g_TokenRefMode = kind;
+    g_Tok.refMode = kind;
 }
 
 bool AsmRepointLastReference(SymbolRecord* symbol)
@@ -69,8 +69,8 @@ void AsmStoreValueWord(FixupRecord& record)
 
 void AsmCopyReferenceToCurrentSymbol(FixupRecord& record)
 {
-    if (g_CurSymbol)
-        g_CurSymbol->AddReferenceRecord(record);
+    if (g_Tok.curSymbol)
+        g_Tok.curSymbol->AddReferenceRecord(record);
 }
 
 void AsmShiftFixupLine(FixupRecord& record)

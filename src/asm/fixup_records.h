@@ -25,7 +25,7 @@ bool AsmRepointLastReference(SymbolRecord* symbol);
 // ---- chain-walk callbacks ---------------------------------------------------------------------------------------
 // Stores the low 16 bits of g_Patch.value as the whole word at the record's address and refreshes the listing.
 void AsmStoreValueWord(FixupRecord& record);
-// Appends a copy of the record to the chain of g_CurSymbol.
+// Appends a copy of the record to the chain of g_Tok.curSymbol.
 void AsmCopyReferenceToCurrentSymbol(FixupRecord& record);
 
 // What a source edit did to the lines of one file, for the line callbacks below.

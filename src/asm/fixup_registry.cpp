@@ -79,7 +79,7 @@ void AsmApplyFixupTrackWritten(FixupRecord& record)
     if (kind >= 109 && kind <= 129 && record.address >= 0 &&
         static_cast<uint32_t>(record.address) < kCodeAddressCount && g_WordTags &&
         g_WordTags[record.address] != 0xFFFF)
-        g_ExprTrackRegister = 1;
+        g_Expr.trackRegister = 1;
     AsmCallFixupApply(record);
 }
 
@@ -175,8 +175,8 @@ int SuffixKind(int letter, ReadWidth readWidth)
 // The operand's own kind is applied after an attribute row, unless the operand is a plain byte or a data word.
 void BeginSuffixedReference()
 {
-    if (g_TokenRefMode != 113 && g_TokenRefMode != 26)
-        g_RefPendingAttributeKind = g_TokenRefMode;
+    if (g_Tok.refMode != 113 && g_Tok.refMode != 26)
+        g_RefPendingAttributeKind = g_Tok.refMode;
 }
 
 bool AddSuffixedReference(SymbolRecord* symbol, int kind)

@@ -30,7 +30,7 @@ struct FixupRecord {
     }
     // Fill the record for a use at the current location (fixup_records.cpp): the location counter, the current
     // statement's line and file, the current listing index (kNoListIndex while the listing is off), and the
-    // kind g_TokenRefMode or the given one.
+    // kind g_Tok.refMode or the given one.
     void SetHere();
     void SetHereKind(int kind);
 };
@@ -70,7 +70,7 @@ bool AsmCallFixupApply(FixupRecord& record);
 void AsmApplyFixup(FixupRecord& record);           // the linker, and statement-local chains released with patching
 void AsmApplyFixupForLabel(FixupRecord& record);   // a definition whose kind is a code label or a value
 void AsmApplyFixupForValue(FixupRecord& record);   // a definition of any other class
-// Register definitions: for kinds 109-129 whose target word carries a word tag, g_ExprTrackRegister is set
+// Register definitions: for kinds 109-129 whose target word carries a word tag, g_Expr.trackRegister is set
 // first, which tells the definition that the register is used as a RAM operand.
 void AsmApplyFixupTrackWritten(FixupRecord& record);
 
@@ -91,7 +91,7 @@ int AsmReadWidthSuffix(int upperLetter);
 struct SymbolRecord;
 // The operand kind remembered while a suffixed reference is recorded (5 = none).
 extern int g_RefPendingAttributeKind;
-// Records a pending reference to the symbol at the current location with fixup kind g_TokenRefMode, reading an
+// Records a pending reference to the symbol at the current location with fixup kind g_Tok.refMode, reading an
 // optional '$' suffix right after the name (the current character): an attribute row records kind 30 + row (or,
 // when the operand has a kind of its own, 38 + row, the operand's kind and 62), a width suffix records its
 // kind. A suffix that nothing allows is error 24 and records nothing for the suffix. The symbol becomes

@@ -132,20 +132,20 @@ void CopyJumpInto(const PoolList& list, uint32_t location, uint32_t listIndex)
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 bool TokenIsOperator(int id)
 {
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == id;
+    return g_Tok.token.Kind() == kTokOperator && AsmOperatorId(g_Tok.token) == id;
 }
 
 // A consumed "{" leaves the line end as the current token.
 void SetLineEndToken()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
 }
 
 // A client that has installed no emitter or no condition parser cannot be served.
@@ -162,7 +162,7 @@ void BeginCondition()
     g_Emit.lastEmitState = 1;
     flow::CloseOpenGroups();
     g_Flow.conditionFlags = 0;
-    g_MultiLineMode = 0;
+    g_Tok.multiLineMode = 0;
 }
 
 void CallTest(FlowTestEmitter test)
@@ -364,7 +364,7 @@ void AsmFlowElse()
         }
         if (TokenIsChar(10)) {
             if (g_FlowHooks.lineMode == kFlowLineEndRefused) {
-                g_TokenUnread = 1;
+                g_Tok.unread = 1;
                 AsmFlowEndIf();
                 return;
             }

@@ -28,7 +28,7 @@ void EmitTestNotEqual() { EmitTest(s_test.client.jumpIfNotEqualWord); }
 
 bool TokenIsOperator(int id)
 {
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == id;
+    return g_Tok.token.Kind() == kTokOperator && AsmOperatorId(g_Tok.token) == id;
 }
 
 // Reads up to a test's operand, opening the groups in front of it.

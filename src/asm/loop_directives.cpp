@@ -91,7 +91,7 @@ void AsmDirRepeat()
         AsmErrorSkipStatement(msg::Detrop_Char);
         return;
     }
-    if (g_Token.value != 10u) {
+    if (g_Tok.token.value != 10u) {
         AsmFatal(msg::Macro_Error);  // the end of input where the body should start
         return;
     }

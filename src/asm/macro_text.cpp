@@ -22,9 +22,9 @@ void AsmMacroSkipBlanks()
 
 void AsmSetLineEndToken()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
 }
 
 namespace {

@@ -188,14 +188,14 @@ void AsmDirPurge()
 {
     AsmSetLineEndToken();
     AsmNextToken();
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (AsmTokenIsLineEnd()) {
         AsmFatal(msg::MacroName_Error);
         return;
     }
-    if ((kind == kSymMacro || kind == kSymExpandMacro) && g_CurSymbol != nullptr) {
-        g_CurSymbol->kind = kSymDeleted;
-        g_CurSymbol->value = 0;
+    if ((kind == kSymMacro || kind == kSymExpandMacro) && g_Tok.curSymbol != nullptr) {
+        g_Tok.curSymbol->kind = kSymDeleted;
+        g_Tok.curSymbol->value = 0;
     }
     AsmNextToken();
 }

@@ -48,7 +48,7 @@ uint32_t ReadImmediate()
 // The value of an immediate symbol (the current token); the next token is read.
 uint32_t ReadImmediateSymbol()
 {
-    const uint32_t imm = g_Token.value & 0xFF;
+    const uint32_t imm = g_Tok.token.value & 0xFF;
     AsmNextToken();
     return imm;
 }
@@ -56,7 +56,7 @@ uint32_t ReadImmediateSymbol()
 // A value that starts with the current token, evaluated at once: every name must be defined.
 uint32_t ReadValueAtOnce()
 {
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     return AsmEvalOperand(kEncKindAtOnce).value;
 }
 
@@ -123,7 +123,7 @@ void CheckImmediateBeforeWrite(int mode, uint32_t previousWord)
 {
     if (mode == 0 || HighByte(previousWord) != HighByte(kOpMovAI))
         return;
-    const uint32_t address = g_LastOperandValue;
+    const uint32_t address = g_Expr.lastOperandValue;
     if (address < 0x80 || address > 0xFF)
         return;
     if (ChipRegisterAccessOf(ChipRegisterIndex(address)).kind & kRegKindFixedBits)
@@ -206,10 +206,10 @@ void EncodeCodeTarget(int kind)
 
 uint32_t AsmEncoderReadRamOperand(int kind)
 {
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     const ExprValue v = AsmEvalOperand(kind);
     if (kind == kEncKindBankedRam)
-        g_Emit.operandHighPart = static_cast<uint16_t>(g_LastOperandValue >> 8);
+        g_Emit.operandHighPart = static_cast<uint16_t>(g_Expr.lastOperandValue >> 8);
     return v.value & 0xFF;
 }
 

@@ -52,21 +52,21 @@ int FieldKind(int base, uint32_t width)
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 void SetLineEndToken()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
 }
 
 // What an evaluation entry does when it is left: the expression state is over, and a stop of the assembly ends
 // the statement.
 void UnwindEntry()
 {
-    g_RecoveryMode = 0;
+    g_Expr.recoveryMode = 0;
     if (g_Report.asmStopped) {
         g_Report.asmPassDone = 1;
         AsmAbortStatement();
@@ -75,7 +75,7 @@ void UnwindEntry()
 
 ExprValue EvalOperand(int kind)
 {
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     if (kind < 0) {
         // A width that no fixup kind covers: the value is taken as it stands.
         return AsmEvalOperand(5);
@@ -135,7 +135,7 @@ bool InSystemRegisterArea(uint32_t address)
 // The bit number after the '.' of a bit operand: blanks before the '.' are error 11, the number must be below 8.
 uint32_t ReadBitNumber()
 {
-    if (g_TokenAfterBlank)
+    if (g_Tok.afterBlank)
         AsmErrorAbort(msg::Detrop_Space);
     const uint32_t bit = AsmEvalExpr().value;
     if (bit >= kBitNumberLimit)
@@ -356,9 +356,9 @@ void DefineNamed()
 // it, a mode that records references, and only one pending symbol in the expression.
 void CountForwardReference(bool restricted)
 {
-    if (restricted || g_TokenRefMode == 0)
+    if (restricted || g_Tok.refMode == 0)
         AsmErrorSkipStatement(msg::Need_Value);
-    if (++g_ExprUndefinedCount > 1)
+    if (++g_Expr.undefinedCount > 1)
         AsmErrorAbort(msg::Two_Undef);
 }
 
@@ -373,13 +373,13 @@ void SetCodeLabelOperand(ExprValue& operand, uint32_t address)
     operand = ExprValue{};
     operand.SetKind(kSymCodeLabel);
     operand.value = address;
-    g_ExprCodeLabelUsed = 1;
+    g_Expr.codeLabelUsed = 1;
 }
 
 // A scan mode that records references (5 and above); modes 1-4 read a value of 0 and record nothing.
 bool ModeRecords()
 {
-    return g_TokenRefMode >= 5;
+    return g_Tok.refMode >= 5;
 }
 
 }  // namespace
@@ -388,13 +388,13 @@ bool ModeRecords()
 
 uint32_t AsmFieldConst(uint32_t width)
 {
-    g_ExprTrackRegister = 1;
-    g_ExprNamedRegister = nullptr;
+    g_Expr.trackRegister = 1;
+    g_Expr.namedRegister = nullptr;
     const ExprValue v = EvalOperand(FieldKind(kKindPlainField, width));
-    g_ExprTrackRegister = 0;
+    g_Expr.trackRegister = 0;
     g_Emit.operandHighPart = 0;
-    SymbolHead* named = g_ExprNamedRegister;
-    g_ExprNamedRegister = nullptr;
+    SymbolHead* named = g_Expr.namedRegister;
+    g_Expr.namedRegister = nullptr;
     if (named && AsmIsSymbolRecord(named))
         AsmDefineDataSymbol(static_cast<SymbolRecord*>(named));
     return v.value;
@@ -403,11 +403,11 @@ uint32_t AsmFieldConst(uint32_t width)
 uint32_t AsmFieldIntOffset(uint32_t width)
 {
     uint32_t v = 0;
-    if (g_Token.Kind() == kTokOperator && (AsmOperatorCode(g_Token) == '^' || AsmOperatorCode(g_Token) == '%')) {
+    if (g_Tok.token.Kind() == kTokOperator && (AsmOperatorCode(g_Tok.token) == '^' || AsmOperatorCode(g_Tok.token) == '%')) {
         // ^label and %label: the low and the high 16 bits of a data label.
-        const bool high = AsmOperatorCode(g_Token) == '%';
+        const bool high = AsmOperatorCode(g_Tok.token) == '%';
         AsmNextToken();
-        const int kind = g_Token.Kind();
+        const int kind = g_Tok.token.Kind();
         if (kind != kSymDataLabel && kind != kSymTypedVariable && kind != kSymTypedLibVariable) {
             AsmErrorText("Need the symbol which be defined at .DATA segment !!!");
             return 0;
@@ -415,9 +415,9 @@ uint32_t AsmFieldIntOffset(uint32_t width)
         v = EvalOperand(kind == kSymDataLabel ? FieldKind(kKindPlainField, width) : kKindDataLabelField).value;
         v = high ? v >> 16 : v & 0xFFFFu;
     } else {
-        if (g_Token.Kind() == kTokOperator && AsmOperatorCode(g_Token) != '-')
+        if (g_Tok.token.Kind() == kTokOperator && AsmOperatorCode(g_Tok.token) != '-')
             AsmErrorAbort(msg::Syntax_Error);
-        const int kind = g_Token.Kind();
+        const int kind = g_Tok.token.Kind();
         const bool dataLabel = kind == kSymTypedVariable || kind == kSymTypedLibVariable;
         v = EvalOperand(dataLabel ? kKindDataLabelField : FieldKind(kKindPlainField, width)).value;
     }
@@ -448,10 +448,10 @@ ExprValue AsmEvalBitOperand(int kind)
 {
     ExprValue address;
     const int abandoned = AsmWithRecovery([&address, kind] {
-        g_TokenRefMode = kind;
-        g_RecoveryMode = 3;
+        g_Tok.refMode = kind;
+        g_Expr.recoveryMode = 3;
         address = AsmEvalExprCore();
-        if (TokenIsChar(')') && g_MultiLineMode == 0)
+        if (TokenIsChar(')') && g_Tok.multiLineMode == 0)
             AsmErrorSkipStatement(msg::Detrop_SEnd);
     });
     UnwindEntry();
@@ -462,13 +462,13 @@ ExprValue AsmEvalBitOperand(int kind)
     }
 
     if (address.Kind() == kSymBit || address.Kind() == kSymSysRegBits) {
-        g_LastOperandValue = address.value & 0xFFFFu;
+        g_Expr.lastOperandValue = address.value & 0xFFFFu;
         if (kind != 0) {
             g_Patch.kind = kPatchKindBitSymbol;
             ExprValue field;
-            field.value = g_LastOperandValue;
+            field.value = g_Expr.lastOperandValue;
             AsmCallFixupCheck(kind, field);
-            g_LastOperandValue = field.value;
+            g_Expr.lastOperandValue = field.value;
         }
         address.value &= kExprBitValueMask;
         return address;
@@ -476,7 +476,7 @@ ExprValue AsmEvalBitOperand(int kind)
 
     if (!TokenIsChar('.'))
         AsmErrorAbort(msg::Need_Bit);
-    g_Patch.kind = g_ExprUndefinedCount != 0 ? kExprPendingKind : address.Kind();
+    g_Patch.kind = g_Expr.undefinedCount != 0 ? kExprPendingKind : address.Kind();
     if (address.value >= 0x100)
         g_HighRamBitSeen = 1;
     const bool systemRegister = address.Kind() == kSymSysRegister;
@@ -485,7 +485,7 @@ ExprValue AsmEvalBitOperand(int kind)
     if (kind != 0)
         AsmCallFixupCheck(kind, field);
     const uint32_t bit = ReadBitNumber();
-    g_LastOperandValue = field.value;
+    g_Expr.lastOperandValue = field.value;
     ExprValue result;
     result.SetKind(systemRegister ? kSymSysRegBits : kSymBit);
     result.value = (field.value & 0xFFFFu) | bit << 16;
@@ -499,29 +499,29 @@ ExprValue AsmEvalEquValue()
     ExprValue result;
     const int abandoned = AsmWithRecovery([&result] {
         AsmNextTokenMode0();
-        const int kind = g_Token.Kind();
+        const int kind = g_Tok.token.Kind();
         switch (kind) {
         case kSymBit:
         case kSymImmediate:
         case kSymOtherValue:
         case kSymSysRegBits:
-            result = g_Token;
+            result = g_Tok.token;
             AsmNextToken();
             return;
         case kSymSysRegister:
-            result = g_Token;
+            result = g_Tok.token;
             AsmNextToken();
             return;
         case kSymAlias:
             result = ExprValue{};
             result.SetKind(kSymAlias);
-            result.value = g_Token.value;
-            result.third = g_Token.third;
+            result.value = g_Tok.token.value;
+            result.third = g_Tok.token.third;
             AsmNextToken();
             return;
         case kTokChar:
-            if (g_Token.value == '#') {
-                g_RecoveryMode = 1;
+            if (g_Tok.token.value == '#') {
+                g_Expr.recoveryMode = 1;
                 const ExprValue v = AsmEvalExprCore();
                 result = ExprValue{};
                 result.SetKind(kSymImmediate);
@@ -547,8 +547,8 @@ ExprValue AsmEvalEquValue()
         if (kind == kTokChar && AsmTokenIsLineEnd())
             AsmErrorSkipStatement(msg::EQU_Fail);
         // An expression: it starts with the token read above.
-        g_TokenUnread = 1;
-        g_RecoveryMode = 1;
+        g_Tok.unread = 1;
+        g_Expr.recoveryMode = 1;
         const ExprValue v = AsmEvalExprCore();
         result = ExprValue{};
         result.SetKind(kSymEqu);
@@ -590,7 +590,7 @@ void AsmDefineAnonymousLabel()
         DefineAnonymous();
         return;
     }
-    if (TokenIsChar('.') && !g_TokenAfterBlank) {
+    if (TokenIsChar('.') && !g_Tok.afterBlank) {
         DefineNamed();
         return;
     }
@@ -599,7 +599,7 @@ void AsmDefineAnonymousLabel()
 
 void AsmEvalAnonymousLabel(ExprValue& operand, bool restricted)
 {
-    const bool forward = g_Token.value == 1;
+    const bool forward = g_Tok.token.value == 1;
     const bool named = g_Reader.curChar == '.';
     std::string name;
     if (named) {

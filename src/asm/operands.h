@@ -41,7 +41,7 @@ uint32_t AsmFieldAdr3Abs(uint32_t width);
 // ---- bit operands and definition values -------------------------------------------------------------------------
 // A bit operand under fixup kind k: a bit symbol (kind 80, or 32 for a bit of a system register), or an address
 // expression, '.', and a bit number below 8. The result's value is address | bit << 16 (kind 80, or 32 when the
-// address was a system register); g_LastOperandValue is the (converted) address. Errors in the address
+// address was a system register); g_Expr.lastOperandValue is the (converted) address. Errors in the address
 // expression end at the routine's own recovery point (the result is then a bit of kind 80 with value 0); a
 // missing '.', blanks before it and a bit number of 8 or more abandon the statement.
 ExprValue AsmEvalBitOperand(int kind);

@@ -32,12 +32,12 @@ OptionRuleProgram* s_program = nullptr;
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 bool TokenIsOperator(int id)
 {
-    return g_Token.Kind() == kTokOperator && AsmOperatorId(g_Token) == id;
+    return g_Tok.token.Kind() == kTokOperator && AsmOperatorId(g_Tok.token) == id;
 }
 
 // The next identifier; "" when another token came (that token is then current).
@@ -63,9 +63,9 @@ int ReadValue(int row)
         if (!TokenIsChar('#'))
             return -1;
         AsmNextToken();
-        if (g_Token.Kind() != kTokNumber)
+        if (g_Tok.token.Kind() != kTokNumber)
             return -1;
-        word = "#" + std::to_string(g_Token.value);
+        word = "#" + std::to_string(g_Tok.token.value);
     }
     return ChipOptionValueIndex(row, word.c_str());
 }
@@ -159,11 +159,11 @@ void ParseStatement(const std::string& word)
         RowValueStatement(kRuleHide, row);
     } else if (AsciiEqualNoCase(word, "Option")) {
         AsmNextToken();
-        if (g_Token.Kind() != kTokNumber)
+        if (g_Tok.token.Kind() != kTokNumber)
             AsmErrorRecover(msg::Chk_Option_Rule);
-        if (g_Token.value > static_cast<uint32_t>(rows))
+        if (g_Tok.token.value > static_cast<uint32_t>(rows))
             AsmErrorRecover(msg::Over_Range);
-        DisplayListStatement(static_cast<int>(g_Token.value));
+        DisplayListStatement(static_cast<int>(g_Tok.token.value));
     } else if (AsciiEqualNoCase(word, "Option_Virtual")) {
         const int row = ChipFindOptionRow(ReadName().c_str());
         if (row < rows)
@@ -203,7 +203,7 @@ void ParseSection()
                 continue;
             }
             // Any other statement ends the construct and is then taken as it stands.
-            g_TokenUnread = 1;
+            g_Tok.unread = 1;
             AsmFlowEndIf();
         }
         if (word.empty()) {
@@ -266,7 +266,7 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
     const uint32_t savedLine = g_Reader.curLine;
     const uint32_t savedFile = g_Reader.curFile;
     const int savedListState = g_Listing.state;
-    const ExprValue savedToken = g_Token;
+    const ExprValue savedToken = g_Tok.token;
     const std::string path = ChipFindDescriptionFile(inc->chip);
     if (!path.empty())
         g_Reader.curFile = AsmRegisterSourceFile(path);
@@ -293,7 +293,7 @@ int ChipCompileOptionRules(OptionRuleProgram* program)
     g_Reader.curLine = savedLine;
     g_Reader.curFile = savedFile;
     g_Listing.state = savedListState;
-    g_Token = savedToken;
+    g_Tok.token = savedToken;
     g_Emit.locationCounter = savedLocation;
     g_Emit.lastEmitState = savedEmitState;
     s_program = nullptr;

@@ -56,22 +56,22 @@ std::string AsmFormatValueToken(const std::string& format)
 {
     // The token is read as at the start of a statement, where a TEXTEQU name is the token itself and not the text
     // that the tokenizer would put in its place.
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
     AsmNextToken();
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kTokNumber:
     case kSymSysRegister:
     case kSymProcLabel:
     case kSymCodeLabel:
     case kSymEqu:
     case kSymTypedDataLabel:
-        return Show(format, g_Token.value);
+        return Show(format, g_Tok.token.value);
     case kSymDataLabel:
-        return Show(format, g_Token.value & 0xFFFFu);
+        return Show(format, g_Tok.token.value & 0xFFFFu);
     case kSymTextEqu: {
-        const char* text = g_TokenizerHooks.textOf && g_CurSymbol ? g_TokenizerHooks.textOf(g_CurSymbol) : nullptr;
+        const char* text = g_TokenizerHooks.textOf && g_Tok.curSymbol ? g_TokenizerHooks.textOf(g_Tok.curSymbol) : nullptr;
         return text ? text : "";
     }
     default:

@@ -14,7 +14,7 @@ constexpr int kEmitOrdinary = 1;
 // The row's word (the keyword value of the current token) goes out; the next token is read.
 void EmitRowWord()
 {
-    AsmEmitCodeWord(g_Token.value & 0xFFFFu);
+    AsmEmitCodeWord(g_Tok.token.value & 0xFFFFu);
     AsmNextToken();
 }
 

@@ -32,10 +32,10 @@ int ParamTypeCode()
         }
         return code;
     }
-    SymbolRecord* s = g_CurSymbol;
+    SymbolRecord* s = g_Tok.curSymbol;
     if (s == nullptr)
         return -1;
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kSymTypedefName:
         return static_cast<uint16_t>(s->value);
     case kSymStructToken:

@@ -219,22 +219,22 @@ bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
     AsmNextTokenMode0();
     uint32_t v = 0;
     bool immediate = false;
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kSymImmediate:
     case kSymImmediate + 1:
         immediate = true;
-        v = g_Token.value;
+        v = g_Tok.token.value;
         AsmNextToken();
         break;
     case kSymSysRegister:
     case kSymDataLabel:
     case kSymTypedDataLabel:
     case kSymLibDataLabel:
-        v = g_Token.value & 0xFFFF;
+        v = g_Tok.token.value & 0xFFFF;
         AsmNextToken();
         break;
     case kTokChar:
-        if (g_Token.value == '#') {
+        if (g_Tok.token.value == '#') {
             immediate = true;
             v = AsmEvalOperand(kEncKindAtOnce).value;
             break;
@@ -382,7 +382,7 @@ ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode)
         if (mode == kProcCompareAndOpen) {
             g_Procs.current = AsmSymbolOffset(proc);
             g_Procs.currentNumber = block->number;
-            g_CurProcScope = block->number;
+            g_Tok.curProcScope = block->number;
             block->startAddress = static_cast<int32_t>(g_Emit.locationCounter);
             proc->StampPosition();
         }
@@ -411,7 +411,7 @@ ProcBlock* AsmMakeProcBlock(SymbolRecord* proc, int mode)
     if (mode == kProcMakeDefined) {
         g_Procs.current = AsmSymbolOffset(proc);
         g_Procs.currentNumber = block->number;
-        g_CurProcScope = block->number;
+        g_Tok.curProcScope = block->number;
     }
     return block;
 }
@@ -519,7 +519,7 @@ void AsmDirEndp()
     block->frameSize = static_cast<uint16_t>(g_Flow.largestFrame > 0xFFFF ? 0xFFFF : g_Flow.largestFrame);
     g_Procs.current = 0;
     g_Procs.currentNumber = 0;
-    g_CurProcScope = 0;
+    g_Tok.curProcScope = 0;
     AsmFlowEndRoutine();
     AsmNextToken();
 }
@@ -610,7 +610,7 @@ void AsmEmitProcCall(SymbolRecord* proc)
         if (open != nullptr) {
             g_Procs.current = 0;
             g_Procs.currentNumber = 0;
-            g_CurProcScope = 0;
+            g_Tok.curProcScope = 0;
             const ReportPosition saved = g_Report.reportPos;
             g_Report.reportPos = AsmUnpackPosition(open->position);
             AsmReportf(kReportError | kReportInvalid, msg::Endp_Loss, open->GetName());
@@ -650,5 +650,5 @@ void AsmInstallProcedures()
 void AsmResetProcedures()
 {
     g_Procs = ProcState{};
-    g_CurProcScope = 0;
+    g_Tok.curProcScope = 0;
 }

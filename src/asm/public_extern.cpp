@@ -81,12 +81,12 @@ void DeclareLabel(SymbolRecord* s, int external)
 // The symbol behind the current token when it is a name (new or known), else null.
 SymbolRecord* TokenName()
 {
-    if (g_CurKeyword != nullptr)
+    if (g_Tok.curKeyword != nullptr)
         return nullptr;
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
         return nullptr;
-    return g_CurSymbol;
+    return g_Tok.curSymbol;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ uint32_t MaskBits(uint32_t width)
 // The address bits above a field of `width` bits.
 uint16_t HighPart(uint32_t width)
 {
-    return static_cast<uint16_t>(width >= 32 ? 0 : g_LastOperandValue >> width);
+    return static_cast<uint16_t>(width >= 32 ? 0 : g_Expr.lastOperandValue >> width);
 }
 
 // The banked data-field kind of a width; a width that no kind covers evaluates without a field kind.
@@ -61,21 +61,21 @@ class TrackRegister {
 public:
     TrackRegister()
     {
-        g_ExprTrackRegister = 1;
-        g_ExprNamedRegister = nullptr;
+        g_Expr.trackRegister = 1;
+        g_Expr.namedRegister = nullptr;
     }
     ~TrackRegister()
     {
-        g_ExprTrackRegister = 0;
-        g_ExprNamedRegister = nullptr;
+        g_Expr.trackRegister = 0;
+        g_Expr.namedRegister = nullptr;
     }
     TrackRegister(const TrackRegister&) = delete;
     TrackRegister& operator=(const TrackRegister&) = delete;
 
     void DefineNamedAsData() const
     {
-        SymbolHead* named = g_ExprNamedRegister;
-        g_ExprNamedRegister = nullptr;
+        SymbolHead* named = g_Expr.namedRegister;
+        g_Expr.namedRegister = nullptr;
         if (named && AsmIsSymbolRecord(named))
             AsmDefineDataSymbol(static_cast<SymbolRecord*>(named));
     }
@@ -85,9 +85,9 @@ public:
 uint32_t EvaluatedField(uint32_t width, int kind, bool banked, void (*check)())
 {
     TrackRegister track;
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     const ExprValue v = AsmEvalOperand(kind);
-    g_ExprTrackRegister = 0;
+    g_Expr.trackRegister = 0;
     g_Emit.operandHighPart = banked ? HighPart(width) : 0;
     track.DefineNamedAsData();
     // The field never reaches into the opcode bits, whatever the operand's value.
@@ -100,9 +100,9 @@ uint32_t EvaluatedField(uint32_t width, int kind, bool banked, void (*check)())
 uint32_t BitField(uint32_t width, int kind, bool banked, void (*check)())
 {
     TrackRegister track;
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     const ExprValue v = AsmEvalBitOperand(kind);
-    g_ExprTrackRegister = 0;
+    g_Expr.trackRegister = 0;
     g_Emit.operandHighPart = banked ? HighPart(width) : 0;
     track.DefineNamedAsData();
     const uint32_t field = (((v.value >> 16) << 8) + (v.value & 0xFFu)) & MaskBits(width);
@@ -233,7 +233,7 @@ void ChipApplySyntaxRule(uint32_t word, uint32_t rule)
         return;
     case kRuleJmpTableAdd:
         // Only a declared PCL starts a table: an undeclared one (0) is user RAM, and an ADD to it is no jump.
-        if (g_PclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_PclAddress))
+        if (g_Tok.pclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_Tok.pclAddress))
             ChipStartJumpTable();
         return;
     case kRuleJmpTableJmp:

@@ -42,7 +42,7 @@ uint32_t ChipFieldBank0No80FF(uint32_t width);   // B0_RW_No80FF
 // in it becoming a data label.
 uint32_t AsmEvalRamOperandField(uint32_t width);
 
-// The register-access checks the routines run on g_LastOperandValue (the instruction encoders' checks). Each may
+// The register-access checks the routines run on g_Expr.lastOperandValue (the instruction encoders' checks). Each may
 // be left null: the check is then skipped.
 struct ChipAccessChecks {
     void (*registerRead)() = nullptr;

@@ -767,9 +767,9 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
     s_numberPending = false;
     // Both files share the one buffer: the suspended one gives back what it has not delivered yet.
     GiveBackBuffer();
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
     return true;
 }
 
@@ -941,9 +941,9 @@ bool AsmBeginTextSource(FILE* file, uint32_t line)
     g_Reader.pendingOriginLine = line;
     g_Reader.pendingOriginFile = g_Reader.curFile;
     const bool pushed = AsmPushOrPopFileFrame(0, file);
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
     g_Reader.curChar = ' ';
     return pushed;
 }

@@ -370,11 +370,11 @@ void AsmDefineSymbolWord(SymbolRecord* symbol, int kind, int32_t value)
 
 void AsmDefineRegisterSymbol(SymbolRecord* symbol, int32_t value)
 {
-    const int savedTrack = g_ExprTrackRegister;
-    g_ExprTrackRegister = 0;
+    const int savedTrack = g_Expr.trackRegister;
+    g_Expr.trackRegister = 0;
     const bool failed = Patch(symbol, kSymEqu, value, AsmApplyFixupTrackWritten);
-    const bool usedAsRam = g_ExprTrackRegister != 0;
-    g_ExprTrackRegister = savedTrack;
+    const bool usedAsRam = g_Expr.trackRegister != 0;
+    g_Expr.trackRegister = savedTrack;
     SetKindValue(symbol, kSymEqu, value);
     // Only an address the data-label table covers can become a data label; any other stays a register value.
     if (usedAsRam && static_cast<uint32_t>(value) < kLabelByAddressCount)

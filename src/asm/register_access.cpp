@@ -22,7 +22,7 @@ int OperandClass()
 {
     if (g_IceChipModel != 0)
         return -1;
-    const int cls = ChipClassifyRamAddress(g_LastOperandValue);
+    const int cls = ChipClassifyRamAddress(g_Expr.lastOperandValue);
     if (cls == kClassInvalid)
         AsmErrorRecover(msg::Over_RAM);
     return cls;
@@ -30,7 +30,7 @@ int OperandClass()
 
 ChipRegisterAccess OperandRegister()
 {
-    return ChipRegisterAccessOf(ChipRegisterIndex(g_LastOperandValue));
+    return ChipRegisterAccessOf(ChipRegisterIndex(g_Expr.lastOperandValue));
 }
 
 bool PclAt(uint32_t lowByteA, uint32_t lowByteB)
@@ -41,7 +41,7 @@ bool PclAt(uint32_t lowByteA, uint32_t lowByteB)
 
 bool IsPcl()
 {
-    return g_PclAddress != 0 && (g_LastOperandValue & 0xFFFF) == static_cast<uint32_t>(g_PclAddress);
+    return g_Tok.pclAddress != 0 && (g_Expr.lastOperandValue & 0xFFFF) == static_cast<uint32_t>(g_Tok.pclAddress);
 }
 
 // The PCL rules of a write: some chips cannot take a jump through PCL at the end of a 256-word page.
@@ -78,7 +78,7 @@ void AsmReportRegisterAccess(int accessClass)
     };
     if (accessClass < 0 || accessClass >= static_cast<int>(sizeof kMessages / sizeof kMessages[0]))
         return;
-    const uint32_t address = g_LastOperandValue & 0xFFFF;
+    const uint32_t address = g_Expr.lastOperandValue & 0xFFFF;
     if (accessClass == kAccessNoModify) {
         const SymbolRecord* named = address < kLabelByAddressCount ? g_LabelByAddress[address] : nullptr;
         AsmReportf(6, kMessages[accessClass], named ? named->GetName() : "", address);

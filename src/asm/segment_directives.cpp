@@ -164,8 +164,8 @@ void AsmDirCode()
     AsmCloseSegment();
     SwitchTo(kSegCode, g_Emit.codeSegPos);
     AsmNextToken();
-    SymbolRecord* symbol = g_CurKeyword == nullptr ? g_CurSymbol : nullptr;
-    if (symbol != nullptr && g_Token.Kind() == kSymSegment && symbol->kind == kSymSegment) {
+    SymbolRecord* symbol = g_Tok.curKeyword == nullptr ? g_Tok.curSymbol : nullptr;
+    if (symbol != nullptr && g_Tok.token.Kind() == kSymSegment && symbol->kind == kSymSegment) {
         g_Segments.codeSegAttr = symbol->scope;
         AsmNextToken();
         return;
@@ -176,7 +176,7 @@ void AsmDirCode()
     }
     if (!g_AsmRequest.linkPlacementPending)
         return;  // the statement loop judges what follows
-    if (symbol != nullptr && g_Token.Kind() == kTokUndefined && symbol->kind == kSymUndefined) {
+    if (symbol != nullptr && g_Tok.token.Kind() == kTokUndefined && symbol->kind == kSymUndefined) {
         // A new segment name: its index is its place in the chain, counted from 1.
         symbol->kind = kSymSegment;
         symbol->flags |= kSymFlagValueInChain;
@@ -254,7 +254,7 @@ void AsmDirText()
         AsmNextToken();
         if (AsmTokenIsChar('{'))
             break;
-        if (g_Token.Kind() == kTokChar && g_Token.value == 0xFFFFFFFFu) {
+        if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == 0xFFFFFFFFu) {
             AsmError(msg::Text_Format);
             return;
         }
@@ -285,9 +285,9 @@ void AsmDirText()
             --depth;
         }
     }
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------------------------------

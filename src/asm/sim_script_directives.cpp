@@ -54,10 +54,10 @@ void AppendHex(std::string* list, uint32_t value)
 
 bool TokenIsAccumulatorWord()
 {
-    if (g_Token.Kind() == kSymAccumulator)
+    if (g_Tok.token.Kind() == kSymAccumulator)
         return true;
     // A chip described by its compiled symbol file names the accumulator as one of its instruction words.
-    return g_Token.Kind() == kSymAlias && g_CurSymbol != nullptr && AsciiEqualNoCase(g_CurSymbol->GetName(), "A");
+    return g_Tok.token.Kind() == kSymAlias && g_Tok.curSymbol != nullptr && AsciiEqualNoCase(g_Tok.curSymbol->GetName(), "A");
 }
 
 // One value of .PRINTF: the accumulator (kind 0), or an expression whose value is printed as it is when it used a
@@ -71,10 +71,10 @@ void ReadPrintfValue()
         AsmNextToken();
         return;
     }
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     const uint32_t value = AsmEvalExpr().value;
     AppendHex(&s_printf.values, value);
-    AppendHex(&s_printf.kinds, g_ExprCodeLabelUsed ? kSimPrintfValue : kSimPrintfRamAddress);
+    AppendHex(&s_printf.kinds, g_Expr.codeLabelUsed ? kSimPrintfValue : kSimPrintfRamAddress);
 }
 
 void ReadPrintf()
@@ -185,7 +185,7 @@ void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
     g_Emit.lastEmitState = 1;
     AsmNextToken();
     if (withOperands && !AsmTokenIsLineEnd()) {
-        g_TokenUnread = 1;
+        g_Tok.unread = 1;
         for (;;) {
             AsmEmitDataWord(AsmEvalExpr().value & 0xFFFF);
             if (AsmTokenIsLineEnd())

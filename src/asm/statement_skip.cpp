@@ -8,9 +8,9 @@ void AsmSkipRestOfLine()
 {
     while (g_Reader.curChar != 10 && g_Reader.curChar != -1)
         AsmReadChar();
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = static_cast<uint32_t>(g_Reader.curChar);
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = static_cast<uint32_t>(g_Reader.curChar);
     if (g_Reader.curChar == 10)
         AsmReadChar();
 }
@@ -21,11 +21,11 @@ void AsmSkipRestOfStatement()
     // next line.
     if (AsmTokenIsLineEnd())
         return;
-    if (g_RecoveryMode != 0) {
+    if (g_Expr.recoveryMode != 0) {
         AsmScanToken();
         return;
     }
-    if (g_BracketMode == 2) {
+    if (g_Tok.bracketMode == 2) {
         int depth = 0;
         while (g_Reader.curChar != -1) {
             if (g_Reader.curChar == '{') {

@@ -211,7 +211,7 @@ bool MoreDeclarators()
 {
     if (AsmTokenIsChar(','))
         return true;
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     return false;
 }
 
@@ -242,7 +242,7 @@ void Declarators(Level& lv, const Spec& spec)
         if (!AsmScanName(kScanIdentifier)) {
             BodyError(msg::Struct_Fmt2);
             if (AsmTokenIsChar('}'))
-                g_TokenUnread = 1;
+                g_Tok.unread = 1;
             return;
         }
         const std::string name = g_NameStart;
@@ -334,7 +334,7 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
     } else if (!AsmTokenIsChar('{')) {
         BodyError(msg::Struct_Fmt2);
         if (AsmTokenIsChar('}'))
-            g_TokenUnread = 1;
+            g_Tok.unread = 1;
         return;
     }
     if (depth >= kMaxNesting)
@@ -407,7 +407,7 @@ void NestedDefinition(Level& lv, bool isUnion, int depth)
 void MemberLine(Level& lv, int depth)
 {
     const KeywordEntry* row = AsmTokenKeyword();
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     Spec spec;
     if (row != nullptr && row->kind == kKwDirective && row->name != nullptr &&
         (AsciiEqualNoCase(row->name, "STRUCT") || AsciiEqualNoCase(row->name, "UNION"))) {
@@ -423,22 +423,22 @@ void MemberLine(Level& lv, int depth)
         }
         spec.kind = Spec::Word;
         spec.code = static_cast<uint16_t>(code);
-    } else if (row == nullptr && g_CurSymbol != nullptr && kind == kSymTypedefName) {
-        spec.code = static_cast<uint16_t>(g_CurSymbol->value);
+    } else if (row == nullptr && g_Tok.curSymbol != nullptr && kind == kSymTypedefName) {
+        spec.code = static_cast<uint16_t>(g_Tok.curSymbol->value);
         spec.kind = spec.code < kTypeFirstUser ? Spec::Word : Spec::User;
-    } else if (row == nullptr && g_CurSymbol != nullptr && (kind == kSymStructToken || kind == kSymUnionToken)) {
-        if (g_CurSymbol->flags & kSymFlagDeclaredOnly) {
-            OpenTypeError(g_CurSymbol->GetName());
+    } else if (row == nullptr && g_Tok.curSymbol != nullptr && (kind == kSymStructToken || kind == kSymUnionToken)) {
+        if (g_Tok.curSymbol->flags & kSymFlagDeclaredOnly) {
+            OpenTypeError(g_Tok.curSymbol->GetName());
             return;
         }
         spec.kind = Spec::User;
-        spec.code = AsmStructTypeCode(g_CurSymbol);
-    } else if (row == nullptr && g_CurSymbol != nullptr &&
-               FindNestedDef(g_CurSymbol->GetName(), nullptr) != kNone) {
+        spec.code = AsmStructTypeCode(g_Tok.curSymbol);
+    } else if (row == nullptr && g_Tok.curSymbol != nullptr &&
+               FindNestedDef(g_Tok.curSymbol->GetName(), nullptr) != kNone) {
         spec.kind = Spec::NestedRef;
-        spec.nested = FindNestedDef(g_CurSymbol->GetName(), nullptr);
+        spec.nested = FindNestedDef(g_Tok.curSymbol->GetName(), nullptr);
         if ((At16(spec.nested + 10) & 0xF) == kMemberNestedPending) {
-            OpenTypeError(g_CurSymbol->GetName());
+            OpenTypeError(g_Tok.curSymbol->GetName());
             return;
         }
     } else {
@@ -463,11 +463,11 @@ bool BodyLevel(Level& lv, int depth)
             --s_openBraces;
             return true;
         }
-        if (g_Token.Kind() == kTokChar && g_Token.value == 0xFFFFFFFFu) {
+        if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == 0xFFFFFFFFu) {
             BodyError(msg::Struct_Fmt2);
             return false;
         }
-        if (g_Token.Kind() == kTokChar || g_Token.Kind() == kTokNumber || g_Token.Kind() == kTokOperator) {
+        if (g_Tok.token.Kind() == kTokChar || g_Tok.token.Kind() == kTokNumber || g_Tok.token.Kind() == kTokOperator) {
             BodyError(msg::Storage_Fail);
             SkipMemberLine();
             continue;

@@ -507,7 +507,7 @@ void AsmResetSymbolTable()
     ImgZeroArena(g_LabelByAddress, sizeof g_LabelByAddress);
     g_DataSymbols = 0;
     g_PendingLabel = nullptr;
-    g_CurSymbol = nullptr;
+    g_Tok.curSymbol = nullptr;
     g_positionOverflowReported = false;
 }
 
@@ -559,7 +559,7 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind)
     if (indexed)
         g_nameIndex.Added(record, predecessor, bucket);
     AsmPoolAlloc(SymbolRecord::kHeaderSize + length + 1);
-    g_CurSymbol = record;
+    g_Tok.curSymbol = record;
     return record;
 }
 

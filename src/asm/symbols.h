@@ -316,7 +316,7 @@ void AsmClearKeywordHash();
 inline SymbolRecord* AsmPreparedRecord() { return reinterpret_cast<SymbolRecord*>(g_RecordCursor); }
 inline char* AsmNameSlot() { return reinterpret_cast<char*>(g_RecordCursor) + SymbolRecord::kHeaderSize; }
 // Links the prepared record around the name already written at AsmNameSlot(): kind 40, all other fields 0,
-// at the head of its bucket or right behind `behind` (a record of the same bucket). It becomes g_CurSymbol and
+// at the head of its bucket or right behind `behind` (a record of the same bucket). It becomes g_Tok.curSymbol and
 // the cursor moves behind the name. Null (after fatal 63) when the pool is full.
 SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind = nullptr);
 // Copies the name to the prepared record and links it as above.

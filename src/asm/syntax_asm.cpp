@@ -77,7 +77,7 @@ const SyntaxRecord* RecordAt(uint32_t index)
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 // The captured values of a reading, oldest first.
@@ -375,7 +375,7 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
             const int64_t low = static_cast<int32_t>(step.b);
             const int64_t span = step.c & 0xFFFFu;
             const int64_t base = static_cast<int16_t>(step.c >> 16);
-            const int64_t v = minus_ ? -static_cast<int64_t>(g_Token.value) : static_cast<int64_t>(g_Token.value);
+            const int64_t v = minus_ ? -static_cast<int64_t>(g_Tok.token.value) : static_cast<int64_t>(g_Tok.token.value);
             const int64_t offset = v - low;
             if (offset < 0 || offset > span) {
                 if (!rangeMissed_) {
@@ -425,9 +425,9 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
                        s_operandAddress | static_cast<uint32_t>(s_typedSteps.bitPosition) << 8);
             else if (cls == kClassBit)
                 Accept(static_cast<uint16_t>(step.a), true,
-                       (g_Token.value & 0xFFFFu) | ((g_Token.value >> 16) & 0xFu) << 8);
+                       (g_Tok.token.value & 0xFFFFu) | ((g_Tok.token.value >> 16) & 0xFu) << 8);
             else if (cls == kClassImmediate)
-                Accept(static_cast<uint16_t>(step.a), true, g_Token.value);
+                Accept(static_cast<uint16_t>(step.a), true, g_Tok.token.value);
             else
                 Accept(static_cast<uint16_t>(step.a), true, s_operandAddress);
             break;
@@ -488,7 +488,7 @@ void Matcher::ReadWaitingOperand()
 
 int Matcher::Classes(uint32_t* out)
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     switch (kind) {
     case kTokNumber:
     case kSymSysRegister:
@@ -496,16 +496,16 @@ int Matcher::Classes(uint32_t* out)
         out[0] = kClassNumber;
         return 1;
     case kTokOperator:
-        out[0] = kClassChar | static_cast<uint32_t>(AsmOperatorCode(g_Token));
+        out[0] = kClassChar | static_cast<uint32_t>(AsmOperatorCode(g_Tok.token));
         return 1;
     case kTokChar:
-        out[0] = (g_Token.value == 10u || g_Token.value == 0xFFFFFFFFu)
+        out[0] = (g_Tok.token.value == 10u || g_Tok.token.value == 0xFFFFFFFFu)
                      ? kSymLineEndClass
-                     : kClassChar | (g_Token.value & 0xFFu);
+                     : kClassChar | (g_Tok.token.value & 0xFFu);
         return 1;
     case kSymAlias: {
         // Each item code of the name in turn (a name can belong to several groups).
-        const uint8_t* codes = AsmPoolPtr(g_Token.value);
+        const uint8_t* codes = AsmPoolPtr(g_Tok.token.value);
         int n = 0;
         if (!codes)
             return 0;
@@ -550,13 +550,13 @@ int Matcher::Classes(uint32_t* out)
 // is the low byte. The token stays the label.
 void Matcher::CaptureDataOperand()
 {
-    const int kind = g_Token.Kind();
+    const int kind = g_Tok.token.Kind();
     s_typedSteps = TypeOperand{};
     if (!s_firstStepsRead)
         AsmForgetTypeOperand();
     if (kind == kSymDataLabel || kind == kSymLibDataLabel) {
-        if (g_CurSymbol && s_operandSymbolCount < kSyntaxMaxValues)
-            s_operandSymbols[s_operandSymbolCount++] = g_CurSymbol;
+        if (g_Tok.curSymbol && s_operandSymbolCount < kSyntaxMaxValues)
+            s_operandSymbols[s_operandSymbolCount++] = g_Tok.curSymbol;
         const AsmTokenSnapshot label = AsmSaveToken();
         uint32_t address = label.token.value & 0xFFFFu;
         const uint32_t size = label.token.value >> 16;
@@ -574,23 +574,23 @@ void Matcher::CaptureDataOperand()
             address += index;
             AsmRestoreToken(label);
             // The evaluation of the label's operand takes the element over.
-            g_TypeOperand = TypeOperand{g_CurSymbol, index, -1, 0};
+            g_TypeOperand = TypeOperand{g_Tok.curSymbol, index, -1, 0};
         }
         s_operandAddress = address & 0xFFu;
         return;
     }
-    if (AsmIsTypedSymbolKind(kind) && g_CurSymbol != nullptr) {
+    if (AsmIsTypedSymbolKind(kind) && g_Tok.curSymbol != nullptr) {
         if (s_firstStepsRead) {
             s_firstStepsRead = false;
         } else {
             TypeOperand steps;
-            if (!AsmReadTypedOperand(g_CurSymbol, true, &steps))
+            if (!AsmReadTypedOperand(g_Tok.curSymbol, true, &steps))
                 throw MatchEnded{};
             g_TypeOperand = steps;
         }
         s_typedSteps = g_TypeOperand;
         // A variable without an address yet counts as 0 here, as in its evaluation.
-        const uint32_t base = (g_Token.Flags() & kSymFlagValueInChain) ? 0u : g_Token.value;
+        const uint32_t base = (g_Tok.token.Flags() & kSymFlagValueInChain) ? 0u : g_Tok.token.value;
         s_operandAddress = (base + s_typedSteps.offset) & 0xFFu;
     }
 }
@@ -777,7 +777,7 @@ int32_t AsmSyntaxEntryByWidth()
         return -1;
     }
     int width = -1;
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kSymDataLabel:
     case kSymLibDataLabel:
         width = 0;
@@ -785,9 +785,9 @@ int32_t AsmSyntaxEntryByWidth()
     default:
         // A variable's width comes from the part of its type that the steps after its name reach; the matcher
         // takes the steps over for the statement's first token.
-        if (AsmIsTypedSymbolKind(g_Token.Kind()) && g_CurSymbol != nullptr) {
+        if (AsmIsTypedSymbolKind(g_Tok.token.Kind()) && g_Tok.curSymbol != nullptr) {
             TypeOperand steps;
-            if (!AsmReadTypedOperand(g_CurSymbol, true, &steps))
+            if (!AsmReadTypedOperand(g_Tok.curSymbol, true, &steps))
                 return -1;
             g_TypeOperand = steps;
             width = steps.bitPosition >= 0 ? -1 : steps.widthCode;
@@ -806,10 +806,10 @@ int32_t AsmSyntaxEntryByWidth()
 int32_t AsmSyntaxEntryByChar()
 {
     uint32_t c = 0xFFFFFFFFu;
-    if (g_Token.Kind() == kTokOperator)
-        c = static_cast<uint32_t>(AsmOperatorCode(g_Token));
-    else if (g_Token.Kind() == kTokChar)
-        c = g_Token.value;
+    if (g_Tok.token.Kind() == kTokOperator)
+        c = static_cast<uint32_t>(AsmOperatorCode(g_Tok.token));
+    else if (g_Tok.token.Kind() == kTokChar)
+        c = g_Tok.token.value;
     if (!g_ChipSyntax.loaded || c >= static_cast<uint32_t>(kSymCharEntryCount) || g_ChipSyntax.charEntries[c] < 0) {
         AsmErrorSkipStatement(msg::Syntax_Error);
         return -1;
@@ -819,9 +819,9 @@ int32_t AsmSyntaxEntryByChar()
 
 void AsmAssembleInstruction()
 {
-    switch (g_Token.Kind()) {
+    switch (g_Tok.token.Kind()) {
     case kSymAlias: {
-        const SymbolRecord* symbol = g_CurSymbol;
+        const SymbolRecord* symbol = g_Tok.curSymbol;
         AsmAssembleSyntaxStatement(symbol ? static_cast<int32_t>(symbol->position) : -1);
         return;
     }

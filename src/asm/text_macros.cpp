@@ -23,9 +23,9 @@ namespace {
 // Reads the next token as at the start of a statement, where a text symbol is the token itself and not its text.
 void NextTokenUnsubstituted()
 {
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
     AsmNextToken();
 }
 
@@ -125,7 +125,7 @@ bool AsmReadTextItem(std::string* text)
         return true;
     }
     NextTokenUnsubstituted();
-    const char* t = g_Token.Kind() == kSymTextEqu ? AsmTextOf(g_CurSymbol) : nullptr;
+    const char* t = g_Tok.token.Kind() == kSymTextEqu ? AsmTextOf(g_Tok.curSymbol) : nullptr;
     if (t == nullptr) {
         AsmError(msg::Need_TextStr);
         return false;

@@ -148,8 +148,8 @@ inline void SetSymbolToken(SymbolRecord* s)
     const uint32_t kind = kTokenKinds.v[s->kind] ? kTokenKinds.v[s->kind] : s->kind;
     SetToken(static_cast<uint32_t>(s->scope) | static_cast<uint32_t>(s->flags) << 16 | kind << 24,
              static_cast<uint32_t>(s->value), s->position);
-    g_CurSymbol = s;
-    g_CurKeyword = nullptr;
+    g_Tok.curSymbol = s;
+    g_Tok.curKeyword = nullptr;
     s_scan.tokenIsSymbol = true;
 }
 
@@ -159,8 +159,8 @@ inline void SetKeywordToken(KeywordEntry* row)
     if (row->kind == kSymEqu && row->handler.liveValue)
         row->value = *row->handler.liveValue;
     SetToken(static_cast<uint32_t>(row->kind) << 24, static_cast<uint32_t>(row->value), 0);
-    g_CurKeyword = row;
-    g_CurSymbol = nullptr;
+    g_Tok.curKeyword = row;
+    g_Tok.curSymbol = nullptr;
     s_scan.tokenIsSymbol = false;
 }
 
@@ -171,7 +171,7 @@ inline void SetKeywordToken(KeywordEntry* row)
 // takes the previous token for the statement's end.
 void ScanError(int id)
 {
-    if (g_TokenRefMode == 1)
+    if (g_Tok.refMode == 1)
         AsmError(id);
     else
         AsmErrorAbort(id);
@@ -295,9 +295,9 @@ SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolRecord**
             continue;
         }
         if (IsScopedKind(kind)) {
-            if (g_CurProcScope != 0 && s->scope == g_CurProcScope)
+            if (g_Tok.curProcScope != 0 && s->scope == g_Tok.curProcScope)
                 return s;
-            if (g_CurProcScope == 0)
+            if (g_Tok.curProcScope == 0)
                 remembered = s;
             continue;
         }
@@ -326,10 +326,10 @@ inline bool IsPending(const SymbolRecord* s)
 // modes 5 and above record a pending reference of that fixup kind.
 void ApplyReferenceRule(SymbolRecord* s, const ScannedSuffix* suffix = nullptr)
 {
-    const int mode = g_TokenRefMode;
+    const int mode = g_Tok.refMode;
     const bool pending = IsPending(s);
     if (pending)
-        g_Token.value = 0;
+        g_Tok.token.value = 0;
     if (mode == 0) {
         if (!pending) {
             s->flags |= kSymFlagReferenced;
@@ -372,7 +372,7 @@ void BadSuffix(int letter)
 {
     s_scan.scannedSuffix.bad = true;
     const int id = msg::Bad_Dot;
-    if (g_TokenRefMode == 1)
+    if (g_Tok.refMode == 1)
         AsmReportf(kReportHere | kReportInvalid, id, letter);
     else
         AsmReportf(kReportHere | kReportInvalid | kReportAbandon, id, letter);
@@ -397,7 +397,7 @@ void ApplyDollarSuffix(int kind)
          row < k_AttributeSuffixes + kAttributeSuffixRows && row->letter != 0; ++row) {
         if (row->letter == upper && (row->flags & cls) && (row->flags & where)) {
             AsmReadChar();
-            g_Token.value = (g_Token.value >> (row->shift & 31)) & row->mask;
+            g_Tok.token.value = (g_Tok.token.value >> (row->shift & 31)) & row->mask;
             return;
         }
     }
@@ -415,7 +415,7 @@ void ApplyDollarSuffix(int kind)
     // The conversion checks the class of the value it converts: that of this token.
     const int savedPatchKind = g_Patch.kind;
     g_Patch.kind = kind;
-    AsmCallFixupCheck(fixupKind, g_Token);
+    AsmCallFixupCheck(fixupKind, g_Tok.token);
     g_Patch.kind = savedPatchKind;
 }
 
@@ -465,13 +465,13 @@ void NoteHexSuffixNumber(uint32_t value)
 {
     if (s_scan.pclArmed) {
         s_scan.pclArmed = false;
-        if (g_PclAddress == 0)
-            g_PclAddress = static_cast<int>(value);
+        if (g_Tok.pclAddress == 0)
+            g_Tok.pclAddress = static_cast<int>(value);
     }
     if (s_scan.pchArmed) {
         s_scan.pchArmed = false;
-        if (g_PchAddress == 0)
-            g_PchAddress = static_cast<int>(value);
+        if (g_Tok.pchAddress == 0)
+            g_Tok.pchAddress = static_cast<int>(value);
     }
 }
 
@@ -621,7 +621,7 @@ void NoteArmingName(const char* name, size_t length)
         else if (third == 'H')
             s_scan.pchArmed = true;
     } else if (length == 7 && AsmNameEquals(name, "#define")) {
-        g_HashDefineSeen = 1;
+        g_Tok.hashDefineSeen = 1;
     }
 }
 
@@ -633,7 +633,7 @@ void LinkPreparedAndApply(SymbolRecord* behind, const ScannedSuffix* suffix = nu
     s_scan.prepared = nullptr;
     if (!r)
         return;
-    g_LastFoundSymbol = r;
+    g_Tok.lastFoundSymbol = r;
     SetSymbolToken(r);
     ApplyReferenceRule(r, suffix);
 }
@@ -648,7 +648,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
 
     if (KeywordEntry* row = AsmFindKeyword(name)) {
         SetKeywordToken(row);
-        g_TokenResolution = 2;
+        g_Tok.resolution = 2;
         if (g_Reader.curChar == '$')
             ApplyDollarSuffix(row->kind);
         return IdentResult::Done;
@@ -657,11 +657,11 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     SymbolRecord* behind = nullptr;
     SymbolRecord* s = g_TokenizerHooks.findMacroLocal ? g_TokenizerHooks.findMacroLocal(name) : nullptr;
     if (!s)
-        s = FindTokenSymbol(name, g_TokenRefMode == 4, &behind);
+        s = FindTokenSymbol(name, g_Tok.refMode == 4, &behind);
 
     if (s) {
-        g_LastFoundSymbol = s;
-        g_TokenResolution = 1;
+        g_Tok.lastFoundSymbol = s;
+        g_Tok.resolution = 1;
         if (!statementStart && (s->kind == kSymTextEqu || s->kind == kSymDefine)) {
             const bool text = s->kind == kSymTextEqu;
             const char* replacement = (text && g_TokenizerHooks.textOf) ? g_TokenizerHooks.textOf(s) : nullptr;
@@ -679,7 +679,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
         }
         SetSymbolToken(s);
         ApplyReferenceRule(s);
-        if (g_Reader.curChar == '$' && g_CurSymbol == s)
+        if (g_Reader.curChar == '$' && g_Tok.curSymbol == s)
             ApplyDollarSuffix(s->kind);
         return IdentResult::Done;
     }
@@ -687,15 +687,15 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     // Not defined: a record of kind 40 is prepared around the scanned name.
     auto* r = AsmPreparedRecord();
     r->ClearAsUndefined();
-    g_TokenResolution = 3;
+    g_Tok.resolution = 3;
     SetSymbolToken(r);
-    if (g_TokenRefMode == 1) {
+    if (g_Tok.refMode == 1) {
         s_scan.prepared = r;
         s_scan.preparedBehind = behind;
     } else {
         LinkPreparedAndApply(behind);
     }
-    if (g_Reader.curChar == '$' && g_Token.Kind() == kTokUndefined)
+    if (g_Reader.curChar == '$' && g_Tok.token.Kind() == kTokUndefined)
         ApplyDollarSuffix(kSymUndefined);
     return IdentResult::Done;
 }
@@ -703,18 +703,18 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
 // The current token again, under the mode now in force.
 void DeliverAgain()
 {
-    if (g_TokenRefMode == 1 || !s_scan.tokenIsSymbol || !g_CurSymbol)
+    if (g_Tok.refMode == 1 || !s_scan.tokenIsSymbol || !g_Tok.curSymbol)
         return;
-    if (g_Token.Kind() == kTokUndefined && g_CurSymbol == s_scan.prepared && g_CurSymbol != g_LastFoundSymbol) {
+    if (g_Tok.token.Kind() == kTokUndefined && g_Tok.curSymbol == s_scan.prepared && g_Tok.curSymbol != g_Tok.lastFoundSymbol) {
         // Prepared in the statement scan and not linked yet. It is still usable only while nothing was carved
         // from the pool since: the record stands at the cursor.
-        if (reinterpret_cast<uint8_t*>(g_CurSymbol) == g_RecordCursor)
+        if (reinterpret_cast<uint8_t*>(g_Tok.curSymbol) == g_RecordCursor)
             LinkPreparedAndApply(s_scan.preparedBehind, &s_scan.scannedSuffix);
         else
             s_scan.prepared = nullptr;
         return;
     }
-    ApplyReferenceRule(g_CurSymbol, &s_scan.scannedSuffix);
+    ApplyReferenceRule(g_Tok.curSymbol, &s_scan.scannedSuffix);
 }
 
 // One operator, or a single character; the first character is current.
@@ -802,8 +802,8 @@ using namespace tok;
 
 void AsmScanToken()
 {
-    if (g_TokenUnread) {
-        g_TokenUnread = 0;
+    if (g_Tok.unread) {
+        g_Tok.unread = 0;
         DeliverAgain();
         return;
     }
@@ -815,7 +815,7 @@ void AsmScanToken()
     bool afterBlank = false;
     for (;;) {
         afterBlank = SkipBlanks() || afterBlank;
-        g_TokenAfterBlank = afterBlank ? 1 : 0;
+        g_Tok.afterBlank = afterBlank ? 1 : 0;
         const int c = g_Reader.curChar;
         if (c == 10) {
             SetCharToken(10);
@@ -875,9 +875,9 @@ void AsmScanToken()
 
 AsmTokenSnapshot AsmSaveToken()
 {
-    return AsmTokenSnapshot{g_Token,
-                            g_CurSymbol,
-                            g_CurKeyword,
+    return AsmTokenSnapshot{g_Tok.token,
+                            g_Tok.curSymbol,
+                            g_Tok.curKeyword,
                             s_scan.tokenIsSymbol,
                             s_scan.scannedSuffix.letter,
                             s_scan.scannedSuffix.widthKind,
@@ -886,28 +886,28 @@ AsmTokenSnapshot AsmSaveToken()
 
 void AsmRestoreToken(const AsmTokenSnapshot& snapshot)
 {
-    g_Token = snapshot.token;
-    g_CurSymbol = snapshot.symbol;
-    g_CurKeyword = snapshot.keyword;
+    g_Tok.token = snapshot.token;
+    g_Tok.curSymbol = snapshot.symbol;
+    g_Tok.curKeyword = snapshot.keyword;
     s_scan.tokenIsSymbol = snapshot.isSymbol;
     s_scan.scannedSuffix = ScannedSuffix{snapshot.suffixLetter, snapshot.suffixWidthKind, snapshot.suffixBad};
 }
 
 void AsmNextToken()
 {
-    g_TokenRefMode = 1;
+    g_Tok.refMode = 1;
     AsmScanToken();
 }
 
 void AsmNextDeclToken()
 {
-    g_TokenRefMode = 2;
+    g_Tok.refMode = 2;
     AsmScanToken();
 }
 
 void AsmNextTokenMode0()
 {
-    g_TokenRefMode = 0;
+    g_Tok.refMode = 0;
     AsmScanToken();
 }
 
@@ -920,18 +920,18 @@ uint32_t AsmParseHexText()
 
 void AsmResetTokenizerState()
 {
-    g_Token = ExprValue{};
-    g_CurSymbol = nullptr;
-    g_CurKeyword = nullptr;
-    g_LastFoundSymbol = nullptr;
-    g_TokenResolution = 0;
-    g_TokenAfterBlank = 0;
-    g_TokenUnread = 0;
-    g_MultiLineMode = 0;
-    g_CurProcScope = 0;
-    g_CodeOptionBlock = CodeOptionBlock{};
-    g_PclAddress = 0;
-    g_PchAddress = 0;
-    g_HashDefineSeen = 0;
+    g_Tok.token = ExprValue{};
+    g_Tok.curSymbol = nullptr;
+    g_Tok.curKeyword = nullptr;
+    g_Tok.lastFoundSymbol = nullptr;
+    g_Tok.resolution = 0;
+    g_Tok.afterBlank = 0;
+    g_Tok.unread = 0;
+    g_Tok.multiLineMode = 0;
+    g_Tok.curProcScope = 0;
+    g_Tok.codeOptionBlock = CodeOptionBlock{};
+    g_Tok.pclAddress = 0;
+    g_Tok.pchAddress = 0;
+    g_Tok.hashDefineSeen = 0;
     s_scan = ScannerState{};
 }

@@ -1,6 +1,6 @@
 // The assembler's tokenizer and its family of small scanners.
 //
-// AsmScanToken turns the characters of the reader (g_Reader.curChar, AsmReadChar) into one token in g_Token: a number in
+// AsmScanToken turns the characters of the reader (g_Reader.curChar, AsmReadChar) into one token in g_Tok.token: a number in
 // any of the source notations, an identifier already resolved against the keyword hash and the symbol table (with
 // TEXTEQU texts and #DEFINE names expanded in place), an operator with its precedence, a character constant, or a
 // single character (10 for a line end, -1 for the end of input). Comments are skipped; the two comment lines that
@@ -86,7 +86,7 @@ extern AsmTokenizerHooks g_TokenizerHooks;
 constexpr int kMaxSubstitutions = 20;
 
 // ---- tokens --------------------------------------------------------------------------------------------------
-// Reads one token into g_Token under the reference mode g_TokenRefMode (0 every name must be defined, 1 statement
+// Reads one token into g_Tok.token under the reference mode g_Tok.refMode (0 every name must be defined, 1 statement
 // scan, 2 declaration scan, 3 and 4 declaration and statement-head scans, 5 and above the fixup kind that a
 // pending name records).
 constexpr int kFirstFixupRefMode = 5;  // the lowest mode that is a fixup kind (a pending reference is recorded)
@@ -97,7 +97,7 @@ void AsmNextDeclToken();
 void AsmNextTokenMode0();
 
 // The current token as a whole: its value, its symbol or keyword, and what a later delivery of it again
-// (g_TokenUnread) records as a reference. A routine that reads on past a token before the token is evaluated (the
+// (g_Tok.unread) records as a reference. A routine that reads on past a token before the token is evaluated (the
 // element and member steps after a variable's name) makes it current again with AsmRestoreToken.
 struct AsmTokenSnapshot {
     ExprValue token;
@@ -119,7 +119,7 @@ enum : int {
     kScanDeclareNewCheck = 7,
     kScanIdentifier = 9,     // identifier, no lookup
     kScanNotKeyword = 10,    // identifier that must not be a keyword
-    kScanLookup = 11,        // identifier, looked up (g_CurSymbol)
+    kScanLookup = 11,        // identifier, looked up (g_Tok.curSymbol)
     kScanWord = 12,          // word up to a blank, line end, ',', ';' or bracket; TEXTEQU replaced
     kScanRawWord = 13,       // word up to a blank, line end, ',' or ';'
     kScanField = 14,         // as 12, also ending at ':', '[' and ']'; no lookup

@@ -26,7 +26,7 @@ struct ScannedSuffix {
 struct ScannerState {
     char* nameEnd = nullptr;                 // the last byte a name may use (its NUL goes there at the latest)
     bool nameOverflow = false;               // the pool filled up during the current name
-    bool tokenIsSymbol = false;              // g_Token came from a symbol record (found, created or prepared)
+    bool tokenIsSymbol = false;              // g_Tok.token came from a symbol record (found, created or prepared)
     SymbolRecord* prepared = nullptr;        // a record prepared in mode 1 but not linked yet
     SymbolRecord* preparedBehind = nullptr;  // where that record is to be linked (null: the bucket head)
     ScannedSuffix scannedSuffix;
@@ -43,7 +43,7 @@ inline int UpperAscii(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 // words from separate smaller stores waits for them.
 inline void SetToken(uint32_t head, uint32_t value, uint32_t third)
 {
-    g_Token = ExprValue{head, value, third};
+    g_Tok.token = ExprValue{head, value, third};
 }
 
 inline void SetCharToken(int c)
@@ -117,7 +117,7 @@ inline bool SkippedByBlanks(int c, bool* blank)
     }
     if (c == 13 || c == 0 || c == 11 || c == 12)
         return true;
-    if (c == 10 && g_MultiLineMode == 2) {
+    if (c == 10 && g_Tok.multiLineMode == 2) {
         *blank = true;
         return true;
     }

@@ -14,16 +14,16 @@ namespace tok {
 void NoteCodeOptionMarker(bool start)
 {
     if (start) {
-        g_CodeOptionBlock.state = kCodeOptionBlockOpen;
-        if (g_CodeOptionBlock.startLine == 0) {
-            g_CodeOptionBlock.startLine = g_Reader.curLine;
-            g_CodeOptionBlock.startFile = g_Reader.curFile;
+        g_Tok.codeOptionBlock.state = kCodeOptionBlockOpen;
+        if (g_Tok.codeOptionBlock.startLine == 0) {
+            g_Tok.codeOptionBlock.startLine = g_Reader.curLine;
+            g_Tok.codeOptionBlock.startFile = g_Reader.curFile;
         }
         return;
     }
-    g_CodeOptionBlock.state = kCodeOptionBlockClosed;
-    if (g_CodeOptionBlock.startLine != 0 && g_CodeOptionBlock.startFile == g_Reader.curFile && g_CodeOptionBlock.endLine == 0)
-        g_CodeOptionBlock.endLine = g_Reader.curLine;
+    g_Tok.codeOptionBlock.state = kCodeOptionBlockClosed;
+    if (g_Tok.codeOptionBlock.startLine != 0 && g_Tok.codeOptionBlock.startFile == g_Reader.curFile && g_Tok.codeOptionBlock.endLine == 0)
+        g_Tok.codeOptionBlock.endLine = g_Reader.curLine;
 }
 
 // After "//": the comment text is current. Notes the block markers and reads up to the line end.
@@ -109,7 +109,7 @@ bool SkipBlanksAndComments()
         SkipBlanks();
         if (g_Reader.curChar == ';') {
             AsmSkipLine();
-            if (g_MultiLineMode == 2 && g_Reader.curChar == 10)
+            if (g_Tok.multiLineMode == 2 && g_Reader.curChar == 10)
                 continue;
             return false;
         }
@@ -220,7 +220,7 @@ int AsmSkipBracedList(const char* list)
         if (c == -1)
             return 0;
         if (c == 10) {
-            if (g_MultiLineMode != 2)
+            if (g_Tok.multiLineMode != 2)
                 return 0;
             AsmReadChar();
             continue;

@@ -26,8 +26,8 @@ SymbolRecord* LookupWord()
 {
     for (int level = 0;;) {
         SymbolRecord* s = FindTokenSymbol(g_NameStart, false, nullptr);
-        g_CurSymbol = s;
-        g_CurKeyword = nullptr;
+        g_Tok.curSymbol = s;
+        g_Tok.curKeyword = nullptr;
         if (!s || s->kind != kSymTextEqu || !g_TokenizerHooks.textOf)
             return s;
         const char* text = g_TokenizerHooks.textOf(s);
@@ -188,7 +188,7 @@ int AsmScanName(int mode)
         if (mode == kScanDeclare)
             AsmLinkPreparedRecord(nullptr);
         else
-            g_CurSymbol = s;
+            g_Tok.curSymbol = s;
         break;
     }
     case kScanDeclareNew:
@@ -203,7 +203,7 @@ int AsmScanName(int mode)
         if (mode == kScanDeclareNew)
             AsmLinkPreparedRecord(nullptr);
         else
-            g_CurSymbol = s;
+            g_Tok.curSymbol = s;
         break;
     }
     case kScanNotKeyword:
@@ -211,8 +211,8 @@ int AsmScanName(int mode)
             ReportName(msg::Var_Keyword, name);
         break;
     case kScanLookup:
-        g_CurSymbol = FindTokenSymbol(name, false, nullptr);
-        g_CurKeyword = nullptr;
+        g_Tok.curSymbol = FindTokenSymbol(name, false, nullptr);
+        g_Tok.curKeyword = nullptr;
         break;
     default:
         break;

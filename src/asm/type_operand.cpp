@@ -50,20 +50,20 @@ bool Fail(int id, void (*reporter)(int))
 // operand (its reference mode, its pending count, its recovery mode) is kept.
 bool ReadIndex(uint32_t* index)
 {
-    const int refMode = g_TokenRefMode;
-    const int recoveryMode = g_RecoveryMode;
-    const int undefined = g_ExprUndefinedCount;
-    const int pending = g_ExprPending;
-    const uint32_t lastValue = g_LastOperandValue;
-    const int codeLabel = g_ExprCodeLabelUsed;
+    const int refMode = g_Tok.refMode;
+    const int recoveryMode = g_Expr.recoveryMode;
+    const int undefined = g_Expr.undefinedCount;
+    const int pending = g_Expr.pending;
+    const uint32_t lastValue = g_Expr.lastOperandValue;
+    const int codeLabel = g_Expr.codeLabelUsed;
     *index = AsmEvalExpr().value;
-    const bool closed = g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(']');
-    g_TokenRefMode = refMode;
-    g_RecoveryMode = recoveryMode;
-    g_ExprUndefinedCount = undefined;
-    g_ExprPending = pending;
-    g_LastOperandValue = lastValue;
-    g_ExprCodeLabelUsed = codeLabel;
+    const bool closed = g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(']');
+    g_Tok.refMode = refMode;
+    g_Expr.recoveryMode = recoveryMode;
+    g_Expr.undefinedCount = undefined;
+    g_Expr.pending = pending;
+    g_Expr.lastOperandValue = lastValue;
+    g_Expr.codeLabelUsed = codeLabel;
     return closed;
 }
 

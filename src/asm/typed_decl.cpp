@@ -244,10 +244,10 @@ bool DefineBody(SymbolRecord* symbol, bool isUnion)
     s_body.isUnion = isUnion;
     // Inside the braces an abandoned member line is skipped up to the next ',' or '}', not to the line end, so
     // that no closing brace is passed unseen.
-    const int savedBracketMode = g_BracketMode;
-    g_BracketMode = 2;
+    const int savedBracketMode = g_Tok.bracketMode;
+    g_Tok.bracketMode = 2;
     const int abandoned = AsmDeclareInScope(ReadBody);
-    g_BracketMode = savedBracketMode;
+    g_Tok.bracketMode = savedBracketMode;
     if (abandoned != 0) {
         // The rest of the body is passed over, so that its lines are not read as statements.
         int depth = AsmStructBodyOpenBraces();
@@ -406,10 +406,10 @@ void TypedefStruct(bool isUnion)
 
 int AsmDeclareInScope(void (*routine)())
 {
-    const int savedMode = g_MultiLineMode;
-    g_MultiLineMode = 2;
+    const int savedMode = g_Tok.multiLineMode;
+    g_Tok.multiLineMode = 2;
     const int abandoned = AsmWithRecovery(routine);
-    g_MultiLineMode = savedMode;
+    g_Tok.multiLineMode = savedMode;
     return abandoned;
 }
 
@@ -510,8 +510,8 @@ void AsmDirTypedef()
         TypedefName(static_cast<uint16_t>(code));
         return;
     }
-    if (row == nullptr && g_CurSymbol != nullptr && g_Token.Kind() == kSymTypedefName) {
-        TypedefName(static_cast<uint16_t>(g_CurSymbol->value));
+    if (row == nullptr && g_Tok.curSymbol != nullptr && g_Tok.token.Kind() == kSymTypedefName) {
+        TypedefName(static_cast<uint16_t>(g_Tok.curSymbol->value));
         return;
     }
     AsmErrorAbort(msg::Storage_Fail);

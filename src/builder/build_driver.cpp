@@ -252,7 +252,7 @@ void BuildResetAssembler()
     AsmResetFixupKindState();
     g_Patch.kind = 0;
     g_Patch.failed = 0;
-    g_ExprTrackRegister = 0;
+    g_Expr.trackRegister = 0;
     AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
     AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
     g_CallGraph.root = 0;    // the last build's graph went with the pool

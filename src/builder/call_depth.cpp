@@ -33,7 +33,7 @@ bool IsCode(uint32_t address)
 
 bool OperandIsProgramCounter(uint16_t word)
 {
-    return g_PclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_PclAddress);
+    return g_Tok.pclAddress != 0 && (word & 0xFF) == static_cast<uint32_t>(g_Tok.pclAddress);
 }
 
 bool IsRegisterOp(uint8_t cls, uint32_t address)

@@ -123,9 +123,9 @@ void SelectProjectChip()
     }
     g_NameStart = AsmNameSlot();
     std::memcpy(g_NameStart, name.c_str(), name.size() + 1);
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = '(';
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = '(';
     ChipSelect(1);
 }
 
@@ -195,14 +195,14 @@ bool LinkLibraryModule(const std::string& modulePath)
 
     const uint8_t segmentKind = g_Emit.segmentKind;
     const int curChar = g_Reader.curChar;
-    const ExprValue token = g_Token;
+    const ExprValue token = g_Tok.token;
     const int listState = g_Listing.state;
     const int linking = g_FixupLinking;
     g_Reader.curChar = ' ';
     // No statement is open: a report that abandons "the statement" has nothing to skip.
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = 10;
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = 10;
     if (g_Listing.state != 0)
         g_Listing.state = 1;
     g_FixupLinking = 1;
@@ -212,7 +212,7 @@ bool LinkLibraryModule(const std::string& modulePath)
 
     g_Emit.segmentKind = segmentKind;
     g_Reader.curChar = curChar;
-    g_Token = token;
+    g_Tok.token = token;
     g_Listing.state = listState;
     g_FixupLinking = linking;
     g_Emit.locationCounter = segmentKind == 1 ? g_Emit.dataSegPos : g_Emit.codeSegPos;
@@ -423,7 +423,7 @@ SymbolRecord* LinkFindSymbol(const char* name)
 int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol)
 {
     if (SymbolRecord* s = LinkFindSymbol(prepared->GetName())) {
-        g_CurSymbol = s;
+        g_Tok.curSymbol = s;
         *symbol = s;
         return 1;
     }

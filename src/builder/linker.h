@@ -110,7 +110,7 @@ bool LinkNeverMatchedByName(int kind);
 // The symbol of that name (case ignored) that a module's symbol can join: records of the kinds that are never
 // matched by name here are passed over. Null when none.
 SymbolRecord* LinkFindSymbol(const char* name);
-// LinkFindSymbol for the prepared record: found, the symbol becomes g_CurSymbol and the result is 1; not found,
+// LinkFindSymbol for the prepared record: found, the symbol becomes g_Tok.curSymbol and the result is 1; not found,
 // the prepared record becomes the symbol (*symbol) and the result is 0; -1 when the pool is full.
 int LinkLookupOrInsert(SymbolRecord* prepared, SymbolRecord** symbol);
 // A label symbol of the kinds 43 to 46 (and a procedure's local label): a new symbol without looking for an earlier

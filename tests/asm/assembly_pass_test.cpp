@@ -70,7 +70,7 @@ void Note(const char* what, uint32_t value = 0, const SymbolRecord* label = null
 void EmitDirective()
 {
     AsmNextToken();
-    const uint32_t value = g_Token.value;
+    const uint32_t value = g_Tok.token.value;
     Note("EMIT", value);
     AsmEmitCodeWord(value);
     AsmNextToken();
@@ -79,9 +79,9 @@ void EmitDirective()
 // JUMP name: emits a word whose value a later label fills in (a pending reference of the test fixup kind).
 void JumpDirective()
 {
-    g_TokenRefMode = kTestKind;
+    g_Tok.refMode = kTestKind;
     AsmScanToken();
-    const uint32_t value = g_Token.Kind() == kTokUndefined ? 0 : g_Token.value;
+    const uint32_t value = g_Tok.token.Kind() == kTokUndefined ? 0 : g_Tok.token.value;
     Note("JUMP", value);
     AsmEmitCodeWord(value);
     AsmNextToken();
@@ -110,7 +110,7 @@ void IncDirective()
 void FrefDirective()
 {
     Note("FREF");
-    g_TokenRefMode = kTestKind;
+    g_Tok.refMode = kTestKind;
     const ExprValue value = AsmEvalExprCore();
     AsmEmitCodeWord(value.value);
 }
@@ -153,7 +153,7 @@ void DsRoutine(SymbolRecord* label)
 void LequRoutine(SymbolRecord* label)
 {
     AsmNextToken();
-    const uint32_t value = g_Token.value;
+    const uint32_t value = g_Tok.token.value;
     Note("LEQU", value, label);
     label->StampDefine(kSymEqu, static_cast<int32_t>(value));
     AsmNextToken();
@@ -162,14 +162,14 @@ void LequRoutine(SymbolRecord* label)
 void EquRoutine(SymbolRecord* label)
 {
     AsmNextToken();
-    Note("EQU", g_Token.value, label);
+    Note("EQU", g_Tok.token.value, label);
     AsmNextToken();
 }
 
 void SizeqRoutine(SymbolRecord* label)
 {
     AsmNextToken();
-    Note("SIZEQ", g_Token.value, label);
+    Note("SIZEQ", g_Tok.token.value, label);
     AsmNextToken();
 }
 
@@ -181,8 +181,8 @@ void TextEquRoutine(SymbolRecord* label)
 
 void NopEncoder()
 {
-    Note("NOP", g_Token.value);
-    AsmEmitCodeWord(g_Token.value);
+    Note("NOP", g_Tok.token.value);
+    AsmEmitCodeWord(g_Tok.token.value);
     AsmNextToken();
 }
 

@@ -68,7 +68,7 @@ protected:
         ASSERT_NE(f, nullptr);
         g_Reader.curFile = 0;
         ASSERT_TRUE(AsmBeginTextSource(f, 1));
-        g_Token = ExprValue{};  // the directive's own token: not a line end
+        g_Tok.token = ExprValue{};  // the directive's own token: not a line end
     }
 
     // One `.ASSEMBLY` line (the text after the word). Returns the id the statement was abandoned with, 0 when

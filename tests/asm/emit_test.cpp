@@ -54,8 +54,8 @@ protected:
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
         g_Reader.curFile = 0;
         g_Reader.curLine = 5;
-        g_Token.SetKind(kTokChar);
-        g_Token.value = 10;
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;
     }
 
     void TearDown() override

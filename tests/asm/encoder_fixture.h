@@ -32,15 +32,15 @@ protected:
         AsmInstallChipKeywords(family_);
         AsmResetPicEncoders();
         AsmResetOperandState();  // no bit operand above 0x100 seen yet
-        savedPcl_ = g_PclAddress;
-        g_PclAddress = 0xCE;
+        savedPcl_ = g_Tok.pclAddress;
+        g_Tok.pclAddress = 0xCE;
         ChipAttributes::RamSize = 0x180;  // bank 0, the registers, bank 1
         for (uint32_t a = 0; a < 0x10; ++a)
             g_WordTags[a] = 0xFFFF;
     }
     void TearDown() override
     {
-        g_PclAddress = savedPcl_;
+        g_Tok.pclAddress = savedPcl_;
         SourcePassFixture::TearDown();
     }
 

@@ -25,8 +25,8 @@ protected:
         });
         g_AsmSourceFiles = {"/w/MAIN.ASM"};
         g_Reader.curLine = 12;
-        g_Token.SetKind(kTokChar);
-        g_Token.value = 10;
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;
     }
     void TearDown() override
     {

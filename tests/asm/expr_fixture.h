@@ -49,7 +49,7 @@ protected:
         AsmResetAttributeSuffixes();
         AsmResetExprState();
         g_Emit.codeFlag = 1;
-        g_ExprTrackRegister = 0;
+        g_Expr.trackRegister = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         InstallKeywords();
     }
@@ -60,7 +60,7 @@ protected:
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
         AsmResetExprState();
-        g_TokenRefMode = 0;
+        g_Tok.refMode = 0;
         g_Emit.codeFlag = 0;
         g_AsmRequest.listing = 0;
         g_Listing.state = 0;
@@ -124,10 +124,10 @@ protected:
         return Run(source, [] {
             ExprValue v;
             AsmWithRecovery([&v] {
-                g_RecoveryMode = 3;
+                g_Expr.recoveryMode = 3;
                 v = AsmEvalExprCore();
             });
-            g_RecoveryMode = 0;
+            g_Expr.recoveryMode = 0;
             return v;
         });
     }

@@ -293,14 +293,14 @@ TEST_P(ExprTableTest, ValueOrMessage)
         if (c.kind >= 0) {
             EXPECT_EQ(e.value.Kind(), c.kind) << c.text;
         }
-        EXPECT_EQ(g_LastOperandValue, c.value) << c.text;
+        EXPECT_EQ(g_Expr.lastOperandValue, c.value) << c.text;
     } else {
         ASSERT_FALSE(e.texts.empty()) << c.text;
         EXPECT_EQ(e.texts[0], Text(c.message)) << c.text;
         EXPECT_EQ(e.value.value, 0u) << c.text;  // a refused operation leaves no partial result
         EXPECT_EQ(g_Report.asmOutputValid, 0) << c.text;
     }
-    EXPECT_EQ(g_RecoveryMode, 0) << c.text;
+    EXPECT_EQ(g_Expr.recoveryMode, 0) << c.text;
     EXPECT_EQ(g_Report.errorJmpStack.depth, -1) << c.text;
 }
 
@@ -313,18 +313,18 @@ TEST_F(ExprTest, AnAssignmentOperatorEndsTheExpressionAndStaysCurrent)
     const Eval e = Expr("X = 5\n");
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 7u);
-    EXPECT_EQ(g_Token.Kind(), kTokOperator);
-    EXPECT_EQ(AsmOperatorPrecedence(g_Token), 13);
+    EXPECT_EQ(g_Tok.token.Kind(), kTokOperator);
+    EXPECT_EQ(AsmOperatorPrecedence(g_Tok.token), 13);
 }
 
 TEST_F(ExprTest, TheTokenAfterTheExpressionIsCurrent)
 {
     const Eval e = Expr("1+2 , 9\n");
     EXPECT_EQ(e.value.value, 3u);
-    EXPECT_TRUE(g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(','));
+    EXPECT_TRUE(g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(','));
     const Eval first = Expr(", 9\n");
     EXPECT_EQ(first.value.value, 0u);
-    EXPECT_TRUE(g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(','));
+    EXPECT_TRUE(g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(','));
 }
 
 TEST_F(ExprTest, AnUndefinedNameInAGeneralExpressionIsReportedOnce)
@@ -357,7 +357,7 @@ TEST_F(ExprTest, AnOperandResultLosesItsKindButThePatchKindKeepsIt)
     EXPECT_EQ(e.value.Kind(), 0);
     EXPECT_EQ(g_Patch.kind, kSymCodeLabel);
     EXPECT_EQ(g_checkedValue, 0x122u);
-    EXPECT_EQ(g_LastOperandValue, 0x122u);
+    EXPECT_EQ(g_Expr.lastOperandValue, 0x122u);
 }
 
 TEST_F(ExprTest, TwoTypedTermsAreRefusedWhereTheFieldTypesItsResult)
@@ -432,7 +432,7 @@ TEST_F(ExprTest, APendingSymbolIsRefusedWhereItsValueCouldNotBeAddedLater)
         EXPECT_EQ(e.texts[0], c.message) << c.text;
         EXPECT_EQ(e.value.value, 0u) << c.text;
         EXPECT_EQ(g_Report.asmOutputValid, 0) << c.text;
-        EXPECT_EQ(g_RecoveryMode, 0) << c.text;
+        EXPECT_EQ(g_Expr.recoveryMode, 0) << c.text;
     }
 }
 
@@ -529,7 +529,7 @@ TEST_F(ExprTest, ABitIsAllowedOnlyAsTheWholeExpression)
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.Kind(), kSymBit);
     EXPECT_EQ(e.value.value, 0x30086u);
-    EXPECT_TRUE(g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(','));
+    EXPECT_TRUE(g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(','));
 
     for (const char* text : {"(BITSYM)\n", "1?BITSYM:0\n"}) {
         e = BitCore(text);
@@ -538,7 +538,7 @@ TEST_F(ExprTest, ABitIsAllowedOnlyAsTheWholeExpression)
         EXPECT_EQ(e.value.value, 0x30086u) << text;
     }
     for (const char* text : {"BITSYM+1\n", "1+BITSYM\n", "-BITSYM\n", "ATTR BITSYM\n", "(1)+(BITSYM)\n"}) {
-        g_TokenRefMode = 19;
+        g_Tok.refMode = 19;
         e = BitCore(text);
         ASSERT_FALSE(e.texts.empty()) << text;
         EXPECT_EQ(e.texts[0], Text(msg::No_Operator)) << text;
@@ -549,49 +549,49 @@ TEST_F(ExprTest, ABitIsAllowedOnlyAsTheWholeExpression)
 
 TEST_F(ExprTest, TheNamedRegisterIsTrackedForTheFirstOperandOnly)
 {
-    g_ExprTrackRegister = 1;
+    g_Expr.trackRegister = 1;
     Expr("REG+1\n");
-    EXPECT_EQ(g_ExprNamedRegister, static_cast<SymbolHead*>(reg_));
-    EXPECT_EQ(g_ExprTrackRegister, 0);
+    EXPECT_EQ(g_Expr.namedRegister, static_cast<SymbolHead*>(reg_));
+    EXPECT_EQ(g_Expr.trackRegister, 0);
 
-    g_ExprTrackRegister = 1;
+    g_Expr.trackRegister = 1;
     Expr("1+REG\n");
-    EXPECT_EQ(g_ExprNamedRegister, nullptr);
+    EXPECT_EQ(g_Expr.namedRegister, nullptr);
 
-    g_ExprTrackRegister = 1;
+    g_Expr.trackRegister = 1;
     Expr("ACC\n");
-    ASSERT_NE(g_ExprNamedRegister, nullptr);
-    EXPECT_EQ(g_ExprNamedRegister, static_cast<SymbolHead*>(AsmFindKeyword("ACC")));
+    ASSERT_NE(g_Expr.namedRegister, nullptr);
+    EXPECT_EQ(g_Expr.namedRegister, static_cast<SymbolHead*>(AsmFindKeyword("ACC")));
 }
 
 TEST_F(ExprTest, TheCodeLabelFlagCoversTheWholeExpression)
 {
     Expr("5\n");
-    EXPECT_EQ(g_ExprCodeLabelUsed, 0);
+    EXPECT_EQ(g_Expr.codeLabelUsed, 0);
     Expr("1+(LABEL1-LABEL2)\n");
-    EXPECT_EQ(g_ExprCodeLabelUsed, 1);
+    EXPECT_EQ(g_Expr.codeLabelUsed, 1);
     Expr("DATA1\n");
-    EXPECT_EQ(g_ExprCodeLabelUsed, 0);
+    EXPECT_EQ(g_Expr.codeLabelUsed, 0);
     Expr("@SYS(RAM_SIZE)\n");
-    EXPECT_EQ(g_ExprCodeLabelUsed, 1);
+    EXPECT_EQ(g_Expr.codeLabelUsed, 1);
 }
 
 TEST_F(ExprTest, TheLocationCounterIsNotedAtEachDollar)
 {
     const uint8_t savedSegment = g_Emit.segmentKind;
-    g_LastDollarValue = 0;
+    g_Expr.lastDollarValue = 0;
     g_Emit.locationCounter = 0x345;
     g_Emit.segmentKind = 4;
     g_Emit.lastEmitState = 3;
     EXPECT_EQ(Expr("$-5\n").value.value, 0x340u);
-    EXPECT_EQ(g_LastDollarValue, 0x345u);
+    EXPECT_EQ(g_Expr.lastDollarValue, 0x345u);
     EXPECT_EQ(g_Emit.lastEmitState, 1);
 
     g_Emit.segmentKind = 1;  // in data the emit state is left alone
     g_Emit.lastEmitState = 3;
     g_Emit.locationCounter = 0x20;
     EXPECT_EQ(Expr("$\n").value.value, 0x20u);
-    EXPECT_EQ(g_LastDollarValue, 0x20u);
+    EXPECT_EQ(g_Expr.lastDollarValue, 0x20u);
     EXPECT_EQ(g_Emit.lastEmitState, 3);
     g_Emit.segmentKind = savedSegment;
 }
@@ -617,7 +617,7 @@ TEST_F(ExprTest, InARelocatableBuildTheLocationIsPendingAndRecordsALooseReferenc
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.value, 2u);  // only the constant part; the placement adds the word's address
     EXPECT_EQ(g_Patch.kind, kExprPendingKind);
-    EXPECT_EQ(g_LastDollarValue, kLocation);
+    EXPECT_EQ(g_Expr.lastDollarValue, kLocation);
     EXPECT_EQ(looseRefs(), (std::vector<std::pair<int32_t, int>>{{kLocation, symtest::kTestKind}}));
 
     // The pending rules: nothing but an added term (13), one pending operand (35), and a fixup kind to record
@@ -766,7 +766,7 @@ TEST_F(ExprTest, ParenthesisedArgument)
         } else {
             EXPECT_TRUE(PaneTexts().empty()) << c.text;
         }
-        EXPECT_EQ(g_RecoveryMode, 0) << c.text;
+        EXPECT_EQ(g_Expr.recoveryMode, 0) << c.text;
     }
 }
 

@@ -81,9 +81,9 @@ protected:
     {
         ui.buildPane.clear();
         AsmResetReporting();
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = 10;  // the statement's end: a recovering error has nothing left to skip
+        g_Tok.token = ExprValue{};
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;  // the statement's end: a recovering error has nothing left to skip
         g_Patch.kind = patchKind;
         g_Emit.locationCounter = lc;
         ExprValue v;
@@ -141,9 +141,9 @@ TEST_F(FixupKindsTest, EveryKindHasTheRoutinesOfItsRow)
 {
     for (int kind = 0; kind < kFixupKindCount; ++kind) {
         SCOPED_TRACE("kind " + std::to_string(kind));
-        g_TokenRefMode = 99;
+        g_Tok.refMode = 99;
         EXPECT_TRUE(AsmCallFixupHook(kind));
-        EXPECT_EQ(g_TokenRefMode, ExpectedHook(kind) == kHookOwn ? kind : 0);
+        EXPECT_EQ(g_Tok.refMode, ExpectedHook(kind) == kHookOwn ? kind : 0);
         EXPECT_EQ(k_FixupKinds.check[kind] != nullptr, ExpectsCheck(kind));
         EXPECT_EQ(k_FixupKinds.apply[kind] != nullptr, ExpectsApply(kind));
     }
@@ -810,15 +810,15 @@ TEST_F(FixupKindsTest, ChipFieldsSetTheirValuesAsideForTheEncoder)
 
     // A value of 0 is left alone; any other is set aside and the field becomes 0.
     uint32_t zero = 0;
-    g_TokenRefMode = 7;
+    g_Tok.refMode = 7;
     EXPECT_TRUE(Check(50, zero, kNumber, 0x20).empty());
     EXPECT_TRUE(g_StatementLocalRefs.empty());
-    EXPECT_EQ(g_TokenRefMode, 7);
+    EXPECT_EQ(g_Tok.refMode, 7);
 
     uint32_t v = 0x1234;
     EXPECT_TRUE(Check(50, v, kNumber, 0x20).empty());
     EXPECT_EQ(v, 0u);
-    EXPECT_EQ(g_TokenRefMode, 50);
+    EXPECT_EQ(g_Tok.refMode, 50);
     ASSERT_EQ(g_StatementLocalRefs.size(), 1u);
     EXPECT_EQ(g_StatementLocalRefs[0].address, 0x20);
     EXPECT_EQ(g_StatementLocalRefs[0].Kind(), 50);

@@ -91,7 +91,7 @@ TEST_F(FixupRecordsTest, ARecordIsFilledAtTheCurrentLocation)
     g_Emit.locationCounter = 0x123;
     g_Reader.curLine = 7;
     g_Reader.curFile = 2;
-    g_TokenRefMode = 113;
+    g_Tok.refMode = 113;
     g_Listing.state = 2;
     g_Listing.recordCount = 9;
     FixupRecord r{};
@@ -133,7 +133,7 @@ TEST_F(FixupRecordsTest, AReferenceIsCopiedToTheCurrentSymbol)
     from->AddReference(symtest::RefAt{0x21, 31, 6, 1});
     from->AddReference(symtest::RefAt{0x22, 32, 7, 1});
     SymbolRecord* to = AsmDefineSymbol("TO");
-    g_CurSymbol = to;
+    g_Tok.curSymbol = to;
     AsmWalkRefChain(from->ChainHead(), AsmCopyReferenceToCurrentSymbol, false);
     EXPECT_EQ(ReferenceKinds(to), (std::vector<int>{30, 31, 32}));
     EXPECT_EQ(AsmLastReferenceSlot(to)->address, 0x22);

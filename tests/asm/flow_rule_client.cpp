@@ -30,16 +30,16 @@ bool s_emittingJump = false;
 
 bool TokenIsChar(int c)
 {
-    return g_Token.Kind() == kTokChar && g_Token.value == static_cast<uint32_t>(c);
+    return g_Tok.token.Kind() == kTokChar && g_Tok.token.value == static_cast<uint32_t>(c);
 }
 
 // The identifier of the current token ("" for any other token).
 std::string Word()
 {
-    if (g_Token.Kind() == kTokChar || g_Token.Kind() == kTokOperator || g_Token.Kind() == kTokNumber ||
-        g_CurSymbol == nullptr)
+    if (g_Tok.token.Kind() == kTokChar || g_Tok.token.Kind() == kTokOperator || g_Tok.token.Kind() == kTokNumber ||
+        g_Tok.curSymbol == nullptr)
         return "";
-    return g_CurSymbol->GetName();
+    return g_Tok.curSymbol->GetName();
 }
 
 template <size_t N>
@@ -136,7 +136,7 @@ void ParseSection()
                 continue;
             }
             // Any other statement ends the construct; the compiler reads its first token again.
-            g_TokenUnread = 1;
+            g_Tok.unread = 1;
             AsmFlowEndIf();
         }
         if (TokenIsChar(-1))
@@ -162,7 +162,7 @@ void ParseSection()
             AsmNextToken();
             s_emittingJump = true;
             AsmNoteJumpEmitted();
-            Emit(static_cast<uint16_t>(g_Token.value));
+            Emit(static_cast<uint16_t>(g_Tok.token.value));
             s_emittingJump = false;
             AsmNextToken();
         } else if (AsciiEqualNoCase(word, "SKIP")) {
@@ -174,7 +174,7 @@ void ParseSection()
             if (row < 0)
                 AsmErrorRecover(msg::Chk_Option_Rule);
             AsmNextToken();
-            if (g_Token.Kind() != kTokOperator || AsmOperatorId(g_Token) != kOpAssign)
+            if (g_Tok.token.Kind() != kTokOperator || AsmOperatorId(g_Tok.token) != kOpAssign)
                 AsmErrorRecover(msg::Chk_Option_Rule);
             const uint16_t value = ReadNamed(kValues);
             Emit(2);

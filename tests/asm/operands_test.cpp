@@ -148,7 +148,7 @@ TEST_F(OperandTest, BitOperands)
     EXPECT_TRUE(e.texts.empty());
     EXPECT_EQ(e.value.Kind(), kSymBit);
     EXPECT_EQ(e.value.value, 0x30086u);
-    EXPECT_EQ(g_LastOperandValue, 0x86u);
+    EXPECT_EQ(g_Expr.lastOperandValue, 0x86u);
 
     e = Bit("FLAGS.7");
     EXPECT_EQ(e.value.Kind(), kSymSysRegBits);
@@ -157,7 +157,7 @@ TEST_F(OperandTest, BitOperands)
     e = Bit("RBIT");
     EXPECT_EQ(e.value.Kind(), kSymBit);
     EXPECT_EQ(e.value.value, 0x20031u);
-    EXPECT_EQ(g_LastOperandValue, 0x31u);
+    EXPECT_EQ(g_Expr.lastOperandValue, 0x31u);
 
     EXPECT_EQ(g_HighRamBitSeen, 0);
     e = Bit("0x123.1");

@@ -51,7 +51,7 @@ std::vector<CheckCall>& Checks()
 template <const char* Name>
 void RecordCheck()
 {
-    Checks().push_back(CheckCall{Name, g_LastOperandValue, g_Emit.operandFieldValue});
+    Checks().push_back(CheckCall{Name, g_Expr.lastOperandValue, g_Emit.operandFieldValue});
 }
 constexpr char kRead[] = "read";
 constexpr char kWrite[] = "write";
@@ -172,7 +172,7 @@ TEST_P(RamFields, PackTheOperandTagTheWordAndCheckTheAccess)
         EXPECT_TRUE(Checks().empty());
     else
         EXPECT_EQ(Checks(), std::vector<CheckCall>{c.check});
-    EXPECT_EQ(g_ExprTrackRegister, 0);
+    EXPECT_EQ(g_Expr.trackRegister, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +275,7 @@ TEST_F(RamKindTest, AnAbandonedBitOperandLeavesNoTrackingBehind)
         const FieldRun r = Field(b.source, kBitxRw, 11);
         EXPECT_NE(r.abandoned, 0) << b.source;
         EXPECT_EQ(r.texts, std::vector<std::string>{Text(b.message)}) << b.source;
-        EXPECT_EQ(g_ExprTrackRegister, 0) << b.source;
+        EXPECT_EQ(g_Expr.trackRegister, 0) << b.source;
         EXPECT_TRUE(Checks().empty()) << b.source;
     }
 }
@@ -400,7 +400,7 @@ protected:
     {
         RamKindTest::SetUp();
         savedNext_ = ChipAttributes::JumpTableNext;
-        g_PclAddress = 0xCE;
+        g_Tok.pclAddress = 0xCE;
         g_JumpTableArmed = 0;
         g_JumpTableStart = -1;
         ChipAttributes::JumpTableNext = -1;
@@ -409,7 +409,7 @@ protected:
     {
         ChipAttributes::JumpTableNext = savedNext_;
         g_JumpTableArmed = 0;
-        g_PclAddress = 0;
+        g_Tok.pclAddress = 0;
         RamKindTest::TearDown();
     }
     // Applies a rule at a location and returns the Build-pane texts it produced.
@@ -458,7 +458,7 @@ TEST_F(JumpTable, OnlyAnAddToTheDeclaredPclStartsATable)
     EXPECT_EQ(ChipAttributes::JumpTableNext, -1);
 
     // Without a declared PCL an ADD to address 0 is plain RAM arithmetic.
-    g_PclAddress = 0;
+    g_Tok.pclAddress = 0;
     At(0x1FE, 0x1300, kRuleJmpTableAdd);
     EXPECT_EQ(g_JumpTableArmed, 0);
     EXPECT_TRUE(At(0x200, 0x8010, kRuleJmpTableJmp).empty());

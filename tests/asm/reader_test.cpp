@@ -300,8 +300,8 @@ TEST_F(ReaderTest, IncludedFileResumesTheOuterFileRightBehindTheIncludeLine)
     EXPECT_EQ(g_Reader.curLine, 2u);
 
     PushFile(OpenSourceFile("child.inc", "C1\r\nC2"), 1);
-    EXPECT_EQ(g_Token.Kind(), kTokChar);
-    EXPECT_EQ(g_Token.value, 10u);
+    EXPECT_EQ(g_Tok.token.Kind(), kTokChar);
+    EXPECT_EQ(g_Tok.token.value, 10u);
     const std::vector<Step> child = ReadToEnd();
     EXPECT_EQ(Chars(child), "C1|C2<EOF>");
     EXPECT_EQ(child[1].file, 1u);

@@ -21,8 +21,8 @@ protected:
         g_Reader.curFile = 1;
         g_Reader.curLine = 42;
         // The statement's last token was its end, so nothing is left to skip.
-        g_Token.SetKind(kTokChar);
-        g_Token.value = 10;
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;
         OpenErrFile();
     }
 };

@@ -45,7 +45,7 @@ protected:
         g_AsmRequest.linkPlacementPending = 0;
         g_AsmSourceSeen = 0;
         g_DataBlockOpen = 0;
-        g_CurProcScope = 0;
+        g_Tok.curProcScope = 0;
         std::memset(g_CodeWords, 0, 0x100 * sizeof g_CodeWords[0]);
         for (uint32_t a = 0; a < 0x100; ++a)
             ImgGetSourceRecord(a)->Clear();

@@ -385,7 +385,7 @@ int g_hookKind = -1;
 void TestHook(int kind)
 {
     g_hookKind = kind;
-    g_TokenRefMode = kind;
+    g_Tok.refMode = kind;
 }
 void TestCheck(ExprValue& v)
 {
@@ -399,7 +399,7 @@ TEST_F(StringPoolTest, RegistrarsFillTheirSlotAndIgnoreKindsOutsideTheTable)
     FixupKindReg(-1, TestCheck, TestHook, RecordingApply);
     EXPECT_TRUE(AsmCallFixupHook(50));
     EXPECT_EQ(g_hookKind, 50);
-    EXPECT_EQ(g_TokenRefMode, 50);
+    EXPECT_EQ(g_Tok.refMode, 50);
     ExprValue v{0, 0x1234, 0};
     EXPECT_TRUE(AsmCallFixupCheck(50, v));
     EXPECT_EQ(v.value, 0x34u);
@@ -521,7 +521,7 @@ TEST_F(StringPoolTest, RegisterDefinitionBecomesADataLabelWhenATaggedWordUsesIt)
         AsmDefineRegisterSymbol(s, c.value);
         g_WordTags[0x300] = saved;
         EXPECT_EQ(s->kind, c.kind) << c.tag << " " << c.value;
-        EXPECT_EQ(g_ExprTrackRegister, 0);
+        EXPECT_EQ(g_Expr.trackRegister, 0);
         EXPECT_EQ(g_RefBlockPool.CountInUse(), 0u);
     }
 }

@@ -106,9 +106,9 @@ protected:
             ADD_FAILURE() << "cannot feed " << name;
             return {};
         }
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = ',';
+        g_Tok.token = ExprValue{};
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = ',';
         return tempDir + "/" + name;
     }
 

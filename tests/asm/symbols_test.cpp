@@ -93,7 +93,7 @@ TEST_F(SymbolsTest, AScannedNameBecomesARecordWithoutBeingCopied)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(s), cursor);
     EXPECT_EQ(s->GetName(), slot);
-    EXPECT_EQ(g_CurSymbol, s);
+    EXPECT_EQ(g_Tok.curSymbol, s);
     EXPECT_EQ(s->kind, kSymUndefined);
     EXPECT_EQ(s->value, 0);
     EXPECT_EQ(s->position, 0u);

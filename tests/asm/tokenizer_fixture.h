@@ -70,7 +70,7 @@ protected:
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
         g_Emit.codeFlag = 1;
-        g_TokenRefMode = 0;
+        g_Tok.refMode = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
         g_texts.clear();
         g_defineExpansions = 0;
@@ -83,7 +83,7 @@ protected:
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
         g_TokenizerHooks = AsmTokenizerHooks{};
-        g_TokenRefMode = 0;
+        g_Tok.refMode = 0;
         g_Emit.codeFlag = 0;
         std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
         SymbolTableFixture::TearDown();
@@ -117,14 +117,14 @@ protected:
     void FeedOperand(const std::string& source)
     {
         Feed(source);
-        g_Token = ExprValue{};  // a number token: not a line end
+        g_Tok.token = ExprValue{};  // a number token: not a line end
     }
 
     Tok Next(int mode)
     {
-        g_TokenRefMode = mode;
+        g_Tok.refMode = mode;
         const int r = AsmWithRecovery([] { AsmScanToken(); });
-        return {g_Token.Kind(), g_Token.value, r};
+        return {g_Tok.token.Kind(), g_Tok.token.value, r};
     }
 
     // Scans tokens until the end of input (at most `limit`).

@@ -54,7 +54,7 @@ protected:
     {
         AsmResetInputState();
         AsmResetTokenizerState();
-        g_TokenRefMode = 0;
+        g_Tok.refMode = 0;
         std::memcpy(k_CharClass, savedClasses_, sizeof savedClasses_);
         SymbolTableFixture::TearDown();
     }
@@ -73,14 +73,14 @@ protected:
         }
         std::vector<Token> tokens;
         while (tokens.size() < 5000) {
-            g_TokenRefMode = 1;
+            g_Tok.refMode = 1;
             AsmWithRecovery([] { AsmScanToken(); });
-            Token t{g_Token.head, g_Token.value, g_Token.third, g_TokenAfterBlank, {}};
-            const int kind = g_Token.Kind();
+            Token t{g_Tok.token.head, g_Tok.token.value, g_Tok.token.third, g_Tok.afterBlank, {}};
+            const int kind = g_Tok.token.Kind();
             if ((kind == kTokNumber || kind == kTokUndefined || kind == kSymCodeLabel) && g_NameStart)
                 t.name = g_NameStart;
             tokens.push_back(t);
-            if (kind == kTokChar && g_Token.value == 0xFFFFFFFFu)
+            if (kind == kTokChar && g_Tok.token.value == 0xFFFFFFFFu)
                 break;
         }
         return tokens;

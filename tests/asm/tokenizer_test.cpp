@@ -126,7 +126,7 @@ TEST_F(TokenizerTest, InstructionLineGivesItsTokens)
         EXPECT_EQ(toks[i].value, want[i].second) << i;
         EXPECT_EQ(toks[i].abandoned, 0) << i;
     }
-    EXPECT_EQ(g_TokenResolution, 3);
+    EXPECT_EQ(g_Tok.resolution, 3);
 }
 
 TEST_F(TokenizerTest, KeywordTokenCarriesItsRowAndRegisterRowsAreRefreshed)
@@ -134,14 +134,14 @@ TEST_F(TokenizerTest, KeywordTokenCarriesItsRowAndRegisterRowsAreRefreshed)
     FeedOperand("mov ramsize");
     Tok t = Next(1);
     EXPECT_EQ(t.kind, 5);
-    EXPECT_EQ(g_CurKeyword, &rows_[1]);
-    EXPECT_EQ(g_CurSymbol, nullptr);
-    EXPECT_EQ(g_TokenResolution, 2);
+    EXPECT_EQ(g_Tok.curKeyword, &rows_[1]);
+    EXPECT_EQ(g_Tok.curSymbol, nullptr);
+    EXPECT_EQ(g_Tok.resolution, 2);
     liveValue_ = 0x300;
     t = Next(1);
     EXPECT_EQ(t.kind, kSymEqu);
     EXPECT_EQ(t.value, 0x300u);
-    EXPECT_EQ(g_Token.third, 0u);
+    EXPECT_EQ(g_Tok.token.third, 0u);
 }
 
 TEST_F(TokenizerTest, HashAndDotStartANameOnlyAtTheStartOfAStatement)
@@ -159,21 +159,21 @@ TEST_F(TokenizerTest, HashAndDotStartANameOnlyAtTheStartOfAStatement)
     EXPECT_EQ(toks[6].kind, kTokUndefined);   // IF alone is not #IF: a new name
     EXPECT_EQ(toks[7].value, 10u);
     EXPECT_EQ(toks[8].kind, 7);               // #define at the start of a statement
-    EXPECT_EQ(g_HashDefineSeen, 1);
+    EXPECT_EQ(g_Tok.hashDefineSeen, 1);
 }
 
 TEST_F(TokenizerTest, AfterBlankFlag)
 {
     FeedOperand("A  ,B,\tC");
     Next(1);
-    EXPECT_EQ(g_TokenAfterBlank, 1);  // a source starts with a blank in place of its first character
+    EXPECT_EQ(g_Tok.afterBlank, 1);  // a source starts with a blank in place of its first character
     Next(1);
-    EXPECT_EQ(g_TokenAfterBlank, 1);
+    EXPECT_EQ(g_Tok.afterBlank, 1);
     Next(1);
-    EXPECT_EQ(g_TokenAfterBlank, 0);
+    EXPECT_EQ(g_Tok.afterBlank, 0);
     Next(1);
     Next(1);
-    EXPECT_EQ(g_TokenAfterBlank, 1);
+    EXPECT_EQ(g_Tok.afterBlank, 1);
 }
 
 // ---- operators ------------------------------------------------------------------------------------------------
@@ -193,10 +193,10 @@ TEST_P(OperatorTest, LongestMatchWithIdPrecedenceCodeAndRoutineIndex)
     FeedOperand(std::string(c.text) + "7");
     const Tok t = Next(1);
     EXPECT_EQ(t.kind, kTokOperator) << c.text;
-    EXPECT_EQ(AsmOperatorId(g_Token), c.id) << c.text;
-    EXPECT_EQ(AsmOperatorPrecedence(g_Token), c.precedence) << c.text;
-    EXPECT_EQ(AsmOperatorCode(g_Token), c.code) << c.text;
-    EXPECT_EQ(g_Token.third, static_cast<uint32_t>(c.id)) << c.text;
+    EXPECT_EQ(AsmOperatorId(g_Tok.token), c.id) << c.text;
+    EXPECT_EQ(AsmOperatorPrecedence(g_Tok.token), c.precedence) << c.text;
+    EXPECT_EQ(AsmOperatorCode(g_Tok.token), c.code) << c.text;
+    EXPECT_EQ(g_Tok.token.third, static_cast<uint32_t>(c.id)) << c.text;
     EXPECT_EQ(Next(1).value, 7u) << c.text;
 }
 
@@ -287,7 +287,7 @@ TEST_F(TokenizerTest, CommentsEndAtTheLineEnd)
 TEST_F(TokenizerTest, MultiLineModeReadsLineEndsAndCommentsAsBlanks)
 {
     FeedOperand("1 ; a\n2 // b\n\n3\n");
-    g_MultiLineMode = 2;
+    g_Tok.multiLineMode = 2;
     const std::vector<Tok> toks = All(1);
     std::vector<uint32_t> values;
     for (const Tok& t : toks)
@@ -309,18 +309,18 @@ TEST_F(TokenizerTest, CodeOptionMarkersRecordTheBlockLines)
 {
     Feed("\tCHIP X\n//{{Quelt_Code_Option\n\t.Code_Option A B\n\t.Code_Option C D\n//}}QUELT_CODE_OPTION x\nEND\n");
     All(1);
-    EXPECT_EQ(g_CodeOptionBlock.state, kCodeOptionBlockClosed);
-    EXPECT_EQ(g_CodeOptionBlock.startLine, 2u);
-    EXPECT_EQ(g_CodeOptionBlock.startFile, 0u);
-    EXPECT_EQ(g_CodeOptionBlock.endLine, 5u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.state, kCodeOptionBlockClosed);
+    EXPECT_EQ(g_Tok.codeOptionBlock.startLine, 2u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.startFile, 0u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.endLine, 5u);
 }
 
 TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
 {
     Feed("//{{QUELT_CODE_OPTION\n//{{QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n//}}QUELT_CODE_OPTION\n// {{QUELT\n");
     All(1);
-    EXPECT_EQ(g_CodeOptionBlock.startLine, 1u);
-    EXPECT_EQ(g_CodeOptionBlock.endLine, 3u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.startLine, 1u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.endLine, 3u);
 
     // An end marker in another file than the start records no end.
     AsmResetTokenizerState();
@@ -332,9 +332,9 @@ TEST_F(TokenizerTest, CodeOptionMarkersAreRecordedOnceAndOnlyInOneFile)
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(PushSourceFrame(f, 1));
     All(1);
-    EXPECT_EQ(g_CodeOptionBlock.state, kCodeOptionBlockClosed);
-    EXPECT_EQ(g_CodeOptionBlock.startLine, 1u);
-    EXPECT_EQ(g_CodeOptionBlock.endLine, 0u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.state, kCodeOptionBlockClosed);
+    EXPECT_EQ(g_Tok.codeOptionBlock.startLine, 1u);
+    EXPECT_EQ(g_Tok.codeOptionBlock.endLine, 0u);
 }
 
 // ---- symbols and the reference rules --------------------------------------------------------------------------
@@ -346,23 +346,23 @@ TEST_F(TokenizerTest, StatementScanPreparesButDoesNotLinkANewName)
     EXPECT_EQ(t.kind, kTokUndefined);
     EXPECT_EQ(t.value, 0u);
     EXPECT_EQ(Linked("LATER"), nullptr);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(g_CurSymbol), g_RecordCursor);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(g_Tok.curSymbol), g_RecordCursor);
     EXPECT_STREQ(g_NameStart, "LATER");
-    EXPECT_EQ(g_CurSymbol->GetName(), g_NameStart);  // the record takes the scanned name in place
+    EXPECT_EQ(g_Tok.curSymbol->GetName(), g_NameStart);  // the record takes the scanned name in place
 
     // Delivered again under a fixup kind: linked now, and the reference is recorded.
     g_Emit.locationCounter = 0x123;
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     EXPECT_EQ(Next(113).abandoned, 0);
     SymbolRecord* s = Linked("LATER");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s, g_CurSymbol);
+    EXPECT_EQ(s, g_Tok.curSymbol);
     ASSERT_EQ(AsmCountReferences(s->ChainHead()), 1u);
     EXPECT_EQ(AsmLastReferenceSlot(s)->Kind(), 113);
     EXPECT_EQ(AsmLastReferenceSlot(s)->address, 0x123);
 
     // A third delivery does not link the record twice.
-    g_TokenUnread = 1;
+    g_Tok.unread = 1;
     Next(2);
     int count = 0;
     AsmForEachSymbol([&](SymbolRecord& r) { count += AsmNameEquals(r.GetName(), "LATER"); });
@@ -379,13 +379,13 @@ TEST_F(TokenizerTest, LaterDefinedNameRecordsAPendingReferenceOfTheFixupKind)
     EXPECT_EQ(t.value, 0u);
     SymbolRecord* s = Linked("FWD");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(g_TokenResolution, 3);
+    EXPECT_EQ(g_Tok.resolution, 3);
     EXPECT_TRUE(s->flags & kSymFlagReferenced);
     EXPECT_EQ(g_PendingLabel, s);
     g_Emit.locationCounter = 0x41;
     t = Next(98);
-    EXPECT_EQ(g_CurSymbol, s);
-    EXPECT_EQ(g_TokenResolution, 1);
+    EXPECT_EQ(g_Tok.curSymbol, s);
+    EXPECT_EQ(g_Tok.resolution, 1);
     ASSERT_EQ(AsmCountReferences(s->ChainHead()), 2u);
     std::vector<int32_t> addresses;
     AsmWalkRefChain(s->ChainHead(), [&](FixupRecord& r) { addresses.push_back(r.address); }, false);
@@ -415,7 +415,7 @@ TEST_F(TokenizerTest, ModeZeroReportsAnUndefinedNameOnceAndAbandons)
 {
     FeedOperand("NOWHERE\nNOWHERE\n8");
     EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
-    g_Token = ExprValue{};
+    g_Tok.token = ExprValue{};
     EXPECT_EQ(Next(0).abandoned, msg::Error_Return);
     EXPECT_EQ(PaneTexts(), std::vector<std::string>{Undefined("NOWHERE")});
     EXPECT_EQ(Next(0).value, 8u);
@@ -433,8 +433,8 @@ TEST_F(TokenizerTest, DefinedSymbolIsTheTokenAndMarkedReferencedOnlyWhereItCount
     Tok t = Next(1);
     EXPECT_EQ(t.kind, kSymEqu);
     EXPECT_EQ(t.value, 0x55u);
-    EXPECT_EQ(g_Token.third, 0x00100007u);
-    EXPECT_EQ(g_LastFoundSymbol, s);
+    EXPECT_EQ(g_Tok.token.third, 0x00100007u);
+    EXPECT_EQ(g_Tok.lastFoundSymbol, s);
     EXPECT_FALSE(s->flags & kSymFlagReferenced);
     Next(0);
     EXPECT_TRUE(s->flags & kSymFlagReferenced);
@@ -455,7 +455,7 @@ TEST_F(TokenizerTest, LabelWhoseValueIsNotFinalIsPending)
     Tok t = Next(1);
     EXPECT_EQ(t.kind, kSymCodeLabel);
     EXPECT_EQ(t.value, 0u);
-    EXPECT_TRUE(g_Token.Flags() & 4);
+    EXPECT_TRUE(g_Tok.token.Flags() & 4);
     g_Emit.locationCounter = 0x90;
     t = Next(98);
     EXPECT_EQ(t.value, 0u);
@@ -478,7 +478,7 @@ TEST_F(TokenizerTest, VariantKindsReportAsTheirBaseKind)
         FeedOperand(name);
         const Tok t = Next(1);
         EXPECT_EQ(t.kind, c.reported) << c.kind;
-        EXPECT_EQ(g_CurSymbol->kind, c.kind) << c.kind;
+        EXPECT_EQ(g_Tok.curSymbol->kind, c.kind) << c.kind;
     }
 }
 
@@ -489,16 +489,16 @@ TEST_F(TokenizerTest, NeverTokenKindsAndDeletedSymbolsArePassedOver)
         SymbolRecord* hidden = Define("NAME", kind, 2);
         FeedOperand("NAME");
         Next(1);
-        EXPECT_EQ(g_CurSymbol, older) << kind;
+        EXPECT_EQ(g_Tok.curSymbol, older) << kind;
         hidden->kind = 50;  // still passed over in the next rounds
     }
     SymbolRecord* deleted = Define("NAME", kSymDeleted, 0);
     FeedOperand("NAME NAME");
     Next(1);
-    EXPECT_EQ(g_CurSymbol, older);
+    EXPECT_EQ(g_Tok.curSymbol, older);
     Next(4);
-    EXPECT_EQ(g_CurSymbol, deleted);
-    EXPECT_EQ(g_Token.Kind(), kSymDeleted);
+    EXPECT_EQ(g_Tok.curSymbol, deleted);
+    EXPECT_EQ(g_Tok.token.Kind(), kSymDeleted);
 }
 
 TEST_F(TokenizerTest, ScopedSymbolsAreFoundOnlyInTheirScope)
@@ -506,24 +506,24 @@ TEST_F(TokenizerTest, ScopedSymbolsAreFoundOnlyInTheirScope)
     SymbolRecord* global = Define("LOOP", kSymCodeLabel, 0x10);
     SymbolRecord* local = Define("LOOP", kSymProcLabel, 0x20);
     local->scope = 3;
-    g_CurProcScope = 3;
+    g_Tok.curProcScope = 3;
     FeedOperand("LOOP");
     Next(1);
-    EXPECT_EQ(g_CurSymbol, local);
-    g_CurProcScope = 4;
+    EXPECT_EQ(g_Tok.curSymbol, local);
+    g_Tok.curProcScope = 4;
     FeedOperand("LOOP");
     Next(1);
-    EXPECT_EQ(g_CurSymbol, global);
+    EXPECT_EQ(g_Tok.curSymbol, global);
 }
 
 TEST_F(TokenizerTest, NewNameOutsideAnyProcIsLinkedBehindTheScopedOnes)
 {
     SymbolRecord* param = Define("ARG", kSymProcParam, 0x20);
     param->scope = 2;
-    g_CurProcScope = 0;
+    g_Tok.curProcScope = 0;
     FeedOperand("ARG");
     Next(98);
-    SymbolRecord* created = g_CurSymbol;
+    SymbolRecord* created = g_Tok.curSymbol;
     ASSERT_NE(created, param);
     EXPECT_EQ(created->kind, kSymUndefined);
     // The scoped record stays first in its bucket; the new one follows it.
@@ -531,10 +531,10 @@ TEST_F(TokenizerTest, NewNameOutsideAnyProcIsLinkedBehindTheScopedOnes)
     EXPECT_EQ(param->NextInBucket(), created);
 
     // Inside a PROC scope a new name goes to the head.
-    g_CurProcScope = 9;
+    g_Tok.curProcScope = 9;
     FeedOperand("ARG2");
     Next(98);
-    EXPECT_EQ(AsmSymbolBucketHead(AsmHashName("ARG2")), g_CurSymbol);
+    EXPECT_EQ(AsmSymbolBucketHead(AsmHashName("ARG2")), g_Tok.curSymbol);
 }
 
 TEST_F(TokenizerTest, OpenProcSymbolIsVisibleWhileItsBlockIsOpen)
@@ -549,13 +549,13 @@ TEST_F(TokenizerTest, OpenProcSymbolIsVisibleWhileItsBlockIsOpen)
     ASSERT_EQ(reinterpret_cast<uint8_t*>(z), header + 16);
     FeedOperand("BLK");
     Next(1);
-    EXPECT_EQ(g_CurSymbol, z);
+    EXPECT_EQ(g_Tok.curSymbol, z);
     int32_t closed = 0x50;
     std::memcpy(header + 4, &closed, 4);
     FeedOperand("BLK");
     Next(1);
-    EXPECT_NE(g_CurSymbol, z);
-    EXPECT_EQ(g_Token.Kind(), kTokUndefined);
+    EXPECT_NE(g_Tok.curSymbol, z);
+    EXPECT_EQ(g_Tok.token.Kind(), kTokUndefined);
 }
 
 TEST_F(TokenizerTest, MacroLocalNamesComeBeforeTheSymbolTable)
@@ -570,7 +570,7 @@ TEST_F(TokenizerTest, MacroLocalNamesComeBeforeTheSymbolTable)
     };
     FeedOperand("L1");
     Next(1);
-    EXPECT_EQ(g_CurSymbol, s_local);
+    EXPECT_EQ(g_Tok.curSymbol, s_local);
 }
 
 // ---- text substitution ----------------------------------------------------------------------------------------
@@ -669,8 +669,8 @@ TEST_F(TokenizerTest, PclAndPchTakeTheNextHexNumberWithAnHSuffix)
 {
     Feed("PCL EQU 0x10, 0CEH\npch EQU 0CFH\nPCL EQU 0AAH\n");
     All(1);
-    EXPECT_EQ(g_PclAddress, 0xCE);
-    EXPECT_EQ(g_PchAddress, 0xCF);
+    EXPECT_EQ(g_Tok.pclAddress, 0xCE);
+    EXPECT_EQ(g_Tok.pchAddress, 0xCF);
 }
 
 // ---- "$" suffixes ---------------------------------------------------------------------------------------------

@@ -34,8 +34,8 @@ TEST_P(StringLiteralTest, ReadsPartsAndEscapes)
     EXPECT_EQ(std::string(g_NameStart), c.text) << c.source;
     EXPECT_EQ(g_NameStart[-1], '"') << c.source;
     if (c.result == 1) {
-        EXPECT_EQ(g_Token.Kind(), kTokChar) << c.source;
-        EXPECT_EQ(g_Token.value, c.token) << c.source;
+        EXPECT_EQ(g_Tok.token.Kind(), kTokChar) << c.source;
+        EXPECT_EQ(g_Tok.token.value, c.token) << c.source;
     }
     if (c.warning) {
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{c.warning}) << c.source;
@@ -111,16 +111,16 @@ TEST_F(TokenizerTest, ScanNameIdentifierModes)
     EXPECT_STREQ(g_NameStart, "first");
     EXPECT_EQ(Linked("first"), nullptr);
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);  // ',' ends it and is the token
-    EXPECT_EQ(g_Token.value, static_cast<uint32_t>(','));
+    EXPECT_EQ(g_Tok.token.value, static_cast<uint32_t>(','));
     EXPECT_EQ(AsmScanName(kScanDeclare), 1);
     SymbolRecord* s = Linked("second");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(g_CurSymbol, s);
+    EXPECT_EQ(g_Tok.curSymbol, s);
     EXPECT_EQ(s->GetName(), g_NameStart);
     EXPECT_EQ(AsmScanName(kScanDeclare), 0);
-    EXPECT_EQ(g_Token.value, 10u);
+    EXPECT_EQ(g_Tok.token.value, 10u);
     EXPECT_EQ(AsmScanName(kScanDeclare), 0);
-    EXPECT_EQ(g_Token.value, 0xFFFFFFFFu);
+    EXPECT_EQ(g_Tok.token.value, 0xFFFFFFFFu);
     EXPECT_TRUE(PaneTexts().empty());
 }
 
@@ -128,17 +128,17 @@ TEST_F(TokenizerTest, ScanNameIdentifierModesStartOnlyAtALetter)
 {
     FeedOperand("9abc /x");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
-    EXPECT_EQ(g_Token.value, static_cast<uint32_t>('9'));
+    EXPECT_EQ(g_Tok.token.value, static_cast<uint32_t>('9'));
     EXPECT_EQ(g_Reader.curChar, 'a');
     AsmSkipLine();
     FeedOperand(" /x");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
-    EXPECT_EQ(g_Token.value, static_cast<uint32_t>('/'));
+    EXPECT_EQ(g_Tok.token.value, static_cast<uint32_t>('/'));
     EXPECT_EQ(g_Reader.curChar, 'x');
     FeedOperand(" /* c */ ; d\n name");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 0);
-    EXPECT_EQ(g_Token.value, 10u);
-    g_MultiLineMode = 2;
+    EXPECT_EQ(g_Tok.token.value, 10u);
+    g_Tok.multiLineMode = 2;
     FeedOperand(" ; d\n // e\n name");
     EXPECT_EQ(AsmScanName(kScanIdentifier), 1);
     EXPECT_STREQ(g_NameStart, "name");
@@ -158,7 +158,7 @@ TEST_F(TokenizerTest, ScanNameDeclarationChecks)
     SymbolRecord* local = Define("LOC", kSymProcLocal, 0);
     local->scope = 1;
     Define("OLD", kSymEqu, 0);
-    g_CurProcScope = 1;
+    g_Tok.curProcScope = 1;
     // The modes that create nothing come first: a record made by a later case hides the older ones.
     const ScanCheckCase cases[] = {
         {kScanDeclareCheck, "PARM", "redefinition of formal parameter 'PARM'", false},
@@ -198,10 +198,10 @@ TEST_F(TokenizerTest, ScanNameDeclarationChecks)
     }
     FeedOperand("OLD NOPE");
     AsmScanName(kScanLookup);
-    ASSERT_NE(g_CurSymbol, nullptr);
-    EXPECT_STREQ(g_CurSymbol->GetName(), "OLD");
+    ASSERT_NE(g_Tok.curSymbol, nullptr);
+    EXPECT_STREQ(g_Tok.curSymbol->GetName(), "OLD");
     AsmScanName(kScanLookup);
-    EXPECT_EQ(g_CurSymbol, nullptr);
+    EXPECT_EQ(g_Tok.curSymbol, nullptr);
 }
 
 struct WordCase {
@@ -322,7 +322,7 @@ TEST_F(TokenizerTest, SkipBracedList)
     EXPECT_EQ(AsmSkipBracedList(",;"), 2);
     FeedOperand("{a,\nb}, c");
     EXPECT_EQ(AsmSkipBracedList(","), 0);
-    g_MultiLineMode = 2;
+    g_Tok.multiLineMode = 2;
     FeedOperand("{a,\nb}, c");
     EXPECT_EQ(AsmSkipBracedList(","), 1);
 }

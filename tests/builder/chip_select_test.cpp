@@ -326,9 +326,9 @@ TEST_F(ChipSelectTest, TheBuildSelectsByTheNameItPutsDown)
     char* name = AsmNameSlot();
     std::strcpy(name, "ql3p7756");
     g_NameStart = name;
-    g_Token = ExprValue{};
-    g_Token.SetKind(kTokChar);
-    g_Token.value = '[';
+    g_Tok.token = ExprValue{};
+    g_Tok.token.SetKind(kTokChar);
+    g_Tok.token.value = '[';
     ChipSelect(1);
     ExpectClean();
     EXPECT_EQ(g_ChipName, "QL3P7756");

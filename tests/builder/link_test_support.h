@@ -165,9 +165,9 @@ protected:
         BuildResetChipState();
         std::strcpy(AsmNameSlot(), chip);
         g_NameStart = AsmNameSlot();
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = '(';
+        g_Tok.token = ExprValue{};
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = '(';
         ChipSelect(1);
         ASSERT_EQ(g_Report.asmStopped, 0) << "the chip selection failed";
         g_Emit.segmentKind = 4;

@@ -15,9 +15,9 @@ void AsmReportFixture::SetUp()
     g_ReportCounts = {};
     g_AsmSourceFiles.clear();
     g_Reader.curLine = g_Reader.curFile = 0;
-    g_Token = ExprValue{};
-    g_RecoveryMode = 0;
-    g_BracketMode = 0;
+    g_Tok.token = ExprValue{};
+    g_Expr.recoveryMode = 0;
+    g_Tok.bracketMode = 0;
 }
 
 void AsmReportFixture::TearDown()

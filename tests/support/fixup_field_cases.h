@@ -160,9 +160,9 @@ protected:
             return out;
         }
         sourcePath = this->tempDir + "/" + name;
-        g_Token = ExprValue{};
-        g_Token.SetKind(kTokChar);
-        g_Token.value = ',';
+        g_Tok.token = ExprValue{};
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = ',';
         g_Reader.curLine = 1;
         g_Reader.curFile = file;
         g_Emit.locationCounter = c.lc;
@@ -176,7 +176,7 @@ protected:
         // A banked RAM operand leaves the address bits above its field for its word; a bit operand's field is the
         // bit number and the address's low byte.
         if (c.form == Form::Operand && IsRamField(c.kind))
-            out.tag = static_cast<uint16_t>(g_LastOperandValue >> (c.kind - 114));
+            out.tag = static_cast<uint16_t>(g_Expr.lastOperandValue >> (c.kind - 114));
         else if (c.form == Form::Bit)
             out.tag = 0;
         return out;
