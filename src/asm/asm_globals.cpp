@@ -39,12 +39,4 @@ std::vector<SimCommandEntry> g_SimCommandList;
 
 // assembly pass and statement routine
 AsmStatementRoutine g_IdeStatementHandler = nullptr;
-int g_AsmPassMode = 0;
-int g_AsmSourceSeen = 0;
-int g_StatementEmpty = 0;
-int g_StatementIsDbs = 0;
-int g_StatementIsDb = 0;
-uint32_t g_LabelSymbols = 0;
-uint32_t g_LastLabelAddress = 0;
-uint32_t g_LastShownLine = 0;
-FILE* g_InternalFile = nullptr;
+PassState g_Pass;

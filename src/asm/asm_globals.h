@@ -298,15 +298,20 @@ extern std::vector<SimCommandEntry> g_SimCommandList;
 // ---- assembly pass and statement routine ----------------------------------------------------------------------
 using AsmStatementRoutine = void (*)();
 extern AsmStatementRoutine g_IdeStatementHandler;  // called once per statement by the pass loop
-extern int g_AsmPassMode;        // the mode of the pass that starts next (AsmAssembleFile's mode)
-extern int g_AsmSourceSeen;      // a pass over a ".ASM" file began in this build: data blocks pair their DBs
-extern int g_StatementEmpty;     // per statement: blank, only a comment, or the end of the file
-extern int g_StatementIsDbs;     // per statement: its word was DBS
-extern int g_StatementIsDb;      // per statement: its word was DB
-extern uint32_t g_LabelSymbols;     // head of the label list (pool offset of a symbol record, 0 = empty)
-extern uint32_t g_LastLabelAddress; // the location of the last label, for the flow compiler
-extern uint32_t g_LastShownLine;    // the line last shown in the status window
-extern FILE* g_InternalFile;        // the open protected file that a pass without a path reads; the pass closes it
+// The pass and the statement being assembled. The initial values are those of a fresh build; the pass reset
+// assigns PassState{}.
+struct PassState {
+    int mode = 0;                  // the mode of the pass that starts next (AsmAssembleFile's mode)
+    int sourceSeen = 0;            // a pass over a ".ASM" file began in this build: data blocks pair their DBs
+    int statementEmpty = 0;        // per statement: blank, only a comment, or the end of the file
+    int statementIsDbs = 0;        // per statement: its word was DBS
+    int statementIsDb = 0;         // per statement: its word was DB
+    uint32_t labelSymbols = 0;     // head of the label list (pool offset of a symbol record, 0 = empty)
+    uint32_t lastLabelAddress = 0; // the location of the last label, for the flow compiler
+    uint32_t lastShownLine = 0;    // the line last shown in the status window
+    FILE* internalFile = nullptr;  // the open protected file that a pass without a path reads; the pass closes it
+};
+extern PassState g_Pass;
 
 // True when the current token is the end of a line or the end of input.
 inline bool AsmTokenIsLineEnd()
