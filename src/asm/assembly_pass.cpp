@@ -243,7 +243,7 @@ void StatementAfterDataSymbol(SymbolRecord* symbol)
 // A data definition word starts the statement.
 void DataStatement(const KeywordEntry* row)
 {
-    if (g_AsmSourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
+    if (g_Pass.sourceSeen && g_DataBlockOpen && KeywordNamed(row, "DB")) {
         // Inside a data block DB statements pair their bytes: each odd one starts the word of a pair.
         ++g_Emit.dbPair.count;
         if (g_Emit.dbPair.count & 1) {
@@ -251,7 +251,7 @@ void DataStatement(const KeywordEntry* row)
             g_Emit.dbPair.address = g_Emit.locationCounter;
         }
         g_Emit.dbPair.mode = 1;
-        g_StatementIsDb = 1;
+        g_Pass.statementIsDb = 1;
     }
     RunLabelRoutine(row, nullptr);
     RequireEndOfStatement();
@@ -400,7 +400,7 @@ bool DispatchStatement()
         if (row == nullptr)
             break;
         if (KeywordNamed(row, "DBS"))
-            g_StatementIsDbs = 1;
+            g_Pass.statementIsDbs = 1;
         RunDirective(row);
         return false;
 
@@ -503,7 +503,7 @@ bool DispatchStatement()
         return false;
 
     case kTokChar:
-        g_StatementEmpty = 1;
+        g_Pass.statementEmpty = 1;
         if (g_Tok.token.value == kEndOfInputValue) {
             g_Report.asmPassDone = 1;
         } else if (g_Tok.token.value == kLineEndValue) {
@@ -630,15 +630,15 @@ private:
 
 void AsmLinkIntoLabelList(SymbolRecord* symbol)
 {
-    symbol->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(symbol);
+    symbol->link = g_Pass.labelSymbols;
+    g_Pass.labelSymbols = AsmSymbolOffset(symbol);
 }
 
 // ---- labels ----------------------------------------------------------------------------------------------------
 
 void AsmNoteLabelHere()
 {
-    g_LastLabelAddress = g_Emit.locationCounter;
+    g_Pass.lastLabelAddress = g_Emit.locationCounter;
     g_Emit.lastEmitState = 1;
 }
 
@@ -693,10 +693,10 @@ void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
 
 void AsmShowLineProgress(uint32_t line)
 {
-    const uint32_t distance = line > g_LastShownLine ? line - g_LastShownLine : g_LastShownLine - line;
+    const uint32_t distance = line > g_Pass.lastShownLine ? line - g_Pass.lastShownLine : g_Pass.lastShownLine - line;
     if (distance < kLineProgressStep)
         return;
-    g_LastShownLine = line;
+    g_Pass.lastShownLine = line;
     if (g_PassHooks.statusSetLine != nullptr)
         g_PassHooks.statusSetLine(line);
 }
@@ -705,9 +705,9 @@ void AsmShowLineProgress(uint32_t line)
 
 void AsmProcessStatement()
 {
-    g_StatementEmpty = 0;
-    g_StatementIsDbs = 0;
-    g_StatementIsDb = 0;
+    g_Pass.statementEmpty = 0;
+    g_Pass.statementIsDbs = 0;
+    g_Pass.statementIsDb = 0;
     g_Emit.dbPair.mode = 0;
     // No expression, braced list or multi-line construct is open between two statements.
     g_Expr.recoveryMode = 0;
@@ -736,7 +736,7 @@ void AsmProcessStatement()
         g_Emit.locationCounter == start + 1 && ImgGetCodeWord(start) == kGreenEntryWord)
         ChipNoteGreenEntry(start);
 
-    if (g_AsmSourceSeen && g_DataBlockOpen && !g_StatementEmpty && !g_StatementIsDbs && !g_StatementIsDb)
+    if (g_Pass.sourceSeen && g_DataBlockOpen && !g_Pass.statementEmpty && !g_Pass.statementIsDbs && !g_Pass.statementIsDb)
         AsmErrorAbort(msg::Need_DB);
 }
 
@@ -768,14 +768,14 @@ void AsmAssembleSourcePass(const char* path)
         AsmFatal(msg::Over_Stack);
         return;
     }
-    const int mode = g_AsmPassMode;
+    const int mode = g_Pass.mode;
 
     PassFile source;
     std::string name;
     if (path == nullptr) {
         // The protected file that the include directive opened; the pass owns it from here on.
-        source.file = g_InternalFile;
-        g_InternalFile = nullptr;
+        source.file = g_Pass.internalFile;
+        g_Pass.internalFile = nullptr;
         name = kInternalFileName;
         if (source.file == nullptr) {
             AsmReportSourceNotFound(kInternalFileName);
@@ -790,7 +790,7 @@ void AsmAssembleSourcePass(const char* path)
     const uint32_t fileIndex = AsmRegisterSourceFile(name);
     // The data blocks of a build's .ASM sources pair their DB bytes from the first statement on, on every build.
     if (EndsWithNoCase(name, ".ASM"))
-        g_AsmSourceSeen = 1;
+        g_Pass.sourceSeen = 1;
 
     // The position of the file's statements.
     if (mode == kPassInternalNoPosition || mode == kPassProtectedNoPosition) {
@@ -863,7 +863,7 @@ void AsmAssembleFile(const char* path, int mode)
     }
     if (g_PassHooks.statusSetFile != nullptr)
         g_PassHooks.statusSetFile(full->c_str());
-    g_AsmPassMode = mode;
+    g_Pass.mode = mode;
     AsmAssembleSourcePass(full->c_str());
     folder.Restore();
     if (g_Report.asmStopped)
@@ -873,7 +873,7 @@ void AsmAssembleFile(const char* path, int mode)
     if (g_PassHooks.statusSetFile != nullptr && !current.empty())
         g_PassHooks.statusSetFile(current.c_str());
     if (EndsWithNoCase(current, ".ASM"))
-        g_AsmSourceSeen = 1;
+        g_Pass.sourceSeen = 1;
 }
 
 KeywordEntry* AsmTokenKeyword()
@@ -884,19 +884,19 @@ KeywordEntry* AsmTokenKeyword()
 void AsmResetAssemblyPass()
 {
     g_IdeStatementHandler = AsmProcessStatement;
-    g_AsmPassMode = kPassSource;
-    g_AsmSourceSeen = 0;
-    g_StatementEmpty = 0;
-    g_StatementIsDbs = 0;
-    g_StatementIsDb = 0;
+    g_Pass.mode = kPassSource;
+    g_Pass.sourceSeen = 0;
+    g_Pass.statementEmpty = 0;
+    g_Pass.statementIsDbs = 0;
+    g_Pass.statementIsDb = 0;
     g_Emit.dbPair.count = 0;
-    g_LabelSymbols = 0;
-    g_LastLabelAddress = 0;
-    g_LastShownLine = 0;
+    g_Pass.labelSymbols = 0;
+    g_Pass.lastLabelAddress = 0;
+    g_Pass.lastShownLine = 0;
     g_Emit.lastEmitState = 1;
-    if (g_InternalFile != nullptr) {
-        std::fclose(g_InternalFile);
-        g_InternalFile = nullptr;
+    if (g_Pass.internalFile != nullptr) {
+        std::fclose(g_Pass.internalFile);
+        g_Pass.internalFile = nullptr;
     }
 }
 

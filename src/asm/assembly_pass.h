@@ -67,7 +67,7 @@ extern AsmPassHooks g_PassHooks;
 void AsmAssembleFile(const char* path, int mode);
 // One pass over a file: opens it (names are looked up without regard to case), registers it as a source file,
 // pushes it on the input stack and runs g_IdeStatementHandler until the pass ends. Without a path it reads the
-// open g_InternalFile. Refused with Over_Stack (59) when 256 recovery points are open already.
+// open g_Pass.internalFile. Refused with Over_Stack (59) when 256 recovery points are open already.
 void AsmAssembleSourcePass(const char* path);
 // One statement.
 void AsmProcessStatement();
@@ -75,7 +75,7 @@ void AsmProcessStatement();
 // "name:" for a new name, and for a name that was only declared (PUBLIC, EXTERN).
 void AsmDefineLabel(SymbolRecord* symbol);
 void AsmRedefineDeclaredLabel(SymbolRecord* symbol);
-// Puts a label at the head of the label list (g_LabelSymbols), through the record's link field.
+// Puts a label at the head of the label list (g_Pass.labelSymbols), through the record's link field.
 void AsmLinkIntoLabelList(SymbolRecord* symbol);
 // Records the location counter as the last label's address and makes the last emission an ordinary word.
 void AsmNoteLabelHere();

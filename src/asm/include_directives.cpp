@@ -153,16 +153,16 @@ bool AsmIncludeProtected(const std::string& path)
     const std::string full = AppFullPath(actual).value_or(actual);
     AppChdirToFileFolder(full);
     UnlistedGuard unlisted;
-    if (g_InternalFile != nullptr)
-        std::fclose(g_InternalFile);
-    g_InternalFile = f;
-    g_AsmPassMode = kPassProtectedNoPosition;
+    if (g_Pass.internalFile != nullptr)
+        std::fclose(g_Pass.internalFile);
+    g_Pass.internalFile = f;
+    g_Pass.mode = kPassProtectedNoPosition;
     const uint32_t line = g_Reader.curLine;
     const uint32_t file = g_Reader.curFile;
     AsmAssembleSourcePass(nullptr);
-    if (g_InternalFile == f) {
+    if (g_Pass.internalFile == f) {
         std::fclose(f);
-        g_InternalFile = nullptr;
+        g_Pass.internalFile = nullptr;
     }
     g_Reader.curLine = line;
     g_Reader.curFile = file;

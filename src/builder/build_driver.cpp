@@ -561,7 +561,7 @@ int BuildFinishAssembly(const std::string& target)
             if (!g_AsmRequest.libraryTarget) {
                 // The list lives in the pool; the walk never takes more steps than the pool has records.
                 uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
-                for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps)
+                for (SymbolRecord* s = AsmSymbolAt(g_Pass.labelSymbols); s && steps; s = s->NextInList(), --steps)
                     if ((s->flags & kSymFlagDeclaredOnly) && s->ChainHead() != 0)
                         AsmReportUndefinedSymbol(s);
                 // The same for typed global variables that EXTERN declared.

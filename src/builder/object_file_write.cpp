@@ -100,7 +100,7 @@ void WriteCodeChunks(ObjWriter& out)
 void WriteLabels(ObjWriter& out)
 {
     uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
-    for (SymbolRecord* s = AsmSymbolAt(g_LabelSymbols); s && steps; s = s->NextInList(), --steps) {
+    for (SymbolRecord* s = AsmSymbolAt(g_Pass.labelSymbols); s && steps; s = s->NextInList(), --steps) {
         if (!IsLabelRecordKind(s->kind))
             continue;
         const uint8_t flags = static_cast<uint8_t>(s->flags | kObjFlagLongRefs);

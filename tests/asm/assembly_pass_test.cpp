@@ -352,13 +352,13 @@ TEST_F(AssemblyPassTest, LabelsAndDirectivesRunInOrderAndFillTheImage)
     EXPECT_EQ(g_LabelByAddress[2], loop);
 
     // The label list holds both, newest first.
-    EXPECT_EQ(AsmSymbolAt(g_LabelSymbols), loop);
+    EXPECT_EQ(AsmSymbolAt(g_Pass.labelSymbols), loop);
     EXPECT_EQ(AsmSymbolAt(loop->link), start);
     EXPECT_EQ(start->link, 0u);
 
     ASSERT_EQ(g_AsmSourceFiles.size(), 1u);
     EXPECT_EQ(g_AsmSourceFiles[0], path);
-    EXPECT_EQ(g_AsmSourceSeen, 1);
+    EXPECT_EQ(g_Pass.sourceSeen, 1);
     EXPECT_EQ(g_Report.asmStopped, 0);
     EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
@@ -572,7 +572,7 @@ TEST_F(AssemblyPassTest, LabelsOutsideTheCodeSegmentAreDataLabels)
     SymbolRecord* count = Symbol("COUNT", kSymTypedDataLabel);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->value, 0x40);
-    EXPECT_EQ(AsmSymbolAt(g_LabelSymbols), count);
+    EXPECT_EQ(AsmSymbolAt(g_Pass.labelSymbols), count);
     ASSERT_EQ(ui.buildPane.size(), 2u);
     EXPECT_EQ(ui.buildPane[0].text, "The Symbol 'COUNT' has been defined");
 }
@@ -610,7 +610,7 @@ TEST_F(AssemblyPassTest, TheExternCheckAfterDsIsReportedWhenTheSizesDiffer)
 
 TEST_F(AssemblyPassTest, InsideADataBlockOnlyDbAndEmptyStatementsAreAllowed)
 {
-    g_AsmSourceSeen = 1;
+    g_Pass.sourceSeen = 1;
     g_Emit.locationCounter = 0x20;
     const std::string path =
         AssembleText("  DBS\n  DB 1\n\n  ; note\n  NOP\n  DB 2\n  DB 3\n  DBE\n  NOP\n  DB 4\n");
@@ -639,9 +639,9 @@ TEST_F(AssemblyPassTest, DataBlocksOfAnAsmSourceAreCheckedFromItsFirstStatement)
 {
     // The build reset leaves no source seen; the pass over MAIN.ASM marks it at its start, on every build alike.
     AsmResetAssemblyPass();
-    EXPECT_EQ(g_AsmSourceSeen, 0);
+    EXPECT_EQ(g_Pass.sourceSeen, 0);
     const std::string path = AssembleText("  DBS\n  NOP\n  DB 1\n  DBE\n");
-    EXPECT_EQ(g_AsmSourceSeen, 1);
+    EXPECT_EQ(g_Pass.sourceSeen, 1);
     ASSERT_EQ(PaneLines().size(), 1u);
     EXPECT_EQ(PaneLines()[0], path + "(2): Only DB can be used between DBS and DBE !!!");
 }
@@ -954,7 +954,7 @@ TEST_F(AssemblyPassTest, AnInternalSourceCountsItsOwnLines)
     EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(ImgGetSourceRecord(0)->line, 1u);
     EXPECT_EQ(ImgGetSourceRecord(1)->line, 2u);
-    EXPECT_EQ(g_AsmSourceSeen, 0);  // not an .ASM file
+    EXPECT_EQ(g_Pass.sourceSeen, 0);  // not an .ASM file
 }
 
 TEST_F(AssemblyPassTest, AProtectedSourceWithoutPositionIsReadFromTheOpenFile)
@@ -966,11 +966,11 @@ TEST_F(AssemblyPassTest, AProtectedSourceWithoutPositionIsReadFromTheOpenFile)
                           [&seed] { return seed++; }, &bytes));
     const std::string path = Write("PROT.SCR", std::string(bytes.begin(), bytes.end()));
     const int descriptors = OpenDescriptorCount();
-    g_InternalFile = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(g_InternalFile, nullptr);
-    ASSERT_EQ(std::fseek(g_InternalFile, kScrHeaderSize, SEEK_SET), 0);
+    g_Pass.internalFile = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(g_Pass.internalFile, nullptr);
+    ASSERT_EQ(std::fseek(g_Pass.internalFile, kScrHeaderSize, SEEK_SET), 0);
 
-    g_AsmPassMode = kPassProtectedNoPosition;
+    g_Pass.mode = kPassProtectedNoPosition;
     AsmAssembleSourcePass(nullptr);
     EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
@@ -982,13 +982,13 @@ TEST_F(AssemblyPassTest, AProtectedSourceWithoutPositionIsReadFromTheOpenFile)
     ASSERT_EQ(g_AsmSourceFiles.size(), 1u);
     EXPECT_EQ(g_AsmSourceFiles[0], kInternalFileName);
     // The pass owned the file and closed it.
-    EXPECT_EQ(g_InternalFile, nullptr);
+    EXPECT_EQ(g_Pass.internalFile, nullptr);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 TEST_F(AssemblyPassTest, APassWithoutPathAndWithoutAnOpenFileIsAMissingSource)
 {
-    g_InternalFile = nullptr;
+    g_Pass.internalFile = nullptr;
     AsmAssembleSourcePass(nullptr);
     EXPECT_EQ(g_Report.asmStopped, 1);
     ASSERT_EQ(ui.buildPane.size(), 1u);

@@ -43,7 +43,7 @@ protected:
         g_Emit.locationCounter = 0;
         g_Emit.locationMark = 0;
         g_AsmRequest.linkPlacementPending = 0;
-        g_AsmSourceSeen = 0;
+        g_Pass.sourceSeen = 0;
         g_DataBlockOpen = 0;
         g_Tok.curProcScope = 0;
         std::memset(g_CodeWords, 0, 0x100 * sizeof g_CodeWords[0]);
@@ -58,7 +58,7 @@ protected:
         g_TokenizerHooks = AsmTokenizerHooks{};
         g_ReaderHooks = AsmReaderHooks{};
         g_ChipRecord = savedChip_;
-        g_AsmSourceSeen = 0;
+        g_Pass.sourceSeen = 0;
         g_DataBlockOpen = 0;
         g_Report.errorJmpStack.depth = -1;
         EXPECT_EQ(chdir(savedCwd_.c_str()), 0);

@@ -498,8 +498,8 @@ TEST_F(BuildDriverTest, NamesUsedButNeverDefinedAreReportedAtTheirFirstUse)
     SymbolRecord* declared = UsedSymbol("DECLARED_ONLY", 9);
     declared->kind = kSymCodeLabel;
     declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
-    declared->link = g_LabelSymbols;
-    g_LabelSymbols = AsmSymbolOffset(declared);
+    declared->link = g_Pass.labelSymbols;
+    g_Pass.labelSymbols = AsmSymbolOffset(declared);
 
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 0);
     std::vector<std::string> pane = PaneLines();
@@ -521,7 +521,7 @@ TEST_F(BuildDriverTest, AProjectModuleLeavesDeclaredLabelsToTheOthers)
     SymbolRecord* declared = UsedSymbol("EXTERN_LABEL", 3);
     declared->kind = kSymCodeLabel;
     declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
-    g_LabelSymbols = AsmSymbolOffset(declared);
+    g_Pass.labelSymbols = AsmSymbolOffset(declared);
 
     g_AsmRequest.libraryTarget = 1;
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);

@@ -63,8 +63,8 @@ protected:
         AsmSetSymbolChainValue(s, 0);
         s->flags |= kSymFlagDeclaredOnly;
         s->StampPosition();
-        s->link = g_LabelSymbols;
-        g_LabelSymbols = AsmSymbolOffset(s);
+        s->link = g_Pass.labelSymbols;
+        g_Pass.labelSymbols = AsmSymbolOffset(s);
     }
 
     // Module A: the instruction that uses S, assembled while S is known only by its EXTERN declaration. Returns the

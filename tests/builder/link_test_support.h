@@ -183,8 +183,8 @@ protected:
         AsmSetSymbolChainValue(s, 0);
         s->flags |= kSymFlagDeclaredOnly;
         s->StampPosition();
-        s->link = g_LabelSymbols;
-        g_LabelSymbols = AsmSymbolOffset(s);
+        s->link = g_Pass.labelSymbols;
+        g_Pass.labelSymbols = AsmSymbolOffset(s);
     }
 
     // A code word plus, optionally, the value of a label.

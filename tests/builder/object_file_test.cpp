@@ -434,8 +434,8 @@ protected:
         SymbolRecord* data = AsmDefineSymbol("TABLE");
         g_Reader.curLine = 5;
         data->StampDefine(kSymTypedDataLabel, 0x40);
-        data->link = g_LabelSymbols;
-        g_LabelSymbols = AsmSymbolOffset(data);
+        data->link = g_Pass.labelSymbols;
+        g_Pass.labelSymbols = AsmSymbolOffset(data);
         for (int kind : {43, 45}) {
             SymbolRecord* s = AsmDefineSymbol(kind == 43 ? "CODEADR" : "DATAADR");
             s->kind = static_cast<uint8_t>(kind);
@@ -445,8 +445,8 @@ protected:
             r.address = 1;
             s->AddReferenceRecord(r);
             s->StampPosition();
-            s->link = g_LabelSymbols;
-            g_LabelSymbols = AsmSymbolOffset(s);
+            s->link = g_Pass.labelSymbols;
+            g_Pass.labelSymbols = AsmSymbolOffset(s);
         }
         // A second chunk further up, with word tags.
         g_Emit.locationCounter = 0x100;
@@ -589,7 +589,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     SymbolRecord* dataAdr = AsmFindSymbolOfKind("DATAADR", 46);
     ASSERT_NE(dataAdr, nullptr);
     EXPECT_EQ(dataAdr->value, 0x41);
-    EXPECT_EQ(LinkCountSymbolChain(g_LabelSymbols), 6u);
+    EXPECT_EQ(LinkCountSymbolChain(g_Pass.labelSymbols), 6u);
 }
 
 TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
@@ -818,7 +818,7 @@ TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition
             << ::testing::PrintToString(PaneTexts());
         EXPECT_EQ(Find("FAR"), far);
         EXPECT_EQ(far->kind, kSymCodeLabel);
-        EXPECT_EQ(AsmSymbolAt(g_LabelSymbols), far);
+        EXPECT_EQ(AsmSymbolAt(g_Pass.labelSymbols), far);
         if (placing) {
             // The value is kept beside the reference, which waits for the placement.
             EXPECT_EQ(LinkSymbolValueWord(far), 3);
