@@ -884,20 +884,12 @@ KeywordEntry* AsmTokenKeyword()
 void AsmResetAssemblyPass()
 {
     g_IdeStatementHandler = AsmProcessStatement;
-    g_Pass.mode = kPassSource;
-    g_Pass.sourceSeen = 0;
-    g_Pass.statementEmpty = 0;
-    g_Pass.statementIsDbs = 0;
-    g_Pass.statementIsDb = 0;
-    g_Emit.dbPair.count = 0;
-    g_Pass.labelSymbols = 0;
-    g_Pass.lastLabelAddress = 0;
-    g_Pass.lastShownLine = 0;
-    g_Emit.lastEmitState = 1;
-    if (g_Pass.internalFile != nullptr) {
+    if (g_Pass.internalFile != nullptr)
         std::fclose(g_Pass.internalFile);
-        g_Pass.internalFile = nullptr;
-    }
+    static_assert(kPassSource == 0, "PassState{} starts a source pass");
+    g_Pass = PassState{};
+    g_Emit.dbPair.count = 0;
+    g_Emit.lastEmitState = 1;
 }
 
 bool AsmTokenIsAssign()

@@ -1017,13 +1017,10 @@ void AsmReportCurrentSymbolUndefined()
 
 void AsmResetExprState()
 {
-    g_Expr.undefinedCount = 0;
-    g_Expr.pending = 0;
-    g_Expr.lastOperandValue = 0;
-    g_Expr.codeLabelUsed = 0;
-    g_Expr.lastDollarValue = 0;
-    g_Expr.namedRegister = nullptr;
-    g_Expr.recoveryMode = 0;
+    // The register tracking is the operand parser's switch: the build reset clears it itself.
+    const int trackRegister = g_Expr.trackRegister;
+    g_Expr = ExprState{};
+    g_Expr.trackRegister = trackRegister;
     s_coreDepth = 0;
     s_untakenDepth = 0;
 }

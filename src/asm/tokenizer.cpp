@@ -920,18 +920,11 @@ uint32_t AsmParseHexText()
 
 void AsmResetTokenizerState()
 {
-    g_Tok.token = ExprValue{};
-    g_Tok.curSymbol = nullptr;
-    g_Tok.curKeyword = nullptr;
-    g_Tok.lastFoundSymbol = nullptr;
-    g_Tok.resolution = 0;
-    g_Tok.afterBlank = 0;
-    g_Tok.unread = 0;
-    g_Tok.multiLineMode = 0;
-    g_Tok.curProcScope = 0;
-    g_Tok.codeOptionBlock = CodeOptionBlock{};
-    g_Tok.pclAddress = 0;
-    g_Tok.pchAddress = 0;
-    g_Tok.hashDefineSeen = 0;
+    // The scanner modes belong to the callers that set them: they survive the reset.
+    const int refMode = g_Tok.refMode;
+    const int bracketMode = g_Tok.bracketMode;
+    g_Tok = TokenState{};
+    g_Tok.refMode = refMode;
+    g_Tok.bracketMode = bracketMode;
     s_scan = ScannerState{};
 }
