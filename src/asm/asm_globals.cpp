@@ -1,8 +1,6 @@
 #include "asm/asm_globals.h"
 
 AsmRequest g_AsmRequest;
-int g_BuildIniFound = 0;
-int g_BuildKeepIni = 0;
 
 // reader
 std::vector<std::string> g_AsmSourceFiles;

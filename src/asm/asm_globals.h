@@ -28,13 +28,13 @@ struct AsmRequest {
     int linkStep = 0;              // the project's module files are being linked (no source is assembled)
     // The code-option step rewrote the source of the project's main module: the link writes the outputs.
     int optionSourceChanged = 0;
+    // The rolling-code file NAME.INI beside the target: found at the start of the build (set by the build
+    // driver), and kept at its end because a `.ROLLING_CODE` directive of this build wrote it (set by the
+    // directive; the build driver clears it at each build).
+    int iniFound = 0;
+    int keepIni = 0;
 };
 extern AsmRequest g_AsmRequest;
-// The rolling-code file NAME.INI beside the target: found at the start of the build (set by the build driver),
-// and kept at its end because a `.ROLLING_CODE` directive of this build wrote it (set by the directive; the build
-// driver clears it at each build).
-extern int g_BuildIniFound;
-extern int g_BuildKeepIni;
 constexpr uint32_t kBuildRunRerun = 1u << 0;
 constexpr uint32_t kBuildRunNoOutputs = 1u << 1;
 constexpr uint32_t kBuildRunNoOptionWindow = 1u << 2;
