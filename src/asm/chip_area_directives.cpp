@@ -64,8 +64,8 @@ void RollingCode()
     const std::string ini = SideFilePath("INI");
     if (ini.empty())
         return;
-    g_BuildKeepIni = 1;
-    const int oldLength = g_BuildIniFound ? ProfileGetInt(ini, kRollingSection, "Word_Length", 0) : 0;
+    g_AsmRequest.keepIni = 1;
+    const int oldLength = g_AsmRequest.iniFound ? ProfileGetInt(ini, kRollingSection, "Word_Length", 0) : 0;
 
     const uint32_t n = AsmEvalExpr().value;
     if (ffff) {

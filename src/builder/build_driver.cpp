@@ -164,7 +164,7 @@ void BuildTarget(const std::string& target)
         AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
 
     if (!g_Project.open)
-        g_BuildKeepIni = 0;
+        g_AsmRequest.keepIni = 0;
 
     g_LastBuildOk = BuildAssembleTarget(target);
 
@@ -209,7 +209,7 @@ int BuildAssembleTarget(const std::string& target)
 
 int BuildAssembleItem(const std::string& item)
 {
-    g_BuildKeepIni = 0;
+    g_AsmRequest.keepIni = 0;
     AsmOutputPrintf("%s", item.c_str());
     return BuildAssembleTarget(item);
 }
@@ -376,10 +376,10 @@ std::string BuildIniPath(const std::string& target)
 
 void BuildPrepareIniFile(const std::string& iniPath)
 {
-    g_BuildIniFound = 0;
+    g_AsmRequest.iniFound = 0;
     if (!AppFileExists(iniPath))
         return;
-    g_BuildIniFound = 1;
+    g_AsmRequest.iniFound = 1;
     IceReadRollingCodeIni(iniPath);
 
     bool anySet = false;
@@ -436,7 +436,7 @@ bool BuildIniHoldsOnlyRollingCode(const std::string& iniPath)
 
 bool BuildDropIniFile(const std::string& iniPath)
 {
-    if (g_BuildKeepIni || iniPath.empty())
+    if (g_AsmRequest.keepIni || iniPath.empty())
         return false;
     // Only the file that builds write is taken away: a source named after a settings file (K7ASM.ASM beside
     // K7ASM.INI) must not destroy them.

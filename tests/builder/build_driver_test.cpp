@@ -87,7 +87,7 @@ protected:
         g_CfgReport = 1;
         g_Project.open = 0;
         g_ProjectBuildActive = 0;
-        g_BuildKeepIni = 0;
+        g_AsmRequest.keepIni = 0;
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.cancelled = 0;
         g_EpmBuild = 0;
@@ -626,7 +626,7 @@ TEST(BuildIniFile, OnlyTheRollingCodeFileThatBuildsWriteCountsAsTheirs)
         WriteFileBytes(ini, c.content);
         EXPECT_EQ(BuildIniHoldsOnlyRollingCode(ini), c.ours);
 
-        g_BuildKeepIni = 0;
+        g_AsmRequest.keepIni = 0;
         EXPECT_EQ(BuildDropIniFile(ini), c.ours);
         EXPECT_EQ(fs::exists(ini), !c.ours);
     }
@@ -639,10 +639,10 @@ TEST(BuildIniFile, ARollingCodeOfThisBuildKeepsTheFile)
     const std::string dir = MakeTempDir();
     const std::string ini = dir + "/T.INI";
     WriteFileBytes(ini, kRollingIni);
-    g_BuildKeepIni = 1;
+    g_AsmRequest.keepIni = 1;
     EXPECT_FALSE(BuildDropIniFile(ini));
     EXPECT_TRUE(fs::exists(ini));
-    g_BuildKeepIni = 0;
+    g_AsmRequest.keepIni = 0;
     fs::remove_all(dir);
 }
 
@@ -660,9 +660,9 @@ TEST(BuildIniFile, ASetCounterIsBackedUpOnceAndNeverOverwritten)
     const std::string backup = ini + ".backup";
 
     WriteFileBytes(ini, kRollingIni);  // counter still zero: nothing to keep
-    g_BuildIniFound = 0;
+    g_AsmRequest.iniFound = 0;
     BuildPrepareIniFile(ini);
-    EXPECT_EQ(g_BuildIniFound, 1);
+    EXPECT_EQ(g_AsmRequest.iniFound, 1);
     EXPECT_FALSE(fs::exists(backup));
 
     const std::string counted = "[Rolling Code]\nAddress=0x9\nWord_Length=2\nCount=00000005\n";
@@ -675,7 +675,7 @@ TEST(BuildIniFile, ASetCounterIsBackedUpOnceAndNeverOverwritten)
     EXPECT_EQ(ReadFileBytes(backup), counted);
 
     BuildPrepareIniFile(dir + "/missing.INI");
-    EXPECT_EQ(g_BuildIniFound, 0);
+    EXPECT_EQ(g_AsmRequest.iniFound, 0);
     fs::remove_all(dir);
 }
 
