@@ -736,7 +736,8 @@ void AsmProcessStatement()
         g_Emit.locationCounter == start + 1 && ImgGetCodeWord(start) == kGreenEntryWord)
         ChipNoteGreenEntry(start);
 
-    if (g_Pass.sourceSeen && g_DataBlockOpen && !g_Pass.statementEmpty && !g_Pass.statementIsDbs && !g_Pass.statementIsDb)
+    if (g_Pass.sourceSeen && g_DataBlockOpen && !g_Pass.statementEmpty && !g_Pass.statementIsDbs &&
+        !g_Pass.statementIsDb)
         AsmErrorAbort(msg::Need_DB);
 }
 

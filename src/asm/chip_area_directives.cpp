@@ -165,7 +165,8 @@ void AsmDirCodeOption()
 {
     if (g_ChipRecord.familyIndex == 0)
         AsmErrorAbort(msg::Chk_Option_Pos1);
-    if (g_Tok.codeOptionBlock.state != kCodeOptionBlockOpen || (g_AsmRequest.libraryTarget && !g_AsmRequest.linkExpectMain))
+    if (g_Tok.codeOptionBlock.state != kCodeOptionBlockOpen ||
+        (g_AsmRequest.libraryTarget && !g_AsmRequest.linkExpectMain))
         AsmErrorAbort(msg::Chk_Option_Pos2);
     if (g_IceChipModel != 0)
         AsmErrorAbort(msg::Not_The_uC);

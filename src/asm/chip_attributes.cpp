@@ -470,7 +470,8 @@ void KeyOption(const std::string& key)
         if (word.size() > 1)
             AsmPushBackText(word.c_str() + 1, 0);
         AsmNextToken();
-        if (g_Tok.token.Kind() != kTokNumber || g_Tok.token.value < row || g_Tok.token.value >= static_cast<uint32_t>(rows))
+        if (g_Tok.token.Kind() != kTokNumber || g_Tok.token.value < row ||
+            g_Tok.token.value >= static_cast<uint32_t>(rows))
             Stop(msg::AsmOpt_Format);
         last = g_Tok.token.value;
         range = true;

@@ -93,8 +93,8 @@ bool ReadParamList(std::vector<std::string>* params)
         break;
     }
     std::string text;
-    while (g_Reader.curChar != kLineEnd && g_Reader.curChar != kEndOfInput && g_Reader.curChar != ',' && g_Reader.curChar != ')' &&
-           text.size() < 64) {
+    while (g_Reader.curChar != kLineEnd && g_Reader.curChar != kEndOfInput && g_Reader.curChar != ',' &&
+           g_Reader.curChar != ')' && text.size() < 64) {
         text += static_cast<char>(g_Reader.curChar);
         AsmReadChar();
     }

@@ -320,7 +320,8 @@ void AsmListAppendRecord(uint16_t word)
     // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
     // behind the current record (left over from elsewhere) is never followed.
     const bool paired = g_DataBlockOpen && g_Emit.dbPair.mode;
-    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_Listing.recordCount && g_Emit.locationCounter > 0;
+    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_Listing.recordCount &&
+                         g_Emit.locationCounter > 0;
     uint32_t saved = 0;
     if (merging) {
         // The second byte rewrites the record of the pair's word, one address back.
@@ -489,7 +490,8 @@ void AsmFinishListFile(const std::string& target)
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
-        } else if (TextLines lines(s_text); !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
+        } else if (TextLines lines(s_text);
+                   !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
             // A listing that could not be written whole leaves the old NAME.LST in place.
             writer.Abandon();
             AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());

@@ -403,7 +403,8 @@ uint32_t AsmFieldConst(uint32_t width)
 uint32_t AsmFieldIntOffset(uint32_t width)
 {
     uint32_t v = 0;
-    if (g_Tok.token.Kind() == kTokOperator && (AsmOperatorCode(g_Tok.token) == '^' || AsmOperatorCode(g_Tok.token) == '%')) {
+    if (g_Tok.token.Kind() == kTokOperator &&
+        (AsmOperatorCode(g_Tok.token) == '^' || AsmOperatorCode(g_Tok.token) == '%')) {
         // ^label and %label: the low and the high 16 bits of a data label.
         const bool high = AsmOperatorCode(g_Tok.token) == '%';
         AsmNextToken();

@@ -71,7 +71,8 @@ std::string AsmFormatValueToken(const std::string& format)
     case kSymDataLabel:
         return Show(format, g_Tok.token.value & 0xFFFFu);
     case kSymTextEqu: {
-        const char* text = g_TokenizerHooks.textOf && g_Tok.curSymbol ? g_TokenizerHooks.textOf(g_Tok.curSymbol) : nullptr;
+        const char* text =
+            g_TokenizerHooks.textOf && g_Tok.curSymbol ? g_TokenizerHooks.textOf(g_Tok.curSymbol) : nullptr;
         return text ? text : "";
     }
     default:

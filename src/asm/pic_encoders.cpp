@@ -229,7 +229,8 @@ void AsmEncodePicRetlw()
     table.chained = 0;
     table.entryListIndex = EmitListed(kOpMovAI + k);
     table.returnListIndex = EmitListed(kOpRet);
-    table.end = g_Tok.pclAddress != 0 && before == static_cast<uint32_t>(g_Tok.pclAddress) ? g_Emit.locationCounter : -1;
+    table.end =
+        g_Tok.pclAddress != 0 && before == static_cast<uint32_t>(g_Tok.pclAddress) ? g_Emit.locationCounter : -1;
 }
 
 void AsmResetPicEncoders()

@@ -101,8 +101,9 @@ bool s_numberPending = false;  // the next read takes the line number (a line st
 void UpdatePlainRun()
 {
     const bool fileFrame = g_Reader.inputFrameType == kFrameFile || g_Reader.inputFrameType == kFrameCipherFile;
-    g_Reader.plainRun = g_Reader.pushBack.empty() && !s_resume.pending && !s_numberPending && !g_Reader.lineStartPending &&
-                       g_Reader.lineOpen && fileFrame && s_bufferFile != nullptr && s_bufferFile == g_Reader.frameData.file;
+    g_Reader.plainRun = g_Reader.pushBack.empty() && !s_resume.pending && !s_numberPending &&
+                        !g_Reader.lineStartPending && g_Reader.lineOpen && fileFrame && s_bufferFile != nullptr &&
+                        s_bufferFile == g_Reader.frameData.file;
 }
 
 constexpr std::array<bool, 256> BuildPlainBytes()

@@ -7,12 +7,12 @@
 // stopped. The reader counts lines, keeps the column, feeds the listing copy of the current line and serves
 // characters given back by the tokenizer.
 //
-// The frame area (g_Reader.frameArea) is one static block. Each push writes the record of the context being suspended at
-// g_Reader.frameRecord, then whatever belongs behind it (macro arguments, a copied REPEAT body, a file's saved state),
-// then a zero word that is the bottom of the new context's conditional-nesting entries, which grow upward from
-// there. Records refer to each other by offsets within the area. Every push, and every conditional entry, is
-// checked against the area's end first: a push that does not fit is fatal (59 for files, 60 for texts, 61 for
-// macro and loop bodies, 59 for conditional entries) and leaves the stack as it was.
+// The frame area (g_Reader.frameArea) is one static block. Each push writes the record of the context being
+// suspended at g_Reader.frameRecord, then whatever belongs behind it (macro arguments, a copied REPEAT body, a
+// file's saved state), then a zero word that is the bottom of the new context's conditional-nesting entries, which
+// grow upward from there. Records refer to each other by offsets within the area. Every push, and every conditional
+// entry, is checked against the area's end first: a push that does not fit is fatal (59 for files, 60 for texts, 61
+// for macro and loop bodies, 59 for conditional entries) and leaves the stack as it was.
 #pragma once
 
 #include <array>
@@ -30,7 +30,8 @@ struct AsmReaderHooks {
     // a listed line of any length is carried whole.
     void (*drainListLine)() = nullptr;
     // Releases the records of local-name list `list` (0 LOCAL names, 1 `@@.name` labels) that lie above
-    // `boundary`, reporting what must be reported. The reader sets g_Reader.localLists.top[list] to `boundary` afterwards.
+    // `boundary`, reporting what must be reported. The reader sets g_Reader.localLists.top[list] to `boundary`
+    // afterwards.
     void (*dropLocals)(int list, uint32_t boundary) = nullptr;
     // Empties the per-pass lists of the macro and flow code (build reset).
     void (*resetLists)() = nullptr;
@@ -128,7 +129,8 @@ void AsmPopInputFrame();
 // frame is not a macro or loop body.
 bool AsmPopMacroFrame();
 // Makes an open file, positioned by the caller, the only input: a file frame at the stack base whose lines are
-// numbered from `line` (in file g_Reader.curFile); listing copy off, the token an end of line, g_Reader.curChar a blank.
+// numbered from `line` (in file g_Reader.curFile); listing copy off, the token an end of line, g_Reader.curChar a
+// blank.
 bool AsmBeginTextSource(FILE* file, uint32_t line);
 
 // Where the pusher of a macro frame places its arguments: the offset behind the record the next push writes.

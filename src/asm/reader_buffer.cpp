@@ -101,7 +101,8 @@ int FileFetch(FILE* file, bool enciphered)
         Fill(file, enciphered);
     const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
     if (b == 0xFF) {
-        const bool atEnd = g_Reader.fileBufferCount < kFileBufferSize && g_Reader.fileBufferPos == g_Reader.fileBufferCount;
+        const bool atEnd =
+            g_Reader.fileBufferCount < kFileBufferSize && g_Reader.fileBufferPos == g_Reader.fileBufferCount;
         if (enciphered || atEnd)
             return -1;
         ++g_Reader.fileBufferPos;

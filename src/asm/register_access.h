@@ -1,8 +1,8 @@
 // The register access checks of the instruction operands: a RAM operand must lie in the chip's data memory, and a
 // system register (or one of its bits) must allow the access the instruction makes, as the chip description
-// declared it. All of them judge g_Expr.lastOperandValue, the address of the operand just evaluated; the bit checks take
-// the bit number from bits 8-10 of g_Emit.operandFieldValue. They do nothing while a connected emulator supplies its own
-// register model.
+// declared it. All of them judge g_Expr.lastOperandValue, the address of the operand just evaluated; the bit checks
+// take the bit number from bits 8-10 of g_Emit.operandFieldValue. They do nothing while a connected emulator
+// supplies its own register model.
 #pragma once
 
 #include <cstdint>

@@ -57,7 +57,8 @@ bool TokenIsAccumulatorWord()
     if (g_Tok.token.Kind() == kSymAccumulator)
         return true;
     // A chip described by its compiled symbol file names the accumulator as one of its instruction words.
-    return g_Tok.token.Kind() == kSymAlias && g_Tok.curSymbol != nullptr && AsciiEqualNoCase(g_Tok.curSymbol->GetName(), "A");
+    return g_Tok.token.Kind() == kSymAlias && g_Tok.curSymbol != nullptr &&
+           AsciiEqualNoCase(g_Tok.curSymbol->GetName(), "A");
 }
 
 // One value of .PRINTF: the accumulator (kind 0), or an expression whose value is printed as it is when it used a

@@ -375,7 +375,8 @@ bool Matcher::RunList(uint32_t start, uint32_t cls)
             const int64_t low = static_cast<int32_t>(step.b);
             const int64_t span = step.c & 0xFFFFu;
             const int64_t base = static_cast<int16_t>(step.c >> 16);
-            const int64_t v = minus_ ? -static_cast<int64_t>(g_Tok.token.value) : static_cast<int64_t>(g_Tok.token.value);
+            const int64_t v =
+                minus_ ? -static_cast<int64_t>(g_Tok.token.value) : static_cast<int64_t>(g_Tok.token.value);
             const int64_t offset = v - low;
             if (offset < 0 || offset > span) {
                 if (!rangeMissed_) {

@@ -705,7 +705,8 @@ void DeliverAgain()
 {
     if (g_Tok.refMode == 1 || !s_scan.tokenIsSymbol || !g_Tok.curSymbol)
         return;
-    if (g_Tok.token.Kind() == kTokUndefined && g_Tok.curSymbol == s_scan.prepared && g_Tok.curSymbol != g_Tok.lastFoundSymbol) {
+    if (g_Tok.token.Kind() == kTokUndefined && g_Tok.curSymbol == s_scan.prepared &&
+        g_Tok.curSymbol != g_Tok.lastFoundSymbol) {
         // Prepared in the statement scan and not linked yet. It is still usable only while nothing was carved
         // from the pool since: the record stands at the cursor.
         if (reinterpret_cast<uint8_t*>(g_Tok.curSymbol) == g_RecordCursor)

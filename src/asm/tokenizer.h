@@ -1,10 +1,10 @@
 // The assembler's tokenizer and its family of small scanners.
 //
-// AsmScanToken turns the characters of the reader (g_Reader.curChar, AsmReadChar) into one token in g_Tok.token: a number in
-// any of the source notations, an identifier already resolved against the keyword hash and the symbol table (with
-// TEXTEQU texts and #DEFINE names expanded in place), an operator with its precedence, a character constant, or a
-// single character (10 for a line end, -1 for the end of input). Comments are skipped; the two comment lines that
-// bracket the code-option block are noticed on the way.
+// AsmScanToken turns the characters of the reader (g_Reader.curChar, AsmReadChar) into one token in g_Tok.token: a
+// number in any of the source notations, an identifier already resolved against the keyword hash and the symbol
+// table (with TEXTEQU texts and #DEFINE names expanded in place), an operator with its precedence, a character
+// constant, or a single character (10 for a line end, -1 for the end of input). Comments are skipped; the two
+// comment lines that bracket the code-option block are noticed on the way.
 //
 // Names are scanned straight into the string pool at g_NameStart, 20 bytes above g_RecordCursor, which is where
 // the name of the next symbol record goes: a new symbol takes the scanned name without a copy, and a token costs

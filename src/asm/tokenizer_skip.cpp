@@ -22,7 +22,8 @@ void NoteCodeOptionMarker(bool start)
         return;
     }
     g_Tok.codeOptionBlock.state = kCodeOptionBlockClosed;
-    if (g_Tok.codeOptionBlock.startLine != 0 && g_Tok.codeOptionBlock.startFile == g_Reader.curFile && g_Tok.codeOptionBlock.endLine == 0)
+    if (g_Tok.codeOptionBlock.startLine != 0 && g_Tok.codeOptionBlock.startFile == g_Reader.curFile &&
+        g_Tok.codeOptionBlock.endLine == 0)
         g_Tok.codeOptionBlock.endLine = g_Reader.curLine;
 }
 

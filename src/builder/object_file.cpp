@@ -47,7 +47,8 @@ using namespace objfile;
 
 ModuleCounters LinkCurrentCounters()
 {
-    return ModuleCounters{g_Emit.locationCounter, g_UsedSize, g_Emit.highestEmitted, g_Emit.codeSegPos, g_Emit.dataSegPos};
+    return ModuleCounters{g_Emit.locationCounter, g_UsedSize, g_Emit.highestEmitted, g_Emit.codeSegPos,
+                          g_Emit.dataSegPos};
 }
 
 void LinkSetCurrentCounters(const ModuleCounters& c)
