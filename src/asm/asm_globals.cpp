@@ -1,33 +1,33 @@
 #include "asm/asm_globals.h"
 
-AsmRequest g_AsmRequest;
+constinit AsmRequest g_AsmRequest;
 
 // reader
 std::vector<std::string> g_AsmSourceFiles;
-ReaderState g_Reader;
+constinit ReaderState g_Reader;
 
 // listing copy
-ListingState g_Listing;
+constinit ListingState g_Listing;
 
 // conditional assembly
 int g_DataBlockOpen = 0;
 
 // tokenizer
-TokenState g_Tok;
+constinit TokenState g_Tok;
 char* g_NameStart = nullptr;
 
 // expressions
-ExprState g_Expr;
+constinit ExprState g_Expr;
 uint32_t g_GlobalIntRegister = 0;
 int g_FixupLinking = 0;
 
 // code emission
-EmitState g_Emit;
+constinit EmitState g_Emit;
 
 // storage: string pool, symbol table, reference chains
 uint8_t* g_RecordCursor = nullptr;
 uint8_t* g_StringPoolLimit = nullptr;
-PatchState g_Patch;
+constinit PatchState g_Patch;
 SymbolRecord* g_PendingLabel = nullptr;
 SymbolRecord* g_LabelByAddress[kLabelByAddressCount];
 uint32_t g_DataSymbols = 0;
@@ -37,4 +37,4 @@ std::vector<SimCommandEntry> g_SimCommandList;
 
 // assembly pass and statement routine
 AsmStatementRoutine g_IdeStatementHandler = nullptr;
-PassState g_Pass;
+constinit PassState g_Pass;

@@ -1,6 +1,7 @@
 // The assembler's global state. The assembler is written as plain functions over these globals; each block
-// below belongs to one cluster of behaviour, whose file defines how it changes. All are defined in
-// asm_globals.cpp and reset by the build reset.
+// below belongs to one cluster of behaviour, whose file defines how it changes. A cluster is one struct whose
+// member initialisers are the state of a fresh build. All are defined in asm_globals.cpp (constant-initialised,
+// so no start-up code runs for them) and reset by the build reset.
 #pragma once
 
 #include <cstdint>
@@ -117,7 +118,7 @@ struct ReaderState {
     // as far as the reader's own state goes, cleared by every routine that changes that state.
     bool plainRun = false;
     bool charListed = false;  // the last character read went into the listing copy
-    uint8_t frameArea[kFrameAreaSize];  // frame records, conditional-nesting entries, arguments, loop bodies
+    uint8_t frameArea[kFrameAreaSize] = {};  // frame records, conditional-nesting entries, arguments, loop bodies
     uint32_t frameAreaLimit = kFrameAreaSize;  // offset of the area's end
     uint32_t frameRecord = 4;  // offset where the running context's record goes when a child is pushed; the
                                // top of the running context's conditional-nesting entries
@@ -129,11 +130,11 @@ struct ReaderState {
     uint32_t file = 0;
     uint32_t pendingOriginLine = 0;  // set just before a push: the child's first line (0: no own numbering)
     uint32_t pendingOriginFile = 0;
-    uint8_t fileBuffer[kFileBufferSize + 1];  // shared by all file frames; one sentinel position at the end
+    uint8_t fileBuffer[kFileBufferSize + 1] = {};  // shared by all file frames; one sentinel position at the end
     uint32_t fileBufferPos = kFileBufferSize;
     uint32_t fileBufferCount = kFileBufferSize;  // bytes of the last fill
     FILE* cipherFile = nullptr;      // the protected file whose key is loaded
-    uint8_t cipherKey[32];
+    uint8_t cipherKey[32] = {};
     std::vector<int> pushBack;       // characters given back, the next one last
     int lineOpen = 0;                // 0 right after a line end
     int lineStartPending = 0;
