@@ -49,6 +49,7 @@ bool OpenLog()
     return true;
 }
 
+// The name g_SimRunLogFile was opened under.
 std::string g_runLogPath;
 
 void CloseLog()

@@ -138,7 +138,7 @@ void SimStartLcdAndSoundThreads()
 
     g_RunDoneEvent = new Event(false);
     g_FindDoneEvent = new Event(true);
-    // A configured rate of 0 becomes the pacer's default there.
+    // SimSetClockRate turns a configured 0 into its default rate.
     SimSetClockRate(g_CfgHighClock);
 }
 
