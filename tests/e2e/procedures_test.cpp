@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}}),
     CaseNamed());
 
-// ENDP adds RET after an ordinary word, and nothing after an unconditional jump. The PIC-style GOTO is the jump
-// encoder that records the jump (the chip's own instructions come from its syntax graph, which records none).
+// ENDP adds RET after an ordinary word, and nothing after an unconditional jump: the PIC-style GOTO, and the
+// chip's own JMP, RET and RETI from its syntax graph. A jump that a conditional skip may pass over does not end
+// the procedure, so ENDP adds its RET.
 TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
 {
     WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077, PIC\n"
@@ -125,6 +126,25 @@ TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("J.QL3")), 5),
               (std::vector<uint16_t>{Jmp(0), 0x0000, kRet, Call(0), Call(1)}));
+}
+
+// Fa at 0: JMP 0. Fb at 1: RETI. Fc at 2: RET. Fd at 3: CMPRS A,#1 (0x0601), JMP 3, and the added RET. Fe at 6:
+// NOP and the added RET. The calls follow at 8.
+TEST_F(ProcedureExample, EndpAfterTheChipsOwnTransfers)
+{
+    WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077\n"
+                                  "Fa      PROC\nLa:     JMP     La\n        ENDP\n"
+                                  "Fb      PROC\n        RETI\n        ENDP\n"
+                                  "Fc      PROC\n        RET\n        ENDP\n"
+                                  "Fd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
+                                  "Fe      PROC\n        NOP\n        ENDP\n"
+                                  "        Fa()\n        Fb()\n        Fc()\n        Fd()\n        Fe()\n");
+    const ProgramRun run = program.Run({"/a", "J.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("J.QL3")), 13),
+              (std::vector<uint16_t>{Jmp(0), 0x0F00, kRet, 0x0601, Jmp(3), kRet, 0x0000, kRet, Call(0), Call(1),
+                                     Call(2), Call(3), Call(6)}));
 }
 
 class ProcedureMessages : public BuildMessageFixture {};
@@ -148,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "        ENDP\n        f(#1, #2)\n",
                          "M.ASM(2) : error : second ASM linkage of overloaded function not allowed : parameter 2"},
         BuildMessageCase{"ProcLeftOpen", "f       PROC\n        NOP\n", "M.ASM(2) : error : The PROC 'f' loss ENDP !!"},
+        // A procedure cannot end on a conditional skip: there is no word for it to skip.
+        BuildMessageCase{"EndAfterASkip", "f       PROC\n        INCMS   20H\n        ENDP\n        f()\n",
+                         "M.ASM(4) : error : The command can't be used at logic boundary"},
         BuildMessageCase{"ProcInsideProc", "f       PROC\ng       PROC\n        ENDP\n",
                          "M.ASM(3) : error : The PROC not be ended, stop compile !!!"},
         BuildMessageCase{"ProcOutsideTheCode", "        .DATA\nf       PROC\n",
