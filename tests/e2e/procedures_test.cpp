@@ -128,17 +128,17 @@ TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
               (std::vector<uint16_t>{Jmp(0), 0x0000, kRet, Call(0), Call(1)}));
 }
 
-// Fa at 0: JMP 0. Fb at 1: RETI. Fc at 2: RET. Fd at 3: CMPRS A,#1 (0x0601), JMP 3, and the added RET. Fe at 6:
+// Pa at 0: JMP 0. Pb at 1: RETI. Pc at 2: RET. Pd at 3: CMPRS A,#1 (0x0601), JMP 3, and the added RET. Pe at 6:
 // NOP and the added RET. The calls follow at 8.
 TEST_F(ProcedureExample, EndpAfterTheChipsOwnTransfers)
 {
     WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077\n"
-                                  "Fa      PROC\nLa:     JMP     La\n        ENDP\n"
-                                  "Fb      PROC\n        RETI\n        ENDP\n"
-                                  "Fc      PROC\n        RET\n        ENDP\n"
-                                  "Fd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
-                                  "Fe      PROC\n        NOP\n        ENDP\n"
-                                  "        Fa()\n        Fb()\n        Fc()\n        Fd()\n        Fe()\n");
+                                  "Pa      PROC\nLa:     JMP     La\n        ENDP\n"
+                                  "Pb      PROC\n        RETI\n        ENDP\n"
+                                  "Pc      PROC\n        RET\n        ENDP\n"
+                                  "Pd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
+                                  "Pe      PROC\n        NOP\n        ENDP\n"
+                                  "        Pa()\n        Pb()\n        Pc()\n        Pd()\n        Pe()\n");
     const ProgramRun run = program.Run({"/a", "J.ASM"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
