@@ -109,12 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"NameEndp", "Fn2     PROC\n        NOP\nFn2     ENDP\n        Fn2()\n", {0x0000, kRet, Call(0)}},
         WordsCase{"CallThroughAPrototype",
                   "void    k(BYTE p)\n        k(#1)\nk       PROC    p\n        MOV A, p\n        ENDP\n",
-                  {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}}),
+                  {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}},
+        // ENDP after the chip's own transfers: Pa at 0: JMP 0. Pb at 1: RETI. Pc at 2: RET. Pd at 3: CMPRS A,#1
+        // (0x0601), JMP 3 (which the CMPRS may skip), and the added RET. Pe at 6: NOP and the added RET. The calls
+        // follow at 8.
+        WordsCase{"EndpAfterTheChipsOwnTransfers",
+                  "Pa      PROC\nLa:     JMP     La\n        ENDP\nPb      PROC\n        RETI\n        ENDP\n"
+                  "Pc      PROC\n        RET\n        ENDP\n"
+                  "Pd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
+                  "Pe      PROC\n        NOP\n        ENDP\n"
+                  "        Pa()\n        Pb()\n        Pc()\n        Pd()\n        Pe()\n",
+                  {Jmp(0), 0x0F00, kRet, 0x0601, Jmp(3), kRet, 0x0000, kRet, Call(0), Call(1), Call(2), Call(3),
+                   Call(6)}}),
     CaseNamed());
 
-// ENDP adds RET after an ordinary word, and nothing after an unconditional jump: the PIC-style GOTO, and the
-// chip's own JMP, RET and RETI from its syntax graph. A jump that a conditional skip may pass over does not end
-// the procedure, so ENDP adds its RET.
+// ENDP adds RET after an ordinary word, and nothing after an unconditional jump: here the PIC-style GOTO (the
+// chip's own JMP, RET and RETI are in the table of words above).
 TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
 {
     WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077, PIC\n"
@@ -126,25 +136,6 @@ TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("J.QL3")), 5),
               (std::vector<uint16_t>{Jmp(0), 0x0000, kRet, Call(0), Call(1)}));
-}
-
-// Pa at 0: JMP 0. Pb at 1: RETI. Pc at 2: RET. Pd at 3: CMPRS A,#1 (0x0601), JMP 3, and the added RET. Pe at 6:
-// NOP and the added RET. The calls follow at 8.
-TEST_F(ProcedureExample, EndpAfterTheChipsOwnTransfers)
-{
-    WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077\n"
-                                  "Pa      PROC\nLa:     JMP     La\n        ENDP\n"
-                                  "Pb      PROC\n        RETI\n        ENDP\n"
-                                  "Pc      PROC\n        RET\n        ENDP\n"
-                                  "Pd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
-                                  "Pe      PROC\n        NOP\n        ENDP\n"
-                                  "        Pa()\n        Pb()\n        Pc()\n        Pd()\n        Pe()\n");
-    const ProgramRun run = program.Run({"/a", "J.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("J.ERR"));
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("J.QL3")), 13),
-              (std::vector<uint16_t>{Jmp(0), 0x0F00, kRet, 0x0601, Jmp(3), kRet, 0x0000, kRet, Call(0), Call(1),
-                                     Call(2), Call(3), Call(6)}));
 }
 
 class ProcedureMessages : public BuildMessageFixture {};
