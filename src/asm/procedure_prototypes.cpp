@@ -23,7 +23,7 @@ namespace {
 int ParamTypeCode()
 {
     if (const KeywordEntry* row = AsmTokenKeyword()) {
-        if (row->kind != 9)
+        if (row->kind != kKwTypeWord)
             return -1;
         const int code = AsmTypeWordCode(row);
         if (code < 0) {

@@ -365,8 +365,8 @@ void LinkAllocateProcVariables(int32_t dataStart)
     int32_t p = dataStart;
     uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
     for (SymbolRecord* s = AsmSymbolAt(g_TypedDataList); s && steps; s = s->NextInList(), --steps) {
-        // 97: a library module's own typed global, once linked.
-        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != 97)
+        // kSymHiddenTypedData: a library module's own typed global, once linked.
+        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != kSymHiddenTypedData)
             continue;
         if (IsUsed(*s)) {
             const uint32_t link = s->GetTypeLink();
