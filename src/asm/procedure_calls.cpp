@@ -89,10 +89,8 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
     ProcBlock* block = AsmProcBlockOf(proc);
     if (block == nullptr)
         return;
-    if (!AsmInCodeSegment(g_SegmentKind)) {
-        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    if (!AsmRequireSegment(kSegCode))
         return;
-    }
     if (!AsmTokenIsChar('(')) {
         AsmErrorAbort(msg::Syntax_Error);
         return;

@@ -59,11 +59,6 @@ void RequireLineEnd()
         AsmErrorSkipStatement(msg::Detrop_Char);
 }
 
-void CheckSegmentIsCode()
-{
-    AsmRequireSegment(kSegCode);
-}
-
 // The parameter symbol of a PROC definition: kind 87, pending value, the procedure's number as its scope.
 SymbolRecord* MakeParamSymbol(const std::string& name, uint32_t number)
 {
@@ -424,7 +419,8 @@ void AsmEnterCodeContext()
         AsmErrorAbort(msg::After_Chip);
         return;
     }
-    CheckSegmentIsCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     if (g_Procs.current != 0) {
         AsmErrorStop(msg::Proc_Exist);
         AsmAbortStatement();
@@ -501,7 +497,8 @@ void AsmDirEndp()
         AsmHandleEndpDirective();
         return;
     }
-    CheckSegmentIsCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     switch (g_AsmLastEmitState) {
     case kEmitOrdinaryWord:
         AsmEmitCodeWord(kOpRet);
