@@ -8,10 +8,17 @@
 
 bool AsmScanFileName(std::string& name)
 {
-    if (!AsmScanName(kScanWord) || !g_NameStart || *g_NameStart == '\0') {
+    if (!AsmScanFileWord(name)) {
         AsmFatal(msg::Source_Error);
         return false;
     }
+    return true;
+}
+
+bool AsmScanFileWord(std::string& name)
+{
+    if (!AsmScanName(kScanWord) || !g_NameStart || *g_NameStart == '\0')
+        return false;
     name = AsmExpandProgramPrefix(g_NameStart);
     return true;
 }
