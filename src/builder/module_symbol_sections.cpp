@@ -31,11 +31,6 @@ std::vector<SymbolRecord*> OldestFirst(uint32_t head)
     return {list.rbegin(), list.rend()};
 }
 
-bool Used(const SymbolRecord& s)
-{
-    return (s.flags & kSymFlagReferenced) != 0;
-}
-
 void LinkInto(uint32_t& list, SymbolRecord* s)
 {
     s->link = list;
@@ -169,12 +164,13 @@ void LinkWriteRegisterSections(ObjWriter& out)
     WriteSection(
         out, kObjChipRegisters, g_ChipRegisterSymbols,
         [](int k) { return k == kSymSysRegister || k == kSymSysRegBits; },
-        [](const SymbolRecord& s) { return Used(s); }, false);
+        [](const SymbolRecord& s) { return LinkSymbolUsed(s); }, false);
     WriteSection(
         out, kObjRegisterAliases, g_UserRegisterAliases,
         [](int k) { return k >= kSymSysRegAlias && k <= kSymSysBitsAliasPrivate; },
         [](const SymbolRecord& s) {
-            return (s.kind != kSymSysRegAliasHere && s.kind != kSymSysBitsAliasHere) || Used(s) || !DropUnused();
+            const bool here = s.kind == kSymSysRegAliasHere || s.kind == kSymSysBitsAliasHere;
+            return !here || LinkSymbolUsed(s) || !DropUnused();
         },
         true);
     WriteSection(
@@ -182,7 +178,8 @@ void LinkWriteRegisterSections(ObjWriter& out)
         [](int k) { return k == kSymDataLabel || k == kSymBit || (k >= kSymLibDataLabel && k <= kSymLibBitPrivate); },
         [](const SymbolRecord& s) {
             const bool isExtern = (s.flags & kSymFlagDeclaredOnly) != 0;
-            return Used(s) || (!isExtern && s.kind != kSymLibDataLabel && s.kind != kSymLibBit) || !DropUnused();
+            const bool library = s.kind == kSymLibDataLabel || s.kind == kSymLibBit;
+            return LinkSymbolUsed(s) || (!isExtern && !library) || !DropUnused();
         },
         true);
 }

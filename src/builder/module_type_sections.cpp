@@ -449,7 +449,7 @@ void LinkWriteTypeSections(ObjWriter& out)
     for (SymbolRecord* s : OldestFirst(g_TypedDataList)) {
         if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable)
             continue;
-        if (Used(*s) || (s->kind == kSymTypedVariable && !(s->flags & kSymFlagDeclaredOnly)))
+        if (LinkSymbolUsed(*s) || (s->kind == kSymTypedVariable && !(s->flags & kSymFlagDeclaredOnly)))
             kept.push_back(s);
         else
             LinkBypassSymbol(s);

@@ -57,13 +57,6 @@ bool IsExtern(const SymbolRecord& proc)
     return (proc.flags & kProcFlagDeclared) != 0;
 }
 
-// Used: named by the source (flag bit 0). The stores of a procedure call into its parameters do not count, so
-// that a parameter its procedure never reads gets no RAM and those stores become NOPs.
-bool IsUsed(const SymbolRecord& symbol)
-{
-    return (symbol.flags & kSymFlagReferenced) != 0;
-}
-
 bool s_beyondRamReported = false;
 
 // Defines a variable at its address: the references that waited on it are patched. A variable that would not lie
@@ -133,10 +126,10 @@ void DefineParam(SymbolRecord* symbol, int32_t address, uint32_t size)
 
 bool ParamUsed(SymbolRecord* symbol)
 {
-    if (IsUsed(*symbol))
+    if (LinkSymbolUsed(*symbol))
         return true;
     SymbolRecord* declared = (symbol->flags & kSymFlagReferenced) ? AsmSymbolAt(symbol->link) : nullptr;
-    return declared != nullptr && declared != symbol && IsUsed(*declared);
+    return declared != nullptr && declared != symbol && LinkSymbolUsed(*declared);
 }
 
 }  // namespace
@@ -162,7 +155,7 @@ void LinkBuildProcTable(const uint16_t* marks, uint32_t markCount)
             const uint32_t offset = AsmSymbolOffset(&proc);
             std::memcpy(&entries[number - 1], &offset, sizeof offset);
         }
-        if (!IsUsed(proc) && proc.kind <= kSymLibProc && !(proc.kind == kSymProc && !IsExtern(proc)))
+        if (!LinkSymbolUsed(proc) && proc.kind <= kSymLibProc && !(proc.kind == kSymProc && !IsExtern(proc)))
             LinkReportUnusedProc(&proc);
         if (marks != nullptr && !IsExtern(proc) && block.startAddress >= 0 &&
             static_cast<uint32_t>(block.startAddress) < markCount && (marks[block.startAddress] & kProcReachInterrupt))
@@ -179,6 +172,11 @@ void LinkReportUnusedProc(SymbolRecord* proc)
         LineAt(proc, WithName("%s not be used", proc->GetName()), 0);
         proc->kind = kSymUnusedProc;
     }
+}
+
+bool LinkSymbolUsed(const SymbolRecord& symbol)
+{
+    return (symbol.flags & kSymFlagReferenced) != 0;
 }
 
 void LinkBypassSymbol(SymbolRecord* symbol)
@@ -233,8 +231,9 @@ void LinkAllocateProc(SymbolRecord* first)
         block->number = kAllocPlaced;
         const int32_t base = block->frameSize;
         uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
-        for (SymbolRecord* local = AsmSymbolAt(block->localVars); local && steps; local = local->NextInList(), --steps) {
-            if (IsUsed(*local)) {
+        for (SymbolRecord* local = AsmSymbolAt(block->localVars); local && steps;
+             local = local->NextInList(), --steps) {
+            if (LinkSymbolUsed(*local)) {
                 const auto* header = reinterpret_cast<const LocalVarHeader*>(local->GetLocalVarHeader());
                 DefineAt(local, base - static_cast<int32_t>(header->frameOffset), AsmLocalVarSize(*header));
             } else {
@@ -368,7 +367,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
         // kSymHiddenTypedData: a library module's own typed global, once linked.
         if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != kSymHiddenTypedData)
             continue;
-        if (IsUsed(*s)) {
+        if (LinkSymbolUsed(*s)) {
             const uint32_t link = s->GetTypeLink();
             const uint32_t size =
                 AsmGetTypeCountSize(static_cast<uint16_t>(link & 0xFFFF), static_cast<uint16_t>(link >> 16));
@@ -388,7 +387,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
             continue;
         if (IsExtern(*proc)) {
             block->number = kAllocExtern;
-            if (IsUsed(*proc)) {
+            if (LinkSymbolUsed(*proc)) {
                 g_Report.reportPos = AsmUnpackPosition(proc->position);
                 AsmReportf(kReportError | kReportInvalid, msg::Unresolved, proc->GetName());
             }
