@@ -20,14 +20,14 @@
 
 namespace {
 
-// A line of the Build pane and the message file at the symbol's source position; severity 0 plain, 2 an error
-// (which makes the build's output invalid).
+// A line of the Build pane and the message file at the symbol's source position; an error makes the build's output
+// invalid.
 void LineAt(const SymbolRecord* symbol, const std::string& text, int severity)
 {
     const ReportPosition at = AsmUnpackPosition(symbol->position);
     AsmWriteErrFileLine(at.line, at.file, text, severity);
     AsmOutputLine(at.Empty() ? nullptr : AsmSourcePath(at.file).c_str(), at.line, text, severity);
-    if (severity == 2)
+    if (severity == kSeverityError)
         g_Report.asmOutputValid = 0;
 }
 
@@ -71,7 +71,7 @@ void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
             char text[200];
             std::snprintf(text, sizeof text, "The variable %s needs RAM up to 0x%04X, beyond the chip's RAM",
                           symbol->GetName(), static_cast<unsigned>(last & 0xFFFFF));
-            LineAt(symbol, text, 2);
+            LineAt(symbol, text, kSeverityError);
         }
         g_Report.asmOutputValid = 0;
         return;
@@ -166,10 +166,10 @@ void LinkBuildProcTable(const uint16_t* marks, uint32_t markCount)
 void LinkReportUnusedProc(SymbolRecord* proc)
 {
     if (IsExtern(*proc)) {
-        LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), 0);
+        LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), kSeverityMessage);
         proc->kind = kSymUnusedExternProc;
     } else {
-        LineAt(proc, WithName("%s not be used", proc->GetName()), 0);
+        LineAt(proc, WithName("%s not be used", proc->GetName()), kSeverityMessage);
         proc->kind = kSymUnusedProc;
     }
 }
@@ -181,7 +181,7 @@ bool LinkSymbolUsed(const SymbolRecord& symbol)
 
 void LinkBypassSymbol(SymbolRecord* symbol)
 {
-    LineAt(symbol, WithName("%s not be used, and be bypass", symbol->GetName()), 0);
+    LineAt(symbol, WithName("%s not be used, and be bypass", symbol->GetName()), kSeverityMessage);
     symbol->kind = static_cast<uint8_t>(symbol->kind + 5);
 }
 
@@ -449,7 +449,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
             else
                 text = std::string("Find loop call : ") + found[2]->GetName() + " -> " + found[1]->GetName() +
                        " -> " + found[0]->GetName();
-            LineAt(found[0], text, 2);
+            LineAt(found[0], text, kSeverityError);
             break;
         }
         block->number = kAllocPending;
