@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "asm/symbols.h"
+
 struct SymbolHead;
 struct SymbolRecord;
 
@@ -88,7 +90,7 @@ int AsmParseBitNumber(const char* text);
 
 // ---- the Search Symbol dialog ----------------------------------------------------------------------------------
 struct SymbolSearchState {
-    int filterKind = 64;     // 64 code labels, 68 data
+    int filterKind = kSymCodeLabel;  // kSymCodeLabel or kSymDataLabel
     uint32_t bucket = 0;
     uint32_t record = 0;     // pool offset of the next record in the bucket (0: start the bucket)
     uint32_t range = 0;      // the dialog's range word; its high half 1 makes the goto place a watch entry
