@@ -48,8 +48,8 @@ void AsmHandleErrorDirective()
     std::string text = AsmExpandPercentText();
     if (text.empty())
         text = "Error Here";
-    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 2);
-    AsmOutputLine(AsmSourcePath(g_Reader.curFile).c_str(), g_Reader.curLine, text, 2);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, kSeverityError);
+    AsmOutputLine(AsmSourcePath(g_Reader.curFile).c_str(), g_Reader.curLine, text, kSeverityError);
     g_Report.asmOutputValid = 0;
     AsmNextToken();  // the statement's end (a comment, the line end or the end of input)
 }
@@ -57,8 +57,8 @@ void AsmHandleErrorDirective()
 void AsmHandleEchoDirective()
 {
     std::string text = AsmExpandPercentText();
-    AsmOutputLine(nullptr, 0, text, 0);
-    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, 0);
+    AsmOutputLine(nullptr, 0, text, kSeverityMessage);
+    AsmWriteErrFileLine(g_Reader.curLine, g_Reader.curFile, text, kSeverityMessage);
     AsmNextToken();
 }
 

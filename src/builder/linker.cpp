@@ -215,7 +215,7 @@ bool LinkLibraryModule(const std::string& modulePath)
     g_Tok.token = token;
     g_Listing.state = listState;
     g_FixupLinking = linking;
-    g_Emit.locationCounter = segmentKind == 1 ? g_Emit.dataSegPos : g_Emit.codeSegPos;
+    g_Emit.locationCounter = segmentKind == kSegData ? g_Emit.dataSegPos : g_Emit.codeSegPos;
     g_Emit.locationMark = g_Emit.locationCounter;
     return read && abandoned == 0;
 }
