@@ -32,6 +32,9 @@ AsmPassHooks g_PassHooks{.assembleInstruction = AsmAssembleInstruction};
 
 namespace {
 
+// The stream buffer of a source file of the pass.
+constexpr size_t kPassFileBufferSize = 1u << 16;
+
 // ---- tokens of the statement ---------------------------------------------------------------------------------
 
 // The tokenizer's operator id of '='.
@@ -577,6 +580,9 @@ bool OpenPassFile(const char* path, PassFile* source, std::string* name)
         return source->file != nullptr;
     }
     source->file = AppOpenFileNoCase(*found, "rb", nullptr);
+    // A large source is read in large steps rather than a system call for every few kilobytes.
+    if (source->file != nullptr)
+        std::setvbuf(source->file, nullptr, _IOFBF, kPassFileBufferSize);
     return source->file != nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "chip/program_image.h"
+#include "platform/memory_pages.h"
 #include "platform/run_state.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
@@ -386,7 +387,7 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old;
+        PagedVector<Slot> old;
         old.swap(slots_);
         slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
         const size_t mask = slots_.size() - 1;
@@ -406,8 +407,12 @@ private:
         return static_cast<uint32_t>(entries_.size() - 1);
     }
 
-    std::vector<Entry> entries_ = std::vector<Entry>(1);
-    std::vector<Slot> slots_;
+    // A big program's index holds megabytes, written whole as it grows: its arrays come on pages made present in
+    // one step.
+    template <class T>
+    using PagedVector = std::vector<T, AppPresentPagesAllocator<T>>;
+    PagedVector<Entry> entries_ = PagedVector<Entry>(1);
+    PagedVector<Slot> slots_;
     size_t used_ = 0;
     uint32_t seenHead_[kNameHashBuckets] = {};
     const uint32_t* hash_ = nullptr;

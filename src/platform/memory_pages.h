@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // Maps `bytes` (a multiple of the page size is best) of zeroed, writable memory; null when the system refuses.
 void* AppMapPages(std::size_t bytes);
@@ -12,3 +13,44 @@ void AppUnmapPages(void* pages, std::size_t bytes);
 // Makes the whole pages of [start, start + bytes) present and writable at once, as writing to each would. Only a
 // hint: a system that cannot do it leaves the pages to be faulted in as they are written.
 void AppPrefaultPages(void* start, std::size_t bytes);
+
+// An allocator for containers that grow large and are written whole (hash tables, index arrays): a block of
+// `kAppPresentPagesMinimum` bytes or more comes as pages of its own, made present in one step; smaller blocks come
+// from the ordinary heap.
+inline constexpr std::size_t kAppPresentPagesMinimum = std::size_t{1} << 16;
+
+template <class T>
+struct AppPresentPagesAllocator {
+    using value_type = T;
+    AppPresentPagesAllocator() = default;
+    template <class U>
+    AppPresentPagesAllocator(const AppPresentPagesAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kAppPresentPagesMinimum)
+            return static_cast<T*>(::operator new(bytes));
+        void* pages = AppMapPages(bytes);
+        if (pages == nullptr)
+            throw std::bad_alloc();
+        AppPrefaultPages(pages, bytes);
+        return static_cast<T*>(pages);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kAppPresentPagesMinimum)
+            ::operator delete(p);
+        else
+            AppUnmapPages(p, bytes);
+    }
+    template <class U>
+    bool operator==(const AppPresentPagesAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
