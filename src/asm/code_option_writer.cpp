@@ -8,6 +8,7 @@
 #include "asm/asm_globals.h"
 #include "asm/code_options.h"
 #include "chip/chip_record.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -265,7 +266,12 @@ std::string ChipApplyLineEdits(const std::string& text, const std::vector<Source
 
     // One pass over the text: the file's lines come in their order, whole runs copied at once.
     std::string out;
-    out.reserve(text.size() + 64 * edits.size() + 2);
+    size_t size = text.size() + 2;  // and a line end for the last line
+    for (const SourceLineEdit& edit : edits)
+        size += edit.text.size() + 2;
+    out.reserve(size);
+    if (out.capacity() >= kAppPresentPagesMinimum)
+        AppPrefaultPages(out.data(), out.capacity());
     size_t pos = 0;  // the start of the next file line in the text
     auto skipLines = [&text, &pos](uint32_t n) {
         for (; n != 0 && pos < text.size(); --n) {

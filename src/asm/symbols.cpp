@@ -385,11 +385,14 @@ private:
         }
     }
 
+    // A small program's names (the chip's registers and a few labels) fit in the first table.
+    static constexpr size_t kFirstSlots = 1024;
+
     void Grow()
     {
         PagedVector<Slot> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
+        slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.first == 0)
