@@ -370,7 +370,9 @@ private:
 
     Slot* FindOrInsert(const char* name, uint32_t h)
     {
-        if ((used_ + 1) * 2 > slots_.size())
+        // Up to three quarters full: a lookup's cost is the cache miss on its first slot, and a denser table
+        // misses less often than a longer probe costs.
+        if ((used_ + 1) * 4 > slots_.size() * 3)
             Grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
