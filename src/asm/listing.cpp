@@ -276,24 +276,9 @@ void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool
     }
 }
 
-// The records fill front to back as the text does: past their first stretch, the stretch ahead is made present in
-// one step rather than a page fault at a time. The pages stay for the builds that follow.
-constexpr uint32_t kRecordStretch = static_cast<uint32_t>(kTextStretch / sizeof(ListRecord));
-const ListRecord* s_presentRecords = nullptr;  // the records that s_recordsPresent describes
-uint32_t s_recordsPresent = 0;
-
-void KeepRecordsAhead()
-{
-    if (s_presentRecords != g_ListRecords) {
-        s_presentRecords = g_ListRecords;
-        s_recordsPresent = kRecordStretch;
-    }
-    if (g_ListRecordCount < s_recordsPresent || s_recordsPresent >= kListRecordCount)
-        return;
-    const uint32_t end = std::min(kListRecordCount, s_recordsPresent + kRecordStretch);
-    AppPrefaultPages(g_ListRecords + s_recordsPresent, (end - s_recordsPresent) * sizeof(ListRecord));
-    s_recordsPresent = end;
-}
+// The records fill front to back as the text does; the pages ahead of the last record are made present before the
+// records reach them. The pages stay for the builds that follow.
+AppPagesAhead s_recordPages;
 
 }  // namespace
 
@@ -307,8 +292,8 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
         AsmListOverflow();
         return false;
     }
-    if (g_ListRecordCount >= s_recordsPresent || g_ListRecords != s_presentRecords)
-        KeepRecordsAhead();
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
+                       (g_ListRecordCount + 1) * sizeof(ListRecord));
     ListRecord& r = g_ListRecords[g_ListRecordCount++];
     r.value = value;
     r.kind = kind;
