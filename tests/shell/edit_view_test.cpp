@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QDropEvent>
@@ -24,7 +25,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
+#include "shell/accelerators.h"
 #include "shell/command_ids.h"
+#include "shell/command_table.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/status_panes.h"
@@ -378,6 +381,33 @@ TEST_F(EditorInMainFrame, FileNewAndFileOpenOpenEditorWindows)
     EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 3);
     QApplication::processEvents();
     EXPECT_TRUE(frame.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/file_new_open.png")));
+}
+
+// An editor window brings the editor template's menu and keys (the Build menu, F7); when the last one closes the
+// frame shows its own menu again.
+TEST_F(EditorInMainFrame, AnEditorWindowBringsTheEditorMenuAndKeys)
+{
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    EXPECT_EQ(frame.MenuResourceId(), kMenuFrame);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelFrame);
+
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    ASSERT_NE(ActiveView(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.MenuResourceId(), kMenuEditor);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelEditor);
+    QStringList titles;
+    for (QAction* popup : frame.menuBar()->actions())
+        titles << popup->text();
+    EXPECT_TRUE(titles.contains("&Build")) << titles.join(' ').toStdString();
+
+    frame.MdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(frame.MenuResourceId(), kMenuFrame);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelFrame);
 }
 
 TEST_F(EditorInMainFrame, AFileThatCannotBeOpenedOpensNoWindow)
