@@ -17,19 +17,17 @@ void AppPrefaultPages(void* start, std::size_t bytes);
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
 // `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of
 // the mark is made present in one step before the writes reach it, rather than a page fault at a time. A buffer
-// keeps its pages once made present; another buffer (a new one at the same place included, when told so by
-// Forget) starts again from its first stretch.
+// keeps its pages once made present; another buffer starts again from its first stretch.
 inline constexpr std::size_t kAppPagesAheadStretch = std::size_t{1} << 16;
 
 class AppPagesAhead {
 public:
-    // Call after writing up to `used` bytes of `buffer`, `size` bytes long. Cheap when nothing is due.
+    // Call as the fill mark of `buffer` (`size` bytes long) moves to `used` bytes. Cheap when nothing is due.
     void Keep(void* buffer, std::size_t size, std::size_t used)
     {
         if (buffer != buffer_ || used + kAppPagesAheadStretch / 2 > presentEnd_)
             MakePresent(buffer, size, used);
     }
-    void Forget() { buffer_ = nullptr; }
 
 private:
     void MakePresent(void* buffer, std::size_t size, std::size_t used);
