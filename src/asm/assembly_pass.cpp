@@ -210,7 +210,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
         AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == kKwDefinition && row->value == 1)
+        if (row != nullptr && row->kind == kKwDefinition && row->value == kDefFollowsAssignForm)
             RunLabelRoutine(row, symbol);
         else {
             AsmErrorRecover(msg::Miss_equ);
