@@ -277,6 +277,10 @@ void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool
     }
 }
 
+// The records fill front to back as the text does; the pages ahead of the last record are made present before the
+// records reach them. The pages stay for the builds that follow.
+AppPagesAhead s_recordPages;
+
 }  // namespace
 
 // ---- records ------------------------------------------------------------------------------------------------------
@@ -289,6 +293,8 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
         AsmListOverflow();
         return false;
     }
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
+                       (g_Listing.recordCount + 1) * sizeof(ListRecord));
     ListRecord& r = g_ListRecords[g_Listing.recordCount++];
     r.value = value;
     r.kind = kind;
