@@ -43,7 +43,7 @@ int SimPushReturnAddress(uint32_t address)
 
 int32_t SimPopReturnAddress()
 {
-    return Pop();
+    return Pop(g_hooked);
 }
 
 uint32_t SimStackDepth()

@@ -441,16 +441,32 @@ uint32_t FastRamLimit()
 
 enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 
+// No value written to OSCM has been found quiet yet.
+constexpr uint32_t kNoQuietOscm = 0x100;
+
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
 // planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
 // takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
 // through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
 // a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
 // attention: the loop loads the copy again before the next step.
+//
+// Attention is signalled only by what runs outside the inline sequence (a call out) and by the few inline paths
+// that call Attend(): the policy looks at it after each call out and then ends the loop's count of steps with the
+// current one, so that the loop's slow path looks at it after the step, as after a step of the other loops.
 template <bool kClock, bool kTrace>
 struct FastPolicy {
     static constexpr PolicyKind kKind =
         kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
+    static constexpr bool kAttentionEachStep = false;
+
+    // The steps before the loop's next look at the slow path's conditions, the current one included (each step
+    // counts it down); and the steps of the batch beyond those when something ended the count early.
+    uint32_t steps = 0;
+    uint32_t deferred = 0;
+    // The OSCM value (without the watchdog's clear bit) last found to change nothing but the watchdog since the
+    // last call out, or kNoQuietOscm: only a call out changes what that check rests on.
+    uint32_t quietOscm = kNoQuietOscm;
 
     uint32_t pc = 0;
     uint32_t a = 0;
@@ -471,17 +487,41 @@ struct FastPolicy {
             plannedAt = cycles + g_SimClockPlan.countdown;
         if constexpr (kTrace)
             head = g_SimTraceRing + g_SimTrace.head;
+        FitRing();
+        quietOscm = kNoQuietOscm;
     }
-    K7_SIM_INLINE void Store() const
+    K7_SIM_INLINE void Store()
     {
         g_SimCpu.pc = pc;
         g_SimCpu.a = a;
         g_SimCpu.cycleCount = cycles;
         if constexpr (kClock)
             g_SimClockPlan.countdown = plannedAt - cycles;
-        // Outside replay (the loop runs only then) the cursor is at the head.
-        if constexpr (kTrace)
+        // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
+        if constexpr (kTrace) {
+            if (head == g_SimTraceRing + kSimTraceWords) {
+                head = g_SimTraceRing;
+                g_SimTrace.wrapped = 1;
+            }
             g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
+        }
+    }
+    // The count of steps ends after at most n more steps (n >= 1 while a step runs).
+    K7_SIM_INLINE void Limit(uint32_t n)
+    {
+        if (steps > n) {
+            deferred += steps - n;
+            steps = n;
+        }
+    }
+    // The loop looks at the slow path's conditions after the current step.
+    K7_SIM_INLINE void Attend() { Limit(1); }
+    // A step appends at most one record inline (anything more goes through a call out, after which this is done
+    // again), so the steps counted never take the head past the ring's end; Store wraps a head at the end.
+    K7_SIM_INLINE void FitRing()
+    {
+        if constexpr (kTrace)
+            Limit(static_cast<uint32_t>(g_SimTraceRing + kSimTraceWords - head) / kSimTraceRecordWords);
     }
     static void Refresh()
     {
@@ -495,12 +535,19 @@ struct FastPolicy {
         Store();
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
-            Load();
+            Back();
         } else {
             const auto result = f();
-            Load();
+            Back();
             return result;
         }
+    }
+    // After a call out: the state taken back, and whatever the call signalled looked at after the step.
+    K7_SIM_INLINE void Back()
+    {
+        Load();
+        if (g_SimAttention.load(std::memory_order_relaxed) != 0)
+            Attend();
     }
 
     K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
@@ -518,16 +565,13 @@ struct FastPolicy {
                 Out(SimClockPlannedCycle);
         }
     }
+    // The record fits: see FitRing.
     K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
     {
         head[0] = word0;
         head[1] = word1;
         head[2] = word2;
         head += kSimTraceRecordWords;
-        if (head >= g_SimTraceRing + kSimTraceWords) {
-            head = g_SimTraceRing;
-            g_SimTrace.wrapped = 1;
-        }
     }
     // Outside replay a record always goes to the head.
     K7_SIM_INLINE void Trace(uint32_t saved)
@@ -575,16 +619,38 @@ struct FastPolicy {
             SimRegisterRowOf(kRegOscm).postWrite(kRegOscm);
             return true;
         }
-        return SimOscmQuietPostWrite();
+        // The same value again as the last quiet one: the check would find what it found then.
+        const uint32_t written = g_SimSpecial.oscmHold & 0xFF;
+        if ((written & ~kSimOscmWatchdogClear) == quietOscm) {
+            if (written & kSimOscmWatchdogClear)
+                g_SimClock.watchdogOverflows = 0;
+            return true;
+        }
+        if (!SimOscmQuietPostWrite())
+            return false;
+        quietOscm = written & ~kSimOscmWatchdogClear;
+        return true;
     }
 };
 
 // The loop over the installed services: the state stays where it is.
+// Attention comes from the installed services too, and is looked at after every step.
 struct HookedGoPolicy : sim_instructions::HookedPolicy {
     static constexpr PolicyKind kKind = PolicyKind::Hooked;
+    static constexpr bool kAttentionEachStep = true;
+    uint32_t steps = 0;
+    uint32_t deferred = 0;
     static void Load() {}
     static void Store() {}
     static void Refresh() {}
+    void Limit(uint32_t n)
+    {
+        if (steps > n) {
+            deferred += steps - n;
+            steps = n;
+        }
+    }
+    void Attend() { Limit(1); }
 };
 
 PolicyKind SelectPolicy()
@@ -664,10 +730,10 @@ K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32
 {
     constexpr Leave kLeave = LeaveOf(kKind);
     const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
-    if (!plain && MayLeaveCode<kLeave>(records, pc, word))
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) {
         p.Out(SaveCheckpoint);
-    else
-        g_checkpoint.valid = false;
+        p.Attend();
+    }
     g_SimCpu.previousPc = pc;
     return plain;
 }
@@ -702,19 +768,19 @@ GoEnd FusedSteps(uint64_t& budget)
         dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
 
     P p;
+    g_SimAttention.store(0, std::memory_order_relaxed);
     p.Refresh();
     p.Load();
     uint32_t pc = 0;
     uint32_t word = 0;
-    uint32_t poll = 0;
-    g_SimAttention.store(0, std::memory_order_relaxed);
 
-// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC (which
-// the step has found already when `test` is false).
+// The next step: a plain one when the count of steps goes on, (with the hooked services) nothing needs attention and
+// no break mark is at the PC (which the step has found already when `test` is false).
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 ||                                  \
+        if (--p.steps == 0 ||                                                                                      \
+            (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) ||                      \
             ((test) && BreakAt(records, pc))) {                                                                    \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
@@ -725,8 +791,17 @@ GoEnd FusedSteps(uint64_t& budget)
 
     for (;;) {
         // Steps until the next look at the stop request, the pacing and the conditions of this loop.
-        poll = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
-        budget -= poll;
+        p.steps = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
+        budget -= p.steps;
+        p.deferred = 0;
+        if constexpr (!P::kAttentionEachStep) {
+            p.FitRing();
+            if (g_SimAttention.load(std::memory_order_relaxed) != 0)
+                p.Attend();
+        }
+        // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
+        // next step (which keeps one of its own when it needs one).
+        g_checkpoint.valid = false;
         pc = p.pc;
         word = code[pc];
         goto* dispatch[word >> 8];
@@ -748,38 +823,43 @@ GoEnd FusedSteps(uint64_t& budget)
 #undef K7_SIM_STEP_OF
     step_Other:
         FusedPrepare<HandlerKind::Other>(p, records, pc, word);
-        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
         SimSignalAttention();
+        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
+        p.Attend();
         K7_SIM_NEXT(true);
 #undef K7_SIM_NEXT
 
     after_step:
-        // poll has been counted down for the step just taken; the state is back where the rest looks for it.
+        // The count of steps has been counted down for the step just taken; what is left of the batch is that and
+        // what was deferred. The state is back where the rest looks for it.
+        p.steps += p.deferred;
+        p.deferred = 0;
         if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
             // Something that only a slow path changes may have changed: a queued command's break first, then
             // the break test and the stop request; an interrupt or another run state is the other loops'.
             g_SimAttention.store(0, std::memory_order_relaxed);
             if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
-                budget += poll;
+                budget += p.steps;
                 return GoEnd::Stop;
             }
             if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
-                budget += poll;
+                budget += p.steps;
                 return GoEnd::Handover;
             }
             // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
             p.Refresh();
         } else if (BreakAt(records, cpu.pc) && BreakTest()) {
-            budget += poll;
+            budget += p.steps;
             return GoEnd::Stop;
         }
         // A PC beyond the image is the other loops' to handle (its word cannot be read here).
         if (cpu.pc > kLastCodeAddress) {
-            budget += poll;
+            budget += p.steps;
             return GoEnd::Handover;
         }
-        if (poll != 0) {
+        if (p.steps != 0) {
             p.Load();
+            g_checkpoint.valid = false;
             pc = p.pc;
             word = code[pc];
             goto* dispatch[word >> 8];
