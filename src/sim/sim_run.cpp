@@ -464,8 +464,9 @@ struct FastPolicy {
     // counts it down); and the steps of the batch beyond those when something ended the count early.
     uint32_t steps = 0;
     uint32_t deferred = 0;
-    // The OSCM value (without the watchdog's clear bit) last found to change nothing but the watchdog since the
-    // last call out, or kNoQuietOscm: only a call out changes what that check rests on.
+    // The OSCM value (without the watchdog's clear bit) last found to change nothing but the watchdog, or
+    // kNoQuietOscm. What that check rests on (OSCM, the oscillators' selection, the run state) changes only in a
+    // slow path, which signals attention; the loop forgets the value then, and at each of its looks.
     uint32_t quietOscm = kNoQuietOscm;
 
     uint32_t pc = 0;
@@ -487,8 +488,6 @@ struct FastPolicy {
             plannedAt = cycles + g_SimClockPlan.countdown;
         if constexpr (kTrace)
             head = g_SimTraceRing + g_SimTrace.head;
-        FitRing();
-        quietOscm = kNoQuietOscm;
     }
     K7_SIM_INLINE void Store()
     {
@@ -516,8 +515,10 @@ struct FastPolicy {
     }
     // The loop looks at the slow path's conditions after the current step.
     K7_SIM_INLINE void Attend() { Limit(1); }
+    K7_SIM_INLINE void Forget() { quietOscm = kNoQuietOscm; }
     // A step appends at most one record inline (anything more goes through a call out, after which this is done
-    // again), so the steps counted never take the head past the ring's end; Store wraps a head at the end.
+    // again when the head moved), so the steps counted never take the head past the ring's end; Store wraps a head
+    // at the end.
     K7_SIM_INLINE void FitRing()
     {
         if constexpr (kTrace)
@@ -533,21 +534,27 @@ struct FastPolicy {
     K7_SIM_INLINE auto Out(F f)
     {
         Store();
+        const uint32_t* const stored = head;
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
-            Back();
+            Back(stored);
         } else {
             const auto result = f();
-            Back();
+            Back(stored);
             return result;
         }
     }
-    // After a call out: the state taken back, and whatever the call signalled looked at after the step.
-    K7_SIM_INLINE void Back()
+    // After a call out: the state taken back, the count of steps fitted to the ring again when the call appended
+    // records, and whatever the call signalled looked at after the step.
+    K7_SIM_INLINE void Back(const uint32_t* stored)
     {
         Load();
-        if (g_SimAttention.load(std::memory_order_relaxed) != 0)
+        if (head != stored)
+            FitRing();
+        if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
             Attend();
+            quietOscm = kNoQuietOscm;
+        }
     }
 
     K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
@@ -651,6 +658,7 @@ struct HookedGoPolicy : sim_instructions::HookedPolicy {
         }
     }
     void Attend() { Limit(1); }
+    static void Forget() {}
 };
 
 PolicyKind SelectPolicy()
@@ -802,6 +810,7 @@ GoEnd FusedSteps(uint64_t& budget)
         // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
         // next step (which keeps one of its own when it needs one).
         g_checkpoint.valid = false;
+        p.Forget();
         pc = p.pc;
         word = code[pc];
         goto* dispatch[word >> 8];
@@ -859,7 +868,10 @@ GoEnd FusedSteps(uint64_t& budget)
         }
         if (p.steps != 0) {
             p.Load();
+            if constexpr (!P::kAttentionEachStep)
+                p.FitRing();
             g_checkpoint.valid = false;
+            p.Forget();
             pc = p.pc;
             word = code[pc];
             goto* dispatch[word >> 8];
