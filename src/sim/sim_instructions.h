@@ -384,14 +384,15 @@ K7_SIM_INLINE void NoteCallForStepOver(P& p)
     }
 }
 
-// A return through `pop`: Step Out's and Step Over's bookkeeping around the pop; an underflow leaves the PC alone.
+// A return through `pop` (which gets the policy): Step Out's and Step Over's bookkeeping around the pop; an underflow
+// leaves the PC alone.
 template <class P, class PopFn>
 K7_SIM_INLINE void ReturnFromCall(P& p, PopFn pop)
 {
     SimRunControl& rc = g_SimRunControl;
     if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
         rc.stepOutDone = 1;
-    const int32_t v = pop();
+    const int32_t v = pop(p);
     if (v < 0)
         return;
     p.pc = static_cast<uint32_t>(v);
@@ -432,7 +433,7 @@ K7_SIM_INLINE void Return(P& p, Before before)
 {
     p.Trace(p.a);
     before(p);
-    ReturnFromCall(p, [&p] { return Pop(p); });
+    ReturnFromCall(p, [](P& p) { return Pop(p); });
     p.Tick();
     p.Tick();
 }
