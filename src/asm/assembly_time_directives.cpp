@@ -85,11 +85,10 @@ void AsmDirAsmCmd()
     case kSimCmdLogCreate:
     case kSimCmdLogAppend: {
         std::string name;
-        if (!AsmScanName(kScanWord) || *g_NameStart == '\0') {
+        if (!AsmScanFileNameWord(name)) {
             AsmErrorAbort(msg::Syntax_Error);
             return;
         }
-        name = AsmExpandProgramPrefix(g_NameStart);
         OpenCmdLog(AppFullPath(name).value_or(name), code == kSimCmdLogCreate ? "wt" : "at");
         break;
     }

@@ -6,13 +6,34 @@
 #include "asm/tokenizer.h"
 #include "platform/paths.h"
 
+bool AsmScanFileNameWord(std::string& name)
+{
+    if (AsmScanName(kScanWord)) {
+        if (!g_NameStart || *g_NameStart == '\0')
+            return false;
+        name = AsmExpandProgramPrefix(g_NameStart);
+        return true;
+    }
+    // The name scanner gives back a '/' that starts no comment as a token of its own, with the character after it
+    // current. Followed directly by a word, that '/' begins a path from the root.
+    if (!AsmTokenIsChar('/'))
+        return false;
+    const int next = g_CurChar;
+    if (next == 10 || next == 13 || next == -1 || next == ',' || next == ';' ||
+        (AsmCharClass(next) & (kCharBlank | kCharBracket)))
+        return false;
+    if (!AsmScanName(kScanWord) || !g_NameStart)
+        return false;
+    name = std::string("/") + g_NameStart;
+    return true;
+}
+
 bool AsmScanFileName(std::string& name)
 {
-    if (!AsmScanName(kScanWord) || !g_NameStart || *g_NameStart == '\0') {
+    if (!AsmScanFileNameWord(name)) {
         AsmFatal(msg::Source_Error);
         return false;
     }
-    name = AsmExpandProgramPrefix(g_NameStart);
     return true;
 }
 

@@ -1,9 +1,13 @@
 // File-name operands of statements and built-in functions: a word up to a blank, a line end, ',', ';' or a
-// bracket, in which a leading "$:" stands for the program folder.
+// bracket, in which a leading "$:" stands for the program folder. A name may begin with '/' (a path from the root)
+// where that '/' starts no comment ("//" and "/*" stay comments).
 #pragma once
 
 #include <string>
 
+// Reads a file-name word from the source into `name` ("$:" expanded). False, with nothing reported, when the
+// statement has none.
+bool AsmScanFileNameWord(std::string& name);
 // Reads a file-name operand from the source. A statement without one is fatal message 67 (the assembly stops and
 // the statement is abandoned); the result is then false.
 bool AsmScanFileName(std::string& name);

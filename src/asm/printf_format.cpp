@@ -4,26 +4,63 @@
 
 namespace {
 
+// One conversion of a format.
+struct PrintfConversion {
+    size_t end = 0;        // the position after its letter
+    bool zeroPad = false;  // the first digit before any '.' is 0
+    int width = 0;         // the digits before the first '.' (0: none)
+    int precision = -1;    // the digits after the first '.' (-1: no '.')
+    char letter = 0;       // X, x or d
+};
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool IsConversion(char c)
+bool IsConversionLetter(char c)
 {
     return c == 'X' || c == 'd' || c == 'x';
 }
 
-// Digits at text[*i] as a number (bounded, so that a long run of digits cannot overflow); *i moves past them.
-int ReadNumber(const std::string& text, size_t* i)
+// A number of digits read one by one (bounded, so that a long run of digits cannot overflow).
+void AddDigit(int* n, char c)
 {
-    int n = 0;
-    while (*i < text.size() && IsDigit(text[*i])) {
-        if (n < 1000)
-            n = n * 10 + (text[*i] - '0');
-        ++*i;
+    if (*n < 1000)
+        *n = *n * 10 + (c - '0');
+}
+
+// Reads the conversion whose '%' is format[at]: '%', any of '%', '.' and the digits, then X, x or d. False when
+// the text there is no conversion. The counter and the formatter both read conversions here.
+bool ParseConversion(const std::string& format, size_t at, PrintfConversion* conversion)
+{
+    if (at >= format.size() || format[at] != '%')
+        return false;
+    PrintfConversion c;
+    bool widthDigitSeen = false;
+    size_t i = at + 1;
+    for (; i < format.size() && (format[i] == '%' || format[i] == '.' || IsDigit(format[i])); ++i) {
+        const char ch = format[i];
+        if (ch == '.') {
+            if (c.precision < 0)
+                c.precision = 0;
+        } else if (ch != '%') {
+            if (c.precision >= 0) {
+                AddDigit(&c.precision, ch);
+            } else {
+                if (!widthDigitSeen && ch == '0')
+                    c.zeroPad = true;
+                widthDigitSeen = true;
+                AddDigit(&c.width, ch);
+            }
+        }
     }
-    return n;
+    if (i >= format.size() || !IsConversionLetter(format[i]))
+        return false;
+    c.letter = format[i];
+    c.end = i + 1;
+    *conversion = c;
+    return true;
 }
 
 }  // namespace
@@ -31,15 +68,16 @@ int ReadNumber(const std::string& text, size_t* i)
 int AsmCountPrintfConversions(const std::string& format)
 {
     int count = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%')
-            continue;
-        ++i;
-        while (i < format.size() && (format[i] == '%' || format[i] == '.' || IsDigit(format[i])))
+    for (size_t i = 0; i < format.size();) {
+        if (format[i] != '%') {
             ++i;
-        if (i >= format.size() || !IsConversion(format[i]))
+            continue;
+        }
+        PrintfConversion c;
+        if (!ParseConversion(format, i, &c))
             return -1;
         ++count;
+        i = c.end;
     }
     return count;
 }
@@ -50,52 +88,33 @@ std::string AsmFormatPrintf(const std::string& format, const uint32_t (&values)[
     constexpr int kMaxField = 64;
     std::string out;
     int next = 0;
-    size_t i = 0;
-    while (i < format.size()) {
-        const char c = format[i];
-        if (c != '%') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            out += '%';
-            i += 2;
-            continue;
-        }
-        size_t j = i + 1;
-        const bool zeroPad = j < format.size() && format[j] == '0';
-        const int width = ReadNumber(format, &j);
-        int precision = -1;
-        if (j < format.size() && format[j] == '.') {
-            ++j;
-            precision = ReadNumber(format, &j);
-        }
-        if (j >= format.size() || !IsConversion(format[j])) {
-            out += c;  // not a conversion: the '%' and what follows are plain text
+    for (size_t i = 0; i < format.size();) {
+        PrintfConversion c;
+        if (format[i] != '%' || !ParseConversion(format, i, &c)) {
+            out += format[i];
             ++i;
             continue;
         }
         const uint32_t value = next < kAsmPrintfMaxValues ? values[next] : 0;
         ++next;
-        char conversion[32];
+        char spec[32];
         int n = 0;
-        conversion[n++] = '%';
-        if (zeroPad)
-            conversion[n++] = '0';
-        if (width > 0)
-            n += std::snprintf(conversion + n, sizeof conversion - n, "%d", width < kMaxField ? width : kMaxField);
-        if (precision >= 0)
-            n += std::snprintf(conversion + n, sizeof conversion - n, ".%d", precision < kMaxField ? precision : kMaxField);
-        conversion[n++] = format[j];
-        conversion[n] = '\0';
+        spec[n++] = '%';
+        if (c.zeroPad)
+            spec[n++] = '0';
+        if (c.width > 0)
+            n += std::snprintf(spec + n, sizeof spec - n, "%d", c.width < kMaxField ? c.width : kMaxField);
+        if (c.precision >= 0)
+            n += std::snprintf(spec + n, sizeof spec - n, ".%d", c.precision < kMaxField ? c.precision : kMaxField);
+        spec[n++] = c.letter;
+        spec[n] = '\0';
         char text[kMaxField * 2 + 16];
-        if (format[j] == 'd')
-            std::snprintf(text, sizeof text, conversion, static_cast<int>(value));
+        if (c.letter == 'd')
+            std::snprintf(text, sizeof text, spec, static_cast<int>(value));
         else
-            std::snprintf(text, sizeof text, conversion, static_cast<unsigned>(value));
+            std::snprintf(text, sizeof text, spec, static_cast<unsigned>(value));
         out += text;
-        i = j + 1;
+        i = c.end;
     }
     return out;
 }

@@ -612,8 +612,7 @@ void AsmEmitProcCall(SymbolRecord* proc)
             g_Procs.currentNumber = 0;
             g_CurProcScope = 0;
             const ReportPosition saved = g_Report.reportPos;
-            g_Report.reportPos = AsmUnpackPosition(open->position);
-            AsmReportf(kReportError | kReportInvalid, msg::Endp_Loss, open->GetName());
+            AsmReportAtSymbol(msg::Endp_Loss, open);
             g_Report.reportPos = saved;
         }
         return;

@@ -125,6 +125,13 @@ std::string FormatMessage(int id, va_list args)
 void ReportFormatted(int flags, const std::string& text)
 {
     if (flags == kReportWarning) {
+        if (g_Report.reportPos.Empty()) {
+            // A warning about the program as a whole (no interrupt routine, say) has no position: like an error
+            // without one it is written without a file name and line, not as a "NAME(0)" line that leads nowhere.
+            ErrFilePrint("warning : " + text + "\n");
+            AsmOutputLine(nullptr, 0, text, 1);
+            return;
+        }
         AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, 1);
         AsmOutputLine(AsmSourcePath(g_Report.reportPos.file).c_str(), g_Report.reportPos.line, text, 1);
         return;

@@ -6,8 +6,10 @@
 
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
+#include "asm/encoder_support.h"
 #include "asm/expr_eval.h"
 #include "asm/fixup_kinds.h"
+#include "asm/flow_compiler.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/parse_ring.h"
@@ -668,6 +670,23 @@ void CheckOneWord(uint32_t word)
     }
 }
 
+// The emission state (g_AsmLastEmitState) that a one-word instruction leaves, the same as the built-in encoders
+// leave for it: JMP, RET and RETI end the branch (after a conditional skip they may be skipped, so the state
+// becomes ordinary again); CMPRS, INCS, DECS, INCMS, DECMS and the bit tests need a word after them. Called before
+// the word is emitted, so that the flow compiler keeps the listing index of a jump word.
+void NoteEmissionState(uint32_t word)
+{
+    constexpr uint32_t kOpReti = 0x0F00;
+    if ((word & 0xC000) == kOpJmp || word == kOpRet || word == kOpReti) {
+        AsmNoteJumpEmitted();
+        return;
+    }
+    const uint32_t high = word >> 8;
+    const bool skips = high == 0x06 || high == 0x07 || high == 0x15 || high == 0x16 || high == 0x25 ||
+                       high == 0x26 || (high >= 0x50 && high <= 0x5F) || (high >= 0x70 && high <= 0x7F);
+    g_AsmLastEmitState = skips ? kEmitSkipFollows : kEmitOrdinaryWord;
+}
+
 void Matcher::Emit(uint32_t first, int32_t valueChain)
 {
     Captured captured;
@@ -719,6 +738,7 @@ void Matcher::Emit(uint32_t first, int32_t valueChain)
             }
         }
         if (shiftsA & kShiftsADoubleWord) {
+            g_AsmLastEmitState = kEmitOrdinaryWord;
             g_CurPosState = 3;
             AsmEmitCodeWord(word >> 16);
             g_CurPosState = 2;
@@ -726,6 +746,7 @@ void Matcher::Emit(uint32_t first, int32_t valueChain)
             g_CurPosState = 3;
         } else {
             CheckOneWord(word & 0xFFFFu);
+            NoteEmissionState(word & 0xFFFFu);
             g_CurPosState = 3;
             AsmEmitCodeWord(word & 0xFFFFu);
         }

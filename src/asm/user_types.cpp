@@ -78,8 +78,10 @@ uint32_t TypeMember::GetSize() const
     case kMemberAnonymous:
         return GetCount();
     case kMemberOfNested: {
+        // The nested definition keeps its size in its count field; this member's own count makes it an array.
         const TypeMember nested = GetNestedType();
-        return nested ? nested.GetCount() : 0;
+        const uint32_t size = nested ? nested.GetCount() : 0;
+        return GetCount() ? size * GetCount() : size;
     }
     default:
         return AsmGetTypeCountSize(GetTypeCode(), GetCount());
@@ -386,6 +388,7 @@ TypeAccessFault AsmTypeAccessMember(TypeAccess* access, const char* name, bool q
         if (!access->nested)
             return TypeAccessFault::NotData;
         access->typeCode = kTypeVoid;
+        access->count = m.GetCount();
         break;
     default:
         return TypeAccessFault::NotData;

@@ -7,6 +7,7 @@
 #include "asm/printf_format.h"
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/ide_services.h"
 #include "platform/run_state.h"
@@ -17,24 +18,24 @@ void (*g_DbgStartScriptedRun)(int code) = nullptr;
 
 namespace {
 
-// Reopens the run log under the name and mode that the build or the last LOG_CREATE / LOG_APPEND set. A log made
-// with "wt" continues with "at": the commands reopen it for every line, and each reopening must not empty it
-// again.
+// Makes the run log the file that the build or the last LOG_CREATE / LOG_APPEND named, in its mode. A log that
+// is open under that name stays open, so that a run of many lines does not close and open the file for each; a
+// LOG_CREATE opens it anew, emptied, and continues it with "at" so that only the first line after it empties it.
 bool ReopenRunLog()
 {
-    if (g_SimRunLogFile) {
-        std::fclose(g_SimRunLogFile);
-        g_SimRunLogFile = nullptr;
-    } else {
-        UiLogPaneWrite(nullptr);
-    }
-    if (g_SimRunLogName.empty())
-        return false;
     const bool create = !g_SimRunLogMode.empty() && g_SimRunLogMode[0] == 'w';
-    g_SimRunLogFile = std::fopen(g_SimRunLogName.c_str(), create ? "w" : "a");
+    if (g_SimRunLogFile && !create && SimRunLogPath() == g_SimRunLogName)
+        return true;
+    if (!g_SimRunLogFile)
+        UiLogPaneWrite(nullptr);
+    if (g_SimRunLogName.empty()) {
+        SimCloseDebugOutput();
+        return false;
+    }
+    const bool opened = SimOpenRunLog(g_SimRunLogName, create);
     if (create)
         g_SimRunLogMode = "at";
-    return g_SimRunLogFile != nullptr;
+    return opened;
 }
 
 void WriteDate()
@@ -53,9 +54,7 @@ void DecodeList(const std::string& list, uint32_t (&out)[kAsmPrintfMaxValues])
         uint32_t v = 0;
         int digits = 0;
         for (; at < list.size() && list[at] != ','; ++at) {
-            const char c = list[at];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            const int d = AsciiHexDigit(static_cast<unsigned char>(list[at]));
             if (d < 0 || digits == 8)
                 return;  // not a list the assembler wrote: the rest stays 0
             v = v << 4 | static_cast<uint32_t>(d);

@@ -230,10 +230,13 @@ void EditDetachMarkers(CLineList& lines, const std::string& path)
     clients.ClearFileLines(kLocationBreakpoint, path);
     const MarkerByte b = EditMarkerByteOf(kLocationBreakpoint);
     for (LineRecord& line : lines) {
-        if (const uint32_t* slot = SlotOf(line)) {
+        if (uint32_t* slot = SlotOf(line)) {
             const int value = static_cast<int>((*slot & b.mask) >> b.shift);
             if (value != 0)
                 clients.SetItemLine(kLocationBreakpoint, value - 1, line.number, 3);
+            // No line names the slot any more: it is freed, or a file opened and closed again and again would
+            // use up the table (nothing clears the breakpoint bytes by kind).
+            *slot = 0;
         }
         line.state &= ~kDetachClearBits;
     }

@@ -36,6 +36,8 @@ public:
     virtual CommandTarget* DocumentTarget() { return nullptr; }
     // The accelerator table of the view's document template, when it has one.
     virtual const AccelTable* DocumentAccelerator() const { return nullptr; }
+    // The menu resource of the view's document template (0: the frame keeps its own menu).
+    virtual int DocumentMenu() const { return 0; }
 };
 
 // A message map: handlers and update handlers by command id or id range.

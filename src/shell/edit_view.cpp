@@ -17,6 +17,8 @@
 #include "editor/line_colour.h"
 #include "editor/line_markers.h"
 #include "platform/title_tip.h"
+#include "shell/accelerators.h"
+#include "shell/command_table.h"
 #include "shell/edit_clipboard.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -451,6 +453,17 @@ bool CMEditView::HasCommandHandler(int id) const
     case kEditCmdToggleBookmark: return true;
     default: return false;
     }
+}
+
+// An editor window belongs to the editor template, whose menu and keys are resource 169.
+const AccelTable* CMEditView::DocumentAccelerator() const
+{
+    return &EditorAccelTable();
+}
+
+int CMEditView::DocumentMenu() const
+{
+    return kMenuEditor;
 }
 
 bool CMEditView::OnCommand(int id)

@@ -36,6 +36,8 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CmdUI& ui) override;
     bool HasCommandHandler(int id) const override;
+    const AccelTable* DocumentAccelerator() const override;
+    int DocumentMenu() const override;
 
     // EditDocumentView
     void OnDocumentReloaded() override;

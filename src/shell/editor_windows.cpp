@@ -133,6 +133,20 @@ private:
     bool m_closed = false;
 };
 
+// An editor window of its own for a document, maximised and active.
+void ShowInNewWindow(CMainFrame& frame, std::unique_ptr<CMEditDoc> doc)
+{
+    auto* sub = new EditorFrame(std::move(doc));
+    frame.MdiArea()->addSubWindow(sub);
+    sub->showMaximized();
+    frame.MdiArea()->setActiveSubWindow(sub);
+    sub->View()->setFocus();
+}
+
+// A new document is titled with the editor template's document name and the number of new documents so far.
+constexpr char kUntitledName[] = "QUELT";
+int g_untitledCount = 0;
+
 }  // namespace
 
 void InstallEditorServices()
@@ -191,11 +205,20 @@ bool EditOpenDocumentWindow(const std::string& path)
     auto doc = std::make_unique<CMEditDoc>();
     if (!doc->Open(path))
         return false;
-    auto* sub = new EditorFrame(std::move(doc));
-    frame->MdiArea()->addSubWindow(sub);
-    sub->showMaximized();
-    frame->MdiArea()->setActiveSubWindow(sub);
-    sub->View()->setFocus();
+    ShowInNewWindow(*frame, std::move(doc));
+    return true;
+}
+
+bool EditOpenNewDocumentWindow()
+{
+    CMainFrame* frame = AppMainFrame();
+    if (!frame || !frame->MdiArea())
+        return false;
+    auto doc = std::make_unique<CMEditDoc>();
+    if (!doc->OnNewDocument())
+        return false;
+    doc->SetTitle(kUntitledName + std::to_string(++g_untitledCount));
+    ShowInNewWindow(*frame, std::move(doc));
     return true;
 }
 

@@ -15,6 +15,9 @@ void UninstallEditorServices();
 // Opens the file in an editor window (the window that already shows it is activated instead). False when the
 // file could not be opened (the document has said why) or there is no main window.
 bool EditOpenDocumentWindow(const std::string& path);
+// Opens a new, empty document without a path in an editor window, titled "QUELT1", "QUELT2"... in turn. False
+// when there is no main window.
+bool EditOpenNewDocumentWindow();
 // The editor window that shows the document with this path (compared ignoring case); null when none.
 CMEditView* EditFindDocumentView(const std::string& path);
 

@@ -123,11 +123,15 @@ bool CMainFrame::Create()
         return false;
 
     InstallFrameCommands();
-    SetMenuResource(kMenuFrame);
+    SetDefaultMenu(kMenuFrame);
     m_currentAccel = nullptr;
     UpdateAccelerator();
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateAccelerator(); });
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateAccelerator(); });
+    // A document window brings its template's menu and keys; the last one closed gives the frame's back.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateMenu();
+        UpdateAccelerator();
+    });
     // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !g_TargetBusy.load())
@@ -291,6 +295,21 @@ void CMainFrame::SetMenuResource(int id)
     bar->clear();
     for (const MenuNode& popup : MenuResource(id))
         bar->addMenu(BuildPopup(popup, bar));
+}
+
+void CMainFrame::SetDefaultMenu(int id)
+{
+    m_defaultMenuId = id;
+    UpdateMenu();
+}
+
+void CMainFrame::UpdateMenu()
+{
+    int id = m_defaultMenuId;
+    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
+        if (auto* view = dynamic_cast<CommandView*>(sub->widget()); view && view->DocumentMenu() != 0)
+            id = view->DocumentMenu();
+    SetMenuResource(id);
 }
 
 // A recent list's items in the menu that holds its first command: one item per entry ("&1 " and the shortened

@@ -87,7 +87,7 @@ int ShellIdeUi::PromptFileName(int templateId, std::string& path, bool mustExist
 void ShellIdeUi::SetNoProjectMenu()
 {
     if (CMainFrame* frame = m_app.MainFrame()) {
-        frame->SetMenuResource(kMenuFrame);
+        frame->SetDefaultMenu(kMenuFrame);
         frame->SetFrameAccelerator(FrameAccelTable());
     }
 }

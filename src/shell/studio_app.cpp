@@ -337,6 +337,14 @@ void CStudioApp::InstallAppCommands()
     }, [](CmdUI& ui) {
         ui.enabled = AppRecentProjects() && !AppRecentProjects()->Entry(ui.id - kCmdRecentProject1).empty();
     });
+    // New: an empty assembly document (the editor's is the one template that makes new documents). Open: a file of
+    // any template, chosen from the existing ones, through the open-document path.
+    m_commands.On(kCmdFileNew, [](int) { EditOpenNewDocumentWindow(); });
+    m_commands.On(kCmdFileOpen, [this](int) {
+        std::string path;
+        if (DoPromptFileName(path, 0, true, true))
+            OpenDocumentFile(path);
+    });
     // Open Project through the open-document path (on no menu and no key).
     m_commands.On(32821, [this](int) {
         std::string path;

@@ -14,6 +14,15 @@ void LcdResetMaxCom()
     g_LcdComShift = 5;
 }
 
+void LcdResetModel()
+{
+    g_LcdInfo.RemoveAllDots();
+    g_LcdInfo.geometry = LcdGeometry{};
+    g_BmpInfo.RemoveAllPlanes();
+    g_LcdBaseBitmap = LcdBitmap{};
+    LcdResetMaxCom();
+}
+
 int LcdComShiftFor(uint32_t maxCom)
 {
     if (maxCom == 32)

@@ -83,3 +83,6 @@ public:
 extern LCD_INFO g_LcdInfo;
 extern BMP_INFO g_BmpInfo;
 extern LcdBitmap g_LcdBaseBitmap;
+
+// No model: both forms empty, the header's geometry at its defaults, no base picture, MAX COM 32.
+void LcdResetModel();

@@ -43,12 +43,14 @@ bool OpenLog()
     const std::string path = LogPath();
     if (path.empty())
         return false;
-    g_SimRunLogFile = std::fopen(path.c_str(), "a");
-    if (!g_SimRunLogFile)
+    if (!SimOpenRunLog(path, false))
         return false;
     std::fprintf(g_SimRunLogFile, "\n\n\n\t%s", LocalDateTimeLine().c_str());
     return true;
 }
+
+// The name g_SimRunLogFile was opened under.
+std::string g_runLogPath;
 
 void CloseLog()
 {
@@ -56,6 +58,7 @@ void CloseLog()
         std::fclose(g_SimRunLogFile);
         g_SimRunLogFile = nullptr;
     }
+    g_runLogPath.clear();
 }
 
 
@@ -141,6 +144,21 @@ void CloseAndNumber()
 }
 
 }  // namespace
+
+bool SimOpenRunLog(const std::string& path, bool create)
+{
+    CloseLog();
+    g_SimRunLogFile = std::fopen(path.c_str(), create ? "w" : "a");
+    if (!g_SimRunLogFile)
+        return false;
+    g_runLogPath = path;
+    return true;
+}
+
+const std::string& SimRunLogPath()
+{
+    return g_runLogPath;
+}
 
 void SimInstallDebugOutputHooks()
 {

@@ -37,9 +37,14 @@ struct SimDebugOutputState {
 extern SimDebugOutputState g_SimDebugOutput;
 
 // The run log: the one open output file of a run, shared by the debug output (which opens the target's NAME.LOG
-// when none is open) and the commands that a source queues (which reopen it under the name they set). Closed at
-// the start and the end of every run.
+// when none is open) and the commands that a source queues (which open it under the name they set when another
+// one, or none, is open). Closed at the start and the end of every run.
 extern std::FILE* g_SimRunLogFile;
+// Opens the run log under this name, after closing the one that is open: create empties the file, else it is
+// appended to. False when it cannot be opened (no log is open then).
+bool SimOpenRunLog(const std::string& path, bool create);
+// The name the open run log was opened under; empty while none is open.
+const std::string& SimRunLogPath();
 
 // The content of a data address as the debugger reads it (the low 16 bits mapped; an address outside the data
 // memory reads the scratch cell).

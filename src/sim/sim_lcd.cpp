@@ -195,26 +195,24 @@ void SimLoadProjectFiles(const std::string& basePath)
 
 void SimLoadLcdModel(const std::string& basePath)
 {
+    // The header of each read takes effect as it is read (MAX COM, the geometry, the base picture): neither the
+    // last project's model nor what a rejected read left may stay in effect.
+    LcdResetModel();
     const std::string path = basePath + ".LCD";
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
         // The plane form is tried quietly: a dot-list file never reads as planes, and is not an error. An empty
-        // file reads as an empty model: nothing of the model loaded before may stay in its place.
-        g_LcdInfo.geometry = LcdGeometry{};
-        LcdResetMaxCom();
-        g_BmpInfo.RemoveAllPlanes();
+        // file reads as an empty model.
         if (AppLoadArchive(path, g_BmpInfo) == 0) {
             SimShowLcdAsBitmaps();
             return;
         }
-        g_BmpInfo.RemoveAllPlanes();
-        g_LcdInfo.RemoveAllDots();
+        LcdResetModel();
         if (AppLoadArchiveChecked(path, g_LcdInfo)) {
             SimShowLcdAsPixelLists();
             return;
         }
-        // Neither form: a model read half way is never drawn.
-        g_LcdInfo.RemoveAllDots();
+        LcdResetModel();
     }
     SimShowRunWindowWithoutLcd();
 }

@@ -15,7 +15,7 @@
 
 SimLcdHooks g_SimLcdHooks;
 SimLcdThreadState g_SimLcdThread;
-SimSoundThreadState g_SimSoundThread;
+SimSoundState g_SimSound;
 
 namespace {
 
@@ -78,17 +78,11 @@ void SimLcdThreadProc()
     }
 }
 
-// The device set-up always fails: the thread holds nothing and ends at once.
+// The sound device set-up. There is no sound device layer: it always fails, so sound output is never active and
+// no sound thread is started (it would hold nothing and end at once).
 bool SoundDeviceSetUp()
 {
     return false;
-}
-
-void SimSoundThreadProc()
-{
-    if (!SoundDeviceSetUp())
-        return;
-    g_SimSoundThread.deviceReady = 1;
 }
 
 // Stops a worker through its event and waits for it. A worker cannot wait for itself: called from the worker,
@@ -140,15 +134,11 @@ void SimStartLcdAndSoundThreads()
     t.wake = new Event(false);
     t.thread = std::thread(SimLcdThreadProc);
 
-    SimSoundThreadState& s = g_SimSoundThread;
-    s.keepRunning = 1;
-    s.soundEvent = new Event(false);
-    s.thread = std::thread(SimSoundThreadProc);
+    g_SimSound.deviceReady = SoundDeviceSetUp() ? 1 : 0;
 
     g_RunDoneEvent = new Event(false);
     g_FindDoneEvent = new Event(true);
-    if (g_CfgHighClock == 0)
-        g_CfgHighClock = 1000000;
+    // SimSetClockRate turns a configured 0 into its default rate.
     SimSetClockRate(g_CfgHighClock);
 }
 
@@ -156,8 +146,6 @@ void SimStopLcdAndSoundThreads()
 {
     StopThread(g_SimLcdThread.thread, g_SimLcdThread.keepRunning, g_SimLcdThread.wake,
                "LCD Thread can't be stopped !!!");
-    StopThread(g_SimSoundThread.thread, g_SimSoundThread.keepRunning, g_SimSoundThread.soundEvent,
-               "Sound Thread can't be stopped !!!");
     delete g_RunDoneEvent;
     g_RunDoneEvent = nullptr;
     if (g_FindDoneEvent) {
@@ -184,16 +172,6 @@ void SimWaitOrSignalRunDone(int wait)
 
 void SimEnableSound(int on)
 {
-    SimSoundThreadState& s = g_SimSoundThread;
-    if (on) {
-        if (s.deviceReady)
-            s.active = 1;
-        return;
-    }
-    s.active = 0;
-    if (s.samplerRunning) {
-        s.samplerRunning = 0;
-        if (s.soundEvent)
-            s.soundEvent->Set();
-    }
+    SimSoundState& s = g_SimSound;
+    s.active = on && s.deviceReady ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // The LCD thread, which does all drawing of the LCD while a run is in progress (the run thread only asks for it),
-// and the sound thread, whose device set-up always fails so that it ends at once and sound output stays off.
+// and the sound output, whose device set-up always fails (there is no sound device layer), so that it stays off
+// and no sound thread is started.
 #pragma once
 
 #include <thread>
@@ -27,15 +28,11 @@ extern SimLcdThreadState g_SimLcdThread;
 constexpr int kSimLcdPeriodMs = 50;
 constexpr int kSimLcdEmulatorPeriodMs = 250;
 
-struct SimSoundThreadState {
-    SharedFlag keepRunning{0};
+struct SimSoundState {
     SharedFlag deviceReady{0};  // never set: the device set-up always fails
     SharedFlag active{0};       // sound output is active
-    SharedFlag samplerRunning{0};
-    Event* soundEvent = nullptr;  // auto reset
-    std::thread thread;
 };
-extern SimSoundThreadState g_SimSoundThread;
+extern SimSoundState g_SimSound;
 
 // Wires the LCD redraw requests and the sound switch into the register model and the run loops.
 void SimInstallLcdHooks();
@@ -43,15 +40,15 @@ void SimInstallLcdHooks();
 // Asks the LCD thread to paint the whole LCD again (1) or to recompute the segments (0), and wakes it unless it
 // is busy.
 void SimRequestLcdRedraw(int segmentsOnly);
-// Starts both threads (once; later calls do nothing), the run-done event, the find-done event of Find in Files,
-// and the clock rate from the configured high clock (0 becomes 1,000,000).
+// Starts the LCD thread (once; later calls do nothing) after the sound device set-up, the run-done event, the
+// find-done event of Find in Files, and the clock rate from the configured high clock (see SimSetClockRate).
 void SimStartLcdAndSoundThreads();
-// Stops both threads through their events and waits for them ("LCD Thread can't be stopped !!!" or "Sound Thread
-// can't be stopped !!!" when a wait cannot be made); closes the run-done event; lets a running Find in Files end
-// and closes its event; waits until no run or animated run is in progress, and then takes a run's closing refresh
-// that is still queued for the main window out of the queue.
+// Stops the LCD thread through its event and waits for it ("LCD Thread can't be stopped !!!" when a wait cannot be
+// made); closes the run-done event; lets a running Find in Files end and closes its event; waits until no run or
+// animated run is in progress, and then takes a run's closing refresh that is still queued for the main window out
+// of the queue.
 void SimStopLcdAndSoundThreads();
 // Waits for (1) or signals (0) the end of a scripted run.
 void SimWaitOrSignalRunDone(int wait);
-// Sound output on (only when the device is ready, which it never is) or off (a running sampler stopped).
+// Sound output on (only when the device is ready, which it never is) or off.
 void SimEnableSound(int on);

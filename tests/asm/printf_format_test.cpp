@@ -1,5 +1,6 @@
 // The formats of .PRINTF and .ASM_PRINTF: the conversions a format counts (the statement must give as many values)
-// and the text it makes from the values, as the C library's printf makes it for the formats that count.
+// and the text it makes from the values: each counted conversion prints its value as the C library's printf
+// prints it with the conversion's padding, width, precision and letter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"PercentsAndDotsBeforeTheLetter", "%%d %.%5X", 2},
                       CountCase{"OtherLetter", "%s", -1}, CountCase{"UpperD", "%D", -1},
                       CountCase{"Flag", "%-4X", -1}, CountCase{"PercentAtTheEnd", "50%", -1},
+                      CountCase{"DoublePercentAtTheEnd", "100%%", -1},
+                      CountCase{"DoublePercentBeforeABlank", "100%% sure", -1},
                       CountCase{"DigitsAtTheEnd", "%04", -1}),
     CaseNamed());
 
@@ -55,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ZeroPadded", "%04X|%02x", {0x1F, 5}, "001F|05"},
         FormatCase{"SpacePadded", "[%5d]", {12}, "[   12]"},
         FormatCase{"Precision", "%.3d %.2X", {7, 0xA}, "007 0A"},
-        FormatCase{"DoublePercentIsOnePercent", "100%% %X", {1}, "100% 1"},
+        // The characters before the letter count as one conversion, and that conversion prints its value.
+        FormatCase{"PercentBeforeTheLetter", "[%%d]", {5}, "[5]"},
+        FormatCase{"PercentsDotsAndDigitsBeforeTheLetter", "%%d %.%3X %0%4x", {7, 0xA, 0xB}, "7 00A 000b"},
+        // A format the statement refuses can only come from elsewhere: its '%' that starts no conversion is text.
+        FormatCase{"RefusedPercentsAreCopied", "100%% %X", {1}, "100%% 1"},
         FormatCase{"MissingValuesAreZero", "%X %X", {9}, "9 0"},
         FormatCase{"TenValues", "%d%d%d%d%d%d%d%d%d%d", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "0123456789"},
         FormatCase{"AnEleventhConversionTakesZero", "%d%d%d%d%d%d%d%d%d%d%d", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},

@@ -145,6 +145,20 @@ TEST_F(ReportTest, ReportfFlagZeroIsAWarningAtTheReportPosition)
     EXPECT_EQ(CloseErrFile(), "MAIN.ASM(3) : warning : The Symbol 'LOOP' has been defined !!!\n");
 }
 
+// A warning about the whole program has no position: it is written as an error without one is, with no file name
+// and no line 0.
+TEST_F(ReportTest, ReportfWarningWithAnEmptyPositionNamesNoLine)
+{
+    g_Report.reportPos = {};
+    AsmReportf(kReportWarning, msg::Msg_LossIntr);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_EQ(g_ReportCounts.warningCount, 1);
+    EXPECT_EQ(CloseErrFile(), "warning : No find interrupt-routine at ORG 8\n");
+    ASSERT_EQ(ui.buildPane.size(), 1u);
+    EXPECT_EQ(ui.buildPane[0].file, "");
+    EXPECT_EQ(PaneLines()[0], "No find interrupt-routine at ORG 8");
+}
+
 TEST_F(ReportTest, ReportWithDeclarationNamesTheDeclarationAfterTheMessage)
 {
     int result = AsmWithRecovery([] { AsmReportWithDeclaration(msg::Param_TypeDiff, 7, 0, "DELAY", 2); });

@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrintfCase{"FewerValuesThanConversions", "        .PRINTF(\"%X %d\", 1)\n", nullptr, "", "", kSyntax.c_str()},
         PrintfCase{"UnknownConversion", "        .PRINTF(\"%s\", 1)\n", nullptr, "", "", kSyntax.c_str()},
         PrintfCase{"PercentAtTheEnd", "        .PRINTF(\"100%\")\n", nullptr, "", "", kSyntax.c_str()},
+        // A '%' after a '%' belongs to the conversion, which must still end in its letter.
+        PrintfCase{"DoublePercentAtTheEnd", "        .PRINTF(\"100%%\")\n", nullptr, "", "", kSyntax.c_str()},
         PrintfCase{"NoParenthesis", "        .PRINTF \"%X\", 1\n", nullptr, "", "", kSyntax.c_str()},
         PrintfCase{"NoFormat", "        .PRINTF(0x20)\n", nullptr, "", "", kSyntax.c_str()},
         PrintfCase{"OtherSeparator", "        .PRINTF(\"%X %X\", 1 : 2)\n", nullptr, "", "", kSyntax.c_str()}),

@@ -225,6 +225,71 @@ const BadCase kBadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Statements, SyntaxErrors, ::testing::ValuesIn(kBadCases), CaseNamed{});
 
+// What the last emitted word was (g_AsmLastEmitState) after instructions of the chip's syntax, as the built-in
+// encoders leave it for the same instructions: 1 an ordinary word, 2 a conditional skip (CMPRS, INCS, DECS, INCMS,
+// DECMS, BTS0, BTS1, B0BTS0, B0BTS1), 3 an unconditional transfer (JMP, RET, RETI); a transfer that a skip may
+// pass over leaves 1. ENDP and the flow compiler read it.
+const char* const kEmissionSyntax =
+    "[SYNTAX]\n"
+    "JMP     ADR_ABS         #: DW 8000 $1:0\n"
+    "CALL    ADR_ABS         #: DW C000 $1:0\n"
+    "RET                     #: DW 0E00\n"
+    "RETI                    #: DW 0F00\n"
+    "CMPRS   A , # CONST     #: DW 0600 $1:0\n"
+    "CMPRS   A , CONST       #: DW 0700 $1:0\n"
+    "INCS    CONST           #: DW 1500 $1:0\n"
+    "INCMS   CONST           #: DW 1600 $1:0\n"
+    "DECS    CONST           #: DW 2500 $1:0\n"
+    "DECMS   CONST           #: DW 2600 $1:0\n"
+    "BTS0    CONST           #: DW 5000 $1:0\n"
+    "BTS1    CONST           #: DW 5F00 $1:0\n"
+    "B0BTS0  CONST           #: DW 7000 $1:0\n"
+    "B0BTS1  CONST           #: DW 7F00 $1:0\n"
+    "BSET    CONST           #: DW 4800 $1:0\n"
+    "MOV     A , # CONST     #: DW 2D00 $1:0\n"
+    "FAR     ADR_ABS         #: DD 0E000000 $1:0\n"
+    "NOP                     #: DW 0000\n";
+
+struct EmissionCase {
+    const char* name;
+    const char* source;
+    int state;
+};
+
+class SyntaxEmissionState : public SyntaxFixture, public ::testing::WithParamInterface<EmissionCase> {};
+
+TEST_P(SyntaxEmissionState, IsLeftByTheLastInstruction)
+{
+    LoadSyntax(kEmissionSyntax);
+    g_AsmLastEmitState = 0;
+    Assemble(GetParam().source);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{});
+    EXPECT_EQ(g_AsmLastEmitState, GetParam().state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instructions, SyntaxEmissionState,
+    ::testing::Values(EmissionCase{"Nop", "        NOP\n", 1}, EmissionCase{"Call", "        CALL 5\n", 1},
+                      EmissionCase{"BitSet", "        BSET 0x20\n", 1},
+                      EmissionCase{"Move", "        MOV A, #1\n", 1}, EmissionCase{"Jump", "        JMP 5\n", 3},
+                      EmissionCase{"Return", "        RET\n", 3}, EmissionCase{"InterruptReturn", "        RETI\n", 3},
+                      EmissionCase{"CompareImmediate", "        CMPRS A, #1\n", 2},
+                      EmissionCase{"CompareMemory", "        CMPRS A, 0x20\n", 2},
+                      EmissionCase{"IncrementSkip", "        INCS 0x20\n", 2},
+                      EmissionCase{"IncrementMemorySkip", "        INCMS 0x20\n", 2},
+                      EmissionCase{"DecrementSkip", "        DECS 0x20\n", 2},
+                      EmissionCase{"DecrementMemorySkip", "        DECMS 0x20\n", 2},
+                      EmissionCase{"BitTestZero", "        BTS0 0x20\n", 2},
+                      EmissionCase{"BitTestOneLast", "        BTS1 0xFF\n", 2},
+                      EmissionCase{"BankZeroBitTestZero", "        B0BTS0 0x20\n", 2},
+                      EmissionCase{"BankZeroBitTestOneLast", "        B0BTS1 0xFF\n", 2},
+                      EmissionCase{"JumpAfterASkip", "        CMPRS A, #1\n        JMP 5\n", 1},
+                      EmissionCase{"ReturnAfterASkip", "        INCMS 0x20\n        RET\n", 1},
+                      EmissionCase{"WordAfterAJump", "        JMP 5\n        NOP\n", 1},
+                      // A two-word instruction is an ordinary one, whatever its first word looks like.
+                      EmissionCase{"TwoWords", "        JMP 5\n        FAR 5\n", 1}),
+    CaseNamed{});
+
 // The matcher keeps what it learnt of the graph from a statement for the statements of the same shape after it: a
 // statement assembles to the same words and gets the same messages when its shape was met before, whatever values
 // the statements before it had. Every good statement of the tables above is assembled three times (words are stored

@@ -145,6 +145,20 @@ TEST_F(UserTypes, ANamedNestedDefinitionTakesNoStorageUntilAMemberUsesIt)
     const TypeMember m = def.GetFirstMember().GetNext().GetNext();
     EXPECT_EQ(std::string(m.GetNestedType().GetName()), "in");
     EXPECT_EQ(std::string(m.GetNestedType().GetNested().GetName()), "x");
+    // A member's size is its type's size times its array count: the definition itself takes none.
+    std::vector<uint32_t> sizes;
+    for (TypeMember member = def.GetFirstMember(); member; member = member.GetNext())
+        sizes.push_back(member.GetSize());
+    EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 0, 4, 8}));
+    // k is an array of two of in's 4-byte bodies: its second element's y is at 5 + 4 + 2.
+    TypeAccess access;
+    std::string why;
+    ASSERT_TRUE(AsmResolveTypeAccess(def.GetTypeCode(), 0, ".k[1].y", &access, &why)) << why;
+    EXPECT_EQ(access.offset, 11u);
+    EXPECT_EQ(access.typeCode, kTypeWord);
+    EXPECT_FALSE(AsmResolveTypeAccess(def.GetTypeCode(), 0, ".k[2]", &access, &why));
+    EXPECT_FALSE(AsmResolveTypeAccess(def.GetTypeCode(), 0, ".k.x", &access, &why)) << "an element comes first";
+    EXPECT_FALSE(AsmResolveTypeAccess(def.GetTypeCode(), 0, ".m[0]", &access, &why)) << "m is no array";
 }
 
 TEST_F(UserTypes, UnsignedAndTypedefNamesGiveTheirCodes)

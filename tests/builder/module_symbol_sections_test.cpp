@@ -346,7 +346,8 @@ TEST_F(TypeSectionsTest, AProcedureOfOneModuleIsCalledFromAnotherThroughExternPr
 
 TEST_F(TypeSectionsTest, ADefinitionsLocalVariablesAndLabelsComeAlong)
 {
-    // B's far starts at 10 (A's code is 8-9): MOV A,t at 10, L1: JMP L1 at 11 (0x800B), the RET of ENDP at 12.
+    // B's far starts at 10 (A's code is 8-9): MOV A,t at 10, L1: JMP L1 at 11 (0x800B); ENDP adds no RET after
+    // the jump.
     AssembleItems({{"A", "        JMP 8\n        ORG 8\nEXTERN PROC far()\n        far()\n        RET\n"},
                    {"B", "        PUBLIC far\nfar     PROC\nBYTE t\n        MOV A, t\n"
                          "L1:     JMP L1\n        ENDP\n"}});
@@ -359,10 +360,9 @@ TEST_F(TypeSectionsTest, ADefinitionsLocalVariablesAndLabelsComeAlong)
     std::vector<uint16_t> words;
     for (const ImageWord& w : Image())
         words.push_back(w.word);
-    ASSERT_GE(words.size(), 13u);
-    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 13),
-              (std::vector<uint16_t>{0xC00A, 0x0E00, static_cast<uint16_t>(0x1E00 | (address & 0xFF)), 0x800B,
-                                     0x0E00}));
+    ASSERT_EQ(words.size(), 12u);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.begin() + 12),
+              (std::vector<uint16_t>{0xC00A, 0x0E00, static_cast<uint16_t>(0x1E00 | (address & 0xFF)), 0x800B}));
     const SymbolRecord* l1 = Find("L1");
     ASSERT_NE(l1, nullptr);
     EXPECT_EQ(l1->kind, kSymProcLabel);

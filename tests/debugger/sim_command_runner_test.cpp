@@ -181,7 +181,7 @@ TEST_P(SimRunLogModeTest, NamedLogKeepsEveryLineOfTheRun)
     EXPECT_EQ(g_SimRunLogName, named);
     EXPECT_EQ(g_SimRunLogMode, "at");
     EXPECT_EQ(ui.logPane, (std::vector<std::string>{"one\n", "two\n", "three\n"}));
-    // The pane is brought to the front each time the log was not open: here every line closes the last one.
+    // The pane is brought to the front each time the log was not open: here only before the first line.
     EXPECT_EQ(ui.selections, 1);
 }
 
@@ -231,6 +231,36 @@ TEST_F(SimRunLogTest, DebugOutputWritesIntoTheOpenRunLog)
     SimCloseDebugOutput();
     EXPECT_EQ(File("N.LOG"), "p\n\nIP:00100   99");
     *ImgGetCodeWordPtr(kMarker + 2) = 0;
+}
+
+TEST_F(SimRunLogTest, LogStaysOpenUntilItsNameChanges)
+{
+    // Each line is on disk when it has been written, and the next line goes into the same open file: moved away
+    // between two lines, the file takes the second line where it now is, and nothing is made under the old name.
+    // A new name opens that file instead.
+    const std::string named = dir + "/N.LOG";
+    g_SimCommandList.assign({SimCommandEntry{kMarker, kSimCmdLogCreate, {named, "", ""}}});
+    ExecuteMarker();
+    g_SimCommandList.assign({Printf("one", "", "")});
+    ExecuteMarker();
+    EXPECT_EQ(File("N.LOG"), "one");
+    std::filesystem::rename(named, dir + "/M.LOG");
+    g_SimCommandList.assign({SimCommandEntry{kMarker, kSimCmdLogDate, {}}});
+    ExecuteMarker();
+    g_SimCommandList.assign({Printf("two", "", "")});
+    ExecuteMarker();
+    EXPECT_TRUE(File("M.LOG").starts_with("one\n\n\t")) << File("M.LOG");
+    EXPECT_TRUE(File("M.LOG").ends_with("\ntwo")) << File("M.LOG");
+    EXPECT_FALSE(std::filesystem::exists(named));
+    g_SimCommandList.assign({SimCommandEntry{kMarker, kSimCmdLogAppend, {dir + "/O.LOG", "", ""}}});
+    ExecuteMarker();
+    g_SimCommandList.assign({Printf("three", "", "")});
+    ExecuteMarker();
+    EXPECT_EQ(File("O.LOG"), "three");
+    EXPECT_TRUE(File("M.LOG").ends_with("\ntwo"));
+    // The pane is brought to the front only when no log was open.
+    EXPECT_EQ(ui.selections, 1);
+    SimCloseDebugOutput();
 }
 
 TEST_F(SimRunLogTest, LogThatCannotBeOpenedOnlyReachesThePane)

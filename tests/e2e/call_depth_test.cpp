@@ -136,7 +136,7 @@ const CallDepthCase kCases[] = {
      "Enable", true, {"M.ASM(5) : warning : The code never be used. 0x5 to 0x6"}, {}},
     {"NoInterruptRoutineIsAWarning",
      "        ORG     0\nstart:  JMP     start\n", "Enable", true,
-     {"M.ASM(3) : message : Main Stack : call 0 level : "}, {"cycles at interrupt routine"},
+     {"M.ASM(3) : message : Main Stack : call 0 level : "}, {"cycles at interrupt routine", "(0) : warning"},
      {"warning : No find interrupt-routine at ORG 8"}},
     // Levels: s8 1 ... s1 8, the main program 9: call level 8, stack level 8 of 8.
     {"EightNestedCallsInTheMainProgramFit",

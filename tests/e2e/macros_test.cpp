@@ -207,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "error : Over Stack, Please check your program for loop-include !!!"},
         BuildMessageCase{"IncludeMissing", "        INCLUDE NOWHERE.INC\n",
                     "M.ASM(2) : error : File not exist, stop compile !!!"},
+        // "//" starts a comment, and a '/' apart from a word is no name.
+        BuildMessageCase{"IncludeOfAComment", "        INCLUDE //NOWHERE.INC\n",
+                    "M.ASM(2) : error : File name format error, stop compile !!!"},
+        BuildMessageCase{"IncludeOfALoneSlash", "        INCLUDE / NOWHERE.INC\n",
+                    "M.ASM(2) : error : File name format error, stop compile !!!"},
         BuildMessageCase{"BinaryIncludeMissing", "        INCLUDEBIN NOWHERE.BIN\n",
                     "M.ASM(2) : error : Resource file not be find !!!"},
         BuildMessageCase{"WaveWithABadHeader", "        .WAV2PCM M.ASM\n",
@@ -393,6 +398,20 @@ TEST_F(IncludeFiles, BinaryIncludeStoresLittleEndianWords)
     const ProgramRun run = program.Run({"/a", "B.ASM"});
     ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("B.ERR"));
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("B.QL3")), 3), (std::vector<uint16_t>{0x0201, 0x0003, 0}));
+}
+
+// A name that begins with '/' is a path from the root; a comment after it stays a comment. ABS.INC gives Five = 5
+// (word 0); the two bytes of D.BIN make the word 0x0201 at 1, Table.
+TEST_F(IncludeFiles, NamesFromTheRootBeginWithASlash)
+{
+    ASSERT_EQ(Work("ABS.INC").front(), '/');
+    WriteFileBytes(Work("ABS.INC"), "Five    EQU 5\n");
+    WriteFileBytes(Work("D.BIN"), std::string("\x01\x02", 2));
+    WriteFileBytes(Work("R.ASM"), "        CHIP    QL3P7077\n        INCLUDE " + Work("ABS.INC") + " // from the root\n"
+                                  "        DW Five\nTable:  INCLUDEBIN " + Work("D.BIN") + "\n        DW Table\n");
+    const ProgramRun run = program.Run({"/a", "R.ASM"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("R.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("R.QL3")), 3), (std::vector<uint16_t>{5, 0x0201, 1}));
 }
 
 // A WAV file with the canonical 44-byte header and these 8-bit samples at 8000 Hz.

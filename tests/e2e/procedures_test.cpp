@@ -109,11 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"NameEndp", "Fn2     PROC\n        NOP\nFn2     ENDP\n        Fn2()\n", {0x0000, kRet, Call(0)}},
         WordsCase{"CallThroughAPrototype",
                   "void    k(BYTE p)\n        k(#1)\nk       PROC    p\n        MOV A, p\n        ENDP\n",
-                  {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}}),
+                  {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}},
+        // ENDP after the chip's own transfers: Pa at 0: JMP 0. Pb at 1: RETI. Pc at 2: RET. Pd at 3: CMPRS A,#1
+        // (0x0601), JMP 3 (which the CMPRS may skip), and the added RET. Pe at 6: NOP and the added RET. The calls
+        // follow at 8.
+        WordsCase{"EndpAfterTheChipsOwnTransfers",
+                  "Pa      PROC\nLa:     JMP     La\n        ENDP\nPb      PROC\n        RETI\n        ENDP\n"
+                  "Pc      PROC\n        RET\n        ENDP\n"
+                  "Pd      PROC\nLd:     CMPRS   A, #1\n        JMP     Ld\n        ENDP\n"
+                  "Pe      PROC\n        NOP\n        ENDP\n"
+                  "        Pa()\n        Pb()\n        Pc()\n        Pd()\n        Pe()\n",
+                  {Jmp(0), 0x0F00, kRet, 0x0601, Jmp(3), kRet, 0x0000, kRet, Call(0), Call(1), Call(2), Call(3),
+                   Call(6)}}),
     CaseNamed());
 
-// ENDP adds RET after an ordinary word, and nothing after an unconditional jump. The PIC-style GOTO is the jump
-// encoder that records the jump (the chip's own instructions come from its syntax graph, which records none).
+// ENDP adds RET after an ordinary word, and nothing after an unconditional jump: here the PIC-style GOTO (the
+// chip's own JMP, RET and RETI are in the table of words above).
 TEST_F(ProcedureExample, EndpAddsRetOnlyAfterAnOrdinaryWord)
 {
     WriteFileBytes(Work("J.ASM"), "        CHIP    QL3P7077, PIC\n"
@@ -148,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "        ENDP\n        f(#1, #2)\n",
                          "M.ASM(2) : error : second ASM linkage of overloaded function not allowed : parameter 2"},
         BuildMessageCase{"ProcLeftOpen", "f       PROC\n        NOP\n", "M.ASM(2) : error : The PROC 'f' loss ENDP !!"},
+        // A procedure cannot end on a conditional skip: there is no word for it to skip.
+        BuildMessageCase{"EndAfterASkip", "f       PROC\n        INCMS   20H\n        ENDP\n        f()\n",
+                         "M.ASM(4) : error : The command can't be used at logic boundary"},
         BuildMessageCase{"ProcInsideProc", "f       PROC\ng       PROC\n        ENDP\n",
                          "M.ASM(3) : error : The PROC not be ended, stop compile !!!"},
         BuildMessageCase{"ProcOutsideTheCode", "        .DATA\nf       PROC\n",

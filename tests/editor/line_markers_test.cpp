@@ -127,6 +127,24 @@ TEST_F(EditorTest, ClosingKeepsBreakpointsAtTheirLastSavedLines)
         EXPECT_EQ(line.MarkerSlot(), 0);
 }
 
+TEST_F(EditorTest, ClosingFreesTheSlotsOfTheFilesLines)
+{
+    // Opened and closed more often than the table has slots, a file's breakpoint and build message still show.
+    const std::string path = dir.File("r.asm");
+    WriteFileBytes(path, "a\r\nb\r\nc");
+    clients.entries[kLocationBreakpoint] = {Entry{path, 3, 3}};
+    clients.entries[kLocationBuild] = {Entry{path, 1}};
+    for (int i = 0; i <= kLineMarkerSlotCount; ++i) {
+        CMEditDoc doc;
+        ASSERT_TRUE(doc.Open(path));
+        ASSERT_EQ(EditQueryMarker(doc.lines().back(), kLocationBreakpoint), 1) << "opening " << i + 1;
+        ASSERT_NE(doc.lines().front().MarkerSlot(), 0) << "opening " << i + 1;
+        doc.OnCloseDocument();
+    }
+    for (uint32_t slot : g_LineMarkers)
+        EXPECT_EQ(slot, 0u);
+}
+
 TEST_F(EditorTest, SaveAsMovesTheMarkersToTheNewPath)
 {
     const std::string path = dir.File("s.asm");

@@ -6,9 +6,11 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTest>
 
@@ -23,6 +25,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
+#include "shell/accelerators.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/status_panes.h"
@@ -329,6 +334,80 @@ TEST_F(EditorInMainFrame, TheExampleOpensInAnEditorWindow)
     QApplication::processEvents();
     EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(g_ModifiedDocCount, modifiedBefore);
+}
+
+TEST_F(EditorInMainFrame, FileNewAndFileOpenOpenEditorWindows)
+{
+    const std::string source = folder + "/DEMO7077.ASM";
+    fs::copy_file(K7_SOURCE_DIR "/examples/DEMO7077.ASM", source);
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    frame.resize(900, 640);
+    // Both are the application's commands: enabled with no document open and with one.
+    EXPECT_TRUE(frame.UpdateCommand(kCmdFileNew).enabled);
+    EXPECT_TRUE(frame.UpdateCommand(kCmdFileOpen).enabled);
+
+    // New: an empty document without a path, titled by the editor template's document name and a count.
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    CMEditView* first = ActiveView();
+    ASSERT_NE(first, nullptr);
+    const std::string title = first->parentWidget()->windowTitle().toStdString();
+    ASSERT_TRUE(title.starts_with("QUELT")) << title;
+    const int n = std::stoi(title.substr(5));
+    EXPECT_TRUE(first->Document()->path().empty());
+    EXPECT_EQ(first->Model().LineCount(), 1);
+    EXPECT_FALSE(first->Document()->IsModified());
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    ASSERT_NE(ActiveView(), first);
+    EXPECT_EQ(ActiveView()->parentWidget()->windowTitle().toStdString(), "QUELT" + std::to_string(n + 1));
+    EXPECT_TRUE(frame.UpdateCommand(kCmdFileNew).enabled);
+    EXPECT_TRUE(frame.UpdateCommand(kCmdFileOpen).enabled);
+
+    // Open: the file chosen among the existing ones opens in a window of its own.
+    std::string dialogTitle;
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialogTitle = dialog->windowTitle().toStdString();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        dialog->selectFile(QString::fromStdString(source));
+        static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, through the public base
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileOpen));
+    EXPECT_EQ(dialogTitle, "Open");
+    ASSERT_NE(ActiveView(), nullptr);
+    EXPECT_EQ(ActiveView()->parentWidget()->windowTitle(), "DEMO7077.ASM");
+    EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/file_new_open.png")));
+}
+
+// An editor window brings the editor template's menu and keys (the Build menu, F7); when the last one closes the
+// frame shows its own menu again.
+TEST_F(EditorInMainFrame, AnEditorWindowBringsTheEditorMenuAndKeys)
+{
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    EXPECT_EQ(frame.MenuResourceId(), kMenuFrame);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelFrame);
+
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    ASSERT_NE(ActiveView(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.MenuResourceId(), kMenuEditor);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelEditor);
+    QStringList titles;
+    for (QAction* popup : frame.menuBar()->actions())
+        titles << popup->text();
+    EXPECT_TRUE(titles.contains("&Build")) << titles.join(' ').toStdString();
+
+    frame.MdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(frame.MenuResourceId(), kMenuFrame);
+    EXPECT_EQ(frame.CurrentAccelerator().id, kAccelFrame);
 }
 
 TEST_F(EditorInMainFrame, AFileThatCannotBeOpenedOpensNoWindow)

@@ -35,28 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `answer` on each modal dialog that appears (once per dialog), until it is destroyed.
-class DialogAnswerer {
-public:
-    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last.data())
-                return;
-            m_last = modal;
-            ++count;
-            m_answer(modal);
-        });
-        m_timer.start(10);
-    }
-    int count = 0;
-
-private:
-    std::function<void(QWidget*)> m_answer;
-    QPointer<QWidget> m_last;  // null once that dialog is gone, so that a new one at its address is answered
-    QTimer m_timer;
-};
+using k7test::DialogAnswerer;
 
 std::string Picture(const std::string& name)
 {

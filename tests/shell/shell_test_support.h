@@ -1,19 +1,46 @@
 // Helpers of the shell's tests: the Qt application (offscreen, created once for the test program), a recorder of
-// the calls into the parts not built yet, and scripted message-box answers.
+// the calls into the parts not built yet, scripted message-box answers and answers to modal dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "shell/shell_parts.h"
 
-class QApplication;
-
 namespace k7test {
+
+// Runs `answer` on each modal dialog that appears (once per dialog), until it is destroyed.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last.data())
+                return;
+            m_last = modal;
+            ++count;
+            m_answer(modal);
+        });
+        m_timer.start(10);
+    }
+    int count = 0;
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QPointer<QWidget> m_last;  // null once that dialog is gone, so that a new one at its address is answered
+    QTimer m_timer;
+};
 
 // The test program's Qt application, without a display.
 QApplication& QtApp();

@@ -69,14 +69,12 @@ TEST(ShellPartLinks, DefaultCallsStartAndStopTheThreads)
     IdeEditorServices* editorBefore = SetIdeEditorServices(&editor);
     Parts().StartLcdThreads();
     EXPECT_TRUE(g_SimLcdThread.thread.joinable());
-    EXPECT_TRUE(g_SimSoundThread.thread.joinable());
     ASSERT_NE(g_FindDoneEvent, nullptr);
     EXPECT_TRUE(g_FindDoneEvent->manualReset());
     Event* const findDone = g_FindDoneEvent;
     Parts().StopLcdAndSoundThreads();
     SetIdeEditorServices(editorBefore);
     EXPECT_FALSE(g_SimLcdThread.thread.joinable());
-    EXPECT_FALSE(g_SimSoundThread.thread.joinable());
     // The search was let end while its event still existed; then the event was closed.
     EXPECT_EQ(editor.waits, 1);
     EXPECT_EQ(editor.eventAtWait, findDone);

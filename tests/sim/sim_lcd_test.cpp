@@ -45,10 +45,11 @@ std::string GridDotListFile(int simSize)
 }
 
 // A plane model of a 16 x 2 glass: the base picture dark at (15, 1); plane 0 lights (0, 0), plane 1 lights (1, 0)
-// and (2, 0). Blocks of B = 4 bytes per row x 2 rows, the bitmap's 2-byte rows in front.
-std::string PlaneFile()
+// and (2, 0). Blocks of B = 4 bytes per row x 2 rows, the bitmap's 2-byte rows in front. comWord is the header's
+// COM word (MAX COM in its high half when it is not 32).
+std::string PlaneFile(uint32_t comWord = 0)
 {
-    return Bytes().U32(16).U32(2).U32(0).U32(0).U32(1).U32(1)
+    return Bytes().U32(16).U32(2).U32(0).U32(comWord).U32(1).U32(1)
         .U32(8).U32(1).U32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFE).U8(0, 4)
         .U32(2).U32(1).U8(0x7F).U8(0xFF).U8(0xFF).U8(0xFF).U8(0, 4)
         .U32(1).U8(0x9F).U8(0xFF).U8(0xFF).U8(0xFF).U8(0, 4)
@@ -152,6 +153,42 @@ TEST_F(SimLcdTest, ModelFileChoosesTheRunWindowForm)
         if (c.boxes) {
             EXPECT_EQ(capture.boxes[0].text.rfind("The version are not equal", 0), 0u);
         }
+    }
+}
+
+TEST_F(SimLcdTest, NoModelAndARejectedModelLeaveNothingOfTheLastOne)
+{
+    // A header of MAX COM 64 read in full, then one that is rejected: two planes per pixel are not monochrome, and
+    // as a dot list its second element carries tag 1, which is no object tag.
+    const std::string rejected = Bytes().U32(16).U32(2).U32(0).U32(64u << 16).U32(1).U32(1)
+                                     .U32(8).U32(2).U32(1).str();
+    for (bool fileExists : {false, true}) {
+        SCOPED_TRACE(fileExists ? "rejected file" : "no file");
+        LoadModel(PlaneFile(64u << 16));
+        ASSERT_EQ(g_LcdMaxCom, 64);
+        ASSERT_EQ(g_LcdBaseBitmap.width, 16);
+        k7test::MessageBoxCapture capture;
+        if (fileExists) {
+            LoadModel(rejected);
+            EXPECT_EQ(capture.boxes.size(), 1u);
+        } else {
+            std::remove((dir_ + "/TARGET.LCD").c_str());
+            SimLoadLcdModel(dir_ + "/TARGET");
+        }
+        EXPECT_EQ(g_SimLcd.window.caption, "Run");
+        EXPECT_EQ(g_LcdMaxCom, 32);
+        EXPECT_EQ(g_LcdComShift, 5);
+        EXPECT_TRUE(g_LcdInfo.dots.empty());
+        EXPECT_TRUE(g_BmpInfo.planeBitmaps.empty());
+        EXPECT_EQ(g_LcdBaseBitmap.width, 0);
+        EXPECT_TRUE(g_LcdBaseBitmap.bits.empty());
+        EXPECT_EQ(g_LcdInfo.geometry.x, 0);
+        EXPECT_EQ(g_LcdInfo.geometry.y, 0);
+        // The bit image is laid out for 32 COM lines again: row 1 starts at word 1 (64 COM lines put it at 4).
+        std::fill(std::begin(g_SimLcd.bits), std::end(g_SimLcd.bits), 0u);
+        SimLcdWriteBits(1, 0, 1, 1);
+        EXPECT_EQ(g_SimLcd.bits[1], 1u);
+        EXPECT_EQ(g_SimLcd.bits[4], 0u);
     }
 }
 

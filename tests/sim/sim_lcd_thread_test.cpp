@@ -1,6 +1,6 @@
-// The LCD thread and the sound thread: an LCD RAM write of a run wakes the LCD thread, which redraws the segments
-// while the display is visible; the sound thread ends at once and sound output never becomes active; both stop
-// through their events when the program closes.
+// The LCD thread and the sound output: an LCD RAM write of a run wakes the LCD thread, which redraws the segments
+// while the display is visible; the sound device is never ready, so sound output never becomes active; the LCD
+// thread stops through its event when the program closes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -108,14 +108,13 @@ TEST_F(SimLcdThreadTest, HiddenDisplayIsNotRedrawn)
     EXPECT_EQ(SimLcdBit(5, 0), 0);
 }
 
-TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsBothThreadsWithoutMessage)
+TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsItWithoutMessage)
 {
     k7test::MessageBoxCapture capture;
     SimStartLcdAndSoundThreads();
     SimStartLcdAndSoundThreads();  // a second start does nothing
     SimStopLcdAndSoundThreads();
     EXPECT_FALSE(g_SimLcdThread.thread.joinable());
-    EXPECT_FALSE(g_SimSoundThread.thread.joinable());
     EXPECT_EQ(g_SimLcdThread.wake, nullptr);
     EXPECT_TRUE(capture.boxes.empty());
     SimStopLcdAndSoundThreads();  // nothing left to stop
@@ -150,22 +149,31 @@ TEST_F(SimLcdThreadTest, SoundOutputNeverBecomesActive)
 {
     SimStartLcdAndSoundThreads();
     SimEnableSound(1);
-    EXPECT_EQ(g_SimSoundThread.active.load(), 0);
+    EXPECT_EQ(g_SimSound.active.load(), 0);
     SimSetSoundEnabled(1);  // Go's switch reaches the same hook
-    EXPECT_EQ(g_SimSoundThread.active.load(), 0);
+    EXPECT_EQ(g_SimSound.active.load(), 0);
     SimSetSoundEnabled(0);
     SimStopLcdAndSoundThreads();
-    EXPECT_EQ(g_SimSoundThread.deviceReady.load(), 0);
+    EXPECT_EQ(g_SimSound.deviceReady.load(), 0);
 }
 
 TEST_F(SimLcdThreadTest, StartSetsTheClockRateAndTheRunDoneEvent)
 {
-    g_CfgHighClock = 0;
-    SimStartLcdAndSoundThreads();
-    EXPECT_EQ(g_CfgHighClock, 1000000u);
-    EXPECT_EQ(g_SimPacing.clockRate, 1000000u);
-    SimWaitOrSignalRunDone(0);
-    SimWaitOrSignalRunDone(1);  // returns at once: the event was signalled
+    // The configured high clock is kept (3.58 MHz / 4 as the settings load it); only 0 becomes 1,000,000.
+    const struct {
+        unsigned configured, expected;
+    } cases[] = {{0, 1000000}, {895000, 895000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured);
+        g_CfgHighClock = c.configured;
+        g_SimPacing.clockRate = 1;
+        SimStartLcdAndSoundThreads();
+        EXPECT_EQ(g_CfgHighClock, c.expected);
+        EXPECT_EQ(g_SimPacing.clockRate, c.expected);
+        SimWaitOrSignalRunDone(0);
+        SimWaitOrSignalRunDone(1);  // returns at once: the event was signalled
+        SimStopLcdAndSoundThreads();
+    }
 }
 
 }  // namespace
