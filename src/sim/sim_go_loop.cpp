@@ -66,6 +66,24 @@ enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
 // No value written to OSCM has been found quiet yet.
 constexpr uint32_t kNoQuietOscm = 0x100;
 
+// The loop's count of steps before its next look at the slow path's conditions, the current step included (each
+// step counts it down), and the steps of the batch beyond those when something ended the count early.
+struct StepCount {
+    uint32_t steps = 0;
+    uint32_t deferred = 0;
+
+    // The count ends after at most n more steps (n >= 1 while a step runs).
+    K7_SIM_INLINE void Limit(uint32_t n)
+    {
+        if (steps > n) {
+            deferred += steps - n;
+            steps = n;
+        }
+    }
+    // The loop looks at the slow path's conditions after the current step.
+    K7_SIM_INLINE void Attend() { Limit(1); }
+};
+
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
 // planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
 // takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
@@ -77,15 +95,11 @@ constexpr uint32_t kNoQuietOscm = 0x100;
 // that call Attend(): the policy looks at it after each call out and then ends the loop's count of steps with the
 // current one, so that the loop's slow path looks at it after the step, as after a step of the other loops.
 template <bool kClock, bool kTrace>
-struct FastPolicy {
+struct FastPolicy : StepCount {
     static constexpr PolicyKind kKind =
         kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
     static constexpr bool kAttentionEachStep = false;
 
-    // The steps before the loop's next look at the slow path's conditions, the current one included (each step
-    // counts it down); and the steps of the batch beyond those when something ended the count early.
-    uint32_t steps = 0;
-    uint32_t deferred = 0;
     // The OSCM value (without the watchdog's clear bit) last found to change nothing but the watchdog, or
     // kNoQuietOscm. What that check rests on (OSCM, the oscillators' selection, the run state) changes only in a
     // slow path, which signals attention; the loop forgets the value then, and at each of its looks.
@@ -127,16 +141,6 @@ struct FastPolicy {
             g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
         }
     }
-    // The count of steps ends after at most n more steps (n >= 1 while a step runs).
-    K7_SIM_INLINE void Limit(uint32_t n)
-    {
-        if (steps > n) {
-            deferred += steps - n;
-            steps = n;
-        }
-    }
-    // The loop looks at the slow path's conditions after the current step.
-    K7_SIM_INLINE void Attend() { Limit(1); }
     K7_SIM_INLINE void Forget() { quietOscm = kNoQuietOscm; }
     // A step appends at most one record inline (anything more goes through a call out, after which this is done
     // again when the head moved), so the steps counted never take the head past the ring's end; Store wraps a head
@@ -264,22 +268,13 @@ struct FastPolicy {
 
 // The loop over the installed services: the state stays where it is.
 // Attention comes from the installed services too, and is looked at after every step.
-struct HookedGoPolicy : sim_instructions::HookedPolicy {
+struct HookedGoPolicy : sim_instructions::HookedPolicy, StepCount {
     static constexpr PolicyKind kKind = PolicyKind::Hooked;
     static constexpr bool kAttentionEachStep = true;
-    uint32_t steps = 0;
-    uint32_t deferred = 0;
+    using StepCount::Attend;
     static void Load() {}
     static void Store() {}
     static void Refresh() {}
-    void Limit(uint32_t n)
-    {
-        if (steps > n) {
-            deferred += steps - n;
-            steps = n;
-        }
-    }
-    void Attend() { Limit(1); }
     static void Forget() {}
 };
 
@@ -460,7 +455,7 @@ GoEnd FusedSteps(uint64_t& budget)
             // Something that only a slow path changes may have changed: a queued command's break first, then
             // the break test and the stop request; an interrupt or another run state is the other loops'.
             g_SimAttention.store(0, std::memory_order_relaxed);
-            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && SimBreakTest() != 0) || StopRequested()) {
+            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
                 budget += p.steps;
                 return GoEnd::Stop;
             }
@@ -470,7 +465,7 @@ GoEnd FusedSteps(uint64_t& budget)
             }
             // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
             p.Refresh();
-        } else if (BreakAt(records, cpu.pc) && SimBreakTest() != 0) {
+        } else if (BreakAt(records, cpu.pc) && BreakTest()) {
             budget += p.steps;
             return GoEnd::Stop;
         }

@@ -238,39 +238,15 @@ protected:
 // the trace record.
 TEST_F(SimTraceProgramTest, GoTakesTheStepsThatStepIntoTakes)
 {
-    constexpr uint64_t kSteps = 3000;
-    const std::vector<MachineState> stepped = StepForward(static_cast<int>(kSteps));
-    const std::vector<uint32_t> ring(g_SimTraceRing, g_SimTraceRing + kSimTraceWords);
-    const SimTraceState trace = g_SimTrace;
-
-    // Budgets that end inside, at and around the loop's looks at the stop flags.
-    for (uint64_t n : {1u, 2u, 17u, 1023u, 1024u, 1025u, 2049u}) {
-        Start();
-        SimRunBegin();
-        ASSERT_EQ(SimGoSteps(n), n);
-        SimRunEnd();
-        ASSERT_EQ(MachineState::Take().Diff(stepped[n - 1]), "") << "after " << n << " steps";
-    }
-    Start();
-    SimRunBegin();
-    ASSERT_EQ(SimGoSteps(kSteps), kSteps);
-    SimRunEnd();
-    EXPECT_EQ(MachineState::Take().Diff(stepped.back()), "");
-    EXPECT_EQ(g_SimTrace.head, trace.head);
-    EXPECT_EQ(g_SimTrace.wrapped, trace.wrapped);
-    EXPECT_TRUE(std::vector<uint32_t>(g_SimTraceRing, g_SimTraceRing + kSimTraceWords) == ring);
-}
-
-// The ring fills up and wraps inside Go's batches of steps as it does one step at a time, to the last word.
-TEST_F(SimTraceProgramTest, GoWrapsTheRingAsStepIntoDoes)
-{
     constexpr uint64_t kSteps = 9000;
     const std::vector<MachineState> stepped = StepForward(static_cast<int>(kSteps));
     ASSERT_TRUE(g_SimTrace.wrapped);
     const std::vector<uint32_t> ring(g_SimTraceRing, g_SimTraceRing + kSimTraceWords);
     const SimTraceState trace = g_SimTrace;
 
-    for (uint64_t n : {4095u, 4096u, 4097u, 5000u}) {
+    // Budgets that end inside, at and around the loop's looks at the stop flags, and around the ring's first wrap
+    // (the ring fills up and wraps inside Go's batches of steps as it does one step at a time).
+    for (uint64_t n : {1u, 2u, 17u, 1023u, 1024u, 1025u, 2049u, 4095u, 4096u, 4097u, 5000u}) {
         Start();
         SimRunBegin();
         ASSERT_EQ(SimGoSteps(n), n);
