@@ -8,6 +8,9 @@
 // check. Every module of 40 lines has the same shape, so that the cost per line of the 20K, 200K and 1M-line
 // sources compares directly. Past 0x80000 lines the listing stops with its warning, as it does for a user.
 //
+// A source without a code-option block gets one from its first build (the options it leaves open, written into
+// the source); a user builds it many times after that. The first build of each source is therefore not measured.
+//
 // BuildProcess/3 is the three-line build: the process's start-up cost, reported as CPU time ("cpu_ms", user and
 // system time of the process) beside the wall time. Every process build also reports its rate over that CPU time
 // ("lines_per_cpu_second").
@@ -150,21 +153,28 @@ void BuildProcess(benchmark::State& state)
     std::string file = folder.source;
     char* argv[] = {const_cast<char*>(program.c_str()), a.data(), file.data(), nullptr};
     double cpuSeconds = 0;
-    bool failed = false;
-    for (auto _ : state) {
+    // One build: false when it failed; its CPU time is added to *cpu.
+    auto build = [&](double* cpu) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-            failed = true;
-            break;
-        }
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            return false;
         int status = 0;
         struct rusage usage {};
-        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+        *cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        return true;
+    };
+    // The first build writes the code-option block into the source, once, as it does for a user; the builds
+    // measured are those that follow.
+    double firstBuild = 0;
+    bool failed = !build(&firstBuild);
+    for (auto _ : state) {
+        if (failed || !build(&cpuSeconds)) {
             failed = true;
             break;
         }
-        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     }
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
@@ -195,11 +205,19 @@ void BuildInProcess(benchmark::State& state)
         return;
     }
     g_CfgReport = 1;
-    for (auto _ : state) {
+    auto build = [&folder]() {
         g_TargetPath = folder.source;
         g_BuildWriteOutputs = 1;
         BuildAssemble(1, 1, 0);
-        if (!g_LastBuildOk) {
+        return g_LastBuildOk != 0;
+    };
+    // As above, the build that writes the code-option block into the source is not measured.
+    if (!build()) {
+        state.SkipWithError("the source did not build");
+        return;
+    }
+    for (auto _ : state) {
+        if (!build()) {
             state.SkipWithError("the source did not build");
             return;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@
 AsmPassHooks g_PassHooks{.assembleInstruction = AsmAssembleInstruction};
 
 namespace {
+
+// The stream buffer of a source file of the pass.
+constexpr size_t kPassFileBufferSize = 1u << 16;
 
 // ---- tokens of the statement ---------------------------------------------------------------------------------
 
@@ -206,7 +210,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
         AsmDefineAssignment(symbol);
     } else {
         const KeywordEntry* row = TokenKeyword();
-        if (row != nullptr && row->kind == kKwDefinition && row->value == 1)
+        if (row != nullptr && row->kind == kKwDefinition && row->value == kDefFollowsAssignForm)
             RunLabelRoutine(row, symbol);
         else {
             AsmErrorRecover(msg::Miss_equ);
@@ -545,6 +549,7 @@ void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKin
 struct PassFile {
     FILE* file = nullptr;
     std::string plain;
+    std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the stream is closed
 
     PassFile() = default;
     PassFile(const PassFile&) = delete;
@@ -577,6 +582,11 @@ bool OpenPassFile(const char* path, PassFile* source, std::string* name)
         return source->file != nullptr;
     }
     source->file = AppOpenFileNoCase(*found, "rb", nullptr);
+    // A large source is read in large steps rather than a system call for every few kilobytes.
+    if (source->file != nullptr) {
+        source->buffer = std::make_unique_for_overwrite<char[]>(kPassFileBufferSize);
+        std::setvbuf(source->file, source->buffer.get(), _IOFBF, kPassFileBufferSize);
+    }
     return source->file != nullptr;
 }
 

@@ -78,8 +78,8 @@ void AsmCloseCmdLog()
 
 void AsmDirAsmCmd()
 {
-    if (!AsmInCodeSegment(g_SegmentKind))
-        AsmRequireSegment(kSegCode);
+    if (!AsmRequireSegment(kSegCode))
+        return;
     const uint32_t code = AsmScanCommandWord();
     switch (code) {
     case kSimCmdLogCreate:

@@ -173,8 +173,8 @@ void ChipApplyIncRegisterMasks()
         return;
     char text[48];
     std::snprintf(text, sizeof text, ".INC fail at RAM 0x%X", static_cast<unsigned>(0x80 + failed));
-    AsmWriteErrFileLine(0, 0, text, 2);
-    AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, 2);
+    AsmWriteErrFileLine(0, 0, text, kSeverityError);
+    AsmOutputLine(AsmSourcePath(0).c_str(), 0, text, kSeverityError);
     g_Report.asmOutputValid = 0;
     g_Report.asmPassDone = 1;
     AsmJumpToRecovery(msg::Error_Return);

@@ -8,6 +8,7 @@
 #include "asm/asm_globals.h"
 #include "asm/code_options.h"
 #include "chip/chip_record.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -178,44 +179,133 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
     return 1;
 }
 
+namespace {
+
+// The edited file as a short list of pieces in file order: runs of the file's own lines, inserted lines and
+// replaced lines. A source holds a million lines and the writer makes a handful of edits, so an edit looks for its
+// line among the pieces, never among the lines, and the text is put together in one pass at the end.
+struct LinePiece {
+    enum Kind { kRun, kInserted, kReplaced } kind;
+    uint32_t first = 0;  // kRun: the file's lines [first, last); kReplaced: the file's line `first`
+    uint32_t last = 0;
+    const std::string* text = nullptr;  // kInserted, kReplaced: the new text of the line
+    uint32_t Lines() const { return kind == kRun ? last - first : 1; }
+};
+
+// Splits the piece at `at` so that the line `offset` lines into it begins a piece: the index of that piece.
+size_t SplitPieceAt(std::vector<LinePiece>& pieces, size_t at, uint32_t offset)
+{
+    if (offset == 0)
+        return at;
+    LinePiece tail = pieces[at];
+    tail.first += offset;
+    pieces[at].last = tail.first;
+    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at) + 1, tail);
+    return at + 1;
+}
+
+// The piece that holds line `index` (0-based) and the line's offset in it; pieces.size() past the end.
+size_t FindPiece(const std::vector<LinePiece>& pieces, size_t index, uint32_t& offset)
+{
+    size_t at = 0;
+    for (; at < pieces.size(); ++at) {
+        const uint32_t lines = pieces[at].Lines();
+        if (index < lines)
+            break;
+        index -= lines;
+    }
+    offset = static_cast<uint32_t>(index);
+    return at;
+}
+
+}  // namespace
+
 std::string ChipApplyLineEdits(const std::string& text, const std::vector<SourceLineEdit>& edits)
 {
-    // Each line with its own line end ("" for a last line without one).
-    struct Line {
-        std::string body, end;
-    };
-    std::vector<Line> lines;
-    for (size_t pos = 0; pos < text.size();) {
-        const size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) {
-            lines.push_back(Line{text.substr(pos), ""});
-            break;
-        }
-        size_t bodyEnd = nl;
-        if (bodyEnd > pos && text[bodyEnd - 1] == '\r')
-            --bodyEnd;
-        lines.push_back(Line{text.substr(pos, bodyEnd - pos), text.substr(bodyEnd, nl + 1 - bodyEnd)});
-        pos = nl + 1;
-    }
+    // The file's lines: each ends after its '\n'; a last line without one ends at the end of the text.
+    const size_t fileLines =
+        static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
+    std::vector<LinePiece> pieces;
+    if (fileLines != 0)
+        pieces.push_back(LinePiece{LinePiece::kRun, 0, static_cast<uint32_t>(fileLines)});
+    size_t lineCount = fileLines;
+    // A line inserted after a last line without a line end gives that line one first (CR LF, as the editor does).
+    bool closeLastLine = false;
+
     for (const SourceLineEdit& edit : edits) {
         if (edit.line == 0)
             continue;
         const size_t index = edit.line - 1;
         if (edit.mode == 1) {
-            if (index < lines.size())
-                lines[index].body = edit.text;
+            if (index >= lineCount)
+                continue;
+            uint32_t offset = 0;
+            size_t at = FindPiece(pieces, index, offset);
+            if (pieces[at].kind == LinePiece::kRun) {
+                at = SplitPieceAt(pieces, at, offset);
+                if (pieces[at].Lines() > 1)
+                    SplitPieceAt(pieces, at, 1);
+                pieces[at].kind = LinePiece::kReplaced;
+            }
+            pieces[at].text = &edit.text;
             continue;
         }
-        const size_t where = std::min(index, lines.size());
-        // A line inserted after a last line without a line end: that line gets one first.
-        if (where == lines.size() && !lines.empty() && lines.back().end.empty())
-            lines.back().end = "\r\n";
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where), Line{edit.text, "\r\n"});
+        if (index >= lineCount) {
+            if (!pieces.empty() && pieces.back().kind != LinePiece::kInserted && text.back() != '\n')
+                closeLastLine = true;
+            pieces.push_back(LinePiece{LinePiece::kInserted, 0, 0, &edit.text});
+        } else {
+            uint32_t offset = 0;
+            size_t at = FindPiece(pieces, index, offset);
+            at = SplitPieceAt(pieces, at, offset);
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                          LinePiece{LinePiece::kInserted, 0, 0, &edit.text});
+        }
+        ++lineCount;
     }
+
+    // One pass over the text: the file's lines come in their order, whole runs copied at once.
     std::string out;
-    out.reserve(text.size() + 64 * edits.size());
-    for (const Line& line : lines)
-        out += line.body + line.end;
+    size_t size = text.size() + 2;  // and a line end for the last line
+    for (const SourceLineEdit& edit : edits)
+        size += edit.text.size() + 2;
+    out.reserve(size);
+    if (out.capacity() >= kAppPresentPagesMinimum)
+        AppPrefaultPages(out.data(), out.capacity());
+    size_t pos = 0;  // the start of the next file line in the text
+    auto skipLines = [&text, &pos](uint32_t n) {
+        for (; n != 0 && pos < text.size(); --n) {
+            const size_t nl = text.find('\n', pos);
+            pos = nl == std::string::npos ? text.size() : nl + 1;
+        }
+    };
+    for (const LinePiece& piece : pieces) {
+        switch (piece.kind) {
+        case LinePiece::kInserted:
+            out += *piece.text;
+            out += "\r\n";
+            break;
+        case LinePiece::kRun: {
+            const size_t from = pos;
+            skipLines(piece.Lines());
+            out.append(text, from, pos - from);
+            break;
+        }
+        case LinePiece::kReplaced: {
+            // The new text with the line's own end.
+            const size_t from = pos;
+            skipLines(1);
+            out += *piece.text;
+            if (pos > from && text[pos - 1] == '\n')
+                out += pos - 1 > from && text[pos - 2] == '\r' ? "\r\n" : "\n";
+            break;
+        }
+        }
+        if (closeLastLine && pos == text.size() && piece.kind != LinePiece::kInserted) {
+            out += "\r\n";
+            closeLastLine = false;
+        }
+    }
     return out;
 }
 

@@ -348,7 +348,7 @@ void AsmDirDs(SymbolRecord* label)
     const uint32_t location = g_LocationCounter;
     g_LocationMark = location;
     if (g_ListState == 2)
-        AsmListAddRecord(static_cast<int32_t>(location), 0, 0);
+        AsmListAddRecord(static_cast<int32_t>(location), kListNoWord, 0);
     const uint32_t count = AsmEvalExpr().value;
     if (count > kMaxDsCount)
         AsmErrorRecover(msg::Over_Range);

@@ -8,17 +8,10 @@
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 
-namespace {
-
-// The listing record of a line that defines a value: " E" and the 32-bit value.
-constexpr uint8_t kListValueRecord = 7;
-
-}  // namespace
-
 void AsmDefineFromValue(SymbolRecord* symbol, const ExprValue& value, int variant)
 {
     if (g_ListState == 2)
-        AsmListAddRecord(static_cast<int32_t>(value.value), kListValueRecord, 0);
+        AsmListAddRecord(static_cast<int32_t>(value.value), kListValue, 0);
     const int kind = value.Kind();
     const int32_t v = static_cast<int32_t>(value.value);
     switch (kind) {

@@ -6,6 +6,7 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"
@@ -84,13 +85,13 @@ void AsmEmitCodeWord(uint32_t value)
     g_EmitWord = word;
     g_OperandFieldValue = word;
     switch (g_SegmentKind) {
-    case 1:
+    case kSegData:
         AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
         return;
-    case 2:
+    case kSegConst:
         AsmErrorTextStop("At .CONST area, only DS can be accessed !!!");
         return;
-    case 5:
+    case kSegRom:
         AsmErrorTextStop("At .ROM area, only DW can be accessed !!!");
         return;
     default:

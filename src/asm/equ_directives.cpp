@@ -32,6 +32,9 @@ constexpr uint32_t kBitTableAddressEnd = 0x100;
 // The register symbol that the bit declarations that follow it are linked behind (0 = none): the last register
 // declared, as long as it was a system register.
 uint32_t s_openGroup = 0;
+// Whether a bit name was noted since the table was last cleared: a program without bit names leaves the table's
+// 16 KB untouched, and clearing it is skipped.
+bool s_bitNamesNoted = false;
 
 // The description declares registers itself only while no emulator supplies a register model of its own.
 bool ChipDescriptionMode()
@@ -62,8 +65,10 @@ uint32_t BitNumber(const ExprValue& v)
 void NoteBitName(SymbolRecord* label, const ExprValue& v)
 {
     SymbolRecord*& slot = g_BitNameByAddress[BitAddress(v) + BitNumber(v) * 256];
-    if (!slot)
+    if (!slot) {
         slot = label;
+        s_bitNamesNoted = true;
+    }
 }
 
 void NoteLabelAddress(SymbolRecord* label, uint32_t address)
@@ -277,7 +282,9 @@ void AsmDirWLimit()
 
 void AsmResetEquState()
 {
-    std::memset(g_BitNameByAddress, 0, sizeof g_BitNameByAddress);
+    if (s_bitNamesNoted)
+        std::memset(g_BitNameByAddress, 0, sizeof g_BitNameByAddress);
+    s_bitNamesNoted = false;
     g_ChipRegisterSymbols = 0;
     g_UserRegisterAliases = 0;
     g_CurrentChipRegister = -1;

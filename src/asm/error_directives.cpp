@@ -48,8 +48,8 @@ void AsmHandleErrorDirective()
     std::string text = AsmExpandPercentText();
     if (text.empty())
         text = "Error Here";
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 2);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 2);
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, kSeverityError);
+    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, kSeverityError);
     g_Report.asmOutputValid = 0;
     AsmNextToken();  // the statement's end (a comment, the line end or the end of input)
 }
@@ -57,8 +57,8 @@ void AsmHandleErrorDirective()
 void AsmHandleEchoDirective()
 {
     std::string text = AsmExpandPercentText();
-    AsmOutputLine(nullptr, 0, text, 0);
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
+    AsmOutputLine(nullptr, 0, text, kSeverityMessage);
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, kSeverityMessage);
     AsmNextToken();
 }
 

@@ -14,7 +14,7 @@
 
 namespace fixupkind {
 
-constexpr int kPendingKind = 40;        // g_PatchKind of an operand that held a pending symbol
+constexpr int kPendingKind = kSymUndefined;  // g_PatchKind of an operand that held a pending symbol
 constexpr uint16_t kNoWordTag = 0xFFFF;
 
 inline uint32_t Mask(int n)

@@ -104,7 +104,7 @@ void AsmReportLinkFixupError(int id)
 {
     const std::string text = AsmMessageText(id);
     g_Report.errorSeen = 1;
-    AsmOutputLine(nullptr, 0, text, 2);
+    AsmOutputLine(nullptr, 0, text, kSeverityError);
     if (g_ErrFile)
         std::fputs((text + "\n").c_str(), g_ErrFile);
     g_Report.asmOutputValid = 0;

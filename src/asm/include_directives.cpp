@@ -17,6 +17,7 @@
 #include "asm/report.h"
 #include "asm/scr_format.h"
 #include "asm/scrambled_include.h"
+#include "asm/segment_directives.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/program_image.h"
@@ -95,10 +96,10 @@ private:
 std::string BinaryIncludeName()
 {
     switch (g_SegmentKind) {
-    case 1:
+    case kSegData:
         AsmErrorTextStop("At .DATA area, only DS can be accessed !!!");
         return {};
-    case 2:
+    case kSegConst:
         AsmErrorTextStop("At .CONST area, only DS can be accessed !!!");
         return {};
     default:

@@ -112,9 +112,9 @@ using H = DirHandler;
 constexpr RowDesc k_DiffCpuRows[] = {
     {kKindDirective, ".ASSEMBLY", kPlain, H::ChipHandleAssemblyDirective},
     {kKindDirective, ".W_LIMIT", kPlain, H::AsmDirWLimit},
-    {kKindDefinition, "EQU_R", 0, H::AsmDirEquR},
-    {kKindDefinition, "EQU_W", 0, H::AsmDirEquW},
-    {kKindDefinition, "EQU_RMW", 0, H::AsmDirEquRmw},
+    {kKindDefinition, "EQU_R", kDefFollowsNewName, H::AsmDirEquR},
+    {kKindDefinition, "EQU_W", kDefFollowsNewName, H::AsmDirEquW},
+    {kKindDefinition, "EQU_RMW", kDefFollowsNewName, H::AsmDirEquRmw},
     {kKindDirective, ".TEXT", kPlain, H::AsmDirText},
     {kKindDirective, ".Code_Option", kPlain, H::AsmDirCodeOption},
     {kKindDirective, ".Help", kPlain, H::ChipParseOptionHelp},
@@ -153,7 +153,7 @@ constexpr RowDesc k_DiffCpuRows[] = {
 // Directives of every mode.
 constexpr RowDesc k_AllCpuRows[] = {
     {kKindDirective, "INCLUDE", kPlain, H::AsmDirInclude},
-    {kKindDefinition, "EQU", 0, H::AsmDirEqu},
+    {kKindDefinition, "EQU", kDefFollowsNewName, H::AsmDirEqu},
     {kKindDirective, "CHIP", kPlain, H::ChipHandleChipDirective},
     {kKindDirective, ".REASSEMBLY", kPlain, H::AsmDirReassembly},
     {kKindDirective, "ECHO", kPlain, H::AsmHandleEchoDirective},
@@ -171,15 +171,15 @@ constexpr RowDesc k_AllCpuRows[] = {
 
 // The main directive table: macros, conditionals, loops, forced errors, listing switches.
 constexpr RowDesc k_InitCpuRows[] = {
-    {kKindDefinition, "MACRO", 0, H::AsmDirMacro},
-    {kKindDefinition, "EXPAND", 0, H::AsmDirExpand},
+    {kKindDefinition, "MACRO", kDefFollowsNewName, H::AsmDirMacro},
+    {kKindDefinition, "EXPAND", kDefFollowsNewName, H::AsmDirExpand},
     {kKindDirective, "PURGE", kPlain, H::AsmDirPurge},
     {kKindDirective, "ENDP", kPlain, H::AsmDirEndp},
-    {kKindDefinition, "TEXTEQU", 2, H::AsmDirTextEqu},
-    {kKindDefinition, "SIZESTR", 1, H::AsmDirSizeStr},
-    {kKindDefinition, "INSTR", 1, H::AsmDirInStr},
-    {kKindDefinition, "CATSTR", 2, H::AsmDirCatStr},
-    {kKindDefinition, "SUBSTR", 2, H::AsmDirSubStr},
+    {kKindDefinition, "TEXTEQU", kDefText, H::AsmDirTextEqu},
+    {kKindDefinition, "SIZESTR", kDefFollowsAssignForm, H::AsmDirSizeStr},
+    {kKindDefinition, "INSTR", kDefFollowsAssignForm, H::AsmDirInStr},
+    {kKindDefinition, "CATSTR", kDefText, H::AsmDirCatStr},
+    {kKindDefinition, "SUBSTR", kDefText, H::AsmDirSubStr},
     {kKindStatement, "@@", 0, H::AsmDefineAnonymousLabel},
     {kKindLocalRef, "@B", 0, H::None},
     {kKindLocalRef, "@F", 1, H::None},
@@ -241,8 +241,8 @@ constexpr RowDesc k_InitCpuRows[] = {
 // The declaration language, the # directives and the assembly-time switch. The # conditionals run the same
 // routines as their plain forms.
 constexpr RowDesc k_InitCpu2Rows[] = {
-    {kKindDefinition, "PROC", 0, H::AsmDirProc},
-    {kKindDefinition, "LABEL", 0, H::AsmDirLabel},
+    {kKindDefinition, "PROC", kDefFollowsNewName, H::AsmDirProc},
+    {kKindDefinition, "LABEL", kDefFollowsNewName, H::AsmDirLabel},
     {kKindDirective, "EXTERN", kPlain, H::AsmDirExtern},
     {kKindTypeWord, "BYTE", 3, H::AsmDirTypeWord},
     {kKindTypeWord, "WORD", 5, H::AsmDirTypeWord},

@@ -15,6 +15,13 @@
 
 #include "asm/symbols.h"
 
+// The value of a definition row (kind 6): which names the directive may follow.
+enum : int32_t {
+    kDefFollowsNewName = 0,     // a new name
+    kDefFollowsAssignForm = 1,  // also a symbol that exists in a '=' form (SIZESTR, INSTR)
+    kDefText = 2,               // a text directive (TEXTEQU, CATSTR, SUBSTR)
+};
+
 // The routine of a definition directive (kind 6) or a data definition (kind 8): it gets the statement's label
 // symbol (null when a data definition stands without a name).
 using KeywordLabelRoutine = void (*)(SymbolRecord* label);

@@ -13,6 +13,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
+#include "asm/segment_directives.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/memory_pages.h"
@@ -233,18 +234,18 @@ void PutText(std::string& out, const char* text)
 void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool* afterPair)
 {
     const uint32_t value = static_cast<uint32_t>(record.value);
-    if (record.kind != 4)
+    if (record.kind != kSegCode)
         *afterPair = false;
     out.push_back(' ');
     PutDecimal(out, number, 5);
     out.append("  ");
     switch (record.kind) {
-    case 1:
-    case 2:
+    case kSegData:
+    case kSegConst:
         PutHex(out, value, 4);
-        PutText(out, record.kind == 1 ? " D             " : " C             ");
+        PutText(out, record.kind == kSegData ? " D             " : " C             ");
         break;
-    case 4:
+    case kSegCode:
         PutHex(out, value, 6);
         out.append("   ");
         PutHex(out, record.code, 4);
@@ -258,23 +259,27 @@ void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool
             *afterPair = ChipAttributes::LongRomSize != 0 && StartsTwoWordPair(record.code);
         }
         break;
-    case 5:
+    case kSegRom:
         PutHex(out, value, 4);
         out.append(" O   ");
         PutHex(out, record.code, 4);
         out.append("      ");
         break;
-    case 7:
+    case kListValue:
         out.append("E ");
         PutHex(out, value, 8);
         out.append("         ");
         break;
-    default:  // 0, a line without a word
+    default:  // kListNoWord
         PutHex(out, value, 6);
         out.append("             ");
         break;
     }
 }
+
+// The records fill front to back as the text does; the pages ahead of the last record are made present before the
+// records reach them. The pages stay for the builds that follow.
+AppPagesAhead s_recordPages;
 
 }  // namespace
 
@@ -288,6 +293,8 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
         AsmListOverflow();
         return false;
     }
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
+                       (g_ListRecordCount + 1) * sizeof(ListRecord));
     ListRecord& r = g_ListRecords[g_ListRecordCount++];
     r.value = value;
     r.kind = kind;

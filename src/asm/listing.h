@@ -15,6 +15,13 @@
 #include <string>
 #include <string_view>
 
+// Kinds of listing records. The record of a word takes the kind of the segment it was emitted in (kSegData,
+// kSegConst, kSegCode or kSegRom of segment_directives.h); these are the records without a word.
+enum : uint8_t {
+    kListNoWord = 0,  // a line without a word: the listing address only
+    kListValue = 7,   // a line that defines a value: " E" and the 32-bit value
+};
+
 // Appends a record {value, kind, word} at the record count (0x80000 at most). False, with the listing switched
 // off (AsmListOverflow), when the array is full.
 bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word);

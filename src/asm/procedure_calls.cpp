@@ -30,13 +30,9 @@ SymbolRecord* ParamSymbol(ProcBlock* block, ProcParam* param, uint32_t index)
     if (SymbolRecord* s = AsmSymbolAt(param->symbol))
         return s;
     const std::string name = "?" + std::to_string(block->number) + "." + std::to_string(index + 1);
-    SymbolRecord* s = AsmDefineSymbol(name.c_str());
+    SymbolRecord* s = AsmDefineParamSymbol(name.c_str(), block->number);
     if (s == nullptr)
         return nullptr;
-    s->kind = kSymProcParam;
-    s->flags = kSymFlagValueInChain;
-    s->scope = block->number;
-    s->StampPosition();
     param->symbol = AsmSymbolOffset(s);
     return s;
 }
@@ -89,10 +85,8 @@ void AsmEmitProcCallStatement(SymbolRecord* proc)
     ProcBlock* block = AsmProcBlockOf(proc);
     if (block == nullptr)
         return;
-    if (!AsmInCodeSegment(g_SegmentKind)) {
-        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    if (!AsmRequireSegment(kSegCode))
         return;
-    }
     if (!AsmTokenIsChar('(')) {
         AsmErrorAbort(msg::Syntax_Error);
         return;

@@ -1,7 +1,6 @@
 // Typed prototypes (a type, a name and a parenthesised parameter list) and EXTERN PROC: a procedure declared, to
 // be defined by a PROC statement later or by another module. A second declaration of a procedure is compared with
 // the first.
-#include <cstring>
 #include <string>
 
 #include "asm/asm_globals.h"
@@ -23,7 +22,7 @@ namespace {
 int ParamTypeCode()
 {
     if (const KeywordEntry* row = AsmTokenKeyword()) {
-        if (row->kind != 9)
+        if (row->kind != kKwTypeWord)
             return -1;
         const int code = AsmTypeWordCode(row);
         if (code < 0) {
@@ -153,11 +152,9 @@ void AsmDeclareProcPrototype(uint16_t returnType, const char* name)
             record->mode = mode;
             record->distance = kParamRecordSize;
             if (hasDefault) {
-                uint8_t* d = AsmPoolAlloc(kParamDefaultSize);
+                uint8_t* d = AsmAppendParamDefault(value);
                 if (d == nullptr)
                     return;
-                const ParamDefault def{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
-                std::memcpy(d, &def, sizeof def);
                 record = reinterpret_cast<ProcParam*>(at);
                 record->defaultRecord = AsmPoolOffset(d);
                 record->distance = kParamRecordSize + kParamDefaultSize;

@@ -59,11 +59,6 @@ void RequireLineEnd()
         AsmErrorSkipStatement(msg::Detrop_Char);
 }
 
-void CheckSegmentIsCode()
-{
-    AsmRequireSegment(kSegCode);
-}
-
 // The parameter symbol of a PROC definition: kind 87, pending value, the procedure's number as its scope.
 SymbolRecord* MakeParamSymbol(const std::string& name, uint32_t number)
 {
@@ -79,24 +74,7 @@ SymbolRecord* MakeParamSymbol(const std::string& name, uint32_t number)
         AsmReportf(kReportError | kReportHere | kReportInvalid | kReportAbandon, msg::Proc_P_Redefined, name.c_str());
         return nullptr;
     }
-    SymbolRecord* s = AsmDefineSymbol(name.c_str());
-    if (s == nullptr)
-        return nullptr;
-    s->kind = kSymProcParam;
-    s->flags = kSymFlagValueInChain;
-    s->scope = static_cast<uint16_t>(number);
-    s->StampPosition();
-    return s;
-}
-
-uint8_t* AppendDefault(uint16_t value)
-{
-    uint8_t* at = AsmPoolAlloc(kParamDefaultSize);
-    if (at == nullptr)
-        return nullptr;
-    ParamDefault d{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
-    std::memcpy(at, &d, sizeof d);
-    return at;
+    return AsmDefineParamSymbol(name.c_str(), static_cast<uint16_t>(number));
 }
 
 // The parameter list of a PROC statement; the current token is the one after PROC.
@@ -167,7 +145,7 @@ void ReadProcParams(SymbolRecord* proc, bool declared)
         if (!declared) {
             record->mode = mode;
             if (hasDefault) {
-                uint8_t* at = AppendDefault(value);
+                uint8_t* at = AsmAppendParamDefault(value);
                 if (at == nullptr)
                     return;
                 record->defaultRecord = AsmPoolOffset(at);
@@ -257,6 +235,28 @@ bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
     return true;
 }
 
+uint8_t* AsmAppendParamDefault(uint16_t value)
+{
+    uint8_t* at = AsmPoolAlloc(kParamDefaultSize);
+    if (at == nullptr)
+        return nullptr;
+    const ParamDefault d{g_CurLine, static_cast<uint16_t>(g_CurFile), value};
+    std::memcpy(at, &d, sizeof d);
+    return at;
+}
+
+SymbolRecord* AsmDefineParamSymbol(const char* name, uint16_t number)
+{
+    SymbolRecord* s = AsmDefineSymbol(name);
+    if (s == nullptr)
+        return nullptr;
+    s->kind = kSymProcParam;
+    s->flags = kSymFlagValueInChain;
+    s->scope = number;
+    s->StampPosition();
+    return s;
+}
+
 ParamDefault* AsmParamDefault(const ProcParam& param)
 {
     return reinterpret_cast<ParamDefault*>(AsmPoolPtr(param.defaultRecord));
@@ -278,7 +278,7 @@ void AsmCompareProcParam(SymbolRecord* proc, ProcParam* record, uint32_t n, uint
         return;
     }
     // A default given now where the declaration had none is taken over.
-    uint8_t* at = AppendDefault(value);
+    uint8_t* at = AsmAppendParamDefault(value);
     if (at == nullptr)
         return;
     record->mode = mode;
@@ -424,7 +424,8 @@ void AsmEnterCodeContext()
         AsmErrorAbort(msg::After_Chip);
         return;
     }
-    CheckSegmentIsCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     if (g_Procs.current != 0) {
         AsmErrorStop(msg::Proc_Exist);
         AsmAbortStatement();
@@ -501,7 +502,8 @@ void AsmDirEndp()
         AsmHandleEndpDirective();
         return;
     }
-    CheckSegmentIsCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     switch (g_AsmLastEmitState) {
     case kEmitOrdinaryWord:
         AsmEmitCodeWord(kOpRet);

@@ -131,6 +131,12 @@ inline bool AsmParamHasDefault(const ProcParam& param)
 }
 // The default record of a parameter (null when it has none).
 ParamDefault* AsmParamDefault(const ProcParam& param);
+// Carves a default record from the string pool: the current statement's position and the value. Null when the
+// pool is full.
+uint8_t* AsmAppendParamDefault(uint16_t value);
+// Defines the name as a parameter symbol of procedure `number`: kind 87, the value pending in its reference chain,
+// the procedure's number as its scope, the definition position stamped. Null when the name cannot be defined.
+SymbolRecord* AsmDefineParamSymbol(const char* name, uint16_t number);
 // Compares parameter n (1-based) as a second declaration gives it with the record of the first: another type or
 // passing kind is 206, another default 207 (both at the first declaration's position, the assembly goes on); a
 // default given now where the first had none is taken over.

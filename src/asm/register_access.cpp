@@ -81,7 +81,7 @@ void AsmReportRegisterAccess(int accessClass)
     const uint32_t address = g_LastOperandValue & 0xFFFF;
     if (accessClass == kAccessNoModify) {
         const SymbolRecord* named = address < kLabelByAddressCount ? g_LabelByAddress[address] : nullptr;
-        AsmReportf(6, kMessages[accessClass], named ? named->GetName() : "", address);
+        AsmReportf(kReportHere | kReportInvalid, kMessages[accessClass], named ? named->GetName() : "", address);
         return;
     }
     AsmError(kMessages[accessClass]);
@@ -133,15 +133,15 @@ void AsmCheckRegisterWriteMask(int mode, uint32_t v)
     const uint32_t mustBeOne = r.writeHigh & 0xFF;
     const uint32_t value = v & 0xFF;
     if ((mode & 1) && ((value | ~mustBeOne) & 0xFF) != 0xFF) {
-        AsmReportf(2, msg::RAM_WriteHigh, mustBeOne);
+        AsmReportf(kReportHere, msg::RAM_WriteHigh, mustBeOne);
         return;
     }
     if ((mode & 2) && (value & mustBeZero) != 0) {
-        AsmReportf(2, msg::RAM_WriteLow, ~mustBeZero & 0xFF);
+        AsmReportf(kReportHere, msg::RAM_WriteLow, ~mustBeZero & 0xFF);
         return;
     }
     if ((mode & 4) && (value & (mustBeZero | mustBeOne)) != 0)
-        AsmReportf(2, msg::RAM_WriteLow, ~mustBeZero & 0xFF);
+        AsmReportf(kReportHere, msg::RAM_WriteLow, ~mustBeZero & 0xFF);
 }
 
 void AsmCheckBitTest()

@@ -85,9 +85,9 @@ const char* g_messageHelp[kMessageCount];
 const char* SeverityWord(int severity)
 {
     switch (severity) {
-    case 2: return "error";
-    case 1: return "warning";
-    case 0: return "message";
+    case kSeverityError: return "error";
+    case kSeverityWarning: return "warning";
+    case kSeverityMessage: return "message";
     default: return "undef";
     }
 }
@@ -129,11 +129,11 @@ void ReportFormatted(int flags, const std::string& text)
             // A warning about the program as a whole (no interrupt routine, say) has no position: like an error
             // without one it is written without a file name and line, not as a "NAME(0)" line that leads nowhere.
             ErrFilePrint("warning : " + text + "\n");
-            AsmOutputLine(nullptr, 0, text, 1);
+            AsmOutputLine(nullptr, 0, text, kSeverityWarning);
             return;
         }
-        AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, 1);
-        AsmOutputLine(AsmSourcePath(g_Report.reportPos.file).c_str(), g_Report.reportPos.line, text, 1);
+        AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, kSeverityWarning);
+        AsmOutputLine(AsmSourcePath(g_Report.reportPos.file).c_str(), g_Report.reportPos.line, text, kSeverityWarning);
         return;
     }
     if (flags & kReportHere)
@@ -174,9 +174,9 @@ int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, 
         return 0;
     UiPostBuildLocation(text, filePath ? filePath : "", static_cast<int>(line));
     ++g_ReportCounts.buildLinesPosted;
-    if (severity == 1)
+    if (severity == kSeverityWarning)
         ++g_ReportCounts.warningCount;
-    else if (severity == 2)
+    else if (severity == kSeverityError)
         ++g_ReportCounts.errorCount;
     return 1;
 }
@@ -193,7 +193,7 @@ void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& t
 
 void AsmWriteErrFileError(const std::string& text)
 {
-    AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, 2);
+    AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, kSeverityError);
 }
 
 void AsmWriteError(const std::string& text)
@@ -201,7 +201,7 @@ void AsmWriteError(const std::string& text)
     g_Report.errorSeen = 1;
     if (g_Report.reportPos.Empty()) {
         ErrFilePrint("error : " + text + "\n");
-        AsmOutputLine(nullptr, 0, text, 2);
+        AsmOutputLine(nullptr, 0, text, kSeverityError);
         return;
     }
     AsmWriteErrFileError(text);
@@ -215,7 +215,7 @@ void AsmOutputErrorf(const char* format, ...)
     va_start(args, format);
     std::string text = FormatPrintfV(format, args);
     va_end(args);
-    AsmOutputLine(nullptr, 0, text, 2);
+    AsmOutputLine(nullptr, 0, text, kSeverityError);
     ErrFilePrint(text + "\n");
     g_Report.asmOutputValid = 0;
 }
@@ -226,7 +226,7 @@ void AsmOutputPrintf(const char* format, ...)
     va_start(args, format);
     std::string text = FormatPrintfV(format, args);
     va_end(args);
-    AsmOutputLine(nullptr, 0, text, 0);
+    AsmOutputLine(nullptr, 0, text, kSeverityMessage);
     ErrFilePrint(text + "\n");
 }
 
@@ -239,7 +239,7 @@ void AsmReportMessage(int id)
     AsmWriteError(AsmMessageText(id));
     const char* help = AsmMessageHelp(id);
     if (help) {
-        AsmOutputLine(nullptr, 0, help, 0);
+        AsmOutputLine(nullptr, 0, help, kSeverityMessage);
         ErrFilePrint(std::string(help) + "\n");
     }
 }
@@ -318,8 +318,8 @@ void AsmErrorRecover(int id)
 void AsmWarning(int id)
 {
     const char* text = AsmMessageText(id);
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 1);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 1);
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, kSeverityWarning);
+    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, kSeverityWarning);
 }
 
 void AsmReportf(int flags, int id, ...)
@@ -446,7 +446,7 @@ void AsmErrorTextOrStop(const char* text)
 {
     if (g_Report.errorJmpStack.depth < 0) {
         AsmWriteErrFileError(text);
-        AsmOutputLine(nullptr, 0, text, 2);
+        AsmOutputLine(nullptr, 0, text, kSeverityError);
     } else {
         SetCurrentPosition();
         AsmWriteError(text);
@@ -456,8 +456,8 @@ void AsmErrorTextOrStop(const char* text)
 
 void AsmMessageText(const char* text)
 {
-    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, 0);
-    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, 0);
+    AsmWriteErrFileLine(g_CurLine, g_CurFile, text, kSeverityMessage);
+    AsmOutputLine(AsmSourcePath(g_CurFile).c_str(), g_CurLine, text, kSeverityMessage);
 }
 
 // ---- statement control ----------------------------------------------------------------------------------------

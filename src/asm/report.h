@@ -100,6 +100,13 @@ int AsmWithRecovery(F&& body)
 void AsmJumpToRecovery(int messageId);
 
 // ---- output primitives ----------------------------------------------------------------------------------------
+// The severity of an output line: the word the message file writes for it and the count of the Build pane it raises
+// (a plain message raises none).
+enum ReportSeverity : int {
+    kSeverityMessage = 0,
+    kSeverityWarning = 1,
+    kSeverityError = 2,
+};
 int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, int severity);
 void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& text, int severity);
 void AsmWriteErrFileError(const std::string& text);

@@ -129,10 +129,12 @@ void AsmReportWrongDataDirective()
     }
 }
 
-void AsmRequireSegment(uint8_t kind)
+bool AsmRequireSegment(uint8_t kind)
 {
-    if (g_SegmentKind != kind)
-        AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    if (kind == kSegCode ? AsmInCodeSegment(g_SegmentKind) : g_SegmentKind == kind)
+        return true;
+    AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    return false;
 }
 
 // ---- segment directives -------------------------------------------------------------------------------------------

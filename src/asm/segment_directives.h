@@ -66,8 +66,9 @@ void AsmSetLocation(uint32_t address);
 bool AsmDataLocationValid(uint32_t address);
 // Stops the assembly with the text of a data directive that the open segment does not take.
 void AsmReportWrongDataDirective();
-// Stops the assembly unless the open segment is `kind` (only .CODE is asked for).
-void AsmRequireSegment(uint8_t kind);
+// Stops the assembly with "The command only be accessed At .CODE segment !!!" unless the open segment is `kind`;
+// for kSegCode any code segment (.CODE or .ROM) will do. True when the segment takes the statement.
+bool AsmRequireSegment(uint8_t kind);
 
 // The directive handlers.
 void AsmDirCode();

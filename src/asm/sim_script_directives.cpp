@@ -31,12 +31,6 @@ namespace {
 constexpr uint32_t kCodeAddressMask = 0x3FFF;
 constexpr uint32_t kJumpForm = 0x8000;
 
-void RequireCode()
-{
-    if (!AsmInCodeSegment(g_SegmentKind))
-        AsmRequireSegment(kSegCode);
-}
-
 // The .PRINTF being read: the format and the value and kind lists of its entry.
 struct PrintfRequest {
     std::string format;
@@ -172,7 +166,8 @@ void AsmEmitCommandMarker(bool withNop)
 
 void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
 {
-    RequireCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     // Without the jump over the block the simulator would run the data addresses as instructions; a chip whose
     // long ROM leaves the jump out cannot take the block.
     if (ChipAttributes::LongRomSize != 0) {
@@ -204,7 +199,8 @@ void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
 
 void AsmDirDbgCmd()
 {
-    RequireCode();
+    if (!AsmRequireSegment(kSegCode))
+        return;
     SimCommandEntry entry;
     entry.address = g_LocationCounter;
     entry.code = AsmScanCommandWord();

@@ -26,26 +26,13 @@ uint8_t* AlignDown(uint8_t* p)
     return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) & ~(kPoolAlign - 1));
 }
 
-// The pool fills front to back: past its first stretch (all that a small build needs), the stretch ahead of the
-// cursor is made present in one step, before the records and names written at the cursor reach it, rather than a
-// page fault at a time. The pages stay for the builds that follow.
-constexpr size_t kPoolStretch = 1u << 16;
-const uint8_t* s_presentPool = nullptr;  // the pool that s_presentEnd describes
-size_t s_presentEnd = 0;
+// The pool fills front to back; the pages ahead of the cursor are made present before the records and names written
+// at the cursor reach them. The pages stay for the builds that follow.
+AppPagesAhead s_poolPages;
 
 void KeepAheadOfCursor()
 {
-    if (s_presentPool != g_StringPool) {
-        s_presentPool = g_StringPool;
-        s_presentEnd = kPoolStretch;
-    }
-    const size_t used = static_cast<size_t>(g_RecordCursor - g_StringPool);
-    if (used + kPoolStretch / 2 <= s_presentEnd || s_presentEnd >= kStringPoolSize)
-        return;
-    const size_t ahead = used + kPoolStretch / 2;
-    const size_t end = std::min(kStringPoolSize, (ahead + kPoolStretch - 1) / kPoolStretch * kPoolStretch);
-    AppPrefaultPages(g_StringPool + s_presentEnd, end - s_presentEnd);
-    s_presentEnd = end;
+    s_poolPages.Keep(g_StringPool, kStringPoolSize, static_cast<size_t>(g_RecordCursor - g_StringPool));
 }
 
 // The cursors are set by the build reset; a caller that runs before any build gets a fresh pool.

@@ -172,24 +172,24 @@ int AsmParseIndexBitSuffix(uint32_t size, const char* text, int* value)
     while (*p == ' ')
         ++p;
     if (*p == 0)
-        return 0;
+        return kSuffixNone;
     if (*p == '[') {
         const int index = AsmParseBracketIndex(&p);
         while (*p == ' ')
             ++p;
         if (index < 0 || *p != 0 || size < 2 || static_cast<uint32_t>(index) >= size)
-            return 1;
+            return kSuffixBad;
         *value = index;
-        return 2;
+        return kSuffixIndex;
     }
     if (*p == '.') {
         const int bit = AsmParseBitNumber(p + 1);
         if (bit < 0 || bit > 7)
-            return 1;
+            return kSuffixBad;
         *value = bit;
-        return 3;
+        return kSuffixBit;
     }
-    return 1;
+    return kSuffixBad;
 }
 
 void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, const char* rest)
@@ -222,7 +222,7 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
         const uint32_t value = static_cast<uint32_t>(symbol->value);
         int n = 0;
         switch (AsmParseIndexBitSuffix(value >> 16, r, &n)) {
-        case 0: {
+        case kSuffixNone: {
             if (item->GetClass() == kWatchKeepRamByte)
                 return;
             const SymbolRecord* over = LinkedRecord(symbol);
@@ -232,12 +232,12 @@ void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, cons
             item->value = AsmSymbolToTargetAddress(symbol, 0);
             return;
         }
-        case 2:
+        case kSuffixIndex:
             item->SetClass(kWatchRamByte);
             item->index = n;
             item->value = AsmSymbolToTargetAddress(symbol, 0);
             return;
-        case 3:
+        case kSuffixBit:
             item->SetClass(kWatchAddress);
             item->value = RamBitAddress((value & 0xFFFFu) | static_cast<uint32_t>(n) << 16);
             return;

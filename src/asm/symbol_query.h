@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "asm/symbols.h"
+
 struct SymbolHead;
 struct SymbolRecord;
 
@@ -79,7 +81,14 @@ int32_t AsmNameToTargetAddress(const char* name);
 // rest of its text (class 3 when the name is not found).
 void AsmResolveWatchName(AsmWatchItem* item);
 void AsmClassifyDataTipSymbol(const SymbolHead* symbol, AsmWatchItem* item, const char* rest);
-// 0 no suffix, 1 bad, 2 an index [n] below `size` (*value = n), 3 a bit .b (*value = b).
+// What follows a RAM variable's name: nothing, a bad suffix, an index [n] below `size` (*value = n), or a bit .b
+// (*value = b).
+enum : int {
+    kSuffixNone = 0,
+    kSuffixBad = 1,
+    kSuffixIndex = 2,
+    kSuffixBit = 3,
+};
 int AsmParseIndexBitSuffix(uint32_t size, const char* text, int* value);
 // The number up to ']' (-1 when there is none), advancing *text past the ']'.
 int AsmParseBracketIndex(const char** text);
@@ -88,7 +97,7 @@ int AsmParseBitNumber(const char* text);
 
 // ---- the Search Symbol dialog ----------------------------------------------------------------------------------
 struct SymbolSearchState {
-    int filterKind = 64;     // 64 code labels, 68 data
+    int filterKind = kSymCodeLabel;  // kSymCodeLabel or kSymDataLabel
     uint32_t bucket = 0;
     uint32_t record = 0;     // pool offset of the next record in the bucket (0: start the bucket)
     uint32_t range = 0;      // the dialog's range word; its high half 1 makes the goto place a watch entry

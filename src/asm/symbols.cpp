@@ -8,6 +8,7 @@
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "chip/program_image.h"
+#include "platform/memory_pages.h"
 #include "platform/run_state.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
@@ -369,7 +370,9 @@ private:
 
     Slot* FindOrInsert(const char* name, uint32_t h)
     {
-        if ((used_ + 1) * 2 > slots_.size())
+        // Up to three quarters full: a lookup's cost is the cache miss on its first slot, and a denser table
+        // misses less often than a longer probe costs.
+        if ((used_ + 1) * 4 > slots_.size() * 3)
             Grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -384,11 +387,14 @@ private:
         }
     }
 
+    // A small program's names (the chip's registers and a few labels) fit in the first table.
+    static constexpr size_t kFirstSlots = 1024;
+
     void Grow()
     {
-        std::vector<Slot> old;
+        PagedVector<Slot> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
+        slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.first == 0)
@@ -406,8 +412,12 @@ private:
         return static_cast<uint32_t>(entries_.size() - 1);
     }
 
-    std::vector<Entry> entries_ = std::vector<Entry>(1);
-    std::vector<Slot> slots_;
+    // A big program's index holds megabytes, written whole as it grows: its arrays come on pages made present in
+    // one step.
+    template <class T>
+    using PagedVector = std::vector<T, AppPresentPagesAllocator<T>>;
+    PagedVector<Entry> entries_ = PagedVector<Entry>(1);
+    PagedVector<Slot> slots_;
     size_t used_ = 0;
     uint32_t seenHead_[kNameHashBuckets] = {};
     const uint32_t* hash_ = nullptr;

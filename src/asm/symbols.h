@@ -93,7 +93,8 @@ enum SymbolKind : int {
     kSymHiddenTypedVariable = 94,
     kSymHiddenOpenProc = 95,
     kSymHiddenTypedLibVariable = 96,
-    kSymHiddenTypedData = 97,   // the debugger's queries take it as a typed RAM variable
+    // A library module's own typed global, once linked; the debugger's queries take it as a typed RAM variable.
+    kSymHiddenTypedData = 97,
     kSymLibDataLabel = 98,      // data label made while building a library
     kSymLibDataPrivate = 99,
     kSymLibBit = 100,           // bit variable made while building a library

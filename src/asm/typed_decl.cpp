@@ -196,10 +196,8 @@ void Declarators(uint16_t code, bool external)
             AsmNextToken();
         }
         // Variables are declared in the code segments only.
-        if (!AsmInCodeSegment(g_SegmentKind)) {
-            AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+        if (!AsmRequireSegment(kSegCode))
             return;
-        }
         if (!external && AsmCurrentProc() != nullptr)
             AsmDeclareProcLocal(name.c_str(), code, static_cast<uint16_t>(count));
         else

@@ -80,8 +80,8 @@ void ErrorAt(int id, uint32_t address)
 // A plain line at a source position, as the assembler's messages without a number are written.
 void PlainAt(const std::string& text, ReportPosition at)
 {
-    AsmWriteErrFileLine(at.line, at.file, text, 0);
-    AsmOutputLine(AsmSourcePath(at.file).c_str(), at.line, text, 0);
+    AsmWriteErrFileLine(at.line, at.file, text, kSeverityMessage);
+    AsmOutputLine(AsmSourcePath(at.file).c_str(), at.line, text, kSeverityMessage);
 }
 
 // Room for n more graph nodes. With reports on, a full pool is the pool's own error; off, the trace stops quietly.

@@ -215,7 +215,7 @@ bool LinkLibraryModule(const std::string& modulePath)
     g_Token = token;
     g_ListState = listState;
     g_FixupLinking = linking;
-    g_LocationCounter = segmentKind == 1 ? g_DataSegPos : g_CodeSegPos;
+    g_LocationCounter = segmentKind == kSegData ? g_DataSegPos : g_CodeSegPos;
     g_LocationMark = g_LocationCounter;
     return read && abandoned == 0;
 }

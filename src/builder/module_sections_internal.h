@@ -10,7 +10,6 @@ namespace modsec {
 
 // The symbols of a list, oldest first (the lists are built newest first).
 std::vector<SymbolRecord*> OldestFirst(uint32_t head);
-bool Used(const SymbolRecord& s);
 // Links the symbol at the head of a list.
 void LinkInto(uint32_t& list, SymbolRecord* s);
 // Adds the module symbol's used flag to the table's symbol.

@@ -31,11 +31,6 @@ std::vector<SymbolRecord*> OldestFirst(uint32_t head)
     return {list.rbegin(), list.rend()};
 }
 
-bool Used(const SymbolRecord& s)
-{
-    return (s.flags & kSymFlagReferenced) != 0;
-}
-
 void LinkInto(uint32_t& list, SymbolRecord* s)
 {
     s->link = list;
@@ -53,24 +48,6 @@ using namespace modsec;
 
 namespace {
 
-// Symbol kinds of the sections.
-enum : int {
-    kKindIo = 30,              // chip register
-    kKindIoBit = 32,           // chip register bit
-    kKindAlias = 34,           // alias of a chip register, public
-    kKindAliasHere = 35,       // declared in the module
-    kKindAliasPrivate = 36,    // module-private
-    kKindBitAlias = 37,
-    kKindBitAliasHere = 38,
-    kKindBitAliasPrivate = 39,
-    kKindRam = kSymDataLabel,  // 68
-    kKindBitVar = kSymBit,     // 80
-    kKindTypedGlobal = 89,
-    kKindRamLib = 98,          // RAM variable of a library module
-    kKindRamLibPrivate = 99,
-    kKindBitLib = 100,
-    kKindBitLibPrivate = 101,
-};
 // DATA_UNUSED "Enable": unused aliases and variables are left out of the module file.
 bool DropUnused()
 {
@@ -170,7 +147,7 @@ bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
     // The definition patches the references that wait in the chain, then drops the chain.
     s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagDeclaredOnly);
     LinkRemoveExternEntry(s);
-    AsmDefineSymbolWord(s, g_AsmRequest.libraryTarget ? kKindRamLib : kKindRam, m->value);
+    AsmDefineSymbolWord(s, g_AsmRequest.libraryTarget ? kSymLibDataLabel : kSymDataLabel, m->value);
     LinkInto(g_DataSymbols, s);
     if (m->position)
         s->position = m->position;
@@ -185,20 +162,24 @@ bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
 void LinkWriteRegisterSections(ObjWriter& out)
 {
     WriteSection(
-        out, kObjChipRegisters, g_ChipRegisterSymbols, [](int k) { return k == kKindIo || k == kKindIoBit; },
-        [](const SymbolRecord& s) { return Used(s); }, false);
+        out, kObjChipRegisters, g_ChipRegisterSymbols,
+        [](int k) { return k == kSymSysRegister || k == kSymSysRegBits; },
+        [](const SymbolRecord& s) { return LinkSymbolUsed(s); }, false);
     WriteSection(
-        out, kObjRegisterAliases, g_UserRegisterAliases, [](int k) { return k >= kKindAlias && k <= kKindBitAliasPrivate; },
+        out, kObjRegisterAliases, g_UserRegisterAliases,
+        [](int k) { return k >= kSymSysRegAlias && k <= kSymSysBitsAliasPrivate; },
         [](const SymbolRecord& s) {
-            return (s.kind != kKindAliasHere && s.kind != kKindBitAliasHere) || Used(s) || !DropUnused();
+            const bool here = s.kind == kSymSysRegAliasHere || s.kind == kSymSysBitsAliasHere;
+            return !here || LinkSymbolUsed(s) || !DropUnused();
         },
         true);
     WriteSection(
         out, kObjDataSymbols, g_DataSymbols,
-        [](int k) { return k == kKindRam || k == kKindBitVar || (k >= kKindRamLib && k <= kKindBitLibPrivate); },
+        [](int k) { return k == kSymDataLabel || k == kSymBit || (k >= kSymLibDataLabel && k <= kSymLibBitPrivate); },
         [](const SymbolRecord& s) {
             const bool isExtern = (s.flags & kSymFlagDeclaredOnly) != 0;
-            return Used(s) || (!isExtern && s.kind != kKindRamLib && s.kind != kKindBitLib) || !DropUnused();
+            const bool library = s.kind == kSymLibDataLabel || s.kind == kSymLibBit;
+            return LinkSymbolUsed(s) || (!isExtern && !library) || !DropUnused();
         },
         true);
 }
@@ -210,30 +191,30 @@ bool LinkReadDataSection(ObjReader& in, uint32_t count)
     return ReadSymbolSection(in, count, [](SymbolRecord* m) {
         bool isNew = false;
         switch (m->kind) {
-        case kKindRam: {
+        case kSymDataLabel: {
             SymbolRecord* s = JoinOrKeep(m, g_DataSymbols, &isNew);
             if (!s)
                 return false;
             if (isNew)
                 return true;
-            if (s->kind == kKindTypedGlobal || s->kind == kSymTypedLibVariable)
+            if (s->kind == kSymTypedVariable || s->kind == kSymTypedLibVariable)
                 return JoinTypedGlobal(s, m);
-            AsmReportLinkSymbolError(s->kind == kKindRam || s->kind == kKindRamLib ? msg::LIB_Symbol2 : msg::LIB_Symbol,
-                                     "REG", m, s);
+            const bool data = s->kind == kSymDataLabel || s->kind == kSymLibDataLabel;
+            AsmReportLinkSymbolError(data ? msg::LIB_Symbol2 : msg::LIB_Symbol, "REG", m, s);
             return true;
         }
-        case kKindBitVar: {
+        case kSymBit: {
             SymbolRecord* s = JoinOrKeep(m, g_DataSymbols, &isNew);
             if (!s)
                 return false;
             if (!isNew)
                 AsmReportLinkSymbolError(
-                    s->kind == kKindBitVar || s->kind == kKindBitLib ? msg::LIB_Symbol2 : msg::LIB_Symbol, "BIT", m, s);
+                    s->kind == kSymBit || s->kind == kSymLibBit ? msg::LIB_Symbol2 : msg::LIB_Symbol, "BIT", m, s);
             return true;
         }
-        case kKindRamLib: {
+        case kSymLibDataLabel: {
             const uint32_t address = static_cast<uint32_t>(m->value) & 0xFFFF;
-            m->kind = kKindRamLibPrivate;
+            m->kind = kSymLibDataPrivate;
             if (!KeepPrivate(m, g_DataSymbols))
                 return false;
             SymbolRecord* s = AsmSymbolAt(g_DataSymbols);
@@ -241,11 +222,11 @@ bool LinkReadDataSection(ObjReader& in, uint32_t count)
                 g_LabelByAddress[address] = s;
             return true;
         }
-        case kKindBitLib:
-            m->kind = kKindBitLibPrivate;
+        case kSymLibBit:
+            m->kind = kSymLibBitPrivate;
             return KeepPrivate(m, g_DataSymbols);
-        case kKindRamLibPrivate:
-        case kKindBitLibPrivate:
+        case kSymLibDataPrivate:
+        case kSymLibBitPrivate:
             return KeepPrivate(m, g_DataSymbols);
         default:
             return LinkRefuse("a RAM variable of an unknown kind");
@@ -256,12 +237,12 @@ bool LinkReadDataSection(ObjReader& in, uint32_t count)
 bool LinkReadChipRegisterSection(ObjReader& in, uint32_t count)
 {
     return ReadSymbolSection(in, count, [](SymbolRecord* m) {
-        if (m->kind != kKindIo && m->kind != kKindIoBit)
+        if (m->kind != kSymSysRegister && m->kind != kSymSysRegBits)
             return LinkRefuse("a chip register symbol of an unknown kind");
         // Only a register the selected chip declares can be named.
         SymbolRecord* s = LinkFindSymbol(m->GetName());
         if (!s || s->kind != m->kind || s->value != m->value) {
-            AsmReportLinkSymbolError(msg::LIB_Symbol, m->kind == kKindIo ? "IO" : "IO Bit", m, s);
+            AsmReportLinkSymbolError(msg::LIB_Symbol, m->kind == kSymSysRegister ? "IO" : "IO Bit", m, s);
             return true;
         }
         AddUsed(s, m);
@@ -273,15 +254,15 @@ bool LinkReadAliasSection(ObjReader& in, uint32_t count)
 {
     return ReadSymbolSection(in, count, [](SymbolRecord* m) {
         switch (m->kind) {
-        case kKindAliasHere:
-        case kKindBitAliasHere:
+        case kSymSysRegAliasHere:
+        case kSymSysBitsAliasHere:
             m->kind = static_cast<uint8_t>(m->kind + 1);
             return KeepPrivate(m, g_UserRegisterAliases);
-        case kKindAliasPrivate:
-        case kKindBitAliasPrivate:
+        case kSymSysRegAliasPrivate:
+        case kSymSysBitsAliasPrivate:
             return KeepPrivate(m, g_UserRegisterAliases);
-        case kKindAlias:
-        case kKindBitAlias: {
+        case kSymSysRegAlias:
+        case kSymSysBitsAlias: {
             const int publicKind = m->kind;
             bool isNew = false;
             SymbolRecord* s = JoinOrKeep(m, g_UserRegisterAliases, &isNew);
@@ -292,7 +273,7 @@ bool LinkReadAliasSection(ObjReader& in, uint32_t count)
             if (s->value == m->value && (s->kind == publicKind || s->kind == publicKind + 1))
                 s->kind = static_cast<uint8_t>(publicKind);
             else
-                AsmReportLinkSymbolError(msg::LIB_Symbol, publicKind == kKindAlias ? "IO" : "IO Bit", m, s);
+                AsmReportLinkSymbolError(msg::LIB_Symbol, publicKind == kSymSysRegAlias ? "IO" : "IO Bit", m, s);
             AddUsed(s, m);
             return true;
         }

@@ -20,13 +20,6 @@ using namespace modsec;
 
 namespace {
 
-enum : int {
-    kKindRam = kSymDataLabel,  // 68
-    kKindTypedGlobal = kSymTypedVariable,  // 89
-    kKindTypedPrivate = 97,    // a library module's own typed global, once linked
-    kKindRamLib = 98,
-};
-
 // Nested definitions deeper than this are no block the assembler writes.
 constexpr int kMaxNesting = 64;
 
@@ -351,11 +344,11 @@ bool AgreesWith(SymbolRecord* table, uint32_t typeLink)
 {
     const uint16_t code = static_cast<uint16_t>(typeLink & 0xFFFF);
     switch (table->kind) {
-    case kKindRam:
-    case kKindRamLib:
+    case kSymDataLabel:
+    case kSymLibDataLabel:
         return code >= kTypeChar && code < kTypeFirstUser &&
                static_cast<uint32_t>(table->value) >> 16 == LinkTypedByteSize(typeLink);
-    case kKindTypedGlobal:
+    case kSymTypedVariable:
     case kSymTypedLibVariable:
         return table->GetTypeLink() == typeLink;
     default:
@@ -373,7 +366,7 @@ bool ReadGlobal(ObjReader& in)
     head.flags = static_cast<uint8_t>(word >> 16);
     head.kind = static_cast<uint8_t>(word >> 24);
     head.position = position;
-    if (head.kind != kKindTypedGlobal && head.kind != kSymTypedLibVariable)
+    if (head.kind != kSymTypedVariable && head.kind != kSymTypedLibVariable)
         return LinkRefuse("a typed global of an unknown kind");
     uint16_t code;
     if (!LinkMapTypeCode(static_cast<uint16_t>(typeLink & 0xFFFF), &code))
@@ -395,14 +388,14 @@ bool ReadGlobal(ObjReader& in)
         if (!s)
             return false;
         s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
-        return KeepGlobal(in, s, kKindTypedPrivate, head.flags);
+        return KeepGlobal(in, s, kSymHiddenTypedData, head.flags);
     }
 
     // A public definition, or an extern declaration of either kind: joined with the link's symbol of its name.
     SymbolRecord* s = LinkFindSymbol(m->GetName());
     if (!s) {
         s = LinkInsertModuleSymbol(m);
-        return s && KeepGlobal(in, s, kKindTypedGlobal, head.flags);
+        return s && KeepGlobal(in, s, kSymTypedVariable, head.flags);
     }
     if (!AgreesWith(s, typeLink)) {
         AsmReportLinkSymbolError(msg::LIB_Symbol, mExtern ? "extern" : "public", m, s);
@@ -418,11 +411,11 @@ bool ReadGlobal(ObjReader& in)
     } else {
         s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagDeclaredOnly);
         if (s->kind == kSymTypedLibVariable)
-            s->kind = kKindTypedGlobal;
+            s->kind = kSymTypedVariable;
         s->position = m->position;
     }
     AddUsed(s, m);
-    if (s->kind == kKindRam || s->kind == kKindRamLib) {
+    if (s->kind == kSymDataLabel || s->kind == kSymLibDataLabel) {
         // The RAM variable's address is known: the references are patched now.
         g_PatchValue = static_cast<int32_t>(static_cast<uint32_t>(s->value) & 0xFFFF);
         g_PatchKind = s->kind;
@@ -454,9 +447,9 @@ void LinkWriteTypeSections(ObjWriter& out)
 
     std::vector<SymbolRecord*> kept;
     for (SymbolRecord* s : OldestFirst(g_TypedDataList)) {
-        if (s->kind != kKindTypedGlobal && s->kind != kSymTypedLibVariable)
+        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable)
             continue;
-        if (Used(*s) || (s->kind == kKindTypedGlobal && !(s->flags & kSymFlagDeclaredOnly)))
+        if (LinkSymbolUsed(*s) || (s->kind == kSymTypedVariable && !(s->flags & kSymFlagDeclaredOnly)))
             kept.push_back(s);
         else
             LinkBypassSymbol(s);

@@ -20,14 +20,14 @@
 
 namespace {
 
-// A line of the Build pane and the message file at the symbol's source position; severity 0 plain, 2 an error
-// (which makes the build's output invalid).
+// A line of the Build pane and the message file at the symbol's source position; an error makes the build's output
+// invalid.
 void LineAt(const SymbolRecord* symbol, const std::string& text, int severity)
 {
     const ReportPosition at = AsmUnpackPosition(symbol->position);
     AsmWriteErrFileLine(at.line, at.file, text, severity);
     AsmOutputLine(at.Empty() ? nullptr : AsmSourcePath(at.file).c_str(), at.line, text, severity);
-    if (severity == 2)
+    if (severity == kSeverityError)
         g_Report.asmOutputValid = 0;
 }
 
@@ -57,13 +57,6 @@ bool IsExtern(const SymbolRecord& proc)
     return (proc.flags & kProcFlagDeclared) != 0;
 }
 
-// Used: named by the source (flag bit 0). The stores of a procedure call into its parameters do not count, so
-// that a parameter its procedure never reads gets no RAM and those stores become NOPs.
-bool IsUsed(const SymbolRecord& symbol)
-{
-    return (symbol.flags & kSymFlagReferenced) != 0;
-}
-
 bool s_beyondRamReported = false;
 
 // Defines a variable at its address: the references that waited on it are patched. A variable that would not lie
@@ -78,7 +71,7 @@ void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
             char text[200];
             std::snprintf(text, sizeof text, "The variable %s needs RAM up to 0x%04X, beyond the chip's RAM",
                           symbol->GetName(), static_cast<unsigned>(last & 0xFFFFF));
-            LineAt(symbol, text, 2);
+            LineAt(symbol, text, kSeverityError);
         }
         g_Report.asmOutputValid = 0;
         return;
@@ -133,10 +126,10 @@ void DefineParam(SymbolRecord* symbol, int32_t address, uint32_t size)
 
 bool ParamUsed(SymbolRecord* symbol)
 {
-    if (IsUsed(*symbol))
+    if (LinkSymbolUsed(*symbol))
         return true;
     SymbolRecord* declared = (symbol->flags & kSymFlagReferenced) ? AsmSymbolAt(symbol->link) : nullptr;
-    return declared != nullptr && declared != symbol && IsUsed(*declared);
+    return declared != nullptr && declared != symbol && LinkSymbolUsed(*declared);
 }
 
 }  // namespace
@@ -162,7 +155,7 @@ void LinkBuildProcTable(const uint16_t* marks, uint32_t markCount)
             const uint32_t offset = AsmSymbolOffset(&proc);
             std::memcpy(&entries[number - 1], &offset, sizeof offset);
         }
-        if (!IsUsed(proc) && proc.kind <= kSymLibProc && !(proc.kind == kSymProc && !IsExtern(proc)))
+        if (!LinkSymbolUsed(proc) && proc.kind <= kSymLibProc && !(proc.kind == kSymProc && !IsExtern(proc)))
             LinkReportUnusedProc(&proc);
         if (marks != nullptr && !IsExtern(proc) && block.startAddress >= 0 &&
             static_cast<uint32_t>(block.startAddress) < markCount && (marks[block.startAddress] & kProcReachInterrupt))
@@ -173,17 +166,22 @@ void LinkBuildProcTable(const uint16_t* marks, uint32_t markCount)
 void LinkReportUnusedProc(SymbolRecord* proc)
 {
     if (IsExtern(*proc)) {
-        LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), 0);
+        LineAt(proc, WithName("%s not be used, and be bypass", proc->GetName()), kSeverityMessage);
         proc->kind = kSymUnusedExternProc;
     } else {
-        LineAt(proc, WithName("%s not be used", proc->GetName()), 0);
+        LineAt(proc, WithName("%s not be used", proc->GetName()), kSeverityMessage);
         proc->kind = kSymUnusedProc;
     }
 }
 
+bool LinkSymbolUsed(const SymbolRecord& symbol)
+{
+    return (symbol.flags & kSymFlagReferenced) != 0;
+}
+
 void LinkBypassSymbol(SymbolRecord* symbol)
 {
-    LineAt(symbol, WithName("%s not be used, and be bypass", symbol->GetName()), 0);
+    LineAt(symbol, WithName("%s not be used, and be bypass", symbol->GetName()), kSeverityMessage);
     symbol->kind = static_cast<uint8_t>(symbol->kind + 5);
 }
 
@@ -233,8 +231,9 @@ void LinkAllocateProc(SymbolRecord* first)
         block->number = kAllocPlaced;
         const int32_t base = block->frameSize;
         uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
-        for (SymbolRecord* local = AsmSymbolAt(block->localVars); local && steps; local = local->NextInList(), --steps) {
-            if (IsUsed(*local)) {
+        for (SymbolRecord* local = AsmSymbolAt(block->localVars); local && steps;
+             local = local->NextInList(), --steps) {
+            if (LinkSymbolUsed(*local)) {
                 const auto* header = reinterpret_cast<const LocalVarHeader*>(local->GetLocalVarHeader());
                 DefineAt(local, base - static_cast<int32_t>(header->frameOffset), AsmLocalVarSize(*header));
             } else {
@@ -365,10 +364,10 @@ void LinkAllocateProcVariables(int32_t dataStart)
     int32_t p = dataStart;
     uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
     for (SymbolRecord* s = AsmSymbolAt(g_TypedDataList); s && steps; s = s->NextInList(), --steps) {
-        // 97: a library module's own typed global, once linked.
-        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != 97)
+        // kSymHiddenTypedData: a library module's own typed global, once linked.
+        if (s->kind != kSymTypedVariable && s->kind != kSymTypedLibVariable && s->kind != kSymHiddenTypedData)
             continue;
-        if (IsUsed(*s)) {
+        if (LinkSymbolUsed(*s)) {
             const uint32_t link = s->GetTypeLink();
             const uint32_t size =
                 AsmGetTypeCountSize(static_cast<uint16_t>(link & 0xFFFF), static_cast<uint16_t>(link >> 16));
@@ -388,7 +387,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
             continue;
         if (IsExtern(*proc)) {
             block->number = kAllocExtern;
-            if (IsUsed(*proc)) {
+            if (LinkSymbolUsed(*proc)) {
                 g_Report.reportPos = AsmUnpackPosition(proc->position);
                 AsmReportf(kReportError | kReportInvalid, msg::Unresolved, proc->GetName());
             }
@@ -450,7 +449,7 @@ void LinkAllocateProcVariables(int32_t dataStart)
             else
                 text = std::string("Find loop call : ") + found[2]->GetName() + " -> " + found[1]->GetName() +
                        " -> " + found[0]->GetName();
-            LineAt(found[0], text, 2);
+            LineAt(found[0], text, kSeverityError);
             break;
         }
         block->number = kAllocPending;

@@ -28,6 +28,11 @@ enum : uint16_t {
     kLoopDone = 3,
 };
 
+// Used: named by the source (flag bit 0). The stores of a procedure call into its parameters do not count, so
+// that a parameter its procedure never reads gets no RAM and those stores become NOPs. The allocation and the
+// module writer both take a symbol's use from here.
+bool LinkSymbolUsed(const SymbolRecord& symbol);
+
 // Reserves g_ProcTable (g_Procs.count symbol offsets, entry n - 1 = procedure n) and fills it from the procedure
 // list. Each unused procedure is reported (LinkReportUnusedProc) unless it is a procedure defined here of kind 47.
 // With marks (one u16 per code address, `markCount` entries): a procedure defined here whose entry carries the

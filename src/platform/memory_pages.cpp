@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 void* AppMapPages(std::size_t bytes)
@@ -31,4 +32,19 @@ void AppPrefaultPages(void* start, std::size_t bytes)
     (void)start;
     (void)bytes;
 #endif
+}
+
+void AppPagesAhead::MakePresent(void* buffer, std::size_t size, std::size_t used)
+{
+    if (buffer != buffer_) {
+        buffer_ = buffer;
+        presentEnd_ = std::min(size, kAppPagesAheadStretch);
+    }
+    if (used + kAppPagesAheadStretch / 2 <= presentEnd_ || presentEnd_ >= size)
+        return;
+    const std::size_t ahead = used + kAppPagesAheadStretch / 2;
+    const std::size_t end =
+        std::min(size, (ahead + kAppPagesAheadStretch - 1) / kAppPagesAheadStretch * kAppPagesAheadStretch);
+    AppPrefaultPages(static_cast<char*>(buffer) + presentEnd_, end - presentEnd_);
+    presentEnd_ = end;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // Maps `bytes` (a multiple of the page size is best) of zeroed, writable memory; null when the system refuses.
 void* AppMapPages(std::size_t bytes);
@@ -12,3 +13,65 @@ void AppUnmapPages(void* pages, std::size_t bytes);
 // Makes the whole pages of [start, start + bytes) present and writable at once, as writing to each would. Only a
 // hint: a system that cannot do it leaves the pages to be faulted in as they are written.
 void AppPrefaultPages(void* start, std::size_t bytes);
+
+// Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
+// `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of
+// the mark is made present in one step before the writes reach it, rather than a page fault at a time. A buffer
+// keeps its pages once made present; another buffer starts again from its first stretch.
+inline constexpr std::size_t kAppPagesAheadStretch = std::size_t{1} << 16;
+
+class AppPagesAhead {
+public:
+    // Call as the fill mark of `buffer` (`size` bytes long) moves to `used` bytes. Cheap when nothing is due.
+    void Keep(void* buffer, std::size_t size, std::size_t used)
+    {
+        if (buffer != buffer_ || used + kAppPagesAheadStretch / 2 > presentEnd_)
+            MakePresent(buffer, size, used);
+    }
+
+private:
+    void MakePresent(void* buffer, std::size_t size, std::size_t used);
+    const void* buffer_ = nullptr;
+    std::size_t presentEnd_ = 0;
+};
+
+// An allocator for containers that grow large and are written whole (hash tables, index arrays): a block of
+// `kAppPresentPagesMinimum` bytes or more comes as pages of its own, made present in one step; smaller blocks come
+// from the ordinary heap.
+inline constexpr std::size_t kAppPresentPagesMinimum = std::size_t{1} << 16;
+
+template <class T>
+struct AppPresentPagesAllocator {
+    using value_type = T;
+    AppPresentPagesAllocator() = default;
+    template <class U>
+    AppPresentPagesAllocator(const AppPresentPagesAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kAppPresentPagesMinimum)
+            return static_cast<T*>(::operator new(bytes));
+        void* pages = AppMapPages(bytes);
+        if (pages == nullptr)
+            throw std::bad_alloc();
+        AppPrefaultPages(pages, bytes);
+        return static_cast<T*>(pages);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kAppPresentPagesMinimum)
+            ::operator delete(p);
+        else
+            AppUnmapPages(p, bytes);
+    }
+    template <class U>
+    bool operator==(const AppPresentPagesAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};

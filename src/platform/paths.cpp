@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/ascii.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 #include <atomic>
@@ -862,8 +863,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
         return std::nullopt;
     }
     std::string data;
-    if (st.st_size > 0)
+    if (st.st_size > 0) {
         data.reserve(static_cast<std::size_t>(st.st_size));
+        // A large file's memory is made present in one step rather than a page fault at a time as it fills.
+        if (data.capacity() >= kAppPresentPagesMinimum)
+            AppPrefaultPages(data.data(), data.capacity());
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);

@@ -41,7 +41,9 @@ struct SimLcdDisplay {
     SimPicture picture;
     // The LCD bit image: segment s of row r at bit offset b is s = b + (r << row shift), its bit in word
     // (r << (max(row shift, 5) - 5)) + b / 32, bit b & 31. The row shift is the model's COM shift.
-    uint32_t bits[4096] = {};
+    // The one display is a static object and starts all zero without an initializer here: with one, every start
+    // of the program would write its 16 KB, a build from the command line included.
+    uint32_t bits[4096];
 };
 extern SimLcdDisplay g_SimLcd;
 // Held while the picture or the bit image is drawn or copied.

@@ -15,17 +15,25 @@
 #include "asm/user_types.h"
 #include "source_pass_fixture.h"
 
+// The handlers of the declaration language, the # directives and the assembly-time switch in the directive tables
+// of a build, with no open condition and an empty type table. The fixtures that assemble declarations call it after
+// their own set-up.
+inline void InstallDeclarationDirectives()
+{
+    AsmInstallHashDirectives();
+    AsmInstallSwitchDirectives();
+    AsmInstallTypedDeclarations();
+    AsmInstallDirectiveTables();
+    AsmResetCondState();
+    AsmResetUserTypes();
+}
+
 class DeclarationFixture : public SourcePassFixture {
 protected:
     void SetUp() override
     {
         SourcePassFixture::SetUp();
-        AsmInstallHashDirectives();
-        AsmInstallSwitchDirectives();
-        AsmInstallTypedDeclarations();
-        AsmInstallDirectiveTables();
-        AsmResetCondState();
-        AsmResetUserTypes();
+        InstallDeclarationDirectives();
     }
 
     void TearDown() override

@@ -21,7 +21,6 @@
 #include "chip/instruction_set.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"
-#include "sim/sim_state.h"
 #include "support/param_names.h"
 
 using namespace ChipAttributes;

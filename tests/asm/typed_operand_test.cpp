@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_switch.h"
-#include "asm/cond_directives.h"
-#include "asm/hash_directives.h"
+#include "asm/declaration_fixture.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/ref_chains.h"
 #include "asm/syntax_fixture.h"
@@ -57,12 +55,7 @@ protected:
     void SetUp() override
     {
         SyntaxFixture::SetUp();
-        AsmInstallHashDirectives();
-        AsmInstallSwitchDirectives();
-        AsmInstallTypedDeclarations();
-        AsmInstallDirectiveTables();
-        AsmResetCondState();
-        AsmResetUserTypes();
+        InstallDeclarationDirectives();
         savedChecks_ = g_RegisterAccessChecks;
         g_RegisterAccessChecks = ChipAccessChecks{};
         savedLcdSize_ = ChipAttributes::LcdSize;

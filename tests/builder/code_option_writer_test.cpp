@@ -318,7 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertIntoAnEmptyFile", "", {{1, 0, "x"}}, "x\r\n"},
         EditCase{"PastTheEndAppends", "a\n", {{9, 0, "x"}}, "a\nx\r\n"},
         EditCase{"AReplacePastTheEndIsIgnored", "a\n", {{5, 1, "x"}, {0, 0, "y"}}, "a\n"},
-        EditCase{"HighBytesStay", "a\xff\nb\n", {{2, 0, "x"}}, "a\xff\nx\r\nb\n"}),
+        EditCase{"HighBytesStay", "a\xff\nb\n", {{2, 0, "x"}}, "a\xff\nx\r\nb\n"},
+        // Each edit counts lines as the edits before it left them.
+        EditCase{"AReplaceAfterAnInsertion", "a\nb\nc\n", {{2, 0, "x"}, {3, 1, "B"}}, "a\nx\r\nB\nc\n"},
+        EditCase{"ReplaceAnInsertedLine", "a\nb\n", {{2, 0, "x"}, {2, 1, "y"}}, "a\ny\r\nb\n"},
+        EditCase{"MixedEditsAcrossTheFile", "a\r\nb", {{1, 1, "A"}, {4, 0, "z"}, {2, 0, "y"}},
+                 "A\r\ny\r\nb\r\nz\r\n"},
+        EditCase{"InsertInTheMiddleOfALongFile", "1\n2\n3\n4\n5\n6\n", {{4, 0, "x"}, {6, 1, "F"}, {7, 0, "y"}},
+                 "1\n2\n3\nx\r\n4\nF\ny\r\n6\n"}),
     CaseNamed());
 
 }  // namespace

@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"ImmediateDefault", "g       PROC    x = #7\n        MOV A, x\n        ENDP\n        g()\n",
                   {MovAM(0x00), kRet, MovAI(7), MovMA(0x00), Call(0)}},
         WordsCase{"NameEndp", "Fn2     PROC\n        NOP\nFn2     ENDP\n        Fn2()\n", {0x0000, kRet, Call(0)}},
+        // .ROM is a code segment: PROC may open a procedure there (.ROM and .CODE share the code position).
+        WordsCase{"ProcOpenedInTheRom",
+                  "        .ROM\nf       PROC\n        .CODE\n        NOP\n        ENDP\n        f()\n",
+                  {0x0000, kRet, Call(0)}},
         WordsCase{"CallThroughAPrototype",
                   "void    k(BYTE p)\n        k(#1)\nk       PROC    p\n        MOV A, p\n        ENDP\n",
                   {MovAI(1), MovMA(0x00), Call(3), MovAM(0x00), kRet}},

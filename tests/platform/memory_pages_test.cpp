@@ -1,0 +1,86 @@
+// Large buffers on pages of their own: the pages made present ahead of a buffer's fill mark, and the allocator of
+// containers that grow large.
+#include "platform/memory_pages.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Whether the page holding byte `offset` of `buffer` is present.
+bool Present(const char* buffer, std::size_t offset)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer + offset) / page * page;
+    unsigned char resident = 0;
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(at), 1, &resident), 0);
+    return (resident & 1) != 0;
+}
+
+class PagesAhead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        buffer = static_cast<char*>(AppMapPages(kSize));
+        ASSERT_NE(buffer, nullptr);
+#ifdef MADV_POPULATE_WRITE
+        // Making pages present is a hint that an older system does not take.
+        if (madvise(buffer + kSize - kStretch, kStretch, MADV_POPULATE_WRITE) != 0)
+            GTEST_SKIP() << "the system does not make pages present on request";
+        ASSERT_EQ(madvise(buffer + kSize - kStretch, kStretch, MADV_DONTNEED), 0);
+#else
+        GTEST_SKIP() << "the system does not make pages present on request";
+#endif
+    }
+    void TearDown() override { AppUnmapPages(buffer, kSize); }
+
+    static constexpr std::size_t kSize = 16 * kAppPagesAheadStretch;
+    static constexpr std::size_t kStretch = kAppPagesAheadStretch;
+    char* buffer = nullptr;
+    AppPagesAhead ahead;
+};
+
+TEST_F(PagesAhead, TheFirstStretchIsLeftToTheWritesAndTheNextIsMadePresentBeforeTheyReachIt)
+{
+    ahead.Keep(buffer, kSize, 100);
+    EXPECT_FALSE(Present(buffer, kStretch / 2));  // a small job touches only what it writes
+    ahead.Keep(buffer, kSize, kStretch / 2 + 1);  // half a stretch before the first one ends
+    EXPECT_TRUE(Present(buffer, kStretch));
+    EXPECT_TRUE(Present(buffer, 2 * kStretch - 1));
+    EXPECT_FALSE(Present(buffer, 2 * kStretch));
+    EXPECT_FALSE(Present(buffer, kStretch / 2));  // still nothing written there
+}
+
+TEST_F(PagesAhead, NeverReachesPastTheBufferAndStartsAgainForAnotherBuffer)
+{
+    ahead.Keep(buffer, kSize, kSize - 1);
+    EXPECT_TRUE(Present(buffer, kSize - 1));
+    // Another buffer (the first half of this one, given as a buffer of its own at another address) starts again
+    // from its own first stretch.
+    char* other = buffer + kSize / 2;
+    ASSERT_EQ(madvise(other, kSize / 2, MADV_DONTNEED), 0);
+    ahead.Keep(other, kSize / 2, 10);
+    EXPECT_FALSE(Present(other, kStretch + 1));
+    ahead.Keep(other, kSize / 2, kStretch / 2 + 1);
+    EXPECT_TRUE(Present(other, kStretch + 1));
+}
+
+TEST(PresentPagesAllocator, LargeAndSmallBlocksHoldTheirValuesAsTheContainerGrows)
+{
+    std::vector<uint32_t, AppPresentPagesAllocator<uint32_t>> values;
+    const uint32_t count = 3 * static_cast<uint32_t>(kAppPresentPagesMinimum / sizeof(uint32_t));
+    for (uint32_t i = 0; i < count; ++i)
+        values.push_back(i * 7u);
+    ASSERT_EQ(values.size(), count);
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(values[i], i * 7u);
+    values.resize(3);
+    values.shrink_to_fit();  // back to a block of the ordinary heap
+    EXPECT_EQ(values[2], 14u);
+}
+
+}  // namespace
