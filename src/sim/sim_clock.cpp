@@ -21,7 +21,6 @@ constexpr uint32_t kOscmHighStop = 0x02;        // 1 stops the high oscillator
 constexpr uint32_t kOscmLowBase = 0x04;         // 1 runs the CPU from the low clock
 constexpr uint32_t kOscmLowStop = 0x08;         // without masks: 1 stops the low oscillator; CPU mode bit 0
 constexpr uint32_t kOscmWatchdogShort = 0x20;   // standard core: the short watchdog period
-constexpr uint32_t kOscmWatchdogClear = 0x40;
 constexpr uint32_t kOscmWatchdogSlow = 0x80;
 
 // INTRQ and INTEN bits of the timers and the time base.
@@ -666,7 +665,7 @@ bool BaseRuns()
 bool SimOscmQuietPostWrite()
 {
     const uint32_t written = g_SimSpecial.oscmHold & 0xFF;
-    const uint32_t newValue = written & ~kOscmWatchdogClear;
+    const uint32_t newValue = written & ~kSimOscmWatchdogClear;
     // The same value again (the LCD is not woken), selecting what is selected already (the plan stands) ...
     if (newValue != Reg(kRegOscm))
         return false;
@@ -683,7 +682,7 @@ bool SimOscmQuietPostWrite()
     const int state = g_RunState.load(std::memory_order_relaxed);
     if (state == kRunHalted || state == kRunHaltStopped)
         return false;
-    if (written & kOscmWatchdogClear)
+    if (written & kSimOscmWatchdogClear)
         g_SimClock.watchdogOverflows = 0;
     return true;
 }
@@ -702,8 +701,8 @@ void SimOscmPostWrite()
     WakeLcdForOscm(oldValue, newValue);
 
     // The watchdog-clear bit acts once and never stays set.
-    if (newValue & kOscmWatchdogClear) {
-        newValue &= ~kOscmWatchdogClear;
+    if (newValue & kSimOscmWatchdogClear) {
+        newValue &= ~kSimOscmWatchdogClear;
         c.watchdogOverflows = 0;
     }
     cell = newValue;

@@ -117,6 +117,8 @@ void SimResetClockScaling();
 void SimUpdateClockSelect();
 // OSCM's post-write (the written value in the holding cell, the old one in the register).
 void SimOscmPostWrite();
+// OSCM's watchdog-clear bit: it acts once and never stays set.
+constexpr uint32_t kSimOscmWatchdogClear = 0x40;
 // The post-write of a write that changes nothing but the watchdog: the value the cell holds (the clear bit aside),
 // selecting what is selected already, while the CPU has its clock and is not halted. Such a write (a program's
 // watchdog clear, above all) only clears the watchdog when asked; true when it was one. False, having changed

@@ -43,7 +43,7 @@ int SimPushReturnAddress(uint32_t address)
 
 int32_t SimPopReturnAddress()
 {
-    return Pop();
+    return Pop(g_hooked);
 }
 
 uint32_t SimStackDepth()
@@ -58,7 +58,7 @@ void SimNoteCallForStepOver()
 
 void SimReturnFromCall(int32_t (*pop)())
 {
-    ReturnFromCall(g_hooked, [pop] { return pop ? pop() : -1; });
+    ReturnFromCall(g_hooked, [pop](auto&) { return pop ? pop() : -1; });
 }
 
 // ---- interrupts --------------------------------------------------------------------------------------------------

@@ -12,8 +12,9 @@
 // data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
 // in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
 // not inline, with the state where the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace)
-// before the call and taken back from there after it, and returns what f returns. The error and warning calls
-// (SimRaiseError, SimWarnByRule) read none of that state and are called directly.
+// before the call and taken back from there after it, and returns what f returns; Attend() after something that
+// signalled attention without a call through Out (the loop looks at the slow path's conditions after the step).
+// The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
@@ -68,6 +69,7 @@ struct HookedPolicy {
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
+    static void Attend() {}
     // A call out of the inline sequence: the state is where everything else looks for it.
     template <class F>
     static K7_SIM_INLINE auto Out(F f)
@@ -97,12 +99,26 @@ K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
 template <class P>
 K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlags(p, FlagC(p), FlagDc(p), d == 0); }
 
+// A hard error, or a warning that its rule lets stop the run: the run looks at its stop flags after the step.
+template <class P>
+K7_SIM_INLINE void RaiseError(P& p, int type)
+{
+    SimRaiseError(type);
+    p.Attend();
+}
+template <class P>
+K7_SIM_INLINE void WarnByRule(P& p, SimWarningRule rule, int type, bool warningApplies = false)
+{
+    if (SimWarnByRule(rule, type, warningApplies))
+        p.Attend();
+}
+
 // PC+1: crossing a 16K boundary is the IP16K soft error.
 template <class P>
 K7_SIM_INLINE void AdvancePc(P& p)
 {
     if ((++p.pc & 0x3FFF) == 0)
-        SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
+        WarnByRule(p, kSimRuleIp16k, kSimErrIp16k);
 }
 
 // A skip costs one more PC+1 and one more cycle.
@@ -330,13 +346,14 @@ K7_SIM_INLINE int Push(P& p, uint32_t address)
 }
 
 // The return address on top of the stack, taken off; -1 after an underflow of the standard core (hard error 1).
-K7_SIM_INLINE int32_t Pop()
+template <class P>
+K7_SIM_INLINE int32_t Pop(P& p)
 {
     uint32_t& stkp = Stkp();
     if (!g_SimWideCore) {
         const uint32_t d = (stkp + 1) & 0x0F;
         if (d < 8) {
-            SimRaiseError(kSimErrStackUnder);
+            RaiseError(p, kSimErrStackUnder);
             return -1;
         }
         stkp += 1;
@@ -346,7 +363,7 @@ K7_SIM_INLINE int32_t Pop()
     const uint32_t d = (stkp + 1) & 7;
     stkp = (stkp & ~7u) | d;
     if (d == 0)
-        SimWarnByRule(kSimRuleStkp, kSimErrStackUnder);
+        WarnByRule(p, kSimRuleStkp, kSimErrStackUnder);
     const uint32_t low = 0xF0 + 2 * d;
     return static_cast<int32_t>(Byte(low) | Byte(low + 1) << 8 | (g_SimRam[kRegStackHigh + d] & 3) << 16);
 }
@@ -367,14 +384,15 @@ K7_SIM_INLINE void NoteCallForStepOver(P& p)
     }
 }
 
-// A return through `pop`: Step Out's and Step Over's bookkeeping around the pop; an underflow leaves the PC alone.
+// A return through `pop` (which gets the policy): Step Out's and Step Over's bookkeeping around the pop; an underflow
+// leaves the PC alone.
 template <class P, class PopFn>
 K7_SIM_INLINE void ReturnFromCall(P& p, PopFn pop)
 {
     SimRunControl& rc = g_SimRunControl;
     if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
         rc.stepOutDone = 1;
-    const int32_t v = pop();
+    const int32_t v = pop(p);
     if (v < 0)
         return;
     p.pc = static_cast<uint32_t>(v);
@@ -389,11 +407,11 @@ K7_SIM_INLINE bool CallPushed(P& p, uint32_t returnAddress)
     if (Push(p, returnAddress))
         return true;
     if (!g_SimWideCore) {
-        SimRaiseError(kSimErrStackOver);
+        RaiseError(p, kSimErrStackOver);
         return false;
     }
     // The wide core's stack wraps: the entry is written and the call goes on after the warning.
-    SimWarnByRule(kSimRuleStkp, kSimErrStackOver);
+    WarnByRule(p, kSimRuleStkp, kSimErrStackOver);
     return true;
 }
 
@@ -415,7 +433,7 @@ K7_SIM_INLINE void Return(P& p, Before before)
 {
     p.Trace(p.a);
     before(p);
-    ReturnFromCall(p, Pop);
+    ReturnFromCall(p, [](P& p) { return Pop(p); });
     p.Tick();
     p.Tick();
 }
@@ -430,7 +448,7 @@ K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
 template <class P>
 K7_SIM_INLINE void OpInvalid(P& p, uint32_t)
 {
-    SimRaiseError(kSimErrUndecodable);
+    RaiseError(p, kSimErrUndecodable);
 }
 
 template <class P>
@@ -600,7 +618,7 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
     // Under the "Warning" setting only a read at or beyond the end of the built image counts.
     const bool dataWord = inImage && g_SourceRecords[address].state == 1;
     if (!dataWord)
-        SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
+        WarnByRule(p, kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
     FinishPlain(p);
     p.Tick();
 }
@@ -614,9 +632,10 @@ K7_SIM_INLINE void OpRet(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpReti(P& p, uint32_t)
 {
-    Return(p, [](P&) {
+    Return(p, [](P& p) {
         Stkp() |= kStkpGie;
         SimSignalAttention();
+        p.Attend();
     });
 }
 
@@ -988,7 +1007,7 @@ template <class P>
 K7_SIM_INLINE void OpCall(P& p, uint32_t word)
 {
     if ((p.pc & 0x3FFF) == 0x3FFF)
-        SimWarnByRule(kSimRuleIp16k, kSimErrIp16k);
+        WarnByRule(p, kSimRuleIp16k, kSimErrIp16k);
     if (!CallPushed(p, p.pc + 1))
         return;
     CallTo(p, (word & 0x3FFF) + g_SimCpu.jumpPageBase);
@@ -1000,7 +1019,7 @@ template <class P>
 K7_SIM_INLINE void EnterInterrupt(P& p)
 {
     if (PushWouldFail()) {
-        SimRaiseError(kSimErrIntStackOver);
+        RaiseError(p, kSimErrIntStackOver);
         return;
     }
     Push(p, p.pc);

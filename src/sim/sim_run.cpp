@@ -16,33 +16,20 @@
 #include "sim/sim_instructions.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
+#include "sim/sim_step_rules.h"
 #include "sim/sim_trace.h"
 
 SimRunHooks g_SimRunHooks;
 
+using namespace sim_step;
+
+HandlerTable sim_step::g_handlers;
+
 namespace {
-
-constexpr uint32_t kLastCodeAddress = 0xFFFF;
-constexpr uint8_t kRecordNoBreak = 3;
-
-inline bool StopRequested()
-{
-    return g_StopRequest.load(std::memory_order_relaxed) != 0;
-}
 
 inline const AddressSourceRecord& RecordAt(uint32_t pc)
 {
     return *ImgGetSourceRecord(pc);
-}
-
-// Whether an address holds code (an instruction or the second word of one).
-K7_SIM_INLINE bool HasCode(const AddressSourceRecord* records, uint32_t address)
-{
-    return address <= kLastCodeAddress && records[address].IsMarked();
-}
-K7_SIM_INLINE bool HasCode(uint32_t address)
-{
-    return HasCode(g_SourceRecords, address);
 }
 
 // ---- the state a step can change ---------------------------------------------------------------------------------
@@ -75,7 +62,9 @@ uint32_t CheckpointRamCells()
     return std::min<uint32_t>(ramSize, kSimRamCells);
 }
 
-void SaveCheckpoint()
+}  // namespace
+
+void sim_step::SaveCheckpoint()
 {
     StepCheckpoint& k = g_checkpoint;
     k.cpu = g_SimCpu;
@@ -93,6 +82,13 @@ void SaveCheckpoint()
     std::memcpy(k.ram, g_SimRam, k.ramCells * sizeof g_SimRam[0]);
     k.valid = true;
 }
+
+void sim_step::DropCheckpoint()
+{
+    g_checkpoint.valid = false;
+}
+
+namespace {
 
 void RestoreCheckpoint()
 {
@@ -112,111 +108,9 @@ void RestoreCheckpoint()
     k.valid = false;
 }
 
-// ---- what each handler does to the PC ----------------------------------------------------------------------------
-// The Go loop dispatches on the handler's kind, and a step keeps a checkpoint only when it may end where there is
-// no code: both are derived from the opcode map, again whenever the map has changed.
-enum class HandlerKind : uint8_t {
-    Invalid,
-#define K7_SIM_KIND(name) name,
-    K7_SIM_OPCODE_HANDLERS(K7_SIM_KIND)
-#undef K7_SIM_KIND
-    Other,  // a handler that is not one of the instruction set's
-};
+}  // namespace
 
-// Where a step of the handler can take the PC.
-enum class Leave : uint8_t {
-    Next,       // the next word
-    Skip,       // the next word or the one after it
-    Write,      // the next word, or anywhere when the operand is PCL, PCH or an indirect register
-    SkipWrite,  // both of these
-    Jump,       // the JMP/CALL target
-    ShortJump,  // the SJMP/SCALL target
-    Return,     // the address on top of the stack
-    NopWord,    // a plain NOP the next word; a debug pseudo-instruction anywhere
-    Anywhere,
-};
-
-struct HandlerRow {
-    SimOpcodeHandler handler;
-    HandlerKind kind;
-    Leave leave;
-};
-
-constexpr HandlerRow k_HandlerRows[] = {
-    {&SimInvalidOpcode, HandlerKind::Invalid, Leave::Next},
-    {&SimOpNop, HandlerKind::Nop, Leave::NopWord},
-    {&SimOpSmov, HandlerKind::Smov, Leave::Next},
-    {&SimOpB0Xch, HandlerKind::B0Xch, Leave::Write},
-    {&SimOpB0Add, HandlerKind::B0Add, Leave::Write},
-    {&SimOpPush, HandlerKind::Push, Leave::Next},
-    {&SimOpPop, HandlerKind::Pop, Leave::Next},
-    {&SimOpCmprsAI, HandlerKind::CmprsAI, Leave::Skip},
-    {&SimOpCmprsAM, HandlerKind::CmprsAM, Leave::Skip},
-    {&SimOpRrc, HandlerKind::Rrc, Leave::Next},
-    {&SimOpRrcm, HandlerKind::Rrcm, Leave::Write},
-    {&SimOpRlc, HandlerKind::Rlc, Leave::Next},
-    {&SimOpRlcm, HandlerKind::Rlcm, Leave::Write},
-    {&SimOpDaa, HandlerKind::Daa, Leave::Next},
-    {&SimOpMovc, HandlerKind::Movc, Leave::Next},
-    {&SimOpRet, HandlerKind::Ret, Leave::Return},
-    {&SimOpReti, HandlerKind::Reti, Leave::Return},
-    {&SimOpAdcAM, HandlerKind::AdcAM, Leave::Next},
-    {&SimOpAdcMA, HandlerKind::AdcMA, Leave::Write},
-    {&SimOpAddAM, HandlerKind::AddAM, Leave::Next},
-    {&SimOpAddMA, HandlerKind::AddMA, Leave::Write},
-    {&SimOpAddAI, HandlerKind::AddAI, Leave::Next},
-    {&SimOpIncs, HandlerKind::Incs, Leave::Skip},
-    {&SimOpIncms, HandlerKind::Incms, Leave::SkipWrite},
-    {&SimOpSwap, HandlerKind::Swap, Leave::Next},
-    {&SimOpOrAM, HandlerKind::OrAM, Leave::Next},
-    {&SimOpOrMA, HandlerKind::OrMA, Leave::Write},
-    {&SimOpOrAI, HandlerKind::OrAI, Leave::Next},
-    {&SimOpXorAM, HandlerKind::XorAM, Leave::Next},
-    {&SimOpXorMA, HandlerKind::XorMA, Leave::Write},
-    {&SimOpXorAI, HandlerKind::XorAI, Leave::Next},
-    {&SimOpMovAM, HandlerKind::MovAM, Leave::Next},
-    {&SimOpMovMA, HandlerKind::MovMA, Leave::Write},
-    {&SimOpSbcAM, HandlerKind::SbcAM, Leave::Next},
-    {&SimOpSbcMA, HandlerKind::SbcMA, Leave::Write},
-    {&SimOpSubAM, HandlerKind::SubAM, Leave::Next},
-    {&SimOpSubMA, HandlerKind::SubMA, Leave::Write},
-    {&SimOpSubAI, HandlerKind::SubAI, Leave::Next},
-    {&SimOpDecs, HandlerKind::Decs, Leave::Skip},
-    {&SimOpDecms, HandlerKind::Decms, Leave::SkipWrite},
-    {&SimOpSwapm, HandlerKind::Swapm, Leave::Write},
-    {&SimOpAndAM, HandlerKind::AndAM, Leave::Next},
-    {&SimOpAndMA, HandlerKind::AndMA, Leave::Write},
-    {&SimOpAndAI, HandlerKind::AndAI, Leave::Next},
-    {&SimOpClr, HandlerKind::Clr, Leave::Write},
-    {&SimOpXch, HandlerKind::Xch, Leave::Write},
-    {&SimOpMovAI, HandlerKind::MovAI, Leave::Next},
-    {&SimOpB0MovAM, HandlerKind::B0MovAM, Leave::Next},
-    {&SimOpB0MovMA, HandlerKind::B0MovMA, Leave::Write},
-    {&SimOpB0MovMI, HandlerKind::B0MovMI, Leave::Next},  // registers 0x80-0x8F only
-    {&SimOpMul, HandlerKind::Mul, Leave::Next},
-    {&SimOpSjmp, HandlerKind::Sjmp, Leave::ShortJump},
-    {&SimOpScall, HandlerKind::Scall, Leave::ShortJump},
-    {&SimOpRetlw, HandlerKind::Retlw, Leave::Return},
-    {&SimOpBclr, HandlerKind::Bclr, Leave::Write},
-    {&SimOpBset, HandlerKind::Bset, Leave::Write},
-    {&SimOpBts0, HandlerKind::Bts0, Leave::Skip},
-    {&SimOpBts1, HandlerKind::Bts1, Leave::Skip},
-    {&SimOpB0Bclr, HandlerKind::B0Bclr, Leave::Write},
-    {&SimOpB0Bset, HandlerKind::B0Bset, Leave::Write},
-    {&SimOpB0Bts0, HandlerKind::B0Bts0, Leave::Skip},
-    {&SimOpB0Bts1, HandlerKind::B0Bts1, Leave::Skip},
-    {&SimOpJmp, HandlerKind::Jmp, Leave::Jump},
-    {&SimOpCall, HandlerKind::Call, Leave::Jump},
-};
-
-struct HandlerTable {
-    std::array<SimOpcodeHandler, kSimOpcodeCount> builtFrom{};
-    HandlerKind kind[kSimOpcodeCount] = {};
-    Leave leave[kSimOpcodeCount] = {};
-};
-HandlerTable g_handlers;
-
-void RefreshHandlerTable()
+void sim_step::RefreshHandlerTable()
 {
     HandlerTable& t = g_handlers;
     if (t.builtFrom == k_SimOpcodeHandlers)
@@ -235,52 +129,7 @@ void RefreshHandlerTable()
     }
 }
 
-// The address a return would take, or -1 when it stops on an empty stack.
-K7_SIM_INLINE int64_t ReturnTarget()
-{
-    const uint32_t stkp = g_SimRam[kRegStkp];
-    if (!g_SimWideCore) {
-        const uint32_t d = (stkp + 1) & 0x0F;
-        if (d < 8)
-            return -1;
-        return (g_SimRam[0xE0 + 2 * d] & 0xFF) | (g_SimRam[0xE1 + 2 * d] & 0xFF) << 8;
-    }
-    const uint32_t d = (stkp + 1) & 7;
-    return (g_SimRam[kRegStack + 2 * d] & 0xFF) | (g_SimRam[kRegStack + 1 + 2 * d] & 0xFF) << 8 |
-           (g_SimRam[kRegStackHigh + d] & 3) << 16;
-}
-
-K7_SIM_INLINE bool ReachesPc(uint32_t word)
-{
-    const uint32_t operand = word & 0xFF;
-    return operand == kRegPcl || operand == kRegPch || (operand >= kRegE5 && operand <= kRegAtYz);
-}
-
-// Whether executing `word` at `pc` with a handler of the leave class may end where there is no code.
-template <Leave kLeave>
-K7_SIM_INLINE bool MayLeaveCode(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
-{
-    auto code = [records](uint32_t address) { return HasCode(records, address); };
-    if constexpr (kLeave == Leave::Next)
-        return !code(pc + 1);
-    if constexpr (kLeave == Leave::Skip)
-        return !code(pc + 1) || !code(pc + 2);
-    if constexpr (kLeave == Leave::Write)
-        return ReachesPc(word) || !code(pc + 1);
-    if constexpr (kLeave == Leave::SkipWrite)
-        return ReachesPc(word) || !code(pc + 1) || !code(pc + 2);
-    if constexpr (kLeave == Leave::Jump)
-        return !code((word & 0x3FFF) + g_SimCpu.jumpPageBase);
-    if constexpr (kLeave == Leave::ShortJump)
-        return !code(word & 0x1FF);
-    if constexpr (kLeave == Leave::Return) {
-        const int64_t target = ReturnTarget();
-        return target >= 0 && !code(static_cast<uint32_t>(target));
-    }
-    if constexpr (kLeave == Leave::NopWord)
-        return word != 0 || !code(pc + 1);
-    return true;
-}
+namespace {
 
 inline bool InstructionMayLeaveCode(uint32_t pc, uint32_t word)
 {
@@ -305,20 +154,6 @@ inline bool InstructionMayLeaveCode(uint32_t pc, uint32_t word)
         break;
     }
     return true;
-}
-
-// The leave class of a kind (as the rows give it).
-constexpr Leave LeaveOf(HandlerKind kind)
-{
-    for (const HandlerRow& row : k_HandlerRows)
-        if (row.kind == kind)
-            return row.leave;
-    return Leave::Anywhere;
-}
-
-inline bool InterruptPending()
-{
-    return g_SimChipHooks.isInterruptPending && g_SimChipHooks.isInterruptPending() != 0;
 }
 
 // Whether the next step may end where there is no code: an interrupt entry goes to its vector, an instruction
@@ -354,11 +189,6 @@ inline void Key()
 {
     if (void (*key)() = g_SimRunHooks.processStimulusKey)
         key();
-}
-
-inline bool BreakTest()
-{
-    return SimBreakTest() != 0;
 }
 
 inline void ReleaseHeldKeys()
@@ -397,422 +227,6 @@ void RunSteps(After after, More more)
 
 constexpr auto kBreakTest = [] { return AfterStep::BreakTest; };
 constexpr auto kAlways = [] { return true; };
-
-// ---- the Go loop ---------------------------------------------------------------------------------------------
-// Go runs its steps in one loop that has the instructions inline, specialised on the services installed: with the
-// clock and the trace built in (the debug session's own), with either, with neither, or calling whatever is
-// installed. A step of it is the step of the run loops (checkpoint, execution, break test) for a running CPU
-// without a pending interrupt; what only a slow path can change (interrupts, the run state, the stop flags) is
-// looked at after g_SimAttention was signalled, and Break from the other thread every kPollSteps steps, together
-// with the pacing. Anything else hands the next step to the step of the other run loops.
-
-constexpr uint32_t kPollSteps = 1024;
-
-// Data addresses below this one (and outside 0x80-0xFF) are plain cells while the Go loop runs: the chip's RAM,
-// none while the register link is up (a link that goes down only sends more addresses the slow way).
-uint32_t g_fastRamLimit = 0;
-// The part of the trace's flags word that only a slow path changes (INTRQ, GIE and the no-bank mark), as it stood
-// when the loop last looked.
-uint32_t g_fastTraceFlags = 0;
-
-// How the loop takes OSCM (without the register link): through the slow mapping and post-write, which signal
-// attention; or its cell and copy directly, with a plain store as its post-write (no oscillator model installed)
-// or the clock's post-write of a write that changes nothing but the watchdog (a watchdog clear), either of which
-// leaves nothing for the loop to look at.
-enum class FastOscm : uint8_t { Slow, Store, Clock };
-FastOscm g_fastOscm = FastOscm::Slow;
-
-FastOscm FastOscmOf()
-{
-    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
-        return FastOscm::Slow;
-    void (*post)() = g_SimPeripheralHooks.oscmPostWrite;
-    if (!post)
-        return FastOscm::Store;
-    return post == &SimOscmPostWrite ? FastOscm::Clock : FastOscm::Slow;
-}
-
-uint32_t FastRamLimit()
-{
-    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
-        return 0;
-    return std::min<uint32_t>(ChipAttributes::RamSize, kSimRamCells);
-}
-
-enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
-
-// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
-// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
-// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
-// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
-// a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
-// attention: the loop loads the copy again before the next step.
-template <bool kClock, bool kTrace>
-struct FastPolicy {
-    static constexpr PolicyKind kKind =
-        kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
-
-    uint32_t pc = 0;
-    uint32_t a = 0;
-    uint32_t pflag = 0;
-    uint32_t cycles = 0;
-    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
-    uint32_t plannedAt = 0;
-    // Where the next trace record goes.
-    uint32_t* head = g_SimTraceRing;
-
-    K7_SIM_INLINE void Load()
-    {
-        pc = g_SimCpu.pc;
-        a = g_SimCpu.a;
-        pflag = g_SimRam[kRegPflag];
-        cycles = g_SimCpu.cycleCount;
-        if constexpr (kClock)
-            plannedAt = cycles + g_SimClockPlan.countdown;
-        if constexpr (kTrace)
-            head = g_SimTraceRing + g_SimTrace.head;
-    }
-    K7_SIM_INLINE void Store() const
-    {
-        g_SimCpu.pc = pc;
-        g_SimCpu.a = a;
-        g_SimCpu.cycleCount = cycles;
-        if constexpr (kClock)
-            g_SimClockPlan.countdown = plannedAt - cycles;
-        // Outside replay (the loop runs only then) the cursor is at the head.
-        if constexpr (kTrace)
-            g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
-    }
-    static void Refresh()
-    {
-        g_fastRamLimit = FastRamLimit();
-        g_fastOscm = FastOscmOf();
-        g_fastTraceFlags = SimTraceSlowFlags();
-    }
-    template <class F>
-    K7_SIM_INLINE auto Out(F f)
-    {
-        Store();
-        if constexpr (std::is_void_v<decltype(f())>) {
-            f();
-            Load();
-        } else {
-            const auto result = f();
-            Load();
-            return result;
-        }
-    }
-
-    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
-    K7_SIM_INLINE void SetPflag(uint32_t value)
-    {
-        pflag = value;
-        g_SimRam[kRegPflag] = value;
-    }
-
-    K7_SIM_INLINE void Tick()
-    {
-        ++cycles;
-        if constexpr (kClock) {
-            if (cycles == plannedAt)
-                Out(SimClockPlannedCycle);
-        }
-    }
-    K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
-    {
-        head[0] = word0;
-        head[1] = word1;
-        head[2] = word2;
-        head += kSimTraceRecordWords;
-        if (head >= g_SimTraceRing + kSimTraceWords) {
-            head = g_SimTraceRing;
-            g_SimTrace.wrapped = 1;
-        }
-    }
-    // Outside replay a record always goes to the head.
-    K7_SIM_INLINE void Trace(uint32_t saved)
-    {
-        if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
-    }
-    K7_SIM_INLINE void SaveCell()
-    {
-        if constexpr (kTrace) {
-            const SimCpuState& cpu = g_SimCpu;
-            if (cpu.portWriteFlag)
-                Out(SimTraceSaveCell);
-            else
-                Trace(*cpu.currentCell & 0xFF);
-        }
-    }
-    K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
-    {
-        if constexpr (kTrace)
-            Out([=] { SimTraceAppendSpecial(word0, word1, kind); });
-    }
-    K7_SIM_INLINE void MarkInterruptEntry()
-    {
-        if constexpr (kTrace)
-            Out(SimTraceMarkInterruptEntry);
-    }
-    K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
-    {
-        if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
-            *code = kSimCodeNoEffect;
-            return &g_SimRam[address];
-        }
-        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
-            *code = kRegOscm;
-            return SimRegisterRowOf(kRegOscm).access(code);
-        }
-        return Out([=] { return SimMapRamAddressSlow(address, code); });
-    }
-    K7_SIM_INLINE bool QuietPostWrite(uint32_t code)
-    {
-        if (code != kSimCodeOscm || g_fastOscm == FastOscm::Slow)
-            return false;
-        if (g_fastOscm == FastOscm::Store) {
-            SimRegisterRowOf(kRegOscm).postWrite(kRegOscm);
-            return true;
-        }
-        return SimOscmQuietPostWrite();
-    }
-};
-
-// The loop over the installed services: the state stays where it is.
-struct HookedGoPolicy : sim_instructions::HookedPolicy {
-    static constexpr PolicyKind kKind = PolicyKind::Hooked;
-    static void Load() {}
-    static void Store() {}
-    static void Refresh() {}
-};
-
-PolicyKind SelectPolicy()
-{
-    const SimExecHooks& h = g_SimExecHooks;
-    const bool clock = h.clockTick == &SimClockTick;
-    const bool trace = h.traceAppendStep == &SimTraceAppendStep && h.traceSaveCell == &SimTraceSaveCell &&
-                       h.traceAppendSpecial == &SimTraceAppendSpecial &&
-                       h.traceMarkInterruptEntry == &SimTraceMarkInterruptEntry;
-    const bool noTrace =
-        !h.traceAppendStep && !h.traceSaveCell && !h.traceAppendSpecial && !h.traceMarkInterruptEntry;
-    if ((!clock && h.clockTick) || (!trace && !noTrace))
-        return PolicyKind::Hooked;
-    if (clock)
-        return trace ? PolicyKind::ClockTrace : PolicyKind::Clock;
-    return trace ? PolicyKind::Trace : PolicyKind::Bare;
-}
-
-// A key event of the pin stimulus is for the other loops' step (a stimulus without a way to tell is polled by it
-// on every step).
-bool StimulusKeyWaits()
-{
-    if (int (*pending)() = g_SimRunHooks.stimulusKeyPending)
-        return pending() != 0;
-    return g_SimRunHooks.processStimulusKey != nullptr;
-}
-
-// The loop takes a running CPU without a pending interrupt, without a waiting key of the pin stimulus or the
-// per-step service of the sound sampler, outside trace replay.
-bool FusedUsable()
-{
-    return g_RunState.load(std::memory_order_relaxed) == kRunRunning && !StimulusKeyWaits() &&
-           !g_SimRunHooks.feedSound && !SimTraceReplaying() && !InterruptPending();
-}
-
-K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
-{
-    return pc > kLastCodeAddress || records[pc].state != kRecordNoBreak;
-}
-
-enum class GoEnd { Stop, Budget, Handover };
-
-// Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
-// instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
-// to pass: one look at the next record stands for both.
-template <Leave kLeave>
-K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
-{
-    auto plain = [records](uint32_t address) {
-        return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
-    };
-    if constexpr (kLeave == Leave::Next)
-        return plain(pc + 1);
-    if constexpr (kLeave == Leave::Skip)
-        return plain(pc + 1) && plain(pc + 2);
-    if constexpr (kLeave == Leave::Write)
-        return !ReachesPc(word) && plain(pc + 1);
-    if constexpr (kLeave == Leave::SkipWrite)
-        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
-    if constexpr (kLeave == Leave::Jump)
-        return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
-    if constexpr (kLeave == Leave::ShortJump)
-        return plain(word & 0x1FF);
-    if constexpr (kLeave == Leave::Return) {
-        const int64_t target = ReturnTarget();
-        return target >= 0 && plain(static_cast<uint32_t>(target));
-    }
-    if constexpr (kLeave == Leave::NopWord)
-        return word == 0 && plain(pc + 1);
-    return false;
-}
-
-// The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
-// step lands on a plain instruction start (then the break test after it is not needed).
-template <HandlerKind kKind, class P>
-K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word)
-{
-    constexpr Leave kLeave = LeaveOf(kKind);
-    const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
-    if (!plain && MayLeaveCode<kLeave>(records, pc, word))
-        p.Out(SaveCheckpoint);
-    else
-        g_checkpoint.valid = false;
-    g_SimCpu.previousPc = pc;
-    return plain;
-}
-
-// The loop is threaded: every handler kind's step ends in its own test of what follows the step and its own jump
-// to the next instruction's step (through a table of the step addresses by opcode), so that the host's branch
-// prediction sees the simulated program's order of instructions instead of one shared jump; everything that is
-// not a plain next step leaves through one shared slow path.
-template <class P>
-GoEnd FusedSteps(uint64_t& budget)
-{
-    using namespace sim_instructions;
-    SimCpuState& cpu = g_SimCpu;
-    SimRunControl& rc = g_SimRunControl;
-    const HandlerTable& table = g_handlers;
-    const uint16_t* const code = g_CodeWords;
-    const AddressSourceRecord* const records = g_SourceRecords;
-    // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
-    if (cpu.pc > kLastCodeAddress)
-        return GoEnd::Handover;
-
-    // The step of each handler kind, and of each opcode through its kind.
-    static const void* const kSteps[] = {
-        &&step_Invalid,
-#define K7_SIM_LABEL(name) &&step_##name,
-        K7_SIM_OPCODE_HANDLERS(K7_SIM_LABEL)
-#undef K7_SIM_LABEL
-        &&step_Other,
-    };
-    const void* dispatch[kSimOpcodeCount];
-    for (int op = 0; op < kSimOpcodeCount; ++op)
-        dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
-
-    P p;
-    p.Refresh();
-    p.Load();
-    uint32_t pc = 0;
-    uint32_t word = 0;
-    uint32_t poll = 0;
-    g_SimAttention.store(0, std::memory_order_relaxed);
-
-// The next step: a plain one when the batch goes on, nothing needs attention and no break mark is at the PC (which
-// the step has found already when `test` is false).
-#define K7_SIM_NEXT(test)                                                                                          \
-    do {                                                                                                           \
-        pc = p.pc;                                                                                                 \
-        if (--poll == 0 || g_SimAttention.load(std::memory_order_relaxed) != 0 ||                                  \
-            ((test) && BreakAt(records, pc))) {                                                                    \
-            p.Store();                                                                                             \
-            goto after_step;                                                                                       \
-        }                                                                                                          \
-        word = code[pc];                                                                                           \
-        goto* dispatch[word >> 8];                                                                                 \
-    } while (0)
-
-    for (;;) {
-        // Steps until the next look at the stop request, the pacing and the conditions of this loop.
-        poll = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
-        budget -= poll;
-        pc = p.pc;
-        word = code[pc];
-        goto* dispatch[word >> 8];
-
-// A step of a handler kind, with its instruction inline twice: the next step follows without the break test when
-// the step lands on a plain instruction start, with it otherwise.
-#define K7_SIM_STEP_OF(label, kind, op)                                                                            \
-    label:                                                                                                         \
-        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
-            op(p, word);                                                                                           \
-            K7_SIM_NEXT(false);                                                                                    \
-        }                                                                                                          \
-        op(p, word);                                                                                               \
-        K7_SIM_NEXT(true);
-        K7_SIM_STEP_OF(step_Invalid, HandlerKind::Invalid, OpInvalid<P>)
-#define K7_SIM_STEP(name) K7_SIM_STEP_OF(step_##name, HandlerKind::name, Op##name<P>)
-        K7_SIM_OPCODE_HANDLERS(K7_SIM_STEP)
-#undef K7_SIM_STEP
-#undef K7_SIM_STEP_OF
-    step_Other:
-        FusedPrepare<HandlerKind::Other>(p, records, pc, word);
-        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
-        SimSignalAttention();
-        K7_SIM_NEXT(true);
-#undef K7_SIM_NEXT
-
-    after_step:
-        // poll has been counted down for the step just taken; the state is back where the rest looks for it.
-        if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
-            // Something that only a slow path changes may have changed: a queued command's break first, then
-            // the break test and the stop request; an interrupt or another run state is the other loops'.
-            g_SimAttention.store(0, std::memory_order_relaxed);
-            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
-                budget += poll;
-                return GoEnd::Stop;
-            }
-            if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
-                budget += poll;
-                return GoEnd::Handover;
-            }
-            // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
-            p.Refresh();
-        } else if (BreakAt(records, cpu.pc) && BreakTest()) {
-            budget += poll;
-            return GoEnd::Stop;
-        }
-        // A PC beyond the image is the other loops' to handle (its word cannot be read here).
-        if (cpu.pc > kLastCodeAddress) {
-            budget += poll;
-            return GoEnd::Handover;
-        }
-        if (poll != 0) {
-            p.Load();
-            pc = p.pc;
-            word = code[pc];
-            goto* dispatch[word >> 8];
-        }
-        if (StopRequested())
-            return GoEnd::Stop;
-        if (budget == 0)
-            return GoEnd::Budget;
-        if (void (*pace)() = g_SimRunHooks.paceStep)
-            pace();
-        if (!FusedUsable() || SelectPolicy() != P::kKind)
-            return GoEnd::Handover;
-        p.Refresh();
-        p.Load();
-    }
-}
-
-GoEnd RunFused(uint64_t& budget)
-{
-    switch (SelectPolicy()) {
-    case PolicyKind::Bare:
-        return FusedSteps<FastPolicy<false, false>>(budget);
-    case PolicyKind::Clock:
-        return FusedSteps<FastPolicy<true, false>>(budget);
-    case PolicyKind::Trace:
-        return FusedSteps<FastPolicy<false, true>>(budget);
-    case PolicyKind::ClockTrace:
-        return FusedSteps<FastPolicy<true, true>>(budget);
-    case PolicyKind::Hooked:
-        break;
-    }
-    return FusedSteps<HookedGoPolicy>(budget);
-}
 
 }  // namespace
 

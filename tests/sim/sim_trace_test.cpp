@@ -5,6 +5,7 @@
 // and the replay run routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +20,7 @@
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
 #include "sim/sim_trace.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr uint16_t Swapm(uint8_t m) { return Op(0x27, m); }
 constexpr uint16_t Clr(uint8_t m) { return Op(0x2B, m); }
 constexpr uint16_t Daa() { return 0x0C66; }
 constexpr uint16_t CmprsAI(uint8_t i) { return Op(0x06, i); }
+constexpr uint16_t B0MovAM(uint8_t m) { return Op(0x2E, m); }
 constexpr uint16_t B0MovMA(uint8_t m) { return Op(0x2F, m); }
 constexpr uint16_t B0MovMI(uint8_t reg, uint8_t i) { return Op(static_cast<uint16_t>(0x30 | (reg & 7)), i); }
 constexpr uint16_t Bset(uint8_t m, int bit) { return Op(static_cast<uint16_t>(0x48 | bit), m); }
@@ -235,13 +238,15 @@ protected:
 // the trace record.
 TEST_F(SimTraceProgramTest, GoTakesTheStepsThatStepIntoTakes)
 {
-    constexpr uint64_t kSteps = 3000;
+    constexpr uint64_t kSteps = 9000;
     const std::vector<MachineState> stepped = StepForward(static_cast<int>(kSteps));
+    ASSERT_TRUE(g_SimTrace.wrapped);
     const std::vector<uint32_t> ring(g_SimTraceRing, g_SimTraceRing + kSimTraceWords);
     const SimTraceState trace = g_SimTrace;
 
-    // Budgets that end inside, at and around the loop's looks at the stop flags.
-    for (uint64_t n : {1u, 2u, 17u, 1023u, 1024u, 1025u, 2049u}) {
+    // Budgets that end inside, at and around the loop's looks at the stop flags, and around the ring's first wrap
+    // (the ring fills up and wraps inside Go's batches of steps as it does one step at a time).
+    for (uint64_t n : {1u, 2u, 17u, 1023u, 1024u, 1025u, 2049u, 4095u, 4096u, 4097u, 5000u}) {
         Start();
         SimRunBegin();
         ASSERT_EQ(SimGoSteps(n), n);
@@ -254,9 +259,121 @@ TEST_F(SimTraceProgramTest, GoTakesTheStepsThatStepIntoTakes)
     SimRunEnd();
     EXPECT_EQ(MachineState::Take().Diff(stepped.back()), "");
     EXPECT_EQ(g_SimTrace.head, trace.head);
+    EXPECT_EQ(g_SimTrace.cursor, trace.cursor);
     EXPECT_EQ(g_SimTrace.wrapped, trace.wrapped);
     EXPECT_TRUE(std::vector<uint32_t>(g_SimTraceRing, g_SimTraceRing + kSimTraceWords) == ring);
 }
+
+// ---- Go against Step Into ------------------------------------------------------------------------------------------
+
+// Words placed from an address, one line each.
+struct CodeBlock {
+    uint32_t at;
+    std::vector<uint16_t> words;
+};
+
+// A program (the rest of the image without code), run for up to `steps` steps.
+struct GoAgainstStepsCase {
+    const char* name;
+    std::vector<CodeBlock> code;
+    uint64_t steps;
+    bool stops;  // the program stops itself (a hard error) within the steps
+};
+
+class SimGoAgainstStepsTest : public SimTraceFixture, public ::testing::WithParamInterface<GoAgainstStepsCase> {
+protected:
+    void SetUp() override
+    {
+        SimTraceFixture::SetUp();
+        for (const CodeBlock& block : GetParam().code) {
+            uint32_t at = block.at;
+            for (uint16_t w : block.words) {
+                g_CodeWords[at] = w;
+                g_SourceRecords[at].Set(1, at + 1);
+                ++at;
+            }
+        }
+        // OSCM as a chip declares it, with the watchdog running.
+        Masks(kRegOscm, 0xFF, 0xFF);
+    }
+
+    static void Start()
+    {
+        // OSCM's holding copy keeps its bits through the chip reset.
+        std::memset(g_SimRam, 0, kRamSize * sizeof g_SimRam[0]);
+        g_SimSpecial.oscmHold = 0;
+        g_SimCpu.a = 0;
+        SimResetChip();
+        g_StopRequest = 0;
+        g_SimRunControl.errorType = 0;
+    }
+
+    // Go's run of at most n steps, framed as a run; the steps it took.
+    static uint64_t Go(uint64_t n)
+    {
+        Start();
+        SimRunBegin();
+        const uint64_t taken = SimGoSteps(n);
+        SimRunEnd();
+        return taken;
+    }
+};
+
+// Go ends where Step Into ends, after each number of steps (inside, at and around the loop's own looks at the
+// stop flags): the same state, the same trace records, and a program's own stop after the same step.
+TEST_P(SimGoAgainstStepsTest, GoEndsWhereStepIntoEnds)
+{
+    const GoAgainstStepsCase& c = GetParam();
+    Start();
+    ASSERT_EQ(g_SimClock.watchdogEnable, 1u);
+    std::vector<MachineState> stepped;
+    while (stepped.size() < c.steps && g_StopRequest.load() == 0) {
+        SimStepInto();
+        stepped.push_back(MachineState::Take());
+    }
+    ASSERT_EQ(g_StopRequest.load() != 0, c.stops) << "after " << stepped.size() << " steps";
+    const int errorType = g_SimRunControl.errorType;
+    const std::vector<uint32_t> ring(g_SimTraceRing, g_SimTraceRing + kSimTraceWords);
+    const SimTraceState trace = g_SimTrace;
+
+    for (uint64_t n : {uint64_t{1}, uint64_t{7}, uint64_t{1023}, uint64_t{1024}, uint64_t{1025}, c.steps}) {
+        const uint64_t expected = std::min<uint64_t>(n, stepped.size());
+        ASSERT_EQ(Go(n), expected) << "a run of " << n << " steps";
+        ASSERT_EQ(MachineState::Take().Diff(stepped[expected - 1]), "") << "after " << expected << " steps";
+    }
+    EXPECT_EQ(g_StopRequest.load() != 0, c.stops);
+    EXPECT_EQ(g_SimRunControl.errorType, errorType);
+    EXPECT_EQ(g_SimTrace.head, trace.head);
+    EXPECT_EQ(g_SimTrace.wrapped, trace.wrapped);
+    EXPECT_TRUE(std::vector<uint32_t>(g_SimTraceRing, g_SimTraceRing + kSimTraceWords) == ring);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SimGoAgainstStepsTest,
+    ::testing::Values(
+        // The watchdog cleared by a write that changes nothing else, again and again, between writes of OSCM that
+        // change the watchdog's period and T0 interrupts (every 512 cycles) that come in between.
+        GoAgainstStepsCase{"WatchdogClearsBetweenOscmChangesAndInterrupts",
+                           {{0, {Jmp(0x10)}},
+                            {8, {B0Bclr(kRegIntrq, 4), B0Bset(kRegOscm, 6), Reti()}},
+                            {0x10,
+                             {MovAI(0xF0), B0MovMA(kRegT0m), MovAI(0x10), B0MovMA(kRegInten), B0Bset(kRegStkp, 7),
+                              B0Bset(kRegOscm, 6), B0MovAM(kRegOscm), B0MovMA(kRegOscm), B0Bset(kRegOscm, 6),
+                              B0Bset(kRegOscm, 5), B0Bset(kRegOscm, 6), B0Bset(kRegOscm, 6), B0Bclr(kRegOscm, 5),
+                              Incms(0x20), Nop(), B0Bset(kRegOscm, 6), Jmp(0x15)}}},
+                           5000,
+                           false},
+        // A call to itself after a counted loop: the stack overflows on its ninth call, inside a batch of steps.
+        GoAgainstStepsCase{"StackOverflowInsideABatch",
+                           {{0, {MovAI(100), B0MovMA(0x20), Decms(0x20), Jmp(2), Call(4)}}},
+                           3000,
+                           true},
+        // The watchdog on its short period, never cleared, overflows.
+        GoAgainstStepsCase{"WatchdogOverflow",
+                           {{0, {B0Bset(kRegOscm, 5), Nop(), Incms(0x20), Nop(), Jmp(1)}}},
+                           200000,
+                           true}),
+    CaseNamed{});
 
 TEST_F(SimTraceProgramTest, BackNStepsRestoresEveryStateThenForwardReplaysThem)
 {
