@@ -289,9 +289,13 @@ void CMainFrame::SetMenuResource(int id)
         return;
     m_menuId = id;
     QMenuBar* bar = menuBar();
-    // The popups of the menu before go with it (clearing the bar only takes their items off).
-    for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    // The popups of the menu before go with it (clearing the bar only takes their items off). They go once control
+    // is back in the event loop: the switch can come from one of their own items (File New activates a document
+    // window, which brings its menu), whose triggered signal is still being delivered.
+    for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->setParent(this);
+        old->deleteLater();
+    }
     bar->clear();
     for (const MenuNode& popup : MenuResource(id))
         bar->addMenu(BuildPopup(popup, bar));

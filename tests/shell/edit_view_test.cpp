@@ -393,7 +393,10 @@ TEST_F(EditorInMainFrame, AnEditorWindowBringsTheEditorMenuAndKeys)
     EXPECT_EQ(frame.MenuResourceId(), kMenuFrame);
     EXPECT_EQ(frame.CurrentAccelerator().id, kAccelFrame);
 
-    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    // Chosen from the File menu: the menu that holds the item is replaced while its item is being triggered.
+    QAction* fileNew = frame.ActionFor(kCmdFileNew);
+    ASSERT_NE(fileNew, nullptr);
+    fileNew->trigger();
     ASSERT_NE(ActiveView(), nullptr);
     QApplication::processEvents();
     EXPECT_EQ(frame.MenuResourceId(), kMenuEditor);
