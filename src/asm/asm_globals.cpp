@@ -1,6 +1,6 @@
 #include "asm/asm_globals.h"
 
-constinit AsmRequest g_AsmRequest;
+AsmRequest g_AsmRequest;  // not constinit: its std::string has no constant default constructor under every compiler
 
 // reader
 std::vector<std::string> g_AsmSourceFiles;
