@@ -54,6 +54,7 @@
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 
 namespace {
 
@@ -124,6 +125,18 @@ void BuildAssemble(int selector, int keepTarget, int followUp)
     g_BuildSourceSelector = selector;
     g_BuildFollowUp = followUp;
     BuildRunRequest();
+}
+
+int BuildEnsureBuilt()
+{
+    if (g_TargetBusy.load() || g_RunRefreshPending.load())
+        return 0;
+    if (g_Project.open) {
+        BuildStartProjectBuild(0, 0, 1, std::string());
+        return g_LastBuildOk;
+    }
+    BuildAssemble(0, 0, 1);
+    return !g_BuildCancelAnswer && g_LastBuildOk == 1 && !g_RebuildRequest ? 1 : 0;
 }
 
 void BuildRunRequest()

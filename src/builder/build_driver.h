@@ -18,6 +18,11 @@ void BuildAssemble(int selector, int keepTarget, int followUp);
 // Builds the request stored by BuildAssemble and ends it (the in-progress flag is cleared).
 void BuildRunRequest();
 
+// Called by the debugger before a reset or a run: builds the project or the source when it is out of date. 1 when
+// the program is built: the last build succeeded, the user did not cancel the out-of-date question and the editor
+// asks for no rebuild. 0 at once, without a build, while a run, step or reset or its closing refresh is pending.
+int BuildEnsureBuilt();
+
 // Runs the step on the target; while it succeeds and asks for a repeated run (bit 0 of g_AsmRequest.runFlags,
 // set by a chip whose description has ICE_MODE) it runs again with the run count raised and the code-option window
 // off. g_AsmRequest.runFlags is 0 before and after.

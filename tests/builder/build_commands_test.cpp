@@ -24,6 +24,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/ice_services.h"
+#include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
@@ -134,6 +135,58 @@ TEST_F(BuildCommandsTest, TheOutOfDateDecision)
             EXPECT_EQ(g_DebugSessionOpen.load(), c.session);
         }
     }
+}
+
+// The debugger's build before a reset or a run: built when the last build holds and nothing was cancelled; never
+// while the target is busy.
+TEST_F(BuildCommandsTest, TheBuildBeforeARun)
+{
+    struct Case {
+        const char* what;
+        int busy, refreshPending, rebuildRequest, lastOk, unbound, session, sourcesEdited;
+        int button;  // the answer to the out-of-date question; 0: none asked
+        int result;
+    };
+    const Case cases[] = {
+        {"nothing changed since a good build", 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {"a run is in progress", 1, 0, 0, 1, 0, 0, 0, 0, 0},
+        {"a run's closing refresh is pending", 0, 1, 0, 1, 0, 0, 0, 0, 0},
+        {"the editor asks for a rebuild", 0, 0, 1, 1, 0, 0, 0, 0, 0},
+        {"in a session, No keeps the good build", 0, 0, 0, 1, 2, 1, 1, kIdNo, 1},
+        {"in a session, Cancel", 0, 0, 0, 1, 2, 1, 1, kIdCancel, 0},
+        {"the build fails", 0, 0, 0, 0, 1, 0, 0, 0, 0},
+    };
+    g_TargetPath = Put("P.ASM", "\tNO_SUCH_STATEMENT\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_TargetBusy = c.busy;
+        g_RunRefreshPending = c.refreshPending;
+        g_RebuildRequest = c.rebuildRequest;
+        g_LastBuildOk = c.lastOk;
+        g_BreakpointsUnbound = c.unbound;
+        g_DebugSessionOpen = c.session;
+        g_SourcesEdited = c.sourcesEdited;
+        g_Emit.curPosState = 3;
+        boxes.clear();
+        answers.clear();
+        if (c.button)
+            answers.push_back(c.button);
+        const int savesBefore = ui.saveAllCalls;
+
+        EXPECT_EQ(BuildEnsureBuilt(), c.result);
+        if (c.busy || c.refreshPending) {
+            // Nothing was looked at: no question, no save, the last result kept.
+            EXPECT_EQ(ui.saveAllCalls, savesBefore);
+            EXPECT_EQ(g_LastBuildOk, c.lastOk);
+        }
+        EXPECT_EQ(boxes.size(), c.button ? 1u : 0u);
+    }
+    g_TargetBusy = 0;
+    g_RunRefreshPending = 0;
+    g_RebuildRequest = 0;
+    g_DebugSessionOpen = 0;
+    g_BreakpointsUnbound = 0;
+    g_SourcesEdited = 0;
 }
 
 TEST_F(BuildCommandsTest, NoBuildOutsideAStatementEndsTheSession)
@@ -462,6 +515,29 @@ TEST_F(ProjectBuildTest, TheFirstBuildAssemblesEveryItemThenLinks)
     EXPECT_EQ(g_AsmRequest.linkPlacementPending, 0);
     EXPECT_EQ(g_DebugInfoLoaded.load(), 1);
     EXPECT_EQ(ui.refreshWorkspaceCalls, 1);
+}
+
+// The debugger's build before a run builds the source, or with a project open the project, and goes on when the
+// build succeeded.
+TEST_F(ProjectBuildTest, TheBuildBeforeARunBuildsTheSourceOrTheProject)
+{
+    g_TargetPath = Put("ALONE.ASM", kFirstModule);
+    EXPECT_EQ(BuildEnsureBuilt(), 1);
+    EXPECT_EQ(g_LastBuildOk, 1);
+    EXPECT_TRUE(fs::exists(folder + "ALONE.QL3"));
+
+    Put("A.ASM", kFirstModule);
+    OpenProject({"A.ASM"});
+    g_LastBuildOk = 0;
+    EXPECT_EQ(BuildEnsureBuilt(), 1);
+    EXPECT_TRUE(fs::exists(folder + "OBJ/A.LIB"));
+    EXPECT_TRUE(fs::exists(folder + "DEMO.QL3"));
+
+    // A project whose one item no longer assembles (its module made older than the source, as after an edit).
+    Put("A.ASM", "\tCHIP\tQL3P7077\n\tNO_SUCH_STATEMENT\n");
+    Age(folder + "OBJ/A.LIB", chrono::seconds(100));
+    g_LastBuildOk = 0;
+    EXPECT_EQ(BuildEnsureBuilt(), 0);
 }
 
 TEST_F(ProjectBuildTest, ModulesNewerThanTheirSourcesAreReused)
