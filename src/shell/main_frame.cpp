@@ -123,7 +123,7 @@ bool CMainFrame::Create()
         return false;
 
     InstallFrameCommands();
-    SetDefaultMenu(kMenuFrame);
+    UpdateMenu();
     m_currentAccel = nullptr;
     UpdateAccelerator();
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateAccelerator(); });
@@ -301,19 +301,16 @@ void CMainFrame::SetMenuResource(int id)
         bar->addMenu(BuildPopup(popup, bar));
 }
 
-void CMainFrame::SetDefaultMenu(int id)
+CommandView* CMainFrame::ActiveDocumentView() const
 {
-    m_defaultMenuId = id;
-    UpdateMenu();
+    QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+    return sub ? dynamic_cast<CommandView*>(sub->widget()) : nullptr;
 }
 
 void CMainFrame::UpdateMenu()
 {
-    int id = m_defaultMenuId;
-    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
-        if (auto* view = dynamic_cast<CommandView*>(sub->widget()); view && view->DocumentMenu() != 0)
-            id = view->DocumentMenu();
-    SetMenuResource(id);
+    const CommandView* view = ActiveDocumentView();
+    SetMenuResource(view && view->DocumentMenu() != 0 ? view->DocumentMenu() : kMenuFrame);
 }
 
 // A recent list's items in the menu that holds its first command: one item per entry ("&1 " and the shortened
@@ -393,10 +390,8 @@ void CMainFrame::SetFrameAccelerator(const AccelTable& table)
 
 void CMainFrame::UpdateAccelerator()
 {
-    const AccelTable* documentTable = nullptr;
-    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
-        if (auto* view = dynamic_cast<CommandView*>(sub->widget()))
-            documentTable = view->DocumentAccelerator();
+    const CommandView* view = ActiveDocumentView();
+    const AccelTable* documentTable = view ? view->DocumentAccelerator() : nullptr;
     const AccelTable& table = ChooseAccelerator(documentTable, FindDockedFocusView() != nullptr, *m_frameAccel);
     if (&table == m_currentAccel)
         return;
@@ -439,11 +434,9 @@ std::vector<CommandTarget*> CMainFrame::RoutingChain() const
     std::vector<CommandTarget*> chain;
     if (QWidget* docked = FindDockedFocusView())
         chain.push_back(dynamic_cast<CommandTarget*>(docked));
-    if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr) {
-        if (auto* view = dynamic_cast<CommandView*>(sub->widget())) {
-            chain.push_back(view);
-            chain.push_back(view->DocumentTarget());
-        }
+    if (CommandView* view = ActiveDocumentView()) {
+        chain.push_back(view);
+        chain.push_back(view->DocumentTarget());
     }
     chain.push_back(const_cast<CommandMap*>(&m_commands));
     chain.push_back(&m_app.Commands());

@@ -43,10 +43,10 @@ public:
     // ---- menus and accelerators ----
     void SetMenuResource(int id);
     int MenuResourceId() const { return m_menuId; }
-    // The menu shown while no document window is active (159 at creation and after a project closes).
-    void SetDefaultMenu(int id);
-    // The active document's menu, or the default menu when no document window is active.
+    // The active document window's menu, or the frame's own (159) when none is active.
     void UpdateMenu();
+    // The view of the active document window, if any.
+    CommandView* ActiveDocumentView() const;
     // The frame's own accelerator table (159 at creation; a debug session puts 169 in its place).
     void SetFrameAccelerator(const AccelTable& table);
     const AccelTable& FrameAccelerator() const { return *m_frameAccel; }
@@ -92,7 +92,6 @@ private:
     std::array<int, 8> m_paneWidths{};
     CommandMap m_commands;
     int m_menuId = 0;
-    int m_defaultMenuId = 0;
     const AccelTable* m_frameAccel = nullptr;
     const AccelTable* m_currentAccel = nullptr;
     std::vector<QShortcut*> m_shortcuts;

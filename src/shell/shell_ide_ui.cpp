@@ -87,7 +87,7 @@ int ShellIdeUi::PromptFileName(int templateId, std::string& path, bool mustExist
 void ShellIdeUi::SetNoProjectMenu()
 {
     if (CMainFrame* frame = m_app.MainFrame()) {
-        frame->SetDefaultMenu(kMenuFrame);
+        frame->UpdateMenu();
         frame->SetFrameAccelerator(FrameAccelTable());
     }
 }
