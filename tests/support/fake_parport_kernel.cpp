@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "ice/ice_driver_port.h"
 #include "ice/ice_port_system.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kFdBase = 100;
 FakeParportKernel* g_Kernel = nullptr;
-IcePortSystem g_SavedSystem;
 
 std::string Hex2(unsigned value)
 {
@@ -89,8 +89,10 @@ int FakeIoctl(int fd, unsigned long request, void* arg)
         Record("PPRELEASE");
         return 0;
     }
-    if (g_Kernel->failTransfers)
+    if (g_Kernel->failTransfers) {
+        Record("EIO");
         return Fail(EIO);
+    }
     if (request == PPWDATA) {
         Record("PPWDATA " + Hex2(byte()));
         p->data = byte();
@@ -204,8 +206,9 @@ void ResetTransport()
 
 FakeParportKernel::FakeParportKernel()
 {
+    savedKernel_ = g_Kernel;
+    savedSystem_ = g_IcePortSystem;
     g_Kernel = this;
-    g_SavedSystem = g_IcePortSystem;
     g_IcePortSystem = IcePortSystem{FakeOpen, FakeIoctl, FakeRead, FakeWrite, FakeClose, FakeReadText, FakeIoperm};
     ResetTransport();
 }
@@ -213,8 +216,8 @@ FakeParportKernel::FakeParportKernel()
 FakeParportKernel::~FakeParportKernel()
 {
     ResetTransport();
-    g_IcePortSystem = g_SavedSystem;
-    g_Kernel = nullptr;
+    g_IcePortSystem = savedSystem_;
+    g_Kernel = savedKernel_;
 }
 
 FakeParportKernel::Port& FakeParportKernel::AddPort(int number, int base, IcePortModel* board)

@@ -2,7 +2,7 @@
 // the device nodes /dev/parportN with their permission and claim, and the ioctl, read and write calls of the
 // device, carried to a port model (a loopback port or an emulator board). Every call is written down in a short
 // text ("PPWDATA 55", "write 34 12") and counted. While one exists it is the system; its destructor puts the system
-// calls back, closes the transport's device state and empties its buffer.
+// calls back, forgets the transport's device and empties its buffer.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ice/ice_port_system.h"
 #include "support/ice_port_model.h"
 
 class FakeParportKernel {
@@ -50,4 +51,7 @@ public:
 
 private:
     std::map<int, Port> ports_;
+    // What was there before (a fake may stand in front of another for a while).
+    IcePortSystem savedSystem_{};
+    FakeParportKernel* savedKernel_ = nullptr;
 };
