@@ -256,7 +256,8 @@ int IceDriverSend(uint8_t* bytes, int count)
                          : op == kIceDriverOpWriteWord ? 2
                          : op == kIceDriverOpWriteDword ? 4
                                                         : -1;
-        if (size < 0 || count - i < items * size)
+        // A read is never part of a run: only one value can come back.
+        if (size < 0 || (size == 0 && items > 1) || count - i < items * size)
             return -1;
         for (int k = 0; k < items; ++k, i += size) {
             bool ok;

@@ -202,6 +202,7 @@ TEST_F(IcePpdevTest, TheDeviceAnswersTheIdentifyCommandAndRefusesWhatItCannotDec
         {"a write without its data", {0x20}},
         {"a run with fewer items than its count says", {0x30, 0x01, 0x11, 0x22}},
         {"a word cut short", {0x64, 0x34}},
+        {"a run of reads", {0x11, 0x00}},
     };
     for (const Case& c : broken) {
         SCOPED_TRACE(c.name);
