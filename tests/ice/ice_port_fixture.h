@@ -14,6 +14,19 @@
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"
 
+// Every slot of the table holds the routine expected there.
+inline void ExpectTable(const IcePortIoTable& table, const IcePortIoTable& expected)
+{
+    EXPECT_EQ(table.readByte, expected.readByte) << "slot 0";
+    EXPECT_EQ(table.writeByte, expected.writeByte) << "slot 1";
+    EXPECT_EQ(table.readByte2, expected.readByte2) << "slot 2";
+    EXPECT_EQ(table.writeByte2, expected.writeByte2) << "slot 3";
+    EXPECT_EQ(table.flush, expected.flush) << "slot 4";
+    EXPECT_EQ(table.writeWord, expected.writeWord) << "slot 5";
+    EXPECT_EQ(table.writeDword, expected.writeDword) << "slot 6";
+    EXPECT_EQ(table.close, expected.close) << "slot 7";
+}
+
 class IcePortTest : public ::testing::Test {
 protected:
     void SetUp() override

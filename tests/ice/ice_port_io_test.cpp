@@ -35,15 +35,8 @@ TEST(IcePortAddresses, AreSetTogetherFromTheBase)
 
 TEST(IcePortTable, StartsWithThePortInstructionsAndEmptyFlushAndClose)
 {
-    const IcePortIoTable& t = k_IceDirectPortIo;
-    EXPECT_EQ(t.readByte, IceDirectReadByte);
-    EXPECT_EQ(t.readByte2, IceDirectReadByte);
-    EXPECT_EQ(t.writeByte, IceDirectWriteByte);
-    EXPECT_EQ(t.writeByte2, IceDirectWriteByte);
-    EXPECT_EQ(t.flush, IcePortNoOp);
-    EXPECT_EQ(t.writeWord, IceDirectWriteWord);
-    EXPECT_EQ(t.writeDword, IceDirectWriteDword);
-    EXPECT_EQ(t.close, IcePortNoOp);
+    ExpectTable(k_IceDirectPortIo, {IceDirectReadByte, IceDirectWriteByte, IceDirectReadByte, IceDirectWriteByte,
+                                    IcePortNoOp, IceDirectWriteWord, IceDirectWriteDword, IcePortNoOp});
 }
 
 TEST(IcePortDirect, APortNotGrantedIsNeverTouched)

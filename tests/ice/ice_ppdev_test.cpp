@@ -51,14 +51,8 @@ TEST_F(IcePpdevTest, OpensTheDeviceWhoseBaseServesThePortAndClaimsItOnce)
 {
     ASSERT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_EQ(kernel.calls, (Calls{"open /dev/parport0", "PPCLAIM", "PPRCONTROL"}));
-    EXPECT_EQ(g_IcePortIo.readByte, IceDriverReadByte);
-    EXPECT_EQ(g_IcePortIo.readByte2, IceDriverReadByte);
-    EXPECT_EQ(g_IcePortIo.writeByte, IceDriverWriteByte);
-    EXPECT_EQ(g_IcePortIo.writeByte2, IceDriverWriteByte);
-    EXPECT_EQ(g_IcePortIo.flush, IceDriverFlush);
-    EXPECT_EQ(g_IcePortIo.writeWord, IceDriverWriteWord);
-    EXPECT_EQ(g_IcePortIo.writeDword, IceDriverWriteDword);
-    EXPECT_EQ(g_IcePortIo.close, IceCloseDriverHandle);
+    ExpectTable(g_IcePortIo, {IceDriverReadByte, IceDriverWriteByte, IceDriverReadByte, IceDriverWriteByte,
+                              IceDriverFlush, IceDriverWriteWord, IceDriverWriteDword, IceCloseDriverHandle});
     for (int i = 0; i < 20; ++i) {
         Do({3, 0x378, static_cast<uint32_t>(i)});
         Do({2, 0x379, 0});
