@@ -10,6 +10,8 @@
 // access.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "ice/ice_driver_port.h"
 #include "ice/ice_port_io.h"
 #include "support/fake_parport_kernel.h"
@@ -38,6 +40,7 @@ void RunPattern(benchmark::State& state, Pattern pattern)
     kernel.transfers = 0;
     long accesses = 0;
     int sink = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < kAccesses; ++i) {
             const auto value = static_cast<uint8_t>(i);
@@ -63,9 +66,10 @@ void RunPattern(benchmark::State& state, Pattern pattern)
         accesses += kAccesses;
     }
     benchmark::DoNotOptimize(sink);
+    // The loop's own time per access, as a plain number of nanoseconds.
     state.counters["ns_per_access"] =
-        benchmark::Counter(static_cast<double>(accesses) * 1e-9, benchmark::Counter::kIsRate |
-                                                                     benchmark::Counter::kInvert);
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(accesses);
     state.counters["calls_per_access"] =
         static_cast<double>(kernel.ioctls + kernel.transfers) / static_cast<double>(accesses);
     g_IcePortIo.close();

@@ -25,11 +25,12 @@ std::string Hex2(unsigned value)
     return text;
 }
 
-void Record(const std::string& call)
-{
-    if (g_Kernel->recordCalls)
-        g_Kernel->calls.push_back(call);
-}
+// Writes a call down; its text is only built when calls are recorded (the benchmark only counts them).
+#define RECORD(text)                               \
+    do {                                           \
+        if (g_Kernel->recordCalls)                 \
+            g_Kernel->calls.push_back(text);       \
+    } while (0)
 
 FakeParportKernel::Port* PortOf(int fd)
 {
@@ -62,7 +63,7 @@ int FakeOpen(const char* path, int)
     int number = -1;
     if (std::sscanf(path, "/dev/parport%d", &number) != 1)
         return Fail(ENOENT);
-    Record(std::string("open ") + path);
+    RECORD(std::string("open ") + path);
     FakeParportKernel::Port* p = PortOf(kFdBase + number);
     if (!p || !p->node)
         return Fail(ENOENT);
@@ -80,49 +81,49 @@ int FakeIoctl(int fd, unsigned long request, void* arg)
     auto byte = [arg] { return *static_cast<uint8_t*>(arg); };
     auto integer = [arg] { return *static_cast<int*>(arg); };
     if (request == PPCLAIM) {
-        Record("PPCLAIM");
+        RECORD("PPCLAIM");
         if (!p->busy)
             return 0;
         return g_Kernel->onBusyClaim ? g_Kernel->onBusyClaim() : Fail(EINTR);
     }
     if (request == PPRELEASE) {
-        Record("PPRELEASE");
+        RECORD("PPRELEASE");
         return 0;
     }
     if (g_Kernel->failTransfers) {
-        Record("EIO");
+        RECORD("EIO");
         return Fail(EIO);
     }
     if (request == PPWDATA) {
-        Record("PPWDATA " + Hex2(byte()));
+        RECORD("PPWDATA " + Hex2(byte()));
         p->data = byte();
         if (p->board)
             p->board->Write(p->base, byte());
     } else if (request == PPRDATA) {
-        Record("PPRDATA");
+        RECORD("PPRDATA");
         *static_cast<uint8_t*>(arg) = p->board ? p->board->Read(p->base) : p->data;
     } else if (request == PPRSTATUS) {
-        Record("PPRSTATUS");
+        RECORD("PPRSTATUS");
         *static_cast<uint8_t*>(arg) = p->board ? p->board->Read(p->base + 1) : 0x7F;
     } else if (request == PPWCONTROL) {
-        Record("PPWCONTROL " + Hex2(byte()));
+        RECORD("PPWCONTROL " + Hex2(byte()));
         p->control = byte() & 0x0F;
         if (p->board)
             p->board->Write(p->base + 2, static_cast<uint8_t>(p->control | (p->direction ? 0x20 : 0)));
     } else if (request == PPRCONTROL) {
-        Record("PPRCONTROL");
+        RECORD("PPRCONTROL");
         *static_cast<uint8_t*>(arg) = p->control;
     } else if (request == PPDATADIR) {
-        Record("PPDATADIR " + std::to_string(integer()));
+        RECORD("PPDATADIR " + std::to_string(integer()));
         p->direction = integer() ? 1 : 0;
     } else if (request == PPSETMODE) {
-        Record("PPSETMODE " + ModeText(integer()));
+        RECORD("PPSETMODE " + ModeText(integer()));
         p->mode = integer();
     } else if (request == PPSETFLAGS) {
-        Record(integer() == PP_FASTWRITE ? "PPSETFLAGS FASTWRITE" : "PPSETFLAGS " + std::to_string(integer()));
+        RECORD(integer() == PP_FASTWRITE ? "PPSETFLAGS FASTWRITE" : "PPSETFLAGS " + std::to_string(integer()));
         p->flags = integer();
     } else {
-        Record("ioctl " + std::to_string(request));
+        RECORD("ioctl " + std::to_string(request));
         return Fail(EINVAL);
     }
     return 0;
@@ -134,7 +135,7 @@ long FakeRead(int fd, void* data, size_t size)
     if (!p)
         return Fail(EBADF);
     ++g_Kernel->transfers;
-    Record("read " + std::to_string(size));
+    RECORD("read " + std::to_string(size));
     if (g_Kernel->failTransfers)
         return Fail(EIO);
     auto* bytes = static_cast<uint8_t*>(data);
@@ -150,10 +151,14 @@ long FakeWrite(int fd, const void* data, size_t size)
         return Fail(EBADF);
     ++g_Kernel->transfers;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::string text = "write";
-    for (size_t i = 0; i < size; ++i)
-        text += " " + Hex2(bytes[i]);
-    Record(text);
+    if (g_Kernel->recordCalls) {
+        std::string text = "write";
+        for (size_t i = 0; i < size; ++i) {
+            text += ' ';
+            text += Hex2(bytes[i]);
+        }
+        g_Kernel->calls.push_back(text);
+    }
     if (g_Kernel->failTransfers)
         return Fail(EIO);
     if (p->board) {
@@ -172,7 +177,7 @@ int FakeClose(int fd)
 {
     if (!PortOf(fd))
         return Fail(EBADF);
-    Record("close");
+    RECORD("close");
     return 0;
 }
 
