@@ -150,7 +150,8 @@ int IceUseDriverPortIo()
 {
     if (!IceDriverEnsurePort(g_IceDriver.rangeLow))
         return 0;
-    EmptyBuffer();
+    // The buffer starts empty; writes still pending from before go out rather than being lost.
+    IceDriverFlush();
     g_IcePortIo = IcePortIoTable{IceDriverReadByte,  IceDriverWriteByte, IceDriverReadByte,   IceDriverWriteByte,
                                  IceDriverFlush,     IceDriverWriteWord, IceDriverWriteDword, IceCloseDriverHandle};
     return 1;

@@ -178,6 +178,16 @@ TEST_F(IcePpdevTest, ClosingSendsThePendingWritesFirst)
     EXPECT_TRUE(kernel.calls.empty());
 }
 
+TEST_F(IcePpdevTest, ANewPortSelectionSendsThePendingWritesFirst)
+{
+    OpenPort();
+    Do({3, 0x378, 0x11});
+    EXPECT_EQ(IceEnsurePortAccess(), 1);
+    EXPECT_EQ(kernel.calls, (Calls{"PPWDATA 11"}));
+    EXPECT_EQ(g_IceDriver.count, 0);
+    EXPECT_EQ(g_IceDriver.lastCommand, 0xFF);
+}
+
 TEST_F(IcePpdevTest, TheDeviceAnswersTheIdentifyCommandAndRefusesWhatItCannotDecode)
 {
     OpenPort();
