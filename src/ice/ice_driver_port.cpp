@@ -136,6 +136,10 @@ int IceDriverOpenRange(int port)
     int end = (low + 15) & ~15;
     if (end == low)
         end = low + 8;
+    // A port that no parallel-port device serves (the extended control register, a card the kernel does not
+    // know) cannot be reached; the device in use stays open for the ports it does serve.
+    if (IceDriverDeviceOpen() && !IceDriverDeviceServes(low))
+        return 0;
     g_IceDriver.rangeLow = low;
     g_IceDriver.rangeEnd = end;
     if (IceDriverDeviceOpen()) {

@@ -58,7 +58,8 @@ int IceDriverEnsurePort(int port);
 // port's range first when the port lies outside); 0 when no device is open or the new range does not open.
 int IceDriverMapPort(int& port);
 // Range of a port: low = port & ~3; end = the next multiple of 16 above low, or low + 8 when low is one itself.
-// Stores the range, sends and closes an open device, and opens the device for the range.
+// Stores the range, sends and closes an open device, and opens the device for the range. While a device is open, a
+// range that no device serves changes nothing and gives 0.
 int IceDriverOpenRange(int port);
 // Appends a command for a write with n data bytes (the caller appends the data), extending the run of the same
 // command when there is one.

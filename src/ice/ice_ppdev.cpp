@@ -197,6 +197,12 @@ int IcePpdevParseBaseAddr(const std::string& text)
 
 bool IceDriverDeviceOpen() { return g_IcePpdev.fd >= 0; }
 
+bool IceDriverDeviceServes(int base)
+{
+    int portBase = 0;
+    return FindDevice(base, &portBase) >= 0;
+}
+
 int IceDriverOpenDevice(int base, int length)
 {
     if (IceDriverDeviceOpen())

@@ -41,6 +41,8 @@ int IcePpdevParseBaseAddr(const std::string& text);
 // On failure the user is told why (once per run and reason) and the result is 0.
 int IceDriverOpenDevice(int base, int length);
 bool IceDriverDeviceOpen();
+// Whether a parallel-port device serves the ports from `base`.
+bool IceDriverDeviceServes(int base);
 // Performs the buffer's commands: the number of bytes taken (count), or -1 when the device failed or a command
 // cannot be decoded. A read leaves its value in bytes[0]; the identify command leaves 0x57 0x8D in bytes[0..1], so
 // the buffer has room for two bytes even when it holds one command.

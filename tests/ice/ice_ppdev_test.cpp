@@ -129,6 +129,22 @@ TEST_F(IcePpdevTest, ThePortsOfAnotherBaseReopenTheDeviceThatServesThemAfterSend
     EXPECT_EQ(board1.data, 0x44);
 }
 
+TEST_F(IcePpdevTest, APortNoDeviceServesIsSilentAndTheDeviceInUseStaysOpen)
+{
+    OpenPort();
+    Do({3, 0x378, 0x11});
+    // 0x77A: the extended control register of 0x378, which the kernel's device does not reach.
+    EXPECT_EQ(Do({2, 0x77A, 0}), 0);
+    EXPECT_EQ(Do({3, 0x77A, 0x34}), 0);
+    EXPECT_EQ(Do({2, 0x380, 0}), 0);
+    EXPECT_TRUE(kernel.calls.empty());
+    EXPECT_TRUE(IceDriverDeviceOpen());
+    Do({3, 0x378, 0x22});
+    g_IcePortIo.flush();
+    EXPECT_EQ(kernel.calls, (Calls{"PPWDATA 11", "PPWDATA 22"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(IcePpdevTest, TheLoopbackPortAnswersThroughTheDevice)
 {
     ASSERT_EQ(IceEnsurePortAccess(), 1);
