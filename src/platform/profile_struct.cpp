@@ -4,22 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/profile.h"
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 void AppendByte(std::string& text, uint8_t byte)
 {
@@ -49,8 +39,8 @@ bool ProfileDecodeStruct(std::string_view text, void* data, std::size_t size)
         return false;
     std::vector<uint8_t> bytes(size + 1);
     for (std::size_t i = 0; i <= size; ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
+        const int high = AsciiHexDigit(text[2 * i]);
+        const int low = AsciiHexDigit(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<uint8_t>(high << 4 | low);

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "shell/command_ids.h"
+#include "shell/command_table.h"
 #include "shell/live_update.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -101,7 +102,7 @@ struct LauncherCase {
     const char* iniName;   // the file name on disk
     bool configured;
     bool autoRun;
-    bool updaterNamed;     // the updater's path is the stand-in (else the bare folder)
+    const char* updater;   // the updater's path after the program folder
     std::vector<std::string> runs;  // RunAtStartup, then RunNow
 };
 
@@ -109,20 +110,20 @@ TEST(LiveUpdateLauncher, TableOfIniFiles)
 {
     k7test::QtApp();
     const std::vector<LauncherCase> cases = {
-        {"AutoRun 1", "[General]\nAppName=UPD.EXE\nAutoRun=1\n", "QlLU.ini", true, true, true,
+        {"AutoRun 1", "[General]\nAppName=UPD.EXE\nAutoRun=1\n", "QlLU.ini", true, true, "upd.exe",
          {"0", "1|/RunByIDS"}},
-        {"AutoRun 0", "[General]\nAppName=UPD.EXE\nAutoRun=0\n", "QlLU.ini", true, false, true, {"0"}},
-        {"AutoRun missing", "[General]\nAppName=upd.exe\n", "QlLU.ini", true, false, true, {"0"}},
-        {"AutoRun any nonzero number", "[general]\r\nappname = Upd.Exe\r\nautorun=7", "QlLU.ini", true, true, true,
+        {"AutoRun 0", "[General]\nAppName=UPD.EXE\nAutoRun=0\n", "QlLU.ini", true, false, "upd.exe", {"0"}},
+        {"AutoRun missing", "[General]\nAppName=upd.exe\n", "QlLU.ini", true, false, "upd.exe", {"0"}},
+        {"AutoRun any nonzero number", "[general]\r\nappname = Upd.Exe\r\nautorun=7", "QlLU.ini", true, true, "upd.exe",
          {"0", "1|/RunByIDS"}},
         {"the file's name in another letter case", "[General]\nAppName=UPD.EXE\nAutoRun=1\n", "QLLU.INI", true,
-         true, true, {"0", "1|/RunByIDS"}},
-        {"no QlLU.ini", nullptr, "", false, false, false, {}},
+         true, "upd.exe", {"0", "1|/RunByIDS"}},
+        {"no QlLU.ini", nullptr, "", false, false, "", {}},
         {"no AppName: the bare folder, which does not start", "[General]\nAutoRun=1\n", "QlLU.ini", true, true,
-         false, {}},
-        {"AppName of a missing program", "[General]\nAppName=GONE.EXE\nAutoRun=1\n", "QlLU.ini", true, true, false,
+         "", {}},
+        {"AppName of a missing program", "[General]\nAppName=GONE.EXE\nAutoRun=1\n", "QlLU.ini", true, true, "GONE.EXE",
          {}},
-        {"another section", "[Other]\nAppName=UPD.EXE\nAutoRun=1\n", "QlLU.ini", true, false, false, {}},
+        {"another section", "[Other]\nAppName=UPD.EXE\nAutoRun=1\n", "QlLU.ini", true, false, "", {}},
     };
     for (const LauncherCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,10 +134,7 @@ TEST(LiveUpdateLauncher, TableOfIniFiles)
         const CLiveUpdateLauncher launcher(folder.folder());
         EXPECT_EQ(launcher.IsConfigured(), c.configured);
         EXPECT_EQ(launcher.IsAutoRun(), c.autoRun);
-        if (c.updaterNamed)
-            EXPECT_EQ(launcher.UpdaterPath(), folder.folder() + "upd.exe");
-        else if (!c.ini || std::string(c.ini).find("AppName") == std::string::npos)
-            EXPECT_EQ(launcher.UpdaterPath(), folder.folder());
+        EXPECT_EQ(launcher.UpdaterPath(), folder.folder() + c.updater);
         launcher.RunAtStartup();
         launcher.RunNow();
         EXPECT_EQ(folder.Runs(c.runs.size()), c.runs);
@@ -233,7 +231,7 @@ TEST_F(LiveUpdateWindow, AutoRunOffStartsNothingAtStartUp)
 {
     updater.WriteIni("[General]\nAppName=UPD.EXE\nAutoRun=0\n");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(parts.calls.back(), "RunLiveUpdateAtStartup");
+    EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), "RunLiveUpdateAtStartup"), 1);
     EXPECT_EQ(updater.Runs(0), std::vector<std::string>{});
     QAction* item = app->MainFrame()->ActionFor(kCmdCheckLiveUpdate);
     ASSERT_NE(item, nullptr);
