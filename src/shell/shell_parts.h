@@ -27,7 +27,7 @@ public:
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
     virtual void StartLcdThreads();               // the LCD and sound threads
-    virtual void RunLiveUpdateAtStartup() {}      // the live-update program, when configured
+    virtual void RunLiveUpdateAtStartup();        // the live-update program, when configured
     virtual void StartScriptedRun(int step) {}    // the debugger's scripted run of `/r`
 
     // ---- main frame creation ----
