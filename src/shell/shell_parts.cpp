@@ -2,6 +2,7 @@
 
 #include "builder/debug_session.h"
 #include "editor/edit_view_model.h"
+#include "ice/ice_port_io.h"
 #include "editor/location_lists.h"
 #include "platform/error_list.h"
 #include "platform/run_state.h"
@@ -46,6 +47,13 @@ ShellParts* SetShellParts(ShellParts* parts)
     ShellParts* before = g_installed;
     g_installed = parts;
     return before;
+}
+
+void ShellParts::DetectPortAccess()
+{
+    // Direct port instructions only when the settings ask for them and the system grants the ports; otherwise the
+    // parallel-port device is used.
+    IceDetectWindows9x();
 }
 
 bool ShellParts::OpenDocument(const std::string& path)
