@@ -16,6 +16,8 @@ bool Open() { return g_Ice.type == kIcePrinterPort0; }
 
 int IceAdapterTestLink()
 {
+    if (!Open())
+        return 0;
     int matched = 0;
     for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 16; ++j) {

@@ -4,7 +4,7 @@
 #pragma once
 
 // The data path test over the port table: each of the 256 data values j + 16 i must come back on the status lines
-// as the nibble i XOR j. 1 when all 256 do.
+// as the nibble i XOR j. 1 when all 256 do; 0 outside the type-0 emulator.
 int IceAdapterTestLink();
 
 // 0 unless the type-0 emulator is in use, else IceT0IdentifyBoard without report.

@@ -41,6 +41,7 @@ void IceEvBoardModel::UseVirtualClock()
 uint8_t IceEvBoardModel::Read(int port)
 {
     nowUs += kAccessUs;
+    ++accesses;
     if (port == base_)
         return data_;
     if (port == base_ + 2)
@@ -56,6 +57,7 @@ uint8_t IceEvBoardModel::Read(int port)
 void IceEvBoardModel::Write(int port, uint8_t value)
 {
     nowUs += kAccessUs;
+    ++accesses;
     if (port == base_) {
         data_ = value;
     } else if (port == base_ + 2) {

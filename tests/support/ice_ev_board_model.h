@@ -54,6 +54,7 @@ public:
     int a = 0;
     int result = 0;                         // the value handed to the emulator by the last hand-over word
     int64_t nowUs = 0;
+    long accesses = 0;                      // port accesses that reached the board
 
 private:
     int Nibble() const;
