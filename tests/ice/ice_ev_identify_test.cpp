@@ -384,3 +384,24 @@ TEST_F(IceEvTest, PassCounterSkipsTheStopCountTimes)
     IceSetPassCounter(0x20, 0);
     EXPECT_EQ(IcePassCounterDone(), 1);
 }
+
+TEST_F(IceEvTest, AClass11ChipOnAVersion2BoardConnectsWithANote)
+{
+    board.has185 = true;
+    board.reg202 = 0x10;
+    g_IceEvChip.evClass = 11;
+    ASSERT_EQ(IceEvIdentifyBoard(), 1);
+    EXPECT_EQ(g_IceEvCore, 2);
+    EXPECT_EQ(boxes, (std::vector<ShownBox>{{"GREEN switch be disabled !!!", 0x40}}));
+    EXPECT_EQ(AppTakePopupText(), "Connect to Q3KC");
+    EXPECT_EQ(g_EndedSessions, 0);
+}
+
+TEST_F(IceEvTest, TheEvChipMustHandBackWhatItLoaded)
+{
+    // A chip whose hand-over is stuck at one value fails the check of 85 and 170.
+    board.stuckHandOver = 0x55;
+    EXPECT_EQ(IceEvIdentifyBoard(), 0);
+    EXPECT_EQ(boxes, (std::vector<ShownBox>{{"The E.V. Chip run fail !!!", 0x20}}));
+    EXPECT_EQ(g_EndedSessions, 1);
+}

@@ -176,7 +176,7 @@ void IceEvBoardModel::Spool(uint16_t word)
         break;
     case 0x2F:
         if (low == kHandOver)
-            result = a;
+            result = stuckHandOver >= 0 ? stuckHandOver : a;
         else
             Store(low, a);
         break;

@@ -3,7 +3,7 @@
 // bit 7 inverted, as a real status port shows it; the data-path test and the family id word of command 0; the
 // board's byte and word memory of command 1; and the instruction spool of command 7 (operand 3), which executes
 // the spooled words on the model's own evaluation chip (RAM, write masks, A). Fault switches make it silent, give
-// it another id or never let a spooled instruction finish. Every port access advances a virtual clock by 0.1 ms,
+// it another id, never let a spooled instruction finish or break the chip's hand-over. Every port access advances a virtual clock by 0.1 ms,
 // which the link's waits read while the model is installed as the clock (UseVirtualClock).
 #pragma once
 
@@ -37,6 +37,7 @@ public:
     uint16_t idWord = 0x8811;   // the family id word (0x8822, 0x8811, 0x8802 on the boards the link knows)
     bool silent = false;        // nothing on the port answers: the status lines float
     bool spoolHangs = false;    // a spooled instruction never finishes
+    int stuckHandOver = -1;     // 0-255: the hand-over word always gives this value (a broken chip)
     // The board generation as the evaluation chip shows it: registers 191 and 185 take writes or not; registers
     // 202 and 175 read fixed values.
     bool has191 = false;
