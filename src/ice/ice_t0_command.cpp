@@ -149,36 +149,28 @@ int IceT0ReadWordStrobed()
     return result;
 }
 
-// The waits poll without sleeping: the board answers within microseconds when it answers at all.
-int IceT0WaitStatusSet(int mask, int shortWait)
+// The waits poll without sleeping: the board answers within microseconds when it answers at all. After the
+// time-out one last read decides.
+static int WaitStatus(int mask, int shortWait, bool wantSet)
 {
     if (!Open())
         return 0;
-    if (GetStatus() & mask)
+    auto reached = [mask, wantSet] { return ((GetStatus() & mask) != 0) == wantSet; };
+    if (reached())
         return 1;
     const std::int64_t limit = shortWait ? kShortWaitMs : kLongWaitMs;
     const std::int64_t start = g_IceClockMs();
     while (g_IceClockMs() - start <= limit) {
-        if (GetStatus() & mask)
+        if (reached())
             return 1;
     }
-    return GetStatus() & mask;
+    // A set wait answers the masked bit itself, a clear wait 1 or 0.
+    const int last = GetStatus() & mask;
+    return wantSet ? last : (last ? 0 : 1);
 }
 
-int IceT0WaitStatusClear(int mask, int shortWait)
-{
-    if (!Open())
-        return 0;
-    if (!(GetStatus() & mask))
-        return 1;
-    const std::int64_t limit = shortWait ? kShortWaitMs : kLongWaitMs;
-    const std::int64_t start = g_IceClockMs();
-    while (g_IceClockMs() - start <= limit) {
-        if (!(GetStatus() & mask))
-            return 1;
-    }
-    return (GetStatus() & mask) ? 0 : 1;
-}
+int IceT0WaitStatusSet(int mask, int shortWait) { return WaitStatus(mask, shortWait, true); }
+int IceT0WaitStatusClear(int mask, int shortWait) { return WaitStatus(mask, shortWait, false); }
 
 void IceT0SetAddress16(uint32_t value) { IceT0SendCommand(2, kIceNoOperand, value & 0xFF, value >> 8 & 0xFF); }
 
