@@ -52,6 +52,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     const IceRegisterMapHooks savedMap = g_IceRegisterMapHooks;
     const int savedModel = g_IceChipModel;
     const std::string savedChip = g_ChipName;
+    const int savedType = g_Ice.type;
     g_Ice.type = kIcePrinterPort0;
     IceSetPort(0x378);
     g_ChipName = "QL3BENCH";
@@ -100,7 +101,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     g_IceChipModel = savedModel;
     g_ChipName = savedChip;
     g_IceEvChip = {};
-    g_Ice.type = kIceNone;
+    g_Ice.type = savedType;
 }
 
 void Direct(benchmark::State& state) { RunIdentify(state, false); }

@@ -178,8 +178,8 @@ int IceEvIdentifyBoard()
     Write(134, g_IceEvCore > 3 ? (Read(134) & 0xC7) : 0);
     Write(135, 0);
 
-    static int writeMask[kIceRegisterMapSize];
-    static int values[kRegisterValuesMax];
+    int writeMask[kIceRegisterMapSize];
+    int values[kRegisterValuesMax] = {};
     if (!IceEvCheckChipVersion() ||
         !ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEvCore))
         return 0;

@@ -187,3 +187,45 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
     g_Ice.type = savedType;
     g_IceFamily = savedFamily;
 }
+
+TEST_F(IceT0Test, LatchSelfTestAsksThreeQuestionsUntilANo)
+{
+    struct Case {
+        int noAt;  // the question answered No (0: none)
+        std::string tail;
+        size_t questions;
+    };
+    const Case cases[] = {
+        {0, "D00 C5 DFF F D00 F D5A F C7 C6 C4", 3},
+        {1, "D00 C5 DFF F", 1},
+        {2, "D00 C5 DFF F D00 F", 2},
+        {3, "D00 C5 DFF F D00 F D5A F", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noAt);
+        std::vector<std::string> texts;
+        std::vector<std::string> captions;
+        std::vector<unsigned> types;
+        SetMessageBoxHandler([&](const std::string& text, const std::string& caption, unsigned type) {
+            texts.push_back(text);
+            captions.push_back(caption);
+            types.push_back(type);
+            return static_cast<int>(captions.size()) == c.noAt ? kIdNo : kIdYes;
+        });
+        recorder.accesses.clear();
+        IceT0LatchSelfTest();
+        const std::vector<std::string> trace = Trace();
+        const std::vector<std::string> tail = Words(c.tail);
+        ASSERT_EQ(trace.size(), 1 + 198 + tail.size());
+        EXPECT_EQ(trace.front(), "C4");
+        EXPECT_EQ(std::vector<std::string>(trace.end() - static_cast<long>(tail.size()), trace.end()), tail);
+        EXPECT_EQ(captions, std::vector<std::string>(c.questions, "Debug ICE"));
+        EXPECT_EQ(types, std::vector<unsigned>(c.questions, 0x24u));
+        const std::vector<std::string> questions = {
+            "Please check 74HC14(U4) pin 2,4,6,8,10,12, 74HC14(U5) pin 2,4, and 74HC157 pin 4,7,9,12 if stay on low "
+            "level in the ICE!!",
+            "Please check 74HC14(U4) pin 2,4,6,8,10,12 and 74HC14(U5) pin 2,4, if stay on high level in the ICE!!",
+            "Please check 74HC157 pin 4,7,9,12 if stay on high level in the ICE!!"};
+        EXPECT_EQ(texts, std::vector<std::string>(questions.begin(), questions.begin() + static_cast<long>(c.questions)));
+    }
+}
