@@ -374,8 +374,10 @@ void BuildProjectTargets(const std::string& item)
             if (build)
                 AppMakeSubfolder(source, "OBJ");
             if (BuildAssembleItem(source)) {
-                if (first)
+                if (first) {
                     g_LinkProjectChip = g_ChipName;
+                    g_LinkMainChipLine = LinkChipStatementLineIn(source);
+                }
                 // Options written back into the main module's source: the link writes the outputs.
                 if (build || g_AsmRequest.optionSourceChanged)
                     someRebuilt = true;

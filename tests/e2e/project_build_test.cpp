@@ -266,6 +266,23 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), placed.size()), placed);
 }
 
+// A check of the linked program that finds no source line of its own names the first source's CHIP statement,
+// as a one-file build names its CHIP statement: here the top-level ENDP ends the source before any word, so words
+// 0-3 hold no jump.
+TEST_F(ProjectExample, AProgramCheckOfTheLinkNamesTheFirstSource)
+{
+    WriteFileBytes(work_ + "DEMO.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n");
+    WriteFileBytes(work_ + "MAIN.ASM", "; one item\n        CHIP    QL3P7077\n        ENDP\n");
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    BuildRunCommand(kCmdBuildRebuildAll);
+    EXPECT_EQ(g_LastBuildOk, 0) << Pane();
+    const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
+    EXPECT_NE(err.find("MAIN.ASM(2) : error : ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find(".INC"), std::string::npos) << err;
+    EXPECT_NE(Pane().find(work_ + "MAIN.ASM(2): ORG 0 - 3 must be NOP and JMP"), std::string::npos) << Pane();
+}
+
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
 {
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\ndelay2: RET\n");
