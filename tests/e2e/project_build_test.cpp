@@ -283,6 +283,32 @@ TEST_F(ProjectExample, AProgramCheckOfTheLinkNamesTheFirstSource)
     EXPECT_NE(Pane().find(work_ + "MAIN.ASM(2): ORG 0 - 3 must be NOP and JMP"), std::string::npos) << Pane();
 }
 
+// Every module of a link takes one of the 255 scope ids that a link has for modules: a project with more items is
+// refused at once, before any item is assembled, with a message that names the limit. (The items' lines would
+// otherwise fill the Build pane's 250 lines and hide the link's message.)
+TEST_F(ProjectExample, AProjectOfMoreItemsThanALinkTakesIsRefusedAtOnce)
+{
+    for (int n : {256, 5000}) {
+        SCOPED_TRACE(n);
+        std::string prj = "[LINK]\n";
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "I" + std::to_string(i) + ".ASM";
+            prj += "ITEM_" + std::to_string(i) + "=" + name + "\n";
+            WriteFileBytes(work_ + name, "        CHIP    QL3P7077\n        NOP\n");
+        }
+        WriteFileBytes(work_ + "DEMO.PRJ", prj);
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+        ui_.buildPane.clear();
+        BuildRunCommand(kCmdBuildRebuildAll);
+        EXPECT_EQ(g_LastBuildOk, 0);
+        EXPECT_NE(Pane().find("The project has " + std::to_string(n) + " items, one link takes at most 255 modules ..."),
+                  std::string::npos)
+            << Pane();
+        EXPECT_EQ(Pane().find("I1.ASM"), std::string::npos) << "no item is assembled\n" << Pane();
+        EXPECT_FALSE(fs::exists(work_ + "OBJ/I1.LIB"));
+    }
+}
+
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
 {
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\ndelay2: RET\n");
