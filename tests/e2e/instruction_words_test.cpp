@@ -27,6 +27,16 @@ class InstructionWords : public ProgramFolderTest {
 protected:
     // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
     InstructionWords() { program.FreeReservedWords("QL3P7077"); }
+
+    // Builds NAME.ASM from `source` with `k7asm /a`, which must succeed; the first `count` code words.
+    std::vector<uint16_t> BuiltWords(const std::string& name, const std::string& source, std::size_t count)
+    {
+        WriteFileBytes(Work(name + ".ASM"), source);
+        const ProgramRun run = program.Run({"/a", name + ".ASM"});
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work(name + ".ERR"));
+        return ProgramFileCodeWords(ReadFileBytes(Work(name + ".QL3")), count);
+    }
 };
 
 TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
@@ -147,11 +157,6 @@ TEST_F(InstructionWords, ImmediateNamesAndConstantsInEveryImmediateForm)
         "        MOV     A, #FW      ; 11: FW is defined below\n"
         "FW      EQU     2\n"
         "        MOV     A, #FW+FW   ; 12\n";
-    WriteFileBytes(Work("IMMNAME.ASM"), source);
-    const ProgramRun run = program.Run({"/a", "IMMNAME.ASM"});
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("IMMNAME.ERR"));
-
     const std::vector<uint16_t> expected = {
         0x2D05,                  // MOV A,#5
         0x1405,                  // ADD A,#5
@@ -168,7 +173,7 @@ TEST_F(InstructionWords, ImmediateNamesAndConstantsInEveryImmediateForm)
         0x2D04,                  // MOV A,#4
         0x0000,                  // nothing after the last instruction
     };
-    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("IMMNAME.QL3")), expected.size()), expected);
+    EXPECT_EQ(BuiltWords("IMMNAME", source, expected.size()), expected);
 }
 
 TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)
