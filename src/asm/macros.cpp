@@ -37,19 +37,17 @@ struct TailDepth {
     uint32_t frame;  // the expansion frame's record
     uint32_t ended;  // the ended frames it stands in for
 };
-// The live expansion frames, innermost last. Only this file pushes expansion frames, so an entry whose frame is
-// at or above a new one's record belongs to a frame that has ended.
+// The expansion frames, innermost last. Frames lie at rising records, so an entry above the frame being read
+// belongs to a frame that has ended, and so does one at or above a new expansion frame's record.
 std::vector<TailDepth> s_tailDepths;
 
-// What the expansion frame being read stands in for; 0 outside an expansion.
+// What the frame being read stands in for: that of the innermost expansion frame at or below it (a loop body or an
+// include file inside an expansion counts with it); 0 outside every expansion.
 uint32_t EndedFramesOfCurrent()
 {
-    if (g_Reader.inputFrameType != kFrameMacro)
-        return 0;
-    for (auto it = s_tailDepths.rbegin(); it != s_tailDepths.rend(); ++it)
-        if (it->frame == g_Reader.frameRecord)
-            return it->ended;
-    return 0;
+    while (!s_tailDepths.empty() && s_tailDepths.back().frame > g_Reader.frameRecord)
+        s_tailDepths.pop_back();
+    return s_tailDepths.empty() ? 0 : s_tailDepths.back().ended;
 }
 
 void NoteExpansionFrame(uint32_t ended)
