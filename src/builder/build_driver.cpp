@@ -278,6 +278,7 @@ void BuildResetChipState()
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
     g_ChipName = kUndefChipName;
+    g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
         AsmSetSymbolKindValue(name, kSymTextEqu, 0);
