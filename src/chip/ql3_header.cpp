@@ -4,30 +4,17 @@
 #include <memory>
 
 #include "chip/chip_record.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
 namespace {
 
-// The blanks of a formatted scan.
-bool IsScanBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int HexDigit(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The position after the blanks from offset on, within the header (and before its end: the header is a string
 // that a zero byte ends).
 std::size_t SkipScanBlanks(const uint8_t* header, std::size_t p)
 {
-    while (p < kQl3HeaderSize && header[p] != 0 && IsScanBlank(header[p]))
+    while (p < kQl3HeaderSize && header[p] != 0 && AsciiIsBlank(static_cast<char>(header[p])))
         ++p;
     return p;
 }
@@ -38,7 +25,7 @@ std::string Ql3ScanName(const uint8_t* header, int offset, int maxLen)
 {
     std::string name;
     for (std::size_t p = SkipScanBlanks(header, static_cast<std::size_t>(offset));
-         p < kQl3HeaderSize && header[p] != 0 && !IsScanBlank(header[p]) && static_cast<int>(name.size()) < maxLen;
+         p < kQl3HeaderSize && header[p] != 0 && !AsciiIsBlank(static_cast<char>(header[p])) && static_cast<int>(name.size()) < maxLen;
          ++p)
         name.push_back(static_cast<char>(header[p]));
     return name;
@@ -50,7 +37,7 @@ bool Ql3ScanHex(const uint8_t* header, int offset, int digits, uint32_t& value)
     uint32_t v = 0;
     int n = 0;
     for (; n < digits && p < kQl3HeaderSize; ++n, ++p) {
-        const int d = HexDigit(header[p]);
+        const int d = AsciiHexDigit(header[p]);
         if (d < 0)
             break;
         v = v << 4 | static_cast<uint32_t>(d);

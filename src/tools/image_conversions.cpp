@@ -51,7 +51,8 @@ void AppendHexRecord(std::string& out, uint32_t offset, int type, const uint8_t*
     out += text;
 }
 
-// The picked input of a conversion: its path and its bytes; nothing when cancelled or unreadable.
+// The picked input of a conversion: its path and its bytes; nothing when cancelled or unreadable (reported
+// unless quiet).
 bool PickInput(std::string& path, ByteVector& bytes, bool quietWhenUnreadable)
 {
     path = g_LastImagePath;
@@ -64,17 +65,23 @@ bool PickInput(std::string& path, ByteVector& bytes, bool quietWhenUnreadable)
     return true;
 }
 
+// The code bytes of the picked input (after a program file's header).
+std::optional<ByteVector> PickCode(std::string& path, bool quietWhenUnreadable)
+{
+    ByteVector file;
+    if (!PickInput(path, file, quietWhenUnreadable))
+        return std::nullopt;
+    return ToolCodeBytes(path, file);
+}
+
 void DumpRom(bool words)
 {
     std::string path;
-    ByteVector file;
     // The dumps say nothing about an input that cannot be read.
-    if (!PickInput(path, file, true))
-        return;
-    const ToolWaitCursor wait;
-    const auto code = ToolCodeBytes(path, file);
+    const auto code = PickCode(path, true);
     if (!code)
         return;
+    const ToolWaitCursor wait;
     ToolWriteOutput(AppPathChangeExtTo(path, ".ROM"), words ? ToolFormatWordRom(*code) : ToolFormatByteRom(*code));
 }
 
@@ -185,13 +192,10 @@ bool ToolWriteIntelHex(const std::string& path, const uint8_t* bytes, std::size_
 void ToolSplitImage()
 {
     std::string path;
-    ByteVector file;
-    if (!PickInput(path, file, false))
-        return;
-    const ToolWaitCursor wait;
-    const auto code = ToolCodeBytes(path, file);
+    const auto code = PickCode(path, false);
     if (!code)
         return;
+    const ToolWaitCursor wait;
     const auto [low, high] = ToolSplitBytes(*code);
     if (ToolWriteOutput(AppPathChangeExtTo(path, ".LOW"), low))
         ToolWriteOutput(AppPathChangeExtTo(path, ".HIG"), high);

@@ -1,5 +1,7 @@
 #include "tools/image_file.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
@@ -66,4 +68,37 @@ bool ToolWriteOutput(const std::string& path, const void* data, std::size_t size
         return true;
     AppMessageBox("Can't create the file " + path + " !!!", kMbOk | kMbIconQuestion);
     return false;
+}
+
+uint16_t ToolByteSum(const uint8_t* bytes, long count, long from, long to)
+{
+    unsigned sum = 0;
+    for (long i = std::max(from, 0L); i <= to && i < count; ++i)
+        sum += bytes[i];
+    return static_cast<uint16_t>(sum);
+}
+
+uint16_t ToolEpromSum(const uint8_t* bytes, long count, bool newCodeOption, bool smallCore)
+{
+    unsigned sum = ToolByteSum(bytes, count, 0, count - 1);
+    if (newCodeOption) {
+        sum -= ToolByteSum(bytes, count, count - 32, count - 9);
+        if (smallCore)
+            sum -= ToolByteSum(bytes, count, count - 128, count - 33);
+    }
+    return static_cast<uint16_t>(sum);
+}
+
+std::string ToolFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
 }

@@ -39,6 +39,16 @@ inline bool ToolWriteOutput(const std::string& path, const ByteVector& bytes)
     return ToolWriteOutput(path, bytes.data(), bytes.size());
 }
 
+// The 16-bit sum of the bytes from..to (both included) that lie in the first `count` bytes.
+uint16_t ToolByteSum(const uint8_t* bytes, long count, long from, long to);
+
+// The EPROM sum of an image of `count` bytes: the 16-bit sum of its bytes, with the new option layout less the
+// bytes count-32 .. count-9, and on the small core also less count-128 .. count-33.
+uint16_t ToolEpromSum(const uint8_t* bytes, long count, bool newCodeOption, bool smallCore);
+
+// printf-style formatting into a string.
+std::string ToolFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The 16-bit little-endian word at a byte offset (the caller keeps offset + 1 inside the buffer).
 inline uint16_t ToolWordAt(const uint8_t* bytes, std::size_t offset)
 {

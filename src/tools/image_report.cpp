@@ -36,30 +36,6 @@ std::vector<std::string> SplitWords(const std::string& text, std::size_t maxWord
     return words;
 }
 
-std::string Format(const char* format, auto... args)
-{
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
-// The 16-bit sum of the bytes, less the bytes of [from, to] that lie in the buffer.
-uint16_t ByteSum(const uint8_t* bytes, long count)
-{
-    unsigned sum = 0;
-    for (long i = 0; i < count; ++i)
-        sum += bytes[i];
-    return static_cast<uint16_t>(sum);
-}
-uint16_t RangeSum(const uint8_t* bytes, long count, long from, long to)
-{
-    unsigned sum = 0;
-    for (long i = std::max(from, 0L); i <= to && i < count; ++i)
-        sum += bytes[i];
-    return static_cast<uint16_t>(sum);
-}
-
 // Whether the option field of the chip's description selects "Enable" in the word (a field the chip lacks: -1).
 int FieldEnabled(const std::string& chip, const char* option, uint64_t word)
 {
@@ -173,7 +149,7 @@ void ToolFormatOptionLines(const std::string& chip, std::string& text)
         const int mask = (1 << width) - 1;
         const int k = static_cast<int>((g_CodeOptionValue >> i) & static_cast<uint64_t>(mask));
         text += "\n";
-        text += Format("%-16s\t: ", words[0].c_str());
+        text += ToolFormat("%-16s\t: ", words[0].c_str());
         if (k + 1 < static_cast<int>(words.size()))
             text += words[static_cast<std::size_t>(k) + 1];
         i += width - 1;
@@ -202,7 +178,7 @@ std::optional<std::string> ToolImageReportText(const std::string& path, const By
         length &= ~63L;
     const std::string chip = g_ChipName;
     if (!ToolChipIncExists(chip))
-        return fail(Format("Can't find the %s.inc file !!!", chip.c_str()));
+        return fail(ToolFormat("Can't find the %s.inc file !!!", chip.c_str()));
 
     const long otpBody = ChipLookupIncNumber(chip.c_str(), kAssembly, "OTP_BODY_SIZE", kIncNoIndex);
     const long userRom = ChipLookupIncNumber(chip.c_str(), kAssembly, "USER_ROM_SIZE", kIncNoIndex);
@@ -215,17 +191,12 @@ std::optional<std::string> ToolImageReportText(const std::string& path, const By
     const bool newCodeOption = at != std::string::npos && at > 0;
 
     if (length / 2 != otpBody)
-        return fail(Format("%s.inc and %s.ql3 are the BODY_SIZE do not meet!!!", chip.c_str(), chip.c_str()));
+        return fail(ToolFormat("%s.inc and %s.ql3 are the BODY_SIZE do not meet!!!", chip.c_str(), chip.c_str()));
     const long ruled = newCodeOption ? length - 2 * (otpBody - userRom) : length;
     if (ruled % 512 != 0)
         return fail("The file length unknown !!!");
 
-    uint16_t epromSum = ByteSum(image, length);
-    if (newCodeOption) {
-        epromSum = static_cast<uint16_t>(epromSum - RangeSum(image, length, length - 32, length - 9));
-        if (smallCore == 1)
-            epromSum = static_cast<uint16_t>(epromSum - RangeSum(image, length, length - 128, length - 33));
-    }
+    const uint16_t epromSum = ToolEpromSum(image, length, newCodeOption, smallCore == 1);
 
     const long words = length / 2;
     const uint16_t lastWord = words > 0 ? ToolWordAt(image, static_cast<std::size_t>(2 * (words - 1))) : 0;
@@ -250,13 +221,13 @@ std::optional<std::string> ToolImageReportText(const std::string& path, const By
     }
     std::string options;
     ToolFormatOptionLines(cpu, options);
-    std::string text = Format("\nCPU is\t\t: %s\n%s\n%s", cpu.c_str(), options.c_str(),
-                              Format("\nCode Option\t: %04X\nEPROM Sum\t: %04X\nUser ROM Size\t: %04X",
+    std::string text = ToolFormat("\nCPU is\t\t: %s\n%s\n%s", cpu.c_str(), options.c_str(),
+                              ToolFormat("\nCode Option\t: %04X\nEPROM Sum\t: %04X\nUser ROM Size\t: %04X",
                                      static_cast<unsigned>(lastWord), static_cast<unsigned>(epromSum),
                                      static_cast<unsigned>(userRom))
                                   .c_str());
     if (secured)
-        text += Format("\nSecurity Sum\t: %04X", static_cast<unsigned>(securitySum));
+        text += ToolFormat("\nSecurity Sum\t: %04X", static_cast<unsigned>(securitySum));
     return text;
 }
 

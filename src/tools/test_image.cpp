@@ -39,14 +39,6 @@ private:
     ByteVector& m_bytes;
 };
 
-std::string Format(const char* format, auto... args)
-{
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
 void Say(const char* text, unsigned icon = kMbIconQuestion)
 {
     AppMessageBox(text, kMbOk | icon);
@@ -70,14 +62,6 @@ std::string TestCodePath(const std::string& name, bool& exists)
     const auto found = AppFindFileNoCase(path);
     exists = found && AppFileExists(*found);
     return exists ? *found : path;
-}
-
-uint16_t SumBytes(const ByteVector& bytes, long from, long to)
-{
-    unsigned sum = 0;
-    for (long i = std::max(from, 0L); i <= to && i < static_cast<long>(bytes.size()); ++i)
-        sum += bytes[static_cast<std::size_t>(i)];
-    return static_cast<uint16_t>(sum);
 }
 
 // The FWDRST text of the code words 0 .. end - 1.
@@ -232,7 +216,7 @@ int ToolBuildTestImageFrom(const std::string& path)
             Say("The QL3 test file loss !!!");
             return 0;
         }
-        const std::string info = Format("File : %s\nVer. : %s\nIC   : %s\nSize : %d\nMSK  : %s\nOTP  : %s\n",
+        const std::string info = ToolFormat("File : %s\nVer. : %s\nIC   : %s\nSize : %d\nMSK  : %s\nOTP  : %s\n",
                                         path.c_str(), versionText.c_str(), icName.c_str(), static_cast<int>(userSize),
                                         maskPath.c_str(), otpPath.c_str());
         const int available = (otpExists ? kTestFileOtp : 0) | (maskExists ? kTestFileMask : 0);
@@ -349,7 +333,8 @@ int ToolBuildTestImageFrom(const std::string& path)
         }
         for (long p = end; p <= nt - 5; ++p)
             a.Set(p, b[p]);
-        a.Set(wideOptions ? nt - 9 : nt - 2, SumBytes(bytesA, 0, 2 * end - 1) & 0xFF);
+        const long codeBytes = std::min(2 * end, static_cast<long>(bytesA.size()));
+        a.Set(wideOptions ? nt - 9 : nt - 2, ToolByteSum(bytesA.data(), codeBytes, 0, codeBytes - 1) & 0xFF);
         if (g_OptionLayout < 2)
             a.Set(nt - 3, 0);
         const long balance = wideOptions ? nt - 10 : nt - 4;
@@ -373,12 +358,8 @@ int ToolBuildTestImageFrom(const std::string& path)
             break;
         }
 
-    uint16_t epromSum = SumBytes(bytesA, 0, testLength - 1);
-    if (ChipAttributes::NEW_CODEOPTION) {
-        epromSum = static_cast<uint16_t>(epromSum - SumBytes(bytesA, testLength - 32, testLength - 9));
-        if (ChipAttributes::SmallCore)
-            epromSum = static_cast<uint16_t>(epromSum - SumBytes(bytesA, testLength - 128, testLength - 33));
-    }
+    const uint16_t epromSum =
+        ToolEpromSum(bytesA.data(), testLength, ChipAttributes::NEW_CODEOPTION != 0, ChipAttributes::SmallCore != 0);
     unsigned wordSum = 0;
     for (long p = 0; p < nt; ++p)
         wordSum += a[p];
@@ -402,14 +383,14 @@ int ToolBuildTestImageFrom(const std::string& path)
     std::string options;
     ToolFormatOptionLines(icName, options);
     const std::string block =
-        Format("\nB0BSET FWDRST   : %s\nB0XCH/POP +RETI : %s\n\nQUELT Sum       : %04X\nCode Option     : %04X\n"
+        ToolFormat("\nB0BSET FWDRST   : %s\nB0XCH/POP +RETI : %s\n\nQUELT Sum       : %04X\nCode Option     : %04X\n"
                "EPROM Sum       : %04X\nROM Use         : %06X",
                FwdrstText(a, end, icName), RetiText(a, end), wordSum & 0xFFFF, static_cast<unsigned>(optionWord),
                static_cast<unsigned>(epromSum), static_cast<unsigned>(end));
     const long versionAt = 2 * nt - h + 4;
     const unsigned testVersion =
         versionAt >= 0 && versionAt < static_cast<long>(bytesA.size()) ? bytesA[static_cast<std::size_t>(versionAt)] : 0;
-    AppMessageBox(Format("\nCPU is          : %s\n%s\n%s\nTest Ver.       : %04X : %s",
+    AppMessageBox(ToolFormat("\nCPU is          : %s\n%s\n%s\nTest Ver.       : %04X : %s",
                          (mask ? cpu : icName).c_str(), options.c_str(), block.c_str(), testVersion, "Ok"),
                   kMbOk | kMbIconInformation);
 
