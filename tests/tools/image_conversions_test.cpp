@@ -1,6 +1,8 @@
 // The image conversions: split, byte and word dumps, Intel HEX, the symbol map and the .EPM command, checked
 // against outputs worked out by hand from the formats (tests/tools/golden/).
 #include "asm/symbols.h"
+#include "chip/chip_record.h"
+#include "support/program_runner.h"
 #include "chip/ql3_header.h"
 #include "tools/image_conversions.h"
 #include "tools/tool_commands.h"
@@ -263,6 +265,39 @@ TEST_F(SymbolMapTest, NothingAfterAFailedBuild)
     ASSERT_TRUE(ToolRunCommand(kCmdOutputMap));
     EXPECT_FALSE(Exists("T.MAP"));
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The .EPM command rebuilds the target with the .EPM switch on, and the map of that build follows.
+TEST_F(ConversionsTest, EpmRebuildThenTheMapOfThatBuild)
+{
+    ProgramFolderCopy shipped;
+    AppSetProgramFolder(shipped.folder());
+    g_TargetPath = Put("T.asm", "        CHIP    QL3P7077\n"
+                                "        JMP     Start\n"
+                                "        ORG     8\n"
+                                "Start:  NOP\n"
+                                "        JMP     Start\n");
+    g_LastBuildOk = 0;
+    ASSERT_TRUE(ToolRunCommand(kCmdOutputEprom));
+    EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(g_EpmBuild, 0);  // the switch is off again once the build is over
+    ASSERT_TRUE(Exists("T.EPM"));
+    // The .EPM image: the code words from address 0: the jump, then NOP and the jump back at 8.
+    const std::string epm = ReadFileBytes(Work("T.EPM"));
+    ASSERT_GE(epm.size(), 20u);
+    EXPECT_EQ(epm.substr(18, 2), epm.substr(0, 2));  // JMP Start at 9 as at 0
+    EXPECT_NE(epm.substr(16, 2), epm.substr(0, 2));  // NOP at 8
+    EXPECT_TRUE(dialogs.browsed.empty());
+
+    ASSERT_TRUE(ToolRunCommand(kCmdOutputMap));
+    const std::string map = ReadFileBytes(Work("T.MAP"));
+    EXPECT_NE(map.find("  L\t000008\tStart\n"), std::string::npos) << map;  // referenced: a blank flag
+    g_TargetPath.clear();
+    g_LastBuildOk = 0;
 }
 
 }  // namespace
