@@ -286,11 +286,12 @@ TEST_F(ConversionsTest, EpmRebuildThenTheMapOfThatBuild)
     EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(g_EpmBuild, 0);  // the switch is off again once the build is over
     ASSERT_TRUE(Exists("T.EPM"));
-    // The .EPM image: the code words from address 0: the jump, then NOP and the jump back at 8.
+    // The .EPM image: the raw code words of the build, as the program file carries them after its header.
     const std::string epm = ReadFileBytes(Work("T.EPM"));
+    const std::string ql3 = ReadFileBytes(Work("T.QL3"));
     ASSERT_GE(epm.size(), 20u);
-    EXPECT_EQ(epm.substr(18, 2), epm.substr(0, 2));  // JMP Start at 9 as at 0
-    EXPECT_NE(epm.substr(16, 2), epm.substr(0, 2));  // NOP at 8
+    ASSERT_GE(ql3.size(), 256 + epm.size());
+    EXPECT_EQ(epm, ql3.substr(256, epm.size()));
     EXPECT_TRUE(dialogs.browsed.empty());
 
     ASSERT_TRUE(ToolRunCommand(kCmdOutputMap));
