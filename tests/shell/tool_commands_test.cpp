@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -150,6 +151,7 @@ TEST_F(ToolsInMainFrame, SplitThroughItsMenuItem)
     EXPECT_EQ(ReadFileBytes(work + "S.HIG"), "\x22\x44");
 }
 
+// MASK, or Escape, builds a mask image.
 TEST_F(ToolsInMainFrame, TestImageChoosesItsTestCodeInDialog257)
 {
     fs::create_directories(folder + "/USE_INC2");
@@ -168,34 +170,41 @@ TEST_F(ToolsInMainFrame, TestImageChoosesItsTestCodeInDialog257)
     const std::string input = work + "M.QL3";
     WriteFileBytes(input, file + Words(user));
 
-    k7test::ScriptedBoxes boxes;
-    std::string info;
-    bool otpEnabled = true, maskEnabled = false;
-    DialogAnswerer answerer([&](QWidget* w) {
-        if (auto* report = dynamic_cast<CTestReportDlg*>(w)) {
-            EXPECT_EQ(report, ToolActiveTestReportDialog());
-            EXPECT_EQ(report->windowTitle().toStdString(), "Report");
-            info = report->InfoText()->text().toStdString();
-            otpEnabled = report->OtpButton()->isEnabled();
-            maskEnabled = report->MaskButton()->isEnabled();
-            EXPECT_EQ(report->OtpButton()->text().toStdString(), "OTP");
-            EXPECT_TRUE(report->grab().save(QString::fromStdString(k7test::ShellPictureFolder() +
-                                                                    "/test_report_dialog.png")));
-            report->MaskButton()->click();
-        } else if (auto* dialog = dynamic_cast<QFileDialog*>(w)) {
-            PickFile(dialog, dialog->acceptMode() == QFileDialog::AcceptOpen ? input : work + "SAVED.BIN");
-        }
-    });
-    Frame().ActionFor(kCmdOutputTst)->trigger();
-    EXPECT_EQ(answerer.count, 3);  // the open dialog, dialog 257, the save dialog
-    EXPECT_EQ(info, "File : " + input + "\nVer. : 1.00:0001\nIC   : TSTCHIP\nSize : 0\nMSK  : " + folder +
-                        "/OTP_BIN/TMSK.BIN\nOTP  : \n");
-    EXPECT_FALSE(otpEnabled);  // the chip names no OTP test code
-    EXPECT_TRUE(maskEnabled);
-    ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_NE(boxes.boxes.back().text.find("\nCPU is          : QL"), std::string::npos);
-    EXPECT_EQ(fs::file_size(work + "SAVED.BIN"), 256u);
-    EXPECT_FALSE(fs::exists(work + "SAVED.WRT"));  // a mask image has no bit patterns
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "MASK");
+        fs::remove(work + "SAVED.BIN");
+        k7test::ScriptedBoxes boxes;
+        std::string info;
+        bool otpEnabled = true, maskEnabled = false;
+        DialogAnswerer answerer([&](QWidget* w) {
+            if (auto* report = dynamic_cast<CTestReportDlg*>(w)) {
+                EXPECT_EQ(report, ToolActiveTestReportDialog());
+                EXPECT_EQ(report->windowTitle().toStdString(), "Report");
+                info = report->InfoText()->text().toStdString();
+                otpEnabled = report->OtpButton()->isEnabled();
+                maskEnabled = report->MaskButton()->isEnabled();
+                EXPECT_EQ(report->OtpButton()->text().toStdString(), "OTP");
+                EXPECT_TRUE(report->grab().save(QString::fromStdString(k7test::ShellPictureFolder() +
+                                                                        "/test_report_dialog.png")));
+                if (escape)
+                    QTest::keyClick(report, Qt::Key_Escape);
+                else
+                    report->MaskButton()->click();
+            } else if (auto* dialog = dynamic_cast<QFileDialog*>(w)) {
+                PickFile(dialog, dialog->acceptMode() == QFileDialog::AcceptOpen ? input : work + "SAVED.BIN");
+            }
+        });
+        Frame().ActionFor(kCmdOutputTst)->trigger();
+        EXPECT_EQ(answerer.count, 3);  // the open dialog, dialog 257, the save dialog
+        EXPECT_EQ(info, "File : " + input + "\nVer. : 1.00:0001\nIC   : TSTCHIP\nSize : 0\nMSK  : " + folder +
+                            "/OTP_BIN/TMSK.BIN\nOTP  : \n");
+        EXPECT_FALSE(otpEnabled);  // the chip names no OTP test code
+        EXPECT_TRUE(maskEnabled);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes.back().text.find("\nCPU is          : QL"), std::string::npos);
+        EXPECT_EQ(fs::file_size(work + "SAVED.BIN"), 256u);
+        EXPECT_FALSE(fs::exists(work + "SAVED.WRT"));  // a mask image has no bit patterns
+    }
 }
 
 TEST(ToolFileFilter, PairsBecomeQtFilters)
