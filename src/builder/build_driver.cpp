@@ -51,6 +51,7 @@
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
+#include "platform/error_list.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
@@ -329,6 +330,7 @@ bool BuildFinishErrFile()
 
 void BuildBeginTarget(const std::string& target)
 {
+    g_ErrorNavigator.ClearAll();
     BuildClearBuildPane();
     BuildShowStatusWindow();
     AsmOutputPrintf("Compile ...");
@@ -368,6 +370,10 @@ void BuildReportSizes()
 void BuildEndTarget()
 {
     BuildReportSizes();
+    g_ErrorNavigator.Refresh();
+    // The entries' markers go in with the Build pane's locations, which the reset below attaches.
+    if (g_ErrorNavigator.GetCount() != 0)
+        g_ErrorNavigator.ForEachEntry(EditMarkErrorLine);
     OutResetBuildLocations(0);
     g_BuildHadMessages = (g_ReportCounts.errorCount != 0 || g_ReportCounts.warningCount != 0) ? 1 : 0;
     if (!g_BuildHadMessages || (g_ReportCounts.errorCount == 0 && g_CmdLineBatch))

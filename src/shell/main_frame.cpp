@@ -510,6 +510,7 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdDualCpu1, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
     map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
+    map.On(kCmdCheckLiveUpdate, [this](int) { m_liveUpdate.RunNow(); }, shared);
     // The image tools: each runs to its end on this thread.
     for (int id : kToolCommandIds)
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
