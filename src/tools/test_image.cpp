@@ -240,7 +240,6 @@ int ToolBuildTestImageFrom(const std::string& path)
     const long testLength = static_cast<long>(testFile->size());
     if (testLength != length && !ql3)
         Say("Warning : The file length are not compatible !!!");
-    const ToolWaitCursor wait;
     const long reserved = ChipAttributes::AsmFormat == 2 ? 16 : 1;
 
     ByteVector bytesA(static_cast<std::size_t>(std::max(length, testLength)), 0);
