@@ -1,6 +1,8 @@
 #include "tools/test_image.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 
 #include "builder/build_globals.h"
@@ -110,12 +112,22 @@ const char* RetiText(const WordView& a, long end)
 
 std::string ToolBitPatternText(const ByteVector& bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() * 10);
+    // The 10 bytes of each byte value's line, made once.
+    static const auto lines = [] {
+        std::array<std::array<char, 10>, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            for (int bit = 7; bit >= 0; --bit)
+                table[static_cast<std::size_t>(v)][static_cast<std::size_t>(7 - bit)] = (v >> bit & 1) ? '1' : '0';
+            table[static_cast<std::size_t>(v)][8] = '\r';
+            table[static_cast<std::size_t>(v)][9] = '\n';
+        }
+        return table;
+    }();
+    std::string out(bytes.size() * 10, '\0');
+    char* at = out.data();
     for (uint8_t b : bytes) {
-        for (int bit = 7; bit >= 0; --bit)
-            out += (b >> bit & 1) ? '1' : '0';
-        out += "\r\n";
+        std::memcpy(at, lines[b].data(), 10);
+        at += 10;
     }
     return out;
 }
