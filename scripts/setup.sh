@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-dejavu-core   # a font for the windows when no desktop provides one (offscreen tests, bare X servers)
   clang
   libclang-rt-14-dev
+  srecord             # srec_cat: the tools' tests read the Intel HEX files back with it
+  binutils            # objcopy: the same, with the other standard reader
 )
 
 missing=()

@@ -43,6 +43,7 @@
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
 #include "shell/version_title.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -510,6 +511,9 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
     map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
     map.On(kCmdCheckLiveUpdate, [this](int) { m_liveUpdate.RunNow(); }, shared);
+    // The image tools: each runs to its end on this thread.
+    for (int id : kToolCommandIds)
+        map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
 }
 

@@ -31,6 +31,7 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
+#include "tools/ui/tool_dialogs.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ bool CStudioApp::InitInstance()
     InstallQtServices();
     InstallEditorServices();
     InstallCodeOptionDialog();
+    InstallToolDialogs();
     InstallShellPartLinks();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
@@ -222,6 +224,7 @@ int CStudioApp::ExitInstance()
     m_ideUi.reset();
     UninstallEditorServices();
     UninstallCodeOptionDialog();
+    UninstallToolDialogs();
     UninstallShellPartLinks();
     AppSaveRecentLists();
     UninstallQtServices();
