@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
+#include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 
 namespace {
@@ -102,6 +103,8 @@ public:
         m_view = new CMEditView(m_doc.get(), this);
         setWidget(m_view);
         setWindowTitle(Text(m_doc->shownTitle()));
+        // The frame passes the focus on to its view at once: the view's focus is the frame's.
+        m_view->installEventFilter(this);
     }
     ~EditorFrame() override
     {
@@ -114,6 +117,13 @@ public:
     CMEditView* View() const { return m_view; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_view && e->type() == QEvent::FocusIn)
+            AppNoteActiveView(m_view);
+        return QMdiSubWindow::eventFilter(watched, e);
+    }
+
     void closeEvent(QCloseEvent* e) override
     {
         if (!m_closed && !EditAskSaveModified(*m_doc)) {
@@ -125,9 +135,20 @@ protected:
             m_doc->OnCloseDocument();
         }
         QMdiSubWindow::closeEvent(e);
+        // The last document window gone: no assembly view is active any more.
+        if (e->isAccepted() && mdiArea() && !HasOtherDocumentWindow())
+            g_AsmViewActive = 0;
     }
 
 private:
+    bool HasOtherDocumentWindow() const
+    {
+        for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+            if (sub != this && !sub->isHidden())
+                return true;
+        return false;
+    }
+
     std::unique_ptr<CMEditDoc> m_doc;
     CMEditView* m_view = nullptr;
     bool m_closed = false;

@@ -23,6 +23,7 @@
 #include "builder/project.h"
 #include "shell/about_dialog.h"
 #include "shell/command_ids.h"
+#include "shell/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
@@ -63,6 +64,11 @@ CStudioApp* AppTheApp()
 CMainFrame* AppMainFrame()
 {
     return g_theApp ? g_theApp->MainFrame() : nullptr;
+}
+
+void AppNoteActiveView(QWidget* view)
+{
+    g_AsmViewActive = qobject_cast<CMEditView*>(view) != nullptr ? 1 : 0;
 }
 
 void UiShowCaretPosition(int column, int line)

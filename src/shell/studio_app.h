@@ -77,6 +77,11 @@ private:
 CStudioApp* AppTheApp();
 CMainFrame* AppMainFrame();
 
+class QWidget;
+// A document window's frame took the focus: g_AsmViewActive follows whether its view is an assembly view, which
+// the build commands' enable rule reads.
+void AppNoteActiveView(QWidget* view);
+
 // Pane 1 for the caret of an editor or text view (0-based column and line); an unchanged position writes nothing.
 void UiShowCaretPosition(int column, int line);
 // Pane 1 for the document views: the line and column as given.
