@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/document_host.h"
@@ -62,6 +63,17 @@ public:
     }
 };
 
+// A line jumped to is shown with the text around it: one off screen or in the outer quarter of the window (at the
+// bottom row, where scrolling it into view leaves it) comes to the middle.
+void ShowWithContext(EditViewModel& model)
+{
+    const int rows = model.FullLines();
+    const int line = model.Caret().line;
+    const int edge = rows / 4;
+    if (line < model.FirstLine() + edge || line > model.FirstLine() + rows - 1 - edge)
+        model.ScrollToLine(std::max(0, line - rows / 2));
+}
+
 // A jump from an Output pane: the file in an editor window (opened when it is not yet), then its marked line.
 // Messages may name a file with the other separator or another case than the disk has.
 class EditorLocationJumps : public LocationJumpHost {
@@ -82,6 +94,7 @@ public:
         if (!view)
             return;
         EditGotoMarkedLine(view->Model(), line, kind);
+        ShowWithContext(view->Model());
         view->Refresh();
         view->setFocus();
     }

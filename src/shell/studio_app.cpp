@@ -22,9 +22,11 @@
 #include "platform/recent_list.h"
 #include "builder/project.h"
 #include "shell/about_dialog.h"
+#include "shell/app_icon.h"
 #include "shell/command_ids.h"
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
+#include "shell/keyboard_locks.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 #include "shell/settings_load.h"
@@ -97,6 +99,8 @@ CStudioApp::~CStudioApp()
 bool CStudioApp::InitInstance()
 {
     g_theApp = this;
+    // Every window of the program carries its own icon, not the toolkit's.
+    QApplication::setWindowIcon(AppIcon());
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
     InstallEditorServices();
@@ -249,6 +253,14 @@ void CStudioApp::OnIdle()
             m_overwriteShown = overwrite;
             m_frame->SetIndicator(kPaneOverwrite, overwrite != 0);
         }
+        // CAP, NUM and SCRL follow the keyboard's lock keys.
+        const KeyboardLocks locks = ReadKeyboardLocks();
+        if (!m_locksShown || *m_locksShown != locks) {
+            m_locksShown = locks;
+            m_frame->SetIndicator(kPaneCapsLock, locks.caps);
+            m_frame->SetIndicator(kPaneNumLock, locks.num);
+            m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
+        }
     }
     const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
     if (step.action == IdlePopupTimer::Action::Show) {
@@ -379,6 +391,8 @@ int AppRunWindowed(int argc, char** argv)
     // The program's own arguments, before the window system takes its options out of argv.
     std::vector<std::string> args(argv + 1, argv + argc);
     QApplication qapp(argc, argv);
+    // The desktop finds the program's entry (k7asm.desktop) and icon by this name.
+    QGuiApplication::setDesktopFileName("k7asm");
     CStudioApp app(std::move(args), argv[0]);
     if (!app.InitInstance()) {
         app.ExitInstance();

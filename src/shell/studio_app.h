@@ -6,12 +6,14 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/command_line.h"
 #include "shell/command_routing.h"
 #include "shell/idle_popup.h"
+#include "shell/keyboard_locks.h"
 #include "shell/status_panes.h"
 
 class CMainFrame;
@@ -68,6 +70,7 @@ private:
     IdleStatus m_idleStatus;
     IdlePopupTimer m_popup;
     int m_overwriteShown = -1;
+    std::optional<KeyboardLocks> m_locksShown;
     QMetaObject::Connection m_idleConnection;
     std::unique_ptr<ShellIdeUi> m_ideUi;
     IdeUiServices* m_ideUiBefore = nullptr;
