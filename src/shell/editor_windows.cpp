@@ -100,7 +100,33 @@ public:
     }
 };
 
+// The editor's services with its windows: the build's target without a project is the source in the focused
+// editor window (an untitled one saved first, under the name the user chooses); the rest is the editor's.
+class WindowEditorServices : public IdeEditorServices {
+public:
+    IdeEditorServices* editor = nullptr;
+
+    void CheckFilesChanged() override { editor->CheckFilesChanged(); }
+    void RefreshProjectIndexes() override { editor->RefreshProjectIndexes(); }
+    void ResetBuildLocations(int clearList) override { editor->ResetBuildLocations(clearList); }
+    void WaitFindInFiles() override { editor->WaitFindInFiles(); }
+    void TakeSourcePathFromActiveView(std::string& targetPath) override
+    {
+        auto* view = qobject_cast<CMEditView*>(QApplication::focusWidget());
+        CMEditDoc* doc = view ? view->Document() : nullptr;
+        if (!doc)
+            return;
+        if (doc->path().empty()) {
+            if (!doc->DoSave(std::string()))
+                return;
+            view->Refresh();
+        }
+        targetPath = doc->path();
+    }
+};
+
 QtDocumentHost g_host;
+WindowEditorServices g_windowEditor;
 EditorLocationJumps g_jumps;
 LocationJumpHost* g_jumpsBefore = nullptr;
 DocumentHost* g_hostBefore = nullptr;
@@ -191,6 +217,8 @@ void InstallEditorServices()
     g_editorBefore = SetIdeEditorServices(nullptr);
     SetIdeEditorServices(g_editorBefore);
     EditorInstall();
+    g_windowEditor.editor = &IdeEditor();
+    SetIdeEditorServices(&g_windowEditor);
     // Worker threads that ask for the reload check get it run here, on the user-interface thread.
     EditSetUiThreadPoster([](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);

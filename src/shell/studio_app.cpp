@@ -4,6 +4,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -129,6 +131,12 @@ bool CStudioApp::InitInstance()
         return false;
 
     if (!g_CmdLineNoUi) {
+        // The window opens maximised; its normal size (the one it returns to when the user restores it) is most of
+        // the screen, centred, rather than whatever little size the window system would give a window never sized.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            m_frame->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, room.size() * 3 / 4, room));
+        }
         m_frame->showMaximized();
         m_frame->update();
         Parts().CreateRunWindow();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "editor/edit_document.h"
 #include "editor/ui/output_pane.h"
@@ -241,6 +242,9 @@ TEST_F(MainRoad, KeysWithAltReachTheMenusAndTheAcceleratorsNotTheSource)
     QTest::keyClick(popup, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The keys are the source's again, not the menu bar's.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 2000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     EXPECT_EQ(view->Model().Line(0).text, firstLine);
     EXPECT_FALSE(view->Document()->IsModified());
 
