@@ -2,7 +2,7 @@
 # The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb)
 # with a window manager (openbox), the release program, and real key events (xdotool, through the X test
 # extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
-# closes it with Escape, builds a source with an error and goes to it with F4, closes the document window through
+# closes it with Escape, builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
 # close; after each step it checks what the step wrote (the source, the build's message file, the exit status,
 # the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
@@ -38,7 +38,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 fail() {
-    echo "main road: $*" >&2
+    echo "main road: $* (active window: $(xdotool getactivewindow 2>/dev/null), message box: ${box_window:-none})" >&2
     shot "failure" || true
     exit 1
 }
@@ -108,12 +108,15 @@ window_shown() {
     [ -n "$main_window" ]
 }
 window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]; }
+# A message box: the active window, other than the main window, with the program's caption.
 box_window=""
-box_shown() {
-    box_window="$(xdotool search --onlyvisible --pid "$app_pid" --name 'Quelt Developer Studio' 2>/dev/null | head -n1)"
-    [ -n "$box_window" ]
+box_active() {
+    local w
+    w="$(xdotool getactivewindow 2>/dev/null)" || return 1
+    [ "$w" != "$main_window" ] && xdotool getwindowname "$w" 2>/dev/null | grep -q '^Quelt Developer Studio' || return 1
+    box_window=$w
 }
-box_gone() { ! xdotool search --onlyvisible --pid "$app_pid" --name 'Quelt Developer Studio' >/dev/null 2>&1; }
+box_gone() { window_active; }
 exit_status=""
 program_ended() {
     if kill -0 "$app_pid" 2>/dev/null; then
@@ -130,10 +133,10 @@ program_ended() {
 expected_source() {
     local original=$1
     shift
-    sed 's/$/\r/' "$original" | head -c -1
+    sed 's/$/\r/' "$original" | head -c -2
     local line
     for line in "$@"; do
-        printf '\n%s' "$line"
+        printf '\r\n%s' "$line"
     done
 }
 holds() { cmp -s "$1" "$2"; }
@@ -185,40 +188,49 @@ expected_source "$original" "$typed1" "$typed2" >"$outdir/expected_2.asm"
 wait_for 10 "the typing after the menu to be saved (no stray character)" holds "$source_file" "$outdir/expected_2.asm"
 shot "typed_after_menu"
 
-# ---- 5. a build with an error, and F4 to its line ---------------------------------------------------------------
-bad="        NOSUCHOP 1"
+# ---- 5. a build with two errors; the build goes to the first, F4 to the next ------------------------------------
+bad1="        NOSUCHOP 1"
+bad2="        NOSUCHOP 2"
+# Home goes to a line's first character that is not blank: the ';' comes after the indent.
+commented1="        ;NOSUCHOP 1"
+commented2="        ;NOSUCHOP 2"
 send Return
-type_text "$bad"
+type_text "$bad1"
+send Return
+type_text "$bad2"
 send ctrl+s
-expected_source "$original" "$typed1" "$typed2" "$bad" >"$outdir/expected_3.asm"
-wait_for 10 "the line with an error to be saved" holds "$source_file" "$outdir/expected_3.asm"
+expected_source "$original" "$typed1" "$typed2" "$bad1" "$bad2" >"$outdir/expected_3.asm"
+wait_for 10 "the lines with errors to be saved" holds "$source_file" "$outdir/expected_3.asm"
 send ctrl+Home
 touch "$outdir/mark"
 sleep 0.02
 send F7
 wait_for 10 "the failed build's message file" err_written_since
-err_says_success && fail "the build of a source with an error reported Success"
+err_says_success && fail "the build of a source with errors reported Success"
 shot "build_failed"
-# F4 puts the caret on the line of the message; a ';' typed at its start comments it out.
+# The caret is on the first message's line, F4 puts it on the second's; a ';' typed at the start of each line's
+# text comments it out, which shows where the caret was.
+send Home
+type_text ";"
 send ctrl+Home F4 Home
 type_text ";"
 send ctrl+s
-expected_source "$original" "$typed1" "$typed2" ";$bad" >"$outdir/expected_4.asm"
-wait_for 10 "F4 to reach the line with the error" holds "$source_file" "$outdir/expected_4.asm"
-shot "f4_on_the_error"
+expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_4.asm"
+wait_for 10 "the failed build and F4 to reach the lines with errors" holds "$source_file" "$outdir/expected_4.asm"
+shot "f4_on_the_second_error"
 
 # ---- 6. File > Close asks about the modified document; Yes saves it ---------------------------------------------
 typed3="; before closing"
-send Return
+send End Return
 type_text "$typed3"
 send alt+f
 sleep 0.2
 send c
-wait_for 10 "the save question" box_shown
+wait_for 10 "the save question" box_active
 shot "save_question"
 send alt+y
 wait_for 10 "the save question to go" box_gone
-expected_source "$original" "$typed1" "$typed2" ";$bad" "$typed3" >"$outdir/expected_5.asm"
+expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" "$typed3" >"$outdir/expected_5.asm"
 wait_for 10 "Yes to save the document" holds "$source_file" "$outdir/expected_5.asm"
 sleep 0.2
 shot "closed"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "shell/code_option_services.h"
 #include "builder/build_driver.h"
@@ -146,6 +147,9 @@ bool CStudioApp::InitInstance()
     SetTitleTipCreator(UiCreateTitleTip);
     if (!Parts().LoadSettings())
         return false;
+    // The recent lists exist from the settings on: the files opened before (from the command line) join them.
+    for (const std::string& path : std::exchange(m_recentBeforeLists, {}))
+        AddToRecentFileList(path);
     if (!g_CmdLineNoUi)
         Parts().StartLcdThreads();
     Parts().RunLiveUpdateAtStartup();
@@ -317,6 +321,8 @@ void CStudioApp::AddToRecentFileList(const std::string& path)
 {
     if (RecentFileList* list = AppRecentFiles())
         list->Add(path);
+    else if (g_theApp == this)
+        m_recentBeforeLists.push_back(path);
 }
 
 bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist)

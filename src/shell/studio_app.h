@@ -44,7 +44,8 @@ public:
     // Opens a document: the path made full; the folder made current first when a recent-file command asked. An
     // opened document goes to the top of the recent-file list.
     bool OpenDocumentFile(const std::string& path);
-    // Puts a file at the top of the recent-file list (when the list exists).
+    // Puts a file at the top of the recent-file list; before the settings have created the list (a file opened
+    // from the command line), once they have.
     void AddToRecentFileList(const std::string& path);
     // The file dialog of a document template (162 assembly sources, 202 and 359 projects, 0 every template).
     bool DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist);
@@ -71,6 +72,7 @@ private:
     IdlePopupTimer m_popup;
     int m_overwriteShown = -1;
     std::optional<KeyboardLocks> m_locksShown;
+    std::vector<std::string> m_recentBeforeLists;
     QMetaObject::Connection m_idleConnection;
     std::unique_ptr<ShellIdeUi> m_ideUi;
     IdeUiServices* m_ideUiBefore = nullptr;

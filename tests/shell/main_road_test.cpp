@@ -263,38 +263,43 @@ TEST_F(MainRoad, KeysWithAltReachTheMenusAndTheAcceleratorsNotTheSource)
 
 TEST_F(MainRoad, AJumpToAMessagesLineShowsTheLinesAroundIt)
 {
-    // An error near the end of the example: the jump after the failed build comes from the top of the file.
+    // Two errors near the end of the example: the failed build goes to the first, F4 to the second, each time from
+    // the top of the file, and each line comes to the middle of the window rather than its bottom row.
     const std::string source = Work("DEMO7077.ASM");
     std::string text = ReadFileBytes(source);
     const size_t last = text.rfind("ProgramEnd:");
     ASSERT_NE(last, std::string::npos);
-    text.insert(last, "        NOSUCHOP A\n");
+    text.insert(last, "        NOSUCHOP A\n        NOSUCHOP B\n");
     WriteFileBytes(source, text);
     Start({source});
     CMEditView* view = ActiveView();
     ASSERT_NE(view, nullptr);
     view->setFocus();
-    const int errorLine = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(last), '\n'));
+    const int firstError = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(last), '\n'));
     ASSERT_GT(view->Model().LineCount(), view->Model().FullLines());
+    const auto expectInTheMiddle = [&](int line) {
+        const int rows = view->Model().FullLines();
+        const int row = line - view->Model().FirstLine();
+        EXPECT_GE(row, rows / 4) << "first line " << view->Model().FirstLine() << ", rows " << rows;
+        EXPECT_LE(row, rows - 1 - rows / 4) << "first line " << view->Model().FirstLine() << ", rows " << rows;
+    };
+
     QTest::keyClick(view, Qt::Key_F7);
     QApplication::processEvents();
     EXPECT_EQ(g_LastBuildOk, 0);
     view = ActiveView();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->Model().Caret().line, errorLine);
-    const int rows = view->Model().FullLines();
-    const int row = errorLine - view->Model().FirstLine();
-    EXPECT_GE(row, rows / 4) << "first line " << view->Model().FirstLine() << ", rows " << rows;
-    EXPECT_LE(row, rows - 1 - rows / 4) << "first line " << view->Model().FirstLine() << ", rows " << rows;
+    ASSERT_EQ(view->Model().Caret().line, firstError);
+    expectInTheMiddle(firstError);
     Picture("main_road_jump.png");
 
-    // F4 from the top of the source comes back to it the same way.
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(view->Model().FirstLine(), 0);
     QTest::keyClick(view, Qt::Key_F4);
     view = ActiveView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Model().Caret().line, errorLine);
-    EXPECT_GE(errorLine - view->Model().FirstLine(), rows / 4);
+    EXPECT_EQ(view->Model().Caret().line, firstError + 1);
+    expectInTheMiddle(firstError + 1);
 }
 
 TEST_F(MainRoad, TheLockPanesFollowTheKeyboard)
