@@ -241,6 +241,7 @@ int CStudioApp::ExitInstance()
         m_ideUiBefore = nullptr;
     }
     m_frame.reset();
+    g_AsmViewActive = 0;  // no view is left
     m_ideUi.reset();
     UninstallEditorServices();
     UninstallCodeOptionDialog();

@@ -129,8 +129,9 @@ TEST_F(MainRoad, TheFocusedSourceWindowEnablesTheBuildAndF7BuildsIt)
     view->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(g_AsmViewActive, 1);
-    for (int id : {kCmdBuildAssembly, kCmdBuildCompileActive, kCmdBuild})
+    for (int id : {kCmdBuildAssembly, kCmdBuild})
         EXPECT_TRUE(ItemEnabled(id)) << id;
+    EXPECT_TRUE(Frame().UpdateCommand(kCmdBuildCompileActive).enabled);  // on no menu, the same rule
 
     // F7 through the editor's accelerator table: the open source is built, without a project.
     g_LastBuildOk = 0;
