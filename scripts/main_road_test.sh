@@ -174,6 +174,11 @@ wait_for 10 "F7 to report Success" err_says_success
 t_build=$(( $(now_ms) - t1 ))
 [ -s "$work/DEMO7077.QL3" ] || fail "F7 wrote no program file"
 shot "built"
+# Caps Lock on for a picture of the status bar's CAP pane, then off again.
+send Caps_Lock
+sleep 0.2
+shot "caps_lock"
+send Caps_Lock
 
 # ---- 4. Alt+F opens the File menu, Escape closes it, and typing reaches the source again ------------------------
 send alt+f
