@@ -145,15 +145,24 @@ err_written_since() { [ -f "$err_file" ] && [ "$err_file" -nt "$outdir/mark" ]; 
 send() { xdotool key --clearmodifiers --delay 30 "$@"; }
 type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
 
+# Starts the program on the source and waits for its window to show and take the keys; window_ms: the time from
+# the start until the window showed.
+window_ms=0
+open_window() {
+    local t0
+    t0=$(now_ms)
+    start_program DEMO7077.ASM
+    wait_for 15 "the main window" window_shown
+    window_ms=$(( $(now_ms) - t0 ))
+    wait_for 10 "the main window to be active" window_active
+    shot "$1"
+}
+
 # ---- 1. the window opens on a source ----------------------------------------------------------------------------
 original="$outdir/original.asm"
 cp "$source_file" "$original"
-t0=$(now_ms)
-start_program DEMO7077.ASM
-wait_for 15 "the main window" window_shown
-t_window=$(( $(now_ms) - t0 ))
-wait_for 10 "the main window to be active" window_active
-shot "opened"
+open_window "opened"
+t_window=$window_ms
 
 # ---- 2. typing and Ctrl+S ----------------------------------------------------------------------------------------
 typed1="; typed on the road"
@@ -252,12 +261,8 @@ recent_holds_source() {
 recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
 
 # ---- 8. the window manager's close button with a source open ----------------------------------------------------
-t0=$(now_ms)
-start_program DEMO7077.ASM
-wait_for 15 "the main window" window_shown
-t_window2=$(( $(now_ms) - t0 ))
-wait_for 10 "the main window to be active" window_active
-shot "reopened"
+open_window "reopened"
+t_window2=$window_ms
 send alt+F4
 wait_for 15 "the program to end after the window's close" program_ended
 [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"

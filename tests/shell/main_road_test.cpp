@@ -59,40 +59,23 @@ std::string AsSaved(const std::string& lfText)
     return out;
 }
 
-class MainRoad : public ::testing::Test {
+class MainRoad : public k7test::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        k7test::QtApp();
-        m_folderBefore = g_ProgramFolder;
-        AppSetProgramFolder(program.folder());
-        g_AsmViewActive = 0;
+        ProgramWindowTest::SetUp();
         for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
             fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name));
     }
-    void TearDown() override
+    // Starts the program on the source; its editor window is active and its view has the focus.
+    CMEditView* StartOn(const std::string& source)
     {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        g_CmdLineNoUi = g_CmdLineBatch = 0;
-        AppSetProgramFolder(m_folderBefore);
+        Start({source});
+        CMEditView* view = app ? ActiveView() : nullptr;
+        if (view)
+            view->setFocus();
+        return view;
     }
-    void Start(std::vector<std::string> args)
-    {
-        app = std::make_unique<CStudioApp>(std::move(args), "/opt/k7/K7ASM215");
-        ASSERT_TRUE(app->InitInstance());
-        Frame().resize(1000, 720);
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    }
-    CMainFrame& Frame() { return *app->MainFrame(); }
-    CMEditView* ActiveView()
-    {
-        QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
-        return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
-    }
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
     // The item of a command on the current menu, brought up to date as its popup does when it opens.
     QAction* Item(int id)
     {
@@ -112,21 +95,13 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(Frame().grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/" + name)));
     }
-
-    ProgramFolderCopy program;
-    std::unique_ptr<CStudioApp> app;
-
-private:
-    std::string m_folderBefore;
 };
 
 TEST_F(MainRoad, TheFocusedSourceWindowEnablesTheBuildAndF7BuildsIt)
 {
     const std::string source = Work("DEMO7077.ASM");
-    Start({source});
-    CMEditView* view = ActiveView();
+    CMEditView* view = StartOn(source);
     ASSERT_NE(view, nullptr);
-    view->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(g_AsmViewActive, 1);
     for (int id : {kCmdBuildAssembly, kCmdBuild})
@@ -158,10 +133,8 @@ TEST_F(MainRoad, SaveSaveAsAndCloseThroughTheirItemsAndKeys)
 {
     const std::string source = Work("DEMO7077.ASM");
     const std::string original = ReadFileBytes(source);
-    Start({source});
-    CMEditView* view = ActiveView();
+    CMEditView* view = StartOn(source);
     ASSERT_NE(view, nullptr);
-    view->setFocus();
     for (int id : {kCmdFileSave, kCmdFileSaveAs, kCmdFileClose})
         EXPECT_TRUE(ItemEnabled(id)) << id;
 
@@ -228,10 +201,8 @@ TEST_F(MainRoad, SaveSaveAsAndCloseThroughTheirItemsAndKeys)
 TEST_F(MainRoad, KeysWithAltReachTheMenusAndTheAcceleratorsNotTheSource)
 {
     const std::string source = Work("DEMO7077.ASM");
-    Start({source});
-    CMEditView* view = ActiveView();
+    CMEditView* view = StartOn(source);
     ASSERT_NE(view, nullptr);
-    view->setFocus();
     const std::string firstLine = view->Model().Line(0).text;
 
     // Alt+F opens the File menu; Escape closes it; nothing was typed into the source.
@@ -272,10 +243,8 @@ TEST_F(MainRoad, AJumpToAMessagesLineShowsTheLinesAroundIt)
     ASSERT_NE(last, std::string::npos);
     text.insert(last, "        NOSUCHOP A\n        NOSUCHOP B\n");
     WriteFileBytes(source, text);
-    Start({source});
-    CMEditView* view = ActiveView();
+    CMEditView* view = StartOn(source);
     ASSERT_NE(view, nullptr);
-    view->setFocus();
     const int firstError = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(last), '\n'));
     ASSERT_GT(view->Model().LineCount(), view->Model().FullLines());
     const auto expectInTheMiddle = [&](int line) {
