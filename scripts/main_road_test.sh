@@ -147,13 +147,21 @@ type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
 
 # Starts the program on the source and waits for its window to show and take the keys; window_ms: the time from
 # the start until the window showed.
+# window_cpu_ms: the processor time the program had used by then (the wall time depends on the machine's load).
 window_ms=0
+window_cpu_ms=0
+cpu_ms() {
+    local fields
+    read -r -a fields <<<"$(sed 's/.*) //' "/proc/$app_pid/stat")"
+    echo $(( (fields[11] + fields[12]) * 1000 / $(getconf CLK_TCK) ))
+}
 open_window() {
     local t0
     t0=$(now_ms)
     start_program DEMO7077.ASM
     wait_for 15 "the main window" window_shown
     window_ms=$(( $(now_ms) - t0 ))
+    window_cpu_ms=$(cpu_ms)
     wait_for 10 "the main window to be active" window_active
     shot "$1"
 }
@@ -162,7 +170,7 @@ open_window() {
 original="$outdir/original.asm"
 cp "$source_file" "$original"
 open_window "opened"
-t_window=$window_ms
+t_window="$window_ms ms ($window_cpu_ms ms of processor time)"
 
 # ---- 2. typing and Ctrl+S ----------------------------------------------------------------------------------------
 typed1="; typed on the road"
@@ -178,9 +186,10 @@ touch "$outdir/mark"
 sleep 0.02
 rm -f "$err_file" "$work/DEMO7077.QL3"
 t1=$(now_ms)
+c1=$(cpu_ms)
 send F7
 wait_for 10 "F7 to report Success" err_says_success
-t_build=$(( $(now_ms) - t1 ))
+t_build="$(( $(now_ms) - t1 )) ms ($(( $(cpu_ms) - c1 )) ms of processor time)"
 [ -s "$work/DEMO7077.QL3" ] || fail "F7 wrote no program file"
 shot "built"
 # Caps Lock on for a picture of the status bar's CAP pane, then off again.
@@ -262,11 +271,11 @@ recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(ca
 
 # ---- 8. the window manager's close button with a source open ----------------------------------------------------
 open_window "reopened"
-t_window2=$window_ms
+t_window2="$window_ms ms ($window_cpu_ms ms of processor time)"
 send alt+F4
 wait_for 15 "the program to end after the window's close" program_ended
 [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
 recent_holds_source || fail "K7ASM.IN2 lost $source_file from the recent list"
 
 echo "main road: passed (screenshots in $outdir)"
-echo "main road: the window appeared after ${t_window} ms and ${t_window2} ms; F7 reported Success after ${t_build} ms"
+echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"
