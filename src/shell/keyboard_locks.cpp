@@ -73,7 +73,7 @@ KeyboardLocks ReadFromX()
         return {};
     const auto lit = [&](int i) {
         const int n = index[static_cast<size_t>(i)];
-        return n >= 0 && n < 32 && (lights >> n & 1u) != 0;
+        return n >= 0 && n < 32 && ((lights >> n) & 1u) != 0;
     };
     return {lit(0), lit(1), lit(2)};
 }
