@@ -13,6 +13,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/out/bin/k7asm}")"
 outdir="${2:-$root/out/main_road}"
+case "$(realpath -m "$outdir")" in
+/ | "$root" | "$HOME") echo "main road: $outdir is no folder of the test's own" >&2; exit 1 ;;
+esac
 rm -rf "$outdir"
 mkdir -p "$outdir"
 outdir="$(realpath "$outdir")"
