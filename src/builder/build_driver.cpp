@@ -51,6 +51,7 @@
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
+#include "platform/error_list.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
@@ -277,6 +278,7 @@ void BuildResetChipState()
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
     g_ChipName = kUndefChipName;
+    g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
         AsmSetSymbolKindValue(name, kSymTextEqu, 0);
@@ -329,6 +331,7 @@ bool BuildFinishErrFile()
 
 void BuildBeginTarget(const std::string& target)
 {
+    g_ErrorNavigator.ClearAll();
     BuildClearBuildPane();
     BuildShowStatusWindow();
     AsmOutputPrintf("Compile ...");
@@ -368,6 +371,10 @@ void BuildReportSizes()
 void BuildEndTarget()
 {
     BuildReportSizes();
+    g_ErrorNavigator.Refresh();
+    // The entries' markers go in with the Build pane's locations, which the reset below attaches.
+    if (g_ErrorNavigator.GetCount() != 0)
+        g_ErrorNavigator.ForEachEntry(EditMarkErrorLine);
     OutResetBuildLocations(0);
     g_BuildHadMessages = (g_ReportCounts.errorCount != 0 || g_ReportCounts.warningCount != 0) ? 1 : 0;
     if (!g_BuildHadMessages || (g_ReportCounts.errorCount == 0 && g_CmdLineBatch))

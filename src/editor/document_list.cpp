@@ -47,6 +47,9 @@ public:
     void CheckFilesChanged() override { EditRequestFileCheck(); }
     void RefreshProjectIndexes() override { EditRefreshProjectIndexesOfDocs(); }
     void ResetBuildLocations(int clearList) override { OutResetBuildList(clearList); }
+    // A message entry becomes a location of the Build pane's list, in the entry's order: its marker is attached
+    // to the open documents with the list's others, and the navigator's position is the location's number.
+    int MarkErrorLine(const std::string& file, int line) override { return OutAddBuildLocation(file, line); }
     // Source views come with the editor's windows; until then no view has the focus and the target stays.
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {

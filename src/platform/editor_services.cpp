@@ -21,3 +21,4 @@ void EditRefreshProjectIndexes() { IdeEditor().RefreshProjectIndexes(); }
 void OutResetBuildLocations(int clearList) { IdeEditor().ResetBuildLocations(clearList); }
 void EditTakeSourcePathFromActiveView(std::string& targetPath) { IdeEditor().TakeSourcePathFromActiveView(targetPath); }
 void EditWaitFindInFiles() { IdeEditor().WaitFindInFiles(); }
+int EditMarkErrorLine(const std::string& file, int line) { return IdeEditor().MarkErrorLine(file, line); }

@@ -24,6 +24,9 @@ public:
     // When a Find in Files search runs: asks it to stop and waits without limit until it has signalled
     // g_FindDoneEvent. Without a search facility there is nothing to wait for.
     virtual void WaitFindInFiles() {}
+    // Gives a build message entry (g_ErrorList) its margin marker in the open document of the file; the result
+    // is the editor's (1 when the entry was taken). Headless there is no document to mark.
+    virtual int MarkErrorLine(const std::string& file, int line) { return 0; }
 };
 
 // The headless editor has no documents; it remembers what it was asked.
@@ -57,6 +60,7 @@ void EditRefreshProjectIndexes();
 void OutResetBuildLocations(int clearList);
 void EditTakeSourcePathFromActiveView(std::string& targetPath);
 void EditWaitFindInFiles();
+int EditMarkErrorLine(const std::string& file, int line);
 
 // Signalled (manual reset) when a Find in Files search has ended. The simulator's thread start-up creates it
 // before any search can start, and its shutdown closes it after EditWaitFindInFiles.

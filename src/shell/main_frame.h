@@ -10,6 +10,7 @@
 
 #include "shell/accelerators.h"
 #include "shell/command_routing.h"
+#include "shell/live_update.h"
 
 class QLabel;
 class QMdiArea;
@@ -71,6 +72,8 @@ public:
     // Brings every item of a popup up to date, as it opens.
     void UpdateMenuItems(QMenu* menu);
     void FillRecentItems(QMenu* menu, int firstId, int lastId, const RecentFileList* list);
+    // The live-update launcher, made with the frame (QlLU.ini is read then).
+    const CLiveUpdateLauncher& LiveUpdate() const { return m_liveUpdate; }
     // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
     void DestroyWindow();
 
@@ -99,4 +102,5 @@ private:
     std::vector<QShortcut*> m_shortcuts;
     bool m_destroyed = false;
     bool m_menuAndKeysPending = false;
+    CLiveUpdateLauncher m_liveUpdate;
 };

@@ -2,6 +2,9 @@
 
 #include "builder/debug_session.h"
 #include "editor/edit_view_model.h"
+#include "ice/ice_port_io.h"
+#include "editor/location_lists.h"
+#include "platform/error_list.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
 #include "platform/title_tip.h"
@@ -19,6 +22,18 @@
 
 namespace {
 ShellParts* g_installed = nullptr;
+
+// The build's error navigator shows an entry in the Build pane and its message in the status bar's first pane.
+class ShellErrorNavigatorHost : public ErrorNavigatorHost {
+public:
+    void GotoBuildLocation(int entry) override { OutGotoBuildLocation(entry); }
+    void SetStatusText(const std::string& text) override
+    {
+        if (CMainFrame* frame = AppMainFrame())
+            frame->SetPaneText(0, text);
+    }
+};
+ShellErrorNavigatorHost g_errorNavigatorHost;
 }
 
 ShellParts& Parts()
@@ -32,6 +47,13 @@ ShellParts* SetShellParts(ShellParts* parts)
     ShellParts* before = g_installed;
     g_installed = parts;
     return before;
+}
+
+void ShellParts::DetectPortAccess()
+{
+    // Direct port instructions only when the settings ask for them and the system grants the ports; otherwise the
+    // parallel-port device is used.
+    IceDetectWindows9x();
 }
 
 bool ShellParts::OpenDocument(const std::string& path)
@@ -68,6 +90,12 @@ void ShellParts::OutputNextLocation()
     UiOutputNextLocation();
 }
 
+void ShellParts::RunLiveUpdateAtStartup()
+{
+    if (CMainFrame* frame = AppMainFrame())
+        frame->LiveUpdate().RunAtStartup();
+}
+
 void ShellParts::ShowTitleTip(const std::string& text)
 {
     UiShowTitleTip(text, nullptr);
@@ -93,12 +121,14 @@ void InstallShellPartLinks()
     g_SimLcdHooks.lcdDisplayVisible = [] { return Parts().IsLcdDisplayVisible() ? 1 : 0; };
     g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
+    SetErrorNavigatorHost(&g_errorNavigatorHost);
 }
 
 void UninstallShellPartLinks()
 {
     g_SimLcdHooks = SimLcdHooks{};
     g_DbgStartScriptedRun = nullptr;
+    SetErrorNavigatorHost(nullptr);
 }
 
 void ShellParts::ShutdownBars()

@@ -18,7 +18,7 @@ public:
     virtual void RegisterEditorTemplate() {}      // assembly documents with their frames and views (template 169)
     virtual void BuildErrorListTemplate() {}      // the error list's template, kept unregistered (204)
     virtual void RegisterMemoryDumpTemplate() {}  // .BIN files as memory-dump documents (356)
-    virtual void DetectPortAccess() {}            // the emulator link's choice of printer-port access
+    virtual void DetectPortAccess();              // the emulator link's choice of printer-port access
     // Opens a document through its template (the file is shown in an editor); false when it was not opened.
     virtual bool OpenDocument(const std::string& path);
     virtual void CreateRunWindow() {}             // the debugger's hidden Run window
@@ -27,7 +27,7 @@ public:
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
     virtual void StartLcdThreads();               // the LCD and sound threads
-    virtual void RunLiveUpdateAtStartup() {}      // the live-update program, when configured
+    virtual void RunLiveUpdateAtStartup();        // the live-update program, when configured
     virtual void StartScriptedRun(int step) {}    // the debugger's scripted run of `/r`
 
     // ---- main frame creation ----

@@ -25,6 +25,7 @@
 #include "chip/program_image.h"
 #include "ice/ice_services.h"
 #include "platform/editor_services.h"
+#include "platform/error_list.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "support/asm_fixture.h"
@@ -182,6 +183,52 @@ TEST_F(BuildDriverTest, TheFocusedSourceIsTheTargetUnlessTheCallerKeepsItsOwn)
         EXPECT_EQ(g_LastBuildOk, 1);
         EXPECT_TRUE(fs::exists(AppPathWithExt(Work(c.built), "QL3")));
     }
+    SetIdeEditorServices(before);
+}
+
+// An editor that notes the build's calls; when the Build pane is cleared at the start of a target, it puts two
+// entries into the error list, as a reporter that filled it would during the build.
+class ErrorListEditor : public HeadlessEditor {
+public:
+    void ResetBuildLocations(int clearList) override
+    {
+        calls.push_back("reset " + std::to_string(clearList));
+        if (clearList && fill) {
+            g_ErrorList.AddTail({"A.ASM", "an error", 3, kErrorEntryError});
+            g_ErrorList.AddTail({"INC/B.INC", "a warning", 0, kErrorEntryWarning});
+        }
+    }
+    int MarkErrorLine(const std::string& file, int line) override
+    {
+        calls.push_back("mark " + file + ":" + std::to_string(line));
+        return line;
+    }
+    std::vector<std::string> calls;
+    bool fill = true;
+};
+
+TEST_F(BuildDriverTest, TheErrorListIsClearedAtTheStartAndHandedToTheMarkersAtTheEnd)
+{
+    UseFakeChip();
+    ErrorListEditor editor;
+    IdeEditorServices* before = SetIdeEditorServices(&editor);
+    g_ErrorList.AddTail({"OLD.ASM", "from before", 8, kErrorEntryError});
+    g_ErrorNavigator.Refresh();
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(g_LastBuildOk, 1);
+    // The entry from before is gone; the two of this build are marked in order before the markers are attached.
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"reset 1", "mark A.ASM:3", "mark INC/B.INC:0", "reset 0"}));
+    EXPECT_EQ(g_ErrorNavigator.GetCount(), 2);
+    EXPECT_EQ(g_ErrorNavigator.ErrorCount(), 1);
+    EXPECT_EQ(g_ErrorNavigator.WarningCount(), 1);
+
+    // The next build starts with an empty list; with nothing added, nothing is handed on.
+    editor.calls.clear();
+    editor.fill = false;
+    Build("T.asm", "CHIP TESTCHIP\n");
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"reset 1", "reset 0"}));
+    EXPECT_EQ(g_ErrorList.GetCount(), 0);
+    EXPECT_EQ(g_ErrorNavigator.GetCount(), 0);
     SetIdeEditorServices(before);
 }
 

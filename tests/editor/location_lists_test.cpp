@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/document_list.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
 #include "editor/line_markers.h"
 #include "editor/location_lists.h"
 #include "editor_fixture.h"
+#include "platform/editor_services.h"
 
 namespace {
 
@@ -204,6 +206,30 @@ TEST_F(LocationListTest, FindListsFillTheCurrentOne)
     EXPECT_EQ(jumps.jumps, (std::vector<std::string>{"/x.asm:3", "/y.asm:5"}));
     OutClearFileLines("/X.ASM");
     EXPECT_EQ(g_FindLocations2.Item(0).Line(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The build hands the entries of its error list to the editor, which takes each as a location of the Build pane:
+// its marker goes into the open document with the others, and the navigator's position is its number.
+TEST_F(LocationListTest, AnErrorListEntryBecomesABuildLocation)
+{
+    OpenSource("err.asm", 12);
+    IdeEditorServices* before = SetIdeEditorServices(nullptr);
+    SetIdeEditorServices(before);
+    EditorInstall();
+    EXPECT_EQ(EditMarkErrorLine(path, 7), 1);
+    EXPECT_EQ(EditMarkErrorLine("", 3), 1);  // no file: nothing to mark
+    OutResetBuildLocations(0);
+    ASSERT_EQ(g_BuildLocations.count(), 1);
+    EXPECT_EQ(g_BuildLocations.FileOf(0), path);
+    EXPECT_EQ(g_BuildLocations.Item(0).Line(), 7);
+    OutGotoBuildLocation(1);
+    EXPECT_EQ(CaretLine1(), 7);
+    SetIdeEditorServices(before);
+    SetLineMarkerClients(OutLocationMarkerClients());
 }
 
 }  // namespace

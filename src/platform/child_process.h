@@ -1,0 +1,12 @@
+// Starting another program without waiting for it: the writer programs, the form generator and the live-update
+// program. The program's path and each of its arguments are handed over apart, never as one command line that a
+// shell or a parser would split again, so blanks and quotes in a folder name stay part of the path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts `program` with the given arguments (argument 0 is the program path itself), in the current folder and
+// environment, and returns at once. Nobody waits for the program; its exit is collected in the background so that
+// it leaves no zombie behind. False when the program could not be started.
+bool AppLaunchProcess(const std::string& program, const std::vector<std::string>& args = {});

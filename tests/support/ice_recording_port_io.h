@@ -1,0 +1,33 @@
+// A transport for g_IcePortIo that records every access (slot, port, value) and hands it to a port model. While
+// one exists it is the table; its destructor puts the table back as it was.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "ice/ice_port_io.h"
+#include "support/ice_port_model.h"
+
+struct IcePortAccess {
+    int slot;
+    int port;        // 0 for the slots without a port (4 and 7)
+    uint32_t value;  // the value written, or the value a read returned
+    bool operator==(const IcePortAccess&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const IcePortAccess& access);
+
+class IceRecordingPortIo {
+public:
+    // Without a model reads return 0xFF (an open port).
+    explicit IceRecordingPortIo(IcePortModel* model = nullptr);
+    ~IceRecordingPortIo();
+    IceRecordingPortIo(const IceRecordingPortIo&) = delete;
+    IceRecordingPortIo& operator=(const IceRecordingPortIo&) = delete;
+
+    std::vector<IcePortAccess> accesses;
+    IcePortModel* model;
+
+private:
+    IcePortIoTable saved_;
+};
