@@ -11,6 +11,7 @@ enum : int {
     kCmdFileOpen = 57601,
     kCmdFileClose = 57602,
     kCmdFileSave = 57603,
+    kCmdFileSaveAs = 57604,
     kCmdFilePrintSetup = 57606,
     kCmdFilePrint = 57607,
     kCmdFileMru1 = 57616,  // to 57627: the recent files

@@ -33,6 +33,8 @@ public:
     QRect CellRect(int column, int line) const;
 
     // CommandView
+    // The document's commands: Save, Save As and Close.
+    CommandTarget* DocumentTarget() override { return &m_documentCommands; }
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CmdUI& ui) override;
     bool HasCommandHandler(int id) const override;
@@ -77,6 +79,7 @@ private:
     void StartDrag();
     // The data tip of the word under a point of the viewport (no button held).
     void UpdateDataTip(QPoint viewportPoint);
+    void InstallDocumentCommands();
 
     CMEditDoc* m_doc;
     EditViewModel m_model;
@@ -95,4 +98,5 @@ private:
     QPoint m_lastMouse;
     QTimer m_autoScroll;
     DataTipState m_dataTip;
+    CommandMap m_documentCommands;
 };

@@ -1,12 +1,18 @@
 #include "shell_test_support.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
+#include "shell/edit_view.h"
+#include "shell/main_frame.h"
 #include "support/test_files.h"
 
 namespace k7test {
@@ -67,6 +73,37 @@ ProgramFolderScope::~ProgramFolderScope()
 {
     AppSetProgramFolder(m_before);
     std::filesystem::remove_all(m_path);
+}
+
+void ProgramWindowTest::SetUp()
+{
+    QtApp();
+    m_folderBefore = g_ProgramFolder;
+    AppSetProgramFolder(program.folder());
+}
+
+void ProgramWindowTest::TearDown()
+{
+    if (app)
+        app->ExitInstance();
+    app.reset();
+    g_CmdLineNoUi = g_CmdLineBatch = 0;
+    AppSetProgramFolder(m_folderBefore);
+}
+
+void ProgramWindowTest::Start(std::vector<std::string> args)
+{
+    app = std::make_unique<CStudioApp>(std::move(args), "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    Frame().resize(1000, 720);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+}
+
+CMEditView* ProgramWindowTest::ActiveView()
+{
+    QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
+    return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
 }
 
 }  // namespace k7test

@@ -11,11 +11,17 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "shell/shell_parts.h"
+#include "shell/studio_app.h"
+#include "support/program_runner.h"
+
+class CMainFrame;
+class CMEditView;
 
 namespace k7test {
 
@@ -156,6 +162,26 @@ public:
 private:
     std::string m_path;
     std::string m_before;
+};
+
+// The program started in a copy of the build's program folder (offscreen), with a work folder for sources: the
+// fixture of the tests that build, open and close documents through the main window.
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the program on the arguments; the main window shows at a fixed size and is active.
+    void Start(std::vector<std::string> args = {});
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    // The view of the active document window, when it is an editor window.
+    CMEditView* ActiveView();
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+
+    ProgramFolderCopy program;
+    std::unique_ptr<CStudioApp> app;
+
+private:
+    std::string m_folderBefore;
 };
 
 }  // namespace k7test
