@@ -11,6 +11,7 @@
 
 #include "editor/data_tips.h"
 #include "editor/edit_document.h"
+#include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
 #include "shell/command_routing.h"
 
@@ -22,6 +23,7 @@ public:
     ~CMEditView() override;
 
     EditViewModel& Model() { return m_model; }
+    EditFindState& FindState() { return m_find; }
     CMEditDoc* Document() const { return m_doc; }
     // The cell size in pixels.
     int CharWidth() const { return m_charWidth; }
@@ -77,6 +79,11 @@ private:
     void StartDrag();
     // The data tip of the word under a point of the viewport (no button held).
     void UpdateDataTip(QPoint viewportPoint);
+    // Find and Replace (edit_view_find.cpp): the commands, one request of a dialog, the dialog's cells.
+    void OnEditFind();
+    void OnEditReplace();
+    int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
+    EditCellRect DialogCells(const QWidget* dialog) const;
 
     CMEditDoc* m_doc;
     EditViewModel m_model;
@@ -95,4 +102,5 @@ private:
     QPoint m_lastMouse;
     QTimer m_autoScroll;
     DataTipState m_dataTip;
+    EditFindState m_find;
 };

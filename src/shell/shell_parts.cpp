@@ -2,6 +2,7 @@
 
 #include "builder/debug_session.h"
 #include "editor/edit_view_model.h"
+#include "editor/search_history.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
 #include "platform/title_tip.h"
@@ -45,6 +46,16 @@ bool ShellParts::CreateDockingBars(int options)
     if (CMainFrame* frame = AppMainFrame())
         UiCreateOutputBar(*frame, options);
     return true;
+}
+
+void ShellParts::LoadSearchHistories(const std::string& in2Path)
+{
+    EditLoadHistoryLists(in2Path);
+}
+
+void ShellParts::SaveSearchHistories(const std::string& in2Path)
+{
+    EditSaveHistoryLists(in2Path);
 }
 
 void ShellParts::ShowBar(int bar)
