@@ -52,6 +52,7 @@ void CMEditView::OnEditFind()
     shown = &dialog;
     dialog.exec();
     g_FindDialogResult = dialog.Result();
+    activateWindow();
     setFocus(Qt::OtherFocusReason);
     if ((g_FindDialogResult & (kFindOk | kFindMarkAll)) == (kFindOk | kFindMarkAll) && EnsureAttached()) {
         EditMarkAll(m_model, m_find, dialog.FindText(), g_FindDialogResult);
@@ -75,6 +76,7 @@ void CMEditView::OnEditReplace()
     shown = &dialog;
     dialog.exec();
     m_find.scopeCaptured = false;
+    activateWindow();
     setFocus(Qt::OtherFocusReason);
     Refresh();
 }

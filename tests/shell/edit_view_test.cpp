@@ -208,7 +208,7 @@ TEST_F(EditViewWidget, CommandStatesFollowTheSelectionAndTheRing)
     ui.id = kEditCmdPaste;
     view->OnUpdateCommand(ui);
     EXPECT_TRUE(ui.enabled);
-    EXPECT_FALSE(view->HasCommandHandler(kEditCmdFind));
+    EXPECT_TRUE(view->HasCommandHandler(kEditCmdFind));  // Find and Replace: find_dialogs_test.cpp
 }
 
 TEST_F(EditViewWidget, MouseInTheMarginSelectsLinesAndADoubleClickAWord)

@@ -59,6 +59,9 @@ QComboBox* HistoryCombo(QWidget* parent)
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: a text typed is searched as typed, not turned into a longer or differently cased entry of
+    // the list.
+    combo->setCompleter(nullptr);
     combo->setMinimumContentsLength(28);
     return combo;
 }
