@@ -36,12 +36,7 @@ protected:
     }
     void Load(const std::vector<std::string>& texts)
     {
-        ASSERT_TRUE(doc.OnNewDocument());
-        doc.lines() = MakeLines(texts);
-        EditMeasureAllLines(doc.lines(), doc.tabWidth());
-        ASSERT_TRUE(view.Attach(&doc));
-        view.ResetPosition();
-        view.SetPageSize(40, 10);
+        LoadIntoView(doc, view, texts);
     }
     std::vector<std::string> Texts() const { return TextsOf(doc.lines()); }
     int UndoSteps() const

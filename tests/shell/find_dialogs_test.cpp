@@ -121,19 +121,7 @@ protected:
     }
     void Open(const std::vector<std::string>& texts)
     {
-        ASSERT_TRUE(doc.OnNewDocument());
-        CLineList lines;
-        for (const std::string& t : texts)
-            lines.push_back(LineRecord{t});
-        doc.lines() = std::move(lines);
-        EditMeasureAllLines(doc.lines(), doc.tabWidth());
-        view = std::make_unique<CMEditView>(&doc);
-        view->resize(640, 240);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->setFocus();
-        QApplication::processEvents();
+        view = k7test::ShowEditView(doc, texts);
     }
     std::vector<int> Selected()
     {

@@ -1,11 +1,15 @@
 #include "shell_test_support.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/edit_document.h"
+#include "editor/line_measure.h"
 #include "platform/paths.h"
+#include "shell/edit_view.h"
 #include "platform/run_state.h"
 #include "support/test_files.h"
 
@@ -67,6 +71,24 @@ ProgramFolderScope::~ProgramFolderScope()
 {
     AppSetProgramFolder(m_before);
     std::filesystem::remove_all(m_path);
+}
+
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts)
+{
+    EXPECT_TRUE(doc.OnNewDocument());
+    CLineList lines;
+    for (const std::string& t : texts)
+        lines.push_back(LineRecord{t});
+    doc.lines() = std::move(lines);
+    EditMeasureAllLines(doc.lines(), doc.tabWidth());
+    auto view = std::make_unique<CMEditView>(&doc);
+    view->resize(640, 240);
+    view->show();
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    QApplication::processEvents();
+    return view;
 }
 
 }  // namespace k7test

@@ -11,11 +11,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "shell/shell_parts.h"
+
+class CMEditDoc;
+class CMEditView;
 
 namespace k7test {
 
@@ -47,6 +51,10 @@ QApplication& QtApp();
 
 // Where the tests leave pictures of the windows: <build folder>/shell/.
 std::string ShellPictureFolder();
+
+// A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
+// with the focus.
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
 
 // Records every call into the parts not built yet, by name, in order.
 class RecordingParts : public ShellParts {
