@@ -41,10 +41,7 @@ namespace {
 
 std::vector<std::string> Texts(const CMEditDoc& doc)
 {
-    std::vector<std::string> out;
-    for (const LineRecord& line : doc.lines())
-        out.push_back(line.text);
-    return out;
+    return k7test::DocumentTexts(doc);
 }
 
 // True when some pixel of the rectangle satisfies the test.

@@ -39,10 +39,7 @@ namespace {
 
 std::vector<std::string> Texts(const CMEditDoc& doc)
 {
-    std::vector<std::string> out;
-    for (const LineRecord& line : doc.lines())
-        out.push_back(line.text);
-    return out;
+    return k7test::DocumentTexts(doc);
 }
 
 QStringList Items(const QComboBox* combo)

@@ -73,6 +73,14 @@ ProgramFolderScope::~ProgramFolderScope()
     std::filesystem::remove_all(m_path);
 }
 
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
+{
+    std::vector<std::string> out;
+    for (const LineRecord& line : doc.lines())
+        out.push_back(line.text);
+    return out;
+}
+
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts)
 {
     EXPECT_TRUE(doc.OnNewDocument());

@@ -52,6 +52,9 @@ QApplication& QtApp();
 // Where the tests leave pictures of the windows: <build folder>/shell/.
 std::string ShellPictureFolder();
 
+// The texts of a document's lines.
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
+
 // A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
 // with the focus.
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
