@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -282,6 +283,34 @@ TEST_F(FindDialogs, ReplaceIsOnlyForEditableViews)
     QTest::keyClick(view.get(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(Texts(doc), std::vector<std::string>{"abc"});
+}
+
+TEST(HistoryWidgets, ComboAndListBoxFillAndRead)
+{
+    k7test::QtApp();
+    CHistoryList list(10, "ADD_FOLDER");
+    list.Assign({"/a", "/b"});
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItem("stale");
+    const std::string initial = "/new";
+    UiFillHistoryCombo(&combo, list, &initial);
+    EXPECT_EQ(Items(&combo), (QStringList{"/new", "/a", "/b"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    const std::string none;
+    UiFillHistoryCombo(&combo, list, &none);  // an empty initial text is not inserted
+    EXPECT_EQ(Items(&combo), (QStringList{"/a", "/b"}));
+
+    QListWidget box;
+    UiFillHistoryListBox(&box, list);
+    ASSERT_EQ(box.count(), 2);
+    EXPECT_EQ(box.currentRow(), 0);
+    for (int i = 0; i < 10; ++i)
+        box.addItem(QString("/more%1").arg(i));
+    UiReadHistoryListBox(list, &box);  // the first ten items
+    ASSERT_EQ(list.Strings().size(), 10u);
+    EXPECT_EQ(list.Strings().front(), "/a");
+    EXPECT_EQ(list.Strings().back(), "/more7");
 }
 
 // The main window reads the histories from K7ASM.IN2 when it is created and writes them back when it closes;
