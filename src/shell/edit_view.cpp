@@ -460,7 +460,9 @@ bool CMEditView::HasCommandHandler(int id) const
     case kEditCmdPrevBookmark:
     case kEditCmdNextBookmark:
     case kEditCmdClearBookmarks:
-    case kEditCmdToggleBookmark: return true;
+    case kEditCmdToggleBookmark:
+    case kEditCmdFind:
+    case kEditCmdReplace: return true;
     default: return false;
     }
 }
@@ -514,6 +516,11 @@ bool CMEditView::OnCommand(int id)
     case kEditCmdNextBookmark: m_model.NextBookmark(); break;
     case kEditCmdClearBookmarks: m_model.ClearAllBookmarks(); break;
     case kEditCmdToggleBookmark: m_model.ToggleBookmark(); break;
+    case kEditCmdFind: OnEditFind(); break;
+    case kEditCmdReplace:
+        if (m_model.Editable())
+            OnEditReplace();
+        break;
     default: break;
     }
     Refresh();
@@ -533,6 +540,7 @@ bool CMEditView::OnUpdateCommand(CmdUI& ui)
         break;
     case kEditCmdUndo: ui.enabled = m_model.CanUndo(); break;
     case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;
+    case kEditCmdReplace: ui.enabled = attached && m_model.Editable(); break;
     default: ui.enabled = attached; break;
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "editor/data_tips.h"
 #include "editor/edit_document.h"
+#include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
 #include "shell/command_routing.h"
 
@@ -22,6 +23,7 @@ public:
     ~CMEditView() override;
 
     EditViewModel& Model() { return m_model; }
+    EditFindState& FindState() { return m_find; }
     CMEditDoc* Document() const { return m_doc; }
     // The cell size in pixels.
     int CharWidth() const { return m_charWidth; }
@@ -80,6 +82,11 @@ private:
     // The data tip of the word under a point of the viewport (no button held).
     void UpdateDataTip(QPoint viewportPoint);
     void InstallDocumentCommands();
+    // Find and Replace (edit_view_find.cpp): the commands, one request of a dialog, the dialog's cells.
+    void OnEditFind();
+    void OnEditReplace();
+    int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
+    EditCellRect DialogCells(const QWidget* dialog) const;
 
     CMEditDoc* m_doc;
     EditViewModel m_model;
@@ -99,4 +106,5 @@ private:
     QTimer m_autoScroll;
     DataTipState m_dataTip;
     CommandMap m_documentCommands;
+    EditFindState m_find;
 };

@@ -9,7 +9,10 @@
 #include <filesystem>
 
 #include "platform/ide_settings.h"
+#include "editor/edit_document.h"
+#include "editor/line_measure.h"
 #include "platform/paths.h"
+#include "shell/edit_view.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -104,6 +107,32 @@ CMEditView* ProgramWindowTest::ActiveView()
 {
     QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
     return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
+}
+
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
+{
+    std::vector<std::string> out;
+    for (const LineRecord& line : doc.lines())
+        out.push_back(line.text);
+    return out;
+}
+
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts)
+{
+    EXPECT_TRUE(doc.OnNewDocument());
+    CLineList lines;
+    for (const std::string& t : texts)
+        lines.push_back(LineRecord{t});
+    doc.lines() = std::move(lines);
+    EditMeasureAllLines(doc.lines(), doc.tabWidth());
+    auto view = std::make_unique<CMEditView>(&doc);
+    view->resize(640, 240);
+    view->show();
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    QApplication::processEvents();
+    return view;
 }
 
 }  // namespace k7test

@@ -23,6 +23,9 @@
 class CMainFrame;
 class CMEditView;
 
+class CMEditDoc;
+class CMEditView;
+
 namespace k7test {
 
 // Runs `answer` on each modal dialog that appears (once per dialog), until it is destroyed.
@@ -53,6 +56,13 @@ QApplication& QtApp();
 
 // Where the tests leave pictures of the windows: <build folder>/shell/.
 std::string ShellPictureFolder();
+
+// The texts of a document's lines.
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
+
+// A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
+// with the focus.
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
 
 // Records every call into the parts not built yet, by name, in order.
 class RecordingParts : public ShellParts {
