@@ -22,8 +22,8 @@ using namespace objfile;
 
 namespace {
 
-constexpr const char* kCannotOpen = "Cannot open output file %s";
-constexpr const char* kCannotWrite = "Cannot write output file %s";
+constexpr const char* kCannotOpen = "Cannot open output file %s (%s)";
+constexpr const char* kCannotWrite = "Cannot write output file %s (%s)";
 constexpr const char* kNameTooLong = "Cannot write output file %s : \"%s\" is longer than 255 characters";
 
 // The kinds of the label list that a module file carries.
@@ -246,11 +246,11 @@ bool LinkWriteObjectFile(const std::string& path)
     }
     AtomicFileWriter writer(path, AtomicSync::kReplaceOnly);
     if (!writer.Open()) {
-        AsmOutputErrorf(kCannotOpen, path.c_str());
+        AsmOutputErrorf(kCannotOpen, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     if (!writer.Write(bytes) || !writer.Commit()) {
-        AsmOutputErrorf(kCannotWrite, path.c_str());
+        AsmOutputErrorf(kCannotWrite, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     return true;
