@@ -47,12 +47,12 @@ const char* const kThreeLines = "        CHIP    QL3P7077\n"
 
 constexpr int kModuleLines = 40;
 
-// Appends modules numbered from *n while they fit in `lines` lines of the file counted by *count.
-void AppendModules(std::string& s, int lines, int* count, int* n)
+// Appends modules numbered from *next while they fit in `lines` lines of the file counted by *count.
+void AppendModules(std::string& s, int lines, int* count, int* next)
 {
     std::string m;
-    for (; *count + kModuleLines <= lines; ++*n, *count += kModuleLines) {
-        const int n = *n;
+    for (; *count + kModuleLines <= lines; ++*next, *count += kModuleLines) {
+        const int n = *next;
         m = "M" + std::to_string(n);
         const std::string num = std::to_string(n);
         s += "; ---- module " + num + " ----------------------------------------------------------------\n"
@@ -159,7 +159,7 @@ std::vector<std::string> GenerateManyFiles(int lines)
     AppendModules(s, mainLines, &count, &n);
     for (; count < mainLines; ++count)
         s += "; the end\n";
-    return s;
+    return files;
 }
 
 // A source file in a folder of its own (its outputs land beside it), removed with everything the builds wrote.
