@@ -16,6 +16,7 @@
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "shell/command_line.h"
 #include "shell/settings_load.h"

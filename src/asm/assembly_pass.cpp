@@ -28,6 +28,7 @@
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/message_format.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 // Statements of the chip's instruction set go to the syntax-driven instruction assembler.

@@ -17,6 +17,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/memory_pages.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace {

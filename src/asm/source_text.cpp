@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/ascii.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace {

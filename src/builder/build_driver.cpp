@@ -53,6 +53,7 @@
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 

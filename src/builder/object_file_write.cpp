@@ -16,6 +16,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 using namespace objfile;

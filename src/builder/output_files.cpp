@@ -21,6 +21,7 @@
 #include "chip/program_image.h"
 #include "platform/dynlib.h"
 #include "platform/ide_settings.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 #include "platform/ascii.h"

@@ -221,8 +221,3 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder);
 // Reads a whole regular file. Nothing when it cannot be opened or read, or is no regular file (errno set; ENOENT
 // for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Why a file cannot be opened or read, from the errno that ReadWholeFile or an open left: the system's text, and for
-// a file that is no regular file what it is (a FIFO, a device).
-std::string AppFileErrorText(const std::string& path, int err);
-// Why the file (looked up as AppFindFileNoCase does) cannot be opened for reading, after an open that failed.
-std::string AppOpenFailureReason(std::string_view path);
