@@ -47,6 +47,15 @@ const char* const kThreeLines = "        CHIP    QL3P7077\n"
 
 constexpr int kModuleLines = 40;
 
+// The first lines of a firmware source: the chip, the board, the reset jump to the code after the vectors.
+constexpr const char* kFirmwareHead = "        CHIP    QL3P7077\n"
+                                      "VARIANT EQU     2               ; the board this build is for\n"
+                                      "        ORG     0\n"
+                                      "        JMP     Start\n"
+                                      "        ORG     8\n"
+                                      "Start:  NOP\n";
+constexpr int kFirmwareHeadLines = 6;
+
 // Appends modules numbered from *next while they fit in `lines` lines of the file counted by *count.
 void AppendModules(std::string& s, int lines, int* count, int* next)
 {
@@ -100,13 +109,8 @@ void AppendModules(std::string& s, int lines, int* count, int* next)
 
 std::string GenerateFirmware(int lines)
 {
-    std::string s = "        CHIP    QL3P7077\n"
-                    "VARIANT EQU     2               ; the board this build is for\n"
-                    "        ORG     0\n"
-                    "        JMP     Start\n"
-                    "        ORG     8\n"
-                    "Start:  NOP\n";
-    int count = 6;
+    std::string s = kFirmwareHead;
+    int count = kFirmwareHeadLines;
     int n = 0;
     s.reserve(static_cast<size_t>(lines) * 30);
     AppendModules(s, lines, &count, &n);
@@ -144,13 +148,8 @@ std::vector<std::string> GenerateManyFiles(int lines)
             s += "; the end\n";
     }
     std::string& s = files[0];
-    s = "        CHIP    QL3P7077\n"
-        "VARIANT EQU     2               ; the board this build is for\n"
-        "        ORG     0\n"
-        "        JMP     Start\n"
-        "        ORG     8\n"
-        "Start:  NOP\n";
-    int count = 6;
+    s = kFirmwareHead;
+    int count = kFirmwareHeadLines;
     for (int i = 0; i < kIncludeFiles; ++i, ++count)
         s += "        INCLUDE " + IncludeName(i) + "\n";
     for (int i = 0; i < kIncludeFiles; ++i, ++count)
