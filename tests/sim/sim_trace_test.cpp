@@ -498,6 +498,7 @@ TEST_F(SimTraceFixture, BackOverAnExchangeGivesAAndTheRegisterBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_SimCpu.pc = 0;
+        g_SimRam[kRegPcl] = 0;  // as a run's end leaves it for this PC
         Code(0, {c.word, Nop()});
         g_SimRam[c.reg] = c.value;
         SimAfterRamWrite(c.reg);
