@@ -581,9 +581,6 @@ SourceTextStatus OpenPassFile(const char* path, PassFile* source, std::string* n
     // A stream over the text in place; an empty text has a stream that is at its end at once.
     static char s_empty[1];
     source->file = text.empty() ? fmemopen(s_empty, 1, "r") : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    // Unbuffered: the reader's own buffer takes the bytes straight from the text, without a copy in between.
-    if (source->file != nullptr)
-        std::setvbuf(source->file, nullptr, _IONBF, 0);
     if (source->file != nullptr && text.empty())
         std::fseek(source->file, 0, SEEK_END);
     if (source->file == nullptr) {
