@@ -442,7 +442,7 @@ TEST_F(OutputFilesTest, ReadOnlyOldFileIsNotReplaced)
     EXPECT_FALSE(BuildWriteImageFile(Work("T.BIN")));
 
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ... (Permission denied)"));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "KEEP");
 }
 
@@ -641,7 +641,7 @@ TEST_F(EncryptedImageTest, UnreadableProgramFileIsAFailedOutput)
 {
     EXPECT_FALSE(BuildEncryptImage(Work("NOFILE.QL3")));
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("NOFILE.QL3") + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("NOFILE.QL3") + " ... (No such file or directory)"));
     EXPECT_FALSE(fs::exists(Work("NOFILE.QL3")));
 }
 
