@@ -293,20 +293,16 @@ void BuildInProcess(benchmark::State& state)
     SetCounters(state, lines);
 }
 
-BENCHMARK(BuildProcess)
-    ->Args({3, 0})
-    ->Args({20000, 0})
-    ->Args({200000, 0})
-    ->Args({1000000, 0})
-    ->Args({200000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BuildInProcess)
-    ->Args({20000, 0})
-    ->Args({200000, 0})
-    ->Args({1000000, 0})
-    ->Args({200000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The sizes of both: {lines, 11 files}.
+void Sources(benchmark::internal::Benchmark* b)
+{
+    for (const int lines : {20000, 200000, 1000000})
+        b->Args({lines, 0});
+    b->Args({200000, 1});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BuildProcess)->Args({3, 0})->Apply(Sources);
+BENCHMARK(BuildInProcess)->Apply(Sources);
 
 }  // namespace
