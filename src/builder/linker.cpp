@@ -11,6 +11,7 @@
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/source_text.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/user_types.h"
@@ -210,7 +211,7 @@ bool LinkLibraryModule(const std::string& modulePath)
     if (!bytes) {
         // No statement of the link is current: the message stands without a source position.
         g_Report.reportPos = ReportPosition{};
-        AsmReportKeepPosition(msg::File_Null);
+        AsmReportKeepPosition(msg::File_Null, AsmOpenFailureDetail(modulePath));
         AsmStopAssembly();
         return false;
     }

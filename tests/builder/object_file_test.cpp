@@ -876,7 +876,7 @@ TEST_F(ObjectFileTest, AnOutputThatCannotBeOpenedIsReportedAndNothingIsWritten)
     BeginModuleState();
     const std::string path = tempDir + "/missing/OBJ/M.LIB";
     EXPECT_FALSE(LinkWriteObjectFile(path));
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path + " (No such file or directory)"});
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_FALSE(fs::exists(path));
 }
@@ -913,7 +913,7 @@ TEST_F(ObjectFileTest, AWriteThatRunsOutOfRoomLeavesTheOldFileAndNoTemporaryFile
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot write output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot write output file " + path + " (File too large)"});
     EXPECT_EQ(ReadFileBytes(path), "old module");
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(project + "OBJ"))
