@@ -143,6 +143,7 @@ void IceFpgaClockBit(int bit)
 
 int IceFpgaConfigure(const EvKindEntry& row)
 {
+    g_IceBoardWiring = static_cast<int>(row.wiring);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (row.kind == 1) {
             const Attempt a = ConfigureFromText(row);

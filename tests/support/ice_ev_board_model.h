@@ -5,6 +5,14 @@
 // the spooled words on the model's own evaluation chip (RAM, write masks, A). Fault switches make it silent, give
 // it another id, never let a spooled instruction finish or break the chip's hand-over. Every port access advances a virtual clock by 0.1 ms,
 // which the link's waits read while the model is installed as the clock (UseVirtualClock).
+//
+// Before its emulator FPGA is configured (and whenever the control register is 0) the board shows its raw lines
+// instead of the command decoder: status bits 4-6 read the inverse of the three data lines its strap word names,
+// status bit 7 the inverse of the JTAG TDO, status bit 3 the FPGA's INIT and DONE. The JTAG TAP (5-bit IR that
+// captures 0b00001, IDCODE behind instruction 9, bypass otherwise) is clocked on data bit 2 or on control bit 2 by
+// the wiring word; the configuration stream on control bit 1 (data on bit 0) or, with wiring bit 10, on the fall of
+// data bit 6 (data on the inverse of bit 5). DONE rises only when the clocked stream equals expectedStream, most
+// significant bit of each byte first; the board then answers the command protocol.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +53,14 @@ public:
     uint8_t reg202 = 0x00;
     uint8_t reg175 = 0xFF;
 
+    // The raw lines and the emulator FPGA.
+    uint32_t strap = 0x04200800;  // bytes 1-3: the data line (one bit) that each of status bits 4, 5, 6 reads
+    int wiring = 0x300;           // the E.V. kind's wiring word
+    bool configured = true;       // the emulator FPGA holds its configuration and answers
+    uint32_t idcode = 0x10610093;
+    bool initStuck = false;       // INIT never goes low on a PROG pulse
+    std::vector<uint8_t> expectedStream;  // the configuration that makes DONE rise
+
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
     std::vector<uint16_t> spooled;          // the instruction words executed, in order
@@ -56,9 +72,19 @@ public:
     int result = 0;                         // the value handed to the emulator by the last hand-over word
     int64_t nowUs = 0;
     long accesses = 0;                      // port accesses that reached the board
+    std::vector<uint8_t> configBits;        // the configuration bits clocked since the last PROG, in order
+    int progPulses = 0;                     // PROG assertions seen
+    // The clocked bits packed into bytes, first bit as the most significant one.
+    std::vector<uint8_t> ConfigBytesMsbFirst() const;
 
 private:
     int Nibble() const;
+    bool LinesMode() const { return !configured || (control_ & 0x0F) == 0; }
+    uint8_t Lines();
+    bool ProgAsserted() const;
+    void WatchLines(uint8_t oldData, uint8_t oldControl);
+    void JtagClock(bool tms, bool tdi);
+    void ConfigBit(bool bit);
     void Strobe(int code);
     void Execute();
     void Spool(uint16_t word);
@@ -75,6 +101,12 @@ private:
     int op3_ = -1;
     uint32_t address_ = 0;
     int bank_ = 0;
+    enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
+    int tap_ = 0;          // TAP state (0 test-logic reset)
+    uint32_t ir_ = 1;      // the current instruction
+    uint32_t irShift_ = 0;
+    uint64_t drShift_ = 0;
+    bool tdo_ = false;
     std::int64_t (*savedClock_)() = nullptr;
     bool clockInstalled_ = false;
 };
