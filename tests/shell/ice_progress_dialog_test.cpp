@@ -19,6 +19,7 @@ class IceProgressDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        k7test::QtApp();
         IceCreateProgressDialog();
         dlg = g_ProgressDlg;
     }
