@@ -68,9 +68,12 @@ void IceEvBoardModel::Write(int port, uint8_t value)
         data_ = value;
     } else if (port == base_ + 2) {
         control_ = value;
+        controlZero_ = (value & 0x0F) == 0;
         if (!silent && configured)
             Strobe(value & 0x0F);
     } else {
+        if (port == base_ + 4 && eppStep >= 0 && ++eppStep >= 3)
+            eppStep = -1;
         return;
     }
     if (!silent)
@@ -216,7 +219,28 @@ int IceEvBoardModel::Nibble() const
         return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
         return d < 2 ? result >> (4 * d) & 0x0F : 0;
-    return kIdleNibble;
+    if (command_ == 7 && op1_ >= 0 && op1_ != 3 && phase_ == kIceCtlOp2) {
+        const auto it = stopWords.find(op1_);
+        const int word = it == stopWords.end() ? 0 : it->second;
+        return d < 4 ? word >> (4 * d) & 0x0F : 0;
+    }
+    return IdleNibble();
+}
+
+int IceEvBoardModel::IdleNibble() const
+{
+    if (eppStep >= 0 && eppStep < 3 && eppWorks)
+        return eppStep == 1 ? 0x4 : 0x6;
+    int nibble = halted && ev_ != Ev::Prog ? kIdleNibble : 0;
+    const bool evDone = ev_ == Ev::Loading && !evExpected.empty() && evBytes == evExpected;
+    if (afterReset) {
+        nibble |= (stopLines & 3) << 1;
+    } else if (power || externalPower) {
+        nibble |= 2;
+    }
+    if (resetHeld || evDone)
+        nibble |= 4;
+    return nibble;
 }
 
 void IceEvBoardModel::Strobe(int code)
@@ -230,6 +254,14 @@ void IceEvBoardModel::Strobe(int code)
         op1_ = data_;
         if (command_ == 7 && op1_ == 3 && !spoolHangs)
             Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+        if (command_ == 7 && op1_ == 4 && !resetStuck)
+            resetHeld = true;
+        if (command_ == 7 && op1_ == 2) {
+            resetHeld = false;
+            afterReset = true;
+        }
+        if (command_ == 7)
+            ev_ = Ev::Idle;
         break;
     case kIceCtlOp2:
         op2_ = data_;
@@ -262,6 +294,24 @@ void IceEvBoardModel::Execute()
         break;
     case 3:
         address_ = (address_ & 0xFFFFu) | static_cast<uint32_t>(op2_ | op3_ << 8) << 16;
+        break;
+    case 18:
+        if (ev_ == Ev::Loading)
+            evBytes.push_back(static_cast<uint8_t>(op2_));
+        break;
+    case 22:
+        if (op2_ == 0x20 && op3_ == 2) {
+            ev_ = Ev::Prog;
+        } else if (op2_ == 0x20 && op3_ == 0 && ev_ == Ev::Prog) {
+            ev_ = Ev::Loading;
+            evBytes.clear();
+        }
+        break;
+    case 26:
+        power = op1_ != 0 && !overCurrent;
+        break;
+    case 31:
+        eppStep = op1_ == 0 ? 0 : -1;
         break;
     default:
         break;
