@@ -2,56 +2,15 @@
 // emulator FPGA's configuration from its file, the pin tests and the EPP switch.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ice/ice_board_probe.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_t0_identify.h"
-#include "ice_t0_fixture.h"
-#include "platform/paths.h"
-#include "support/test_files.h"
+#include "ice_board_fixture.h"
 
 namespace {
-
-// The FPGA tests' program folder with a BIT folder in it.
-class IceProbeTest : public IceT0Test {
-protected:
-    void SetUp() override
-    {
-        IceT0Test::SetUp();
-        savedFolder_ = g_ProgramFolder;
-        dir_ = MakeTempDir();
-        AppSetProgramFolder(dir_);
-        std::filesystem::create_directories(dir_ + "/BIT");
-        board.configured = false;
-        g_IceVersionQuery = 0;
-        g_IceBoardWiring = 0;
-    }
-    void TearDown() override
-    {
-        AppSetProgramFolder(savedFolder_);
-        g_IceVersionQuery = 0;
-        IceT0Test::TearDown();
-    }
-    void PutBitFile(const std::string& name, const std::string& bytes) { WriteFileBytes(dir_ + "/BIT/" + name, bytes); }
-    // A kind row of the data-port wiring with the given file.
-    static EvKindEntry Row(const char* file, uint32_t wiring = 0x300, uint32_t kind = 2)
-    {
-        EvKindEntry row = k_IceEvKinds[0];
-        row.file = file;
-        row.wiring = wiring;
-        row.kind = kind;
-        return row;
-    }
-    std::string dir_;
-
-private:
-    std::string savedFolder_;
-};
-
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 TEST_F(IceProbeTest, StrapWordFromTheThreeStatusLines)
 {
