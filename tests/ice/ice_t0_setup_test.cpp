@@ -77,6 +77,17 @@ protected:
         g_QuickReset = 1;
     }
     static inline int s_pc = -1;
+    // The boxes shown and the last commands, for a failure's report.
+    std::string Shown() const
+    {
+        std::string out;
+        for (const ShownBox& b : boxes)
+            out += "box: " + b.text + "\n";
+        for (size_t i = board.commands.size() > 6 ? board.commands.size() - 6 : 0; i < board.commands.size(); ++i)
+            out += "command " + std::to_string(board.commands[i].command) + " " + std::to_string(board.commands[i].op1) +
+                   " " + std::to_string(board.commands[i].op2) + " " + std::to_string(board.commands[i].op3) + "\n";
+        return out;
+    }
 
 private:
     std::vector<int> saved_;
@@ -223,7 +234,8 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         board.expectedStream = Bytes("\xFF\x81\x42");
         g_IceAttached = 0;
         g_IceT0EppState = 0;
-        ASSERT_EQ(IceT0Connect(), 1);
+        g_ChipName.clear();  // no chip: the E.V. board's generation is enough
+        ASSERT_EQ(IceT0Connect(), 1) << Shown();
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_IceFamily, c.family);
         EXPECT_TRUE(board.configured);
@@ -249,11 +261,12 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
 {
     ConfiguredFamily17(0x04200800);
     PutFile("BIT_FILE/055_Plus7/Q3KE.BIT", "header\xFF\x10\x20\x30");
+
     board.evExpected = Bytes("\xFF\x10\x20\x30");
     board.boardWords[0x8002] = 0x34;
     board.boardWords[0x8003] = 0x12;
     board.boardWords[0x8000] = 0x77;
-    ASSERT_EQ(IceT0Connect(), 1);
+    ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceAttached.load(), 1);
     EXPECT_EQ(g_IceT0Family17, 1);
     EXPECT_EQ(g_IceT0EppState, -1);
@@ -270,7 +283,7 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
 
     // A second connection with the same chip does not load the E.V. FPGA again.
     board.commands.clear();
-    ASSERT_EQ(IceT0Connect(), 1);
+    ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_FALSE(Sent({22, 0, 0x20, 2}));
 }
 
@@ -279,7 +292,7 @@ TEST_F(IceSetupTest, CvsaFileSkipsTheEvFpga)
     ConfiguredFamily17(0x04200800);
     g_IceHwPattern = 0;  // the board answers at once although no strap word was read
     PutFile("ql3_cvsa_ice.INI", "");
-    ASSERT_EQ(IceT0Connect(), 1);
+    ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceCvsaIniPresent, 1);
     EXPECT_EQ(g_IceAttached.load(), 1);
     EXPECT_FALSE(Sent({22, 0, 0x20, 2}));

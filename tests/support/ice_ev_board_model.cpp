@@ -308,7 +308,9 @@ void IceEvBoardModel::Execute()
         }
         break;
     case 26:
+        // Power and clock come first in every set-up: the lines show power and reset again until the next reset.
         power = op1_ != 0 && !overCurrent;
+        afterReset = false;
         break;
     case 31:
         eppStep = op1_ == 0 ? 0 : -1;
