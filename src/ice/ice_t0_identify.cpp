@@ -65,6 +65,8 @@ int IceT0OpenPort(int base)
     IceSetPort(base);
     if (IceT0IdentifyBoard(0))
         return 1;
+    if (!Open())
+        return 0;
     // A board whose emulator FPGA is not configured yet still shows its straps and answers over JTAG.
     IceReadHwPattern();
     if (IceJtagIdentify(k_IceEvKinds) >= 0)
