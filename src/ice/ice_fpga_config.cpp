@@ -10,6 +10,7 @@
 #include "ice/ice_t0_command.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
 std::FILE* IceOpenBitFile(const char* name)
 {
     const std::string path = AppBitFilePath(name);
-    const std::optional<std::string> found = AppFindFileNoCase(path);
+    const std::optional<std::string> found = AppFindFileNoCase(AppReadableProgramPath(path));
     if (!found) {
         AppMessageBox("Loss system file " + path + " !!!", kMbIconQuestion);
         return nullptr;

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
+#include "platform/user_folders.h"
 
 std::string g_IceBitFilePath;
 int g_IceCvsaIniPresent = 0;
@@ -40,7 +41,8 @@ constexpr uint32_t kStraps955[] = {0x10204000, 0};
 constexpr uint32_t kStrapsPlus[] = {0x10402000, 0x40102000, 0x20104000, 0};
 constexpr uint32_t kStrapsPlus7[] = {0x04082000, 0x04200800, 0};
 
-bool FileExists(const std::string& path) { return AppFindFileNoCase(path).has_value(); }
+// Installed, the maker's files are looked for in the per-user folder first (AppReadableProgramPath).
+bool FileExists(const std::string& path) { return AppFindFileNoCase(AppReadableProgramPath(path)).has_value(); }
 
 bool IsLsUsbChip()
 {
@@ -171,7 +173,7 @@ int IceT0ConfigureBoard()
 
 int IceT0SendBitFile()
 {
-    std::FILE* f = AppOpenFileNoCase(g_IceBitFilePath, "rb");
+    std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceBitFilePath), "rb");
     if (!f) {
         g_IceBitFileMissing = g_IceBitFilePath;
         AppMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
