@@ -17,19 +17,13 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_services.h"
 #include "platform/paths.h"
+#include "support/ice_board_table.h"
 #include "support/ice_ev_board_model.h"
 
 namespace {
 
-IceEvBoardModel* g_Board = nullptr;
-
-int Read(uint16_t port) { return g_Board->Read(port); }
-int Write(uint16_t port, uint8_t value)
-{
-    g_Board->Write(port, value);
-    return 1;
-}
-const IcePortIoTable kBoardTable = {Read, Write, Read, Write, IcePortNoOp, nullptr, nullptr, IcePortNoOp};
+IceEvBoardModel*& g_Board = g_BenchBoard;
+const IcePortIoTable& kBoardTable = kBenchBoardTable;
 
 void Configure(benchmark::State& state)
 {
