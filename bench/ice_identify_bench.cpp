@@ -20,19 +20,13 @@
 #include "ice/ice_t0_identify.h"
 #include "platform/app_popup.h"
 #include "support/fake_parport_kernel.h"
+#include "support/ice_board_table.h"
 #include "support/ice_ev_board_model.h"
 
 namespace {
 
-IceEvBoardModel* g_Board = nullptr;
-
-int Read(uint16_t port) { return g_Board->Read(port); }
-int Write(uint16_t port, uint8_t value)
-{
-    g_Board->Write(port, value);
-    return 1;
-}
-const IcePortIoTable kBoardTable = {Read, Write, Read, Write, IcePortNoOp, nullptr, nullptr, IcePortNoOp};
+IceEvBoardModel*& g_Board = g_BenchBoard;
+const IcePortIoTable& kBoardTable = kBenchBoardTable;
 
 // A mask for every register, changing every 16 registers, and a list of eight preset registers.
 void FullRegisterMap(int* writeMask, int* values, int capacity)

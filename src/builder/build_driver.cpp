@@ -48,6 +48,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/sym_loader.h"
+#include "ice/ice_ev_identify.h"
 #include "ice/ice_services.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
@@ -169,6 +170,8 @@ void BuildRunWithRetry(BuildStep step, const std::string& target)
 
 void BuildTarget(const std::string& target)
 {
+    // The emulator must know whether this build is made for the older E.V. boards before anything is assembled.
+    IceEvNoteBuildStart();
     AsmCloseCmdLog();
     g_SimRunLogName = AppPathWithExt(g_TargetPath, "LOG");
     g_SimRunLogMode = "at";

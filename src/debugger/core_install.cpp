@@ -40,7 +40,11 @@ void CoreInstall()
     g_IceHostHooks = {DbgEndSession, [] { return g_LastBuildOk; }, [] { g_LastBuildOk = 0; },
                       [](int value) { g_SimCpu.a = static_cast<uint32_t>(value); },
                       [] { return static_cast<int>(g_TargetPc); },
-                      [](int pc) { g_TargetPc = static_cast<uint32_t>(pc); }};
+                      [](int pc) { g_TargetPc = static_cast<uint32_t>(pc); },
+                      [] {
+                          g_SimRunControl.errorStop = g_SimRunControl.warningStop = 0;
+                          g_SimRunControl.errorType = g_SimRunControl.stopReason = 0;
+                      }};
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

@@ -12,6 +12,7 @@ struct IceHostHooks {
     void (*setAccumulator)(int value) = nullptr;  // the target's A value as the emulator read it
     int (*targetPc)() = nullptr;                  // the target's program counter
     void (*setTargetPc)(int pc) = nullptr;
+    void (*clearRunErrors)() = nullptr;           // the simulator's run-control error flags cleared
 };
 extern IceHostHooks g_IceHostHooks;
 

@@ -1,5 +1,6 @@
 #include "ice/ice_t0_identify.h"
 
+#include "ice/ice_board_probe.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_services.h"
@@ -62,7 +63,21 @@ int IceT0IdentifyBoard(int report)
 int IceT0OpenPort(int base)
 {
     IceSetPort(base);
-    return IceT0IdentifyBoard(0);
+    if (IceT0IdentifyBoard(0))
+        return 1;
+    if (!Open())
+        return 0;
+    // A board whose emulator FPGA is not configured yet still shows its straps and answers over JTAG.
+    IceReadHwPattern();
+    if (IceJtagIdentify(k_IceEvKinds) >= 0)
+        return 1;
+    if (g_IceBoardDiagnostics) {
+        IceTestHc157();
+        IceTestU4();
+        IceTestHc373();
+        IceTestU5();
+    }
+    return 0;
 }
 
 void IceT0LatchSelfTest()

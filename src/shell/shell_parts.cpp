@@ -3,6 +3,7 @@
 #include "builder/debug_session.h"
 #include "editor/edit_view_model.h"
 #include "ice/ice_port_io.h"
+#include "ice/ui/ice_progress_dialog.h"
 #include "editor/location_lists.h"
 #include "platform/error_list.h"
 #include "editor/search_history.h"
@@ -56,6 +57,8 @@ void ShellParts::DetectPortAccess()
     // parallel-port device is used.
     IceDetectWindows9x();
 }
+
+void ShellParts::CreateProgressDialog() { IceCreateProgressDialog(); }
 
 bool ShellParts::OpenDocument(const std::string& path)
 {

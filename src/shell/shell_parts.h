@@ -23,7 +23,7 @@ public:
     virtual bool OpenDocument(const std::string& path);
     virtual void CreateRunWindow() {}             // the debugger's hidden Run window
     virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
-    virtual void CreateProgressDialog() {}        // the emulator link's progress dialog
+    virtual void CreateProgressDialog();          // the emulator link's progress dialog
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
     virtual void StartLcdThreads();               // the LCD and sound threads

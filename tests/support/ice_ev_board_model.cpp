@@ -1,5 +1,7 @@
 #include "support/ice_ev_board_model.h"
 
+#include <cstddef>
+
 #include "ice/ice_t0_command.h"
 
 namespace {
@@ -50,6 +52,8 @@ uint8_t IceEvBoardModel::Read(int port)
         return 0xFF;
     if (silent)
         return 0x78;
+    if (LinesMode())
+        return Lines();
     // The board drives the nibble on lines 4-7; the port shows line 7 inverted.
     return static_cast<uint8_t>((Nibble() << 4) ^ 0x80);
 }
@@ -58,13 +62,145 @@ void IceEvBoardModel::Write(int port, uint8_t value)
 {
     nowUs += kAccessUs;
     ++accesses;
+    const uint8_t oldData = data_;
+    const uint8_t oldControl = control_;
     if (port == base_) {
         data_ = value;
     } else if (port == base_ + 2) {
         control_ = value;
-        if (!silent)
+        controlZero_ = (value & 0x0F) == 0;
+        if (!silent && configured)
             Strobe(value & 0x0F);
+    } else {
+        if (port == base_ + 4 && eppStep >= 0 && ++eppStep >= 3)
+            eppStep = -1;
+        return;
     }
+    if (!silent)
+        WatchLines(oldData, oldControl);
+}
+
+namespace {
+
+// The TAP's next state by TMS 0 and 1 (IEEE 1149.1 order: 0 reset, 1 idle, 2-8 the DR column, 9-15 the IR
+// column: select, capture, shift, exit1, pause, exit2, update).
+constexpr int kTapNext[16][2] = {
+    {1, 0}, {1, 2}, {3, 9}, {4, 5}, {4, 5}, {6, 8}, {6, 7}, {4, 8}, {1, 2},
+    {10, 0}, {11, 12}, {11, 12}, {13, 15}, {13, 14}, {11, 15}, {1, 2},
+};
+enum : int { kCaptureDr = 3, kShiftDr = 4, kCaptureIr = 10, kShiftIr = 11, kUpdateIr = 15 };
+constexpr int kIrBits = 5;
+constexpr uint32_t kIrCaptured = 0x01;
+constexpr uint32_t kIdcodeInstruction = 9;
+
+}  // namespace
+
+bool IceEvBoardModel::ProgAsserted() const
+{
+    if (wiring & 0x500)
+        return (control_ & 0x0F) == 0 && (data_ & 0x98) == 0x90;
+    return (control_ & 0x08) != 0;
+}
+
+void IceEvBoardModel::WatchLines(uint8_t oldData, uint8_t oldControl)
+{
+    if (ProgAsserted()) {
+        if (fpga_ != Fpga::Init || !configBits.empty())
+            ++progPulses;
+        configured = false;
+        fpga_ = Fpga::Init;
+        configBits.clear();
+        return;
+    }
+    // JTAG: TMS and TDI are the inverse of data bits 0 and 1; TCK rises on data bit 2 or control bit 2.
+    const bool tck = (wiring & 0x100) ? (data_ & 4) && !(oldData & 4) : (control_ & 4) && !(oldControl & 4);
+    if (tck)
+        JtagClock(!(data_ & 1), !(data_ & 2));
+    if (fpga_ == Fpga::Idle)
+        return;
+    if (wiring & 0x400) {
+        if ((oldData & 0x40) && !(data_ & 0x40))
+            ConfigBit(!(data_ & 0x20));
+    } else if ((control_ & 2) && !(oldControl & 2)) {
+        ConfigBit(control_ & 1);
+    }
+}
+
+void IceEvBoardModel::ConfigBit(bool bit)
+{
+    fpga_ = Fpga::Loading;
+    configBits.push_back(bit ? 1 : 0);
+}
+
+std::vector<uint8_t> IceEvBoardModel::ConfigBytesMsbFirst() const
+{
+    std::vector<uint8_t> out((configBits.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < configBits.size(); ++i)
+        if (configBits[i])
+            out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    return out;
+}
+
+void IceEvBoardModel::JtagClock(bool tms, bool tdi)
+{
+    switch (tap_) {
+    case kCaptureIr:
+        irShift_ = kIrCaptured;
+        break;
+    case kShiftIr:
+        tdo_ = irShift_ & 1;
+        irShift_ = (irShift_ >> 1) | (tdi ? 1u << (kIrBits - 1) : 0);
+        break;
+    case kCaptureDr:
+        drShift_ = ir_ == kIdcodeInstruction ? idcode : 0;
+        break;
+    case kShiftDr: {
+        const int bits = ir_ == kIdcodeInstruction ? 32 : 1;
+        tdo_ = drShift_ & 1;
+        drShift_ = (drShift_ >> 1) | (tdi ? uint64_t{1} << (bits - 1) : 0);
+        break;
+    }
+    case kUpdateIr:
+        ir_ = irShift_;
+        break;
+    default:
+        break;
+    }
+    tap_ = kTapNext[tap_][tms ? 1 : 0];
+    if (tap_ == 0)
+        ir_ = kIdcodeInstruction;
+}
+
+uint8_t IceEvBoardModel::Lines()
+{
+    int status = 0;
+    for (int line = 0; line < 3; ++line) {
+        const uint32_t dataLine = strap >> (8 * (line + 1)) & 0xFF;
+        // A line that no data bit drives floats high; a wired one reads the inverse of its data bit.
+        if (dataLine == 0 || !(data_ & dataLine))
+            status |= 0x10 << line;
+    }
+    if (!tdo_)
+        status |= 0x80;
+    bool line3 = false;
+    if (ProgAsserted()) {
+        line3 = initStuck;
+    } else if (fpga_ == Fpga::Init) {
+        line3 = true;
+    } else if (fpga_ == Fpga::Loading) {
+        std::vector<uint8_t> expectedBits;
+        for (uint8_t byte : expectedStream)
+            for (int b = 7; b >= 0; --b)
+                expectedBits.push_back(byte >> b & 1);
+        if (!expectedBits.empty() && configBits == expectedBits) {
+            configured = true;
+            fpga_ = Fpga::Idle;
+        }
+        line3 = configured;
+    } else {
+        line3 = configured;
+    }
+    return static_cast<uint8_t>(status | (line3 ? 0x08 : 0));
 }
 
 int IceEvBoardModel::Nibble() const
@@ -83,7 +219,28 @@ int IceEvBoardModel::Nibble() const
         return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
         return d < 2 ? result >> (4 * d) & 0x0F : 0;
-    return kIdleNibble;
+    if (command_ == 7 && op1_ >= 0 && op1_ != 3 && phase_ == kIceCtlOp2) {
+        const auto it = stopWords.find(op1_);
+        const int word = it == stopWords.end() ? 0 : it->second;
+        return d < 4 ? word >> (4 * d) & 0x0F : 0;
+    }
+    return IdleNibble();
+}
+
+int IceEvBoardModel::IdleNibble() const
+{
+    if (eppStep >= 0 && eppStep < 3 && eppWorks)
+        return eppStep == 1 ? 0x4 : 0x6;
+    int nibble = halted && ev_ != Ev::Prog ? kIdleNibble : 0;
+    const bool evDone = ev_ == Ev::Loading && !evExpected.empty() && evBytes == evExpected;
+    if (afterReset) {
+        nibble |= (stopLines & 3) << 1;
+    } else if (power || externalPower) {
+        nibble |= 2;
+    }
+    if (resetHeld || evDone)
+        nibble |= 4;
+    return nibble;
 }
 
 void IceEvBoardModel::Strobe(int code)
@@ -97,6 +254,14 @@ void IceEvBoardModel::Strobe(int code)
         op1_ = data_;
         if (command_ == 7 && op1_ == 3 && !spoolHangs)
             Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+        if (command_ == 7 && op1_ == 4 && !resetStuck)
+            resetHeld = true;
+        if (command_ == 7 && op1_ == 2) {
+            resetHeld = false;
+            afterReset = true;
+        }
+        if (command_ == 7)
+            ev_ = Ev::Idle;
         break;
     case kIceCtlOp2:
         op2_ = data_;
@@ -129,6 +294,26 @@ void IceEvBoardModel::Execute()
         break;
     case 3:
         address_ = (address_ & 0xFFFFu) | static_cast<uint32_t>(op2_ | op3_ << 8) << 16;
+        break;
+    case 18:
+        if (ev_ == Ev::Loading)
+            evBytes.push_back(static_cast<uint8_t>(op2_));
+        break;
+    case 22:
+        if (op2_ == 0x20 && op3_ == 2) {
+            ev_ = Ev::Prog;
+        } else if (op2_ == 0x20 && op3_ == 0 && ev_ == Ev::Prog) {
+            ev_ = Ev::Loading;
+            evBytes.clear();
+        }
+        break;
+    case 26:
+        // Power and clock come first in every set-up: the lines show power and reset again until the next reset.
+        power = op1_ != 0 && !overCurrent;
+        afterReset = false;
+        break;
+    case 31:
+        eppStep = op1_ == 0 ? 0 : -1;
         break;
     default:
         break;

@@ -5,6 +5,14 @@
 // the spooled words on the model's own evaluation chip (RAM, write masks, A). Fault switches make it silent, give
 // it another id, never let a spooled instruction finish or break the chip's hand-over. Every port access advances a virtual clock by 0.1 ms,
 // which the link's waits read while the model is installed as the clock (UseVirtualClock).
+//
+// Before its emulator FPGA is configured (and after the control register was written with 0) the board shows its raw lines
+// instead of the command decoder: status bits 4-6 read the inverse of the three data lines its strap word names,
+// status bit 7 the inverse of the JTAG TDO, status bit 3 the FPGA's INIT and DONE. The JTAG TAP (5-bit IR that
+// captures 0b00001, IDCODE behind instruction 9, bypass otherwise) is clocked on data bit 2 or on control bit 2 by
+// the wiring word; the configuration stream on control bit 1 (data on bit 0) or, with wiring bit 10, on the fall of
+// data bit 6 (data on the inverse of bit 5). DONE rises only when the clocked stream equals expectedStream, most
+// significant bit of each byte first; the board then answers the command protocol.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +53,28 @@ public:
     uint8_t reg202 = 0x00;
     uint8_t reg175 = 0xFF;
 
+    // The raw lines and the emulator FPGA.
+    uint32_t strap = 0x04200800;  // bytes 1-3: the data line (one bit) that each of status bits 4, 5, 6 reads
+    int wiring = 0x300;           // the E.V. kind's wiring word
+    bool configured = true;       // the emulator FPGA holds its configuration and answers
+    uint32_t idcode = 0x10610093;
+    bool initStuck = false;       // INIT never goes low on a PROG pulse
+    std::vector<uint8_t> expectedStream;  // the configuration that makes DONE rise
+
+    // The E.V. side. Status bit 4: the target is halted (clear while the E.V. FPGA is held in PROG by command 22
+    // register 0x20 value 2). Status bit 5: the board has power (command 26 asked for it, or it is supplied from
+    // outside); status bit 6: the target's reset is held (command 7 with 4, released by command 7 with 2), or the
+    // E.V. FPGA is configured after a load (command 22 register 0x20 value 0, then command-18 bytes equal to
+    // evExpected). Once a reset was released, status bits 5-6 show stopLines instead of power and reset.
+    bool halted = true;
+    bool externalPower = false;
+    bool overCurrent = false;      // power asked for never comes (the board switches it off)
+    bool resetStuck = false;       // the reset line never goes high
+    int stopLines = 1;             // bits 5-6 after a reset (0 on family-17 boards)
+    std::map<int, uint16_t> stopWords;  // what command 7 with an index answers (the stop record)
+    std::vector<uint8_t> evExpected;
+    bool eppWorks = true;          // the EPP check's status pattern 0x60, 0x40, 0x60 after command 31
+
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
     std::vector<uint16_t> spooled;          // the instruction words executed, in order
@@ -56,9 +86,25 @@ public:
     int result = 0;                         // the value handed to the emulator by the last hand-over word
     int64_t nowUs = 0;
     long accesses = 0;                      // port accesses that reached the board
+    std::vector<uint8_t> configBits;        // the configuration bits clocked since the last PROG, in order
+    std::vector<uint8_t> evBytes;           // the command-18 bytes since the last E.V. FPGA PROG
+    bool power = false;
+    bool resetHeld = false;
+    bool afterReset = false;
+    int eppStep = -1;                       // the EPP check's position, -1 outside it
+    int progPulses = 0;                     // PROG assertions seen
+    // The clocked bits packed into bytes, first bit as the most significant one.
+    std::vector<uint8_t> ConfigBytesMsbFirst() const;
 
 private:
     int Nibble() const;
+    int IdleNibble() const;
+    bool LinesMode() const { return !configured || controlZero_; }
+    uint8_t Lines();
+    bool ProgAsserted() const;
+    void WatchLines(uint8_t oldData, uint8_t oldControl);
+    void JtagClock(bool tms, bool tdi);
+    void ConfigBit(bool bit);
     void Strobe(int code);
     void Execute();
     void Spool(uint16_t word);
@@ -68,6 +114,7 @@ private:
     int base_;
     uint8_t data_ = 0;
     uint8_t control_ = 0;
+    bool controlZero_ = false;  // the control register was last written with 0 (the raw lines show)
     int phase_ = 4;
     int command_ = -1;
     int op1_ = -1;
@@ -75,6 +122,13 @@ private:
     int op3_ = -1;
     uint32_t address_ = 0;
     int bank_ = 0;
+    enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
+    enum class Ev { Idle, Prog, Loading } ev_ = Ev::Idle;
+    int tap_ = 0;          // TAP state (0 test-logic reset)
+    uint32_t ir_ = 1;      // the current instruction
+    uint32_t irShift_ = 0;
+    uint64_t drShift_ = 0;
+    bool tdo_ = false;
     std::int64_t (*savedClock_)() = nullptr;
     bool clockInstalled_ = false;
 };

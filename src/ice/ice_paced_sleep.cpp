@@ -1,0 +1,41 @@
+#include "ice/ice_paced_sleep.h"
+
+#include "platform/clock.h"
+
+IcePacedClock g_IcePacedClock = {PerfCounter, PerfFrequency, SleepMs};
+
+namespace {
+
+std::int64_t g_Reference = 0;
+std::int64_t g_TicksPerMs = 0;
+
+// The ticks per millisecond, read on first use by either branch: a wait that comes before any period start
+// must not divide by zero.
+std::int64_t TicksPerMs()
+{
+    if (g_TicksPerMs <= 0) {
+        g_TicksPerMs = g_IcePacedClock.frequency() / 1000;
+        if (g_TicksPerMs <= 0)
+            g_TicksPerMs = 1;
+    }
+    return g_TicksPerMs;
+}
+
+}  // namespace
+
+std::int64_t IcePacedSleep(int ms)
+{
+    const std::int64_t perMs = TicksPerMs();
+    if (ms <= 0) {
+        g_Reference = g_IcePacedClock.now();
+        return perMs;
+    }
+    const std::int64_t elapsed = (g_IcePacedClock.now() - g_Reference) / perMs;
+    if (elapsed < ms) {
+        g_IcePacedClock.sleepMs(static_cast<int>(ms - elapsed));
+        g_Reference = g_IcePacedClock.now();
+    } else {
+        g_Reference = g_IcePacedClock.now();
+    }
+    return elapsed;
+}

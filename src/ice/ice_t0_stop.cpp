@@ -1,0 +1,154 @@
+// The reset handshake of the E.V. board and the analysis of the state the target stopped in.
+#include <cstdio>
+
+#include "ice/ice_ev_identify.h"
+#include "ice/ice_report.h"
+#include "ice/ice_t0_command.h"
+#include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_spool.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr unsigned kWaitBit4 = 0;
+constexpr unsigned kWaitBit6 = 2;
+
+int Fail(const char* text)
+{
+    IceReportError(text, kMbIconQuestion);
+    return 0;
+}
+
+// Family-17 stop record registers on the board.
+enum : uint32_t { kRegA = 0x8000, kRegPcl = 0x8002, kRegPch = 0x8003, kRegFlagsOut = 0x8004, kRegFlags = 0x8005 };
+
+int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
+
+void SetPc(int pc)
+{
+    if (g_IceHostHooks.setTargetPc)
+        g_IceHostHooks.setTargetPc(pc);
+}
+
+int StopHandshake(unsigned wait)
+{
+    IceT0Transact(kIceCtlCommand, 7, 0);
+    IceT0Transact(kIceCtlOp1, 2, 0);
+    IceT0Transact(kIceCtlOp2, kIceNoOperand, 0);
+    return static_cast<int>(IceT0Transact(kIceCtlOp3, kIceNoOperand, wait));
+}
+
+int CheckStopFamily17()
+{
+    if (!StopHandshake(kIceTxWaitClear | 1)) {
+        AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+        IceT0SendCommand(7, 18, kIceNoOperand, kIceNoOperand);
+        IceT0Flush();
+        if (!StopHandshake(kIceTxWaitClear | 1))
+            return Fail("CPU can't wakeup !!!");
+    }
+    if (!StopHandshake(kIceTxWaitSet))
+        return Fail("The uC has sleep, User must wakeup it.");
+    const int flags = Reg(kRegFlags);
+    bool resetRequested = false;
+    int collected = 0;
+    if (flags & 1) {
+        AppMessageBox("Stack overflow/underflow, unmatch call/return pair.", kMbIconInformation);
+        resetRequested = true;
+    }
+    if ((flags & 2) && Reg(kRegFlagsOut) != 2) {
+        if (AppMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
+                                 "Watch_Dog Message", kMbYesNo | kMbIconQuestion) == kIdYes)
+            collected |= 2;
+        IceT0Reset();
+    }
+    IceT0WriteBoardByte(kRegFlagsOut, collected);
+    int pc = (Reg(kRegPch) & 0x3F) << 8 | Reg(kRegPcl);
+    g_IceT0CachedPc = pc;
+    if (g_IceHostHooks.setAccumulator)
+        g_IceHostHooks.setAccumulator(Reg(kRegA));
+    if (resetRequested) {
+        SetPc(pc - 1);
+        return 0;
+    }
+    SetPc(pc);
+    return 1;
+}
+
+}  // namespace
+
+int IceT0ReadWord(int index)
+{
+    IceT0Transact(kIceCtlCommand, 7, 0);
+    IceT0Transact(kIceCtlOp1, index, 0);
+    return static_cast<int>(IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd | 4));
+}
+
+int IceT0Reset()
+{
+    IceT0SendCommand(7, 2, kIceNoOperand, kIceNoOperand);
+    if (!IceT0Transact(kIceCtlCommand, 7, kIceTxWaitClear | kWaitBit6))
+        return Fail("RESET be pressed !!!");
+    if (!IceT0Transact(kIceCtlOp1, 4, kIceTxEnd | kIceTxWaitSet | kWaitBit6))
+        return Fail("RESET can't be drived !!!");
+    IceT0Transact(kIceCtlCommand, 7, 0);
+    if (!IceT0Transact(kIceCtlOp1, 2, kIceTxWaitClear | kWaitBit6))
+        return Fail("RESET can't be finished !!!");
+    IceT0Transact(kIceCtlOp2, kIceNoOperand, 0);
+    if (!IceT0Transact(kIceCtlOp3, kIceNoOperand, kIceTxWaitSet | kWaitBit4))
+        return Fail("CPU can't work after reset (Please check Crystal/RC) !!!");
+    return 1;
+}
+
+int IceT0CheckStop()
+{
+    if (g_IceT0Family17)
+        return CheckStopFamily17();
+    int state = 0;
+    bool ordinary = false;
+    for (int pass = 0; pass < 2 && !ordinary; ++pass) {
+        const int s = (IceT0ReadStatus() >> 5) & 3;
+        if (s == 0) {
+            state = 5;
+        } else if (s == 3) {
+            state = 0;
+        } else if (pass == 0) {
+            state = s == 1 ? 2 : 3;
+            if (IceT0WaitStatusSet(kIceStatusDone, 0))
+                state = 0;
+        }
+        if (state == 0) {
+            if (IceT0WaitStatusSet(kIceStatusDone, 0)) {
+                SetPc(IceT0ReadWord(2));
+                ordinary = true;
+            } else {
+                state = 6;
+            }
+        }
+        if (!ordinary && pass == 0)
+            AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+    }
+    if (!ordinary) {
+        const int v = IceT0ReadWord(0x12);
+        if (!IceT0WaitStatusSet(kIceStatusDone, 0)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Chip can't wakeup at %X !!!", v);
+            IceReportError(text, kMbIconQuestion);
+            return 0;
+        }
+        int pc = IceT0ReadWord(2);
+        if ((state == 3 || state == 5) && g_IceEvCore == 1)
+            ++pc;
+        SetPc(pc);
+        AppMessageBox("Wake up the chip !!!", kMbIconInformation);
+    }
+    int a = 0;
+    if (!IceT0SpoolWords({kSpoolHandA}, &a))
+        return 0;
+    if (g_IceHostHooks.setAccumulator)
+        g_IceHostHooks.setAccumulator(a);
+    const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
+    if (pc != 0 && pc != 8)
+        SetPc(pc - 1);
+    return 1;
+}

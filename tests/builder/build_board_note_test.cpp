@@ -1,0 +1,24 @@
+// Every build notes whether it is made for the older E.V. boards before it assembles anything.
+#include <gtest/gtest.h>
+
+#include "ice/ice_ev_identify.h"
+#include "link_test_support.h"
+
+namespace {
+
+using BuildBoardNoteTest = linktest::LinkFixture;
+
+TEST_F(BuildBoardNoteTest, EachBuildNotesTheBoardGeneration)
+{
+    const int savedValue = g_IceEvBoardValue;
+    for (auto [boardValue, oldBoard] : {std::pair{0, 1}, {1, 0}, {0, 1}}) {
+        g_IceEvBoardValue = boardValue;
+        g_IceOldBoardBuild = 1 - oldBoard;
+        LinkProject({});
+        EXPECT_EQ(g_IceOldBoardBuild, oldBoard) << boardValue;
+    }
+    g_IceEvBoardValue = savedValue;
+    g_IceOldBoardBuild = 0;
+}
+
+}  // namespace
