@@ -40,6 +40,10 @@ protected:
         };
         g_changes = 0;
         g_visible = 1;
+        // No redraw left asked for by an earlier test (a hidden display keeps its request): the thread's first
+        // redraw is the one a test asks for, never one that can come before its start has returned.
+        g_SimLcdThread.segmentRepaint = 0;
+        g_SimLcdThread.fullRefresh = 0;
         SimInstallLcdHooks();
         ChipAttributes::HasLcd = 1;
         // A dot-list model where dot i lights pixel (i & 31, i >> 5).
