@@ -7,7 +7,7 @@
 # seconds  how long each target runs (default 60)
 # --keep   afterwards merges the new inputs that add coverage into the seed corpus tests/fuzz/corpus/<target>/
 # --replay builds the whole tree with clang, runs each target once over its seed corpus and tries nothing new
-#          (scripts/test.sh does this)
+#          (scripts/test.sh replays the corpora in its g++ build; this is the clang build's replay)
 #
 # The fuzz build lives in build/fuzz. The seed corpus is read but never written: new inputs go to
 # build/fuzz/corpus/<target>/, and an input that crashes or breaks a check is saved in

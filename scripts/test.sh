@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the sanitized test build under build/test (ctest, which also replays the
-# seed corpus of every fuzz target), a release build of the program and the benchmarks under out/ so that they keep
-# compiling, and the fuzz targets built with clang for libFuzzer (build/fuzz), which replay their seed corpora too.
+# Sets up, builds and runs every test: the sanitized test build under build/test (ctest runs each test program
+# whole or in a few shards, and replays the seed corpus of every fuzz target through the g++ replay driver), and a
+# release build of the program and the benchmarks under out/ so that they keep compiling. The clang build of the
+# fuzz targets and its replay of the seed corpora is scripts/fuzz.sh --replay: it compiles the tree a third time,
+# for minutes, to replay the same corpora that ctest replays here in seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 jobs=$(nproc)
+# A compiler cache, where there is one, makes the next run after a small change quick; a first run works without.
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7_SANITIZE=ON -DK7_BUILD_TESTS=ON -DK7_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"
@@ -24,4 +30,3 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
 scripts/main_road_test.sh out/bin/k7asm out/main_road  # the window's main road on a real X display (Xvfb)
 
-scripts/fuzz.sh --replay

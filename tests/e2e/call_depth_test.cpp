@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/words_fixture.h"
 #include "support/program_runner.h"
 #include "support/test_files.h"
 
@@ -193,17 +194,15 @@ const CallDepthCase kCases[] = {
      {"M.ASM(5) : error : Jmp/Call to undef space"}, {}},
 };
 
-class CallDepth : public ProgramFolderTest, public ::testing::WithParamInterface<CallDepthCase> {
-protected:
-    CallDepth() { program.FreeReservedWords("QL3P7077"); }
-};
+// Each case writes the settings its run reads before the run.
+class CallDepth : public FreedWordsProgramFolderTest, public ::testing::WithParamInterface<CallDepthCase> {};
 
 TEST_P(CallDepth, TheMessageFileSaysWhatTheAnalysisFound)
 {
     const CallDepthCase& c = GetParam();
-    WriteFileBytes(program.folder() + "/K7ASM.INI", std::string("[WARNING]\nCALL_CHECK=") + c.callCheck + "\n");
+    WriteFileBytes(program().folder() + "/K7ASM.INI", std::string("[WARNING]\nCALL_CHECK=") + c.callCheck + "\n");
     WriteFileBytes(Work("M.ASM"), "        CHIP    QL3P7077\n" + c.body);
-    const ProgramRun run = program.Run({"/a", "M.ASM"});
+    const ProgramRun run = Run({"/a", "M.ASM"});
     ASSERT_FALSE(run.timedOut);
     const std::string err = ReadFileBytes(Work("M.ERR"));
     EXPECT_EQ(run.exitCode == 0, c.succeeds) << err << run.out << run.err;

@@ -268,17 +268,14 @@ struct ListingCase {
 
 std::ostream& operator<<(std::ostream& os, const ListingCase& c) { return os << c.name; }
 
-class ListingSwitches : public ProgramFolderTest, public ::testing::WithParamInterface<ListingCase> {
-protected:
-    ListingSwitches() { program.FreeReservedWords("QL3P7077"); }
-};
+class ListingSwitches : public FreedWordsProgramFolderTest, public ::testing::WithParamInterface<ListingCase> {};
 
 TEST_P(ListingSwitches, DecideWhichLinesAreListed)
 {
     const ListingCase& c = GetParam();
     const std::string chipLine = "        CHIP    QL3P7077";
     WriteFileBytes(Work("L.ASM"), chipLine + "\n" + c.body);
-    const ProgramRun run = program.Run({"/a", "L.ASM"});
+    const ProgramRun run = Run({"/a", "L.ASM"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("L.ERR"));
     std::vector<ListLine> lines = {{0, -1, chipLine.c_str()}};

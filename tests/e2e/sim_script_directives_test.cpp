@@ -37,12 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"PrintfOneWord", "        .PRINTF(\"%X %X\", A, 0x20)\n        RET\n", {0x001F, kRet}}),
     CaseNamed());
 
-class SimScriptErrors : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
+class SimScriptErrors : public SharedProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {};
 
 TEST_P(SimScriptErrors, FailTheBuild)
 {
     WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + GetParam().body);
-    const ProgramRun run = program.Run({"/a", "W.ASM"});
+    const ProgramRun run = Run({"/a", "W.ASM"});
     ASSERT_FALSE(run.timedOut);
     EXPECT_NE(run.exitCode, 0) << ReadFileBytes(Work("W.ERR"));
 }

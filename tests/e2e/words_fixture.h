@@ -20,16 +20,25 @@ struct WordsCase {
 
 inline std::ostream& operator<<(std::ostream& os, const WordsCase& c) { return os << c.name; }
 
-class WordsFixture : public ProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
+// A suite of QL3P7077 builds about the words its statements assemble to from address 0, not about the chip's
+// reserved words, which its program folder frees.
+class FreedWordsProgramFolderTest : public SharedProgramFolderTest {
+public:
+    static void SetUpTestSuite()
+    {
+        SharedProgramFolderTest::SetUpTestSuite();
+        program().FreeReservedWords("QL3P7077");
+    }
+};
+
+class WordsFixture : public FreedWordsProgramFolderTest, public ::testing::WithParamInterface<WordsCase> {
 protected:
-    // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
-    WordsFixture() { program.FreeReservedWords("QL3P7077"); }
 
     void ExpectTheCaseWords()
     {
         const WordsCase& c = GetParam();
         WriteFileBytes(Work("W.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-        const ProgramRun run = program.Run({"/a", "W.ASM"});
+        const ProgramRun run = Run({"/a", "W.ASM"});
         ASSERT_FALSE(run.timedOut);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("W.ERR"));
         EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("W.QL3")), c.words.size()), c.words);
@@ -46,13 +55,13 @@ struct BuildMessageCase {
 
 inline std::ostream& operator<<(std::ostream& os, const BuildMessageCase& c) { return os << c.name; }
 
-class BuildMessageFixture : public ProgramFolderTest, public ::testing::WithParamInterface<BuildMessageCase> {
+class BuildMessageFixture : public SharedProgramFolderTest, public ::testing::WithParamInterface<BuildMessageCase> {
 protected:
     void ExpectTheCaseMessage()
     {
         const BuildMessageCase& c = GetParam();
         WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
-        const ProgramRun run = program.Run({"/a", "M.ASM"});
+        const ProgramRun run = Run({"/a", "M.ASM"});
         ASSERT_FALSE(run.timedOut);
         EXPECT_NE(run.exitCode, 0) << run.out << run.err;
         const std::string err = ReadFileBytes(Work("M.ERR"));

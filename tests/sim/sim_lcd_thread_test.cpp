@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/clock.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/platform_test_util.h"
@@ -41,6 +40,10 @@ protected:
         };
         g_changes = 0;
         g_visible = 1;
+        // No redraw left asked for by an earlier test (a hidden display keeps its request): the thread's first
+        // redraw is the one a test asks for, never one that can come before its start has returned.
+        g_SimLcdThread.segmentRepaint = 0;
+        g_SimLcdThread.fullRefresh = 0;
         SimInstallLcdHooks();
         ChipAttributes::HasLcd = 1;
         // A dot-list model where dot i lights pixel (i & 31, i >> 5).
@@ -123,19 +126,29 @@ TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsItWithoutMessage)
 TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
 {
     k7test::MessageBoxCapture capture;
-    static std::atomic<int> stopped{0};
+    // The first redraw stops the threads from the LCD thread; the test goes on once that stop has returned, so
+    // that the stop from outside below never overlaps it (it would join the thread and free the events while the
+    // LCD thread's own stop still works on them).
+    static std::atomic<int> entered{0};
+    static int stopped = 0;
+    entered = 0;
     stopped = 0;
     g_SimLcdHooks.pictureChanged = [] {
-        if (!stopped.exchange(1))
-            SimStopLcdAndSoundThreads();
+        if (entered.exchange(1))
+            return;
+        SimStopLcdAndSoundThreads();
+        std::lock_guard<std::mutex> lock(g_changedMutex);
+        stopped = 1;
+        g_changedCv.notify_all();
     };
     g_SimRam[kRegLcdm] = 0x08;
     g_SimClock.lowOscillatorOn = 1;
     SimStartLcdAndSoundThreads();
     RunWrites(0xF05, 0xFF);
-    for (int i = 0; i < 500 && !stopped; ++i)
-        SleepMs(10);
-    ASSERT_EQ(stopped.load(), 1);
+    {
+        std::unique_lock<std::mutex> lock(g_changedMutex);
+        ASSERT_TRUE(g_changedCv.wait_for(lock, std::chrono::minutes(1), [] { return stopped == 1; }));
+    }
     // The stop from outside waits for the thread, which has been asked to end.
     SimStopLcdAndSoundThreads();
     EXPECT_FALSE(g_SimLcdThread.thread.joinable());

@@ -22,6 +22,20 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The executable and the modules it loads, which the program only reads.
+bool IsBinary(const fs::path& path)
+{
+    if (path.extension() == ".so")
+        return true;
+    std::error_code ec;
+    const fs::perms perms = fs::status(path, ec).permissions();
+    return !ec && (perms & fs::perms::owner_exec) != fs::perms::none;
+}
+
+}  // namespace
+
 ProgramFolderCopy::ProgramFolderCopy()
 {
     root_ = MakeTempDir();
@@ -34,12 +48,30 @@ ProgramFolderCopy::ProgramFolderCopy()
         const std::string name = entry.path().filename().string();
         if (name.rfind("k7_", 0) == 0)  // the test programs that the build puts beside the executable
             continue;
+        // The program never writes over its own executable and modules: those are linked rather than copied, which
+        // saves copying a few hundred megabytes of sanitized binaries for every test that runs the program.
         std::error_code copyError;
-        fs::copy(entry.path(), folder_ + "/" + name, fs::copy_options::recursive, copyError);
+        const std::string to = folder_ + "/" + name;
+        if (entry.is_regular_file() && IsBinary(entry.path())) {
+            fs::create_hard_link(entry.path(), to, copyError);
+            if (!copyError)
+                continue;
+            copyError.clear();  // another file system: copied after all
+        }
+        fs::copy(entry.path(), to, fs::copy_options::recursive, copyError);
         EXPECT_FALSE(copyError) << "copying " << entry.path() << ": " << copyError.message();
     }
     EXPECT_FALSE(ec) << "reading " << K7_PROGRAM_DIR << ": " << ec.message();
     EXPECT_TRUE(fs::exists(executable())) << executable();
+}
+
+SharedProgramFolderTest::SharedProgramFolderTest()
+{
+    static int cases = 0;
+    work_ = suiteProgram_->workFolder() + "/case" + std::to_string(++cases);
+    std::error_code ec;
+    fs::create_directories(work_, ec);
+    EXPECT_FALSE(ec) << work_ << ": " << ec.message();
 }
 
 void ProgramFolderCopy::FreeReservedWords(const std::string& chip) const

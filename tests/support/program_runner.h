@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ protected:
     std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
 
     ProgramFolderCopy program;
+};
+
+// A suite of cases that each build a source of their own and change nothing in the program folder but what the
+// program writes there itself (its compiled symbol files, the settings a case writes before its run): the cases
+// share one copy of the program folder, made when the suite starts, so that the executable is laid out and the
+// chip's symbol file compiled once per suite rather than once per case. Each case works in a folder of its own.
+class SharedProgramFolderTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { suiteProgram_ = std::make_unique<ProgramFolderCopy>(); }
+    static void TearDownTestSuite() { suiteProgram_.reset(); }
+
+protected:
+    SharedProgramFolderTest();
+
+    static const ProgramFolderCopy& program() { return *suiteProgram_; }
+    // A file of the case's work folder.
+    std::string Work(const std::string& name) const { return work_ + "/" + name; }
+    // Runs the program in the case's work folder.
+    ProgramRun Run(const std::vector<std::string>& args) const { return suiteProgram_->Run(args, work_); }
+
+private:
+    static inline std::unique_ptr<ProgramFolderCopy> suiteProgram_;
+    std::string work_;
 };
 
 // ---- reading what a run wrote -------------------------------------------------------------------------------------
