@@ -7,6 +7,10 @@ int g_LcdComShift = 5;
 LCD_INFO g_LcdInfo;
 BMP_INFO g_BmpInfo;
 LcdBitmap g_LcdBaseBitmap;
+int g_LcdState[2] = {0, 0};
+std::string g_LcdFilePath;
+std::string g_LcdPlaneChip;
+std::string g_LcdPlaneTarget;
 
 void LcdResetMaxCom()
 {

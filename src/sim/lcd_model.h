@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/archive.h"
@@ -83,6 +84,14 @@ public:
 extern LCD_INFO g_LcdInfo;
 extern BMP_INFO g_BmpInfo;
 extern LcdBitmap g_LcdBaseBitmap;
+
+// [0] an LCD model is loaded, [1] the loaded model is in plane form. The editors set it after a save.
+extern int g_LcdState[2];
+// The path of the file that an editor opened last (the pattern source is named from it).
+extern std::string g_LcdFilePath;
+// The chip name and the target's file name (without folder) when the plane editor last saved a model.
+extern std::string g_LcdPlaneChip;
+extern std::string g_LcdPlaneTarget;
 
 // No model: both forms empty, the header's geometry at its defaults, no base picture, MAX COM 32.
 void LcdResetModel();
