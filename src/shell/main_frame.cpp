@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "tools/ui/lcd_edit_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -510,6 +511,8 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
     map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
     map.On(kCmdCheckLiveUpdate, [this](int) { m_liveUpdate.RunNow(); }, shared);
+    map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
+    map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
 }
 
