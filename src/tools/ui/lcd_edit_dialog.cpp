@@ -147,6 +147,7 @@ CLcdEditDlg::CLcdEditDlg(bool planeMode, LcdEditGrid* grid, QWidget* parent)
     top->addWidget(m_mode, 2, 2, 1, 2);
     m_status = new QLabel("SEG :      COM :    \nX :           Y :", this);
     m_status->setObjectName(QString::number(kLcdIdStatus));
+    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance("SEG : 000 COM : 000    "));
     top->addWidget(m_status, 0, 6, 2, 1);
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName(QString::number(kLcdIdOk));
