@@ -30,41 +30,43 @@ LcdBitmap LcdBlankBitmap(int width, int height)
                      std::vector<uint8_t>(static_cast<size_t>(LcdBitmap::RowBytes(width)) * height, 0xFF)};
 }
 
-std::vector<LcdSpan> LcdDarkRegion(const LcdBitmap& bitmap, int x, int y)
+std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y)
 {
     std::vector<LcdSpan> spans;
     if (!bitmap.Dark(x, y))
         return spans;
-    // Each pixel is taken once: the visited marks stop a span from being found twice.
-    std::vector<uint8_t> seen(static_cast<size_t>(bitmap.width) * bitmap.height, 0);
-    auto mark = [&](int px, int py) -> uint8_t& { return seen[static_cast<size_t>(py) * bitmap.width + px]; };
+    // A span turns white as it is taken, so that no pixel is found twice and no other marks are needed.
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        if (mark(sx, sy) || !bitmap.Dark(sx, sy))
+        if (!bitmap.Dark(sx, sy))
             continue;
         int x0 = sx, x1 = sx;
-        while (x0 > 0 && bitmap.Dark(x0 - 1, sy) && !mark(x0 - 1, sy))
+        while (bitmap.Dark(x0 - 1, sy))
             --x0;
-        while (x1 + 1 < bitmap.width && bitmap.Dark(x1 + 1, sy) && !mark(x1 + 1, sy))
+        while (bitmap.Dark(x1 + 1, sy))
             ++x1;
         for (int px = x0; px <= x1; ++px)
-            mark(px, sy) = 1;
+            LcdBitmapSetDark(bitmap, px, sy, false);
         spans.push_back({sy, x0, x1});
         for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= bitmap.height)
-                continue;
             bool inRun = false;
             for (int px = x0; px <= x1; ++px) {
-                const bool open = bitmap.Dark(px, ny) && !mark(px, ny);
-                if (open && !inRun)
+                const bool dark = bitmap.Dark(px, ny);
+                if (dark && !inRun)
                     stack.emplace_back(px, ny);
-                inRun = open;
+                inRun = dark;
             }
         }
     }
     return spans;
+}
+
+std::vector<LcdSpan> LcdDarkRegion(const LcdBitmap& bitmap, int x, int y)
+{
+    LcdBitmap copy = bitmap;
+    return LcdTakeRegion(copy, x, y);
 }
 
 int LcdPlaneEditor::PlaneAt(int x, int y) const
@@ -86,12 +88,9 @@ LcdBitmap& LcdPlaneEditor::PlaneFor(int index)
 
 void LcdPlaneEditor::MoveRegion(LcdBitmap& from, LcdBitmap& to, int x, int y)
 {
-    for (const LcdSpan& s : LcdDarkRegion(from, x, y)) {
-        for (int px = s.x0; px <= s.x1; ++px) {
-            LcdBitmapSetDark(from, px, s.y, false);
+    for (const LcdSpan& s : LcdTakeRegion(from, x, y))
+        for (int px = s.x0; px <= s.x1; ++px)
             LcdBitmapSetDark(to, px, s.y, true);
-        }
-    }
 }
 
 LcdPress LcdPlaneEditor::Assign(int x, int y, int penIndex, bool moveModes)

@@ -21,8 +21,11 @@ LcdBitmap LcdBlankBitmap(int width, int height);
 struct LcdSpan {
     int y, x0, x1;
 };
-// The 4-connected dark region of the bitmap that holds (x, y), as spans (empty when the pixel is not dark). The
-// fill works span by span, so its cost follows the region's size.
+// Takes the 4-connected dark region of the bitmap that holds (x, y) out of it (its pixels turn white) and returns
+// it as spans (empty when the pixel is not dark). The fill works span by span, so its cost follows the region's
+// size, not the picture's.
+std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y);
+// The same region, leaving the bitmap as it is.
 std::vector<LcdSpan> LcdDarkRegion(const LcdBitmap& bitmap, int x, int y);
 
 enum class LcdPress { kNothing, kAssigned, kOwnPlane };
