@@ -27,6 +27,12 @@ void LcdResetModel()
     LcdResetMaxCom();
 }
 
+void LcdCheckChipSelection(const std::string& targetFileName, const std::string& chipName)
+{
+    if (targetFileName != g_LcdPlaneTarget && chipName != g_LcdPlaneChip)
+        g_LcdState[0] = 0;
+}
+
 int LcdComShiftFor(uint32_t maxCom)
 {
     if (maxCom == 32)

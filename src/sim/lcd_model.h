@@ -92,6 +92,9 @@ extern std::string g_LcdFilePath;
 // The chip name and the target's file name (without folder) when the plane editor last saved a model.
 extern std::string g_LcdPlaneChip;
 extern std::string g_LcdPlaneTarget;
+// At each chip selection: when both the target's file name and the chip name differ from the ones recorded by the
+// plane editor, no model counts as loaded any more.
+void LcdCheckChipSelection(const std::string& targetFileName, const std::string& chipName);
 
 // No model: both forms empty, the header's geometry at its defaults, no base picture, MAX COM 32.
 void LcdResetModel();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "asm/chip_select.h"
 #include "builder/build_globals.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -236,6 +237,20 @@ TEST_F(LcdEditDialog, DotModeBlocksAndFills)
     EXPECT_EQ(dialog.Mode(), kLcdModeMoveBlock);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Can't find a block to transfer ...");
+
+    // With a block of two rows and a model path, the pattern source is written beside the model.
+    const std::string dir = MakeTempDir();
+    g_LcdFilePath = dir + "/PANEL.LCD";
+    ChooseMode(dialog, "X-SEG Y-COM");
+    Drag(dialog, 0, 18, 9, 19);
+    ChooseMode(dialog, "Transfer Code");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, dir + "/PANEL.PAT be generated ...");
+    EXPECT_EQ(dialog.Mode(), kLcdModeFillXSeg);
+    const std::string pattern = ReadFileBytes(dir + "/PANEL.PAT");
+    EXPECT_EQ(pattern.substr(0, 8), "@LP2DP\tm");
+    EXPECT_NE(pattern.find("\n\tb0mov\tl, #0x02\n\t@LP2DP\t0, 0x3.3\n"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST_F(LcdEditDialog, LoweringMaxComAsksOnce)
@@ -495,6 +510,8 @@ TEST_F(LcdEditCommands, EditThePlanesImportsAPictureAndSavesTheModel)
     EXPECT_EQ(g_LcdState[0], 1);
     EXPECT_EQ(g_LcdState[1], 1);
     EXPECT_EQ(g_LcdPlaneTarget, "DEMO.ASM");
+    // The program's chip selection reads what the editor recorded.
+    ASSERT_EQ(g_ChipSelectHooks.checkLcdModel, &LcdCheckChipSelection);
     ASSERT_TRUE(fs::exists(dir + "/DEMO.LCD"));
     LcdResetModel();
     ASSERT_TRUE(LcdEditLoadPlanes(dir + "/DEMO.LCD"));

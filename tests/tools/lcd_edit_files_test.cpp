@@ -216,3 +216,24 @@ TEST_F(LcdEditFiles, DefaultNamesOfTheOpenDialogs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LcdEditFiles, AChipSelectionForAnotherTargetAndChipDropsThePlaneModel)
+{
+    struct Case {
+        const char* target;
+        const char* chip;
+        int loaded;
+    };
+    for (const Case& c : {Case{"DEMO.ASM", "K7P042", 1}, Case{"OTHER.ASM", "K7P042", 1},
+                          Case{"DEMO.ASM", "K7P099", 1}, Case{"OTHER.ASM", "K7P099", 0}}) {
+        g_LcdState[0] = g_LcdState[1] = 1;
+        g_LcdPlaneTarget = "DEMO.ASM";
+        g_LcdPlaneChip = "K7P042";
+        LcdCheckChipSelection(c.target, c.chip);
+        EXPECT_EQ(g_LcdState[0], c.loaded) << c.target << " " << c.chip;
+    }
+}
+
+}  // namespace

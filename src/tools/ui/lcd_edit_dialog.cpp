@@ -368,7 +368,7 @@ void CLcdEditDlg::RepaintCell(int x, int y)
     m_canvas->update(QRect(x * m_zoom, (y - m_scrollCells) * m_zoom, m_zoom, m_zoom));
 }
 
-void CLcdEditDlg::ShowStatusAt(int x, int y)
+void CLcdEditDlg::ShowStatusAt(int x, int y, QPoint cursor)
 {
     std::optional<std::pair<int, int>> dot;
     if (m_planeMode) {
@@ -389,7 +389,7 @@ void CLcdEditDlg::ShowStatusAt(int x, int y)
         return;
     char tip[64];
     std::snprintf(tip, sizeof tip, "Seg : %d   Com : %d", dot->first, dot->second);
-    const QPoint at = m_canvas->mapToGlobal(QPoint(x * m_zoom, (y - m_scrollCells) * m_zoom)) + QPoint(5, 5);
+    const QPoint at = m_canvas->mapToGlobal(cursor) + QPoint(5, 5);
     const TipRect rect{at.x(), at.y(), at.x(), at.y()};
     UiShowTitleTip(tip, &rect);
 }
@@ -475,7 +475,7 @@ void CLcdEditDlg::MouseMove(QPoint p, Qt::MouseButtons buttons)
         m_canvas->update();
     }
     if (buttons == Qt::NoButton) {
-        ShowStatusAt(x, y);
+        ShowStatusAt(x, y, p);
     } else if (m_planeMode) {
         if (x != m_lastX || y != m_lastY)
             PlaneClick(x, y, (buttons & Qt::RightButton) ? Qt::RightButton : Qt::LeftButton, false);

@@ -70,7 +70,8 @@ private:
     void MouseMove(QPoint p, Qt::MouseButtons buttons);
     void MouseRelease(QPoint p, Qt::MouseButton button, Qt::MouseButtons stillDown);
     void PlaneClick(int x, int y, Qt::MouseButton button, bool press);
-    void ShowStatusAt(int x, int y);
+    // The status text of the cell, and in plane mode the title tip beside the cursor.
+    void ShowStatusAt(int x, int y, QPoint cursor);
     void RepaintCell(int x, int y);
     void ComposePlanes();
     void Paint(QPainter& painter, const QRect& area);
