@@ -1,6 +1,7 @@
-// The LCD editors' heavy steps: assigning one region that covers most of a 4096 x 4096 picture (a comb of dark
-// columns joined by a dark bottom row, so that the fill turns at every column), and saving a dot-list model of
-// 8192 dots.
+// The LCD editors' heavy steps: assigning one region that covers most of a 4096 x 4096 picture, and saving a
+// dot-list model of 8192 dots. The region is a dark square inside a white frame (a glass's background shape), or a
+// comb of dark columns three pixels wide joined by a dark bottom row, where the fill turns at every column: the
+// worst case, a million spans.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,6 +14,15 @@
 #include "tools/lcd_edit_planes.h"
 
 namespace {
+
+LcdBitmap Square(int side)
+{
+    LcdBitmap bitmap = LcdBlankBitmap(side, side);
+    for (int y = 1; y < side - 1; ++y)
+        for (int x = 1; x < side - 1; ++x)
+            LcdBitmapSetDark(bitmap, x, y, true);
+    return bitmap;
+}
 
 LcdBitmap Comb(int side)
 {
@@ -27,18 +37,19 @@ LcdBitmap Comb(int side)
 void BM_AssignLargeRegion(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    const LcdBitmap picture = Comb(side);
+    const LcdBitmap picture = state.range(1) ? Comb(side) : Square(side);
     for (auto _ : state) {
         state.PauseTiming();
         LcdBitmap base = picture;
         std::vector<std::optional<LcdBitmap>> planes(kLcdMinPlanes);
         LcdPlaneEditor editor(base, planes);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(editor.Assign(0, 0, 1, false));
+        benchmark::DoNotOptimize(editor.Assign(1, 1, 1, false));
     }
-    state.counters["pixels"] = static_cast<double>(side) * side * 3 / 4;
 }
-BENCHMARK(BM_AssignLargeRegion)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+// {side, 0 square / 1 comb}
+BENCHMARK(BM_AssignLargeRegion)->Args({1024, 0})->Args({4096, 0})->Args({1024, 1})->Args({4096, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaveDotModel(benchmark::State& state)
 {

@@ -30,36 +30,104 @@ LcdBitmap LcdBlankBitmap(int width, int height)
                      std::vector<uint8_t>(static_cast<size_t>(LcdBitmap::RowBytes(width)) * height, 0xFF)};
 }
 
-std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y)
+namespace {
+
+// Rows of a bitmap as byte pointers, for the fill's inner loops.
+struct Rows {
+    uint8_t* bits;
+    size_t rowBytes;
+    int width, height;
+
+    explicit Rows(LcdBitmap& b)
+        : bits(b.bits.data()), rowBytes(static_cast<size_t>(LcdBitmap::RowBytes(b.width))), width(b.width),
+          height(b.height)
+    {
+    }
+    uint8_t* Row(int y) const { return bits + static_cast<size_t>(y) * rowBytes; }
+    static bool Dark(const uint8_t* row, int x) { return !(row[x >> 3] & (0x80 >> (x & 7))); }
+};
+
+// Sets the pixels [x0, x1] of a row dark or white, a byte at a time where it can.
+void SetSpan(uint8_t* row, int x0, int x1, bool dark)
 {
-    std::vector<LcdSpan> spans;
-    if (!bitmap.Dark(x, y))
-        return spans;
+    const int b0 = x0 >> 3, b1 = x1 >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (x0 & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (x1 & 7)));
+    auto apply = [&](int b, uint8_t mask) {
+        row[b] = dark ? static_cast<uint8_t>(row[b] & ~mask) : static_cast<uint8_t>(row[b] | mask);
+    };
+    if (b0 == b1) {
+        apply(b0, head & tail);
+        return;
+    }
+    apply(b0, head);
+    for (int b = b0 + 1; b < b1; ++b)
+        row[b] = dark ? 0x00 : 0xFF;
+    apply(b1, tail);
+}
+
+// The scanline fill: takes the region out of the bitmap span by span and hands each span to `visit`.
+template <typename Visit>
+void TakeRegion(LcdBitmap& bitmap, int x, int y, Visit visit)
+{
+    if (!bitmap.Dark(x, y) || bitmap.bits.size() < static_cast<size_t>(LcdBitmap::RowBytes(bitmap.width)) * bitmap.height)
+        return;
+    const Rows rows(bitmap);
     // A span turns white as it is taken, so that no pixel is found twice and no other marks are needed.
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        if (!bitmap.Dark(sx, sy))
+        uint8_t* row = rows.Row(sy);
+        if (!Rows::Dark(row, sx))
             continue;
         int x0 = sx, x1 = sx;
-        while (bitmap.Dark(x0 - 1, sy))
-            --x0;
-        while (bitmap.Dark(x1 + 1, sy))
-            ++x1;
-        for (int px = x0; px <= x1; ++px)
-            LcdBitmapSetDark(bitmap, px, sy, false);
-        spans.push_back({sy, x0, x1});
+        while (x0 > 0 && Rows::Dark(row, x0 - 1)) {
+            if ((x0 & 7) == 0 && x0 >= 8 && row[(x0 - 8) >> 3] == 0x00)
+                x0 -= 8;
+            else
+                --x0;
+        }
+        while (x1 + 1 < rows.width && Rows::Dark(row, x1 + 1)) {
+            if (((x1 + 1) & 7) == 0 && x1 + 8 < rows.width && row[(x1 + 1) >> 3] == 0x00)
+                x1 += 8;
+            else
+                ++x1;
+        }
+        SetSpan(row, x0, x1, false);
+        visit(sy, x0, x1);
         for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= rows.height)
+                continue;
+            const uint8_t* next = rows.Row(ny);
             bool inRun = false;
-            for (int px = x0; px <= x1; ++px) {
-                const bool dark = bitmap.Dark(px, ny);
+            for (int px = x0; px <= x1;) {
+                if ((px & 7) == 0 && px + 7 <= x1) {
+                    const uint8_t v = next[px >> 3];
+                    if (v == 0xFF || v == 0x00) {
+                        if (v == 0x00 && !inRun)
+                            stack.emplace_back(px, ny);
+                        inRun = v == 0x00;
+                        px += 8;
+                        continue;
+                    }
+                }
+                const bool dark = Rows::Dark(next, px);
                 if (dark && !inRun)
                     stack.emplace_back(px, ny);
                 inRun = dark;
+                ++px;
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y)
+{
+    std::vector<LcdSpan> spans;
+    TakeRegion(bitmap, x, y, [&](int sy, int x0, int x1) { spans.push_back({sy, x0, x1}); });
     return spans;
 }
 
@@ -88,9 +156,10 @@ LcdBitmap& LcdPlaneEditor::PlaneFor(int index)
 
 void LcdPlaneEditor::MoveRegion(LcdBitmap& from, LcdBitmap& to, int x, int y)
 {
-    for (const LcdSpan& s : LcdTakeRegion(from, x, y))
-        for (int px = s.x0; px <= s.x1; ++px)
-            LcdBitmapSetDark(to, px, s.y, true);
+    if (to.width != from.width || to.height != from.height || to.bits.size() < from.bits.size())
+        return;
+    const Rows target(to);
+    TakeRegion(from, x, y, [&](int sy, int x0, int x1) { SetSpan(target.Row(sy), x0, x1, true); });
 }
 
 LcdPress LcdPlaneEditor::Assign(int x, int y, int penIndex, bool moveModes)

@@ -74,6 +74,37 @@ TEST(LcdDarkRegion, ASpiralIsTakenWhole)
     EXPECT_EQ(Pixels(LcdDarkRegion(bitmap, 2, 4)), 49u);
 }
 
+TEST(LcdDarkRegion, RunsAcrossWholeBytesAndTheirEdges)
+{
+    // 37 x 3: two regions whose long runs cover whole bytes, joined through single pixels at byte starts.
+    LcdBitmap bitmap = LcdBlankBitmap(37, 3);
+    auto dark = [&](int y, int x0, int x1) {
+        for (int x = x0; x <= x1; ++x)
+            LcdBitmapSetDark(bitmap, x, y, true);
+    };
+    dark(0, 0, 32);
+    dark(0, 34, 36);
+    dark(1, 8, 8);
+    dark(1, 16, 16);
+    dark(1, 36, 36);
+    dark(2, 0, 23);
+    dark(2, 26, 36);
+    struct Case {
+        int x, y;
+        size_t pixels;
+    };
+    for (const Case& c : {Case{0, 0, 59}, Case{20, 2, 59}, Case{16, 1, 59}, Case{35, 0, 15}, Case{30, 2, 15},
+                          Case{9, 1, 0}})
+        EXPECT_EQ(Pixels(LcdDarkRegion(bitmap, c.x, c.y)), c.pixels) << c.x << "," << c.y;
+
+    // Taking a region leaves the other one whole.
+    LcdBitmap taken = bitmap;
+    EXPECT_EQ(Pixels(LcdTakeRegion(taken, 31, 0)), 59u);
+    EXPECT_FALSE(taken.Dark(0, 2));
+    EXPECT_TRUE(taken.Dark(26, 2));
+    EXPECT_EQ(Pixels(LcdDarkRegion(taken, 36, 1)), 15u);
+}
+
 TEST(LcdPlaneEditor, ClicksMoveRegionsBetweenBaseAndPlanes)
 {
     LcdBitmap base = Picture({"##.##.##"});
