@@ -56,12 +56,12 @@ QCursor DrawingCursor()
 
 }  // namespace
 
-const std::vector<int>& LcdModeTable(bool planeMode)
-{
-    static const std::vector<int> dots{0, 1, 2, 3, 4, 9, 10, 11, 12, 13};
-    static const std::vector<int> planes{0, 1, 3, 5, 6, 2, 4, 7, 8};
-    return planeMode ? planes : dots;
-}
+const std::vector<int> g_LcdModeTable[2] = {
+    {kLcdModeSamePoint, kLcdModeIncSeg, kLcdModeIncCom, kLcdModeDecSeg, kLcdModeDecCom, kLcdModeClearBlock,
+     kLcdModeMoveBlock, kLcdModeFillXSeg, kLcdModeFillXCom, kLcdModeTransfer},
+    {kLcdModeSamePoint, kLcdModeIncSeg, kLcdModeDecSeg, kLcdModeMoveIncSeg, kLcdModeMoveDecSeg, kLcdModeIncCom,
+     kLcdModeDecCom, kLcdModeMoveIncCom, kLcdModeMoveDecCom},
+};
 
 const char* LcdModeText(int mode)
 {
@@ -199,7 +199,7 @@ CLcdEditDlg::CLcdEditDlg(bool planeMode, LcdEditGrid* grid, QWidget* parent)
     g.zoom = Field(kLcdIdZoom)->value();
     g.simSize = Field(kLcdIdSimSize)->value();
     m_maxCom->setText(QString::number(g_LcdMaxCom));
-    for (int mode : LcdModeTable(m_planeMode))
+    for (int mode : g_LcdModeTable[m_planeMode ? 1 : 0])
         m_mode->addItem(LcdModeText(mode));
     m_mode->setCurrentIndex(0);
 
@@ -327,7 +327,7 @@ void CLcdEditDlg::OnModeSelected(int index)
 {
     if (!m_initialised)
         return;
-    const auto& table = LcdModeTable(m_planeMode);
+    const auto& table = g_LcdModeTable[m_planeMode ? 1 : 0];
     if (index < 0 || static_cast<size_t>(index) >= table.size())
         return;
     if (table[index] == kLcdModeTransfer) {

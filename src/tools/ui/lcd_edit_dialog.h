@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/lcd_edit_grid.h"
 #include "tools/lcd_edit_planes.h"
@@ -28,8 +29,8 @@ enum : int {
     kLcdIdCancel = 2,
 };
 
-// The mode ids of the combo's entries, in combo order.
-const std::vector<int>& LcdModeTable(bool planeMode);
+// The mode ids of the combo's entries in combo order: [0] dot mode, [1] plane mode.
+extern const std::vector<int> g_LcdModeTable[2];
 const char* LcdModeText(int mode);
 // The status texts: a set cell, an empty one.
 std::string LcdStatusText(std::optional<std::pair<int, int>> dot, int x, int y);
