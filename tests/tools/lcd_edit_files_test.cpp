@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "lcd_edit_fixture.h"
+#include "sim/sim_lcd.h"
 #include "support/test_files.h"
 #include "tools/lcd_edit_files.h"
 #include "tools/lcd_edit_grid.h"
@@ -234,6 +235,41 @@ TEST_F(LcdEditFiles, AChipSelectionForAnotherTargetAndChipDropsThePlaneModel)
         LcdCheckChipSelection(c.target, c.chip);
         EXPECT_EQ(g_LcdState[0], c.loaded) << c.target << " " << c.chip;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LcdEditFiles, TheSimulatorLoadsWhatTheEditorsSaved)
+{
+    const std::string dir = MakeTempDir();
+    // The dot editor's file: one pixel of dot (1, 2) in a 4 x 3 picture.
+    g_LcdInfo.geometry = LcdGeometry{4, 3, 0, 0, 4, 3};
+    LcdEditGrid grid;
+    grid.Set(3, 2, LcdCell(1, 2));
+    g_LcdInfo.dots = grid.ToDots(5);
+    ASSERT_TRUE(LcdEditSaveDots(dir + "/DOTS.LCD"));
+    LcdResetModel();
+    SimLoadLcdModel(dir + "/DOTS");
+    EXPECT_EQ(g_SimLcd.window.mode, kSimLcdDotLists);
+    EXPECT_EQ(g_SimLcd.window.caption, "LCD Display");
+    ASSERT_EQ(g_LcdInfo.dots.size(), 8192u);
+    EXPECT_EQ(g_LcdInfo.dots[(1 << 5) + 2], std::vector<uint32_t>{(2u << 16) | 3});
+
+    // The plane editor's file.
+    LcdResetModel();
+    ASSERT_EQ(LcdImportPicture(8, 1, {0, 0xFFFFFF}, {0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}),
+              LcdPictureResult::kOk);
+    LcdPlaneEditor(g_LcdBaseBitmap, g_BmpInfo.planeBitmaps).Assign(3, 0, 7, false);
+    ASSERT_TRUE(LcdEditSavePlanes(dir + "/PLANES.LCD", "C", "T.ASM"));
+    LcdResetModel();
+    SimLoadLcdModel(dir + "/PLANES");
+    EXPECT_EQ(g_SimLcd.window.mode, kSimLcdBitmaps);
+    EXPECT_EQ(g_SimLcd.window.zoom, 2);
+    ASSERT_TRUE(g_BmpInfo.planeBitmaps.size() > 7 && g_BmpInfo.planeBitmaps[7]);
+    EXPECT_TRUE(g_BmpInfo.planeBitmaps[7]->Dark(3, 0));
+    EXPECT_TRUE(g_LcdBaseBitmap.Dark(1, 0));
 }
 
 }  // namespace
