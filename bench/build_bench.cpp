@@ -11,7 +11,10 @@
 // A source without a code-option block gets one from its first build (the options it leaves open, written into
 // the source); a user builds it many times after that. The first build of each source is therefore not measured.
 //
-// BuildProcess/3 is the three-line build: the process's start-up cost, reported as CPU time ("cpu_ms", user and
+// The second argument 1 spreads a source over 11 files (a main file that includes 10 others, each with a procedure
+// that the main file calls), as firmware sources are usually kept.
+//
+// BuildProcess/3/0 is the three-line build: the process's start-up cost, reported as CPU time ("cpu_ms", user and
 // system time of the process) beside the wall time. Every process build also reports its rate over that CPU time
 // ("lines_per_cpu_second").
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
@@ -41,18 +45,23 @@ const char* const kThreeLines = "        CHIP    QL3P7077\n"
                                 "        JMP     8\n"
                                 "        ORG     8\n";
 
-std::string GenerateFirmware(int lines)
+constexpr int kModuleLines = 40;
+
+// The first lines of a firmware source: the chip, the board, the reset jump to the code after the vectors.
+constexpr const char* kFirmwareHead = "        CHIP    QL3P7077\n"
+                                      "VARIANT EQU     2               ; the board this build is for\n"
+                                      "        ORG     0\n"
+                                      "        JMP     Start\n"
+                                      "        ORG     8\n"
+                                      "Start:  NOP\n";
+constexpr int kFirmwareHeadLines = 6;
+
+// Appends modules numbered from *next while they fit in `lines` lines of the file counted by *count.
+void AppendModules(std::string& s, int lines, int* count, int* next)
 {
-    std::string s = "        CHIP    QL3P7077\n"
-                    "VARIANT EQU     2               ; the board this build is for\n"
-                    "        ORG     0\n"
-                    "        JMP     Start\n"
-                    "        ORG     8\n"
-                    "Start:  NOP\n";
-    int count = 6;
-    s.reserve(static_cast<size_t>(lines) * 30);
     std::string m;
-    for (int n = 0; count + 40 <= lines; ++n, count += 40) {
+    for (; *count + kModuleLines <= lines; ++*next, *count += kModuleLines) {
+        const int n = *next;
         m = "M" + std::to_string(n);
         const std::string num = std::to_string(n);
         s += "; ---- module " + num + " ----------------------------------------------------------------\n"
@@ -96,30 +105,88 @@ std::string GenerateFirmware(int lines)
              "; end of the module\n"
              ";\n";
     }
+}
+
+std::string GenerateFirmware(int lines)
+{
+    std::string s = kFirmwareHead;
+    int count = kFirmwareHeadLines;
+    int n = 0;
+    s.reserve(static_cast<size_t>(lines) * 30);
+    AppendModules(s, lines, &count, &n);
     for (; count < lines; ++count)
         s += "; the end\n";
     return s;
+}
+
+// A source of 11 files: the main file and 10 include files of the same share of the lines. Each include file
+// starts with a procedure of its own, which the main file calls, and then holds modules as above.
+constexpr int kIncludeFiles = 10;
+
+std::string IncludeName(int i)
+{
+    return "PART" + std::to_string(i) + ".INC";
+}
+
+std::vector<std::string> GenerateManyFiles(int lines)
+{
+    const int share = lines / (kIncludeFiles + 1);
+    std::vector<std::string> files(kIncludeFiles + 1);
+    int n = 0;
+    for (int i = 0; i < kIncludeFiles; ++i) {
+        const std::string p = "Part" + std::to_string(i);
+        std::string& s = files[static_cast<size_t>(i) + 1];
+        s.reserve(static_cast<size_t>(share) * 30);
+        s = "; " + IncludeName(i) + ": procedure " + p + " and modules of channels\n" +
+            p + "   PROC    x, y\n"
+                "        MOV     A, x\n"
+                "        ADD     A, y\n"
+                "        ENDP\n";
+        int count = 5;
+        AppendModules(s, share, &count, &n);
+        for (; count < share; ++count)
+            s += "; the end\n";
+    }
+    std::string& s = files[0];
+    s = kFirmwareHead;
+    int count = kFirmwareHeadLines;
+    for (int i = 0; i < kIncludeFiles; ++i, ++count)
+        s += "        INCLUDE " + IncludeName(i) + "\n";
+    for (int i = 0; i < kIncludeFiles; ++i, ++count)
+        s += "        Part" + std::to_string(i) + "(#" + std::to_string(i) + ", #1)\n";
+    const int mainLines = lines - share * kIncludeFiles;
+    AppendModules(s, mainLines, &count, &n);
+    for (; count < mainLines; ++count)
+        s += "; the end\n";
+    return files;
 }
 
 // A source file in a folder of its own (its outputs land beside it), removed with everything the builds wrote.
 struct SourceFolder {
     std::string dir;
     std::string source;
-    explicit SourceFolder(int lines)
+    explicit SourceFolder(int lines, bool manyFiles = false)
     {
         char pattern[] = "/tmp/k7buildbench-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return;
         dir = pattern;
-        source = dir + "/BENCH.ASM";
-        const std::string text = lines <= 3 ? std::string(kThreeLines) : GenerateFirmware(lines);
-        std::FILE* f = std::fopen(source.c_str(), "wb");
-        if (f == nullptr) {
-            source.clear();
-            return;
+        std::vector<std::string> texts;
+        if (manyFiles)
+            texts = GenerateManyFiles(lines);
+        else
+            texts.push_back(lines <= 3 ? std::string(kThreeLines) : GenerateFirmware(lines));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string path = dir + "/" + (i == 0 ? "BENCH.ASM" : IncludeName(static_cast<int>(i) - 1));
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (f == nullptr || std::fwrite(texts[i].data(), 1, texts[i].size(), f) != texts[i].size()) {
+                if (f != nullptr)
+                    std::fclose(f);
+                return;
+            }
+            std::fclose(f);
         }
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        source = dir + "/BENCH.ASM";
     }
     ~SourceFolder()
     {
@@ -135,10 +202,11 @@ void SetCounters(benchmark::State& state, int lines)
 }
 
 // `k7asm /a BENCH.ASM` of the program folder beside this benchmark, its output to /dev/null.
+// The second argument, when 1, spreads the source over 11 files (GenerateManyFiles).
 void BuildProcess(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
-    const SourceFolder folder(lines);
+    const SourceFolder folder(lines, state.range(1) != 0);
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;
@@ -199,7 +267,7 @@ void BuildInProcess(benchmark::State& state)
     }
     AppInitProgramFolder();
     const int lines = static_cast<int>(state.range(0));
-    const SourceFolder folder(lines);
+    const SourceFolder folder(lines, state.range(1) != 0);
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;
@@ -225,7 +293,16 @@ void BuildInProcess(benchmark::State& state)
     SetCounters(state, lines);
 }
 
-BENCHMARK(BuildProcess)->Arg(3)->Arg(20000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BuildInProcess)->Arg(20000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The sizes of both: {lines, 11 files}.
+void Sources(benchmark::internal::Benchmark* b)
+{
+    for (const int lines : {20000, 200000, 1000000})
+        b->Args({lines, 0});
+    b->Args({200000, 1});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BuildProcess)->Args({3, 0})->Apply(Sources);
+BENCHMARK(BuildInProcess)->Apply(Sources);
 
 }  // namespace

@@ -17,6 +17,13 @@ PACKAGES=(
   fonts-dejavu-core   # a font for the windows when no desktop provides one (offscreen tests, bare X servers)
   clang
   libclang-rt-14-dev
+  srecord             # srec_cat: the tools' tests read the Intel HEX files back with it
+  binutils            # objcopy: the same, with the other standard reader
+  xvfb                # the real-display test of the window's main road: an X server without a screen,
+  openbox             # a window manager on it (focus, activation and closing as a desktop does them),
+  xdotool             # real key and mouse events sent to the program,
+  x11-utils           # xprop, to wait for the window manager,
+  imagemagick         # and `import`, which saves a screenshot of each step
 )
 
 missing=()

@@ -22,5 +22,6 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # The release program is linked differently from the sanitized one (it carries its own C++ library): it must build
 # the bundled example too.
 env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
+scripts/main_road_test.sh out/bin/k7asm out/main_road  # the window's main road on a real X display (Xvfb)
 
 scripts/fuzz.sh --replay

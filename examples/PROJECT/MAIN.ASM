@@ -21,6 +21,8 @@ counter DS      1               ; address 2, written by the delay routine
         ORG     0
         JMP     start           ; the reset vector; words 4-7 stay free for the chip's test words
         ORG     8
+        RETI                    ; the interrupt vector: this program enables no interrupt
+        ORG     10H             ; the main program starts above the vectors
 start:  MOV     A, #5
         CALL    delay
         JMP     start

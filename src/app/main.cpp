@@ -16,6 +16,7 @@
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "shell/command_line.h"
 #include "shell/settings_load.h"
@@ -38,7 +39,7 @@ int BuildSource(const std::string& file)
     }
     std::optional<std::string> full = AppFullPath(file);
     if (!full) {
-        AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
+        AppMessageBox("Failed to open file (" + file + "): " + AppOpenFailureReason(file), kMbOk | kMbIconQuestion);
         return kExitNotBuilt;
     }
     g_TargetPath = *full;
@@ -54,6 +55,15 @@ int BuildSource(const std::string& file)
     return g_LastBuildOk ? kExitBuilt : kExitBuildFailed;
 }
 
+// Whether the arguments hold the switch /a (or -a), which asks for a build without a window.
+bool AsksForBuild(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args)
+        if (AppArgIsSwitch(arg) && arg.size() == 2 && (arg[1] == 'a' || arg[1] == 'A'))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,15 +76,22 @@ int main(int argc, char** argv)
     AppInitProgramFolder();
 
     // `/a` builds without a window (and needs no display); everything else opens the window.
-    const CommandLine commandLine = AppParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (commandLine.mode != 'a')
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const CommandLine commandLine = AppParseCommandLine(args);
+    if (commandLine.mode != 'a') {
+        // `/a` without a file has nothing to build: it says so rather than open a window in its place.
+        if (commandLine.file.empty() && AsksForBuild(args)) {
+            std::fprintf(stderr, "k7asm: /a needs the source file to build: k7asm /a NAME.ASM\n");
+            return kExitNotBuilt;
+        }
         return AppRunWindowModule(argc, argv);
+    }
     const std::string& file = commandLine.file;
 
     // Only a regular file is a source: a folder, a FIFO (which would wait for a writer for ever) or a device
-    // (such as /dev/zero, which never ends) is refused before anything is written.
+    // (such as /dev/zero, which never ends) is refused before anything is written, with the reason.
     if (!AppFileExists(file)) {
-        AppMessageBox("Failed to open file (" + file + ").", kMbOk | kMbIconQuestion);
+        AppMessageBox("Failed to open file (" + file + "): " + AppOpenFailureReason(file), kMbOk | kMbIconQuestion);
         return kExitNotBuilt;
     }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/source_text.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/syntax_asm.h"
@@ -26,15 +28,13 @@
 #include "chip/program_image.h"
 #include "platform/ascii.h"
 #include "platform/message_format.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 // Statements of the chip's instruction set go to the syntax-driven instruction assembler.
 AsmPassHooks g_PassHooks{.assembleInstruction = AsmAssembleInstruction};
 
 namespace {
-
-// The stream buffer of a source file of the pass.
-constexpr size_t kPassFileBufferSize = 1u << 16;
 
 // ---- tokens of the statement ---------------------------------------------------------------------------------
 
@@ -544,12 +544,12 @@ void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKin
 
 // ---- the pass's file ---------------------------------------------------------------------------------------------
 
-// The file a pass reads: a source opened as it stands, or the plain text of a scrambled include file kept in
-// memory (nothing is written to disk, so nothing of the user's is ever read in its place or removed).
+// The file a pass reads: the source's text read once into memory (for a scrambled include file its plain text:
+// nothing is written to disk, so nothing of the user's is ever read in its place or removed), read through a
+// stream over that memory.
 struct PassFile {
     FILE* file = nullptr;
-    std::string plain;
-    std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the stream is closed
+    SourceText text;
 
     PassFile() = default;
     PassFile(const PassFile&) = delete;
@@ -569,25 +569,25 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && AsciiEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// Opens a source for the pass; *name receives the path as found on disk. False when it cannot be opened.
-bool OpenPassFile(const char* path, PassFile* source, std::string* name)
+// Opens a source for the pass; *name receives the path as found on disk. Anything but Read leaves the file closed,
+// with the reason in source->text.
+SourceTextStatus OpenPassFile(const char* path, PassFile* source, std::string* name)
 {
-    const std::optional<std::string> found = AppFindFileNoCase(path);
-    if (!found)
-        return false;
-    *name = *found;
-    if (EndsWithNoCase(*found, ".INC") && g_PassHooks.decodeScrambled != nullptr &&
-        g_PassHooks.decodeScrambled(*found, &source->plain)) {
-        source->file = fmemopen(source->plain.data(), source->plain.size(), "r");
-        return source->file != nullptr;
+    *name = AppFindFileNoCase(path).value_or(path);
+    const SourceTextStatus status = AsmReadSourceText(*name, g_PassHooks.decodeScrambled, &source->text);
+    if (status != SourceTextStatus::Read)
+        return status;
+    const std::string_view text = source->text.Text();
+    // A stream over the text in place; an empty text has a stream that is at its end at once.
+    static char s_empty[1];
+    source->file = text.empty() ? fmemopen(s_empty, 1, "r") : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (source->file != nullptr && text.empty())
+        std::fseek(source->file, 0, SEEK_END);
+    if (source->file == nullptr) {
+        source->text.reason = std::strerror(errno);
+        return SourceTextStatus::CannotOpen;
     }
-    source->file = AppOpenFileNoCase(*found, "rb", nullptr);
-    // A large source is read in large steps rather than a system call for every few kilobytes.
-    if (source->file != nullptr) {
-        source->buffer = std::make_unique_for_overwrite<char[]>(kPassFileBufferSize);
-        std::setvbuf(source->file, source->buffer.get(), _IOFBF, kPassFileBufferSize);
-    }
-    return source->file != nullptr;
+    return SourceTextStatus::Read;
 }
 
 // Pops the pass's file frame when the pass is left by an exception.
@@ -762,15 +762,17 @@ uint32_t AsmRegisterSourceFile(const std::string& path)
     return static_cast<uint32_t>(g_AsmSourceFiles.size() - 1);
 }
 
-void AsmReportSourceNotFound(const char* name)
+void AsmReportSourceNotFound(const char* name, const std::string& reason)
 {
     g_Report.asmOutputValid = 0;
+    const std::string file = name != nullptr ? name : "";
+    const std::string why = reason.empty() ? std::string() : " " + AsmOpenFailureText(file, reason);
     if (g_Report.errorJmpStack.depth < 0) {
-        const std::string text = FormatPrintf("Source File %s not found", name != nullptr ? name : "");
+        const std::string text = FormatPrintf("Source File %s not found", file.c_str()) + (why.empty() ? "" : "." + why);
         AsmErrorTextOrStop(text.c_str());
         return;
     }
-    AsmErrorStop(msg::File_Null);
+    AsmErrorNaming(msg::File_Null, why, kReportStop);
 }
 
 void AsmAssembleSourcePass(const char* path)
@@ -789,12 +791,17 @@ void AsmAssembleSourcePass(const char* path)
         g_Pass.internalFile = nullptr;
         name = kInternalFileName;
         if (source.file == nullptr) {
-            AsmReportSourceNotFound(kInternalFileName);
+            AsmReportSourceNotFound(kInternalFileName, "");
             g_Report.asmOutputValid = 0;
             return;
         }
-    } else if (!OpenPassFile(path, &source, &name)) {
-        AsmReportSourceNotFound(path);
+    } else if (const SourceTextStatus status = OpenPassFile(path, &source, &name); status != SourceTextStatus::Read) {
+        if (status == SourceTextStatus::Utf16) {
+            g_Report.asmOutputValid = 0;
+            AsmErrorTextOrStop(AsmUtf16SourceText(name).c_str());
+        } else {
+            AsmReportSourceNotFound(path, source.text.reason);
+        }
         g_Report.asmOutputValid = 0;
         return;
     }
@@ -868,8 +875,9 @@ void AsmAssembleFile(const char* path, int mode)
     CurrentFolderGuard folder;
     const std::optional<std::string> full = AppFullPath(given);
     if (!full || full->empty() || !AppChdirToFileFolder(*full)) {
+        const int err = errno;
         g_Report.asmOutputValid = 0;
-        AsmReportSourceNotFound(given);
+        AsmReportSourceNotFound(given, AppFileErrorText(full.value_or(given), err));
         return;
     }
     if (g_PassHooks.statusSetFile != nullptr)

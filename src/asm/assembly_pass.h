@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct SymbolRecord;
 
@@ -37,9 +38,9 @@ constexpr const char* kInternalFileName = "QuElT Internal File : ";
 // status-window calls are then skipped; any other statement that needs a missing service is reported as not
 // supported yet and abandoned.
 struct AsmPassHooks {
-    // The scrambled-include decoder: when the file at `path` holds a scrambled block, stores its plain text in
-    // *plain and returns true; false when the file is to be read as it stands.
-    bool (*decodeScrambled)(const std::string& path, std::string* plain) = nullptr;
+    // The scrambled-include decoder: when the text of the file at `path` holds a scrambled block, stores its plain
+    // text in *plain and returns true; false when the file is to be read as it stands.
+    bool (*decodeScrambled)(const std::string& path, std::string_view text, std::string* plain) = nullptr;
     // The build's status window: the file being read, and the line reached.
     void (*statusSetFile)(const char* path) = nullptr;
     void (*statusSetLine)(uint32_t line) = nullptr;
@@ -83,8 +84,9 @@ void AsmNoteLabelHere();
 void AsmShowLineProgress(uint32_t line);
 
 // A source that cannot be found: outside any recovery point the error line "Source File %s not found", else
-// File_Null (68) at the current statement; either way the assembly stops.
-void AsmReportSourceNotFound(const char* name);
+// File_Null (68) at the current statement; either way the assembly stops. A reason (empty: none) is added as
+// "Failed to open file (name): reason".
+void AsmReportSourceNotFound(const char* name, const std::string& reason);
 
 // The index of a source file in g_AsmSourceFiles, adding the path when it is not there yet (names compared
 // without regard to case).

@@ -229,7 +229,12 @@ std::string ChipApplyLineEdits(const std::string& text, const std::vector<Source
     if (fileLines != 0)
         pieces.push_back(LinePiece{LinePiece::kRun, 0, static_cast<uint32_t>(fileLines)});
     size_t lineCount = fileLines;
-    // A line inserted after a last line without a line end gives that line one first (CR LF, as the editor does).
+    // Inserted lines end as the file's lines do (its first line end tells which), so that a file never gets mixed
+    // line ends; a file without any gets CR LF, as the editor writes. A line inserted after a last line without a
+    // line end gives that line one first.
+    const size_t firstEnd = text.find('\n');
+    const bool lfFile = firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r');
+    const char* const eol = lfFile ? "\n" : "\r\n";
     bool closeLastLine = false;
 
     for (const SourceLineEdit& edit : edits) {
@@ -283,7 +288,7 @@ std::string ChipApplyLineEdits(const std::string& text, const std::vector<Source
         switch (piece.kind) {
         case LinePiece::kInserted:
             out += *piece.text;
-            out += "\r\n";
+            out += eol;
             break;
         case LinePiece::kRun: {
             const size_t from = pos;
@@ -302,7 +307,7 @@ std::string ChipApplyLineEdits(const std::string& text, const std::vector<Source
         }
         }
         if (closeLastLine && pos == text.size() && piece.kind != LinePiece::kInserted) {
-            out += "\r\n";
+            out += eol;
             closeLastLine = false;
         }
     }

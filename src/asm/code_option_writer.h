@@ -38,8 +38,9 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
 // source could not be rewritten (the failure has been reported; the source is as it was).
 int ChipWriteCodeOptionBlock(uint64_t open, uint64_t changed);
 
-// The file's text with the edits applied: untouched lines keep their bytes; an inserted line ends in CR LF, as
-// the editor inserts it; a replaced line keeps its own line end.
+// The file's text with the edits applied: untouched lines keep their bytes; an inserted line ends as the file's
+// first line does (CR LF when the file has no line end yet, as the editor writes); a replaced line keeps its own
+// line end.
 std::string ChipApplyLineEdits(const std::string& text, const std::vector<SourceLineEdit>& edits);
 
 // Applies a batch straight to its file (read whole, edited, saved through a temporary file and a rename). A

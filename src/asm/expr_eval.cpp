@@ -12,6 +12,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/source_text.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "asm/type_operand.h"
@@ -945,8 +946,10 @@ void AsmBuiltinFileSize(ExprValue& operand)
         if (!AsmScanFileName(name))
             Bail();
         std::FILE* f = AppOpenFileNoCase(name, "rb");
-        if (!f)
-            FatalError(msg::File_Null);
+        if (!f) {
+            AsmErrorNaming(msg::File_Null, AsmOpenFailureDetail(name), kReportStop | kReportAbandon);
+            Bail();
+        }
         const off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
         std::fclose(f);
         ScanPlain();

@@ -2,12 +2,41 @@
 
 #include "asm/asm_globals.h"
 #include "asm/messages.h"
+#include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
 #include "platform/paths.h"
 
+namespace {
+
+// A name in double quotes: everything up to the closing quote, blanks included. False when the line or the
+// input ends first.
+bool ScanQuotedName(std::string& name)
+{
+    std::string text;
+    AsmReadChar();
+    while (g_Reader.curChar != '"') {
+        if (g_Reader.curChar == 10 || g_Reader.curChar == 13 || g_Reader.curChar == -1)
+            return false;
+        text += static_cast<char>(g_Reader.curChar);
+        AsmReadChar();
+    }
+    AsmReadChar();
+    if (text.empty())
+        return false;
+    name = AsmExpandProgramPrefix(text);
+    return true;
+}
+
+}  // namespace
+
 bool AsmScanFileNameWord(std::string& name)
 {
+    // Sources written for other tools commonly quote their file names.
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
+        AsmReadChar();
+    if (g_Reader.curChar == '"')
+        return ScanQuotedName(name);
     if (AsmScanName(kScanWord)) {
         if (!g_NameStart || *g_NameStart == '\0')
             return false;

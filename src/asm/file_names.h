@@ -1,6 +1,7 @@
 // File-name operands of statements and built-in functions: a word up to a blank, a line end, ',', ';' or a
 // bracket, in which a leading "$:" stands for the program folder. A name may begin with '/' (a path from the root)
-// where that '/' starts no comment ("//" and "/*" stay comments).
+// where that '/' starts no comment ("//" and "/*" stay comments). A name in double quotes may hold blanks; the
+// quotes are not part of it.
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "asm/scr_format.h"
 #include "asm/scrambled_include.h"
 #include "asm/segment_directives.h"
+#include "asm/source_text.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"
 #include "chip/program_image.h"
@@ -198,7 +199,7 @@ void AsmIncludeBinary(SymbolRecord* label)
         AsmDefineLabel(label);
     std::FILE* f = AppOpenFileNoCase(path, "rb");
     if (f == nullptr) {
-        AsmFatal(msg::File_Null);
+        AsmErrorNaming(msg::File_Null, AsmOpenFailureDetail(path), kReportStop | kReportAbandon);
         return;
     }
     // Nothing is stored past the image, so no more of the file is read than the image could hold.
@@ -226,7 +227,7 @@ void AsmIncludeWave()
         return;
     std::FILE* f = AppOpenFileNoCase(path, "rb");
     if (f == nullptr) {
-        AsmErrorAbort(msg::File_Null);
+        AsmErrorNaming(msg::File_Null, AsmOpenFailureDetail(path), kReportAbandon);
         return;
     }
     uint8_t header[44];
@@ -281,7 +282,7 @@ void AsmDirReassembly()
 
 void AsmInstallIncludeDirectives()
 {
-    g_PassHooks.decodeScrambled = AsmDecodeScrambledFile;
+    g_PassHooks.decodeScrambled = AsmDecodeScrambledSource;
     AsmDirHandlerSlot(DirHandler::AsmDirInclude).routine = AsmDirInclude;
     AsmDirHandlerSlot(DirHandler::AsmDirIncludeStd).routine = AsmDirIncludeStd;
     AsmDirHandlerSlot(DirHandler::AsmIncludeBinary).labelRoutine = AsmIncludeBinary;

@@ -17,6 +17,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/memory_pages.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace {
@@ -496,12 +497,14 @@ void AsmFinishListFile(const std::string& target)
         const std::string lstPath = AppPathWithExt(target, "LST");
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
         if (!writer.Open()) {
-            AsmOutputErrorf("Cannot open List file %s", lstPath.c_str());
+            AsmOutputErrorf("Cannot open List file %s (%s)", lstPath.c_str(),
+                            AppFileErrorText(lstPath, writer.error()).c_str());
         } else if (TextLines lines(s_text);
                    !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
             // A listing that could not be written whole leaves the old NAME.LST in place.
+            const int error = writer.error() != 0 ? writer.error() : errno;
             writer.Abandon();
-            AsmOutputErrorf("Cannot write List file %s", lstPath.c_str());
+            AsmOutputErrorf("Cannot write List file %s (%s)", lstPath.c_str(), AppFileErrorText(lstPath, error).c_str());
         }
     }
     CloseTemp();

@@ -20,6 +20,13 @@ void AsmMacroSkipBlanks()
         AsmReadChar();
 }
 
+void AsmMacroUnreadSlash()
+{
+    g_Reader.pushBack.push_back(g_Reader.curChar);
+    g_Reader.curChar = '/';
+    g_Reader.plainRun = false;
+}
+
 void AsmSetLineEndToken()
 {
     g_Tok.token = ExprValue{};
@@ -158,19 +165,12 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
             continue;
         }
         if (c == '/') {
-            AsmReadChar();
-            if (g_Reader.curChar == '/') {
-                // "//" ends the word; the comment stays for the end of the statement.
-                AsmPushBackChar('/');
-                AsmPushBackChar('/');
-                AsmReadChar();
+            // "//" ends the word and the statement: the comment is read up to the line end, which stays current.
+            const AsmComment comment = AsmSkipSlashComment();
+            if (comment == AsmComment::Line)
                 return text;
-            }
-            if (g_Reader.curChar == '*') {
-                AsmSkipBlockCommentPast();
-                continue;
-            }
-            Append(&text, '/');
+            if (comment == AsmComment::None)
+                Append(&text, '/');
             continue;
         }
         Append(&text, c);

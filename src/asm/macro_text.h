@@ -71,6 +71,8 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
 // input); blanks are read past; the token becomes an end of line (the statement is over).
 bool AsmMacroAtLineEnd();
 void AsmMacroSkipBlanks();
+// After a '/' that starts no comment was read past: it becomes current again, the character after it next.
+void AsmMacroUnreadSlash();
 void AsmSetLineEndToken();
 
 // 1 while a body is being collected.

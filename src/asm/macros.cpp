@@ -28,10 +28,34 @@ namespace {
 std::vector<SymbolRecord*> s_locals;
 
 // An invocation that is the last statement of a body ends that body's frame while its arguments are read, so a
-// macro that invokes itself there would expand for ever in constant room. Such invocations are counted since the
-// last one made from a source file, and stop where the frame area would have run full had the frames stayed.
+// macro that invokes itself there would expand for ever in constant room. Each expansion frame therefore carries
+// the number of such ended frames that it stands in for (the ones it would be nested in had they stayed), and the
+// expansion stops where the frame area would have run full. The count follows the nesting, not the number of
+// invocations: a macro that invokes another one twice nests no deeper for the second invocation.
 constexpr uint32_t kTailExpansionLimit = kFrameAreaSize / (kFrameRecordSize + kFrameAuxSize);
-uint32_t s_tailExpansions = 0;
+struct TailDepth {
+    uint32_t frame;  // the expansion frame's record
+    uint32_t ended;  // the ended frames it stands in for
+};
+// The expansion frames, innermost last. Frames lie at rising records, so an entry above the frame being read
+// belongs to a frame that has ended, and so does one at or above a new expansion frame's record.
+std::vector<TailDepth> s_tailDepths;
+
+// What the frame being read stands in for: that of the innermost expansion frame at or below it (a loop body or an
+// include file inside an expansion counts with it); 0 outside every expansion.
+uint32_t EndedFramesOfCurrent()
+{
+    while (!s_tailDepths.empty() && s_tailDepths.back().frame > g_Reader.frameRecord)
+        s_tailDepths.pop_back();
+    return s_tailDepths.empty() ? 0 : s_tailDepths.back().ended;
+}
+
+void NoteExpansionFrame(uint32_t ended)
+{
+    while (!s_tailDepths.empty() && s_tailDepths.back().frame >= g_Reader.frameRecord)
+        s_tailDepths.pop_back();
+    s_tailDepths.push_back({g_Reader.frameRecord, ended});
+}
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -41,19 +65,29 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
 
 uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
-// True at the end of an argument list: a line end, ';', "//" or the end of input. A '/' that starts no comment
-// is given back as the current character.
+// Blanks and comments between the arguments of an invocation. A "//" comment is read up to the line end here:
+// nothing of it may stay behind for the body that is pushed next.
+void SkipListBlanks()
+{
+    for (;;) {
+        AsmMacroSkipBlanks();
+        if (g_Reader.curChar != '/')
+            return;
+        const AsmComment comment = AsmSkipSlashComment();
+        if (comment == AsmComment::Line)
+            return;
+        if (comment == AsmComment::None) {
+            AsmMacroUnreadSlash();
+            return;
+        }
+    }
+}
+
+// True at the end of an argument list: a line end, ';', "//" or the end of input.
 bool AtListEnd()
 {
-    if (AsmMacroAtLineEnd() || g_Reader.curChar == ';')
-        return true;
-    if (g_Reader.curChar != '/')
-        return false;
-    AsmReadChar();
-    const bool comment = g_Reader.curChar == '/';
-    AsmPushBackChar(g_Reader.curChar);
-    g_Reader.curChar = '/';
-    return comment;
+    SkipListBlanks();
+    return AsmMacroAtLineEnd() || g_Reader.curChar == ';';
 }
 
 bool IsNewName(const SymbolRecord* s)
@@ -209,8 +243,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         AsmErrorStop(msg::Inter_Error);
         return;
     }
-    if (g_Reader.inputFrameType == kFrameFile || g_Reader.inputFrameType == kFrameCipherFile)
-        s_tailExpansions = 0;
+    uint32_t ended = EndedFramesOfCurrent();
     const uint32_t frameBefore = g_Reader.frameRecord;
     const uint8_t typeBefore = g_Reader.inputFrameType;
     const size_t n = view.params.size();
@@ -218,9 +251,8 @@ void AsmExpandMacro(SymbolRecord* macro)
     std::vector<bool> given(n, false);
     size_t index = 0;
     bool any = false;
-    bool redefine = false;
     for (;;) {
-        AsmMacroSkipBlanks();
+        SkipListBlanks();
         if (g_Reader.curChar == kMacroContinue) {
             AsmSkipContinuation(msg::Macro_Error);
             continue;
@@ -232,7 +264,7 @@ void AsmExpandMacro(SymbolRecord* macro)
                 // Further arguments join the VARARG text.
                 std::string more = g_Reader.curChar == ',' ? std::string() : ReadArgument(true);
                 args[n - 1] += "," + more;
-                AsmMacroSkipBlanks();
+                SkipListBlanks();
                 if (g_Reader.curChar == ',') {
                     AsmReadChar();
                     continue;
@@ -245,8 +277,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         const bool plainWord = g_Reader.curChar != kMacroOpen && g_Reader.curChar != '%' && g_Reader.curChar != ',';
         std::string arg = g_Reader.curChar == ',' ? std::string() : ReadArgument(vararg);
         if (!any && plainWord && (AsciiEqualNoCase(arg, "MACRO") || AsciiEqualNoCase(arg, "EXPAND"))) {
-            redefine = true;
-            AsmMacroSkipBlanks();
+            SkipListBlanks();
             AsmDefineMacro(macro, AsciiEqualNoCase(arg, "MACRO") ? 2 : 3);
             return;
         }
@@ -255,7 +286,7 @@ void AsmExpandMacro(SymbolRecord* macro)
             args[index] = std::move(arg);
             given[index] = !args[index].empty();
         }
-        AsmMacroSkipBlanks();
+        SkipListBlanks();
         if (vararg) {
             // The rest of the list belongs to this parameter.
             index = n;
@@ -272,7 +303,6 @@ void AsmExpandMacro(SymbolRecord* macro)
         }
         break;
     }
-    (void)redefine;
     // Parameters without an argument.
     for (size_t i = 0; i < n; ++i) {
         if (given[i])
@@ -288,8 +318,17 @@ void AsmExpandMacro(SymbolRecord* macro)
             break;
         }
     }
-    AsmMacroSkipBlanks();
+    SkipListBlanks();
     if (!AtListEnd()) {
+        // A macro without parameters took no argument: MACRO or EXPAND after its name defines it again.
+        if (!any && g_Reader.curChar != kMacroOpen && g_Reader.curChar != '%' && g_Reader.curChar != ',') {
+            const std::string word = AsmCollectMacroArg(0, 0, msg::Macro_Error, kMacroArgWord);
+            if (AsciiEqualNoCase(word, "MACRO") || AsciiEqualNoCase(word, "EXPAND")) {
+                SkipListBlanks();
+                AsmDefineMacro(macro, AsciiEqualNoCase(word, "MACRO") ? 2 : 3);
+                return;
+            }
+        }
         AsmErrorSkipStatement(msg::Detrop_Char);
         return;
     }
@@ -298,7 +337,7 @@ void AsmExpandMacro(SymbolRecord* macro)
         // statement still stands on the invocation's line.
         if (typeBefore == kFrameMacro && g_Reader.curLine > 0)
             --g_Reader.curLine;
-        if (++s_tailExpansions > kTailExpansionLimit) {
+        if (++ended > kTailExpansionLimit) {
             AsmFatal(msg::Over_Buf2);
             return;
         }
@@ -316,8 +355,10 @@ void AsmExpandMacro(SymbolRecord* macro)
         g_Reader.pendingOriginLine = 0;
         g_Reader.pendingOriginFile = 0;
     }
-    if (AsmPushInputFrame(kFrameMacro, view.body, FrameAux{}, extra))
+    if (AsmPushInputFrame(kFrameMacro, view.body, FrameAux{}, extra)) {
+        NoteExpansionFrame(ended);
         AsmSetLineEndToken();
+    }
 }
 
 // ---- LOCAL names ----------------------------------------------------------------------------------------------------
@@ -453,7 +494,7 @@ void AsmResetMacroLists()
 {
     s_locals.clear();
     g_MacroLocalsExist = 0;
-    s_tailExpansions = 0;
+    s_tailDepths.clear();
 }
 
 // ---- installation ---------------------------------------------------------------------------------------------------

@@ -386,13 +386,19 @@ bool ModeRecords()
 
 // ---- operand-field routines -----------------------------------------------------------------------------------
 
+int g_FieldAfterHash = 0;
+
 uint32_t AsmFieldConst(uint32_t width)
 {
-    g_Expr.trackRegister = 1;
+    // A register named in a constant field is taken for RAM and becomes a data label; after '#' the field is an
+    // immediate, whose names stay numbers (a data label could no longer be added to another name), and the word
+    // carries no RAM tag, as the native encoders' immediates do not.
+    const bool immediate = g_FieldAfterHash != 0;
+    g_Expr.trackRegister = immediate ? 0 : 1;
     g_Expr.namedRegister = nullptr;
     const ExprValue v = EvalOperand(FieldKind(kKindPlainField, width));
     g_Expr.trackRegister = 0;
-    g_Emit.operandHighPart = 0;
+    g_Emit.operandHighPart = immediate ? 0xFFFF : 0;
     SymbolHead* named = g_Expr.namedRegister;
     g_Expr.namedRegister = nullptr;
     if (named && AsmIsSymbolRecord(named))

@@ -28,6 +28,9 @@ extern OperandFieldRoutine k_OperandFieldRoutines[kOperandKindCount];
 
 // Operand kinds 0-9 (CONST .. ADR3_ABS).
 uint32_t AsmFieldConst(uint32_t width);
+// Set while the syntax assembler reads an operand field that follows '#': the field is an immediate, and a name in
+// it stays a number (a register named there does not become a data label).
+extern int g_FieldAfterHash;
 uint32_t AsmFieldIntOffset(uint32_t width);
 uint32_t AsmFieldAdrAbs(uint32_t width);
 uint32_t AsmFieldAdrOfs0(uint32_t width);

@@ -205,6 +205,8 @@ bool AsmReadParamDefault(bool reference, uint8_t* mode, uint16_t* value)
         AsmNextToken();
         break;
     case kSymSysRegister:
+    case kSymSysRegAliasHere:
+    case kSymEqu:  // a RAM register named by EQU
     case kSymDataLabel:
     case kSymTypedDataLabel:
     case kSymLibDataLabel:

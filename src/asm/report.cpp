@@ -232,16 +232,26 @@ void AsmOutputPrintf(const char* format, ...)
 
 // ---- message reporters ----------------------------------------------------------------------------------------
 
-void AsmReportMessage(int id)
+namespace {
+
+// The message's text with `detail` behind it, and its help line; nothing when the message was caught.
+void ReportMessageWith(int id, const std::string& detail)
 {
     if (CatchExpected(id))
         return;
-    AsmWriteError(AsmMessageText(id));
+    AsmWriteError(AsmMessageText(id) + detail);
     const char* help = AsmMessageHelp(id);
     if (help) {
         AsmOutputLine(nullptr, 0, help, kSeverityMessage);
         ErrFilePrint(std::string(help) + "\n");
     }
+}
+
+}  // namespace
+
+void AsmReportMessage(int id)
+{
+    ReportMessageWith(id, std::string());
 }
 
 void AsmError(int id)
@@ -264,6 +274,17 @@ void AsmErrorStop(int id)
     SetCurrentPosition();
     AsmReportMessage(id);
     AsmStopAssembly();
+}
+
+void AsmErrorNaming(int id, const std::string& detail, int flags)
+{
+    SetCurrentPosition();
+    ReportMessageWith(id, detail);
+    g_Report.asmOutputValid = 0;
+    if (flags & kReportStop)
+        AsmStopAssembly();
+    if (flags & kReportAbandon)
+        AsmAbortStatement();
 }
 
 void AsmFatal(int id)
@@ -293,6 +314,12 @@ void AsmErrorAt(int id, ReportPosition position)
 void AsmReportKeepPosition(int id)
 {
     AsmReportMessage(id);
+    g_Report.asmOutputValid = 0;
+}
+
+void AsmReportKeepPosition(int id, const std::string& detail)
+{
+    ReportMessageWith(id, detail);
     g_Report.asmOutputValid = 0;
 }
 

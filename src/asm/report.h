@@ -129,6 +129,8 @@ void AsmFatal(int id);
 void AsmErrorSkipLine(int id);
 void AsmErrorAt(int id, ReportPosition position);
 void AsmReportKeepPosition(int id);
+// The same with `detail` behind the message's text.
+void AsmReportKeepPosition(int id, const std::string& detail);
 void AsmErrorSkipStatement(int id);
 void AsmErrorRecover(int id);
 void AsmWarning(int id);
@@ -143,6 +145,9 @@ enum ReportFlag : int {
     kReportStop = 0x10,   // the assembly stops
 };
 void AsmReportf(int flags, int id, ...);
+// An error at the current statement with `detail` (the file and the reason, say) behind the message's text; the
+// output becomes invalid; kReportStop stops the assembly, kReportAbandon abandons the statement.
+void AsmErrorNaming(int id, const std::string& detail, int flags);
 void AsmErrorWithText(int id, const char* text);
 void AsmReportSymbolError(int id, const SymbolRecord* symbol);
 // The message at the current statement, formatted with the arguments after the name; then, when the declaration's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -147,16 +148,13 @@ bool AsmDecodeScrambledText(const uint8_t* data, size_t size, std::string* plain
 
 bool AsmDecodeScrambledFile(const std::string& path, std::string* plain)
 {
-    std::FILE* f = AppOpenFileNoCase(path, "rb");
-    if (f == nullptr)
-        return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
-    return AsmDecodeScrambledText(bytes.data(), bytes.size(), plain);
+    const std::optional<std::string> bytes = ReadWholeFile(AppFindFileNoCase(path).value_or(path));
+    return bytes && AsmDecodeScrambledSource(path, *bytes, plain);
+}
+
+bool AsmDecodeScrambledSource(const std::string&, std::string_view text, std::string* plain)
+{
+    return AsmDecodeScrambledText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), plain);
 }
 
 std::string AsmScrambleLine(const std::string& plain, uint32_t n)

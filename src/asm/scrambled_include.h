@@ -24,8 +24,10 @@ void AsmRotateLineRight(std::string& line, uint64_t n);
 // scrambled block and the result is not empty; every line is kept (empty ones too), so that line numbers stay
 // those of the file. A scrambled line whose length is not a multiple of 8 loses its incomplete last group.
 bool AsmDecodeScrambledText(const uint8_t* data, size_t size, std::string* plain);
-// The pass's hook: decodes the file at `path` (false when it cannot be read or holds no block).
+// Decodes the file at `path` (false when it cannot be read or holds no block).
 bool AsmDecodeScrambledFile(const std::string& path, std::string* plain);
+// The pass's hook: decodes the text of the file at `path` that the pass has read.
+bool AsmDecodeScrambledSource(const std::string& path, std::string_view text, std::string* plain);
 
 // Scrambles one plain line (without its line end) as line n of a block: the text that the decoder turns back
 // into the line, without the line end.

@@ -194,6 +194,9 @@ void AsmEmitDebugBlock(uint32_t marker, bool withOperands)
     if ((jumpAt & kCodeAddressMask) >= (end & kCodeAddressMask))
         AsmErrorRecover(msg::Over_IP_Bound);
     g_Emit.locationCounter = jumpAt;
+    // The operand words cleared the code flag; the jump is an instruction of its own, which a run executes and
+    // stops at, so it takes an instruction's source record and not a data word's.
+    g_Emit.codeFlag = 1;
     AsmEmitCodeWord(kJumpForm | (end & kCodeAddressMask));
     g_Emit.locationCounter = end;
 }

@@ -65,13 +65,15 @@ void BodyError(int id, const char* text = nullptr)
         AsmReportf(kReportError | kReportHere | kReportInvalid, id);
 }
 
-// After an error in a member line: the rest of the line is passed over, but not a closing brace on it.
+// After an error in a member line: the rest of the line is passed over, but not a closing brace on it. A ';'
+// comment runs to the line end, so a brace inside it closes nothing.
 void SkipMemberLine()
 {
     while (g_Reader.curChar != 10 && g_Reader.curChar != -1 && g_Reader.curChar != '}') {
         if (g_Reader.curChar == ';') {
-            SkipMemberLine();
-            continue;
+            while (g_Reader.curChar != 10 && g_Reader.curChar != -1)
+                AsmReadChar();
+            return;
         }
         AsmReadChar();
     }

@@ -129,6 +129,8 @@ private:
     // The alternatives that wait for an operand after the round.
     int32_t waiting_[kRingNodeCount];
     int nWaiting_ = 0;
+    // The token before the current one was '#': an operand read now is an immediate.
+    bool afterHash_ = false;
     bool complete_ = false;
     uint32_t completeTarget_ = 0;
     int32_t completeValues_ = 0;
@@ -470,7 +472,17 @@ void Matcher::ReadWaitingOperand()
         throw MatchEnded{};
     }
     // The routine starts with the token the round matched and leaves the token after the operand current.
-    const uint32_t value = routine(descriptor & 0xFFFFFFu);
+    struct AfterHash {
+        explicit AfterHash(bool on) { g_FieldAfterHash = on ? 1 : 0; }
+        AfterHash(const AfterHash&) = delete;
+        AfterHash& operator=(const AfterHash&) = delete;
+        ~AfterHash() { g_FieldAfterHash = 0; }  // also when the operand's error leaves the statement
+    };
+    uint32_t value = 0;
+    {
+        const AfterHash field(afterHash_);
+        value = routine(descriptor & 0xFFFFFFu);
+    }
     for (int i = 0; i < nWaiting_; ++i) {
         RingNode* a = ring_.At(waiting_[i]);
         RingNode* at = a ? ring_.At(a->value) : nullptr;
@@ -628,10 +640,12 @@ void Matcher::Run(int32_t entry)
             NoReadingLeft();
         if (nWaiting_ > 0) {
             ReadWaitingOperand();
+            afterHash_ = false;
             if (!ring_.headAlternative)
                 NoReadingLeft();
             continue;
         }
+        afterHash_ = AsmTokenIsChar('#');
         AsmNextToken();
     }
 }
@@ -654,8 +668,23 @@ bool WritesBankRegister(uint32_t word)
     return word == 0x5087 || word == 0x5887;
 }
 
+// The A,#I forms of ADD, OR, XOR, MOV, SUB, AND and CMPRS, by their opcodes' high bytes.
+bool IsAccumulatorImmediateForm(uint32_t word)
+{
+    switch (word >> 8) {
+    case 0x14: case 0x1A: case 0x1D: case 0x2D: case 0x24: case 0x2A: case 0x06:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CheckOneWord(uint32_t word)
 {
+    // Emulator boards whose version is not known mishandle the immediate 0AFh: the same rule as the built-in
+    // encoders and a procedure call's loading of an immediate argument apply.
+    if (ChipAttributes::AfImmediateCheck != 0 && (word & 0xFFu) == 0xAF && IsAccumulatorImmediateForm(word))
+        AsmError(msg::Bug_ICE_AF);
     if (ChipAttributes::RBANK_LIMIT && WritesBankRegister(word))
         AsmWarning(msg::Bug_RBANK);
     if ((ChipAttributes::GREEN_B0BSET_LIMIT || ChipAttributes::GREEN_B0BSET_LIMIT_0XEF ||

@@ -234,6 +234,9 @@ void AsmDirInStr(SymbolRecord* label)
     }
     AsmNextToken();
     uint32_t position = 0;
+    // The part searched starts at `start`; one past the last character is an empty part, further is no part.
+    if (start > text.size() + 1)
+        AsmError(msg::Instr_Format);
     if (start <= text.size()) {
         const size_t found = text.find(search, start - 1);
         if (found != std::string::npos)

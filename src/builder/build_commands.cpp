@@ -353,7 +353,15 @@ void BuildProjectTargets(const std::string& item)
 
     // The list may change while a build runs (an item's build can reach the workspace): walk a copy.
     const std::vector<std::string> items = g_Project.sourceFiles;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // Every module of a link takes a scope id of its own, and scope ids are bytes (one is the program's own): a
+    // longer list can never link. It is refused before any item is assembled, where the message stays in sight.
+    const std::size_t mostModules = kByteChainPoolSize - 1;
+    const bool tooMany = item.empty() && items.size() > mostModules;
+    if (tooMany) {
+        AsmOutputErrorf("The project has %zu items, one link takes at most %zu modules ...", items.size(), mostModules);
+        g_LastBuildOk = 0;
+    }
+    for (std::size_t i = 0; !tooMany && i < items.size(); ++i) {
         const std::string& source = items[i];
         const bool first = i == 0;
         if (!item.empty() && source != item) {
@@ -374,8 +382,10 @@ void BuildProjectTargets(const std::string& item)
             if (build)
                 AppMakeSubfolder(source, "OBJ");
             if (BuildAssembleItem(source)) {
-                if (first)
+                if (first) {
                     g_LinkProjectChip = g_ChipName;
+                    g_LinkMainChipLine = LinkChipStatementLineIn(source);
+                }
                 // Options written back into the main module's source: the link writes the outputs.
                 if (build || g_AsmRequest.optionSourceChanged)
                     someRebuilt = true;

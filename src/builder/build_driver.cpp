@@ -54,6 +54,7 @@
 #include "platform/error_list.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 
@@ -73,6 +74,7 @@ constexpr std::string_view kRollingCodeKeys[] = {"Address", "Word_Length", "Orde
 std::unique_ptr<AtomicFileWriter> s_errWriter;
 std::string s_errPath;
 bool s_errFailed = false;  // the message file was asked for and could not be made or written
+int s_errError = 0;        // why it could not be made (errno)
 
 // Removes a file; a folder of that name is left alone (std::remove would take an empty one away).
 void RemoveFile(const std::string& path)
@@ -175,7 +177,8 @@ void BuildTarget(const std::string& target)
     if (!g_ProjectBuildActive)
         BuildBeginTarget(target);
     if (!errFileOk)
-        AsmOutputErrorf("Cannot open output file %s ...", s_errPath.c_str());
+        AsmOutputErrorf("Cannot open output file %s ... (%s)", s_errPath.c_str(),
+                        AppFileErrorText(s_errPath, s_errError).c_str());
 
     if (!g_Project.open)
         g_AsmRequest.keepIni = 0;
@@ -278,6 +281,7 @@ void BuildResetChipState()
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
     g_ChipName = kUndefChipName;
+    g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
         AsmSetSymbolKindValue(name, kSymTextEqu, 0);
@@ -303,6 +307,7 @@ bool BuildOpenErrFile()
     auto writer = std::make_unique<AtomicFileWriter>(s_errPath, AtomicSync::kReplaceOnly);
     if (!writer->Open()) {
         s_errFailed = true;
+        s_errError = writer->error();
         return false;
     }
     s_errWriter = std::move(writer);
@@ -318,10 +323,12 @@ bool BuildFinishErrFile()
         s_errWriter->Write("\nSuccess", 8);
     g_ErrFile = nullptr;
     const bool committed = s_errWriter->Commit();
+    const int error = s_errWriter->error();
     s_errWriter.reset();
     if (!committed) {
         s_errFailed = true;
-        AsmOutputErrorf("Cannot write output file %s ...", s_errPath.c_str());
+        AsmOutputErrorf("Cannot write output file %s ... (%s)", s_errPath.c_str(),
+                        AppFileErrorText(s_errPath, error).c_str());
     }
     return committed;
 }

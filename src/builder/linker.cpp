@@ -11,6 +11,7 @@
 #include "asm/ref_chains.h"
 #include "asm/report.h"
 #include "asm/segment_directives.h"
+#include "asm/source_text.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/user_types.h"
@@ -23,6 +24,7 @@
 
 int32_t g_LinkBase = 0;
 std::string g_LinkProjectChip;
+uint32_t g_LinkMainChipLine = 0;
 std::string g_LinkModuleFolder;
 std::string g_LinkModulePath;
 std::vector<int32_t> g_LinkFileIndexMap;
@@ -113,6 +115,13 @@ bool SkipReferences(ObjReader& in, bool longEntries)
     return ReadReferences(in, longEntries, RefAction::Skip, nullptr, nullptr);
 }
 
+bool SameSourceFile(const std::string& a, const std::string& b)
+{
+    if (a.size() < 2 || b.size() < 2)  // the one-byte bracket entries of a link's file list name no file
+        return false;
+    return AppFullPath(a).value_or(a) == AppFullPath(b).value_or(b);
+}
+
 // The chip of the project: its name where a selection by the build reads it, then the selection itself.
 void SelectProjectChip()
 {
@@ -176,6 +185,22 @@ void LinkProjectModules(const std::vector<std::string>& items)
     g_AsmRequest.linkExpectMain = 0;
     g_UsedSize = g_Emit.codeSegPos;
     g_Emit.highestEmitted = g_Emit.codeSegPos;
+    // The chip was selected by the link, not by a statement: the checks of the whole program that find no source
+    // line of their own name the first source's CHIP statement, never a line of the chip's description.
+    g_ChipStatementPos = ChipStatementPosition{};
+    if (!items.empty())
+        for (std::size_t i = 0; i < g_AsmSourceFiles.size() && i <= 0xFFF; ++i)
+            if (SameSourceFile(g_AsmSourceFiles[i], items.front())) {
+                g_ChipStatementPos.line = g_LinkMainChipLine;
+                g_ChipStatementPos.file = static_cast<uint32_t>(i);
+                break;
+            }
+}
+
+uint32_t LinkChipStatementLineIn(const std::string& source)
+{
+    const ChipStatementPosition at = g_ChipStatementPos;
+    return at.file < g_AsmSourceFiles.size() && SameSourceFile(g_AsmSourceFiles[at.file], source) ? at.line : 0;
 }
 
 bool LinkLibraryModule(const std::string& modulePath)
@@ -186,7 +211,7 @@ bool LinkLibraryModule(const std::string& modulePath)
     if (!bytes) {
         // No statement of the link is current: the message stands without a source position.
         g_Report.reportPos = ReportPosition{};
-        AsmReportKeepPosition(msg::File_Null);
+        AsmReportKeepPosition(msg::File_Null, AsmOpenFailureDetail(modulePath));
         AsmStopAssembly();
         return false;
     }

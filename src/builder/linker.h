@@ -27,10 +27,14 @@ struct SymbolRecord;
 extern int32_t g_LinkBase;
 // The chip every module of the project must name (the chip of its first module).
 extern std::string g_LinkProjectChip;
+// The line of the CHIP statement in the project's first source, as its last assembly found it (0 when unknown).
+extern uint32_t g_LinkMainChipLine;
 // The base of the relative file names of the module being read.
 extern std::string g_LinkModuleFolder;
 // The module file being read; messages about it name it.
 extern std::string g_LinkModulePath;
+// After a build of `source`: the line of its CHIP statement when that statement stands in `source` itself, else 0.
+uint32_t LinkChipStatementLineIn(const std::string& source);
 // One entry per name of the current module's file-name record: that name's index in g_AsmSourceFiles, or -1.
 extern std::vector<int32_t> g_LinkFileIndexMap;
 // One entry per user type of the current module, in the module's numbering (type code 8 is entry 0): the code the

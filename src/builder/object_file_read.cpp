@@ -440,6 +440,12 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
     }
     g_LinkBase = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_Emit.codeSegPos) : 0;
     g_LinkPoolOffset = g_ByteChainPool.length;
+    // Each module takes at least one scope id, and scope ids are bytes: a module that finds the table full is
+    // refused by name before any of its records is read.
+    if (g_LinkPoolOffset >= kByteChainPoolSize) {
+        ReportAndStop(kTooManyModules, path);
+        return LinkRefuse("too many modules");
+    }
     g_LinkFileIndexMap.clear();
     g_LinkTypeMap.clear();
     uint32_t poolLength = 0;

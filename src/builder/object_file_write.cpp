@@ -16,14 +16,15 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 using namespace objfile;
 
 namespace {
 
-constexpr const char* kCannotOpen = "Cannot open output file %s";
-constexpr const char* kCannotWrite = "Cannot write output file %s";
+constexpr const char* kCannotOpen = "Cannot open output file %s (%s)";
+constexpr const char* kCannotWrite = "Cannot write output file %s (%s)";
 constexpr const char* kNameTooLong = "Cannot write output file %s : \"%s\" is longer than 255 characters";
 
 // The kinds of the label list that a module file carries.
@@ -246,11 +247,11 @@ bool LinkWriteObjectFile(const std::string& path)
     }
     AtomicFileWriter writer(path, AtomicSync::kReplaceOnly);
     if (!writer.Open()) {
-        AsmOutputErrorf(kCannotOpen, path.c_str());
+        AsmOutputErrorf(kCannotOpen, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     if (!writer.Write(bytes) || !writer.Commit()) {
-        AsmOutputErrorf(kCannotWrite, path.c_str());
+        AsmOutputErrorf(kCannotWrite, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     return true;

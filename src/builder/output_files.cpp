@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,12 +21,14 @@
 #include "chip/program_image.h"
 #include "platform/dynlib.h"
 #include "platform/ide_settings.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 namespace {
 
-constexpr const char* kCannotOpenOutput = "Cannot open output file %s ...";
-constexpr const char* kCannotWriteOutput = "Cannot write output file %s ...";
+// The messages of an output file that cannot be made or written, with the system's reason behind them.
+constexpr const char* kCannotOpenOutput = "Cannot open output file %s ... (%s)";
+constexpr const char* kCannotWriteOutput = "Cannot write output file %s ... (%s)";
 
 // The text right-aligned in a field of `width` blanks; a longer text keeps its first `width` characters.
 void PutRightAligned(uint8_t* field, std::size_t width, std::string_view text)
@@ -64,11 +67,11 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes)
 {
     AtomicFileWriter writer(path, AtomicSync::kReplaceOnly);
     if (!writer.Open()) {
-        AsmOutputErrorf(kCannotOpenOutput, path.c_str());
+        AsmOutputErrorf(kCannotOpenOutput, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     if (!writer.Write(bytes) || !writer.Commit()) {
-        AsmOutputErrorf(kCannotWriteOutput, path.c_str());
+        AsmOutputErrorf(kCannotWriteOutput, path.c_str(), AppFileErrorText(path, writer.error()).c_str());
         return false;
     }
     return true;
@@ -270,7 +273,8 @@ bool BuildEncryptImage(const std::string& path)
     std::optional<std::string> plain = ReadWholeFile(path);
     // The library takes an int length: a file too large for it is refused rather than cut.
     if (!plain || plain->size() > static_cast<std::size_t>(INT_MAX) - 64) {
-        AsmOutputErrorf(kCannotOpenOutput, path.c_str());
+        const std::string reason = plain ? "the file is too large to encrypt" : AppFileErrorText(path, errno);
+        AsmOutputErrorf(kCannotOpenOutput, path.c_str(), reason.c_str());
         return false;
     }
     const std::size_t n = plain->size();

@@ -61,7 +61,7 @@ bool s_beyondRamReported = false;
 
 // Defines a variable at its address: the references that waited on it are patched. A variable that would not lie
 // in the chip's RAM is an error (reported once per build) and stays undefined, so that no word gets an address
-// outside RAM.
+// outside RAM; so is one that crosses from user RAM into the system registers (54).
 void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
 {
     const int64_t last = static_cast<int64_t>(address) + (size ? size : 1) - 1;
@@ -74,6 +74,12 @@ void DefineAt(SymbolRecord* symbol, int32_t address, uint32_t size)
             LineAt(symbol, text, kSeverityError);
         }
         g_Report.asmOutputValid = 0;
+        return;
+    }
+    // User RAM ends at 0x7F where the system registers begin: a block may not run from one into the other, as DS
+    // in the data segment may not.
+    if (address < 0x100 && last > 0x7F) {
+        AsmErrorAt(msg::Over_RAM_Bank, AsmUnpackPosition(symbol->position));
         return;
     }
     const uint8_t keep = symbol->flags & static_cast<uint8_t>(~kSymFlagValueInChain);

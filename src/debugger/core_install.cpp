@@ -9,7 +9,9 @@
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
+#include "builder/debug_session.h"
 #include "debugger/sim_command_runner.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
@@ -36,6 +38,11 @@ void CoreInstall()
     g_SimEmulatorLink.sendByte = IceCommSendByte;
     g_SimEmulatorLink.receiveByte = IceCommReceiveByte;
     g_SimEmulatorLink.runToSourceLine = IceT0RunToSourceLine;
+    // What the emulator link needs from above: the session, the build's success flag and the target's registers.
+    g_IceHostHooks = {DbgEndSession, [] { return g_LastBuildOk; }, [] { g_LastBuildOk = 0; },
+                      [](int value) { g_SimCpu.a = static_cast<uint32_t>(value); },
+                      [] { return static_cast<int>(g_TargetPc); },
+                      [](int pc) { g_TargetPc = static_cast<uint32_t>(pc); }};
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

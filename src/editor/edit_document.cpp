@@ -369,6 +369,8 @@ void CMEditDoc::PushUndo(int type, int column, int line)
     record.line = line;
     if (type != kUndoMove && type != kUndoReplaceAll)
         record.positions.clear();
+    if (type != kUndoReplaceAll)
+        record.oldTexts.clear();
     if (g_SourcesEdited == 0 && InProject())
         g_SourcesEdited = 1;
     if (m_undoCurrent == m_undoSaved)

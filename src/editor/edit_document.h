@@ -22,6 +22,9 @@ struct UndoRecord {
     int line = 0;                     // caret line (0-based)
     std::string text;                 // inserted text, or the removed text of a deletion
     std::string oldText;              // the text that the step replaced
+    // Type 12 only, when a search without match case replaced texts that differ in case: the text that each
+    // replacement replaced, in order (the first one's at column/line); empty when every one equals oldText.
+    std::vector<std::string> oldTexts;
 };
 
 enum : int {

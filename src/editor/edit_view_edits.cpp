@@ -163,6 +163,18 @@ void EditViewModel::TakeSelection(bool del)
     SetCaret(s);
 }
 
+EditPos EditViewModel::ReplaceInLine(int line, int offset, int length, std::string_view text)
+{
+    if (!m_lines)
+        return {};
+    line = std::clamp(line, 0, LineCount() - 1);
+    LinePosition node = At(line);
+    const size_t at = std::min(static_cast<size_t>(std::max(0, offset)), node->text.size());
+    node->text.replace(at, std::min(static_cast<size_t>(std::max(0, length)), node->text.size() - at), text);
+    Rescan(line, 0);
+    return PosOfOffset(line, static_cast<int>(at + text.size()));
+}
+
 // ---- typing -----------------------------------------------------------------------------------------------------
 
 void EditViewModel::ReplaceSelectionWith(std::string_view text)
@@ -437,12 +449,15 @@ void EditViewModel::Apply(const UndoRecord& r, bool undo)
         std::vector<EditPos> all{at};
         for (size_t k = 0; k + 1 < r.positions.size(); k += 2)
             all.push_back({static_cast<int>(r.positions[k]), static_cast<int>(r.positions[k + 1])});
+        auto oldTextOf = [&](size_t k) -> const std::string& {
+            return k < r.oldTexts.size() ? r.oldTexts[k] : r.oldText;
+        };
         if (undo) {
-            for (auto it = all.rbegin(); it != all.rend(); ++it)
-                replace(*it, r.text, r.oldText);
+            for (size_t k = all.size(); k-- > 0;)
+                replace(all[k], r.text, oldTextOf(k));
         } else {
-            for (const EditPos& p : all)
-                caret = replace(p, r.oldText, r.text);
+            for (size_t k = 0; k < all.size(); ++k)
+                caret = replace(all[k], oldTextOf(k), r.text);
         }
         break;
     }

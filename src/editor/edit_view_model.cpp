@@ -445,6 +445,17 @@ bool EditViewModel::InSelection(int column, int line)
     return !(p < s) && p < e;
 }
 
+void EditViewModel::SelectRange(EditPos anchor, EditPos caret)
+{
+    if (!m_lines)
+        return;
+    ClearSelection();
+    m_anchor = anchor;
+    m_selection = !(anchor == caret);
+    m_lineSelection = false;
+    SetCaret(caret);
+}
+
 // ---- keys ------------------------------------------------------------------------------------------------------
 
 void EditViewModel::BeginMove(bool shift)
@@ -568,6 +579,21 @@ void EditViewModel::ClearAllBookmarks()
     for (LineRecord& line : *m_lines)
         line.state &= ~kLineBookmark;
     TouchAll();
+}
+
+int EditViewModel::BookmarkLinesWhere(const std::function<bool(std::string_view)>& test)
+{
+    if (!m_lines)
+        return 0;
+    int count = 0;
+    for (LineRecord& line : *m_lines)
+        if (test(line.text)) {
+            line.state |= kLineBookmark;
+            ++count;
+        }
+    if (count > 0)
+        TouchAll();
+    return count;
 }
 
 void EditViewModel::NextBookmark()

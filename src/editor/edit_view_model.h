@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,9 @@ public:
     // the caret stays.
     std::string WordAtCell(int column, int line, int* endColumn);
     bool InSelection(int column, int line);
+    // The searches' hold on the caret: a selection from `anchor` to `caret` (none when they are equal), the caret
+    // at `caret`, without scrolling.
+    void SelectRange(EditPos anchor, EditPos caret);
 
     // ---- keys and typing ----
     // A navigation or edit key (EditTranslateKey said Handled). Returns true when the key was used.
@@ -145,12 +149,17 @@ public:
     // caret left at its start.
     void TakeSelection(bool del);
     const std::string& Scratch() const { return m_scratch; }
+    // Replaces `length` bytes at a byte offset of a line by a text without line breaks; no undo step is written
+    // (the caller writes it). Returns the position after the new text.
+    EditPos ReplaceInLine(int line, int offset, int length, std::string_view text);
 
     // ---- bookmarks ----
     void ToggleBookmark();
     void ClearAllBookmarks();
     void NextBookmark();
     void PreviousBookmark();
+    // Sets the bookmark of every line whose text passes the test (Mark All); returns how many lines passed.
+    int BookmarkLinesWhere(const std::function<bool(std::string_view)>& test);
 
     // ---- repaint ----
     // The rows (lines) that changed since the last call: [first, last]; last = INT_MAX to the end; all when the

@@ -1,7 +1,7 @@
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 
 #include "platform/ascii.h"
-#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
@@ -862,16 +863,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
         errno = err;
         return std::nullopt;
     }
+    // The file is read into a buffer of its length, in place; a file that grew meanwhile is read on to its end.
     std::string data;
-    if (st.st_size > 0) {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-        // A large file's memory is made present in one step rather than a page fault at a time as it fills.
-        if (data.capacity() >= kAppPresentPagesMinimum)
-            AppPrefaultPages(data.data(), data.capacity());
-    }
-    char buf[65536];
+    std::size_t filled = 0;
+    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    data.resize(size + 1);  // one byte more, to see the end without a second buffer
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        if (filled == data.size())
+            data.resize(data.size() + data.size() / 2 + 4096);
+        ssize_t n = read(fd, data.data() + filled, data.size() - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -882,8 +882,36 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
         }
         if (n == 0)
             break;
-        data.append(buf, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
     }
     close(fd);
+    data.resize(filled);
     return data;
+}
+
+std::string AppOpenFailureReason(std::string_view path)
+{
+    const std::string name = AppFindFileNoCase(path).value_or(std::string(path));
+    const int fd = OpenRegularFd(AppNormalizePath(name));
+    if (fd < 0)
+        return AppFileErrorText(name, errno);
+    close(fd);
+    return "it could not be read";
+}
+
+std::string AppFileErrorText(const std::string& path, int err)
+{
+    if (err == EINVAL) {
+        struct stat st;
+        if (stat(AppNormalizePath(path).c_str(), &st) == 0) {
+            if (S_ISFIFO(st.st_mode))
+                return "it is a FIFO, not a file";
+            if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+                return "it is a device, not a file";
+            if (S_ISSOCK(st.st_mode))
+                return "it is a socket, not a file";
+        }
+        return "it is not a regular file";
+    }
+    return std::strerror(err != 0 ? err : EIO);
 }

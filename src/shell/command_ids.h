@@ -1,6 +1,9 @@
 // The command ids of the main window's menus, accelerators and toolbars. The build and project commands keep the
-// ids that the builder declares (builder/build_commands.h, builder/project.h); the rest are here.
+// ids that the builder declares (builder/build_commands.h, builder/project.h), the image tools those of
+// tools/tool_commands.h; the rest are here.
 #pragma once
+
+#include "tools/tool_commands.h"
 
 enum : int {
     // The framework's commands.
@@ -8,6 +11,7 @@ enum : int {
     kCmdFileOpen = 57601,
     kCmdFileClose = 57602,
     kCmdFileSave = 57603,
+    kCmdFileSaveAs = 57604,
     kCmdFilePrintSetup = 57606,
     kCmdFilePrint = 57607,
     kCmdFileMru1 = 57616,  // to 57627: the recent files
@@ -67,24 +71,14 @@ enum : int {
     kCmdNextWindow = 32869,
 
     // Tools.
-    kCmdOutputHex = 32791,
     kCmdOutputSil = 32792,
-    kCmdOutputMap = 32793,
-    kCmdOutputRom = 32794,
-    kCmdReport = 32796,
-    kCmdOutputEprom = 32797,
-    kCmdOutputTst = 32799,
     kCmdFillRam = 32808,
-    kCmdSplit = 32813,
     kCmdDownload = 32825,
-    kCmdChipInformation = 32836,
     kCmdLcdEdit = 32852,
     kCmdSearchLabel = 32930,
     kCmdBmpEdit = 32933,
     kCmdEvClock = 32934,
     kCmdSwiftWriter = 32982,
-    kCmdOpenShort = 33036,
-    kCmdByteRom = 33046,
     kCmdDualCpu0 = 33047,
     kCmdDualCpu1 = 33048,
     kCmdZk400Writer = 33056,

@@ -50,6 +50,7 @@ std::vector<MenuNode> BuildEditorMenu()
                   Item("&Open...\tCtrl+O", kCmdFileOpen),
                   Item("&Close", kCmdFileClose),
                   Item("&Save\tCtrl+S", kCmdFileSave),
+                  Item("Save &As...", kCmdFileSaveAs),
                   Separator(),
                   Item("O&pen Project ...", kCmdOpenProject),
                   Item("Ne&w Project ...", kCmdNewProject),

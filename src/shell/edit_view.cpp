@@ -18,6 +18,7 @@
 #include "editor/line_markers.h"
 #include "platform/title_tip.h"
 #include "shell/accelerators.h"
+#include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/edit_clipboard.h"
 #include "shell/main_frame.h"
@@ -80,6 +81,13 @@ EditKey KeyOf(int key)
     }
 }
 
+// Alt without Ctrl: the window's keys (menus, accelerators), never text for the source. Ctrl+Alt stays the view's,
+// as some keyboards type characters with it.
+bool WithAlt(const QKeyEvent* e)
+{
+    return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+}
+
 std::string Bytes(const QString& s)
 {
     return s.toLocal8Bit().toStdString();
@@ -111,6 +119,7 @@ CMEditView::CMEditView(CMEditDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     if (m_doc)
         m_doc->AddView(this);
     EnsureAttached();
+    InstallDocumentCommands();
 }
 
 CMEditView::~CMEditView()
@@ -362,7 +371,8 @@ void CMEditView::Invalidate()
 bool CMEditView::event(QEvent* e)
 {
     // The view's keys come before the frame's accelerators.
-    if (e->type() == QEvent::ShortcutOverride) {
+    // A key with Alt belongs to the window: Alt+letter opens a menu, Alt+digit is an accelerator.
+    if (e->type() == QEvent::ShortcutOverride && !WithAlt(static_cast<QKeyEvent*>(e))) {
         auto* key = static_cast<QKeyEvent*>(e);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const bool shift = key->modifiers() & Qt::ShiftModifier;
@@ -400,7 +410,7 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
 {
     if (m_dataTip.KeyPressed().action == DataTipState::Action::Hide)
         UiHideTitleTip();
-    if (!EnsureAttached()) {
+    if (!EnsureAttached() || WithAlt(e)) {
         e->ignore();
         return;
     }
@@ -450,7 +460,9 @@ bool CMEditView::HasCommandHandler(int id) const
     case kEditCmdPrevBookmark:
     case kEditCmdNextBookmark:
     case kEditCmdClearBookmarks:
-    case kEditCmdToggleBookmark: return true;
+    case kEditCmdToggleBookmark:
+    case kEditCmdFind:
+    case kEditCmdReplace: return true;
     default: return false;
     }
 }
@@ -464,6 +476,27 @@ const AccelTable* CMEditView::DocumentAccelerator() const
 int CMEditView::DocumentMenu() const
 {
     return kMenuEditor;
+}
+
+void CMEditView::InstallDocumentCommands()
+{
+    // Save keeps the document's name (a read-only file asks for another); Save As asks for a name first (a name
+    // that ends in .SCR then asks for a password); Close asks about a modified document before its window goes.
+    m_documentCommands.On(kCmdFileSave, [this](int) {
+        if (m_doc)
+            m_doc->DoFileSave();
+        UpdateTitle();
+    });
+    m_documentCommands.On(kCmdFileSaveAs, [this](int) {
+        if (m_doc && m_doc->DoSave(std::string()))
+            if (CStudioApp* app = AppTheApp())
+                app->AddToRecentFileList(m_doc->path());
+        UpdateTitle();
+    });
+    m_documentCommands.On(kCmdFileClose, [this](int) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+    });
 }
 
 bool CMEditView::OnCommand(int id)
@@ -483,6 +516,11 @@ bool CMEditView::OnCommand(int id)
     case kEditCmdNextBookmark: m_model.NextBookmark(); break;
     case kEditCmdClearBookmarks: m_model.ClearAllBookmarks(); break;
     case kEditCmdToggleBookmark: m_model.ToggleBookmark(); break;
+    case kEditCmdFind: OnEditFind(); break;
+    case kEditCmdReplace:
+        if (m_model.Editable())
+            OnEditReplace();
+        break;
     default: break;
     }
     Refresh();
@@ -502,6 +540,7 @@ bool CMEditView::OnUpdateCommand(CmdUI& ui)
         break;
     case kEditCmdUndo: ui.enabled = m_model.CanUndo(); break;
     case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;
+    case kEditCmdReplace: ui.enabled = attached && m_model.Editable(); break;
     default: ui.enabled = attached; break;
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "editor/data_tips.h"
 #include "editor/edit_document.h"
+#include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
 #include "shell/command_routing.h"
 
@@ -22,6 +23,7 @@ public:
     ~CMEditView() override;
 
     EditViewModel& Model() { return m_model; }
+    EditFindState& FindState() { return m_find; }
     CMEditDoc* Document() const { return m_doc; }
     // The cell size in pixels.
     int CharWidth() const { return m_charWidth; }
@@ -33,6 +35,8 @@ public:
     QRect CellRect(int column, int line) const;
 
     // CommandView
+    // The document's commands: Save, Save As and Close.
+    CommandTarget* DocumentTarget() override { return &m_documentCommands; }
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CmdUI& ui) override;
     bool HasCommandHandler(int id) const override;
@@ -77,6 +81,12 @@ private:
     void StartDrag();
     // The data tip of the word under a point of the viewport (no button held).
     void UpdateDataTip(QPoint viewportPoint);
+    void InstallDocumentCommands();
+    // Find and Replace (edit_view_find.cpp): the commands, one request of a dialog, the dialog's cells.
+    void OnEditFind();
+    void OnEditReplace();
+    int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
+    EditCellRect DialogCells(const QWidget* dialog) const;
 
     CMEditDoc* m_doc;
     EditViewModel m_model;
@@ -95,4 +105,6 @@ private:
     QPoint m_lastMouse;
     QTimer m_autoScroll;
     DataTipState m_dataTip;
+    CommandMap m_documentCommands;
+    EditFindState m_find;
 };

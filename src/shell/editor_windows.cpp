@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/document_host.h"
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
+#include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 
 namespace {
@@ -61,6 +63,17 @@ public:
     }
 };
 
+// A line jumped to is shown with the text around it: one off screen or in the outer quarter of the window (at the
+// bottom row, where scrolling it into view leaves it) comes to the middle.
+void ShowWithContext(EditViewModel& model)
+{
+    const int rows = model.FullLines();
+    const int line = model.Caret().line;
+    const int edge = rows / 4;
+    if (line < model.FirstLine() + edge || line > model.FirstLine() + rows - 1 - edge)
+        model.ScrollToLine(std::max(0, line - rows / 2));
+}
+
 // A jump from an Output pane: the file in an editor window (opened when it is not yet), then its marked line.
 // Messages may name a file with the other separator or another case than the disk has.
 class EditorLocationJumps : public LocationJumpHost {
@@ -81,12 +94,39 @@ public:
         if (!view)
             return;
         EditGotoMarkedLine(view->Model(), line, kind);
+        ShowWithContext(view->Model());
         view->Refresh();
         view->setFocus();
     }
 };
 
+// The editor's services with its windows: the build's target without a project is the source in the focused
+// editor window (an untitled one saved first, under the name the user chooses); the rest is the editor's.
+class WindowEditorServices : public IdeEditorServices {
+public:
+    IdeEditorServices* editor = nullptr;
+
+    void CheckFilesChanged() override { editor->CheckFilesChanged(); }
+    void RefreshProjectIndexes() override { editor->RefreshProjectIndexes(); }
+    void ResetBuildLocations(int clearList) override { editor->ResetBuildLocations(clearList); }
+    void WaitFindInFiles() override { editor->WaitFindInFiles(); }
+    void TakeSourcePathFromActiveView(std::string& targetPath) override
+    {
+        auto* view = qobject_cast<CMEditView*>(QApplication::focusWidget());
+        CMEditDoc* doc = view ? view->Document() : nullptr;
+        if (!doc)
+            return;
+        if (doc->path().empty()) {
+            if (!doc->DoSave(std::string()))
+                return;
+            view->Refresh();
+        }
+        targetPath = doc->path();
+    }
+};
+
 QtDocumentHost g_host;
+WindowEditorServices g_windowEditor;
 EditorLocationJumps g_jumps;
 LocationJumpHost* g_jumpsBefore = nullptr;
 DocumentHost* g_hostBefore = nullptr;
@@ -102,6 +142,8 @@ public:
         m_view = new CMEditView(m_doc.get(), this);
         setWidget(m_view);
         setWindowTitle(Text(m_doc->shownTitle()));
+        // The frame passes the focus on to its view at once: the view's focus is the frame's.
+        m_view->installEventFilter(this);
     }
     ~EditorFrame() override
     {
@@ -114,6 +156,13 @@ public:
     CMEditView* View() const { return m_view; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_view && e->type() == QEvent::FocusIn)
+            AppNoteActiveView(m_view);
+        return QMdiSubWindow::eventFilter(watched, e);
+    }
+
     void closeEvent(QCloseEvent* e) override
     {
         if (!m_closed && !EditAskSaveModified(*m_doc)) {
@@ -125,9 +174,20 @@ protected:
             m_doc->OnCloseDocument();
         }
         QMdiSubWindow::closeEvent(e);
+        // The last document window gone: no assembly view is active any more.
+        if (e->isAccepted() && mdiArea() && !HasOtherDocumentWindow())
+            g_AsmViewActive = 0;
     }
 
 private:
+    bool HasOtherDocumentWindow() const
+    {
+        for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+            if (sub != this && !sub->isHidden())
+                return true;
+        return false;
+    }
+
     std::unique_ptr<CMEditDoc> m_doc;
     CMEditView* m_view = nullptr;
     bool m_closed = false;
@@ -157,6 +217,8 @@ void InstallEditorServices()
     g_editorBefore = SetIdeEditorServices(nullptr);
     SetIdeEditorServices(g_editorBefore);
     EditorInstall();
+    g_windowEditor.editor = &IdeEditor();
+    SetIdeEditorServices(&g_windowEditor);
     // Worker threads that ask for the reload check get it run here, on the user-interface thread.
     EditSetUiThreadPoster([](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);

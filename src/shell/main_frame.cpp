@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include "platform/recent_list.h"
 #include "shell/settings_commands.h"
@@ -44,6 +46,7 @@
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
 #include "shell/version_title.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -127,12 +130,9 @@ bool CMainFrame::Create()
     UpdateMenu();
     m_currentAccel = nullptr;
     UpdateAccelerator();
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateAccelerator(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleMenuAndKeys(); });
     // A document window brings its template's menu and keys; the last one closed gives the frame's back.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
-        UpdateMenu();
-        UpdateAccelerator();
-    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ScheduleMenuAndKeys(); });
     // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !g_TargetBusy.load())
@@ -281,7 +281,21 @@ QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent)
         }
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
+    if (qobject_cast<QMenuBar*>(parent))
+        connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { LeaveMenuBar(); }); });
     return menu;
+}
+
+// A menu closed with Escape leaves the menu bar holding the keyboard (its items answer letters) until a second
+// Escape; the keys go back to the window that had them as soon as no menu is open, as users of this program
+// expect from typing on after Escape.
+void CMainFrame::LeaveMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    if (!bar || !bar->hasFocus() || QApplication::activePopupWidget())
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &escape);
 }
 
 void CMainFrame::SetMenuResource(int id)
@@ -389,6 +403,27 @@ void CMainFrame::SetFrameAccelerator(const AccelTable& table)
     UpdateAccelerator();
 }
 
+// The menu and the keys change once control is back in the event loop, never inside the focus or activation
+// signal that asks for it: these come while the window's own children are being shown, hidden or closed (the
+// window hides its document windows one by one as it closes), and the menu's popups and the keys' shortcuts are
+// children of this window too.
+void CMainFrame::ScheduleMenuAndKeys()
+{
+    if (m_menuAndKeysPending || m_destroyed)
+        return;
+    m_menuAndKeysPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_menuAndKeysPending = false;
+            if (m_destroyed)
+                return;
+            UpdateMenu();
+            UpdateAccelerator();
+        },
+        Qt::QueuedConnection);
+}
+
 void CMainFrame::UpdateAccelerator()
 {
     const CommandView* view = ActiveDocumentView();
@@ -397,8 +432,12 @@ void CMainFrame::UpdateAccelerator()
     if (&table == m_currentAccel)
         return;
     m_currentAccel = &table;
-    for (QShortcut* s : m_shortcuts)
-        delete s;
+    // The old keys stop at once and go once control is back in the event loop (one of them may be running).
+    for (QShortcut* s : m_shortcuts) {
+        s->setEnabled(false);
+        s->disconnect(this);
+        s->deleteLater();
+    }
     m_shortcuts.clear();
     for (const AccelEntry& e : table.entries) {
         auto* shortcut = new QShortcut(KeyOf(e), this);
@@ -511,6 +550,9 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
     map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
     map.On(kCmdCheckLiveUpdate, [this](int) { m_liveUpdate.RunNow(); }, shared);
+    // The image tools: each runs to its end on this thread.
+    for (int id : kToolCommandIds)
+        map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });

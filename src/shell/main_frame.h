@@ -87,6 +87,8 @@ private:
     void ChooseEditorCell();
     void InstallFrameCommands();
     QMenu* BuildPopup(const struct MenuNode& node, QWidget* parent);
+    void LeaveMenuBar();
+    void ScheduleMenuAndKeys();
 
     CStudioApp& m_app;
     QMdiArea* m_mdi = nullptr;
@@ -99,5 +101,6 @@ private:
     const AccelTable* m_currentAccel = nullptr;
     std::vector<QShortcut*> m_shortcuts;
     bool m_destroyed = false;
+    bool m_menuAndKeysPending = false;
     CLiveUpdateLauncher m_liveUpdate;
 };

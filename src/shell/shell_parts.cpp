@@ -5,6 +5,7 @@
 #include "ice/ice_port_io.h"
 #include "editor/location_lists.h"
 #include "platform/error_list.h"
+#include "editor/search_history.h"
 #include "platform/run_state.h"
 #include "platform/ide_settings.h"
 #include "platform/title_tip.h"
@@ -67,6 +68,16 @@ bool ShellParts::CreateDockingBars(int options)
     if (CMainFrame* frame = AppMainFrame())
         UiCreateOutputBar(*frame, options);
     return true;
+}
+
+void ShellParts::LoadSearchHistories(const std::string& in2Path)
+{
+    EditLoadHistoryLists(in2Path);
+}
+
+void ShellParts::SaveSearchHistories(const std::string& in2Path)
+{
+    EditSaveHistoryLists(in2Path);
 }
 
 void ShellParts::ShowBar(int bar)

@@ -33,7 +33,7 @@ public:
     // ---- main frame creation ----
     virtual void SubclassMdiClient() {}           // the MDI client's own painting and window menu
     virtual void ClearAllBreakpoints() {}
-    virtual void LoadSearchHistories(const std::string& in2Path) {}
+    virtual void LoadSearchHistories(const std::string& in2Path);  // the search histories from K7ASM.IN2
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
     virtual bool CreateToolBars(int menuId, int kind) { return true; }
     virtual bool CreateDockingBars(int options);
@@ -75,7 +75,7 @@ public:
     // The LCD thread has drawn a new picture: the Run window repaints from it.
     virtual void LcdPictureChanged() {}
     virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
-    virtual void SaveSearchHistories(const std::string& in2Path) {}
+    virtual void SaveSearchHistories(const std::string& in2Path);  // and back into it
     virtual void StopSyncService() {}
 };
 

@@ -4,12 +4,15 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "shell/code_option_services.h"
 #include "builder/build_driver.h"
@@ -22,8 +25,11 @@
 #include "platform/recent_list.h"
 #include "builder/project.h"
 #include "shell/about_dialog.h"
+#include "shell/app_icon.h"
 #include "shell/command_ids.h"
+#include "shell/edit_view.h"
 #include "shell/editor_windows.h"
+#include "shell/keyboard_locks.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 #include "shell/settings_load.h"
@@ -31,6 +37,7 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
+#include "tools/ui/tool_dialogs.h"
 
 namespace {
 
@@ -66,6 +73,11 @@ CMainFrame* AppMainFrame()
     return g_theApp ? g_theApp->MainFrame() : nullptr;
 }
 
+void AppNoteActiveView(QWidget* view)
+{
+    g_AsmViewActive = qobject_cast<CMEditView*>(view) != nullptr ? 1 : 0;
+}
+
 void UiShowCaretPosition(int column, int line)
 {
     if (std::optional<std::string> text = CaretPaneUpdate(column, line))
@@ -92,10 +104,13 @@ CStudioApp::~CStudioApp()
 bool CStudioApp::InitInstance()
 {
     g_theApp = this;
+    // Every window of the program carries its own icon, not the toolkit's.
+    QApplication::setWindowIcon(AppIcon());
     // The user-interface services replace the headless ones before anything can show a message.
     InstallQtServices();
     InstallEditorServices();
     InstallCodeOptionDialog();
+    InstallToolDialogs();
     InstallShellPartLinks();
     m_ideUi = std::make_unique<ShellIdeUi>(*this);
     m_ideUiBefore = SetIdeUiServices(m_ideUi.get());
@@ -120,6 +135,12 @@ bool CStudioApp::InitInstance()
         return false;
 
     if (!g_CmdLineNoUi) {
+        // The window opens maximised; its normal size (the one it returns to when the user restores it) is most of
+        // the screen, centred, rather than whatever little size the window system would give a window never sized.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            m_frame->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, room.size() * 3 / 4, room));
+        }
         m_frame->showMaximized();
         m_frame->update();
         Parts().CreateRunWindow();
@@ -129,6 +150,9 @@ bool CStudioApp::InitInstance()
     SetTitleTipCreator(UiCreateTitleTip);
     if (!Parts().LoadSettings())
         return false;
+    // The recent lists exist from the settings on: the files opened before (from the command line) join them.
+    for (const std::string& path : std::exchange(m_recentBeforeLists, {}))
+        AddToRecentFileList(path);
     if (!g_CmdLineNoUi)
         Parts().StartLcdThreads();
     Parts().RunLiveUpdateAtStartup();
@@ -220,9 +244,11 @@ int CStudioApp::ExitInstance()
         m_ideUiBefore = nullptr;
     }
     m_frame.reset();
+    g_AsmViewActive = 0;  // no view is left
     m_ideUi.reset();
     UninstallEditorServices();
     UninstallCodeOptionDialog();
+    UninstallToolDialogs();
     UninstallShellPartLinks();
     AppSaveRecentLists();
     UninstallQtServices();
@@ -243,6 +269,14 @@ void CStudioApp::OnIdle()
         if (overwrite != m_overwriteShown) {
             m_overwriteShown = overwrite;
             m_frame->SetIndicator(kPaneOverwrite, overwrite != 0);
+        }
+        // CAP, NUM and SCRL follow the keyboard's lock keys.
+        const KeyboardLocks locks = ReadKeyboardLocks();
+        if (!m_locksShown || *m_locksShown != locks) {
+            m_locksShown = locks;
+            m_frame->SetIndicator(kPaneCapsLock, locks.caps);
+            m_frame->SetIndicator(kPaneNumLock, locks.num);
+            m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
         }
     }
     const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
@@ -292,6 +326,8 @@ void CStudioApp::AddToRecentFileList(const std::string& path)
 {
     if (RecentFileList* list = AppRecentFiles())
         list->Add(path);
+    else if (g_theApp == this)
+        m_recentBeforeLists.push_back(path);
 }
 
 bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist)
@@ -374,6 +410,8 @@ int AppRunWindowed(int argc, char** argv)
     // The program's own arguments, before the window system takes its options out of argv.
     std::vector<std::string> args(argv + 1, argv + argc);
     QApplication qapp(argc, argv);
+    // The desktop finds the program's entry (k7asm.desktop) and icon by this name.
+    QGuiApplication::setDesktopFileName("k7asm");
     CStudioApp app(std::move(args), argv[0]);
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -6,12 +6,14 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/command_line.h"
 #include "shell/command_routing.h"
 #include "shell/idle_popup.h"
+#include "shell/keyboard_locks.h"
 #include "shell/status_panes.h"
 
 class CMainFrame;
@@ -42,7 +44,8 @@ public:
     // Opens a document: the path made full; the folder made current first when a recent-file command asked. An
     // opened document goes to the top of the recent-file list.
     bool OpenDocumentFile(const std::string& path);
-    // Puts a file at the top of the recent-file list (when the list exists).
+    // Puts a file at the top of the recent-file list; before the settings have created the list (a file opened
+    // from the command line), once they have.
     void AddToRecentFileList(const std::string& path);
     // The file dialog of a document template (162 assembly sources, 202 and 359 projects, 0 every template).
     bool DoPromptFileName(std::string& path, int templateId, bool open, bool mustExist);
@@ -68,6 +71,8 @@ private:
     IdleStatus m_idleStatus;
     IdlePopupTimer m_popup;
     int m_overwriteShown = -1;
+    std::optional<KeyboardLocks> m_locksShown;
+    std::vector<std::string> m_recentBeforeLists;
     QMetaObject::Connection m_idleConnection;
     std::unique_ptr<ShellIdeUi> m_ideUi;
     IdeUiServices* m_ideUiBefore = nullptr;
@@ -76,6 +81,11 @@ private:
 // The running application object (null before InitInstance and after ExitInstance), and its main frame.
 CStudioApp* AppTheApp();
 CMainFrame* AppMainFrame();
+
+class QWidget;
+// A document window's frame took the focus: g_AsmViewActive follows whether its view is an assembly view, which
+// the build commands' enable rule reads.
+void AppNoteActiveView(QWidget* view);
 
 // Pane 1 for the caret of an editor or text view (0-based column and line); an unchanged position writes nothing.
 void UiShowCaretPosition(int column, int line);

@@ -130,6 +130,12 @@ void LCD_INFO::Serialize(Archive& ar)
         }
         return;
     }
+    // The geometry is checked before anything is made from it: nothing of the file holds the picture of a dot-list
+    // model, which the display would make in the header's size.
+    if (geometry.x > kLcdDotListMaxX || geometry.y > kLcdDotListMaxY)
+        throw ArchiveError("the LCD picture is " + std::to_string(geometry.x) + " x " + std::to_string(geometry.y) +
+                           " pixels, more than the " + std::to_string(kLcdDotListMaxX) + " x " +
+                           std::to_string(kLcdDotListMaxY) + " of a dot-list model");
     uint32_t reserved;
     ar >> reserved;
     const size_t n = LoadCount(ar, 2);

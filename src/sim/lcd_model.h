@@ -27,6 +27,10 @@ int LcdComShiftFor(uint32_t maxCom);
 // model's size, and a dot index must fit the simulator's bit image (256 segment lines of up to 512 bits).
 constexpr int32_t kLcdMaxPictureSide = 4096;
 constexpr uint32_t kLcdMaxComLimit = 256;
+// The picture of a dot-list model is drawn on the LCD editor's grid of 640 x 128 cells, so no dot-list picture is
+// larger. (A plane model's picture is as large as its bitmaps, whose bits the file holds.)
+constexpr int32_t kLcdDotListMaxX = 640;
+constexpr int32_t kLcdDotListMaxY = 128;
 
 // The geometry both forms share.
 struct LcdGeometry {

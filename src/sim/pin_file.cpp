@@ -99,42 +99,45 @@ class Compiler {
 public:
     std::vector<std::string> messages;
 
-    void Line(int number, std::string_view text)
+    // Compiles one line; false when a word is no valid name, which ends the compilation there (the rules before it
+    // stay). A rule that cannot be used is reported and skipped.
+    bool Line(int number, std::string_view text)
     {
         const std::vector<std::string_view> words = WordsOf(text);
         if (words.empty())
-            return;
+            return true;
         if (words.size() != 3) {
             messages.push_back(LineMessage(number, "a rule is a pin, a source and a condition"));
-            return;
+            return true;
         }
         const PinWord pin = PinWordOf(words[0]);
         if ((pin.classWord & kPinClassKindMask) != kPinClassPin ||
             (pin.classWord & kPinClassPrefixMask) != kPinClassPlain) {
             messages.push_back(LineMessage(number, Shown(words[0]) + " must a valid pin name"));
-            return;
+            return false;
         }
         const PinWord source = PinWordOf(words[1]);
         if (source.code == 0 || (source.classWord & kPinClassPrefixMask) != kPinClassPlain) {
             messages.push_back(LineMessage(number, Shown(words[1]) + " must a valid source name"));
-            return;
+            return false;
         }
         const PinWord condition = PinWordOf(words[2]);
         if (condition.code == 0) {
             messages.push_back(LineMessage(number, Shown(words[2]) + " must a valid condition name"));
-            return;
+            return false;
         }
         const std::array<uint32_t, 4> key{pin.code, source.code, condition.code, condition.classWord};
         const auto [at, added] = rules_.emplace(key, number);
         if (!added) {
             messages.push_back(
                 LineMessage(number, "the same rule as the line " + std::to_string(at->second)));
-            return;
+            return true;
         }
         if (const char* problem = Compile(pin.code, source, condition)) {
             rules_.erase(key);
             messages.push_back(LineMessage(number, problem));
         }
+        return true;
     }
 
 private:
@@ -273,8 +276,7 @@ std::vector<std::string> SimCompilePinText(std::string_view text)
     while (!text.empty()) {
         ++number;
         const size_t end = text.find('\n');
-        compiler.Line(number, text.substr(0, end));
-        if (end == std::string_view::npos)
+        if (!compiler.Line(number, text.substr(0, end)) || end == std::string_view::npos)
             break;
         text.remove_prefix(end + 1);
     }

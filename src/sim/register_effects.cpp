@@ -126,22 +126,6 @@ uint32_t* AccC3C7(uint32_t* code)
     return g_SimWideCore ? AccPlainPost(code) : AccPortMode(code);
 }
 
-// Whether a standard-core chip declares TC0R, the reload register of its timer/counter 0.
-bool Tc0rDeclared()
-{
-    return SimReadMaskOf(kRegTc0r) != 0 || SimWriteMaskOf(kRegTc0r) != 0;
-}
-
-uint32_t* AccTc0r(uint32_t* code)
-{
-    if (g_SimWideCore)
-        return AccPlainPost(code);
-    // The standard core's timer/counter 0 reloads from here: a chip that declares the register can write it.
-    if (!Tc0rDeclared())
-        return SimScratchRamCell(code);
-    return SimTakeRamCell(code);
-}
-
 uint32_t* AccPc(uint32_t* code)
 {
     const uint32_t reg = RegisterOf(code);
@@ -393,14 +377,6 @@ void PostOscm(uint32_t reg)
     Reg(reg) = g_SimSpecial.oscmHold & 0xFF;
 }
 
-void PostTc0r(uint32_t reg)
-{
-    // The wide core's third PC byte has two bits, and so has the cell of a standard-core chip that does not declare
-    // TC0R (the timer still reloads from it); a declared reload register has all eight.
-    if (g_SimWideCore || !Tc0rDeclared())
-        ForceAbsentBits(reg);
-}
-
 // ---- the table --------------------------------------------------------------------------------------------------
 
 struct RowSpec {
@@ -461,7 +437,9 @@ constexpr std::array<SimRegisterRow, kSimRegisterCount> BuildTable()
     set(0xC8, 0xC9, 0x00, 0x00, 0xFF, &AccPlainPost, &PostInt);      // INTRQ INTEN
     one(0xCA, 0xE0, 0x00, 0xFF, &AccOscm, &PostOscm);                // OSCM
     one(0xCB, 0x00, 0x00, 0xFF, &AccMasked, &PostLcdm);              // LCDM
-    one(0xCD, 0x00, 0x00, 0x03, &AccTc0r, &PostTc0r);                // TC0R / third PC byte
+    // The wide core's third PC byte. On the standard core the row makes the cell absent to programs; the timer
+    // still reloads timer/counter 0 from it (TC0R), as the chip reset leaves it.
+    one(0xCD, 0x00, 0x00, 0x03, &AccWide, &PostOnes);                // TC0R / third PC byte
     set(0xCE, 0xCF, 0x00, 0x00, 0xFF, &AccPc, &PostNone);            // PCL PCH
     set(0xD0, 0xD7, 0x00, 0x00, 0xFF, &AccPortData, &PostPort);      // P0-P7
     one(0xD8, 0x70, 0x00, 0xF0, &AccMasked, &PostT0m);               // T0M

@@ -41,15 +41,20 @@ struct SimChipHooks {
 };
 extern SimChipHooks g_SimChipHooks;
 
+// Where XCH and B0XCH keep the old A in their trace record's saved value, above the cell (bits 0-7) and a port's
+// latch (bits 8-15).
+constexpr uint32_t kSimTraceExchangeShift = 16;
+
 // Services of the simulator parts and the debugger that execution calls into. Each may be left null: execution
 // then does only its own part (a cycle is only counted, nothing is traced, no output is produced).
 struct SimExecHooks {
     // One machine cycle of the clock model, which counts g_SimCpu.cycleCount itself.
     void (*clockTick)() = nullptr;
     // The trace: a normal record with the value undo needs; the write instructions' record of the old cell
-    // (g_SimCpu.currentCell, with the port state when g_SimCpu.portWriteFlag is set); a special record.
+    // (g_SimCpu.currentCell, with the port state when g_SimCpu.portWriteFlag is set, and `extra` added); a
+    // special record.
     void (*traceAppendStep)(uint32_t saved) = nullptr;
-    void (*traceSaveCell)() = nullptr;
+    void (*traceSaveCell)(uint32_t extra) = nullptr;
     void (*traceAppendSpecial)(uint32_t word0, uint32_t word1, uint32_t kind) = nullptr;
     // Marks the record just appended (the pushed return address) as an interrupt entry.
     void (*traceMarkInterruptEntry)() = nullptr;

@@ -212,14 +212,14 @@ struct FastPolicy : StepCount {
         if constexpr (kTrace)
             Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
     }
-    K7_SIM_INLINE void SaveCell()
+    K7_SIM_INLINE void SaveCell(uint32_t extra)
     {
         if constexpr (kTrace) {
             const SimCpuState& cpu = g_SimCpu;
             if (cpu.portWriteFlag)
-                Out(SimTraceSaveCell);
+                Out([=] { SimTraceSaveCell(extra); });
             else
-                Trace(*cpu.currentCell & 0xFF);
+                Trace((*cpu.currentCell & 0xFF) | extra);
         }
     }
     K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)

@@ -7,7 +7,8 @@
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
 // cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
-// Trace(saved) the normal trace record; SaveCell() the write instructions' record of g_SimCpu.currentCell;
+// Trace(saved) the normal trace record; SaveCell(extra) the write instructions' record of g_SimCpu.currentCell
+// (with `extra` added to the saved value);
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
 // data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
 // in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
@@ -52,10 +53,10 @@ struct HookedPolicy {
         if (void (*append)(uint32_t) = g_SimExecHooks.traceAppendStep)
             append(saved);
     }
-    static void SaveCell()
+    static void SaveCell(uint32_t extra)
     {
-        if (void (*save)() = g_SimExecHooks.traceSaveCell)
-            save();
+        if (void (*save)(uint32_t) = g_SimExecHooks.traceSaveCell)
+            save(extra);
     }
     static void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
     {
@@ -156,15 +157,16 @@ K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
     return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
 
-// The first half of a write instruction: map the cell for writing and record its old value.
+// The first half of a write instruction: map the cell for writing and record its old value (and `extra`, bits
+// above the ones the record uses for the cell and a port's latch).
 template <class P>
-K7_SIM_INLINE uint32_t* BeginWrite(P& p, uint32_t address)
+K7_SIM_INLINE uint32_t* BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
     g_SimCpu.portWriteFlag = 0;
     g_SimCpu.effectiveAddress = address;
     uint32_t* cell = p.Map(address, &g_SimCpu.writtenAddress);
     g_SimCpu.currentCell = cell;
-    p.SaveCell();
+    p.SaveCell(extra);
     return cell;
 }
 
@@ -223,6 +225,18 @@ K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
     const uint32_t d = op(p, *cell & 0xFF) & 0xFF;
     EndWrite(p, cell, d);
     return d;
+}
+
+// XCH and B0XCH: A and the cell trade places. The record keeps the old A as well (bits 16-23 of the saved value):
+// the cell can be a register that the back-step restores from the record before the undo runs (PFLAG, INTRQ),
+// or one whose post-write changes what was stored, so the cell cannot give A back.
+template <class P>
+K7_SIM_INLINE void Exchange(P& p, uint32_t address)
+{
+    uint32_t* cell = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
+    const uint32_t a = p.a;
+    p.a = *cell & 0xFF;
+    EndWrite(p, cell, a);
 }
 
 // ---- arithmetic --------------------------------------------------------------------------------------------------
@@ -476,11 +490,7 @@ K7_SIM_INLINE void OpSmov(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) {
-        const uint32_t a = p.a;
-        p.a = m;
-        return a;
-    });
+    Exchange(p, Bank0Operand(word));
 }
 
 template <class P>
@@ -870,11 +880,7 @@ K7_SIM_INLINE void OpClr(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpXch(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
-        const uint32_t a = p.a;
-        p.a = m;
-        return a;
-    });
+    Exchange(p, BankOperand(word));
 }
 
 template <class P>
@@ -913,7 +919,7 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
-    p.SaveCell();
+    p.SaveCell(0);
     EndWrite(p, cell, Immediate(word));
 }
 

@@ -44,7 +44,11 @@ uint32_t RowShift()
 void SizeForLcd(int mode)
 {
     const LcdGeometry& g = g_LcdInfo.geometry;
-    const int zoom = std::clamp(g.simSize, 1, kMaxDisplayZoom);
+    int zoom = std::clamp(g.simSize, 1, kMaxDisplayZoom);
+    // The picture on the screen stays within the largest picture side, whatever the model's simulation size.
+    const int side = std::max({g.x, g.y, 1});
+    if (side * zoom > kLcdMaxPictureSide)
+        zoom = std::max(1, kLcdMaxPictureSide / side);
     std::lock_guard<std::mutex> lock(g_SimLcdMutex);
     SimRunWindowState& w = g_SimLcd.window;
     w.zoom = zoom;

@@ -176,10 +176,10 @@ void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
     SimTraceWrite(word0, word1, kind & kSimTraceKindMask);
 }
 
-void SimTraceSaveCell()
+void SimTraceSaveCell(uint32_t extra)
 {
     const SimCpuState& cpu = g_SimCpu;
-    uint32_t saved = *cpu.currentCell & 0xFF;
+    uint32_t saved = (*cpu.currentCell & 0xFF) | extra;
     if (cpu.portWriteFlag) {
         SimTraceSavePorts(kSimTraceBefore);
         if (cpu.currentCell == &g_SimSpecial.portHold)

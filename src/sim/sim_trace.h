@@ -112,8 +112,9 @@ void SimTraceAppendStep(uint32_t saved);
 // the instruction wrote the first time), otherwise nothing happens.
 void SimTraceAppendSpecial(uint32_t word0, uint32_t word1, uint32_t kind);
 // The write instructions' record: the old value of g_SimCpu.currentCell; for a port or port-mode write first a
-// record of the ports, and for a port's data register the port's output latch in bits 8-15.
-void SimTraceSaveCell();
+// record of the ports, and for a port's data register the port's output latch in bits 8-15; `extra` is added (the
+// exchanges keep the old A there, at kSimTraceExchangeShift).
+void SimTraceSaveCell(uint32_t extra);
 // A special record of P0-P7 with the kind.
 void SimTraceSavePorts(uint32_t kind);
 // Marks the record just appended as an interrupt entry (outside replay).

@@ -23,7 +23,7 @@ enum class Undo {
     WriteM,         // the bank-relative cell written back
     WriteBank0,     // the bank-0 cell written back
     SkipWriteM,     // INCMS, DECMS: the skip, then the cell written back
-    Exchange,       // XCH: A = the cell, the cell written back
+    Exchange,       // XCH: A from the record, the cell written back
     Bank0Exchange,  // B0XCH
     Bank0Immediate, // B0MOV M,#I: the register written back directly
     Push,           // the shadow bank from the record before
@@ -188,9 +188,11 @@ void WriteBack(uint32_t address)
     UndoTail(cell);
 }
 
+// A takes back the value the exchange recorded: the cell no longer holds it when it is PFLAG or INTRQ (restored from
+// the record by the back-step already) or a register whose post-write changed it.
 void ExchangeBack(uint32_t address)
 {
-    SetA(*SimReadCell(address));
+    SetA(Saved() >> kSimTraceExchangeShift);
     WriteBack(address);
 }
 

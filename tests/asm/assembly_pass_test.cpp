@@ -1,6 +1,7 @@
 // Small sources assembled through the source pass: labels, directives, statement-end checks, error recovery,
 // includes, stops, text substitution, scrambled include files and the missing-file report.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asm/asm_globals.h"
@@ -206,10 +208,10 @@ std::vector<std::string>& DecoderCalls()
 }
 // A stand-in for the scrambled-include decoder: a file that starts with ".EnCode" holds a block, and its plain
 // text is the rest of the file after the marker line.
-bool FakeDecoder(const std::string& path, std::string* plain)
+bool FakeDecoder(const std::string& path, std::string_view text, std::string* plain)
 {
     DecoderCalls().push_back(path);
-    const std::string bytes = ReadFileBytes(path);
+    const std::string bytes(text);
     const std::string marker = ".EnCode\n";
     if (bytes.compare(0, marker.size(), marker) != 0)
         return false;
@@ -755,7 +757,8 @@ TEST_F(AssemblyPassTest, AMissingIncludeStopsTheAssemblyAtTheIncludeLine)
     EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
-    EXPECT_EQ(PaneLines()[0], path + "(2): File not exist, stop compile !!!");
+    EXPECT_EQ(PaneLines()[0], path + "(2): File not exist, stop compile !!! Failed to open file (" + tempDir +
+                                  "/NONE.INC): No such file or directory");
     EXPECT_EQ((std::vector<std::string>{"EMIT", "INC"}), CallNames());
     EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }
@@ -825,24 +828,37 @@ TEST_F(AssemblyPassTest, APassStartsWith255RecoveryPointsOpenButNotWith256)
 
 // ---- missing sources -----------------------------------------------------------------------------------------------
 
-TEST_F(AssemblyPassTest, AMissingSourceIsReportedByName)
+TEST_F(AssemblyPassTest, AMissingSourceIsReportedByNameAndReason)
 {
-    // Only a regular file is a source: a folder or a device (here one that reads as empty) is reported the same
-    // way as a missing file.
+    // Only a regular file is a source: a folder, a FIFO or a device (here one that reads as empty) is reported as
+    // a missing file is, each with the reason it cannot be read.
     std::filesystem::create_directories(tempDir + "/DIR.ASM");
     std::filesystem::create_symlink("/dev/null", tempDir + "/NULL.ASM");
-    for (const std::string& name :
-         {tempDir + "/NOPE.ASM", tempDir + "/NOFOLDER/X.ASM", tempDir + "/DIR.ASM", tempDir + "/NULL.ASM"}) {
+    std::filesystem::create_symlink(tempDir + "/LOOP.ASM", tempDir + "/LOOP.ASM");
+    ASSERT_EQ(mkfifo((tempDir + "/FIFO.ASM").c_str(), 0600), 0);
+    const std::string longName = tempDir + "/" + std::string(300, 'L') + ".ASM";
+    const std::pair<std::string, std::string> cases[] = {
+        {tempDir + "/NOPE.ASM", "No such file or directory"},
+        {tempDir + "/NOFOLDER/X.ASM", "No such file or directory"},
+        {tempDir + "/DIR.ASM", "Is a directory"},
+        {tempDir + "/NULL.ASM", "it is a device, not a file"},
+        {tempDir + "/FIFO.ASM", "it is a FIFO, not a file"},
+        {tempDir + "/LOOP.ASM", "Too many levels of symbolic links"},
+        {longName, "File name too long"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
         ui.buildPane.clear();
         AsmResetReporting();
         OpenErrFile();
         Assemble(name);
-        EXPECT_EQ(g_Report.asmStopped, 1) << name;
-        EXPECT_EQ(g_Report.asmOutputValid, 0) << name;
-        ASSERT_EQ(ui.buildPane.size(), 1u) << name;
-        EXPECT_EQ(ui.buildPane[0].text, "Source File " + name + " not found");
+        EXPECT_EQ(g_Report.asmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
+        ASSERT_EQ(ui.buildPane.size(), 1u);
+        const std::string text = "Source File " + name + " not found. Failed to open file (" + name + "): " + reason;
+        EXPECT_EQ(ui.buildPane[0].text, text);
         EXPECT_EQ(ui.buildPane[0].file, "");
-        EXPECT_NE(CloseErrFile().find("error : Source File " + name + " not found"), std::string::npos);
+        EXPECT_NE(CloseErrFile().find("error : " + text), std::string::npos);
     }
     EXPECT_TRUE(g_AsmSourceFiles.empty());
 }
@@ -943,6 +959,41 @@ TEST_F(AssemblyPassTest, AScrambledIncludeWithAnEmptyPlainTextReadsAsAnEmptyFile
     EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_TRUE(PaneLines().empty());
     EXPECT_EQ((std::vector<std::string>{"INC", "MARK"}), CallNames());
+}
+
+// ---- byte-order marks ------------------------------------------------------------------------------------------------
+
+// Editors put a UTF-8 byte-order mark in front of 8-bit text: it is no part of the source, in a main file or an
+// include file, plain or scrambled. UTF-16 text is refused with a message that says so.
+TEST_F(AssemblyPassTest, AUtf8ByteOrderMarkIsSkippedAndUtf16IsRefused)
+{
+    g_PassHooks.decodeScrambled = FakeDecoder;
+    Write("MARKED.INC", "\xEF\xBB\xBFINCL: EMIT 2\n");
+    Write("SCRAM.INC", "\xEF\xBB\xBF.EnCode\nPLAIN: EMIT 3\n");
+    const std::string main = Write("MAIN.ASM", "\xEF\xBB\xBFTOP: EMIT 1\n  INC MARKED.INC\n  INC SCRAM.INC\n");
+    Assemble(main);
+    EXPECT_EQ(g_Report.asmOutputValid, 1);
+    EXPECT_TRUE(PaneLines().empty()) << ::testing::PrintToString(PaneLines());
+    EXPECT_NE(Symbol("TOP", kSymCodeLabel), nullptr);
+    EXPECT_NE(Symbol("INCL", kSymCodeLabel), nullptr);
+    EXPECT_NE(Symbol("PLAIN", kSymCodeLabel), nullptr);
+    EXPECT_EQ(g_CodeWords[0], 1);
+    EXPECT_EQ(g_CodeWords[1], 2);
+    EXPECT_EQ(g_CodeWords[2], 3);
+
+    for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        SCOPED_TRACE(mark[0] == '\xFF' ? "little-endian" : "big-endian");
+        AsmResetReporting();
+        ui.buildPane.clear();
+        const std::string wide = Write("WIDE.INC", std::string(mark) + std::string("E\0M\0I\0T\0 \0009\0\n\0", 14));
+        const std::string path = AssembleText("  EMIT 1\n  INC WIDE.INC\n  EMIT 2\n");
+        EXPECT_EQ(g_Report.asmStopped, 1);
+        EXPECT_EQ(g_Report.asmOutputValid, 0);
+        ASSERT_EQ(PaneLines().size(), 1u);
+        EXPECT_EQ(PaneLines()[0], path + "(2): Failed to open file (" + wide +
+                                      "): the file is UTF-16 text; the assembler reads 8-bit text (save it as ANSI or "
+                                      "UTF-8)");
+    }
 }
 
 // ---- internal sources ----------------------------------------------------------------------------------------------

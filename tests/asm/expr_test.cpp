@@ -695,11 +695,14 @@ TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
         uint32_t value;
         int message;
         bool stops;
+        std::string detail = {};  // behind the message's text
     } const cases[] = {
         {"@FILESIZE(" + written + "TABLE.BIN)", 300, 0, false},
         {"@FILESIZE(" + written + "table.bin)+1", 301, 0, false},  // the name on disk is found ignoring case
         {"@FILESIZE($:EMPTY.BIN)", 0, 0, false},                    // "$:" is the program folder
-        {"@FILESIZE(" + written + "NONE.BIN)", 0, msg::File_Null, true},
+        // The message names the file as the source wrote it, and says why it cannot be read.
+        {"@FILESIZE(" + written + "NONE.BIN)", 0, msg::File_Null, true,
+         " Failed to open file (" + written + "NONE.BIN): No such file or directory"},
         {"@FILESIZE(", 0, msg::Source_Error, true},  // no name before the line end
         {"@FILESIZE " + written + "TABLE.BIN", 0, msg::Miss_SStart, false},
         {"@FILESIZE(" + written + "TABLE.BIN", 0, msg::Miss_SEnd, false},
@@ -710,7 +713,7 @@ TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
         const Eval e = Expr(c.text + "\n");
         if (c.message) {
             ASSERT_FALSE(e.texts.empty());
-            EXPECT_EQ(e.texts[0], Text(c.message));
+            EXPECT_EQ(e.texts[0], Text(c.message) + c.detail);
             EXPECT_EQ(g_Report.asmStopped, c.stops ? 1 : 0);
         } else {
             EXPECT_TRUE(e.texts.empty()) << e.texts[0];

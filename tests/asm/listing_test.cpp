@@ -248,7 +248,7 @@ TEST_F(ListingTest, ListingThatCannotBeWrittenLeavesTheOldOne)
     EXPECT_FALSE(AppFileExists(ls0Path));
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
-    EXPECT_EQ(PaneLines()[0], "Cannot open List file " + lstPath);
+    EXPECT_EQ(PaneLines()[0], "Cannot open List file " + lstPath + " (Permission denied)");
 }
 
 // The temporary listing has no name on disk: a file or a symbolic link named NAME.LS0 is neither truncated nor

@@ -4,12 +4,14 @@
 // with the statements it refuses.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/symbols.h"
+#include "chip/program_image.h"
 #include "asm/sim_script_directives.h"
 #include "platform/ide_settings.h"
 #include "source_pass_fixture.h"
@@ -74,6 +76,29 @@ TEST_F(SimScriptDirectivesTest, CommandsAreQueuedAtTheirMarkerAddresses)
     EXPECT_TRUE(g_SimCommandList.empty());
     EXPECT_EQ(g_LogDirectiveCount, 0);
     EXPECT_EQ(g_RamEndAdrEnabled, 0);
+}
+
+// A run stops at instruction starts and steps over the operand words: the marker and its jump are instructions of
+// the statement's line, the operands data words.
+TEST_F(SimScriptDirectivesTest, DebugBlockJumpIsAnInstructionStart)
+{
+    Assemble("        .MONITOR 0x20, 0x21\n        .SAVE_TO_DATA\n        .MONITOR_XY 1\n        .LOG 5\n");
+    EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
+    struct Word {
+        uint16_t value;
+        uint8_t state;
+        uint32_t line;
+    };
+    const Word words[] = {{0x0011, 3, 1}, {0x8004, 3, 1}, {0x0020, 1, 1}, {0x0021, 1, 1}, {0x0014, 3, 2},
+                          {0x8006, 3, 2}, {0x0013, 3, 3}, {0x8009, 3, 3}, {0x0001, 1, 3}, {0x0012, 3, 4},
+                          {0x800C, 3, 4}, {0x0005, 1, 4}};
+    for (uint32_t a = 0; a < std::size(words); ++a) {
+        EXPECT_EQ(g_CodeWords[a], words[a].value) << a;
+        const AddressSourceRecord* record = ImgGetSourceRecord(a);
+        EXPECT_EQ(record->state, words[a].state) << a;
+        if (words[a].state == 3)
+            EXPECT_EQ(record->line, words[a].line) << a;
+    }
 }
 
 TEST_F(SimScriptDirectivesTest, ALongRomChipRefusesDebugBlocks)

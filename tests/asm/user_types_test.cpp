@@ -284,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"StructUsedBeforeItsBody", "STRUCT s\ns v\n", {"'v' uses undefined struct 's'"}},
         MessageCase{"RecursiveStruct", "STRUCT s { s inner }\n", {"'inner' uses undefined struct 's'"}},
         MessageCase{"MemberOfUnknownType", "STRUCT s { nothing x }\n", {"Unknown storage type !!!"}},
+        // The ';' comment after a bad member runs to the line end: a brace in it closes nothing.
+        MessageCase{"UnknownMemberTypeBeforeAComment", "STRUCT SM {\nFOO ma ; comment }\nBYTE b\n}\n",
+                    {"Unknown storage type !!!"}},
+        MessageCase{"UnknownTypeWordBeforeAComment", "STRUCT s { BYTEx ; c\n}\n", {"Unknown storage type !!!"}},
         MessageCase{"MemberNameTwice", "STRUCT s { BYTE a\n WORD a }\n", {"The Symbol 'a' has been defined !!!"}},
         MessageCase{"BodyReadTwice", "STRUCT s { BYTE a }\nSTRUCT s { BYTE a }\n",
                     {"The Symbol 's' has been defined !!!"}},

@@ -333,7 +333,7 @@ TEST_F(BuildDriverTest, AMessageFileThatCannotBeWrittenFailsTheBuild)
     WriteFileBytes(Work("T.ERR") + "/keep", "x");
     Build("T.asm", "CHIP TESTCHIP\n");
     EXPECT_EQ(g_LastBuildOk, 0);
-    EXPECT_TRUE(Contains(PaneLines(), "Cannot open output file " + Work("T.ERR") + " ..."));
+    EXPECT_TRUE(Contains(PaneLines(), "Cannot open output file " + Work("T.ERR") + " ... (Is a directory)"));
     EXPECT_TRUE(fs::is_directory(Work("T.ERR")));
 }
 

@@ -104,16 +104,17 @@ private:
 TEST_F(CodeOptionWriterTest, ASourceWithoutItemsGetsAFramedBlockAfterItsChipLine)
 {
     ASSERT_TRUE(Build("\tCHIP\tQL3PTEST\n\tDC 0x8008\n")) << Pane();
-    // Inserted lines end in CR LF; top to bottom: the start marker, the new virtual option, the open options from
-    // the highest row down (Watch_Dog is forced by the rules, so it is not open), the end marker.
+    // Inserted lines end as the source's own lines do (LF here); top to bottom: the start marker, the new virtual
+    // option, the open options from the highest row down (Watch_Dog is forced by the rules, so it is not open),
+    // the end marker.
     EXPECT_EQ(Source(),
               "\tCHIP\tQL3PTEST\n"
-              "//{{QUELT_CODE_OPTION\r\n"
-              "\t.Code_Option\tPackage\t\tDIP\r\n"
-              "\t.Code_Option\tLow_Voltage_Reset\tEnable\r\n"
-              "\t.Code_Option\tClk\t\tSlow\r\n"
-              "\t.Code_Option\tOsc\t\tRC\t\t; Internal RC\r\n"
-              "//}}QUELT_CODE_OPTION\r\n"
+              "//{{QUELT_CODE_OPTION\n"
+              "\t.Code_Option\tPackage\t\tDIP\n"
+              "\t.Code_Option\tLow_Voltage_Reset\tEnable\n"
+              "\t.Code_Option\tClk\t\tSlow\n"
+              "\t.Code_Option\tOsc\t\tRC\t\t; Internal RC\n"
+              "//}}QUELT_CODE_OPTION\n"
               "\tDC 0x8008\n");
 
     // Built again, the source sets every open option: nothing more is written.
@@ -139,9 +140,9 @@ TEST_F(CodeOptionWriterTest, AnItemTheRulesChangedIsRewrittenAndTheOpenOnesFollo
               "//{{QUELT_CODE_OPTION\n"
               "\t.Code_Option Osc RC\n"
               "\t.Code_Option\tWatch_Dog\tEnable\n"
-              "\t.Code_Option\tPackage\t\tDIP\r\n"
-              "\t.Code_Option\tLow_Voltage_Reset\tEnable\r\n"
-              "\t.Code_Option\tClk\t\tSlow\r\n"
+              "\t.Code_Option\tPackage\t\tDIP\n"
+              "\t.Code_Option\tLow_Voltage_Reset\tEnable\n"
+              "\t.Code_Option\tClk\t\tSlow\n"
               "//}}QUELT_CODE_OPTION\n"
               "\tDC 0x8008\n");
 }
@@ -155,11 +156,11 @@ TEST_F(CodeOptionWriterTest, AStartMarkerWithoutItemsIsTheAnchorAndGetsItsEndMar
     EXPECT_EQ(Source(),
               "\tCHIP\tQL3PTEST\n"
               "//{{QUELT_CODE_OPTION\n"
-              "\t.Code_Option\tPackage\t\tDIP\r\n"
-              "\t.Code_Option\tLow_Voltage_Reset\tEnable\r\n"
-              "\t.Code_Option\tClk\t\tSlow\r\n"
-              "\t.Code_Option\tOsc\t\tRC\t\t; Internal RC\r\n"
-              "//}}QUELT_CODE_OPTION\r\n"
+              "\t.Code_Option\tPackage\t\tDIP\n"
+              "\t.Code_Option\tLow_Voltage_Reset\tEnable\n"
+              "\t.Code_Option\tClk\t\tSlow\n"
+              "\t.Code_Option\tOsc\t\tRC\t\t; Internal RC\n"
+              "//}}QUELT_CODE_OPTION\n"
               "\tDC 0x8008\n");
 }
 
@@ -310,22 +311,26 @@ TEST_P(LineEdits, KeepEveryUntouchedByte)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineEdits,
     ::testing::Values(
-        EditCase{"InsertBeforeALine", "a\nb\n", {{2, 0, "x"}}, "a\nx\r\nb\n"},
-        EditCase{"LaterInsertionsStandAbove", "a\nb\n", {{2, 0, "x"}, {2, 0, "y"}}, "a\ny\r\nx\r\nb\n"},
+        // Inserted lines take the file's own line end: LF in an LF file, CR LF in a CR LF file, never a mix.
+        EditCase{"InsertBeforeALine", "a\nb\n", {{2, 0, "x"}}, "a\nx\nb\n"},
+        EditCase{"InsertBeforeACrLfLine", "a\r\nb\r\n", {{2, 0, "x"}}, "a\r\nx\r\nb\r\n"},
+        EditCase{"LaterInsertionsStandAbove", "a\nb\n", {{2, 0, "x"}, {2, 0, "y"}}, "a\ny\nx\nb\n"},
         EditCase{"ReplaceKeepsTheLineEnd", "a\r\nb\r\nc", {{2, 1, "B"}}, "a\r\nB\r\nc"},
         EditCase{"ReplaceTheLastLineWithoutEnd", "a\nb", {{2, 1, "B"}}, "a\nB"},
-        EditCase{"InsertAfterALastLineWithoutEnd", "a\nb", {{3, 0, "x"}}, "a\nb\r\nx\r\n"},
+        EditCase{"InsertAfterALastLineWithoutEnd", "a\nb", {{3, 0, "x"}}, "a\nb\nx\n"},
+        EditCase{"InsertAfterACrLfLastLineWithoutEnd", "a\r\nb", {{3, 0, "x"}}, "a\r\nb\r\nx\r\n"},
         EditCase{"InsertIntoAnEmptyFile", "", {{1, 0, "x"}}, "x\r\n"},
-        EditCase{"PastTheEndAppends", "a\n", {{9, 0, "x"}}, "a\nx\r\n"},
+        EditCase{"InsertIntoAFileOfOneLineWithoutEnd", "a", {{2, 0, "x"}}, "a\r\nx\r\n"},
+        EditCase{"PastTheEndAppends", "a\n", {{9, 0, "x"}}, "a\nx\n"},
         EditCase{"AReplacePastTheEndIsIgnored", "a\n", {{5, 1, "x"}, {0, 0, "y"}}, "a\n"},
-        EditCase{"HighBytesStay", "a\xff\nb\n", {{2, 0, "x"}}, "a\xff\nx\r\nb\n"},
+        EditCase{"HighBytesStay", "a\xff\nb\n", {{2, 0, "x"}}, "a\xff\nx\nb\n"},
         // Each edit counts lines as the edits before it left them.
-        EditCase{"AReplaceAfterAnInsertion", "a\nb\nc\n", {{2, 0, "x"}, {3, 1, "B"}}, "a\nx\r\nB\nc\n"},
-        EditCase{"ReplaceAnInsertedLine", "a\nb\n", {{2, 0, "x"}, {2, 1, "y"}}, "a\ny\r\nb\n"},
+        EditCase{"AReplaceAfterAnInsertion", "a\nb\nc\n", {{2, 0, "x"}, {3, 1, "B"}}, "a\nx\nB\nc\n"},
+        EditCase{"ReplaceAnInsertedLine", "a\nb\n", {{2, 0, "x"}, {2, 1, "y"}}, "a\ny\nb\n"},
         EditCase{"MixedEditsAcrossTheFile", "a\r\nb", {{1, 1, "A"}, {4, 0, "z"}, {2, 0, "y"}},
                  "A\r\ny\r\nb\r\nz\r\n"},
         EditCase{"InsertInTheMiddleOfALongFile", "1\n2\n3\n4\n5\n6\n", {{4, 0, "x"}, {6, 1, "F"}, {7, 0, "y"}},
-                 "1\n2\n3\nx\r\n4\nF\ny\r\n6\n"}),
+                 "1\n2\n3\nx\n4\nF\ny\n6\n"}),
     CaseNamed());
 
 }  // namespace

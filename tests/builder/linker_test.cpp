@@ -266,7 +266,14 @@ TEST_F(LinkerTest, AMissingModuleFileStopsTheLink)
 {
     BuildModule("A", {"0x0001"}, true);
     EXPECT_EQ(LinkProject({"A", "B"}), 0);
-    EXPECT_TRUE(PaneHas(k_Messages[msg::File_Null].text)) << ::testing::PrintToString(PaneTexts());
+    // The message names the module file and says why it cannot be read.
+    const std::string text = k_Messages[msg::File_Null].text;
+    const std::string why = "B.LIB): No such file or directory";
+    bool said = false;
+    for (const std::string& line : PaneTexts())
+        said = said || (line.rfind(text + " Failed to open file (", 0) == 0 && line.size() > why.size() &&
+                        line.compare(line.size() - why.size(), why.size(), why) == 0);
+    EXPECT_TRUE(said) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_Report.asmStopped, 1);
 }
 

@@ -851,12 +851,22 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
 TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
 {
     const std::string path = ModulePath("M");
-    BuildResetAssembler();
-    g_ChipName = kChip;
-    g_ByteChainPool.length = kByteChainPoolSize;
-    g_AsmRequest.linkExpectMain = 1;
-    EXPECT_FALSE(LinkReadObjectFile(path, MinimalModule()));
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});
+    // As the writer orders it: the code chunk, whose source record names scope 0 of the module, comes before the
+    // module's scope table.
+    const std::string chunkFirst = U32(8) + U32(0) + Header(5, 0) + Str("") + Header(0, 1) + Str("M.ASM") +
+                                   Header(1, 1) + Str("TESTCHIP") + Header(2, 1) + std::string(20, '\0') +
+                                   std::string(16, '\0') + Header(4, 0) + Header(10, 0) + Header(6, 1, 0) + U16(7) +
+                                   U32(1) + U16(0) + "\x03" + '\0' + U16(0xFFFF) + Header(7, 1) +
+                                   std::string(1, '\0') + Header(22, 0);
+    for (const std::string& module : {MinimalModule(), chunkFirst}) {
+        BuildResetAssembler();
+        ui.buildPane.clear();
+        g_ChipName = kChip;
+        g_ByteChainPool.length = kByteChainPoolSize;
+        g_AsmRequest.linkExpectMain = 1;
+        EXPECT_FALSE(LinkReadObjectFile(path, module));
+        EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});
+    }
 }
 
 // ---- writing failures ---------------------------------------------------------------------------------------------
@@ -866,7 +876,7 @@ TEST_F(ObjectFileTest, AnOutputThatCannotBeOpenedIsReportedAndNothingIsWritten)
     BeginModuleState();
     const std::string path = tempDir + "/missing/OBJ/M.LIB";
     EXPECT_FALSE(LinkWriteObjectFile(path));
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot open output file " + path + " (No such file or directory)"});
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_FALSE(fs::exists(path));
 }
@@ -903,7 +913,7 @@ TEST_F(ObjectFileTest, AWriteThatRunsOutOfRoomLeavesTheOldFileAndNoTemporaryFile
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot write output file " + path});
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{"Cannot write output file " + path + " (File too large)"});
     EXPECT_EQ(ReadFileBytes(path), "old module");
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(project + "OBJ"))

@@ -401,7 +401,7 @@ TEST_F(OutputFilesTest, UnwritableFolderIsReportedAndLeavesNoFile)
     BuildWriteOutputs(g_TargetPath);
 
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + epm + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot open output file " + epm + " ... (No such file or directory)"));
     EXPECT_TRUE(g_LastImagePath.empty());
     EXPECT_TRUE(FilesIn(workDir).empty());
 }
@@ -426,7 +426,7 @@ TEST_F(OutputFilesTest, FailedWriteKeepsTheOldFileWhole)
     EXPECT_FALSE(ok);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     // The file could be made; its bytes could not be written.
-    EXPECT_TRUE(PaneHas("Cannot write output file " + Work("T.QL3") + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot write output file " + Work("T.QL3") + " ... (File too large)"));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "OLD PROGRAM");
     EXPECT_EQ(ReadFileBytes(Work("T.BIN")), "OLD RAW");
     EXPECT_EQ(FilesIn(workDir), (std::vector<std::string>{"T.BIN", "T.QL3"})) << "no temporary file is left";
@@ -442,7 +442,7 @@ TEST_F(OutputFilesTest, ReadOnlyOldFileIsNotReplaced)
     EXPECT_FALSE(BuildWriteImageFile(Work("T.BIN")));
 
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("T.QL3") + " ... (Permission denied)"));
     EXPECT_EQ(ReadFileBytes(Work("T.QL3")), "KEEP");
 }
 
@@ -641,7 +641,7 @@ TEST_F(EncryptedImageTest, UnreadableProgramFileIsAFailedOutput)
 {
     EXPECT_FALSE(BuildEncryptImage(Work("NOFILE.QL3")));
     EXPECT_EQ(g_Report.asmOutputValid, 0);
-    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("NOFILE.QL3") + " ..."));
+    EXPECT_TRUE(PaneHas("Cannot open output file " + Work("NOFILE.QL3") + " ... (No such file or directory)"));
     EXPECT_FALSE(fs::exists(Work("NOFILE.QL3")));
 }
 

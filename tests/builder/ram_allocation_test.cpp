@@ -123,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Use global"}}),
     CaseNamed());
 
+// User RAM ends at 0x7F, where the system registers begin: a typed variable may fill it up to there, but not run
+// on into the registers (54 at its declaration, as DS gives in the data segment).
+TEST_F(RamAllocationTest, AVariableMayNotRunFromUserRamIntoTheRegisters)
+{
+    ASSERT_EQ(Build("        .DATA\n        ORG     0x40\n        .CODE\nBYTE    fit[0x40]\n        MOV A, fit\n"), 1)
+        << ::testing::PrintToString(PaneTexts());
+    EXPECT_EQ(AddressOf("fit", kSymTypedVariable), 0x40);
+    EXPECT_TRUE(PaneHas("Use global variable from 0x0040 to 0x007F .."));
+
+    EXPECT_EQ(Build("        .DATA\n        ORG     0x40\n        .CODE\nBYTE    mid[0x50]\n        MOV A, mid\n"), 0);
+    EXPECT_TRUE(PaneHas("Over RAM bank limit !!!")) << ::testing::PrintToString(PaneTexts());
+}
+
 // A procedure's own local variables lie just below its base, its parameters from the base up.
 TEST_F(RamAllocationTest, LocalsLieBelowTheBaseAndParametersAbove)
 {

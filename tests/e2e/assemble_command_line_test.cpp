@@ -97,20 +97,21 @@ TEST_F(AssembleCommandLine, BadCommandLinesBuildNothing)
         std::vector<std::string> args;
         const char* stderrText;  // what the message box says
     };
-    // Without `/a` and a file the program opens its window; without a display it says so and ends.
+    // Without `/a` the program opens its window; without a display it says so and ends.
     const char* const noWindow = "there is no display to open the window on";
     const std::vector<Case> cases = {
         {"no arguments", {}, noWindow},
-        {"a switch without a file", {"/a"}, noWindow},
+        // `/a` asks for a build: without a file it says that one is needed (not that there is no display).
+        {"a switch without a file", {"/a"}, "/a needs the source file to build: k7asm /a NAME.ASM"},
         {"a switch with more letters", {"/ab", "T.asm"}, noWindow},
         {"no switch", {"T.asm"}, noWindow},
         {"the scripted run", {"/r", "T.asm"}, noWindow},
-        {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm)."},
+        {"a file that does not exist", {"/a", "missing.asm"}, "Failed to open file (missing.asm): No such file or directory"},
         {"a file that is not a source", {"/a", "notes.txt"}, "The filename can't be accessed !!!"},
         {"a name without extension", {"/a", "NOEXT"}, "The filename can't be accessed !!!"},
-        {"a FIFO", {"/a", "FIFO.ASM"}, "Failed to open file (FIFO.ASM)."},
-        {"a link to a device", {"/a", "ZERO.ASM"}, "Failed to open file (ZERO.ASM)."},
-        {"a folder", {"/a", "DIR.ASM"}, "Failed to open file (DIR.ASM)."},
+        {"a FIFO", {"/a", "FIFO.ASM"}, "Failed to open file (FIFO.ASM): it is a FIFO, not a file"},
+        {"a link to a device", {"/a", "ZERO.ASM"}, "Failed to open file (ZERO.ASM): it is a device, not a file"},
+        {"a folder", {"/a", "DIR.ASM"}, "Failed to open file (DIR.ASM): Is a directory"},
     };
     const std::vector<std::string> before = FolderEntries(program.workFolder());
     for (const Case& c : cases) {
@@ -133,7 +134,7 @@ TEST_F(AssembleCommandLine, AMessageFileThatCannotBeWrittenIsReportedAndFails)
     WriteFileBytes(Work("T.ERR/keep"), "x");
     ProgramRun run = program.Run({"/a", "T.asm"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Cannot open output file " + Work("T.ERR") + " ..."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Cannot open output file " + Work("T.ERR") + " ... (Is a directory)"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::is_directory(Work("T.ERR")));
 }
 

@@ -728,7 +728,8 @@ std::string FormOf(const std::string& mnemonic, const std::string& operands)
     return form;
 }
 
-// The forms of the [SYNTAX] lines of a symbol file: "MOV     A , # CONST  #: DW 2D00 $1:0" is "MOV A,#".
+// The forms of the [SYNTAX] lines of a symbol file: "MOV     A , # CONST  #: DW 2D00 $1:0" is "MOV A,#", and so
+// is "MOV     A , IMM_BYTE  #: DW 2D00 $1:0".
 std::set<std::string> SymbolFileForms(const std::string& text)
 {
     std::set<std::string> forms;
@@ -743,7 +744,10 @@ std::set<std::string> SymbolFileForms(const std::string& text)
         }
         if (!inSyntax)
             continue;
-        const std::string pattern = Squeeze(line.substr(0, line.find("#:")));
+        std::string pattern = Squeeze(line.substr(0, line.find("#:")));
+        // IMM_BYTE is a name that EQU gave an immediate: the form is that of "# CONST".
+        for (std::size_t at = pattern.find("IMM_BYTE"); at != std::string::npos; at = pattern.find("IMM_BYTE"))
+            pattern.replace(at, 8, "# CONST");
         const std::size_t blank = pattern.find(' ');
         forms.insert(FormOf(pattern.substr(0, blank), blank == std::string::npos ? "" : pattern.substr(blank + 1)));
     }

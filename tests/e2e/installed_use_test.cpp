@@ -57,6 +57,11 @@ TEST(InstalledUse, BuildsFromAReadOnlyPrefixAndWritesIntoTheUsersFolders)
     ASSERT_TRUE(fs::is_directory(prefix + "/share/k7asm/USE_INC2"));
     ASSERT_TRUE(fs::is_directory(prefix + "/share/k7asm/SYMBOL"));
     EXPECT_FALSE(fs::exists(prefix + "/bin/USE_INC2"));
+    // The desktop's entry starts the installed program and names the installed icon.
+    const std::string entry = ReadFileBytes(prefix + "/share/applications/k7asm.desktop");
+    EXPECT_NE(entry.find("\nExec=k7asm %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=k7asm\n"), std::string::npos) << entry;
+    EXPECT_TRUE(fs::exists(prefix + "/share/icons/hicolor/scalable/apps/k7asm.svg"));
 
     SetWritable(prefix, false);
     const std::string before = Snapshot(prefix);

@@ -27,6 +27,16 @@ class InstructionWords : public ProgramFolderTest {
 protected:
     // These tests are about the words the statements assemble to from address 0, not the chip's reserved words.
     InstructionWords() { program.FreeReservedWords("QL3P7077"); }
+
+    // Builds NAME.ASM from `source` with `k7asm /a`, which must succeed; the first `count` code words.
+    std::vector<uint16_t> BuiltWords(const std::string& name, const std::string& source, std::size_t count)
+    {
+        WriteFileBytes(Work(name + ".ASM"), source);
+        const ProgramRun run = program.Run({"/a", name + ".ASM"});
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work(name + ".ERR"));
+        return ProgramFileCodeWords(ReadFileBytes(Work(name + ".QL3")), count);
+    }
 };
 
 TEST_F(InstructionWords, EveryFormWithImmediatesAndBackwardTargets)
@@ -123,6 +133,47 @@ TEST_F(InstructionWords, EveryImmediateFormTakesALabelFromFurtherDown)
         0x0000,                  // nothing after the last instruction
     };
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("FWDIMM.QL3")), expected.size()), expected);
+}
+
+// A name that EQU gave an immediate (NAME EQU #value) stands where "#value" would, in every immediate form; a
+// plain EQU value used after '#' stays a number, so sums of such names work wherever they come.
+TEST_F(InstructionWords, ImmediateNamesAndConstantsInEveryImmediateForm)
+{
+    const std::string source =
+        "        CHIP    QL3P7077\n"
+        "IMM5    EQU     #5\n"
+        "XA      EQU     1\n"
+        "        MOV     A, IMM5     ; 0\n"
+        "        ADD     A, IMM5     ; 1\n"
+        "        SUB     A, IMM5     ; 2\n"
+        "        AND     A, IMM5     ; 3\n"
+        "        OR      A, IMM5     ; 4\n"
+        "        XOR     A, IMM5     ; 5\n"
+        "        CMPRS   A, IMM5     ; 6\n"
+        "        B0MOV   Z, IMM5     ; 7\n"
+        "        MOV     A, #XA      ; 8\n"
+        "        MOV     A, #XA+XA   ; 9\n"
+        "        ADD     A, #XA+XA+XA ; 10\n"
+        "        MOV     A, #FW      ; 11: FW is defined below\n"
+        "FW      EQU     2\n"
+        "        MOV     A, #FW+FW   ; 12\n";
+    const std::vector<uint16_t> expected = {
+        0x2D05,                  // MOV A,#5
+        0x1405,                  // ADD A,#5
+        0x2405,                  // SUB A,#5
+        0x2A05,                  // AND A,#5
+        0x1A05,                  // OR A,#5
+        0x1D05,                  // XOR A,#5
+        0x0605,                  // CMPRS A,#5
+        0x3000 | 3 << 8 | 0x05,  // B0MOV Z,#5: Z is register 0x83
+        0x2D01,                  // MOV A,#1
+        0x2D02,                  // MOV A,#2
+        0x1403,                  // ADD A,#3
+        0x2D02,                  // MOV A,#2
+        0x2D04,                  // MOV A,#4
+        0x0000,                  // nothing after the last instruction
+    };
+    EXPECT_EQ(BuiltWords("IMMNAME", source, expected.size()), expected);
 }
 
 TEST_F(InstructionWords, AStatementOutsideTheSyntaxFailsTheBuild)

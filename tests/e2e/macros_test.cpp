@@ -80,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ma      MACRO\n        NOP\n        ENDM\nMb      MACRO\n        RET\n        Ma\n        ENDM\n"
                   "        Mb\n        Mb\n        DW 3\n",
                   {kRet, kNop, kRet, kNop, 3}},
+        // A comment ends the argument list and is no part of the body that follows.
+        WordsCase{"LineCommentAfterTheArguments",
+                  "ONEW    MACRO X\n        DW X\n        ENDM\n        ONEW 7 // comment\n        ONEW 6// c\n",
+                  {7, 6}},
+        WordsCase{"BlockCommentsAmongTheArguments",
+                  "Pair    MACRO A1, A2\n        DW A1\n        DW A2\n        ENDM\n        Pair 8, 9 /* c */\n"
+                  "        Pair 1, /* c */ 2\n",
+                  {8, 9, 1, 2}},
+        // A second definition of a name replaces its text; expansions before it keep the old one.
+        WordsCase{"RedefinedMacroTakesTheNewText",
+                  "M1      MACRO\n        DW 1\n        ENDM\n        M1\nM1      MACRO\n        DW 2\n        ENDM\n"
+                  "        M1\n",
+                  {1, 2}},
         WordsCase{"PurgedMacroNameCanBeUsedAgain",
                   "M1      MACRO\n        DW 1\n        ENDM\n        M1\n        PURGE M1\nM1      MACRO\n"
                   "        DW 2\n"
@@ -125,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"SizestrCounts", "Len     SIZESTR <hello>\n        DW Len\n", {5}},
         WordsCase{"InstrFromTheStart", "Pos     INSTR 1, <hello>, <l>\n        DW Pos\n", {3}},
         WordsCase{"InstrFromALaterStart", "Pos     INSTR 4, <hello>, <l>\n        DW Pos\n", {4}},
+        // One past the last character is an empty part to search: not found, and no message.
+        WordsCase{"InstrJustPastTheText", "Pos     INSTR 6, <hello>, <l>\n        DW Pos\n", {0}},
         WordsCase{"InstrNotFound", "Pos     INSTR 1, <hello>, <z>\n        DW Pos\n        RET\n", {0, kRet}},
         WordsCase{"ForcedErrorsThatDoNotHold",
                   "        .ERRNZ 0\n        .ERRE 1\n        .ERRB <x>\n        .ERRNB <>\n        .ERRIDN <a>,<A>\n"
@@ -174,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildMessageCase{"SubstrStartZero", "Part    SUBSTR <abc>, 0\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
         BuildMessageCase{"SubstrBeyondTheText", "Part    SUBSTR <abc>, 2, 5\n",
+                    "M.ASM(2) : error : The string position must start from 1 !!!"},
+        BuildMessageCase{"InstrStartBeyondTheText", "Pos     INSTR 7, <hello>, <l>\n",
                     "M.ASM(2) : error : The string position must start from 1 !!!"},
         BuildMessageCase{"ForWithoutBrackets", "        FOR v, 1, 2\n        ENDM\n",
                     "M.ASM(2) : error : Macro format error, stop compile !!!"},
@@ -366,6 +383,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {2, -1, ""}}}),
     CaseNamed());
 
+// ---- nesting --------------------------------------------------------------------------------------------------------
+
+class MacroNesting : public ProgramFolderTest {
+protected:
+    MacroNesting() { program.FreeReservedWords("QL3P7077"); }
+};
+
+// A tree of macros ten levels deep, each invoking the next one twice (the second time on its last line), nests only
+// ten deep however many invocations it makes: all 512 words of its leaves are there, and no loop is reported.
+TEST_F(MacroNesting, ATreeOfInvocationsIsNoLoop)
+{
+    std::string source = "        CHIP    QL3P7077\nT10     MACRO\n        DW 7\n        ENDM\n";
+    for (int level = 9; level >= 1; --level) {
+        const std::string next = "T" + std::to_string(level + 1);
+        source += "T" + std::to_string(level) + "      MACRO\n        " + next + "\n        " + next + "\n        ENDM\n";
+    }
+    source += "        T1\n        RET\n";
+    WriteFileBytes(Work("TREE.ASM"), source);
+    const ProgramRun run = program.Run({"/a", "TREE.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("TREE.ERR"));
+    std::vector<uint16_t> expected(512, 7);
+    expected.push_back(kRet);
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("TREE.QL3")), expected.size()), expected);
+}
+
 // ---- includes -------------------------------------------------------------------------------------------------------
 
 class IncludeFiles : public ProgramFolderTest {
@@ -389,6 +432,28 @@ TEST_F(IncludeFiles, MacroLibraryFromAnIncludeOfAnInclude)
     const ProgramRun good = program.Run({"/a", "I.ASM"});
     ASSERT_EQ(good.exitCode, 0) << good.out << ReadFileBytes(Work("I.ERR"));
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("I.QL3")), 2), (std::vector<uint16_t>{7, 7}));
+}
+
+// Sources often quote their file names: the quotes are no part of the name, which is then looked up as an unquoted
+// one is (any letter case), and may hold a blank.
+TEST_F(IncludeFiles, QuotedFileNames)
+{
+    WriteFileBytes(Work("MACRO.INC"), "Twice   MACRO X\n        DW X\n        DW X\n        ENDM\n");
+    std::filesystem::create_directories(Work("my data"));
+    WriteFileBytes(Work("my data/D.BIN"), std::string("\x05\x00", 2));
+    WriteFileBytes(Work("Q.ASM"), "        CHIP    QL3P7077\n        INCLUDE \"Macro.inc\" ; the macros\n"
+                                  "        Twice 3\n        INCLUDEBIN \"my data/d.bin\"\n");
+    const ProgramRun run = program.Run({"/a", "Q.ASM"});
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("Q.ERR"));
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("Q.QL3")), 4), (std::vector<uint16_t>{3, 3, 5, 0}));
+
+    // A quote left open names no file.
+    WriteFileBytes(Work("Q.ASM"), "        CHIP    QL3P7077\n        INCLUDE \"MACRO.INC\n");
+    const ProgramRun open = program.Run({"/a", "Q.ASM"});
+    ASSERT_FALSE(open.timedOut);
+    EXPECT_NE(open.exitCode, 0);
+    EXPECT_NE(ReadFileBytes(Work("Q.ERR")).find("Q.ASM(2) : error"), std::string::npos) << ReadFileBytes(Work("Q.ERR"));
 }
 
 TEST_F(IncludeFiles, BinaryIncludeStoresLittleEndianWords)

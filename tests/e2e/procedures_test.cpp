@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                    MovAM(0x03), MovMA(0x00), MovMA(0x01)}},
         WordsCase{"ImmediateDefault", "g       PROC    x = #7\n        MOV A, x\n        ENDP\n        g()\n",
                   {MovAM(0x00), kRet, MovAI(7), MovMA(0x00), Call(0)}},
+        // A default named by EQU is a RAM register: the call without an argument loads it (MOV A,0x32).
+        WordsCase{"RegisterDefaultNamedByEqu",
+                  "RAMY    EQU     0x32\ng       PROC    x = RAMY\n        MOV A, x\n        ENDP\n        g()\n",
+                  {MovAM(0x00), kRet, MovAM(0x32), MovMA(0x00), Call(0)}},
         WordsCase{"NameEndp", "Fn2     PROC\n        NOP\nFn2     ENDP\n        Fn2()\n", {0x0000, kRet, Call(0)}},
         // .ROM is a code segment: PROC may open a procedure there (.ROM and .CODE share the code position).
         WordsCase{"ProcOpenedInTheRom",
@@ -183,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "        JMP     start\n        ORG     10H\nvoid    LA(BYTE x)\nvoid    LB(BYTE y)\nLA      PROC    x\n        LB(x)\n        ENDP\n"
                          "LB      PROC    y\n        LA(y)\n        ENDP\nstart:  LA(#1)\n",
                          "error : Find loop call : LA -> LB"},
+        // The immediate 0AFh is refused alike in a call's loading of an argument and in the instruction written
+        // by hand (the emulator board's version is not known here).
+        BuildMessageCase{"ImmediateAfInACall", "f       PROC    p\n        MOV A, p\n        ENDP\n        f(#0xAF)\n",
+                         "M.ASM(5) : error : Instant addressing mode can not use #0AFh, please call QUELT FAE"},
+        BuildMessageCase{"ImmediateAfByHand", "        MOV     A, #0xAF\n",
+                         "M.ASM(2) : error : Instant addressing mode can not use #0AFh, please call QUELT FAE"},
+        BuildMessageCase{"ImmediateAfInCmprs", "        CMPRS   A, #0AFH\n        NOP\n",
+                         "M.ASM(2) : error : Instant addressing mode can not use #0AFh, please call QUELT FAE"},
         BuildMessageCase{"MoreVariablesThanRam", "        JMP     8\n        ORG     8\nBYTE big[500]\n        MOV A, big\n",
                          "M.ASM(4) : error : The variable big needs RAM up to 0x01F3, beyond the chip's RAM"}),
     CaseNamed());

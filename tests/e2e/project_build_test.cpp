@@ -3,25 +3,27 @@
 // modules reused by the next build as long as their sources are older.
 //
 // The expected bytes follow from the sources, the chip and the file formats:
-// - MAIN.ASM assembles JMP start at address 0 (ORG 0) and, from ORG 8, MOV A,#5 / CALL delay / JMP start /
-//   tick: NOP / RET at addresses 8-12, then the procedure fill (MOV A,value / MOV counter,A / the RET of ENDP) at
-//   13-15; LIB/DELAY.ASM, an absolute module, continues at address 16 with MOV A,#0x20 / MOV counter,A /
-//   CALL tick / fill(#3) / RET, the call being MOV A,#3 / MOV value,A / CALL fill. The two modules call each
+// - MAIN.ASM assembles JMP start at address 0 (ORG 0), RETI at the interrupt vector 8 (ORG 8) and, from ORG 10H,
+//   MOV A,#5 / CALL delay / JMP start / tick: NOP / RET at addresses 16-20, then the procedure fill (MOV A,value /
+//   MOV counter,A / the RET of ENDP) at 21-23; LIB/DELAY.ASM, an absolute module, continues at address 24 with
+//   MOV A,#0x20 / MOV counter,A / CALL tick / fill(#3) / RET, the call being MOV A,#3 / MOV value,A / CALL fill.
+//   The two modules call each
 //   other: delay, tick and fill are PUBLIC where they are defined, EXTERN LABEL or EXTERN PROC where they are
 //   used. They share RAM: MAIN.ASM's data segment starts at 0 with two bytes of spare and the PUBLIC byte counter
 //   at 2, which DELAY.ASM declares EXTERN BYTE; the data segment ends at 3, where the RAM allocation after the
 //   link places fill's parameter value. The chip's symbol file SYMBOL/QL3P7077.SYM gives the words:
 //   MOV A,#CONST is 0x2D00 with the constant in bits 0-7, MOV A,M 0x1E00 and MOV M,A 0x1F00 with the address's
 //   low byte in bits 0-7, NOP is 0x0000, JMP ADR_ABS is 0x8000 and CALL ADR_ABS 0xC000 with the address in the
-//   low bits, RET is 0x0E00. Words 1-3 are left 0, and words 4-7 take the chip's test words (below). So the
-//   program is 8008 0000 0000 0000 5A5A A5A5 0000 FFFF 2D05 C010 8008 0000 0E00 1E03 1F02 0E00 2D20 1F02 C00B
-//   2D03 1F03 C00D 0E00, twenty-three words.
+//   low bits, RET is 0x0E00, RETI 0x0F00. Words 1-3 and 9-15 are left 0, and words 4-7 take the chip's test words
+//   (below). So the program is 8010 0000 0000 0000 5A5A A5A5 0000 FFFF 0F00 0000 0000 0000 0000 0000 0000 0000
+//   2D05 C018 8010 0000 0E00 1E03 1F02 0E00 2D20 1F02 C013 2D03 1F03 C015 0E00, thirty-one words. Nothing runs
+//   from the interrupt vector but RETI, so fill's parameter is a variable of the main program.
 // - Relocatable (Enable Optimizations): each module is assembled from address 0, the link appends them with a
-//   separator word after each, and the code placement keeps the fixed-address blocks (ORG 0, ORG 8) at their
-//   targets and packs DELAY's code range behind them without the separators, so the words are the same twenty-three;
-//   the end of the program is the position after the last range's separator (24).
+//   separator word after each, and the code placement keeps the fixed-address blocks (ORG 0, ORG 8, ORG 10H) at
+//   their targets and packs DELAY's code range behind them without the separators, so the words are the same
+//   thirty-one; the end of the program is the position after the last range's separator (32).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 23, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 31, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -50,10 +52,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The twenty-three words of the program, little-endian.
-const std::vector<uint16_t> kWordList = {0x8008, 0x0000, 0x0000, 0x0000, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF,
-                                         0x2D05, 0xC010, 0x8008, 0x0000, 0x0E00, 0x1E03, 0x1F02, 0x0E00,
-                                         0x2D20, 0x1F02, 0xC00B, 0x2D03, 0x1F03, 0xC00D, 0x0E00};
+// The thirty-one words of the program, little-endian.
+const std::vector<uint16_t> kWordList = {0x8010, 0x0000, 0x0000, 0x0000, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF,
+                                         0x0F00, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+                                         0x2D05, 0xC018, 0x8010, 0x0000, 0x0E00, 0x1E03, 0x1F02, 0x0E00,
+                                         0x2D20, 0x1F02, 0xC013, 0x2D03, 0x1F03, 0xC015, 0x0E00};
 const std::string kWords = [] {
     std::string bytes;
     for (uint16_t w : kWordList) {
@@ -145,7 +148,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     // Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes exchanged); the last ROM word holds
     // the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
-                               ":0102 00000017"
+                               ":0102 0000001F"
                                "0006"
                                "00F0"
                                "00001000"
@@ -171,6 +174,10 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
     ASSERT_GE(err.size(), 8u);
     EXPECT_EQ(err.substr(err.size() - 8), "\nSuccess");
+    // fill's parameter, after the data segment's three bytes, belongs to the main program: nothing runs it from
+    // the interrupt vector.
+    EXPECT_NE(err.find("Use local variable from 0x0003 to 0x0003 .."), std::string::npos) << err;
+    EXPECT_EQ(err.find("Use interrupt variable"), std::string::npos) << err;
 
     // Built again with nothing changed, the modules stay as they are and the program comes out the same.
     // Sources and chip files three hours old, the modules and the program two.
@@ -221,7 +228,7 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
     placed.push_back(0x0000);
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), placed.size()), placed);
     const std::string image = ReadFileBytes(work_ + "DEMO.QL3");
-    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000018") << image.substr(0, 72);
+    EXPECT_EQ(image.substr(16 + 10, 14), ":0102 00000020") << image.substr(0, 72);
 
     // Each module file carries the relocatable link mode.
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
@@ -233,8 +240,8 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 
 TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
 {
-    // The second module, assembled from address 0 and placed at 16, jumps to the current location and two words
-    // past it: JMP $ at 18 is 0x8012, JMP $+2 at 19 is 0x8015, then NOP and RET.
+    // The second module, assembled from address 0 and placed at 24, jumps to the current location and two words
+    // past it: JMP $ at 26 is 0x801A, JMP $+2 at 27 is 0x801D, then NOP and RET.
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\n"
                                             "        PUBLIC  delay\n"
                                             "        EXTERN  LABEL tick\n"
@@ -244,8 +251,8 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
                                             "        JMP     $+2\n"
                                             "        NOP\n"
                                             "        RET\n");
-    std::vector<uint16_t> words(kWordList.begin(), kWordList.begin() + 17);  // up to MOV A,#0x20
-    for (uint16_t w : {0xC00B, 0x8012, 0x8015, 0x0000, 0x0E00})
+    std::vector<uint16_t> words(kWordList.begin(), kWordList.begin() + 25);  // up to MOV A,#0x20
+    for (uint16_t w : {0xC013, 0x801A, 0x801D, 0x0000, 0x0E00})
         words.push_back(w);
     EXPECT_EQ(OneFileWords(words.size()), words);
 
@@ -257,6 +264,49 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
     std::vector<uint16_t> placed = words;
     placed.push_back(0x0000);
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), placed.size()), placed);
+}
+
+// A check of the linked program that finds no source line of its own names the first source's CHIP statement,
+// as a one-file build names its CHIP statement: here the top-level ENDP ends the source before any word, so words
+// 0-3 hold no jump.
+TEST_F(ProjectExample, AProgramCheckOfTheLinkNamesTheFirstSource)
+{
+    WriteFileBytes(work_ + "DEMO.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n");
+    WriteFileBytes(work_ + "MAIN.ASM", "; one item\n        CHIP    QL3P7077\n        ENDP\n");
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    BuildRunCommand(kCmdBuildRebuildAll);
+    EXPECT_EQ(g_LastBuildOk, 0) << Pane();
+    const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
+    EXPECT_NE(err.find("MAIN.ASM(2) : error : ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find(".INC"), std::string::npos) << err;
+    EXPECT_NE(Pane().find(work_ + "MAIN.ASM(2): ORG 0 - 3 must be NOP and JMP"), std::string::npos) << Pane();
+}
+
+// Every module of a link takes one of the 255 scope ids that a link has for modules: a project with more items is
+// refused at once, before any item is assembled, with a message that names the limit. (The items' lines would
+// otherwise fill the Build pane's 250 lines and hide the link's message.)
+TEST_F(ProjectExample, AProjectOfMoreItemsThanALinkTakesIsRefusedAtOnce)
+{
+    for (int n : {256, 5000}) {
+        SCOPED_TRACE(n);
+        std::string prj = "[LINK]\n";
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "I" + std::to_string(i) + ".ASM";
+            prj += "ITEM_" + std::to_string(i) + "=" + name + "\n";
+            WriteFileBytes(work_ + name, "        CHIP    QL3P7077\n        NOP\n");
+        }
+        WriteFileBytes(work_ + "DEMO.PRJ", prj);
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+        ui_.buildPane.clear();
+        BuildRunCommand(kCmdBuildRebuildAll);
+        EXPECT_EQ(g_LastBuildOk, 0);
+        EXPECT_NE(Pane().find("The project has " + std::to_string(n) + " items, one link takes at most 255 modules ..."),
+                  std::string::npos)
+            << Pane();
+        EXPECT_EQ(Pane().find("I1.ASM"), std::string::npos) << "no item is assembled\n" << Pane();
+        EXPECT_FALSE(fs::exists(work_ + "OBJ/I1.LIB"));
+    }
 }
 
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)

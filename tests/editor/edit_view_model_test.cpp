@@ -28,12 +28,7 @@ protected:
     // A document holding the lines, with the view attached and a 40 x 10 page.
     void Load(const std::vector<std::string>& texts)
     {
-        ASSERT_TRUE(doc.OnNewDocument());
-        doc.lines() = MakeLines(texts);
-        EditMeasureAllLines(doc.lines(), doc.tabWidth());
-        ASSERT_TRUE(view.Attach(&doc));
-        view.ResetPosition();
-        view.SetPageSize(40, 10);
+        LoadIntoView(doc, view, texts);
     }
     void Type(const std::string& text)
     {

@@ -45,6 +45,8 @@ std::vector<std::string> TextsOf(const CLineList& lines)
 }
 
 #include "editor/edit_document.h"
+#include "editor/edit_view_model.h"
+#include "editor/line_measure.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
 
@@ -176,4 +178,14 @@ void EditorTest::TearDown()
     SetDocumentHost(m_hostBefore);
     SetLineMarkerClients(m_clientsBefore);
     EditResetLineMarkers();
+}
+
+void LoadIntoView(CMEditDoc& doc, EditViewModel& view, const std::vector<std::string>& texts)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.lines() = MakeLines(texts);
+    EditMeasureAllLines(doc.lines(), doc.tabWidth());
+    ASSERT_TRUE(view.Attach(&doc));
+    view.ResetPosition();
+    view.SetPageSize(40, 10);
 }

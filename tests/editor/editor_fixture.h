@@ -37,6 +37,10 @@ private:
 
 
 CLineList MakeLines(const std::vector<std::string>& texts);
+class CMEditDoc;
+class EditViewModel;
+// A new document holding the lines (measured), the view attached to it with a 40 x 10 page.
+void LoadIntoView(CMEditDoc& doc, EditViewModel& view, const std::vector<std::string>& texts);
 std::vector<std::string> TextsOf(const CLineList& lines);
 
 #include <map>

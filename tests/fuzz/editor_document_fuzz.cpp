@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,14 +43,30 @@ void Check(bool ok, const char* what)
     }
 }
 
+std::string& FolderPath()
+{
+    static std::string folder;
+    return folder;
+}
+
+// The work folder goes when the process ends (a run that fails a check keeps it, for a look at its files).
+void RemoveFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(FolderPath(), ec);
+}
+
 const std::string& Folder()
 {
-    static std::string folder = [] {
-        char pattern[] = "/tmp/k7fuzzdocXXXXXX";
-        const char* made = mkdtemp(pattern);
+    std::string& folder = FolderPath();
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/k7fuzzdocXXXXXX";
+        const char* made = mkdtemp(pattern.data());
         Check(made != nullptr, "a work folder");
-        return std::string(made);
-    }();
+        folder = made;
+        std::atexit(RemoveFolder);
+    }
     return folder;
 }
 

@@ -102,7 +102,8 @@ void CheckLookups(const std::string& text)
             continue;
         }
         FUZZ_CHECK(f != nullptr && line > 0, "a section found leaves the file open");
-        const std::string want = "//{{" + section;
+        // The name goes to the lookup as a C string, so a NUL byte in it ends the name the lookup searches for.
+        const std::string want = std::string("//{{") + section.c_str();
         FUZZ_CHECK(f->pos >= want.size() && f->pos <= f->text.size() &&
                        f->text.compare(f->pos - want.size(), want.size(), want) == 0,
                    "a section found leaves the file right after its marker");

@@ -41,10 +41,7 @@ namespace {
 
 std::vector<std::string> Texts(const CMEditDoc& doc)
 {
-    std::vector<std::string> out;
-    for (const LineRecord& line : doc.lines())
-        out.push_back(line.text);
-    return out;
+    return k7test::DocumentTexts(doc);
 }
 
 // True when some pixel of the rectangle satisfies the test.
@@ -80,19 +77,7 @@ protected:
     }
     void Open(const std::vector<std::string>& texts)
     {
-        ASSERT_TRUE(doc.OnNewDocument());
-        CLineList lines;
-        for (const std::string& t : texts)
-            lines.push_back(LineRecord{t});
-        doc.lines() = std::move(lines);
-        EditMeasureAllLines(doc.lines(), doc.tabWidth());
-        view = std::make_unique<CMEditView>(&doc);
-        view->resize(640, 240);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->setFocus();
-        QApplication::processEvents();
+        view = k7test::ShowEditView(doc, texts);
     }
     QImage Picture() { return view->viewport()->grab().toImage(); }
     QRect Cells(int column, int line, int count = 1)
@@ -208,7 +193,7 @@ TEST_F(EditViewWidget, CommandStatesFollowTheSelectionAndTheRing)
     ui.id = kEditCmdPaste;
     view->OnUpdateCommand(ui);
     EXPECT_TRUE(ui.enabled);
-    EXPECT_FALSE(view->HasCommandHandler(kEditCmdFind));
+    EXPECT_TRUE(view->HasCommandHandler(kEditCmdFind));  // Find and Replace: find_dialogs_test.cpp
 }
 
 TEST_F(EditViewWidget, MouseInTheMarginSelectsLinesAndADoubleClickAWord)

@@ -52,38 +52,8 @@ std::vector<std::string> TextsOf(const CLineList& lines)
     return texts;
 }
 
-class OutputPanes : public ::testing::Test {
+class OutputPanes : public k7test::ProgramWindowTest {
 protected:
-    void SetUp() override
-    {
-        k7test::QtApp();
-        m_folderBefore = g_ProgramFolder;
-        AppSetProgramFolder(program.folder());
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        g_CmdLineNoUi = g_CmdLineBatch = 0;
-        AppSetProgramFolder(m_folderBefore);
-    }
-    // Starts the program on the arguments; the main window shows at a fixed size.
-    void Start(std::vector<std::string> args = {})
-    {
-        app = std::make_unique<CStudioApp>(std::move(args), "/opt/k7/K7ASM215");
-        ASSERT_TRUE(app->InitInstance());
-        Frame().resize(1000, 720);
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    }
-    CMainFrame& Frame() { return *app->MainFrame(); }
-    CMEditView* ActiveView()
-    {
-        QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
-        return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
-    }
-    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
     std::string CopyExample()
     {
         const std::string source = Work("DEMO7077.ASM");
@@ -99,12 +69,6 @@ protected:
                 return i;
         return -1;
     }
-
-    ProgramFolderCopy program;
-    std::unique_ptr<CStudioApp> app;
-
-private:
-    std::string m_folderBefore;
 };
 
 TEST_F(OutputPanes, TheOutputBarHasItsPagesInOrder)

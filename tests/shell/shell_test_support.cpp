@@ -1,12 +1,21 @@
 #include "shell_test_support.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ide_settings.h"
+#include "editor/edit_document.h"
+#include "editor/line_measure.h"
 #include "platform/paths.h"
+#include "shell/edit_view.h"
 #include "platform/run_state.h"
+#include "shell/edit_view.h"
+#include "shell/main_frame.h"
 #include "support/test_files.h"
 
 namespace k7test {
@@ -67,6 +76,63 @@ ProgramFolderScope::~ProgramFolderScope()
 {
     AppSetProgramFolder(m_before);
     std::filesystem::remove_all(m_path);
+}
+
+void ProgramWindowTest::SetUp()
+{
+    QtApp();
+    m_folderBefore = g_ProgramFolder;
+    AppSetProgramFolder(program.folder());
+}
+
+void ProgramWindowTest::TearDown()
+{
+    if (app)
+        app->ExitInstance();
+    app.reset();
+    g_CmdLineNoUi = g_CmdLineBatch = 0;
+    AppSetProgramFolder(m_folderBefore);
+}
+
+void ProgramWindowTest::Start(std::vector<std::string> args)
+{
+    app = std::make_unique<CStudioApp>(std::move(args), "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    Frame().resize(1000, 720);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+}
+
+CMEditView* ProgramWindowTest::ActiveView()
+{
+    QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
+    return sub ? qobject_cast<CMEditView*>(sub->widget()) : nullptr;
+}
+
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
+{
+    std::vector<std::string> out;
+    for (const LineRecord& line : doc.lines())
+        out.push_back(line.text);
+    return out;
+}
+
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts)
+{
+    EXPECT_TRUE(doc.OnNewDocument());
+    CLineList lines;
+    for (const std::string& t : texts)
+        lines.push_back(LineRecord{t});
+    doc.lines() = std::move(lines);
+    EditMeasureAllLines(doc.lines(), doc.tabWidth());
+    auto view = std::make_unique<CMEditView>(&doc);
+    view->resize(640, 240);
+    view->show();
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    QApplication::processEvents();
+    return view;
 }
 
 }  // namespace k7test

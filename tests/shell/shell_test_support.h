@@ -11,11 +11,20 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "shell/shell_parts.h"
+#include "shell/studio_app.h"
+#include "support/program_runner.h"
+
+class CMainFrame;
+class CMEditView;
+
+class CMEditDoc;
+class CMEditView;
 
 namespace k7test {
 
@@ -47,6 +56,13 @@ QApplication& QtApp();
 
 // Where the tests leave pictures of the windows: <build folder>/shell/.
 std::string ShellPictureFolder();
+
+// The texts of a document's lines.
+std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
+
+// A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
+// with the focus.
+std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
 
 // Records every call into the parts not built yet, by name, in order.
 class RecordingParts : public ShellParts {
@@ -156,6 +172,26 @@ public:
 private:
     std::string m_path;
     std::string m_before;
+};
+
+// The program started in a copy of the build's program folder (offscreen), with a work folder for sources: the
+// fixture of the tests that build, open and close documents through the main window.
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the program on the arguments; the main window shows at a fixed size and is active.
+    void Start(std::vector<std::string> args = {});
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    // The view of the active document window, when it is an editor window.
+    CMEditView* ActiveView();
+    std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+
+    ProgramFolderCopy program;
+    std::unique_ptr<CStudioApp> app;
+
+private:
+    std::string m_folderBefore;
 };
 
 }  // namespace k7test

@@ -174,6 +174,12 @@ TEST_F(LcdModelTest, ReadersRefuseDamagedFiles)
         {"more COM lines than the display has", false, header(8, 4, 0x02000000).U32(0).U16(0).str()},
         {"a negative picture", false, header(0xFFFFFFFF, 4, 0).U32(0).U16(0).str()},
         {"a picture too large", true, header(100000, 100000, 0).U32(0).U32(1).U32(1).str()},
+        // A dot-list model's picture is at most the LCD editor's grid of 640 x 128; a file of a few bytes must not
+        // make a picture of the largest size.
+        {"a dot-list picture wider than the grid", false, header(641, 128, 0).U32(0).U16(0).str()},
+        {"a dot-list picture taller than the grid", false, header(640, 129, 0).U32(0).U16(0).str()},
+        {"a dot-list picture of the largest size", false,
+         Bytes().U32(4096).U32(4096).U32(0).U32(0).U32(16).U32(16).U32(0).U16(1).U16(0).str()},
         {"a colour picture", true, header(8, 1, 0).U32(4).U32(1).U32(8).U32(0).U32(0).U32(0).str()},
         {"bits shorter than the picture", true, header(16, 4, 0).U32(6).U32(1).U32(1).U32(0, 2).U32(0).U32(0).str()},
         {"bits past the end", true, header(8, 1, 0).U32(0x7FFFFFFF).U32(1).U32(1).str()},
@@ -185,6 +191,11 @@ TEST_F(LcdModelTest, ReadersRefuseDamagedFiles)
         Fresh();
         EXPECT_FALSE(c.planes ? Load(g_BmpInfo, c.bytes) : Load(g_LcdInfo, c.bytes));
     }
+    // The grid's own size loads.
+    Fresh();
+    EXPECT_TRUE(Load(g_LcdInfo, header(640, 128, 0).U32(0).U16(0).str()));
+    EXPECT_EQ(g_LcdInfo.geometry.x, 640);
+    EXPECT_EQ(g_LcdInfo.geometry.y, 128);
 }
 
 }  // namespace

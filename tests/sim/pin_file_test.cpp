@@ -161,26 +161,50 @@ TEST_F(PinFileTest, LinesThatCannotBeUsedAreNamedWithTheirReason)
         EXPECT_EQ(SimCompilePinText(c.text), c.messages) << c.text;
 }
 
-TEST_F(PinFileTest, TheOtherLinesStillApply)
+// A word that is no valid name ends the compilation at its line: the rules before it stay in force, the lines after
+// it are not read. A rule that cannot be used is reported and skipped, and the lines after it still apply.
+TEST_F(PinFileTest, ABadNameStopsTheCompilationThere)
 {
-    const std::vector<std::string> messages =
-        SimCompilePinText("Q10 VSS A\r\nP10 VSS B\r\nP27 VXX C\r\nP11 VCC ^D\r\nP12 P10 TRUE");
-    EXPECT_EQ(messages, (std::vector<std::string>{"The line 1 : Q10 must a valid pin name",
-                                                  "The line 3 : VXX must a valid source name"}));
-    EXPECT_TRUE(Compiled());
-    EXPECT_FALSE(HasRules('A'));
-    EXPECT_TRUE(HasRules('B'));
-    EXPECT_FALSE(HasRules('C'));
-    EXPECT_TRUE(HasRules('D'));
-    // P1.0's list: its evaluator and the copy of P1.2 that depends on it.
-    EXPECT_EQ(g_SimPinProgram.lists[0x188].size(), 2u);
-    EXPECT_EQ(g_SimPinProgram.evaluators.size(), 3u);
+    struct StopCase {
+        const char* text;
+        std::vector<std::string> messages;
+        std::vector<uint32_t> keysWithRules;
+        std::vector<uint32_t> keysWithout;
+    };
+    const StopCase cases[] = {
+        {"P10 VSS B\r\nP11 VCC ^D\r\nQ10 VSS A\r\nP12 VSS C",
+         {"The line 3 : Q10 must a valid pin name"},
+         {'B', 'D'},
+         {'A', 'C'}},
+        {"P10 A TRUE\nP11 VSS B\nP13 FOO TRUE\nP12 VSS C\n",
+         {"The line 1 : the source not be used", "The line 3 : FOO must a valid source name"},
+         {'B'},
+         {'C'}},
+        {"P10 VSS B\nP11 VSS A TRUE\nP12 VSS C\nP13 VSS F1\nP14 VSS E\n",
+         {"The line 2 : a rule is a pin, a source and a condition", "The line 4 : F1 must a valid condition name"},
+         {'B', 'C'},
+         {'E'}},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SimCompilePinText(c.text), c.messages);
+        EXPECT_TRUE(Compiled());
+        for (uint32_t key : c.keysWithRules)
+            EXPECT_TRUE(HasRules(key)) << static_cast<char>(key);
+        for (uint32_t key : c.keysWithout)
+            EXPECT_FALSE(HasRules(key)) << static_cast<char>(key);
+    }
+    // The copy rule after the bad line is not compiled: P1.0's list holds only its evaluator.
+    SimCompilePinText("P10 VSS B\nQ10 VSS A\nP12 P10 TRUE\n");
+    EXPECT_EQ(g_SimPinProgram.lists[0x188].size(), 1u);
+    EXPECT_EQ(g_SimPinProgram.evaluators.size(), 1u);
 }
 
 TEST_F(PinFileTest, AFileWithoutUsableRulesLeavesNoProgram)
 {
-    EXPECT_EQ(SimCompilePinText("Q10 VSS A\nP10 A TRUE\n").size(), 2u);
+    EXPECT_EQ(SimCompilePinText("P10 A TRUE\nQ10 VSS A\nP11 VSS B\n").size(), 2u);
     EXPECT_FALSE(Compiled());
+    EXPECT_FALSE(HasRules('B'));
     EXPECT_EQ(SimCompilePinText("P10 VSS A\n").size(), 0u);
     EXPECT_TRUE(Compiled());
     // A new text replaces the program.
@@ -191,19 +215,20 @@ TEST_F(PinFileTest, AFileWithoutUsableRulesLeavesNoProgram)
 
 TEST_F(PinFileTest, TheFileShowsItsMessagesInOneBox)
 {
-    EXPECT_EQ(SimParsePinFile(Write("T.PIN", "Q10 VSS A\nP10 VSS B\nP10 VSS F1\n")), 1);
+    EXPECT_EQ(SimParsePinFile(Write("T.PIN", "P10 A TRUE\nP10 VSS B\nP10 VSS F1\nP11 VSS C\n")), 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "The line 1 : Q10 must a valid pin name\nThe line 3 : F1 must a valid condition name");
+    EXPECT_EQ(boxes[0], "The line 1 : the source not be used\nThe line 3 : F1 must a valid condition name");
     EXPECT_EQ(types[0] & 0xF0, static_cast<unsigned>(kMbIconQuestion));
     EXPECT_TRUE(HasRules('B'));
+    EXPECT_FALSE(HasRules('C'));
 
     boxes.clear();
     std::string many;
     for (int i = 0; i < 25; ++i)
-        many += "Q10 VSS A\n";
+        many += "P10 A TRUE\n";
     SimParsePinFile(Write("M.PIN", many));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("The line 20 : Q10"), std::string::npos);
+    EXPECT_NE(boxes[0].find("The line 20 : the source"), std::string::npos);
     EXPECT_EQ(boxes[0].find("The line 21 :"), std::string::npos);
     EXPECT_NE(boxes[0].find("(5 more lines skipped)"), std::string::npos);
 

@@ -85,9 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         SideEffectCase{"SerialModeClearsBit6", 0, {}, {}, {{0xB4, 0xFF}}, {{0xB4, 0xBF}}},
         SideEffectCase{"LcdModeForcedBitsOnWide", 1, {}, {}, {{0xCB, 0x00}}, {{0xCB, 0x23}}},
         SideEffectCase{"LcdModeStandard", 0, {}, {}, {{0xCB, 0x00}}, {{0xCB, 0x00}}},
-        SideEffectCase{"ReloadRegisterOfDeclaringChip", 0, {{0xCD, 0xFF, 0xFF}}, {}, {{0xCD, 0xF0}},
-                       {{0xCD, 0xF0}}},
-        SideEffectCase{"ReloadRegisterUndeclared", 0, {}, {}, {{0xCD, 0xF0}}, {{0xCD, 0xFC}}},
+        // TC0R is the wide core's register: a standard-core program cannot write it, whatever the chip's masks.
+        SideEffectCase{"ReloadRegisterWithChipMasks", 0, {{0xCD, 0xFF, 0xFF}}, {{0xCD, 0x5C}}, {{0xCD, 0xF0}},
+                       {{0xCD, 0x5C}}},
+        SideEffectCase{"ReloadRegisterStandardCore", 0, {}, {{0xCD, 0x5C}}, {{0xCD, 0xF0}}, {{0xCD, 0x5C}}},
         SideEffectCase{"ThirdPcByteWide", 1, {}, {}, {{0xCD, 0x01}}, {{0xCD, 0xFD}}},
         SideEffectCase{"P07ModWide", 1, {}, {}, {{0xC3, 0x00}}, {{0xC3, 0xFE}}},
         SideEffectCase{"XtalWide", 1, {}, {}, {{0xC7, 0x01}}, {{0xC7, 0xFD}}},

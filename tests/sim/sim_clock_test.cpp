@@ -212,9 +212,9 @@ TEST_P(SimReloadTimerTest, ExternalClockStopsTheInternalCount)
     EXPECT_EQ(Reg(kRegIntrq) & c.intBit, 0u);
 }
 
-// A standard-core chip that does not declare TC0R reloads timer/counter 0 from the register as the chip reset
-// leaves it: two bits, the others read 1.
-TEST_F(SimClockFixture, UndeclaredReloadRegisterReloadsFromItsResetValue)
+// A standard-core chip reloads timer/counter 0 from TC0R as the chip reset leaves it: two bits, the others read 1.
+// The register is the wide core's: chip masks that name it do not make it a register of the standard core.
+TEST_F(SimClockFixture, StandardCoreReloadsFromTheResetValue)
 {
     DeclareTimers();
     EXPECT_EQ(Reg(kRegTc0r), 0xFCu);
@@ -225,7 +225,9 @@ TEST_F(SimClockFixture, UndeclaredReloadRegisterReloadsFromItsResetValue)
 
     Masks(kRegTc0r, 0xFF, 0xFF);
     Reset();
-    EXPECT_EQ(Reg(kRegTc0r), 0x00u);  // a declared TC0R is an 8-bit register
+    EXPECT_EQ(Reg(kRegTc0r), 0xFCu);
+    Write(kRegTc0r, 0x10);
+    EXPECT_EQ(Reg(kRegTc0r), 0xFCu);
 }
 
 INSTANTIATE_TEST_SUITE_P(

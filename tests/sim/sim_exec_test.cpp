@@ -828,8 +828,8 @@ void InstallRecorders()
     g_SimExecHooks.traceAppendStep = [](uint32_t saved) {
         g_trace.push_back({g_SimCpu.pc, saved, g_SimRam[kRegPflag] & 0xFF, 0});
     };
-    g_SimExecHooks.traceSaveCell = [] {
-        g_trace.push_back({g_SimCpu.pc, *g_SimCpu.currentCell & 0xFF, g_SimRam[kRegPflag] & 0xFF, 0});
+    g_SimExecHooks.traceSaveCell = [](uint32_t extra) {
+        g_trace.push_back({g_SimCpu.pc, (*g_SimCpu.currentCell & 0xFF) | extra, g_SimRam[kRegPflag] & 0xFF, 0});
     };
     g_SimExecHooks.traceAppendSpecial = [](uint32_t w0, uint32_t w1, uint32_t kind) {
         g_trace.push_back({w0, w1, 0, kind});

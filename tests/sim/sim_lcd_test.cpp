@@ -132,6 +132,15 @@ TEST_F(SimLcdTest, ModelFileChoosesTheRunWindowForm)
         {"empty file", true, "", 4, kSimLcdBitmaps, "LCD Display", 0, 0, 0},
         {"no file", false, "", 0, kSimLcdDotLists, "Run", 0, 0, 0},
         {"neither form", true, Bytes().U32(16).U32(2).U32(0).str(), 0, kSimLcdDotLists, "Run", 0, 0, 1},
+        // A few bytes that claim the largest picture at the largest simulation size: refused before a picture of
+        // that size is made.
+        {"a dot list past the editor's grid", true,
+         Bytes().U32(4096).U32(4096).U32(0).U32(0).U32(16).U32(16).U32(0).U16(1).U16(0).str(), 0, kSimLcdDotLists,
+         "Run", 0, 0, 1},
+        // A plane picture 512 pixels wide at simulation size 16 is shown at the zoom that keeps it 4096 wide.
+        {"planes zoomed to the largest side", true,
+         Bytes().U32(512).U32(1).U32(0).U32(0).U32(1).U32(16).U32(64).U32(1).U32(1).U8(0xFF, 64).U32(0).U32(0).str(),
+         8, kSimLcdBitmaps, "LCD Display", 4096, 8, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -477,6 +477,46 @@ TEST_F(SimTraceFixture, BackOverAWriteRestoresTheCellFlagsAndOneCycle)
     EXPECT_EQ(Cycles(), 0u);
 }
 
+// An exchange with PFLAG or INTRQ: the back-step restores those registers from the record before the undo runs,
+// and PFLAG's post-write changes what the exchange stored, so A cannot come back from the cell. After the step
+// back A and the register hold what they held before.
+TEST_F(SimTraceFixture, BackOverAnExchangeGivesAAndTheRegisterBack)
+{
+    struct Case {
+        const char* name;
+        uint16_t word;
+        uint32_t reg;
+        uint32_t value;  // the register before the step
+    };
+    const Case cases[] = {
+        {"B0XCH A,INTRQ", B0Xch(kRegIntrq), kRegIntrq, 0x01},
+        {"XCH A,INTRQ", Xch(kRegIntrq), kRegIntrq, 0x04},
+        {"XCH A,PFLAG", Xch(kRegPflag), kRegPflag, g_SimRam[kRegPflag] ^ kFlagC},
+        {"B0XCH A,PFLAG", B0Xch(kRegPflag), kRegPflag, g_SimRam[kRegPflag] ^ kFlagZ},
+        {"XCH A,M", Xch(0x20), 0x20, 0x3C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SimCpu.pc = 0;
+        g_SimRam[kRegPcl] = 0;  // as a run's end leaves it for this PC
+        Code(0, {c.word, Nop()});
+        g_SimRam[c.reg] = c.value;
+        SimAfterRamWrite(c.reg);
+        g_SimCpu.a = 0x5A;  // a value that PFLAG's fixed bits do not keep
+        const MachineState before = MachineState::Take();
+        const MachineState after = StepForward(1).back();
+        ASSERT_EQ(after.a, before.ram[c.reg]);
+        Back();
+        EXPECT_EQ(MachineState::Take().Diff(before), "");
+        EXPECT_EQ(g_SimCpu.a, 0x5Au);
+        EXPECT_EQ(g_SimRam[c.reg], before.ram[c.reg]);
+        // Replayed, the step gives the same state again, and the replay ends at the newest record.
+        Forward();
+        EXPECT_EQ(MachineState::Take().Diff(after), "");
+        ASSERT_FALSE(SimTraceCanReplay(1));
+    }
+}
+
 struct CycleCase {
     const char* name;
     std::vector<uint16_t> code;

@@ -10,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "sim/lcd_model.h"
+#include "tools_fixture.h"  // Bytes
 
 class LcdEditFixture : public ::testing::Test {
 protected:
@@ -53,11 +54,4 @@ inline void Le32(std::string& out, uint32_t v)
 {
     Le16(out, v & 0xFFFF);
     Le16(out, v >> 16);
-}
-inline std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string out;
-    for (int b : bytes)
-        out += static_cast<char>(b);
-    return out;
 }

@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb)
+# with a window manager (openbox), the release program, and real key events (xdotool, through the X test
+# extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
+# closes it with Escape, builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
+# the File menu and answers the save question, and quits through File > Exit and through the window manager's
+# close; after each step it checks what the step wrote (the source, the build's message file, the exit status,
+# the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
+# took to appear and how long F7 took to report "Success".
+#
+# scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+program="$(realpath "${1:-$root/out/bin/k7asm}")"
+outdir="${2:-$root/out/main_road}"
+case "$(realpath -m "$outdir")" in
+/ | "$root" | "$HOME") echo "main road: $outdir is no folder of the test's own" >&2; exit 1 ;;
+esac
+rm -rf "$outdir"
+mkdir -p "$outdir"
+outdir="$(realpath "$outdir")"
+
+# ---- what this test starts, and its cleanup on every exit ------------------------------------------------------
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+cleanup() {
+    local status=$?
+    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    if [ "$status" -ne 0 ]; then
+        echo "main road: FAILED (screenshots and the program's output in $outdir)" >&2
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "main road: $* (active window: $(xdotool getactivewindow 2>/dev/null), message box: ${box_window:-none})" >&2
+    shot "failure" || true
+    exit 1
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# Polls a condition (a command) every 10 ms until it holds; fails with the description after the time (seconds).
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$(( $(now_ms) + seconds * 1000 ))
+    until "$@"; do
+        if [ "$(now_ms)" -ge "$deadline" ]; then
+            fail "timed out waiting for $what"
+        fi
+        sleep 0.01
+    done
+}
+
+step=0
+shot() {
+    step=$((step + 1))
+    import -display "$DISPLAY" -window root "$(printf '%s/%02d_%s.png' "$outdir" "$step" "$1")"
+}
+
+# ---- the display and the window manager -------------------------------------------------------------------------
+for tool in Xvfb openbox xdotool xprop import; do
+    command -v "$tool" >/dev/null || { echo "main road: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "main road: no program at $program" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$outdir/display" 2>"$outdir/xvfb.log" &
+xvfb_pid=$!
+display_known() { [ -s "$outdir/display" ]; }
+wait_for 10 "the X server" display_known
+export DISPLAY=":$(head -n1 "$outdir/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+openbox --sm-disable >"$outdir/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 10 "the window manager" wm_running
+
+# ---- a program folder and a source of the test's own ------------------------------------------------------------
+# The program writes its settings into its own folder: it runs from a copy, so that the build tree's stays as it
+# was. The version key matches the program's (no readme is opened) and the message file is on, so that each
+# build leaves its result in NAME.ERR as the Build pane shows it.
+progdir="$outdir/program"
+cp -a "$(dirname "$program")" "$progdir"
+rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
+printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
+work="$outdir/work"
+mkdir -p "$work"
+cp "$root/examples/DEMO7077.ASM" "$root/examples/DEMODEFS.INC" "$work/"
+source_file="$work/DEMO7077.ASM"
+err_file="$work/DEMO7077.ERR"
+
+run=0
+start_program() {
+    run=$((run + 1))
+    (cd "$work" && exec "$progdir/k7asm" "$@" >"$outdir/program_$run.out" 2>"$outdir/program_$run.err") &
+    app_pid=$!
+}
+main_window=""
+window_shown() {
+    main_window="$(xdotool search --onlyvisible --pid "$app_pid" --name 'K7ASM' 2>/dev/null | head -n1)"
+    [ -n "$main_window" ]
+}
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]; }
+# A message box: the active window, other than the main window, with the program's caption.
+box_window=""
+box_active() {
+    local w
+    w="$(xdotool getactivewindow 2>/dev/null)" || return 1
+    [ "$w" != "$main_window" ] && xdotool getwindowname "$w" 2>/dev/null | grep -q '^Quelt Developer Studio' || return 1
+    box_window=$w
+}
+box_gone() { window_active; }
+exit_status=""
+program_ended() {
+    if kill -0 "$app_pid" 2>/dev/null; then
+        return 1
+    fi
+    exit_status=0
+    wait "$app_pid" || exit_status=$?
+    app_pid=""
+    return 0
+}
+
+# The source as the editor writes it: every line ends in CR LF, except the last, which has no line end unless it
+# is empty. $1: the original file (LF line ends, ending with one); the other arguments: lines appended to it.
+expected_source() {
+    local original=$1
+    shift
+    sed 's/$/\r/' "$original" | head -c -2
+    local line
+    for line in "$@"; do
+        printf '\r\n%s' "$line"
+    done
+}
+holds() { cmp -s "$1" "$2"; }
+err_says_success() { [ -f "$err_file" ] && tail -c 7 "$err_file" | grep -q '^Success$'; }
+err_written_since() { [ -f "$err_file" ] && [ "$err_file" -nt "$outdir/mark" ]; }
+send() { xdotool key --clearmodifiers --delay 30 "$@"; }
+type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
+
+# Starts the program on the source and waits for its window to show and take the keys; window_ms: the time from
+# the start until the window showed.
+# window_cpu_ms: the processor time the program had used by then (the wall time depends on the machine's load).
+window_ms=0
+window_cpu_ms=0
+cpu_ms() {
+    local fields
+    read -r -a fields <<<"$(sed 's/.*) //' "/proc/$app_pid/stat")"
+    echo $(( (fields[11] + fields[12]) * 1000 / $(getconf CLK_TCK) ))
+}
+open_window() {
+    local t0
+    t0=$(now_ms)
+    start_program DEMO7077.ASM
+    wait_for 15 "the main window" window_shown
+    window_ms=$(( $(now_ms) - t0 ))
+    window_cpu_ms=$(cpu_ms)
+    wait_for 10 "the main window to be active" window_active
+    shot "$1"
+}
+
+# ---- 1. the window opens on a source ----------------------------------------------------------------------------
+original="$outdir/original.asm"
+cp "$source_file" "$original"
+open_window "opened"
+t_window="$window_ms ms ($window_cpu_ms ms of processor time)"
+
+# ---- 2. typing and Ctrl+S ----------------------------------------------------------------------------------------
+typed1="; typed on the road"
+send ctrl+End Return
+type_text "$typed1"
+send ctrl+s
+expected_source "$original" "$typed1" >"$outdir/expected_1.asm"
+wait_for 10 "Ctrl+S to save the typed line" holds "$source_file" "$outdir/expected_1.asm"
+shot "saved"
+
+# ---- 3. F7 builds the source in the active window ---------------------------------------------------------------
+touch "$outdir/mark"
+sleep 0.02
+rm -f "$err_file" "$work/DEMO7077.QL3"
+t1=$(now_ms)
+c1=$(cpu_ms)
+send F7
+wait_for 10 "F7 to report Success" err_says_success
+t_build="$(( $(now_ms) - t1 )) ms ($(( $(cpu_ms) - c1 )) ms of processor time)"
+[ -s "$work/DEMO7077.QL3" ] || fail "F7 wrote no program file"
+shot "built"
+# Caps Lock on for a picture of the status bar's CAP pane, then off again.
+send Caps_Lock
+sleep 0.2
+shot "caps_lock"
+send Caps_Lock
+
+# ---- 4. Alt+F opens the File menu, Escape closes it, and typing reaches the source again ------------------------
+send alt+f
+sleep 0.2
+shot "file_menu"
+send Escape
+typed2="; after the menu"
+send Return
+type_text "$typed2"
+send ctrl+s
+expected_source "$original" "$typed1" "$typed2" >"$outdir/expected_2.asm"
+wait_for 10 "the typing after the menu to be saved (no stray character)" holds "$source_file" "$outdir/expected_2.asm"
+shot "typed_after_menu"
+
+# ---- 5. a build with two errors; the build goes to the first, F4 to the next ------------------------------------
+bad1="        NOSUCHOP 1"
+bad2="        NOSUCHOP 2"
+# Home goes to a line's first character that is not blank: the ';' comes after the indent.
+commented1="        ;NOSUCHOP 1"
+commented2="        ;NOSUCHOP 2"
+send Return
+type_text "$bad1"
+send Return
+type_text "$bad2"
+send ctrl+s
+expected_source "$original" "$typed1" "$typed2" "$bad1" "$bad2" >"$outdir/expected_3.asm"
+wait_for 10 "the lines with errors to be saved" holds "$source_file" "$outdir/expected_3.asm"
+send ctrl+Home
+touch "$outdir/mark"
+sleep 0.02
+send F7
+wait_for 10 "the failed build's message file" err_written_since
+err_says_success && fail "the build of a source with errors reported Success"
+shot "build_failed"
+# The caret is on the first message's line, F4 puts it on the second's; a ';' typed at the start of each line's
+# text comments it out, which shows where the caret was.
+send Home
+type_text ";"
+send ctrl+Home F4 Home
+type_text ";"
+send ctrl+s
+expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_4.asm"
+wait_for 10 "the failed build and F4 to reach the lines with errors" holds "$source_file" "$outdir/expected_4.asm"
+shot "f4_on_the_second_error"
+
+# ---- 6. File > Close asks about the modified document; Yes saves it ---------------------------------------------
+typed3="; before closing"
+send End Return
+type_text "$typed3"
+send alt+f
+sleep 0.2
+send c
+wait_for 10 "the save question" box_active
+shot "save_question"
+send alt+y
+wait_for 10 "the save question to go" box_gone
+expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" "$typed3" >"$outdir/expected_5.asm"
+wait_for 10 "Yes to save the document" holds "$source_file" "$outdir/expected_5.asm"
+sleep 0.2
+shot "closed"
+
+# ---- 7. File > Exit: exit status 0 and the source in the recent list --------------------------------------------
+send alt+f
+sleep 0.2
+send x
+wait_for 15 "the program to end after File > Exit" program_ended
+[ "$exit_status" = 0 ] || fail "File > Exit ended the program with status $exit_status"
+recent_holds_source() {
+    grep -qix "File1=$source_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null
+}
+recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
+
+# ---- 8. the window manager's close button with a source open ----------------------------------------------------
+open_window "reopened"
+t_window2="$window_ms ms ($window_cpu_ms ms of processor time)"
+send alt+F4
+wait_for 15 "the program to end after the window's close" program_ended
+[ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
+recent_holds_source || fail "K7ASM.IN2 lost $source_file from the recent list"
+
+echo "main road: passed (screenshots in $outdir)"
+echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

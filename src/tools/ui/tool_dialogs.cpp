@@ -1,0 +1,138 @@
+#include "tools/ui/tool_dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/shared_dialogs.h"
+#include "tools/tool_services.h"
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+CTestReportDlg* g_activeDialog = nullptr;
+
+class QtToolUi : public ToolUiServices {
+public:
+    int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override
+    {
+        std::string chosen = path;
+        if (AppBrowseFile(title.c_str(), nullptr, nullptr, chosen, ToolQtFileFilter(filter)) != QDialog::Accepted)
+            return 0;
+        path = chosen;
+        return 1;
+    }
+    int PromptSaveFile(int templateId, std::string& path) override { return AppPromptFileName(templateId, path, 0); }
+    int ChooseTestCode(const std::string& info, int availableMask) override
+    {
+        CTestReportDlg dialog(info, availableMask, QApplication::activeWindow());
+        CTestReportDlg* before = g_activeDialog;
+        g_activeDialog = &dialog;
+        const int result = dialog.exec();
+        g_activeDialog = before;
+        return result == QDialog::Accepted ? kTestChoiceOtp : kTestChoiceMask;
+    }
+    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndWait() override { QApplication::restoreOverrideCursor(); }
+};
+
+QtToolUi g_qtToolUi;
+ToolUiServices* g_before = nullptr;
+bool g_installed = false;
+
+}  // namespace
+
+CTestReportDlg::CTestReportDlg(const std::string& info, int availableMask, QWidget* parent)
+    : QDialog(parent), m_infoText(info), m_available(availableMask)
+{
+    setWindowTitle("Report");
+    setObjectName("257");
+    m_info = new QLabel(this);
+    m_info->setObjectName("1251");
+    m_info->setTextFormat(Qt::PlainText);
+    m_otp = new QPushButton("OTP", this);
+    m_otp->setObjectName("1");
+    m_otp->setDefault(true);
+    m_mask = new QPushButton("MASK", this);
+    m_mask->setObjectName("2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_otp);
+    buttons->addWidget(m_mask);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_info);
+    layout->addLayout(buttons);
+    connect(m_otp, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_mask, &QPushButton::clicked, this, &QDialog::reject);
+    OnInitDialog();
+}
+
+void CTestReportDlg::OnInitDialog()
+{
+    m_info->setText(Text(m_infoText));
+    m_otp->setEnabled((m_available & kTestFileOtp) != 0);
+    m_mask->setEnabled((m_available & kTestFileMask) != 0);
+}
+
+CTestReportDlg* ToolActiveTestReportDialog()
+{
+    return g_activeDialog;
+}
+
+std::string ToolQtFileFilter(const std::string& filter)
+{
+    // Pairs of description and patterns, separated by '|'; an empty description ends the list.
+    std::string out;
+    std::size_t p = 0;
+    while (p < filter.size()) {
+        const std::size_t bar = filter.find('|', p);
+        if (bar == std::string::npos || bar == p)
+            break;
+        std::string description = filter.substr(p, bar - p);
+        const std::size_t next = filter.find('|', bar + 1);
+        std::string patterns = filter.substr(bar + 1, (next == std::string::npos ? filter.size() : next) - bar - 1);
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        // File names on this system keep their case: the upper-case forms of the patterns are offered too.
+        std::string upper = patterns;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        if (upper != patterns)
+            patterns += " " + upper;
+        // The description shows its patterns already; Qt takes the ones in the last parentheses.
+        const std::size_t open = description.rfind('(');
+        if (open != std::string::npos)
+            description.resize(open);
+        while (!description.empty() && description.back() == ' ')
+            description.pop_back();
+        if (!out.empty())
+            out += ";;";
+        out += description + " (" + patterns + ")";
+        p = next == std::string::npos ? filter.size() : next + 1;
+    }
+    return out;
+}
+
+void InstallToolDialogs()
+{
+    if (g_installed)
+        return;
+    g_before = SetToolUiServices(&g_qtToolUi);
+    g_installed = true;
+}
+
+void UninstallToolDialogs()
+{
+    if (!g_installed)
+        return;
+    SetToolUiServices(g_before);
+    g_installed = false;
+}

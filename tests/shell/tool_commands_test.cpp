@@ -1,0 +1,217 @@
+// The image tools on the main window's Tools menu: their items and enable rules, and the tools run through their
+// actions with the real dialogs (the file dialogs, dialog 257 "Report" of the test image, the save dialog).
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "builder/build_globals.h"
+#include "chip/chip_record.h"
+#include "platform/paths.h"
+#include "platform/run_state.h"
+#include "shell/accelerators.h"
+#include "shell/command_ids.h"
+#include "shell/main_frame.h"
+#include "shell/shell_globals.h"
+#include "shell/studio_app.h"
+#include "shell_test_support.h"
+#include "support/test_files.h"
+#include "tools/ui/tool_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using k7test::DialogAnswerer;
+
+std::string Words(const std::vector<uint16_t>& words)
+{
+    std::string s;
+    for (uint16_t w : words) {
+        s.push_back(static_cast<char>(w & 0xFF));
+        s.push_back(static_cast<char>(w >> 8));
+    }
+    return s;
+}
+
+// Picks the file in an open or save dialog and accepts it.
+void PickFile(QWidget* w, const std::string& path, const char* title = nullptr)
+{
+    auto* dialog = dynamic_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    if (title)
+        EXPECT_EQ(dialog->windowTitle().toStdString(), title);
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+class ToolsInMainFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        k7test::QtApp();
+        saved = {g_ChipName, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_OptionLayout};
+        app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+        ASSERT_TRUE(app->InitInstance());
+        // A document window brings the editor's menu, which holds the Tools popup.
+        QAction* fileNew = Frame().ActionFor(kCmdFileNew);
+        ASSERT_NE(fileNew, nullptr);
+        fileNew->trigger();
+        QApplication::processEvents();
+        work = folder + "/work/";
+        fs::create_directories(work);
+    }
+    void TearDown() override
+    {
+        // The LCD thread's stop waits for an idle target.
+        g_TargetBusy = 0;
+        g_LastBuildOk = 0;
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        g_LastImagePath.clear();
+        g_ChipName = saved.name;
+        ChipAttributes::PgmType = saved.pgmType;
+        ChipAttributes::AsmFormat = saved.asmFormat;
+        g_OptionLayout = saved.layout;
+    }
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    QMenu* ToolsMenu()
+    {
+        for (QAction* popup : Frame().menuBar()->actions())
+            if (popup->text() == "&Tools")
+                return popup->menu();
+        return nullptr;
+    }
+    // The state of an item as the menu shows it when it opens.
+    bool Enabled(int id)
+    {
+        QMenu* menu = ToolsMenu();
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return false;
+        emit menu->aboutToShow();
+        return Frame().ActionFor(id)->isEnabled();
+    }
+
+    struct Saved {
+        std::string name;
+        uint32_t pgmType, asmFormat, layout;
+    } saved;
+    k7test::ProgramFolderScope programFolder;
+    const std::string& folder = programFolder.path();
+    std::string work;
+    std::unique_ptr<CStudioApp> app;
+};
+
+TEST_F(ToolsInMainFrame, ItemsEnableRulesAndNoKeys)
+{
+    ASSERT_NE(ToolsMenu(), nullptr);
+    for (int id : kToolCommandIds) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(Frame().ActionFor(id), nullptr);
+        EXPECT_TRUE(Frame().ActionFor(id)->menu() == nullptr);
+        // None of the tools is on a key.
+        for (const AccelEntry& e : EditorAccelTable().entries)
+            EXPECT_NE(e.command, id);
+    }
+    struct Case {
+        int busy, lastBuildOk;
+        bool report, map, epm, split;
+    };
+    g_AsmViewActive = 0;
+    for (const Case& c : {Case{0, 0, true, false, false, true}, Case{0, 1, true, true, true, true},
+                          Case{1, 1, false, false, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "busy " << c.busy << " built " << c.lastBuildOk);
+        g_TargetBusy = c.busy;
+        g_LastBuildOk = c.lastBuildOk;
+        EXPECT_EQ(Enabled(kCmdReport), c.report);
+        EXPECT_EQ(Enabled(kCmdOutputMap), c.map);
+        EXPECT_EQ(Enabled(kCmdOutputEprom), c.epm);
+        EXPECT_EQ(Enabled(kCmdSplit), c.split);
+        EXPECT_EQ(Enabled(kCmdOutputHex), c.split);
+        EXPECT_EQ(Enabled(kCmdOutputTst), c.split);
+    }
+}
+
+TEST_F(ToolsInMainFrame, SplitThroughItsMenuItem)
+{
+    const std::string input = work + "S.BIN";
+    WriteFileBytes(input, std::string("\x11\x22\x33\x44", 4));
+    g_LastImagePath = input;
+    DialogAnswerer answerer([&](QWidget* w) { PickFile(w, input, "Open .BIN / .QL3 file"); });
+    Frame().ActionFor(kCmdSplit)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(ReadFileBytes(work + "S.LOW"), "\x11\x33");
+    EXPECT_EQ(ReadFileBytes(work + "S.HIG"), "\x22\x44");
+}
+
+// MASK, or Escape, builds a mask image.
+TEST_F(ToolsInMainFrame, TestImageChoosesItsTestCodeInDialog257)
+{
+    fs::create_directories(folder + "/USE_INC2");
+    fs::create_directories(folder + "/OTP_BIN");
+    WriteFileBytes(folder + "/USE_INC2/TSTCHIP.INC", ".ASSEMBLY MASK_TEST_FILE TMSK\n");
+    std::vector<uint16_t> test(128, 0);
+    test[65] = 0x8000;  // the test code's marker
+    WriteFileBytes(folder + "/OTP_BIN/TMSK.BIN", Words(test));
+    std::vector<uint16_t> user(32, 0);
+    user[0] = 0x8001;
+    char header[96];
+    std::snprintf(header, sizeof header, "%15s %10s:%04X %08X%04X%04X%08X%04X%04X%04X%04X", "TSTCHIP", "1.00", 1u, 0u,
+                  6u, 0u, 0x80u, 1u, 1u, 1u, 0u);
+    std::string file(header);
+    file.resize(256, '\0');
+    const std::string input = work + "M.QL3";
+    WriteFileBytes(input, file + Words(user));
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "MASK");
+        fs::remove(work + "SAVED.BIN");
+        k7test::ScriptedBoxes boxes;
+        std::string info;
+        bool otpEnabled = true, maskEnabled = false;
+        DialogAnswerer answerer([&](QWidget* w) {
+            if (auto* report = dynamic_cast<CTestReportDlg*>(w)) {
+                EXPECT_EQ(report, ToolActiveTestReportDialog());
+                EXPECT_EQ(report->windowTitle().toStdString(), "Report");
+                info = report->InfoText()->text().toStdString();
+                otpEnabled = report->OtpButton()->isEnabled();
+                maskEnabled = report->MaskButton()->isEnabled();
+                EXPECT_EQ(report->OtpButton()->text().toStdString(), "OTP");
+                EXPECT_TRUE(report->grab().save(QString::fromStdString(k7test::ShellPictureFolder() +
+                                                                        "/test_report_dialog.png")));
+                if (escape)
+                    QTest::keyClick(report, Qt::Key_Escape);
+                else
+                    report->MaskButton()->click();
+            } else if (auto* dialog = dynamic_cast<QFileDialog*>(w)) {
+                PickFile(dialog, dialog->acceptMode() == QFileDialog::AcceptOpen ? input : work + "SAVED.BIN");
+            }
+        });
+        Frame().ActionFor(kCmdOutputTst)->trigger();
+        EXPECT_EQ(answerer.count, 3);  // the open dialog, dialog 257, the save dialog
+        EXPECT_EQ(info, "File : " + input + "\nVer. : 1.00:0001\nIC   : TSTCHIP\nSize : 0\nMSK  : " + folder +
+                            "/OTP_BIN/TMSK.BIN\nOTP  : \n");
+        EXPECT_FALSE(otpEnabled);  // the chip names no OTP test code
+        EXPECT_TRUE(maskEnabled);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes.back().text.find("\nCPU is          : QL"), std::string::npos);
+        EXPECT_EQ(fs::file_size(work + "SAVED.BIN"), 256u);
+        EXPECT_FALSE(fs::exists(work + "SAVED.WRT"));  // a mask image has no bit patterns
+    }
+}
+
+TEST(ToolFileFilter, PairsBecomeQtFilters)
+{
+    EXPECT_EQ(ToolQtFileFilter("BIN File (*.bin;*.ql3)|*.bin;*.ql3||"), "BIN File (*.bin *.ql3 *.BIN *.QL3)");
+    EXPECT_EQ(ToolQtFileFilter("A (*.a)|*.a|B|*.B||"), "A (*.a *.A);;B (*.B)");
+    EXPECT_EQ(ToolQtFileFilter(""), "");
+}
+
+}  // namespace
