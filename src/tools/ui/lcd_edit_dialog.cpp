@@ -536,23 +536,23 @@ void CLcdEditDlg::ComposePlanes()
     const LcdBitmap& base = g_LcdBaseBitmap;
     if (m_composition.width() != base.width || m_composition.height() != base.height)
         m_composition = QImage(std::max(base.width, 1), std::max(base.height, 1), QImage::Format_RGB32);
+    // Row by row through the image's own lines: the picture may be 4096 pixels on a side.
+    auto paint = [this](const LcdBitmap& bitmap, QRgb colour) {
+        const int width = std::min(bitmap.width, m_composition.width());
+        for (int y = 0; y < std::min(bitmap.height, m_composition.height()); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m_composition.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                if (bitmap.Dark(x, y))
+                    line[x] = colour;
+        }
+    };
     m_composition.fill(Qt::white);
-    for (int y = 0; y < base.height; ++y)
-        for (int x = 0; x < base.width; ++x)
-            if (base.Dark(x, y))
-                m_composition.setPixel(x, y, qRgb(0, 0, 0));
+    paint(base, qRgb(0, 0, 0));
     const size_t pen = static_cast<size_t>((m_pen.seg << g_LcdComShift) + m_pen.com);
     const auto& planes = g_BmpInfo.planeBitmaps;
-    for (size_t i = 0; i < planes.size(); ++i) {
-        if (!planes[i])
-            continue;
-        const QRgb colour = i == pen ? kRed.rgb() : kLightGray.rgb();
-        const LcdBitmap& plane = *planes[i];
-        for (int y = 0; y < std::min(plane.height, base.height); ++y)
-            for (int x = 0; x < std::min(plane.width, base.width); ++x)
-                if (plane.Dark(x, y))
-                    m_composition.setPixel(x, y, colour);
-    }
+    for (size_t i = 0; i < planes.size(); ++i)
+        if (planes[i])
+            paint(*planes[i], i == pen ? kRed.rgb() : kLightGray.rgb());
 }
 
 void CLcdEditDlg::Paint(QPainter& painter, const QRect& area)
