@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "asm/asm_globals.h"
+#include "asm/chip_select.h"
 #include "asm/assembly_time_directives.h"
 #include "asm/instruction_keywords.h"
 #include "asm/sim_script_directives.h"
@@ -12,6 +13,7 @@
 #include "debugger/sim_command_runner.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
+#include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
 #include "sim/sim_exec.h"
@@ -60,4 +62,7 @@ void CoreInstall()
     g_AsmInstallOpcodeMap = SimInstallFamilyOpcodeMap;
     g_SimExecHooks.registerLabels = g_LabelByAddress;
     g_SimExecHooks.markAccumulatorSymbol = AsmMarkAccumulatorSymbol;
+
+    // A chip selection for another target and another chip drops the plane model that the editor saved.
+    g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
 }

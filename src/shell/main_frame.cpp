@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "tools/ui/lcd_edit_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -552,6 +553,8 @@ void CMainFrame::InstallFrameCommands()
     // The image tools: each runs to its end on this thread.
     for (int id : kToolCommandIds)
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
+    map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
+    map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
 }
 

@@ -54,6 +54,7 @@ QString TemplateFilter(int templateId)
     case 202: return "Project [*.mpj] (*.mpj *.MPJ)";
     case 359: return "Project file [*.prj] (*.prj *.PRJ)";
     case 356: return "Binary file [*.bin] (*.bin *.BIN)";
+    case 354: return "LCD file [*.lcd] (*.lcd *.LCD)";
     default: return "Assembly [*.asm] (*.asm *.ASM);;Binary file [*.bin] (*.bin *.BIN)";
     }
 }

@@ -7,6 +7,10 @@ int g_LcdComShift = 5;
 LCD_INFO g_LcdInfo;
 BMP_INFO g_BmpInfo;
 LcdBitmap g_LcdBaseBitmap;
+int g_LcdState[2] = {0, 0};
+std::string g_LcdFilePath;
+std::string g_LcdPlaneChip;
+std::string g_LcdPlaneTarget;
 
 void LcdResetMaxCom()
 {
@@ -21,6 +25,12 @@ void LcdResetModel()
     g_BmpInfo.RemoveAllPlanes();
     g_LcdBaseBitmap = LcdBitmap{};
     LcdResetMaxCom();
+}
+
+void LcdCheckChipSelection(const std::string& targetFileName, const std::string& chipName)
+{
+    if (targetFileName != g_LcdPlaneTarget && chipName != g_LcdPlaneChip)
+        g_LcdState[0] = 0;
 }
 
 int LcdComShiftFor(uint32_t maxCom)

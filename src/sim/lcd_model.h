@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/archive.h"
@@ -87,6 +88,17 @@ public:
 extern LCD_INFO g_LcdInfo;
 extern BMP_INFO g_BmpInfo;
 extern LcdBitmap g_LcdBaseBitmap;
+
+// [0] an LCD model is loaded, [1] the loaded model is in plane form. The editors set it after a save.
+extern int g_LcdState[2];
+// The path of the file that an editor opened last (the pattern source is named from it).
+extern std::string g_LcdFilePath;
+// The chip name and the target's file name (without folder) when the plane editor last saved a model.
+extern std::string g_LcdPlaneChip;
+extern std::string g_LcdPlaneTarget;
+// At each chip selection: when both the target's file name and the chip name differ from the ones recorded by the
+// plane editor, no model counts as loaded any more.
+void LcdCheckChipSelection(const std::string& targetFileName, const std::string& chipName);
 
 // No model: both forms empty, the header's geometry at its defaults, no base picture, MAX COM 32.
 void LcdResetModel();
