@@ -267,6 +267,29 @@ TEST_F(FindDialogs, ReplaceAllFromTheKeyboardIsOneUndoStep)
     EXPECT_EQ(Texts(doc), after);
 }
 
+// Keys typed ahead, as a quick typist or a script types them: a mnemonic's effect comes before the key after it.
+// Alt+C, Alt+A and Escape at once leave the text replaced with the case matched and the option kept.
+TEST_F(FindDialogs, MnemonicsActBeforeTheKeysTypedAfterThem)
+{
+    Open({"cnt = CNT", "CNT"});
+    int dialogs = 0;
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CReplaceDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        Activate(dialog);
+        ++dialogs;
+        dialog->FindCombo()->lineEdit()->setText("CNT");
+        dialog->ReplaceCombo()->lineEdit()->setText("N");
+        QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(view.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Texts(doc), (std::vector<std::string>{"cnt = N", "N"}));
+    EXPECT_EQ(g_FindMatchCase, 1);
+}
+
 TEST_F(FindDialogs, ReplaceIsOnlyForEditableViews)
 {
     Open({"abc"});
