@@ -136,12 +136,10 @@ box_active() {
 }
 box_gone() { window_active; }
 # A dialog of the program by its exact caption, shown and active.
-dialog_window=""
 dialog_active() {
     local w
     w="$(xdotool getactivewindow 2>/dev/null)" || return 1
-    [ "$w" != "$main_window" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] || return 1
-    dialog_window=$w
+    [ "$w" != "$main_window" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]
 }
 # A menu popup of the program: a visible window of its own other than the main window and with no caption.
 menu_open() {
