@@ -4,8 +4,11 @@
 # extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
 # closes it with Escape, builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
-# close; after each step it checks what the step wrote (the source, the build's message file, the exit status,
-# the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
+# close; between them it runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
+# converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
+# and replaces one with Ctrl+H and Replace All. After each step it checks what the step wrote (the source, the
+# build's message file, the HEX file as a standard reader reads it, the updater's arguments, the exit status, the
+# recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
 # took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -93,6 +96,18 @@ progdir="$outdir/program"
 cp -a "$(dirname "$program")" "$progdir"
 rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
 printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
+# The updater that QlLU.ini names: a script that adds a line with the count of its arguments and each argument in
+# brackets to a file of the test's own, one line per run.
+updater_calls="$outdir/updater_calls"
+cat >"$progdir/updater.sh" <<EOF_UPDATER
+#!/bin/sh
+line="args=\$#"
+for arg in "\$@"; do line="\$line [\$arg]"; done
+printf '%s\n' "\$line" >>'$updater_calls'
+EOF_UPDATER
+chmod +x "$progdir/updater.sh"
+live_update_ini() { printf '[General]\nAppName=updater.sh\nAutoRun=%s\n' "$1" >"$progdir/QlLU.ini"; }
+live_update_ini 1
 work="$outdir/work"
 mkdir -p "$work"
 cp "$root/examples/DEMO7077.ASM" "$root/examples/DEMODEFS.INC" "$work/"
@@ -120,6 +135,25 @@ box_active() {
     box_window=$w
 }
 box_gone() { window_active; }
+# A dialog of the program by its exact caption, shown and active.
+dialog_active() {
+    local w
+    w="$(xdotool getactivewindow 2>/dev/null)" || return 1
+    [ "$w" != "$main_window" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]
+}
+# A menu popup of the program: a visible window of its own other than the main window and with no caption.
+menu_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null); do
+        [ "$w" != "$main_window" ] && [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] && return 0
+    done
+    return 1
+}
+# Opens a menu of the menu bar with its Alt+letter and waits for its popup.
+open_menu() {
+    send "alt+$1"
+    wait_for 10 "the menu of Alt+$1" menu_open
+}
 exit_status=""
 program_ended() {
     if kill -0 "$app_pid" 2>/dev/null; then
@@ -175,6 +209,16 @@ cp "$source_file" "$original"
 open_window "opened"
 t_window="$window_ms ms ($window_cpu_ms ms of processor time)"
 
+# ---- 1a. the updater: once at start-up with /RunByIDS (AutoRun=1), then Help > Check Live Update with nothing --
+updater_says() { [ -f "$updater_calls" ] && [ "$(cat "$updater_calls")" = "$1" ]; }
+wait_for 10 "the start-up run of the updater with /RunByIDS" updater_says "args=1 [/RunByIDS]"
+# The Help menu opens on its first item, Check Live Update, which has no letter of its own.
+open_menu h
+shot "help_menu"
+send Return
+wait_for 10 "Check Live Update to run the updater without arguments" updater_says "$(printf 'args=1 [/RunByIDS]\nargs=0')"
+wait_for 10 "the main window to take the keys again" window_active
+
 # ---- 2. typing and Ctrl+S ----------------------------------------------------------------------------------------
 typed1="; typed on the road"
 send ctrl+End Return
@@ -200,6 +244,24 @@ send Caps_Lock
 sleep 0.2
 shot "caps_lock"
 send Caps_Lock
+
+# ---- 3a. Tools > Output .HEX converts the built program; a standard reader reads the HEX file --------------------
+hex_file="$work/DEMO7077.HEX"
+rm -f "$hex_file"
+open_menu t
+shot "tools_menu"
+send h
+wait_for 10 "the HEX command's file dialog" dialog_active "Open .BIN / .QL3 file"
+shot "hex_file_dialog"
+# The dialog offers the program file the build wrote; Enter takes it.
+send Return
+hex_written() { [ -s "$hex_file" ]; }
+wait_for 10 "the HEX file" hex_written
+wait_for 10 "the main window to take the keys again" window_active
+srec_cat "$hex_file" -Intel -o "$outdir/hex.bin" -binary 2>"$outdir/srec_cat.err" ||
+    fail "srec_cat cannot read $hex_file: $(cat "$outdir/srec_cat.err")"
+[ -s "$outdir/hex.bin" ] || fail "srec_cat read no data from $hex_file"
+shot "hex_written"
 
 # ---- 4. Alt+F opens the File menu, Escape closes it, and typing reaches the source again ------------------------
 send alt+f
@@ -245,6 +307,34 @@ expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" >"$o
 wait_for 10 "the failed build and F4 to reach the lines with errors" holds "$source_file" "$outdir/expected_4.asm"
 shot "f4_on_the_second_error"
 
+# ---- 5a. Ctrl+F finds a word, Ctrl+H replaces one in the whole file ----------------------------------------------
+# "road" is only in the first typed line: Find Next (Enter) selects it, Escape closes the dialog and the text
+# typed next takes the selection's place. Then Replace All turns "typed" into "keyed" in the whole file.
+send ctrl+Home ctrl+f
+wait_for 10 "the Find dialog" dialog_active "Find"
+type_text "road"
+shot "find_dialog"
+send Return
+send Escape
+wait_for 10 "the Find dialog to go" window_active
+type_text "path"
+send ctrl+h
+wait_for 10 "the Replace dialog" dialog_active "Replace"
+type_text "typed"
+send alt+p
+type_text "keyed"
+send alt+o
+shot "replace_dialog"
+send alt+a
+send Escape
+wait_for 10 "the Replace dialog to go" window_active
+send ctrl+s
+replaced1="; keyed on the path"
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_found.asm"
+wait_for 10 "Find to select the word and Replace All to replace the other" holds "$source_file" "$outdir/expected_found.asm"
+shot "found_and_replaced"
+send ctrl+End
+
 # ---- 6. File > Close asks about the modified document; Yes saves it ---------------------------------------------
 typed3="; before closing"
 send End Return
@@ -256,7 +346,7 @@ wait_for 10 "the save question" box_active
 shot "save_question"
 send alt+y
 wait_for 10 "the save question to go" box_gone
-expected_source "$original" "$typed1" "$typed2" "$commented1" "$commented2" "$typed3" >"$outdir/expected_5.asm"
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed3" >"$outdir/expected_5.asm"
 wait_for 10 "Yes to save the document" holds "$source_file" "$outdir/expected_5.asm"
 sleep 0.2
 shot "closed"
@@ -273,12 +363,16 @@ recent_holds_source() {
 recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
 
 # ---- 8. the window manager's close button with a source open ----------------------------------------------------
+# With AutoRun=0 the start-up starts no updater.
+live_update_ini 0
 open_window "reopened"
 t_window2="$window_ms ms ($window_cpu_ms ms of processor time)"
 send alt+F4
 wait_for 15 "the program to end after the window's close" program_ended
 [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
 recent_holds_source || fail "K7ASM.IN2 lost $source_file from the recent list"
+updater_says "$(printf 'args=1 [/RunByIDS]\nargs=0')" ||
+    fail "the updater ran at start-up with AutoRun=0: $(cat "$updater_calls")"
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

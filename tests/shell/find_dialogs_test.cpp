@@ -74,6 +74,18 @@ void Mnemonic(QWidget* dialog, Qt::Key key, const std::function<bool()>& pressed
     EXPECT_TRUE(QTest::qWaitFor(pressed)) << "Alt+" << QKeySequence(key).toString().toStdString();
 }
 
+// An answerer's callback for the Replace dialog: the dialog is made active and counted, then answered.
+std::function<void(QWidget*)> OnReplaceDialog(int& dialogs, std::function<void(CReplaceDlg*)> answer)
+{
+    return [&dialogs, answer = std::move(answer)](QWidget* w) {
+        auto* dialog = dynamic_cast<CReplaceDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        Activate(dialog);
+        ++dialogs;
+        answer(dialog);
+    };
+}
+
 void SavePicture(QWidget* w, const char* name)
 {
     EXPECT_TRUE(w->grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/" + name)));
@@ -223,11 +235,7 @@ TEST_F(FindDialogs, ReplaceAllFromTheKeyboardIsOneUndoStep)
     view->Model().SelectRange({6, 0}, {9, 0});
     g_ReplaceHistory.Add("OLD");
     int dialogs = 0;
-    k7test::DialogAnswerer answerer([&](QWidget* w) {
-        auto* dialog = dynamic_cast<CReplaceDlg*>(w);
-        ASSERT_NE(dialog, nullptr);
-        Activate(dialog);
-        ++dialogs;
+    k7test::DialogAnswerer answerer(OnReplaceDialog(dialogs, [&](CReplaceDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Replace");
         const QStringList labels = LabelTexts(dialog);
         EXPECT_TRUE(labels.contains("Fi&nd what :"));
@@ -250,7 +258,7 @@ TEST_F(FindDialogs, ReplaceAllFromTheKeyboardIsOneUndoStep)
         Mnemonic(dialog, Qt::Key_A, [&] { return dialog->CancelButton()->text() == "Close"; });  // Replace All
         SavePicture(dialog, "replace_dialog.png");
         QTest::keyClick(dialog, Qt::Key_Escape);
-    });
+    }));
 
     EXPECT_TRUE(Enabled(kEditCmdReplace));
     QTest::keyClick(view.get(), Qt::Key_H, Qt::ControlModifier);
@@ -265,6 +273,25 @@ TEST_F(FindDialogs, ReplaceAllFromTheKeyboardIsOneUndoStep)
     EXPECT_FALSE(view->Model().CanUndo());
     QTest::keyClick(view.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Texts(doc), after);
+}
+
+// Keys typed ahead, as a quick typist or a script types them: a mnemonic's effect comes before the key after it.
+// Alt+C, Alt+A and Escape at once leave the text replaced with the case matched and the option kept.
+TEST_F(FindDialogs, MnemonicsActBeforeTheKeysTypedAfterThem)
+{
+    Open({"cnt = CNT", "CNT"});
+    int dialogs = 0;
+    k7test::DialogAnswerer answerer(OnReplaceDialog(dialogs, [&](CReplaceDlg* dialog) {
+        dialog->FindCombo()->lineEdit()->setText("CNT");
+        dialog->ReplaceCombo()->lineEdit()->setText("N");
+        QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }));
+    QTest::keyClick(view.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Texts(doc), (std::vector<std::string>{"cnt = N", "N"}));
+    EXPECT_EQ(g_FindMatchCase, 1);
 }
 
 TEST_F(FindDialogs, ReplaceIsOnlyForEditableViews)

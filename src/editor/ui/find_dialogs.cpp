@@ -1,5 +1,6 @@
 #include "editor/ui/find_dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QVBoxLayout>
 
 #include "editor/edit_find.h"
@@ -66,6 +68,34 @@ QComboBox* HistoryCombo(QWidget* parent)
     return combo;
 }
 
+// A button's mnemonic (Alt and its letter) clicks it at once, as the mouse does, instead of after the short
+// pressed look that widgets give it: a key typed right after it, Escape to close the dialog above all, then comes
+// after the button's effect and does not throw it away.
+class ClickMnemonicAtOnce : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button)
+            return false;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
+void ClickMnemonicsAtOnce(QDialog* dialog)
+{
+    auto* filter = new ClickMnemonicAtOnce(dialog);
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        button->installEventFilter(filter);
+}
+
 }  // namespace
 
 // ---- Find ---------------------------------------------------------------------------------------------------------
@@ -112,6 +142,7 @@ CFindDlg::CFindDlg(QWidget* parent, const std::string& initialText, FindRequest 
     connect(m_markAll, &QPushButton::clicked, this, &CFindDlg::OnMarkAll);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateButtons();
+    ClickMnemonicsAtOnce(this);
     m_find->setFocus();
 }
 
@@ -203,6 +234,7 @@ CReplaceDlg::CReplaceDlg(QWidget* parent, const std::string& initialText, bool s
     connect(m_replaceAll, &QPushButton::clicked, this, [this] { Press(EditReplacePresses::ReplaceAll); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateButtons();
+    ClickMnemonicsAtOnce(this);
     m_find->setFocus();
 }
 
