@@ -258,23 +258,23 @@ AddTotal:
         B0XCH   A, Ticks        ; A = Ticks and Ticks = 0 in one word, which no interrupt can split
         MOV     Temp, A
         ADD     A, Load
-        MOV     Load, A         ; (MOV keeps FC                                , the carry of the sum)
+        MOV     Load, A         ; (MOV keeps FC, the carry of the sum)
         RRC     Load            ; A = the nine-bit sum / 2
         MOV     Load, A
         MOV     A, Temp
-                       BankSel 1
+        BankSel 1
         ADD     TotalLow, A
         MOV     A, #0
         ADC     A, TotalHigh    ; + the carry
         MOV     TotalHigh, A
         Copy    LeftLow, TotalLow   ; Left = Total
         Copy    LeftHigh, TotalHigh
-                                                         MOV     A, LimitLow
+        MOV     A, LimitLow
         SUB     LeftLow, A      ; Left = Limit - Left, low byte
         MOV     A, LimitHigh
         SBC     LeftHigh, A     ; and high byte, with the borrow
         BankSel 0
-                           B0BTS0  FC              ; FC = 0: the total went past the limit
+        B0BTS0  FC              ; FC = 0: the total went past the limit
         RET
         BankSel 1
         MOV     A, TotalLow     ; Total = Total - Limit
@@ -285,7 +285,7 @@ AddTotal:
         MOV     TotalHigh, A
         BankSel 0
         MOV     A, #0x80
-        XOR     DotMask, A      ; the decimal point          changes at each lap
+        XOR     DotMask, A      ; the decimal point changes at each lap
         MOV     A, #0xFD
         AND     Flags, A        ; Flags.1 = 0: the light runs again
         RET
@@ -295,7 +295,7 @@ CheckAlarm:
         BTS0    Flags.1         ; reached already         
         RET
         MOV     A, Count
-        CMPRS   A, Alarm        ; = Alarm?                skip the return then
+        CMPRS   A, Alarm        ; = Alarm? skip the return then
         RET
         MOV     A, #0x02
         OR      Flags, A        ; Flags.1
