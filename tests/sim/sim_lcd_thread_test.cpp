@@ -129,9 +129,8 @@ TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsItWithoutMessage)
 TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
 {
     k7test::MessageBoxCapture capture;
-    // The first redraw stops the threads from the LCD thread; the test goes on once that stop has returned, so
-    // that the stop from outside below never overlaps it (it would join the thread and free the events while the
-    // LCD thread's own stop still works on them).
+    // The first redraw stops the threads from the LCD thread; the test goes on once that stop has returned and
+    // its message is there to be read.
     static std::atomic<int> entered{0};
     static int stopped = 0;
     entered = 0;
@@ -187,6 +186,7 @@ TEST_F(SimLcdThreadTest, AStopTheLcdThreadAsksForAtOnceFindsTheStartDone)
     g_SimLcdHooks.pictureChanged = [] {
         if (entered.exchange(1))
             return;
+        SimStartLcdAndSoundThreads();  // the thread exists: a start from it does nothing
         SimStopLcdAndSoundThreads();
         RaiseFlag(stopped);
     };
