@@ -1,6 +1,8 @@
 #include "sim/sim_lcd_thread.h"
 
 #include <chrono>
+#include <mutex>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/editor_services.h"
@@ -20,6 +22,18 @@ SimSoundState g_SimSound;
 namespace {
 
 Event* g_RunDoneEvent = nullptr;
+
+// Start and stop may come from any thread, the LCD thread included (a hook it calls can close the program).
+// g_lifeMutex makes a start and the stops from other threads take turns, and is held while such a stop waits for
+// the thread: the LCD thread therefore never takes it, and tells itself apart by t_onLcdThread instead of through
+// the thread object, which the other threads own. g_eventsMutex gives the run-done and find-done events one owner
+// at a time, so that of two stops only one closes them.
+std::mutex g_lifeMutex;
+std::mutex g_eventsMutex;
+thread_local bool t_onLcdThread = false;
+// 0 until the start that created the LCD thread has finished: the thread does nothing before then, so that a
+// stop it asks for always finds the start done and the thread object stored.
+std::atomic<int> g_lcdStartDone{0};
 
 bool LcdDisplayVisible()
 {
@@ -47,6 +61,8 @@ void SimLcdThreadProc()
 {
     using Clock = std::chrono::steady_clock;
     SimLcdThreadState& t = g_SimLcdThread;
+    t_onLcdThread = true;
+    g_lcdStartDone.wait(0);
     while (t.keepRunning) {
         if (!g_IceAttached && LcdDisplayVisible()) {
             if (!t.segmentRepaint && !t.fullRefresh) {
@@ -85,21 +101,38 @@ bool SoundDeviceSetUp()
     return false;
 }
 
-// Stops a worker through its event and waits for it. A worker cannot wait for itself: called from the worker,
-// the stop is only asked for and said so, and a later stop from another thread waits for it and cleans up.
-void StopThread(std::thread& thread, SharedFlag& keepRunning, Event*& event, const char* failure)
+// Stops the LCD thread through its event and waits for it. The thread cannot wait for itself: called from it,
+// the stop is only asked for and said so, and a stop from another thread waits for it and cleans up.
+void StopLcdThread()
 {
-    if (!thread.joinable())
-        return;
-    keepRunning = 0;
-    event->Set();
-    if (thread.get_id() == std::this_thread::get_id()) {
-        AppMessageBox(failure, kMbOk | kMbIconQuestion);
+    SimLcdThreadState& t = g_SimLcdThread;
+    if (t_onLcdThread) {
+        // The wake event lives until the thread has been waited for, which cannot happen while it runs here.
+        t.keepRunning = 0;
+        t.wake->Set();
+        AppMessageBox("LCD Thread can't be stopped !!!", kMbOk | kMbIconQuestion);
         return;
     }
-    thread.join();
-    delete event;
-    event = nullptr;
+    std::lock_guard<std::mutex> lock(g_lifeMutex);
+    if (!t.thread.joinable())
+        return;
+    t.keepRunning = 0;
+    t.wake->Set();
+    t.thread.join();
+    delete t.wake;
+    t.wake = nullptr;
+}
+
+// Closes the run-done event, lets a running Find in Files end and closes its event. Whichever stop gets here
+// first does it; a later one finds both gone.
+void CloseRunAndFindEvents()
+{
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
+    delete std::exchange(g_RunDoneEvent, nullptr);
+    if (g_FindDoneEvent) {
+        EditWaitFindInFiles();
+        delete std::exchange(g_FindDoneEvent, nullptr);
+    }
 }
 
 }  // namespace
@@ -126,33 +159,37 @@ void SimRequestLcdRedraw(int segmentsOnly)
 
 void SimStartLcdAndSoundThreads()
 {
+    // The LCD thread exists while it runs this.
+    if (t_onLcdThread)
+        return;
     SimLcdThreadState& t = g_SimLcdThread;
+    std::lock_guard<std::mutex> lock(g_lifeMutex);
     if (t.thread.joinable())
         return;
     t.keepRunning = 1;
     t.busy = 0;
     t.wake = new Event(false);
+    g_lcdStartDone = 0;
     t.thread = std::thread(SimLcdThreadProc);
 
     g_SimSound.deviceReady = SoundDeviceSetUp() ? 1 : 0;
 
-    g_RunDoneEvent = new Event(false);
-    g_FindDoneEvent = new Event(true);
+    {
+        std::lock_guard<std::mutex> events(g_eventsMutex);
+        g_RunDoneEvent = new Event(false);
+        g_FindDoneEvent = new Event(true);
+    }
     // SimSetClockRate turns a configured 0 into its default rate.
     SimSetClockRate(g_CfgHighClock);
+
+    g_lcdStartDone = 1;
+    g_lcdStartDone.notify_all();
 }
 
 void SimStopLcdAndSoundThreads()
 {
-    StopThread(g_SimLcdThread.thread, g_SimLcdThread.keepRunning, g_SimLcdThread.wake,
-               "LCD Thread can't be stopped !!!");
-    delete g_RunDoneEvent;
-    g_RunDoneEvent = nullptr;
-    if (g_FindDoneEvent) {
-        EditWaitFindInFiles();
-        delete g_FindDoneEvent;
-        g_FindDoneEvent = nullptr;
-    }
+    StopLcdThread();
+    CloseRunAndFindEvents();
     while (g_TargetBusy || g_AutoRunActive)
         SleepMs(10);
     // The run's closing refresh would reach a main window that is going: it is taken out of the queue.

@@ -42,6 +42,7 @@ void SimInstallLcdHooks();
 void SimRequestLcdRedraw(int segmentsOnly);
 // Starts the LCD thread (once; later calls do nothing) after the sound device set-up, the run-done event, the
 // find-done event of Find in Files, and the clock rate from the configured high clock (see SimSetClockRate).
+// The thread begins its work when all of that is done. Start and stop may be called from any thread.
 void SimStartLcdAndSoundThreads();
 // Stops the LCD thread through its event and waits for it ("LCD Thread can't be stopped !!!" when a wait cannot be
 // made); closes the run-done event; lets a running Find in Files end and closes its event; waits until no run or

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+
+#include "platform/editor_services.h"
 
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
@@ -126,9 +129,8 @@ TEST_F(SimLcdThreadTest, ClosingWhileTheThreadWaitsEndsItWithoutMessage)
 TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
 {
     k7test::MessageBoxCapture capture;
-    // The first redraw stops the threads from the LCD thread; the test goes on once that stop has returned, so
-    // that the stop from outside below never overlaps it (it would join the thread and free the events while the
-    // LCD thread's own stop still works on them).
+    // The first redraw stops the threads from the LCD thread; the test goes on once that stop has returned and
+    // its message is there to be read.
     static std::atomic<int> entered{0};
     static int stopped = 0;
     entered = 0;
@@ -156,6 +158,98 @@ TEST_F(SimLcdThreadTest, AStopFromTheLcdThreadItselfCannotWaitAndSaysSo)
     ASSERT_EQ(capture.boxes.size(), 1u);
     EXPECT_EQ(capture.boxes[0].text, "LCD Thread can't be stopped !!!");
     EXPECT_EQ(capture.boxes[0].type, static_cast<unsigned>(kMbOk | kMbIconQuestion));
+}
+
+// Waits until `flag` is set, under the picture mutex; false after a minute.
+bool WaitForFlag(const int& flag)
+{
+    std::unique_lock<std::mutex> lock(g_changedMutex);
+    return g_changedCv.wait_for(lock, std::chrono::minutes(1), [&] { return flag == 1; });
+}
+
+void RaiseFlag(int& flag)
+{
+    std::lock_guard<std::mutex> lock(g_changedMutex);
+    flag = 1;
+    g_changedCv.notify_all();
+}
+
+TEST_F(SimLcdThreadTest, AStopTheLcdThreadAsksForAtOnceFindsTheStartDone)
+{
+    k7test::MessageBoxCapture capture;
+    // A redraw is pending before the start, so the thread's very first act is a redraw whose hook stops the
+    // threads: that stop must find the thread object the start stores, not one being stored.
+    static int stopped = 0;
+    static std::atomic<int> entered{0};
+    stopped = 0;
+    entered = 0;
+    g_SimLcdHooks.pictureChanged = [] {
+        if (entered.exchange(1))
+            return;
+        SimStartLcdAndSoundThreads();  // the thread exists: a start from it does nothing
+        SimStopLcdAndSoundThreads();
+        RaiseFlag(stopped);
+    };
+    g_SimLcdThread.fullRefresh = 1;
+    SimStartLcdAndSoundThreads();
+    ASSERT_TRUE(WaitForFlag(stopped));
+    EXPECT_TRUE(g_SimLcdThread.thread.joinable());  // left for a stop from outside to wait for
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "LCD Thread can't be stopped !!!");
+    SimStopLcdAndSoundThreads();
+    EXPECT_FALSE(g_SimLcdThread.thread.joinable());
+    EXPECT_EQ(g_SimLcdThread.wake, nullptr);
+    EXPECT_EQ(capture.boxes.size(), 1u);
+}
+
+// Holds the first wait for Find in Files until released, and counts the waits.
+class HeldFindInFiles : public HeadlessEditor {
+public:
+    void WaitFindInFiles() override
+    {
+        if (calls.fetch_add(1) == 0) {
+            RaiseFlag(held);
+            WaitForFlag(released);
+        }
+    }
+    std::atomic<int> calls{0};
+    int held = 0;
+    int released = 0;
+};
+
+TEST_F(SimLcdThreadTest, StopsFromSeveralThreadsCloseTheThreadAndTheEventsOnce)
+{
+    k7test::MessageBoxCapture capture;
+    HeldFindInFiles editor;
+    struct Installed {
+        IdeEditorServices* before;
+        ~Installed() { SetIdeEditorServices(before); }
+    } installed{SetIdeEditorServices(&editor)};
+    static std::atomic<int> entered{0};
+    entered = 0;
+    // The LCD thread stops itself and is held where its stop lets Find in Files end, between closing the run-done
+    // event and closing the find-done event; meanwhile two stops come from other threads.
+    g_SimLcdHooks.pictureChanged = [] {
+        if (!entered.exchange(1))
+            SimStopLcdAndSoundThreads();
+    };
+    g_SimRam[kRegLcdm] = 0x08;
+    g_SimClock.lowOscillatorOn = 1;
+    SimStartLcdAndSoundThreads();
+    RunWrites(0xF05, 0xFF);
+    ASSERT_TRUE(WaitForFlag(editor.held));
+    std::thread first(SimStopLcdAndSoundThreads);
+    std::thread second(SimStopLcdAndSoundThreads);
+    RaiseFlag(editor.released);
+    first.join();
+    second.join();
+    // One stop let the search end and closed its event; the thread was waited for once and its event closed.
+    EXPECT_EQ(editor.calls.load(), 1);
+    EXPECT_EQ(g_FindDoneEvent, nullptr);
+    EXPECT_FALSE(g_SimLcdThread.thread.joinable());
+    EXPECT_EQ(g_SimLcdThread.wake, nullptr);
+    ASSERT_EQ(capture.boxes.size(), 1u);
+    EXPECT_EQ(capture.boxes[0].text, "LCD Thread can't be stopped !!!");
 }
 
 TEST_F(SimLcdThreadTest, SoundOutputNeverBecomesActive)
