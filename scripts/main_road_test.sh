@@ -281,11 +281,13 @@ dialog_found() {
 # column whose last row is the grid, flush with the left and bottom margins (9 pixels), so that a cell's place
 # is known from the cell size: from the corner, cell column c and row r (counted up from the bottom) of size z
 # have their centre at (9 + c*z + z/2, 9 + r*z + z/2).
+dialog_height() { xdotool getwindowgeometry --shell "$dialog_window" | sed -n 's/^HEIGHT=//p'; }
 click_from_bottom_left() {
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$dialog_window" | grep -E '^(WIDTH|HEIGHT)=')"
-    xdotool mousemove --window "$dialog_window" "$1" $((HEIGHT - $2)) click 1
+    xdotool mousemove --window "$dialog_window" "$1" $(($(dialog_height) - $2)) click 1
 }
+# The grid's row is as tall as the grid: a new size or zoom has been taken in when the dialog has grown by the
+# difference of the grid's heights.
+dialog_grown() { [ "$(dialog_height)" = $((dialog_start_height + $1)) ]; }
 file_size_is() { [ -f "$1" ] && [ "$(stat -c %s "$1")" = "$2" ]; }
 # A spin field reached with Tab takes a new value: everything in it is replaced.
 set_next_field() {
@@ -301,6 +303,7 @@ shot "lcd_open_or_new"
 # Escape is the dialog's "New": an empty model.
 send Escape
 wait_for 10 "the LCD Edit dialog" dialog_found "LCD Edit"
+dialog_start_height="$(dialog_height)"
 # The fields in their order from SEG (which has the focus): X 32, Y 8, then past COM to Zoom 10; Tab once more
 # takes the last value in.
 send Tab ctrl+a
@@ -309,7 +312,8 @@ set_next_field 8
 send Tab
 set_next_field 10
 send Tab
-sleep 0.2
+# The empty model's grid is one pixel tall (X and Y 0), the new one 8 rows of 10 pixels.
+wait_for 10 "the grid of 32 x 8 cells at zoom 10" dialog_grown $((8 * 10 - 1))
 # Pen SEG 0 COM 0 at the same point: a click on the cell X 3, Y 5 (row 2 counted up from the bottom of 8 rows)
 # lights that picture pixel for dot 0.
 click_from_bottom_left $((9 + 3 * 10 + 5)) $((9 + 2 * 10 + 5))
@@ -348,12 +352,14 @@ type_text "$picture"
 shot "bmp_open"
 send Return
 wait_for 10 "the LCD Edit dialog in plane mode" dialog_found "LCD Edit"
+dialog_start_height="$(dialog_height)"
 # Zoom 6 (past SEG, X, Y and COM): the picture fills 384 x 192 screen pixels; the click is on its pixel (32, 16),
 # row 15 counted up from the bottom, inside the dark rectangle.
 send Tab Tab Tab
 set_next_field 6
 send Tab
-sleep 0.2
+# The picture opens at zoom 2: 32 rows of 2 pixels, then of 6.
+wait_for 10 "the picture at zoom 6" dialog_grown $((32 * 6 - 32 * 2))
 click_from_bottom_left $((9 + 32 * 6 + 3)) $((9 + 15 * 6 + 3))
 sleep 0.2
 shot "bmp_edit_region"
