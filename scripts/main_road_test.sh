@@ -6,9 +6,11 @@
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
 # close; between them it runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
 # converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
-# and replaces one with Ctrl+H and Replace All. After each step it checks what the step wrote (the source, the
-# build's message file, the HEX file as a standard reader reads it, the updater's arguments, the exit status, the
-# recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
+# and replaces one with Ctrl+H and Replace All, and makes LCD models through Tools > LCD Edit (a new model, one dot
+# set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
+# region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
+# message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
+# the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
 # took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
