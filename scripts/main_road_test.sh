@@ -6,9 +6,11 @@
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
 # close; between them it runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
 # converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
-# and replaces one with Ctrl+H and Replace All. After each step it checks what the step wrote (the source, the
-# build's message file, the HEX file as a standard reader reads it, the updater's arguments, the exit status, the
-# recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
+# and replaces one with Ctrl+H and Replace All, and makes LCD models through Tools > LCD Edit (a new model, one dot
+# set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
+# region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
+# message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
+# the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
 # took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -71,7 +73,7 @@ shot() {
 }
 
 # ---- the display and the window manager -------------------------------------------------------------------------
-for tool in Xvfb openbox xdotool xprop import; do
+for tool in Xvfb openbox xdotool xprop import convert; do
     command -v "$tool" >/dev/null || { echo "main road: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "main road: no program at $program" >&2; exit 1; }
@@ -262,6 +264,122 @@ srec_cat "$hex_file" -Intel -o "$outdir/hex.bin" -binary 2>"$outdir/srec_cat.err
     fail "srec_cat cannot read $hex_file: $(cat "$outdir/srec_cat.err")"
 [ -s "$outdir/hex.bin" ] || fail "srec_cat read no data from $hex_file"
 shot "hex_written"
+
+# ---- 3b. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
+# "BMP Edit ..." shares its letter B with ".Byte ROM" above it: the first B makes ".Byte ROM" the current item, the
+# second "BMP Edit ...", which Enter then runs. "LCD Edit ...", which has no letter, is the item just above it.
+open_tools_item() {
+    open_menu t
+    send b b "${@:2}"
+    shot "$1"
+    send Return
+}
+dialog_window=""
+dialog_found() {
+    dialog_active "$1" || return 1
+    dialog_window="$(xdotool getactivewindow)"
+}
+# Clicks the left button at a point of the dialog measured from its bottom-left corner. The dialog is a fixed-size
+# column whose last row is the grid, flush with the left and bottom margins (9 pixels), so that a cell's place
+# is known from the cell size: from the corner, cell column c and row r (counted up from the bottom) of size z
+# have their centre at (9 + c*z + z/2, 9 + r*z + z/2).
+dialog_height() { xdotool getwindowgeometry --shell "$dialog_window" | sed -n 's/^HEIGHT=//p'; }
+click_from_bottom_left() {
+    xdotool mousemove --window "$dialog_window" "$1" $(($(dialog_height) - $2)) click 1
+}
+# The grid's row is as tall as the grid: a new size or zoom has been taken in when the dialog has grown by the
+# difference of the grid's heights.
+dialog_grown() { [ "$(dialog_height)" = $((dialog_start_height + $1)) ]; }
+file_size_is() { [ -f "$1" ] && [ "$(stat -c %s "$1")" = "$2" ]; }
+# A spin field reached with Tab takes a new value: everything in it is replaced.
+set_next_field() {
+    send Tab ctrl+a
+    type_text "$1"
+}
+
+lcd_file="$work/ROAD.LCD"
+rm -f "$lcd_file"
+open_tools_item "tools_menu_lcd_edit" Up
+wait_for 10 "the LCD editor's file dialog" dialog_active "Open / New .LCD file"
+shot "lcd_open_or_new"
+# Escape is the dialog's "New": an empty model.
+send Escape
+wait_for 10 "the LCD Edit dialog" dialog_found "LCD Edit"
+dialog_start_height="$(dialog_height)"
+# The fields in their order from SEG (which has the focus): X 32, Y 8, then past COM to Zoom 10; Tab once more
+# takes the last value in.
+send Tab ctrl+a
+type_text "32"
+set_next_field 8
+send Tab
+set_next_field 10
+send Tab
+# The empty model's grid is one pixel tall (X and Y 0), the new one 8 rows of 10 pixels.
+wait_for 10 "the grid of 32 x 8 cells at zoom 10" dialog_grown $((8 * 10 - 1))
+# Pen SEG 0 COM 0 at the same point: a click on the cell X 3, Y 5 (row 2 counted up from the bottom of 8 rows)
+# lights that picture pixel for dot 0.
+click_from_bottom_left $((9 + 3 * 10 + 5)) $((9 + 2 * 10 + 5))
+sleep 0.2
+shot "lcd_edit_one_dot"
+# OK is the third control after Simulation Size (MAX COM, the mode combo, OK); Enter would not close the dialog.
+send Tab Tab Tab space
+wait_for 10 "the save prompt of the LCD model" dialog_active "Save As"
+send ctrl+a
+type_text "$lcd_file"
+shot "lcd_save_prompt"
+send Return
+# The dot-list form with shift 5: the 24-byte header, the word 0, the count 8192 in 16 bits, 8191 empty dots of
+# two bytes, and dot 0's list: the class record (tag, schema, name length, "CDWordArray"), the count 1 and one
+# pixel word: 24 + 4 + 2 + 8191 * 2 + 17 + 2 + 4 = 16435 bytes.
+wait_for 10 "the LCD model of 16435 bytes" file_size_is "$lcd_file" 16435
+wait_for 10 "the main window to take the keys again" window_active
+# The header holds X 32 and Y 8, the COM word 0 (MAX COM 32) and zoom 10; the pixel word (Y << 16) | X of the
+# one pixel follows dot 0's class record and count (24 + 4 + 2 + 17 + 2 = offset 49).
+header="$(od -An -tu4 -N24 -w24 "$lcd_file" | tr -s ' ')"
+[ "$header" = " 32 8 0 0 10 4" ] || fail "the LCD model's header is$header, not 32 8 0 0 10 4"
+pixel="$(od -An -tx4 -j 49 -N4 "$lcd_file" | tr -d ' ')"
+[ "$pixel" = "00050003" ] || fail "the LCD model's one pixel is $pixel, not X 3 Y 5 (00050003)"
+shot "lcd_saved"
+
+# ---- 3c. Tools > BMP Edit: a picture of two colours, one region clicked into dot 0's plane, saved --------------
+# A 64 x 32 white picture with a dark rectangle from (16, 8) to (47, 23).
+picture="$work/ROADPIC.BMP"
+plane_file="$work/ROADPIC.LCD"
+rm -f "$plane_file"
+convert -size 64x32 xc:white -fill black -draw "rectangle 16,8 47,23" -type bilevel "BMP3:$picture"
+open_tools_item "tools_menu_bmp_edit"
+wait_for 10 "the plane editor's file dialog" dialog_active "Open .LCD / BMP"
+send ctrl+a
+type_text "$picture"
+shot "bmp_open"
+send Return
+wait_for 10 "the LCD Edit dialog in plane mode" dialog_found "LCD Edit"
+dialog_start_height="$(dialog_height)"
+# Zoom 6 (past SEG, X, Y and COM): the picture fills 384 x 192 screen pixels; the click is on its pixel (32, 16),
+# row 15 counted up from the bottom, inside the dark rectangle.
+send Tab Tab Tab
+set_next_field 6
+send Tab
+# The picture opens at zoom 2: 32 rows of 2 pixels, then of 6.
+wait_for 10 "the picture at zoom 6" dialog_grown $((32 * 6 - 32 * 2))
+click_from_bottom_left $((9 + 32 * 6 + 3)) $((9 + 15 * 6 + 3))
+sleep 0.2
+shot "bmp_edit_region"
+# MAX COM is disabled in plane mode: OK is the second control after Simulation Size.
+send Tab Tab space
+wait_for 10 "the save prompt of the plane model" dialog_active "Save As"
+send ctrl+a
+type_text "$plane_file"
+send Return
+# The plane form: the header, byte count, planes and bits per pixel (36 bytes), the base picture's bits (B = 8
+# bytes a row times 32 rows = 256), the plane count 8192, one plane of 4 + 256 bytes and 8191 empty ones of 4, the
+# trailing word: 36 + 256 + 4 + 260 + 8191 * 4 + 4 = 33324 bytes.
+wait_for 10 "the plane model of 33324 bytes" file_size_is "$plane_file" 33324
+wait_for 10 "the main window to take the keys again" window_active
+# The pen was SEG 0 COM 0: the plane that holds the region is the first, its flag word 1 after the plane count.
+plane0="$(od -An -tu4 -j 296 -N4 "$plane_file" | tr -d ' ')"
+[ "$plane0" = 1 ] || fail "the plane model's first plane has the flag $plane0, not 1"
+shot "bmp_saved"
 
 # ---- 4. Alt+F opens the File menu, Escape closes it, and typing reaches the source again ------------------------
 send alt+f

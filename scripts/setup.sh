@@ -23,7 +23,7 @@ PACKAGES=(
   openbox             # a window manager on it (focus, activation and closing as a desktop does them),
   xdotool             # real key and mouse events sent to the program,
   x11-utils           # xprop, to wait for the window manager,
-  imagemagick         # and `import`, which saves a screenshot of each step
+  imagemagick         # `import`, which saves a screenshot of each step, and `convert`, which draws its picture
 )
 
 missing=()
