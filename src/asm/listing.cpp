@@ -578,9 +578,10 @@ const char* AsmListCycles(uint16_t word)
 
 // ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
 
+uint32_t g_ListRingLineLength = 0;
+
 namespace {
 
-uint32_t s_segLen = 0;  // characters of the unterminated line at the end of the line ring
 
 uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
 
@@ -598,7 +599,7 @@ uint32_t AsmLineRingUsed()
 
 void AsmLineRingRecount()
 {
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
     if (g_LineRing == nullptr)
         return;
     uint32_t used = RingUsed();
@@ -608,7 +609,7 @@ void AsmLineRingRecount()
         const uint8_t b = g_LineRing[pos];
         if (b == 10 || b == 0xFF)
             break;
-        ++s_segLen;
+        ++g_ListRingLineLength;
     }
 }
 
@@ -623,24 +624,24 @@ void AsmLineRingAppend(int c)
     g_Listing.ringRead = RingIndex(g_Listing.ringRead);
     g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
     const bool lineEnd = c == 10 || c == -1;
-    if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
         g_ReaderHooks.drainListLine();
         AsmLineRingRecount();
     }
     if (RingUsed() >= kLineRingSize - 1)
         return;
-    if (!lineEnd && s_segLen >= kListLineMax)
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax)
         return;
     g_LineRing[g_Listing.ringWrite] = static_cast<uint8_t>(c);
     g_Listing.ringWrite = (g_Listing.ringWrite + 1) % kLineRingSize;
-    s_segLen = lineEnd ? 0 : s_segLen + 1;
+    g_ListRingLineLength = lineEnd ? 0 : g_ListRingLineLength + 1;
     g_Reader.charListed = true;
 }
 
 void AsmLineRingRestart()
 {
     g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
     g_Reader.charListed = false;
 }
 
@@ -648,7 +649,7 @@ void AsmLineRingReset()
 {
     g_Listing.ringRead = 0;
     g_Listing.ringWrite = 0;
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
 }
 
 namespace {
@@ -662,7 +663,7 @@ namespace {
         g_Listing.ringRead = RingIndex(g_Listing.ringRead);
         g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
         constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
-        const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
+        const uint32_t lineRoom = g_ListRingLineLength < kListLineMax ? kListLineMax - g_ListRingLineLength : 0;
         const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
         const uint32_t k = std::min({n, lineRoom, ringRoom});
         if (k == 0) {
@@ -675,7 +676,7 @@ namespace {
         std::memcpy(g_LineRing + g_Listing.ringWrite, bytes, first);
         std::memcpy(g_LineRing, bytes + first, k - first);
         g_Listing.ringWrite = (g_Listing.ringWrite + k) % kLineRingSize;
-        s_segLen += k;
+        g_ListRingLineLength += k;
         g_Reader.charListed = true;
         bytes += k;
         n -= k;
@@ -684,12 +685,12 @@ namespace {
 
 }  // namespace
 
-void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
+void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 {
     g_Reader.charListed = false;
     if (!AsmListCopyRunning())
         return;
-    if (n != 1 || s_segLen >= kListLineMax) {
+    if (n != 1 || g_ListRingLineLength >= kListLineMax) {
         ListCopyPlainRun(bytes, n);
         return;
     }
@@ -703,7 +704,7 @@ void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
     }
     g_LineRing[write] = *bytes;
     g_Listing.ringWrite = (write + 1) % kLineRingSize;
-    ++s_segLen;
+    ++g_ListRingLineLength;
     g_Reader.charListed = true;
 }
 
