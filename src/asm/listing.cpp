@@ -425,6 +425,7 @@ void AsmFlushListLine()
         g_Cond.listCondLine = 0;
     // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
     // ring at once.
+    bool endWritten = false;
     while (read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
         uint32_t at = stop;
@@ -432,9 +433,14 @@ void AsmFlushListLine()
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
         if (const void* end = std::memchr(g_LineRing + read, 0xFF, at - read))
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
-        if (show == LineShow::Text)
-            PutBytes(g_LineRing + read, at - read);
-        if (at < stop) {
+        // A line end of 10 goes into the text with the line, in the same step.
+        const bool endsHere = at < stop;
+        if (show == LineShow::Text) {
+            const bool withEnd = endsHere && g_LineRing[at] == 10;
+            PutBytes(g_LineRing + read, at - read + (withEnd ? 1 : 0));
+            endWritten = withEnd;
+        }
+        if (endsHere) {
             read = (at + 1) % kLineRingSize;  // past the line end
             break;
         }
@@ -442,7 +448,8 @@ void AsmFlushListLine()
     }
     g_Listing.ringRead = read;
     if (show != LineShow::Drop) {
-        PutByte('\n');
+        if (!endWritten)
+            PutByte('\n');
         ++s_lineCount;
     }
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
