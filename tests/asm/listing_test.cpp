@@ -192,7 +192,7 @@ TEST_F(ListingTest, PrefixFieldsWiderThanTheirWidthKeepEveryDigit)
     std::vector<ListRecord> records(100001, ListRecord{0x12, 1, 0, 0});
     records[0] = {0x12345678, 0, 0, 0};
     records[1] = {0x1ABCDE, 1, 0, 0};
-    records[2] = {0xFEDCBA98u, 4, 0, 0x0001};
+    records[2] = {static_cast<int32_t>(0xFEDCBA98u), 4, 0, 0x0001};
     SetRecords(records);
     const std::string out = Merge("a\nb\nc\n", g_Listing.recordCount);
     const std::string head = std::string(" ") + "    1" + "  " + "12345678" + kBlank13 + "a\n" +
