@@ -2,7 +2,6 @@
 #include "platform/paths.h"
 
 #include "platform/ascii.h"
-#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <dirent.h>
@@ -857,16 +857,14 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
 {
     if (capacity <= capacity_)
         return true;
-    AppPresentPagesAllocator<char> pages;
-    char* grown = nullptr;
-    try {
-        grown = pages.allocate(capacity);
-    } catch (const std::bad_alloc&) {
+    // Left uninitialized: the read fills it. From the ordinary heap, which keeps the memory of one file for the next
+    // (a build reads file after file, and builds follow each other in one process).
+    char* grown = new (std::nothrow) char[capacity];
+    if (grown == nullptr)
         return false;
-    }
-    if (keep > 0)
-        std::memcpy(grown, data_, std::min(keep, size_));
     const std::size_t kept = std::min(keep, size_);
+    if (kept > 0)
+        std::memcpy(grown, data_, kept);
     Release();
     data_ = grown;
     capacity_ = capacity;
@@ -887,8 +885,7 @@ bool AppFileBytes::Assign(std::string_view text)
 
 void AppFileBytes::Release()
 {
-    if (data_ != nullptr)
-        AppPresentPagesAllocator<char>().deallocate(data_, capacity_);
+    delete[] data_;
     data_ = nullptr;
     size_ = 0;
     capacity_ = 0;

@@ -224,8 +224,7 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder);
 // for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// The bytes of a whole file in a buffer of their own, read straight into it: nothing is cleared first, and a
-// large buffer comes on pages made present in one step rather than faulted in as the read fills them.
+// The bytes of a whole file in a buffer of their own, read straight into it: nothing is cleared first.
 class AppFileBytes {
 public:
     AppFileBytes() = default;
