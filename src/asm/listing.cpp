@@ -192,90 +192,112 @@ bool StartsTwoWordPair(uint16_t word)
 
 // ---- the prefix of a listing line, formatted by hand ----------------------------------------------------------
 
-// "%*u": the number right-aligned in `width` characters (all its digits when it has more).
-void PutDecimal(std::string& out, uint32_t n, int width)
-{
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    for (int pad = width - count; pad > 0; --pad)
-        out.push_back(' ');
-    while (count > 0)
-        out.push_back(digits[--count]);
-}
+// The prefix is written straight into the output block, which the caller keeps kPrefixRoom bytes ahead of it (the
+// widest prefix has a 10-digit number and 8 hex digits).
+constexpr size_t kPrefixRoom = 64;
 
-// "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has more).
-void PutHex(std::string& out, uint32_t n, int width)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char digits[8];
-    int count = 0;
-    do {
-        digits[count++] = kHex[n & 0xFu];
-        n >>= 4;
-    } while (n != 0);
-    for (int pad = width - count; pad > 0; --pad)
-        out.push_back('0');
-    while (count > 0)
-        out.push_back(digits[--count]);
-}
+class PrefixBuffer {
+public:
+    explicit PrefixBuffer(char* at) : at_(at) {}
+    // "%*u": the number right-aligned in `width` characters (all its digits when it has more).
+    void Decimal(uint32_t n, int width)
+    {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        for (int pad = width - count; pad > 0; --pad)
+            *at_++ = ' ';
+        while (count > 0)
+            *at_++ = digits[--count];
+    }
+    // "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has
+    // more).
+    void Hex(uint32_t n, int width)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        int count = 1;
+        while (count < 8 && (n >> (4 * count)) != 0)
+            ++count;
+        for (int pad = width - count; pad > 0; --pad)
+            *at_++ = '0';
+        for (int i = count - 1; i >= 0; --i)
+            *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+    }
+    void Char(char c) { *at_++ = c; }
+    template <size_t N>
+    void Text(const char (&text)[N])
+    {
+        std::memcpy(at_, text, N - 1);
+        at_ += N - 1;
+    }
+    void Text(const char* text)
+    {
+        while (*text != 0)
+            *at_++ = *text++;
+    }
+    char* End() const { return at_; }
 
-void PutText(std::string& out, const char* text)
-{
-    out.append(text);
-}
+private:
+    char* at_;
+};
 
 // One listing line's prefix, by the record's kind:
 //   0 " %5d  %06X             "    1 " %5d  %04X D             "    2 " %5d  %04X C             "
 //   4 " %5d  %06X   %04X(%s)  " or, after a two-word jump on a long-ROM chip, " %5d  %06X   %04X  "
 //   5 " %5d  %04X O   %04X      "  7 " %5d  E %08X         "
-void PutPrefix(std::string& out, const ListRecord& record, uint32_t number, bool* afterPair)
+// Writes it at `out` and returns its end.
+char* PutPrefix(char* out, const ListRecord& record, uint32_t number, bool* afterPair)
 {
     const uint32_t value = static_cast<uint32_t>(record.value);
     if (record.kind != kSegCode)
         *afterPair = false;
-    out.push_back(' ');
-    PutDecimal(out, number, 5);
-    out.append("  ");
+    PrefixBuffer p(out);
+    p.Char(' ');
+    p.Decimal(number, 5);
+    p.Text("  ");
     switch (record.kind) {
     case kSegData:
     case kSegConst:
-        PutHex(out, value, 4);
-        PutText(out, record.kind == kSegData ? " D             " : " C             ");
+        p.Hex(value, 4);
+        if (record.kind == kSegData)
+            p.Text(" D             ");
+        else
+            p.Text(" C             ");
         break;
     case kSegCode:
-        PutHex(out, value, 6);
-        out.append("   ");
-        PutHex(out, record.code, 4);
+        p.Hex(value, 6);
+        p.Text("   ");
+        p.Hex(record.code, 4);
         if (*afterPair) {
-            out.append("  ");
+            p.Text("  ");
             *afterPair = false;
         } else {
-            out.push_back('(');
-            PutText(out, AsmListCycles(record.code));
-            out.append(")  ");
+            p.Char('(');
+            p.Text(AsmListCycles(record.code));
+            p.Text(")  ");
             *afterPair = ChipAttributes::LongRomSize != 0 && StartsTwoWordPair(record.code);
         }
         break;
     case kSegRom:
-        PutHex(out, value, 4);
-        out.append(" O   ");
-        PutHex(out, record.code, 4);
-        out.append("      ");
+        p.Hex(value, 4);
+        p.Text(" O   ");
+        p.Hex(record.code, 4);
+        p.Text("      ");
         break;
     case kListValue:
-        out.append("E ");
-        PutHex(out, value, 8);
-        out.append("         ");
+        p.Text("E ");
+        p.Hex(value, 8);
+        p.Text("         ");
         break;
     default:  // kListNoWord
-        PutHex(out, value, 6);
-        out.append("             ");
+        p.Hex(value, 6);
+        p.Text("             ");
         break;
     }
+    return p.End();
 }
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
@@ -403,6 +425,7 @@ void AsmFlushListLine()
         g_Cond.listCondLine = 0;
     // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
     // ring at once.
+    bool endWritten = false;
     while (read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
         uint32_t at = stop;
@@ -410,9 +433,14 @@ void AsmFlushListLine()
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
         if (const void* end = std::memchr(g_LineRing + read, 0xFF, at - read))
             at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
-        if (show == LineShow::Text)
-            PutBytes(g_LineRing + read, at - read);
-        if (at < stop) {
+        // A line end of 10 goes into the text with the line, in the same step.
+        const bool endsHere = at < stop;
+        if (show == LineShow::Text) {
+            const bool withEnd = endsHere && g_LineRing[at] == 10;
+            PutBytes(g_LineRing + read, at - read + (withEnd ? 1 : 0));
+            endWritten = withEnd;
+        }
+        if (endsHere) {
             read = (at + 1) % kLineRingSize;  // past the line end
             break;
         }
@@ -420,7 +448,8 @@ void AsmFlushListLine()
     }
     g_Listing.ringRead = read;
     if (show != LineShow::Drop) {
-        PutByte('\n');
+        if (!endWritten)
+            PutByte('\n');
         ++s_lineCount;
     }
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
@@ -458,25 +487,41 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     if (lst == nullptr || g_ListRecords == nullptr)
         return false;
     count = std::min(count, kListRecordCount);
-    // The lines go out a large block at a time.
+    // The lines go out a large block at a time; a line longer than the block goes out on its own.
     constexpr size_t kBlock = 1u << 18;
-    std::string out;
-    out.reserve(kBlock + 1024);
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    char* const begin = block.get();
+    char* const limit = begin + kBlock;
+    char* at = begin;
+    auto flush = [&]() {
+        const size_t n = static_cast<size_t>(at - begin);
+        at = begin;
+        return n == 0 || std::fwrite(begin, 1, n, lst) == n;
+    };
     bool afterPair = false;
     std::string_view line;
     for (uint32_t i = 0; i < count; ++i) {
-        PutPrefix(out, g_ListRecords[i], i + 1, &afterPair);
+        if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
+            return false;
+        at = PutPrefix(at, g_ListRecords[i], i + 1, &afterPair);
         // The record's line: the next line of the text (none left: an empty one).
-        if (lines.Next(line))
-            out.append(line);
-        out.push_back('\n');
-        if (out.size() >= kBlock) {
-            if (std::fwrite(out.data(), 1, out.size(), lst) != out.size())
+        if (!lines.Next(line))
+            line = {};
+        if (line.size() + 1 > static_cast<size_t>(limit - at)) {
+            if (!flush())
                 return false;
-            out.clear();
+            if (line.size() + 1 > kBlock) {
+                if (std::fwrite(line.data(), 1, line.size(), lst) != line.size())
+                    return false;
+                line = {};
+            }
         }
+        if (!line.empty())
+            std::memcpy(at, line.data(), line.size());
+        at += line.size();
+        *at++ = '\n';
     }
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), lst) != out.size())
+    if (!flush())
         return false;
     return std::ferror(lst) == 0;
 }
@@ -540,9 +585,10 @@ const char* AsmListCycles(uint16_t word)
 
 // ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
 
+uint32_t g_ListRingLineLength = 0;
+
 namespace {
 
-uint32_t s_segLen = 0;  // characters of the unterminated line at the end of the line ring
 
 uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
 
@@ -560,7 +606,7 @@ uint32_t AsmLineRingUsed()
 
 void AsmLineRingRecount()
 {
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
     if (g_LineRing == nullptr)
         return;
     uint32_t used = RingUsed();
@@ -570,7 +616,7 @@ void AsmLineRingRecount()
         const uint8_t b = g_LineRing[pos];
         if (b == 10 || b == 0xFF)
             break;
-        ++s_segLen;
+        ++g_ListRingLineLength;
     }
 }
 
@@ -585,24 +631,24 @@ void AsmLineRingAppend(int c)
     g_Listing.ringRead = RingIndex(g_Listing.ringRead);
     g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
     const bool lineEnd = c == 10 || c == -1;
-    if (!lineEnd && s_segLen >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
         g_ReaderHooks.drainListLine();
         AsmLineRingRecount();
     }
     if (RingUsed() >= kLineRingSize - 1)
         return;
-    if (!lineEnd && s_segLen >= kListLineMax)
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax)
         return;
     g_LineRing[g_Listing.ringWrite] = static_cast<uint8_t>(c);
     g_Listing.ringWrite = (g_Listing.ringWrite + 1) % kLineRingSize;
-    s_segLen = lineEnd ? 0 : s_segLen + 1;
+    g_ListRingLineLength = lineEnd ? 0 : g_ListRingLineLength + 1;
     g_Reader.charListed = true;
 }
 
 void AsmLineRingRestart()
 {
     g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
     g_Reader.charListed = false;
 }
 
@@ -610,7 +656,7 @@ void AsmLineRingReset()
 {
     g_Listing.ringRead = 0;
     g_Listing.ringWrite = 0;
-    s_segLen = 0;
+    g_ListRingLineLength = 0;
 }
 
 namespace {
@@ -624,7 +670,7 @@ namespace {
         g_Listing.ringRead = RingIndex(g_Listing.ringRead);
         g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
         constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
-        const uint32_t lineRoom = s_segLen < kListLineMax ? kListLineMax - s_segLen : 0;
+        const uint32_t lineRoom = g_ListRingLineLength < kListLineMax ? kListLineMax - g_ListRingLineLength : 0;
         const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
         const uint32_t k = std::min({n, lineRoom, ringRoom});
         if (k == 0) {
@@ -637,7 +683,7 @@ namespace {
         std::memcpy(g_LineRing + g_Listing.ringWrite, bytes, first);
         std::memcpy(g_LineRing, bytes + first, k - first);
         g_Listing.ringWrite = (g_Listing.ringWrite + k) % kLineRingSize;
-        s_segLen += k;
+        g_ListRingLineLength += k;
         g_Reader.charListed = true;
         bytes += k;
         n -= k;
@@ -646,12 +692,12 @@ namespace {
 
 }  // namespace
 
-void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
+void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 {
     g_Reader.charListed = false;
     if (!AsmListCopyRunning())
         return;
-    if (n != 1 || s_segLen >= kListLineMax) {
+    if (n != 1 || g_ListRingLineLength >= kListLineMax) {
         ListCopyPlainRun(bytes, n);
         return;
     }
@@ -665,7 +711,7 @@ void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
     }
     g_LineRing[write] = *bytes;
     g_Listing.ringWrite = (write + 1) % kLineRingSize;
-    ++s_segLen;
+    ++g_ListRingLineLength;
     g_Reader.charListed = true;
 }
 

@@ -12,8 +12,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "asm/asm_globals.h"
+#include "chip/program_image.h"
 
 // Kinds of listing records. The record of a word takes the kind of the segment it was emitted in (kSegData,
 // kSegConst, kSegCode or kSegRom of segment_directives.h); these are the records without a word.
@@ -80,9 +84,31 @@ bool AsmListCopyRunning();
 // not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
 // keeps its first kListLineMax characters; its line end always goes in.
 void AsmLineRingAppend(int c);
+// Characters of the unterminated line at the end of the line ring (the listing copy's own count).
+extern uint32_t g_ListRingLineLength;
+// AsmListCopyPlain's general case: the ring wraps or is nearly full, or the line outgrows what the copy keeps.
+void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n);
 // The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
-// run).
-void AsmListCopyPlain(const uint8_t* bytes, uint32_t n);
+// run). The reader calls it for every byte it delivers, so the common case (the bytes fit in the line's room and
+// in the ring without wrapping) is taken here, in one copy.
+inline void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
+{
+    if (g_Listing.state == 2 && g_LineRing != nullptr && n != 0 && g_ListRingLineLength + n <= kListLineMax) {
+        constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+        const uint32_t read = g_Listing.ringRead % kRing;
+        const uint32_t write = g_Listing.ringWrite % kRing;
+        const uint32_t used = (write + kRing - read) % kRing;
+        if (used + n < kRing && write + n <= kRing) {
+            std::memcpy(g_LineRing + write, bytes, n);
+            g_Listing.ringRead = read;
+            g_Listing.ringWrite = (write + n) % kRing;
+            g_ListRingLineLength += n;
+            g_Reader.charListed = true;
+            return;
+        }
+    }
+    AsmListCopyPlainSlow(bytes, n);
+}
 // Takes up to n characters back out of the copy of the current line.
 void AsmListCopyTakeBack(uint32_t n);
 // Starts the current line's copy again at the read position (what the listing has not taken is dropped).

@@ -1,6 +1,7 @@
 #include "asm/source_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/ascii.h"
@@ -30,21 +31,23 @@ SourceTextStatus AsmReadSourceText(const std::string& path, AsmScrambleDecoder d
 {
     out->start = 0;
     out->reason.clear();
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) {
-        out->bytes.clear();
+    if (!ReadWholeFileBytes(path, &out->bytes)) {
         out->reason = AppFileErrorText(path, errno);
+        out->bytes.Release();
         return SourceTextStatus::CannotOpen;
     }
-    out->bytes = std::move(*bytes);
-    const std::string_view text = out->bytes;
+    const std::string_view text(out->bytes.data(), out->bytes.size());
     if (StartsWith(text, kUtf16LeMark) || StartsWith(text, kUtf16BeMark))
         return SourceTextStatus::Utf16;
     if (StartsWith(text, kUtf8Mark))
         out->start = kUtf8Mark.size();
     std::string plain;
     if (decoder != nullptr && IsIncludeFile(path) && decoder(path, out->Text(), &plain)) {
-        out->bytes = std::move(plain);
+        if (!out->bytes.Assign(plain)) {
+            out->reason = std::strerror(ENOMEM);
+            out->bytes.Release();
+            return SourceTextStatus::CannotOpen;
+        }
         out->start = 0;
     }
     return SourceTextStatus::Read;

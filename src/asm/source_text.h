@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 enum class SourceTextStatus {
     Read,
     CannotOpen,  // missing, no regular file, no permission, ...: SourceText::reason says why
@@ -15,11 +17,14 @@ enum class SourceTextStatus {
 };
 
 struct SourceText {
-    std::string bytes;   // the file's bytes, or the decoded plain text
+    AppFileBytes bytes;  // the file's bytes, or the decoded plain text
     size_t start = 0;    // where the source starts in `bytes` (behind a byte-order mark)
     std::string reason;  // why the file cannot be read
 
-    std::string_view Text() const { return std::string_view(bytes).substr(start); }
+    std::string_view Text() const
+    {
+        return bytes.size() > start ? std::string_view(bytes.data() + start, bytes.size() - start) : std::string_view();
+    }
 };
 
 // The scrambled-include decoder that a pass uses: true with the plain text in *plain when `text` (the file at

@@ -4,12 +4,14 @@
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <dirent.h>
@@ -851,42 +853,100 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
     return f;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
 {
+    if (capacity <= capacity_)
+        return true;
+    // Left uninitialized: the read fills it. From the ordinary heap, which keeps the memory of one file for the next
+    // (a build reads file after file, and builds follow each other in one process).
+    char* grown = new (std::nothrow) char[capacity];
+    if (grown == nullptr)
+        return false;
+    const std::size_t kept = std::min(keep, size_);
+    if (kept > 0)
+        std::memcpy(grown, data_, kept);
+    Release();
+    data_ = grown;
+    capacity_ = capacity;
+    size_ = kept;
+    return true;
+}
+
+bool AppFileBytes::Assign(std::string_view text)
+{
+    size_ = 0;
+    if (!Reserve(text.size() + 1, 0))
+        return false;
+    if (!text.empty())
+        std::memcpy(data_, text.data(), text.size());
+    size_ = text.size();
+    return true;
+}
+
+void AppFileBytes::Release()
+{
+    delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+}
+
+bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
+{
+    out->SetSize(0);
     int fd = OpenRegularFd(AppNormalizePath(path));
     if (fd < 0)
-        return std::nullopt;
+        return false;
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int err = errno;
         close(fd);
         errno = err;
-        return std::nullopt;
+        return false;
     }
     // The file is read into a buffer of its length, in place; a file that grew meanwhile is read on to its end.
-    std::string data;
     std::size_t filled = 0;
-    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    data.resize(size + 1);  // one byte more, to see the end without a second buffer
+    std::size_t room = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;  // the end seen at once
+    if (!out->Reserve(room, 0)) {
+        close(fd);
+        errno = ENOMEM;
+        return false;
+    }
     for (;;) {
-        if (filled == data.size())
-            data.resize(data.size() + data.size() / 2 + 4096);
-        ssize_t n = read(fd, data.data() + filled, data.size() - filled);
+        if (filled == room) {
+            room += room / 2 + 4096;
+            out->SetSize(filled);
+            if (!out->Reserve(room, filled)) {
+                close(fd);
+                errno = ENOMEM;
+                return false;
+            }
+        }
+        ssize_t n = read(fd, out->data() + filled, room - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             int err = errno;
             close(fd);
+            out->SetSize(0);
             errno = err;
-            return std::nullopt;
+            return false;
         }
         if (n == 0)
             break;
         filled += static_cast<std::size_t>(n);
     }
     close(fd);
-    data.resize(filled);
-    return data;
+    out->SetSize(filled);
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    AppFileBytes bytes;
+    if (!ReadWholeFileBytes(path, &bytes))
+        return std::nullopt;
+    return std::string(bytes.data(), bytes.size());
 }
 
 std::string AppOpenFailureReason(std::string_view path)

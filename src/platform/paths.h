@@ -14,11 +14,13 @@
 // - No MAX_PATH (260) limit is imposed: it is a limit of the old platform, not behaviour of the system.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The program folder: the folder that holds the running executable, with a trailing '/' (empty until
 // AppInitProgramFolder or AppSetProgramFolder has run; program-folder paths are then relative to the current
@@ -221,3 +223,43 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder);
 // Reads a whole regular file. Nothing when it cannot be opened or read, or is no regular file (errno set; ENOENT
 // for a missing file, EISDIR for a folder, EINVAL for a FIFO or a device).
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The bytes of a whole file in a buffer of their own, read straight into it: nothing is cleared first.
+class AppFileBytes {
+public:
+    AppFileBytes() = default;
+    AppFileBytes(const AppFileBytes&) = delete;
+    AppFileBytes& operator=(const AppFileBytes&) = delete;
+    AppFileBytes(AppFileBytes&& other) noexcept { Swap(other); }
+    AppFileBytes& operator=(AppFileBytes&& other) noexcept
+    {
+        AppFileBytes moved(std::move(other));
+        Swap(moved);
+        return *this;
+    }
+    ~AppFileBytes() { Release(); }
+
+    const char* data() const { return data_; }
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    // Room for `capacity` bytes; the first `keep` bytes stay. False when no memory is to be had.
+    bool Reserve(std::size_t capacity, std::size_t keep);
+    void SetSize(std::size_t size) { size_ = size; }
+    // The bytes of a text made in memory.
+    bool Assign(std::string_view text);
+    void Release();
+
+private:
+    void Swap(AppFileBytes& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// ReadWholeFile into *out: false (errno set) as ReadWholeFile gives nothing.
+bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out);

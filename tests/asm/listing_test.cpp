@@ -170,6 +170,40 @@ TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
     EXPECT_EQ(out, expected);
 }
 
+TEST_F(ListingTest, MergeCarriesLinesLongerThanItsOutputBlockInOrder)
+{
+    // Lines far longer than any buffer the merge writes through, between short ones, each behind its own prefix.
+    const std::string huge(600000, 'h');
+    const std::string big(200000, 'b');
+    SetRecords({{0x10, 4, 0, 0x0000}, {0x11, 0, 0, 0}, {0x11, 0, 0, 0}, {0x11, 0, 0, 0}, {0x11, 4, 0, 0x8005}});
+    const std::string out = Merge("NOP\n" + big + "\n" + huge + "\n" + big + "\nJMP L\n", g_Listing.recordCount);
+    const std::string expected =
+        std::string(" ") + "    1" + "  " + "000010" + "   " + "0000" + "(1)" + "  " + "NOP\n" +
+        " " + "    2" + "  " + "000011" + kBlank13 + big + "\n" +
+        " " + "    3" + "  " + "000011" + kBlank13 + huge + "\n" +
+        " " + "    4" + "  " + "000011" + kBlank13 + big + "\n" +
+        " " + "    5" + "  " + "000011" + "   " + "8005" + "(2)" + "  " + "JMP L\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(ListingTest, PrefixFieldsWiderThanTheirWidthKeepEveryDigit)
+{
+    // "%06X" and "%04X" print all digits of a larger value; "%5d" all digits of a line number past 99999.
+    std::vector<ListRecord> records(100001, ListRecord{0x12, 1, 0, 0});
+    records[0] = {0x12345678, 0, 0, 0};
+    records[1] = {0x1ABCDE, 1, 0, 0};
+    records[2] = {static_cast<int32_t>(0xFEDCBA98u), 4, 0, 0x0001};
+    SetRecords(records);
+    const std::string out = Merge("a\nb\nc\n", g_Listing.recordCount);
+    const std::string head = std::string(" ") + "    1" + "  " + "12345678" + kBlank13 + "a\n" +
+                             " " + "    2" + "  " + "1ABCDE" + " D" + kBlank13 + "b\n" +
+                             " " + "    3" + "  " + "FEDCBA98" + "   " + "0001" + "(1)" + "  " + "c\n";
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    const std::string last = std::string(" ") + "100001" + "  " + "0012" + " D" + kBlank13 + "\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last);
+}
+
 TEST_F(ListingTest, RecordsBeyondTheTextGetPrefixesOnLinesOfTheirOwn)
 {
     SetRecords({{0x20, 4, 0, 0x0001}, {0x21, 4, 0, 0x0002}});

@@ -660,6 +660,25 @@ TEST(AtomicWrite, ReadWholeFile)
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(ReadWholeFile(dir.path()));
     EXPECT_EQ(errno, EISDIR);
+
+    // A file of many pages comes back byte for byte, in a buffer of its own as in a string.
+    std::string large(700001, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 4096);
+    WriteRaw(dir / "large", large);
+    EXPECT_EQ(ReadWholeFile(dir / "large"), std::optional<std::string>(large));
+    AppFileBytes bytes;
+    ASSERT_TRUE(ReadWholeFileBytes(dir / "large", &bytes));
+    EXPECT_EQ(std::string_view(bytes.data(), bytes.size()), large);
+    // Read again into the same buffer: a shorter file, then an empty one, then none.
+    ASSERT_TRUE(ReadWholeFileBytes(dir / "a", &bytes));
+    EXPECT_EQ(std::string_view(bytes.data(), bytes.size()), std::string_view("x\0y", 3));
+    WriteRaw(dir / "empty", "");
+    ASSERT_TRUE(ReadWholeFileBytes(dir / "empty", &bytes));
+    EXPECT_EQ(bytes.size(), 0u);
+    EXPECT_FALSE(ReadWholeFileBytes(dir / "none", &bytes));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(bytes.size(), 0u);
 }
 
 }  // namespace
