@@ -365,8 +365,13 @@ void IceEvBoardModel::Spool(uint16_t word)
         else
             Store(low, a);
         break;
+    case 0x36:
+        ram[0x86] = static_cast<uint8_t>(low);  // PFLAG loaded
+        break;
     case 0x37:
+        // The chip has 16 banks: RBANK keeps the low four bits of the value selected.
         bank_ = low & 0x0F;
+        ram[0x87] = static_cast<uint8_t>(bank_);
         break;
     default:
         break;
