@@ -108,7 +108,7 @@ int IceT0WriteRamByte(int address, int value)
     int result = 0;
     if (address == kIceRegRbank) {
         if (!IceT0SpoolWords({static_cast<uint16_t>(kSpoolSelectBank + value),
-                              static_cast<uint16_t>(kSpoolLoad + kIceRegRbank), kSpoolHandA},
+                              static_cast<uint16_t>(kSpoolLoad + int{kIceRegRbank}), kSpoolHandA},
                              &result))
             return 0;
         SetRbank(result);
@@ -117,7 +117,7 @@ int IceT0WriteRamByte(int address, int value)
     }
     if (address == kIceRegPflag) {
         if (!IceT0SpoolWords({static_cast<uint16_t>(kSpoolLoadPflag + value),
-                              static_cast<uint16_t>(kSpoolLoad + kIceRegPflag), kSpoolHandA},
+                              static_cast<uint16_t>(kSpoolLoad + int{kIceRegPflag}), kSpoolHandA},
                              &result))
             return 0;
         g_IceT0Context.pflag = result & 0xFF;
