@@ -7,6 +7,7 @@
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_spool.h"
+#include "ice/ice_t0_target.h"
 #include "chip/register_model.h"
 #include "platform/message_box.h"
 
@@ -45,6 +46,12 @@ void StepBackStackedReturn()
     const int address = (IceT0ReadRamBySpool(at) | IceT0ReadRamBySpool(at + 1) << 8) - 1;
     IceT0WriteRamBySpool(at, address & 0xFF);
     IceT0WriteRamBySpool(at + 1, address >> 8 & 0xFF);
+}
+
+void RefreshLcd()
+{
+    if (g_IceHostHooks.lcdVisible && g_IceHostHooks.lcdVisible())
+        IceT0ReadLcdRam();
 }
 
 void SetPc(int pc)
@@ -96,6 +103,7 @@ int CheckStopFamily17()
         return 0;
     }
     SetPc(pc);
+    RefreshLcd();
     return 1;
 }
 
@@ -178,5 +186,6 @@ int IceT0CheckStop()
         StepBackStackedReturn();
     else if (pc != 0)
         SetPc(pc - 1);
+    RefreshLcd();
     return 1;
 }
