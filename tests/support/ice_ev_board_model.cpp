@@ -215,6 +215,8 @@ int IceEvBoardModel::Nibble() const
         const int word = it == boardWords.end() ? 0 : it->second;
         return d < 4 ? word >> (4 * d) & 0x0F : 0;
     }
+    if (command_ < 0 && view_)
+        return const_cast<IceEvBoardModel*>(this)->ViewNibble(d);
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp1)
         return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
@@ -284,6 +286,8 @@ void IceEvBoardModel::Execute()
     if (command_ < 0)
         return;
     commands.push_back({command_, op1_, op2_, op3_});
+    if (command_ != 2 && command_ != 3 && command_ != 6 && command_ != 12)
+        view_ = false;
     switch (command_) {
     case 1:
         if (op1_ == 0)
@@ -291,9 +295,18 @@ void IceEvBoardModel::Execute()
         break;
     case 2:
         address_ = (address_ & 0xFFFF0000u) | static_cast<uint32_t>(op2_ | op3_ << 8);
+        pointerFresh_ = true;
         break;
     case 3:
         address_ = (address_ & 0xFFFFu) | static_cast<uint32_t>(op2_ | op3_ << 8) << 16;
+        pointerFresh_ = true;
+        break;
+    case 6:
+        BufferWrite(op1_, op2_);
+        break;
+    case 12:
+        if (family17 && op1_ == 0 && op2_ == 0x20)
+            view_ = op3_ == 1;
         break;
     case 18:
         if (ev_ == Ev::Loading)
@@ -376,4 +389,37 @@ void IceEvBoardModel::Spool(uint16_t word)
     default:
         break;
     }
+}
+
+uint8_t& IceEvBoardModel::BufferByte(uint32_t address)
+{
+    return buffer[address % buffer.size()];
+}
+
+uint16_t IceEvBoardModel::CodeWord(uint32_t address) const
+{
+    const size_t n = buffer.size();
+    return static_cast<uint16_t>(buffer[2 * address % n] | buffer[(2 * address + 1) % n] << 8);
+}
+
+void IceEvBoardModel::BufferWrite(int low, int high)
+{
+    if (!pointerFresh_)
+        address_ += family17 ? 2 : 1;
+    pointerFresh_ = false;
+    if (writesToFail > 0) {
+        --writesToFail;
+    } else {
+        BufferByte(address_) = static_cast<uint8_t>(low);
+        if (family17)
+            BufferByte(address_ + 1) = static_cast<uint8_t>(high);
+    }
+    if (!family17)
+        view_ = true;
+}
+
+int IceEvBoardModel::ViewNibble(int d)
+{
+    const int value = family17 ? BufferByte(address_) | BufferByte(address_ + 1) << 8 : BufferByte(address_);
+    return d < (family17 ? 4 : 2) ? value >> (4 * d) & 0x0F : 0;
 }

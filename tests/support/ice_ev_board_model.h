@@ -75,6 +75,17 @@ public:
     std::vector<uint8_t> evExpected;
     bool eppWorks = true;          // the EPP check's status pattern 0x60, 0x40, 0x60 after command 31
 
+    // The buffer RAM that holds the target's code, by byte address (a code word at twice its address, low byte
+    // first). A family-17 board writes words (command 6 with low byte, high byte) and shows the word at the address
+    // register inside the read window (command 12 (0, 0x20, 1) .. (0, 0x20, 0)); older boards write bytes (command 6
+    // with the byte) and show the byte at the address register after a command 6. The first write after an address
+    // is set goes to that address, each later one to the next byte (word). Addresses alias above the RAM's size.
+    bool family17 = false;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(0x40000, 0);
+    // The word at a code address as the buffer RAM holds it.
+    uint16_t CodeWord(uint32_t address) const;
+    int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
+
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
     std::vector<uint16_t> spooled;          // the instruction words executed, in order
@@ -110,6 +121,9 @@ private:
     void Spool(uint16_t word);
     void Store(int address, int value);
     int Load(int address) const;
+    uint8_t& BufferByte(uint32_t address);
+    void BufferWrite(int low, int high);
+    int ViewNibble(int d);
 
     int base_;
     uint8_t data_ = 0;
@@ -122,6 +136,8 @@ private:
     int op3_ = -1;
     uint32_t address_ = 0;
     int bank_ = 0;
+    bool pointerFresh_ = true;  // the address register was set and nothing was written there yet
+    bool view_ = false;         // the status nibbles show the buffer RAM at the address register
     enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
     enum class Ev { Idle, Prog, Loading } ev_ = Ev::Idle;
     int tap_ = 0;          // TAP state (0 test-logic reset)
