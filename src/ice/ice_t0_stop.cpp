@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "ice/ice_ev_identify.h"
+#include "ice/ice_ev_rom_writes.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_ram.h"
@@ -80,6 +81,7 @@ int CheckStopFamily17()
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
+    g_IceRomWriteStop = 0;
     bool resetRequested = false;
     int collected = 0;
     if (flags & 1) {
@@ -91,6 +93,11 @@ int CheckStopFamily17()
                                  "Watch_Dog Message", kMbYesNo | kMbIconQuestion) == kIdYes)
             collected |= 2;
         IceT0Reset();
+    }
+    if ((flags & 0x10) && g_IceEvChip.romWrites) {
+        IceEvApplyRomWrites();
+        g_IceRomWriteStop = 1;
+        IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
     int pc = (Reg(kRegPch) & 0x3F) << 8 | Reg(kRegPcl);
