@@ -393,13 +393,29 @@ void IceEvBoardModel::Spool(uint16_t word)
 
 uint8_t& IceEvBoardModel::BufferByte(uint32_t address)
 {
-    return buffer[address % buffer.size()];
+    static uint8_t floating;
+    floating = 0xFF;
+    if (ramChips.empty())
+        return buffer[address % buffer.size()];
+    if (address < ramBase || ramSpan == 0)
+        return floating;
+    const uint32_t r = (address - ramBase) / ramSpan;
+    if (r >= ramChips.size() || !ramChips[r].present || ramChips[r].size == 0)
+        return floating;
+    RamChip& chip = ramChips[r];
+    uint32_t offset = (address - ramBase) % ramSpan;
+    if (chip.faultyLine >= 0 && (chip.half < 0 || static_cast<int>(offset & 1) == chip.half))
+        offset &= ~(1u << (chip.faultyLine + (family17 ? 1 : 0)));
+    offset %= chip.size;
+    if (chip.bytes.size() != chip.size)
+        chip.bytes.assign(chip.size, 0);
+    return chip.bytes[offset];
 }
 
-uint16_t IceEvBoardModel::CodeWord(uint32_t address) const
+uint16_t IceEvBoardModel::CodeWord(uint32_t address)
 {
-    const size_t n = buffer.size();
-    return static_cast<uint16_t>(buffer[2 * address % n] | buffer[(2 * address + 1) % n] << 8);
+    const int low = BufferByte(2 * address);
+    return static_cast<uint16_t>(low | BufferByte(2 * address + 1) << 8);
 }
 
 void IceEvBoardModel::BufferWrite(int low, int high)

@@ -83,8 +83,22 @@ public:
     bool family17 = false;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(0x40000, 0);
     // The word at a code address as the buffer RAM holds it.
-    uint16_t CodeWord(uint32_t address) const;
+    uint16_t CodeWord(uint32_t address);
     int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
+    // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
+    // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
+    // low (line n is byte-address bit n + 1 on a family-17 board, bit n on older ones), in both byte chips of a
+    // word or (half 0 or 1) only in the low or high one.
+    struct RamChip {
+        uint32_t size = 0x20000;
+        bool present = true;
+        int faultyLine = -1;
+        int half = -1;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<RamChip> ramChips;
+    uint32_t ramBase = 0;
+    uint32_t ramSpan = 0x20000;
 
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
