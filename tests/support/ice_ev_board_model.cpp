@@ -215,6 +215,8 @@ int IceEvBoardModel::Nibble() const
         const int word = it == boardWords.end() ? 0 : it->second;
         return d < 4 ? word >> (4 * d) & 0x0F : 0;
     }
+    if (blockRead_)
+        return const_cast<IceEvBoardModel*>(this)->CodeWord(readWord_) >> (4 * (readNibble_ < 0 ? 0 : readNibble_)) & 0x0F;
     if (command_ < 0 && view_)
         return const_cast<IceEvBoardModel*>(this)->ViewNibble(d);
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp1)
@@ -247,6 +249,27 @@ int IceEvBoardModel::IdleNibble() const
 
 void IceEvBoardModel::Strobe(int code)
 {
+    if (blockRead_) {
+        // Each strobe shows the next nibble of the word; a command 5 (0x5A, 0xA5, 0xF0) cycle ends the block.
+        static constexpr int kOrder[8] = {-1, -1, -1, -1, 3, 0, 2, 1};
+        const int i = code < 8 ? kOrder[code] : -1;
+        if (i >= 0) {
+            if (i == 0 && readNibble_ == 3)
+                ++readWord_;
+            readNibble_ = i;
+        }
+        const bool ends = (code == kIceCtlCommand && data_ == 5) || (code == kIceCtlOp1 && data_ == 0x5A) ||
+                          (code == kIceCtlOp2 && data_ == 0xA5 && op1_ == 0x5A);
+        if (code == kIceCtlOp3 && data_ == 0xF0 && op2_ == 0xA5) {
+            blockRead_ = false;
+            commands.push_back({5, 0x5A, 0xA5, 0xF0});
+            phase_ = code;
+            command_ = -1;
+            return;
+        }
+        if (!ends)
+            return;
+    }
     switch (code) {
     case kIceCtlCommand:
         command_ = data_;
@@ -254,6 +277,8 @@ void IceEvBoardModel::Strobe(int code)
         break;
     case kIceCtlOp1:
         op1_ = data_;
+        if (blockWrite_)
+            break;  // a word of a block write, not a command
         if (command_ == 7 && op1_ == 3 && !spoolHangs)
             Spool(static_cast<uint16_t>(address_ & 0xFFFF));
         if (command_ == 7 && op1_ == 4 && !resetStuck)
@@ -285,6 +310,13 @@ void IceEvBoardModel::Execute()
 {
     if (command_ < 0)
         return;
+    if (blockWrite_) {
+        BufferWrite(command_, op1_);
+        if (op3_ != op2_)
+            blockWrite_ = false;
+        command_ = -1;
+        return;
+    }
     commands.push_back({command_, op1_, op2_, op3_});
     if (command_ != 2 && command_ != 3 && command_ != 6 && command_ != 12)
         view_ = false;
@@ -303,6 +335,16 @@ void IceEvBoardModel::Execute()
         break;
     case 6:
         BufferWrite(op1_, op2_);
+        break;
+    case 4:
+        blockWrite_ = true;
+        break;
+    case 5:
+        if (family17 && op1_ == 5 && op2_ == 5 && op3_ == 5) {
+            blockRead_ = true;
+            readWord_ = (address_ + 3) / 2;
+            readNibble_ = -1;
+        }
         break;
     case 12:
         if (family17 && op1_ == 0 && op2_ == 0x20)
@@ -425,6 +467,7 @@ void IceEvBoardModel::BufferWrite(int low, int high)
     pointerFresh_ = false;
     if (writesToFail > 0) {
         --writesToFail;
+    } else if (loseOnce.erase(address_) != 0) {
     } else {
         BufferByte(address_) = static_cast<uint8_t>(low);
         if (family17)

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "support/ice_port_model.h"
@@ -85,6 +86,7 @@ public:
     // The word at a code address as the buffer RAM holds it.
     uint16_t CodeWord(uint32_t address);
     int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
+    std::set<uint32_t> loseOnce;   // the first write at each of these byte addresses is lost
     // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
     // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
     // low (line n is byte-address bit n + 1 on a family-17 board, bit n on older ones), in both byte chips of a
@@ -97,6 +99,10 @@ public:
         std::vector<uint8_t> bytes;
     };
     std::vector<RamChip> ramChips;
+    // Family 17 block transfers: command 4 starts a block write, whose every later cycle carries one word (low byte
+    // at code 5, high byte at 7) until a cycle whose op3 is not its op2; command 5 starts a block read after an
+    // address R: each four strobes (codes 5, 7, 6, 4) show word (R + 3) / 2 + k, low nibble first, until command 5
+    // (0x5A, 0xA5, 0xF0) ends it.
     uint32_t ramBase = 0;
     uint32_t ramSpan = 0x20000;
 
@@ -152,6 +158,10 @@ private:
     int bank_ = 0;
     bool pointerFresh_ = true;  // the address register was set and nothing was written there yet
     bool view_ = false;         // the status nibbles show the buffer RAM at the address register
+    bool blockWrite_ = false;
+    bool blockRead_ = false;
+    uint32_t readWord_ = 0;     // the word a block read shows now
+    int readNibble_ = 0;        // its nibble at the last strobe
     enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
     enum class Ev { Idle, Prog, Loading } ev_ = Ev::Idle;
     int tap_ = 0;          // TAP state (0 test-logic reset)
