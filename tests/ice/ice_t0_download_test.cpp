@@ -9,6 +9,8 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/ice_ev_kinds.h"
+#include "ice/ice_t0_buffer_ram.h"
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
@@ -166,6 +168,109 @@ TEST_F(IceDownloadTest, ReadBackRepairsALostWordAndGivesUpOnARepeatedFailure)
             EXPECT_EQ(FirstDifference(0x40), -1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class IceWholeDownloadTest : public IceDownloadTest {
+protected:
+    void Board(int f17)
+    {
+        g_IceT0Family17 = f17;
+        board.family17 = f17 != 0;
+        savedFamily_ = g_IceFamily;
+        g_IceFamily = f17 ? 17 : 1;
+        // The kind's chips, all working and empty.
+        const IceBufferRamKind& k = k_IceBufferRamKinds[k_IceFamilyTable[g_IceFamily].board];
+        board.ramBase = f17 ? 2 * k.base : k.base;
+        board.ramSpan = k.chipBytes;
+        board.ramChips.assign(static_cast<size_t>(k.chips), {});
+        for (IceEvBoardModel::RamChip& c : board.ramChips)
+            c.size = k.chipBytes;
+    }
+    void TearDown() override
+    {
+        g_IceFamily = savedFamily_;
+        IceDownloadTest::TearDown();
+    }
+    int savedFamily_ = 0;
+};
+
+TEST_F(IceWholeDownloadTest, TheBufferRamHoldsTheImageAfterEveryDownload)
+{
+    g_ChipRecord.romSize = 0x1000;
+    g_UsedSize = 0x345;
+    for (int f17 : {0, 1}) {
+        for (int load : {0, 1, 2, 3}) {
+            Board(f17);
+            g_CfgIceLoad = load;
+            g_IceAttached = 0;
+            board.commands.clear();
+            ASSERT_EQ(IceT0DownloadImage(), 1) << f17 << load;
+            const int words = (load & 2) ? 0x1000 : 0x345;
+            EXPECT_EQ(FirstDifference(words), -1) << f17 << load;
+            EXPECT_EQ(g_IceAttached, 1);
+            // Command 9 (2) before, command 9 (0) after; the end command gets the ROM (image) size minus 1.
+            ASSERT_FALSE(board.commands.empty());
+            EXPECT_EQ(board.commands.front(), (IceEvBoardModel::Command{9, 2, 2, 2}));
+            EXPECT_EQ(board.commands.back(), (IceEvBoardModel::Command{9, 0, 0, 0}));
+            EXPECT_NE(std::find(board.commands.begin(), board.commands.end(),
+                                IceEvBoardModel::Command{16, 0xFF, 0x0F, 0x00}),
+                      board.commands.end());
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IceWholeDownloadTest, OlderBoardsFrameEveryByteByItsBit7)
+{
+    Board(0);
+    g_ChipRecord.romSize = 0x1000;
+    g_UsedSize = 2;
+    g_CfgIceLoad = 0;
+    g_CodeWords[0] = 0x8005;  // 05 after nothing (bit 7 clear), then 80 after 05
+    g_CodeWords[1] = 0x1290;  // 90 after 80, then 12 after 90
+    for (int i = 2; i < 32; ++i)
+        g_CodeWords[i] = 0;
+    recorder.accesses.clear();
+    ASSERT_EQ(IceT0DownloadImage(), 1);
+    std::vector<std::string> trace = Trace();
+    // The words begin where the data register is given 4 after the address 0xFFFFFFFF.
+    const std::vector<std::string> expected = Words("D04 C5 D85 D05 C7 C6 D80 C4 C5 D10 D90 C7 C6 D12 D92 D12 C4 C5 D80 D00");
+    auto at = std::search(trace.begin(), trace.end(), expected.begin(), expected.end());
+    std::string text;
+    for (const std::string& w : trace)
+        text += w + " ";
+    EXPECT_NE(at, trace.end()) << text;
+    EXPECT_EQ(board.CodeWord(0), 0x8005);
+    EXPECT_EQ(board.CodeWord(1), 0x1290);
+}
+
+TEST_F(IceWholeDownloadTest, OlderBoardVerificationRepairsAWord)
+{
+    Board(0);
+    g_ChipRecord.romSize = 0x1000;
+    g_UsedSize = 0x40;
+    g_CfgIceLoad = 1;
+    // The low byte of word 0x30 (byte 0x60, which the RAM test's address walk leaves alone) is lost once.
+    board.loseOnce = {2 * 0x30};
+    ASSERT_EQ(IceT0DownloadImage(), 1);
+    EXPECT_EQ(FirstDifference(0x40), -1);
+    const uint16_t w = g_CodeWords[0x30];
+    EXPECT_NE(std::find(board.commands.begin(), board.commands.end(),
+                        IceEvBoardModel::Command{6, w & 0xFF, w & 0xFF, (w & 0xFF) ^ 1}),
+              board.commands.end())
+        << "the word was written again on its own";
+    EXPECT_TRUE(boxes.empty());
+
+    // The first word's high byte cannot be written: nothing to repair from.
+    Board(0);
+    board.stuckBytes = {{1, 0x00}};
+    EXPECT_EQ(IceT0DownloadImage(), 0);
+    EXPECT_EQ(g_IceAttached, 0);
+    EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Write RAM fail : Adr 0 [5A0F] -> [000F] !!!", kMbIconQuestion}}));
 }
 
 }  // namespace

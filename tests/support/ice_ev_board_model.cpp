@@ -65,6 +65,10 @@ void IceEvBoardModel::Write(int port, uint8_t value)
     const uint8_t oldData = data_;
     const uint8_t oldControl = control_;
     if (port == base_) {
+        if ((framed_ || (blockRead_ && !family17)) && !((value ^ data_) & 0x80)) {
+            framed_ = false;
+            blockRead_ = false;
+        }
         data_ = value;
     } else if (port == base_ + 2) {
         control_ = value;
@@ -270,6 +274,23 @@ void IceEvBoardModel::Strobe(int code)
         if (!ends)
             return;
     }
+    if (!family17 && !blockRead_ && !framed_ && code == kIceCtlCommand && data_ == 5) {
+        blockRead_ = true;
+        readWord_ = (address_ + 1) / 2;
+        readNibble_ = 0;
+        phase_ = code;
+        return;
+    }
+    if (framed_) {
+        if (code == kIceCtlOp1)
+            op1_ = data_;
+        if (code == kIceCtlOp3 && phase_ != kIceCtlOp3) {
+            StoreByte(++address_, op1_);
+            StoreByte(++address_, data_);
+        }
+        phase_ = code;
+        return;
+    }
     switch (code) {
     case kIceCtlCommand:
         command_ = data_;
@@ -310,6 +331,15 @@ void IceEvBoardModel::Execute()
 {
     if (command_ < 0)
         return;
+    if (!family17 && command_ == 4) {
+        // The first word of a framed block travels in the cycle that starts it.
+        framed_ = true;
+        commands.push_back({4, -1, -1, -1});
+        StoreByte(++address_, op1_);
+        StoreByte(++address_, op3_);
+        command_ = -1;
+        return;
+    }
     if (blockWrite_) {
         BufferWrite(command_, op1_);
         if (op3_ != op2_)
@@ -437,6 +467,10 @@ uint8_t& IceEvBoardModel::BufferByte(uint32_t address)
 {
     static uint8_t floating;
     floating = 0xFF;
+    if (const auto it = stuckBytes.find(address); it != stuckBytes.end()) {
+        floating = it->second;
+        return floating;
+    }
     if (ramChips.empty())
         return buffer[address % buffer.size()];
     if (address < ramBase || ramSpan == 0)
@@ -481,4 +515,12 @@ int IceEvBoardModel::ViewNibble(int d)
 {
     const int value = family17 ? BufferByte(address_) | BufferByte(address_ + 1) << 8 : BufferByte(address_);
     return d < (family17 ? 4 : 2) ? value >> (4 * d) & 0x0F : 0;
+}
+
+void IceEvBoardModel::StoreByte(uint32_t address, int value)
+{
+    if (writesToFail > 0)
+        --writesToFail;
+    else if (loseOnce.erase(address) == 0)
+        BufferByte(address) = static_cast<uint8_t>(value);
 }

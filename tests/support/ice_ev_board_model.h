@@ -87,6 +87,7 @@ public:
     uint16_t CodeWord(uint32_t address);
     int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
     std::set<uint32_t> loseOnce;   // the first write at each of these byte addresses is lost
+    std::map<uint32_t, uint8_t> stuckBytes;  // cells that always read this value (writes lost)
     // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
     // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
     // low (line n is byte-address bit n + 1 on a family-17 board, bit n on older ones), in both byte chips of a
@@ -102,7 +103,11 @@ public:
     // Family 17 block transfers: command 4 starts a block write, whose every later cycle carries one word (low byte
     // at code 5, high byte at 7) until a cycle whose op3 is not its op2; command 5 starts a block read after an
     // address R: each four strobes (codes 5, 7, 6, 4) show word (R + 3) / 2 + k, low nibble first, until command 5
-    // (0x5A, 0xA5, 0xF0) ends it.
+    // (0x5A, 0xA5, 0xF0) ends it. Older boards: a cycle whose command byte is 4 starts a framed block write, whose
+    // every cycle carries one word (low byte on the data register at code 7, high byte at code 4), each byte one
+    // past the last, the first at the address register + 1; the board takes a byte on each change of data bit 7, so a
+    // data write that keeps bit 7 (the clock pulses that end a block) ends it. Data 5 strobed with code 5 starts a
+    // block read that shows word (R + 1) / 2 + k, ended the same way.
     uint32_t ramBase = 0;
     uint32_t ramSpan = 0x20000;
 
@@ -143,6 +148,7 @@ private:
     int Load(int address) const;
     uint8_t& BufferByte(uint32_t address);
     void BufferWrite(int low, int high);
+    void StoreByte(uint32_t address, int value);
     int ViewNibble(int d);
 
     int base_;
@@ -160,6 +166,7 @@ private:
     bool view_ = false;         // the status nibbles show the buffer RAM at the address register
     bool blockWrite_ = false;
     bool blockRead_ = false;
+    bool framed_ = false;       // an older board's framed block write
     uint32_t readWord_ = 0;     // the word a block read shows now
     int readNibble_ = 0;        // its nibble at the last strobe
     enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
