@@ -71,11 +71,7 @@ TEST_F(IceBufferRamTest, Family17WordChip)
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(10), c.result) << (c.box ? c.box : "");
         EXPECT_EQ(g_IceRamBufferSize, c.size) << (c.box ? c.box : "");
-        if (c.box) {
-            EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconQuestion}}));
-        } else {
-            EXPECT_TRUE(boxes.empty());
-        }
+        ExpectBox(c.box);
     }
     // The first pattern word: 0xAA55 for chip 0, then the walk's two words.
     EXPECT_TRUE(Sent({6, 0x55, 0xAA, 4}));
@@ -125,11 +121,7 @@ TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(0), c.result) << c.size;
         EXPECT_EQ(g_IceRamBufferSize, c.size);
-        if (c.box) {
-            EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconQuestion}}));
-        } else {
-            EXPECT_TRUE(boxes.empty());
-        }
+        ExpectBox(c.box);
     }
     // Chip r's pattern byte is pattern[r mod 3]; the walk's bytes are marked with op3 = byte XOR 1.
     EXPECT_TRUE(Sent({6, 0x55, 0x55, 0x55}));

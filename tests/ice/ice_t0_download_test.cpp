@@ -133,11 +133,7 @@ TEST_F(IceDownloadTest, ReadBackRepairsALostWordAndGivesUpOnARepeatedFailure)
         boxes.clear();
         board.writesToFail = c.lost;
         EXPECT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x40), c.result);
-        if (c.box) {
-            EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconQuestion}}));
-        } else {
-            EXPECT_TRUE(boxes.empty());
-        }
+        ExpectBox(c.box);
     }
     // A word lost in the middle is written again on its own and the check goes on from it.
     struct Lost {
@@ -161,10 +157,8 @@ TEST_F(IceDownloadTest, ReadBackRepairsALostWordAndGivesUpOnARepeatedFailure)
         const uint16_t w10 = g_CodeWords[0x10];
         EXPECT_TRUE(std::find(board.commands.begin(), board.commands.end(),
                               IceEvBoardModel::Command{6, w10 & 0xFF, w10 >> 8, 4}) != board.commands.end());
-        if (c.box) {
-            EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconQuestion}}));
-        } else {
-            EXPECT_TRUE(boxes.empty());
+        ExpectBox(c.box);
+        if (!c.box) {
             EXPECT_EQ(FirstDifference(0x40), -1);
         }
     }
