@@ -1,5 +1,6 @@
 #include "chip/ql3_header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -60,7 +61,11 @@ void ToolParseQl3Header(const uint8_t header[kQl3HeaderSize])
     ChipAttributes::PgmType = 1;
     ChipAttributes::AsmFormat = 1;
     g_OptionLayout = 1;
-    g_ChipName = Ql3ScanName(header, kQl3ChipNameAt);
+    // The name field is bytes 0-14 (the writer's "%15s" and a blank); a name that fills it must not run on into the
+    // version text after it.
+    std::string_view name(reinterpret_cast<const char*>(header) + kQl3ChipNameAt, kQl3ChipNameBytes);
+    name = AsciiTrim(name.substr(0, name.find('\0')));
+    g_ChipName = std::string(name.substr(0, std::find_if(name.begin(), name.end(), AsciiIsBlank) - name.begin()));
     const uint32_t version = Ql3HexField(header, kQl3FormatVersionAt, 4);
     if (version < 4)
         return;

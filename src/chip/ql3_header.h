@@ -13,6 +13,9 @@
 constexpr std::size_t kQl3HeaderSize = 256;
 constexpr std::size_t kQl3TailSize = 8;
 
+// The chip name's field: bytes 0-14.
+constexpr std::size_t kQl3ChipNameBytes = 15;
+
 // The header's field offsets.
 enum : int {
     kQl3ChipNameAt = 0,
@@ -35,7 +38,8 @@ bool Ql3ScanHex(const uint8_t* header, int offset, int digits, uint32_t& value);
 // The same, 0 when no digit is there.
 uint32_t Ql3HexField(const uint8_t* header, int offset, int digits);
 
-// Program type 1, ASM_FORMAT 1 and option-size class 1; then the chip name (into g_ChipName), and from format
+// Program type 1, ASM_FORMAT 1 and option-size class 1; then the chip name (into g_ChipName: the first word of
+// bytes 0-14), and from format
 // version 4 on the program type, from version 5 on ASM_FORMAT and the option-size class.
 void ToolParseQl3Header(const uint8_t header[kQl3HeaderSize]);
 // Sets g_CodeOptionValue from the last 8 bytes of an image, by the option-size class and the program type.

@@ -47,6 +47,8 @@ void CoreInstall()
                           g_SimRunControl.errorStop = g_SimRunControl.warningStop = 0;
                           g_SimRunControl.errorType = g_SimRunControl.stopReason = 0;
                       }};
+    g_IceHostHooks.accumulator = [] { return static_cast<int>(g_SimCpu.a & 0xFF); };
+    g_IceHostHooks.targetPath = [] { return g_TargetPath; };
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

@@ -27,6 +27,9 @@ struct IceEvChipTraits {
     int reg224Value = 0;    // 0: 224 is cleared with its neighbours; 255 or 1: set to that value afterwards
     int preset229 = 0;
     int altCore = 0;
+    // The target may write its own ROM through a mailbox in its RAM; the alternative mailbox sits at 131/129.
+    int romWrites = 0;
+    int altRomMailbox = 0;
 };
 extern IceEvChipTraits g_IceEvChip;
 

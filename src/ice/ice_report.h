@@ -13,6 +13,9 @@ struct IceHostHooks {
     int (*targetPc)() = nullptr;                  // the target's program counter
     void (*setTargetPc)(int pc) = nullptr;
     void (*clearRunErrors)() = nullptr;           // the simulator's run-control error flags cleared
+    std::string (*targetPath)() = nullptr;        // the current target's path (its .INI holds the rolling code)
+    int (*lcdVisible)() = nullptr;                // 1 while the LCD display window is shown
+    int (*accumulator)() = nullptr;               // the A value to give the target before it runs again
 };
 extern IceHostHooks g_IceHostHooks;
 

@@ -40,19 +40,22 @@ void IceReadRollingCodeIni(const std::string& iniPath)
     g_Ice.rollingCodeWordLength = ProfileGetInt(iniPath, kRollingSection, "Word_Length", 0);
     std::fill(std::begin(g_Ice.rollingCode), std::end(g_Ice.rollingCode), uint16_t{0});
 
+    // The count is read into a buffer of 80 characters: at most 79 of them count.
+    std::string raw = ProfileGetString(iniPath, kRollingSection, "Count", "");
+    if (raw.size() > 79)
+        raw.resize(79);
     std::string count;
-    for (char c : ProfileGetString(iniPath, kRollingSection, "Count", ""))
+    for (char c : raw)
         if (!AsciiIsBlank(c))
             count.push_back(c);
 
-    // Word i is the i-th group of four digits counted from the right; a text shorter than the word length gives
-    // its leftmost digits to a shorter last group and leaves the words beyond it 0.
+    // Word k is the (up to) four digits at index (Word_Length - k) x 4 - 4: with exactly four digits per word the
+    // last four are word 0; a group that starts beyond the text reads as 0.
     const int words = IceRollingCodeWordCount();
-    std::size_t end = count.size();
-    for (int i = 0; i < words && end > 0; ++i) {
-        std::size_t start = end >= 4 ? end - 4 : 0;
-        g_Ice.rollingCode[i] = HexGroupValue(std::string_view(count).substr(start, end - start));
-        end = start;
+    for (int k = 0; k < words; ++k) {
+        const long index = (static_cast<long>(g_Ice.rollingCodeWordLength) - k) * 4 - 4;
+        if (index >= 0 && static_cast<std::size_t>(index) < count.size())
+            g_Ice.rollingCode[k] = HexGroupValue(std::string_view(count).substr(static_cast<std::size_t>(index), 4));
     }
 }
 

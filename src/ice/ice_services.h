@@ -30,9 +30,10 @@ struct IceState {
 extern IceState g_Ice;
 
 // Reads section "Rolling Code" of an INI file: "Address" and "Word_Length" as integers (0 when absent) and
-// "Count" as text without its blanks, split from its right end into Word_Length words of four hexadecimal digits
-// (the last four digits are word 0; a word length above eight keeps the first eight words). A missing file or
-// section leaves the word length 0 and every word 0. No message, no result.
+// "Count" (at most 79 characters) as text without its blanks; word k is the (up to) four hexadecimal digits at index
+// (Word_Length - k) x 4 - 4 of that text, 0 when that lies beyond it (with exactly four digits per word the last four
+// are word 0); at most eight words are kept. A missing file or section leaves the word length 0 and every word 0. No
+// message, no result.
 void IceReadRollingCodeIni(const std::string& iniPath);
 
 // The number of rolling-code words that the last read kept (the word length bounded to 0..8).

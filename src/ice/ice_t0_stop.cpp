@@ -2,10 +2,14 @@
 #include <cstdio>
 
 #include "ice/ice_ev_identify.h"
+#include "ice/ice_ev_rom_writes.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_spool.h"
+#include "ice/ice_t0_target.h"
+#include "chip/register_model.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -23,6 +27,33 @@ int Fail(const char* text)
 enum : uint32_t { kRegA = 0x8000, kRegPcl = 0x8002, kRegPch = 0x8003, kRegFlagsOut = 0x8004, kRegFlags = 0x8005 };
 
 int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
+
+void KeepRbank(int rbank)
+{
+    g_IceT0Context.rbank = rbank & 0xFF;
+    g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_RamBankMask) << 8);
+    g_IceT0Context.selectedBank = -1;
+}
+
+// A stop at the interrupt vector: the return address on the stack points one past the interrupted instruction.
+void StepBackStackedReturn()
+{
+    constexpr int kStkp = 223;
+    constexpr int kStackBase = 224;
+    const int stkp = IceT0ReadRamBySpool(kStkp);
+    const int at = kStackBase + 2 * ((stkp + 1) & 0x0F);
+    if (at <= 239)
+        return;
+    const int address = (IceT0ReadRamBySpool(at) | IceT0ReadRamBySpool(at + 1) << 8) - 1;
+    IceT0WriteRamBySpool(at, address & 0xFF);
+    IceT0WriteRamBySpool(at + 1, address >> 8 & 0xFF);
+}
+
+void RefreshLcd()
+{
+    if (g_IceHostHooks.lcdVisible && g_IceHostHooks.lcdVisible())
+        IceT0ReadLcdRam();
+}
 
 void SetPc(int pc)
 {
@@ -50,6 +81,7 @@ int CheckStopFamily17()
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
+    g_IceRomWriteStop = 0;
     bool resetRequested = false;
     int collected = 0;
     if (flags & 1) {
@@ -62,16 +94,23 @@ int CheckStopFamily17()
             collected |= 2;
         IceT0Reset();
     }
+    if ((flags & 0x10) && g_IceEvChip.romWrites) {
+        IceEvApplyRomWrites();
+        g_IceRomWriteStop = 1;
+        IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
+    }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
     int pc = (Reg(kRegPch) & 0x3F) << 8 | Reg(kRegPcl);
     g_IceT0CachedPc = pc;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(Reg(kRegA));
+    KeepRbank(Reg(kIceRegRbank));
     if (resetRequested) {
         SetPc(pc - 1);
         return 0;
     }
     SetPc(pc);
+    RefreshLcd();
     return 1;
 }
 
@@ -147,8 +186,13 @@ int IceT0CheckStop()
         return 0;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(a);
+    g_IceT0Context.pflag = IceT0ReadRamBySpool(kIceRegPflag);
+    KeepRbank(IceT0ReadRamBySpool(kIceRegRbank));
     const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
-    if (pc != 0 && pc != 8)
+    if (pc == 8)
+        StepBackStackedReturn();
+    else if (pc != 0)
         SetPc(pc - 1);
+    RefreshLcd();
     return 1;
 }

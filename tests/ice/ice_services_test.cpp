@@ -37,11 +37,11 @@ protected:
     std::string ini;
 };
 
-TEST_F(RollingCodeIniTest, SplitsTheCountFromItsRightEndIntoWords)
+TEST_F(RollingCodeIniTest, ReadsWordKFromFourDigitsPerWordCountedFromTheLeft)
 {
     struct Case {
         const char* name;
-        const char* section;  // the lines of section "Rolling Code"
+        std::string section;  // the lines of section "Rolling Code"
         int address;
         int wordLength;
         std::vector<uint16_t> words;
@@ -54,11 +54,19 @@ TEST_F(RollingCodeIniTest, SplitsTheCountFromItsRightEndIntoWords)
          16, 3, {0x5678, 0x12CD, 0x00AB, 0, 0, 0, 0, 0}},
         {"blanks inside the count are dropped", "Address=0x20\nWord_Length=2\nCount= 1234 5678 \n",
          0x20, 2, {0x5678, 0x1234, 0, 0, 0, 0, 0, 0}},
-        {"a short count leaves its leftmost digits to the last word", "Word_Length=3\nCount=ABC12345\n",
-         0, 3, {0x2345, 0xABC1, 0, 0, 0, 0, 0, 0}},
+        // Word k starts at (3 - k) x 4 - 4: word 0 at 8 (beyond the text), word 1 at 4, word 2 at 0.
+        {"a short count: a group beyond the text reads as 0", "Word_Length=3\nCount=ABC12345\n",
+         0, 3, {0, 0x2345, 0xABC1, 0, 0, 0, 0, 0}},
+        // Word 0 at 1 x 4 - 4 = 0 takes the first four of five digits.
+        {"a long count: the groups start from the left", "Word_Length=1\nCount=12345\n", 0, 1,
+         {0x1234, 0, 0, 0, 0, 0, 0, 0}},
         {"a word length above eight keeps the first eight words", "Word_Length=10\n"
                                                                  "Count=AAAABBBB0008000700060005000400030002000100000000\n",
-         0, 10, {0x0000, 0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006}},
+         // Word k at (10 - k) x 4 - 4: word 0 at 36 ("0001") ... word 7 at 8 ("0008").
+         0, 10, {0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008}},
+        // Only 79 characters of the count are read: word 0 at 76 gets "123" of "1234".
+        {"the count is cut at 79 characters", "Word_Length=20\nCount=" + std::string(76, '0') + "1234\n", 0, 20,
+         {0x0123, 0, 0, 0, 0, 0, 0, 0}},
         {"no count", "Address=5\nWord_Length=2\n", 5, 2, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"a negative word length keeps nothing", "Word_Length=-3\nCount=FFFFFFFF\n", 0, -3,
          {0, 0, 0, 0, 0, 0, 0, 0}},

@@ -104,6 +104,14 @@ protected:
     }
 
     std::vector<std::string> Trace() const { return PortTrace(recorder.accesses); }
+    // The one box shown (a question-icon failure), or none when text is null.
+    void ExpectBox(const char* text) const
+    {
+        if (text)
+            EXPECT_EQ(boxes, (std::vector<ShownBox>{{text, kMbIconQuestion}}));
+        else
+            EXPECT_TRUE(boxes.empty());
+    }
 
     IceEvBoardModel board;
     IceRecordingPortIo recorder{&board};

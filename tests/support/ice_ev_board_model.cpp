@@ -65,6 +65,10 @@ void IceEvBoardModel::Write(int port, uint8_t value)
     const uint8_t oldData = data_;
     const uint8_t oldControl = control_;
     if (port == base_) {
+        if ((framed_ || (blockRead_ && !family17)) && !((value ^ data_) & 0x80)) {
+            framed_ = false;
+            blockRead_ = false;
+        }
         data_ = value;
     } else if (port == base_ + 2) {
         control_ = value;
@@ -215,6 +219,10 @@ int IceEvBoardModel::Nibble() const
         const int word = it == boardWords.end() ? 0 : it->second;
         return d < 4 ? word >> (4 * d) & 0x0F : 0;
     }
+    if (blockRead_)
+        return const_cast<IceEvBoardModel*>(this)->CodeWord(readWord_) >> (4 * (readNibble_ < 0 ? 0 : readNibble_)) & 0x0F;
+    if (command_ < 0 && view_)
+        return const_cast<IceEvBoardModel*>(this)->ViewNibble(d);
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp1)
         return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
@@ -245,6 +253,44 @@ int IceEvBoardModel::IdleNibble() const
 
 void IceEvBoardModel::Strobe(int code)
 {
+    if (blockRead_) {
+        // Each strobe shows the next nibble of the word; a command 5 (0x5A, 0xA5, 0xF0) cycle ends the block.
+        static constexpr int kOrder[8] = {-1, -1, -1, -1, 3, 0, 2, 1};
+        const int i = code < 8 ? kOrder[code] : -1;
+        if (i >= 0) {
+            if (i == 0 && readNibble_ == 3)
+                ++readWord_;
+            readNibble_ = i;
+        }
+        const bool ends = (code == kIceCtlCommand && data_ == 5) || (code == kIceCtlOp1 && data_ == 0x5A) ||
+                          (code == kIceCtlOp2 && data_ == 0xA5 && op1_ == 0x5A);
+        if (code == kIceCtlOp3 && data_ == 0xF0 && op2_ == 0xA5) {
+            blockRead_ = false;
+            commands.push_back({5, 0x5A, 0xA5, 0xF0});
+            phase_ = code;
+            command_ = -1;
+            return;
+        }
+        if (!ends)
+            return;
+    }
+    if (!family17 && !blockRead_ && !framed_ && code == kIceCtlCommand && data_ == 5) {
+        blockRead_ = true;
+        readWord_ = (address_ + 1) / 2;
+        readNibble_ = 0;
+        phase_ = code;
+        return;
+    }
+    if (framed_) {
+        if (code == kIceCtlOp1)
+            op1_ = data_;
+        if (code == kIceCtlOp3 && phase_ != kIceCtlOp3) {
+            StoreByte(++address_, op1_);
+            StoreByte(++address_, data_);
+        }
+        phase_ = code;
+        return;
+    }
     switch (code) {
     case kIceCtlCommand:
         command_ = data_;
@@ -252,6 +298,8 @@ void IceEvBoardModel::Strobe(int code)
         break;
     case kIceCtlOp1:
         op1_ = data_;
+        if (blockWrite_)
+            break;  // a word of a block write, not a command
         if (command_ == 7 && op1_ == 3 && !spoolHangs)
             Spool(static_cast<uint16_t>(address_ & 0xFFFF));
         if (command_ == 7 && op1_ == 4 && !resetStuck)
@@ -283,7 +331,25 @@ void IceEvBoardModel::Execute()
 {
     if (command_ < 0)
         return;
+    if (!family17 && command_ == 4) {
+        // The first word of a framed block travels in the cycle that starts it.
+        framed_ = true;
+        commands.push_back({4, -1, -1, -1});
+        StoreByte(++address_, op1_);
+        StoreByte(++address_, op3_);
+        command_ = -1;
+        return;
+    }
+    if (blockWrite_) {
+        BufferWrite(command_, op1_);
+        if (op3_ != op2_)
+            blockWrite_ = false;
+        command_ = -1;
+        return;
+    }
     commands.push_back({command_, op1_, op2_, op3_});
+    if (command_ != 2 && command_ != 3 && command_ != 6 && command_ != 12)
+        view_ = false;
     switch (command_) {
     case 1:
         if (op1_ == 0)
@@ -291,9 +357,28 @@ void IceEvBoardModel::Execute()
         break;
     case 2:
         address_ = (address_ & 0xFFFF0000u) | static_cast<uint32_t>(op2_ | op3_ << 8);
+        pointerFresh_ = true;
         break;
     case 3:
         address_ = (address_ & 0xFFFFu) | static_cast<uint32_t>(op2_ | op3_ << 8) << 16;
+        pointerFresh_ = true;
+        break;
+    case 6:
+        BufferWrite(op1_, op2_);
+        break;
+    case 4:
+        blockWrite_ = true;
+        break;
+    case 5:
+        if (family17 && op1_ == 5 && op2_ == 5 && op3_ == 5) {
+            blockRead_ = true;
+            readWord_ = (address_ + 3) / 2;
+            readNibble_ = -1;
+        }
+        break;
+    case 12:
+        if (family17 && op1_ == 0 && op2_ == 0x20)
+            view_ = op3_ == 1;
         break;
     case 18:
         if (ev_ == Ev::Loading)
@@ -365,10 +450,77 @@ void IceEvBoardModel::Spool(uint16_t word)
         else
             Store(low, a);
         break;
+    case 0x36:
+        ram[0x86] = static_cast<uint8_t>(low);  // PFLAG loaded
+        break;
     case 0x37:
+        // The chip has 16 banks: RBANK keeps the low four bits of the value selected.
         bank_ = low & 0x0F;
+        ram[0x87] = static_cast<uint8_t>(bank_);
         break;
     default:
         break;
     }
+}
+
+uint8_t& IceEvBoardModel::BufferByte(uint32_t address)
+{
+    static uint8_t floating;
+    floating = 0xFF;
+    if (const auto it = stuckBytes.find(address); it != stuckBytes.end()) {
+        floating = it->second;
+        return floating;
+    }
+    if (ramChips.empty())
+        return buffer[address % buffer.size()];
+    if (address < ramBase || ramSpan == 0)
+        return floating;
+    const uint32_t r = (address - ramBase) / ramSpan;
+    if (r >= ramChips.size() || !ramChips[r].present || ramChips[r].size == 0)
+        return floating;
+    RamChip& chip = ramChips[r];
+    uint32_t offset = (address - ramBase) % ramSpan;
+    if (chip.faultyLine >= 0 && (chip.half < 0 || static_cast<int>(offset & 1) == chip.half))
+        offset &= ~(1u << (chip.faultyLine + (family17 ? 1 : 0)));
+    offset %= chip.size;
+    if (chip.bytes.size() != chip.size)
+        chip.bytes.assign(chip.size, 0);
+    return chip.bytes[offset];
+}
+
+uint16_t IceEvBoardModel::CodeWord(uint32_t address)
+{
+    const int low = BufferByte(2 * address);
+    return static_cast<uint16_t>(low | BufferByte(2 * address + 1) << 8);
+}
+
+void IceEvBoardModel::BufferWrite(int low, int high)
+{
+    if (!pointerFresh_)
+        address_ += family17 ? 2 : 1;
+    pointerFresh_ = false;
+    if (writesToFail > 0) {
+        --writesToFail;
+    } else if (loseOnce.erase(address_) != 0) {
+    } else {
+        BufferByte(address_) = static_cast<uint8_t>(low);
+        if (family17)
+            BufferByte(address_ + 1) = static_cast<uint8_t>(high);
+    }
+    if (!family17)
+        view_ = true;
+}
+
+int IceEvBoardModel::ViewNibble(int d)
+{
+    const int value = family17 ? BufferByte(address_) | BufferByte(address_ + 1) << 8 : BufferByte(address_);
+    return d < (family17 ? 4 : 2) ? value >> (4 * d) & 0x0F : 0;
+}
+
+void IceEvBoardModel::StoreByte(uint32_t address, int value)
+{
+    if (writesToFail > 0)
+        --writesToFail;
+    else if (loseOnce.erase(address) == 0)
+        BufferByte(address) = static_cast<uint8_t>(value);
 }

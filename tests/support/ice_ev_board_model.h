@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "support/ice_port_model.h"
@@ -75,6 +76,41 @@ public:
     std::vector<uint8_t> evExpected;
     bool eppWorks = true;          // the EPP check's status pattern 0x60, 0x40, 0x60 after command 31
 
+    // The buffer RAM that holds the target's code, by byte address (a code word at twice its address, low byte
+    // first). A family-17 board writes words (command 6 with low byte, high byte) and shows the word at the address
+    // register inside the read window (command 12 (0, 0x20, 1) .. (0, 0x20, 0)); older boards write bytes (command 6
+    // with the byte) and show the byte at the address register after a command 6. The first write after an address
+    // is set goes to that address, each later one to the next byte (word). Addresses alias above the RAM's size.
+    bool family17 = false;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(0x40000, 0);
+    // The word at a code address as the buffer RAM holds it.
+    uint16_t CodeWord(uint32_t address);
+    int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
+    std::set<uint32_t> loseOnce;   // the first write at each of these byte addresses is lost
+    std::map<uint32_t, uint8_t> stuckBytes;  // cells that always read this value (writes lost)
+    // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
+    // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
+    // low (line n is byte-address bit n + 1 on a family-17 board, bit n on older ones), in both byte chips of a
+    // word or (half 0 or 1) only in the low or high one.
+    struct RamChip {
+        uint32_t size = 0x20000;
+        bool present = true;
+        int faultyLine = -1;
+        int half = -1;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<RamChip> ramChips;
+    // Family 17 block transfers: command 4 starts a block write, whose every later cycle carries one word (low byte
+    // at code 5, high byte at 7) until a cycle whose op3 is not its op2; command 5 starts a block read after an
+    // address R: each four strobes (codes 5, 7, 6, 4) show word (R + 3) / 2 + k, low nibble first, until command 5
+    // (0x5A, 0xA5, 0xF0) ends it. Older boards: a cycle whose command byte is 4 starts a framed block write, whose
+    // every cycle carries one word (low byte on the data register at code 7, high byte at code 4), each byte one
+    // past the last, the first at the address register + 1; the board takes a byte on each change of data bit 7, so a
+    // data write that keeps bit 7 (the clock pulses that end a block) ends it. Data 5 strobed with code 5 starts a
+    // block read that shows word (R + 1) / 2 + k, ended the same way.
+    uint32_t ramBase = 0;
+    uint32_t ramSpan = 0x20000;
+
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
     std::vector<uint16_t> spooled;          // the instruction words executed, in order
@@ -110,6 +146,10 @@ private:
     void Spool(uint16_t word);
     void Store(int address, int value);
     int Load(int address) const;
+    uint8_t& BufferByte(uint32_t address);
+    void BufferWrite(int low, int high);
+    void StoreByte(uint32_t address, int value);
+    int ViewNibble(int d);
 
     int base_;
     uint8_t data_ = 0;
@@ -122,6 +162,13 @@ private:
     int op3_ = -1;
     uint32_t address_ = 0;
     int bank_ = 0;
+    bool pointerFresh_ = true;  // the address register was set and nothing was written there yet
+    bool view_ = false;         // the status nibbles show the buffer RAM at the address register
+    bool blockWrite_ = false;
+    bool blockRead_ = false;
+    bool framed_ = false;       // an older board's framed block write
+    uint32_t readWord_ = 0;     // the word a block read shows now
+    int readNibble_ = 0;        // its nibble at the last strobe
     enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
     enum class Ev { Idle, Prog, Loading } ev_ = Ev::Idle;
     int tap_ = 0;          // TAP state (0 test-logic reset)

@@ -41,6 +41,26 @@ TEST_F(Ql3HeaderTest, FieldsReadByTheFormatVersion)
     }
 }
 
+TEST_F(Ql3HeaderTest, TheChipNameIsTheFirstWordOfBytes0To14)
+{
+    struct Case {
+        const char* first16;  // bytes 0-15 of the header; the version text follows
+        const char* name;
+    } const cases[] = {
+        {"QL3K7001        ", "QL3K7001"},
+        {"       QL3K7001 ", "QL3K7001"},  // right-aligned by the writer's "%15s"
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},  // a name that fills the field does not run on into byte 15
+        {"QL3 K7001       ", "QL3"},
+        {"                ", ""},
+    };
+    for (const Case& c : cases) {
+        std::string header = Ql3Header("X", 0x10, 3, 0, 0x1000, 1, 1, 1);
+        header.replace(0, 16, c.first16);
+        ToolParseQl3Header(Data(header));
+        EXPECT_EQ(g_ChipName, c.name) << c.first16;
+    }
+}
+
 TEST_F(Ql3HeaderTest, ScannedFieldsSkipBlanksAndStopAtTheirWidth)
 {
     std::string header = Ql3Header("ABC", 0x1F0, 6, 0x5A3C, 0x1000, 1, 1, 1);

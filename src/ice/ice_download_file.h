@@ -1,0 +1,21 @@
+// The file steps of the Download command: a program file (.QL3) read into the code image with its header and tail,
+// and what the chip's description tells about the emulator it is to run on. The command itself (the file dialog,
+// the connection and the start of the target) sits above, with the connection code.
+#pragma once
+
+#include <string>
+
+// Set by a chip whose description lists "EB_ICE" among its `.ASSEMBLY command` words: the USB emulator is tried
+// first.
+extern int g_IcePreferUsb;
+
+enum IceDownloadFileResult : int {
+    kIceDownloadFileDone = 0,      // refused or failed with its own message; the command ends
+    kIceDownloadFileReady = 1,     // the image is loaded; the command connects
+    kIceDownloadFileNoImage = -1,  // the code words could not be read; the command ends with "Can't connect to ICE !!"
+};
+
+// Steps 3 to 7 of the command for the chosen path: only a .QL3 file (any letter case) ("Only .QL3 file support
+// download !!"); its header and tail; its code words from offset 256; the chip's .BIT file path, no quick reset,
+// the image end at the ROM size; and the USB preference with the chip id from the description.
+IceDownloadFileResult IceDownloadReadFile(const std::string& path);

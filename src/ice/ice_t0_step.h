@@ -1,0 +1,24 @@
+// Running the halted target on the E.V. board one instruction at a time: the context the target gets back before
+// it runs, the single step and the source-line step, and the tests on the program image that the step commands
+// make (call, return, the stack level).
+#pragma once
+
+// The address a run is to reach (the return address of a call being stepped over); -1 when none.
+extern int g_IceRunTarget;
+
+// Gives the target its PFLAG, RBANK, PC and A back; 1 on success.
+int IceT0LoadResumeState();
+// One instruction, then the stop analysis; 1 on success.
+int IceT0StepOnce();
+// Steps until the PC reaches another source line (family 17) or once (the other families).
+int IceT0StepSourceLine();
+
+// The length of the call at a code address (1), or 0 when the word there is no call.
+int IceIsCallAt(int address);
+// 1 when the word at a code address is a return.
+int IceIsReturnAt(int address);
+// 1 when the word at the PC is a call; the run target then becomes the word after it.
+int IceCheckCallAtPc();
+int IceIsReturnAtPc();
+// The stack level (STKP & 0x0F), or -1 when it could not be read.
+int IceT0ReadStackLevel();

@@ -1,0 +1,116 @@
+// The Download command's file steps: the extension test, the header and tail, the code words from offset 256, and
+// what the chip's description gives (the .BIT path, the USB preference and the chip id).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "ice/ice_download_file.h"
+#include "ice/ice_t0_download.h"
+#include "ice/ice_t0_setup.h"
+#include "ice_board_fixture.h"
+#include "support/test_files.h"
+
+namespace {
+
+class IceDownloadFileTest : public IceProbeTest {
+protected:
+    void SetUp() override
+    {
+        IceProbeTest::SetUp();
+        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+        savedChip_ = g_ChipName;
+        savedBit_ = g_BitFilePath;
+        savedId_ = ChipAttributes::ChipId;
+        savedRom_ = g_ChipRecord.romSize;
+        g_IcePreferUsb = 0;
+        g_QuickReset = 1;
+        g_IceImageEnd = 0;
+    }
+    void TearDown() override
+    {
+        g_ChipName = savedChip_;
+        g_BitFilePath = savedBit_;
+        ChipAttributes::ChipId = savedId_;
+        g_ChipRecord.romSize = savedRom_;
+        g_IcePreferUsb = 0;
+        g_IceImageEnd = 0;
+        IceProbeTest::TearDown();
+    }
+    // A program file: the header as the build writes it (chip name, format version 3), then the words.
+    std::string Ql3(const std::string& chip, int words)
+    {
+        std::string header = chip + std::string(16 - chip.size(), ' ') + "1.0       :0000 00000000" + "0003";
+        header.resize(256, '\0');
+        std::string bytes = header;
+        for (int i = 0; i < words; ++i) {
+            bytes += static_cast<char>(i & 0xFF);
+            bytes += static_cast<char>(0x10 + (i >> 8));
+        }
+        return bytes;
+    }
+
+private:
+    std::string savedChip_;
+    std::string savedBit_;
+    int32_t savedId_ = 0;
+    uint32_t savedRom_ = 0;
+};
+
+TEST_F(IceDownloadFileTest, AProgramFileIsLoadedAndTheDescriptionRead)
+{
+    PutFile("USE_INC2/QL3K7001.INC", ".ASSEMBLY BIT_FILE Q3KE\n.ASSEMBLY command FAST , eb_Ice ,X\n"
+                                     ".ASSEMBLY CHIP_ID 0x1234\n");
+    const std::string path = dir_ + "/prog.ql3";  // the letter case of the extension does not matter
+    WriteFileBytes(path, Ql3("QL3K7001", 0x300));
+    ASSERT_EQ(IceDownloadReadFile(path), kIceDownloadFileReady);
+    EXPECT_EQ(g_ChipName, "QL3K7001");
+    EXPECT_EQ(g_UsedSize, 0x300u);
+    EXPECT_EQ(g_ChipRecord.romSize, 0x300u);
+    EXPECT_EQ(g_CodeWords[0], 0x1000);
+    EXPECT_EQ(g_CodeWords[0x2FF], 0x12FF);
+    EXPECT_EQ(g_BitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
+    EXPECT_EQ(g_QuickReset, 0);
+    EXPECT_EQ(g_IceImageEnd, 0x300u);
+    EXPECT_EQ(g_IcePreferUsb, 1);
+    EXPECT_EQ(ChipAttributes::ChipId, 0x1234);
+    EXPECT_TRUE(boxes.empty());
+
+    // Without "EB_ICE" among the words the USB emulator is not preferred.
+    PutFile("USE_INC2/QL3K7001.INC", ".ASSEMBLY BIT_FILE Q3KE\n.ASSEMBLY command EB_ICE2, XEB_ICE\n");
+    g_IcePreferUsb = 0;
+    ASSERT_EQ(IceDownloadReadFile(path), kIceDownloadFileReady);
+    EXPECT_EQ(g_IcePreferUsb, 0);
+}
+
+TEST_F(IceDownloadFileTest, OtherFilesAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+        IceDownloadFileResult result;
+        const char* box;
+    } const cases[] = {
+        {"prog.bin", "", kIceDownloadFileDone, "Only .QL3 file support download !!"},
+        {"prog.ql", "", kIceDownloadFileDone, "Only .QL3 file support download !!"},
+        {"missing.QL3", nullptr, kIceDownloadFileDone, "Can't open the .QL3 file !!"},
+        {"short.QL3", "QL3K7001", kIceDownloadFileDone, "The file format is unknown !!!"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        const std::string path = dir_ + "/" + c.name;
+        if (c.bytes)
+            WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(IceDownloadReadFile(path), c.result) << c.name;
+        ExpectBox(c.box);
+    }
+    // A file whose words do not fit the image: the command ends without connecting.
+    boxes.clear();
+    const std::string big = dir_ + "/big.QL3";
+    WriteFileBytes(big, Ql3("QL3K7001", 0x10001));
+    EXPECT_EQ(IceDownloadReadFile(big), kIceDownloadFileNoImage);
+    ExpectBox("The .QL3/.BIN file is larger than 64K words !!");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The halted target's resume state, the single step and the source-line step on the E.V. board, the stop
+// analysis's caches and stacked return address, and the instruction tests on the program image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "chip/program_image.h"
+#include "chip/register_model.h"
+#include "ice/ice_paced_sleep.h"
+#include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_spool.h"
+#include "ice/ice_t0_step.h"
+#include "ice_t0_fixture.h"
+
+namespace {
+
+using Command = IceEvBoardModel::Command;
+using Words = std::vector<uint16_t>;
+
+int g_Pc = 0;
+int g_A = 0;
+IceEvBoardModel* g_Board = nullptr;
+int g_PcSets = 0;
+
+class IceT0StepTest : public IceT0Test {
+protected:
+    void SetUp() override
+    {
+        IceT0Test::SetUp();
+        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+        savedContext_ = g_IceT0Context;
+        savedCachedPc_ = g_IceT0CachedPc;
+        savedSleep_ = g_IcePacedClock.sleepMs;
+        savedBankMask_ = g_RamBankMask;
+        g_IcePacedClock.sleepMs = [](int) {};
+        g_RamBankMask = 0x0F;
+        g_IceT0Context = {};
+        g_IceT0CachedPc = -1;
+        g_IceRunTarget = -1;
+        g_Pc = 0;
+        g_A = 0;
+        g_PcSets = 0;
+        g_Board = &board;
+        g_IceHostHooks.targetPc = [] { return g_Pc; };
+        g_IceHostHooks.setTargetPc = [](int pc) {
+            g_Pc = pc;
+            ++g_PcSets;
+        };
+        g_IceHostHooks.accumulator = [] { return g_A; };
+        g_IceHostHooks.setAccumulator = [](int a) { g_A = a; };
+        board.configured = true;
+    }
+    void TearDown() override
+    {
+        g_IceT0Context = savedContext_;
+        g_IceT0CachedPc = savedCachedPc_;
+        g_IcePacedClock.sleepMs = savedSleep_;
+        g_RamBankMask = savedBankMask_;
+        g_IceRunTarget = -1;
+        g_Board = nullptr;
+        IceT0Test::TearDown();
+    }
+    long CountOf(const Command& c) const { return std::count(board.commands.begin(), board.commands.end(), c); }
+    // A family-17 board stopped after a reset, its stop record saying PC `pc`.
+    void StoppedFamily17(int pc)
+    {
+        g_IceT0Family17 = 1;
+        board.idWord = 0x8822;
+        board.stopLines = 0;
+        board.afterReset = true;
+        board.boardWords[0x8002] = static_cast<uint16_t>(pc & 0xFF);
+        board.boardWords[0x8003] = static_cast<uint16_t>(pc >> 8);
+    }
+
+private:
+    IceT0Context savedContext_;
+    int savedCachedPc_ = -1;
+    void (*savedSleep_)(int) = nullptr;
+    uint32_t savedBankMask_ = 0;
+};
+
+TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
+{
+    g_IceT0Context = {0x21, 0x02, 0x200, 1};
+    g_Pc = 0x0345;
+    g_A = 0x5A;
+    ASSERT_EQ(IceT0LoadResumeState(), 1);
+    EXPECT_EQ(board.spooled, (Words{0x3621, 0x3702, 0x2D03, 0x2FCF, 0x2D45, 0x2FCE, 0x2D5A}));
+    EXPECT_EQ(board.a, 0x5A);
+    // The resume state selected a bank of its own: the next bank-relative read selects bank 1 again.
+    board.spooled.clear();
+    IceT0ReadRamByte(0x110);
+    EXPECT_EQ(board.spooled, (Words{0x3701, 0x1E10, 0x2FCE}));
+}
+
+TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
+{
+    g_IceT0Family17 = 1;
+    g_Pc = 0x0345;
+    g_A = 0x5A;
+    ASSERT_EQ(IceT0LoadResumeState(), 1);
+    EXPECT_EQ(board.boardBytes, (std::map<uint32_t, uint8_t>{{0x8000, 0x5A}, {0x8001, 0xFF}, {0x8002, 0x45},
+                                                             {0x8003, 0x03}}));
+    board.boardBytes.clear();
+    g_A = 0x11;
+    ASSERT_EQ(IceT0LoadResumeState(), 1);
+    EXPECT_EQ(board.boardBytes, (std::map<uint32_t, uint8_t>{{0x8000, 0x11}}));
+}
+
+TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
+{
+    board.stopWords[2] = 0x0124;  // one past the stop
+    board.afterReset = true;      // status bits 5-6 = 1: an ordinary stop
+    g_Pc = 0x0122;
+    ASSERT_EQ(IceT0StepOnce(), 1);
+    EXPECT_EQ(CountOf({7, 10, 10, 10}), 1);  // operands not sent keep the data register
+    EXPECT_EQ(g_Pc, 0x0123);
+    EXPECT_TRUE(boxes.empty());
+
+    // The target changed PFLAG and RBANK while it ran: the stop analysis reads them into the caches, and A.
+    board.ram[0x86] = 0x30;
+    board.ram[0x87] = 0x01;
+    board.a = 0x77;
+    ASSERT_EQ(IceT0CheckStop(), 1);
+    EXPECT_EQ(g_A, 0x77);
+    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
+    EXPECT_EQ(g_IceT0Context.rbank, 0x01);
+    EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IceT0StepTest, AStopAtTheInterruptVectorStepsBackTheStackedReturnAddress)
+{
+    board.stopWords[2] = 8;
+    board.afterReset = true;
+    board.ram[223] = 0x07;  // the pair at 224 + 2 x 8 = 240
+    board.ram[240] = 0x00;
+    board.ram[241] = 0x02;
+    ASSERT_EQ(IceT0StepOnce(), 1);
+    EXPECT_EQ(g_Pc, 8);
+    EXPECT_EQ(board.ram[240], 0xFF);
+    EXPECT_EQ(board.ram[241], 0x01);
+
+    // A stack level whose pair lies below 240 is left alone.
+    board.ram[223] = 0x02;
+    board.ram[230] = 0x10;
+    ASSERT_EQ(IceT0StepOnce(), 1);
+    EXPECT_EQ(board.ram[230], 0x10);
+}
+
+TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
+{
+    StoppedFamily17(0x0201);
+    board.boardWords[0x87] = 0x03;
+    g_Pc = 0x0200;
+    ASSERT_EQ(IceT0StepOnce(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(CountOf({22, 0, 32, 8}), 2);
+    EXPECT_EQ(CountOf({22, 0, 32, 12}), 2);
+    EXPECT_EQ(CountOf({22, 0, 32, 0}), 2);
+    EXPECT_EQ(g_Pc, 0x0201);
+    EXPECT_EQ(g_IceT0Context.rbank, 0x03);
+    EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+
+    // The emulator has the PC now: one pulse.
+    board.commands.clear();
+    ASSERT_EQ(IceT0StepOnce(), 1);
+    EXPECT_EQ(CountOf({22, 0, 32, 8}), 1);
+    EXPECT_EQ(CountOf({7, 10, 10, 10}), 0);
+}
+
+TEST_F(IceT0StepTest, Family17SourceLineStepsUntilTheLineChanges)
+{
+    for (int pc = 0x300; pc < 0x304; ++pc)
+        g_SourceRecords[pc].Set(1, pc < 0x303 ? 10 : 11);
+    StoppedFamily17(0x301);
+    g_IceT0CachedPc = 0x300;
+    g_Pc = 0x300;
+    // Each stop moves the board's PC on by one word.
+    g_IceHostHooks.setTargetPc = [](int pc) {
+        g_Pc = pc;
+        ++g_PcSets;
+        g_Board->boardWords[0x8002] = static_cast<uint16_t>((pc + 1) & 0xFF);
+    };
+    ASSERT_EQ(IceT0StepSourceLine(), 1);
+    EXPECT_EQ(g_Pc, 0x303);
+    EXPECT_EQ(g_PcSets, 3);
+}
+
+TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)
+{
+    struct Case {
+        uint16_t word;
+        int call;
+        int ret;
+    } const cases[] = {
+        {0xC000, 1, 0}, {0xFFFF, 1, 0}, {0xBFFF, 0, 0}, {0x0E00, 0, 1}, {0x0F00, 0, 1}, {0x0E01, 0, 1},
+        {0x1000, 0, 0}, {0x0C00, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_CodeWords[0x40] = c.word;
+        g_Pc = 0x40;
+        g_IceRunTarget = -1;
+        EXPECT_EQ(IceIsCallAt(0x40), c.call) << std::hex << c.word;
+        EXPECT_EQ(IceIsReturnAt(0x40), c.ret) << std::hex << c.word;
+        EXPECT_EQ(IceIsReturnAtPc(), c.ret) << std::hex << c.word;
+        EXPECT_EQ(IceCheckCallAtPc(), c.call) << std::hex << c.word;
+        EXPECT_EQ(g_IceRunTarget, c.call ? 0x41 : -1) << std::hex << c.word;
+    }
+    EXPECT_EQ(IceIsCallAt(-1), 0);
+    EXPECT_EQ(IceIsCallAt(0x10000), 0);
+}
+
+TEST_F(IceT0StepTest, StackLevelIsTheLowNibbleOfStkp)
+{
+    board.ram[223] = 0x37;
+    EXPECT_EQ(IceT0ReadStackLevel(), 7);
+    board.spoolHangs = true;
+    EXPECT_EQ(IceT0ReadStackLevel(), -1);
+}
+
+}  // namespace
