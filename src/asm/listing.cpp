@@ -715,11 +715,6 @@ void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
     g_Reader.charListed = true;
 }
 
-bool AsmListCopyRunning()
-{
-    return g_Listing.state == 2 && g_LineRing != nullptr;
-}
-
 void AsmListCopyTakeBack(uint32_t n)
 {
     g_Reader.charListed = false;

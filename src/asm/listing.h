@@ -78,8 +78,11 @@ bool AsmListTempOpen();
 // Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
 constexpr uint32_t kListLineMax = 510;
 
-// True while the listing is on and the ring exists.
-bool AsmListCopyRunning();
+// True while the listing is on and the ring exists (asked on every read that is not the plain case).
+inline bool AsmListCopyRunning()
+{
+    return g_Listing.state == 2 && g_LineRing != nullptr;
+}
 // Appends one character to the copy of the current line. The ring never overruns the text that the listing has
 // not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
 // keeps its first kListLineMax characters; its line end always goes in.
