@@ -623,7 +623,7 @@ void AsmLineRingRecount()
 // Appends one character to the copy of the current line. The ring never overruns the text that the listing has
 // not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
 // keeps its first kListLineMax characters; its line end always goes in.
-void AsmLineRingAppend(int c)
+void AsmLineRingAppendSlow(int c)
 {
     g_Reader.charListed = false;
     if (g_LineRing == nullptr)
@@ -713,11 +713,6 @@ void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
     g_Listing.ringWrite = (write + 1) % kLineRingSize;
     ++g_ListRingLineLength;
     g_Reader.charListed = true;
-}
-
-bool AsmListCopyRunning()
-{
-    return g_Listing.state == 2 && g_LineRing != nullptr;
 }
 
 void AsmListCopyTakeBack(uint32_t n)

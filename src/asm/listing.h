@@ -78,14 +78,36 @@ bool AsmListTempOpen();
 // Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
 constexpr uint32_t kListLineMax = 510;
 
-// True while the listing is on and the ring exists.
-bool AsmListCopyRunning();
-// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
-// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
-// keeps its first kListLineMax characters; its line end always goes in.
-void AsmLineRingAppend(int c);
+// True while the listing is on and the ring exists (asked on every read that is not the plain case).
+inline bool AsmListCopyRunning()
+{
+    return g_Listing.state == 2 && g_LineRing != nullptr;
+}
 // Characters of the unterminated line at the end of the line ring (the listing copy's own count).
 extern uint32_t g_ListRingLineLength;
+// AsmLineRingAppend's general case.
+void AsmLineRingAppendSlow(int c);
+// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
+// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
+// keeps its first kListLineMax characters; its line end always goes in. Every line end and line start the reader
+// delivers comes here, so a line with room in a ring with room is taken inline.
+inline void AsmLineRingAppend(int c)
+{
+    constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    if (g_LineRing != nullptr && g_ListRingLineLength < kListLineMax) {
+        const uint32_t read = g_Listing.ringRead % kRing;
+        const uint32_t write = g_Listing.ringWrite % kRing;
+        if ((write + kRing - read) % kRing < kRing - 1) {
+            g_LineRing[write] = static_cast<uint8_t>(c);
+            g_Listing.ringRead = read;
+            g_Listing.ringWrite = (write + 1) % kRing;
+            g_ListRingLineLength = (c == 10 || c == -1) ? 0 : g_ListRingLineLength + 1;
+            g_Reader.charListed = true;
+            return;
+        }
+    }
+    AsmLineRingAppendSlow(c);
+}
 // AsmListCopyPlain's general case: the ring wraps or is nearly full, or the line outgrows what the copy keeps.
 void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n);
 // The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not

@@ -298,22 +298,27 @@ inline bool TakeInsertedChar(Fetched& out)
     return false;
 }
 
+// The next character of the running file frame.
+inline Fetched FetchFromFile()
+{
+    const int c = FileFetch(g_Reader.frameData.file, g_Reader.inputFrameType == kFrameCipherFile);
+    if (c == -1) {
+        // The end is listed and counted once; later reads only repeat it.
+        const bool first = !s_eofSeen;
+        s_eofSeen = true;
+        return {-1, first};
+    }
+    return {c, true};
+}
+
 Fetched Fetch()
 {
     Fetched taken{};
     for (;;) {
         switch (g_Reader.inputFrameType) {
         case kFrameFile:
-        case kFrameCipherFile: {
-            const int c = FileFetch(g_Reader.frameData.file, g_Reader.inputFrameType == kFrameCipherFile);
-            if (c == -1) {
-                // The end is listed and counted once; later reads only repeat it.
-                const bool first = !s_eofSeen;
-                s_eofSeen = true;
-                return {-1, first};
-            }
-            return {c, true};
-        }
+        case kFrameCipherFile:
+            return FetchFromFile();
         case kFrameText: {
             if (TakeCursorChar(taken))
                 return taken;
@@ -483,7 +488,8 @@ void ReadCharSlow()
         ++g_Reader.column;
     }
     g_Reader.charListed = false;
-    const Fetched f = Fetch();
+    // A file frame, the usual case, is read here without the walk over the frame types.
+    const Fetched f = IsFileType(g_Reader.inputFrameType) ? FetchFromFile() : Fetch();
     if (f.plain) {
         if (AsmListCopyRunning())
             AsmLineRingAppend(f.c);

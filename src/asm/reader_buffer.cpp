@@ -91,7 +91,7 @@ void Fill(FILE* file, bool enciphered)
 
 }  // namespace
 
-int FileFetch(FILE* file, bool enciphered)
+int FileFetchSlow(FILE* file, bool enciphered)
 {
     if (file == nullptr)
         return -1;

@@ -128,7 +128,21 @@ extern bool s_eofSeen;
 void MarkBufferEmpty();
 // Moves the buffered file back by the bytes it has not delivered yet, so that another file can use the buffer.
 void GiveBackBuffer();
+// FileFetch's general case: a refill, a file change, 0xFF (a blank, or the end) or a CR.
+int FileFetchSlow(FILE* file, bool enciphered);
 // One character of a file frame; -1 at its end, and on every read after it. A CR LF pair reads as one line end.
-int FileFetch(FILE* file, bool enciphered);
+// The byte of the loaded buffer that is neither 0xFF nor a CR is taken here: every line end and line start of a
+// file comes this way.
+inline int FileFetch(FILE* file, bool enciphered)
+{
+    if (file != nullptr && s_bufferFile == file && g_Reader.fileBufferPos < kFileBufferSize) {
+        const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
+        if (b != 0xFF && b != '\r') {
+            ++g_Reader.fileBufferPos;
+            return b == '\n' ? 10 : static_cast<int8_t>(b);
+        }
+    }
+    return FileFetchSlow(file, enciphered);
+}
 
 }  // namespace rdr
