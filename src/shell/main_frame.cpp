@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "platform/command_ids.h"
 #include "platform/recent_list.h"
 #include "shell/settings_commands.h"
 #include "shell/settings_load.h"
@@ -35,7 +36,6 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "shell/command_ids.h"
 #include "shell/command_rules.h"
 #include "shell/command_table.h"
 #include "shell/editor_cell.h"
