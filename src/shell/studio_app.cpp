@@ -37,14 +37,10 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
+#include "shell/text_codec.h"
 #include "tools/ui/tool_dialogs.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 // The name filter of a document template for the file dialogs.
 QString TemplateFilter(int templateId)
@@ -335,13 +331,13 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
     QWidget* owner = m_frame.get();
     QString filter = TemplateFilter(templateId) + ";;All Files (*.*) (*)";
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and tests can drive it.
-    QFileDialog dialog(owner, open ? QString("Open") : QString(), Text(path), filter);
+    QFileDialog dialog(owner, open ? QString("Open") : QString(), UiText(path), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+    path = UiBytes(dialog.selectedFiles().front());
     return true;
 }
 
