@@ -14,19 +14,20 @@
 #include <optional>
 #include <utility>
 
-#include "shell/code_option_services.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "platform/command_ids.h"
-#include "platform/run_state.h"
+#include "builder/project.h"
 #include "platform/clock.h"
+#include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/recent_list.h"
-#include "builder/project.h"
+#include "platform/run_state.h"
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
+#include "shell/batch_build.h"
+#include "shell/code_option_services.h"
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/keyboard_locks.h"
@@ -172,16 +173,9 @@ bool CStudioApp::DecideCommandLine()
         return true;
 
     if (m_commandLine.mode == 'a') {
-        std::FILE* f = std::fopen(m_commandLine.file.c_str(), "r");
-        if (!f) {
-            AppMessageBox("Failed to open file (" + m_commandLine.file + ").", kMbOk | kMbIconQuestion);
+        if (!AppBatchSourceReadable(m_commandLine.file))
             return false;
-        }
-        std::fclose(f);
-        g_CmdLineForceReport = 1;
-        g_CmdLineAssembleOnly = 1;
-        g_CmdLineNoUi = 1;
-        g_CmdLineBatch = 1;
+        AppSetBatchBuildFlags();
         m_buildRequested = true;
         m_openInEditor = false;
     } else if (m_commandLine.mode == 'r') {
@@ -196,20 +190,8 @@ bool CStudioApp::DecideCommandLine()
 
 bool CStudioApp::BuildFromCommandLine()
 {
-    const std::string& file = m_commandLine.file;
-    std::optional<std::string> full = AppFullPath(file);
-    if (!AppPathHasExt(file, {".ASM"}) || !full) {
-        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
+    if (AppBuildCommandLineSource(m_commandLine.file) == kExitNotBuilt)
         return false;
-    }
-    g_TargetPath = *full;
-    g_BuildWriteOutputs = 1;
-    try {
-        BuildAssemble(1, 1, 0);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
-        g_LastBuildOk = 0;
-    }
     if (g_CmdLineNoUi) {
         m_frame->close();
         return false;
