@@ -228,7 +228,7 @@ std::string CMainFrame::PaneText(int pane) const
 {
     if (pane < 0 || pane >= kStatusPaneCount)
         return {};
-    return m_panes[static_cast<std::size_t>(pane)]->text().toStdString();
+    return UiBytes(m_panes[static_cast<std::size_t>(pane)]->text());
 }
 
 void CMainFrame::SetIndicator(int pane, bool on)
