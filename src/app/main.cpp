@@ -2,58 +2,21 @@
 // the Build lines go to standard output, message boxes to standard error, and the exit status is 0 only when the
 // build succeeded. Without `/a` the main window opens (with `/r` it builds the file and starts the scripted run).
 #include <cstdio>
-#include <exception>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/window_loader.h"
-#include "builder/build_driver.h"
-#include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "debugger/core_install.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
-#include "platform/ide_settings.h"
-#include "platform/message_box.h"
-#include "platform/file_errors.h"
 #include "platform/paths.h"
+#include "shell/batch_build.h"
 #include "shell/command_line.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 
 namespace {
-
-enum ExitStatus : int {
-    kExitBuilt = 0,        // the build succeeded
-    kExitBuildFailed = 1,  // the build ran and failed
-    kExitNotBuilt = 2,     // nothing was built: no file, a file that cannot be read or is not a source
-};
-
-// Builds one source as `/a` does: the exit status.
-int BuildSource(const std::string& file)
-{
-    if (!AppPathHasExt(file, {".ASM"})) {
-        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
-        return kExitNotBuilt;
-    }
-    std::optional<std::string> full = AppFullPath(file);
-    if (!full) {
-        AppMessageBox("Failed to open file (" + file + "): " + AppOpenFailureReason(file), kMbOk | kMbIconQuestion);
-        return kExitNotBuilt;
-    }
-    g_TargetPath = *full;
-    g_BuildWriteOutputs = 1;
-    try {
-        BuildAssemble(1, 1, 0);
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
-        return kExitBuildFailed;
-    }
-    std::fflush(stdout);
-    return g_LastBuildOk ? kExitBuilt : kExitBuildFailed;
-}
 
 // Whether the arguments hold the switch /a (or -a), which asks for a build without a window.
 bool AsksForBuild(const std::vector<std::string>& args)
@@ -88,24 +51,17 @@ int main(int argc, char** argv)
     }
     const std::string& file = commandLine.file;
 
-    // Only a regular file is a source: a folder, a FIFO (which would wait for a writer for ever) or a device
-    // (such as /dev/zero, which never ends) is refused before anything is written, with the reason.
-    if (!AppFileExists(file)) {
-        AppMessageBox("Failed to open file (" + file + "): " + AppOpenFailureReason(file), kMbOk | kMbIconQuestion);
+    if (!AppBatchSourceReadable(file))
         return kExitNotBuilt;
-    }
 
     // Batch build: no window, every Build line on standard output, and the message file forced on so that
     // NAME.ERR records the result as well. The settings files are read as the windowed start reads them (no
     // project, no readme); the recent lists are written back at the end, as the program does when it closes.
-    g_CmdLineNoUi = 1;
-    g_CmdLineBatch = 1;
-    g_CmdLineForceReport = 1;
-    g_CmdLineAssembleOnly = 1;
+    AppSetBatchBuildFlags();
     HeadlessUi().echo = stdout;
     AppSetSettingsPaths();
     AppLoadShellSettings();
-    const int status = BuildSource(file);
+    const int status = AppBuildCommandLineSource(file);
     AppSaveRecentLists();
     return status;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/command_ids.h"
+
 // ---- the project-build request ------------------------------------------------------------------------------------
 extern int g_ProjectBuildRebuildAll;  // assemble every item whatever its module file says
 extern int g_ProjectBuildAsk;         // the request's out-of-date-question flag (also: the link writes the outputs)
@@ -27,16 +29,6 @@ struct BuildCommandHooks {
 };
 extern BuildCommandHooks g_BuildCommandHooks;
 
-// ---- commands (ids of the build menu) ----------------------------------------------------------------------------
-enum : int {
-    kCmdBuildCompileActive = 32770,  // "Assembly the active document\nAssembly"
-    kCmdBuildReassembleAll = 32771,  // "ReAssemblys the entire project, ingoring dependencies"
-    kCmdBuildAssembly = 32772,       // "Assembly and generate .BIN\nAssembly (F7)"
-    kCmdBuildProject = 32773,        // "Builds the project"
-    kCmdBuildRebuildAll = 32774,     // "Rebuilds the entire project, ingoring the independencies\nRebuild All"
-    kCmdBuildListing = 32795,        // "Generate the .LST file"
-    kCmdBuild = 32983,               // "Builds the project\nBuild (F7)"
-};
 
 // Runs a build command; false when the id is not one of them.
 bool BuildRunCommand(int id);

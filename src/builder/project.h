@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "builder/build_globals.h"
+#include "platform/command_ids.h"
 
 // ---- project state ------------------------------------------------------------------------------------------------
 // g_Project (the open project's folder and item lists) and g_TargetPath (the project file while one is open) live
@@ -35,13 +36,6 @@ constexpr std::size_t kPrjTitlePathMax = 50;
 // The string resources of the file dialogs: assembly sources and project files.
 constexpr int kPrjTemplateAssembly = 162;
 constexpr int kPrjTemplateProject = 359;
-
-// Commands of the main frame.
-enum : int {
-    kCmdOpenProject = 32987,
-    kCmdNewProject = 32978,
-    kCmdCloseProject = 32979,
-};
 
 // ---- item paths ---------------------------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include "editor/edit_document.h"
 #include "editor/line_record.h"
+#include "platform/command_ids.h"
 
 // Insert (0) or overwrite (1) mode of every editor view; the Insert key toggles it.
 extern int g_EditOverwriteMode;
@@ -32,14 +33,6 @@ struct EditKeyAction {
 };
 // The mapping of a key with the Ctrl and Shift states (Ctrl shortcuts first, then the editing keys).
 EditKeyAction EditTranslateKey(EditKey key, bool ctrl, bool shift);
-
-// Command ids the view handles.
-enum : int {
-    kEditCmdCopy = 57634, kEditCmdCut = 57635, kEditCmdPaste = 57637, kEditCmdUndo = 57643, kEditCmdRedo = 57644,
-    kEditCmdSelectAll = 57642, kEditCmdFind = 57636, kEditCmdReplace = 57641,
-    kEditCmdPrevBookmark = 310, kEditCmdNextBookmark = 311, kEditCmdClearBookmarks = 312,
-    kEditCmdToggleBookmark = 313, kEditCmdFindInFiles = 314, kEditCmdNextWindow = 32869,
-};
 
 // A position in the text: column (cells) and line (0-based).
 struct EditPos {

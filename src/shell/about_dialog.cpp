@@ -7,8 +7,9 @@
 
 #include "platform/message_box.h"
 #include "shell/hyperlink.h"
-#include "shell/studio_app.h"
 #include "shell/main_frame.h"
+#include "shell/studio_app.h"
+#include "shell/text_codec.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("About");
     auto* layout = new QVBoxLayout(this);
-    m_caption = new QLabel(QString::fromLocal8Bit(g_MainCaption.c_str()), this);
+    m_caption = new QLabel(UiText(g_MainCaption), this);
     m_caption->setTextFormat(Qt::PlainText);
     QFont bold = m_caption->font();
     bold.setBold(true);

@@ -3,7 +3,7 @@
 #include <Qt>
 
 #include "builder/build_commands.h"
-#include "shell/command_ids.h"
+#include "platform/command_ids.h"
 
 int AccelTable::CommandFor(int key, unsigned modifiers) const
 {

@@ -3,8 +3,8 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
+#include "platform/command_ids.h"
 #include "platform/run_state.h"
-#include "shell/command_ids.h"
 #include "shell/shell_globals.h"
 
 CommandState CommandStateNow()

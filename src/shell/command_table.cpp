@@ -2,7 +2,7 @@
 
 #include "builder/build_commands.h"
 #include "builder/project.h"
-#include "shell/command_ids.h"
+#include "platform/command_ids.h"
 
 namespace {
 

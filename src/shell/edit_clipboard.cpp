@@ -1,4 +1,5 @@
 #include "shell/edit_clipboard.h"
+#include "shell/text_codec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,13 +9,13 @@ bool EditOleCopyText(const std::string& text)
 {
     if (text.empty())
         return false;
-    QApplication::clipboard()->setText(QString::fromLocal8Bit(text.data(), static_cast<int>(text.size())));
+    QApplication::clipboard()->setText(UiText(text));
     return true;
 }
 
 std::string EditOlePasteText()
 {
-    return QApplication::clipboard()->text().toLocal8Bit().toStdString();
+    return UiBytes(QApplication::clipboard()->text());
 }
 
 bool EditOleCanPasteText()

@@ -16,14 +16,15 @@
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
 #include "editor/line_markers.h"
+#include "platform/command_ids.h"
 #include "platform/title_tip.h"
 #include "shell/accelerators.h"
-#include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/edit_clipboard.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "shell/text_codec.h"
 
 namespace {
 
@@ -86,11 +87,6 @@ EditKey KeyOf(int key)
 bool WithAlt(const QKeyEvent* e)
 {
     return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
-}
-
-std::string Bytes(const QString& s)
-{
-    return s.toLocal8Bit().toStdString();
 }
 
 }  // namespace
@@ -287,7 +283,7 @@ void CMEditView::paintEvent(QPaintEvent* e)
             p.fillRect(x, y, (r - c) * m_charWidth, m_lineHeight, Rgb(colours.background));
             p.setPen(Rgb(colours.text));
             const std::string_view run(coloured.cells.data() + c, static_cast<size_t>(r - c));
-            const QString text = QString::fromLocal8Bit(run.data(), static_cast<int>(run.size()));
+            const QString text = UiText(run);
             // Cell by cell, so that the text keeps to the grid whatever the font's advances.
             for (int k = 0, col = 0; k < text.size(); ++k, ++col)
                 p.drawText(x + col * m_charWidth, y + m_charAscent, text.mid(k, 1));
@@ -349,7 +345,7 @@ void CMEditView::UpdateTitle()
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || !m_doc)
         return;
-    const QString title = QString::fromLocal8Bit(m_doc->shownTitle().c_str());
+    const QString title = UiText(m_doc->shownTitle());
     if (sub->windowTitle() != title)
         sub->setWindowTitle(title);
 }
@@ -435,7 +431,7 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             m_model.TypeChar('\r');
         } else if (!ctrl && !e->text().isEmpty()) {
-            for (char c : Bytes(e->text()))
+            for (char c : UiBytes(e->text()))
                 m_model.TypeChar(static_cast<unsigned char>(c));
         } else {
             QAbstractScrollArea::keyPressEvent(e);
@@ -680,7 +676,7 @@ void CMEditView::StartDrag()
     if (text.empty())
         return;
     auto* data = new QMimeData;
-    data->setText(QString::fromLocal8Bit(text.data(), static_cast<int>(text.size())));
+    data->setText(UiText(text));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     m_draggingOut = true;
@@ -739,7 +735,7 @@ void CMEditView::dropEvent(QDropEvent* e)
         m_draggingOut = false;  // the source is already gone: no second deletion
         e->setDropAction(Qt::MoveAction);
     } else {
-        m_model.DropText(m_dropCaret.column, m_dropCaret.line, Bytes(e->mimeData()->text()));
+        m_model.DropText(m_dropCaret.column, m_dropCaret.line, UiBytes(e->mimeData()->text()));
         e->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     }
     e->accept();

@@ -15,21 +15,17 @@
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
 #include "editor/location_lists.h"
-#include "platform/paths.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "shell/text_codec.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 QWidget* DialogOwner()
 {
@@ -45,20 +41,20 @@ public:
     {
         bool ok = false;
         const QString text =
-            QInputDialog::getText(DialogOwner(), QString(), Text(prompt), QLineEdit::Password, QString(), &ok);
+            QInputDialog::getText(DialogOwner(), QString(), UiText(prompt), QLineEdit::Password, QString(), &ok);
         if (!ok)
             return false;
-        *answer = text.toLocal8Bit().toStdString();
+        *answer = UiBytes(text);
         return true;
     }
     bool AskSaveFileName(std::string* path) override
     {
-        QFileDialog dialog(DialogOwner(), "Save As", Text(*path), "All Files (*.*) (*)");
+        QFileDialog dialog(DialogOwner(), "Save As", UiText(*path), "All Files (*.*) (*)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        *path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+        *path = UiBytes(dialog.selectedFiles().front());
         return true;
     }
 };
@@ -141,7 +137,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         m_view = new CMEditView(m_doc.get(), this);
         setWidget(m_view);
-        setWindowTitle(Text(m_doc->shownTitle()));
+        setWindowTitle(UiText(m_doc->shownTitle()));
         // The frame passes the focus on to its view at once: the view's focus is the frame's.
         m_view->installEventFilter(this);
     }

@@ -10,17 +10,13 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "shell/text_codec.h"
 
 LinkColours g_LinkColours;
 
 namespace {
 
 std::function<int(const std::string&)> g_opener;
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 }  // namespace
 
@@ -43,8 +39,8 @@ void CHyperLink::SetLink(const std::string& target)
 {
     m_target = target;
     const bool shown = isVisible();
-    setText(Text(LinkDisplayText(target)));
-    setToolTip(Text(target));
+    setText(UiText(LinkDisplayText(target)));
+    setToolTip(UiText(target));
     FitToText();
     if (shown)
         show();
@@ -52,7 +48,7 @@ void CHyperLink::SetLink(const std::string& target)
 
 void CHyperLink::SetLinkText(const std::string& text)
 {
-    setText(Text(text));
+    setText(UiText(text));
     FitToText();
 }
 
@@ -176,7 +172,7 @@ int UiShellOpen(const std::string& target)
 {
     if (g_opener)
         return g_opener(target);
-    const QUrl url = QUrl::fromUserInput(Text(target));
+    const QUrl url = QUrl::fromUserInput(UiText(target));
     if (!url.isValid())
         return 2;
     return QDesktopServices::openUrl(url) ? 33 : 31;

@@ -29,13 +29,13 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
-#include "platform/run_state.h"
+#include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "shell/command_ids.h"
+#include "platform/run_state.h"
 #include "shell/command_rules.h"
 #include "shell/command_table.h"
 #include "shell/editor_cell.h"
@@ -45,15 +45,11 @@
 #include "shell/shutdown_rules.h"
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
+#include "shell/text_codec.h"
 #include "shell/version_title.h"
 #include "tools/tool_commands.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 // Lets time pass on the user-interface thread while still delivering what worker threads send to it (a worker
 // that waits for its notification to be handled could not stop otherwise); the user's input waits.
@@ -113,7 +109,7 @@ bool CMainFrame::Create()
     if (titleName.size() > 259)
         titleName.resize(259);
     g_FrameTitle = AppFrameTitleFor(titleName, g_VersionText);
-    setWindowTitle(Text(g_FrameTitle));
+    setWindowTitle(UiText(g_FrameTitle));
 
     CreateStatusBar();
     ReadFontMetrics();
@@ -223,7 +219,7 @@ void CMainFrame::SetPaneText(int pane, const std::string& text)
     if (pane < 0 || pane >= kStatusPaneCount)
         return;
     QLabel* label = m_panes[static_cast<std::size_t>(pane)];
-    const QString t = Text(text);
+    const QString t = UiText(text);
     if (label->text() != t)
         label->setText(t);
 }
@@ -232,7 +228,7 @@ std::string CMainFrame::PaneText(int pane) const
 {
     if (pane < 0 || pane >= kStatusPaneCount)
         return {};
-    return m_panes[static_cast<std::size_t>(pane)]->text().toStdString();
+    return UiBytes(m_panes[static_cast<std::size_t>(pane)]->text());
 }
 
 void CMainFrame::SetIndicator(int pane, bool on)
@@ -255,7 +251,7 @@ int CMainFrame::PaneWidth(int pane) const
 
 void CMainFrame::RefreshTitle()
 {
-    const QString title = Text(g_FrameTitle + g_TitleSuffix);
+    const QString title = UiText(g_FrameTitle + g_TitleSuffix);
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -264,19 +260,19 @@ void CMainFrame::RefreshTitle()
 
 QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent)
 {
-    QMenu* menu = new QMenu(Text(node.text), parent);
+    QMenu* menu = new QMenu(UiText(node.text), parent);
     for (const MenuNode& item : node.items) {
         if (item.IsSeparator()) {
             menu->addSeparator();
         } else if (item.IsPopup()) {
             menu->addMenu(BuildPopup(item, menu));
         } else {
-            QAction* action = menu->addAction(Text(item.text));
+            QAction* action = menu->addAction(UiText(item.text));
             const int id = item.id;
             action->setData(id);
             const std::string prompt = CommandPrompt(id);
             if (!prompt.empty())
-                action->setStatusTip(Text(prompt));
+                action->setStatusTip(UiText(prompt));
             connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         }
     }
@@ -357,7 +353,7 @@ void CMainFrame::FillRecentItems(QMenu* menu, int firstId, int lastId, const Rec
     for (int i = 0; i < list->Size() && firstId + i <= lastId; ++i) {
         if (list->Entry(i).empty())
             break;
-        const QString text = QString("&%1 ").arg(i + 1) + Text(list->MenuText(i));
+        const QString text = QString("&%1 ").arg(i + 1) + UiText(list->MenuText(i));
         if (i == 0) {
             first->setText(text);
             continue;
@@ -382,7 +378,7 @@ void CMainFrame::UpdateMenuItems(QMenu* menu)
         action->setCheckable(ui.checked);
         action->setChecked(ui.checked);
         if (ui.text)
-            action->setText(Text(*ui.text));
+            action->setText(UiText(*ui.text));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/message_box.h"
 #include "platform/notify.h"
+#include "shell/text_codec.h"
 #include "shell/title_tip.h"
 
 namespace {
@@ -142,9 +143,9 @@ int QtShowMessageBox(const std::string& text, const std::string& caption, unsign
     QWidget* owner = focus ? focus->window() : MainWindow();
 
     QMessageBox box(owner);
-    box.setWindowTitle(QString::fromLocal8Bit(caption.data(), static_cast<int>(caption.size())));
+    box.setWindowTitle(UiText(caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromLocal8Bit(text.data(), static_cast<int>(text.size())));
+    box.setText(UiText(text));
     box.setIcon(IconFor(type));
     const ButtonSet set = ButtonsFor(type);
     QPushButton* buttons[3] = {};

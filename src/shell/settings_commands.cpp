@@ -1,10 +1,10 @@
 #include "shell/settings_commands.h"
 
+#include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "platform/number_text.h"
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
-#include "shell/command_ids.h"
 #include "shell/command_routing.h"
 #include "shell/shared_dialogs.h"
 #include "shell/shell_parts.h"

@@ -9,18 +9,9 @@
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "shell/text_codec.h"
 
 namespace {
-
-QString ToQ(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
-
-std::string FromQ(const QString& s)
-{
-    return s.toLocal8Bit().toStdString();
-}
 
 CStringInputDlg* g_activeStringDialog = nullptr;
 
@@ -60,7 +51,7 @@ int AppAskStringLoop(std::string& text, bool requireText, const std::function<bo
 CStringInputDlg::CStringInputDlg(const std::string& caption, int lines, QWidget* parent)
     : QDialog(parent), m_lines(lines)
 {
-    setWindowTitle(ToQ(caption));
+    setWindowTitle(UiText(caption));
     const StringInputLayout layout = AppStringInputLayout(lines, g_EditLineHeight);
     const int multiExtra = layout.multiLine ? kMultiHeight - kEditHeight : 0;
     setFixedSize(kDialogWidth, kDialogHeight + layout.grow + multiExtra);
@@ -91,14 +82,14 @@ CStringInputDlg::CStringInputDlg(const std::string& caption, int lines, QWidget*
 void CStringInputDlg::SetText(const std::string& text)
 {
     if (m_lines == 0)
-        m_multi->setPlainText(ToQ(text));
+        m_multi->setPlainText(UiText(text));
     else
-        m_single->setText(ToQ(text));
+        m_single->setText(UiText(text));
 }
 
 std::string CStringInputDlg::Text() const
 {
-    return FromQ(m_lines == 0 ? m_multi->toPlainText() : m_single->text());
+    return UiBytes(m_lines == 0 ? m_multi->toPlainText() : m_single->text());
 }
 
 int UiAskString(const std::string& caption, std::string& text, int requireText, int lines)
@@ -124,13 +115,13 @@ CStringInputDlg* UiActiveStringDialog()
 
 CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string& initialPath,
                    const std::string& filter, const char* okText, const char* cancelText)
-    : QFileDialog(parent, ToQ(title), ToQ(initialPath), ToQ(filter))
+    : QFileDialog(parent, UiText(title), UiText(initialPath), UiText(filter))
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     if (okText)
-        m_okText = ToQ(okText);
+        m_okText = UiText(okText);
     if (cancelText)
-        m_cancelText = ToQ(cancelText);
+        m_cancelText = UiText(cancelText);
 }
 
 void CFileDlg::showEvent(QShowEvent* event)
@@ -150,10 +141,10 @@ int AppBrowseFile(const char* title, const char* okText, const char* cancelText,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const std::string name = AppPathFileName(path);
     if (!name.empty())
-        dialog.selectFile(ToQ(name));
+        dialog.selectFile(UiText(name));
     const int result = dialog.exec();
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = FromQ(dialog.selectedFiles().front());
+        path = UiBytes(dialog.selectedFiles().front());
     return result;
 }
 

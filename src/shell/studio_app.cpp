@@ -14,19 +14,20 @@
 #include <optional>
 #include <utility>
 
-#include "shell/code_option_services.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "platform/run_state.h"
+#include "builder/project.h"
 #include "platform/clock.h"
+#include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/recent_list.h"
-#include "builder/project.h"
+#include "platform/run_state.h"
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
-#include "shell/command_ids.h"
+#include "shell/batch_build.h"
+#include "shell/code_option_services.h"
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/keyboard_locks.h"
@@ -37,14 +38,10 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
+#include "shell/text_codec.h"
 #include "tools/ui/tool_dialogs.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 // The name filter of a document template for the file dialogs.
 QString TemplateFilter(int templateId)
@@ -176,16 +173,9 @@ bool CStudioApp::DecideCommandLine()
         return true;
 
     if (m_commandLine.mode == 'a') {
-        std::FILE* f = std::fopen(m_commandLine.file.c_str(), "r");
-        if (!f) {
-            AppMessageBox("Failed to open file (" + m_commandLine.file + ").", kMbOk | kMbIconQuestion);
+        if (!AppBatchSourceReadable(m_commandLine.file))
             return false;
-        }
-        std::fclose(f);
-        g_CmdLineForceReport = 1;
-        g_CmdLineAssembleOnly = 1;
-        g_CmdLineNoUi = 1;
-        g_CmdLineBatch = 1;
+        AppSetBatchBuildFlags();
         m_buildRequested = true;
         m_openInEditor = false;
     } else if (m_commandLine.mode == 'r') {
@@ -200,20 +190,8 @@ bool CStudioApp::DecideCommandLine()
 
 bool CStudioApp::BuildFromCommandLine()
 {
-    const std::string& file = m_commandLine.file;
-    std::optional<std::string> full = AppFullPath(file);
-    if (!AppPathHasExt(file, {".ASM"}) || !full) {
-        AppMessageBox("The filename can't be accessed !!!", kMbOk | kMbIconQuestion);
+    if (AppBuildCommandLineSource(m_commandLine.file) == kExitNotBuilt)
         return false;
-    }
-    g_TargetPath = *full;
-    g_BuildWriteOutputs = 1;
-    try {
-        BuildAssemble(1, 1, 0);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
-        g_LastBuildOk = 0;
-    }
     if (g_CmdLineNoUi) {
         m_frame->close();
         return false;
@@ -335,13 +313,13 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
     QWidget* owner = m_frame.get();
     QString filter = TemplateFilter(templateId) + ";;All Files (*.*) (*)";
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and tests can drive it.
-    QFileDialog dialog(owner, open ? QString("Open") : QString(), Text(path), filter);
+    QFileDialog dialog(owner, open ? QString("Open") : QString(), UiText(path), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+    path = UiBytes(dialog.selectedFiles().front());
     return true;
 }
 

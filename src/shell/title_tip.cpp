@@ -10,9 +10,10 @@
 
 #include <algorithm>
 
+#include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
-#include "shell/main_frame.h"
+#include "shell/text_codec.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void CTitleTip::paintEvent(QPaintEvent*)
     const int cw = CellWidth(fm);
     const int lh = CellHeight(fm);
     for (size_t i = 0; i < m_lines.size(); ++i)
-        p.drawText(cw, static_cast<int>(i) * lh + fm.ascent(), QString::fromLocal8Bit(m_lines[i].c_str()));
+        p.drawText(cw, static_cast<int>(i) * lh + fm.ascent(), UiText(m_lines[i]));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -6,16 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/main_frame.h"
 #include "shell/shared_dialogs.h"
 #include "shell/studio_app.h"
-#include "shell/main_frame.h"
+#include "shell/text_codec.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
-}
 
 }  // namespace
 
@@ -24,16 +20,16 @@ CTwoPathDlg::CTwoPathDlg(QWidget* parent, const std::string& caption, const std:
                          std::string filter1, std::string filter2)
     : QDialog(parent), m_filter1(std::move(filter1)), m_filter2(std::move(filter2))
 {
-    setWindowTitle(Text(caption));
+    setWindowTitle(UiText(caption));
     auto* grid = new QGridLayout(this);
-    m_edit1 = new QLineEdit(Text(path1), this);
-    m_edit2 = new QLineEdit(Text(path2), this);
+    m_edit1 = new QLineEdit(UiText(path1), this);
+    m_edit2 = new QLineEdit(UiText(path2), this);
     m_browse1 = new QPushButton("Browse", this);
     m_browse2 = new QPushButton("Browse", this);
-    grid->addWidget(new QLabel(Text(label1), this), 0, 0);
+    grid->addWidget(new QLabel(UiText(label1), this), 0, 0);
     grid->addWidget(m_edit1, 1, 0);
     grid->addWidget(m_browse1, 1, 1);
-    grid->addWidget(new QLabel(Text(label2), this), 2, 0);
+    grid->addWidget(new QLabel(UiText(label2), this), 2, 0);
     grid->addWidget(m_edit2, 3, 0);
     grid->addWidget(m_browse2, 3, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -46,14 +42,14 @@ CTwoPathDlg::CTwoPathDlg(QWidget* parent, const std::string& caption, const std:
 
 std::string CTwoPathDlg::Path(int index) const
 {
-    return Edit(index)->text().toLocal8Bit().toStdString();
+    return UiBytes(Edit(index)->text());
 }
 
 void CTwoPathDlg::Browse(QLineEdit* edit, const std::string& filter)
 {
-    std::string path = edit->text().toLocal8Bit().toStdString();
+    std::string path = UiBytes(edit->text());
     if (AppBrowseFile(nullptr, nullptr, nullptr, path, filter) == QDialog::Accepted)
-        edit->setText(Text(path));
+        edit->setText(UiText(path));
 }
 
 void CTwoPathDlg::accept()

@@ -4,8 +4,8 @@
 #include <Qt>
 
 #include "builder/build_commands.h"
+#include "platform/command_ids.h"
 #include "shell/accelerators.h"
-#include "shell/command_ids.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 
 #include "asm/chip_select.h"
 #include "builder/build_globals.h"
+#include "platform/command_ids.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "platform/title_tip.h"
-#include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "platform/child_process.h"
+#include "platform/command_ids.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/live_update.h"
 #include "shell/main_frame.h"

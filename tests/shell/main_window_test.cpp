@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -25,15 +27,15 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
-#include "platform/run_state.h"
 #include "platform/app_popup.h"
+#include "platform/command_ids.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 #include "shell/accelerators.h"
-#include "shell/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -560,11 +562,31 @@ TEST_F(MainWindow, TheBatchSwitchInTheApplicationObject)
 
 TEST_F(MainWindow, TheBatchSwitchWithAFileThatCannotBeRead)
 {
-    BoxAnswerer answerer({QMessageBox::Ok});
-    EXPECT_FALSE(Start({"/a", folder + "/missing.asm"}));
-    ASSERT_EQ(answerer.seen.size(), 1u);
-    EXPECT_EQ(answerer.seen[0].text, "Failed to open file (" + folder + "/missing.asm).");
-    EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), "LoadSettings"), 0);
+    // Only a regular file is read: a FIFO would hold the start waiting for a writer, so it is refused unopened,
+    // as the program's start without a window refuses it.
+    ASSERT_EQ(mkfifo((folder + "/FIFO.ASM").c_str(), 0600), 0);
+    fs::create_directories(folder + "/DIR.ASM");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.asm", "No such file or directory"},
+        {"FIFO.ASM", "it is a FIFO, not a file"},
+        {"DIR.ASM", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        parts.calls.clear();
+        BoxAnswerer answerer({QMessageBox::Ok});
+        const std::string file = folder + "/" + c.name;
+        EXPECT_FALSE(Start({"/a", file}));
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, "Failed to open file (" + file + "): " + c.reason);
+        EXPECT_EQ(std::count(parts.calls.begin(), parts.calls.end(), "LoadSettings"), 0);
+    }
 }
 
 }  // namespace

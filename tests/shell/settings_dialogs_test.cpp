@@ -16,13 +16,13 @@
 #include <optional>
 
 #include "builder/build_globals.h"
+#include "platform/command_ids.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/recent_list.h"
 #include "platform/run_state.h"
-#include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/settings_load.h"
 #include "shell/shared_dialogs.h"

@@ -13,15 +13,16 @@
 
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
+#include "platform/command_ids.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
-#include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
+#include "tools/tool_commands.h"
 #include "tools/ui/tool_dialogs.h"
 
 namespace {

@@ -16,16 +16,7 @@
 
 #include "editor/edit_find.h"
 #include "editor/search_history.h"
-
-QString UiText(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string UiBytes(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
+#include "shell/text_codec.h"
 
 void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial)
 {

@@ -23,9 +23,6 @@ void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::s
 void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list);
 void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox);
 
-// Text between the widgets and the editor's bytes (the 8-bit code page).
-QString UiText(const std::string& bytes);
-std::string UiBytes(const QString& text);
 
 // One request of a dialog: the find text, the replacement and the flags; returns 1 when something was found or
 // replaced.

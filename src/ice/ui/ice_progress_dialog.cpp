@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "shell/text_codec.h"
+
 CProgressDlg* g_ProgressDlg = nullptr;
 
 CProgressDlg::CProgressDlg()
@@ -31,9 +33,9 @@ CProgressDlg::CProgressDlg()
 
 void CProgressDlg::Show()
 {
-    setWindowTitle(QString::fromStdString(m_state.caption));
+    setWindowTitle(UiText(m_state.caption));
     m_bar->setValue(m_state.position);
-    m_text->setText(QString::fromStdString(m_state.text));
+    m_text->setText(UiText(m_state.text));
     if (m_state.shown && !isVisible())
         show();
     else if (!m_state.shown && isVisible())

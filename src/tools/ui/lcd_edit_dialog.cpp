@@ -22,15 +22,11 @@
 
 #include "platform/message_box.h"
 #include "platform/title_tip.h"
+#include "shell/text_codec.h"
 #include "sim/lcd_model.h"
 #include "tools/pat_source.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 const QColor kLightGray(192, 192, 192);
 const QColor kGray(128, 128, 128);
@@ -378,7 +374,7 @@ void CLcdEditDlg::ShowStatusAt(int x, int y, QPoint cursor)
     } else if (const uint32_t v = m_grid->At(x, y); v != kLcdCellEmpty) {
         dot = std::pair{static_cast<int>(v >> 16), static_cast<int>(v & 0xFFFF)};
     }
-    m_status->setText(Text(LcdStatusText(dot, x, y)));
+    m_status->setText(UiText(LcdStatusText(dot, x, y)));
     if (!m_planeMode)
         return;
     if (!dot) {
@@ -462,7 +458,7 @@ void CLcdEditDlg::MouseMove(QPoint p, Qt::MouseButtons buttons)
             LcdEditGrid::LimitFillBand(m_currentMode, m_anchorX, m_anchorY, m_bandX, m_bandY, m_pen, g_LcdMaxCom);
             const int i = std::abs(m_bandX - m_anchorX), j = std::abs(m_bandY - m_anchorY);
             const bool xSeg = m_currentMode == kLcdModeFillXSeg;
-            m_status->setText(Text(LcdStatusText(
+            m_status->setText(UiText(LcdStatusText(
                 std::pair{m_pen.seg + (xSeg ? i : j), m_pen.com + (xSeg ? j : i)}, m_bandX, m_bandY)));
         }
         m_canvas->update();

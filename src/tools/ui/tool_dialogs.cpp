@@ -7,14 +7,10 @@
 #include <QVBoxLayout>
 
 #include "shell/shared_dialogs.h"
+#include "shell/text_codec.h"
 #include "tools/tool_services.h"
 
 namespace {
-
-QString Text(const std::string& s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 CTestReportDlg* g_activeDialog = nullptr;
 
@@ -75,7 +71,7 @@ CTestReportDlg::CTestReportDlg(const std::string& info, int availableMask, QWidg
 
 void CTestReportDlg::OnInitDialog()
 {
-    m_info->setText(Text(m_infoText));
+    m_info->setText(UiText(m_infoText));
     m_otp->setEnabled((m_available & kTestFileOtp) != 0);
     m_mask->setEnabled((m_available & kTestFileMask) != 0);
 }

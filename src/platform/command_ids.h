@@ -1,10 +1,9 @@
-// The command ids of the main window's menus, accelerators and toolbars. The build and project commands keep the
-// ids that the builder declares (builder/build_commands.h, builder/project.h), the image tools those of
-// tools/tool_commands.h; the rest are here.
+// Every command id of the program: the menus, accelerators, toolbars and the commands the editor view handles.
+// They live in the bottom layer because the build driver and the image tools run commands by id too, and must not
+// reach up into the window code for them.
 #pragma once
 
-#include "tools/tool_commands.h"
-
+// The main window's commands.
 enum : int {
     // The framework's commands.
     kCmdFileNew = 57600,
@@ -99,4 +98,44 @@ enum : int {
     // Recent projects.
     kCmdRecentProject1 = 32890,  // to 32893 on the menu; 32890-32897 handled
     kCmdRecentProjectLast = 32897,
+};
+
+// The build menu.
+enum : int {
+    kCmdBuildCompileActive = 32770,  // "Assembly the active document\nAssembly"
+    kCmdBuildReassembleAll = 32771,  // "ReAssemblys the entire project, ingoring dependencies"
+    kCmdBuildAssembly = 32772,       // "Assembly and generate .BIN\nAssembly (F7)"
+    kCmdBuildProject = 32773,        // "Builds the project"
+    kCmdBuildRebuildAll = 32774,     // "Rebuilds the entire project, ingoring the independencies\nRebuild All"
+    kCmdBuildListing = 32795,        // "Generate the .LST file"
+    kCmdBuild = 32983,               // "Builds the project\nBuild (F7)"
+};
+
+// The project commands.
+enum : int {
+    kCmdOpenProject = 32987,
+    kCmdNewProject = 32978,
+    kCmdCloseProject = 32979,
+};
+
+// The image tools of the Tools menu.
+enum : int {
+    kCmdOutputHex = 32791,        // "translate .QL3/.BIN to .HEX file"
+    kCmdOutputMap = 32793,        // .MAP of the last build
+    kCmdOutputRom = 32794,        // word .ROM dump
+    kCmdReport = 32796,           // "translate .QL3/.BIN to .RPT file\nReport"
+    kCmdOutputEprom = 32797,      // "Generate the .EPM file"
+    kCmdOutputTst = 32799,        // "translate .QL3 fot test (include test pattern)"
+    kCmdSplit = 32813,            // "Split .BIN file"
+    kCmdChipInformation = 32836,  // "The H/W information of chips"
+    kCmdOpenShort = 33036,        // "Open Short"
+    kCmdByteRom = 33046,          // byte .ROM dump
+};
+
+// Command ids the view handles.
+enum : int {
+    kEditCmdCopy = 57634, kEditCmdCut = 57635, kEditCmdPaste = 57637, kEditCmdUndo = 57643, kEditCmdRedo = 57644,
+    kEditCmdSelectAll = 57642, kEditCmdFind = 57636, kEditCmdReplace = 57641,
+    kEditCmdPrevBookmark = 310, kEditCmdNextBookmark = 311, kEditCmdClearBookmarks = 312,
+    kEditCmdToggleBookmark = 313, kEditCmdFindInFiles = 314, kEditCmdNextWindow = kCmdNextWindow,
 };
