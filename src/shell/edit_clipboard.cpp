@@ -1,5 +1,5 @@
 #include "shell/edit_clipboard.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 #include <QApplication>
 #include <QClipboard>

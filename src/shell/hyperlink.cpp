@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 LinkColours g_LinkColours;
 

@@ -45,7 +45,7 @@
 #include "shell/shutdown_rules.h"
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 #include "shell/version_title.h"
 #include "tools/tool_commands.h"
 

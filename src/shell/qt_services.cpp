@@ -11,7 +11,7 @@
 
 #include "platform/message_box.h"
 #include "platform/notify.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 #include "shell/title_tip.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 #include "tools/ui/tool_dialogs.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "editor/edit_find.h"
 #include "editor/search_history.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial)
 {

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "editor/line_colour.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 namespace {
 

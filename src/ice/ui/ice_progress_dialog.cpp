@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 CProgressDlg* g_ProgressDlg = nullptr;
 

@@ -22,7 +22,7 @@
 
 #include "platform/message_box.h"
 #include "platform/title_tip.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 #include "sim/lcd_model.h"
 #include "tools/pat_source.h"
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shell/shared_dialogs.h"
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 #include "tools/tool_services.h"
 
 namespace {

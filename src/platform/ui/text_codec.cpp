@@ -1,4 +1,4 @@
-#include "shell/text_codec.h"
+#include "platform/ui/text_codec.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
