@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the layers running one way. It fails when
-#  - a file of src/<layer>/ includes a header of a layer that is not below it (an `ui/` folder counts as the
-#    windowed program at the top, whichever layer it sits in),
+#  - a file of src/<layer>/ includes a header of a layer that is not below it; a window folder src/<layer>/ui/ may
+#    use its own layer, the layers below it and their window folders, never the shell or a layer beside it,
 #  - the folders' includes form a cycle (the top, which is one library, counts as one folder), or
 #  - a layer library needs a symbol that only a library not below it defines (nm).
 #
@@ -51,7 +51,14 @@ folder_of() {
 allowed() {
     local from="$1" to="$2"
     [[ "$from" == "$to" ]] && return 0
-    # The top (shell, app, the ui/ folders) may use everything.
+    if [[ "$from" == */ui ]]; then
+        # A window folder: its own layer, the layers below it, and their window folders.
+        local base="${from%/ui}" target="${to%/ui}"
+        [[ -n "${below[$target]+set}" ]] || return 1
+        [[ "$target" == "$base" || " ${below[$base]} " == *" $target "* ]]
+        return
+    fi
+    # The top (shell, app) may use everything.
     [[ -z "${below[$from]+set}" ]] && return 0
     [[ "$to" == */ui ]] && return 1
     [[ " ${below[$from]} " == *" $to "* ]]

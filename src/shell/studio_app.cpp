@@ -39,7 +39,7 @@
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
 #include "platform/ui/text_codec.h"
-#include "tools/ui/tool_dialogs.h"
+#include "shell/tool_dialog_services.h"
 
 namespace {
 

@@ -20,6 +20,10 @@ public:
     // An open-file dialog: title, filter in the "Text (*.a;*.b)|*.a;*.b||" form, the path shown first and
     // returned. 1 with the chosen path, 0 on Cancel.
     virtual int BrowseFile(const std::string& title, const std::string& filter, std::string& path) = 0;
+    // The same dialog with its two buttons relabelled (the LCD editor's "Open" and "New"): 1 with the chosen path
+    // when the first was pressed, 0 for the second or Escape.
+    virtual int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
+                                   const std::string& filter, std::string& path) = 0;
     // The save dialog of a document template (356 binary files): 1 with the chosen path, 0 on Cancel.
     virtual int PromptSaveFile(int templateId, std::string& path) = 0;
     // Dialog 257 with the info text; "OTP" enabled by bit 0 of the mask, "MASK" by bit 1. kTestChoiceOtp or
@@ -37,6 +41,12 @@ public:
         std::string title, filter, initial;
     };
     int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override;
+    // Answered as BrowseFile: the labels change no answer.
+    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
+                           const std::string& filter, std::string& path) override
+    {
+        return BrowseFile(title, filter, path);
+    }
     int PromptSaveFile(int templateId, std::string& path) override;
     int ChooseTestCode(const std::string& info, int availableMask) override;
 

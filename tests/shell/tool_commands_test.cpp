@@ -24,6 +24,7 @@
 #include "support/test_files.h"
 #include "tools/tool_commands.h"
 #include "tools/ui/tool_dialogs.h"
+#include "shell/tool_dialog_services.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "chip/chip_record.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "shell/shared_dialogs.h"
 #include "sim/lcd_model.h"
 #include "tools/lcd_edit_files.h"
 #include "tools/lcd_edit_planes.h"
+#include "tools/tool_services.h"
 #include "tools/ui/lcd_edit_dialog.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::string SavePath(std::string path)
 {
     if (!path.empty() && !IsPattern(path) && AppFileExists(path))
         return path;
-    if (!AppPromptFileName(kLcdFileStringId, path, 0))
+    if (!ToolUi().PromptSaveFile(kLcdFileStringId, path))
         return {};
     return path;
 }
@@ -76,7 +76,7 @@ bool ImportPicture(const std::string& path)
 void ToolEditLcdPane()
 {
     std::string path = LcdEditDotsDefaultName(g_TargetPath);
-    if (AppBrowseFile("Open / New .LCD file", "Open", "New", path, "LCD File (*.lcd *.LCD)") == QDialog::Accepted) {
+    if (ToolUi().BrowseFileLabelled("Open / New .LCD file", "Open", "New", "LCD File (*.lcd)|*.lcd||", path)) {
         if (!AppFileExists(path) || !LcdEditLoadDots(path))
             return;
     } else {
@@ -109,8 +109,7 @@ void ToolEditLcdPane()
 void ToolEditBmpPlanes()
 {
     std::string path = LcdEditPlanesDefaultName(g_TargetPath);
-    if (AppBrowseFile("Open .LCD / BMP", nullptr, nullptr, path,
-                      "Screen File (*.lcd *.LCD);;Bitmap (*.bmp *.BMP)") != QDialog::Accepted ||
+    if (!ToolUi().BrowseFile("Open .LCD / BMP", "Screen File (*.lcd)|*.lcd|Bitmap (*.bmp)|*.bmp||", path) ||
         !AppFileExists(path))
         return;
     g_LcdFilePath = path;

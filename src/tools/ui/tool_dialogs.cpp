@@ -1,48 +1,12 @@
 #include "tools/ui/tool_dialogs.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/shared_dialogs.h"
 #include "platform/ui/text_codec.h"
 #include "tools/tool_services.h"
-
-namespace {
-
-CTestReportDlg* g_activeDialog = nullptr;
-
-class QtToolUi : public ToolUiServices {
-public:
-    int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override
-    {
-        std::string chosen = path;
-        if (AppBrowseFile(title.c_str(), nullptr, nullptr, chosen, ToolQtFileFilter(filter)) != QDialog::Accepted)
-            return 0;
-        path = chosen;
-        return 1;
-    }
-    int PromptSaveFile(int templateId, std::string& path) override { return AppPromptFileName(templateId, path, 0); }
-    int ChooseTestCode(const std::string& info, int availableMask) override
-    {
-        CTestReportDlg dialog(info, availableMask, QApplication::activeWindow());
-        CTestReportDlg* before = g_activeDialog;
-        g_activeDialog = &dialog;
-        const int result = dialog.exec();
-        g_activeDialog = before;
-        return result == QDialog::Accepted ? kTestChoiceOtp : kTestChoiceMask;
-    }
-    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void EndWait() override { QApplication::restoreOverrideCursor(); }
-};
-
-QtToolUi g_qtToolUi;
-ToolUiServices* g_before = nullptr;
-bool g_installed = false;
-
-}  // namespace
 
 CTestReportDlg::CTestReportDlg(const std::string& info, int availableMask, QWidget* parent)
     : QDialog(parent), m_infoText(info), m_available(availableMask)
@@ -74,11 +38,6 @@ void CTestReportDlg::OnInitDialog()
     m_info->setText(UiText(m_infoText));
     m_otp->setEnabled((m_available & kTestFileOtp) != 0);
     m_mask->setEnabled((m_available & kTestFileMask) != 0);
-}
-
-CTestReportDlg* ToolActiveTestReportDialog()
-{
-    return g_activeDialog;
 }
 
 std::string ToolQtFileFilter(const std::string& filter)
@@ -115,20 +74,4 @@ std::string ToolQtFileFilter(const std::string& filter)
         p = next == std::string::npos ? filter.size() : next + 1;
     }
     return out;
-}
-
-void InstallToolDialogs()
-{
-    if (g_installed)
-        return;
-    g_before = SetToolUiServices(&g_qtToolUi);
-    g_installed = true;
-}
-
-void UninstallToolDialogs()
-{
-    if (!g_installed)
-        return;
-    SetToolUiServices(g_before);
-    g_installed = false;
 }

@@ -1,5 +1,6 @@
-// The windows of the image tools: dialog 257 "Report", in which the test image picks its test code ("OTP" or
-// "MASK"), and the Qt answers to the tools' questions (the shared file dialogs, the wait cursor).
+// The window of the image tools: dialog 257 "Report", in which the test image picks its test code ("OTP" or
+// "MASK"), and the filter form that Qt's file dialog takes. The shell answers the tools' questions with them
+// (shell/tool_dialog_services.h).
 #pragma once
 
 #include <QDialog>
@@ -28,12 +29,5 @@ private:
     QPushButton* m_mask;
 };
 
-// The dialog the test image is showing (nullptr when none), so that tests can answer it.
-CTestReportDlg* ToolActiveTestReportDialog();
-
 // A filter of the "Text (*.a;*.b)|*.a;*.b||" form as the Qt file dialog takes it: "Text (*.a *.b)" per pair.
 std::string ToolQtFileFilter(const std::string& filter);
-
-// Installs the Qt answers to the tools' questions; Uninstall puts the headless ones back.
-void InstallToolDialogs();
-void UninstallToolDialogs();

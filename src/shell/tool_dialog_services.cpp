@@ -1,0 +1,69 @@
+#include "shell/tool_dialog_services.h"
+
+#include <QApplication>
+
+#include "shell/shared_dialogs.h"
+#include "tools/tool_services.h"
+#include "tools/ui/tool_dialogs.h"
+
+namespace {
+
+CTestReportDlg* g_activeDialog = nullptr;
+
+class QtToolUi : public ToolUiServices {
+public:
+    int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override
+    {
+        return BrowseFileLabelled(title, {}, {}, filter, path);
+    }
+    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
+                           const std::string& filter, std::string& path) override
+    {
+        std::string chosen = path;
+        if (AppBrowseFile(title.c_str(), okText.empty() ? nullptr : okText.c_str(),
+                          cancelText.empty() ? nullptr : cancelText.c_str(), chosen,
+                          ToolQtFileFilter(filter)) != QDialog::Accepted)
+            return 0;
+        path = chosen;
+        return 1;
+    }
+    int PromptSaveFile(int templateId, std::string& path) override { return AppPromptFileName(templateId, path, 0); }
+    int ChooseTestCode(const std::string& info, int availableMask) override
+    {
+        CTestReportDlg dialog(info, availableMask, QApplication::activeWindow());
+        CTestReportDlg* before = g_activeDialog;
+        g_activeDialog = &dialog;
+        const int result = dialog.exec();
+        g_activeDialog = before;
+        return result == QDialog::Accepted ? kTestChoiceOtp : kTestChoiceMask;
+    }
+    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndWait() override { QApplication::restoreOverrideCursor(); }
+};
+
+QtToolUi g_qtToolUi;
+ToolUiServices* g_before = nullptr;
+bool g_installed = false;
+
+}  // namespace
+
+CTestReportDlg* ToolActiveTestReportDialog()
+{
+    return g_activeDialog;
+}
+
+void InstallToolDialogs()
+{
+    if (g_installed)
+        return;
+    g_before = SetToolUiServices(&g_qtToolUi);
+    g_installed = true;
+}
+
+void UninstallToolDialogs()
+{
+    if (!g_installed)
+        return;
+    SetToolUiServices(g_before);
+    g_installed = false;
+}
