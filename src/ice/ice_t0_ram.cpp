@@ -11,10 +11,11 @@ IceT0Context g_IceT0Context;
 
 namespace {
 
-// The old boards' evaluation chip needs a filler word after a load of A; 0x1401 stands in when the loaded value is
-// 0xAF, which that chip cannot take as the filler's neighbour.
+// The old boards' evaluation chip needs a filler word (add 0 to A) after a load of A, and cannot take 0xAF as an
+// operand: that value is loaded as 0xAE and the filler adds 1.
 constexpr uint16_t kSpoolFiller = 0x1400;
 constexpr uint16_t kSpoolFillerAf = 0x1401;
+constexpr int kNoOperand = 0xAF;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
 
 void KeepInImage(int address, int value)
@@ -125,9 +126,14 @@ int IceT0WriteRamByte(int address, int value)
     }
     uint16_t words[5];
     int n = BankWords(address, words);
-    words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value);
-    if (g_IceOldBoardBuild)
-        words[n++] = value == 0xAF ? kSpoolFillerAf : kSpoolFiller;
+    if (g_IceOldBoardBuild && value == kNoOperand) {
+        words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value - 1);
+        words[n++] = kSpoolFillerAf;
+    } else {
+        words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value);
+        if (g_IceOldBoardBuild)
+            words[n++] = kSpoolFiller;
+    }
     words[n++] = static_cast<uint16_t>((address < 0x100 ? kSpoolStore : kSpoolStoreBankRel) | (address & 0xFF));
     for (int i = 0; i < n; ++i)
         g_IceSpoolList[i] = words[i];
