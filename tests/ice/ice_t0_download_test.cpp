@@ -7,66 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "chip/chip_record.h"
-#include "chip/program_image.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_t0_buffer_ram.h"
-#include "ice/ice_t0_download.h"
-#include "ice/ice_t0_setup.h"
-#include "ice_t0_fixture.h"
-#include "platform/ide_settings.h"
+#include "ice_t0_download_fixture.h"
 #include "support/test_files.h"
 
 namespace {
-
-std::string g_Target;
-
-class IceDownloadTest : public IceT0Test {
-protected:
-    void SetUp() override
-    {
-        IceT0Test::SetUp();
-        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedLoad_ = g_CfgIceLoad;
-        savedSession_ = g_IceSessionLoad;
-        savedRom_ = g_ChipRecord.romSize;
-        savedAttached_ = g_IceAttached;
-        savedIce_ = g_Ice;
-        g_IceSessionLoad = -1;
-        g_CfgIceLoad = 1;
-        g_ChipRecord.romSize = 0x1000;
-        g_IceT0Family17 = 1;
-        board.family17 = true;
-        g_Target.clear();
-        g_IceHostHooks.targetPath = [] { return g_Target; };
-        for (uint32_t i = 0; i < 0x1000; ++i)
-            g_CodeWords[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x5A0F);
-    }
-    void TearDown() override
-    {
-        g_CfgIceLoad = savedLoad_;
-        g_IceSessionLoad = savedSession_;
-        g_ChipRecord.romSize = savedRom_;
-        g_IceAttached = savedAttached_;
-        g_Ice = savedIce_;
-        IceT0Test::TearDown();
-    }
-    // The first word that differs between the board and the image, or -1.
-    int FirstDifference(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (board.CodeWord(static_cast<uint32_t>(i)) != g_CodeWords[i])
-                return i;
-        return -1;
-    }
-
-private:
-    int savedLoad_ = 0;
-    int savedSession_ = 0;
-    uint32_t savedRom_ = 0;
-    int savedAttached_ = 0;
-    IceState savedIce_;
-};
 
 TEST_F(IceDownloadTest, BlockWriteFillsTheBufferRamWithAndWithoutReadBack)
 {

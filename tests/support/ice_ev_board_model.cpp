@@ -562,14 +562,25 @@ void IceEvBoardModel::BufferWrite(int low, int high)
     view_ = true;
 }
 
-void IceEvBoardModel::StoreWord(uint32_t address, int low, int high)
+bool IceEvBoardModel::Lost(uint32_t address)
 {
     if (writesToFail > 0) {
         --writesToFail;
-    } else if (loseOnce.erase(address) == 0) {
-        BufferByte(address) = static_cast<uint8_t>(low);
-        BufferByte(address + 1) = static_cast<uint8_t>(high);
+        return true;
     }
+    if (const auto it = loseTimes.find(address); it != loseTimes.end() && it->second > 0) {
+        --it->second;
+        return true;
+    }
+    return loseOnce.erase(address) != 0;
+}
+
+void IceEvBoardModel::StoreWord(uint32_t address, int low, int high)
+{
+    if (Lost(address))
+        return;
+    BufferByte(address) = static_cast<uint8_t>(low);
+    BufferByte(address + 1) = static_cast<uint8_t>(high);
 }
 
 int IceEvBoardModel::ViewNibble(int d)
@@ -580,8 +591,6 @@ int IceEvBoardModel::ViewNibble(int d)
 
 void IceEvBoardModel::StoreByte(uint32_t address, int value)
 {
-    if (writesToFail > 0)
-        --writesToFail;
-    else if (loseOnce.erase(address) == 0)
+    if (!Lost(address))
         BufferByte(address) = static_cast<uint8_t>(value);
 }

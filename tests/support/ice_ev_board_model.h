@@ -95,6 +95,7 @@ public:
     uint16_t CodeWord(uint32_t address);
     int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
     std::set<uint32_t> loseOnce;   // the first write at each of these byte addresses is lost
+    std::map<uint32_t, int> loseTimes;  // this many writes at each of these byte addresses are lost
     std::map<uint32_t, uint8_t> stuckBytes;  // cells that always read this value (writes lost)
     // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
     // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
@@ -161,6 +162,7 @@ private:
     void BufferWrite(int low, int high);
     void StoreWord(uint32_t address, int low, int high);
     void EppByte(uint8_t byte);
+    bool Lost(uint32_t address);
     void StoreByte(uint32_t address, int value);
     int ViewNibble(int d);
 
