@@ -7,6 +7,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/ice_ev_identify.h"
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_setup.h"
@@ -93,6 +94,51 @@ TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
     board.spooled.clear();
     IceT0ReadRamByte(0x110);
     EXPECT_EQ(board.spooled, (Words{0x3701, 0x1E10, 0x2FCE}));
+}
+
+TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
+{
+    struct Case {
+        int oldBoard;
+        int pc;
+        int a;
+        bool plain;  // the plain sequence is spooled
+    } const cases[] = {
+        {1, 0x0345, 0x5A, true},  {1, 0x03AF, 0x5A, false}, {1, 0x0345, 0xAF, false},
+        {1, 0x01AF, 0xAF, false}, {1, 0x0AAF, 0x00, false}, {1, 0x00AE, 0xAF, false},
+        {0, 0x03AF, 0xAF, true},  // the newer evaluation chips take 0xAF
+    };
+    const int savedOld = g_IceOldBoardBuild;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
+        g_IceOldBoardBuild = c.oldBoard;
+        g_IceT0Context = {0x21, 0x02, 0x200, 1};
+        g_Pc = c.pc;
+        g_A = c.a;
+        board.spooled.clear();
+        board.a = 0x11;
+        board.result = 0x22;
+        ASSERT_EQ(IceT0LoadResumeState(), 1);
+        // What the chip holds after the words is the same either way.
+        EXPECT_EQ(board.a, c.a);
+        EXPECT_EQ(board.ResumePc(), c.pc);
+        EXPECT_EQ(board.ram[0x86], 0x21);
+        EXPECT_EQ(board.ram[0x87], 0x02);
+        const Words plain{0x3621, 0x3702, static_cast<uint16_t>(0x2D00 | c.pc >> 8), 0x2FCF,
+                          static_cast<uint16_t>(0x2D00 | (c.pc & 0xFF)), 0x2FCE, static_cast<uint16_t>(0x2D00 | c.a)};
+        if (c.plain) {
+            EXPECT_EQ(board.spooled, plain);
+            continue;
+        }
+        for (uint16_t w : board.spooled) {
+            EXPECT_NE(w & 0xFF, 0xAF) << std::hex << w;
+            const int op = w >> 8;
+            EXPECT_TRUE(op == 0x36 || op == 0x37 || op == 0x2D || op == 0x2F || op == 0x16 || op == 0x02)
+                << std::hex << w;
+        }
+        EXPECT_EQ(board.spooled.back(), 0x3702) << "the target's bank is selected last";
+    }
+    g_IceOldBoardBuild = savedOld;
 }
 
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
