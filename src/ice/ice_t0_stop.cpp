@@ -3,6 +3,7 @@
 
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_ev_rom_writes.h"
+#include "ice/ice_paced_sleep.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_ram.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+constexpr int kWakeSettleMs = 1;   // after the wake-up command
+constexpr int kStopSettleMs = 10;  // after the chip answered the stop handshake
 constexpr unsigned kWaitBit4 = 0;
 constexpr unsigned kWaitBit6 = 2;
 
@@ -75,9 +78,11 @@ int CheckStopFamily17()
         AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         IceT0SendCommand(7, 18, kIceNoOperand, kIceNoOperand);
         IceT0Flush();
+        g_IcePacedClock.sleepMs(kWakeSettleMs);
         if (!StopHandshake(kIceTxWaitClear | 1))
             return Fail("CPU can't wakeup !!!");
     }
+    g_IcePacedClock.sleepMs(kStopSettleMs);
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
@@ -94,13 +99,17 @@ int CheckStopFamily17()
             collected |= 2;
         IceT0Reset();
     }
+    if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
+        AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
+        resetRequested = true;
+    }
     if ((flags & 0x10) && g_IceEvChip.romWrites) {
         IceEvApplyRomWrites();
         g_IceRomWriteStop = 1;
         IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
-    int pc = (Reg(kRegPch) & 0x3F) << 8 | Reg(kRegPcl);
+    int pc = (Reg(kRegPch) & static_cast<int>(g_RomAddrHighMask)) << 8 | Reg(kRegPcl);
     g_IceT0CachedPc = pc;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(Reg(kRegA));

@@ -282,6 +282,8 @@ int IceEvBoardModel::IdleNibble() const
     }
     if (resetHeld || evDone)
         nibble |= 4;
+    if (sleeping)
+        nibble |= 2;
     return nibble;
 }
 
@@ -342,6 +344,8 @@ void IceEvBoardModel::Strobe(int code)
             resetHeld = false;
             afterReset = true;
         }
+        if (command_ == 7 && op1_ == 18 && !sleepsDeep)
+            sleeping = false;
         if (command_ == 7)
             ev_ = Ev::Idle;
         break;

@@ -74,6 +74,8 @@ public:
     bool overCurrent = false;      // power asked for never comes (the board switches it off)
     bool resetStuck = false;       // the reset line never goes high
     int stopLines = 1;             // bits 5-6 after a reset (0 on family-17 boards)
+    bool sleeping = false;         // the chip sleeps: status bit 5 reads set until command 7 with 18 wakes it
+    bool sleepsDeep = false;       // ... and that command does not wake it
     std::map<int, uint16_t> stopWords;  // what command 7 with an index answers (the stop record)
     std::vector<uint8_t> evExpected;
     // The EPP data register (base + 4), opened by command 31 and closed by any other command. Its bytes, low byte
