@@ -185,6 +185,19 @@ int DownloadOlder(int count, int rom)
     return g_IceAttached;
 }
 
+// The wait cursor while the object lives.
+struct WaitCursor {
+    WaitCursor() { Show(1); }
+    ~WaitCursor() { Show(0); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    static void Show(int on)
+    {
+        if (g_IceHostHooks.waitCursor)
+            g_IceHostHooks.waitCursor(on);
+    }
+};
+
 }  // namespace
 
 uint32_t g_IceImageEnd = 0;
@@ -234,6 +247,7 @@ int IceT0DownloadImage()
 {
     if (!g_CodeWords)
         return 0;
+    const WaitCursor wait;
     const int rom = static_cast<int>(g_ChipRecord.romSize);
     IceT0SendCommand(kModeCommand, 2, kIceNoOperand, kIceNoOperand);
     const int ok = g_IceT0Family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);
