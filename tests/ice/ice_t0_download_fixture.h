@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/ice_ev_kinds.h"
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
@@ -48,6 +49,13 @@ protected:
         g_IceT0EppState = savedEpp_;
         g_IceEppFirstCheck = savedEppFirst_;
         IceT0Test::TearDown();
+    }
+    // The block writer's EPP path usable (a kind wired for it, the path tested already in this run), or not.
+    static void UseEpp(bool epp)
+    {
+        g_IceEvKindFlags = epp ? 0x100 : 0;
+        g_IceT0EppState = epp ? 1 : -1;
+        g_IceEppFirstCheck = 0;
     }
     // The first word that differs between the board and the image, or -1.
     int FirstDifference(int count)

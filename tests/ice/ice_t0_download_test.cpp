@@ -47,12 +47,23 @@ TEST_F(IceDownloadTest, RollingCodeWordsReplaceTheImageWithinTheRom)
     const std::string dir = MakeTempDir();
     g_Target = dir + "/main.asm";
     WriteFileBytes(dir + "/main.INI", "[Rolling Code]\nAddress=0x20\nWord_Length=2\nCount=1111 2222\n");
-    ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x100), 1);
-    EXPECT_EQ(board.CodeWord(0x20), 0x2222);
-    EXPECT_EQ(board.CodeWord(0x21), 0x1111);
-    EXPECT_EQ(g_CodeWords[0x20], 0x2222);
-    EXPECT_EQ(g_CodeWords[0x21], 0x1111);
-    EXPECT_EQ(FirstDifference(0x100), -1);
+    // Both paths, command cycles and EPP, send the same words.
+    const uint16_t image20 = g_CodeWords[0x20];
+    const uint16_t image21 = g_CodeWords[0x21];
+    for (bool epp : {false, true}) {
+        SCOPED_TRACE(epp ? "EPP" : "command cycles");
+        UseEpp(epp);
+        std::fill(board.buffer.begin(), board.buffer.end(), 0);
+        g_CodeWords[0x20] = image20;
+        g_CodeWords[0x21] = image21;
+        ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x100), 1);
+        EXPECT_EQ(board.CodeWord(0x20), 0x2222);
+        EXPECT_EQ(board.CodeWord(0x21), 0x1111);
+        EXPECT_EQ(g_CodeWords[0x20], 0x2222);
+        EXPECT_EQ(g_CodeWords[0x21], 0x1111);
+        EXPECT_EQ(FirstDifference(0x100), -1);
+    }
+    UseEpp(false);
 
     // An area that reaches past the ROM keeps the words beyond it as the image has them.
     g_ChipRecord.romSize = 0x81;

@@ -1,14 +1,12 @@
 // The EPP data path against the board model: the writes to the EPP data register, the one write test per program
-// run, and the family-17 block writer's EPP form (the minimum of six words, the rolling code, the first three words
-// read back, the board's check per 4096-word block with one rewrite).
+// run, and the family-17 block writer's EPP form (the minimum of six words, the first three words read back, the
+// board's check per 4096-word block with one rewrite). The rolling code on this path is tested with the other path's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "ice/ice_ev_kinds.h"
 #include "ice_t0_download_fixture.h"
-#include "support/test_files.h"
 
 namespace {
 
@@ -20,9 +18,7 @@ protected:
     void SetUp() override
     {
         IceDownloadTest::SetUp();
-        g_IceEvKindFlags = 0x100;  // a kind wired for EPP
-        g_IceT0EppState = 1;
-        g_IceEppFirstCheck = 0;
+        UseEpp(true);
         g_ChipRecord.romSize = 0x4000;
         for (uint32_t i = 0; i < 0x4000; ++i)
             g_CodeWords[i] = static_cast<uint16_t>(i * 0x0301 ^ 0xA50F);
@@ -159,19 +155,6 @@ TEST_F(IceEppTest, ThreeWordsGoAsSixInPairs)
     EXPECT_EQ(CountOf({31, 0, 0, 0}), 1);
     EXPECT_EQ(board.eppMode, -1) << "the path is closed";
     EXPECT_EQ(g_IceAttached, 1);
-    EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(IceEppTest, TheEppPathWritesTheRollingCodeLikeTheOtherPath)
-{
-    const std::string dir = MakeTempDir();
-    g_Target = dir + "/main.asm";
-    WriteFileBytes(dir + "/main.INI", "[Rolling Code]\nAddress=0x1001\nWord_Length=2\nCount=1111 2222\n");
-    ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x2000), 1);
-    EXPECT_EQ(board.CodeWord(0x1001), 0x2222);
-    EXPECT_EQ(board.CodeWord(0x1002), 0x1111);
-    EXPECT_EQ(g_CodeWords[0x1001], 0x2222);
-    EXPECT_EQ(FirstDifferenceFrom(0, 0x2000), -1);
     EXPECT_TRUE(boxes.empty());
 }
 
