@@ -18,12 +18,6 @@ constexpr uint16_t kSpoolFillerAf = 0x1401;
 constexpr int kNoOperand = 0xAF;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
 
-void KeepInImage(int address, int value)
-{
-    if (g_SimRam && address >= 0 && static_cast<uint32_t>(address) < kSimRamCells)
-        g_SimRam[address] = static_cast<uint32_t>(value & 0xFF);
-}
-
 int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
 
 void SetPcByte(int address, int value)
@@ -45,7 +39,7 @@ void SetRbank(int value)
 int ReadFamily17(int address)
 {
     const int value = IceT0ReadBoardWord(static_cast<uint32_t>(address)) & 0xFF;
-    KeepInImage(address, value);
+    IceT0KeepInImage(address, value);
     return value;
 }
 
@@ -67,6 +61,12 @@ int BankWords(int address, uint16_t* words)
 }
 
 }  // namespace
+
+void IceT0KeepInImage(int address, int value)
+{
+    if (g_SimRam && address >= 0 && static_cast<uint32_t>(address) < kSimRamCells)
+        g_SimRam[address] = static_cast<uint32_t>(value & 0xFF);
+}
 
 int IceT0ReadRamByte(int address)
 {
@@ -93,7 +93,7 @@ int IceT0ReadRamByte(int address)
     if (address >= 0x100)
         g_IceT0Context.selectedBank = address >> 8;
     value &= 0xFF;
-    KeepInImage(address, value);
+    IceT0KeepInImage(address, value);
     return value;
 }
 

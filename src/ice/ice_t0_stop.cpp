@@ -31,11 +31,19 @@ enum : uint32_t { kRegA = 0x8000, kRegPcl = 0x8002, kRegPch = 0x8003, kRegFlagsO
 
 int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
 
+// RBANK into the host's cache and the RAM image, with the bank offset it gives.
 void KeepRbank(int rbank)
 {
+    IceT0KeepInImage(kIceRegRbank, rbank);
     g_IceT0Context.rbank = rbank & 0xFF;
     g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_RamBankMask) << 8);
     g_IceT0Context.selectedBank = -1;
+}
+
+// A register of bank 0 read through the spool; false when the spool failed.
+bool SpoolRead(int address, int* value)
+{
+    return IceT0SpoolWords({static_cast<uint16_t>(kSpoolLoad + address), kSpoolHandA}, value) != 0;
 }
 
 // A stop at the interrupt vector: the return address on the stack points one past the interrupted instruction.
@@ -195,8 +203,14 @@ int IceT0CheckStop()
         return 0;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(a);
-    g_IceT0Context.pflag = IceT0ReadRamBySpool(kIceRegPflag);
-    KeepRbank(IceT0ReadRamBySpool(kIceRegRbank));
+    // A failed spool has been reported; the caches and the image keep what they had.
+    int pflag = 0;
+    int rbank = 0;
+    if (!SpoolRead(kIceRegPflag, &pflag) || !SpoolRead(kIceRegRbank, &rbank))
+        return 0;
+    g_IceT0Context.pflag = pflag & 0xFF;
+    IceT0KeepInImage(kIceRegPflag, pflag);
+    KeepRbank(rbank);
     const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
     if (pc == 8)
         StepBackStackedReturn();

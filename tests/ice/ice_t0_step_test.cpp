@@ -178,7 +178,17 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     EXPECT_EQ(g_IceT0Context.pflag, 0x30);
     EXPECT_EQ(g_IceT0Context.rbank, 0x01);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
+    EXPECT_EQ(g_SimRam[0x86], 0x30u) << "kept in the RAM image too";
+    EXPECT_EQ(g_SimRam[0x87], 0x01u);
     EXPECT_TRUE(boxes.empty());
+
+    // A spool that fails while PFLAG is read is reported; the caches and the image keep what they had.
+    board.ram[0x86] = 0x44;
+    board.spoolsToFinish = 1;  // A is read, PFLAG is not
+    EXPECT_EQ(IceT0CheckStop(), 0);
+    EXPECT_EQ(board.spooled.back(), 0x2FCE);
+    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
+    EXPECT_EQ(g_SimRam[0x86], 0x30u);
 }
 
 TEST_F(IceT0StepTest, AStopAtTheInterruptVectorStepsBackTheStackedReturnAddress)
@@ -212,6 +222,7 @@ TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
     EXPECT_EQ(g_Pc, 0x0201);
     EXPECT_EQ(g_IceT0Context.rbank, 0x03);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_SimRam[0x87], 0x03u) << "kept in the RAM image too";
 
     // The emulator has the PC now: one pulse.
     board.commands.clear();

@@ -258,7 +258,7 @@ int IceEvBoardModel::Nibble() const
     if (command_ < 0 && view_)
         return const_cast<IceEvBoardModel*>(this)->ViewNibble(d);
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp1)
-        return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
+        return spoolDone_ ? 0 : 1;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
         return d < 2 ? result >> (4 * d) & 0x0F : 0;
     if (command_ == 7 && op1_ >= 0 && op1_ != 3 && phase_ == kIceCtlOp2) {
@@ -336,8 +336,14 @@ void IceEvBoardModel::Strobe(int code)
         op1_ = data_;
         if (blockWrite_)
             break;  // a word of a block write, not a command
-        if (command_ == 7 && op1_ == 3 && !spoolHangs)
-            Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+        if (command_ == 7 && op1_ == 3) {
+            spoolDone_ = !spoolHangs && spoolsToFinish != 0;
+            if (spoolDone_) {
+                Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+                if (spoolsToFinish > 0)
+                    --spoolsToFinish;
+            }
+        }
         if (command_ == 7 && op1_ == 4 && !resetStuck)
             resetHeld = true;
         if (command_ == 7 && op1_ == 2) {

@@ -48,6 +48,7 @@ public:
     uint16_t idWord = 0x8811;   // the family id word (0x8822, 0x8811, 0x8802 on the boards the link knows)
     bool silent = false;        // nothing on the port answers: the status lines float
     bool spoolHangs = false;    // a spooled instruction never finishes
+    int spoolsToFinish = -1;    // 0 or more: that many spooled instructions finish, every later one hangs
     int stuckHandOver = -1;     // 0-255: the hand-over word always gives this value (a broken chip)
     // The board generation as the evaluation chip shows it: registers 191 and 185 take writes or not; registers
     // 202 and 175 read fixed values.
@@ -182,6 +183,7 @@ private:
     bool pointerFresh_ = true;  // the address register was set and nothing was written there yet
     bool view_ = false;         // the status nibbles show the buffer RAM at the address register
     bool blockWrite_ = false;
+    bool spoolDone_ = false;    // the last spooled instruction finished
     bool blockRead_ = false;
     bool framed_ = false;       // an older board's framed block write
     uint32_t readWord_ = 0;     // the word a block read shows now
