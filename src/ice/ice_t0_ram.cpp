@@ -15,7 +15,6 @@ namespace {
 // operand: that value is loaded as 0xAE and the filler adds 1.
 constexpr uint16_t kSpoolFiller = 0x1400;
 constexpr uint16_t kSpoolFillerAf = 0x1401;
-constexpr int kNoOperand = 0xAF;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
 
 int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
@@ -126,7 +125,7 @@ int IceT0WriteRamByte(int address, int value)
     }
     uint16_t words[5];
     int n = BankWords(address, words);
-    if (g_IceOldBoardBuild && value == kNoOperand) {
+    if (g_IceOldBoardBuild && value == kSpoolUnsafeOperand) {
         words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value - 1);
         words[n++] = kSpoolFillerAf;
     } else {

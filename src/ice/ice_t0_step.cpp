@@ -21,7 +21,6 @@ constexpr uint16_t kSpoolLoadPflag = 0x3600;
 constexpr uint16_t kSpoolStorePch = 0x2FCF;
 constexpr uint16_t kSpoolIncHandOver = 0x16CE;   // the hand-over register + 1 (bank 0 selected)
 constexpr uint16_t kSpoolSwapHandOver = 0x02CE;  // A exchanged with the hand-over register
-constexpr int kNoOperand = 0xAF;                 // the operand the old boards' chip cannot take
 constexpr int kStepCommand = 7;
 constexpr int kStepOne = 10;
 constexpr int kLineCommand = 22;
@@ -47,11 +46,11 @@ int ResumeWordsAvoidingAf(int pc, int a, uint16_t* w)
     w[n++] = kSpoolSelectBank;
     w[n++] = static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF));
     w[n++] = kSpoolStorePch;
-    w[n++] = kSpoolLoadImm | (kNoOperand - 1);
+    w[n++] = static_cast<uint16_t>(kSpoolLoadImm | (kSpoolUnsafeOperand - 1));
     w[n++] = kSpoolHandA;
     w[n++] = kSpoolIncHandOver;
-    if (a == kNoOperand) {
-        if (low == kNoOperand) {
+    if (a == kSpoolUnsafeOperand) {
+        if (low == kSpoolUnsafeOperand) {
             w[n++] = kSpoolSwapHandOver;
             w[n++] = kSpoolIncHandOver;
         } else {
@@ -70,7 +69,7 @@ int ResumeWords(int pc, int a, uint16_t* w)
 {
     const IceT0Context& c = g_IceT0Context;
     w[0] = static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF));
-    if (g_IceOldBoardBuild && (a == kNoOperand || (pc & 0xFF) == kNoOperand))
+    if (g_IceOldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
         return 1 + ResumeWordsAvoidingAf(pc, a, w + 1);
     const uint16_t words[] = {static_cast<uint16_t>(kSpoolSelectBank + (c.rbank & 0xFF)),
                               static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF)), kSpoolStorePch,
