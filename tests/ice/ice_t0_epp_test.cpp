@@ -108,10 +108,11 @@ TEST_F(IceEppTest, AWriteTestThatFailsThreeTimesGivesThePathUpForTheRun)
         EXPECT_EQ(IceT0PrepareEppWrite(0), c.result) << c.losses;
         EXPECT_EQ(g_IceT0EppState, c.result ? 1 : -1);
         EXPECT_EQ(CountOf({4, 4, 4, 4}), c.losses / 2 + c.result) << "one clearing per attempt";
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconInformation}}));
-        else
+        } else {
             EXPECT_TRUE(boxes.empty());
+        }
         EXPECT_EQ(g_EndedSessions, 0) << "the download goes on without EPP";
     }
     // Given up: no port access at all from then on.
@@ -191,8 +192,9 @@ TEST_F(IceEppTest, EachBlockIsCheckedAndWrittenAgainOnce)
         EXPECT_EQ(g_IceAttached, c.result);
         EXPECT_EQ(CountOf({31, 1, 1, 1}), 1 + c.rewrites);
         ExpectBox(c.box);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(FirstDifferenceFrom(c.start, 0x3000), -1);
+        }
         EXPECT_EQ(board.eppMode, -1) << "the path is closed";
     }
 }

@@ -282,8 +282,9 @@ TEST_F(IceT0StepTest, Family17StopHandshakeWakesASleepingChip)
         EXPECT_EQ(g_Sleeps, c.sleeps);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(CountOf({7, 18, 18, 18}), c.sleeping ? 1 : 0);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(g_Pc, 0x0123);
+        }
     }
 }
 
