@@ -1,6 +1,6 @@
 #include "shell/shell_parts.h"
 
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/ui/run_window_dlg.h"

@@ -215,7 +215,7 @@ void CRunWindowDlg::reject()
 template <class F>
 void QtRunWindow::OnWindowThread(F f)
 {
-    CRunWindowDlg* dlg = m_dlg;
+    CRunWindowDlg* dlg = m_dlg.load();
     if (!dlg)
         return;
     if (QThread::currentThread() == dlg->thread())
@@ -226,7 +226,7 @@ void QtRunWindow::OnWindowThread(F f)
 
 void QtRunWindow::Create()
 {
-    if (!m_dlg)
+    if (!m_dlg.load())
         m_dlg = new CRunWindowDlg();
 }
 
@@ -269,7 +269,7 @@ void QtRunWindow::PictureChanged()
 
 void QtRunWindow::Destroy()
 {
-    delete std::exchange(m_dlg, nullptr);
+    delete m_dlg.exchange(nullptr);
 }
 
 QtRunWindow& DbgQtRunWindow()

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -74,13 +75,14 @@ public:
     void FormChanged() override;
     void PictureChanged() override;
 
-    CRunWindowDlg* Window() const { return m_dlg; }
+    CRunWindowDlg* Window() const { return m_dlg.load(); }
     void Destroy();
 
 private:
     template <class F>
     void OnWindowThread(F f);
-    CRunWindowDlg* m_dlg = nullptr;
+    // Read by the worker threads; set and cleared on the window's thread at start-up and shutdown.
+    std::atomic<CRunWindowDlg*> m_dlg{nullptr};
     std::mutex m_textMutex;
     std::string m_text;
 };
