@@ -27,6 +27,7 @@
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "sim/lcd_model.h"
+#include "sim/sim_debug_output.h"
 #include "sim/sim_lcd.h"
 
 namespace {
@@ -200,6 +201,33 @@ TEST_F(RunWindowDlgTest, TheLcdDisplayPaintsTheModelsPictureAndStopRunKeepsItUp)
     EXPECT_FALSE(dlg->LcdView()->isVisibleTo(dlg));
     EXPECT_TRUE(dlg->StateText()->isVisibleTo(dlg));
     EXPECT_TRUE(dlg->StopButton()->isVisibleTo(dlg));
+}
+
+TEST_F(RunWindowDlgTest, TheRightButtonErasesAStartedPlotOnly)
+{
+    // A plot with one point: the green 2 x 2 square at (2x, 2y).
+    SimStartTracePlot();
+    SimPlotPoint(10, 20);
+    dlg->ApplyForm();
+    ASSERT_TRUE(dlg->LcdView()->isVisibleTo(dlg));
+    auto pointColour = [] {
+        std::lock_guard<std::mutex> lock(g_SimLcdMutex);
+        return g_SimLcd.picture.At(20, 40);
+    };
+    ASSERT_EQ(pointColour(), 0x00FF00u);
+    QTest::mouseClick(dlg->LcdView(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(pointColour(), 0x00FF00u);
+    QTest::mouseClick(dlg->LcdView(), Qt::RightButton, {}, QPoint(1, 1));
+    EXPECT_EQ(pointColour(), kSimColourWhite);
+
+    // The LCD display is not a plot: the right button leaves its picture alone.
+    LoadTestModel();
+    SimShowLcdAsPixelLists();
+    SimLcdWriteBits(0, 0, 0b001, 3);
+    QApplication::processEvents();
+    QTest::mouseClick(dlg->LcdView(), Qt::RightButton, {}, QPoint(1, 1));
+    std::lock_guard<std::mutex> lock(g_SimLcdMutex);
+    EXPECT_EQ(g_SimLcd.picture.At(5, 5), kSimColourBlack);
 }
 
 // ---- the main frame's LCD commands --------------------------------------------------------------------------------
