@@ -21,6 +21,7 @@
 #include "debugger/ui/reset_option_dlg.h"
 #include "debugger/ui/run_window_dlg.h"
 #include "platform/command_ids.h"
+#include "platform/ide_services.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
 #include "shell/main_frame.h"
@@ -358,6 +359,21 @@ TEST_F(LcdCommandsInMainFrame, TheItemsShowAndHideTheDisplayWithTheirCheckMarks)
     EXPECT_TRUE(Item(kCmdLcdDisable)->isChecked());
     EXPECT_FALSE(Item(kCmdLcdRefreshPeriodic)->isChecked());
     EXPECT_FALSE(Item(kCmdLcdRefreshAtStop)->isChecked());
+}
+
+TEST_F(LcdCommandsInMainFrame, ABuildTurnsTheLcdDisplayOff)
+{
+    LoadTestModel();
+    SimShowLcdAsPixelLists();
+    DbgToggleRunWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg->isVisible());
+    // What the build commands ask of the windows before they build.
+    IdeUi().LcdDisable();
+    QApplication::processEvents();
+    EXPECT_EQ(g_LcdDisplayOn.load(), 0);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), "Run");
 }
 
 // ---- the Reset Option dialog --------------------------------------------------------------------------------------
