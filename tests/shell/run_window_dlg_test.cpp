@@ -29,6 +29,7 @@
 #include "shell_test_support.h"
 #include "sim/lcd_model.h"
 #include "sim/sim_debug_output.h"
+#include "sim/sim_lcd_thread.h"
 #include "sim/sim_lcd.h"
 
 namespace {
@@ -202,6 +203,37 @@ TEST_F(RunWindowDlgTest, TheLcdDisplayPaintsTheModelsPictureAndStopRunKeepsItUp)
     EXPECT_FALSE(dlg->LcdView()->isVisibleTo(dlg));
     EXPECT_TRUE(dlg->StateText()->isVisibleTo(dlg));
     EXPECT_TRUE(dlg->StopButton()->isVisibleTo(dlg));
+}
+
+TEST_F(RunWindowDlgTest, APaintTheWindowSystemAsksForHasTheLcdThreadDrawTheWholeLcd)
+{
+    // No LCD thread runs here: the requests stay in its flags.
+    ASSERT_FALSE(g_SimLcdThread.thread.joinable());
+    LoadTestModel();
+    SimShowLcdAsPixelLists();
+    DbgToggleRunWindow();
+    QApplication::processEvents();
+    g_SimLcdThread.segmentRepaint = 0;
+    dlg->LcdView()->repaint();
+    EXPECT_EQ(g_SimLcdThread.segmentRepaint.load(), 1);
+
+    // The thread's own new picture asks for nothing more (it would draw forever).
+    g_SimLcdThread.segmentRepaint = 0;
+    Parts().LcdPictureChanged();
+    dlg->LcdView()->repaint();
+    EXPECT_EQ(g_SimLcdThread.segmentRepaint.load(), 0);
+    QApplication::processEvents();
+    dlg->LcdView()->repaint();
+    EXPECT_EQ(g_SimLcdThread.segmentRepaint.load(), 1);
+    g_SimLcdThread.segmentRepaint = 0;
+
+    // The plain window asks for nothing.
+    SimShowRunWindowWithoutLcd();
+    DbgToggleRunWindow();
+    QApplication::processEvents();
+    dlg->repaint();
+    EXPECT_EQ(g_SimLcdThread.segmentRepaint.load(), 0);
+    g_SimLcdThread.busy = 0;
 }
 
 TEST_F(RunWindowDlgTest, TheRightButtonErasesAStartedPlotOnly)

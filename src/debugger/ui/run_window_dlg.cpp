@@ -196,7 +196,8 @@ void CRunWindowDlg::ApplyForm()
     layout()->activate();
     adjustSize();
     CentreOnScreen();
-    m_lcd->PictureChanged();
+    // Painted as the window system asks: the LCD thread then draws the whole LCD in its new form.
+    m_lcd->update();
 }
 
 void CRunWindowDlg::closeEvent(QCloseEvent* event)
