@@ -204,10 +204,22 @@ public:
     {
         char digits[10];
         int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
+        // Two digits a step from a table of the pairs.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+                                         "37383940414243444546474849505152535455565758596061626364656667686970717273"
+                                         "7475767778798081828384858687888990919293949596979899";
+        while (n >= 100) {
+            const uint32_t pair = n % 100;
+            n /= 100;
+            digits[count++] = kPairs[2 * pair + 1];
+            digits[count++] = kPairs[2 * pair];
+        }
+        if (n >= 10) {
+            digits[count++] = kPairs[2 * n + 1];
+            digits[count++] = kPairs[2 * n];
+        } else {
+            digits[count++] = static_cast<char>('0' + n);
+        }
         for (int pad = width - count; pad > 0; --pad)
             *at_++ = ' ';
         while (count > 0)
@@ -227,16 +239,11 @@ public:
             *at_++ = kHex[(n >> (4 * i)) & 0xFu];
     }
     void Char(char c) { *at_++ = c; }
-    template <size_t N>
-    void Text(const char (&text)[N])
+    // A text of known length (a literal: the copy is a few stores).
+    void Text(std::string_view text)
     {
-        std::memcpy(at_, text, N - 1);
-        at_ += N - 1;
-    }
-    void Text(const char* text)
-    {
-        while (*text != 0)
-            *at_++ = *text++;
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
     char* End() const { return at_; }
 
