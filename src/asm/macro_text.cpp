@@ -327,6 +327,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
 
     BodyWriter out;
     out.limit = limit;
+    out.bytes.reserve(std::min<size_t>(limit, 512));  // most bodies are a few short lines: no growth on the way
     if (g_Reader.curChar == -1) {
         AsmFatal(msg::Macro_Error);
         return {};
