@@ -89,13 +89,18 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
 [[gnu::noinline]] bool SkipBlanksFrom(bool blank)
 {
     do {
-        // The blanks that follow in the buffered line are read at once.
+        // The blanks that follow in the buffered line are read at once, and with them the character after them
+        // when it is a plain byte too (the read that follows them).
         const uint8_t* end = nullptr;
         if (const uint8_t* run = AsmPlainRun(&end)) {
-            if (const uint32_t n = BlankRun(run, end)) {
+            const uint32_t n = BlankRun(run, end);
+            if (n != 0)
                 blank = true;
-                AsmTakePlain(n);
+            if (run + n < end && k_ReaderPlainByte[run[n]]) {
+                AsmTakePlain(n + 1);
+                continue;
             }
+            AsmTakePlain(n);
         }
         AsmReadChar();
     } while (SkippedByBlanks(g_Reader.curChar, &blank));
