@@ -496,8 +496,11 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     count = std::min(count, kListRecordCount);
     // The lines go out a large block at a time; a line longer than the block goes out on its own.
     constexpr size_t kBlock = 1u << 18;
-    const std::unique_ptr<char[]> block(new char[kBlock]);
-    char* const begin = block.get();
+    // The block is a file buffer: the memory of the sources just read serves again, without a fault per page.
+    AppFileBytes block;
+    if (!block.Reserve(kBlock, 0))
+        throw std::bad_alloc();
+    char* const begin = block.data();
     char* const limit = begin + kBlock;
     char* at = begin;
     auto flush = [&]() {
