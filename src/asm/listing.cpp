@@ -230,6 +230,12 @@ public:
     void Hex(uint32_t n, int width)
     {
         static constexpr char kHex[] = "0123456789ABCDEF";
+        if (width > 0 && width < 8 && (n >> (4 * width)) == 0) {
+            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included.
+            for (int i = width - 1; i >= 0; --i)
+                *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+            return;
+        }
         int count = 1;
         while (count < 8 && (n >> (4 * count)) != 0)
             ++count;
