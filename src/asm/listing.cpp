@@ -204,10 +204,22 @@ public:
     {
         char digits[10];
         int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
+        // Two digits a step from a table of the pairs.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+                                         "37383940414243444546474849505152535455565758596061626364656667686970717273"
+                                         "7475767778798081828384858687888990919293949596979899";
+        while (n >= 100) {
+            const uint32_t pair = n % 100;
+            n /= 100;
+            digits[count++] = kPairs[2 * pair + 1];
+            digits[count++] = kPairs[2 * pair];
+        }
+        if (n >= 10) {
+            digits[count++] = kPairs[2 * n + 1];
+            digits[count++] = kPairs[2 * n];
+        } else {
+            digits[count++] = static_cast<char>('0' + n);
+        }
         for (int pad = width - count; pad > 0; --pad)
             *at_++ = ' ';
         while (count > 0)
@@ -218,6 +230,12 @@ public:
     void Hex(uint32_t n, int width)
     {
         static constexpr char kHex[] = "0123456789ABCDEF";
+        if (width > 0 && width < 8 && (n >> (4 * width)) == 0) {
+            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included.
+            for (int i = width - 1; i >= 0; --i)
+                *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+            return;
+        }
         int count = 1;
         while (count < 8 && (n >> (4 * count)) != 0)
             ++count;
@@ -227,16 +245,11 @@ public:
             *at_++ = kHex[(n >> (4 * i)) & 0xFu];
     }
     void Char(char c) { *at_++ = c; }
-    template <size_t N>
-    void Text(const char (&text)[N])
+    // A text of known length (a literal: the copy is a few stores).
+    void Text(std::string_view text)
     {
-        std::memcpy(at_, text, N - 1);
-        at_ += N - 1;
-    }
-    void Text(const char* text)
-    {
-        while (*text != 0)
-            *at_++ = *text++;
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
     char* End() const { return at_; }
 
@@ -489,8 +502,11 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     count = std::min(count, kListRecordCount);
     // The lines go out a large block at a time; a line longer than the block goes out on its own.
     constexpr size_t kBlock = 1u << 18;
-    const std::unique_ptr<char[]> block(new char[kBlock]);
-    char* const begin = block.get();
+    // The block is a file buffer: the memory of the sources just read serves again, without a fault per page.
+    AppFileBytes block;
+    if (!block.Reserve(kBlock, 0))
+        throw std::bad_alloc();
+    char* const begin = block.data();
     char* const limit = begin + kBlock;
     char* at = begin;
     auto flush = [&]() {

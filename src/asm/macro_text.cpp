@@ -67,6 +67,21 @@ std::string ReadWord()
     std::string word;
     while (AsmIsMacroWordChar(g_Reader.curChar)) {
         word.push_back(static_cast<char>(g_Reader.curChar));
+        // The word characters that follow in the buffered line are read at once, and with them the character
+        // after them when it is a plain byte too (no word character then: the word ends there).
+        const uint8_t* end = nullptr;
+        if (const uint8_t* run = AsmPlainRun(&end)) {
+            size_t n = 0;
+            while (run + n < end && k_ReaderPlainByte[run[n]] && AsmIsMacroWordChar(run[n]))
+                ++n;
+            if (n > 0) {
+                word.append(reinterpret_cast<const char*>(run), n);
+                const bool next = run + n < end && k_ReaderPlainByte[run[n]];
+                AsmTakePlain(static_cast<uint32_t>(n) + (next ? 1 : 0));
+                if (next)
+                    continue;
+            }
+        }
         AsmReadChar();
     }
     return word;
@@ -327,6 +342,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
 
     BodyWriter out;
     out.limit = limit;
+    out.bytes.reserve(std::min<size_t>(limit, 512));  // most bodies are a few short lines: no growth on the way
     if (g_Reader.curChar == -1) {
         AsmFatal(msg::Macro_Error);
         return {};

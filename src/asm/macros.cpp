@@ -57,12 +57,6 @@ void NoteExpansionFrame(uint32_t ended)
     s_tailDepths.push_back({g_Reader.frameRecord, ended});
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
 uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
 // Blanks and comments between the arguments of an invocation. A "//" comment is read up to the line end here:
@@ -126,31 +120,50 @@ std::string ReadArgument(bool vararg)
 
 uint32_t AsmStoreMacroText(const std::vector<MacroParam>& params, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> text;
-    text.push_back(static_cast<uint8_t>(params.size()));
+    // Each parameter's entry: its size (2 bytes, the size counted in), type, 0, name, 0, and for a default its
+    // text, 0 and the text's length (2 bytes). The sizes are checked first and the text is then written in place.
+    auto entrySize = [](const MacroParam& p) {
+        size_t size = 2 + p.name.size() + 1;
+        if (p.type == kMacroParamDefault)
+            size += p.defaultText.size() + 1 + 2;
+        return size;
+    };
+    size_t total = 1 + body.size();
     for (const MacroParam& p : params) {
-        std::vector<uint8_t> entry;
-        entry.push_back(p.type);
-        entry.push_back(0);
-        entry.insert(entry.end(), p.name.begin(), p.name.end());
-        entry.push_back(0);
-        if (p.type == kMacroParamDefault) {
-            entry.insert(entry.end(), p.defaultText.begin(), p.defaultText.end());
-            entry.push_back(0);
-            Put16(entry, static_cast<uint32_t>(p.defaultText.size()));
-        }
-        if (entry.size() + 2 > 0xFFFF) {
+        const size_t size = entrySize(p);
+        if (size + 2 > 0xFFFF) {
             AsmFatal(msg::Macro_Error);
             return 0;
         }
-        Put16(text, static_cast<uint32_t>(entry.size() + 2));
-        text.insert(text.end(), entry.begin(), entry.end());
+        total += size + 2;
     }
-    text.insert(text.end(), body.begin(), body.end());
-    uint8_t* stored = AsmPoolAlloc(text.size());
+    uint8_t* stored = AsmPoolAlloc(total);
     if (stored == nullptr)
         return 0;
-    std::memcpy(stored, text.data(), text.size());
+    uint8_t* at = stored;
+    auto put16 = [&at](size_t v) {
+        *at++ = static_cast<uint8_t>(v & 0xFF);
+        *at++ = static_cast<uint8_t>((v >> 8) & 0xFF);
+    };
+    auto putText = [&at](const std::string& text) {
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = 0;
+    };
+    *at++ = static_cast<uint8_t>(params.size());
+    for (const MacroParam& p : params) {
+        put16(entrySize(p) + 2);
+        *at++ = p.type;
+        *at++ = 0;
+        putText(p.name);
+        if (p.type == kMacroParamDefault) {
+            putText(p.defaultText);
+            put16(p.defaultText.size());
+        }
+    }
+    if (!body.empty())
+        std::memcpy(at, body.data(), body.size());
     return AsmPoolOffset(stored);
 }
 

@@ -6,8 +6,8 @@
 
 void AsmSkipRestOfLine()
 {
-    while (g_Reader.curChar != 10 && g_Reader.curChar != -1)
-        AsmReadChar();
+    // The same reads as a loop of AsmReadChar up to the line end, the buffered rest of the line at once.
+    AsmSkipLine();
     g_Tok.token = ExprValue{};
     g_Tok.token.SetKind(kTokChar);
     g_Tok.token.value = static_cast<uint32_t>(g_Reader.curChar);

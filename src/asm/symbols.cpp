@@ -389,12 +389,17 @@ private:
 
     // A small program's names (the chip's registers and a few labels) fit in the first table.
     static constexpr size_t kFirstSlots = 1024;
+    static constexpr size_t kQuadrupleSlotsBelow = 65536;
 
     void Grow()
     {
         PagedVector<Slot> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
+        // Every step writes its table whole on fresh pages and gives the old one back: up to a mid-sized table the
+        // steps are four times as large, so that less memory is written only to be thrown away; beyond it they
+        // double, so that the largest table is never more than twice what its names need.
+        const size_t factor = old.size() < kQuadrupleSlotsBelow ? 4 : 2;
+        slots_.assign(old.empty() ? kFirstSlots : old.size() * factor, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.first == 0)

@@ -205,9 +205,11 @@ bool BeginName()
 
 // The identifier characters that follow in the buffered line, taken at once: each is read and stored as the loop
 // of CollectIdentifier would. Stops before a lead byte (its trail byte goes with it there) and where the pool ends.
-// Returns the last character stored (c itself when none).
-int TakeIdentifierRun(char*& p, int c)
+// Returns the last character stored (c itself when none). When it stored any, the character after them is read
+// with them if it is a plain byte, and *readNext says so: the read that the loop makes next is done.
+int TakeIdentifierRun(char*& p, int c, bool* readNext)
 {
+    *readNext = false;
     const uint8_t* end = nullptr;
     const uint8_t* run = AsmPlainRun(&end);
     if (!run)
@@ -224,8 +226,10 @@ int TakeIdentifierRun(char*& p, int c)
     if (n == 0)
         return c;
     p += n;
-    AsmTakePlain(static_cast<uint32_t>(n));
-    return g_Reader.curChar;
+    const int last = static_cast<int8_t>(run[n - 1]);
+    *readNext = run + n < end && k_ReaderPlainByte[run[n]];
+    AsmTakePlain(static_cast<uint32_t>(n) + (*readNext ? 1 : 0));
+    return last;
 }
 
 // Collects identifier characters (a lead byte with its trail byte) into the pool, starting with the current
@@ -236,9 +240,11 @@ size_t CollectIdentifier()
     int c = g_Reader.curChar;
     do {
         PutNameChar(p, c);
+        bool readNext = false;
         if (!(AsmCharClass(c) & kCharDbcsLead))
-            c = TakeIdentifierRun(p, c);
-        AsmReadChar();
+            c = TakeIdentifierRun(p, c, &readNext);
+        if (!readNext)
+            AsmReadChar();
         if ((AsmCharClass(c) & kCharDbcsLead) && !IsLineEndOrEnd(g_Reader.curChar)) {
             PutNameChar(p, g_Reader.curChar);
             AsmReadChar();
