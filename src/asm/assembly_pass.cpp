@@ -14,11 +14,12 @@
 #include "asm/asm_globals.h"
 #include "asm/chip_post_pass.h"
 #include "asm/define_value.h"
+#include "asm/file_names.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "asm/source_text.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
@@ -38,23 +39,14 @@ namespace {
 
 // ---- tokens of the statement ---------------------------------------------------------------------------------
 
-// The tokenizer's operator id of '='.
-constexpr int kOperatorAssign = 23;
 // The line-end value of a character token.
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 
-// The keyword row behind the current token, or null when the token is not a keyword. The tokenizer keeps the row
-// of the last keyword it met; it stands for the current token only while no symbol was found since and the kinds
-// agree.
+// The keyword row behind the current token, or null when the token is not a keyword.
 KeywordEntry* TokenKeyword()
 {
-    if (g_Tok.curKeyword == nullptr || g_Tok.curSymbol != nullptr)
-        return nullptr;
-    const int kind = g_Tok.token.Kind();
-    if (kind == kTokNumber || kind == kTokOperator || kind == kTokChar)
-        return nullptr;
-    return g_Tok.curKeyword->kind == kind ? g_Tok.curKeyword : nullptr;
+    return AsmTokenKeyword();
 }
 
 // The symbol record behind the current token, or null (a keyword, a number, an operator or a character).
@@ -82,14 +74,6 @@ void SetLineEndToken()
 }
 
 // ---- messages --------------------------------------------------------------------------------------------------
-
-// A statement that needs a part of the assembler that is not built yet: a clear error, and the statement is
-// abandoned (the build fails; the next statement is read as usual).
-void NotSupported(const std::string& what)
-{
-    const std::string text = what + " is not supported yet";
-    AsmErrorTextAbort(text.c_str());
-}
 
 void KeywordNotSupported(const char* what, const KeywordEntry* row)
 {
@@ -528,20 +512,6 @@ bool DispatchStatement()
     return false;
 }
 
-// Defines a label at the location counter: in a relocatable project build its value stays open (the placement
-// gives it its address), otherwise its pending references are patched now.
-void DefineAtLocation(SymbolRecord* symbol, int relocatableKind, int absoluteKind)
-{
-    if (g_AsmRequest.linkPlacementPending) {
-        symbol->DefineHere(relocatableKind);
-        symbol->StampPosition();
-        return;
-    }
-    symbol->StampDefine(absoluteKind, static_cast<int32_t>(g_Emit.locationCounter));
-    if (g_Emit.locationCounter < kLabelByAddressCount && g_LabelByAddress[g_Emit.locationCounter] == nullptr)
-        g_LabelByAddress[g_Emit.locationCounter] = symbol;
-}
-
 // ---- the pass's file ---------------------------------------------------------------------------------------------
 
 // The file a pass reads: the source's text read once into memory (for a scrambled include file its plain text:
@@ -638,69 +608,6 @@ private:
 
 }  // namespace
 
-void AsmLinkIntoLabelList(SymbolRecord* symbol)
-{
-    symbol->link = g_Pass.labelSymbols;
-    g_Pass.labelSymbols = AsmSymbolOffset(symbol);
-}
-
-// ---- labels ----------------------------------------------------------------------------------------------------
-
-void AsmNoteLabelHere()
-{
-    g_Pass.lastLabelAddress = g_Emit.locationCounter;
-    g_Emit.lastEmitState = 1;
-}
-
-void AsmDefineLabel(SymbolRecord* symbol)
-{
-    if (symbol == nullptr)
-        return;
-    if (!AsmInCodeSegment(g_Emit.segmentKind)) {
-        DefineAtLocation(symbol, kSymRelocDataLabel, kSymTypedDataLabel);
-        AsmLinkIntoLabelList(symbol);
-        return;
-    }
-    AsmNoteLabelHere();
-    if (g_PassHooks.isNewMacroLocal != nullptr && g_PassHooks.isNewMacroLocal(symbol)) {
-        DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
-        return;
-    }
-    if (g_Tok.curProcScope != 0) {
-        if (g_PassHooks.defineProcLocalLabel == nullptr) {
-            NotSupported("A label inside a PROC");
-            return;
-        }
-        // The label takes the procedure's scope (on a record of its own when the name has uses outside).
-        g_PassHooks.defineProcLocalLabel(symbol);
-        return;
-    }
-    DefineAtLocation(symbol, kSymRelocCodeLabel, kSymCodeLabel);
-    AsmLinkIntoLabelList(symbol);
-}
-
-void AsmRedefineDeclaredLabel(SymbolRecord* symbol)
-{
-    if (symbol == nullptr)
-        return;
-    const bool code = AsmInCodeSegment(g_Emit.segmentKind);  // the code segments take code labels
-    if (code)
-        AsmNoteLabelHere();
-    if (symbol->kind != (code ? kSymCodeLabel : kSymTypedDataLabel)) {
-        AsmErrorWithText(msg::SymName_BadType, symbol->GetName());
-        return;
-    }
-    if (g_AsmRequest.linkPlacementPending) {
-        // The value stays open for the placement; the label is no longer only declared.
-        symbol->DefineHere(code ? kSymRelocCodeLabel : kSymRelocDataLabel);
-        symbol->StampPosition();
-        symbol->flags &= static_cast<uint8_t>(~kSymFlagDeclaredOnly);
-        return;
-    }
-    DefineAtLocation(symbol, 0, code ? kSymCodeLabel : kSymTypedDataLabel);
-    symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
-}
-
 void AsmShowLineProgress(uint32_t line)
 {
     const uint32_t distance = line > g_Pass.lastShownLine ? line - g_Pass.lastShownLine : g_Pass.lastShownLine - line;
@@ -752,15 +659,6 @@ void AsmProcessStatement()
 }
 
 // ---- the pass ----------------------------------------------------------------------------------------------------
-
-uint32_t AsmRegisterSourceFile(const std::string& path)
-{
-    for (size_t i = 0; i < g_AsmSourceFiles.size(); ++i)
-        if (AsciiEqualNoCase(g_AsmSourceFiles[i], path))
-            return static_cast<uint32_t>(i);
-    g_AsmSourceFiles.push_back(path);
-    return static_cast<uint32_t>(g_AsmSourceFiles.size() - 1);
-}
 
 void AsmReportSourceNotFound(const char* name, const std::string& reason)
 {
@@ -895,11 +793,6 @@ void AsmAssembleFile(const char* path, int mode)
         g_Pass.sourceSeen = 1;
 }
 
-KeywordEntry* AsmTokenKeyword()
-{
-    return TokenKeyword();
-}
-
 void AsmResetAssemblyPass()
 {
     g_IdeStatementHandler = AsmProcessStatement;
@@ -909,9 +802,4 @@ void AsmResetAssemblyPass()
     g_Pass = PassState{};
     g_Emit.dbPair.count = 0;
     g_Emit.lastEmitState = 1;
-}
-
-bool AsmTokenIsAssign()
-{
-    return g_Tok.token.Kind() == kTokOperator && AsmOperatorId(g_Tok.token) == kOperatorAssign;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
 #include "asm/expr_eval.h"
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"
@@ -15,7 +15,6 @@
 #include "asm/tokenizer.h"
 #include "platform/ascii.h"
 
-CondState g_Cond;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "asm/cond_state.h"
 #include "asm/reader.h"
 
 // States of a nesting entry (the top entry is the innermost open block).
@@ -37,13 +38,6 @@ enum : int {
     kCondClassDefault = 8,
     kCondClassEnds = 9,
 };
-
-struct CondState {
-    int skipActive = 0;          // the skipper runs; a true ELSEIF it calls clears it
-    int evalFromSkipper = 0;     // the skipper is calling an ELSEIF handler
-    int listCondLine = 0;        // a conditional line was met while the listing is on
-};
-extern CondState g_Cond;
 
 // The condition evaluators (1 or 0).
 int CondEvalExpr();

@@ -1,6 +1,6 @@
 #include "asm/data_directives.h"
 
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
 #include "asm/asm_globals.h"
 #include "asm/emit.h"
 #include "asm/expr_eval.h"

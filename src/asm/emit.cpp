@@ -6,7 +6,7 @@
 #include "asm/listing.h"
 #include "asm/messages.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"

@@ -11,7 +11,7 @@
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "asm/source_text.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"

@@ -5,6 +5,7 @@
 #include "asm/reader.h"
 #include "asm/report.h"
 #include "asm/tokenizer.h"
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace {
@@ -71,4 +72,13 @@ std::string AsmExpandProgramPrefix(const std::string& name)
     if (name.size() >= 2 && name[0] == '$' && name[1] == ':')
         return AppProgramRelPath(std::string_view(name).substr(2));
     return name;
+}
+
+uint32_t AsmRegisterSourceFile(const std::string& path)
+{
+    for (size_t i = 0; i < g_AsmSourceFiles.size(); ++i)
+        if (AsciiEqualNoCase(g_AsmSourceFiles[i], path))
+            return static_cast<uint32_t>(i);
+    g_AsmSourceFiles.push_back(path);
+    return static_cast<uint32_t>(g_AsmSourceFiles.size() - 1);
 }

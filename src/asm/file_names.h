@@ -4,6 +4,7 @@
 // quotes are not part of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Reads a file-name word from the source into `name` ("$:" expanded). False, with nothing reported, when the
@@ -14,3 +15,7 @@ bool AsmScanFileNameWord(std::string& name);
 bool AsmScanFileName(std::string& name);
 // The name with a leading "$:" replaced by the program folder; any other name as it is.
 std::string AsmExpandProgramPrefix(const std::string& name);
+
+// The index of a source file in g_AsmSourceFiles, adding the path when it is not there yet (names compared
+// without regard to case).
+uint32_t AsmRegisterSourceFile(const std::string& path);

@@ -5,7 +5,6 @@
 
 #include "asm/asm_globals.h"
 #include "asm/builtin_registers.h"
-#include "asm/chip_select.h"
 #include "chip/chip_record.h"
 #include "platform/run_state.h"
 

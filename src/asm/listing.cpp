@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
-#include "asm/cond_directives.h"
+#include "asm/cond_state.h"
 #include "asm/messages.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/memory_pages.h"

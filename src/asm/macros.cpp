@@ -4,7 +4,7 @@
 
 #include "asm/addr_refs.h"
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/pass_hooks.h"
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"
 #include "asm/messages.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/file_names.h"
 #include "asm/chip_attributes.h"
 #include "asm/code_options.h"
 #include "asm/flow_compiler.h"

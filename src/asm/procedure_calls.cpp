@@ -9,7 +9,7 @@
 #include "asm/messages.h"
 #include "asm/procedures.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
 #include "asm/keyword_tables.h"
 #include "asm/messages.h"
 #include "asm/procedures.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
 #include "asm/messages.h"
 #include "asm/procedures.h"
 #include "asm/ref_chains.h"

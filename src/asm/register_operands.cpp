@@ -1,13 +1,11 @@
 #include "asm/register_operands.h"
 
 #include "asm/asm_globals.h"
-#include "asm/chip_select.h"
 #include "asm/messages.h"
 #include "asm/operands.h"
 #include "asm/ram_operand_kinds.h"
 #include "asm/report.h"
 #include "asm/symbols.h"
-#include "asm/syntax_asm.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
 

@@ -129,14 +129,6 @@ void AsmReportWrongDataDirective()
     }
 }
 
-bool AsmRequireSegment(uint8_t kind)
-{
-    if (kind == kSegCode ? AsmInCodeSegment(g_Emit.segmentKind) : g_Emit.segmentKind == kind)
-        return true;
-    AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
-    return false;
-}
-
 // ---- segment directives -------------------------------------------------------------------------------------------
 
 void AsmDirData()

@@ -10,13 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-// Segment kinds (g_Emit.segmentKind).
-enum : uint8_t {
-    kSegData = 1,
-    kSegConst = 2,
-    kSegCode = 4,
-    kSegRom = 5,
-};
+#include "asm/segment_kinds.h"
 
 // ---- placement lists ------------------------------------------------------------------------------------------
 // Filled by the segment directives in relocatable builds and by the module reader; used by the code placement.
@@ -50,8 +44,6 @@ struct SegmentState {
 };
 extern SegmentState g_Segments;
 
-inline bool AsmInCodeSegment(uint8_t kind) { return kind == kSegCode || kind == kSegRom; }
-
 // Run before every segment switch and at the end of every build: the open segment keeps the location it reached;
 // closing .CODE requires routine level of the structured-flow blocks (78, fatal). In a relocatable build the
 // range of a code or ROM segment is recorded.
@@ -66,9 +58,6 @@ void AsmSetLocation(uint32_t address);
 bool AsmDataLocationValid(uint32_t address);
 // Stops the assembly with the text of a data directive that the open segment does not take.
 void AsmReportWrongDataDirective();
-// Stops the assembly with "The command only be accessed At .CODE segment !!!" unless the open segment is `kind`;
-// for kSegCode any code segment (.CODE or .ROM) will do. True when the segment takes the statement.
-bool AsmRequireSegment(uint8_t kind);
 
 // The directive handlers.
 void AsmDirCode();

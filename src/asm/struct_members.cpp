@@ -3,7 +3,7 @@
 #include <string>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
 #include "asm/expr_eval.h"
 #include "asm/messages.h"
 #include "asm/reader.h"

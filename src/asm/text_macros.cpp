@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "asm/asm_globals.h"
-#include "asm/chip_select.h"
+#include "asm/chip_select_hooks.h"
 #include "asm/expr_eval.h"
 #include "asm/keyword_tables.h"
 #include "asm/macro_text.h"

@@ -12,6 +12,7 @@
 #include "asm/report.h"
 #include "platform/ascii.h"
 #include "asm/string_pool.h"
+#include "asm/symbol_references.h"
 #include "asm/symbols.h"
 #include "asm/tokenizer_internal.h"
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
+#include "asm/statement_labels.h"
+#include "asm/pass_hooks.h"
 #include "asm/expr_eval.h"
 #include "asm/flow_compiler.h"
 #include "asm/keyword_tables.h"
@@ -14,7 +15,7 @@
 #include "asm/procedures.h"
 #include "asm/reader.h"
 #include "asm/report.h"
-#include "asm/segment_directives.h"
+#include "asm/segment_kinds.h"
 #include "asm/string_pool.h"
 #include "asm/struct_members.h"
 #include "asm/symbols.h"

@@ -1,0 +1,12 @@
+#include "asm/segment_kinds.h"
+
+#include "asm/asm_globals.h"
+#include "asm/report.h"
+
+bool AsmRequireSegment(uint8_t kind)
+{
+    if (kind == kSegCode ? AsmInCodeSegment(g_Emit.segmentKind) : g_Emit.segmentKind == kind)
+        return true;
+    AsmErrorTextStop("The command only be accessed At .CODE segment !!!");
+    return false;
+}
