@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "asm/messages.h"
-#include "asm/procedures.h"
+#include "asm/proc_records.h"
 #include "asm/report.h"
 #include "asm/string_pool.h"
 #include "asm/symbols.h"
