@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 
 // The target of the next build: the project file while a project is open, else a source file. Every output name
 // is derived from it.

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/addr_refs.h"
-#include "asm/segment_directives.h"
+#include "asm/base/addr_refs.h"
+#include "asm/directives/segment_directives.h"
 
 struct SymbolRecord;
 

@@ -1,3 +1,0 @@
-#include "asm/cond_state.h"
-
-CondState g_Cond;
