@@ -1,5 +1,5 @@
 // The assembler's one-pass bookkeeping: the pending uses of a symbol are kept in a reference chain of 32-byte
-// blocks from the string pool's block pool (asm/string_pool.h). When the symbol is defined, the definition
+// blocks from the string pool's block pool (asm/base/string_pool.h). When the symbol is defined, the definition
 // routines back-patch every pending use through the fixup-kind registry and release the chain.
 #pragma once
 

@@ -169,7 +169,7 @@ void AsmStopAssembly();
 // Skips the rest of the statement (through the skipper below) and abandons it.
 void AsmAbortStatement();
 // How the reporters leave the rest of a statement they abandon or leave behind: the statement skipper's routines
-// (asm/statement_skip.h), installed by AsmInstall. The reporters read no input themselves, so that the reader and
+// (asm/front/statement_skip.h), installed by AsmInstall. The reporters read no input themselves, so that the reader and
 // the tokenizer, which report through them, do not come back round to them. Null: nothing is skipped.
 struct ReportSkipHooks {
     void (*skipRestOfLine)() = nullptr;

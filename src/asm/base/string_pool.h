@@ -1,6 +1,6 @@
 // The assembler's memory. Names, literals, symbol records and small chained records are carved from one 8 MB bump
 // pool in the program image and released only by the build reset; fixed-size blocks (the reference chains',
-// asm/ref_chains.h) come from a block pool whose blocks are released by zeroing one kind byte and reclaimed
+// asm/base/ref_chains.h) come from a block pool whose blocks are released by zeroing one kind byte and reclaimed
 // lazily.
 #pragma once
 

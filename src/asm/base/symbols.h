@@ -252,7 +252,7 @@ enum : int { kTableAllCpu = 0, kTableInitCpu = 1, kTableInitCpu2 = 2, kTableDiff
 void AsmInstallKeywordTable(KeywordEntry* head);
 // Installs the keyword table of a chip's instruction set (index 37, 38 or 39) and then each parent table its head
 // names, and stores the root head's value in g_ChipRecord.rootFamilyIndex. In debugger mode the family fills the
-// simulator's opcode map instead, through g_AsmInstallOpcodeMap (asm/instruction_keywords.h).
+// simulator's opcode map instead, through g_AsmInstallOpcodeMap (asm/encode/instruction_keywords.h).
 void AsmInstallChipKeywords(int index);
 // The keyword row of a name, or null.
 KeywordEntry* AsmFindKeyword(const char* name);

@@ -1,5 +1,5 @@
 // The .EnCode tool: makes the scrambled form of an include file. Every line between a line whose first word is
-// ".EnCode" and one whose first word is ".NoEnCode" is written scrambled (asm/scrambled_include.h), the marker
+// ".EnCode" and one whose first word is ".NoEnCode" is written scrambled (asm/front/scrambled_include.h), the marker
 // lines and the lines outside the blocks as they are, so that the include decoder gives the plain text back line
 // for line. The tool reports through its own message box, which shows nothing while the tool runs quietly.
 #pragma once

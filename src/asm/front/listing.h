@@ -72,7 +72,7 @@ bool AsmListTempOpen();
 
 // ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
 // The reader appends every character it delivers to the line ring of the program image while the copy runs; the
-// line flush (AsmFlushListLine) takes finished lines out. g_Reader.charListed (asm/reader.h) tells whether the last
+// line flush (AsmFlushListLine) takes finished lines out. g_Reader.charListed (asm/front/reader.h) tells whether the last
 // character went in.
 
 // Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).

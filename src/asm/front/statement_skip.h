@@ -1,6 +1,6 @@
 // Skipping what is left of a statement after an error: to the end of the line, or, inside a braced list, to the
 // list's next ',' or its closing '}' at the same depth, or, under an expression's own recovery point, one token.
-// The reporters reach these through g_ReportSkipHooks (asm/report.h).
+// The reporters reach these through g_ReportSkipHooks (asm/base/report.h).
 #pragma once
 
 // Reads up to the end of the line; the token becomes the line end (or the end of input) and the reader moves past
