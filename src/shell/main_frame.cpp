@@ -26,7 +26,7 @@
 #include <QTabWidget>
 #include <QThread>
 
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
 #include "platform/command_ids.h"
