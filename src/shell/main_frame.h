@@ -77,6 +77,8 @@ public:
     // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
     void DestroyWindow();
 
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 class QDockWidget;
-class QMainWindow;
 class QTabWidget;
 class COutputPane;
+class CTabbedBar;
 
 constexpr int kOutputBarId = 382;
 // Option bits of the bars: the Output bar's Debug page (0x04) and Log page (0x08).
@@ -27,8 +27,8 @@ extern int g_FindPage1Index;
 // Set when text goes to the Log pane: the next request for the Debug page is then skipped once.
 extern int g_LogPaneWritten;
 
-// Creates the Output bar on the frame, docked at the bottom and shown, with its pages by the options.
-void UiCreateOutputBar(QMainWindow& frame, int options);
+// Fills the Output bar with its pages by the options (the docking bars make the bar itself).
+void UiFillOutputBar(CTabbedBar& bar, int options);
 // The bar and its tabs (null before creation and after the frame went).
 QDockWidget* UiOutputBar();
 QTabWidget* UiOutputTabs();
@@ -52,3 +52,4 @@ bool UiIsOutputBarVisible();
 bool UiSendBuildLocation(const std::string& text, const std::string& file, int line);
 bool UiSendBuildPaneCode(int code);
 bool UiSendLogPaneText(const char* text);
+bool UiSendLogPaneCode(int code);
