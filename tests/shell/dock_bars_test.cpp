@@ -33,6 +33,7 @@
 #include "shell/output_bar.h"
 #include "shell/toolbars.h"
 #include "shell_test_support.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,9 @@ protected:
     }
     void TearDown() override { g_BarMode = 0; }
 
+    struct AppFirst {
+        AppFirst() { k7test::QtApp(); }
+    } appFirst;
     k7test::ProgramFolderScope folder;
     QMainWindow frame;
 };
@@ -301,7 +305,8 @@ TEST_F(BarsAlone, RefusedArchivesLeaveTheSizesAlone)
         bool all;
     };
     std::string otherId = good;
-    otherId.replace(8 + 32 + 4 + 32 + 20, 4, Words({999}));  // the Memory bar's id (third record)
+    // Records: the Output bar 32 bytes (id, sizes, page), the Watch bar 48 (four view ids more).
+    otherId.replace(8 + 32 + 48, 4, Words({999}));  // the Memory bar's id (third record)
     std::string pageTooHigh = good;
     pageTooHigh.replace(8 + 28, 4, Words({5}));  // the Output bar has five tabs: 0 to 4
     std::string pageNegative = good;
@@ -318,6 +323,7 @@ TEST_F(BarsAlone, RefusedArchivesLeaveTheSizesAlone)
         {"a page index too high", pageTooHigh, 1, false},
         {"a negative page index", pageNegative, 1, false},
     };
+    g_BarMode = 2;  // the layout of mode 2: the workspace pages keep no flags in it
     for (const Case& c : cases) {
         for (SizingBar* b : g_SizingBars.Bars())
             b->horz = b->vert = b->floating = BarSize{7, 9};
@@ -340,7 +346,7 @@ TEST_F(BarsAlone, RefusedArchivesLeaveTheSizesAlone)
     g_BarMode = 4;
     std::string simu = stored.bytes();
     // Watch's first page: name width 80 and format 0 follow its view id.
-    const std::size_t watchPage = 8 + 32 + 4 + 32 + 4 + 4;
+    const std::size_t watchPage = 8 + 32 + 28 + 4 + 4;
     EXPECT_EQ(simu.substr(watchPage, 8), Words({80, 0}));
     simu.replace(watchPage + 4, 4, Words({4}));
     Archive refused = Archive::ForLoading(simu);
@@ -559,8 +565,9 @@ TEST_F(BarsInTheWindow, TheBarPopupsAndTheBarMenu)
     StartWithSource();
     // A right click on a toolbar: the frame's popup of the mode.
     std::vector<std::string> seen;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    const auto rightClick = [&](QWidget* on) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), on->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(on, &event);
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             std::string items = menu->title().toStdString() + ":";
             for (QAction* a : menu->actions())
@@ -569,15 +576,10 @@ TEST_F(BarsInTheWindow, TheBarPopupsAndTheBarMenu)
             seen.push_back(items);
             menu->close();
         }
-    });
-    closer.start(10);
-    QToolBar* standard = UiToolBarForCommand(2);
-    QContextMenuEvent onToolbar(QContextMenuEvent::Mouse, QPoint(2, 2), standard->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(standard, &onToolbar);
+    };
+    rightClick(UiToolBarForCommand(2));
     g_DebugSessionOpen = 1;
-    QWidget* title = g_OutputBar->titleBarWidget();
-    QContextMenuEvent onTitle(QContextMenuEvent::Mouse, QPoint(2, 2), title->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(title, &onTitle);
+    rightClick(g_OutputBar->titleBarWidget());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "&Bars-Edit: &Workspace* &Output* Standard* Edit* Build*");
     EXPECT_EQ(seen[1].substr(0, 11), "&Bars-Simu:");
