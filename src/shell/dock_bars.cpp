@@ -88,17 +88,21 @@ CBarPage* PageOf(QWidget* view)
     return qobject_cast<CBarPage*>(view);
 }
 
-// The workspace pages keep their expand flags only in the layout kept across runs (mode 0).
-int PrjSerializeTreePageFlags(QWidget* view, Archive& ar)
+// A page's one word of state, kept only in the layouts of one bar mode: the workspace pages' expand flags in the
+// layout kept across runs (mode 0), the memory pages' horizontal scrolling and the disassembly view's code words in
+// the debugging layout (mode 4).
+PageStateFn OneWordInMode(int mode)
 {
-    CBarPage* page = PageOf(view);
-    if (g_BarMode != 0 || !page)
+    return [mode](QWidget* view, Archive& ar) {
+        CBarPage* page = PageOf(view);
+        if (g_BarMode != mode || !page)
+            return 1;
+        if (ar.IsStoring())
+            ar << page->state[0];
+        else
+            ar >> page->state[0];
         return 1;
-    if (ar.IsStoring())
-        ar << page->state[0];
-    else
-        ar >> page->state[0];
-    return 1;
+    };
 }
 
 // The grids keep their name width (80 at first) and, without per-row formats, their page format (0 to 3), only
@@ -126,19 +130,6 @@ PageStateFn GridState(bool perRowFormats)
         page->state[1] = format;
         return 1;
     };
-}
-
-// The memory pages (horizontal scrolling) and the disassembly view (code words): one word, in the debugging layout.
-int OneWordInDebugLayout(QWidget* view, Archive& ar)
-{
-    CBarPage* page = PageOf(view);
-    if (g_BarMode != 4 || !page)
-        return 1;
-    if (ar.IsStoring())
-        ar << page->state[0];
-    else
-        ar >> page->state[0];
-    return 1;
 }
 
 CBarPage* GridPage(const QString& caption)
@@ -558,7 +549,7 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
         watch->AddPage(name, GridPage(QString::fromStdString(name)), GridState(false));
     }
     for (const MemoryPageRow& row : UiMemoryPageRows())
-        memory->AddPage(row.name, new CBarPage(row.name), OneWordInDebugLayout);
+        memory->AddPage(row.name, new CBarPage(row.name), OneWordInMode(4));
     variable->AddPage("Auto", GridPage("Auto"), GridState(false));
     if (options & kBarOptionLocalPage)
         variable->AddPage("Local", GridPage("Local"), GridState(false));
@@ -568,17 +559,17 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     Forget(g_WorkspaceBar, workspace);
     make(workspace);
     frame.addDockWidget(Qt::LeftDockWidgetArea, workspace);
-    g_FileViewWnd = workspace->AddPage("FileView", new CBarPage("FileView"), PrjSerializeTreePageFlags);
-    g_InfoViewWnd = workspace->AddPage("InfoView", new CBarPage("InfoView"), PrjSerializeTreePageFlags);
+    g_FileViewWnd = workspace->AddPage("FileView", new CBarPage("FileView"), OneWordInMode(0));
+    g_InfoViewWnd = workspace->AddPage("InfoView", new CBarPage("InfoView"), OneWordInMode(0));
     g_CallTreeWnd = nullptr;
     g_CallTreePageIndex = -1;
     if (options & kBarOptionCallTree) {
         g_CallTreePageIndex = 2;
-        g_CallTreeWnd = workspace->AddPage("CallTree", new CBarPage("CallTree"), PrjSerializeTreePageFlags);
+        g_CallTreeWnd = workspace->AddPage("CallTree", new CBarPage("CallTree"), OneWordInMode(0));
     }
 
     auto* disassembly = new CViewBar("Disassembly", kCmdViewDisassembly, new CBarPage("Disassembly"),
-                                     OneWordInDebugLayout, frame);
+                                     OneWordInMode(4), frame);
     Forget(g_DisassemblyBar, disassembly);
     make(disassembly);
     frame.addDockWidget(Qt::TopDockWidgetArea, disassembly);
