@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "platform/archive.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
+#include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
@@ -292,6 +294,31 @@ TEST_F(BarsAlone, AFreshStartAndQuitWritesTheGoldenLayouts)
     EXPECT_EQ(UiBarModeName(3), "Edit_BarState");
     EXPECT_EQ(UiBarModeName(4), "Simu_BarState");
     EXPECT_EQ(UiBarModeName(1), "");
+}
+
+// Installed, the program folder cannot be written: the layouts go to the per-user settings folder.
+TEST_F(BarsAlone, AReadOnlyProgramFolderKeepsTheLayoutsPerUser)
+{
+    const std::string config = folder.path() + "/config";
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string program = folder.path() + "/program";
+    fs::create_directories(program);
+    const std::string folderBefore = g_ProgramFolder;
+    AppSetProgramFolder(program);
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(UiBarLayoutFolder(), config + "/k7asm/TEMP/");
+    UiSwitchBarMode(2);
+    UiSwitchBarMode(1);
+    EXPECT_TRUE(fs::exists(config + "/k7asm/TEMP/ALL.LC3"));
+    EXPECT_FALSE(fs::exists(program + "/TEMP"));
+    fs::permissions(program, fs::perms::owner_all);
+    AppSetProgramFolder(folderBefore);
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(BarsAlone, RefusedArchivesLeaveTheSizesAlone)
