@@ -580,6 +580,21 @@ TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
     QTest::keyClick(&Frame(), Qt::Key_3, Qt::AltModifier);
     EXPECT_FALSE(g_WatchBar->isHidden());
     EXPECT_TRUE(MenuAction(kCmdViewWatch)->isChecked());
+    // Alt+4, 5 and 6 toggle the Variable, Register and Memory bars, their menu items checked by them.
+    struct Key {
+        Qt::Key key;
+        int command;
+        CSizingControlBar* bar;
+    };
+    for (const Key& k : {Key{Qt::Key_4, kCmdViewVariables, g_VariableBar}, Key{Qt::Key_5, kCmdViewRegisters, g_RegisterBar},
+                         Key{Qt::Key_6, kCmdViewMemory, g_MemoryBar}}) {
+        const bool before = !k.bar->isHidden();
+        QTest::keyClick(&Frame(), k.key, Qt::AltModifier);
+        EXPECT_EQ(k.bar->isHidden(), before) << k.command;
+        EXPECT_EQ(MenuAction(k.command)->isChecked(), !before) << k.command;
+        QTest::keyClick(&Frame(), k.key, Qt::AltModifier);
+        EXPECT_EQ(k.bar->isHidden(), !before) << k.command;
+    }
     // Disassembly (Alt+8) shows in a session; Call Stack does nothing.
     QTest::keyClick(&Frame(), Qt::Key_8, Qt::AltModifier);
     EXPECT_FALSE(g_DisassemblyBar->isHidden());
