@@ -18,6 +18,7 @@ int g_DebugPageIndex = -1;
 int g_LogPageIndex = -1;
 int g_FindPage1Index = 1;
 int g_LogPaneWritten = 0;
+NotifyTarget g_CurrentFindPane = NotifyTarget::FindPane1;
 
 namespace {
 
@@ -175,4 +176,34 @@ bool UiSendLogPaneText(const char* text)
 bool UiSendLogPaneCode(int code)
 {
     return IdeSendNotify(NotifyTarget::LogPane, code) != 0;
+}
+
+void UiSelectFindInFilesPane(int which)
+{
+    g_CurrentFindPane = which == 1 ? NotifyTarget::FindPane2 : NotifyTarget::FindPane1;
+    IdeSendNotify(g_CurrentFindPane, kPaneClear);
+    UiSelectOutputPage(g_FindPage1Index + (which == 1 ? 1 : 0), 1);
+}
+
+std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code)
+{
+    return IdeSendNotify(g_CurrentFindPane, code, 0, lparam);
+}
+
+void UiFindInFilesNextLocation(std::intptr_t value)
+{
+    if (value != 0)
+        IdeSendNotify(g_CurrentFindPane, kPaneNextLocation, 0, value);
+}
+
+bool UiSetDebugPaneText(const char* text)
+{
+    return IdeSendNotify(NotifyTarget::DebugPane, kPaneSetText, 0, reinterpret_cast<std::intptr_t>(text)) != 0;
+}
+
+void UiShowBuildPane()
+{
+    if (g_BuildPane)
+        g_BuildPane->RefreshOutput();
+    UiSelectOutputPage(0, 1);
 }

@@ -3,7 +3,10 @@
 // and Previous Error on the pane in front, and the tool chain's Build and Log pane calls delivered to the panes.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/notify.h"
 
 class QDockWidget;
 class QTabWidget;
@@ -53,3 +56,15 @@ bool UiSendBuildLocation(const std::string& text, const std::string& file, int l
 bool UiSendBuildPaneCode(int code);
 bool UiSendLogPaneText(const char* text);
 bool UiSendLogPaneCode(int code);
+
+// The Find in Files pane that receives the running search (FindPane1 or FindPane2).
+extern NotifyTarget g_CurrentFindPane;
+// The search's pane: Find in Files 2 when which is 1, else 1; it is emptied, its page made current and the bar shown.
+void UiSelectFindInFilesPane(int which);
+// The search's pane calls (any thread): a pane code with its argument; the next numbered location (nothing for 0).
+std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code);
+void UiFindInFilesNextLocation(std::intptr_t value);
+// The Debug pane's whole text replaced (any thread).
+bool UiSetDebugPaneText(const char* text);
+// The Build pane repainted and its page brought to the front, the bar shown.
+void UiShowBuildPane();

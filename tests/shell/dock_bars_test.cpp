@@ -17,7 +17,9 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iterator>
 
@@ -34,6 +36,8 @@
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/toolbars.h"
+#include "editor/output_pane_model.h"
+#include "editor/ui/output_pane.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
 
@@ -727,6 +731,36 @@ TEST_F(BarsInTheWindow, EachModeKeepsTheLayoutLeftInIt)
     EXPECT_EQ(UiLoadDockStateChecked("Foreign", Frame()), 0);
     EXPECT_FALSE(g_OutputBar->isHidden());
     EXPECT_EQ(UiLoadDockStateChecked("Missing", Frame()), 0);
+}
+
+// The search's and the debugger's pane calls from a worker thread: each waits until the window's thread has
+// handled it, while that thread goes on with its own events.
+TEST_F(BarsInTheWindow, PaneCallsFromAWorkerThread)
+{
+    StartWithSource();
+    UiShowBar(2, 0);
+    UiSelectFindInFilesPane(1);
+    EXPECT_EQ(g_CurrentFindPane, NotifyTarget::FindPane2);
+    EXPECT_FALSE(g_OutputBar->isHidden());
+    EXPECT_EQ(g_OutputBar->CurrentPage(), g_FindPage1Index + 1);
+    const int find1Before = g_FindPane1->Model().LineCount();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        UiSendFindInFilesPane(reinterpret_cast<std::intptr_t>("one\r\ntwo"), kPaneAppendText);
+        UiSetDebugPaneText("a\r\nb\r\nc");
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(g_FindPane2->Model().LineCount(), 2);
+    EXPECT_EQ(g_FindPane1->Model().LineCount(), find1Before);
+    EXPECT_EQ(g_DebugPane->Model().LineCount(), 3);
+    UiSelectFindInFilesPane(0);
+    EXPECT_EQ(g_CurrentFindPane, NotifyTarget::FindPane1);
+    EXPECT_EQ(g_OutputBar->CurrentPage(), g_FindPage1Index);
+    UiShowBuildPane();
+    EXPECT_EQ(g_OutputBar->CurrentPage(), 0);
 }
 
 TEST_F(BarsInTheWindow, PicturesOfTheWindowInModesTwoAndFour)
