@@ -541,6 +541,17 @@ TEST_F(BarsInTheWindow, FourToolBarsInOneRowAndTheirViewToggles)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isEnabled());
     EXPECT_FALSE(about->icon().isNull());
+
+    // The bars of a first run in mode 2; closing the window leaves the layouts of mode 2 and the sizes in TEMP.
+    EXPECT_FALSE(g_OutputBar->isHidden());
+    EXPECT_FALSE(g_WorkspaceBar->isHidden());
+    for (CSizingControlBar* b : std::vector<CSizingControlBar*>{g_WatchBar, g_MemoryBar, g_RegisterBar, g_VariableBar})
+        EXPECT_TRUE(b->isHidden()) << b->windowTitle().toStdString();
+    EXPECT_FALSE(fs::exists(Temp("ALL.LC3")));
+    Frame().close();
+    for (const char* name : {"Null_BarState.LC1", "Null_BarState.LC2", "ALL.LC3"})
+        EXPECT_TRUE(fs::exists(Temp(name))) << name;
+    EXPECT_FALSE(fs::exists(Temp("Edit_BarState.LC1")));
 }
 
 TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
@@ -711,8 +722,11 @@ TEST_F(BarsInTheWindow, EachModeKeepsTheLayoutLeftInIt)
     for (CSizingControlBar* b : std::vector<CSizingControlBar*>{g_WatchBar, g_MemoryBar, g_RegisterBar, g_VariableBar})
         EXPECT_TRUE(b->isHidden()) << b->windowTitle().toStdString();
     EXPECT_TRUE(UiToolBarForCommand(4)->isHidden());
-    // Mode 3 with the Watch bar showing is left so; it still comes back without it.
+    // Mode 3 with the Watch bar showing is left so (switching to mode 3 again changes nothing); it still comes
+    // back without it.
     UiShowBar(3, 1);
+    UiSetBarMode(3);
+    EXPECT_FALSE(g_WatchBar->isHidden());
     UiSetBarMode(4);
     EXPECT_TRUE(g_RegisterBar->isHidden());
     EXPECT_FALSE(g_WatchBar->isHidden());
