@@ -37,6 +37,8 @@ QWidget* g_InfoViewWnd = nullptr;
 QWidget* g_CallTreeWnd = nullptr;
 int g_CallTreePageIndex = -1;
 int g_TraceRingsReset = 0;
+QPen g_GridDottedPen;
+QPen g_GridSolidPen;
 
 namespace {
 
@@ -512,6 +514,9 @@ DebugPageHooks& UiDebugPageHooks()
 void UiCreateDockingBars(QMainWindow& frame, int options)
 {
     g_BarOptions = options;
+    const QColor shadow = frame.palette().color(QPalette::Dark);
+    g_GridDottedPen = QPen(shadow, 1, Qt::DotLine);
+    g_GridSolidPen = QPen(shadow, 1, Qt::SolidLine);
     g_bars.clear();
     g_SizingBars.Clear();
     frame.setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
@@ -557,6 +562,10 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     auto* workspace = new CTabbedBar("Workspace", kCmdViewWorkspace,
                                      options & kBarOptionCallTree ? kTabbedImages339 : kTabbedImages338, frame);
     Forget(g_WorkspaceBar, workspace);
+    QObject::connect(workspace, &QObject::destroyed, [] {
+        g_FileViewWnd = g_InfoViewWnd = g_CallTreeWnd = nullptr;
+        g_CallTreePageIndex = -1;
+    });
     make(workspace);
     frame.addDockWidget(Qt::LeftDockWidgetArea, workspace);
     g_FileViewWnd = workspace->AddPage("FileView", new CBarPage("FileView"), OneWordInMode(0));

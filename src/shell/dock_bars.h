@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QPen>
 
 #include <functional>
 #include <string>
@@ -149,6 +150,9 @@ extern QWidget* g_InfoViewWnd;
 extern QWidget* g_CallTreeWnd;
 extern int g_CallTreePageIndex;
 extern int g_TraceRingsReset;
+// The pens of the variable and watch grids: one pixel, dotted and solid, in the colour of button shadows.
+extern QPen g_GridDottedPen;
+extern QPen g_GridSolidPen;
 
 // A row of the memory pages: its caption and, for a page that some chips lack, whether it shows now.
 struct MemoryPageRow {

@@ -134,6 +134,9 @@ TEST_F(BarsAlone, TheSevenBarsTheirPagesAndPlaces)
     ASSERT_NE(g_VariableBar->Box(), nullptr);
     EXPECT_EQ(g_WatchBar->Box(), nullptr);
     EXPECT_FALSE(g_WorkspaceBar->Tabs()->tabIcon(0).isNull());
+    EXPECT_EQ(g_GridDottedPen.style(), Qt::DotLine);
+    EXPECT_EQ(g_GridSolidPen.style(), Qt::SolidLine);
+    EXPECT_EQ(g_GridSolidPen.width(), 1);
 }
 
 TEST_F(BarsAlone, TheOptionBitsKeepTheirMeaning)
