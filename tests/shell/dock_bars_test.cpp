@@ -284,6 +284,36 @@ TEST_F(BarsAlone, SimulationBarsFollowTheMemoryRows)
     UiDebugPageHooks() = DebugPageHooks{};
 }
 
+TEST_F(BarsAlone, AfterAStopTheDebuggerPagesAreRefreshed)
+{
+    std::vector<QWidget*> refreshed;
+    UiDebugPageHooks().refreshRows = [&](QWidget* view) { refreshed.push_back(view); };
+    UiDebugPageHooks().callStack = [] { return std::vector<std::string>{"Main", "Sub1"}; };
+    g_TraceRingsReset = 1;
+    UiRefreshDebugViews();
+    EXPECT_EQ(g_TraceRingsReset, 0);
+    EXPECT_EQ(refreshed, (std::vector<QWidget*>{g_VariableBar->GetPageView(0)}));
+    QComboBox* box = g_VariableBar->Box();
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1), "Sub1");
+    EXPECT_EQ(box->currentIndex(), 0);
+    // The bars' refresh in the debugging layout: the register pages, then the watch pages.
+    refreshed.clear();
+    UiRefreshSimuBars();
+    ASSERT_EQ(refreshed.size(), 7u);
+    EXPECT_EQ(refreshed[0], g_RegisterBar->GetPageView(0));
+    EXPECT_EQ(refreshed[3], g_WatchBar->GetPageView(0));
+    UiDebugPageHooks() = DebugPageHooks{};
+    // With the Local page, it is refreshed before Auto.
+    QMainWindow local;
+    UiCreateDockingBars(local, kFrameBarOptions | kBarOptionLocalPage);
+    refreshed.clear();
+    UiDebugPageHooks().refreshRows = [&](QWidget* view) { refreshed.push_back(view); };
+    UiRefreshVariablePages();
+    EXPECT_EQ(refreshed, (std::vector<QWidget*>{g_VariableBar->GetPageView(1), g_VariableBar->GetPageView(0)}));
+    UiDebugPageHooks() = DebugPageHooks{};
+}
+
 // A fresh start and quit: the layout left in mode 2, then the sizes kept across runs. Each bar's record is its id,
 // the three sizes (200 by 200 as made) and its extra state: the current page, then a view id (0) for each page
 // that has a state callback; the workspace pages add their expand flags (0) in ALL.LC3 only, and nothing else
