@@ -1,7 +1,7 @@
 // The disassembler on the two chips we ship: a source with every instruction form of the chip's syntax is built
 // by the tool chain, and the word of each statement, read back from the image, disassembles to its instruction
-// with the same operand values. Operands are named as the build left the names: a register used as RAM is a data
-// label, a bit EQU a bit symbol, a byte inside a DS block its label and the offset.
+// with the same operand values. Operands are named as the build left the names, whatever the statement wrote: a
+// register used as RAM is a data label, a bit EQU a bit symbol, a byte inside a DS block its label and the offset.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,9 +36,9 @@ const Form kCommonForms[] = {
     // An immediate name assembles to the word of "# CONST", which comes first in the table.
     {"MOV A, Imm", "MOV A , # 0x21"},
     {"MOV A, Cnt", "MOV A , Cnt"},
-    {"MOV Buf+1, A", "MOV Buf+0x1 , A"},
+    {"MOV 0x21, A", "MOV Buf+0x1 , A"},
     {"B0MOV A, 0x30", "B0MOV A , RAM(0x30)"},
-    {"B0MOV Buf, A", "B0MOV Buf , A"},
+    {"B0MOV 0x20, A", "B0MOV Buf , A"},
     {"B0MOV 0x85, #0x07", "B0MOV 133 , # 0x7"},
     {"B0MOV 0x80, Imm", "B0MOV 128 , # 0x21"},
     {"XCH A, Cnt", "XCH A , Cnt"},
@@ -86,7 +86,7 @@ const Form kCommonForms[] = {
     {"DECMS Cnt", "DECMS Cnt"},
     {"BCLR Cnt.3", "BCLR Cnt.3"},
     {"BSET Flag", "BSET Flag"},
-    {"BTS0 Buf.1", "BTS0 Buf.1"},
+    {"BTS0 0x20.1", "BTS0 Buf.1"},
     {"BTS1 0x22.6", "BTS1 Buf+0x2.6"},
     {"B0BCLR FT0IRQ", "B0BCLR FT0IRQ"},
     {"B0BSET 0x40.0", "B0BSET RAM(0x40).0"},
@@ -154,7 +154,7 @@ TEST_P(DisassemblerChipTest, EveryFormDisassemblesToItsInstruction)
                          "Imm     EQU     #0x21\n"
                          ".DATA\n"
                          "        ORG     0x20\n"
-                         "Buf:    DS      4\n"
+                         "Buf     DS      4\n"
                          ".CODE\n"
                          "        JMP     8\n"
                          "        ORG     8\n";
