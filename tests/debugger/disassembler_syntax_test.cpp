@@ -42,6 +42,8 @@ const char* const kSyntax =
     "PR    PAIR              #: DW 4000 $1:0\n"
     "OPZ   ALT               #: DW 5000 $1:0\n"
     "SL    SEL               #: DW 6000 $1:0\n"
+    "SLX   # CONST           #: DW 6000 $1:0\n"
+    "BS    BX_RD , SEL       #: DW B000 $1:0 $2:8\n"
     "IM    IMM_BYTE          #: DW 6800 $1:0\n"
     "RLD   RAM_BYTE          #: DW 7000 $1:0\n"
     "BT    BIT_USER          #: DW 7800 $1:0\n"
@@ -133,11 +135,15 @@ const TextCase kTextCases[] = {
     {"SecondAlternativeAfterAFailingFirst", 0x5001, "OPZ -"},
     {"FirstAlternative", 0x5005, "OPZ R1"},
     {"FirstAlternativeOtherMember", 0x5007, "OPZ R3"},
-    // A group of three: members 0 and 2 have names, 1 is empty and 3 is past the count.
+    // A group of three: members 0 and 2 have names, 1 is empty and 3 is past the count; for those the entry
+    // fails and the next entry that matches the word (SLX) gives the text, the failed entry's text gone.
     {"GroupFirstMember", 0x6000, "SL X0"},
     {"GroupLastMember", 0x6002, "SL X2"},
-    {"GroupEmptyMember", 0x6001, "UnKnow"},
-    {"GroupPastItsCount", 0x6003, "UnKnow"},
+    {"GroupEmptyMemberNextEntry", 0x6001, "SLX # 0x1"},
+    {"GroupPastItsCountNextEntry", 0x6003, "SLX # 0x3"},
+    // A failing item after an operand: no entry is left to take the word.
+    {"OperandThenGroup", 0xB212, "BS RAM(0x112) , X2"},
+    {"OperandThenEmptyMember", 0xB112, "UnKnow"},
     // RAM operand words: an immediate, a RAM byte (bank 0), a user bit of 11 bits.
     {"ImmediateWord", 0x6805, "IM #0x5"},
     {"RamByteWord", 0x7012, "RLD RAM(0x12)"},
@@ -193,14 +199,16 @@ TEST_F(DisassemblerSyntaxTest, WithoutTextListsTheOperandsOfTheMatchingEntry)
         // A name chosen by a field is listed by its index.
         {0x1234, {chosen("R2")}},
         {0x6002, {chosen("X2")}},
+        {0xB212, {op(DbgOperandUse::kRam, 0x112), chosen("X2")}},
     };
     for (const Case& c : cases) {
         std::vector<DbgDecodedOperand> operands;
         EXPECT_EQ(DbgDecodeWith(view_, c.word, nullptr, &operands), 1) << std::hex << c.word;
         EXPECT_EQ(operands, c.operands) << std::hex << c.word;
     }
+    // The entry lists its RAM operand before its group item fails: the failed entry takes it back.
     std::vector<DbgDecodedOperand> operands;
-    EXPECT_EQ(DbgDecodeWith(view_, 0x6001, nullptr, &operands), 0);
+    EXPECT_EQ(DbgDecodeWith(view_, 0xB112, nullptr, &operands), 0);
     EXPECT_TRUE(operands.empty());
 }
 
