@@ -185,6 +185,43 @@ TEST_P(DisassemblerChipTest, WordsOfNoFormAreUnknown)
     }
 }
 
+// Without text the words list their RAM and bit operands for the Auto items: banked forms in the selected bank
+// (bank 0 here, as no bank is reported), bank-0 bytes also as possible system registers, immediates nothing.
+TEST_P(DisassemblerChipTest, WithoutTextTheWordsListTheirOperands)
+{
+    ASSERT_TRUE(Build("AUTO.ASM", std::string("        CHIP    ") + GetParam().chip + "\n"
+                                  "        JMP     8\n"
+                                  "        ORG     8\n"
+                                  "        MOV     A, 0x10\n"
+                                  "        B0MOV   A, 0x30\n"
+                                  "        B0BCLR  FT0IRQ\n"
+                                  "        BSET    0x21.2\n"
+                                  "        MOV     A, #0x12\n"
+                                  "        JMP     0x123\n"))
+        << ::testing::PrintToString(PaneTextsOf(ui));
+    auto op = [](DbgOperandUse use, uint32_t address, int bit = -1) {
+        DbgDecodedOperand o;
+        o.use = use;
+        o.address = address;
+        o.bit = bit;
+        return o;
+    };
+    const std::vector<std::vector<DbgDecodedOperand>> expected = {
+        {op(DbgOperandUse::kRam, 0x10)},
+        {op(DbgOperandUse::kSysRegister, 0x30), op(DbgOperandUse::kRam, 0x30)},
+        {op(DbgOperandUse::kBit, 0xC8, 4)},
+        {op(DbgOperandUse::kBit, 0x21, 2)},
+        {},
+        {},
+    };
+    uint32_t cursor = kFirstWord;
+    for (const std::vector<DbgDecodedOperand>& want : expected) {
+        std::vector<DbgDecodedOperand> operands;
+        EXPECT_EQ(DbgDisassemble(&cursor, nullptr, &operands), 1) << cursor;
+        EXPECT_EQ(operands, want) << cursor;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Chips, DisassemblerChipTest,
                          ::testing::Values(ChipCase{"QL3P7077", "QL3P7077", false},
                                            ChipCase{"QL3P7688", "QL3P7688", true}),
