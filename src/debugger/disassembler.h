@@ -47,6 +47,14 @@ struct DbgDecodedOperand {
     uint32_t nameIndex = 0;
     bool operator==(const DbgDecodedOperand&) const = default;
 };
+inline DbgDecodedOperand DbgOperandAt(DbgOperandUse use, uint32_t address, int bit = -1)
+{
+    DbgDecodedOperand o;
+    o.use = use;
+    o.address = address;
+    o.bit = bit;
+    return o;
+}
 
 // Services of the layers above that the decode asks. Each may be left null.
 struct DbgDisasmHooks {

@@ -70,13 +70,8 @@ void AppendHex(std::string& out, const char* format, uint32_t value)
 
 void List(std::vector<DbgDecodedOperand>* operands, DbgOperandUse use, uint32_t address, int bit = -1)
 {
-    if (operands == nullptr)
-        return;
-    DbgDecodedOperand o;
-    o.use = use;
-    o.address = address;
-    o.bit = bit;
-    operands->push_back(o);
+    if (operands != nullptr)
+        operands->push_back(DbgOperandAt(use, address, bit));
 }
 
 // A bit operand field: the address in the low byte, the bit number in bits 8-10.

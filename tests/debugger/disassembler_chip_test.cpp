@@ -174,8 +174,12 @@ TEST_P(DisassemblerChipTest, EveryFormDisassemblesToItsInstruction)
 
 TEST_P(DisassemblerChipTest, WordsOfNoFormAreUnknown)
 {
-    ASSERT_TRUE(Build("EMPTY.ASM", std::string("        CHIP    ") + GetParam().chip + "\n        JMP 8\n        ORG 8\n"
-                                                                                   "        DW 0x0001, 0x3FFF, 0x0C67\n"));
+    // Words beside the forms: NOP with a field bit, B0MOV's range with every bit set, DAA's word plus one.
+    ASSERT_TRUE(Build("EMPTY.ASM", std::string("        CHIP    ") + GetParam().chip + "\n"
+                                   "        JMP     8\n"
+                                   "        ORG     8\n"
+                                   "        DW      0x0001, 0x3FFF, 0x0C67\n"))
+        << ::testing::PrintToString(PaneTextsOf(ui));
     for (uint32_t address = kFirstWord; address < kFirstWord + 3; ++address) {
         uint32_t cursor = address;
         std::string text;
@@ -199,18 +203,11 @@ TEST_P(DisassemblerChipTest, WithoutTextTheWordsListTheirOperands)
                                   "        MOV     A, #0x12\n"
                                   "        JMP     0x123\n"))
         << ::testing::PrintToString(PaneTextsOf(ui));
-    auto op = [](DbgOperandUse use, uint32_t address, int bit = -1) {
-        DbgDecodedOperand o;
-        o.use = use;
-        o.address = address;
-        o.bit = bit;
-        return o;
-    };
     const std::vector<std::vector<DbgDecodedOperand>> expected = {
-        {op(DbgOperandUse::kRam, 0x10)},
-        {op(DbgOperandUse::kSysRegister, 0x30), op(DbgOperandUse::kRam, 0x30)},
-        {op(DbgOperandUse::kBit, 0xC8, 4)},
-        {op(DbgOperandUse::kBit, 0x21, 2)},
+        {DbgOperandAt(DbgOperandUse::kRam, 0x10)},
+        {DbgOperandAt(DbgOperandUse::kSysRegister, 0x30), DbgOperandAt(DbgOperandUse::kRam, 0x30)},
+        {DbgOperandAt(DbgOperandUse::kBit, 0xC8, 4)},
+        {DbgOperandAt(DbgOperandUse::kBit, 0x21, 2)},
         {},
         {},
     };

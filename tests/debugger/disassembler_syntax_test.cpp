@@ -171,13 +171,6 @@ TEST_F(DisassemblerSyntaxTest, WithoutTextListsTheOperandsOfTheMatchingEntry)
         uint32_t word;
         std::vector<DbgDecodedOperand> operands;
     };
-    auto op = [](DbgOperandUse use, uint32_t address, int bit = -1) {
-        DbgDecodedOperand o;
-        o.use = use;
-        o.address = address;
-        o.bit = bit;
-        return o;
-    };
     auto chosen = [this](const char* name) {
         DbgDecodedOperand o;
         o.use = DbgOperandUse::kSymbol;
@@ -186,12 +179,12 @@ TEST_F(DisassemblerSyntaxTest, WithoutTextListsTheOperandsOfTheMatchingEntry)
         return o;
     };
     const Case cases[] = {
-        {0x8012, {op(DbgOperandUse::kRam, 0x112)}},
-        {0x8112, {op(DbgOperandUse::kSysRegister, 0x12), op(DbgOperandUse::kRam, 0x12)}},
-        {0x8B12, {op(DbgOperandUse::kBit, 0x112, 3)}},
-        {0x9712, {op(DbgOperandUse::kBit, 0x12, 7)}},
-        {0x7012, {op(DbgOperandUse::kSysRegister, 0x12)}},
-        {0x7B12, {op(DbgOperandUse::kSysRegister, 0x12, 3)}},
+        {0x8012, {DbgOperandAt(DbgOperandUse::kRam, 0x112)}},
+        {0x8112, {DbgOperandAt(DbgOperandUse::kSysRegister, 0x12), DbgOperandAt(DbgOperandUse::kRam, 0x12)}},
+        {0x8B12, {DbgOperandAt(DbgOperandUse::kBit, 0x112, 3)}},
+        {0x9712, {DbgOperandAt(DbgOperandUse::kBit, 0x12, 7)}},
+        {0x7012, {DbgOperandAt(DbgOperandUse::kSysRegister, 0x12)}},
+        {0x7B12, {DbgOperandAt(DbgOperandUse::kSysRegister, 0x12, 3)}},
         // Immediates and plain numbers list nothing.
         {0x6805, {}},
         {0x98E5, {}},
@@ -199,7 +192,7 @@ TEST_F(DisassemblerSyntaxTest, WithoutTextListsTheOperandsOfTheMatchingEntry)
         // A name chosen by a field is listed by its index.
         {0x1234, {chosen("R2")}},
         {0x6002, {chosen("X2")}},
-        {0xB212, {op(DbgOperandUse::kRam, 0x112), chosen("X2")}},
+        {0xB212, {DbgOperandAt(DbgOperandUse::kRam, 0x112), chosen("X2")}},
     };
     for (const Case& c : cases) {
         std::vector<DbgDecodedOperand> operands;
