@@ -35,7 +35,7 @@ DbgSyntaxView DbgChipSyntaxView();
 
 // What a decode without text lists, in template order. A failing entry takes back what it listed.
 enum class DbgOperandUse : uint8_t {
-    kSymbol,       // a name chosen by a field (item 3): nameIndex
+    kSymbol,       // a name chosen by a field (item 3): nameIndex; the Auto items classify the symbol of that name
     kRam,          // a RAM operand: address
     kBit,          // a bit operand: address and bit
     kSysRegister,  // a RAM operand word or bank-0 operand that may name a system register: address (and bit)

@@ -174,7 +174,7 @@ TEST_P(DisassemblerChipTest, EveryFormDisassemblesToItsInstruction)
 
 TEST_P(DisassemblerChipTest, WordsOfNoFormAreUnknown)
 {
-    // Words beside the forms: NOP with a field bit, B0MOV's range with every bit set, DAA's word plus one.
+    // Words beside the forms: NOP with one more bit, a word above the B0MOV register forms, DAA's word plus one.
     ASSERT_TRUE(Build("EMPTY.ASM", std::string("        CHIP    ") + GetParam().chip + "\n"
                                    "        JMP     8\n"
                                    "        ORG     8\n"
