@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/symbol_file_load.h"
+#include "asm/encode/symbol_file_load.h"
 #include "chip/program_image.h"
 #include "chip/sym_compiler.h"
 #include "chip/sym_loader.h"

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "asm/ram_operand_kinds.h"
-#include "asm/symbol_file_load.h"
+#include "asm/encode/ram_operand_kinds.h"
+#include "asm/encode/symbol_file_load.h"
 #include "chip/program_image.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // symbols, data labels), immediates, and the operand list that a decode without text hands to the Auto items.
 #include <cstdio>
 
-#include "asm/asm_globals.h"
-#include "asm/equ_directives.h"
-#include "asm/symbols.h"
+#include "asm/base/asm_globals.h"
+#include "asm/directives/equ_directives.h"
+#include "asm/base/symbols.h"
 #include "debugger/disassembler.h"
 
 DbgDisasmHooks g_DbgDisasmHooks;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/sym_compiler.h"
 #include "chip/sym_loader.h"
