@@ -13,21 +13,10 @@ int g_SimWideCore = 0;
 uint32_t g_RomPageBits = 0;
 uint32_t g_RamBankMask = 0;
 
-uint32_t RegisterKind[kSimRegisterCount];
-uint32_t RegisterReadMask[kSimRegisterCount];
-uint32_t RegisterWriteMask[kSimRegisterCount];
-uint32_t RegisterWriteHighMask[kSimRegisterCount];
-uint32_t RegisterWriteLowMask[kSimRegisterCount] = {
-#define K7_ONES4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
-#define K7_ONES16 K7_ONES4, K7_ONES4, K7_ONES4, K7_ONES4
-    K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16,
-#undef K7_ONES16
-#undef K7_ONES4
-};
+constinit ChipRegisterTables g_ChipRegisters;
 
 int g_SimRegisterMasksLoaded = 0;
 int g_SimChipQl3p5991 = 0;
-int g_SimStackLevelFlags[8];
 uint32_t g_ChipSetupCount = 0;
 
 namespace {
@@ -154,15 +143,7 @@ void SetEmulatorRegisterMasks()
 
 void ChipClearRegisterMasks()
 {
-    for (int i = 0; i < kSimRegisterCount; ++i) {
-        RegisterKind[i] = 0;
-        RegisterReadMask[i] = 0;
-        RegisterWriteMask[i] = 0;
-        RegisterWriteHighMask[i] = 0;
-        RegisterWriteLowMask[i] = 0xFFFFFFFFu;
-    }
-    for (int& flag : g_SimStackLevelFlags)
-        flag = 0;
+    g_ChipRegisters = ChipRegisterTables{};
 }
 
 int ChipCompleteRegisterMasks()

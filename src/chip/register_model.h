@@ -68,12 +68,31 @@ extern uint32_t g_RamBankMask;
 // One word per register 0x80-0xFF (index = address - 0x80, on the small core address - 38), filled while the
 // chip description is assembled and completed by ChipCompleteRegisterMasks.
 constexpr int kSimRegisterCount = 128;
-extern uint32_t RegisterKind[kSimRegisterCount];           // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw,
-                                                           // 0x10 fixed bits
-extern uint32_t RegisterReadMask[kSimRegisterCount];       // bits a program can read
-extern uint32_t RegisterWriteMask[kSimRegisterCount];      // bits a program can write
-extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be written as 1 (default 0)
-extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
+// The tables and the stack-level flags that a description declares; every chip reset starts them afresh
+// (ChipClearRegisterMasks).
+struct ChipRegisterTables {
+    uint32_t kind[kSimRegisterCount] = {};       // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw, 0x10 fixed bits
+    uint32_t readMask[kSimRegisterCount] = {};   // bits a program can read
+    uint32_t writeMask[kSimRegisterCount] = {};  // bits a program can write
+    uint32_t writeHighMask[kSimRegisterCount] = {};  // bits that must be written as 1 (default 0)
+    uint32_t writeLowMask[kSimRegisterCount];    // bits that may be written as 1 (default all ones)
+    // The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
+    int stackLevelFlags[8] = {};
+
+    constexpr ChipRegisterTables()
+    {
+        for (uint32_t& mask : writeLowMask)
+            mask = 0xFFFFFFFFu;
+    }
+};
+extern ChipRegisterTables g_ChipRegisters;
+
+inline constexpr auto& RegisterKind = g_ChipRegisters.kind;
+inline constexpr auto& RegisterReadMask = g_ChipRegisters.readMask;
+inline constexpr auto& RegisterWriteMask = g_ChipRegisters.writeMask;
+inline constexpr auto& RegisterWriteHighMask = g_ChipRegisters.writeHighMask;
+inline constexpr auto& RegisterWriteLowMask = g_ChipRegisters.writeLowMask;
+inline constexpr auto& g_SimStackLevelFlags = g_ChipRegisters.stackLevelFlags;
 enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
                   kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
 // Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip
@@ -84,8 +103,6 @@ void ChipClearRegisterMasks();
 extern int g_SimRegisterMasksLoaded;
 // Set when the chip named "QL3P5991" was set up.
 extern int g_SimChipQl3p5991;
-// The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
-extern int g_SimStackLevelFlags[8];
 // Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it changes.
 extern uint32_t g_ChipSetupCount;
 
