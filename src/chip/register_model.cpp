@@ -4,20 +4,10 @@
 #include "chip/instruction_set.h"
 #include "platform/ascii.h"
 
-uint32_t g_RomAddrHighMask = 1;
-uint32_t g_PortMask[kPortCount];
+ChipRegisterModel g_ChipRegisterModel;
 ChipFeatureFlags g_ChipFeatures;
 const int g_FeatureAlwaysOne = 1;
-
-int g_SimWideCore = 0;
-uint32_t g_RomPageBits = 0;
-uint32_t g_RamBankMask = 0;
-
 constinit ChipRegisterTables g_ChipRegisters;
-
-int g_SimRegisterMasksLoaded = 0;
-int g_SimChipQl3p5991 = 0;
-uint32_t g_ChipSetupCount = 0;
 
 namespace {
 

@@ -11,11 +11,39 @@
 #include <cstdint>
 
 // ---- masks of the selected chip -------------------------------------------------------------------------------
-// The bits of a ROM address's high byte that the chip has (1 .. 0xFF).
-extern uint32_t g_RomAddrHighMask;
-// (1 << PortPins[i]) - 1 for the ports 0-7.
 constexpr int kPortCount = 8;
-extern uint32_t g_PortMask[kPortCount];
+
+// What the register-model set-up and the completion of a description derive for the selected chip. The set-up
+// writes them anew for every chip, and some stay set across chips on purpose, so the record is never reset as a
+// whole.
+struct ChipRegisterModel {
+    // The bits of a ROM address's high byte that the chip has (1 .. 0xFF).
+    uint32_t romAddrHighMask = 1;
+    // (1 << PortPins[i]) - 1 for the ports 0-7.
+    uint32_t portMask[kPortCount] = {};
+    // 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
+    int wideCore = 0;
+    // The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
+    uint32_t romPageBits = 0;
+    uint32_t ramBankMask = 0;
+    // Set once a chip description has been assembled; stays set (OSCM and the timers read it).
+    int masksLoaded = 0;
+    // Set when the chip named "QL3P5991" was set up.
+    int chipQl3p5991 = 0;
+    // Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it
+    // changes.
+    uint32_t setupCount = 0;
+};
+extern ChipRegisterModel g_ChipRegisterModel;
+
+inline constexpr auto& g_RomAddrHighMask = g_ChipRegisterModel.romAddrHighMask;
+inline constexpr auto& g_PortMask = g_ChipRegisterModel.portMask;
+inline constexpr auto& g_SimWideCore = g_ChipRegisterModel.wideCore;
+inline constexpr auto& g_RomPageBits = g_ChipRegisterModel.romPageBits;
+inline constexpr auto& g_RamBankMask = g_ChipRegisterModel.ramBankMask;
+inline constexpr auto& g_SimRegisterMasksLoaded = g_ChipRegisterModel.masksLoaded;
+inline constexpr auto& g_SimChipQl3p5991 = g_ChipRegisterModel.chipQl3p5991;
+inline constexpr auto& g_ChipSetupCount = g_ChipRegisterModel.setupCount;
 
 // ---- feature flags --------------------------------------------------------------------------------------------
 // Integers of the chip model that gate built-in registers and bits (and some register masks of an emulator
@@ -57,13 +85,6 @@ extern ChipFeatureFlags g_ChipFeatures;
 // The flag of the rows that are always enabled through a flag of their own; it stays 1.
 extern const int g_FeatureAlwaysOne;
 
-// ---- core variant ---------------------------------------------------------------------------------------------
-// 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
-extern int g_SimWideCore;
-// The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
-extern uint32_t g_RomPageBits;
-extern uint32_t g_RamBankMask;
-
 // ---- the per-register tables ---------------------------------------------------------------------------------
 // One word per register 0x80-0xFF (index = address - 0x80, on the small core address - 38), filled while the
 // chip description is assembled and completed by ChipCompleteRegisterMasks.
@@ -98,13 +119,6 @@ enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadO
 // Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip
 // reset of attributes.
 void ChipClearRegisterMasks();
-
-// Set once a chip description has been assembled; stays set (OSCM and the timers read it).
-extern int g_SimRegisterMasksLoaded;
-// Set when the chip named "QL3P5991" was set up.
-extern int g_SimChipQl3p5991;
-// Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it changes.
-extern uint32_t g_ChipSetupCount;
 
 // What follows the assembly of the description: the description-loaded flag, the set-up count, StackLevels from
 // the highest stack-level flag (unchanged when none is set), the chip flag, the masks of every register declared
