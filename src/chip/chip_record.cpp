@@ -21,13 +21,13 @@ void ChipRecord::Clear()
 }
 
 ChipRecord g_ChipRecord;
-CurrentChip g_CurrentChip;
-ChipAttributeValues g_ChipAttributes;
-ChipLastingAttributes g_ChipLastingAttributes;
+constinit CurrentChip g_CurrentChip;
+constinit ChipAttributeValues g_ChipAttributes;
+constinit ChipLastingAttributes g_ChipLastingAttributes;
 uint16_t g_CodeOptionWord = 0;
-ChipCodeOptions g_CodeOptions;
-ChipPostAssembly g_ChipPostAssembly;
-ChipBoundDirectives g_ChipBoundDirectives;
+constinit ChipCodeOptions g_CodeOptions;
+constinit ChipPostAssembly g_ChipPostAssembly;
+constinit ChipBoundDirectives g_ChipBoundDirectives;
 
 int ChipOptionRowCount()
 {

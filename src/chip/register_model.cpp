@@ -4,7 +4,7 @@
 #include "chip/instruction_set.h"
 #include "platform/ascii.h"
 
-ChipRegisterModel g_ChipRegisterModel;
+constinit ChipRegisterModel g_ChipRegisterModel;
 ChipFeatureFlags g_ChipFeatures;
 const int g_FeatureAlwaysOne = 1;
 constinit ChipRegisterTables g_ChipRegisters;
