@@ -1,9 +1,7 @@
 #include "chip/chip_install.h"
 
 #include <cstdlib>
-#include <cstring>
 
-#include "chip/chip_record.h"
 #include "chip/program_image.h"
 
 void ChipInstall()
@@ -16,7 +14,4 @@ void ChipInstall()
     // The image exists before any other part touches it; it is given back when the process ends.
     ImgAllocateImage();
     std::atexit(ImgReleaseImage);
-    // Both option index tables start out naming no list.
-    std::memset(g_OptionHelpIndex, kNoOptionList, sizeof g_OptionHelpIndex);
-    std::memset(g_OptionDisplayIndex, kNoOptionList, sizeof g_OptionDisplayIndex);
 }

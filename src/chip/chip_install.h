@@ -1,5 +1,5 @@
-// The chip model's part of the start-up wiring: the program image reserved and the chip tables set to their
-// initial state. The layers above call it from their own install routines; CoreInstall (debugger/core_install.h)
+// The chip model's part of the start-up wiring: the program image reserved (the chip tables start from their
+// initialisers). The layers above call it from their own install routines; CoreInstall (debugger/core_install.h)
 // runs them all in one visible order.
 #pragma once
 

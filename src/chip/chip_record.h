@@ -4,6 +4,7 @@
 // Everything here is plain data: the behaviour lives with the clusters that change it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,17 +38,29 @@ struct ChipStatementPosition {
     uint32_t file = 0;
 };
 
-extern std::string g_ChipName;            // the chip name as selected, upper-cased
-extern std::string g_ChipTestCodeName;    // `.ASSEMBLY TEST_CODE` file name; empty when none
-extern std::string g_TargetFileName;      // file-name part of g_TargetPath, set at each selection
-extern ChipStatementPosition g_ChipStatementPos;  // the CHIP statement
-extern int g_SearchAllIndex;              // next chip file of the `@SEARCH_ALL_CHIP` walk
-extern int g_AssemblyLineState;           // 0 lines accepted, 1 refused (after the reset), 3 skipped
-extern int g_LoadingChipInc;              // 1 while the chip description is being assembled
+// What names the current chip and where its selection stands. The build reset and the selection set these one by
+// one (the `@SEARCH_ALL_CHIP` walk goes on from build to build), so the struct is never reset as a whole.
+struct CurrentChip {
+    std::string name;                    // the chip name as selected, upper-cased
+    std::string testCodeName;            // `.ASSEMBLY TEST_CODE` file name; empty when none
+    std::string targetFileName;          // file-name part of g_TargetPath, set at each selection
+    ChipStatementPosition statementPos;  // the CHIP statement
+    int searchAllIndex = 0;              // next chip file of the `@SEARCH_ALL_CHIP` walk
+    int loadingChipInc = 0;              // 1 while the chip description is being assembled
+};
+extern CurrentChip g_CurrentChip;
+
+inline constexpr auto& g_ChipName = g_CurrentChip.name;
+inline constexpr auto& g_ChipTestCodeName = g_CurrentChip.testCodeName;
+inline constexpr auto& g_TargetFileName = g_CurrentChip.targetFileName;
+inline constexpr auto& g_ChipStatementPos = g_CurrentChip.statementPos;
+inline constexpr auto& g_SearchAllIndex = g_CurrentChip.searchAllIndex;
+inline constexpr auto& g_LoadingChipInc = g_CurrentChip.loadingChipInc;
 
 // ---- chip attributes -----------------------------------------------------------------------------------------------
-// Not one record but a set of globals, each under the name the chip description's keys give it. The initial
-// values are the values after the chip reset; "unchanged" fields start at zero.
+// The chip description's keys fill them, each under the name the key gives it (ChipAttributes::RamSize...). They
+// live in two records: what every chip selection starts afresh, and what a selection leaves as the previous
+// description set it. A new key is one member with its default in the record whose lifetime it has.
 
 // An `UNBLANK_SPACE` range.
 struct UnblankRange {
@@ -55,112 +68,222 @@ struct UnblankRange {
     uint8_t length = 0;
 };
 
+// Every initialiser is the value after the chip reset (ChipResetSelectionState assigns a fresh record); "unset"
+// fields start at zero.
+struct ChipAttributeValues {
+    uint32_t IncVersion = 0;     // INC_VER, low 16 bits
+    uint32_t OtpTestSize = 0;    // after the OPTION end line: the start of the OTP test area
+    uint32_t PgmType = 1;        // PGM_TYPE, low 16 bits
+    uint32_t AsmFormat = 1;      // ASM_FORMAT (1 or 2), low 16 bits
+
+    uint32_t LongRomSize = 0;    // L_ROM_Size, low 16 bits
+    uint32_t SmallCore = 0;      // Op_Code_13Bit, low 16 bits
+    uint32_t LcdSize = 0;        // `@LCD_SIZE`
+    int32_t LcdBits = 0;         // `@LCD_BITS`
+    int32_t HasLcd = 0;
+    int32_t LcdStartGiven = 0;
+    int32_t UsbFifoSize[2] = {};
+    int32_t UsbFifoGiven = 0;
+    uint16_t MaskTestCode[4] = {};
+    UnblankRange UnblankRanges[4] = {};
+    std::string OutputName;      // OUTPUT: the image file's name instead of NAME.QL3 / NAME.BIN
+
+    // Rule flags, one per `COMMAND` word (0/1).
+    int32_t New_Checksum = 0;
+    int32_t EB_ICE = 0;
+    int32_t MUL = 0;
+    int32_t SJMP = 0;
+    int32_t RETLW = 0;
+    int32_t PUSH = 0;
+    int32_t B0XCH_LIMIT = 0;
+    int32_t NO_B0XCH = 0;
+    int32_t NO_B0MOV_MI = 0;
+    int32_t B0MOV_MI_LIMIT = 0;
+    int32_t NO_DAA = 0;
+    int32_t ORG8_LIMIT = 0;
+    int32_t NO_BTS = 0;
+    int32_t SWAP_B0BTS_BTS = 0;
+    int32_t ENABLE_ORG4_7 = 0;
+    int32_t PCL_LIMIT = 0;
+    int32_t PCL_LIMIT_7384 = 0;
+    int32_t PCL_READ_LIMIT = 0;
+    int32_t ORG0_LIMIT = 0;
+    int32_t ORG3E4_3FB_LIMIT = 0;
+    int32_t STACK_LIMIT = 0;
+    int32_t RBANK_LIMIT = 0;
+    int32_t GREEN_B0BSET_LIMIT = 0;
+    int32_t GREEN_B0BSET_LIMIT_0XEF = 0;
+    int32_t GREEN_NOP_LIMIT = 0;
+    int32_t B0_B_TS01_LIMIT = 0;
+    int32_t Instead_P6 = 0;
+    int32_t PullUp_P0 = 0;
+    int32_t PullUp_P00 = 0;
+    int32_t PullUp_P54 = 0;
+    int32_t ENABLE_DUAL_CPU = 0;
+    int32_t ENABLE_ISP = 0;
+    int32_t ENABLE_ISP_YZ = 0;
+    int32_t NEW_CODEOPTION = 0;
+    int32_t PGM_LVD_Regulator_trimmed_Data = 0;
+    int32_t PAGE_16WORD = 0;
+    int32_t INFOR_PAGE_256WORD = 0;
+
+    int32_t OtpDwRule = 0;       // OTP_TEST_FILE names one of the two test files with the data-word rule
+    // No emulator link reports a board version yet: an unknown version keeps the immediate check on.
+    int32_t AfImmediateCheck = 1;
+    int32_t JumpTableNext = -1;  // jump-table tracking; -1 none
+    int32_t StackLevels = 8;
+    int32_t SpecialChipFlag = 0;
+
+    // The register-model kind that a connected emulator reported; 0 when none did.
+    int iceChipModel = 0;
+    // 0 `.ASSEMBLY` lines accepted, 1 refused (after the reset), 3 skipped.
+    int assemblyLineState = 1;
+};
+
+// The attributes a chip selection leaves as they were: the description's own lines set them (and its INC_VER
+// line clears most of them), so a description that leaves one out keeps the previous chip's value.
+struct ChipLastingAttributes {
+    uint32_t RamSize = 0;         // RAM_SIZE, adjusted by the selection
+    uint32_t RamSizeAsGiven = 0;  // RAM_SIZE as the description gave it (`@RAM_SIZE`)
+    uint32_t RomSize = 0;         // MASK_BODY_SIZE / OTP_BODY_SIZE: the full ROM size in words
+    uint32_t UserRomSize = 0;     // USER_ROM_SIZE, lowered by TEST_START
+    uint32_t TestStart = 0;
+    uint32_t OtpBodySize = 0;
+    int32_t ChipId = 0;           // CHIP_ID
+
+    // trim and level values
+    int32_t LVD_Trim_ADR = 0;
+    int32_t IHRC_VALUE = 0;
+    int32_t INFO_PROGRAM_LEN = 0;
+    int32_t LVD_VALUE = 0;
+    int32_t LVD_VALUE_INVERSE = 0;
+    int32_t Regulator_VALUE = 0;
+    int32_t Regulator_VALUE_INVERSE = 0;
+    int32_t Infor_Trim1_CP_Adr = 0;
+    int32_t Infor_Trim1_FT_Adr = 0;
+    int32_t Infor_Trim1_TEMPVal = 0;
+    int32_t Infor_Trim1_Bit = 0;
+    int32_t Infor_Trim2_Adr = 0;
+    int32_t Infor_Trim2_Bit = 0;
+    int32_t CO_Trim1_Adr = 0;
+    int32_t CO_Trim2_Adr = 0;
+    int32_t CO_Trim1_Bit[2] = {};
+    int32_t CO_Trim2_Bit[2] = {};
+
+    int32_t InfoBlockSize = 0;    // InformationBlock_SIZE
+    int32_t PortPins[8] = {};     // pins of ports 0..7
+    uint32_t LcdStart = 0;
+    int32_t UsbFifoStart[2] = {};
+    std::string SymbolSetName;    // INSTRUMENT
+    std::string bitFilePath;      // BIT_FILE: <program folder>BIT_FILE/<name>.BIT
+};
+
+extern ChipAttributeValues g_ChipAttributes;
+extern ChipLastingAttributes g_ChipLastingAttributes;
+
 namespace ChipAttributes {
 
-extern uint32_t IncVersion;      // INC_VER, low 16 bits
-extern uint32_t RamSize;         // RAM_SIZE, adjusted by the selection
-extern uint32_t RamSizeAsGiven;  // RAM_SIZE as the description gave it (`@RAM_SIZE`)
-extern uint32_t RomSize;         // MASK_BODY_SIZE / OTP_BODY_SIZE: the full ROM size in words
-extern uint32_t UserRomSize;     // USER_ROM_SIZE, lowered by TEST_START
-extern uint32_t TestStart;
-extern uint32_t OtpBodySize;
-extern uint32_t OtpTestSize;     // after the OPTION end line: the start of the OTP test area
-extern uint32_t PgmType;         // PGM_TYPE, low 16 bits
-extern uint32_t AsmFormat;       // ASM_FORMAT (1 or 2), low 16 bits
-extern int32_t ChipId;           // CHIP_ID
+inline constexpr auto& IncVersion = g_ChipAttributes.IncVersion;
+inline constexpr auto& RamSize = g_ChipLastingAttributes.RamSize;
+inline constexpr auto& RamSizeAsGiven = g_ChipLastingAttributes.RamSizeAsGiven;
+inline constexpr auto& RomSize = g_ChipLastingAttributes.RomSize;
+inline constexpr auto& UserRomSize = g_ChipLastingAttributes.UserRomSize;
+inline constexpr auto& TestStart = g_ChipLastingAttributes.TestStart;
+inline constexpr auto& OtpBodySize = g_ChipLastingAttributes.OtpBodySize;
+inline constexpr auto& OtpTestSize = g_ChipAttributes.OtpTestSize;
+inline constexpr auto& PgmType = g_ChipAttributes.PgmType;
+inline constexpr auto& AsmFormat = g_ChipAttributes.AsmFormat;
+inline constexpr auto& ChipId = g_ChipLastingAttributes.ChipId;
 
-// trim and level values
-extern int32_t LVD_Trim_ADR;
-extern int32_t IHRC_VALUE;
-extern int32_t INFO_PROGRAM_LEN;
-extern int32_t LVD_VALUE;
-extern int32_t LVD_VALUE_INVERSE;
-extern int32_t Regulator_VALUE;
-extern int32_t Regulator_VALUE_INVERSE;
-extern int32_t Infor_Trim1_CP_Adr;
-extern int32_t Infor_Trim1_FT_Adr;
-extern int32_t Infor_Trim1_TEMPVal;
-extern int32_t Infor_Trim1_Bit;
-extern int32_t Infor_Trim2_Adr;
-extern int32_t Infor_Trim2_Bit;
-extern int32_t CO_Trim1_Adr;
-extern int32_t CO_Trim2_Adr;
-extern int32_t CO_Trim1_Bit[2];
-extern int32_t CO_Trim2_Bit[2];
+inline constexpr auto& LVD_Trim_ADR = g_ChipLastingAttributes.LVD_Trim_ADR;
+inline constexpr auto& IHRC_VALUE = g_ChipLastingAttributes.IHRC_VALUE;
+inline constexpr auto& INFO_PROGRAM_LEN = g_ChipLastingAttributes.INFO_PROGRAM_LEN;
+inline constexpr auto& LVD_VALUE = g_ChipLastingAttributes.LVD_VALUE;
+inline constexpr auto& LVD_VALUE_INVERSE = g_ChipLastingAttributes.LVD_VALUE_INVERSE;
+inline constexpr auto& Regulator_VALUE = g_ChipLastingAttributes.Regulator_VALUE;
+inline constexpr auto& Regulator_VALUE_INVERSE = g_ChipLastingAttributes.Regulator_VALUE_INVERSE;
+inline constexpr auto& Infor_Trim1_CP_Adr = g_ChipLastingAttributes.Infor_Trim1_CP_Adr;
+inline constexpr auto& Infor_Trim1_FT_Adr = g_ChipLastingAttributes.Infor_Trim1_FT_Adr;
+inline constexpr auto& Infor_Trim1_TEMPVal = g_ChipLastingAttributes.Infor_Trim1_TEMPVal;
+inline constexpr auto& Infor_Trim1_Bit = g_ChipLastingAttributes.Infor_Trim1_Bit;
+inline constexpr auto& Infor_Trim2_Adr = g_ChipLastingAttributes.Infor_Trim2_Adr;
+inline constexpr auto& Infor_Trim2_Bit = g_ChipLastingAttributes.Infor_Trim2_Bit;
+inline constexpr auto& CO_Trim1_Adr = g_ChipLastingAttributes.CO_Trim1_Adr;
+inline constexpr auto& CO_Trim2_Adr = g_ChipLastingAttributes.CO_Trim2_Adr;
+inline constexpr auto& CO_Trim1_Bit = g_ChipLastingAttributes.CO_Trim1_Bit;
+inline constexpr auto& CO_Trim2_Bit = g_ChipLastingAttributes.CO_Trim2_Bit;
 
-extern int32_t InfoBlockSize;    // InformationBlock_SIZE
-extern uint32_t LongRomSize;     // L_ROM_Size, low 16 bits
-extern uint32_t SmallCore;       // Op_Code_13Bit, low 16 bits
-extern int32_t PortPins[8];      // pins of ports 0..7
-extern uint32_t LcdSize;         // `@LCD_SIZE`
-extern int32_t LcdBits;          // `@LCD_BITS`
-extern int32_t HasLcd;
-extern uint32_t LcdStart;
-extern int32_t LcdStartGiven;
-extern int32_t UsbFifoSize[2];
-extern int32_t UsbFifoStart[2];
-extern int32_t UsbFifoGiven;
-extern uint16_t MaskTestCode[4];
-extern UnblankRange UnblankRanges[4];
-extern std::string OutputName;   // OUTPUT: the image file's name instead of NAME.QL3 / NAME.BIN
-extern std::string SymbolSetName;  // INSTRUMENT
+inline constexpr auto& InfoBlockSize = g_ChipLastingAttributes.InfoBlockSize;
+inline constexpr auto& LongRomSize = g_ChipAttributes.LongRomSize;
+inline constexpr auto& SmallCore = g_ChipAttributes.SmallCore;
+inline constexpr auto& PortPins = g_ChipLastingAttributes.PortPins;
+inline constexpr auto& LcdSize = g_ChipAttributes.LcdSize;
+inline constexpr auto& LcdBits = g_ChipAttributes.LcdBits;
+inline constexpr auto& HasLcd = g_ChipAttributes.HasLcd;
+inline constexpr auto& LcdStart = g_ChipLastingAttributes.LcdStart;
+inline constexpr auto& LcdStartGiven = g_ChipAttributes.LcdStartGiven;
+inline constexpr auto& UsbFifoSize = g_ChipAttributes.UsbFifoSize;
+inline constexpr auto& UsbFifoStart = g_ChipLastingAttributes.UsbFifoStart;
+inline constexpr auto& UsbFifoGiven = g_ChipAttributes.UsbFifoGiven;
+inline constexpr auto& MaskTestCode = g_ChipAttributes.MaskTestCode;
+inline constexpr auto& UnblankRanges = g_ChipAttributes.UnblankRanges;
+inline constexpr auto& OutputName = g_ChipAttributes.OutputName;
+inline constexpr auto& SymbolSetName = g_ChipLastingAttributes.SymbolSetName;
 
-// Rule flags, one per `COMMAND` word (0/1).
-extern int32_t New_Checksum;
-extern int32_t EB_ICE;
-extern int32_t MUL;
-extern int32_t SJMP;
-extern int32_t RETLW;
-extern int32_t PUSH;
-extern int32_t B0XCH_LIMIT;
-extern int32_t NO_B0XCH;
-extern int32_t NO_B0MOV_MI;
-extern int32_t B0MOV_MI_LIMIT;
-extern int32_t NO_DAA;
-extern int32_t ORG8_LIMIT;
-extern int32_t NO_BTS;
-extern int32_t SWAP_B0BTS_BTS;
-extern int32_t ENABLE_ORG4_7;
-extern int32_t PCL_LIMIT;
-extern int32_t PCL_LIMIT_7384;
-extern int32_t PCL_READ_LIMIT;
-extern int32_t ORG0_LIMIT;
-extern int32_t ORG3E4_3FB_LIMIT;
-extern int32_t STACK_LIMIT;
-extern int32_t RBANK_LIMIT;
-extern int32_t GREEN_B0BSET_LIMIT;
-extern int32_t GREEN_B0BSET_LIMIT_0XEF;
-extern int32_t GREEN_NOP_LIMIT;
-extern int32_t B0_B_TS01_LIMIT;
-extern int32_t Instead_P6;
-extern int32_t PullUp_P0;
-extern int32_t PullUp_P00;
-extern int32_t PullUp_P54;
-extern int32_t ENABLE_DUAL_CPU;
-extern int32_t ENABLE_ISP;
-extern int32_t ENABLE_ISP_YZ;
-extern int32_t NEW_CODEOPTION;
-extern int32_t PGM_LVD_Regulator_trimmed_Data;
-extern int32_t PAGE_16WORD;
-extern int32_t INFOR_PAGE_256WORD;
+inline constexpr auto& New_Checksum = g_ChipAttributes.New_Checksum;
+inline constexpr auto& EB_ICE = g_ChipAttributes.EB_ICE;
+inline constexpr auto& MUL = g_ChipAttributes.MUL;
+inline constexpr auto& SJMP = g_ChipAttributes.SJMP;
+inline constexpr auto& RETLW = g_ChipAttributes.RETLW;
+inline constexpr auto& PUSH = g_ChipAttributes.PUSH;
+inline constexpr auto& B0XCH_LIMIT = g_ChipAttributes.B0XCH_LIMIT;
+inline constexpr auto& NO_B0XCH = g_ChipAttributes.NO_B0XCH;
+inline constexpr auto& NO_B0MOV_MI = g_ChipAttributes.NO_B0MOV_MI;
+inline constexpr auto& B0MOV_MI_LIMIT = g_ChipAttributes.B0MOV_MI_LIMIT;
+inline constexpr auto& NO_DAA = g_ChipAttributes.NO_DAA;
+inline constexpr auto& ORG8_LIMIT = g_ChipAttributes.ORG8_LIMIT;
+inline constexpr auto& NO_BTS = g_ChipAttributes.NO_BTS;
+inline constexpr auto& SWAP_B0BTS_BTS = g_ChipAttributes.SWAP_B0BTS_BTS;
+inline constexpr auto& ENABLE_ORG4_7 = g_ChipAttributes.ENABLE_ORG4_7;
+inline constexpr auto& PCL_LIMIT = g_ChipAttributes.PCL_LIMIT;
+inline constexpr auto& PCL_LIMIT_7384 = g_ChipAttributes.PCL_LIMIT_7384;
+inline constexpr auto& PCL_READ_LIMIT = g_ChipAttributes.PCL_READ_LIMIT;
+inline constexpr auto& ORG0_LIMIT = g_ChipAttributes.ORG0_LIMIT;
+inline constexpr auto& ORG3E4_3FB_LIMIT = g_ChipAttributes.ORG3E4_3FB_LIMIT;
+inline constexpr auto& STACK_LIMIT = g_ChipAttributes.STACK_LIMIT;
+inline constexpr auto& RBANK_LIMIT = g_ChipAttributes.RBANK_LIMIT;
+inline constexpr auto& GREEN_B0BSET_LIMIT = g_ChipAttributes.GREEN_B0BSET_LIMIT;
+inline constexpr auto& GREEN_B0BSET_LIMIT_0XEF = g_ChipAttributes.GREEN_B0BSET_LIMIT_0XEF;
+inline constexpr auto& GREEN_NOP_LIMIT = g_ChipAttributes.GREEN_NOP_LIMIT;
+inline constexpr auto& B0_B_TS01_LIMIT = g_ChipAttributes.B0_B_TS01_LIMIT;
+inline constexpr auto& Instead_P6 = g_ChipAttributes.Instead_P6;
+inline constexpr auto& PullUp_P0 = g_ChipAttributes.PullUp_P0;
+inline constexpr auto& PullUp_P00 = g_ChipAttributes.PullUp_P00;
+inline constexpr auto& PullUp_P54 = g_ChipAttributes.PullUp_P54;
+inline constexpr auto& ENABLE_DUAL_CPU = g_ChipAttributes.ENABLE_DUAL_CPU;
+inline constexpr auto& ENABLE_ISP = g_ChipAttributes.ENABLE_ISP;
+inline constexpr auto& ENABLE_ISP_YZ = g_ChipAttributes.ENABLE_ISP_YZ;
+inline constexpr auto& NEW_CODEOPTION = g_ChipAttributes.NEW_CODEOPTION;
+inline constexpr auto& PGM_LVD_Regulator_trimmed_Data = g_ChipAttributes.PGM_LVD_Regulator_trimmed_Data;
+inline constexpr auto& PAGE_16WORD = g_ChipAttributes.PAGE_16WORD;
+inline constexpr auto& INFOR_PAGE_256WORD = g_ChipAttributes.INFOR_PAGE_256WORD;
 
-extern int32_t OtpDwRule;        // OTP_TEST_FILE names one of the two test files with the data-word rule
-extern int32_t AfImmediateCheck; // 1 when the emulator board version is not known
-extern int32_t JumpTableNext;    // jump-table tracking; -1 none
-extern int32_t StackLevels;
-extern int32_t SpecialChipFlag;
+inline constexpr auto& OtpDwRule = g_ChipAttributes.OtpDwRule;
+inline constexpr auto& AfImmediateCheck = g_ChipAttributes.AfImmediateCheck;
+inline constexpr auto& JumpTableNext = g_ChipAttributes.JumpTableNext;
+inline constexpr auto& StackLevels = g_ChipAttributes.StackLevels;
+inline constexpr auto& SpecialChipFlag = g_ChipAttributes.SpecialChipFlag;
 
 }  // namespace ChipAttributes
 
-extern std::string g_BitFilePath;  // BIT_FILE: <program folder>BIT_FILE/<name>.BIT
-// The register-model kind that a connected emulator reported; 0 when none did.
-extern int g_IceChipModel;
+inline constexpr auto& g_BitFilePath = g_ChipLastingAttributes.bitFilePath;
+inline constexpr auto& g_IceChipModel = g_ChipAttributes.iceChipModel;
+inline constexpr auto& g_AssemblyLineState = g_ChipAttributes.assemblyLineState;
 
 // ---- code-option word -----------------------------------------------------------------------------------------
-// What the code-option step leaves for the ROM finishing and the image header.
-extern uint64_t g_CodeOptionValue;  // the option bits
-extern uint32_t g_OptionLayout;     // 0 one 8-bit option word, 1 one 16-bit word, 2 four words at the ROM end
-extern uint16_t g_CodeOptionWord;   // the final 16-bit option word (carried by the image header, not by ROM)
+// The final 16-bit option word that the code-option step leaves for the image header (not carried by ROM). A chip
+// selection leaves it alone: a build whose option step does not run writes the word of the build before.
+extern uint16_t g_CodeOptionWord;
 
 // ---- code-option tables -------------------------------------------------------------------------------------------
 // What the chip description's option rows define: the options with their value names, the fixed bits, the help
@@ -191,66 +314,151 @@ int ChipFieldWidth(int paddedCount);
 // Per row: the option name, then its value names (2, 4, 8 or 16; an empty name is an unnamed, reserved value).
 // An empty list: no option at this row.
 using OptionNameList = std::vector<std::string>;
-extern OptionNameList g_CodeOptionNames[kOptionRowsMax];
-extern OptionNameList g_VirtualOptionNames[kVirtualOptionMax];
-extern int g_VirtualOptionCount;
-extern uint8_t g_VirtualOptionValue[kVirtualOptionMax];        // current value
-extern uint8_t g_VirtualOptionSourceValue[kVirtualOptionMax];  // as the source set it
-extern uint32_t g_VirtualOptionDefined;                        // bit i: a `.Code_Option` item set virtual option i
-// Help-text lists (from `.Help`) and display lists (from the rule statement `Option`).
-extern OptionNameList g_OptionAuxLists[kOptionAuxListMax];
-extern int g_OptionAuxCount;
-extern uint8_t g_OptionHelpIndex[kOptionIndexSize];     // auxiliary list with the row's help texts; 0xFF none
-extern uint8_t g_OptionDisplayIndex[kOptionIndexSize];  // auxiliary list shown instead of the value names
+using OptionListIndex = std::array<uint8_t, kOptionIndexSize>;
 
-extern uint64_t g_CodeOptionDefined;   // bits set by `.Code_Option` items
-extern uint64_t g_OptionSourceValue;   // the value as the items left it
-extern uint64_t g_OptionFixedHigh[kOptionBlockMax];  // bits forced to 1, per block of 64 rows
-extern uint64_t g_OptionFixedLow[kOptionBlockMax];   // bits forced to 0
-// Rows defined with the `_HIDE` form of `OPTION`, one bit per row (a 64-bit set per block of 64 rows, so that
-// the rows of a chip with more than 64 rows do not alias).
-extern uint64_t g_HiddenOptionRows[kOptionBlockMax];
-// Rule results, cleared before each run of the option rules.
-extern uint64_t g_RuleForcedBits;
-extern uint64_t g_RuleHiddenBits;
-extern uint32_t g_RuleForcedVirtual;
-extern uint32_t g_RuleHiddenVirtual;
-// Source position of the `.Code_Option` item of each row and each virtual option (at R + index).
-extern ChipStatementPosition g_OptionPositions[kOptionIndexSize];
-// The row (R + virtual index, or R + 16 + auxiliary index) that a following `.Help` describes; -1 none.
-extern int g_CurrentOption;
-// A `.Code_Option` item named no option since the chip selection (the option list was shown then).
-extern int g_OptionUnknownSeen;
+constexpr OptionListIndex NoOptionLists()
+{
+    OptionListIndex index{};
+    index.fill(kNoOptionList);
+    return index;
+}
 
-// Shaping of the final word.
-extern uint64_t g_OptionValidMask;   // all ones after the `OPTION` end line
-extern uint32_t g_OptionAndMask;     // 0xFFFF after the reset
-extern uint32_t g_OptionOrMask;
-extern uint32_t g_OptionXorMask;
-extern uint8_t g_OptionSwapTable[16];  // four groups of four; a byte: low nibble bit a, high nibble bit b
+// The option rows, their lists and what the items and rules made of them; ChipResetOptionTables assigns a fresh
+// one.
+struct ChipOptionTables {
+    OptionNameList names[kOptionRowsMax];
+    OptionNameList virtualNames[kVirtualOptionMax];
+    int virtualCount = 0;
+    uint8_t virtualValue[kVirtualOptionMax] = {};        // current value
+    uint8_t virtualSourceValue[kVirtualOptionMax] = {};  // as the source set it
+    uint32_t virtualDefined = 0;                         // bit i: a `.Code_Option` item set virtual option i
+    // Help-text lists (from `.Help`) and display lists (from the rule statement `Option`).
+    OptionNameList auxLists[kOptionAuxListMax];
+    int auxCount = 0;
+    OptionListIndex helpIndex = NoOptionLists();     // auxiliary list with the row's help texts; 0xFF none
+    OptionListIndex displayIndex = NoOptionLists();  // auxiliary list shown instead of the value names
+    // Rows defined with the `_HIDE` form of `OPTION`, one bit per row (a 64-bit set per block of 64 rows, so
+    // that the rows of a chip with more than 64 rows do not alias).
+    uint64_t hiddenRows[kOptionBlockMax] = {};
+    // Rule results, cleared before each run of the option rules.
+    uint64_t ruleForcedBits = 0;
+    uint64_t ruleHiddenBits = 0;
+    uint32_t ruleForcedVirtual = 0;
+    uint32_t ruleHiddenVirtual = 0;
+    // Source position of the `.Code_Option` item of each row and each virtual option (at R + index).
+    ChipStatementPosition positions[kOptionIndexSize];
+    // The row (R + virtual index, or R + 16 + auxiliary index) that a following `.Help` describes; -1 none.
+    int currentOption = -1;
+    // A `.Code_Option` item named no option since the chip selection (the option list was shown then).
+    int unknownSeen = 0;
+};
+
+// The code-option state of the current chip: the option bits, the fixed bits and the shaping of the final word,
+// and the tables. Every initialiser is the value after the chip reset.
+struct ChipCodeOptions {
+    uint64_t value = 0;           // the option bits
+    uint32_t layout = 1;          // 0 one 8-bit option word, 1 one 16-bit word, 2 four words at the ROM end
+    uint64_t defined = 0;         // bits set by `.Code_Option` items
+    uint64_t sourceValue = 0;     // the value as the items left it
+    uint64_t fixedHigh[kOptionBlockMax] = {};  // bits forced to 1, per block of 64 rows
+    uint64_t fixedLow[kOptionBlockMax] = {};   // bits forced to 0
+    // Shaping of the final word.
+    uint64_t validMask = 0;       // all ones after the `OPTION` end line
+    uint32_t andMask = 0xFFFF;
+    uint32_t orMask = 0;
+    uint32_t xorMask = 0;
+    // Four groups of four; a byte: low nibble bit a, high nibble bit b. A group is read only while the one before
+    // it is full, and filling a group's last byte clears the next group.
+    uint8_t swapTable[16] = {};
+    ChipOptionTables tables;
+};
+extern ChipCodeOptions g_CodeOptions;
+
+inline constexpr auto& g_CodeOptionValue = g_CodeOptions.value;
+inline constexpr auto& g_OptionLayout = g_CodeOptions.layout;
+inline constexpr auto& g_CodeOptionDefined = g_CodeOptions.defined;
+inline constexpr auto& g_OptionSourceValue = g_CodeOptions.sourceValue;
+inline constexpr auto& g_OptionFixedHigh = g_CodeOptions.fixedHigh;
+inline constexpr auto& g_OptionFixedLow = g_CodeOptions.fixedLow;
+inline constexpr auto& g_OptionValidMask = g_CodeOptions.validMask;
+inline constexpr auto& g_OptionAndMask = g_CodeOptions.andMask;
+inline constexpr auto& g_OptionOrMask = g_CodeOptions.orMask;
+inline constexpr auto& g_OptionXorMask = g_CodeOptions.xorMask;
+inline constexpr auto& g_OptionSwapTable = g_CodeOptions.swapTable;
+
+inline constexpr auto& g_CodeOptionNames = g_CodeOptions.tables.names;
+inline constexpr auto& g_VirtualOptionNames = g_CodeOptions.tables.virtualNames;
+inline constexpr auto& g_VirtualOptionCount = g_CodeOptions.tables.virtualCount;
+inline constexpr auto& g_VirtualOptionValue = g_CodeOptions.tables.virtualValue;
+inline constexpr auto& g_VirtualOptionSourceValue = g_CodeOptions.tables.virtualSourceValue;
+inline constexpr auto& g_VirtualOptionDefined = g_CodeOptions.tables.virtualDefined;
+inline constexpr auto& g_OptionAuxLists = g_CodeOptions.tables.auxLists;
+inline constexpr auto& g_OptionAuxCount = g_CodeOptions.tables.auxCount;
+inline constexpr auto& g_OptionHelpIndex = g_CodeOptions.tables.helpIndex;
+inline constexpr auto& g_OptionDisplayIndex = g_CodeOptions.tables.displayIndex;
+inline constexpr auto& g_HiddenOptionRows = g_CodeOptions.tables.hiddenRows;
+inline constexpr auto& g_RuleForcedBits = g_CodeOptions.tables.ruleForcedBits;
+inline constexpr auto& g_RuleHiddenBits = g_CodeOptions.tables.ruleHiddenBits;
+inline constexpr auto& g_RuleForcedVirtual = g_CodeOptions.tables.ruleForcedVirtual;
+inline constexpr auto& g_RuleHiddenVirtual = g_CodeOptions.tables.ruleHiddenVirtual;
+inline constexpr auto& g_OptionPositions = g_CodeOptions.tables.positions;
+inline constexpr auto& g_CurrentOption = g_CodeOptions.tables.currentOption;
+inline constexpr auto& g_OptionUnknownSeen = g_CodeOptions.tables.unknownSeen;
 
 // ---- post-assembly state ------------------------------------------------------------------------------------------
-extern uint32_t g_UsedSize;         // the highest location reached (`@USED_SIZE`)
-// The size differences that the post-assembly pass records for the size report, when it computes the EPROM
-// checksum: the used size past the ROM size, the usable ROM size past the ROM size, and the usable ROM size past
-// the used size (the voice ROM used, its size and what is free of it).
+// The size figures that the post-assembly pass records for the size report, when it computes the EPROM checksum:
+// the used size past the ROM size, the usable ROM size past the ROM size, and the usable ROM size past the used
+// size (the voice ROM used, its size and what is free of it).
 struct ChipSizeFigures {
     int32_t usedPastRom = 0;
     int32_t usablePastRom = 0;
     int32_t usablePastUsed = 0;
 };
-extern ChipSizeFigures g_SizeFigures;
-extern int g_EpmBuild;              // 1 while the command that makes NAME.EPM runs its build
-extern int32_t g_FillWord;          // the word that fills the free ROM; -1 none
-extern uint32_t g_UsedSizeAtPass;   // g_UsedSize when the post-assembly checks began
-extern uint32_t g_HighestAtPass;    // the highest-emitted mark then
-// The green-mode entries (`B0BSET 0CAh.4`) that the statement loop noted: the first 16 addresses, and how many
-// there were in all.
+
 constexpr int kGreenEntryMax = 16;
-extern uint32_t g_GreenEntries[kGreenEntryMax];
-extern uint32_t g_GreenEntryCount;
-// The rolling-code reservation in the FFFF format: its flag and word count, read and cleared by the security
-// checksum.
-extern int g_RollingCodeReserved;
-extern uint32_t g_RollingCodeWords;
-extern int g_EncryptedImage;        // the chip's syntax file asks for an encrypted program file
+
+// What the emitter, the post-assembly pass and the build commands leave for the checks, the report and the
+// image. Each member has its own writer and moment of reset (the green-mode list may collect a whole project
+// build), so the struct is never reset as a whole.
+struct ChipPostAssembly {
+    uint32_t usedSize = 0;        // the highest location reached (`@USED_SIZE`)
+    ChipSizeFigures sizeFigures;
+    int epmBuild = 0;             // 1 while the command that makes NAME.EPM runs its build
+    uint32_t usedSizeAtPass = 0;  // usedSize when the post-assembly checks began
+    uint32_t highestAtPass = 0;   // the highest-emitted mark then
+    // The green-mode entries (`B0BSET 0CAh.4`) that the statement loop noted: the first 16 addresses, and how
+    // many there were in all.
+    uint32_t greenEntries[kGreenEntryMax] = {};
+    uint32_t greenEntryCount = 0;
+    int encryptedImage = 0;       // the chip's syntax file asks for an encrypted program file
+};
+extern ChipPostAssembly g_ChipPostAssembly;
+
+inline constexpr auto& g_UsedSize = g_ChipPostAssembly.usedSize;
+inline constexpr auto& g_SizeFigures = g_ChipPostAssembly.sizeFigures;
+inline constexpr auto& g_EpmBuild = g_ChipPostAssembly.epmBuild;
+inline constexpr auto& g_UsedSizeAtPass = g_ChipPostAssembly.usedSizeAtPass;
+inline constexpr auto& g_HighestAtPass = g_ChipPostAssembly.highestAtPass;
+inline constexpr auto& g_GreenEntries = g_ChipPostAssembly.greenEntries;
+inline constexpr auto& g_GreenEntryCount = g_ChipPostAssembly.greenEntryCount;
+inline constexpr auto& g_EncryptedImage = g_ChipPostAssembly.encryptedImage;
+
+// The chip-bound directives' state, which every chip selection starts afresh.
+struct ChipBoundDirectives {
+    int32_t fillWord = -1;        // the word that fills the free ROM; -1 none
+    // The rolling-code reservation in the FFFF format: its flag and word count, read and cleared by the security
+    // checksum.
+    int rollingCodeReserved = 0;
+    uint32_t rollingCodeWords = 0;
+};
+extern ChipBoundDirectives g_ChipBoundDirectives;
+
+inline constexpr auto& g_FillWord = g_ChipBoundDirectives.fillWord;
+inline constexpr auto& g_RollingCodeReserved = g_ChipBoundDirectives.rollingCodeReserved;
+inline constexpr auto& g_RollingCodeWords = g_ChipBoundDirectives.rollingCodeWords;
+
+// ---- the chip reset ---------------------------------------------------------------------------------------------
+// Starts every record that a chip selection starts afresh from its defaults: the attributes (ChipAttributeValues),
+// the per-register tables, the code options and the chip-bound directives' state. What the selection keeps (the
+// lasting attributes, the current chip's names, the post-assembly state, the code-option word) is left as it is.
+void ChipResetSelectionState();

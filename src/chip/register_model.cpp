@@ -4,31 +4,10 @@
 #include "chip/instruction_set.h"
 #include "platform/ascii.h"
 
-uint32_t g_RomAddrHighMask = 1;
-uint32_t g_PortMask[kPortCount];
+constinit ChipRegisterModel g_ChipRegisterModel;
 ChipFeatureFlags g_ChipFeatures;
 const int g_FeatureAlwaysOne = 1;
-
-int g_SimWideCore = 0;
-uint32_t g_RomPageBits = 0;
-uint32_t g_RamBankMask = 0;
-
-uint32_t RegisterKind[kSimRegisterCount];
-uint32_t RegisterReadMask[kSimRegisterCount];
-uint32_t RegisterWriteMask[kSimRegisterCount];
-uint32_t RegisterWriteHighMask[kSimRegisterCount];
-uint32_t RegisterWriteLowMask[kSimRegisterCount] = {
-#define K7_ONES4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
-#define K7_ONES16 K7_ONES4, K7_ONES4, K7_ONES4, K7_ONES4
-    K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16, K7_ONES16,
-#undef K7_ONES16
-#undef K7_ONES4
-};
-
-int g_SimRegisterMasksLoaded = 0;
-int g_SimChipQl3p5991 = 0;
-int g_SimStackLevelFlags[8];
-uint32_t g_ChipSetupCount = 0;
+constinit ChipRegisterTables g_ChipRegisters;
 
 namespace {
 
@@ -154,15 +133,7 @@ void SetEmulatorRegisterMasks()
 
 void ChipClearRegisterMasks()
 {
-    for (int i = 0; i < kSimRegisterCount; ++i) {
-        RegisterKind[i] = 0;
-        RegisterReadMask[i] = 0;
-        RegisterWriteMask[i] = 0;
-        RegisterWriteHighMask[i] = 0;
-        RegisterWriteLowMask[i] = 0xFFFFFFFFu;
-    }
-    for (int& flag : g_SimStackLevelFlags)
-        flag = 0;
+    g_ChipRegisters = ChipRegisterTables{};
 }
 
 int ChipCompleteRegisterMasks()

@@ -11,11 +11,39 @@
 #include <cstdint>
 
 // ---- masks of the selected chip -------------------------------------------------------------------------------
-// The bits of a ROM address's high byte that the chip has (1 .. 0xFF).
-extern uint32_t g_RomAddrHighMask;
-// (1 << PortPins[i]) - 1 for the ports 0-7.
 constexpr int kPortCount = 8;
-extern uint32_t g_PortMask[kPortCount];
+
+// What the register-model set-up and the completion of a description derive for the selected chip. The set-up
+// writes them anew for every chip, and some stay set across chips on purpose, so the record is never reset as a
+// whole.
+struct ChipRegisterModel {
+    // The bits of a ROM address's high byte that the chip has (1 .. 0xFF).
+    uint32_t romAddrHighMask = 1;
+    // (1 << PortPins[i]) - 1 for the ports 0-7.
+    uint32_t portMask[kPortCount] = {};
+    // 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
+    int wideCore = 0;
+    // The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
+    uint32_t romPageBits = 0;
+    uint32_t ramBankMask = 0;
+    // Set once a chip description has been assembled; stays set (OSCM and the timers read it).
+    int masksLoaded = 0;
+    // Set when the chip named "QL3P5991" was set up.
+    int chipQl3p5991 = 0;
+    // Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it
+    // changes.
+    uint32_t setupCount = 0;
+};
+extern ChipRegisterModel g_ChipRegisterModel;
+
+inline constexpr auto& g_RomAddrHighMask = g_ChipRegisterModel.romAddrHighMask;
+inline constexpr auto& g_PortMask = g_ChipRegisterModel.portMask;
+inline constexpr auto& g_SimWideCore = g_ChipRegisterModel.wideCore;
+inline constexpr auto& g_RomPageBits = g_ChipRegisterModel.romPageBits;
+inline constexpr auto& g_RamBankMask = g_ChipRegisterModel.ramBankMask;
+inline constexpr auto& g_SimRegisterMasksLoaded = g_ChipRegisterModel.masksLoaded;
+inline constexpr auto& g_SimChipQl3p5991 = g_ChipRegisterModel.chipQl3p5991;
+inline constexpr auto& g_ChipSetupCount = g_ChipRegisterModel.setupCount;
 
 // ---- feature flags --------------------------------------------------------------------------------------------
 // Integers of the chip model that gate built-in registers and bits (and some register masks of an emulator
@@ -57,37 +85,40 @@ extern ChipFeatureFlags g_ChipFeatures;
 // The flag of the rows that are always enabled through a flag of their own; it stays 1.
 extern const int g_FeatureAlwaysOne;
 
-// ---- core variant ---------------------------------------------------------------------------------------------
-// 1 on the wide core (18-bit PC, three-byte stack entries, graphic LCD RAM, extra registers 0x88-0xAF).
-extern int g_SimWideCore;
-// The PFLAG page bits 4-7 that exist, and the RBANK bits that exist (set by the register-model set-up).
-extern uint32_t g_RomPageBits;
-extern uint32_t g_RamBankMask;
-
 // ---- the per-register tables ---------------------------------------------------------------------------------
 // One word per register 0x80-0xFF (index = address - 0x80, on the small core address - 38), filled while the
 // chip description is assembled and completed by ChipCompleteRegisterMasks.
 constexpr int kSimRegisterCount = 128;
-extern uint32_t RegisterKind[kSimRegisterCount];           // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw,
-                                                           // 0x10 fixed bits
-extern uint32_t RegisterReadMask[kSimRegisterCount];       // bits a program can read
-extern uint32_t RegisterWriteMask[kSimRegisterCount];      // bits a program can write
-extern uint32_t RegisterWriteHighMask[kSimRegisterCount];  // bits that must be written as 1 (default 0)
-extern uint32_t RegisterWriteLowMask[kSimRegisterCount];   // bits that may be written as 1 (default all ones)
+// The tables and the stack-level flags that a description declares; every chip reset starts them afresh
+// (ChipClearRegisterMasks).
+struct ChipRegisterTables {
+    uint32_t kind[kSimRegisterCount] = {};       // 1 defined, 2 bits declared, 4 read, 8 write, 32 rmw, 0x10 fixed bits
+    uint32_t readMask[kSimRegisterCount] = {};   // bits a program can read
+    uint32_t writeMask[kSimRegisterCount] = {};  // bits a program can write
+    uint32_t writeHighMask[kSimRegisterCount] = {};  // bits that must be written as 1 (default 0)
+    uint32_t writeLowMask[kSimRegisterCount];    // bits that may be written as 1 (default all ones)
+    // The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
+    int stackLevelFlags[8] = {};
+
+    constexpr ChipRegisterTables()
+    {
+        for (uint32_t& mask : writeLowMask)
+            mask = 0xFFFFFFFFu;
+    }
+};
+extern ChipRegisterTables g_ChipRegisters;
+
+inline constexpr auto& RegisterKind = g_ChipRegisters.kind;
+inline constexpr auto& RegisterReadMask = g_ChipRegisters.readMask;
+inline constexpr auto& RegisterWriteMask = g_ChipRegisters.writeMask;
+inline constexpr auto& RegisterWriteHighMask = g_ChipRegisters.writeHighMask;
+inline constexpr auto& RegisterWriteLowMask = g_ChipRegisters.writeLowMask;
+inline constexpr auto& g_SimStackLevelFlags = g_ChipRegisters.stackLevelFlags;
 enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
                   kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
 // Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip
 // reset of attributes.
 void ChipClearRegisterMasks();
-
-// Set once a chip description has been assembled; stays set (OSCM and the timers read it).
-extern int g_SimRegisterMasksLoaded;
-// Set when the chip named "QL3P5991" was set up.
-extern int g_SimChipQl3p5991;
-// The eight stack-level flags that a description may set (index 0 = one level ... 7 = eight levels).
-extern int g_SimStackLevelFlags[8];
-// Counts the chip set-ups (completed descriptions): the simulator re-arms its once-only warnings when it changes.
-extern uint32_t g_ChipSetupCount;
 
 // What follows the assembly of the description: the description-loaded flag, the set-up count, StackLevels from
 // the highest stack-level flag (unchanged when none is set), the chip flag, the masks of every register declared

@@ -559,3 +559,144 @@ TEST(ChipReset, NothingOfThePreviousChipsRegistersCarriesOver)
     EXPECT_EQ(RegisterWriteLowMask[0x50], 0xFFFFFFFFu);
     EXPECT_EQ(g_SimStackLevelFlags[3], 0);
 }
+
+// ---- a selection after another ------------------------------------------------------------------------------------
+
+namespace {
+
+// One member of the chip state, read as a number, and the value it must have after the second selection.
+struct StateMember {
+    const char* name;
+    int64_t (*read)();
+    int64_t expected;
+};
+
+// What a chip selection starts afresh, with its value after the chip reset.
+const StateMember kFreshMembers[] = {
+    // attributes
+    // The second chip gives no OTP_TEST_SIZE: its end line makes the 0 of the reset OtpBodySize - 0.
+    {"OtpTestSize", [] { return int64_t{OtpTestSize}; }, 0x1000},
+    {"PgmType", [] { return int64_t{PgmType}; }, 1},
+    {"LongRomSize", [] { return int64_t{LongRomSize}; }, 0},
+    {"LcdSize", [] { return int64_t{LcdSize}; }, 0},
+    {"LcdBits", [] { return int64_t{LcdBits}; }, 0},
+    {"HasLcd", [] { return int64_t{HasLcd}; }, 0},
+    {"LcdStartGiven", [] { return int64_t{LcdStartGiven}; }, 0},
+    {"UsbFifoSize[1]", [] { return int64_t{UsbFifoSize[1]}; }, 0},
+    {"UsbFifoGiven", [] { return int64_t{UsbFifoGiven}; }, 0},
+    {"MaskTestCode[3]", [] { return int64_t{MaskTestCode[3]}; }, 0},
+    {"UnblankRanges[0].length", [] { return int64_t{UnblankRanges[0].length}; }, 0},
+    {"OutputName", [] { return static_cast<int64_t>(OutputName.size()); }, 0},
+    {"MUL", [] { return int64_t{MUL}; }, 0},
+    {"INFOR_PAGE_256WORD", [] { return int64_t{INFOR_PAGE_256WORD}; }, 0},
+    {"OtpDwRule", [] { return int64_t{OtpDwRule}; }, 0},
+    {"AfImmediateCheck", [] { return int64_t{AfImmediateCheck}; }, 1},
+    {"JumpTableNext", [] { return int64_t{JumpTableNext}; }, -1},
+    {"StackLevels", [] { return int64_t{StackLevels}; }, 8},
+    {"SpecialChipFlag", [] { return int64_t{SpecialChipFlag}; }, 0},
+    {"g_IceChipModel", [] { return int64_t{g_IceChipModel}; }, 0},
+    // per-register tables
+    {"RegisterKind[0x32]", [] { return int64_t{RegisterKind[0x32]}; }, 0},
+    {"RegisterWriteLowMask[0x33]", [] { return int64_t{RegisterWriteLowMask[0x33]}; }, 0xFFFFFFFF},
+    {"g_SimStackLevelFlags[3]", [] { return int64_t{g_SimStackLevelFlags[3]}; }, 0},
+    // code options
+    {"g_CodeOptionNames[0]", [] { return static_cast<int64_t>(g_CodeOptionNames[0].size()); }, 0},
+    {"g_HiddenOptionRows[0]", [] { return static_cast<int64_t>(g_HiddenOptionRows[0]); }, 0},
+    {"g_OptionFixedHigh[0]", [] { return static_cast<int64_t>(g_OptionFixedHigh[0]); }, 0},
+    {"g_VirtualOptionCount", [] { return int64_t{g_VirtualOptionCount}; }, 0},
+    {"g_VirtualOptionNames[0]", [] { return static_cast<int64_t>(g_VirtualOptionNames[0].size()); }, 0},
+    {"g_OptionAndMask", [] { return int64_t{g_OptionAndMask}; }, 0xFFFF},
+    {"g_OptionOrMask", [] { return int64_t{g_OptionOrMask}; }, 0},
+    {"g_OptionXorMask", [] { return int64_t{g_OptionXorMask}; }, 0},
+    {"g_OptionSwapTable[0]", [] { return int64_t{g_OptionSwapTable[0]}; }, 0},
+    {"g_CodeOptionValue", [] { return static_cast<int64_t>(g_CodeOptionValue); }, 0},
+    {"g_CodeOptionDefined", [] { return static_cast<int64_t>(g_CodeOptionDefined); }, 0},
+    {"g_OptionSourceValue", [] { return static_cast<int64_t>(g_OptionSourceValue); }, 0},
+    {"g_CurrentOption", [] { return int64_t{g_CurrentOption}; }, -1},
+    {"g_OptionUnknownSeen", [] { return int64_t{g_OptionUnknownSeen}; }, 0},
+    {"g_RuleForcedBits", [] { return static_cast<int64_t>(g_RuleForcedBits); }, 0},
+    {"g_OptionHelpIndex[5]", [] { return int64_t{g_OptionHelpIndex[5]}; }, kNoOptionList},
+    // the chip-bound directives
+    {"g_FillWord", [] { return int64_t{g_FillWord}; }, -1},
+    {"g_RollingCodeReserved", [] { return int64_t{g_RollingCodeReserved}; }, 0},
+    {"g_RollingCodeWords", [] { return int64_t{g_RollingCodeWords}; }, 0},
+};
+
+// What a selection leaves as the first chip's description (or the first build) set it, with that value.
+const StateMember kLastingMembers[] = {
+    {"ChipId", [] { return int64_t{ChipId}; }, 0x77},
+    {"IHRC_VALUE", [] { return int64_t{IHRC_VALUE}; }, 5},
+    {"InfoBlockSize", [] { return int64_t{InfoBlockSize}; }, 64},
+    {"CO_Trim1_Bit[1]", [] { return int64_t{CO_Trim1_Bit[1]}; }, 6},
+    {"LcdStart", [] { return int64_t{LcdStart}; }, 0x300},
+    {"UsbFifoStart[1]", [] { return int64_t{UsbFifoStart[1]}; }, 0x240},
+    {"g_CodeOptionWord", [] { return int64_t{g_CodeOptionWord}; }, 0x1234},
+};
+
+}  // namespace
+
+TEST_F(ChipSelectTest, ASelectionAfterAnotherStartsFromTheDefaults)
+{
+    // The first chip sets what its description can; its rows name options and fix the rest.
+    Chip("QL3P7001.INC", ".ASSEMBLY INC_VER 0x0101\n"
+                         ".ASSEMBLY RAM_SIZE 48\n"
+                         ".ASSEMBLY OTP_BODY_SIZE 0x1000\n"
+                         ".ASSEMBLY USER_ROM_SIZE 0xFF0\n"
+                         ".ASSEMBLY CHIP_ID 0x77\n"
+                         ".ASSEMBLY IHRC_VALUE 5\n"
+                         ".ASSEMBLY InformationBlock_SIZE 64\n"
+                         ".ASSEMBLY CO_Trim1_Bit 3, 6\n"
+                         ".ASSEMBLY OTP_TEST_SIZE 0x10\n"
+                         ".ASSEMBLY PGM_TYPE 3\n"
+                         ".ASSEMBLY L_ROM_Size 0x800\n"
+                         ".ASSEMBLY LCD_SIZE 8, 4\n"
+                         ".ASSEMBLY LCD_Start_Address 0x300\n"
+                         ".ASSEMBLY USB_FIFO_SIZE 16, 32\n"
+                         ".ASSEMBLY USB_FIFO_Start_Address 0x200, 0x240\n"
+                         ".ASSEMBLY MASK_TEST_CODE 1, 2, 3, 4\n"
+                         ".ASSEMBLY UNBLANK_SPACE 0x100, 16\n"
+                         ".ASSEMBLY OUTPUT FIRST\n"
+                         ".ASSEMBLY COMMAND MUL INFOR_PAGE_256WORD\n"
+                         ".ASSEMBLY OTP_TEST_FILE QL38P\n"
+                         ".ASSEMBLY OTP2MSK 0x7FFF 1 2 0x10\n"
+                         "RO      EQU_R   0B2H\n"
+                         ".ASSEMBLY OPTION_HIDE 0 Security Enable Disable\n"
+                         ".ASSEMBLY OPTION_VIRTUAL Pack A B\n"
+                         ".ASSEMBLY OPTION 1:31 Fix_High\n"
+                         ".ASSEMBLY OPTION 32:39 Fix_Low\n"
+                         ".ASSEMBLY OPTION 0FFh\n");
+    Chip("QL3P7002.INC", Description());
+    Assemble("CHIP QL3P7001\n");
+    ExpectClean();
+    // What the first build's other writers left: the emulator link, the encoders, the description loader, the
+    // option items and rules, the chip-bound directives and the option step.
+    g_IceChipModel = 3;
+    AfImmediateCheck = 0;
+    JumpTableNext = 0x40;
+    StackLevels = 4;
+    SpecialChipFlag = 1;
+    RegisterWriteLowMask[0x33] = 0x0F;
+    g_SimStackLevelFlags[3] = 1;
+    g_CodeOptionValue = 5;
+    g_CodeOptionDefined = 1;
+    g_OptionSourceValue = 4;
+    g_CurrentOption = 3;
+    g_OptionUnknownSeen = 1;
+    g_RuleForcedBits = 2;
+    g_OptionHelpIndex[5] = 0;
+    g_FillWord = 0x1234;
+    g_RollingCodeReserved = 1;
+    g_RollingCodeWords = 8;
+    g_CodeOptionWord = 0x1234;
+    for (const StateMember& m : kFreshMembers)
+        EXPECT_NE(m.read(), m.expected) << m.name << " was not set by the first build";
+
+    Assemble("CHIP QL3P7002\n");
+    ExpectClean();
+    EXPECT_EQ(g_ChipName, "QL3P7002");
+    for (const StateMember& m : kFreshMembers)
+        EXPECT_EQ(m.read(), m.expected) << m.name;
+    for (const StateMember& m : kLastingMembers)
+        EXPECT_EQ(m.read(), m.expected) << m.name;
+    g_CodeOptionWord = 0;
+}

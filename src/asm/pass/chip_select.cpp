@@ -224,61 +224,7 @@ void ChipApplySelection()
 
 void ChipResetAttributes()
 {
-    IncVersion = 0;
-    OtpTestSize = 0;
-    PgmType = 1;
-    AsmFormat = 1;
-    LongRomSize = 0;
-    SmallCore = 0;
-    LcdSize = 0;
-    LcdBits = 0;
-    HasLcd = 0;
-    LcdStartGiven = 0;
-    UsbFifoSize[0] = UsbFifoSize[1] = 0;
-    UsbFifoGiven = 0;
-    for (uint16_t& w : MaskTestCode)
-        w = 0;
-    for (UnblankRange& r : UnblankRanges)
-        r = UnblankRange{};
-    OutputName.clear();
-
-    for (int32_t* flag : {&New_Checksum, &EB_ICE, &MUL, &SJMP, &RETLW, &PUSH, &B0XCH_LIMIT, &NO_B0XCH,
-                          &NO_B0MOV_MI, &B0MOV_MI_LIMIT, &NO_DAA, &ORG8_LIMIT, &NO_BTS, &SWAP_B0BTS_BTS,
-                          &ENABLE_ORG4_7, &PCL_LIMIT, &PCL_LIMIT_7384, &PCL_READ_LIMIT, &ORG0_LIMIT,
-                          &ORG3E4_3FB_LIMIT, &STACK_LIMIT, &RBANK_LIMIT, &GREEN_B0BSET_LIMIT,
-                          &GREEN_B0BSET_LIMIT_0XEF, &GREEN_NOP_LIMIT, &B0_B_TS01_LIMIT, &Instead_P6, &PullUp_P0,
-                          &PullUp_P00, &PullUp_P54, &ENABLE_DUAL_CPU, &ENABLE_ISP, &ENABLE_ISP_YZ, &NEW_CODEOPTION,
-                          &PGM_LVD_Regulator_trimmed_Data, &PAGE_16WORD, &INFOR_PAGE_256WORD})
-        *flag = 0;
-    OtpDwRule = 0;
-    // No emulator link reports a board version yet: an unknown version keeps the immediate check on.
-    AfImmediateCheck = 1;
-    JumpTableNext = -1;
-    StackLevels = 8;
-    // Nothing of the previous chip's registers carries over to the next one.
-    ChipClearRegisterMasks();
-    g_IceChipModel = 0;
-    SpecialChipFlag = 0;
-
-    // The code-option state.
-    g_CodeOptionValue = 0;
-    g_CodeOptionDefined = 0;
-    g_OptionSourceValue = 0;
-    for (int b = 0; b < kOptionBlockMax; ++b)
-        g_OptionFixedHigh[b] = g_OptionFixedLow[b] = 0;
-    std::memset(g_OptionSwapTable, 0, 4);  // the first group; a group is cleared when the one before it fills
-    g_OptionLayout = 1;
-    g_OptionValidMask = 0;
-    g_OptionAndMask = 0xFFFF;
-    g_OptionOrMask = 0;
-    g_OptionXorMask = 0;
-    ChipResetOptionTables();
-    // The chip-bound directives' state: no fill word, no rolling-code reservation.
-    g_FillWord = -1;
-    g_RollingCodeReserved = 0;
-    g_RollingCodeWords = 0;
-
-    g_AssemblyLineState = 1;
+    ChipResetSelectionState();
     if (g_ChipSelectHooks.resetGreenEntries)
         g_ChipSelectHooks.resetGreenEntries();
 }
