@@ -1,7 +1,9 @@
 #include "shell/source_jumps.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 
 #include "asm/report.h"
 #include "editor/edit_document.h"
@@ -61,6 +63,12 @@ void EditShowSourcePosition(uint32_t line, int fileIndex)
 
 void EditRepaintAllMargins()
 {
+    // A worker thread's request is carried out on the user-interface thread, which owns the windows.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { EditRepaintAllMargins(); }, Qt::QueuedConnection);
+        return;
+    }
     CMainFrame* frame = AppMainFrame();
     if (!frame || !frame->MdiArea())
         return;

@@ -19,5 +19,5 @@ void EditShowFileLine(const std::string& path, int line);
 // Source file number fileIndex of the last build activated and the caret on the first line that carries this
 // line number; a file index that the last build does not have shows nothing.
 void EditShowSourcePosition(uint32_t line, int fileIndex);
-// The icon margins of every editor window repainted.
+// The icon margins of every editor window repainted (asked from a worker thread: on the user-interface thread).
 void EditRepaintAllMargins();
