@@ -9,7 +9,8 @@
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
+#include "debugger/run_services.h"
 #include "debugger/sim_command_runner.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -30,6 +31,10 @@ void CoreInstall()
 
     BuilderInstall();
     SimInstall();
+
+    // The build driver, the project and the simulator's run routines reach the debugger through their hook tables.
+    DbgInstallBuildHooks();
+    DbgInstallSimHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

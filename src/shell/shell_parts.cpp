@@ -1,6 +1,6 @@
 #include "shell/shell_parts.h"
 
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
 #include "debugger/sim_command_runner.h"
 #include "editor/edit_view_model.h"
 #include "editor/location_lists.h"
