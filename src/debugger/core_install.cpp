@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 
-#include "asm/asm_globals.h"
-#include "asm/chip_select.h"
-#include "asm/assembly_time_directives.h"
-#include "asm/instruction_keywords.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/chip_select.h"
+#include "asm/directives/assembly_time_directives.h"
+#include "asm/encode/instruction_keywords.h"
+#include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/debug_session.h"
 #include "debugger/run_services.h"
+#include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -72,4 +73,7 @@ void CoreInstall()
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
+
+    // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
+    DbgInstallRunWindow();
 }
