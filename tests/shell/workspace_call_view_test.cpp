@@ -1,0 +1,122 @@
+// The Workspace bar's call page, driven offscreen: the call graph of a build with a recursive pair of routines
+// shared by the main code and the interrupt, as text; the loop image and the opened path; double click.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "asm/node_pool.h"
+#include "builder/build_globals.h"
+#include "builder/call_graph.h"
+#include "builder/ui/workspace_call_view.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class WorkspaceCallViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        k7test::QtApp();
+        savedTarget_ = g_TargetPath;
+        PoolReset();
+        g_CallGraph.root = 0;
+    }
+    void TearDown() override
+    {
+        PoolReset();
+        g_CallGraph.root = 0;
+        g_TargetPath = savedTarget_;
+    }
+    // The reset entry calls 20H, which calls 50H; 50H calls 60H and back into 20H. The interrupt entry calls 30H,
+    // which calls 50H too. A third entry at 100H belongs to neither folder.
+    static void RecursiveProgram()
+    {
+        const uint16_t root = g_CallGraph.SetRoot(-1);
+        const uint16_t reset = CallGraphAddCall(root, -1, 0x00);
+        const uint16_t irq = CallGraphAddCall(root, -1, 0x08);
+        const uint16_t other = CallGraphAddCall(root, -1, 0x100);
+        CallGraphAddCall(other, 0x100, 0x70);
+        const uint16_t a = CallGraphAddCall(reset, 0x11, 0x20);
+        const uint16_t b = CallGraphAddCall(a, 0x20, 0x50);
+        ASSERT_TRUE(CallGraphAddEdge(b, 0x50, a));
+        CallGraphAddCall(b, 0x51, 0x60);  // newer: listed before the call back
+        const uint16_t d = CallGraphAddCall(irq, 0x08, 0x30);
+        ASSERT_TRUE(CallGraphAddEdge(d, 0x30, b));
+    }
+
+private:
+    std::string savedTarget_;
+};
+
+TEST_F(WorkspaceCallViewTest, WithoutATargetOnlyNoProject)
+{
+    g_TargetPath.clear();
+    RecursiveProgram();
+    std::unique_ptr<CFileView> page(CreateCallViewPage(nullptr));
+    EXPECT_EQ(page->TreeText(), "No Project [-15]\n");
+    static_cast<Call_View&>(*page).BuildCallTree();
+    EXPECT_EQ(page->TreeText(), "No Project [-15]\n");
+}
+
+TEST_F(WorkspaceCallViewTest, ARecursivePairShowsOnceUnderItsCallerWithTheLoopImage)
+{
+    g_TargetPath = "/work/T.PRJ";
+    RecursiveProgram();
+    std::unique_ptr<CFileView> created(CreateCallViewPage(nullptr));
+    auto& page = static_cast<Call_View&>(*created);
+    EXPECT_EQ(page.TreeText(),
+              "T Call_Tree [-15]\n"
+              "  Main Code [-14]\n"
+              "  Interrupt [-13]\n");
+    page.SetExpandFlags(0xFFFFFFFFu & ~CFileView::FolderBit(kItemSecondFolder));
+    page.BuildCallTree();
+    EXPECT_EQ(page.TreeText(),
+              "T Call_Tree [-15]\n"
+              "  Main Code [-14]\n"
+              "    0x20 [32]\n"
+              "      0x50 [80]\n"
+              "        0x60 [96]\n"
+              "        0x20 [2147483680]\n"
+              "  Interrupt [-13]\n"
+              "    0x30 [48]\n"
+              "      0x50 [80]\n"
+              "        0x60 [96]\n"
+              "        0x20 [32]\n"
+              "          0x50 [2147483728]\n");
+    const auto item = [&page](std::initializer_list<int> at) {
+        QTreeWidgetItem* it = page.RootItem();
+        for (int i : at)
+            it = it->child(i);
+        return it;
+    };
+    // The loop closers carry the loop image; the path to each is open, a routine beside it is not.
+    EXPECT_EQ(item({0, 0, 0, 1})->data(0, Qt::UserRole + 1).toInt(), kImageLoop);
+    EXPECT_EQ(item({0, 0, 0, 0})->data(0, Qt::UserRole + 1).toInt(), kImageEntry);
+    for (auto at : {std::initializer_list<int>{0}, {0, 0}, {0, 0, 0}, {1}, {1, 0}, {1, 0, 0}, {1, 0, 0, 1}})
+        EXPECT_TRUE(item(at)->isExpanded());
+    EXPECT_FALSE(item({0, 0, 0, 0})->isExpanded());
+
+    page.resize(300, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QSignalSpy show(&page, &Call_View::showAddressRequested);
+    for (auto at : {std::initializer_list<int>{0, 0, 0, 1}, {0}}) {
+        const QPoint centre = page.visualItemRect(item(at)).center();
+        QTest::mouseClick(page.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(page.viewport(), Qt::LeftButton, {}, centre);
+    }
+    ASSERT_EQ(show.count(), 1);  // the folder opens nothing
+    EXPECT_EQ(show[0][0].toUInt(), 0x20u);
+    // Every key is the page's own: Delete removes nothing.
+    page.setCurrentItem(item({0, 0}));
+    QTest::keyClick(&page, Qt::Key_Delete);
+    QTest::keyClick(&page, Qt::Key_Left);
+    EXPECT_TRUE(item({0, 0})->isExpanded());
+    EXPECT_TRUE(page.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/workspace_call_view.png")));
+}
+
+}  // namespace
