@@ -17,6 +17,7 @@
 #include "builder/build_globals.h"
 #include "builder/project.h"
 #include "builder/ui/workspace_file_view.h"
+#include "platform/archive.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "shell_test_support.h"
@@ -434,6 +435,27 @@ TEST_F(WorkspaceFileViewTest, FoldersRememberBeingOpen)
     EXPECT_TRUE(Find("Source Files")->isExpanded());
     page.expandItem(Find("Header Files"));
     EXPECT_NE(page.ExpandFlags() & CFileView::FolderBit(kItemSecondFolder), 0u);
+
+    // The flags go with the bar layout only while the bar mode is 0.
+    IdeUiServices* servicesBefore = SetIdeUiServices(&HeadlessUi());
+    const int modeBefore = HeadlessUi().barMode;
+    page.collapseItem(Find("Source Files"));
+    const uint32_t flags = page.ExpandFlags();
+    HeadlessUi().barMode = 3;
+    Archive elsewhere = Archive::ForStoring();
+    PrjSerializeTreePageFlags(page, elsewhere);
+    EXPECT_TRUE(elsewhere.bytes().empty());
+    HeadlessUi().barMode = 0;
+    Archive stored = Archive::ForStoring();
+    PrjSerializeTreePageFlags(page, stored);
+    EXPECT_EQ(stored.bytes().size(), 4u);
+    File_View loaded;
+    Archive loading = Archive::ForLoading(stored.bytes());
+    PrjSerializeTreePageFlags(loaded, loading);
+    EXPECT_EQ(loaded.ExpandFlags(), flags);
+    EXPECT_NE(flags, 0xFFFFFFFFu);
+    HeadlessUi().barMode = modeBefore;
+    SetIdeUiServices(servicesBefore);
 
     // The edit commands of the main menu are off while the page has the focus.
     QWidget other;

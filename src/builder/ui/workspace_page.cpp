@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "builder/build_globals.h"
+#include "platform/archive.h"
+#include "platform/ide_services.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
@@ -337,4 +339,17 @@ bool CFileView::DisablesEditCommand(int id, const QWidget* focus)
         if (qobject_cast<const CFileView*>(w))
             return true;
     return false;
+}
+
+void PrjSerializeTreePageFlags(CFileView& page, Archive& ar)
+{
+    if (!UiIsBarMode(0))
+        return;
+    if (ar.IsStoring()) {
+        ar << page.ExpandFlags();
+        return;
+    }
+    uint32_t flags = 0;
+    ar >> flags;
+    page.SetExpandFlags(flags);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Archive;
 class QMenu;
 
 // Item data of the pages' skeleton items; any other value is the entry's own (a path index, a symbol's data, a
@@ -150,3 +151,6 @@ private:
     QTreeWidgetItem* m_dragged = nullptr;
     bool m_docked = true;
 };
+
+// Loads the page's expand flags from the bar layout's archive, or stores them, while the bar mode is 0.
+void PrjSerializeTreePageFlags(CFileView& page, Archive& ar);
