@@ -31,21 +31,22 @@ protected:
         g_CallGraph.root = 0;
         g_TargetPath = savedTarget_;
     }
-    // The reset entry calls 20H, which calls 50H; 50H calls 60H and back into 20H. The interrupt entry calls 30H,
-    // which calls 50H too. A third entry at 100H belongs to neither folder.
+    // The reset entry calls 1F020H, which calls 1F050H; that one calls 1F060H and back into 1F020H. The interrupt
+    // entry calls 1F030H, which calls 1F050H too. A third entry at 100H belongs to neither folder. The routines lie
+    // beyond any code that the other tests build, so that no label of theirs names them.
     static void RecursiveProgram()
     {
         const uint16_t root = g_CallGraph.SetRoot(-1);
         const uint16_t reset = CallGraphAddCall(root, -1, 0x00);
         const uint16_t irq = CallGraphAddCall(root, -1, 0x08);
         const uint16_t other = CallGraphAddCall(root, -1, 0x100);
-        CallGraphAddCall(other, 0x100, 0x70);
-        const uint16_t a = CallGraphAddCall(reset, 0x11, 0x20);
-        const uint16_t b = CallGraphAddCall(a, 0x20, 0x50);
-        ASSERT_TRUE(CallGraphAddEdge(b, 0x50, a));
-        CallGraphAddCall(b, 0x51, 0x60);  // newer: listed before the call back
-        const uint16_t d = CallGraphAddCall(irq, 0x08, 0x30);
-        ASSERT_TRUE(CallGraphAddEdge(d, 0x30, b));
+        CallGraphAddCall(other, 0x100, 0x1F070);
+        const uint16_t a = CallGraphAddCall(reset, 0x11, 0x1F020);
+        const uint16_t b = CallGraphAddCall(a, 0x1F020, 0x1F050);
+        ASSERT_TRUE(CallGraphAddEdge(b, 0x1F050, a));
+        CallGraphAddCall(b, 0x1F051, 0x1F060);  // newer: listed before the call back
+        const uint16_t d = CallGraphAddCall(irq, 0x08, 0x1F030);
+        ASSERT_TRUE(CallGraphAddEdge(d, 0x1F030, b));
     }
 
 private:
@@ -77,16 +78,16 @@ TEST_F(WorkspaceCallViewTest, ARecursivePairShowsOnceUnderItsCallerWithTheLoopIm
     EXPECT_EQ(page.TreeText(),
               "T Call_Tree [-15]\n"
               "  Main Code [-14]\n"
-              "    0x20 [32]\n"
-              "      0x50 [80]\n"
-              "        0x60 [96]\n"
-              "        0x20 [2147483680]\n"
+              "    0x1F020 [127008]\n"
+              "      0x1F050 [127056]\n"
+              "        0x1F060 [127072]\n"
+              "        0x1F020 [2147610656]\n"
               "  Interrupt [-13]\n"
-              "    0x30 [48]\n"
-              "      0x50 [80]\n"
-              "        0x60 [96]\n"
-              "        0x20 [32]\n"
-              "          0x50 [2147483728]\n");
+              "    0x1F030 [127024]\n"
+              "      0x1F050 [127056]\n"
+              "        0x1F060 [127072]\n"
+              "        0x1F020 [127008]\n"
+              "          0x1F050 [2147610704]\n");
     const auto item = [&page](std::initializer_list<int> at) {
         QTreeWidgetItem* it = page.RootItem();
         for (int i : at)
@@ -110,7 +111,7 @@ TEST_F(WorkspaceCallViewTest, ARecursivePairShowsOnceUnderItsCallerWithTheLoopIm
         QTest::mouseDClick(page.viewport(), Qt::LeftButton, {}, centre);
     }
     ASSERT_EQ(show.count(), 1);  // the folder opens nothing
-    EXPECT_EQ(show[0][0].toUInt(), 0x20u);
+    EXPECT_EQ(show[0][0].toUInt(), 0x1F020u);
     // Every key is the page's own: Delete removes nothing.
     page.setCurrentItem(item({0, 0}));
     QTest::keyClick(&page, Qt::Key_Delete);

@@ -78,8 +78,7 @@ void File_View::BuildSourceTree()
         AddFileItems(g_Project.headerFiles, headers, 0);
         ExpandByFlag(headers);
     } else {
-        m_paths.push_back(g_TargetPath);
-        InsertItem(sources, FileNameOf(g_TargetPath), m_fileImage, 0);
+        InsertPathItem(sources, g_TargetPath);
     }
     ExpandByFlag(root);
     ExpandByFlag(sources);
@@ -95,12 +94,10 @@ void File_View::AddFileItems(const std::vector<std::string>& list, QTreeWidgetIt
             m_librarySeen = true;
             continue;
         }
-        int64_t itemData = data;
-        if (data == 0) {
-            itemData = static_cast<int64_t>(m_paths.size());
-            m_paths.push_back(path);
-        }
-        InsertItem(folder, name, m_fileImage, itemData);
+        if (data == 0)
+            InsertPathItem(folder, path);
+        else
+            InsertItem(folder, name, m_fileImage, data);
     }
 }
 
@@ -109,12 +106,10 @@ void File_View::AddLibraryItems(const std::vector<std::string>& list, QTreeWidge
     for (const std::string& path : list) {
         if (!IsLibrary(path))
             continue;
-        int64_t itemData = data;
-        if (data == 0) {
-            itemData = static_cast<int64_t>(m_paths.size());
-            m_paths.push_back(path);
-        }
-        InsertItem(folder, FileNameOf(path), m_fileImage, itemData);
+        if (data == 0)
+            InsertPathItem(folder, path);
+        else
+            InsertItem(folder, FileNameOf(path), m_fileImage, data);
     }
 }
 
@@ -134,9 +129,7 @@ void File_View::BuildDependTree(bool skipResources)
                 folder = InsertItem(root, entry.substr(1), kImageFolderClosed, kItemDependFolder);
                 continue;
             }
-            const auto index = static_cast<int64_t>(m_paths.size());
-            m_paths.push_back(entry);
-            InsertItem(folder, FileNameOf(entry), m_fileImage, index);
+            InsertPathItem(folder, entry);
         }
         if (folder)
             ExpandByFlag(folder);
@@ -190,6 +183,14 @@ void File_View::CollectIncludeFiles(const std::vector<std::string>& files)
         depend.push_back(entry);
     }
     BuildDependTree(false);
+}
+
+QTreeWidgetItem* File_View::InsertPathItem(QTreeWidgetItem* folder, const std::string& path)
+{
+    // The item refers to its path by its index in the page's path list.
+    const auto index = static_cast<int64_t>(m_paths.size());
+    m_paths.push_back(path);
+    return InsertItem(folder, FileNameOf(path), m_fileImage, index);
 }
 
 QTreeWidgetItem* File_View::FindFolder(int64_t data) const
@@ -330,9 +331,7 @@ void File_View::AddFiles()
     QTreeWidgetItem* folder = FindFolder(header ? kItemSecondFolder : kItemFirstFolder);
     if (!folder)
         return;
-    const auto index = static_cast<int64_t>(m_paths.size());
-    m_paths.push_back(path);
-    InsertItem(folder, FileNameOf(path), m_fileImage, index);
+    InsertPathItem(folder, path);
 }
 
 void File_View::DeleteSelectedFile()
@@ -402,8 +401,6 @@ void File_View::ShowInBuildOrder(bool libraries)
     for (const std::string& path : g_Project.includeFiles) {
         if (IsLibrary(path) != libraries)
             continue;
-        const auto index = static_cast<int64_t>(m_paths.size());
-        m_paths.push_back(path);
-        InsertItem(folder, FileNameOf(path), m_fileImage, index);
+        InsertPathItem(folder, path);
     }
 }

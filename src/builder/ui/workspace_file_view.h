@@ -48,6 +48,8 @@ protected:
 private:
     void AddFileItems(const std::vector<std::string>& list, QTreeWidgetItem* folder, int64_t data);
     void AddLibraryItems(const std::vector<std::string>& list, QTreeWidgetItem* folder, int64_t data);
+    // An entry named by the file name of the path, which goes into the page's path list.
+    QTreeWidgetItem* InsertPathItem(QTreeWidgetItem* folder, const std::string& path);
     QTreeWidgetItem* FindFolder(int64_t data) const;
     std::string EntryPath(const QTreeWidgetItem* item) const;
     static bool IsLibrary(const std::string& path);
