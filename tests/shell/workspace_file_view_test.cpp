@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -286,6 +287,25 @@ TEST_F(WorkspaceFileViewTest, TheContextMenuByItem)
     EXPECT_EQ(build[1][0].toString().toStdString(), dir_ + "/C.ASM");
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open[0][0].toString().toStdString(), dir_ + "/B.ASM");
+}
+
+TEST_F(WorkspaceFileViewTest, TheRightButtonSelectsTheItemAndOpensItsMenuThere)
+{
+    OpenSmallProject();
+    File_View& page = Page();
+    page.setCurrentItem(Find("A.ASM"));
+    const QPoint at = page.visualItemRect(Find("H.INC")).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, page.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(page.viewport(), &event);
+    EXPECT_EQ(page.currentItem(), Find("H.INC"));
+    EXPECT_EQ(page.MenuItem(), Find("H.INC"));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts.join(QStringLiteral("|")).toStdString(), "Open|Delete||Docking View|Hide");
+    menu->close();
 }
 
 TEST_F(WorkspaceFileViewTest, OpeningByDoubleClickAndEnterButNotFolders)
