@@ -56,7 +56,8 @@ TEST_F(WorkspacePagesTest, ResetStoreAndRebuildReachEveryRegisteredPage)
     WorkspaceRegisterPages(&files, &info, calls.get());
 
     WorkspaceResetViews();
-    EXPECT_EQ(files.TreeText(), "P files [-15]\n  Source Files [-14]\n    A.ASM [0]\n    B.ASM [1]\n  Header Files [-13]\n");
+    EXPECT_EQ(files.TreeText(),
+              "P files [-15]\n  Source Files [-14]\n    A.ASM [0]\n    B.ASM [1]\n  Header Files [-13]\n");
     EXPECT_EQ(info.TreeText(), "P information [-15]\n  Code Label [-14]\n  Data Label [-13]\n");
     EXPECT_EQ(calls->TreeText(), "P Call_Tree [-15]\n  Main Code [-14]\n  Interrupt [-13]\n");
 
@@ -77,8 +78,9 @@ TEST_F(WorkspacePagesTest, ResetStoreAndRebuildReachEveryRegisteredPage)
     calls.reset();
     WorkspaceRefreshViews(true, {"/work/B.ASM", "/work/X.INC"});
     EXPECT_EQ(g_Project.includeFiles, std::vector<std::string>{"/work/X.INC"});
-    EXPECT_EQ(files.TreeText(), "P files [-15]\n  Source Files [-14]\n    B.ASM [0]\n    A.ASM [1]\n  Header Files [-13]\n"
-                                "  Include files [-12]\n    X.INC [2]\n");
+    EXPECT_EQ(files.TreeText(),
+              "P files [-15]\n  Source Files [-14]\n    B.ASM [0]\n    A.ASM [1]\n  Header Files [-13]\n"
+              "  Include files [-12]\n    X.INC [2]\n");
     WorkspaceResetViews();
 }
 

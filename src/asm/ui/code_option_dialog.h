@@ -1,6 +1,6 @@
 // The Code Option dialog: one labelled drop-down list per visible code option, the option rules re-run after
-// every pick, help texts in the title tip, OK, Cancel and "Update Code Option". Its logic is CodeOptionChoice's; the window
-// only shows it and passes the user's picks back.
+// every pick, help texts in the title tip, OK, Cancel and "Update Code Option". Its logic is CodeOptionChoice's;
+// the window only shows it and passes the user's picks back.
 #pragma once
 
 #include <QColor>

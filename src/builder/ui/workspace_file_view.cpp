@@ -248,8 +248,8 @@ void File_View::FillContextMenu(QMenu& menu)
         const bool library = item->text(0) == QStringLiteral("Library files");
         if (include || library) {
             const int byName = include ? g_IncludeFilesByName : g_LibraryFilesByName;
-            QAction* order = AddCommand(menu, include ? kIdWorkspaceIncludeInBuildOrder : kIdWorkspaceLibraryInBuildOrder,
-                                        QStringLiteral("Sort by Compiler"));
+            const int orderId = include ? kIdWorkspaceIncludeInBuildOrder : kIdWorkspaceLibraryInBuildOrder;
+            QAction* order = AddCommand(menu, orderId, QStringLiteral("Sort by Compiler"));
             QAction* name = AddCommand(menu, include ? kIdWorkspaceIncludeByName : kIdWorkspaceLibraryByName,
                                        QStringLiteral("Sort by Name"));
             order->setCheckable(true);
