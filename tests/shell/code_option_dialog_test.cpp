@@ -14,9 +14,34 @@
 #include "asm/chipbound/code_options.h"
 #include "asm/ui/code_option_dialog.h"
 #include "chip/chip_record.h"
+#include "platform/title_tip.h"
 #include "shell_test_support.h"
 
 namespace {
+
+// Takes the title tip's shows and hides while a test runs.
+class TipRecorder : public TitleTipService {
+public:
+    TipRecorder() : m_before(SetTitleTipService(this)) {}
+    ~TipRecorder() override { SetTitleTipService(m_before); }
+    void Show(const std::string& text, const TipRect* rect) override
+    {
+        text_ = text;
+        hasRect_ = rect != nullptr;
+        if (rect)
+            rect_ = *rect;
+        visible_ = true;
+    }
+    void Hide() override { visible_ = false; }
+
+    std::string text_;
+    TipRect rect_;
+    bool hasRect_ = false;
+    bool visible_ = false;
+
+private:
+    TitleTipService* m_before;
+};
 
 class CodeOptionDialogTest : public ::testing::Test {
 protected:
@@ -135,6 +160,150 @@ TEST_F(CodeOptionDialogTest, CancelLeavesTheOptionValueAsBefore)
     EXPECT_EQ(ChipRunCodeOptionDialog(1), 1);
     // OK collects: Clk's unnamed value 1 shows the entry before it (Slow, 0).
     EXPECT_EQ(g_CodeOptionValue, 0x0u);
+}
+
+TEST_F(CodeOptionDialogTest, TipsGoThroughTheTitleTipBelowTheControl)
+{
+    TipRecorder tips;
+    CodeOptionChoice choice(1);
+    CCodeOptionDlg dialog(choice);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Osc: Xtal frees the watchdog; its pick then shows the value's help text just below the list.
+    QTest::keyClick(dialog.List(1), Qt::Key_Down);
+    QTest::keyClick(dialog.List(2), Qt::Key_Down);
+    EXPECT_TRUE(tips.visible_);
+    EXPECT_EQ(tips.text_, "Free running");
+    ASSERT_TRUE(tips.hasRect_);
+    const QPoint below = dialog.List(2)->mapToGlobal(QPoint(0, dialog.List(2)->height()));
+    EXPECT_EQ(tips.rect_.left, below.x());
+    EXPECT_EQ(tips.rect_.top, below.y());
+    // A pick of a list without help texts hides the tip.
+    QTest::keyClick(dialog.List(3), Qt::Key_Down);
+    EXPECT_FALSE(tips.visible_);
+
+    // The mouse over the watchdog's label: entry 0 of its help list; leaving it hides the tip.
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(dialog.Label(2), &enter);
+    EXPECT_TRUE(tips.visible_);
+    EXPECT_EQ(tips.text_, "Watch_Dog");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(dialog.Label(2), &leave);
+    EXPECT_FALSE(tips.visible_);
+    // Over a list without help texts nothing shows.
+    QApplication::sendEvent(dialog.List(1), &enter);
+    EXPECT_FALSE(tips.visible_);
+
+    QApplication::sendEvent(dialog.List(2), &enter);
+    EXPECT_TRUE(tips.visible_);
+    dialog.close();
+}
+
+TEST_F(CodeOptionDialogTest, ADisabledListShowsGreyTextOnTheButtonFace)
+{
+    CodeOptionChoice choice(1);
+    CCodeOptionDlg dialog(choice);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox* forced = dialog.List(2);
+    ASSERT_FALSE(forced->isEnabled());
+    ASSERT_FALSE(forced->currentText().isEmpty());
+    const QImage image = forced->grab().toImage();
+    const QColor face = forced->palette().color(QPalette::Active, QPalette::Button);
+    // Behind the text, at the right end, the button face.
+    EXPECT_EQ(image.pixelColor(image.width() - 4, image.height() / 2).rgb(), face.rgb());
+    int grey = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            if (image.pixelColor(x, y).rgb() == CodeOptionGreyText().rgb())
+                ++grey;
+    EXPECT_GT(grey, 0) << "the text is drawn in grey";
+    EXPECT_TRUE(image.save(QString::fromStdString(Picture("code_option_disabled_list.png"))));
+}
+
+TEST_F(CodeOptionDialogTest, KeysMoveBetweenListsAndCloseTheDialog)
+{
+    struct Case {
+        const char* name;
+        Qt::Key close;
+        int result;
+        uint64_t value;  // the option value afterwards
+    };
+    // Package down (SOP), Tab to Osc, Down (Xtal): Enter keeps them (Xtal; the watchdog then free, Enable),
+    // Esc gives the value back.
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, 1, 0x1},
+        {"Esc", Qt::Key_Escape, 2, 0x0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CodeOptionValue = 0;
+        g_VirtualOptionValue[0] = 0;
+        bool answered = false;
+        int focusAfterTab = -1;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<CCodeOptionDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answered = true;
+            dialog->activateWindow();
+            dialog->List(0)->setFocus();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            for (int k = 0; k < dialog->SlotCount(); ++k)
+                if (dialog->focusWidget() == dialog->List(k))
+                    focusAfterTab = k;
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(dialog->focusWidget(), c.close);
+        });
+        EXPECT_EQ(ChipRunCodeOptionDialog(1), c.result);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(focusAfterTab, 1);
+        EXPECT_EQ(g_CodeOptionValue, c.value);
+        if (c.result == 1) {
+            EXPECT_EQ(g_VirtualOptionValue[0], 1);
+        }
+    }
+}
+
+TEST_F(CodeOptionDialogTest, TheThreeLayoutsBySlotCount)
+{
+    struct Case {
+        int options;  // real rows with a list, besides the virtual one
+        int slotCount;
+        int columns;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {4, 8, 2, "code_option_8_slots.png"},
+        {8, 16, 4, "code_option_16_slots.png"},
+        {16, 24, 4, "code_option_24_slots.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        g_OptionRuleProgram = nullptr;
+        for (int row = 0; row < 32; ++row)
+            g_CodeOptionNames[row].clear();
+        for (int row = 0; row < c.options; ++row)
+            g_CodeOptionNames[row] = {"Opt" + std::to_string(row), "Off", "On"};
+        ChipRunOptionRules();
+        CodeOptionChoice choice(1);
+        CCodeOptionDlg dialog(choice);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_EQ(dialog.SlotCount(), c.slotCount);
+        int shown = 0;
+        for (int k = 0; k < c.slotCount; ++k)
+            shown += dialog.List(k)->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, c.options + 1);
+        // Slots run down the columns: the last slot stands in the last column, to the right of the first.
+        const int perColumn = c.slotCount / c.columns;
+        EXPECT_GT(dialog.List(perColumn)->x(), dialog.List(0)->x());
+        EXPECT_EQ(dialog.List(perColumn - 1)->x(), dialog.List(0)->x());
+        EXPECT_GT(dialog.List(c.slotCount - 1)->x(), dialog.List(c.slotCount - 1 - perColumn)->x());
+        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Picture(c.picture))));
+        EXPECT_GT(std::filesystem::file_size(Picture(c.picture)), 1000u);
+    }
 }
 
 }  // namespace

@@ -7,14 +7,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QToolTip>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <functional>
 
 #include "asm/chipbound/code_option_writer.h"
 #include "asm/chipbound/code_options.h"
 #include "chip/chip_record.h"
+#include "platform/title_tip.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
@@ -38,11 +40,55 @@ public:
     // The dialog goes: the list closes its popup without telling it.
     void Detach() { m_dropped = nullptr; }
 
+protected:
+    // A list that cannot be changed reads as part of the dialog: the button face behind grey text, in every style.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (isEnabled()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QPalette& colours = palette();
+        painter.fillRect(rect(), colours.color(QPalette::Active, QPalette::Button));
+        painter.setPen(colours.color(QPalette::Disabled, QPalette::Text));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(CodeOptionGreyText());
+        painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         currentText());
+    }
+
 private:
     std::function<void(bool)> m_dropped;
 };
 
+// The items of an open list: the highlight colours for the selected one, the window colours for the others, the
+// text on one line, vertically centred.
+class OptionItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& colours = option.palette;
+        painter->fillRect(option.rect, colours.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter->setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
+};
+
+TipRect ScreenRect(const QRect& global)
+{
+    return TipRect{global.left(), global.top(), global.right() + 1, global.bottom() + 1};
+}
+
 }  // namespace
+
+QColor CodeOptionGreyText()
+{
+    return QColor(0x80, 0x80, 0x80);
+}
 
 CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDialog(parent), m_choice(choice)
 {
@@ -65,6 +111,7 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
         list->setObjectName(QStringLiteral("list%1").arg(kCodeOptionListId + k));
         list->setMinimumContentsLength(10);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setItemDelegate(new OptionItemDelegate(list));
         // An empty slot keeps its place, so that the lists stand where the template puts them.
         for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(list)}) {
             QSizePolicy policy = w->sizePolicy();
@@ -84,8 +131,9 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
                 HideTip();
                 return;
             }
-            m_tip = UiText(text);
-            QToolTip::showText(view->viewport()->mapToGlobal(item.topRight()), m_tip, view);
+            // Beside the item that the focus moved onto.
+            const QRect beside(view->viewport()->mapToGlobal(item.topRight()), item.size());
+            ShowTip(text, nullptr, &beside);
         });
         const int column = k / perColumn;
         const int row = k % perColumn;
@@ -152,7 +200,7 @@ void CCodeOptionDlg::OnPicked(int slot, int entry)
 {
     m_choice.Pick(slot, entry);
     ShowSlots();
-    ShowTip(m_choice.ListTip(slot), m_lists[static_cast<size_t>(slot)]);
+    ShowTip(m_choice.ListTip(slot), m_lists[static_cast<size_t>(slot)], nullptr);
 }
 
 void CCodeOptionDlg::OnOk()
@@ -170,20 +218,23 @@ void CCodeOptionDlg::OnUpdate()
     ShowSlots();
 }
 
-void CCodeOptionDlg::ShowTip(const std::string& text, QWidget* below)
+void CCodeOptionDlg::ShowTip(const std::string& text, QWidget* below, const QRect* at)
 {
-    if (text.empty() || !below) {
+    if (text.empty() || (!below && !at)) {
         HideTip();
         return;
     }
     m_tip = UiText(text);
-    QToolTip::showText(below->mapToGlobal(QPoint(0, below->height())), m_tip, below);
+    // At the given place, or just below the control.
+    const QRect place = at ? *at : QRect(below->mapToGlobal(QPoint(0, below->height())), below->size());
+    const TipRect rect = ScreenRect(place);
+    UiShowTitleTip(text, &rect);
 }
 
 void CCodeOptionDlg::HideTip()
 {
     m_tip.clear();
-    QToolTip::hideText();
+    UiHideTitleTip();
 }
 
 bool CCodeOptionDlg::eventFilter(QObject* watched, QEvent* event)
@@ -209,7 +260,7 @@ bool CCodeOptionDlg::eventFilter(QObject* watched, QEvent* event)
                 }
             } else if (!m_dropped && m_hovered != control) {
                 m_hovered = control;
-                ShowTip(text, control);
+                ShowTip(text, control, nullptr);
             }
             break;
         }

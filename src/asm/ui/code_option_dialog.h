@@ -1,8 +1,9 @@
 // The Code Option dialog: one labelled drop-down list per visible code option, the option rules re-run after
-// every pick, help texts as tips, OK, Cancel and "Update Code Option". Its logic is CodeOptionChoice's; the window
-// only shows it and passes the user's picks back.
+// every pick, help texts in the title tip, OK, Cancel and "Update Code Option". Its logic is CodeOptionChoice's;
+// the window only shows it and passes the user's picks back.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <vector>
 
@@ -34,7 +35,9 @@ private:
     void OnPicked(int slot, int entry);
     void OnOk();
     void OnUpdate();
-    void ShowTip(const std::string& text, QWidget* below);
+    // Shows the text through the title tip at the place given in screen pixels, else just below the control; an
+    // empty text hides the tip.
+    void ShowTip(const std::string& text, QWidget* below, const QRect* at);
     void HideTip();
 
     CodeOptionChoice& m_choice;
@@ -46,6 +49,9 @@ private:
     bool m_dropped = false;        // a list is dropped down: tips on hover wait
     QString m_tip;
 };
+
+// The text colour of a list that cannot be changed.
+QColor CodeOptionGreyText();
 
 // Runs the dialog modally over the current option state: 1 OK, 2 Cancel (the option value then back as before).
 int ChipRunCodeOptionDialog(int editable);
