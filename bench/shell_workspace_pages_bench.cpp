@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/node_pool.h"
+#include "asm/flow/node_pool.h"
 #include "builder/build_globals.h"
 #include "builder/call_graph.h"
 #include "builder/ui/workspace_call_view.h"

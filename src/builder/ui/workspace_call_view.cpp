@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "asm/node_pool.h"
-#include "asm/procedures.h"
-#include "asm/symbols.h"
+#include "asm/flow/node_pool.h"
+#include "asm/decl/procedures.h"
+#include "asm/base/symbols.h"
 #include "builder/build_globals.h"
 #include "builder/call_graph.h"
 
