@@ -23,6 +23,7 @@
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
 #include "shell/toolbars.h"
+#include "shell/workspace_bar_pages.h"
 
 int g_BarOptions = 0;
 CTabbedBar* g_OutputBar = nullptr;
@@ -371,14 +372,7 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     });
     make(workspace);
     frame.addDockWidget(Qt::LeftDockWidgetArea, workspace);
-    g_FileViewWnd = workspace->AddPage("FileView", new CBarPage("FileView"), OneWordInMode(0));
-    g_InfoViewWnd = workspace->AddPage("InfoView", new CBarPage("InfoView"), OneWordInMode(0));
-    g_CallTreeWnd = nullptr;
-    g_CallTreePageIndex = -1;
-    if (options & kBarOptionCallTree) {
-        g_CallTreePageIndex = 2;
-        g_CallTreeWnd = workspace->AddPage("CallTree", new CBarPage("CallTree"), OneWordInMode(0));
-    }
+    UiAddWorkspacePages(*workspace, options);
 
     auto* disassembly = new CViewBar("Disassembly", kCmdViewDisassembly, new CBarPage("Disassembly"),
                                      OneWordInMode(4), frame);

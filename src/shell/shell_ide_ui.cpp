@@ -1,4 +1,6 @@
 #include "shell/shell_ide_ui.h"
+
+#include "builder/ui/workspace_pages.h"
 #include "editor/document_list.h"
 
 #include "platform/recent_list.h"
@@ -61,11 +63,20 @@ int ShellIdeUi::IsBarMode(int mode)
 {
     return m_app.MainFrame() ? UiIsInBarMode(mode) : m_headless.IsBarMode(mode);
 }
-void ShellIdeUi::ResetWorkspaceViews() { m_headless.ResetWorkspaceViews(); }
-void ShellIdeUi::CollectProjectFiles(bool withHeaders) { m_headless.CollectProjectFiles(withHeaders); }
+void ShellIdeUi::ResetWorkspaceViews()
+{
+    m_headless.ResetWorkspaceViews();
+    WorkspaceResetViews();
+}
+void ShellIdeUi::CollectProjectFiles(bool withHeaders)
+{
+    m_headless.CollectProjectFiles(withHeaders);
+    WorkspaceCollectProjectFiles(withHeaders);
+}
 void ShellIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std::string>& files)
 {
     m_headless.RefreshWorkspaceViews(withFilePage, files);
+    WorkspaceRefreshViews(withFilePage, files);
 }
 bool ShellIdeUi::AnyDocumentOpen() { return m_headless.AnyDocumentOpen(); }
 void ShellIdeUi::SaveAllDocumentsWithBackup() { AppForEachDocument(AppSaveDocumentWithBackup); }

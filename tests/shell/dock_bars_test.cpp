@@ -316,8 +316,9 @@ TEST_F(BarsAlone, AfterAStopTheDebuggerPagesAreRefreshed)
 
 // A fresh start and quit: the layout left in mode 2, then the sizes kept across runs. Each bar's record is its id,
 // the three sizes (200 by 200 as made) and its extra state: the current page, then a view id (0) for each page
-// that has a state callback; the workspace pages add their expand flags (0) in ALL.LC3 only, and nothing else
-// writes state outside the debugging layout (golden/ holds the bytes, built word by word).
+// that has a state callback; the workspace pages add their expand flags (all bits set at first: every folder
+// open) in ALL.LC3 only, and nothing else writes state outside the debugging layout (golden/ holds the bytes, built
+// word by word).
 TEST_F(BarsAlone, AFreshStartAndQuitWritesTheGoldenLayouts)
 {
     UiSwitchBarMode(2);

@@ -1,0 +1,74 @@
+#include "shell/workspace_bar_pages.h"
+
+#include "builder/build_commands.h"
+#include "builder/ui/workspace_call_view.h"
+#include "builder/ui/workspace_file_view.h"
+#include "builder/ui/workspace_info_view.h"
+#include "builder/ui/workspace_pages.h"
+#include "chip/program_image.h"
+#include "platform/archive.h"
+#include "platform/editor_services.h"
+#include "platform/ui/text_codec.h"
+#include "shell/bar_layout_files.h"
+#include "shell/dock_bars.h"
+
+namespace {
+
+// The pages keep their folders' expand flags only in the layout kept across runs (bar mode 0).
+PageStateFn TreePageState()
+{
+    return [](QWidget* view, Archive& ar) {
+        if (g_BarMode != 0)
+            return 1;
+        if (auto* page = qobject_cast<CFileView*>(view))
+            PrjSerializeTreePageFlags(*page, ar);
+        return 1;
+    };
+}
+
+// Every page's "Docking View" and "Hide" act on the Workspace bar.
+void ConnectBarCommands(CFileView* page, CTabbedBar& workspace)
+{
+    QObject::connect(page, &CFileView::dockingToggled, &workspace,
+                     [bar = &workspace] { UiToggleViewBarDocking(bar); });
+    QObject::connect(page, &CFileView::hideRequested, &workspace, [bar = &workspace] { bar->hide(); });
+}
+
+}  // namespace
+
+void UiAddWorkspacePages(CTabbedBar& workspace, int options)
+{
+    auto* files = static_cast<File_View*>(CreateFileViewPage(nullptr));
+    // The label fillers come with the debugger's symbol walks; until then the page shows its two folders.
+    auto* info = static_cast<Info_View*>(CreateInfoViewPage(nullptr, nullptr, nullptr));
+    Call_View* calls = nullptr;
+
+    // A file opens in the editor; a label or a routine shows its source line.
+    QObject::connect(files, &File_View::openFileRequested, files,
+                     [](const QString& path) { AppActivateFileView(UiBytes(path)); });
+    QObject::connect(files, &File_View::buildRequested, files,
+                     [](const QString& item) { BuildStartProjectBuild(0, 1, 0, UiBytes(item)); });
+    QObject::connect(info, &Info_View::showSourceRequested, info, [](uint32_t position) {
+        if (position != 0)
+            AppShowSourcePosition(position & 0xFFFFF, static_cast<int>(position >> 20));
+    });
+    ConnectBarCommands(files, workspace);
+    ConnectBarCommands(info, workspace);
+
+    g_FileViewWnd = workspace.AddPage("FileView", files, TreePageState());
+    g_InfoViewWnd = workspace.AddPage("InfoView", info, TreePageState());
+    g_CallTreeWnd = nullptr;
+    g_CallTreePageIndex = -1;
+    if (options & kBarOptionCallTree) {
+        calls = static_cast<Call_View*>(CreateCallViewPage(nullptr));
+        QObject::connect(calls, &Call_View::showAddressRequested, calls, [](uint32_t address) {
+            const AddressSourceRecord* record = ImgGetSourceRecord(address);
+            if (record)
+                AppShowSourcePosition(record->line, record->file);
+        });
+        ConnectBarCommands(calls, workspace);
+        g_CallTreePageIndex = 2;
+        g_CallTreeWnd = workspace.AddPage("CallTree", calls, TreePageState());
+    }
+    WorkspaceRegisterPages(files, info, calls);
+}
