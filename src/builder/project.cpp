@@ -134,6 +134,11 @@ void PrjReadItemListFrom(const std::string& projectFile, std::vector<std::string
         const std::string value = found == values.end() ? std::string() : CutValue(found->second);
         if (value.empty())
             break;
+        if (value[0] == '*') {
+            // A user folder of the workspace's include files ("*" and its name), not a file: kept as it stands.
+            list.push_back(value);
+            continue;
+        }
         const std::string full = PrjResolveItemPath(value, folder);
         if (std::optional<std::string> onDisk = FindItemFile(full)) {
             list.push_back(*onDisk);

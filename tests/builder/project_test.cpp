@@ -181,6 +181,20 @@ TEST_F(ItemLists, WhatIsWrittenReadsBack)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The workspace's user folders: a "*" entry names a folder, not a file, and stays as it stands both ways.
+TEST_F(ItemLists, UserFolderEntriesAreNotPaths)
+{
+    Put("MAIN.ASM");
+    std::vector<std::string> list{"*Drivers", folder + "MAIN.ASM", "*Empty"};
+    ASSERT_TRUE(PrjTransferItemList(0, list, kPrjSectionDepend));
+    EXPECT_EQ(ProfileGetString(project, "DEPEND", "ITEM_1"), "*Drivers");
+    EXPECT_EQ(ProfileGetString(project, "DEPEND", "ITEM_3"), "*Empty");
+    std::vector<std::string> back;
+    PrjTransferItemList(1, back, kPrjSectionDepend);
+    EXPECT_EQ(back, list);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ItemLists, AFailedWriteIsReported)
 {
     // A folder where the project file should be: the file cannot be written.
