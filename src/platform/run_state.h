@@ -8,6 +8,8 @@
 extern std::atomic<int> g_DebugSessionOpen;  // a debug session is open
 extern std::atomic<int> g_DebuggerMode;      // the debugger uses the assembler's tables for a ready target
 extern std::atomic<int> g_IceAttached;       // an emulator is connected
+extern std::atomic<int> g_TargetAttached;    // the program was loaded into the target in this session
+extern std::atomic<int> g_AttachNotified;    // the main frame was told of the session's opening
 extern std::atomic<int> g_TargetBusy;        // a run, step, reset, animated or scripted run is in progress
 extern std::atomic<int> g_StopRequest;       // asks a running routine to stop
 extern std::atomic<int> g_AutoRunActive;     // an animated run is in progress
@@ -24,5 +26,5 @@ enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRu
 // Stores the run state for the status bar, which shows it from g_RunState.
 void AppSetRunState(int state);
 
-// Clears the emulator-attached, session and debugger-mode flags.
+// Clears the emulator-attached, session, target-attached, opening-told and debugger-mode flags.
 void DbgClearSessionFlags();
