@@ -9,7 +9,7 @@
 #include "asm/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "builder/debug_session.h"
+#include "builder/build_debugger_hooks.h"
 #include "builder/linker.h"
 #include "builder/object_file.h"
 #include "builder/output_files.h"
@@ -273,7 +273,7 @@ int BuildCheckOutOfDate(int selector)
         return 1;
     }
     g_LastImagePath.clear();
-    DbgClearSessionFlags();
+    BuildDbgClearSessionFlags();
     return 0;
 }
 
@@ -424,9 +424,9 @@ void BuildOnBuildFinished(int selector, int followUp)
 {
     g_DebugInfoLoaded = 1;
     if ((!g_LastBuildOk || followUp == 0) && UiIsBarMode(4))
-        DbgEndSession();
+        BuildDbgEndSession();
     EditCheckFilesChanged();
-    DbgBindBreakpointFiles(g_LastBuildOk);
+    BuildDbgBindBreakpointFiles(g_LastBuildOk);
     AppRedrawAllDocumentFrames();
 
     if (!(g_LastBuildOk && !g_BuildHadMessages)) {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "builder/build_globals.h"
-#include "builder/debug_session.h"
+#include "builder/build_debugger_hooks.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
 #include "platform/message_box.h"
@@ -272,7 +272,7 @@ int PrjOpenProjectFile(const std::string& path)
 
 int PrjOpenProject(const std::string* path)
 {
-    DbgLoadSaveDebugSettings(0);
+    BuildDbgLoadSaveDebugSettings(0);
     if (path)
         return PrjOpenProjectFile(*path);
     std::string chosen = g_TargetPath;
@@ -288,11 +288,11 @@ void PrjActivate(int isNew)
 {
     g_Project.open = 1;
     PrjUpdateTitle(1);
-    DbgEndSessionAndInvalidateBuild();
+    BuildDbgEndSessionAndInvalidateBuild();
     if (isNew)
         UiResetWorkspaceViews();
     else
-        DbgLoadSaveDebugSettings(1);
+        BuildDbgLoadSaveDebugSettings(1);
     if (!g_Project.openFile.empty())
         IdeUi().OpenDocumentFile(g_Project.openFile);
     IdeUi().AddRecentProject(g_TargetPath);
@@ -379,11 +379,11 @@ void PrjCloseProject()
         if (answer == kIdYes && !PrjCloseProjectDocuments())
             return;
     }
-    DbgLoadSaveDebugSettings(0);
+    BuildDbgLoadSaveDebugSettings(0);
     g_Project.open = 0;
     PrjUpdateTitle(0);
-    DbgEndSessionAndInvalidateBuild();
-    DbgLoadSaveDebugSettings(1);
+    BuildDbgEndSessionAndInvalidateBuild();
+    BuildDbgLoadSaveDebugSettings(1);
     // Nothing of the closed project stays for a build or the workspace to pick up.
     g_Project = ProjectState{};
     IdeUi().SetNoProjectMenu();
@@ -402,7 +402,7 @@ bool PrjRunCommand(int id)
         PrjOpenProject(nullptr);
         return true;
     case kCmdNewProject:
-        DbgLoadSaveDebugSettings(0);
+        BuildDbgLoadSaveDebugSettings(0);
         PrjNewProject();
         return true;
     case kCmdCloseProject:

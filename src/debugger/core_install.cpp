@@ -9,8 +9,10 @@
 #include "asm/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
 #include "debugger/run_control.h"
+#include "debugger/run_services.h"
+#include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -31,6 +33,10 @@ void CoreInstall()
 
     BuilderInstall();
     SimInstall();
+
+    // The build driver, the project and the simulator's run routines reach the debugger through their hook tables.
+    DbgInstallBuildHooks();
+    DbgInstallSimHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;
@@ -69,4 +75,7 @@ void CoreInstall()
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
+
+    // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
+    DbgInstallRunWindow();
 }

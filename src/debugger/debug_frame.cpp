@@ -2,9 +2,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "debugger/run_window.h"
+#include "platform/editor_services.h"
+#include "platform/ide_services.h"
 
 namespace {
 std::atomic<DbgFrameServices*> g_installed{nullptr};
+}
+
+void ProgramDbgFrame::ShowSourcePosition(unsigned, unsigned) {}
+void ProgramDbgFrame::ActivateFileView(const std::string&) {}
+void ProgramDbgFrame::ArmTypingGuard() {}
+void ProgramDbgFrame::ShowRunWindowForRun() { DbgShowRunWindowForRun(); }
+void ProgramDbgFrame::RunWindowAfterRun() { DbgRunWindowAfterRun(); }
+void ProgramDbgFrame::ShowLcdDisplay() { DbgShowLcdDisplay(); }
+bool ProgramDbgFrame::LcdDisplayOn() { return g_LcdDisplayOn.load() != 0; }
+void ProgramDbgFrame::EnterDebugLayout() { UiSetBarMode(4); }
+void ProgramDbgFrame::LeaveDebugLayout() { UiSetBarMode(3); }
+
+void ProgramDbgFrame::Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool ProgramDbgFrame::Wait(Event& event, int timeoutMs)
+{
+    return event.Wait(timeoutMs);
 }
 
 void HeadlessDbgFrame::Record(std::string call)
@@ -58,14 +84,9 @@ DbgFrameServices* SetDbgFrameServices(DbgFrameServices* services)
     return g_installed.exchange(services);
 }
 
-HeadlessDbgFrame& HeadlessDbgFrameServices()
-{
-    static HeadlessDbgFrame headless;
-    return headless;
-}
-
 DbgFrameServices& DbgFrame()
 {
+    static ProgramDbgFrame program;
     DbgFrameServices* installed = g_installed.load();
-    return installed ? *installed : HeadlessDbgFrameServices();
+    return installed ? *installed : program;
 }

@@ -2,8 +2,9 @@
 // Run window, the main frame's layout for a session and its debugger views, the close of the program, and the
 // waits on the user-interface thread that keep delivering what worker threads send to it.
 //
-// The core never touches a widget: the shell installs its implementation, and until then (and in the tests and
-// benchmarks) the headless one serves, which records the calls.
+// The core never touches a widget. Until the shell installs its own, the program's services serve: they pass the
+// calls on to the editor's and the Run window's services (whose headless forms serve `/a` and the benchmarks) and
+// ask the bars for their modes. Tests install the recording services below.
 #pragma once
 
 #include <string>
@@ -43,6 +44,24 @@ public:
     virtual bool Wait(Event& event, int timeoutMs) = 0;
 };
 
+// The editor's calls, the Run window's, the bar modes; no accelerators to switch, nothing to close, plain waits.
+class ProgramDbgFrame : public DbgFrameServices {
+public:
+    void ShowSourcePosition(unsigned line, unsigned file) override;
+    void ActivateFileView(const std::string& path) override;
+    void ArmTypingGuard() override;
+    void ShowRunWindowForRun() override;
+    void RunWindowAfterRun() override;
+    void ShowLcdDisplay() override;
+    bool LcdDisplayOn() override;
+    void EnterDebugLayout() override;
+    void LeaveDebugLayout() override;
+    void RefreshDebugViews() override {}
+    void CloseMainWindow() override {}
+    void Sleep(int ms) override;
+    bool Wait(Event& event, int timeoutMs) override;
+};
+
 // Records the calls by name ("show 12:0", "activate PATH", "guard", "runWindow", "afterRun", "lcd", "debugLayout",
 // "editorLayout", "refresh", "close", "sleep 100"); waits wait on the event alone and sleeps take no time.
 class HeadlessDbgFrame : public DbgFrameServices {
@@ -75,7 +94,6 @@ private:
     std::vector<std::string> m_calls;
 };
 
-// Installs an implementation (nullptr: the process's headless one) and returns the one before.
+// Installs an implementation (nullptr: the program's services) and returns the one before.
 DbgFrameServices* SetDbgFrameServices(DbgFrameServices* services);
 DbgFrameServices& DbgFrame();
-HeadlessDbgFrame& HeadlessDbgFrameServices();

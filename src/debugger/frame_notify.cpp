@@ -3,7 +3,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
 #include "chip/program_image.h"
 #include "debugger/debug_frame.h"
 #include "debugger/target_session.h"

@@ -9,7 +9,6 @@
 #include "builder/build_globals.h"
 #include "debugger/frame_notify.h"
 #include "builder/build_driver.h"
-#include "builder/debug_session.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "debugger/debug_frame.h"
@@ -20,7 +19,9 @@
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
-#include "sim/run_services.h"
+#include "debugger/debug_session.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_lcd_thread.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
@@ -125,7 +126,7 @@ int DbgCanStepOut()
 
 bool DbgPcOnCodeLine()
 {
-    return DbgPcSourceRecord().IsCodeLine();
+    return g_PcSourcePos.IsCodeLine();
 }
 
 // ---- threads --------------------------------------------------------------------------------------------------------
@@ -199,7 +200,11 @@ bool DbgStartLiveRoutine(DbgRunRoutine routine)
     if (!DbgPcOnCodeLine())
         return false;
     g_RunRoutine = routine;
-    g_DbgCurrentPosition = DbgSourcePosition{};
+    // Line and file 0: a plain run, not a run to a cursor position (Run to Cursor stores its target after this).
+    if (routine != SimRunToCursor && routine != IceRunToCursor) {
+        g_PcSourcePos.line = 0;
+        g_PcSourcePos.file = 0;
+    }
     g_TargetBusy = 1;
     g_RunThreadActive = 1;
     g_RunRefreshPending = 1;
@@ -290,16 +295,19 @@ void DbgRunToCursor(const char* path, int line)
     }
     if (!DbgEnsureSessionNow())
         return;
-    const DbgSourcePosition target{static_cast<uint32_t>(line), static_cast<uint32_t>(file)};
+    const auto setTarget = [line, file] {
+        g_PcSourcePos.line = static_cast<uint32_t>(line);
+        g_PcSourcePos.file = static_cast<uint16_t>(file);
+    };
     if (IsPlayback()) {
-        g_DbgCursorTarget = target;
+        setTarget();
         (g_IceAttached.load() ? IceTraceRunToCursor : SimTraceRunToCursor)();
         IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
         return;
     }
     if (!DbgPcOnCodeLine())
         return;
-    g_DbgCursorTarget = target;
+    setTarget();
     DbgStartLiveRoutine(g_IceAttached.load() ? IceRunToCursor : SimRunToCursor);
 }
 
@@ -349,7 +357,7 @@ bool DbgStopDebugging()
 
 void DbgShowNextStatement()
 {
-    DbgFrame().ShowSourcePosition(g_DbgCurrentPosition.line, g_DbgCurrentPosition.file);
+    DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
 }
 
 bool DbgRunKeyboardDrops(bool press, bool autoRepeat)

@@ -7,7 +7,6 @@
 #include "asm/asm_globals.h"
 #include "asm/instruction_keywords.h"
 #include "builder/build_globals.h"
-#include "builder/debug_session.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
 #include "debugger/debug_frame.h"
@@ -18,7 +17,8 @@
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "debugger/debug_session.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_debug_output.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_pacing.h"
@@ -70,7 +70,7 @@ void ResetSimulatorTarget()
 {
     g_DebuggerMode = 1;
     AsmInstallChipKeywords(g_ChipRecord.familyIndex);
-    g_DbgCurrentPosition = DbgSourcePosition{};
+    g_PcSourcePos.Clear();
     Call(g_DbgSessionHooks.clearSymbolScopeCache);
     if (!g_TargetPath.empty())
         SimLoadProjectFiles(TargetBasePath());
@@ -113,21 +113,9 @@ int64_t DbgClockMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-AddressSourceRecord DbgPcSourceRecord()
-{
-    AddressSourceRecord record = *ImgGetSourceRecord(g_TargetPc);
-    record.line = g_DbgCurrentPosition.line;
-    record.file = static_cast<uint16_t>(g_DbgCurrentPosition.file);
-    if (record.line == 0 && record.file == 0)
-        record.state = 0;
-    return record;
-}
-
 void DbgTakePositionFromPc()
 {
-    const AddressSourceRecord* record = ImgGetSourceRecord(g_TargetPc);
-    g_DbgCurrentPosition.line = record->line;
-    g_DbgCurrentPosition.file = record->file;
+    g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
 }
 
 void DbgResetTarget()
@@ -166,7 +154,7 @@ void DbgResetTarget()
             g_TargetAttached = 1;
             g_DebuggerMode = 1;
             AsmInstallChipKeywords(g_ChipRecord.familyIndex);
-            g_DbgCurrentPosition = DbgSourcePosition{};
+            g_PcSourcePos.Clear();
             Call(g_DbgSessionHooks.clearSymbolScopeCache);
             SimShowRunWindowWithoutLcd();
             FinishIceReset();
@@ -266,7 +254,7 @@ void DbgHandleTargetStop()
 {
     if (!g_DebugSessionOpen.load() || g_RunThreadActive.load())
         return;
-    const AddressSourceRecord record = DbgPcSourceRecord();
+    const AddressSourceRecord record = g_PcSourcePos;
     if (g_IceAttached.load()) {
         if (!record.IsMarked()) {
             AppMessageBox(Format("Over the source code range [%x], need reset again", g_SimRunControl.noCodePc),
@@ -286,6 +274,6 @@ void DbgHandleTargetStop()
     } else if (g_SimRunControl.errorStop || g_SimRunControl.warningStop) {
         AppMessageBox(SimGetErrorText(), kMbIconQuestion);
     }
-    DbgFrame().ShowSourcePosition(g_DbgCurrentPosition.line, g_DbgCurrentPosition.file);
+    DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyDebugRefresh);
 }

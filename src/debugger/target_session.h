@@ -50,8 +50,5 @@ void DbgCheckIceStopState();
 int DbgReportUndefinedJump();
 int DbgFindLastIceTraceEntry();
 
-// The source record of the PC as the last stop left it: the position of the stop with the break byte of the PC's
-// code address; a position that the stop cleared (0/0) counts as not marked.
-AddressSourceRecord DbgPcSourceRecord();
-// The stop position set from the PC's source record.
+// The PC's source position (g_PcSourcePos) taken from the PC's source record.
 void DbgTakePositionFromPc();

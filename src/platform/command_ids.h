@@ -59,6 +59,7 @@ enum : int {
     kCmdLcdDisable = 33039,
     kCmdLcdRefreshPeriodic = 33042,
     kCmdLcdRefreshAtStop = 33043,
+    kCmdDebugResetOption = 32871,  // the Reset Option dialog (on no menu)
     kCmdTracePrevSingle = 32802,
     kCmdTracePrev = 32803,
     kCmdTraceNext = 32804,

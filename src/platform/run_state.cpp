@@ -18,12 +18,3 @@ void AppSetRunState(int state)
 {
     g_RunState.store(state);
 }
-
-void DbgClearSessionFlags()
-{
-    g_IceAttached = 0;
-    g_DebugSessionOpen = 0;
-    g_TargetAttached = 0;
-    g_AttachNotified = 0;
-    g_DebuggerMode = 0;
-}

@@ -26,5 +26,3 @@ enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRu
 // Stores the run state for the status bar, which shows it from g_RunState.
 void AppSetRunState(int state);
 
-// Clears the emulator-attached, session, target-attached, opening-told and debugger-mode flags.
-void DbgClearSessionFlags();

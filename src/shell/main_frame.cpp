@@ -40,6 +40,7 @@
 #include "shell/command_table.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
+#include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
@@ -552,6 +553,9 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
+
+    // The Run window's LCD display and the Reset Option dialog.
+    AppInstallRunWindowCommands(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "asm/report.h"
 #include "asm/symbols.h"
 #include "builder/build_globals.h"
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
 #include "builder/project.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"

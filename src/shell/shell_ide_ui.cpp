@@ -66,7 +66,11 @@ void ShellIdeUi::AddRecentProject(const std::string& path)
     if (RecentFileList* list = AppRecentProjects())
         list->Add(path);
 }
-void ShellIdeUi::LcdDisable() { m_headless.LcdDisable(); }
+void ShellIdeUi::LcdDisable()
+{
+    m_headless.LcdDisable();
+    CMainFrame::OnLcdDisable();
+}
 
 void ShellIdeUi::RefreshTitle()
 {

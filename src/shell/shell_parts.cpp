@@ -1,7 +1,9 @@
 #include "shell/shell_parts.h"
 
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
+#include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/ui/run_window_dlg.h"
 #include "editor/edit_view_model.h"
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
@@ -120,9 +122,24 @@ void ShellParts::HideTitleTip()
     UiHideTitleTip();
 }
 
+void ShellParts::CreateRunWindow()
+{
+    DbgCreateQtRunWindow();
+}
+
 void ShellParts::StartLcdThreads()
 {
-    SimStartLcdAndSoundThreads();
+    DbgStartLcdThreads();
+}
+
+bool ShellParts::IsLcdDisplayVisible()
+{
+    return DbgIsLcdDisplayVisible() != 0;
+}
+
+void ShellParts::LcdPictureChanged()
+{
+    DbgRunWindowServices().PictureChanged();
 }
 
 void ShellParts::StopLcdAndSoundThreads()
@@ -135,6 +152,7 @@ void InstallShellPartLinks()
     g_SimLcdHooks.lcdDisplayVisible = [] { return Parts().IsLcdDisplayVisible() ? 1 : 0; };
     g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
+    g_DbgRunWindowHooks.breakExecution = [] { Parts().BreakExecution(); };
     SetErrorNavigatorHost(&g_errorNavigatorHost);
 }
 
@@ -142,6 +160,7 @@ void UninstallShellPartLinks()
 {
     g_SimLcdHooks = SimLcdHooks{};
     g_DbgStartScriptedRun = nullptr;
+    g_DbgRunWindowHooks.breakExecution = nullptr;
     SetErrorNavigatorHost(nullptr);
 }
 

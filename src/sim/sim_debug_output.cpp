@@ -10,7 +10,7 @@
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_run.h"
@@ -173,7 +173,8 @@ void SimDebugOutput(int mode, uint32_t first, uint32_t end)
     std::vector<uint32_t> values;
     for (uint32_t a = first; a < end; ++a) {
         const uint32_t word = ImgGetCodeWord(a);
-        DbgRecordRamAccess(word & 0xFFFF);
+        if (void (*record)(uint32_t) = g_SimDebuggerHooks.recordRamAccess)
+            record(word & 0xFFFF);
         values.push_back(SimDebugReadRam(word));
     }
     switch (mode) {

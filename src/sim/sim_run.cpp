@@ -10,7 +10,7 @@
 #include "chip/program_image.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_instructions.h"
@@ -199,8 +199,7 @@ inline void ReleaseHeldKeys()
 
 inline void StorePosition(const AddressSourceRecord& record)
 {
-    g_DbgCurrentPosition.line = record.line;
-    g_DbgCurrentPosition.file = record.file;
+    g_PcSourcePos = record;
 }
 
 // What a run routine makes of the step it just took: go on to the next step without the breakpoint test, end the
@@ -234,7 +233,8 @@ int SimBreakTest()
 {
     if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
         return 0;
-    g_SimRunControl.breakpointResult = DbgShouldBreakAtPc();
+    int (*shouldBreak)() = g_SimDebuggerHooks.shouldBreakAtPc;
+    g_SimRunControl.breakpointResult = shouldBreak ? shouldBreak() : 1;
     return g_SimRunControl.breakpointResult != 0 ? 1 : 0;
 }
 
@@ -284,7 +284,8 @@ void SimRunBegin()
     else if (state != kRunTrace)
         AppSetRunState(kRunRunning);
 
-    DbgSnapshotRam();
+    if (void (*snapshot)() = g_SimDebuggerHooks.snapshotRam)
+        snapshot();
     if (void (*reset)() = g_SimRunHooks.resetDebugOutput)
         reset();
     if (void (*start)() = g_SimRunHooks.startPacing)
@@ -299,7 +300,7 @@ void SimRunEnd()
         close();
 
     if (rc.errorStop) {
-        g_DbgCurrentPosition = DbgSourcePosition{};
+        g_PcSourcePos.Clear();
         cpu.pc = cpu.previousPc;
     } else if (!HasCode(cpu.pc)) {
         rc.noCodePc = cpu.pc;
@@ -320,7 +321,8 @@ void SimRunEnd()
     // The debugger reads the counters once the run has ended.
     SimClockSync();
 
-    DbgMirrorPcToRam();
+    if (void (*mirror)() = g_SimDebuggerHooks.mirrorPcToRam)
+        mirror();
 
     const int state = g_RunState.load();
     if (state == kRunHalted)
@@ -380,7 +382,10 @@ void SimResetChip()
         g_SimChipHooks.reset();
     else
         SimResetRegisters();
-    DbgResetSimTrace();
+    if (void (*resetTrace)() = g_SimDebuggerHooks.resetTrace)
+        resetTrace();
+    else if (void (*resetRing)() = g_SimRunHooks.resetTraceRing)
+        resetRing();
     SimRunEnd();
     if (void (*reset)() = g_SimRunHooks.resetPinStimulus)
         reset();
@@ -420,7 +425,7 @@ void SimStepOut()
     SimRunBegin();
     SimRunControl& rc = g_SimRunControl;
     rc.stepOutDone = 0;
-    rc.stepOutLevel = DbgGetStackDepth();
+    rc.stepOutLevel = SimDebuggerStackDepth();
     if (PrepareStep()) {
         RunSteps(kBreakTest, [&rc] { return rc.stepOutDone == 0; });
         ReleaseHeldKeys();
@@ -431,7 +436,7 @@ void SimStepOut()
 void SimRunToCursor()
 {
     SimRunBegin();
-    const DbgSourcePosition target = g_DbgCursorTarget;
+    const AddressSourceRecord target = g_PcSourcePos;
     auto atTarget = [&target] {
         const AddressSourceRecord& record = RecordAt(g_SimCpu.pc);
         return record.line == target.line && record.file == target.file;

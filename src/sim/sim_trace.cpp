@@ -5,7 +5,7 @@
 #include "chip/program_image.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_run.h"
@@ -327,7 +327,8 @@ void SimTraceStepCommand(int direction, int n)
 {
     SimRunBegin();
     if (!direction)
-        DbgClearRamAccessRing();
+        if (void (*clear)() = g_SimDebuggerHooks.clearRamAccessRing)
+            clear();
     if (g_IceAttached.load()) {
         if (g_SimTraceHooks.stepEmulatorTrace)
             g_SimTraceHooks.stepEmulatorTrace(direction ? n : -n);
@@ -394,7 +395,7 @@ void SimTraceStepOut()
 {
     SimRunControl& rc = g_SimRunControl;
     rc.stepOutDone = 0;
-    rc.stepOutLevel = DbgGetStackDepth();
+    rc.stepOutLevel = SimDebuggerStackDepth();
     ReplayRun([&] { return SimBreakTest() || rc.stepOutDone != 0; });
 }
 
@@ -405,7 +406,7 @@ void SimTraceGo()
 
 void SimTraceRunToCursor()
 {
-    const DbgSourcePosition target = g_DbgCursorTarget;
+    const AddressSourceRecord target = g_PcSourcePos;
     ReplayRun([&target] {
         if (SimBreakTest())
             return true;

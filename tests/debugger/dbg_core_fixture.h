@@ -11,13 +11,14 @@
 
 #include "chip/program_image.h"
 #include "debugger/debug_frame.h"
+#include "debugger/debug_session.h"
 #include "debugger/frame_notify.h"
 #include "debugger/run_control.h"
 #include "debugger/target_session.h"
 #include "ice/ice_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 
 class DbgCoreFixture : public ::testing::Test {
 protected:
@@ -67,8 +68,7 @@ protected:
         g_LastResetClock = 0;
         g_IceType = -1;
         g_IceDetectedType = -1;
-        g_DbgCurrentPosition = DbgSourcePosition{};
-        g_DbgCursorTarget = DbgSourcePosition{};
+        g_PcSourcePos.Clear();
     }
 
     HeadlessDbgFrame frame;

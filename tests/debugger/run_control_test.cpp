@@ -84,7 +84,7 @@ protected:
         frame.Take();
     }
 
-    unsigned Line() const { return g_DbgCurrentPosition.line; }
+    unsigned Line() const { return g_PcSourcePos.line; }
 
     HeadlessIdeUi ui;
     std::string path_;
@@ -244,11 +244,8 @@ TEST_F(RunControlProgramTest, AnimateStepsUntilABreakpoint)
 TEST_F(RunControlProgramTest, AScriptedRunCommandWithNothingStartedDoesNotWait)
 {
     OpenSession();
-    g_DbgCurrentPosition = DbgSourcePosition{};  // the PC on no code line: no run starts
-    const uint8_t saved = g_SourceRecords[0].state;
-    g_SourceRecords[0].state = 0;
+    g_PcSourcePos.Clear();  // the PC on no code line: no run starts
     EXPECT_FALSE(DbgScriptedRunCommand(kRowGo));
-    g_SourceRecords[0].state = saved;
     EXPECT_EQ(g_TargetBusy, 0);
 }
 

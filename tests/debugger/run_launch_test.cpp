@@ -22,7 +22,7 @@ protected:
         saved_ = *ImgGetSourceRecord(0);
         ImgGetSourceRecord(0)->Set(0, 2);  // the PC on a code line
         g_TargetPc = 0;
-        g_DbgCurrentPosition = DbgSourcePosition{2, 0};
+        g_PcSourcePos.Set(0, 2);
     }
     void TearDown() override
     {
@@ -68,7 +68,7 @@ TEST_F(RunLaunchTest, TheEmulatorColumnCallsTheDispatchers)
     FakeIceDispatch fake;
     g_IceAttached = 1;
     for (int row : {kRowStepInto, kRowStepOver, kRowStepOut, kRowGo}) {
-        g_DbgCurrentPosition = DbgSourcePosition{2, 0};
+        g_PcSourcePos.Set(0, 2);
         StartRow(row);
     }
     EXPECT_EQ(fake.Take(), (std::vector<std::string>{"stepInto", "stepOver", "stepOut", "go"}));
@@ -80,7 +80,7 @@ TEST_F(RunLaunchTest, NothingStartsWhenThePcIsOnNoCodeLine)
 {
     FakeIceDispatch fake;
     g_IceAttached = 1;
-    g_DbgCurrentPosition = DbgSourcePosition{};
+    g_PcSourcePos.Clear();
     ImgGetSourceRecord(0)->state = 1;
     EXPECT_FALSE(DbgStartLiveRoutine(IceGo));
     EXPECT_TRUE(fake.Take().empty());

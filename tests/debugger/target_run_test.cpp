@@ -14,7 +14,8 @@
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_run_fixture.h"
 #include "support/asm_fixture.h"
 #include "support/param_names.h"
@@ -51,7 +52,7 @@ TEST_P(SimEmulatorFinishTest, FinishRunsTheEmulator)
     g_IceAttached = 1;
     ASSERT_TRUE(Run(SimStepInto));
     EXPECT_EQ(Pc(), GetParam().pc);
-    EXPECT_EQ(g_DbgCurrentPosition.line, GetParam().line);
+    EXPECT_EQ(g_PcSourcePos.line, GetParam().line);
     EXPECT_EQ(Cycles(), 1u);  // the simulator itself ran only the stepped instruction
 }
 
@@ -130,7 +131,7 @@ TEST_F(SimAssembledProgramTest, TimerInterruptsOfAnAssembledProgramComeAtTheirCy
     EXPECT_EQ(Pc(), 8u);
     EXPECT_EQ(Cycles(), 518u);
     EXPECT_EQ(g_SimRam[0xFE], 15u);  // the return address: the loop's JMP
-    EXPECT_EQ(g_DbgCurrentPosition.line, 4u);
+    EXPECT_EQ(g_PcSourcePos.line, 4u);
     ASSERT_TRUE(Run(SimGo));
     EXPECT_EQ(Pc(), 8u);
     EXPECT_EQ(Cycles(), 1030u);

@@ -53,7 +53,7 @@ TEST_F(TargetSessionTest, WithoutAnEmulatorTheSessionOpensOnTheSimulator)
     EXPECT_EQ(g_IceAttached, 0);
     EXPECT_EQ(g_RunState, kRunStopped);
     EXPECT_EQ(g_TargetPc, 0u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 2u);
+    EXPECT_EQ(g_PcSourcePos.line, 2u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();  // no "Can not find ICE" on the simulator
     // The main frame hears of the opening once per session.
     DbgResetTarget();
@@ -203,12 +203,12 @@ TEST_F(TargetSessionTest, AnEmulatorStopOutsideTheSourceAsksForAReset)
     g_TargetPc = 0x30;  // no source there
     g_SimCpu.previousPc = 8;
     g_SimRunControl.noCodePc = 0x30;
-    g_DbgCurrentPosition = DbgSourcePosition{};
+    g_PcSourcePos.Clear();
     DbgHandleTargetStop();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Over the source code range [30], need reset again");
     EXPECT_EQ(g_TargetPc, 8u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 4u);
+    EXPECT_EQ(g_PcSourcePos.line, 4u);
     EXPECT_EQ(g_TargetReady, 0);
     EXPECT_EQ(g_IceImageCurrent, 0);
     EXPECT_EQ(frame.Take(), (std::vector<std::string>{"show 4:0", "refresh"}));
@@ -219,7 +219,7 @@ TEST_F(TargetSessionTest, ASimulatorStopWithoutCodeShowsTheSimulatorsText)
     g_DebugSessionOpen = 1;
     g_TargetPc = 8;
     g_SimRunControl = SimRunControl{};
-    g_DbgCurrentPosition = DbgSourcePosition{};  // the run cleared it: no code where it stopped
+    g_PcSourcePos.Clear();  // the run cleared it: no code where it stopped
     DbgHandleTargetStop();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "No Code Here, please check PFLAG state !!!");
@@ -229,7 +229,7 @@ TEST_F(TargetSessionTest, ASimulatorStopWithoutCodeShowsTheSimulatorsText)
 TEST_F(TargetSessionTest, StopHandlingWaitsForTheRunThreadAndTheSession)
 {
     g_TargetPc = 8;
-    g_DbgCurrentPosition = DbgSourcePosition{4, 0};
+    g_PcSourcePos.Set(0, 4);
     DbgHandleTargetStop();  // no session
     g_DebugSessionOpen = 1;
     g_RunThreadActive = 1;

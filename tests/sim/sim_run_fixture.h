@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
@@ -40,9 +41,9 @@ protected:
         SimExecFixture::SetUp();
         clock_.Apply();
         g_SimRunHooks = SimRunHooks{};
+        DbgInstallSimHooks();
         g_DbgCountTriggerHook = nullptr;
-        g_DbgCursorTarget = DbgSourcePosition{};
-        g_DbgCurrentPosition = DbgSourcePosition{};
+        g_PcSourcePos.Clear();
         Reset();
     }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_run.h"
 #include "sim/sim_run_fixture.h"
@@ -27,8 +28,8 @@ TEST_F(SimRunFixture, StepIntoExecutesOneInstruction)
     EXPECT_EQ(Pc(), 1u);
     EXPECT_EQ(Cycles(), 1u);
     EXPECT_EQ(g_RunState.load(), kRunStopped);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 11u);
-    EXPECT_EQ(g_DbgCurrentPosition.file, kFile);
+    EXPECT_EQ(g_PcSourcePos.line, 11u);
+    EXPECT_EQ(g_PcSourcePos.file, kFile);
     EXPECT_EQ(g_TargetBusy.load(), 0);
     // The PC is mirrored into PCL and PCH for the views.
     EXPECT_EQ(g_SimRam[kRegPcl], 1u);
@@ -86,7 +87,7 @@ TEST_F(SimStepOverTest, StopsAtTheLineAfterTheCall)
     EXPECT_EQ(Pc(), 1u);
     EXPECT_EQ(Cycles(), 2u + 1 + 1 + 2);
     EXPECT_EQ(g_SimRam[kRegStkp] & 0x0F, 0x0Fu);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 2u);
+    EXPECT_EQ(g_PcSourcePos.line, 2u);
 }
 
 TEST_F(SimStepOverTest, StopsAtABreakpointInTheRoutine)
@@ -138,7 +139,7 @@ TEST_F(SimRunFixture, StepOutStopsAtABreakpointFirst)
 TEST_F(SimRunFixture, RunToCursorStopsAtTheCursorLine)
 {
     Code(0, {Nop(), Nop(), Nop(), Nop(), Nop(), Jmp(0)}, 1);
-    g_DbgCursorTarget = {4, kFile};
+    g_PcSourcePos.Set(kFile, 4);
     ASSERT_TRUE(Run(SimRunToCursor));
     EXPECT_EQ(Pc(), 3u);
     EXPECT_EQ(Cycles(), 3u);
@@ -249,10 +250,10 @@ TEST_F(SimDebugBlockTest, StepIntoStopsOnTheJumpThenLeavesTheBlock)
 {
     ASSERT_TRUE(Run(SimStepInto));
     EXPECT_EQ(Pc(), 1u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 2u);
+    EXPECT_EQ(g_PcSourcePos.line, 2u);
     ASSERT_TRUE(Run(SimStepInto));
     EXPECT_EQ(Pc(), 4u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 3u);
+    EXPECT_EQ(g_PcSourcePos.line, 3u);
     EXPECT_EQ(outputs, 1);
 }
 
@@ -278,8 +279,8 @@ TEST_F(SimRunFixture, CallOverflowDuringGoStopsOnTheCall)
     EXPECT_STREQ(SimGetErrorText(), "Stack Over Range !!!");
     EXPECT_EQ(g_SimRam[kRegStkp] & 0x0F, 7u);  // eight levels pushed, the ninth refused
     EXPECT_EQ(Cycles(), 1u + 8 * 2);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 0u);
-    EXPECT_EQ(g_DbgCurrentPosition.file, 0u);
+    EXPECT_EQ(g_PcSourcePos.line, 0u);
+    EXPECT_EQ(g_PcSourcePos.file, 0u);
 }
 
 TEST_F(SimRunFixture, HookedServicesAreCalledAroundTheRun)
@@ -352,7 +353,7 @@ TEST_F(SimRunFixture, CallSteppedAgainAfterTheFixPushesOnce)
     EXPECT_EQ(g_SimRam[0xFE], 1u);  // the one return address
     EXPECT_EQ(g_SimRam[0xFF], 0u);
     EXPECT_EQ(Cycles(), 2u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 50u);
+    EXPECT_EQ(g_PcSourcePos.line, 50u);
 }
 
 // ---- code without source lines ---------------------------------------------------------------------------------
@@ -366,7 +367,7 @@ TEST_F(SimRunFixture, StepCarriesThroughCodeWithoutSourceLines)
     ASSERT_TRUE(Run(SimStepInto));
     EXPECT_EQ(Pc(), 3u);
     EXPECT_EQ(Cycles(), 3u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 13u);
+    EXPECT_EQ(g_PcSourcePos.line, 13u);
     EXPECT_EQ(g_StopRequest.load(), 0);
     EXPECT_EQ(g_RunState.load(), kRunStopped);
 }
@@ -377,7 +378,7 @@ TEST_F(SimRunFixture, WithoutASessionTheMarkerLineIsWhereTheStepStops)
     g_SourceRecords[1].line = 0xFFFFFFFFu;
     ASSERT_TRUE(Run(SimStepInto));
     EXPECT_EQ(Pc(), 1u);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 0xFFFFFFFFu);
+    EXPECT_EQ(g_PcSourcePos.line, 0xFFFFFFFFu);
 }
 
 // ---- the debugger's services -----------------------------------------------------------------------------------
@@ -413,7 +414,7 @@ TEST_F(SimRunFixture, ChipResetStartsTheClockAndTheRegistersAgain)
     EXPECT_EQ(g_SimMilliseconds, 0u);
     EXPECT_EQ(g_SimRam[kRegStkp], 0x7Fu);
     EXPECT_EQ(g_RunState.load(), kRunStopped);
-    EXPECT_EQ(g_DbgCurrentPosition.line, 1u);
+    EXPECT_EQ(g_PcSourcePos.line, 1u);
     EXPECT_EQ(DbgRamAccessCount(), 0);
 }
 
@@ -446,7 +447,7 @@ TEST_F(SimTimerInterruptTest, InterruptsAreTakenAtTheirCycles)
     EXPECT_EQ(g_SimRam[kRegStkp] & 0x80, 0u);  // GIE cleared by the entry
     EXPECT_EQ(g_SimRam[0xFE], 5u);             // the return address: the JMP
     EXPECT_EQ(g_SimRam[kRegT0c], 1u);          // counting went on through the entry
-    EXPECT_EQ(g_DbgCurrentPosition.line, 20u);
+    EXPECT_EQ(g_PcSourcePos.line, 20u);
 
     // Cleared, returned (cycles 517-519); the second wrap comes 512 cycles after the first, at 1025, again in a
     // JMP's second cycle.

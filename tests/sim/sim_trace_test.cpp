@@ -14,7 +14,8 @@
 
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/run_services.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
@@ -807,7 +808,7 @@ TEST_F(SimTraceReplayRunTest, GoStopsAtABreakpointOrWhereReplayEnds)
 
 TEST_F(SimTraceReplayRunTest, RunToCursorStopsAtTheCursorLine)
 {
-    g_DbgCursorTarget = DbgSourcePosition{4 + 1, 1};
+    g_PcSourcePos.Set(1, 4 + 1);
     SimTraceRunToCursor();
     EXPECT_EQ(g_SimCpu.pc, 4u);
     EXPECT_EQ(g_SimCpu.a, 3u);

@@ -1,24 +1,13 @@
-// What the simulator's run routines use of the debugger: the breakpoint test, the stack depth, the RAM snapshot
-// taken at a run's start and the PC mirrored into PCL/PCH at its end, the ring of recently accessed RAM, the reset
-// of the trace, the position that Run to Cursor runs to and the source position where the target stopped.
-//
-// They belong to the debugger's side of a run but touch nothing but the simulator's state, so they sit with the
-// simulator, below the debugger that reads them: the run thread calls them between a run's steps, the
-// user-interface thread reads their results after the run ended.
+// The debugger's side of a simulator run: the breakpoint test, the stack depth, the RAM snapshot taken at a run's
+// start and the PC mirrored into PCL/PCH at its end, the ring of recently accessed RAM and the reset of the trace.
+// The simulator calls them through its hook table (sim/sim_debugger_hooks.h), which DbgInstallSimHooks fills: the
+// run thread calls them between a run's steps, the user-interface thread reads their results after the run ended.
 #pragma once
 
 #include <cstdint>
 
-// A source position: line and file index (as the program image's source records hold them).
-struct DbgSourcePosition {
-    uint32_t line = 0;
-    uint32_t file = 0;
-};
-
-// The position where the target stopped (0/0 none); the run's end sets it from the PC's source record.
-extern DbgSourcePosition g_DbgCurrentPosition;
-// The cursor position that Run to Cursor runs to; the debugger stores it before it starts the run.
-extern DbgSourcePosition g_DbgCursorTarget;
+// Fills the simulator's table of debugger hooks with the routines below.
+void DbgInstallSimHooks();
 
 // The breakpoint test at the PC: by the break byte (state) of the PC's source record, 3 no break, 78 + k a
 // count-trigger slot k (the count hook decides; without one the slot breaks), any other value breaks. Non-zero

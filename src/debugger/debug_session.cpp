@@ -1,4 +1,6 @@
-#include "builder/debug_session.h"
+#include "debugger/debug_session.h"
+
+#include "builder/build_debugger_hooks.h"
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
@@ -7,6 +9,15 @@
 #include "platform/paths.h"
 #include "platform/settings_files.h"
 #include "platform/run_state.h"
+
+void DbgClearSessionFlags()
+{
+    g_IceAttached = 0;
+    g_DebugSessionOpen = 0;
+    g_TargetAttached = 0;
+    g_AttachNotified = 0;
+    g_DebuggerMode = 0;
+}
 
 void DbgEndSession()
 {
@@ -41,4 +52,13 @@ bool DbgLoadSaveDebugSettings(int load)
     if (load && g_Project.open)
         g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
     return PrjLoadOrSaveItemLists(load, file);
+}
+
+void DbgInstallBuildHooks()
+{
+    g_BuildDebuggerHooks.endSession = DbgEndSession;
+    g_BuildDebuggerHooks.endSessionAndInvalidateBuild = DbgEndSessionAndInvalidateBuild;
+    g_BuildDebuggerHooks.clearSessionFlags = DbgClearSessionFlags;
+    g_BuildDebuggerHooks.bindBreakpointFiles = DbgBindBreakpointFiles;
+    g_BuildDebuggerHooks.loadSaveDebugSettings = DbgLoadSaveDebugSettings;
 }

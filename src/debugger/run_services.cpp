@@ -1,14 +1,13 @@
-#include "sim/run_services.h"
+#include "debugger/run_services.h"
 
 #include <cstring>
 
 #include "chip/program_image.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 
-DbgSourcePosition g_DbgCurrentPosition;
-DbgSourcePosition g_DbgCursorTarget;
 int (*g_DbgCountTriggerHook)(int slot) = nullptr;
 
 uint32_t g_DbgRamSnapshot[kSimRamCells];
@@ -98,4 +97,15 @@ void DbgResetSimTrace()
     if (void (*reset)() = g_SimRunHooks.resetTraceRing)
         reset();
     DbgClearRamAccessRing();
+}
+
+void DbgInstallSimHooks()
+{
+    g_SimDebuggerHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
+    g_SimDebuggerHooks.stackDepth = DbgGetStackDepth;
+    g_SimDebuggerHooks.snapshotRam = DbgSnapshotRam;
+    g_SimDebuggerHooks.mirrorPcToRam = DbgMirrorPcToRam;
+    g_SimDebuggerHooks.recordRamAccess = DbgRecordRamAccess;
+    g_SimDebuggerHooks.clearRamAccessRing = DbgClearRamAccessRing;
+    g_SimDebuggerHooks.resetTrace = DbgResetSimTrace;
 }

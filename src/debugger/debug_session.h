@@ -1,11 +1,16 @@
-// The debugger's side of a build and of a project: ending a debug session, binding the breakpoints to a new
-// build, and the debug settings that carry the project's item lists. The build and the project call these steps,
-// and they touch only the run flags, the main frame's notification and the project, so they sit here, below the
-// debugger.
+// The debug session's beginning and end as the build and the project see them: ending a session, binding the
+// breakpoints to a new build, and the debug settings that carry the project's item lists. The build driver and the
+// project reach them through their table of debugger hooks (builder/build_debugger_hooks.h), which
+// DbgInstallBuildHooks fills.
 #pragma once
 
 #include <string>
 
+// Fills the build driver's table of debugger hooks with the routines below.
+void DbgInstallBuildHooks();
+
+// Clears the emulator-attached, session, target-attached, opening-told and debugger-mode flags.
+void DbgClearSessionFlags();
 // Ends a debug session: the session flags cleared, the run state idle, and the main frame told (notification
 // code 4, session ended), which also resets the RAM window's data.
 void DbgEndSession();
