@@ -1,8 +1,9 @@
 // Downloading and verifying a full 64K-word image into the tests' software board, on a family-17 board (one block
-// write, one strobed block read) and on an older one (each byte framed by data bit 7, four control strobes and four
-// status reads per word on the read-back). The board answers at once, so the figures are the host's own work; on a
-// real port every access costs about a microsecond and the port sets the pace. Aim: well under 100 ms of host time
-// per download.
+// write, one strobed block read), on an older one (each byte framed by data bit 7, four control strobes and four
+// status reads per word on the read-back) and through the EPP data path (two words per port access, written twice:
+// once plain, once with the board's check per 4096 words). The board answers at once, so the figures are the host's
+// own work; on a real port every access costs about a microsecond and the port sets the pace. Aim: well under
+// 100 ms of host time per download.
 //
 // Counters: port_calls_per_word, the board's accesses per code word (buffer RAM test included); ms_per_download.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "ice/ice_t0_buffer_ram.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_download.h"
+#include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
@@ -30,6 +32,7 @@ constexpr uint32_t kWords = 0x10000;
 void Download(benchmark::State& state)
 {
     const bool family17 = state.range(0) != 0;
+    const bool epp = state.range(1) != 0;
     if (!(ImgImageReady() || ImgAllocateImage())) {
         state.SkipWithError("no image");
         return;
@@ -41,6 +44,13 @@ void Download(benchmark::State& state)
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_CfgIceLoad;
     const int savedFamily = g_IceFamily;
+    const int savedKind = g_IceEvKindFlags;
+    const int savedEpp = g_IceT0EppState;
+    const int savedEppFirst = g_IceEppFirstCheck;
+    // The EPP test of the first download in a run is left out: it runs once.
+    g_IceEvKindFlags = epp ? 0x100 : 0;
+    g_IceT0EppState = epp ? 1 : -1;
+    g_IceEppFirstCheck = 0;
     g_Ice.type = kIcePrinterPort0;
     g_IcePortIo = kBenchBoardTable;
     IceSetPort(0x378);
@@ -78,10 +88,18 @@ void Download(benchmark::State& state)
     g_ChipRecord.romSize = savedRom;
     g_CfgIceLoad = savedLoad;
     g_IceFamily = savedFamily;
+    g_IceEvKindFlags = savedKind;
+    g_IceT0EppState = savedEpp;
+    g_IceEppFirstCheck = savedEppFirst;
     g_IceT0Family17 = 0;
     g_IceAttached = 0;
 }
 
 }  // namespace
 
-BENCHMARK(Download)->Arg(1)->Arg(0)->ArgNames({"family17"})->Unit(benchmark::kMillisecond);
+BENCHMARK(Download)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->ArgNames({"family17", "epp"})
+    ->Unit(benchmark::kMillisecond);

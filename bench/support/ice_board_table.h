@@ -14,5 +14,15 @@ inline int BenchBoardWrite(uint16_t port, uint8_t value)
     g_BenchBoard->Write(port, value);
     return 1;
 }
-inline const IcePortIoTable kBenchBoardTable = {BenchBoardRead, BenchBoardWrite, BenchBoardRead, BenchBoardWrite,
-                                                IcePortNoOp,    nullptr,         nullptr,        IcePortNoOp};
+inline int BenchBoardWriteWord(uint16_t port, uint16_t value)
+{
+    g_BenchBoard->WriteWide(port, value, 2);
+    return 1;
+}
+inline int BenchBoardWriteDword(uint16_t port, uint32_t value)
+{
+    g_BenchBoard->WriteWide(port, value, 4);
+    return 1;
+}
+inline const IcePortIoTable kBenchBoardTable = {BenchBoardRead, BenchBoardWrite,     BenchBoardRead,       BenchBoardWrite,
+                                                IcePortNoOp,    BenchBoardWriteWord, BenchBoardWriteDword, IcePortNoOp};

@@ -30,6 +30,8 @@ struct IceEvChipTraits {
     // The target may write its own ROM through a mailbox in its RAM; the alternative mailbox sits at 131/129.
     int romWrites = 0;
     int altRomMailbox = 0;
+    // This version of the E.V. chip cannot clear bit 2 of STKP: a stop that reports it needs a reset.
+    int stkpBit2Stuck = 0;
 };
 extern IceEvChipTraits g_IceEvChip;
 

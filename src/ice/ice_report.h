@@ -16,6 +16,7 @@ struct IceHostHooks {
     std::string (*targetPath)() = nullptr;        // the current target's path (its .INI holds the rolling code)
     int (*lcdVisible)() = nullptr;                // 1 while the LCD display window is shown
     int (*accumulator)() = nullptr;               // the A value to give the target before it runs again
+    void (*waitCursor)(int on) = nullptr;         // the wait cursor shown (1) or taken away (0)
 };
 extern IceHostHooks g_IceHostHooks;
 

@@ -223,6 +223,21 @@ void IceT0EndBlock()
     PutControl(kIceCtlOp3);
 }
 
+void IceT0SendBlock(const uint16_t* words, int count)
+{
+    if (count <= 0)
+        return;
+    IceT0SendCommand(4, kIceNoOperand, kIceNoOperand, kIceNoOperand);
+    for (int i = 0; i < count; ++i) {
+        const int low = words[i] & 0xFF;
+        const int high = words[i] >> 8;
+        if (i + 1 < count)
+            IceT0SendCommand(low, high, kIceNoOperand, kIceNoOperand);
+        else
+            IceT0SendCommand(low, high, high, high ^ 1);
+    }
+}
+
 void IceT0Resync()
 {
     if (!Open())

@@ -45,6 +45,9 @@ void IceT0WriteBoardByte(uint32_t address, int byte);
 void IceT0SendConfigByte(int byte);
 void IceT0PulseClock();
 void IceT0EndBlock();
+// A family-17 block write at the address register: command 4, then one cycle per word (low byte, high byte); the
+// last word's cycle (low, high, high, high XOR 1) ends the block. Nothing for count 0.
+void IceT0SendBlock(const uint16_t* words, int count);
 void IceT0Resync();
 
 // The raw port steps under the gate, for the fixed sequences of the layers above: a control code or a data byte

@@ -11,6 +11,7 @@
 #include "ice/ice_t0_buffer_ram.h"
 #include "ice/ice_t0_code_ram.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kBlockWriteCommand = 4;
 constexpr int kBlockReadCommand = 5;
+constexpr int kEppMinWords = 6;
 constexpr uint32_t kCodeWords = 0x10000;
 
 // Reads the rolling code beside the current target, when it has one.
@@ -183,6 +185,19 @@ int DownloadOlder(int count, int rom)
     return g_IceAttached;
 }
 
+// The wait cursor while the object lives.
+struct WaitCursor {
+    WaitCursor() { Show(1); }
+    ~WaitCursor() { Show(0); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    static void Show(int on)
+    {
+        if (g_IceHostHooks.waitCursor)
+            g_IceHostHooks.waitCursor(on);
+    }
+};
+
 }  // namespace
 
 uint32_t g_IceImageEnd = 0;
@@ -194,19 +209,21 @@ int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
     if (count <= 0)
         return 1;
     ReadRollingCode();
-    IceT0SetAddress32(address * 2);
-    IceT0SendCommand(kBlockWriteCommand, kIceNoOperand, kIceNoOperand, kIceNoOperand);
+    // Both paths send the same words, the rolling code in place.
     std::vector<uint16_t> sent(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const uint16_t w = WordAt(words, address, i);
-        sent[static_cast<size_t>(i)] = w;
-        const int low = w & 0xFF;
-        const int high = w >> 8;
-        if (i + 1 < count)
-            IceT0SendCommand(low, high, kIceNoOperand, kIceNoOperand);
-        else
-            IceT0SendCommand(low, high, high, high ^ 1);
+    for (int i = 0; i < count; ++i)
+        sent[static_cast<size_t>(i)] = WordAt(words, address, i);
+    if (IceT0PrepareEppWrite(address)) {
+        // EPP moves pairs of words, at least three pairs; the words after the count are the image's own.
+        const int n = count < kEppMinWords ? kEppMinWords : (count + 1) / 2 * 2;
+        for (int i = count; i < n; ++i) {
+            const uint32_t at = address + static_cast<uint32_t>(i);
+            sent.push_back(g_CodeWords && at < kCodeWords ? g_CodeWords[at] : 0);
+        }
+        return IceT0EppWriteWords(sent.data(), address, n);
     }
+    IceT0SetAddress32(address * 2);
+    IceT0SendBlock(sent.data(), count);
     if (IceT0LoadMode() & 1) {
         g_IceAttached = 0;
         if (!Verify(sent.data(), address, count))
@@ -230,6 +247,7 @@ int IceT0DownloadImage()
 {
     if (!g_CodeWords)
         return 0;
+    const WaitCursor wait;
     const int rom = static_cast<int>(g_ChipRecord.romSize);
     IceT0SendCommand(kModeCommand, 2, kIceNoOperand, kIceNoOperand);
     const int ok = g_IceT0Family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);

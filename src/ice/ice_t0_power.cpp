@@ -5,6 +5,7 @@
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/clock.h"
 #include "platform/ide_settings.h"
@@ -79,7 +80,7 @@ int IceT0CheckEpp()
     IceEppSwitchOn();
     for (int expected : {0x60, 0x40, 0x60}) {
         const int seen = IceT0ReadStatus() & 0xE0;
-        g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData + 4), 0);
+        IceT0EppWriteByte(0);
         if (seen != expected) {
             g_IceT0EppState = -1;
             IceEppSwitchOff();

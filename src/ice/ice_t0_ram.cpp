@@ -11,17 +11,11 @@ IceT0Context g_IceT0Context;
 
 namespace {
 
-// The old boards' evaluation chip needs a filler word after a load of A; 0x1401 stands in when the loaded value is
-// 0xAF, which that chip cannot take as the filler's neighbour.
+// The old boards' evaluation chip needs a filler word (add 0 to A) after a load of A, and cannot take 0xAF as an
+// operand: that value is loaded as 0xAE and the filler adds 1.
 constexpr uint16_t kSpoolFiller = 0x1400;
 constexpr uint16_t kSpoolFillerAf = 0x1401;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
-
-void KeepInImage(int address, int value)
-{
-    if (g_SimRam && address >= 0 && static_cast<uint32_t>(address) < kSimRamCells)
-        g_SimRam[address] = static_cast<uint32_t>(value & 0xFF);
-}
 
 int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
 
@@ -44,7 +38,7 @@ void SetRbank(int value)
 int ReadFamily17(int address)
 {
     const int value = IceT0ReadBoardWord(static_cast<uint32_t>(address)) & 0xFF;
-    KeepInImage(address, value);
+    IceT0KeepInImage(address, value);
     return value;
 }
 
@@ -66,6 +60,12 @@ int BankWords(int address, uint16_t* words)
 }
 
 }  // namespace
+
+void IceT0KeepInImage(int address, int value)
+{
+    if (g_SimRam && address >= 0 && static_cast<uint32_t>(address) < kSimRamCells)
+        g_SimRam[address] = static_cast<uint32_t>(value & 0xFF);
+}
 
 int IceT0ReadRamByte(int address)
 {
@@ -92,7 +92,7 @@ int IceT0ReadRamByte(int address)
     if (address >= 0x100)
         g_IceT0Context.selectedBank = address >> 8;
     value &= 0xFF;
-    KeepInImage(address, value);
+    IceT0KeepInImage(address, value);
     return value;
 }
 
@@ -125,9 +125,14 @@ int IceT0WriteRamByte(int address, int value)
     }
     uint16_t words[5];
     int n = BankWords(address, words);
-    words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value);
-    if (g_IceOldBoardBuild)
-        words[n++] = value == 0xAF ? kSpoolFillerAf : kSpoolFiller;
+    if (g_IceOldBoardBuild && value == kSpoolUnsafeOperand) {
+        words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value - 1);
+        words[n++] = kSpoolFillerAf;
+    } else {
+        words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value);
+        if (g_IceOldBoardBuild)
+            words[n++] = kSpoolFiller;
+    }
     words[n++] = static_cast<uint16_t>((address < 0x100 ? kSpoolStore : kSpoolStoreBankRel) | (address & 0xFF));
     for (int i = 0; i < n; ++i)
         g_IceSpoolList[i] = words[i];

@@ -23,3 +23,5 @@ constexpr int kIceReadFailed = -1;
 int IceT0ReadRamByte(int address);
 // Writes a data byte; 1 on success, 0 when the board failed.
 int IceT0WriteRamByte(int address, int value);
+// Puts a byte read from the target into its cell of the RAM image.
+void IceT0KeepInImage(int address, int value);

@@ -25,6 +25,9 @@ int IceT0ReadRamBySpool(int address);
 // A data byte written through the spool (load A with the value, store A). 1 on success.
 int IceT0WriteRamBySpool(int address, int value);
 
+// The operand that the old boards' evaluation chip cannot take in a spooled word (g_IceOldBoardBuild).
+constexpr int kSpoolUnsafeOperand = 0xAF;
+
 // Spool instruction words.
 enum : uint16_t {
     kSpoolSetMask = 0x0100,     // + register: the register's write mask <- A

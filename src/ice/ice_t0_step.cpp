@@ -1,6 +1,7 @@
 #include "ice/ice_t0_step.h"
 
 #include "chip/program_image.h"
+#include "ice/ice_ev_identify.h"
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
@@ -18,6 +19,8 @@ enum : uint32_t { kRegA = 0x8000, kRegPcLoaded = 0x8001, kRegPcl = 0x8002, kRegP
 constexpr int kRegStkp = 223;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
 constexpr uint16_t kSpoolStorePch = 0x2FCF;
+constexpr uint16_t kSpoolIncHandOver = 0x16CE;   // the hand-over register + 1 (bank 0 selected)
+constexpr uint16_t kSpoolSwapHandOver = 0x02CE;  // A exchanged with the hand-over register
 constexpr int kStepCommand = 7;
 constexpr int kStepOne = 10;
 constexpr int kLineCommand = 22;
@@ -31,6 +34,51 @@ int Accumulator() { return (g_IceHostHooks.accumulator ? g_IceHostHooks.accumula
 uint32_t CodeWord(int address)
 {
     return g_CodeWords && address >= 0 && static_cast<uint32_t>(address) < kCodeWords ? g_CodeWords[address] : 0;
+}
+
+// The old boards' evaluation chip cannot take 0xAF as an operand. The value below it is loaded instead and the
+// hand-over register, reached in bank 0, is incremented to it; A gets it by an exchange with that register, which
+// then holds the PC low byte (again incremented when that is 0xAF too). The target's bank is selected last.
+int ResumeWordsAvoidingAf(int pc, int a, uint16_t* w)
+{
+    const int low = pc & 0xFF;
+    int n = 0;
+    w[n++] = kSpoolSelectBank;
+    w[n++] = static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF));
+    w[n++] = kSpoolStorePch;
+    w[n++] = static_cast<uint16_t>(kSpoolLoadImm | (kSpoolUnsafeOperand - 1));
+    w[n++] = kSpoolHandA;
+    w[n++] = kSpoolIncHandOver;
+    if (a == kSpoolUnsafeOperand) {
+        if (low == kSpoolUnsafeOperand) {
+            w[n++] = kSpoolSwapHandOver;
+            w[n++] = kSpoolIncHandOver;
+        } else {
+            w[n++] = static_cast<uint16_t>(kSpoolLoadImm | low);
+            w[n++] = kSpoolSwapHandOver;
+        }
+    } else {
+        w[n++] = static_cast<uint16_t>(kSpoolLoadImm + a);
+    }
+    w[n++] = static_cast<uint16_t>(kSpoolSelectBank + (g_IceT0Context.rbank & 0xFF));
+    return n;
+}
+
+// The spool words that give the halted chip its PFLAG, RBANK, PC and A; their number.
+int ResumeWords(int pc, int a, uint16_t* w)
+{
+    const IceT0Context& c = g_IceT0Context;
+    w[0] = static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF));
+    if (g_IceOldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
+        return 1 + ResumeWordsAvoidingAf(pc, a, w + 1);
+    const uint16_t words[] = {static_cast<uint16_t>(kSpoolSelectBank + (c.rbank & 0xFF)),
+                              static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF)), kSpoolStorePch,
+                              static_cast<uint16_t>(kSpoolLoadImm | (pc & 0xFF)), kSpoolHandA,
+                              static_cast<uint16_t>(kSpoolLoadImm + a)};
+    int n = 1;
+    for (uint16_t word : words)
+        w[n++] = word;
+    return n;
 }
 
 // Loads the resume state; *reloaded tells whether the PC had to be given to the emulator again.
@@ -50,13 +98,9 @@ int LoadResumeState(bool* reloaded)
         IceT0WriteBoardByte(kRegA, a);
         return 1;
     }
-    const IceT0Context& c = g_IceT0Context;
-    if (!IceT0SpoolWords({static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF)),
-                          static_cast<uint16_t>(kSpoolSelectBank + (c.rbank & 0xFF)),
-                          static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF)), kSpoolStorePch,
-                          static_cast<uint16_t>(kSpoolLoadImm | (pc & 0xFF)), kSpoolHandA,
-                          static_cast<uint16_t>(kSpoolLoadImm + a)},
-                         nullptr))
+    const int n = ResumeWords(pc, a, g_IceSpoolList);
+    g_IceSpoolList[n] = 0;
+    if (!IceT0Spool(nullptr))
         return 0;
     // The resume state selected the target's own bank; the host's bank-relative accesses must select theirs again.
     g_IceT0Context.selectedBank = -1;

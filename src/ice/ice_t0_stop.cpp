@@ -3,6 +3,7 @@
 
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_ev_rom_writes.h"
+#include "ice/ice_paced_sleep.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_ram.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+constexpr int kWakeSettleMs = 1;   // after the wake-up command
+constexpr int kStopSettleMs = 10;  // after the chip answered the stop handshake
 constexpr unsigned kWaitBit4 = 0;
 constexpr unsigned kWaitBit6 = 2;
 
@@ -28,11 +31,19 @@ enum : uint32_t { kRegA = 0x8000, kRegPcl = 0x8002, kRegPch = 0x8003, kRegFlagsO
 
 int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
 
+// RBANK into the host's cache and the RAM image, with the bank offset it gives.
 void KeepRbank(int rbank)
 {
+    IceT0KeepInImage(kIceRegRbank, rbank);
     g_IceT0Context.rbank = rbank & 0xFF;
     g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_RamBankMask) << 8);
     g_IceT0Context.selectedBank = -1;
+}
+
+// A register of bank 0 read through the spool; false when the spool failed.
+bool SpoolRead(int address, int* value)
+{
+    return IceT0SpoolWords({static_cast<uint16_t>(kSpoolLoad + address), kSpoolHandA}, value) != 0;
 }
 
 // A stop at the interrupt vector: the return address on the stack points one past the interrupted instruction.
@@ -75,9 +86,11 @@ int CheckStopFamily17()
         AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         IceT0SendCommand(7, 18, kIceNoOperand, kIceNoOperand);
         IceT0Flush();
+        g_IcePacedClock.sleepMs(kWakeSettleMs);
         if (!StopHandshake(kIceTxWaitClear | 1))
             return Fail("CPU can't wakeup !!!");
     }
+    g_IcePacedClock.sleepMs(kStopSettleMs);
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
@@ -94,13 +107,17 @@ int CheckStopFamily17()
             collected |= 2;
         IceT0Reset();
     }
+    if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
+        AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
+        resetRequested = true;
+    }
     if ((flags & 0x10) && g_IceEvChip.romWrites) {
         IceEvApplyRomWrites();
         g_IceRomWriteStop = 1;
         IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
-    int pc = (Reg(kRegPch) & 0x3F) << 8 | Reg(kRegPcl);
+    int pc = (Reg(kRegPch) & static_cast<int>(g_RomAddrHighMask)) << 8 | Reg(kRegPcl);
     g_IceT0CachedPc = pc;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(Reg(kRegA));
@@ -186,8 +203,14 @@ int IceT0CheckStop()
         return 0;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(a);
-    g_IceT0Context.pflag = IceT0ReadRamBySpool(kIceRegPflag);
-    KeepRbank(IceT0ReadRamBySpool(kIceRegRbank));
+    // A failed spool has been reported; the caches and the image keep what they had.
+    int pflag = 0;
+    int rbank = 0;
+    if (!SpoolRead(kIceRegPflag, &pflag) || !SpoolRead(kIceRegRbank, &rbank))
+        return 0;
+    g_IceT0Context.pflag = pflag & 0xFF;
+    IceT0KeepInImage(kIceRegPflag, pflag);
+    KeepRbank(rbank);
     const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
     if (pc == 8)
         StepBackStackedReturn();

@@ -7,66 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "chip/chip_record.h"
-#include "chip/program_image.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_t0_buffer_ram.h"
-#include "ice/ice_t0_download.h"
-#include "ice/ice_t0_setup.h"
-#include "ice_t0_fixture.h"
-#include "platform/ide_settings.h"
+#include "ice_t0_download_fixture.h"
 #include "support/test_files.h"
 
 namespace {
-
-std::string g_Target;
-
-class IceDownloadTest : public IceT0Test {
-protected:
-    void SetUp() override
-    {
-        IceT0Test::SetUp();
-        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedLoad_ = g_CfgIceLoad;
-        savedSession_ = g_IceSessionLoad;
-        savedRom_ = g_ChipRecord.romSize;
-        savedAttached_ = g_IceAttached;
-        savedIce_ = g_Ice;
-        g_IceSessionLoad = -1;
-        g_CfgIceLoad = 1;
-        g_ChipRecord.romSize = 0x1000;
-        g_IceT0Family17 = 1;
-        board.family17 = true;
-        g_Target.clear();
-        g_IceHostHooks.targetPath = [] { return g_Target; };
-        for (uint32_t i = 0; i < 0x1000; ++i)
-            g_CodeWords[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x5A0F);
-    }
-    void TearDown() override
-    {
-        g_CfgIceLoad = savedLoad_;
-        g_IceSessionLoad = savedSession_;
-        g_ChipRecord.romSize = savedRom_;
-        g_IceAttached = savedAttached_;
-        g_Ice = savedIce_;
-        IceT0Test::TearDown();
-    }
-    // The first word that differs between the board and the image, or -1.
-    int FirstDifference(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (board.CodeWord(static_cast<uint32_t>(i)) != g_CodeWords[i])
-                return i;
-        return -1;
-    }
-
-private:
-    int savedLoad_ = 0;
-    int savedSession_ = 0;
-    uint32_t savedRom_ = 0;
-    int savedAttached_ = 0;
-    IceState savedIce_;
-};
 
 TEST_F(IceDownloadTest, BlockWriteFillsTheBufferRamWithAndWithoutReadBack)
 {
@@ -101,12 +47,23 @@ TEST_F(IceDownloadTest, RollingCodeWordsReplaceTheImageWithinTheRom)
     const std::string dir = MakeTempDir();
     g_Target = dir + "/main.asm";
     WriteFileBytes(dir + "/main.INI", "[Rolling Code]\nAddress=0x20\nWord_Length=2\nCount=1111 2222\n");
-    ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x100), 1);
-    EXPECT_EQ(board.CodeWord(0x20), 0x2222);
-    EXPECT_EQ(board.CodeWord(0x21), 0x1111);
-    EXPECT_EQ(g_CodeWords[0x20], 0x2222);
-    EXPECT_EQ(g_CodeWords[0x21], 0x1111);
-    EXPECT_EQ(FirstDifference(0x100), -1);
+    // Both paths, command cycles and EPP, send the same words.
+    const uint16_t image20 = g_CodeWords[0x20];
+    const uint16_t image21 = g_CodeWords[0x21];
+    for (bool epp : {false, true}) {
+        SCOPED_TRACE(epp ? "EPP" : "command cycles");
+        UseEpp(epp);
+        std::fill(board.buffer.begin(), board.buffer.end(), 0);
+        g_CodeWords[0x20] = image20;
+        g_CodeWords[0x21] = image21;
+        ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x100), 1);
+        EXPECT_EQ(board.CodeWord(0x20), 0x2222);
+        EXPECT_EQ(board.CodeWord(0x21), 0x1111);
+        EXPECT_EQ(g_CodeWords[0x20], 0x2222);
+        EXPECT_EQ(g_CodeWords[0x21], 0x1111);
+        EXPECT_EQ(FirstDifference(0x100), -1);
+    }
+    UseEpp(false);
 
     // An area that reaches past the ROM keeps the words beyond it as the image has them.
     g_ChipRecord.romSize = 0x81;
@@ -192,17 +149,22 @@ protected:
     int savedFamily_ = 0;
 };
 
+std::vector<int> g_WaitCursor;
+
 TEST_F(IceWholeDownloadTest, TheBufferRamHoldsTheImageAfterEveryDownload)
 {
     g_ChipRecord.romSize = 0x1000;
     g_UsedSize = 0x345;
+    g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
     for (int f17 : {0, 1}) {
         for (int load : {0, 1, 2, 3}) {
             Board(f17);
             g_CfgIceLoad = load;
             g_IceAttached = 0;
             board.commands.clear();
+            g_WaitCursor.clear();
             ASSERT_EQ(IceT0DownloadImage(), 1) << f17 << load;
+            EXPECT_EQ(g_WaitCursor, (std::vector<int>{1, 0}));
             const int words = (load & 2) ? 0x1000 : 0x345;
             EXPECT_EQ(FirstDifference(words), -1) << f17 << load;
             EXPECT_EQ(g_IceAttached, 1);
@@ -262,7 +224,10 @@ TEST_F(IceWholeDownloadTest, OlderBoardVerificationRepairsAWord)
     // The first word's high byte cannot be written: nothing to repair from.
     Board(0);
     board.stuckBytes = {{1, 0x00}};
+    g_WaitCursor.clear();
+    g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
     EXPECT_EQ(IceT0DownloadImage(), 0);
+    EXPECT_EQ(g_WaitCursor, (std::vector<int>{1, 0})) << "taken away after a failure too";
     EXPECT_EQ(g_IceAttached, 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Write RAM fail : Adr 0 [5A0F] -> [000F] !!!", kMbIconQuestion}}));
 }

@@ -7,6 +7,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/ice_ev_identify.h"
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_setup.h"
@@ -36,6 +37,8 @@ protected:
         savedBankMask_ = g_RamBankMask;
         g_IcePacedClock.sleepMs = [](int) {};
         g_RamBankMask = 0x0F;
+        savedRomMask_ = g_RomAddrHighMask;
+        g_RomAddrHighMask = 0x3F;  // a 16K-word ROM
         g_IceT0Context = {};
         g_IceT0CachedPc = -1;
         g_IceRunTarget = -1;
@@ -58,6 +61,7 @@ protected:
         g_IceT0CachedPc = savedCachedPc_;
         g_IcePacedClock.sleepMs = savedSleep_;
         g_RamBankMask = savedBankMask_;
+        g_RomAddrHighMask = savedRomMask_;
         g_IceRunTarget = -1;
         g_Board = nullptr;
         IceT0Test::TearDown();
@@ -79,6 +83,7 @@ private:
     int savedCachedPc_ = -1;
     void (*savedSleep_)(int) = nullptr;
     uint32_t savedBankMask_ = 0;
+    uint32_t savedRomMask_ = 0;
 };
 
 TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
@@ -93,6 +98,51 @@ TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
     board.spooled.clear();
     IceT0ReadRamByte(0x110);
     EXPECT_EQ(board.spooled, (Words{0x3701, 0x1E10, 0x2FCE}));
+}
+
+TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
+{
+    struct Case {
+        int oldBoard;
+        int pc;
+        int a;
+        bool plain;  // the plain sequence is spooled
+    } const cases[] = {
+        {1, 0x0345, 0x5A, true},  {1, 0x03AF, 0x5A, false}, {1, 0x0345, 0xAF, false},
+        {1, 0x01AF, 0xAF, false}, {1, 0x0AAF, 0x00, false}, {1, 0x00AE, 0xAF, false},
+        {0, 0x03AF, 0xAF, true},  // the newer evaluation chips take 0xAF
+    };
+    const int savedOld = g_IceOldBoardBuild;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
+        g_IceOldBoardBuild = c.oldBoard;
+        g_IceT0Context = {0x21, 0x02, 0x200, 1};
+        g_Pc = c.pc;
+        g_A = c.a;
+        board.spooled.clear();
+        board.a = 0x11;
+        board.result = 0x22;
+        ASSERT_EQ(IceT0LoadResumeState(), 1);
+        // What the chip holds after the words is the same either way.
+        EXPECT_EQ(board.a, c.a);
+        EXPECT_EQ(board.ResumePc(), c.pc);
+        EXPECT_EQ(board.ram[0x86], 0x21);
+        EXPECT_EQ(board.ram[0x87], 0x02);
+        const Words plain{0x3621, 0x3702, static_cast<uint16_t>(0x2D00 | c.pc >> 8), 0x2FCF,
+                          static_cast<uint16_t>(0x2D00 | (c.pc & 0xFF)), 0x2FCE, static_cast<uint16_t>(0x2D00 | c.a)};
+        if (c.plain) {
+            EXPECT_EQ(board.spooled, plain);
+            continue;
+        }
+        for (uint16_t w : board.spooled) {
+            EXPECT_NE(w & 0xFF, 0xAF) << std::hex << w;
+            const int op = w >> 8;
+            EXPECT_TRUE(op == 0x36 || op == 0x37 || op == 0x2D || op == 0x2F || op == 0x16 || op == 0x02)
+                << std::hex << w;
+        }
+        EXPECT_EQ(board.spooled.back(), 0x3702) << "the target's bank is selected last";
+    }
+    g_IceOldBoardBuild = savedOld;
 }
 
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
@@ -128,7 +178,17 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     EXPECT_EQ(g_IceT0Context.pflag, 0x30);
     EXPECT_EQ(g_IceT0Context.rbank, 0x01);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
+    EXPECT_EQ(g_SimRam[0x86], 0x30u) << "kept in the RAM image too";
+    EXPECT_EQ(g_SimRam[0x87], 0x01u);
     EXPECT_TRUE(boxes.empty());
+
+    // A spool that fails while PFLAG is read is reported; the caches and the image keep what they had.
+    board.ram[0x86] = 0x44;
+    board.spoolsToFinish = 1;  // A is read, PFLAG is not
+    EXPECT_EQ(IceT0CheckStop(), 0);
+    EXPECT_EQ(board.spooled.back(), 0x2FCE);
+    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
+    EXPECT_EQ(g_SimRam[0x86], 0x30u);
 }
 
 TEST_F(IceT0StepTest, AStopAtTheInterruptVectorStepsBackTheStackedReturnAddress)
@@ -162,6 +222,7 @@ TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
     EXPECT_EQ(g_Pc, 0x0201);
     EXPECT_EQ(g_IceT0Context.rbank, 0x03);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_SimRam[0x87], 0x03u) << "kept in the RAM image too";
 
     // The emulator has the PC now: one pulse.
     board.commands.clear();
@@ -186,6 +247,100 @@ TEST_F(IceT0StepTest, Family17SourceLineStepsUntilTheLineChanges)
     ASSERT_EQ(IceT0StepSourceLine(), 1);
     EXPECT_EQ(g_Pc, 0x303);
     EXPECT_EQ(g_PcSets, 3);
+}
+
+std::vector<int> g_Sleeps;
+
+TEST_F(IceT0StepTest, Family17StopHandshakeWakesASleepingChip)
+{
+    struct Case {
+        bool sleeping;
+        bool deep;
+        bool halted;
+        int result;
+        std::vector<int> sleeps;
+        std::vector<ShownBox> boxes;
+    } const cases[] = {
+        {false, false, true, 1, {10}, {}},
+        {true, false, true, 1, {1, 10}, {{"The ICE will wake up the chip !!", kMbIconInformation}}},
+        {true, true, true, 0, {1}, {{"The ICE will wake up the chip !!", kMbIconInformation},
+                                    {"CPU can't wakeup !!!", kMbIconQuestion}}},
+        {false, false, false, 0, {10}, {{"The uC has sleep, User must wakeup it.", kMbIconQuestion}}},
+    };
+    g_IcePacedClock.sleepMs = [](int ms) { g_Sleeps.push_back(ms); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sleeping " << c.sleeping << " deep " << c.deep << " halted " << c.halted);
+        StoppedFamily17(0x0123);
+        board.sleeping = c.sleeping;
+        board.sleepsDeep = c.deep;
+        board.halted = c.halted;
+        board.commands.clear();
+        boxes.clear();
+        g_Sleeps.clear();
+        g_StopRequest = 0;
+        EXPECT_EQ(IceT0CheckStop(), c.result);
+        EXPECT_EQ(g_Sleeps, c.sleeps);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(CountOf({7, 18, 18, 18}), c.sleeping ? 1 : 0);
+        if (c.result) {
+            EXPECT_EQ(g_Pc, 0x0123);
+        }
+    }
+}
+
+TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
+{
+    constexpr const char* kStack = "Stack overflow/underflow, unmatch call/return pair.";
+    constexpr const char* kWatchdog = "Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?";
+    constexpr const char* kStkp = "The STKP bit2 of this version can't be clear.";
+    struct Case {
+        int flags;      // register 0x8005
+        int previous;   // register 0x8004
+        int stkpAttribute;
+        int answer;
+        int result;
+        std::vector<ShownBox> boxes;
+        int handedBack;  // the last write of 0x8004
+        int pc;
+    } const cases[] = {
+        {0x00, 0, 0, kIdYes, 1, {}, 0, 0x0345},
+        {0x01, 0, 0, kIdYes, 0, {{kStack, kMbIconInformation}}, 0, 0x0344},
+        {0x02, 0, 0, kIdYes, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 2, 0x0345},
+        {0x02, 0, 0, kIdNo, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 0, 0x0345},
+        {0x02, 2, 0, kIdYes, 1, {}, 0, 0x0345},
+        {0x04, 0, 1, kIdYes, 0, {{kStkp, kMbIconInformation}}, 0, 0x0344},
+        {0x04, 0, 0, kIdYes, 1, {}, 0, 0x0345},
+        {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344},
+    };
+    static int answer = kIdYes;
+    const IceEvChipTraits savedChip = g_IceEvChip;
+    const MessageBoxHandler fixtureHandler =
+        SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
+            boxes.push_back({text, type});
+            return (type & kMbYesNo) ? answer : MessageBoxDefaultAnswer(type);
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " previous " << c.previous);
+        StoppedFamily17(0x0345);
+        board.boardWords[0x8005] = static_cast<uint16_t>(c.flags);
+        board.boardWords[0x8004] = static_cast<uint16_t>(c.previous);
+        board.boardBytes.clear();
+        g_IceEvChip.stkpBit2Stuck = c.stkpAttribute;
+        answer = c.answer;
+        boxes.clear();
+        EXPECT_EQ(IceT0CheckStop(), c.result);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(board.boardBytes[0x8004], c.handedBack);
+        EXPECT_EQ(g_Pc, c.pc);
+    }
+    // Only the chip's PC-high bits count.
+    g_RomAddrHighMask = 0x0F;
+    StoppedFamily17(0xF345);
+    board.boardWords[0x8005] = 0;
+    EXPECT_EQ(IceT0CheckStop(), 1);
+    EXPECT_EQ(g_Pc, 0x0345);
+    SetMessageBoxHandler(fixtureHandler);
+    g_IceEvChip = savedChip;
 }
 
 TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)

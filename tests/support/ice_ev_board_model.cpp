@@ -13,6 +13,7 @@ std::int64_t VirtualMs() { return g_ClockModel ? g_ClockModel->nowUs / 1000 : 0;
 constexpr int kAccessUs = 100;
 constexpr int kIdleNibble = 1;  // status bit 4: the chip is halted
 constexpr int kHandOver = 0xCE;
+constexpr long kEppBlockWords = 4096;
 
 }  // namespace
 
@@ -76,12 +77,45 @@ void IceEvBoardModel::Write(int port, uint8_t value)
         if (!silent && configured)
             Strobe(value & 0x0F);
     } else {
-        if (port == base_ + 4 && eppStep >= 0 && ++eppStep >= 3)
-            eppStep = -1;
+        if (port == base_ + 4)
+            EppByte(value);
         return;
     }
     if (!silent)
         WatchLines(oldData, oldControl);
+}
+
+void IceEvBoardModel::WriteWide(int port, uint32_t value, int bytes)
+{
+    if (port != base_ + 4) {
+        IcePortModel::WriteWide(port, value, bytes);
+        return;
+    }
+    nowUs += kAccessUs;
+    ++accesses;
+    for (int i = 0; i < bytes; ++i)
+        EppByte(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void IceEvBoardModel::EppByte(uint8_t byte)
+{
+    ++eppBytes;
+    if (!eppWorks || (eppMode != 0 && eppMode != 1))
+        return;
+    if (eppLow_ < 0) {
+        eppLow_ = byte;
+        return;
+    }
+    const int low = eppLow_;
+    eppLow_ = -1;
+    if (eppWords_ % kEppBlockWords == 0)
+        eppBlockOk_ = true;
+    StoreWord(eppAddress_, low, byte);
+    if (eppMode == 0 && (BufferByte(eppAddress_) != low || BufferByte(eppAddress_ + 1) != byte))
+        eppBlockOk_ = false;
+    eppAddress_ += 2;
+    ++eppWords_;
+    eppBlockDone_ = eppWords_ % kEppBlockWords == 0;
 }
 
 namespace {
@@ -224,7 +258,7 @@ int IceEvBoardModel::Nibble() const
     if (command_ < 0 && view_)
         return const_cast<IceEvBoardModel*>(this)->ViewNibble(d);
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp1)
-        return spoolHangs ? 1 : 0;  // status bit 4 clear: the instruction is done
+        return spoolDone_ ? 0 : 1;  // status bit 4 clear: the instruction is done
     if (command_ == 7 && op1_ == 3 && phase_ == kIceCtlOp2)
         return d < 2 ? result >> (4 * d) & 0x0F : 0;
     if (command_ == 7 && op1_ >= 0 && op1_ != 3 && phase_ == kIceCtlOp2) {
@@ -237,8 +271,8 @@ int IceEvBoardModel::Nibble() const
 
 int IceEvBoardModel::IdleNibble() const
 {
-    if (eppStep >= 0 && eppStep < 3 && eppWorks)
-        return eppStep == 1 ? 0x4 : 0x6;
+    if (eppMode == 0 && eppWorks)
+        return 0x4 | (eppLow_ < 0 ? 0x2 : 0) | (eppBlockDone_ && eppBlockOk_ ? 0x1 : 0);
     int nibble = halted && ev_ != Ev::Prog ? kIdleNibble : 0;
     const bool evDone = ev_ == Ev::Loading && !evExpected.empty() && evBytes == evExpected;
     if (afterReset) {
@@ -248,6 +282,8 @@ int IceEvBoardModel::IdleNibble() const
     }
     if (resetHeld || evDone)
         nibble |= 4;
+    if (sleeping)
+        nibble |= 2;
     return nibble;
 }
 
@@ -300,14 +336,22 @@ void IceEvBoardModel::Strobe(int code)
         op1_ = data_;
         if (blockWrite_)
             break;  // a word of a block write, not a command
-        if (command_ == 7 && op1_ == 3 && !spoolHangs)
-            Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+        if (command_ == 7 && op1_ == 3) {
+            spoolDone_ = !spoolHangs && spoolsToFinish != 0;
+            if (spoolDone_) {
+                Spool(static_cast<uint16_t>(address_ & 0xFFFF));
+                if (spoolsToFinish > 0)
+                    --spoolsToFinish;
+            }
+        }
         if (command_ == 7 && op1_ == 4 && !resetStuck)
             resetHeld = true;
         if (command_ == 7 && op1_ == 2) {
             resetHeld = false;
             afterReset = true;
         }
+        if (command_ == 7 && op1_ == 18 && !sleepsDeep)
+            sleeping = false;
         if (command_ == 7)
             ev_ = Ev::Idle;
         break;
@@ -348,6 +392,8 @@ void IceEvBoardModel::Execute()
         return;
     }
     commands.push_back({command_, op1_, op2_, op3_});
+    if (command_ != 31)
+        eppMode = -1;
     if (command_ != 2 && command_ != 3 && command_ != 6 && command_ != 12)
         view_ = false;
     switch (command_) {
@@ -398,7 +444,11 @@ void IceEvBoardModel::Execute()
         afterReset = false;
         break;
     case 31:
-        eppStep = op1_ == 0 ? 0 : -1;
+        eppMode = op1_;
+        eppAddress_ = address_;
+        eppLow_ = -1;
+        eppWords_ = 0;
+        eppBlockDone_ = false;
         break;
     default:
         break;
@@ -412,6 +462,8 @@ int IceEvBoardModel::Load(int address) const
         return reg202;
     if (address == 175)
         return reg175;
+    if (address == kHandOver)
+        return result;
     return ram[address & 0xFFF];
 }
 
@@ -419,6 +471,10 @@ void IceEvBoardModel::Store(int address, int value)
 {
     if ((address == 191 && !has191) || (address == 185 && !has185) || address == 202 || address == 175)
         return;
+    if (address == kHandOver) {
+        result = stuckHandOver >= 0 ? stuckHandOver : value & 0xFF;
+        return;
+    }
     const int m = address < 256 ? writeMask[address] : 0xFF;
     uint8_t& cell = ram[address & 0xFFF];
     cell = static_cast<uint8_t>((cell & ~m) | (value & m));
@@ -431,6 +487,18 @@ void IceEvBoardModel::Spool(uint16_t word)
     switch (word >> 8) {
     case 0x01:
         writeMask[low] = static_cast<uint8_t>(a);
+        break;
+    case 0x02: {  // exchange A with a cell of bank 0
+        const int cell = Load(low);
+        Store(low, a);
+        a = cell;
+        break;
+    }
+    case 0x14:  // add an immediate to A
+        a = (a + low) & 0xFF;
+        break;
+    case 0x16:  // increment a cell of the selected bank (the skip on zero has nothing to skip here)
+        Store(bank_ << 8 | low, (Load(bank_ << 8 | low) + 1) & 0xFF);
         break;
     case 0x1E:
         a = Load(bank_ << 8 | low);
@@ -445,10 +513,7 @@ void IceEvBoardModel::Spool(uint16_t word)
         a = Load(low);
         break;
     case 0x2F:
-        if (low == kHandOver)
-            result = stuckHandOver >= 0 ? stuckHandOver : a;
-        else
-            Store(low, a);
+        Store(low, a);
         break;
     case 0x36:
         ram[0x86] = static_cast<uint8_t>(low);  // PFLAG loaded
@@ -499,16 +564,33 @@ void IceEvBoardModel::BufferWrite(int low, int high)
     if (!pointerFresh_)
         address_ += family17 ? 2 : 1;
     pointerFresh_ = false;
+    if (family17) {
+        StoreWord(address_, low, high);
+        return;
+    }
+    StoreByte(address_, low);
+    view_ = true;
+}
+
+bool IceEvBoardModel::Lost(uint32_t address)
+{
     if (writesToFail > 0) {
         --writesToFail;
-    } else if (loseOnce.erase(address_) != 0) {
-    } else {
-        BufferByte(address_) = static_cast<uint8_t>(low);
-        if (family17)
-            BufferByte(address_ + 1) = static_cast<uint8_t>(high);
+        return true;
     }
-    if (!family17)
-        view_ = true;
+    if (const auto it = loseTimes.find(address); it != loseTimes.end() && it->second > 0) {
+        --it->second;
+        return true;
+    }
+    return loseOnce.erase(address) != 0;
+}
+
+void IceEvBoardModel::StoreWord(uint32_t address, int low, int high)
+{
+    if (Lost(address))
+        return;
+    BufferByte(address) = static_cast<uint8_t>(low);
+    BufferByte(address + 1) = static_cast<uint8_t>(high);
 }
 
 int IceEvBoardModel::ViewNibble(int d)
@@ -519,8 +601,6 @@ int IceEvBoardModel::ViewNibble(int d)
 
 void IceEvBoardModel::StoreByte(uint32_t address, int value)
 {
-    if (writesToFail > 0)
-        --writesToFail;
-    else if (loseOnce.erase(address) == 0)
+    if (!Lost(address))
         BufferByte(address) = static_cast<uint8_t>(value);
 }

@@ -2,7 +2,8 @@
 // that latches the command byte at control code 5 and the operands at 7, 6 and 4; answers as status nibbles with
 // bit 7 inverted, as a real status port shows it; the data-path test and the family id word of command 0; the
 // board's byte and word memory of command 1; and the instruction spool of command 7 (operand 3), which executes
-// the spooled words on the model's own evaluation chip (RAM, write masks, A). Fault switches make it silent, give
+// the spooled words on the model's own evaluation chip (RAM, write masks, A, the hand-over register 0xCE that the
+// emulator reads and that gives the low byte of the PC a run resumes from). Fault switches make it silent, give
 // it another id, never let a spooled instruction finish or break the chip's hand-over. Every port access advances a virtual clock by 0.1 ms,
 // which the link's waits read while the model is installed as the clock (UseVirtualClock).
 //
@@ -31,6 +32,7 @@ public:
 
     uint8_t Read(int port) override;
     void Write(int port, uint8_t value) override;
+    void WriteWide(int port, uint32_t value, int bytes) override;
 
     // Installs this model's virtual clock as the link's clock (restored by the destructor).
     void UseVirtualClock();
@@ -46,6 +48,7 @@ public:
     uint16_t idWord = 0x8811;   // the family id word (0x8822, 0x8811, 0x8802 on the boards the link knows)
     bool silent = false;        // nothing on the port answers: the status lines float
     bool spoolHangs = false;    // a spooled instruction never finishes
+    int spoolsToFinish = -1;    // 0 or more: that many spooled instructions finish, every later one hangs
     int stuckHandOver = -1;     // 0-255: the hand-over word always gives this value (a broken chip)
     // The board generation as the evaluation chip shows it: registers 191 and 185 take writes or not; registers
     // 202 and 175 read fixed values.
@@ -72,9 +75,17 @@ public:
     bool overCurrent = false;      // power asked for never comes (the board switches it off)
     bool resetStuck = false;       // the reset line never goes high
     int stopLines = 1;             // bits 5-6 after a reset (0 on family-17 boards)
+    bool sleeping = false;         // the chip sleeps: status bit 5 reads set until command 7 with 18 wakes it
+    bool sleepsDeep = false;       // ... and that command does not wake it
     std::map<int, uint16_t> stopWords;  // what command 7 with an index answers (the stop record)
     std::vector<uint8_t> evExpected;
-    bool eppWorks = true;          // the EPP check's status pattern 0x60, 0x40, 0x60 after command 31
+    // The EPP data register (base + 4), opened by command 31 and closed by any other command. Its bytes, low byte
+    // first, become words of the buffer RAM from the address register on, one word (two bytes) apart; a wide write
+    // is one port access that carries its bytes low first. Mode 1 only writes; mode 0 also reads each word back, and
+    // its status nibble reads 0x4, plus 0x2 while the next byte is a low byte (0x60, 0x40, 0x60 as the EPP check's
+    // bytes arrive) and 0x1 right after a block of 4096 words that read back right. Without EPP wiring the writes
+    // reach nothing and the status shows the idle lines.
+    bool eppWorks = true;
 
     // The buffer RAM that holds the target's code, by byte address (a code word at twice its address, low byte
     // first). A family-17 board writes words (command 6 with low byte, high byte) and shows the word at the address
@@ -87,6 +98,7 @@ public:
     uint16_t CodeWord(uint32_t address);
     int writesToFail = 0;          // this many buffer writes are lost (a flaky RAM)
     std::set<uint32_t> loseOnce;   // the first write at each of these byte addresses is lost
+    std::map<uint32_t, int> loseTimes;  // this many writes at each of these byte addresses are lost
     std::map<uint32_t, uint8_t> stuckBytes;  // cells that always read this value (writes lost)
     // With chips listed, the buffer RAM is made of them instead: chip r answers from ramBase + r x ramSpan on, its
     // bytes repeating above its own size; an absent chip loses writes and reads 0xFF; a faulty address line is stuck
@@ -119,7 +131,7 @@ public:
     uint8_t ram[0x1000] = {};               // the evaluation chip's data memory (16 banks of 256)
     uint8_t writeMask[256] = {};
     int a = 0;
-    int result = 0;                         // the value handed to the emulator by the last hand-over word
+    int result = 0;                         // the hand-over register 0xCE: a write hands the value to the emulator
     int64_t nowUs = 0;
     long accesses = 0;                      // port accesses that reached the board
     std::vector<uint8_t> configBits;        // the configuration bits clocked since the last PROG, in order
@@ -127,10 +139,13 @@ public:
     bool power = false;
     bool resetHeld = false;
     bool afterReset = false;
-    int eppStep = -1;                       // the EPP check's position, -1 outside it
+    int eppMode = -1;                       // the EPP mode of the last command 31, -1 when closed
+    long eppBytes = 0;                      // bytes written to the EPP data register
     int progPulses = 0;                     // PROG assertions seen
     // The clocked bits packed into bytes, first bit as the most significant one.
     std::vector<uint8_t> ConfigBytesMsbFirst() const;
+    // The PC the target resumes from: register 0xCF as the high byte, the hand-over register as the low byte.
+    int ResumePc() const { return ram[0xCF] << 8 | result; }
 
 private:
     int Nibble() const;
@@ -148,6 +163,9 @@ private:
     int Load(int address) const;
     uint8_t& BufferByte(uint32_t address);
     void BufferWrite(int low, int high);
+    void StoreWord(uint32_t address, int low, int high);
+    void EppByte(uint8_t byte);
+    bool Lost(uint32_t address);
     void StoreByte(uint32_t address, int value);
     int ViewNibble(int d);
 
@@ -165,9 +183,15 @@ private:
     bool pointerFresh_ = true;  // the address register was set and nothing was written there yet
     bool view_ = false;         // the status nibbles show the buffer RAM at the address register
     bool blockWrite_ = false;
+    bool spoolDone_ = false;    // the last spooled instruction finished
     bool blockRead_ = false;
     bool framed_ = false;       // an older board's framed block write
     uint32_t readWord_ = 0;     // the word a block read shows now
+    uint32_t eppAddress_ = 0;   // the byte address of the next EPP word
+    int eppLow_ = -1;           // the low byte of the EPP word under way, -1 when the next byte is a low byte
+    long eppWords_ = 0;         // EPP words since command 31
+    bool eppBlockOk_ = true;    // every word of the EPP block under way read back right
+    bool eppBlockDone_ = false; // the last EPP word completed a block
     int readNibble_ = 0;        // its nibble at the last strobe
     enum class Fpga { Idle, Init, Loading } fpga_ = Fpga::Idle;
     enum class Ev { Idle, Prog, Loading } ev_ = Ev::Idle;

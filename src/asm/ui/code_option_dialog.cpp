@@ -15,6 +15,7 @@
 #include "asm/code_option_writer.h"
 #include "asm/code_options.h"
 #include "chip/chip_record.h"
+#include "platform/ui/text_codec.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ private:
 
 CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDialog(parent), m_choice(choice)
 {
-    setWindowTitle(QString::fromLatin1(g_ChipName.c_str()));
+    setWindowTitle(UiText(g_ChipName));
     setObjectName(QStringLiteral("CodeOption%1").arg(choice.templateId()));
 
     const int slotCount = static_cast<int>(choice.Slots().size());
@@ -83,7 +84,7 @@ CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDia
                 HideTip();
                 return;
             }
-            m_tip = QString::fromLatin1(text.c_str());
+            m_tip = UiText(text);
             QToolTip::showText(view->viewport()->mapToGlobal(item.topRight()), m_tip, view);
         });
         const int column = k / perColumn;
@@ -138,10 +139,10 @@ void CCodeOptionDlg::ShowSlots()
         const QSignalBlocker block(list);
         list->clear();
         for (const CodeOptionChoice::Entry& entry : slot.entries)
-            list->addItem(QString::fromLatin1(entry.text.c_str()));
+            list->addItem(UiText(entry.text));
         list->setCurrentIndex(slot.selected);
         list->setEnabled(slot.enabled);
-        label->setText(QString::fromLatin1(slot.label.c_str()));
+        label->setText(UiText(slot.label));
         list->setVisible(slot.shown);
         label->setVisible(slot.shown);
     }
@@ -175,7 +176,7 @@ void CCodeOptionDlg::ShowTip(const std::string& text, QWidget* below)
         HideTip();
         return;
     }
-    m_tip = QString::fromLatin1(text.c_str());
+    m_tip = UiText(text);
     QToolTip::showText(below->mapToGlobal(QPoint(0, below->height())), m_tip, below);
 }
 

@@ -1,0 +1,77 @@
+// The download tests' set-up: a family-17 board with a 4K-word ROM, the read-back on, the image filled with a
+// pattern of words, the current target's path (for its rolling-code file) in g_Target; the settings put back after.
+#pragma once
+
+#include <string>
+
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "ice/ice_ev_kinds.h"
+#include "ice/ice_t0_download.h"
+#include "ice/ice_t0_epp.h"
+#include "ice/ice_t0_setup.h"
+#include "ice_t0_fixture.h"
+#include "platform/ide_settings.h"
+
+inline std::string g_Target;
+
+class IceDownloadTest : public IceT0Test {
+protected:
+    void SetUp() override
+    {
+        IceT0Test::SetUp();
+        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+        savedLoad_ = g_CfgIceLoad;
+        savedSession_ = g_IceSessionLoad;
+        savedRom_ = g_ChipRecord.romSize;
+        savedAttached_ = g_IceAttached;
+        savedIce_ = g_Ice;
+        savedEpp_ = g_IceT0EppState;
+        savedEppFirst_ = g_IceEppFirstCheck;
+        g_IceT0EppState = -1;  // a family-17 board has no EPP path
+        g_IceSessionLoad = -1;
+        g_CfgIceLoad = 1;
+        g_ChipRecord.romSize = 0x1000;
+        g_IceT0Family17 = 1;
+        board.family17 = true;
+        g_Target.clear();
+        g_IceHostHooks.targetPath = [] { return g_Target; };
+        for (uint32_t i = 0; i < 0x1000; ++i)
+            g_CodeWords[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x5A0F);
+    }
+    void TearDown() override
+    {
+        g_CfgIceLoad = savedLoad_;
+        g_IceSessionLoad = savedSession_;
+        g_ChipRecord.romSize = savedRom_;
+        g_IceAttached = savedAttached_;
+        g_Ice = savedIce_;
+        g_IceT0EppState = savedEpp_;
+        g_IceEppFirstCheck = savedEppFirst_;
+        IceT0Test::TearDown();
+    }
+    // The block writer's EPP path usable (a kind wired for it, the path tested already in this run), or not.
+    static void UseEpp(bool epp)
+    {
+        g_IceEvKindFlags = epp ? 0x100 : 0;
+        g_IceT0EppState = epp ? 1 : -1;
+        g_IceEppFirstCheck = 0;
+    }
+    // The first word that differs between the board and the image, or -1.
+    int FirstDifference(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (board.CodeWord(static_cast<uint32_t>(i)) != g_CodeWords[i])
+                return i;
+        return -1;
+    }
+
+private:
+    int savedLoad_ = 0;
+    int savedSession_ = 0;
+    uint32_t savedRom_ = 0;
+    int savedAttached_ = 0;
+    IceState savedIce_;
+    int savedEpp_ = 0;
+    int savedEppFirst_ = 1;
+};
