@@ -13,9 +13,12 @@ namespace {
 std::atomic<DbgFrameServices*> g_installed{nullptr};
 }
 
-void ProgramDbgFrame::ShowSourcePosition(unsigned, unsigned) {}
-void ProgramDbgFrame::ActivateFileView(const std::string&) {}
-void ProgramDbgFrame::ArmTypingGuard() {}
+void ProgramDbgFrame::ShowSourcePosition(unsigned line, unsigned file)
+{
+    AppShowSourcePosition(line, static_cast<int>(file));
+}
+void ProgramDbgFrame::ActivateFileView(const std::string& path) { AppActivateFileView(path); }
+void ProgramDbgFrame::ArmTypingGuard() { EditArmTypingGuard(); }
 void ProgramDbgFrame::ShowRunWindowForRun() { DbgShowRunWindowForRun(); }
 void ProgramDbgFrame::RunWindowAfterRun() { DbgRunWindowAfterRun(); }
 void ProgramDbgFrame::ShowLcdDisplay() { DbgShowLcdDisplay(); }
