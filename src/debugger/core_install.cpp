@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "asm/asm_globals.h"
-#include "asm/chip_select.h"
-#include "asm/assembly_time_directives.h"
-#include "asm/instruction_keywords.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/chip_select.h"
+#include "asm/directives/assembly_time_directives.h"
+#include "asm/encode/instruction_keywords.h"
+#include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/debug_session.h"

@@ -79,6 +79,8 @@ public:
     // The LCD display's "Disable": the Run window back in its plain form.
     static void OnLcdDisable();
 
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

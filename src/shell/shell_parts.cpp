@@ -1,5 +1,7 @@
 #include "shell/shell_parts.h"
 
+#include <QToolBar>
+
 #include "debugger/debug_session.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
@@ -16,7 +18,10 @@
 #include "platform/title_tip.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
+#include "shell/bar_layout.h"
+#include "shell/dock_bars.h"
 #include "shell/output_bar.h"
+#include "shell/toolbars.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
@@ -67,12 +72,35 @@ bool ShellParts::OpenDocument(const std::string& path)
     return EditOpenDocumentWindow(path);
 }
 
-// The docking bars: the Output bar so far; the others come with the workspace and the debugger's windows.
+bool ShellParts::CreateToolBars(int menuId, int kind)
+{
+    CMainFrame* frame = AppMainFrame();
+    return !frame || UiCreateToolBars(*frame, menuId, kind) != 0;
+}
+
+// The docking bars with their pages; the views of the workspace and the debugger's pages come with those parts.
 bool ShellParts::CreateDockingBars(int options)
 {
     if (CMainFrame* frame = AppMainFrame())
-        UiCreateOutputBar(*frame, options);
+        UiCreateDockingBars(*frame, options);
     return true;
+}
+
+bool ShellParts::HasToolBar(int index)
+{
+    return UiToolBarForCommand(index) != nullptr;
+}
+
+bool ShellParts::IsToolBarVisible(int index)
+{
+    QToolBar* bar = UiToolBarForCommand(index);
+    return bar && !bar->isHidden();
+}
+
+void ShellParts::ShowToolBar(int index, bool show)
+{
+    if (QToolBar* bar = UiToolBarForCommand(index))
+        bar->setVisible(show);
 }
 
 void ShellParts::LoadSearchHistories(const std::string& in2Path)
@@ -87,13 +115,12 @@ void ShellParts::SaveSearchHistories(const std::string& in2Path)
 
 void ShellParts::ShowBar(int bar)
 {
-    if (bar == kCmdViewOutput - kCmdViewWorkspace)
-        UiShowOutputBar(false);
+    UiShowBar(bar, 0);
 }
 
 bool ShellParts::IsBarVisible(int bar)
 {
-    return bar == kCmdViewOutput - kCmdViewWorkspace && UiIsOutputBarVisible();
+    return UiIsBarVisible(bar) != 0;
 }
 
 void ShellParts::OutputPrevLocation()
@@ -166,6 +193,7 @@ void UninstallShellPartLinks()
 
 void ShellParts::ShutdownBars()
 {
+    UiShutdownBars();
     UiCloseTitleTip();
 }
 

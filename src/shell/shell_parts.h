@@ -35,15 +35,15 @@ public:
     virtual void ClearAllBreakpoints() {}
     virtual void LoadSearchHistories(const std::string& in2Path);  // the search histories from K7ASM.IN2
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
-    virtual bool CreateToolBars(int menuId, int kind) { return true; }
+    virtual bool CreateToolBars(int menuId, int kind);
     virtual bool CreateDockingBars(int options);
 
     // ---- commands and panes of the frame ----
     virtual void ShowBar(int bar);                // toggles docking bar `bar` (command - 380)
     virtual bool IsBarVisible(int bar);
-    virtual bool HasToolBar(int index) { return false; }  // a toolbar for command 1510 + index
-    virtual bool IsToolBarVisible(int index) { return false; }
-    virtual void ShowToolBar(int index, bool show) {}
+    virtual bool HasToolBar(int index);           // a toolbar for command 1510 + index
+    virtual bool IsToolBarVisible(int index);
+    virtual void ShowToolBar(int index, bool show);
     virtual void OutputPrevLocation();            // the current output pane's previous numbered location
     virtual void OutputNextLocation();
     virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
