@@ -66,8 +66,23 @@ void SetUpSession()
     g_StopRequest = 0;
 }
 
-void Report(benchmark::State& state, uint64_t cycles, double seconds)
+// Runs Go for kRunMs in every iteration: `start` begins it, `stop` breaks it and waits for its end. Reports the
+// simulated cycles per second of wall time.
+template <class Start, class Stop>
+void TimedGo(benchmark::State& state, Start start, Stop stop)
 {
+    uint64_t cycles = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const uint32_t before = g_SimCpu.cycleCount;
+        const auto begin = std::chrono::steady_clock::now();
+        g_StopRequest = 0;
+        start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+        stop();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        cycles += g_SimCpu.cycleCount - before;
+    }
     state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles) / seconds);
 }
 
@@ -77,21 +92,13 @@ void BM_F5Go(benchmark::State& state)
     SetDbgFrameServices(&frame);
     DbgInstallNotifyHandler();
     SetUpSession();
-    uint64_t cycles = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const uint32_t before = g_SimCpu.cycleCount;
-        const auto start = std::chrono::steady_clock::now();
-        g_StopRequest = 0;
-        DbgStartLiveRoutine(SimGo);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        DbgBreakExecution();
-        DbgJoinWorkers();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cycles += g_SimCpu.cycleCount - before;
-        g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
-    }
-    Report(state, cycles, seconds);
+    TimedGo(
+        state, [] { DbgStartLiveRoutine(SimGo); },
+        [] {
+            DbgBreakExecution();
+            DbgJoinWorkers();
+            g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);  // the next Go starts from a code line
+        });
     DbgUninstallNotifyHandler();
     SetDbgFrameServices(nullptr);
     g_DebugSessionOpen = 0;
@@ -102,20 +109,13 @@ BENCHMARK(BM_F5Go)->UseRealTime()->Iterations(5);
 void BM_SimulatorGo(benchmark::State& state)
 {
     SetUpSession();
-    uint64_t cycles = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const uint32_t before = g_SimCpu.cycleCount;
-        const auto start = std::chrono::steady_clock::now();
-        g_StopRequest = 0;
-        std::thread run(SimGo);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        SimRequestStop();
-        run.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cycles += g_SimCpu.cycleCount - before;
-    }
-    Report(state, cycles, seconds);
+    std::thread run;
+    TimedGo(
+        state, [&run] { run = std::thread(SimGo); },
+        [&run] {
+            SimRequestStop();
+            run.join();
+        });
     g_DebugSessionOpen = 0;
     AppSetRunState(kRunIdle);
 }

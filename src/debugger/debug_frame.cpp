@@ -24,7 +24,13 @@ void ProgramDbgFrame::RunWindowAfterRun() { DbgRunWindowAfterRun(); }
 void ProgramDbgFrame::ShowLcdDisplay() { DbgShowLcdDisplay(); }
 bool ProgramDbgFrame::LcdDisplayOn() { return g_LcdDisplayOn.load() != 0; }
 void ProgramDbgFrame::EnterDebugLayout() { UiSetBarMode(4); }
-void ProgramDbgFrame::LeaveDebugLayout() { UiSetBarMode(3); }
+// A session's end leaves the debug layout; an end without a session (a build's check, a project change) leaves the
+// layout in force alone.
+void ProgramDbgFrame::LeaveDebugLayout()
+{
+    if (UiIsBarMode(4))
+        UiSetBarMode(3);
+}
 
 void ProgramDbgFrame::Sleep(int ms)
 {

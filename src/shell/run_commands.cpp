@@ -13,6 +13,7 @@
 #include "debugger/trace_commands.h"
 #include "editor/edit_document.h"
 #include "platform/command_ids.h"
+#include "platform/ide_services.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
 #include "shell/command_routing.h"
@@ -41,7 +42,7 @@ public:
     }
     void LeaveDebugLayout() override
     {
-        if (m_frame)
+        if (m_frame && UiIsBarMode(4))
             m_frame->SetFrameAccelerator(EditorAccelTable());
         ProgramDbgFrame::LeaveDebugLayout();
     }

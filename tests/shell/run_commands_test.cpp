@@ -50,18 +50,7 @@ protected:
         app.reset();
     }
     CMainFrame& Frame() { return *app->MainFrame(); }
-    // The item as its menu shows it when the menu opens.
-    QAction* Item(int id)
-    {
-        QAction* action = Frame().ActionFor(id);
-        EXPECT_NE(action, nullptr) << id;
-        if (!action)
-            return nullptr;
-        for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
-            if (menu->actions().contains(action))
-                emit menu->aboutToShow();
-        return action;
-    }
+    QAction* Item(int id) { return k7test::MenuItem(Frame(), id); }
 
     std::unique_ptr<CStudioApp> app;
     uint32_t savedStkp_ = 0;
