@@ -55,9 +55,11 @@ void SetUpSession()
     g_ChipRecord.familyIndex = kTableQl337x;
     g_ChipRecord.codeSize = 0x1000;
     g_DebuggerMode = 1;
+    g_SimRunHooks = SimRunHooks{};  // no pacing: the runs go as fast as they can
     SimResetOpcodeMap();
     SimResetRegisters();
     SimInstallClockHooks();
+    SimResetClockScaling();
     SimInstallTraceHooks();
     SimTraceReset();
     g_SimCpu.pc = 0;
