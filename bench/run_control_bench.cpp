@@ -19,6 +19,7 @@
 #include "sim/sim_clock.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
@@ -56,6 +57,7 @@ void SetUpSession()
     g_ChipRecord.codeSize = 0x1000;
     g_DebuggerMode = 1;
     g_SimRunHooks = SimRunHooks{};  // no pacing: the runs go as fast as they can
+    g_SimPacing.mode = kSimPaceFreeRunning;
     SimResetOpcodeMap();
     SimResetRegisters();
     SimInstallClockHooks();

@@ -271,6 +271,8 @@ debug_key F10 "debug_step_over"
 debug_key F5 "debug_go" "stop message allowed"
 debug_key F5 "debug_break" "stop message allowed"
 debug_key shift+F5 "debug_session_ended"
+# The stops moved the caret to the program's lines: back to the end of the source, where the road types on.
+send ctrl+End
 
 # ---- 3a. Tools > Output .HEX converts the built program; a standard reader reads the HEX file --------------------
 hex_file="$work/DEMO7077.HEX"

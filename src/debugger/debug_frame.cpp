@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "builder/build_globals.h"
 #include "debugger/run_window.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
@@ -24,12 +25,13 @@ void ProgramDbgFrame::RunWindowAfterRun() { DbgRunWindowAfterRun(); }
 void ProgramDbgFrame::ShowLcdDisplay() { DbgShowLcdDisplay(); }
 bool ProgramDbgFrame::LcdDisplayOn() { return g_LcdDisplayOn.load() != 0; }
 void ProgramDbgFrame::EnterDebugLayout() { UiSetBarMode(4); }
-// A session's end leaves the debug layout; an end without a session (a build's check, a project change) leaves the
-// layout in force alone.
+// A session's end leaves the debug layout for the editor's: the project's (3), or without a project the layout of
+// the start (2), whose bar states are kept under their own name. An end without a session (a build's check, a
+// project change) leaves the layout in force alone.
 void ProgramDbgFrame::LeaveDebugLayout()
 {
     if (UiIsBarMode(4))
-        UiSetBarMode(3);
+        UiSetBarMode(g_Project.open ? 3 : 2);
 }
 
 void ProgramDbgFrame::Sleep(int ms)
