@@ -248,6 +248,32 @@ sleep 0.2
 shot "caps_lock"
 send Caps_Lock
 
+# ---- 3c. Debugging the built program on the simulator -----------------------------------------------------------
+# F11 opens the session (its first command only resets), F11 steps into, F10 steps over, F5 runs the program and
+# F5 again breaks it (or, when the simulator stopped the run with its own message first, runs it on), Shift+F5 ends
+# the session. After each key the program is still running and the main window keeps the keys; a step brings up
+# no message box, a run only the simulator's stop message, which Enter closes.
+debug_key() {
+    send "$1"
+    sleep 0.5
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended after $1"
+    if box_active; then
+        [ "$3" = "stop message allowed" ] || fail "a message box came up after $1"
+        shot "$2_stop_message"
+        send Return
+    fi
+    wait_for 10 "the main window to keep the keys after $1" window_active
+    shot "$2"
+}
+debug_key F11 "debug_session_reset"
+debug_key F11 "debug_step_into"
+debug_key F10 "debug_step_over"
+debug_key F5 "debug_go" "stop message allowed"
+debug_key F5 "debug_break" "stop message allowed"
+debug_key shift+F5 "debug_session_ended"
+# The stops moved the caret to the program's lines: back to the end of the source, where the road types on.
+send ctrl+End
+
 # ---- 3a. Tools > Output .HEX converts the built program; a standard reader reads the HEX file --------------------
 hex_file="$work/DEMO7077.HEX"
 rm -f "$hex_file"

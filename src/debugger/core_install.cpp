@@ -10,6 +10,7 @@
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/debug_session.h"
+#include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
@@ -61,6 +62,7 @@ void CoreInstall()
     g_SimDebugOutputHooks.logDirectiveCount = [] { return g_LogDirectiveCount; };
     // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
     g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
+    g_DbgStartScriptedRun = DbgStartScriptedRun;
     g_AsmSetSimClockRate = SimSetClockRate;
     // .EXEC hands its command line to the system's command interpreter and waits for it.
     g_AsmRunCommandLine = [](const char* commandLine) { return std::system(commandLine); };

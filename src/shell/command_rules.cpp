@@ -4,6 +4,7 @@
 #include "builder/build_globals.h"
 #include "builder/project.h"
 #include "debugger/run_window.h"
+#include "debugger/run_control.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/shell_globals.h"
@@ -18,6 +19,7 @@ CommandState CommandStateNow()
     s.sessionOpen = g_DebugSessionOpen.load();
     s.iceAttached = g_IceAttached.load();
     s.lcdDisplayOn = g_LcdDisplayOn.load();
+    s.canStepOut = DbgCanStepOut();
     return s;
 }
 
@@ -51,6 +53,15 @@ std::optional<bool> SharedEnableRule(int id, const CommandState& s)
     case kCmdBuildListing:
     case kCmdOutputEprom:
         return (s.asmViewActive || s.lastBuildOk) && idle;
+    case kCmdDebugStepOut:
+        return (s.asmViewActive || s.lastBuildOk) && idle && (s.iceAttached || s.canStepOut);
+    case kCmdDebugBreak:
+        return s.busy != 0;
+    case kCmdDebugStopDebugging:
+        return s.sessionOpen != 0;
+    case kCmdDebugRunToCursor:
+    case kCmdDebugPcToCursor:
+        return s.asmViewActive && idle;
     case kCmdSearchLabel:
     case kCmdOutputMap:
         return s.lastBuildOk && idle;

@@ -14,6 +14,7 @@ struct CommandState {
     int iceAttached = 0;
     int icePreferUsb = 0;    // the chip is emulated by the USB emulator
     int iceSupportsRegisterBreak = 0;
+    int canStepOut = 0;      // the stack shows a call to step out of
 };
 
 // The state of the running program.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "debugger/source_lines.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
@@ -57,6 +58,8 @@ public:
         *path = UiBytes(dialog.selectedFiles().front());
         return true;
     }
+    // The file's index in the last build's debug information, where the execution point is looked up.
+    int ProjectIndexOfPath(const std::string& path) override { return DbgFileIndexOfPath(path.c_str()); }
 };
 
 // A line jumped to is shown with the text around it: one off screen or in the outer quarter of the window (at the

@@ -41,6 +41,7 @@
 #include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
+#include "shell/run_commands.h"
 #include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_parts.h"
@@ -114,6 +115,7 @@ bool CMainFrame::Create()
     setWindowTitle(UiText(g_FrameTitle));
 
     CreateStatusBar();
+    AppInstallDebuggerFrame(*this);
     ReadFontMetrics();
     Parts().ClearAllBreakpoints();
     Parts().LoadSearchHistories(g_IdeIn2Path);
@@ -569,6 +571,7 @@ void CMainFrame::InstallFrameCommands()
 
     // The Run window's LCD display and the Reset Option dialog.
     AppInstallRunWindowCommands(map);
+    AppInstallRunCommands(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------
@@ -601,6 +604,7 @@ void CMainFrame::DestroyWindow()
 
     if (!g_CmdLineAssembleOnly)
         Parts().SaveProjectSetting();
+    AppUninstallDebuggerFrame();
     Parts().StopLcdAndSoundThreads();
     Parts().ShutdownBars();
     Parts().SaveSearchHistories(g_IdeIn2Path);

@@ -6,6 +6,7 @@
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/ui/run_window_dlg.h"
+#include "debugger/run_control.h"
 #include "editor/edit_view_model.h"
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
@@ -219,7 +220,12 @@ void ShellParts::SaveProjectSetting()
 
 void ShellParts::BreakExecution()
 {
-    SimRequestStop();
+    DbgBreakExecution();
+}
+
+void ShellParts::StartScriptedRun(int step)
+{
+    DbgStartScriptedRun(step);
 }
 
 void ShellParts::EndDebugSession()

@@ -28,7 +28,7 @@ public:
     virtual int LoadSettings();
     virtual void StartLcdThreads();               // the LCD and sound threads
     virtual void RunLiveUpdateAtStartup();        // the live-update program, when configured
-    virtual void StartScriptedRun(int step) {}    // the debugger's scripted run of `/r`
+    virtual void StartScriptedRun(int step);      // the debugger's scripted run of `/r`
 
     // ---- main frame creation ----
     virtual void SubclassMdiClient() {}           // the MDI client's own painting and window menu

@@ -298,18 +298,7 @@ protected:
         g_DbgResetOptions = DbgResetOptions{};
     }
     CMainFrame& Frame() { return *app->MainFrame(); }
-    // The item as its menu shows it when the menu (and the popup above it) opens.
-    QAction* Item(int id)
-    {
-        QAction* action = Frame().ActionFor(id);
-        EXPECT_NE(action, nullptr) << id;
-        if (!action)
-            return nullptr;
-        for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
-            if (menu->actions().contains(action))
-                emit menu->aboutToShow();
-        return action;
-    }
+    QAction* Item(int id) { return k7test::MenuItem(Frame(), id); }
 
     std::unique_ptr<CStudioApp> app;
     CRunWindowDlg* dlg = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "editor/line_measure.h"
 #include "platform/paths.h"
 #include "shell/edit_view.h"
+#include "shell/main_frame.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -164,6 +167,18 @@ std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::
     view->setFocus();
     QApplication::processEvents();
     return view;
+}
+
+QAction* MenuItem(CMainFrame& frame, int id)
+{
+    QAction* action = frame.ActionFor(id);
+    EXPECT_NE(action, nullptr) << id;
+    if (!action)
+        return nullptr;
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
+        if (menu->actions().contains(action))
+            emit menu->aboutToShow();
+    return action;
 }
 
 }  // namespace k7test

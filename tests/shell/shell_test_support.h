@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
@@ -65,6 +66,10 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
 // A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
 // with the focus.
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
+
+// The main frame's menu item of a command as its menu shows it when the menu opens (its update handlers run);
+// null, with a failure, when no menu holds it.
+QAction* MenuItem(CMainFrame& frame, int id);
 
 // True when some pixel of the rectangle (clipped to the image) satisfies the test.
 bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test);

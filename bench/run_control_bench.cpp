@@ -1,0 +1,147 @@
+// Run control's own cost. "F5Go" starts Go as F5 does (the run thread, the launcher's 50 ms wait and the Run
+// window's request, the breakpoint test and stop polling of a debug session) and breaks it after a fixed wall time;
+// "SimulatorGo" runs the simulator's own Go on a thread for the same time. Both report simulated cycles per second:
+// the first is to reach at least 90% of the second. "StepIntoToShownLine" is one Step Into from the command to the
+// PC's line handed to the editor (the run thread started and joined, the stop handled), in wall time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "chip/chip_record.h"
+#include "chip/instruction_set.h"
+#include "chip/program_image.h"
+#include "debugger/debug_frame.h"
+#include "debugger/frame_notify.h"
+#include "debugger/run_control.h"
+#include "platform/run_state.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_run.h"
+#include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+
+namespace {
+
+constexpr int kRunMs = 300;
+
+// A counted loop with a call, as in the simulator's own benchmark, every word a code line.
+const uint16_t k_Main[] = {0x2D10, 0x1F20, 0x1221, 0x1321, 0x1D55, 0x4923, 0x7923, 0x0000,
+                           0xC020, 0x2620, 0x8002, 0x8000};
+const uint16_t k_Sub[] = {0x2724, 0x06FF, 0x0E00, 0x0E00};
+
+// The frame services of a window that only counts the lines it is asked to show.
+class CountingFrame : public ProgramDbgFrame {
+public:
+    void ShowSourcePosition(unsigned, unsigned) override { ++shown; }
+    void ShowRunWindowForRun() override {}
+    void RunWindowAfterRun() override {}
+    void ArmTypingGuard() override {}
+    int shown = 0;
+};
+
+void SetUpSession()
+{
+    std::memset(g_CodeWords, 0, kCodeAddressCount * sizeof g_CodeWords[0]);
+    std::memset(static_cast<void*>(g_SourceRecords), 0, kCodeAddressCount * sizeof g_SourceRecords[0]);
+    std::memcpy(g_CodeWords, k_Main, sizeof k_Main);
+    std::memcpy(g_CodeWords + 0x20, k_Sub, sizeof k_Sub);
+    std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
+    for (uint32_t a = 0; a < 0x30; ++a)
+        g_SourceRecords[a].Set(0, a + 1);
+    ChipAttributes::RamSize = 0x200;
+    g_ChipRecord.familyIndex = kTableQl337x;
+    g_ChipRecord.codeSize = 0x1000;
+    g_DebuggerMode = 1;
+    g_SimRunHooks = SimRunHooks{};  // no pacing: the runs go as fast as they can
+    g_SimPacing.mode = kSimPaceFreeRunning;
+    SimResetOpcodeMap();
+    SimResetRegisters();
+    SimInstallClockHooks();
+    SimResetClockScaling();
+    SimInstallTraceHooks();
+    SimTraceReset();
+    g_SimCpu.pc = 0;
+    g_PcSourcePos = g_SourceRecords[0];
+    g_DebugSessionOpen = 1;
+    g_StopRequest = 0;
+}
+
+// Runs Go for kRunMs in every iteration: `start` begins it, `stop` breaks it and waits for its end. Reports the
+// simulated cycles per second of wall time.
+template <class Start, class Stop>
+void TimedGo(benchmark::State& state, Start start, Stop stop)
+{
+    uint64_t cycles = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const uint32_t before = g_SimCpu.cycleCount;
+        const auto begin = std::chrono::steady_clock::now();
+        g_StopRequest = 0;
+        start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+        stop();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        cycles += g_SimCpu.cycleCount - before;
+    }
+    state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles) / seconds);
+}
+
+void BM_F5Go(benchmark::State& state)
+{
+    CountingFrame frame;
+    SetDbgFrameServices(&frame);
+    DbgInstallNotifyHandler();
+    SetUpSession();
+    TimedGo(
+        state, [] { DbgStartLiveRoutine(SimGo); },
+        [] {
+            DbgBreakExecution();
+            DbgJoinWorkers();
+            g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);  // the next Go starts from a code line
+        });
+    DbgUninstallNotifyHandler();
+    SetDbgFrameServices(nullptr);
+    g_DebugSessionOpen = 0;
+    AppSetRunState(kRunIdle);
+}
+BENCHMARK(BM_F5Go)->UseRealTime()->Iterations(5);
+
+void BM_SimulatorGo(benchmark::State& state)
+{
+    SetUpSession();
+    std::thread run;
+    TimedGo(
+        state, [&run] { run = std::thread(SimGo); },
+        [&run] {
+            SimRequestStop();
+            run.join();
+        });
+    g_DebugSessionOpen = 0;
+    AppSetRunState(kRunIdle);
+}
+BENCHMARK(BM_SimulatorGo)->UseRealTime()->Iterations(5);
+
+void BM_StepIntoToShownLine(benchmark::State& state)
+{
+    CountingFrame frame;
+    SetDbgFrameServices(&frame);
+    DbgInstallNotifyHandler();
+    SetUpSession();
+    for (auto _ : state) {
+        DbgStartLiveRoutine(SimStepInto);
+        DbgJoinWorkers();
+    }
+    if (frame.shown != static_cast<int>(state.iterations()))
+        state.SkipWithError("a step's line was not shown");
+    DbgUninstallNotifyHandler();
+    SetDbgFrameServices(nullptr);
+    g_DebugSessionOpen = 0;
+    AppSetRunState(kRunIdle);
+}
+BENCHMARK(BM_StepIntoToShownLine)->UseRealTime();
+
+}  // namespace
