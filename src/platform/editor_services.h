@@ -4,7 +4,10 @@
 // tests and the benchmarks) the headless one serves.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/threads.h"
 
@@ -27,6 +30,19 @@ public:
     // Gives a build message entry (g_ErrorList) its margin marker in the open document of the file; the result
     // is the editor's (1 when the entry was taken). Headless there is no document to mark.
     virtual int MarkErrorLine(const std::string& file, int line) { return 0; }
+
+    // ---- the debugger's way into the editor ----
+    // Shows source file number fileIndex of the last build in its editor window (opened when it is not) and
+    // moves to the line that had this number when the file was loaded. The line is a real line (never 0, -1 or
+    // -2: AppShowSourcePosition filters those).
+    virtual void ShowSourcePosition(uint32_t line, int fileIndex) {}
+    // Shows the file in its editor window (opened when it is not) and moves to the 1-based line.
+    virtual void ShowFileLine(const std::string& path, int line) {}
+    // Opens or finds the file's editor window, restores it when it is minimised and gives its view the focus.
+    // Returns 1 when there is such a view, else 0.
+    virtual int ActivateFileView(const std::string& path) { return 0; }
+    // Repaints the icon margins of every editor window (the execution point or a breakpoint moved).
+    virtual void RepaintMargins() {}
 };
 
 // The headless editor has no documents; it remembers what it was asked.
@@ -47,6 +63,30 @@ public:
     int resetBuildLocationsCalls = 0;
     int lastResetClearList = -1;
     int takeSourcePathCalls = 0;
+
+    // What the debugger asked to be shown, in order.
+    struct SourcePosition {
+        uint32_t line;
+        int fileIndex;
+    };
+    struct FileLine {
+        std::string path;
+        int line;
+    };
+    void ShowSourcePosition(uint32_t line, int fileIndex) override { shownPositions.push_back({line, fileIndex}); }
+    void ShowFileLine(const std::string& path, int line) override { shownFileLines.push_back({path, line}); }
+    // No document can be shown: recorded, and no view.
+    int ActivateFileView(const std::string& path) override
+    {
+        activatedPaths.push_back(path);
+        return 0;
+    }
+    void RepaintMargins() override { ++repaintMarginsCalls; }
+
+    std::vector<SourcePosition> shownPositions;
+    std::vector<FileLine> shownFileLines;
+    std::vector<std::string> activatedPaths;
+    int repaintMarginsCalls = 0;
 };
 
 // Installs the implementation (nullptr: back to the process's headless one) and returns the one before.
@@ -61,6 +101,39 @@ void OutResetBuildLocations(int clearList);
 void EditTakeSourcePathFromActiveView(std::string& targetPath);
 void EditWaitFindInFiles();
 int EditMarkErrorLine(const std::string& file, int line);
+
+// ---- the debugger's calls ---------------------------------------------------------------------------------------
+// Shows a source position (a program image's source record: its line and file index) in the editor. Lines 0,
+// 0xFFFFFFFF and 0xFFFFFFFE (-1 and -2: no line) show nothing.
+void AppShowSourcePosition(uint32_t line, int fileIndex);
+// Shows a 1-based line of a file in the editor; nothing for line -1 or while g_NoSourceJump is set.
+void AppShowFileLine(const std::string& path, int line);
+// The file's editor window activated (restored when minimised) with the focus in its view; 1 when there is one.
+int AppActivateFileView(const std::string& path);
+// Repaints the icon margins of the editor windows.
+void EditRepaintMargins();
+
+// While set, AppShowFileLine does nothing. The end of a build copies its own flag into it.
+extern int g_NoSourceJump;
+
+// ---- the typing guard -------------------------------------------------------------------------------------------
+// Keys typed ahead while a run was going are dropped: the debugger's worker threads arm the guard when a run ends,
+// and while it is armed each typed character within 1000 ms of the last one (or of the arming) is dropped and
+// restarts the wait; the first after a longer pause disarms it and goes through. Atomics: armed on a worker
+// thread, read on the user-interface thread.
+struct TypingGuard {
+    std::atomic<std::int64_t> lastKeyMs{0};
+    std::atomic<int> armed{0};
+};
+extern TypingGuard g_TypingGuard;
+// The guard's clock in milliseconds (MilliCounter); tests put their own in its place.
+extern std::int64_t (*g_TypingGuardClock)();
+constexpr std::int64_t kTypingGuardPauseMs = 1000;
+
+// Stores the clock and arms the guard (worker threads, at the end of a run).
+void EditArmTypingGuard();
+// A typed character's check (user-interface thread): true lets it through.
+bool EditTypingGuardLetsThrough();
 
 // Signalled (manual reset) when a Find in Files search has ended. The simulator's thread start-up creates it
 // before any search can start, and its shutdown closes it after EditWaitFindInFiles.

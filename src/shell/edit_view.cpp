@@ -21,9 +21,13 @@
 #include "shell/accelerators.h"
 #include "shell/command_table.h"
 #include "shell/edit_clipboard.h"
+#include "shell/execution_point.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
+#include "shell/stimulus_keys.h"
 #include "shell/studio_app.h"
+#include "platform/editor_services.h"
+#include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
@@ -87,6 +91,23 @@ EditKey KeyOf(int key)
 bool WithAlt(const QKeyEvent* e)
 {
     return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+}
+
+// The keys that type into the source: Tab, Shift+Tab, Enter and any key with text, without Ctrl.
+bool IsTyping(const QKeyEvent* e, bool ctrl)
+{
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && !ctrl))
+        return true;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return true;
+    return !ctrl && !e->text().isEmpty();
+}
+
+// Typing reaches the text only while no run is going and the typing guard lets it through: keys typed ahead
+// during a run are not applied to the source afterwards.
+bool TypingAllowed()
+{
+    return g_TargetBusy.load() == 0 && EditTypingGuardLetsThrough();
 }
 
 }  // namespace
@@ -231,7 +252,35 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
         const QPoint points[3] = {{icon.left(), icon.top()}, {icon.right(), icon.center().y()}, {icon.left(), icon.bottom()}};
         p.drawPolygon(points, 3);
     }
+    const unsigned execution = EditExecutionPointIcons(line.number, m_doc ? m_doc->projectIndex() : -1);
+    if (execution & kExecIconRegisterBreak) {  // icon 372: a register breakpoint stopped the run
+        p.setPen(QColor(96, 0, 96));
+        p.setBrush(QColor(200, 80, 200));
+        p.drawRect(icon.adjusted(0, 0, -1, -1));
+    }
+    if (execution & kExecIconHardStop) {  // icon 361: the run stopped on a hardware stop cause
+        p.setPen(QPen(QColor(192, 0, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(icon.topLeft(), icon.bottomRight());
+        p.drawLine(icon.topRight(), icon.bottomLeft());
+    }
+    if (execution & kExecIconPc) {  // icon 370: the execution point, an arrow
+        const int midY = icon.center().y();
+        const int shaft = std::max(1, icon.height() / 4);
+        const int headX = icon.left() + icon.width() / 2;
+        const QPoint arrow[7] = {{icon.left(), midY - shaft},  {headX, midY - shaft}, {headX, icon.top()},
+                                 {icon.right(), midY},         {headX, icon.bottom()}, {headX, midY + shaft},
+                                 {icon.left(), midY + shaft}};
+        p.setPen(QColor(0, 0, 0));
+        p.setBrush(QColor(255, 255, 0));
+        p.drawPolygon(arrow, 7);
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void CMEditView::RepaintMargin()
+{
+    viewport()->update(0, 0, m_marginWidth, viewport()->height());
 }
 
 void CMEditView::paintEvent(QPaintEvent* e)
@@ -426,6 +475,15 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
         return;
     case EditKeyAction::Handled: m_model.Key(key, ctrl, shift); break;
     case EditKeyAction::NotHandled:
+        // A key that the editing keys leave goes to the simulator's pin stimulus first; what it takes is dropped.
+        if (EditOfferKeyToStimulus(e->key(), e->modifiers(), e->isAutoRepeat(), false)) {
+            e->accept();
+            return;
+        }
+        if (IsTyping(e, ctrl) && !TypingAllowed()) {
+            e->accept();
+            return;
+        }
         if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && !ctrl)) {
             m_model.TypeChar('\t', e->key() == Qt::Key_Backtab || shift);
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -440,6 +498,15 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
         break;
     }
     Refresh();
+}
+
+void CMEditView::keyReleaseEvent(QKeyEvent* e)
+{
+    if (EditOfferKeyToStimulus(e->key(), e->modifiers(), e->isAutoRepeat(), true)) {
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(e);
 }
 
 // ---- commands ---------------------------------------------------------------------------------------------------

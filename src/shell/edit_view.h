@@ -50,6 +50,8 @@ public:
     // Called after every change: repaints the damaged rows, updates the scroll bars, the status bar's caret
     // pane and the window's title.
     void Refresh();
+    // Repaints the icon margin (the execution point or a breakpoint moved).
+    void RepaintMargin();
 
 protected:
     bool event(QEvent* e) override;
@@ -57,6 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -18,10 +18,10 @@
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
-#include "platform/paths.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
+#include "shell/source_jumps.h"
 #include "shell/studio_app.h"
 #include "platform/ui/text_codec.h"
 
@@ -71,28 +71,16 @@ void ShowWithContext(EditViewModel& model)
 }
 
 // A jump from an Output pane: the file in an editor window (opened when it is not yet), then its marked line.
-// Messages may name a file with the other separator or another case than the disk has.
 class EditorLocationJumps : public LocationJumpHost {
 public:
     void ShowLocation(const std::string& file, int line, int kind) override
     {
-        std::string path = AppNormalizePath(file);
-        CMEditView* view = EditFindDocumentView(path);
-        if (!view) {
-            if (std::optional<std::string> onDisk = AppFindFileNoCase(path))
-                path = *onDisk;
-            if (!EditOpenDocumentWindow(path))
-                return;
-            view = EditFindDocumentView(path);
-        } else {
-            EditOpenDocumentWindow(view->Document()->path());
-        }
+        CMEditView* view = AppActivateEditView(file);
         if (!view)
             return;
         EditGotoMarkedLine(view->Model(), line, kind);
         ShowWithContext(view->Model());
         view->Refresh();
-        view->setFocus();
     }
 };
 
@@ -119,6 +107,10 @@ public:
         }
         targetPath = doc->path();
     }
+    void ShowSourcePosition(uint32_t line, int fileIndex) override { EditShowSourcePosition(line, fileIndex); }
+    void ShowFileLine(const std::string& path, int line) override { EditShowFileLine(path, line); }
+    int ActivateFileView(const std::string& path) override { return AppActivateEditView(path) ? 1 : 0; }
+    void RepaintMargins() override { EditRepaintAllMargins(); }
 };
 
 QtDocumentHost g_host;

@@ -1,0 +1,25 @@
+#include "shell/execution_point.h"
+
+#include "platform/run_state.h"
+#include "sim/run_services.h"
+#include "sim/sim_state.h"
+
+unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)
+{
+    if (!g_DebugSessionOpen.load())
+        return 0;
+    const DbgSourcePosition at = g_DbgCurrentPosition;
+    // No execution point (line 0, or the marks of addresses without a line): lines made by edits since the file
+    // was loaded have number 0 and must not take it.
+    if (at.line == 0 || at.line >= 0xFFFFFFFEu || static_cast<int>(at.line) != lineNumber)
+        return 0;
+    if (projectIndex < 0 || at.file != static_cast<uint32_t>(projectIndex))
+        return 0;
+    const uint32_t flags = static_cast<uint32_t>(g_SimRunControl.stopReason);
+    unsigned icons = kExecIconPc;
+    if (flags & kStopFlagRegisterBreak)
+        icons |= kExecIconRegisterBreak;
+    if (flags & kStopFlagHardStop)
+        icons |= kExecIconHardStop;
+    return icons;
+}

@@ -1,0 +1,19 @@
+// Where the editor draws the execution point: during a debug session, on the line of a document whose number (the
+// line's number when the file was loaded) is the stopped PC's source line, when the PC's source file is that
+// document's file in the project. Needs no display.
+#pragma once
+
+#include <cstdint>
+
+// The icons of the execution point, drawn in this order.
+enum ExecutionPointIcon : unsigned {
+    kExecIconRegisterBreak = 1u << 0,  // icon 372: the stop's error flags have bit 0x10
+    kExecIconHardStop = 1u << 1,       // icon 361: the stop's error flags have bit 0x10000
+    kExecIconPc = 1u << 2,             // icon 370: the execution point itself
+};
+constexpr uint32_t kStopFlagRegisterBreak = 0x10;
+constexpr uint32_t kStopFlagHardStop = 0x10000;
+
+// The icons of a document line with this number in a document with this project index, from the session flag,
+// the execution point and the run control's error flags. 0 when the line is not the execution point's.
+unsigned EditExecutionPointIcons(int lineNumber, int projectIndex);
