@@ -1,6 +1,7 @@
 #include "debugger/debug_session.h"
 
 #include "builder/build_debugger_hooks.h"
+#include "debugger/breakpoints.h"
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
@@ -36,6 +37,7 @@ void DbgBindBreakpointFiles(int buildOk)
 {
     g_BreakpointsUnbound = buildOk ? 0 : 1;
     g_SavedEditCount = 0;
+    DbgBindBreakpointFileIndexes();
 }
 
 std::string DbgSettingsFileWithoutProject()

@@ -29,6 +29,7 @@
 #include "asm/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
+#include "debugger/breakpoints.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
@@ -551,6 +552,11 @@ void CMainFrame::InstallFrameCommands()
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
+    // Remove All Breakpoints has no enable rule: it is always there.
+    map.On(kCmdDebugRemoveAllBreakpoints, [](int) {
+        DbgRemoveAllBreakpoints();
+        EditRepaintMargins();
+    }, [](CmdUI& ui) { ui.enabled = true; });
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
 }
 
