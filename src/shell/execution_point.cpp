@@ -1,14 +1,14 @@
 #include "shell/execution_point.h"
 
 #include "platform/run_state.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
 
 unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)
 {
     if (!g_DebugSessionOpen.load())
         return 0;
-    const DbgSourcePosition at = g_DbgCurrentPosition;
+    const AddressSourceRecord at = g_PcSourcePos;
     // No execution point (line 0, or the marks of addresses without a line): lines made by edits since the file
     // was loaded have number 0 and must not take it.
     if (at.line == 0 || at.line >= 0xFFFFFFFEu || static_cast<int>(at.line) != lineNumber)

@@ -27,7 +27,7 @@
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "sim/pin_file.h"
-#include "sim/run_services.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_pins.h"
 #include "sim/sim_state.h"
 
@@ -57,7 +57,7 @@ std::int64_t FakeClock() { return g_fakeNow; }
 // guard and its clock, the pin program.
 class DebugStateScope {
 public:
-    DebugStateScope() : m_clock(g_TypingGuardClock), m_position(g_DbgCurrentPosition), m_control(g_SimRunControl)
+    DebugStateScope() : m_clock(g_TypingGuardClock), m_position(g_PcSourcePos), m_control(g_SimRunControl)
     {
         g_TypingGuardClock = FakeClock;
         g_TypingGuard.armed = 0;
@@ -68,7 +68,7 @@ public:
     {
         g_TypingGuardClock = m_clock;
         g_TypingGuard.armed = 0;
-        g_DbgCurrentPosition = m_position;
+        g_PcSourcePos = m_position;
         g_SimRunControl = m_control;
         g_TargetBusy = 0;
         g_DebugSessionOpen = 0;
@@ -78,7 +78,7 @@ public:
 
 private:
     std::int64_t (*m_clock)();
-    DbgSourcePosition m_position;
+    AddressSourceRecord m_position;
     SimRunControl m_control;
 };
 
@@ -111,6 +111,14 @@ protected:
     CMEditDoc doc;
     std::unique_ptr<CMEditView> view;
 };
+
+// The execution point at a line of a file, as the run's end leaves it.
+AddressSourceRecord At(uint32_t line, int file)
+{
+    AddressSourceRecord r{};
+    r.Set(static_cast<uint32_t>(file), line);
+    return r;
+}
 
 uint32_t RingEntry(uint32_t index) { return g_SimPinProgram.ring[index].load(); }
 
@@ -205,30 +213,31 @@ TEST(EditorExecutionPoint, TheIconsFollowTheSessionThePositionAndTheStopFlags)
     struct Case {
         const char* what;
         int session;
-        DbgSourcePosition at;
+        uint32_t line;
+        int file;
         int stopFlags;
         int lineNumber;
         int projectIndex;
         unsigned icons;
     };
     const Case cases[] = {
-        {"the execution point's line", 1, {7, 2}, 0, 7, 2, kExecIconPc},
-        {"no session", 0, {7, 2}, 0, 7, 2, 0},
-        {"another line", 1, {7, 2}, 0, 8, 2, 0},
-        {"another file", 1, {7, 2}, 0, 7, 1, 0},
-        {"a document outside the project", 1, {7, 0}, 0, 7, -1, 0},
-        {"a register break", 1, {7, 2}, 0x10, 7, 2, kExecIconPc | kExecIconRegisterBreak},
-        {"a hard stop", 1, {7, 2}, 0x10000, 7, 2, kExecIconPc | kExecIconHardStop},
-        {"both", 1, {7, 2}, 0x10010, 7, 2, kExecIconPc | kExecIconHardStop | kExecIconRegisterBreak},
-        {"other flags", 1, {7, 2}, 0x0F, 7, 2, kExecIconPc},
+        {"the execution point's line", 1, 7, 2, 0, 7, 2, kExecIconPc},
+        {"no session", 0, 7, 2, 0, 7, 2, 0},
+        {"another line", 1, 7, 2, 0, 8, 2, 0},
+        {"another file", 1, 7, 2, 0, 7, 1, 0},
+        {"a document outside the project", 1, 7, 0, 0, 7, -1, 0},
+        {"a register break", 1, 7, 2, 0x10, 7, 2, kExecIconPc | kExecIconRegisterBreak},
+        {"a hard stop", 1, 7, 2, 0x10000, 7, 2, kExecIconPc | kExecIconHardStop},
+        {"both", 1, 7, 2, 0x10010, 7, 2, kExecIconPc | kExecIconHardStop | kExecIconRegisterBreak},
+        {"other flags", 1, 7, 2, 0x0F, 7, 2, kExecIconPc},
         // No execution point: lines typed since the load have number 0 and stay unmarked.
-        {"cleared position, edited line", 1, {0, 0}, 0, 0, 0, 0},
-        {"the no-line mark", 1, {0xFFFFFFFFu, 0}, 0, -1, 0, 0},
+        {"cleared position, edited line", 1, 0, 0, 0, 0, 0, 0},
+        {"the no-line mark", 1, 0xFFFFFFFFu, 0, 0, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_DebugSessionOpen = c.session;
-        g_DbgCurrentPosition = c.at;
+        g_PcSourcePos = At(c.line, c.file);
         g_SimRunControl.stopReason = c.stopFlags;
         EXPECT_EQ(EditExecutionPointIcons(c.lineNumber, c.projectIndex), c.icons);
     }
@@ -244,7 +253,7 @@ TEST_F(EditorDebugView, TheMarginDrawsTheExecutionPointOnTheLineWithItsNumber)
     std::next(doc.lines().begin(), 3)->number = 3;
     doc.SetProjectIndex(1);
     g_DebugSessionOpen = 1;
-    g_DbgCurrentPosition = {3, 1};
+    g_PcSourcePos = At(3, 1);
     g_SimRunControl.stopReason = 0;
     view->RepaintMargin();
     QImage image = view->viewport()->grab().toImage();
@@ -396,7 +405,7 @@ TEST_F(EditorJumpsInMainFrame, TheEditorStoppedAtALineShowsTheExecutionPoint)
     // The document is file 1 of the debug information (the debugger's index of the path).
     view->Document()->SetProjectIndex(1);
     g_DebugSessionOpen = 1;
-    g_DbgCurrentPosition = {78, 1};  // CALL RomSum
+    g_PcSourcePos = At(78, 1);  // CALL RomSum
     AppShowSourcePosition(78, 1);
     EditRepaintMargins();
     QApplication::processEvents();
