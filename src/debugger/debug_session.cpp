@@ -2,6 +2,7 @@
 
 #include "builder/build_debugger_hooks.h"
 #include "debugger/breakpoints.h"
+#include "debugger/target_values.h"
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
@@ -20,6 +21,8 @@ void DbgClearSessionFlags()
 
 void DbgEndSession()
 {
+    // ROM words edited during the session go back before the session flag goes.
+    DbgRevertRomPatches();
     DbgClearSessionFlags();
     g_RunState = kRunIdle;
     IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionEnded);
