@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
-#include "asm/listing.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/front/listing.h"
+#include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"

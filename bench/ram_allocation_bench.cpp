@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/flow_compiler.h"
-#include "asm/procedures.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "asm/user_types.h"
+#include "asm/base/asm_globals.h"
+#include "asm/flow/flow_compiler.h"
+#include "asm/decl/procedures.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
+#include "asm/expr/user_types.h"
 #include "builder/build_driver.h"
 #include "builder/ram_allocation.h"
 #include "chip/chip_record.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "asm/asm_globals.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "chip/program_image.h"
 
 namespace {

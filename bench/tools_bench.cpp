@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "platform/message_box.h"

@@ -4,7 +4,8 @@
 # extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
 # closes it with Escape, builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
-# close; between them it runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
+# close; between them it clicks the Standard toolbar's Save button and hides the Output bar with Alt+2 (the layout
+# left in TEMP says so), runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
 # converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
 # and replaces one with Ctrl+H and Replace All, and makes LCD models through Tools > LCD Edit (a new model, one dot
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
@@ -453,6 +454,27 @@ wait_for 10 "Find to select the word and Replace All to replace the other" holds
 shot "found_and_replaced"
 send ctrl+End
 
+# ---- 5b. the bars: a click on the Standard toolbar's Save button saves; Alt+2 hides the Output bar ---------------
+typed_bar="; saved by the toolbar"
+send End Return
+type_text "$typed_bar"
+sleep 0.3
+# Save is the first button whose picture holds the toolbar blue (#1F4E8C; New and Open before it have none): its
+# leftmost pixel of that colour in the window's top band, found on a picture of the window. The document window's
+# icon at the menu bar's left end (the program's icon, of the same blue) stays left of x 24.
+import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe.png"
+save_at="$(convert "$outdir/toolbar_probe.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
+    sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
+[ -n "$save_at" ] || fail "no toolbar button with the Save picture"
+read -r save_x save_y <<<"$save_at"
+xdotool mousemove --window "$main_window" $((save_x + 3)) $((save_y + 3)) click 1
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed_bar" >"$outdir/expected_bar.asm"
+wait_for 10 "the toolbar's Save button to save the document" holds "$source_file" "$outdir/expected_bar.asm"
+shot "saved_by_the_toolbar"
+send alt+2
+sleep 0.3
+shot "output_bar_hidden"
+
 # ---- 6. File > Close asks about the modified document; Yes saves it ---------------------------------------------
 typed3="; before closing"
 send End Return
@@ -464,7 +486,7 @@ wait_for 10 "the save question" box_active
 shot "save_question"
 send alt+y
 wait_for 10 "the save question to go" box_gone
-expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed3" >"$outdir/expected_5.asm"
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed_bar" "$typed3" >"$outdir/expected_5.asm"
 wait_for 10 "Yes to save the document" holds "$source_file" "$outdir/expected_5.asm"
 sleep 0.2
 shot "closed"
@@ -479,6 +501,11 @@ recent_holds_source() {
     grep -qix "File1=$source_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null
 }
 recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
+# The layout left in mode 2 (no project) keeps the Output bar (382) hidden: its record in the dock state (a version,
+# the count, then eight words a bar: id, visibility, side, floating, geometry) says 0.
+layout_words="$(od -An -td4 -v "$progdir/TEMP/Null_BarState.LC1" 2>/dev/null | tr -s ' \n' ' ')"
+output_visible="$(awk '{ for (i = 3; i + 7 <= NF; i += 8) if ($i == 382) { print $(i + 1); exit } }' <<<"$layout_words")"
+[ "$output_visible" = 0 ] || fail "Alt+2 did not leave the Output bar hidden in TEMP/Null_BarState.LC1 ($output_visible)"
 
 # ---- 8. the window manager's close button with a source open ----------------------------------------------------
 # With AutoRun=0 the start-up starts no updater.

@@ -1,13 +1,13 @@
 #include "asm/asm_switch.h"
 
-#include "asm/asm_globals.h"
-#include "asm/cond_directives.h"
-#include "asm/expr_eval.h"
-#include "asm/keyword_tables.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/directives/cond_directives.h"
+#include "asm/expr/expr_eval.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/front/tokenizer.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
-#include "asm/operands.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/encode/operands.h"
+#include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "builder/build_debugger_hooks.h"

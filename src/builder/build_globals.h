@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 
 // The target of the next build: the project file while a project is open, else a source file. Every output name
 // is derived from it.
@@ -49,7 +49,7 @@ enum LinkMode : int {
 extern int g_ProjectBuildActive;     // a project build runs: it does the per-target begin and end steps itself
 extern int g_BuildHadMessages;       // the last target produced at least one error or warning
 // g_AsmRequest.iniFound and g_AsmRequest.keepIni, the rolling-code file's flags, are shared with the assembler's
-// directive that writes the file, and g_ReassemblyTarget, which `.REASSEMBLY` sets: they live in asm/asm_globals.h.
+// directive that writes the file, and g_ReassemblyTarget, which `.REASSEMBLY` sets: they live in asm/base/asm_globals.h.
 
 // ---- the logs of a build --------------------------------------------------------------------------------------------
 // The simulator's run log: the target's NAME.LOG, appended to ("at") unless a script command asks otherwise. The

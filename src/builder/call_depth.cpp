@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "asm/asm_globals.h"
-#include "asm/messages.h"
-#include "asm/node_pool.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/messages.h"
+#include "asm/flow/node_pool.h"
+#include "asm/base/report.h"
 #include "builder/call_depth_internal.h"
 #include "builder/call_graph.h"
 #include "chip/chip_record.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "asm/node_pool.h"
+#include "asm/flow/node_pool.h"
 
 CallGraph g_CallGraph;
 CallGraphWalkState g_CallGraphWalk;

@@ -1,5 +1,5 @@
 // The call graph of a program: one routine node per routine that the control-flow trace reached, and one edge node
-// per call from a routine to another. Everything lives in the node pool (asm/node_pool.h), linked by 16-bit node
+// per call from a routine to another. Everything lives in the node pool (asm/flow/node_pool.h), linked by 16-bit node
 // indices (0 = none), so it stays there for the workspace's call tree until the next build resets the pool.
 //
 // A routine node: link A = its level cache (0 while the routine is being traced, which is how the trace tells a

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_registry.h"
-#include "asm/procedures.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/segment_directives.h"
-#include "asm/symbols.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/decl/procedures.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/directives/segment_directives.h"
+#include "asm/base/symbols.h"
 #include "builder/linker.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"

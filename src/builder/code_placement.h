@@ -4,7 +4,7 @@
 // them, the separator words between segments and modules disappear, every .ALIGN point moves up to its boundary,
 // and every code label and code-address reference moves with the code and is patched at its new place.
 //
-// It works from the placement lists (asm/segment_directives.h), the address-reference table (linker.h) and the
+// It works from the placement lists (asm/directives/segment_directives.h), the address-reference table (linker.h) and the
 // symbol table, and runs once after the last module was read while the build is still valid.
 #pragma once
 

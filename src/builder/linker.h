@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/addr_refs.h"
+#include "asm/base/addr_refs.h"
 #include "builder/object_file.h"
 #include "chip/program_image.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/flow_compiler.h"
-#include "asm/messages.h"
-#include "asm/procedures.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
+#include "asm/base/asm_globals.h"
+#include "asm/flow/flow_compiler.h"
+#include "asm/base/messages.h"
+#include "asm/decl/procedures.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
 #include "builder/linker.h"
 #include "builder/module_sections_internal.h"
 #include "builder/object_file.h"

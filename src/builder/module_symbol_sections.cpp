@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/equ_directives.h"
-#include "asm/messages.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
-#include "asm/user_types.h"
+#include "asm/base/asm_globals.h"
+#include "asm/directives/equ_directives.h"
+#include "asm/base/messages.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
+#include "asm/expr/user_types.h"
 #include "builder/linker.h"
 #include "builder/module_proc_section.h"
 #include "builder/module_sections_internal.h"

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/messages.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
-#include "asm/user_types.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/messages.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
+#include "asm/expr/user_types.h"
 #include "builder/linker.h"
 #include "builder/module_sections_internal.h"
 #include "builder/module_symbol_sections.h"

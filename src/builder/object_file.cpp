@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
 #include "builder/build_globals.h"
 #include "builder/linker.h"
 #include "builder/object_file_internal.h"

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/addr_refs.h"
-#include "asm/segment_directives.h"
+#include "asm/base/addr_refs.h"
+#include "asm/directives/segment_directives.h"
 
 struct SymbolRecord;
 
@@ -63,7 +63,7 @@ enum ObjectRecordType : uint8_t {
 constexpr uint8_t kObjFlagLongRefs = 0x20;
 
 // ---- the lists a module file carries --------------------------------------------------------------------------
-// The code ranges, fixed-address blocks and alignment points (asm/segment_directives.h), and:
+// The code ranges, fixed-address blocks and alignment points (asm/directives/segment_directives.h), and:
 // Pairs that a module file may carry and that nothing else in the system fills or reads: kept only so that a
 // module read and written again carries them on.
 extern std::vector<AddressPairEntry> g_CarriedPairs;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/chip_post_pass.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/chip_post_pass.h"
+#include "asm/base/report.h"
 #include "builder/build_globals.h"
 #include "builder/object_file.h"
 #include "chip/chip_record.h"

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/code_generators.h"
-#include "asm/flow_compiler.h"
-#include "asm/messages.h"
-#include "asm/procedures.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/segment_directives.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
-#include "asm/user_types.h"
+#include "asm/base/asm_globals.h"
+#include "asm/encode/code_generators.h"
+#include "asm/flow/flow_compiler.h"
+#include "asm/base/messages.h"
+#include "asm/decl/procedures.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/directives/segment_directives.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
+#include "asm/expr/user_types.h"
 #include "chip/chip_record.h"
 
 namespace {

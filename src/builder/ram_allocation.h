@@ -5,7 +5,7 @@
 // own above everything else. Every symbol that gets an address is defined with it, which patches the references
 // that waited on it. Unused variables and procedures are reported and get no RAM; a call loop is an error.
 //
-// The procedure records are the assembler's (asm/procedures.h). During the allocation the ProcBlock's frame size
+// The procedure records are the assembler's (asm/base/proc_records.h). During the allocation the ProcBlock's frame size
 // is the RAM base, its number the state and its callee count the number of callees not placed yet.
 #pragma once
 

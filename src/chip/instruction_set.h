@@ -1,6 +1,6 @@
 // The chip family's built-in instruction sets: QL33BASE (37), QL337X (38) and PIC2QL3 (39), each a list of rows
 // as constant data. Each set serves two users. The assembler turns the rows into keyword rows of the same index
-// (asm/instruction_keywords.h), so that the mnemonics become instruction keywords with their encoders. The
+// (asm/encode/instruction_keywords.h), so that the mnemonics become instruction keywords with their encoders. The
 // simulator walks the same rows to fill its 256-entry opcode map (sim/opcode_map.h) and then completes the map
 // for the family.
 //

@@ -1,7 +1,7 @@
 // The chip-model vocabularies that the symbol-file compiler reads syntax with: the twelve RAM-attribute operand
 // kinds that follow the assembler's ten own operand fields (their names, field widths and numbering, which the
 // compiled symbol file stores), the default value masks of the base kinds, and the nine restriction-rule names.
-// What the kinds and rules do when a statement is assembled is the assembler's (asm/ram_operand_kinds.h).
+// What the kinds and rules do when a statement is assembled is the assembler's (asm/encode/ram_operand_kinds.h).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The compiled chip symbol file (.BOL): its format, its writer and its validating reader. The .BOL file names the
 // chip's I/O registers and bits, the label attribute suffixes, the named operand items and the statement syntaxes
 // with the instruction words they assemble to. The reader validates the whole file before anything trusts any of
-// it; the assembler then loads the image (asm/symbol_file_load.h).
+// it; the assembler then loads the image (asm/encode/symbol_file_load.h).
 //
 // File layout, little-endian, in this order:
 //   u32 magic 0xAA551235

@@ -2,16 +2,18 @@
 
 #include <cstdlib>
 
-#include "asm/asm_globals.h"
-#include "asm/chip_select.h"
-#include "asm/assembly_time_directives.h"
-#include "asm/instruction_keywords.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/chip_select.h"
+#include "asm/directives/assembly_time_directives.h"
+#include "asm/encode/instruction_keywords.h"
+#include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/run_control.h"
 #include "debugger/run_services.h"
+#include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -63,6 +65,7 @@ void CoreInstall()
     g_SimDebugOutputHooks.logDirectiveCount = [] { return g_LogDirectiveCount; };
     // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
     g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
+    g_DbgStartScriptedRun = DbgStartScriptedRun;
     g_AsmSetSimClockRate = SimSetClockRate;
     // .EXEC hands its command line to the system's command interpreter and waits for it.
     g_AsmRunCommandLine = [](const char* commandLine) { return std::system(commandLine); };
@@ -75,4 +78,7 @@ void CoreInstall()
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
+
+    // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
+    DbgInstallRunWindow();
 }

@@ -16,6 +16,8 @@ void DbgClearSessionFlags()
 {
     g_IceAttached = 0;
     g_DebugSessionOpen = 0;
+    g_TargetAttached = 0;
+    g_AttachNotified = 0;
     g_DebuggerMode = 0;
 }
 

@@ -9,7 +9,7 @@
 // Fills the build driver's table of debugger hooks with the routines below.
 void DbgInstallBuildHooks();
 
-// Clears the emulator-attached, session and debugger-mode flags.
+// Clears the emulator-attached, session, target-attached, opening-told and debugger-mode flags.
 void DbgClearSessionFlags();
 // Ends a debug session: the session flags cleared, the run state idle, and the main frame told (notification
 // code 4, session ended), which also resets the RAM window's data.

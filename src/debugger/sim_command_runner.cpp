@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/printf_format.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/printf_format.h"
+#include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"

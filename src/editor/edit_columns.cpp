@@ -1,6 +1,6 @@
 #include "editor/edit_columns.h"
 
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 
 bool EditIsLeadByte(unsigned char c)
 {

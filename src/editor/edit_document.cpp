@@ -9,7 +9,7 @@
 #include <ctime>
 #include <random>
 
-#include "asm/scr_format.h"
+#include "asm/base/scr_format.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/line_markers.h"

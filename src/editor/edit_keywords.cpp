@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "platform/ascii.h"
 
 namespace {

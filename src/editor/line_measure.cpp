@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "asm/scr_format.h"
+#include "asm/base/scr_format.h"
 
 // Called once per line, in order. The text is valid only during the call (the sink copies it); it holds no line
 // end and may hold any byte, NUL included.

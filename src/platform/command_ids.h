@@ -36,6 +36,9 @@ enum : int {
     kCmdToolBarDebug = 1514,
     kCmdToolBarBuild = 1516,
     kCmdToolBarLast = 1519,
+    // The context menus of the docked views: the bar between docked and floating, and the bar hidden.
+    kCmdBarDockingView = 32901,
+    kCmdBarHide = 32902,
 
     // Run control.
     kCmdDebugReset = 32776,
@@ -59,6 +62,7 @@ enum : int {
     kCmdLcdDisable = 33039,
     kCmdLcdRefreshPeriodic = 33042,
     kCmdLcdRefreshAtStop = 33043,
+    kCmdDebugResetOption = 32871,  // the Reset Option dialog (on no menu)
     kCmdTracePrevSingle = 32802,
     kCmdTracePrev = 32803,
     kCmdTraceNext = 32804,
@@ -109,6 +113,7 @@ enum : int {
     kCmdBuildRebuildAll = 32774,     // "Rebuilds the entire project, ingoring the independencies\nRebuild All"
     kCmdBuildListing = 32795,        // "Generate the .LST file"
     kCmdBuild = 32983,               // "Builds the project\nBuild (F7)"
+    kCmdStopBuild = 32679,           // a button of the Build toolbar; nothing handles it
 };
 
 // The project commands.

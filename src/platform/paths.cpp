@@ -853,21 +853,57 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
     return f;
 }
 
+namespace {
+
+// The last large buffer this thread released, kept for the next file it reads: a build reads its sources one after
+// another, and memory that was in use before costs nothing to fill again, while fresh memory costs a page fault for
+// each of its pages. Buffers are rounded up to whole steps, so that files of about one size share one buffer.
+struct SpareFileBuffer {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+    SpareFileBuffer() = default;
+    SpareFileBuffer(const SpareFileBuffer&) = delete;
+    SpareFileBuffer& operator=(const SpareFileBuffer&) = delete;
+    ~SpareFileBuffer() { delete[] data; }
+};
+thread_local SpareFileBuffer t_spareFileBuffer;
+constexpr std::size_t kSpareStep = std::size_t{64} << 10;  // smaller buffers come cheaply from the heap
+constexpr std::size_t kSpareMax = std::size_t{64} << 20;   // larger ones are given back at once
+
+std::size_t FileBufferCapacity(std::size_t capacity)
+{
+    if (capacity < kSpareStep || capacity > kSpareMax)
+        return capacity;
+    return (capacity + kSpareStep - 1) / kSpareStep * kSpareStep;
+}
+
+}  // namespace
+
 bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
 {
     if (capacity <= capacity_)
         return true;
-    // Left uninitialized: the read fills it. From the ordinary heap, which keeps the memory of one file for the next
-    // (a build reads file after file, and builds follow each other in one process).
-    char* grown = new (std::nothrow) char[capacity];
-    if (grown == nullptr)
-        return false;
+    // Left uninitialized: the read fills it.
+    char* grown = nullptr;
+    std::size_t grownCapacity = 0;
+    SpareFileBuffer& spare = t_spareFileBuffer;
+    if (spare.data != nullptr && spare.capacity >= capacity) {
+        grown = spare.data;
+        grownCapacity = spare.capacity;
+        spare.data = nullptr;
+        spare.capacity = 0;
+    } else {
+        grownCapacity = FileBufferCapacity(capacity);
+        grown = new (std::nothrow) char[grownCapacity];
+        if (grown == nullptr)
+            return false;
+    }
     const std::size_t kept = std::min(keep, size_);
     if (kept > 0)
         std::memcpy(grown, data_, kept);
     Release();
     data_ = grown;
-    capacity_ = capacity;
+    capacity_ = grownCapacity;
     size_ = kept;
     return true;
 }
@@ -885,7 +921,14 @@ bool AppFileBytes::Assign(std::string_view text)
 
 void AppFileBytes::Release()
 {
-    delete[] data_;
+    SpareFileBuffer& spare = t_spareFileBuffer;
+    if (data_ != nullptr && capacity_ >= kSpareStep && capacity_ <= kSpareMax && capacity_ > spare.capacity) {
+        delete[] spare.data;
+        spare.data = data_;
+        spare.capacity = capacity_;
+    } else {
+        delete[] data_;
+    }
     data_ = nullptr;
     size_ = 0;
     capacity_ = 0;

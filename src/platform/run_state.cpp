@@ -3,6 +3,8 @@
 std::atomic<int> g_DebugSessionOpen{0};
 std::atomic<int> g_DebuggerMode{0};
 std::atomic<int> g_IceAttached{0};
+std::atomic<int> g_TargetAttached{0};
+std::atomic<int> g_AttachNotified{0};
 std::atomic<int> g_TargetBusy{0};
 std::atomic<int> g_StopRequest{0};
 std::atomic<int> g_AutoRunActive{0};

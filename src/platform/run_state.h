@@ -8,6 +8,8 @@
 extern std::atomic<int> g_DebugSessionOpen;  // a debug session is open
 extern std::atomic<int> g_DebuggerMode;      // the debugger uses the assembler's tables for a ready target
 extern std::atomic<int> g_IceAttached;       // an emulator is connected
+extern std::atomic<int> g_TargetAttached;    // the program was loaded into the target in this session
+extern std::atomic<int> g_AttachNotified;    // the main frame was told of the session's opening
 extern std::atomic<int> g_TargetBusy;        // a run, step, reset, animated or scripted run is in progress
 extern std::atomic<int> g_StopRequest;       // asks a running routine to stop
 extern std::atomic<int> g_AutoRunActive;     // an animated run is in progress

@@ -1,7 +1,7 @@
 #include "shell/code_option_services.h"
 
-#include "asm/code_option_writer.h"
-#include "asm/code_options.h"
+#include "asm/chipbound/code_option_writer.h"
+#include "asm/chipbound/code_options.h"
 #include "asm/ui/code_option_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"

@@ -3,6 +3,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
+#include "debugger/run_window.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/shell_globals.h"
@@ -16,6 +17,7 @@ CommandState CommandStateNow()
     s.projectOpen = g_Project.open;
     s.sessionOpen = g_DebugSessionOpen.load();
     s.iceAttached = g_IceAttached.load();
+    s.lcdDisplayOn = g_LcdDisplayOn.load();
     return s;
 }
 

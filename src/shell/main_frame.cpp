@@ -26,7 +26,7 @@
 #include <QTabWidget>
 #include <QThread>
 
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
 #include "debugger/breakpoints.h"
@@ -39,8 +39,10 @@
 #include "platform/run_state.h"
 #include "shell/command_rules.h"
 #include "shell/command_table.h"
+#include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
+#include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
@@ -120,7 +122,7 @@ bool CMainFrame::Create()
 
     if (!Parts().CreateToolBars(kMenuEditor, 2))
         return false;
-    if (!Parts().CreateDockingBars(0x0C))
+    if (!Parts().CreateDockingBars(kFrameBarOptions))
         return false;
 
     InstallFrameCommands();
@@ -461,9 +463,21 @@ QWidget* CMainFrame::FindDockedFocusView() const
     if (!qobject_cast<QStackedWidget*>(stack))
         return nullptr;
     auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
-    if (!tabs || !qobject_cast<QDockWidget*>(tabs->parentWidget()))
+    if (!tabs)
+        return nullptr;
+    // The tab widget sits in its bar, or in the bar's body under a box (the Variable bar's call stack).
+    QWidget* holder = tabs->parentWidget();
+    if (holder && !qobject_cast<QDockWidget*>(holder))
+        holder = holder->parentWidget();
+    if (!qobject_cast<QDockWidget*>(holder))
         return nullptr;
     return focus;
+}
+
+// A right click on a toolbar or on a bar's title: the bar popup of the mode.
+QMenu* CMainFrame::createPopupMenu()
+{
+    return UiCreateBarsPopup(this);
 }
 
 std::vector<CommandTarget*> CMainFrame::RoutingChain() const
@@ -558,6 +572,9 @@ void CMainFrame::InstallFrameCommands()
         EditRepaintMargins();
     }, [](CmdUI& ui) { ui.enabled = true; });
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
+
+    // The Run window's LCD display and the Reset Option dialog.
+    AppInstallRunWindowCommands(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------

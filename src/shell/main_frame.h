@@ -76,6 +76,10 @@ public:
     const CLiveUpdateLauncher& LiveUpdate() const { return m_liveUpdate; }
     // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
     void DestroyWindow();
+    // The LCD display's "Disable": the Run window back in its plain form.
+    static void OnLcdDisable();
+
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

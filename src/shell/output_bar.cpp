@@ -1,8 +1,5 @@
 #include "shell/output_bar.h"
 
-#include <QDockWidget>
-#include <QMainWindow>
-#include <QPointer>
 #include <QTabWidget>
 
 #include "editor/document_list.h"
@@ -10,6 +7,7 @@
 #include "editor/location_lists.h"
 #include "editor/ui/output_pane.h"
 #include "platform/notify.h"
+#include "shell/dock_bars.h"
 
 COutputPane* g_BuildPane = nullptr;
 COutputPane* g_DebugPane = nullptr;
@@ -20,24 +18,23 @@ int g_DebugPageIndex = -1;
 int g_LogPageIndex = -1;
 int g_FindPage1Index = 1;
 int g_LogPaneWritten = 0;
+NotifyTarget g_CurrentFindPane = NotifyTarget::FindPane1;
 
 namespace {
 
-QPointer<QDockWidget> g_outputBar;
-QPointer<QTabWidget> g_outputTabs;
-
 constexpr int kNumberedLineLimit = 255;
 
-COutputPane* AddPane(QTabWidget& tabs, const char* caption, NotifyTarget target, COutputPane*& slot)
+COutputPane* AddPane(CTabbedBar& bar, const char* caption, NotifyTarget target, COutputPane*& slot)
 {
-    auto* pane = new COutputPane(target, &tabs);
+    auto* pane = new COutputPane(target, bar.Tabs());
     slot = pane;
     // The panes go with the frame: their globals must not outlive them.
     QObject::connect(pane, &QObject::destroyed, [&slot, pane] {
         if (slot == pane)
             slot = nullptr;
     });
-    const int page = tabs.addTab(pane, caption);
+    const int page = bar.ShownPageCount();
+    bar.AddPage(caption, pane, nullptr);
     pane->SetPageSelector([page] { UiSelectOutputPage(page, 1); });
     pane->SetDebugPageSelector([] { return UiSelectDebugPage() != 0; });
     return pane;
@@ -53,68 +50,51 @@ void ForgetPanes()
 
 }  // namespace
 
-void UiCreateOutputBar(QMainWindow& frame, int options)
+void UiFillOutputBar(CTabbedBar& bar, int options)
 {
-    auto* bar = new QDockWidget("Output", &frame);
-    bar->setObjectName("Output");
-    bar->setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto* tabs = new QTabWidget(bar);
-    tabs->setTabPosition(QTabWidget::South);
-    tabs->setDocumentMode(true);
-    bar->setWidget(tabs);
-    frame.addDockWidget(Qt::BottomDockWidgetArea, bar);
-    g_outputBar = bar;
-    g_outputTabs = tabs;
-
     ForgetPanes();
-    AddPane(*tabs, "Build", NotifyTarget::BuildPane, g_BuildPane);
+    AddPane(bar, "Build", NotifyTarget::BuildPane, g_BuildPane);
     if (options & kBarOptionDebugPage) {
-        AddPane(*tabs, "Debug", NotifyTarget::DebugPane, g_DebugPane);
+        AddPane(bar, "Debug", NotifyTarget::DebugPane, g_DebugPane);
         g_DebugPageIndex = 1;
         g_FindPage1Index = 2;
         g_DebugPane->InitOutputPane(1, nullptr, 0);
     }
     if (options & kBarOptionLogPage) {
-        AddPane(*tabs, "Log", NotifyTarget::LogPane, g_LogPane);
+        AddPane(bar, "Log", NotifyTarget::LogPane, g_LogPane);
         g_LogPageIndex = g_FindPage1Index++;
         g_LogPane->InitOutputPane(8, nullptr, 0);
     }
-    AddPane(*tabs, "Find in Files 1", NotifyTarget::FindPane1, g_FindPane1);
-    AddPane(*tabs, "Find in Files 2", NotifyTarget::FindPane2, g_FindPane2);
+    AddPane(bar, "Find in Files 1", NotifyTarget::FindPane1, g_FindPane1);
+    AddPane(bar, "Find in Files 2", NotifyTarget::FindPane2, g_FindPane2);
     g_BuildPane->InitOutputPane(1, OutGotoBuildLocation, kNumberedLineLimit);
     g_FindPane1->InitOutputPane(1, OutGotoFindLocation1, kNumberedLineLimit);
     g_FindPane2->InitOutputPane(1, OutGotoFindLocation2, kNumberedLineLimit);
-
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [](int page) { UiOutputPageChanged(page); });
+    bar.SetPageChangeCallback([](int page) { UiOutputPageChanged(page); });
 }
 
 QDockWidget* UiOutputBar()
 {
-    return g_outputBar.data();
+    return g_OutputBar;
 }
 
 QTabWidget* UiOutputTabs()
 {
-    return g_outputTabs.data();
+    return g_OutputBar ? g_OutputBar->Tabs() : nullptr;
 }
 
 int UiSelectOutputPage(int page, int show)
 {
-    if (!g_outputBar || !g_outputTabs || page < 0 || page >= g_outputTabs->count())
+    if (!g_OutputBar || page < 0 || page >= g_OutputBar->ShownPageCount())
         return 0;
-    g_outputTabs->setCurrentIndex(page);
-    if (g_outputBar->isVisible())
-        return 1;
-    if (show)
-        g_outputBar->show();
-    return 0;
+    return UiSelectBarPage(g_OutputBar, page, show);
 }
 
 COutputPane* UiCurrentOutputPane()
 {
-    if (!g_outputTabs)
+    if (!g_OutputBar)
         return nullptr;
-    const int index = g_outputTabs->currentIndex();
+    const int index = g_OutputBar->CurrentPage();
     if (index == 0)
         return g_BuildPane;
     if (index < 0)
@@ -165,14 +145,12 @@ void UiOutputPageChanged(int)
 
 void UiShowOutputBar(bool force)
 {
-    if (!g_outputBar)
-        return;
-    g_outputBar->setVisible(force || !g_outputBar->isVisible());
+    UiShowBar(kOutputBarId - 380, force ? 1 : 0);
 }
 
 bool UiIsOutputBarVisible()
 {
-    return g_outputBar && g_outputBar->isVisible();
+    return UiIsBarVisible(kOutputBarId - 380) != 0;
 }
 
 bool UiSendBuildLocation(const std::string& text, const std::string& file, int line)
@@ -193,4 +171,39 @@ bool UiSendLogPaneText(const char* text)
         return IdeSendNotify(NotifyTarget::LogPane, kPaneAppendText, 0, reinterpret_cast<std::intptr_t>(text)) != 0;
     }
     return IdeSendNotify(NotifyTarget::LogPane, kPaneSelectPage, 0, g_LogPageIndex) != 0;
+}
+
+bool UiSendLogPaneCode(int code)
+{
+    return IdeSendNotify(NotifyTarget::LogPane, code) != 0;
+}
+
+void UiSelectFindInFilesPane(int which)
+{
+    g_CurrentFindPane = which == 1 ? NotifyTarget::FindPane2 : NotifyTarget::FindPane1;
+    IdeSendNotify(g_CurrentFindPane, kPaneClear);
+    UiSelectOutputPage(g_FindPage1Index + (which == 1 ? 1 : 0), 1);
+}
+
+std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code)
+{
+    return IdeSendNotify(g_CurrentFindPane, code, 0, lparam);
+}
+
+void UiFindInFilesNextLocation(std::intptr_t value)
+{
+    if (value != 0)
+        IdeSendNotify(g_CurrentFindPane, kPaneNextLocation, 0, value);
+}
+
+bool UiSetDebugPaneText(const char* text)
+{
+    return IdeSendNotify(NotifyTarget::DebugPane, kPaneSetText, 0, reinterpret_cast<std::intptr_t>(text)) != 0;
+}
+
+void UiShowBuildPane()
+{
+    if (g_BuildPane)
+        g_BuildPane->RefreshOutput();
+    UiSelectOutputPage(0, 1);
 }

@@ -3,12 +3,15 @@
 // and Previous Error on the pane in front, and the tool chain's Build and Log pane calls delivered to the panes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "platform/notify.h"
+
 class QDockWidget;
-class QMainWindow;
 class QTabWidget;
 class COutputPane;
+class CTabbedBar;
 
 constexpr int kOutputBarId = 382;
 // Option bits of the bars: the Output bar's Debug page (0x04) and Log page (0x08).
@@ -27,8 +30,8 @@ extern int g_FindPage1Index;
 // Set when text goes to the Log pane: the next request for the Debug page is then skipped once.
 extern int g_LogPaneWritten;
 
-// Creates the Output bar on the frame, docked at the bottom and shown, with its pages by the options.
-void UiCreateOutputBar(QMainWindow& frame, int options);
+// Fills the Output bar with its pages by the options (the docking bars make the bar itself).
+void UiFillOutputBar(CTabbedBar& bar, int options);
 // The bar and its tabs (null before creation and after the frame went).
 QDockWidget* UiOutputBar();
 QTabWidget* UiOutputTabs();
@@ -52,3 +55,16 @@ bool UiIsOutputBarVisible();
 bool UiSendBuildLocation(const std::string& text, const std::string& file, int line);
 bool UiSendBuildPaneCode(int code);
 bool UiSendLogPaneText(const char* text);
+bool UiSendLogPaneCode(int code);
+
+// The Find in Files pane that receives the running search (FindPane1 or FindPane2).
+extern NotifyTarget g_CurrentFindPane;
+// The search's pane: Find in Files 2 when which is 1, else 1; it is emptied, its page made current and the bar shown.
+void UiSelectFindInFilesPane(int which);
+// The search's pane calls (any thread): a pane code with its argument; the next numbered location (nothing for 0).
+std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code);
+void UiFindInFilesNextLocation(std::intptr_t value);
+// The Debug pane's whole text replaced (any thread).
+bool UiSetDebugPaneText(const char* text);
+// The Build pane repainted and its page brought to the front, the bar shown.
+void UiShowBuildPane();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "asm/report.h"
-#include "asm/symbols.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
 #include "builder/build_globals.h"
 #include "debugger/debug_session.h"
 #include "builder/project.h"

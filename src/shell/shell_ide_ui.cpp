@@ -3,6 +3,7 @@
 
 #include "platform/recent_list.h"
 #include "shell/accelerators.h"
+#include "shell/bar_layout.h"
 #include "shell/command_table.h"
 #include "editor/output_pane_model.h"
 #include "shell/main_frame.h"
@@ -49,8 +50,17 @@ void ShellIdeUi::LogPaneWrite(const char* text)
     if (!UiSendLogPaneText(text))
         m_headless.LogPaneWrite(text);
 }
-void ShellIdeUi::SetBarMode(int mode) { m_headless.SetBarMode(mode); }
-int ShellIdeUi::IsBarMode(int mode) { return m_headless.IsBarMode(mode); }
+// The bar layouts switch with the main frame's bars; before the frame (and after it) only the mode is kept.
+void ShellIdeUi::SetBarMode(int mode)
+{
+    m_headless.SetBarMode(mode);
+    if (m_app.MainFrame())
+        UiSwitchBarMode(mode);
+}
+int ShellIdeUi::IsBarMode(int mode)
+{
+    return m_app.MainFrame() ? UiIsInBarMode(mode) : m_headless.IsBarMode(mode);
+}
 void ShellIdeUi::ResetWorkspaceViews() { m_headless.ResetWorkspaceViews(); }
 void ShellIdeUi::CollectProjectFiles(bool withHeaders) { m_headless.CollectProjectFiles(withHeaders); }
 void ShellIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std::string>& files)
@@ -66,7 +76,11 @@ void ShellIdeUi::AddRecentProject(const std::string& path)
     if (RecentFileList* list = AppRecentProjects())
         list->Add(path);
 }
-void ShellIdeUi::LcdDisable() { m_headless.LcdDisable(); }
+void ShellIdeUi::LcdDisable()
+{
+    m_headless.LcdDisable();
+    CMainFrame::OnLcdDisable();
+}
 
 void ShellIdeUi::RefreshTitle()
 {

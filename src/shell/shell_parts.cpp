@@ -1,7 +1,11 @@
 #include "shell/shell_parts.h"
 
+#include <QToolBar>
+
 #include "debugger/debug_session.h"
+#include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/ui/run_window_dlg.h"
 #include "editor/edit_view_model.h"
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
@@ -14,7 +18,10 @@
 #include "platform/title_tip.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
+#include "shell/bar_layout.h"
+#include "shell/dock_bars.h"
 #include "shell/output_bar.h"
+#include "shell/toolbars.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
@@ -65,12 +72,35 @@ bool ShellParts::OpenDocument(const std::string& path)
     return EditOpenDocumentWindow(path);
 }
 
-// The docking bars: the Output bar so far; the others come with the workspace and the debugger's windows.
+bool ShellParts::CreateToolBars(int menuId, int kind)
+{
+    CMainFrame* frame = AppMainFrame();
+    return !frame || UiCreateToolBars(*frame, menuId, kind) != 0;
+}
+
+// The docking bars with their pages; the views of the workspace and the debugger's pages come with those parts.
 bool ShellParts::CreateDockingBars(int options)
 {
     if (CMainFrame* frame = AppMainFrame())
-        UiCreateOutputBar(*frame, options);
+        UiCreateDockingBars(*frame, options);
     return true;
+}
+
+bool ShellParts::HasToolBar(int index)
+{
+    return UiToolBarForCommand(index) != nullptr;
+}
+
+bool ShellParts::IsToolBarVisible(int index)
+{
+    QToolBar* bar = UiToolBarForCommand(index);
+    return bar && !bar->isHidden();
+}
+
+void ShellParts::ShowToolBar(int index, bool show)
+{
+    if (QToolBar* bar = UiToolBarForCommand(index))
+        bar->setVisible(show);
 }
 
 void ShellParts::LoadSearchHistories(const std::string& in2Path)
@@ -85,13 +115,12 @@ void ShellParts::SaveSearchHistories(const std::string& in2Path)
 
 void ShellParts::ShowBar(int bar)
 {
-    if (bar == kCmdViewOutput - kCmdViewWorkspace)
-        UiShowOutputBar(false);
+    UiShowBar(bar, 0);
 }
 
 bool ShellParts::IsBarVisible(int bar)
 {
-    return bar == kCmdViewOutput - kCmdViewWorkspace && UiIsOutputBarVisible();
+    return UiIsBarVisible(bar) != 0;
 }
 
 void ShellParts::OutputPrevLocation()
@@ -120,9 +149,24 @@ void ShellParts::HideTitleTip()
     UiHideTitleTip();
 }
 
+void ShellParts::CreateRunWindow()
+{
+    DbgCreateQtRunWindow();
+}
+
 void ShellParts::StartLcdThreads()
 {
-    SimStartLcdAndSoundThreads();
+    DbgStartLcdThreads();
+}
+
+bool ShellParts::IsLcdDisplayVisible()
+{
+    return DbgIsLcdDisplayVisible() != 0;
+}
+
+void ShellParts::LcdPictureChanged()
+{
+    DbgRunWindowServices().PictureChanged();
 }
 
 void ShellParts::StopLcdAndSoundThreads()
@@ -135,6 +179,7 @@ void InstallShellPartLinks()
     g_SimLcdHooks.lcdDisplayVisible = [] { return Parts().IsLcdDisplayVisible() ? 1 : 0; };
     g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
+    g_DbgRunWindowHooks.breakExecution = [] { Parts().BreakExecution(); };
     SetErrorNavigatorHost(&g_errorNavigatorHost);
 }
 
@@ -142,11 +187,13 @@ void UninstallShellPartLinks()
 {
     g_SimLcdHooks = SimLcdHooks{};
     g_DbgStartScriptedRun = nullptr;
+    g_DbgRunWindowHooks.breakExecution = nullptr;
     SetErrorNavigatorHost(nullptr);
 }
 
 void ShellParts::ShutdownBars()
 {
+    UiShutdownBars();
     UiCloseTitleTip();
 }
 

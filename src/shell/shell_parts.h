@@ -21,7 +21,7 @@ public:
     virtual void DetectPortAccess();              // the emulator link's choice of printer-port access
     // Opens a document through its template (the file is shown in an editor); false when it was not opened.
     virtual bool OpenDocument(const std::string& path);
-    virtual void CreateRunWindow() {}             // the debugger's hidden Run window
+    virtual void CreateRunWindow();               // the debugger's hidden Run window
     virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
     virtual void CreateProgressDialog();          // the emulator link's progress dialog
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
@@ -35,15 +35,15 @@ public:
     virtual void ClearAllBreakpoints() {}
     virtual void LoadSearchHistories(const std::string& in2Path);  // the search histories from K7ASM.IN2
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
-    virtual bool CreateToolBars(int menuId, int kind) { return true; }
+    virtual bool CreateToolBars(int menuId, int kind);
     virtual bool CreateDockingBars(int options);
 
     // ---- commands and panes of the frame ----
     virtual void ShowBar(int bar);                // toggles docking bar `bar` (command - 380)
     virtual bool IsBarVisible(int bar);
-    virtual bool HasToolBar(int index) { return false; }  // a toolbar for command 1510 + index
-    virtual bool IsToolBarVisible(int index) { return false; }
-    virtual void ShowToolBar(int index, bool show) {}
+    virtual bool HasToolBar(int index);           // a toolbar for command 1510 + index
+    virtual bool IsToolBarVisible(int index);
+    virtual void ShowToolBar(int index, bool show);
     virtual void OutputPrevLocation();            // the current output pane's previous numbered location
     virtual void OutputNextLocation();
     virtual int EditOverwriteMode();              // the editor types over (pane "OVR")
@@ -71,9 +71,9 @@ public:
 
     // ---- the simulator's LCD thread and its run commands (any thread) ----
     // Whether the debugger's Run window shows the LCD display: the LCD thread draws only then.
-    virtual bool IsLcdDisplayVisible() { return false; }
+    virtual bool IsLcdDisplayVisible();
     // The LCD thread has drawn a new picture: the Run window repaints from it.
-    virtual void LcdPictureChanged() {}
+    virtual void LcdPictureChanged();
     virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path);  // and back into it
     virtual void StopSyncService() {}

@@ -38,6 +38,7 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
+#include "shell/toolbars.h"
 #include "platform/ui/text_codec.h"
 #include "shell/tool_dialog_services.h"
 
@@ -256,6 +257,8 @@ void CStudioApp::OnIdle()
             m_frame->SetIndicator(kPaneNumLock, locks.num);
             m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
         }
+        // The toolbar buttons follow their commands' update rules, as the menu items do when they open.
+        UiUpdateToolBarButtons();
     }
     const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
     if (step.action == IdlePopupTimer::Action::Show) {

@@ -13,6 +13,7 @@
 
 SimLcdDisplay g_SimLcd;
 std::mutex g_SimLcdMutex;
+SimLcdFormHooks g_SimLcdFormHooks;
 
 void SimPicture::Fill(int x0, int y0, int x1, int y1, uint32_t colour)
 {
@@ -174,21 +175,37 @@ void RefreshWideController(uint32_t c)
 
 }  // namespace
 
+namespace {
+
+// Outside the picture's lock: the one told may copy the picture.
+void TellFormChanged(int lcdOn)
+{
+    if (g_SimLcdFormHooks.formChanged)
+        g_SimLcdFormHooks.formChanged(lcdOn);
+}
+
+}  // namespace
+
 void SimShowLcdAsPixelLists()
 {
     SizeForLcd(kSimLcdDotLists);
+    TellFormChanged(1);
 }
 
 void SimShowLcdAsBitmaps()
 {
     SizeForLcd(kSimLcdBitmaps);
+    TellFormChanged(1);
 }
 
 void SimShowRunWindowWithoutLcd()
 {
-    std::lock_guard<std::mutex> lock(g_SimLcdMutex);
-    g_SimLcd.window = SimRunWindowState{};
-    g_SimLcd.picture = SimPicture{};
+    {
+        std::lock_guard<std::mutex> lock(g_SimLcdMutex);
+        g_SimLcd.window = SimRunWindowState{};
+        g_SimLcd.picture = SimPicture{};
+    }
+    TellFormChanged(0);
 }
 
 void SimLoadProjectFiles(const std::string& basePath)

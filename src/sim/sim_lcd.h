@@ -59,6 +59,12 @@ void SimLoadLcdModel(const std::string& basePath);
 void SimShowLcdAsPixelLists();
 void SimShowLcdAsBitmaps();
 void SimShowRunWindowWithoutLcd();
+// Told after the window's form changed: 1 the LCD display form (either of the two above), 0 the plain form. Left
+// null, nobody is told.
+struct SimLcdFormHooks {
+    void (*formChanged)(int lcdOn) = nullptr;
+};
+extern SimLcdFormHooks g_SimLcdFormHooks;
 
 // ---- drawing -------------------------------------------------------------------------------------------------------
 // Updates the bit image (count up to 32: the count bits at the segment position take value's bits; a larger count

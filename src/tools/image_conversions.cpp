@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "builder/build_commands.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/assembly_time_directives.h"
-#include "asm/keyword_tables.h"
-#include "asm/sim_script_directives.h"
-#include "asm/symbols.h"
+#include "asm/directives/assembly_time_directives.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/directives/sim_script_directives.h"
+#include "asm/base/symbols.h"
 #include "platform/paths.h"
 #include "source_pass_fixture.h"
 #include "support/param_names.h"

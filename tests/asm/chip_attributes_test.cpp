@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/chip_attributes.h"
-#include "asm/chip_select.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/chipbound/chip_attributes.h"
+#include "asm/pass/chip_select.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "chip/chip_record.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

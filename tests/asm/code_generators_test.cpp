@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/code_generators.h"
-#include "asm/emit.h"
-#include "asm/ref_chains.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/encode/code_generators.h"
+#include "asm/encode/emit.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "encoder_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/code_option_choice.h"
-#include "asm/code_options.h"
+#include "asm/chipbound/code_option_choice.h"
+#include "asm/chipbound/code_options.h"
 #include "chip/chip_record.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "asm/asm_switch.h"
-#include "asm/cond_directives.h"
-#include "asm/hash_directives.h"
-#include "asm/keyword_tables.h"
-#include "asm/typed_decl.h"
-#include "asm/user_types.h"
+#include "asm/directives/cond_directives.h"
+#include "asm/directives/hash_directives.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/decl/typed_decl.h"
+#include "asm/expr/user_types.h"
 #include "source_pass_fixture.h"
 
 // The handlers of the declaration language, the # directives and the assembly-time switch in the directive tables

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/define_value.h"
-#include "asm/listing.h"
-#include "asm/messages.h"
+#include "asm/directives/define_value.h"
+#include "asm/front/listing.h"
+#include "asm/base/messages.h"
 #include "source_pass_fixture.h"
 
 namespace {

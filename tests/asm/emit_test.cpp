@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/emit.h"
-#include "asm/listing.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/encode/emit.h"
+#include "asm/front/listing.h"
+#include "asm/base/report.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ide_settings.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/encode_tool.h"
-#include "asm/scrambled_include.h"
+#include "asm/front/encode_tool.h"
+#include "asm/front/scrambled_include.h"
 #include "platform/message_box.h"
 #include "support/test_files.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "asm/instruction_keywords.h"
-#include "asm/keyword_tables.h"
-#include "asm/native_encoders.h"
-#include "asm/operands.h"
-#include "asm/pic_encoders.h"
-#include "asm/plain_encoders.h"
+#include "asm/encode/instruction_keywords.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/encode/native_encoders.h"
+#include "asm/encode/operands.h"
+#include "asm/encode/pic_encoders.h"
+#include "asm/encode/plain_encoders.h"
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "source_pass_fixture.h"

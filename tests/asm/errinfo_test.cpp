@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/messages.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "support/asm_fixture.h"

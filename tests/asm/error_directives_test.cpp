@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/reader.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/reader.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
+#include "asm/base/report.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "asm/addr_refs.h"
-#include "asm/asm_globals.h"
-#include "asm/expr_eval.h"
+#include "asm/base/addr_refs.h"
+#include "asm/base/asm_globals.h"
+#include "asm/expr/expr_eval.h"
 #include "asm/expr_fixture.h"
-#include "asm/fixup_records.h"
-#include "asm/ref_chains.h"
+#include "asm/base/fixup_records.h"
+#include "asm/base/ref_chains.h"
 #include "chip/chip_record.h"
 #include "platform/paths.h"
 

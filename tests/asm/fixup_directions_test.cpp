@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "asm/expr_fixture.h"
-#include "asm/fixup_kinds.h"
-#include "asm/ref_chains.h"
-#include "asm/string_pool.h"
+#include "asm/expr/fixup_kinds.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/string_pool.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "support/fixup_field_cases.h"

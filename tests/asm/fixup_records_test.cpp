@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/expr_eval.h"
+#include "asm/base/asm_globals.h"
+#include "asm/expr/expr_eval.h"
 #include "asm/expr_fixture.h"
-#include "asm/fixup_records.h"
-#include "asm/ref_chains.h"
+#include "asm/base/fixup_records.h"
+#include "asm/base/ref_chains.h"
 #include "chip/program_image.h"
 
 using namespace exprtest;

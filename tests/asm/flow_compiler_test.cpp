@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "asm/flow_compiler.h"
-#include "asm/flow_internal.h"
+#include "asm/flow/flow_compiler.h"
+#include "asm/flow/flow_internal.h"
 #include "asm/flow_rule_client.h"
-#include "asm/messages.h"
+#include "asm/base/messages.h"
 #include "asm/source_pass_fixture.h"
-#include "asm/string_pool.h"
+#include "asm/base/string_pool.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/flow_rule_tests.h"
-#include "asm/listing.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/flow/flow_rule_tests.h"
+#include "asm/front/listing.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "platform/ascii.h"
 
 namespace flowtest {

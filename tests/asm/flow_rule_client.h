@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "asm/flow_compiler.h"
+#include "asm/flow/flow_compiler.h"
 
 namespace flowtest {
 

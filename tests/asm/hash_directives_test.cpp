@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "declaration_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the keyword hash with their encoders and live values.
 #include <gtest/gtest.h>
 
-#include "asm/chip_select.h"
-#include "asm/instruction_keywords.h"
+#include "asm/pass/chip_select.h"
+#include "asm/encode/instruction_keywords.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 

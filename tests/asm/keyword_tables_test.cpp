@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/keyword_tables.h"
-#include "asm/report.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "support/param_names.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/emit.h"
-#include "asm/listing.h"
-#include "asm/reader.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/encode/emit.h"
+#include "asm/front/listing.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/paths.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "asm/messages.h"
+#include "asm/base/messages.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/messages.h"
-#include "asm/register_access.h"
-#include "asm/report.h"
+#include "asm/base/messages.h"
+#include "asm/encode/register_access.h"
+#include "asm/base/report.h"
 #include "chip/register_model.h"
 #include "encoder_fixture.h"
 

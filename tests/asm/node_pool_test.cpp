@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/messages.h"
-#include "asm/node_pool.h"
-#include "asm/report.h"
+#include "asm/base/messages.h"
+#include "asm/flow/node_pool.h"
+#include "asm/base/report.h"
 #include "support/asm_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/messages.h"
+#include "asm/base/messages.h"
 #include "encoder_fixture.h"
 #include "platform/ide_settings.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/fixup_registry.h"
-#include "asm/flow_compiler.h"
-#include "asm/instruction_keywords.h"
-#include "asm/keyword_tables.h"
-#include "asm/plain_encoders.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/flow/flow_compiler.h"
+#include "asm/encode/instruction_keywords.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/encode/plain_encoders.h"
 #include "chip/instruction_set.h"
 #include "source_pass_fixture.h"
 

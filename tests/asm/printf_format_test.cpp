@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "asm/printf_format.h"
+#include "asm/base/printf_format.h"
 #include "support/param_names.h"
 
 namespace {

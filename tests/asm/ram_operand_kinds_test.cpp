@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/ram_operand_kinds.h"
+#include "asm/encode/ram_operand_kinds.h"
 #include "asm/syntax_fixture.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/register_model.h"

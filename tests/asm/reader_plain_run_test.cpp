@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/reader.h"
-#include "asm/scr_format.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/reader.h"
+#include "asm/base/scr_format.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
 

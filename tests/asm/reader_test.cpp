@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/scr_format.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/scr_format.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/builtin_registers.h"
-#include "asm/chip_select.h"
-#include "asm/messages.h"
-#include "asm/ram_operand_kinds.h"
-#include "asm/register_operands.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/encode/builtin_registers.h"
+#include "asm/pass/chip_select.h"
+#include "asm/base/messages.h"
+#include "asm/encode/ram_operand_kinds.h"
+#include "asm/encode/register_operands.h"
+#include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "chip/ram_attribute_kinds.h"

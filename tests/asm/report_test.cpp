@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/report.h"
 #include "support/asm_fixture.h"
 
 namespace {

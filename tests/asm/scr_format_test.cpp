@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/scr_format.h"
+#include "asm/base/scr_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "asm/scrambled_include.h"
+#include "asm/front/scrambled_include.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/keyword_tables.h"
-#include "asm/messages.h"
-#include "asm/symbols.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/base/messages.h"
+#include "asm/base/symbols.h"
 #include "chip/program_image.h"
-#include "asm/sim_script_directives.h"
+#include "asm/directives/sim_script_directives.h"
 #include "platform/ide_settings.h"
 #include "source_pass_fixture.h"
 #include "support/param_names.h"

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
-#include "asm/emit.h"
-#include "asm/reader.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/encode/emit.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 

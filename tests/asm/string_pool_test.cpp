@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/ref_chains.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/ref_chains.h"
 #include "asm/symbol_table_fixture.h"
 #include "platform/message_box.h"
 

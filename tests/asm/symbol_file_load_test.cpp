@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "asm/ram_operand_kinds.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbol_file_load.h"
+#include "asm/encode/ram_operand_kinds.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/encode/symbol_file_load.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/ram_attribute_kinds.h"
 #include "chip/sym_compiler.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/symbol_query.h"
-#include "asm/user_types.h"
+#include "asm/expr/symbol_query.h"
+#include "asm/expr/user_types.h"
 #include "platform/run_state.h"
 #include "symbol_table_fixture.h"
 

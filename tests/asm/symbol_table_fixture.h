@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_registry.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
-#include "asm/symbols.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
 #include "chip/program_image.h"
 #include "support/asm_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/ref_chains.h"
+#include "asm/base/ref_chains.h"
 #include "asm/symbol_table_fixture.h"
 #include "platform/run_state.h"
 #include "support/param_names.h"

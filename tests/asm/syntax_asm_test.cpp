@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/parse_ring.h"
-#include "asm/ram_operand_kinds.h"
-#include "asm/symbol_file_load.h"
+#include "asm/base/parse_ring.h"
+#include "asm/encode/ram_operand_kinds.h"
+#include "asm/encode/symbol_file_load.h"
 #include "asm/syntax_fixture.h"
 #include "chip/register_model.h"
 #include "support/param_names.h"

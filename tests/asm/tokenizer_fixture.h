@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_registry.h"
-#include "asm/messages.h"
-#include "asm/reader.h"
-#include "asm/ref_chains.h"
-#include "asm/report.h"
-#include "asm/string_pool.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "support/param_names.h"
 
 namespace tokentest {

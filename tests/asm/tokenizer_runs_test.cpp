@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/reader.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 
 using namespace symtest;
 

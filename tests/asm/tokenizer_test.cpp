@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/messages.h"
+#include "asm/base/messages.h"
 #include "support/param_names.h"
 
 using namespace tokentest;

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "asm/declaration_fixture.h"
-#include "asm/ram_operand_kinds.h"
-#include "asm/ref_chains.h"
+#include "asm/encode/ram_operand_kinds.h"
+#include "asm/base/ref_chains.h"
 #include "asm/syntax_fixture.h"
-#include "asm/typed_decl.h"
-#include "asm/user_types.h"
+#include "asm/decl/typed_decl.h"
+#include "asm/expr/user_types.h"
 #include "chip/register_model.h"
 #include "support/param_names.h"
 

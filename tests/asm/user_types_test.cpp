@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/messages.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
 #include "declaration_fixture.h"
 
 namespace {

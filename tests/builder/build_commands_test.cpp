@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/assembly_pass.h"
-#include "asm/chip_select.h"
-#include "asm/keyword_tables.h"
-#include "asm/operands.h"
-#include "asm/report.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/pass/chip_select.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/encode/operands.h"
+#include "asm/base/report.h"
+#include "asm/front/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"

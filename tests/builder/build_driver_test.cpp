@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/fixup_kinds.h"
-#include "asm/fixup_registry.h"
-#include "asm/keyword_tables.h"
-#include "asm/messages.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/expr/fixup_kinds.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/front/keyword_tables.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "builder/output_files.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/node_pool.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/flow/node_pool.h"
+#include "asm/base/report.h"
 #include "builder/call_depth.h"
 #include "builder/call_graph.h"
 #include "chip/chip_record.h"

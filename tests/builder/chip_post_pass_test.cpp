@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/chip_area_directives.h"
-#include "asm/chip_post_pass.h"
-#include "asm/code_options.h"
+#include "asm/chipbound/chip_area_directives.h"
+#include "asm/pass/chip_post_pass.h"
+#include "asm/chipbound/code_options.h"
 #include "link_test_support.h"
 #include "platform/profile.h"
 #include "platform/ide_settings.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/code_option_writer.h"
-#include "asm/code_options.h"
+#include "asm/chipbound/code_option_writer.h"
+#include "asm/chipbound/code_options.h"
 #include "link_test_support.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"

@@ -4,7 +4,7 @@
 // assembled addresses, the placement lists) on the small test chip: ROM 0x1000 words, code-size limit 0xFF0.
 #include <gtest/gtest.h>
 
-#include "asm/segment_directives.h"
+#include "asm/directives/segment_directives.h"
 #include "builder/code_placement.h"
 #include "link_test_support.h"
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "asm/chip_select.h"
-#include "asm/messages.h"
-#include "asm/report.h"
+#include "asm/pass/chip_select.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"

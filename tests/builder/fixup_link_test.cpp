@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/fixup_kinds.h"
-#include "asm/ref_chains.h"
+#include "asm/expr/fixup_kinds.h"
+#include "asm/base/ref_chains.h"
 #include "link_test_support.h"
 #include "support/fixup_field_cases.h"
 #include "support/param_names.h"

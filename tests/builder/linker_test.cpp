@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/messages.h"
-#include "asm/ref_chains.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/messages.h"
+#include "asm/base/ref_chains.h"
 #include "link_test_support.h"
 #include "support/program_runner.h"
 

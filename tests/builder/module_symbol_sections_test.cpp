@@ -4,7 +4,7 @@
 
 #include "builder/module_symbol_sections.h"
 #include "builder/module_type_sections.h"
-#include "asm/user_types.h"
+#include "asm/expr/user_types.h"
 #include "link_test_support.h"
 #include "platform/ascii.h"
 #include "platform/ide_settings.h"

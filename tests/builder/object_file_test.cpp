@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/ref_chains.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/ref_chains.h"
 #include "builder/output_files.h"
 #include "link_test_support.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/base/report.h"
 #include "builder/build_globals.h"
 #include "builder/output_files.h"
 #include "chip/chip_record.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/assembly_pass.h"
-#include "asm/procedures.h"
-#include "asm/segment_directives.h"
-#include "asm/symbols.h"
-#include "asm/user_types.h"
+#include "asm/pass/assembly_pass.h"
+#include "asm/decl/procedures.h"
+#include "asm/directives/segment_directives.h"
+#include "asm/base/symbols.h"
+#include "asm/expr/user_types.h"
 #include "builder/build_driver.h"
 #include "builder/ram_allocation.h"
 #include "link_test_support.h"

@@ -2,9 +2,9 @@
 // opcode map instead of the keyword hash, and the map's completion reads the assembler's symbols.
 #include <gtest/gtest.h>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "asm/symbol_table_fixture.h"
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "platform/run_state.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "debugger/sim_command_runner.h"

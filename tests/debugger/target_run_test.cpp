@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/chip_select.h"
-#include "asm/report.h"
+#include "asm/pass/chip_select.h"
+#include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "ice/ice_services.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/scrambled_include.h"
+#include "asm/front/scrambled_include.h"
 #include "e2e/words_fixture.h"
 #include "support/param_names.h"
 #include "support/program_runner.h"

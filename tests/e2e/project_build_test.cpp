@@ -35,7 +35,7 @@
 #include <filesystem>
 #include <string>
 
-#include "asm/chip_select.h"
+#include "asm/pass/chip_select.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/linker.h"

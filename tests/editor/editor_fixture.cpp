@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "asm/tokenizer.h"
+#include "asm/front/tokenizer.h"
 
 LeadBytesForTest::LeadBytesForTest()
 {

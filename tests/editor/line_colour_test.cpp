@@ -2,7 +2,7 @@
 // expanded to cells, and the keyword hash's buckets.
 #include <gtest/gtest.h>
 
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "editor/edit_keywords.h"
 #include "editor/line_colour.h"
 #include "editor/line_record.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "asm/string_pool.h"
+#include "asm/base/string_pool.h"
 #include "builder/build_driver.h"
-#include "asm/symbol_file_load.h"
+#include "asm/encode/symbol_file_load.h"
 #include "chip/sym_loader.h"
 #include "fuzz_env.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/message_format.h"
-#include "asm/messages.h"
-#include "asm/report.h"
-#include "asm/report_internal.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
+#include "asm/base/report_internal.h"
 #include "fuzz_env.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "asm/assembly_time_directives.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
+#include "asm/directives/assembly_time_directives.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
 #include "builder/build_commands.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "builder/linker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/code_option_writer.h"
+#include "asm/chipbound/code_option_writer.h"
 #include "fuzz_env.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/listing.h"
-#include "asm/reader.h"
-#include "asm/scr_format.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/listing.h"
+#include "asm/front/reader.h"
+#include "asm/base/scr_format.h"
 #include "fuzz_env.h"
 
 namespace {

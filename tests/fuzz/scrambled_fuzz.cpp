@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/encode_tool.h"
-#include "asm/scrambled_include.h"
+#include "asm/front/encode_tool.h"
+#include "asm/front/scrambled_include.h"
 #include "fuzz_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

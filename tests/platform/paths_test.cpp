@@ -681,4 +681,38 @@ TEST(AtomicWrite, ReadWholeFile)
     EXPECT_EQ(bytes.size(), 0u);
 }
 
+// A build reads file after file, each into a buffer of its own that is released before the next is read, while the
+// buffer of the file that includes them stays: every read gives exactly its own file, and a buffer still held is
+// never handed to another file.
+TEST(AtomicWrite, ReadWholeFileBytesOneAfterAnother)
+{
+    TempDir dir;
+    auto pattern = [](size_t size, int seed) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>(i * 13 + static_cast<size_t>(seed) * 101 + i / 4096);
+        return text;
+    };
+    const std::string outer = pattern(300000, 1);
+    WriteRaw(dir / "outer", outer);
+    AppFileBytes held;
+    ASSERT_TRUE(ReadWholeFileBytes(dir / "outer", &held));
+    // Sizes around the buffers that a released one could serve: larger, a little larger, smaller, tiny, far
+    // larger, empty, the same again.
+    const size_t sizes[] = {200000, 200100, 150000, 10, 900000, 0, 900000, 65536, 65537};
+    int seed = 2;
+    for (const size_t size : sizes) {
+        const std::string text = pattern(size, seed++);
+        WriteRaw(dir / "inner", text);
+        AppFileBytes bytes;
+        ASSERT_TRUE(ReadWholeFileBytes(dir / "inner", &bytes)) << size;
+        EXPECT_EQ(std::string_view(bytes.data(), bytes.size()), text) << size;
+        // A decoded text takes the place of the bytes read, as for a scrambled include file.
+        const std::string plain = pattern(size / 2 + 1, seed++);
+        ASSERT_TRUE(bytes.Assign(plain)) << size;
+        EXPECT_EQ(std::string_view(bytes.data(), bytes.size()), plain) << size;
+    }
+    EXPECT_EQ(std::string_view(held.data(), held.size()), outer);
+}
+
 }  // namespace

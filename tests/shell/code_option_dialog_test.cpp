@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "asm/code_options.h"
+#include "asm/chipbound/code_options.h"
 #include "asm/ui/code_option_dialog.h"
 #include "chip/chip_record.h"
 #include "shell_test_support.h"

@@ -44,16 +44,7 @@ std::vector<std::string> Texts(const CMEditDoc& doc)
     return k7test::DocumentTexts(doc);
 }
 
-// True when some pixel of the rectangle satisfies the test.
-bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test)
-{
-    r = r.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                return true;
-    return false;
-}
+using k7test::AnyPixel;
 
 bool Blue(QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
 bool Green(QColor c) { return c.green() > 90 && c.red() < 70 && c.blue() < 70; }

@@ -16,7 +16,6 @@
 
 #include "asm/asm_globals.h"
 #include "editor/edit_document.h"
-#include "editor/edit_keywords.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
@@ -35,15 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test)
-{
-    r = r.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                return true;
-    return false;
-}
+using k7test::AnyPixel;
 
 // The colours of our icons: the execution point's yellow arrow, the register-break square, the hard stop's cross.
 bool ArrowYellow(QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() < 40; }
@@ -82,19 +73,8 @@ private:
     SimRunControl m_control;
 };
 
-class EditorDebugView : public ::testing::Test {
+class EditorDebugView : public k7test::EditViewTest {
 protected:
-    void SetUp() override
-    {
-        k7test::QtApp();
-        EditBuildKeywordHash();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        doc.OnCloseDocument();
-    }
-    void Open(const std::vector<std::string>& texts) { view = k7test::ShowEditView(doc, texts); }
     std::vector<std::string> Texts() const { return k7test::DocumentTexts(doc); }
     QRect MarginOf(int line) const
     {
@@ -108,8 +88,6 @@ protected:
     }
 
     DebugStateScope state;
-    CMEditDoc doc;
-    std::unique_ptr<CMEditView> view;
 };
 
 // The execution point at a line of a file, as the run's end leaves it.

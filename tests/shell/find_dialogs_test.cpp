@@ -117,22 +117,8 @@ private:
     int m_options[3];
 };
 
-class FindDialogs : public ::testing::Test {
+class FindDialogs : public k7test::EditViewTest {
 protected:
-    void SetUp() override
-    {
-        k7test::QtApp();
-        EditBuildKeywordHash();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        doc.OnCloseDocument();
-    }
-    void Open(const std::vector<std::string>& texts)
-    {
-        view = k7test::ShowEditView(doc, texts);
-    }
     std::vector<int> Selected()
     {
         EditPos s, e;
@@ -149,8 +135,6 @@ protected:
     }
 
     SearchGlobalsScope globals;
-    CMEditDoc doc;
-    std::unique_ptr<CMEditView> view;
 };
 
 TEST_F(FindDialogs, FindFromTheKeyboardFindsNextMarksAllAndKeepsTheHistory)

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "asm/chip_select.h"
+#include "asm/pass/chip_select.h"
 #include "builder/build_globals.h"
 #include "platform/command_ids.h"
 #include "platform/message_box.h"

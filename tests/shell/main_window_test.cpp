@@ -172,7 +172,7 @@ TEST_F(MainWindow, StartUpAndShutdownRunTheirStepsInOrder)
     const std::vector<std::string> startUp = {
         "RegisterEditorTemplate", "BuildErrorListTemplate", "RegisterMemoryDumpTemplate",
         "SubclassMdiClient",      "ClearAllBreakpoints",    "LoadSearchHistories",
-        "CreateToolBars 169 2",   "CreateDockingBars 12",   "DetectPortAccess",
+        "CreateToolBars 169 2",   "CreateDockingBars 60",   "DetectPortAccess",
         "CreateRunWindow",        "CreateBuildStatusWindow", "CreateProgressDialog",
         "LoadSettings",           "OpenDocument " + folder + "/QL3Readme.TXT",
         "StartLcdThreads",        "RunLiveUpdateAtStartup",

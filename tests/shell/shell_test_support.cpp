@@ -10,6 +10,7 @@
 
 #include "platform/ide_settings.h"
 #include "editor/edit_document.h"
+#include "editor/edit_keywords.h"
 #include "editor/line_measure.h"
 #include "platform/paths.h"
 #include "shell/edit_view.h"
@@ -115,6 +116,36 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
     for (const LineRecord& line : doc.lines())
         out.push_back(line.text);
     return out;
+}
+
+bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test)
+{
+    r = r.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+EditViewTest::EditViewTest() = default;
+EditViewTest::~EditViewTest() = default;
+
+void EditViewTest::SetUp()
+{
+    QtApp();
+    EditBuildKeywordHash();
+}
+
+void EditViewTest::TearDown()
+{
+    view.reset();
+    doc.OnCloseDocument();  // a modified document leaves the count of modified documents
+}
+
+void EditViewTest::Open(const std::vector<std::string>& texts)
+{
+    view = ShowEditView(doc, texts);
 }
 
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts)

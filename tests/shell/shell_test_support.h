@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_document.h"
 #include "platform/message_box.h"
 #include "shell/shell_parts.h"
 #include "shell/studio_app.h"
@@ -63,6 +65,24 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
 // A new document holding the lines (measured), and an editor view over it shown offscreen (640 x 240), active and
 // with the focus.
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
+
+// True when some pixel of the rectangle (clipped to the image) satisfies the test.
+bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test);
+
+// An editor view over a document of the test's own, shown offscreen with the keyword colours in place.
+class EditViewTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void Open(const std::vector<std::string>& texts);
+
+    CMEditDoc doc;
+    std::unique_ptr<CMEditView> view;
+
+public:
+    EditViewTest();
+    ~EditViewTest() override;
+};
 
 // Records every call into the parts not built yet, by name, in order.
 class RecordingParts : public ShellParts {

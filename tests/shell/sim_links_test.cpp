@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/sim_script_directives.h"
+#include "asm/base/asm_globals.h"
+#include "asm/directives/sim_script_directives.h"
 #include "debugger/sim_command_runner.h"
 #include "platform/editor_services.h"
 #include "platform/notify.h"

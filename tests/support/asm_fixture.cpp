@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "asm/asm_globals.h"
-#include "asm/reader.h"
-#include "asm/report.h"
+#include "asm/base/asm_globals.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
 
 void AsmReportFixture::SetUp()
 {

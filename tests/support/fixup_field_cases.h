@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
-#include "asm/expr_eval.h"
-#include "asm/messages.h"
-#include "asm/operands.h"
-#include "asm/reader.h"
-#include "asm/report.h"
-#include "asm/symbols.h"
-#include "asm/tokenizer.h"
+#include "asm/base/asm_globals.h"
+#include "asm/expr/expr_eval.h"
+#include "asm/base/messages.h"
+#include "asm/encode/operands.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/symbols.h"
+#include "asm/front/tokenizer.h"
 #include "support/asm_fixture.h"
 
 namespace fieldcases {

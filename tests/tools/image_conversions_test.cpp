@@ -1,6 +1,6 @@
 // The image conversions: split, byte and word dumps, Intel HEX, the symbol map and the .EPM command, checked
 // against outputs worked out by hand from the formats (tests/tools/golden/).
-#include "asm/symbols.h"
+#include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "support/program_runner.h"
 #include "chip/ql3_header.h"

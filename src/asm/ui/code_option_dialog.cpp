@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "asm/code_option_writer.h"
-#include "asm/code_options.h"
+#include "asm/chipbound/code_option_writer.h"
+#include "asm/chipbound/code_options.h"
 #include "chip/chip_record.h"
 #include "platform/ui/text_codec.h"
 

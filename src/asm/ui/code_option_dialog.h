@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "asm/code_option_choice.h"
+#include "asm/chipbound/code_option_choice.h"
 
 class QComboBox;
 class QLabel;

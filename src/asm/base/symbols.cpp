@@ -1,0 +1,800 @@
+#include "asm/base/symbols.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "asm/base/ref_chains.h"
+#include "asm/base/report.h"
+#include "asm/base/string_pool.h"
+#include "chip/program_image.h"
+#include "platform/memory_pages.h"
+#include "platform/run_state.h"
+
+// ---- kinds and classes ----------------------------------------------------------------------------------------
+
+namespace {
+struct KindClassTable {
+    uint8_t bits[kSymbolKindClassCount] = {};
+};
+
+constexpr KindClassTable BuildKindClasses()
+{
+    KindClassTable t;
+    auto set = [&t](int from, int to, uint8_t cls) {
+        for (int k = from; k <= to; ++k)
+            t.bits[k] = cls;
+    };
+    set(kSymProcLabel, kSymPlacedCodeLabel, kClassCode);
+    set(kSymProc, kSymPrivateProc, kClassCode);
+    set(kSymCodeLabel, kSymCodeLabelAssign, kClassCode);
+    set(kSymRelocDataLabel, kSymPlacedDataLabel, kClassData);
+    set(kSymDataLabel, kSymTypedDataLabelAssign, kClassData);
+    set(kSymProcParam, kSymTypedVariable, kClassData);
+    set(kSymTypedLibVariable, kSymTypedLibVariable, kClassData);
+    // a library module's own typed global once linked: its RAM comes after the link
+    set(kSymHiddenTypedData, kSymHiddenTypedData, kClassData);
+    set(kTokNumber, kTokNumber, kClassValue);
+    set(kSymUndefined, kSymUndefined, kClassValue);
+    set(kSymEqu, kSymEquAssign, kClassValue);
+    set(kSymBit, kSymBitAssign, kClassBit);
+    set(kSymSysRegister, kSymSysRegisterAssign, kClassSysReg);
+    set(kSymSysRegAlias, kSymSysRegAliasPrivate, kClassSysReg);
+    set(kSymSysRegBits, kSymSysRegBitsAssign, kClassSysBits);
+    set(kSymSysBitsAlias, kSymSysBitsAliasPrivate, kClassSysBits);
+    return t;
+}
+
+constexpr KindClassTable kKindClasses = BuildKindClasses();
+}  // namespace
+
+uint8_t k_SymbolKindClass[kSymbolKindClassCount] = {};
+
+void AsmInitSymbolKindClasses()
+{
+    for (int k = 0; k < kSymbolKindClassCount; ++k)
+        k_SymbolKindClass[k] = kKindClasses.bits[k];
+}
+
+
+bool AsmIsFileLocalKind(int kind)
+{
+    switch (kind) {
+    case kSymSysRegAliasHere: case kSymSysRegAliasPrivate: case kSymSysBitsAliasHere: case kSymSysBitsAliasPrivate:
+    case kSymRelocCodeLabel: case kSymPlacedCodeLabel: case kSymRelocDataLabel: case kSymPlacedDataLabel:
+    case kSymUnusedExternProc: case kSymUnusedProc: case kSymPrivateProc:
+    case kSymTypedLibVariable: case kSymHiddenTypedVariable:
+    case kSymHiddenTypedLibVariable: case kSymHiddenTypedData: case kSymLibDataLabel: case kSymLibDataPrivate:
+    case kSymLibBit: case kSymLibBitPrivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AsmIsProcRangeKind(int kind)
+{
+    switch (kind) {
+    case kSymProcLabel: case kSymProcParam: case kSymHiddenProcParam:
+    case kSymProcLocal: case kSymHiddenProcLocal:
+    case kSymOpenProc: case kSymHiddenOpenProc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- hash and names -------------------------------------------------------------------------------------------
+
+uint32_t AsmHashName(const char* name)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    uint32_t h = 0;
+    for (;;) {
+        const uint32_t lo = p[0];
+        if (!lo)
+            break;
+        const uint32_t hi = p[1];
+        h ^= lo | hi << 8;
+        if (!hi)
+            break;
+        p += 2;
+    }
+    return ((h & 0x1F00) >> 3) | (h & 0x1F);
+}
+
+bool AsmNameEquals(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca != cb) {
+            if (ca >= 'a' && ca <= 'z')
+                ca = static_cast<char>(ca - 32);
+            if (cb >= 'a' && cb <= 'z')
+                cb = static_cast<char>(cb - 32);
+            if (ca != cb)
+                return false;
+        }
+        if (!ca)
+            return true;
+    }
+}
+
+// ---- pool access ----------------------------------------------------------------------------------------------
+
+SymbolRecord* AsmSymbolAt(uint32_t offset)
+{
+    if (!g_StringPool || offset < kPoolFirstOffset || (offset & 3) != 0 ||
+        offset > kStringPoolSize - SymbolRecord::kHeaderSize)
+        return nullptr;
+    return reinterpret_cast<SymbolRecord*>(g_StringPool + offset);
+}
+
+uint32_t AsmSymbolOffset(const SymbolRecord* symbol)
+{
+    return AsmPoolOffset(symbol);
+}
+
+SymbolRecord* AsmSymbolBucketHead(uint32_t bucket)
+{
+    if (bucket >= kNameHashBuckets || !g_SymbolHash[0])
+        return nullptr;
+    return AsmSymbolAt(g_SymbolHash[0][bucket]);
+}
+
+bool AsmIsSymbolRecord(const SymbolHead* head)
+{
+    return head && AsmPoolOffset(head) != 0;
+}
+
+SymbolRecord* SymbolRecord::NextInBucket() const
+{
+    return AsmSymbolAt(next);
+}
+
+SymbolRecord* SymbolRecord::NextInList() const
+{
+    return AsmSymbolAt(link);
+}
+
+// ---- records by name ------------------------------------------------------------------------------------------
+// A bucket holds every name whose hash falls into it, and a big program puts hundreds of names into one bucket:
+// walking it for every name read would make the cost of a source grow with the square of its size. The index
+// keeps, for each name, the records of that name in bucket-walk order, so that a lookup meets exactly the records
+// the walk would have accepted by name, in the same order.
+//
+// The bucket chains stay the one truth. The index copies each bucket's head as it last saw it; a bucket whose head
+// changed behind its back (the hash cleared or carved anew) makes it rebuild itself from the chains.
+
+namespace {
+
+class NameIndex {
+public:
+    // The first record of a name (null: no record has it), with the cursor on it.
+    SymbolRecord* First(const char* name, SymbolNameCursor* cursor)
+    {
+        uint32_t folded = 0;
+        const uint32_t bucket = Hashes(name, &folded);
+        const Slot* slot = Usable(bucket) ? Find(name, folded) : nullptr;
+        if (!slot)
+            return Place(cursor, 0);
+        cursor->entry = slot->first;
+        cursor->generation = generation_;
+        cursor->record = slot->record;
+        return AsmSymbolAt(slot->record);
+    }
+    // The record after the cursor's, and the cursor moved onto it.
+    SymbolRecord* Next(SymbolNameCursor* cursor)
+    {
+        uint32_t entry = cursor->entry;
+        if (cursor->generation != generation_) {
+            // Built anew since: the record the walk stands on is looked up again.
+            entry = 0;
+            if (const SymbolRecord* last = AsmSymbolAt(cursor->record)) {
+                const char* name = last->GetName();
+                uint32_t folded = 0;
+                if (Usable(Hashes(name, &folded)))
+                    if (const Slot* slot = Find(name, folded))
+                        for (entry = slot->first; entry != 0 && entries_[entry].record != cursor->record;)
+                            entry = entries_[entry].nextSame;
+            }
+        }
+        entry = entry != 0 && entry < entries_.size() ? entries_[entry].nextSame : 0;
+        return Place(cursor, entry);
+    }
+
+    // Sets the cursor onto an entry (0: the end) and returns its record.
+    SymbolRecord* Place(SymbolNameCursor* cursor, uint32_t entry) const
+    {
+        cursor->entry = entry;
+        cursor->generation = generation_;
+        cursor->record = entry != 0 && entry < entries_.size() ? entries_[entry].record : 0;
+        return entry != 0 ? AsmSymbolAt(cursor->record) : nullptr;
+    }
+
+    // Before a record is linked into `bucket`: whether the index is up to date with the chains, so that the link
+    // can be added to it (otherwise it is rebuilt after the link).
+    bool Usable(uint32_t bucket)
+    {
+        if (!g_SymbolHash[0] || !g_StringPool)
+            return false;
+        if (hash_ != g_SymbolHash[0] || pool_ != g_StringPool || seenHead_[bucket] != g_SymbolHash[0][bucket])
+            Rebuild();
+        return true;
+    }
+
+    // `record` was linked into its bucket right behind `predecessor`, the last record of the same name that the
+    // walk meets before it (null: it is the first of its name).
+    void Added(SymbolRecord* record, const SymbolRecord* predecessor, uint32_t bucket)
+    {
+        const char* name = record->GetName();
+        Slot* slot = FindOrInsert(name, FoldedHash(name));
+        const uint32_t entry = NewEntry(AsmSymbolOffset(record));
+        if (!predecessor) {
+            entries_[entry].nextSame = slot->first;
+            slot->first = entry;
+            slot->record = entries_[entry].record;
+        } else {
+            const uint32_t at = AsmSymbolOffset(predecessor);
+            uint32_t h = slot->first;
+            while (h != 0 && entries_[h].record != at)
+                h = entries_[h].nextSame;
+            if (h == 0) {
+                // The chains were changed in a way the index did not follow: it starts again from them.
+                Rebuild();
+                return;
+            }
+            entries_[entry].nextSame = entries_[h].nextSame;
+            entries_[h].nextSame = entry;
+        }
+        seenHead_[bucket] = g_SymbolHash[0][bucket];
+    }
+
+    // Forgets everything; the hash is empty (the symbol-table reset).
+    void Clear()
+    {
+        ++generation_;
+        entries_.assign(1, Entry{});
+        for (Slot& slot : slots_)
+            slot = Slot{};
+        used_ = 0;
+        std::memset(seenHead_, 0, sizeof seenHead_);
+        hash_ = g_SymbolHash[0];
+        pool_ = g_StringPool;
+        if (hash_) {
+            // Whatever the buckets hold is taken in: the reset clears them, but the index never assumes it.
+            for (uint32_t b = 0; b < kNameHashBuckets; ++b)
+                if (hash_[b] != 0) {
+                    Rebuild();
+                    return;
+                }
+        }
+    }
+
+    // Builds the index again from the bucket chains.
+    void Rebuild()
+    {
+        ++generation_;
+        entries_.assign(1, Entry{});
+        for (Slot& slot : slots_)
+            slot = Slot{};
+        used_ = 0;
+        hash_ = g_SymbolHash[0];
+        pool_ = g_StringPool;
+        std::memset(seenHead_, 0, sizeof seenHead_);
+        if (!hash_ || !pool_)
+            return;
+        std::vector<uint32_t>& chain = scratch_;
+        // A chain holds at most as many records as fit in the pool; a longer walk is a loop in the links.
+        const size_t maxRecords = kStringPoolSize / SymbolRecord::kHeaderSize;
+        for (uint32_t b = 0; b < kNameHashBuckets; ++b) {
+            seenHead_[b] = hash_[b];
+            chain.clear();
+            for (SymbolRecord* s = AsmSymbolBucketHead(b); s && chain.size() < maxRecords; s = s->NextInBucket())
+                chain.push_back(AsmSymbolOffset(s));
+            // Newest last: each record goes in front of those of its name met after it.
+            for (size_t i = chain.size(); i-- > 0;) {
+                const char* name = AsmSymbolAt(chain[i])->GetName();
+                Slot* slot = FindOrInsert(name, FoldedHash(name));
+                const uint32_t entry = NewEntry(chain[i]);
+                entries_[entry].nextSame = slot->first;
+                slot->first = entry;
+                slot->record = chain[i];
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        uint32_t record = 0;    // pool offset
+        uint32_t nextSame = 0;  // the next record of the same name in walk order
+    };
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t first = 0;   // 0: the slot is free
+        uint32_t record = 0;  // the record of the first entry, so that a lookup finds it without the entries
+    };
+
+    static uint32_t Fold(uint32_t c) { return c - 'a' <= 'z' - 'a' ? c - 32u : c; }
+
+    // The hash of a name as AsmNameEquals compares it (ASCII letters folded to upper case).
+    static uint32_t FoldedHash(const char* name)
+    {
+        uint32_t h = 2166136261u;
+        for (const auto* p = reinterpret_cast<const uint8_t*>(name); *p; ++p)
+            h = (h ^ Fold(*p)) * 16777619u;
+        return h;
+    }
+
+    // The name's bucket (AsmHashName) and, in *folded, its FoldedHash, in one pass over it.
+    static uint32_t Hashes(const char* name, uint32_t* folded)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(name);
+        uint32_t x = 0;
+        uint32_t h = 2166136261u;
+        for (;;) {
+            const uint32_t lo = p[0];
+            if (!lo)
+                break;
+            h = (h ^ Fold(lo)) * 16777619u;
+            const uint32_t hi = p[1];
+            x ^= lo | hi << 8;
+            if (!hi)
+                break;
+            h = (h ^ Fold(hi)) * 16777619u;
+            p += 2;
+        }
+        *folded = h;
+        return ((x & 0x1F00) >> 3) | (x & 0x1F);
+    }
+
+    // Every entry names a record that was in the pool the index is kept for (Usable checks that it still is).
+    const char* NameOf(const Slot& slot) const
+    {
+        return reinterpret_cast<const char*>(pool_) + slot.record + SymbolRecord::kHeaderSize;
+    }
+
+    const Slot* Find(const char* name, uint32_t h) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.first == 0)
+                return nullptr;
+            if (slot.hash == h && AsmNameEquals(NameOf(slot), name))
+                return &slot;
+        }
+    }
+
+    Slot* FindOrInsert(const char* name, uint32_t h)
+    {
+        // Up to three quarters full: a lookup's cost is the cache miss on its first slot, and a denser table
+        // misses less often than a longer probe costs.
+        if ((used_ + 1) * 4 > slots_.size() * 3)
+            Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.first == 0) {
+                slot.hash = h;
+                ++used_;
+                return &slot;  // its first entry is set by the caller
+            }
+            if (slot.hash == h && AsmNameEquals(NameOf(slot), name))
+                return &slot;
+        }
+    }
+
+    // A small program's names (the chip's registers and a few labels) fit in the first table.
+    static constexpr size_t kFirstSlots = 1024;
+    static constexpr size_t kQuadrupleSlotsBelow = 65536;
+
+    void Grow()
+    {
+        PagedVector<Slot> old;
+        old.swap(slots_);
+        // Every step writes its table whole on fresh pages and gives the old one back: up to a mid-sized table the
+        // steps are four times as large, so that less memory is written only to be thrown away; beyond it they
+        // double, so that the largest table is never more than twice what its names need.
+        const size_t factor = old.size() < kQuadrupleSlotsBelow ? 4 : 2;
+        slots_.assign(old.empty() ? kFirstSlots : old.size() * factor, Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.first == 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].first != 0)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    uint32_t NewEntry(uint32_t record)
+    {
+        entries_.push_back(Entry{record, 0});
+        return static_cast<uint32_t>(entries_.size() - 1);
+    }
+
+    // A big program's index holds megabytes, written whole as it grows: its arrays come on pages made present in
+    // one step.
+    template <class T>
+    using PagedVector = std::vector<T, AppPresentPagesAllocator<T>>;
+    PagedVector<Entry> entries_ = PagedVector<Entry>(1);
+    PagedVector<Slot> slots_;
+    size_t used_ = 0;
+    uint32_t seenHead_[kNameHashBuckets] = {};
+    const uint32_t* hash_ = nullptr;
+    const uint8_t* pool_ = nullptr;
+    uint32_t generation_ = 0;  // counts the times the index was emptied or built anew
+    std::vector<uint32_t> scratch_;
+};
+
+NameIndex g_nameIndex;
+
+}  // namespace
+
+SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor)
+{
+    if (!name)
+        return g_nameIndex.Place(cursor, 0);
+    return g_nameIndex.First(name, cursor);
+}
+
+SymbolRecord* AsmNextSymbolNamed(SymbolNameCursor* cursor)
+{
+    return g_nameIndex.Next(cursor);
+}
+
+// ---- positions ------------------------------------------------------------------------------------------------
+
+namespace {
+bool g_positionOverflowReported = false;
+}
+
+bool SymbolRecord::StampPosition()
+{
+    uint32_t packed;
+    if (AsmPackPosition(g_Reader.curFile, g_Reader.curLine, &packed)) {
+        position = packed;
+        return true;
+    }
+    // An older position would point at the wrong place; the record keeps none, and the build says why once.
+    position = 0;
+    if (!g_positionOverflowReported) {
+        g_positionOverflowReported = true;
+        const std::string text = "Source position out of range (file index " + std::to_string(g_Reader.curFile) +
+                                 ", line " + std::to_string(g_Reader.curLine) + "): symbol positions are not recorded";
+        AsmMessageText(text.c_str());
+    }
+    return false;
+}
+
+void SymbolRecord::StampIfUnplaced()
+{
+    if (position == 0)
+        StampPosition();
+}
+
+void SymbolRecord::SetValueHere(int newKind)
+{
+    kind = static_cast<uint8_t>(newKind);
+    value = static_cast<int32_t>(g_Emit.locationCounter);
+    flags &= static_cast<uint8_t>(~kSymFlagValueInChain);
+    StampPosition();
+}
+
+void SymbolRecord::DefineHere(int newKind)
+{
+    // A value that is not a chain is dropped first, so that it is never taken for one.
+    if (!ChainHead())
+        value = 0;
+    kind = static_cast<uint8_t>(newKind);
+    flags |= kSymFlagValueInChain;
+    AsmSetSymbolChainValue(this, static_cast<int32_t>(g_Emit.locationCounter));
+}
+
+void SymbolRecord::StampDefine(int newKind, int32_t newValue)
+{
+    StampPosition();
+    AsmDefineSymbolValue(this, newKind, newValue);
+}
+
+void SymbolRecord::StampDefineData(int newKind, int32_t newValue)
+{
+    StampPosition();
+    AsmDefineSymbolWord(this, newKind, newValue);
+}
+
+// ---- defining -------------------------------------------------------------------------------------------------
+
+
+void AsmResetSymbolTable()
+{
+    if (g_SymbolHash[0])
+        std::memset(g_SymbolHash[0], 0, kNameHashBuckets * sizeof(uint32_t));
+    AsmClearKeywordHash();
+    g_RefBlockPool.FreeAll();
+    AsmResetStringPool();
+    g_nameIndex.Clear();
+    // Mostly untouched: its pages are given back rather than written, so that a small build never maps them.
+    ImgZeroArena(g_LabelByAddress, sizeof g_LabelByAddress);
+    g_DataSymbols = 0;
+    g_PendingLabel = nullptr;
+    g_Tok.curSymbol = nullptr;
+    g_positionOverflowReported = false;
+}
+
+SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind)
+{
+    const size_t room = AsmPoolRoom();
+    if (room <= SymbolRecord::kHeaderSize || !g_SymbolHash[0]) {
+        AsmPoolOverflow();
+        return nullptr;
+    }
+    auto* record = reinterpret_cast<SymbolRecord*>(AsmPoolAlloc(0));  // the aligned cursor itself
+    if (!record)
+        return nullptr;
+    const char* name = record->GetName();
+    const size_t length = strnlen(name, room - SymbolRecord::kHeaderSize);
+    if (SymbolRecord::kHeaderSize + length + 1 > room) {
+        AsmPoolOverflow();
+        return nullptr;
+    }
+    record->scope = 0;
+    record->flags = 0;
+    record->kind = kSymUndefined;
+    record->value = 0;
+    record->position = 0;
+    record->link = 0;
+    const uint32_t bucket = AsmHashName(name);
+    const uint32_t offset = AsmSymbolOffset(record);
+    bool indexed = g_nameIndex.Usable(bucket);
+    const SymbolRecord* predecessor = nullptr;  // the last record of the name that the walk meets before this one
+    if (behind && AsmIsSymbolRecord(behind) && AsmHashName(behind->GetName()) == bucket) {
+        if (indexed && AsmNameEquals(behind->GetName(), name)) {
+            predecessor = behind;
+        } else if (indexed) {
+            // Behind a record of another name: the new one follows the last of its own name before that record.
+            bool met = false;
+            for (SymbolRecord* s = AsmSymbolBucketHead(bucket); s && !met; s = s->NextInBucket()) {
+                if (AsmNameEquals(s->GetName(), name))
+                    predecessor = s;
+                met = s == behind;
+            }
+            indexed = met;  // behind a record the walk never meets, the new one is out of its reach as well
+        }
+        record->next = behind->next;
+        behind->next = offset;
+    } else {
+        record->next = g_SymbolHash[0][bucket];
+        g_SymbolHash[0][bucket] = offset;
+    }
+    if (indexed)
+        g_nameIndex.Added(record, predecessor, bucket);
+    AsmPoolAlloc(SymbolRecord::kHeaderSize + length + 1);
+    g_Tok.curSymbol = record;
+    return record;
+}
+
+SymbolRecord* AsmDefineSymbol(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (SymbolRecord::kHeaderSize + length + 1 > AsmPoolRoom()) {
+        AsmPoolOverflow();
+        return nullptr;
+    }
+    AsmPoolAlloc(0);  // aligns the cursor
+    std::memmove(AsmNameSlot(), name, length + 1);  // the name may already stand there (a scanned name)
+    return AsmLinkPreparedRecord();
+}
+
+SymbolRecord* AsmDefineSymbolChecked(const char* name)
+{
+    if (SymbolRecord* old = AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; })) {
+        g_Report.reportPos = ReportPosition{AsmPositionLine(old->position), AsmPositionFile(old->position)};
+        AsmReportf(kReportInvalid, msg::Var_Keyword, name);
+    }
+    return AsmDefineSymbol(name);
+}
+
+SymbolRecord* AsmFindSymbolOfKind(const char* name, int kind)
+{
+    return AsmFindSymbolIf(name, [kind](const SymbolRecord& s) { return s.kind == kind; });
+}
+
+// ---- lookup ---------------------------------------------------------------------------------------------------
+
+SymbolLookupContext g_SymbolLookup;
+
+int AsmScopeDistance(const SymbolRecord* symbol)
+{
+    if (!symbol || !ImgImageReady())
+        return -1;
+    const uint32_t target = symbol->scope & 0xFF;
+    uint32_t id = ImgGetSourceRecord(g_SymbolLookup.address)->scope;
+    // Scope ids are bytes, so a chain longer than 256 steps can only be a loop in the parent table.
+    for (int steps = 0; steps <= 256; ++steps) {
+        if (id == target)
+            return steps;
+        if (id == 0)
+            return -1;
+        id = g_SymbolLookup.scopeParents ? g_SymbolLookup.scopeParents[id] : 0;
+    }
+    return -1;
+}
+
+SymbolHead* AsmLookupSymbol(const char* name, int withKeywords)
+{
+    if (!name)
+        return nullptr;
+    if (withKeywords) {
+        if (KeywordEntry* row = AsmFindKeyword(name))
+            return row;
+    }
+    const bool debugger = g_DebuggerMode.load() != 0;
+    const SymbolLookupContext& ctx = g_SymbolLookup;
+    SymbolRecord* firstMatch = nullptr;  // debugger mode: the first code label or typed variable met
+    SymbolRecord* nearest = nullptr;     // debugger mode: the file-local symbol of the nearest scope
+    int nearestDistance = INT_MAX;
+    SymbolNameCursor cursor;
+    for (SymbolRecord* s = AsmFirstSymbolNamed(name, &cursor); s; s = AsmNextSymbolNamed(&cursor)) {
+        const int kind = s->kind;
+        if (kind == kSymDeleted)
+            continue;
+        if (AsmIsFileLocalKind(kind)) {
+            if (debugger) {
+                const int d = AsmScopeDistance(s);
+                if (d >= 0 && d < nearestDistance) {
+                    nearest = s;
+                    nearestDistance = d;
+                }
+            } else if (s->position != 0 && AsmPositionFile(s->position) == ctx.file) {
+                return s;
+            }
+            continue;
+        }
+        if (AsmIsProcRangeKind(kind)) {
+            if (debugger) {
+                if (!ctx.procContainsAddress || ctx.procContainsAddress(s))
+                    return s;
+            } else if (!ctx.lastBuildOk || !ctx.procContainsLine || ctx.procContainsLine(s)) {
+                return s;
+            }
+            continue;
+        }
+        if (kind == kSymProc || kind == kSymCodeLabel || kind == kSymTypedVariable) {
+            if (!debugger)
+                return s;
+            if (!firstMatch)
+                firstMatch = s;
+            continue;
+        }
+        return s;
+    }
+    return nearest ? nearest : firstMatch;
+}
+
+// ---- keyword hash ---------------------------------------------------------------------------------------------
+
+KeywordEntry* k_KeywordTables[kKeywordTableCount];
+
+namespace {
+// The keyword rows are static, outside the pool: the keyword hash's bucket heads and the rows' next fields hold
+// 1-based indexes into the rows installed since the hash was last cleared.
+std::vector<KeywordEntry*> g_installedRows;
+
+KeywordEntry* InstalledRow(uint32_t index)
+{
+    return (index != 0 && index < g_installedRows.size()) ? g_installedRows[index] : nullptr;
+}
+}  // namespace
+
+void AsmClearKeywordHash()
+{
+    if (g_SymbolHash[1])
+        std::memset(g_SymbolHash[1], 0, kNameHashBuckets * sizeof(uint32_t));
+    g_installedRows.clear();
+}
+
+KeywordEntry KeywordEntry::KeywordRow(int kind, const char* name, int32_t value, KeywordRoutine routine)
+{
+    KeywordEntry e{};
+    e.kind = static_cast<uint8_t>(kind);
+    e.value = value;
+    e.handler.routine = routine;
+    e.name = name;
+    return e;
+}
+
+KeywordEntry KeywordEntry::ValueRow(const char* name, int32_t value, int* liveValue)
+{
+    KeywordEntry e{};
+    e.kind = kSymEqu;
+    e.value = value;
+    e.handler.liveValue = liveValue;
+    e.name = name;
+    return e;
+}
+
+void KeywordEntry::InitTableHead(int index, int parent, const char* rowName, KeywordRoutine hook)
+{
+    *this = KeywordEntry{};
+    kind = kSymTableEnd;
+    value = index;
+    handler.parentIndex = parent;
+    second.routine = hook;
+    name = rowName;
+    if (index >= 0 && index < kKeywordTableCount)
+        k_KeywordTables[index] = this;
+}
+
+KeywordEntry KeywordEntry::ClosingRow()
+{
+    KeywordEntry e{};
+    e.kind = kSymTableEnd;
+    e.value = -1;
+    e.handler.parentIndex = -1;
+    e.name = "-1";
+    return e;
+}
+
+void KeywordEntry::AddToHash()
+{
+    if (!g_SymbolHash[1] || !name)
+        return;
+    const uint32_t bucket = AsmHashName(name);
+    // A row installed twice would link to itself; it is already reachable, so the second install is skipped.
+    size_t steps = 0;
+    for (KeywordEntry* row = InstalledRow(g_SymbolHash[1][bucket]); row && steps <= g_installedRows.size();
+         row = InstalledRow(row->next), ++steps) {
+        if (row == this)
+            return;
+    }
+    if (g_installedRows.empty())
+        g_installedRows.push_back(nullptr);
+    g_installedRows.push_back(this);
+    next = g_SymbolHash[1][bucket];
+    g_SymbolHash[1][bucket] = static_cast<uint32_t>(g_installedRows.size() - 1);
+}
+
+KeywordEntry* AsmFindKeyword(const char* name)
+{
+    if (!g_SymbolHash[1] || !name)
+        return nullptr;
+    size_t steps = 0;
+    for (KeywordEntry* row = InstalledRow(g_SymbolHash[1][AsmHashName(name)]);
+         row && steps <= g_installedRows.size(); row = InstalledRow(row->next), ++steps) {
+        if (AsmNameEquals(row->name, name))
+            return row;
+    }
+    return nullptr;
+}
+
+void AsmInstallKeywordTable(KeywordEntry* head)
+{
+    if (!head)
+        return;
+    for (KeywordEntry* row = head + 1; row->kind != kSymTableEnd; ++row) {
+        if (row->kind == kSymEqu && row->handler.liveValue)
+            row->value = *row->handler.liveValue;
+        row->AddToHash();
+    }
+}
+
+void AsmCollectKeywordNames(const char** names, int* count)
+{
+    if (!names || !count)
+        return;
+    for (int index : {kTableInitCpu, kTableInitCpu2, kTableAllCpu, kTableDiffCpu}) {
+        const KeywordEntry* head = k_KeywordTables[index];
+        if (!head)
+            continue;
+        for (const KeywordEntry* row = head + 1; row->kind != kSymTableEnd; ++row) {
+            if (*count <= 0)
+                return;
+            names[--*count] = row->name;
+        }
+    }
+}

@@ -1,0 +1,272 @@
+// The binary operators of the expression evaluator. The tokenizer stores an operator's id in its token; the
+// evaluator reduces it by calling the routine at that index of k_OperatorRoutines, which leaves the result in the
+// left operand.
+//
+// Values are 32-bit words read as unsigned. A result that does not fit is message 44, reported before anything is
+// changed, so that a refused operation leaves no partial result. An operand that is pending (kind 40) or not final
+// (flag bit 2 of the head) may only be added to: every operator that could not be applied to it later, when the
+// symbol's value is added into the field, refuses it.
+#include <bit>
+#include <cmath>
+
+#include "asm/expr/expr_eval.h"
+#include "asm/base/messages.h"
+#include "asm/base/report.h"
+#include "asm/front/tokenizer.h"
+
+namespace {
+
+constexpr uint32_t kNotFinalFlag = 4;  // flag bit 2 of the head
+constexpr int kKindMixLevel = 107;     // from this fixup kind on, '+' and '-' type their result strictly
+
+bool Unsettled(const ExprValue& v)
+{
+    return v.Kind() == kExprPendingKind || (v.Flags() & kNotFinalFlag) != 0;
+}
+
+// The refusals abandon the statement; the range error lets the caller go on with a default result. Both leave
+// through the innermost recovery point, and outside any the routine must still not carry the operation out:
+// every caller returns right after them.
+void Refuse(int id)
+{
+    AsmErrorAbort(id);
+}
+
+void OverRange()
+{
+    AsmErrorRecover(msg::Over_Range);
+}
+
+void SetNumber(ExprValue& left, uint32_t value)
+{
+    left.SetKind(0);
+    left.value = value;
+}
+
+// The bitwise and logical operators: neither operand may be unsettled.
+template <class Op>
+void Plain(ExprValue& left, const ExprValue& right, Op op)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return Refuse(msg::BAD_EXPRESS);
+    SetNumber(left, op(left.value, right.value));
+}
+
+// The comparisons: unsigned, and two typed operands must be of one kind.
+template <class Op>
+void Compare(ExprValue& left, const ExprValue& right, Op op)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return Refuse(msg::BAD_EXPRESS);
+    if (left.Kind() != 0 && right.Kind() != 0 && left.Kind() != right.Kind())
+        return Refuse(msg::OP_SAME_TYPE);
+    SetNumber(left, op(left.value, right.value) ? 1u : 0u);
+}
+
+template <bool Left>
+void Shift(ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left))
+        return Refuse(msg::BAD_EXPRESS);
+    if (right.Kind() != 0)
+        return Refuse(msg::OP_NEED_INT);
+    const uint32_t count = right.value & 31;
+    SetNumber(left, Left ? left.value << count : left.value >> count);
+}
+
+template <bool Remainder>
+void Divide(ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return Refuse(msg::BAD_EXPRESS);
+    if (right.Kind() != 0 && right.Kind() != left.Kind())
+        return Refuse(msg::BAD_EXPRESS);
+    if (right.value == 0)
+        return OverRange();
+    SetNumber(left, Remainder ? left.value % right.value : left.value / right.value);
+}
+
+}  // namespace
+
+void AsmOpBitAnd(ExprValue& left, ExprValue& right)
+{
+    Plain(left, right, [](uint32_t a, uint32_t b) { return a & b; });
+}
+
+void AsmOpBitOr(ExprValue& left, ExprValue& right)
+{
+    Plain(left, right, [](uint32_t a, uint32_t b) { return a | b; });
+}
+
+void AsmOpBitXor(ExprValue& left, ExprValue& right)
+{
+    Plain(left, right, [](uint32_t a, uint32_t b) { return a ^ b; });
+}
+
+void AsmOpShiftLeft(ExprValue& left, ExprValue& right)
+{
+    Shift<true>(left, right);
+}
+
+void AsmOpShiftRight(ExprValue& left, ExprValue& right)
+{
+    Shift<false>(left, right);
+}
+
+void AsmOpAdd(ExprValue& left, ExprValue& right)
+{
+    int kind = left.Kind();
+    if (g_Tok.refMode >= kKindMixLevel) {
+        if (kind == 0)
+            kind = right.Kind();
+        else if (right.Kind() != 0)
+            return Refuse(msg::BAD_EXPRESS);
+    }
+    const uint32_t sum = left.value + right.value;
+    if (sum < left.value)
+        return OverRange();
+    left.SetKind(kind);
+    left.value = sum;
+}
+
+void AsmOpSub(ExprValue& left, ExprValue& right)
+{
+    int kind = left.Kind();
+    if (left.Kind() == right.Kind()) {
+        // Label minus label of one kind is a distance: a number.
+        if (Unsettled(left) || Unsettled(right))
+            return Refuse(msg::BAD_EXPRESS);
+        kind = 0;
+    } else {
+        if (Unsettled(right))
+            return Refuse(msg::BAD_EXPRESS);
+        if (left.Kind() != 0 && right.Kind() != 0 && g_Tok.refMode >= kKindMixLevel)
+            return Refuse(msg::OP_SAME_TYPE);
+    }
+    if (right.value > left.value)
+        return OverRange();
+    left.SetKind(kind);
+    left.value -= right.value;
+}
+
+void AsmOpMul(ExprValue& left, ExprValue& right)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return Refuse(msg::BAD_EXPRESS);
+    if (left.Kind() != 0 && right.Kind() != 0)
+        return Refuse(msg::BAD_EXPRESS);
+    // Operands of n and m significant bits give a product below 2^(n+m): the check never lets a result outside
+    // 32 bits through. A factor of 0 or 1 always fits.
+    const int leftBits = std::bit_width(left.value);
+    const int rightBits = std::bit_width(right.value);
+    if (leftBits > 1 && rightBits > 1 && leftBits + rightBits > 32)
+        return OverRange();
+    SetNumber(left, left.value * right.value);
+}
+
+void AsmOpDiv(ExprValue& left, ExprValue& right)
+{
+    Divide<false>(left, right);
+}
+
+void AsmOpMod(ExprValue& left, ExprValue& right)
+{
+    Divide<true>(left, right);
+}
+
+void AsmOpLess(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a < b; });
+}
+
+void AsmOpGreater(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a > b; });
+}
+
+void AsmOpLessEqual(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a <= b; });
+}
+
+void AsmOpGreaterEqual(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a >= b; });
+}
+
+void AsmOpEqual(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a == b; });
+}
+
+void AsmOpNotEqual(ExprValue& left, ExprValue& right)
+{
+    Compare(left, right, [](uint32_t a, uint32_t b) { return a != b; });
+}
+
+void AsmOpLogicalAnd(ExprValue& left, ExprValue& right)
+{
+    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 && b != 0) ? 1u : 0u; });
+}
+
+void AsmOpLogicalOr(ExprValue& left, ExprValue& right)
+{
+    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 || b != 0) ? 1u : 0u; });
+}
+
+void AsmOpPower(ExprValue& left, ExprValue& right)
+{
+    if (left.Kind() != 0 || right.Kind() != 0)
+        return Refuse(msg::OP_NEED_INT);
+    // Both operands are read as signed; the power is computed in floating point and truncated toward zero. A
+    // result is kept when it has a 32-bit form, signed or unsigned; anything else (including an infinite
+    // power such as 0 ** -1) is out of range rather than converted.
+    const double base = static_cast<double>(static_cast<int32_t>(left.value));
+    const double exponent = static_cast<double>(static_cast<int32_t>(right.value));
+    const double power = std::trunc(std::pow(base, exponent));
+    if (!std::isfinite(power) || power < -2147483648.0 || power > 4294967295.0)
+        return OverRange();
+    const uint32_t value = power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power))
+                                     : static_cast<uint32_t>(power);
+    SetNumber(left, value);
+}
+
+void AsmOpInvalid(ExprValue&, ExprValue&)
+{
+    Refuse(msg::BAD_EXPRESS);
+}
+
+void AsmInstallOperatorRoutines()
+{
+    static constexpr AsmOperatorRoutine kRoutines[kOperatorCount] = {
+        AsmOpInvalid,       // 0 ++
+        AsmOpInvalid,       // 1 --
+        AsmOpPower,         // 2 **
+        AsmOpMul,           // 3 *
+        AsmOpDiv,           // 4 /
+        AsmOpMod,           // 5 %
+        AsmOpAdd,           // 6 +
+        AsmOpSub,           // 7 -
+        AsmOpShiftRight,    // 8 >>
+        AsmOpShiftLeft,     // 9 <<
+        AsmOpLess,          // 10 <
+        AsmOpGreater,       // 11 >
+        AsmOpLessEqual,     // 12 <=
+        AsmOpGreaterEqual,  // 13 >=
+        AsmOpEqual,         // 14 ==
+        AsmOpNotEqual,      // 15 !=
+        AsmOpBitAnd,        // 16 &
+        AsmOpBitXor,        // 17 ^
+        AsmOpBitOr,         // 18 |
+        AsmOpLogicalAnd,    // 19 &&
+        AsmOpLogicalOr,     // 20 ||
+        AsmOpInvalid,       // 21 ->
+        AsmOpInvalid,       // 22 ->*
+        // 23-33: the assignment operators, which end an expression before they could be reduced.
+        AsmOpInvalid, AsmOpInvalid, AsmOpInvalid, AsmOpInvalid, AsmOpInvalid, AsmOpInvalid, AsmOpInvalid,
+        AsmOpInvalid, AsmOpInvalid, AsmOpInvalid, AsmOpInvalid,
+    };
+    for (int id = 0; id < kOperatorCount; ++id)
+        k_OperatorRoutines[id] = kRoutines[id];
+}
+

@@ -1,0 +1,3 @@
+#include "asm/front/cond_state.h"
+
+CondState g_Cond;

@@ -1,0 +1,742 @@
+#include "asm/front/listing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/base/asm_globals.h"
+#include "asm/front/cond_state.h"
+#include "asm/base/messages.h"
+#include "asm/front/reader.h"
+#include "asm/base/report.h"
+#include "asm/base/segment_kinds.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "platform/memory_pages.h"
+#include "platform/file_errors.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The text of the listed lines, one line per listing record, each ended by a line end; it is merged with the
+// records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
+// starts (a folder that cannot take it means no listing) and is held until the end; the text itself stays in
+// memory, so the merge reads nothing back from the disk.
+//
+// The text grows in blocks that never move, so that a large listing is not copied again each time it grows. The
+// blocks are pages of their own; past the first stretch of the text (all that most listings need) each further
+// stretch of a block is made present in one step before it is written, rather than a page fault at a time.
+constexpr size_t kTextBlockSize = 1u << 20;
+constexpr size_t kTextStretch = 1u << 16;
+
+class ListText {
+public:
+    ListText() = default;
+    ListText(const ListText&) = delete;
+    ListText& operator=(const ListText&) = delete;
+    ~ListText() { Clear(); }
+
+    void Append(const char* bytes, size_t n)
+    {
+        while (n > 0) {
+            if (lastUsed_ == kTextBlockSize)
+                NewBlock();
+            const size_t k = std::min(n, kTextBlockSize - lastUsed_);
+            char* at = blocks_.back() + lastUsed_;
+            if (lastUsed_ + k > present_) {
+                // The stretches that these bytes reach, unless this is the very first of the text.
+                const size_t end =
+                    std::min(kTextBlockSize, (lastUsed_ + k + kTextStretch - 1) / kTextStretch * kTextStretch);
+                if (blocks_.size() > 1 || present_ > 0)
+                    AppPrefaultPages(blocks_.back() + present_, end - present_);
+                present_ = end;
+            }
+            std::memcpy(at, bytes, k);
+            lastUsed_ += k;
+            bytes += k;
+            n -= k;
+        }
+    }
+    // The number of blocks and the bytes of block i.
+    size_t Blocks() const { return blocks_.size(); }
+    std::string_view Block(size_t i) const
+    {
+        return {blocks_[i], i + 1 == blocks_.size() ? lastUsed_ : kTextBlockSize};
+    }
+    void Clear()
+    {
+        for (char* block : blocks_)
+            AppUnmapPages(block, kTextBlockSize);
+        blocks_.clear();
+        lastUsed_ = kTextBlockSize;
+        present_ = 0;
+    }
+
+private:
+    void NewBlock()
+    {
+        void* block = AppMapPages(kTextBlockSize);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back(static_cast<char*>(block));
+        lastUsed_ = 0;
+        present_ = 0;
+    }
+
+    std::vector<char*> blocks_;
+    size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
+    size_t present_ = 0;                // bytes of the last block made present
+};
+
+std::FILE* s_ls0 = nullptr;
+ListText s_text;
+uint32_t s_lineCount = 0;   // source lines in the text
+bool s_lineStarted = false; // part of the current line is in the text already (an over-long line drained early)
+
+void PutByte(uint8_t b)
+{
+    s_text.Append(reinterpret_cast<const char*>(&b), 1);
+}
+
+void PutBytes(const uint8_t* bytes, size_t n)
+{
+    s_text.Append(reinterpret_cast<const char*>(bytes), n);
+}
+
+void CloseTemp()
+{
+    if (s_ls0 != nullptr) {
+        std::fclose(s_ls0);
+        s_ls0 = nullptr;
+    }
+    s_text.Clear();
+    s_lineCount = 0;
+    s_lineStarted = false;
+}
+
+// Reads the text line by line across its blocks.
+class TextLines {
+public:
+    explicit TextLines(const ListText& text) : text_(text) {}
+    // The next line without its line end; false when the text has no more.
+    bool Next(std::string_view& line)
+    {
+        while (block_ < text_.Blocks()) {
+            const std::string_view b = text_.Block(block_);
+            if (at_ >= b.size()) {
+                ++block_;
+                at_ = 0;
+                continue;
+            }
+            const void* end = std::memchr(b.data() + at_, '\n', b.size() - at_);
+            if (end != nullptr && spill_.empty()) {
+                const size_t stop = static_cast<size_t>(static_cast<const char*>(end) - b.data());
+                line = b.substr(at_, stop - at_);
+                at_ = stop + 1;
+                return true;
+            }
+            // A line that goes on into the next block is put together.
+            const size_t stop = end ? static_cast<size_t>(static_cast<const char*>(end) - b.data()) : b.size();
+            spill_.append(b.data() + at_, stop - at_);
+            at_ = stop + (end ? 1 : 0);
+            if (end != nullptr) {
+                joined_.swap(spill_);
+                spill_.clear();
+                line = joined_;
+                return true;
+            }
+        }
+        if (spill_.empty())
+            return false;
+        joined_.swap(spill_);
+        spill_.clear();
+        line = joined_;
+        return true;
+    }
+
+private:
+    const ListText& text_;
+    size_t block_ = 0;
+    size_t at_ = 0;
+    std::string spill_;
+    std::string joined_;
+};
+
+// What the listing switches make of a finished line: its text, an empty line in its place, or nothing (a line
+// dropped this way gets no record of its own).
+enum class LineShow { Text, Empty, Drop };
+
+LineShow ShowOfLine(bool hasRecords)
+{
+    // A line of a macro or loop body or of a substituted text: listed as a plain line only with .LISTMACROALL.
+    if (g_Reader.inputFrameType != kFrameFile && g_ListMacroMode != kListMacroAll) {
+        if (!hasRecords)
+            return LineShow::Drop;
+        return g_ListMacroMode == kListMacroNone ? LineShow::Empty : LineShow::Text;
+    }
+    // A conditional directive's line, or a line of a skipped branch: listed only with .LISTIF.
+    if (g_Cond.listCondLine && g_ListIfMode != kListIfAll)
+        return LineShow::Drop;
+    return LineShow::Text;
+}
+
+// The word after a two-word jump or call shows no cycle text on a chip with a long ROM.
+bool StartsTwoWordPair(uint16_t word)
+{
+    return (word & 0x8000) != 0 || word == 0x3C00 || word == 0x3D00;
+}
+
+// ---- the prefix of a listing line, formatted by hand ----------------------------------------------------------
+
+// The prefix is written straight into the output block, which the caller keeps kPrefixRoom bytes ahead of it (the
+// widest prefix has a 10-digit number and 8 hex digits).
+constexpr size_t kPrefixRoom = 64;
+
+class PrefixBuffer {
+public:
+    explicit PrefixBuffer(char* at) : at_(at) {}
+    // "%*u": the number right-aligned in `width` characters (all its digits when it has more).
+    void Decimal(uint32_t n, int width)
+    {
+        char digits[10];
+        int count = 0;
+        // Two digits a step from a table of the pairs.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+                                         "37383940414243444546474849505152535455565758596061626364656667686970717273"
+                                         "7475767778798081828384858687888990919293949596979899";
+        while (n >= 100) {
+            const uint32_t pair = n % 100;
+            n /= 100;
+            digits[count++] = kPairs[2 * pair + 1];
+            digits[count++] = kPairs[2 * pair];
+        }
+        if (n >= 10) {
+            digits[count++] = kPairs[2 * n + 1];
+            digits[count++] = kPairs[2 * n];
+        } else {
+            digits[count++] = static_cast<char>('0' + n);
+        }
+        for (int pad = width - count; pad > 0; --pad)
+            *at_++ = ' ';
+        while (count > 0)
+            *at_++ = digits[--count];
+    }
+    // "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has
+    // more).
+    void Hex(uint32_t n, int width)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        if (width > 0 && width < 8 && (n >> (4 * width)) == 0) {
+            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included.
+            for (int i = width - 1; i >= 0; --i)
+                *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+            return;
+        }
+        int count = 1;
+        while (count < 8 && (n >> (4 * count)) != 0)
+            ++count;
+        for (int pad = width - count; pad > 0; --pad)
+            *at_++ = '0';
+        for (int i = count - 1; i >= 0; --i)
+            *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+    }
+    void Char(char c) { *at_++ = c; }
+    // A text of known length (a literal: the copy is a few stores).
+    void Text(std::string_view text)
+    {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    char* End() const { return at_; }
+
+private:
+    char* at_;
+};
+
+// One listing line's prefix, by the record's kind:
+//   0 " %5d  %06X             "    1 " %5d  %04X D             "    2 " %5d  %04X C             "
+//   4 " %5d  %06X   %04X(%s)  " or, after a two-word jump on a long-ROM chip, " %5d  %06X   %04X  "
+//   5 " %5d  %04X O   %04X      "  7 " %5d  E %08X         "
+// Writes it at `out` and returns its end.
+char* PutPrefix(char* out, const ListRecord& record, uint32_t number, bool* afterPair)
+{
+    const uint32_t value = static_cast<uint32_t>(record.value);
+    if (record.kind != kSegCode)
+        *afterPair = false;
+    PrefixBuffer p(out);
+    p.Char(' ');
+    p.Decimal(number, 5);
+    p.Text("  ");
+    switch (record.kind) {
+    case kSegData:
+    case kSegConst:
+        p.Hex(value, 4);
+        if (record.kind == kSegData)
+            p.Text(" D             ");
+        else
+            p.Text(" C             ");
+        break;
+    case kSegCode:
+        p.Hex(value, 6);
+        p.Text("   ");
+        p.Hex(record.code, 4);
+        if (*afterPair) {
+            p.Text("  ");
+            *afterPair = false;
+        } else {
+            p.Char('(');
+            p.Text(AsmListCycles(record.code));
+            p.Text(")  ");
+            *afterPair = ChipAttributes::LongRomSize != 0 && StartsTwoWordPair(record.code);
+        }
+        break;
+    case kSegRom:
+        p.Hex(value, 4);
+        p.Text(" O   ");
+        p.Hex(record.code, 4);
+        p.Text("      ");
+        break;
+    case kListValue:
+        p.Text("E ");
+        p.Hex(value, 8);
+        p.Text("         ");
+        break;
+    default:  // kListNoWord
+        p.Hex(value, 6);
+        p.Text("             ");
+        break;
+    }
+    return p.End();
+}
+
+// The records fill front to back as the text does; the pages ahead of the last record are made present before the
+// records reach them. The pages stay for the builds that follow.
+AppPagesAhead s_recordPages;
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------------------------------------
+
+bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    if (g_ListRecords == nullptr)
+        return false;
+    if (g_Listing.recordCount >= kListRecordCount) {
+        AsmListOverflow();
+        return false;
+    }
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
+                       (g_Listing.recordCount + 1) * sizeof(ListRecord));
+    ListRecord& r = g_ListRecords[g_Listing.recordCount++];
+    r.value = value;
+    r.kind = kind;
+    r.spare = 0;
+    r.code = word;
+    return true;
+}
+
+void AsmListOverflow()
+{
+    g_Listing.state = 0;
+    if (g_Emit.listOverflowReported)
+        return;
+    g_Emit.listOverflowReported = 1;
+    AsmWarning(msg::Over_List);
+}
+
+void AsmListMarkPairStart()
+{
+    g_Emit.dbPair.record = g_Listing.recordCount;
+    g_Emit.dbPair.address = g_Emit.locationCounter;
+}
+
+void AsmListAppendRecord(uint16_t word)
+{
+    if (g_Listing.recordCount >= kListRecordCount) {
+        AsmListOverflow();
+        return;
+    }
+    // Pairing applies to the paired DB statements of a data block only; the bookkeeping of a pair that is not
+    // behind the current record (left over from elsewhere) is never followed.
+    const bool paired = g_DataBlockOpen && g_Emit.dbPair.mode;
+    const bool merging = paired && g_Emit.dbPair.merge && g_Emit.dbPair.record < g_Listing.recordCount &&
+                         g_Emit.locationCounter > 0;
+    uint32_t saved = 0;
+    if (merging) {
+        // The second byte rewrites the record of the pair's word, one address back.
+        saved = g_Listing.recordCount;
+        g_Listing.recordCount = g_Emit.dbPair.record;
+        --g_Emit.locationCounter;
+    } else if (paired && g_Emit.dbPair.index == 1) {
+        AsmListMarkPairStart();
+    }
+    g_Emit.locationMark = g_Emit.locationCounter;
+    AsmListAddRecord(static_cast<int32_t>(g_Emit.locationCounter), g_Emit.segmentKind, word);
+    ++g_Emit.locationMark;
+    if (merging) {
+        // The line of the second DB gets a record of its own without a word.
+        g_Listing.recordCount = saved;
+        AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0);
+        ++g_Emit.locationCounter;
+        AsmListMarkPairStart();
+    }
+}
+
+// ---- the temporary listing ------------------------------------------------------------------------------------------
+
+bool AsmListTempOpen()
+{
+    return s_ls0 != nullptr;
+}
+
+int g_ListIfMode = kListIfTaken;
+int g_ListMacroMode = kListMacroCode;
+
+void AsmOpenListTemp(const std::string& target, bool listing)
+{
+    CloseTemp();  // a temporary listing left open by a build that never finished
+    g_Listing.state = 0;
+    g_ListIfMode = kListIfTaken;
+    g_ListMacroMode = kListMacroCode;
+    g_Cond.listCondLine = 0;
+    if (!listing)
+        return;
+    g_Listing.ringRead = 0;
+    g_Listing.ringWrite = 0;
+    g_ReaderHooks.flushListLine = AsmFlushListLine;
+    g_ReaderHooks.drainListLine = AsmDrainListLine;
+    // The temporary listing NAME.LS0 is a file without a name beside the target: a file or a link that has
+    // that name is never truncated or followed, and a build that is killed leaves nothing behind.
+    const std::string path = AppPathWithExt(target, "LS0");
+    s_ls0 = AppOpenUnnamedTempFile(AppSplitPath(path).dir);
+    if (s_ls0 == nullptr) {
+        AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
+        return;
+    }
+    g_Listing.state = 2;
+}
+
+void AsmFlushListLine()
+{
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
+        return;
+    // The ring holds the finished line with its line end, and already the first character of the next line.
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
+    if (read == write)
+        return;
+    // A line whose first part already went out (an over-long line) is finished as it stands.
+    LineShow show = LineShow::Text;
+    if (!s_lineStarted)
+        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
+    s_lineStarted = false;
+    if (!g_Cond.skipActive)
+        g_Cond.listCondLine = 0;
+    // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
+    // ring at once.
+    bool endWritten = false;
+    while (read != write) {
+        const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
+        uint32_t at = stop;
+        if (const void* end = std::memchr(g_LineRing + read, 10, stop - read))
+            at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
+        if (const void* end = std::memchr(g_LineRing + read, 0xFF, at - read))
+            at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - g_LineRing);
+        // A line end of 10 goes into the text with the line, in the same step.
+        const bool endsHere = at < stop;
+        if (show == LineShow::Text) {
+            const bool withEnd = endsHere && g_LineRing[at] == 10;
+            PutBytes(g_LineRing + read, at - read + (withEnd ? 1 : 0));
+            endWritten = withEnd;
+        }
+        if (endsHere) {
+            read = (at + 1) % kLineRingSize;  // past the line end
+            break;
+        }
+        read = at % kLineRingSize;
+    }
+    g_Listing.ringRead = read;
+    if (show != LineShow::Drop) {
+        if (!endWritten)
+            PutByte('\n');
+        ++s_lineCount;
+    }
+    // One source line per record: a line without a word gets an empty record, and a line with several words gets
+    // an empty line for each record beyond its first.
+    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
+        if (!AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
+            return;
+    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
+        PutByte('\n');
+}
+
+void AsmDrainListLine()
+{
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
+        return;
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
+    // Only text of the current line may go ahead of its flush: a pending line end means an earlier line is not
+    // flushed yet, and its flush must come first.
+    for (uint32_t p = read; p != write; p = (p + 1) % kLineRingSize)
+        if (g_LineRing[p] == 10 || g_LineRing[p] == 0xFF)
+            return;
+    while (read != write) {
+        PutByte(g_LineRing[read]);
+        read = (read + 1) % kLineRingSize;
+        s_lineStarted = true;
+    }
+    g_Listing.ringRead = read;
+}
+
+namespace {
+
+bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
+{
+    if (lst == nullptr || g_ListRecords == nullptr)
+        return false;
+    count = std::min(count, kListRecordCount);
+    // The lines go out a large block at a time; a line longer than the block goes out on its own.
+    constexpr size_t kBlock = 1u << 18;
+    // The block is a file buffer: the memory of the sources just read serves again, without a fault per page.
+    AppFileBytes block;
+    if (!block.Reserve(kBlock, 0))
+        throw std::bad_alloc();
+    char* const begin = block.data();
+    char* const limit = begin + kBlock;
+    char* at = begin;
+    auto flush = [&]() {
+        const size_t n = static_cast<size_t>(at - begin);
+        at = begin;
+        return n == 0 || std::fwrite(begin, 1, n, lst) == n;
+    };
+    bool afterPair = false;
+    std::string_view line;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
+            return false;
+        at = PutPrefix(at, g_ListRecords[i], i + 1, &afterPair);
+        // The record's line: the next line of the text (none left: an empty one).
+        if (!lines.Next(line))
+            line = {};
+        if (line.size() + 1 > static_cast<size_t>(limit - at)) {
+            if (!flush())
+                return false;
+            if (line.size() + 1 > kBlock) {
+                if (std::fwrite(line.data(), 1, line.size(), lst) != line.size())
+                    return false;
+                line = {};
+            }
+        }
+        if (!line.empty())
+            std::memcpy(at, line.data(), line.size());
+        at += line.size();
+        *at++ = '\n';
+    }
+    if (!flush())
+        return false;
+    return std::ferror(lst) == 0;
+}
+
+}  // namespace
+
+bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
+{
+    ListText whole;
+    whole.Append(text.data(), text.size());
+    TextLines lines(whole);
+    return MergeLines(lst, lines, count);
+}
+
+void AsmFinishListFile(const std::string& target)
+{
+    if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
+        const std::string lstPath = AppPathWithExt(target, "LST");
+        AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
+        if (!writer.Open()) {
+            AsmOutputErrorf("Cannot open List file %s (%s)", lstPath.c_str(),
+                            AppFileErrorText(lstPath, writer.error()).c_str());
+        } else if (TextLines lines(s_text);
+                   !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
+            // A listing that could not be written whole leaves the old NAME.LST in place.
+            const int error = writer.error() != 0 ? writer.error() : errno;
+            writer.Abandon();
+            AsmOutputErrorf("Cannot write List file %s (%s)", lstPath.c_str(), AppFileErrorText(lstPath, error).c_str());
+        }
+    }
+    CloseTemp();
+    g_Listing.state = 0;
+    if (g_ReaderHooks.flushListLine == AsmFlushListLine)
+        g_ReaderHooks.flushListLine = nullptr;
+    if (g_ReaderHooks.drainListLine == AsmDrainListLine)
+        g_ReaderHooks.drainListLine = nullptr;
+}
+
+const char* AsmListCycles(uint16_t word)
+{
+    switch (word >> 8) {
+    case 0x0D: case 0x0E: case 0x0F: case 0x38: case 0x3C: case 0x3D: case 0x3F:
+        return "2";
+    case 0x06: case 0x07: case 0x15: case 0x16: case 0x25: case 0x26:
+        return "1+S";
+    default:
+        break;
+    }
+    switch (word & 0xF800) {
+    case 0x5000: case 0x5800: case 0x7000: case 0x7800:
+        return "1+S";
+    default:
+        break;
+    }
+    if ((word & 0xFE00) == 0x3A00 || (word & 0xFE00) == 0x3C00)
+        return "2";
+    if ((word & 0xC000) == 0x8000 || (word & 0xC000) == 0xC000)
+        return "2";
+    return "1";
+}
+
+// ---- the line ring: the reader's copy of the current line ----------------------------------------------------------
+
+uint32_t g_ListRingLineLength = 0;
+
+namespace {
+
+
+uint32_t RingIndex(uint32_t v) { return v % kLineRingSize; }
+
+uint32_t RingUsed()
+{
+    return (RingIndex(g_Listing.ringWrite) + kLineRingSize - RingIndex(g_Listing.ringRead)) % kLineRingSize;
+}
+
+}  // namespace
+
+uint32_t AsmLineRingUsed()
+{
+    return RingUsed();
+}
+
+void AsmLineRingRecount()
+{
+    g_ListRingLineLength = 0;
+    if (g_LineRing == nullptr)
+        return;
+    uint32_t used = RingUsed();
+    uint32_t pos = RingIndex(g_Listing.ringWrite);
+    while (used-- > 0) {
+        pos = (pos + kLineRingSize - 1) % kLineRingSize;
+        const uint8_t b = g_LineRing[pos];
+        if (b == 10 || b == 0xFF)
+            break;
+        ++g_ListRingLineLength;
+    }
+}
+
+// Appends one character to the copy of the current line. The ring never overruns the text that the listing has
+// not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
+// keeps its first kListLineMax characters; its line end always goes in.
+void AsmLineRingAppendSlow(int c)
+{
+    g_Reader.charListed = false;
+    if (g_LineRing == nullptr)
+        return;
+    g_Listing.ringRead = RingIndex(g_Listing.ringRead);
+    g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
+    const bool lineEnd = c == 10 || c == -1;
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax && g_ReaderHooks.drainListLine != nullptr) {
+        g_ReaderHooks.drainListLine();
+        AsmLineRingRecount();
+    }
+    if (RingUsed() >= kLineRingSize - 1)
+        return;
+    if (!lineEnd && g_ListRingLineLength >= kListLineMax)
+        return;
+    g_LineRing[g_Listing.ringWrite] = static_cast<uint8_t>(c);
+    g_Listing.ringWrite = (g_Listing.ringWrite + 1) % kLineRingSize;
+    g_ListRingLineLength = lineEnd ? 0 : g_ListRingLineLength + 1;
+    g_Reader.charListed = true;
+}
+
+void AsmLineRingRestart()
+{
+    g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
+    g_ListRingLineLength = 0;
+    g_Reader.charListed = false;
+}
+
+void AsmLineRingReset()
+{
+    g_Listing.ringRead = 0;
+    g_Listing.ringWrite = 0;
+    g_ListRingLineLength = 0;
+}
+
+namespace {
+
+// The listing copy of a run of plain bytes.
+[[gnu::noinline]] void ListCopyPlainRun(const uint8_t* bytes, uint32_t n)
+{
+    while (n > 0) {
+        // As long as the line has room in the copy and the ring has room, the bytes go in as they are; the
+        // rest goes one by one, through the draining of an over-long line.
+        g_Listing.ringRead = RingIndex(g_Listing.ringRead);
+        g_Listing.ringWrite = RingIndex(g_Listing.ringWrite);
+        constexpr uint32_t kRingMax = static_cast<uint32_t>(kLineRingSize) - 1;
+        const uint32_t lineRoom = g_ListRingLineLength < kListLineMax ? kListLineMax - g_ListRingLineLength : 0;
+        const uint32_t ringRoom = kRingMax - std::min(RingUsed(), kRingMax);
+        const uint32_t k = std::min({n, lineRoom, ringRoom});
+        if (k == 0) {
+            AsmLineRingAppend(static_cast<int8_t>(*bytes));
+            ++bytes;
+            --n;
+            continue;
+        }
+        const uint32_t first = std::min(k, static_cast<uint32_t>(kLineRingSize) - g_Listing.ringWrite);
+        std::memcpy(g_LineRing + g_Listing.ringWrite, bytes, first);
+        std::memcpy(g_LineRing, bytes + first, k - first);
+        g_Listing.ringWrite = (g_Listing.ringWrite + k) % kLineRingSize;
+        g_ListRingLineLength += k;
+        g_Reader.charListed = true;
+        bytes += k;
+        n -= k;
+    }
+}
+
+}  // namespace
+
+void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
+{
+    g_Reader.charListed = false;
+    if (!AsmListCopyRunning())
+        return;
+    if (n != 1 || g_ListRingLineLength >= kListLineMax) {
+        ListCopyPlainRun(bytes, n);
+        return;
+    }
+    // One byte of a line that has room: in unless the ring is full, as CopyAppend does it.
+    const uint32_t read = RingIndex(g_Listing.ringRead);
+    const uint32_t write = RingIndex(g_Listing.ringWrite);
+    g_Listing.ringRead = read;
+    if ((write + 1) % kLineRingSize == read) {
+        g_Listing.ringWrite = write;
+        return;
+    }
+    g_LineRing[write] = *bytes;
+    g_Listing.ringWrite = (write + 1) % kLineRingSize;
+    ++g_ListRingLineLength;
+    g_Reader.charListed = true;
+}
+
+void AsmListCopyTakeBack(uint32_t n)
+{
+    g_Reader.charListed = false;
+    if (g_LineRing == nullptr)
+        return;
+    n = std::min(n, RingUsed());
+    g_Listing.ringWrite = (RingIndex(g_Listing.ringWrite) + kLineRingSize - n) % kLineRingSize;
+    AsmLineRingRecount();
+}

@@ -1,0 +1,509 @@
+#include "debugger/run_control.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "asm/asm_globals.h"
+#include "builder/build_commands.h"
+#include "builder/build_globals.h"
+#include "debugger/frame_notify.h"
+#include "builder/build_driver.h"
+#include "chip/program_image.h"
+#include "chip/register_model.h"
+#include "debugger/debug_frame.h"
+#include "debugger/source_lines.h"
+#include "debugger/target_session.h"
+#include "ice/ice_dispatch.h"
+#include "platform/app_popup.h"
+#include "platform/editor_services.h"
+#include "platform/message_box.h"
+#include "platform/notify.h"
+#include "debugger/debug_session.h"
+#include "debugger/run_services.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_lcd_thread.h"
+#include "sim/sim_run.h"
+#include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+
+DbgIceTraceRoutines g_DbgIceTraceRoutines;
+std::atomic<DbgRunRoutine> g_RunRoutine{nullptr};
+std::atomic<int> g_RunThreadActive{0};
+std::atomic<int> g_ScriptedRunActive{0};
+std::atomic<int> g_ScriptState{0};
+std::atomic<int> g_AnimateStepInto{1};
+std::atomic<int> g_RunKeyboardHook{0};
+int g_DbgRunWindowDelayMs = kRunWindowDelayMs;
+
+namespace {
+
+void IceTraceStepInto() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepInto) r(); }
+void IceTraceStepOver() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepOver) r(); }
+void IceTraceStepOut() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepOut) r(); }
+void IceTraceGo() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.go) r(); }
+void IceTraceRunToCursor() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.runToCursor) r(); }
+
+// One worker of run control with the event its body sets when it has ended.
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<Event> done;
+};
+
+// The run worker is launched from the user-interface thread and from the animate and scripted threads; those two
+// are started and joined on the user-interface thread only, under a lock of their own (the animate thread takes the
+// run worker's lock while its joiner waits).
+std::mutex g_runWorkerMutex;
+Worker g_runWorker;  // the run or reset thread last launched
+std::mutex g_autoWorkerMutex;
+Worker g_animateWorker;
+Worker g_scriptWorker;
+
+// Joins a worker; on the user-interface thread what it sends meanwhile is delivered.
+void Join(Worker& worker)
+{
+    if (!worker.thread.joinable())
+        return;
+    DbgFrame().Wait(*worker.done, kWaitInfinite);
+    worker.thread.join();
+    worker.done.reset();
+}
+
+Worker Start(void (*body)())
+{
+    Worker worker;
+    worker.done = std::make_shared<Event>(true, false);
+    worker.thread = std::thread([body, done = worker.done] {
+        body();
+        done->Set();
+    });
+    return worker;
+}
+
+void JoinRunWorker()
+{
+    std::lock_guard<std::mutex> lock(g_runWorkerMutex);
+    Join(g_runWorker);
+}
+
+bool IsPlayback()
+{
+    return g_RunState.load() == kRunTrace;
+}
+
+// The routines of trace playback run on the calling thread, framed by the busy flag, and end with code 1.
+void RunPlaybackRoutine(DbgRunRoutine routine)
+{
+    g_TargetBusy = 1;
+    routine();
+    g_TargetBusy = 0;
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+}
+
+}  // namespace
+
+const DbgRunRoutine k_RunCommandTable[4][4] = {
+    {SimStepInto, IceStepInto, SimTraceStepInto, IceTraceStepInto},
+    {SimStepOver, IceStepOver, SimTraceStepOver, IceTraceStepOver},
+    {SimStepOut, IceStepOut, SimTraceStepOut, IceTraceStepOut},
+    {SimGo, IceGo, SimTraceGo, IceTraceGo},
+};
+
+int DbgRunColumn()
+{
+    const bool ice = g_IceAttached.load() != 0;
+    if (IsPlayback())
+        return ice ? kColIceTrace : kColSimTrace;
+    return ice ? kColEmulator : kColSimulator;
+}
+
+int DbgCanStepOut()
+{
+    if (g_SimWideCore)
+        return 1;
+    return ((g_SimRam[kRegStkp] + 1) & 0x0F) >= 8 ? 1 : 0;
+}
+
+bool DbgPcOnCodeLine()
+{
+    return g_PcSourcePos.IsCodeLine();
+}
+
+// ---- threads --------------------------------------------------------------------------------------------------------
+
+void DbgLaunchWorkerThread(void (*body)())
+{
+    std::lock_guard<std::mutex> lock(g_runWorkerMutex);
+    Join(g_runWorker);
+    g_runWorker = Start(body);
+    if (DbgFrame().Wait(*g_runWorker.done, g_DbgRunWindowDelayMs)) {
+        Join(g_runWorker);
+        return;
+    }
+    // Still running: a run that goes on shows the Run window (an animated or scripted run never does).
+    if (g_TargetBusy.load() && !g_AutoRunActive.load())
+        DbgFrame().ShowRunWindowForRun();
+}
+
+void DbgJoinWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_autoWorkerMutex);
+        Join(g_animateWorker);
+        Join(g_scriptWorker);
+    }
+    JoinRunWorker();
+}
+
+void DbgRunThreadProc()
+{
+    if (DbgRunRoutine routine = g_RunRoutine.load())
+        routine();
+    g_RunKeyboardHook = 0;
+    if (!g_AutoRunActive.load())
+        DbgFrame().ArmTypingGuard();
+    g_TargetBusy = g_AutoRunActive.load();
+    g_RunThreadActive = 0;
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+    DbgFrame().RunWindowAfterRun();
+    if (!g_TargetBusy.load())
+        EditCheckFilesChanged();
+    if (g_ScriptedRunActive.load())
+        SimWaitOrSignalRunDone(0);
+    g_RunRefreshPending = 0;
+}
+
+void DbgResetThreadProc()
+{
+    DbgResetTarget();
+    DbgFrame().ArmTypingGuard();
+    g_TargetBusy = 0;
+    g_RunThreadActive = 0;
+    if (DbgFrame().LcdDisplayOn())
+        DbgFrame().ShowLcdDisplay();
+    DbgFrame().RunWindowAfterRun();
+    EditCheckFilesChanged();
+    if (g_ScriptedRunActive.load()) {
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+        g_RunRefreshPending = 0;
+        SimWaitOrSignalRunDone(0);
+    } else {
+        if (AppPopupTextWaiting())
+            g_PopupPending = 1;
+        IdePostNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+        g_RunRefreshPending = 0;
+    }
+}
+
+bool DbgStartLiveRoutine(DbgRunRoutine routine)
+{
+    if (!DbgPcOnCodeLine())
+        return false;
+    g_RunRoutine = routine;
+    // Line and file 0: a plain run, not a run to a cursor position (Run to Cursor stores its target after this).
+    if (routine != SimRunToCursor && routine != IceRunToCursor) {
+        g_PcSourcePos.line = 0;
+        g_PcSourcePos.file = 0;
+    }
+    g_TargetBusy = 1;
+    g_RunThreadActive = 1;
+    g_RunRefreshPending = 1;
+    g_RunKeyboardHook = g_IceAttached.load() ? 0 : 1;
+    DbgLaunchWorkerThread(DbgRunThreadProc);
+    return true;
+}
+
+// ---- commands -------------------------------------------------------------------------------------------------------
+
+int DbgEnsureDebugSession()
+{
+    if (!BuildEnsureBuilt())
+        return 0;
+    if (g_DebugSessionOpen.load() && (g_TargetReady.load() || IsPlayback()))
+        return 1;
+    DbgStartResetThread();
+    return 0;
+}
+
+int DbgEnsureSessionNow()
+{
+    if (!BuildEnsureBuilt())
+        return 0;
+    if (g_DebugSessionOpen.load() && (g_TargetReady.load() || IsPlayback()))
+        return 1;
+    DbgResetTarget();
+    if (!g_DebugSessionOpen.load())
+        return 0;
+    if (!ImgGetSourceRecord(g_TargetPc)->IsMarked()) {
+        DbgEndSession();
+        AppMessageBox(SimGetErrorText(), kMbIconQuestion);
+    }
+    return g_DebugSessionOpen.load();
+}
+
+void DbgStartRunCommand(int row)
+{
+    if (row < 0 || row > 3)
+        return;
+    g_StopRequest = 0;
+    if (!DbgEnsureDebugSession())
+        return;
+    if (IsPlayback()) {
+        RunPlaybackRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+        return;
+    }
+    DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+}
+
+void DbgResetCommand()
+{
+    g_StopRequest = 0;
+    if (BuildEnsureBuilt())
+        DbgStartResetThread();
+}
+
+void DbgStartResetThread()
+{
+    g_TargetBusy = 1;
+    g_RunThreadActive = 1;
+    g_RunRefreshPending = 1;
+    DbgLaunchWorkerThread(DbgResetThreadProc);
+}
+
+void DbgBreakExecution()
+{
+    SimRequestStop();
+}
+
+void DbgGoOrBreak()
+{
+    if (g_TargetBusy.load())
+        DbgBreakExecution();
+    else
+        DbgStartRunCommand(kRowGo);
+}
+
+void DbgRunToCursor(const char* path, int line)
+{
+    g_StopRequest = 0;
+    const int file = DbgFileIndexOfPath(path);
+    if (file == -1)
+        return;
+    if (DbgFindLineAddress(file, line) == -1) {
+        AppMessageBox("Can't run to here !!!", kMbIconQuestion);
+        return;
+    }
+    if (!DbgEnsureSessionNow())
+        return;
+    const auto setTarget = [line, file] {
+        g_PcSourcePos.line = static_cast<uint32_t>(line);
+        g_PcSourcePos.file = static_cast<uint16_t>(file);
+    };
+    if (IsPlayback()) {
+        setTarget();
+        (g_IceAttached.load() ? IceTraceRunToCursor : SimTraceRunToCursor)();
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+        return;
+    }
+    if (!DbgPcOnCodeLine())
+        return;
+    setTarget();
+    DbgStartLiveRoutine(g_IceAttached.load() ? IceRunToCursor : SimRunToCursor);
+}
+
+void DbgSetPcToCursor(const char* path, int line)
+{
+    const int file = DbgFileIndexOfPath(path);
+    if (file == -1) {
+        AppMessageBox("Can't change PC to the file !!!", kMbIconQuestion);
+        return;
+    }
+    const int address = DbgFindLineAddress(file, line);
+    if (address == -1) {
+        AppMessageBox("Can't change PC to here !!!", kMbIconQuestion);
+        return;
+    }
+    if (!DbgEnsureSessionNow())
+        return;
+    g_TargetPc = static_cast<uint32_t>(address);
+    DbgTakePositionFromPc();
+    if (!g_IceAttached.load())
+        DbgResetSimTrace();
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+}
+
+bool DbgStopDebugging()
+{
+    DbgBreakExecution();
+    if (g_TargetBusy.load())
+        DbgFrame().Sleep(100);
+    while (g_TargetBusy.load()) {
+        DbgBreakExecution();
+        DbgFrame().Sleep(1000);
+        if (!g_TargetBusy.load())
+            break;
+        if (AppMessageBox("Simulate not stop, do you want to retry.", kMbRetryCancel | kMbIconQuestion) ==
+            kIdCancel)
+            return false;
+    }
+    DbgEndSession();
+    if (g_IceType == 4 && g_BuildCommandHooks.iceUsbPutByte && g_BuildCommandHooks.iceUsbFlushPacket) {
+        g_BuildCommandHooks.iceUsbPutByte(31);
+        g_BuildCommandHooks.iceUsbPutByte(0);
+        g_BuildCommandHooks.iceUsbFlushPacket();
+    }
+    return true;
+}
+
+void DbgShowNextStatement()
+{
+    DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
+}
+
+bool DbgRunKeyboardDrops(bool press, bool autoRepeat)
+{
+    return g_RunKeyboardHook.load() && press && autoRepeat;
+}
+
+// ---- animate --------------------------------------------------------------------------------------------------------
+
+namespace {
+
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void AnimateThreadProc()
+{
+    const int row = g_AnimateStepInto.load() ? kRowStepInto : kRowStepOver;
+    for (;;) {
+        if (IsPlayback() && !g_IceAttached.load()) {
+            k_RunCommandTable[row][kColSimTrace]();
+            IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+            if (!IsPlayback())
+                break;
+        } else {
+            DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+        }
+        SleepMs(400);
+        while (g_RunRefreshPending.load())
+            SleepMs(200);
+        if (g_StopRequest.load() || g_SimRunControl.breakpointResult)
+            break;
+    }
+    DbgFrame().ArmTypingGuard();
+    EditCheckFilesChanged();
+    g_AutoRunActive = 0;
+    g_TargetBusy = 0;
+}
+
+}  // namespace
+
+void DbgStartAnimate(int stepInto)
+{
+    g_AnimateStepInto = stepInto ? 1 : 0;
+    g_StopRequest = 0;
+    if (!DbgEnsureDebugSession() || !DbgPcOnCodeLine())
+        return;
+    g_TargetBusy = 1;
+    g_AutoRunActive = 1;
+    std::lock_guard<std::mutex> lock(g_autoWorkerMutex);
+    Join(g_animateWorker);
+    g_animateWorker = Start(AnimateThreadProc);
+}
+
+// ---- scripted run ---------------------------------------------------------------------------------------------------
+
+bool DbgScriptedRunCommand(int row)
+{
+    if (IsPlayback() && !g_IceAttached.load()) {
+        k_RunCommandTable[row][kColSimTrace]();
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
+        return false;
+    }
+    if (!DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]))
+        return false;  // nothing started: nothing to wait for
+    SimWaitOrSignalRunDone(1);
+    JoinRunWorker();
+    return true;
+}
+
+bool DbgScriptedRunStep(int step)
+{
+    switch (step) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return DbgScriptedRunCommand(step);
+    case 8:
+        g_ReassemblyTarget.clear();
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifyBuild, 1, 1);
+        if (!g_LastBuildOk)
+            g_StopRequest = 1;
+        return false;
+    case 9:
+        DbgStartResetThread();
+        SimWaitOrSignalRunDone(1);
+        JoinRunWorker();
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+void ScriptedThreadProc(int wasBusy)
+{
+    if (wasBusy) {
+        SimWaitOrSignalRunDone(1);
+        JoinRunWorker();
+    }
+    g_StopRequest = 0;
+    g_TargetBusy = 1;
+    g_AutoRunActive = 1;
+    for (;;) {
+        if (g_ScriptState.load() == kScriptClose) {
+            g_ScriptedRunActive = 0;
+            g_AutoRunActive = 0;
+            g_TargetBusy = 0;
+            DbgFrame().CloseMainWindow();
+            return;
+        }
+        if (g_ScriptState.load() == kScriptReassemble)
+            DbgScriptedRunStep(8);
+        if (g_StopRequest.load())
+            break;
+        g_ScriptState = kScriptRunning;
+        DbgScriptedRunStep(9);
+        if (g_StopRequest.load())
+            break;
+        const bool ran = DbgScriptedRunStep(kRowGo);
+        // The program's own run commands stop the Go and name the next step; any other stop ends the script.
+        if (!ran || g_ScriptState.load() == kScriptRunning)
+            break;
+        g_StopRequest = 0;
+    }
+    DbgFrame().ArmTypingGuard();
+    EditCheckFilesChanged();
+    g_ScriptedRunActive = 0;
+    g_AutoRunActive = 0;
+    g_TargetBusy = 0;
+}
+
+int g_scriptArgument = 0;
+
+}  // namespace
+
+void DbgStartScriptedRun(int step)
+{
+    g_ScriptState = step;
+    if (g_ScriptedRunActive.exchange(1))
+        return;
+    std::lock_guard<std::mutex> lock(g_autoWorkerMutex);
+    Join(g_scriptWorker);
+    g_scriptArgument = g_TargetBusy.load();
+    g_scriptWorker = Start([] { ScriptedThreadProc(g_scriptArgument); });
+}

@@ -1,0 +1,279 @@
+#include "debugger/target_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "asm/asm_globals.h"
+#include "asm/instruction_keywords.h"
+#include "builder/build_globals.h"
+#include "chip/chip_record.h"
+#include "chip/register_model.h"
+#include "debugger/debug_frame.h"
+#include "debugger/run_control.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_download_file.h"
+#include "ice/ice_ev_kinds.h"
+#include "platform/message_box.h"
+#include "platform/notify.h"
+#include "platform/run_state.h"
+#include "debugger/debug_session.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_debug_output.h"
+#include "sim/sim_lcd.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_run.h"
+#include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+
+std::atomic<int> g_IceImageCurrent{0};
+std::atomic<int> g_TargetReady{1};
+int64_t g_LastResetClock = 0;
+DbgSessionHooks g_DbgSessionHooks;
+
+namespace {
+
+void Call(void (*hook)())
+{
+    if (hook)
+        hook();
+}
+
+std::string Format(const char* format, unsigned a, unsigned b = 0)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// The target's path without its extension: the base of the files that lie beside it.
+std::string TargetBasePath()
+{
+    const std::string& path = g_TargetPath;
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
+}
+
+// The session opened: the main frame is told once per session.
+void NotifyOpenedOnce()
+{
+    if (!g_AttachNotified.exchange(1))
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionOpened);
+}
+
+// The simulator's session: the opcode table filled again from the chip's keyword tables, the files beside the
+// target, the chip reset.
+void ResetSimulatorTarget()
+{
+    g_DebuggerMode = 1;
+    AsmInstallChipKeywords(g_ChipRecord.familyIndex);
+    g_PcSourcePos.Clear();
+    Call(g_DbgSessionHooks.clearSymbolScopeCache);
+    if (!g_TargetPath.empty())
+        SimLoadProjectFiles(TargetBasePath());
+    SimResetChip();
+    AppSetRunState(kRunStopped);
+    DbgTakePositionFromPc();
+    g_TargetAttached = 1;
+    NotifyOpenedOnce();
+    g_LastResetClock = DbgClockMs();
+}
+
+// The emulator's reset after a connect: the breakpoints on the board again and the board's end of the reset.
+void FinishIceReset()
+{
+    IceClearHardwareSlots();
+    Call(g_DbgSessionHooks.reapplyBreakpoints);
+    IceFinishReset();
+}
+
+int StackMask()
+{
+    return ChipAttributes::StackLevels == 8 ? 15 : 7;
+}
+
+int ReadStkp()
+{
+    return IceReadRamByte(kRegStkp);
+}
+
+bool IsReturnWord(uint32_t word)
+{
+    return (word & 0xFE00) == 0x0E00;
+}
+
+}  // namespace
+
+int64_t DbgClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void DbgTakePositionFromPc()
+{
+    g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
+}
+
+void DbgResetTarget()
+{
+    if (g_IceVersionQuery) {
+        Call(g_DbgSessionHooks.versionQuery);
+        g_IceVersionQuery = 0;
+        return;
+    }
+    Call(g_DbgSessionHooks.revertRomPatches);
+    if (g_IcePreferUsb)
+        g_IceType = -1;
+    g_SimCpu.cycleCount = 0;
+    g_SimMeasuredRate = 0;
+    g_TargetReady = 1;
+
+    g_QuickReset = g_IceAttached.load() && g_DebugSessionOpen.load() && g_IceImageCurrent.load();
+    g_IceImageCurrent = 1;
+    g_DebugSessionOpen = 1;
+    if (g_QuickReset) {
+        const int64_t now = DbgClockMs();
+        if (now - g_LastResetClock < kQuickResetIntervalMs)
+            g_QuickReset = 0;
+        else
+            g_LastResetClock = now;
+    }
+
+    if (IceConnect()) {
+        g_CommLinkUp = 0;
+        if (g_QuickReset) {
+            FinishIceReset();
+            return;
+        }
+        if (g_IceFamily == 17 || g_IceFamily == 18 || IceDownloadCodeImage()) {
+            g_QuickReset = 1;
+            g_TargetAttached = 1;
+            g_DebuggerMode = 1;
+            AsmInstallChipKeywords(g_ChipRecord.familyIndex);
+            g_PcSourcePos.Clear();
+            Call(g_DbgSessionHooks.clearSymbolScopeCache);
+            SimShowRunWindowWithoutLcd();
+            FinishIceReset();
+            NotifyOpenedOnce();
+            g_LastResetClock = DbgClockMs();
+            return;
+        }
+        g_IceAttached = 0;
+    }
+    // No emulator was detected: the session goes on on the simulator. A board that was found but failed has
+    // reported its own message.
+    if (g_IceDetectedType == -1 && !g_IceAttached.load()) {
+        ResetSimulatorTarget();
+        return;
+    }
+    DbgEndSession();
+}
+
+int DbgFindLastIceTraceEntry()
+{
+    const DbgSessionHooks& h = g_DbgSessionHooks;
+    if (g_IceType != 0 || !h.iceTraceCanStep || !h.stepIceTrace || !h.iceTraceCanStep(0))
+        return 0;
+    h.stepIceTrace(-1000);
+    if (g_RunState.load() != kRunTrace) {
+        AppSetRunState(kRunStopped);
+        return 0;
+    }
+    uint32_t last = g_TargetPc;
+    while (g_RunState.load() == kRunTrace) {
+        last = g_TargetPc;
+        const uint32_t before = g_TargetPc;
+        h.stepIceTrace(1);
+        if (g_RunState.load() == kRunTrace && g_TargetPc == before && !h.iceTraceCanStep(1))
+            break;  // a trace that cannot move on ends the walk
+    }
+    g_TargetPc = last;
+    AppSetRunState(kRunStopped);
+    DbgTakePositionFromPc();
+    return 1;
+}
+
+int DbgReportUndefinedJump()
+{
+    if (!DbgFindLastIceTraceEntry())
+        return 0;
+    const uint32_t word = ImgGetCodeWord(g_TargetPc);
+    std::string text;
+    if (word & 0x8000) {
+        const unsigned rbank = (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_RamBankMask) << 10;
+        text = Format("Jump / Call to undef space [%05X + RBANK (%05X)].", word & 0x3FFF, rbank);
+    } else if (IsReturnWord(word)) {
+        text = Format("Ret / Reti to undef space at %05X.", g_TargetPc);
+    } else {
+        text = Format("The last record of Trace_Buf is [%05X].", g_TargetPc);
+    }
+    AppMessageBox(text, kMbIconQuestion);
+    return 1;
+}
+
+void DbgCheckIceStopState()
+{
+    if (g_IceType != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17)
+        return;
+    const int mask = StackMask();
+    const int flags = IceStopFlags();
+    const int levels = ChipAttributes::StackLevels > 0 ? ChipAttributes::StackLevels : 8;
+    std::string text;
+    if (flags & kIceStopStackError) {
+        text = (ReadStkp() & mask) ? "Stack overflow, unmatch call/return pair,\nor missing RETI in interrupt service "
+                                     "routine."
+                                   : "Stack undedflow, unmatch call/return pair.";
+    } else {
+        const int stkp = ReadStkp();
+        if ((stkp & 0x0F) < 15 - levels)
+            text = "Over Stack range !!";
+        else if (IceReadRamByte(255 - 2 * levels) != 0xFF)
+            text = "Has over Stack range !!";
+    }
+    if (text.empty()) {
+        if (flags & kIceStopWatchdog) {
+            IceDisableWatchdogStop();
+            if (AppMessageBox("Watch_Dog Overflow. Just Warning one time.\n\nGoto watchdog overflow address ?",
+                              kMbYesNo | kMbIconInformation) == kIdYes)
+                DbgFindLastIceTraceEntry();
+            return;
+        }
+        if (flags & kIceStopMovc)
+            text = "The prev command : MOVC\nmaybe point to a S/W Breakpoint,\nand will read an invalid value.\nYou "
+                   "can remove the function from [MENU->FUNC]";
+    }
+    if (!text.empty())
+        AppMessageBox(text, kMbIconQuestion);
+}
+
+void DbgHandleTargetStop()
+{
+    if (!g_DebugSessionOpen.load() || g_RunThreadActive.load())
+        return;
+    const AddressSourceRecord record = g_PcSourcePos;
+    if (g_IceAttached.load()) {
+        if (!record.IsMarked()) {
+            AppMessageBox(Format("Over the source code range [%x], need reset again", g_SimRunControl.noCodePc),
+                          kMbIconQuestion);
+            if (!DbgReportUndefinedJump()) {
+                g_TargetPc = g_SimCpu.previousPc;
+                DbgTakePositionFromPc();
+            }
+            g_IceImageCurrent = 0;
+            g_TargetReady = 0;
+        } else {
+            DbgCheckIceStopState();
+        }
+    } else if (!record.IsMarked()) {
+        AppMessageBox(SimGetErrorText(), kMbIconQuestion);
+        DbgTakePositionFromPc();
+    } else if (g_SimRunControl.errorStop || g_SimRunControl.warningStop) {
+        AppMessageBox(SimGetErrorText(), kMbIconQuestion);
+    }
+    DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifyDebugRefresh);
+}

@@ -1,0 +1,66 @@
+// The dispatchers through which the debugger reaches the emulator: connect, the image download, the run routines
+// (Step Into, Step Over, Step Out, Go, Run to Cursor), target memory, the code-word write and the port query.
+//
+// The debugger never knows which kind of emulator is attached. Each kind's command layer fills one table of
+// function pointers; the dispatchers call through it. An empty table means that no emulator is found: the
+// connect fails, the download fails, the run routines do nothing, reads answer 0 and writes answer g_IceType.
+// Tests install a recording table of their own.
+#pragma once
+
+#include <cstdint>
+
+// -1 none, 0 the E.V.-board printer-port emulator, 1 the older printer-port emulator, 4 the USB emulator.
+extern int g_IceType;
+// The type found by the last detection (-1 none); a connect copies it into g_IceType.
+extern int g_IceDetectedType;
+
+// The run state a type-0 emulator leaves at a stop: bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC
+// that may have read a software breakpoint.
+enum : int { kIceStopStackError = 1, kIceStopWatchdog = 2, kIceStopMovc = 4 };
+
+struct IceDispatchTable {
+    int (*connect)() = nullptr;                // 1 when an emulator is connected and initialised
+    int (*downloadCodeImage)() = nullptr;      // 1 when the program image was downloaded
+    void (*stepInto)() = nullptr;
+    void (*stepOver)() = nullptr;
+    void (*stepOut)() = nullptr;
+    void (*go)() = nullptr;
+    void (*runToCursor)() = nullptr;           // to the debugger's cursor target
+    int (*readRamByte)(int address) = nullptr;
+    int (*writeRamByte)(int address, int value) = nullptr;
+    int (*writeCodeWord)(int address, int word) = nullptr;
+    int (*getUserPort)() = nullptr;            // the printer-port base in use
+    // The end of a reset on the board (the PC and run state of a fresh target), and the board's hardware
+    // breakpoint slots emptied.
+    void (*finishReset)() = nullptr;
+    void (*clearHardwareSlots)() = nullptr;
+    // What a stop left (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
+    int (*stopFlags)() = nullptr;
+    void (*disableWatchdogStop)() = nullptr;
+};
+extern IceDispatchTable g_IceDispatch;
+
+// Installs a table (the defaults, all empty, for nullptr) and returns the one before.
+IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table);
+// Whether an emulator's command layer is installed at all.
+bool IceDispatchInstalled();
+
+int IceConnect();
+int IceDownloadCodeImage();
+void IceStepInto();
+void IceStepOver();
+void IceStepOut();
+void IceGo();
+void IceRunToCursor();
+int IceReadRamByte(int address);
+int IceWriteRamByte(int address, int value);
+int IceWriteCodeWord(int address, int word);
+// The code word at the address as a breakpoint (flag set: the software-breakpoint word 0x0010) or as the image
+// holds it.
+int IceWriteBreakOrCodeWord(int address, int flag);
+constexpr int kIceSoftwareBreakWord = 0x0010;
+int IceGetUserPort();
+void IceFinishReset();
+void IceClearHardwareSlots();
+int IceStopFlags();
+void IceDisableWatchdogStop();
