@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "platform/run_state.h"

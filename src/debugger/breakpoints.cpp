@@ -3,6 +3,8 @@
 #include "chip/program_image.h"
 #include "debugger/run_services.h"
 #include "debugger/source_lines.h"
+#include "debugger/target_session.h"
+#include "debugger/target_values.h"
 #include "ice/ice_break_slots.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
@@ -444,4 +446,11 @@ void DbgInstallBreakpointHooks()
 {
     g_DbgCountTriggerHook = DbgCheckCountTrigger;
     g_IceScanLimitHook = DbgCodeScanLimit;
+    g_DbgSessionHooks.reapplyBreakpoints = DbgReapplyBreakpoints;
+    g_DbgSessionHooks.revertRomPatches = DbgRevertRomPatches;
+    // A patched ROM word makes the emulator's image old: the next reset downloads it again.
+    g_DbgRomImageStaleHook = [] {
+        g_IceImageCurrent = 0;
+        g_TargetReady = 0;
+    };
 }

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "debugger/frame_notify.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "asm/asm_globals.h"
-#include "asm/instruction_keywords.h"
+#include "asm/base/asm_globals.h"
+#include "asm/encode/instruction_keywords.h"
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
@@ -75,6 +75,8 @@ void ResetSimulatorTarget()
     if (!g_TargetPath.empty())
         SimLoadProjectFiles(TargetBasePath());
     SimResetChip();
+    // A new build left its source records without break bytes: the breakpoints are armed again.
+    Call(g_DbgSessionHooks.reapplyBreakpoints);
     AppSetRunState(kRunStopped);
     DbgTakePositionFromPc();
     g_TargetAttached = 1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -42,14 +42,6 @@ int DbgDecodeOperandAddress(int codeAddress)
     case 7: return 0x40000000 + o + bit;
     default: return -1;
     }
-}
-
-int DbgCanStepOut()
-{
-    if (g_SimWideCore)
-        return 1;
-    const uint32_t stkp = g_SimRam ? g_SimRam[kRegStkp] : 0;
-    return ((stkp + 1) & 0x0F) >= 8;
 }
 
 int DbgStackTopAddress()

@@ -27,8 +27,6 @@ constexpr uint32_t TargetBitField(uint32_t address, int firstBit, int width)
 // instructions, or -1 (jumps, calls, instructions without a RAM operand).
 int DbgDecodeOperandAddress(int codeAddress);
 
-// Step Out is possible: always on the wide core, else when a return address is on the stack.
-int DbgCanStepOut();
 // The RAM address of the newest return address: 0xE2 + 2 x (STKP AND 0x0F).
 int DbgStackTopAddress();
 

@@ -5,7 +5,7 @@
 #include <QMdiSubWindow>
 #include <QThread>
 
-#include "asm/report.h"
+#include "asm/base/report.h"
 #include "editor/edit_document.h"
 #include "platform/paths.h"
 #include "shell/edit_view.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "chip/chip_record.h"
 #include "debugger/breakpoints.h"
 #include "ice/ice_break_slots.h"

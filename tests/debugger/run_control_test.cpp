@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "asm/report.h"
+#include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "debugger/dbg_core_fixture.h"

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "debugger/run_control.h"
 #include "debugger/target_values.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

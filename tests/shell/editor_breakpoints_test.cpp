@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "editor/edit_document.h"

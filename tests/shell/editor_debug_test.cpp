@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "asm/asm_globals.h"
+#include "asm/base/asm_globals.h"
 #include "editor/edit_document.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
