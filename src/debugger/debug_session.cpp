@@ -56,7 +56,11 @@ bool DbgLoadSaveDebugSettings(int load)
     const std::string file = g_Project.open ? g_TargetPath : DbgSettingsFileWithoutProject();
     if (load && g_Project.open)
         g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
-    return PrjLoadOrSaveItemLists(load, file);
+    bool ok = DbgLoadSaveBreakpoints(load, file);
+    ok = PrjLoadOrSaveItemLists(load, file) && ok;
+    // The margins show what was loaded or that a save emptied the table.
+    DbgRefreshBreakpointMarkers(-1);
+    return ok;
 }
 
 void DbgInstallBuildHooks()

@@ -12,7 +12,7 @@
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "debugger/breakpoints.h"
-#include "debugger/dbg_core_fixture.h"
+#include "debugger/built_program_fixture.h"
 #include "debugger/run_control.h"
 #include "ice/ice_break_slots.h"
 #include "platform/ide_services.h"
@@ -36,44 +36,21 @@ const char kProgram[] = "        CHIP    QL3P7077\n"     // 1
                         "helper: MOV     A, #0x22\n"     // 10  14
                         "        RET\n";                 // 11  15
 
-class BreakpointSessionTest : public DbgCoreFixture {
+class BreakpointSessionTest : public BuiltProgramFixture {
 protected:
-    static void SetUpTestSuite() { program_ = std::make_unique<ProgramFolderCopy>(); }
-    static void TearDownTestSuite() { program_.reset(); }
-
     void SetUp() override
     {
-        DbgCoreFixture::SetUp();
-        SetIdeUiServices(&ui);
-        AsmResetReporting();
-        g_ReportCounts = {};
-        AppSetProgramFolder(program_->folder());
-        path_ = program_->workFolder() + "/BREAKS.ASM";
+        SetUpProgram("BREAKS.ASM");
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
-        Build(kProgram);
+        BuildSource(kProgram);
     }
 
     void TearDown() override
     {
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
-        DbgCoreFixture::TearDown();
-        std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
-        std::memset(g_CodeWords, 0, kCodeAddressCount * sizeof g_CodeWords[0]);
-        std::memset(static_cast<void*>(g_SourceRecords), 0, kCodeAddressCount * sizeof g_SourceRecords[0]);
-        AppSetProgramFolder("");
-        SetIdeUiServices(nullptr);
-        g_TargetPath.clear();
-    }
-
-    void Build(const std::string& source)
-    {
-        WriteFileBytes(path_, source);
-        g_TargetPath = path_;
-        BuildAssemble(1, 1, 0);
-        ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneTextsOf(ui));
-        frame.Take();
+        BuiltProgramFixture::TearDown();
     }
 
     int Toggle(int line)
@@ -91,17 +68,13 @@ protected:
         frame.Take();
     }
 
-    HeadlessIdeUi ui;
-    std::string path_;
-    static std::unique_ptr<ProgramFolderCopy> program_;
 };
-std::unique_ptr<ProgramFolderCopy> BreakpointSessionTest::program_;
 
 TEST_F(BreakpointSessionTest, GoAndRunToCursorStopAtABreakpointArmedByTheReset)
 {
     Toggle(10);
     // A new build of the same source: its records have no break bytes until the session's reset arms them.
-    Build(kProgram);
+    BuildSource(kProgram);
     EXPECT_EQ(g_SourceRecords[14].state, kBreakByteCode);
     OpenSession();
     EXPECT_EQ(g_SourceRecords[14].state, kBreakByteSoftware);
@@ -141,7 +114,7 @@ TEST_F(BreakpointSessionTest, ALineThatLostItsCodeIsDisabledAtTheReset)
     // Line 7 becomes a comment.
     std::string source = kProgram;
     source.replace(source.find("        NOP\n"), 12, "; no code\n");
-    Build(source);
+    BuildSource(source);
     OpenSession();
     EXPECT_EQ(boxes, std::vector<std::string>{
                          "One or more breakpionts are not positioned on valid lines, now be removed !!"});

@@ -30,15 +30,7 @@
 
 namespace {
 
-bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test)
-{
-    r = r.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                return true;
-    return false;
-}
+using k7test::AnyPixel;
 
 bool BreakRed(QColor c) { return c.red() > 200 && c.green() < 30 && c.blue() < 30; }
 bool HardwareDark(QColor c) { return c.red() > 40 && c.red() < 90 && c.green() < 20 && c.blue() < 20; }
