@@ -359,6 +359,11 @@ int DbgBindAllBreakpoints()
 {
     g_BreakpointAttrChanged = 0;
     bool failed = false;
+    std::vector<std::pair<int, int>> lines;
+    for (const BreakpointEntry& e : g_BreakpointTable)
+        if (e.line != 0 && e.enabled)
+            lines.emplace_back(ProjectIndexOfFile(e.file), static_cast<int>(e.line));
+    IceIndexLines(lines);
     for (int r = 0; r < kBreakpointRows; ++r) {
         BreakpointEntry& e = g_BreakpointTable[r];
         if (e.line == 0 || !e.enabled)
@@ -368,6 +373,7 @@ int DbgBindAllBreakpoints()
             failed = true;
         }
     }
+    IceDropLineIndex();
     if (failed) {
         DbgRefreshBreakpointMarkers(-1);
         return 1;

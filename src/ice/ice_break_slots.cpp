@@ -1,6 +1,7 @@
 #include "ice/ice_break_slots.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "chip/program_image.h"
 #include "ice/ice_t0_setup.h"
@@ -95,7 +96,76 @@ uint32_t RunEnd(uint32_t a, uint32_t limit)
 
 int g_keptRun = -1;  // the first address of the run that the last marking scan left for hardware
 
+// The addresses of the lines being bound, found in one pass over the image (see IceIndexLines).
+struct LineIndex {
+    bool active = false;
+    std::vector<uint64_t> keys;                  // sorted (file << 32 | line)
+    std::vector<std::vector<uint32_t>> addresses;  // per key, ascending
+};
+LineIndex g_lineIndex;
+
+uint64_t KeyOf(int file, int line)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(file)) << 32 | static_cast<uint32_t>(line);
+}
+
+// Calls visit(a) for every code address of the line in ascending order; visit returns the last address it has
+// dealt with (the end of a run), and the walk goes on after it; a negative result ends the walk.
+template <typename Visit>
+void ForEachMatch(int file, int line, Visit visit)
+{
+    const uint32_t limit = ScanLimit();
+    if (g_lineIndex.active) {
+        const auto it = std::lower_bound(g_lineIndex.keys.begin(), g_lineIndex.keys.end(), KeyOf(file, line));
+        if (it != g_lineIndex.keys.end() && *it == KeyOf(file, line)) {
+            int64_t done = -1;
+            for (uint32_t a : g_lineIndex.addresses[static_cast<size_t>(it - g_lineIndex.keys.begin())]) {
+                if (static_cast<int64_t>(a) <= done || a >= limit || !Matches(g_SourceRecords[a], file, line))
+                    continue;
+                done = visit(a);
+                if (done < 0)
+                    return;
+            }
+            return;
+        }
+    }
+    for (uint32_t a = 0; a < limit; ++a) {
+        if (!Matches(g_SourceRecords[a], file, line))
+            continue;
+        const int64_t done = visit(a);
+        if (done < 0)
+            return;
+        a = static_cast<uint32_t>(done);
+    }
+}
+
 }  // namespace
+
+void IceIndexLines(const std::vector<std::pair<int, int>>& lines)
+{
+    LineIndex& x = g_lineIndex;
+    x.keys.clear();
+    for (const auto& [file, line] : lines)
+        x.keys.push_back(KeyOf(file, line));
+    std::sort(x.keys.begin(), x.keys.end());
+    x.keys.erase(std::unique(x.keys.begin(), x.keys.end()), x.keys.end());
+    x.addresses.assign(x.keys.size(), {});
+    const uint32_t limit = ScanLimit();
+    for (uint32_t a = 0; a < limit; ++a) {
+        const AddressSourceRecord& r = g_SourceRecords[a];
+        if (r.state < kBreakByteCode)
+            continue;
+        const auto it = std::lower_bound(x.keys.begin(), x.keys.end(), KeyOf(r.file, static_cast<int>(r.line)));
+        if (it != x.keys.end() && *it == KeyOf(r.file, static_cast<int>(r.line)))
+            x.addresses[static_cast<size_t>(it - x.keys.begin())].push_back(a);
+    }
+    x.active = true;
+}
+
+void IceDropLineIndex()
+{
+    g_lineIndex = LineIndex{};
+}
 
 int IceHasFreeBreakRange()
 {
@@ -130,16 +200,15 @@ int IceClassifyLineCode(int file, int line)
 {
     const uint32_t limit = ScanLimit();
     int result = 0;
-    for (uint32_t a = 0; a < limit; ++a) {
-        if (!Matches(g_SourceRecords[a], file, line))
-            continue;
-        if (result != 0)
-            return 2;
+    ForEachMatch(file, line, [&](uint32_t a) -> int64_t {
+        if (result != 0) {
+            result = 2;
+            return -1;
+        }
         g_IceBreakRunTarget = static_cast<int>(a);
         result = 3;
-        if (IceAreSwBreaksDisabled())
-            a = RunEnd(a, limit);
-    }
+        return IceAreSwBreaksDisabled() ? RunEnd(a, limit) : a;
+    });
     return result;
 }
 
@@ -149,9 +218,8 @@ int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed)
     const bool software = !g_IceAttached || g_IceSwBreaksAllowed;
     const uint32_t limit = ScanLimit();
     int runs = 0;
-    for (uint32_t a = 0; a < limit; ++a) {
-        if (!Matches(g_SourceRecords[a], file, line))
-            continue;
+    bool incomplete = false;
+    ForEachMatch(file, line, [&](uint32_t a) -> int64_t {
         const uint32_t end = RunEnd(a, limit);
         ++runs;
         if (software) {
@@ -162,20 +230,24 @@ int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed)
             g_keptRun = static_cast<int>(a);
             g_IceBreakRunTarget = g_keptRun;
         } else {
-            g_keptRun = -1;
-            return 0;
+            incomplete = true;
+            return -1;
         }
-        a = end;
+        return end;
+    });
+    if (incomplete) {
+        g_keptRun = -1;
+        return 0;
     }
     return runs;
 }
 
 void IceUnmarkLineBreak(int file, int line)
 {
-    const uint32_t limit = ScanLimit();
-    for (uint32_t a = 0; a < limit; ++a)
-        if (Matches(g_SourceRecords[a], file, line))
-            SetBreakByte(a, kBreakByteCode);
+    ForEachMatch(file, line, [](uint32_t a) -> int64_t {
+        SetBreakByte(a, kBreakByteCode);
+        return a;
+    });
 }
 
 int IceArmLineBreak(int file, int line, int* slot)
@@ -202,19 +274,22 @@ int IceArmHwLineBreak(int file, int line, int* slot)
     }
     // A free range exists only with a board: one range per contiguous run of the line, chained.
     int head = 255;
+    bool full = false;
     const uint32_t limit = ScanLimit();
-    for (uint32_t a = 0; a < limit; ++a) {
-        if (!Matches(g_SourceRecords[a], file, line))
-            continue;
+    ForEachMatch(file, line, [&](uint32_t a) -> int64_t {
         const uint32_t end = RunEnd(a, limit);
         const int r = AllocateRange(static_cast<int>(a), static_cast<int>(end));
         if (r == 0) {
-            IceClearBreakRangeChain(head);
-            return 0;
+            full = true;
+            return -1;
         }
         g_IceBreakPools.rangeNext[r] = static_cast<uint8_t>(head);
         head = r;
-        a = end;
+        return end;
+    });
+    if (full) {
+        IceClearBreakRangeChain(head);
+        return 0;
     }
     if (head == 255)
         return 0;

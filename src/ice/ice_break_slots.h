@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Break bytes of a code address's source record.
 enum IceBreakByte : uint8_t {
@@ -40,6 +42,12 @@ extern void (*g_IceWriteBreakOrCodeWordHook)(uint32_t address, int breakWord);
 
 // The first address that the last classification found.
 extern int g_IceBreakRunTarget;
+
+// While many lines are armed at once (a reset arms every row): their addresses found in one pass over the image,
+// so that each line's scan visits only its own addresses; dropped again when the arming is done. A line that the
+// index does not hold is scanned as always.
+void IceIndexLines(const std::vector<std::pair<int, int>>& lines);
+void IceDropLineIndex();
 
 // Availability.
 int IceHasFreeBreakRange();
