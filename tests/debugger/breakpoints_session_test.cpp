@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         SetUpProgram("BREAKS.ASM");
+        DbgInstallBreakpointHooks();  // the simulator fixtures of other tests leave the count-trigger test empty
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
         BuildSource(kProgram);
