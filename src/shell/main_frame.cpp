@@ -30,6 +30,7 @@
 #include "builder/build_commands.h"
 #include "builder/project.h"
 #include "debugger/breakpoints.h"
+#include "debugger/ui/breakpoints_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
@@ -566,6 +567,13 @@ void CMainFrame::InstallFrameCommands()
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
+    // The Breakpoints dialog; Edit Code shows the row's line when it closes.
+    map.On(kCmdDebugBreakpoints, [this](int) {
+        CBreakpointsDlg dialog(this);
+        if (dialog.exec() == QDialog::Accepted && !dialog.ResultPath().empty())
+            AppShowFileLine(dialog.ResultPath(), dialog.ResultLine());
+        EditRepaintMargins();
+    }, shared);
     // Remove All Breakpoints has no enable rule: it is always there.
     map.On(kCmdDebugRemoveAllBreakpoints, [](int) {
         DbgRemoveAllBreakpoints();

@@ -5,8 +5,15 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,6 +22,7 @@
 #include "asm/base/asm_globals.h"
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
+#include "debugger/ui/breakpoints_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/line_markers.h"
 #include "ice/ice_break_slots.h"
@@ -225,6 +233,80 @@ TEST_F(EditorBreakpoints, ARowFollowsALineInsertedAboveItWhenTheFileIsSaved)
     EXPECT_EQ(g_BreakpointTable[0].line, 4u);
     EXPECT_EQ(g_BreakpointTable[0].baseLine, 4u);
     EXPECT_EQ(EditQueryMarker(Line(3), kLocationBreakpoint), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The Breakpoints dialog through its menu item and Alt+F9: the list, a remove, the keyboard, Edit Code.
+TEST_F(EditorBreakpoints, TheBreakpointsDialogListsRemovesAndGoesToALine)
+{
+    F9At(0);
+    F9At(3);
+    QAction* action = app->MainFrame()->ActionFor(kCmdDebugBreakpoints);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(app->MainFrame()->UpdateCommand(kCmdDebugBreakpoints).enabled);
+    g_TargetBusy = 1;
+    EXPECT_FALSE(app->MainFrame()->UpdateCommand(kCmdDebugBreakpoints).enabled);
+    g_TargetBusy = 0;
+
+    QStringList seen;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CBreakpointsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            seen << dialog->List()->item(i)->text();
+        EXPECT_TRUE(dialog->EnableCheck()->isChecked());
+        EXPECT_FALSE(dialog->UseHwCheck()->isEnabled());
+        EXPECT_FALSE(dialog->CountEdit()->isVisible());
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/breakpoints_dialog.png")));
+        // The keyboard alone: the tab order runs from the list through the checks, the type and the count to the
+        // buttons; Down selects the second row, Space unchecks "Enable"; Esc closes.
+        const std::vector<QWidget*> order = {dialog->List(), dialog->EnableCheck(), dialog->UseHwCheck(),
+                                             dialog->TypeCombo(), dialog->CountEdit()};
+        std::vector<QWidget*> chain = {dialog->List()};
+        for (QWidget* w = dialog->List()->nextInFocusChain(); w != dialog->List() && chain.size() < order.size();
+             w = w->nextInFocusChain())
+            if (std::find(order.begin(), order.end(), w) != order.end())
+                chain.push_back(w);
+        EXPECT_EQ(chain, order);
+        QTest::keyClick(dialog->List(), Qt::Key_Down);
+        EXPECT_EQ(dialog->List()->currentRow(), 1);
+        QTest::keyClick(dialog->EnableCheck(), Qt::Key_Space);
+        EXPECT_FALSE(g_BreakpointTable[1].enabled);
+        QTest::mouseClick(dialog->RemoveButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog->List()->count(), 1);
+        checked = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (dialog->isVisible())
+            dialog->reject();  // never left open, whatever failed above
+    });
+    action->trigger();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(seen, (QStringList{"+S {LOOP.ASM} .1", "+S {LOOP.ASM} .4"}));
+    EXPECT_EQ(g_BreakpointTable[1].line, 0u);
+    QApplication::processEvents();
+    EXPECT_EQ(EditQueryMarker(Line(3), kLocationBreakpoint), 0);
+    EXPECT_EQ(EditQueryMarker(Line(0), kLocationBreakpoint), 1);
+
+    // Alt+F9, then Edit Code: the caret goes to the row's line.
+    app->MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->MainFrame()));
+    View()->setFocus();
+    View()->Model().SetCaretLine(2);
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CBreakpointsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        edited = true;
+        QTest::mouseClick(dialog->EditCodeButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(View(), Qt::Key_F9, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(View()->Model().Caret().line, 0);
 }
 
 }  // namespace
