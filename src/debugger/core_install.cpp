@@ -9,6 +9,7 @@
 #include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
+#include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
@@ -37,6 +38,8 @@ void CoreInstall()
     // The build driver, the project and the simulator's run routines reach the debugger through their hook tables.
     DbgInstallBuildHooks();
     DbgInstallSimHooks();
+    // The count triggers answer the simulator's break test; the breakpoint scans end where the build's code ends.
+    DbgInstallBreakpointHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

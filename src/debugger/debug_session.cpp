@@ -1,6 +1,8 @@
 #include "debugger/debug_session.h"
 
 #include "builder/build_debugger_hooks.h"
+#include "debugger/breakpoints.h"
+#include "debugger/target_values.h"
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
@@ -21,6 +23,8 @@ void DbgClearSessionFlags()
 
 void DbgEndSession()
 {
+    // ROM words edited during the session go back before the session flag goes.
+    DbgRevertRomPatches();
     DbgClearSessionFlags();
     g_RunState = kRunIdle;
     IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionEnded);
@@ -38,6 +42,7 @@ void DbgBindBreakpointFiles(int buildOk)
 {
     g_BreakpointsUnbound = buildOk ? 0 : 1;
     g_SavedEditCount = 0;
+    DbgBindBreakpointFileIndexes();
 }
 
 std::string DbgSettingsFileWithoutProject()
@@ -51,7 +56,11 @@ bool DbgLoadSaveDebugSettings(int load)
     const std::string file = g_Project.open ? g_TargetPath : DbgSettingsFileWithoutProject();
     if (load && g_Project.open)
         g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
-    return PrjLoadOrSaveItemLists(load, file);
+    bool ok = DbgLoadSaveBreakpoints(load, file);
+    ok = PrjLoadOrSaveItemLists(load, file) && ok;
+    // The margins show what was loaded or that a save emptied the table.
+    DbgRefreshBreakpointMarkers(-1);
+    return ok;
 }
 
 void DbgInstallBuildHooks()

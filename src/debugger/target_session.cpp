@@ -75,6 +75,8 @@ void ResetSimulatorTarget()
     if (!g_TargetPath.empty())
         SimLoadProjectFiles(TargetBasePath());
     SimResetChip();
+    // A new build left its source records without break bytes: the breakpoints are armed again.
+    Call(g_DbgSessionHooks.reapplyBreakpoints);
     AppSetRunState(kRunStopped);
     DbgTakePositionFromPc();
     g_TargetAttached = 1;

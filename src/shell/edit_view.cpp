@@ -15,10 +15,12 @@
 
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
+#include "debugger/breakpoints.h"
 #include "editor/line_markers.h"
 #include "platform/command_ids.h"
 #include "platform/title_tip.h"
 #include "shell/accelerators.h"
+#include "shell/breakpoint_icons.h"
 #include "shell/command_table.h"
 #include "shell/edit_clipboard.h"
 #include "shell/execution_point.h"
@@ -241,11 +243,8 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
         p.setBrush(QColor(0, 160, 224));
         p.drawRoundedRect(icon, 2, 2);
     }
-    if (EditQueryMarker(line, kLocationBreakpoint) != 0) {
-        p.setPen(QColor(128, 0, 0));
-        p.setBrush(QColor(220, 0, 0));
-        p.drawEllipse(icon);
-    }
+    if (const int entry = EditQueryMarker(line, kLocationBreakpoint))
+        EditPaintBreakpointIcon(p, icon, DbgGetBreakpointIconId(entry));
     if (EditQueryMarker(line, 4) & 0x7) {  // icon 363: the current location of a list
         p.setPen(QColor(0, 0, 0));
         p.setBrush(QColor(0, 128, 255));
@@ -525,7 +524,8 @@ bool CMEditView::HasCommandHandler(int id) const
     case kEditCmdClearBookmarks:
     case kEditCmdToggleBookmark:
     case kEditCmdFind:
-    case kEditCmdReplace: return true;
+    case kEditCmdReplace:
+    case kCmdDebugToggleBreakpoint: return true;
     default: return false;
     }
 }
@@ -572,6 +572,7 @@ bool CMEditView::OnCommand(int id)
     case kEditCmdCopy: EditOleCopyText(m_model.SelectionText()); break;
     case kEditCmdCut: EditOleCopyText(m_model.Cut()); break;
     case kEditCmdPaste: m_model.Paste(EditOlePasteText()); break;
+    case kCmdDebugToggleBreakpoint: ToggleBreakpoint(); break;
     case kEditCmdUndo: m_model.Undo(); break;
     case kEditCmdRedo: m_model.Redo(); break;
     case kEditCmdSelectAll: m_model.SelectAll(); break;
@@ -602,6 +603,7 @@ bool CMEditView::OnUpdateCommand(CmdUI& ui)
         ui.enabled = attached && m_model.Editable() && EditOleCanPasteText();
         break;
     case kEditCmdUndo: ui.enabled = m_model.CanUndo(); break;
+    case kCmdDebugToggleBreakpoint: ui.enabled = !g_TargetBusy.load(); break;
     case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;
     case kEditCmdReplace: ui.enabled = attached && m_model.Editable(); break;
     default: ui.enabled = attached; break;

@@ -90,6 +90,8 @@ private:
     void OnEditReplace();
     int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
     EditCellRect DialogCells(const QWidget* dialog) const;
+    // F9 (edit_view_breakpoints.cpp): sets or removes the breakpoint of the caret line.
+    void ToggleBreakpoint();
 
     CMEditDoc* m_doc;
     EditViewModel m_model;

@@ -19,6 +19,7 @@
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
+#include "shell/breakpoint_markers.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -208,6 +209,8 @@ void InstallEditorServices()
     g_editorBefore = SetIdeEditorServices(nullptr);
     SetIdeEditorServices(g_editorBefore);
     EditorInstall();
+    // The breakpoint rows follow their lines like the location lists.
+    AppInstallBreakpointMarkers();
     g_windowEditor.editor = &IdeEditor();
     SetIdeEditorServices(&g_windowEditor);
     // Worker threads that ask for the reload check get it run here, on the user-interface thread.

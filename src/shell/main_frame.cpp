@@ -29,6 +29,8 @@
 #include "asm/front/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
+#include "debugger/breakpoints.h"
+#include "debugger/ui/breakpoints_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
@@ -567,6 +569,18 @@ void CMainFrame::InstallFrameCommands()
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
+    // The Breakpoints dialog; Edit Code shows the row's line when it closes.
+    map.On(kCmdDebugBreakpoints, [this](int) {
+        CBreakpointsDlg dialog(this);
+        if (dialog.exec() == QDialog::Accepted && !dialog.ResultPath().empty())
+            AppShowFileLine(dialog.ResultPath(), dialog.ResultLine());
+        EditRepaintMargins();
+    }, shared);
+    // Remove All Breakpoints has no enable rule: it is always there.
+    map.On(kCmdDebugRemoveAllBreakpoints, [](int) {
+        DbgRemoveAllBreakpoints();
+        EditRepaintMargins();
+    }, [](CmdUI& ui) { ui.enabled = true; });
     map.OnUpdate(kIdIndicatorOvr, [](CmdUI& ui) { ui.enabled = Parts().EditOverwriteMode() != 0; });
 
     // The Run window's LCD display and the Reset Option dialog.

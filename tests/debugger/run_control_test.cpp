@@ -14,7 +14,7 @@
 #include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "debugger/dbg_core_fixture.h"
+#include "debugger/built_program_fixture.h"
 #include "debugger/source_lines.h"
 #include "debugger/trace_commands.h"
 #include "platform/command_ids.h"
@@ -41,38 +41,13 @@ const char kProgram[] = "        CHIP    QL3P7077\n"     // 1
                         "helper: MOV     A, #0x22\n"     // 9   13
                         "        RET\n";                 // 10  14
 
-class RunControlProgramTest : public DbgCoreFixture {
+class RunControlProgramTest : public BuiltProgramFixture {
 protected:
-    static void SetUpTestSuite() { program_ = std::make_unique<ProgramFolderCopy>(); }
-    static void TearDownTestSuite() { program_.reset(); }
-
     void SetUp() override
     {
-        DbgCoreFixture::SetUp();
-        SetIdeUiServices(&ui);
-        AsmResetReporting();
-        g_ReportCounts = {};
-        AppSetProgramFolder(program_->folder());
-        path_ = program_->workFolder() + "/RUNCTL.ASM";
-        WriteFileBytes(path_, kProgram);
-        g_TargetPath = path_;
-        BuildAssemble(1, 1, 0);
-        ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneTextsOf(ui));
+        SetUpProgram("RUNCTL.ASM");
+        BuildSource(kProgram);
         ASSERT_EQ(DbgFindLineAddress(0, 4), 8);
-        frame.Take();
-    }
-
-    void TearDown() override
-    {
-        DbgCoreFixture::TearDown();
-        // The program's RAM and image go, as the next test program expects a fresh process's.
-        std::memset(g_SimRam, 0, kSimRamCells * sizeof g_SimRam[0]);
-        g_SimCpu.a = 0;
-        std::memset(g_CodeWords, 0, kCodeAddressCount * sizeof g_CodeWords[0]);
-        std::memset(static_cast<void*>(g_SourceRecords), 0, kCodeAddressCount * sizeof g_SourceRecords[0]);
-        AppSetProgramFolder("");
-        SetIdeUiServices(nullptr);
-        g_TargetPath.clear();
     }
 
     // The first command of a session only resets.
@@ -85,12 +60,7 @@ protected:
     }
 
     unsigned Line() const { return g_PcSourcePos.line; }
-
-    HeadlessIdeUi ui;
-    std::string path_;
-    static std::unique_ptr<ProgramFolderCopy> program_;
 };
-std::unique_ptr<ProgramFolderCopy> RunControlProgramTest::program_;
 
 TEST_F(RunControlProgramTest, TheFirstStepOpensTheSessionAndOnlyResets)
 {

@@ -1,0 +1,80 @@
+// Breakpoints on source lines as the target sees them: the code addresses of a line found in the program image,
+// marked with break bytes (77 software breakpoint, 78 + k counted slot k), the slot pools, and the rules that say
+// which kind of breakpoint can be used. This is the part that needs no board: with no emulator attached every
+// breakpoint is a software one that the simulator finds by its break byte. The board's range and single-address
+// slots are only kept as pools here; an emulator's set-up gives their sizes and programs them.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Break bytes of a code address's source record.
+enum IceBreakByte : uint8_t {
+    kBreakByteCode = 3,           // code without a breakpoint
+    kBreakByteRangeBase = 5,      // 5 + r: range slot r
+    kBreakByteHwSlotBase = 69,    // 69 + s: single-address slot s
+    kBreakByteSoftware = 77,      // software breakpoint
+    kBreakByteCountedBase = 78,   // 78 + k: counted slot k (1 to 31)
+};
+constexpr int kIceCountedSlots = 32;  // slot numbers 1 to 31; bit 0 is never used
+constexpr uint32_t kIceCountedSlotsFull = 0xFFFFFFFEu;
+
+struct IceBreakPools {
+    uint64_t rangeSlotMask = 0;        // range slots in use (bit 0 never used)
+    uint64_t rangeFamilyMask = 0;      // the range slots the attached board has; 0: none (no board)
+    int32_t rangeStart[64] = {};
+    int32_t rangeEnd[64] = {};
+    uint8_t rangeNext[64] = {};        // next slot of the same breakpoint, 255 ends the chain
+    uint32_t hwSlotMask = 0;           // single-address slots in use (bit 0 never used)
+    uint32_t hwSlotFamilyMask = 0;     // the single-address slots the attached board has; 0: none
+    int32_t hwSlotAddress[32] = {};
+    uint32_t countedSlotMask = 0;      // counted software slots in use, 1 to 31
+};
+extern IceBreakPools g_IceBreakPools;
+
+// The end of every scan: set by the debugger (the lower of the used code size and the chip's ROM size); without
+// it the whole image is scanned.
+extern uint32_t (*g_IceScanLimitHook)();
+// With an emulator attached, writes the break word (nonzero) or the address's own code word (zero) into the
+// emulator's code memory; the emulator link installs it.
+extern void (*g_IceWriteBreakOrCodeWordHook)(uint32_t address, int breakWord);
+
+// The first address that the last classification found.
+extern int g_IceBreakRunTarget;
+
+// While many lines are armed at once (a reset arms every row): their addresses found in one pass over the image,
+// so that each line's scan visits only its own addresses; dropped again when the arming is done. A line that the
+// index does not hold is scanned as always.
+void IceIndexLines(const std::vector<std::pair<int, int>>& lines);
+void IceDropLineIndex();
+
+// Availability.
+int IceHasFreeBreakRange();
+int IceHasFreeHwBreakSlot();
+// With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceSwBreaksAllowed.
+int IceAreSwBreaksDisabled();
+int IceCanUseSwBreaks();
+int IceCanUseCountedBreak();
+
+// 0 no code on the line; 3 one address (or one contiguous run while software breakpoints are disabled); 2 more.
+int IceClassifyLineCode(int file, int line);
+// Marks every code address of the line with the break byte while software breakpoints are possible; returns the
+// number of contiguous runs (0 when none, or when a run would need hardware that is not allowed).
+int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed);
+// Every code address of the line back to break byte 3 (and its own word back into an attached emulator).
+void IceUnmarkLineBreak(int file, int line);
+
+// The arming routines: 1 armed, 0 not possible; *slot as each describes (bit 31: the other kind of resource).
+int IceArmLineBreak(int file, int line, int* slot);
+int IceArmHwLineBreak(int file, int line, int* slot);
+int IceArmCountedLineBreak(int file, int line, int* slot);
+int IceArmCountedHwLineBreak(int file, int line, int* slot);
+void IceSetBreakPassCount(int count);
+
+// Frees a chain of range slots from its head, a single-address slot, a counted slot (0 frees them all).
+void IceClearBreakRangeChain(int firstSlot);
+void IceFreeHwBreakSlot(int slot);
+void IceFreeCountedSlot(int slot);
+// Clears the slot pools (all nonzero: hardware and counted state alike).
+void IceResetBreakHardware(int all);

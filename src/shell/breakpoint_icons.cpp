@@ -1,0 +1,32 @@
+#include "shell/breakpoint_icons.h"
+
+#include <QPainter>
+
+#include "debugger/breakpoints.h"
+
+void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId)
+{
+    switch (iconId) {
+    case kIconBreakEnabled:
+        p.setPen(QColor(128, 0, 0));
+        p.setBrush(QColor(220, 0, 0));
+        p.drawEllipse(icon);
+        break;
+    case kIconBreakDisabled:
+        p.setPen(QPen(QColor(220, 0, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(icon.adjusted(1, 1, -1, -1));
+        break;
+    case kIconBreakHardware: {
+        p.setPen(QColor(128, 0, 0));
+        p.setBrush(QColor(220, 0, 0));
+        p.drawEllipse(icon);
+        const int inset = icon.width() / 3;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(64, 0, 0));
+        p.drawRect(icon.adjusted(inset, inset, -inset, -inset));
+        break;
+    }
+    default: break;
+    }
+}

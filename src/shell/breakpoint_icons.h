@@ -1,0 +1,10 @@
+// The margin icons of breakpoints, drawn by the editor views and the disassembly view.
+#pragma once
+
+#include <QRect>
+
+class QPainter;
+
+// Draws icon 362 (an enabled software breakpoint: a red disc), 364 (a disabled one: a red ring) or 365 (a
+// hardware one: a red disc with a dark square in it) into the rectangle; any other id draws nothing.
+void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId);
