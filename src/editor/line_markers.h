@@ -82,6 +82,34 @@ public:
     virtual void RemapSourceLines(int projectIndex, const std::vector<int>& oldToNew) {}
 };
 
+// Clients that serve some kinds themselves and hand every other call on to the clients installed before them
+// (`before`; none: the headless ones).
+class ChainedMarkerClients : public LineMarkerClients {
+public:
+    LineMarkerClients* before = nullptr;
+
+    std::unique_ptr<MarkerLocationSource> Locations(int kind, const std::string& path) override
+    {
+        return Before().Locations(kind, path);
+    }
+    void ClearFileLines(int kind, const std::string& path) override { Before().ClearFileLines(kind, path); }
+    void SetItemLine(int kind, int entry, int line, int mode) override
+    {
+        Before().SetItemLine(kind, entry, line, mode);
+    }
+    void RemapSourceLines(int projectIndex, const std::vector<int>& oldToNew) override
+    {
+        Before().RemapSourceLines(projectIndex, oldToNew);
+    }
+
+protected:
+    LineMarkerClients& Before()
+    {
+        static LineMarkerClients none;
+        return before ? *before : none;
+    }
+};
+
 // Installs the clients (nullptr: the headless ones) and returns the ones before.
 LineMarkerClients* SetLineMarkerClients(LineMarkerClients* clients);
 LineMarkerClients& MarkerClients();

@@ -68,10 +68,8 @@ void AttachToAllDocs(CLocationList& list)
 }
 
 // The lists take the location kinds over; the breakpoints stay with whoever had them.
-class LocationMarkerClients : public LineMarkerClients {
+class LocationMarkerClients : public ChainedMarkerClients {
 public:
-    LineMarkerClients* before = nullptr;
-
     std::unique_ptr<MarkerLocationSource> Locations(int kind, const std::string& path) override
     {
         if (CLocationList* list = OutLocationList(kind))
@@ -91,17 +89,6 @@ public:
             list->SetItemLine(line, entry, 1);
         else
             Before().SetItemLine(kind, entry, line, mode);
-    }
-    void RemapSourceLines(int projectIndex, const std::vector<int>& oldToNew) override
-    {
-        Before().RemapSourceLines(projectIndex, oldToNew);
-    }
-
-private:
-    LineMarkerClients& Before()
-    {
-        static LineMarkerClients none;
-        return before ? *before : none;
     }
 };
 

@@ -32,10 +32,8 @@ private:
     unsigned m_cursor = 0;
 };
 
-class BreakpointMarkerClients : public LineMarkerClients {
+class BreakpointMarkerClients : public ChainedMarkerClients {
 public:
-    LineMarkerClients* before = nullptr;
-
     std::unique_ptr<MarkerLocationSource> Locations(int kind, const std::string& path) override
     {
         if (kind == kLocationBreakpoint)
@@ -55,17 +53,6 @@ public:
             DbgUpdateBreakpointLine(line, entry, mode);
         else
             Before().SetItemLine(kind, entry, line, mode);
-    }
-    void RemapSourceLines(int projectIndex, const std::vector<int>& oldToNew) override
-    {
-        Before().RemapSourceLines(projectIndex, oldToNew);
-    }
-
-private:
-    LineMarkerClients& Before()
-    {
-        static LineMarkerClients none;
-        return before ? *before : none;
     }
 };
 
