@@ -29,6 +29,7 @@
 #include "asm/front/tokenizer.h"
 #include "builder/build_commands.h"
 #include "builder/project.h"
+#include "builder/ui/workspace_page.h"
 #include "debugger/breakpoints.h"
 #include "debugger/ui/breakpoints_dialog.h"
 #include "platform/command_ids.h"
@@ -504,7 +505,11 @@ bool CMainFrame::ExecuteCommand(int id)
 
 CmdUI CMainFrame::UpdateCommand(int id) const
 {
-    return RouteUpdate(id, RoutingChain());
+    CmdUI ui = RouteUpdate(id, RoutingChain());
+    // While a Workspace page has the focus the edit commands are off: they would act on the editor behind it.
+    if (CFileView::DisablesEditCommand(id, QApplication::focusWidget()))
+        ui.enabled = false;
+    return ui;
 }
 
 // ---- the frame's commands ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // View menu's toggles and keys, the toolbar buttons, the bar popups and menus, and the layouts of the bar modes.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMainWindow>
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "builder/ui/workspace_page.h"
+#include "shell/edit_view.h"
 #include "platform/archive.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
@@ -586,6 +589,27 @@ TEST_F(BarsInTheWindow, FourToolBarsInOneRowAndTheirViewToggles)
     for (const char* name : {"Null_BarState.LC1", "Null_BarState.LC2", "ALL.LC3"})
         EXPECT_TRUE(fs::exists(Temp(name))) << name;
     EXPECT_FALSE(fs::exists(Temp("Edit_BarState.LC1")));
+}
+
+// The Workspace bar's pages are the project's views; while one has the focus the edit commands are off.
+TEST_F(BarsInTheWindow, AWorkspacePageWithTheFocusTurnsTheEditCommandsOff)
+{
+    StartWithSource();
+    ASSERT_NE(qobject_cast<CFileView*>(g_FileViewWnd), nullptr);
+    ASSERT_NE(qobject_cast<CFileView*>(g_InfoViewWnd), nullptr);
+    QApplication::clipboard()->setText("NOP");
+    ASSERT_NE(ActiveView(), nullptr);
+    ActiveView()->setFocus();
+    QApplication::processEvents();
+    app->OnIdle();
+    QAction* paste = ButtonAction(kCmdToolBarStandard, kEditCmdPaste);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isEnabled());
+    g_FileViewWnd->setFocus();
+    QApplication::processEvents();
+    app->OnIdle();
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_TRUE(ButtonAction(kCmdToolBarStandard, kCmdFileOpen)->isEnabled());  // other commands keep their rules
 }
 
 TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
