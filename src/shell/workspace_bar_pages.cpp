@@ -6,6 +6,7 @@
 #include "builder/ui/workspace_info_view.h"
 #include "builder/ui/workspace_pages.h"
 #include "chip/program_image.h"
+#include "debugger/ui/label_tree_fillers.h"
 #include "platform/archive.h"
 #include "platform/editor_services.h"
 #include "platform/ui/text_codec.h"
@@ -39,8 +40,8 @@ void ConnectBarCommands(CFileView* page, CTabbedBar& workspace)
 void UiAddWorkspacePages(CTabbedBar& workspace, int options)
 {
     auto* files = static_cast<File_View*>(CreateFileViewPage(nullptr));
-    // The label fillers come with the debugger's symbol walks; until then the page shows its two folders.
-    auto* info = static_cast<Info_View*>(CreateInfoViewPage(nullptr, nullptr, nullptr));
+    auto* info =
+        static_cast<Info_View*>(CreateInfoViewPage(DbgFillTreeWithCodeLabels, DbgFillTreeWithDataLabels, nullptr));
     Call_View* calls = nullptr;
 
     // A file opens in the editor; a label or a routine shows its source line.

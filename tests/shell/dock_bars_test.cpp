@@ -612,6 +612,26 @@ TEST_F(BarsInTheWindow, AWorkspacePageWithTheFocusTurnsTheEditCommandsOff)
     EXPECT_TRUE(ButtonAction(kCmdToolBarStandard, kCmdFileOpen)->isEnabled());  // other commands keep their rules
 }
 
+// After a build the Workspace bar's label page lists the build's code labels with their source lines.
+TEST_F(BarsInTheWindow, TheLabelPageListsTheLabelsOfTheBuild)
+{
+    for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
+        std::filesystem::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name));
+    Start({Work("DEMO7077.ASM")});
+    QApplication::processEvents();
+    auto* info = qobject_cast<CFileView*>(g_InfoViewWnd);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->TreeText().find("Start"), std::string::npos);
+    QTest::keyClick(&Frame(), Qt::Key_F7);
+    QApplication::processEvents();
+    const std::string text = info->TreeText();
+    // "Start:" is on line 76 of the example, "Isr:" on line 55, both in the build's file 0 (the main source): their
+    // packed positions are the line numbers.
+    EXPECT_NE(text.find("  Code Label [-14]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Start [76]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Isr [55]\n"), std::string::npos) << text;
+}
+
 TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
 {
     StartWithSource();
