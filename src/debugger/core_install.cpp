@@ -41,7 +41,8 @@ void CoreInstall()
     DbgInstallSimHooks();
     // The count triggers answer the simulator's break test; the breakpoint scans end where the build's code ends.
     DbgInstallBreakpointHooks();
-    // The disassembler names banked operands with the bank the target has selected.
+    // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
+    // register-name page.
     DbgInstallTargetValueHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.

@@ -14,8 +14,10 @@
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
+#include "debugger/target_values_pages.h"
 #include "ice/ice_dispatch.h"
 #include "platform/run_state.h"
+#include "sim/sim_exec.h"
 #include "sim/sim_state.h"
 
 // The byte of a cell is its low byte: the cells are handed out as byte pointers.
@@ -323,4 +325,8 @@ int DbgWriteTargetValue(uint32_t a, int value)
     }
 }
 
-void DbgInstallTargetValueHooks() { g_DbgDisasmHooks.ramBankOffset = RamBankOffset; }
+void DbgInstallTargetValueHooks()
+{
+    g_DbgDisasmHooks.ramBankOffset = RamBankOffset;
+    g_SimExecHooks.buildRegisterNames = DbgBuildRegisterNameText;
+}

@@ -185,7 +185,7 @@ TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
     // no windows and no LCD RAM.
     ASSERT_EQ(ChipAttributes::RamSize, 0x180u);
     const Case cases[] = {
-        {0x00, true},   {0x7F, true},   {0x86, true},   {0x87, true},   {0xDF, true},   {0x100, true},
+        {0x00, true},   {0x7F, true},   {0x86, true},   {0x87, true},   {0xDF, true},   {0x90, false},  {0x100, true},
         {0x17F, true},  {0x180, false}, {0xCFF, false}, {0xD00, false}, {0xE00, false}, {0xF00, false},
         {0x3FFF, false},
     };
