@@ -236,3 +236,35 @@ TEST_F(TargetPageTest, TheRegisterBarReadsWritesAndShowsLines)
 }
 
 }  // namespace
+
+namespace {
+
+// Saving the source after deleting line 5 (flag): the code records and the symbols' definitions below it move
+// up a line, flag's definition becomes line -2, the lines above stay.
+TEST_F(TargetPageTest, SavingASourceMovesTheSymbolsDefinitions)
+{
+    auto positionOf = [](const char* name) {
+        const SymbolHead* head = AsmLookupSymbol(name, 0);
+        return head != nullptr ? static_cast<const SymbolRecord*>(head)->position : 0u;
+    };
+    const uint32_t file = positionOf("start") >> 20;
+    ASSERT_EQ(positionOf("start"), file << 20 | 11);
+    ASSERT_EQ(positionOf("flag"), file << 20 | 5);
+    ASSERT_EQ(g_SourceRecords[8].line, 11u);
+    std::vector<int> newLine(13);
+    for (int line = 0; line < 13; ++line)
+        newLine[static_cast<size_t>(line)] = line < 5 ? line : line == 5 ? 0 : line - 1;
+
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    EXPECT_EQ(positionOf("buf"), file << 20 | 4);
+    EXPECT_EQ(positionOf("flag"), file << 20 | 0xFFFFE);
+    EXPECT_EQ(positionOf("counter_of_ticks"), file << 20 | 5);
+    EXPECT_EQ(positionOf("start"), file << 20 | 10);
+    EXPECT_EQ(g_SourceRecords[8].line, 10u);
+
+    // Another file's edit leaves them.
+    DbgRemapSourceLines(static_cast<int>(file) + 1, std::vector<int>(13, 0));
+    EXPECT_EQ(positionOf("start"), file << 20 | 10);
+}
+
+}  // namespace
