@@ -57,9 +57,7 @@ protected:
     {
         SetUpProgram("PAGES.ASM");
         BuildSource(kProgram);
-        std::memset(g_DbgRamSnapshot, 0, 0x4000 * sizeof g_DbgRamSnapshot[0]);
-        g_DbgSnapshotA = 0;
-        g_DbgSnapshotPc = 0;
+        ClearRunSnapshot();
         g_RomPatches.clear();
         s_shownLines.clear();
         g_DbgShowSourceLineHook = RecordShownLine;

@@ -39,8 +39,7 @@ protected:
     {
         SetUpProgram("VALUES.ASM");
         BuildSource(kProgram);
-        std::memset(g_DbgRamSnapshot, 0, 0x4000 * sizeof g_DbgRamSnapshot[0]);
-        g_DbgSnapshotA = 0;
+        ClearRunSnapshot();
         g_TargetAddressInvalid = 0;
     }
 
