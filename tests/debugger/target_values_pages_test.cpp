@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "asm/base/asm_globals.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/base/ref_chains.h"
 #include "asm/base/symbols.h"
+#include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "debugger/built_program_fixture.h"
@@ -263,6 +266,38 @@ TEST_F(TargetPageTest, SavingASourceMovesTheSymbolsDefinitions)
     // Another file's edit leaves them.
     DbgRemapSourceLines(static_cast<int>(file) + 1, std::vector<int>(13, 0));
     EXPECT_EQ(positionOf("start"), file << 20 | 10);
+}
+
+// A symbol still pending while a build runs has its references' lines moved (line 5 deleted: -2, line 7: 6); once
+// no build runs its chain is left alone.
+TEST_F(TargetPageTest, DuringABuildThePendingReferencesMoveToo)
+{
+    const uint32_t file = static_cast<const SymbolRecord*>(AsmLookupSymbol("start", 0))->position >> 20;
+    SymbolRecord* pending = AsmDefineSymbol("pending_target");
+    ASSERT_NE(pending, nullptr);
+    for (const int32_t line : {5, 7, 3}) {
+        ASSERT_TRUE(pending->AddReference([file, line](FixupRecord& r) {
+            r.address = 0x10;
+            r.SetKindWord(30, kNoListIndex);
+            r.line = line;
+            r.file = static_cast<uint16_t>(file);
+        }));
+    }
+    auto lines = [pending]() {
+        std::vector<int32_t> out;
+        AsmWalkRefChain(pending->ChainHead(), [&out](FixupRecord& r) { out.push_back(r.line); }, false);
+        return out;
+    };
+    std::vector<int> newLine(13);
+    for (int line = 0; line < 13; ++line)
+        newLine[static_cast<size_t>(line)] = line < 5 ? line : line == 5 ? 0 : line - 1;
+
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    EXPECT_EQ(lines(), (std::vector<int32_t>{5, 7, 3}));
+    g_BuildInProgress = 1;
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    g_BuildInProgress = 0;
+    EXPECT_EQ(lines(), (std::vector<int32_t>{-2, 6, 3}));
 }
 
 }  // namespace
