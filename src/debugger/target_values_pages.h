@@ -1,6 +1,5 @@
-// The data callbacks of the memory pages (RAM 1 and 2, LCD, the two RAM windows, ROM and the register-name page),
-// the register-name text, the walk of the return addresses on the stack and the System Register bar's value
-// callbacks. Each page callback takes an address or an offset into its page, a value slot and a code slot: the
+// The data callbacks of the memory pages (RAM 1 and 2, LCD, the two RAM windows, ROM and the register-name page)
+// and the register-name text. Each page callback takes an address or an offset into its page, a value slot and a code slot: the
 // code slot brings the request in, and the results come back in both slots.
 #pragma once
 
@@ -41,17 +40,3 @@ extern std::string g_RegisterNameText;
 // Rebuilt from the symbols at the addresses 0 to count - 1 (a missing one is shown as dashes); separator is the
 // second character of each row head.
 void DbgBuildRegisterNameText(SymbolRecord* const* names, int count, int separator);
-
-// The next return address on the stack from *cursor (a RAM address, normally DbgStackTopAddress()): the address
-// of the call, or 0 with the cursor set to 0 at the end of the stack or at an address without a code line.
-int DbgNextStackEntry(int* cursor);
-
-// The System Register bar. Codes: 0 the accumulator, 1 the PC, 248-255 the 16-bit address held in the RAM bytes
-// 2 x code - 256 (low) and 2 x code - 255 (high). Change bits are the value XOR its snapshot.
-void DbgRegisterBarControl(int code);
-void DbgRegisterBarWrite(int code, int value);
-int DbgRegisterBarRead(int code, unsigned* changeBits);
-int DbgRegisterBarByte(uint32_t address, unsigned* changeBits);
-void DbgRegisterBarWriteByte(uint32_t address, int value);
-// Shows a source line in the editor (file index, line); nothing when null.
-extern void (*g_DbgShowSourceLineHook)(int file, int line);

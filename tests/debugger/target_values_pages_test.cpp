@@ -17,6 +17,7 @@
 #include "debugger/built_program_fixture.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
+#include "debugger/target_values_bar.h"
 #include "debugger/target_values_pages.h"
 #include "debugger/target_values_ram.h"
 #include "platform/run_state.h"
