@@ -15,6 +15,7 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/target_values_ram.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "sim/lcd_model.h"
@@ -40,6 +41,9 @@ void CoreInstall()
     DbgInstallSimHooks();
     // The count triggers answer the simulator's break test; the breakpoint scans end where the build's code ends.
     DbgInstallBreakpointHooks();
+    // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
+    // register-name page.
+    DbgInstallTargetValueHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "asm/base/asm_globals.h"
+#include "asm/base/fixup_records.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/symbols.h"
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -97,19 +100,64 @@ void DbgRevertRomPatches()
     g_RomPatches.clear();
 }
 
-void DbgRemapSourceLines(int file, const std::vector<int>& newLine)
+namespace {
+
+bool KindHasPosition(int kind)
 {
-    if (!(g_LastBuildOk || g_BuildInProgress) || !g_SourceRecords || file < 0)
+    return (kind >= 30 && kind <= 39) || (kind >= 42 && kind <= 50) || kind == 64 || (kind >= 66 && kind <= 70) ||
+           (kind >= 80 && kind <= 85) || (kind >= 87 && kind <= 101);
+}
+
+// Kinds whose pending references carry lines once their value sits in the chain.
+bool KindChainsReferences(int kind)
+{
+    return (kind >= 42 && kind <= 50) || kind == 64 || kind == 70 || (kind >= 87 && kind <= 97);
+}
+
+// A line through the old-to-new map: lines beyond it stay, line 0 stays 0, a deleted line becomes -2.
+int64_t RemappedLine(int64_t line, const std::vector<int>& newLine)
+{
+    if (line < 0 || static_cast<uint64_t>(line) >= newLine.size())
+        return line;
+    const int to = newLine[static_cast<size_t>(line)];
+    return to != 0 || line == 0 ? to : -2;
+}
+
+void RemapCodeRecords(int file, const std::vector<int>& newLine)
+{
+    if (!(g_LastBuildOk || g_BuildInProgress) || !g_SourceRecords)
         return;
     const uint32_t limit = std::min(g_Emit.highestEmitted, kCodeAddressCount);
     for (uint32_t a = 0; a < limit; ++a) {
         AddressSourceRecord& r = g_SourceRecords[a];
         if (r.file != static_cast<uint32_t>(file) || r.line >= newLine.size())
             continue;
-        const int to = newLine[r.line];
-        if (to != 0)
-            r.line = static_cast<uint32_t>(to);
-        else if (r.line != 0)
-            r.line = 0xFFFFFFFEu;  // the line was deleted
+        r.line = static_cast<uint32_t>(RemappedLine(r.line, newLine));  // -2: the line was deleted
     }
+}
+
+void RemapSymbol(SymbolRecord& s, uint32_t file, const std::vector<int>& newLine)
+{
+    if (KindHasPosition(s.kind) && s.position != 0 && s.position >> 20 == file) {
+        const int64_t line = RemappedLine(s.position & 0xFFFFF, newLine);
+        s.position = file << 20 | (static_cast<uint32_t>(line) & 0xFFFFF);
+    }
+    const bool chained = s.kind == kSymUndefined || ((s.flags & kSymFlagValueInChain) && KindChainsReferences(s.kind));
+    if (chained && g_BuildInProgress)
+        AsmWalkRefChain(s.ChainHead(), AsmRemapFixupLine, false);
+}
+
+}  // namespace
+
+void DbgRemapSourceLines(int file, const std::vector<int>& newLine)
+{
+    if (file < 0)
+        return;
+    RemapCodeRecords(file, newLine);
+    // The pending references' callbacks read the edit from here.
+    g_FixupLineEdit.file = static_cast<uint32_t>(file);
+    g_FixupLineEdit.firstLine = 0;
+    g_FixupLineEdit.delta = static_cast<int32_t>(newLine.size());
+    g_FixupLineEdit.map.assign(newLine.begin(), newLine.end());
+    AsmForEachSymbol([file, &newLine](SymbolRecord& s) { RemapSymbol(s, static_cast<uint32_t>(file), newLine); });
 }

@@ -50,6 +50,7 @@ extern void (*g_DbgRomWordWrittenHook)(uint32_t address, uint16_t word);
 extern void (*g_DbgRomImageStaleHook)();
 
 // After a project source was saved: every code address whose source record has this file and an old line below
-// the map's size takes the new line, -2 for a line that was deleted (new line 0). Only while the last build
-// succeeded or a build is running.
+// the map's size takes the new line, -2 for a line that was deleted (new line 0), while the last build succeeded
+// or a build is running. The definition positions of the symbols in that file move the same way, and while a
+// build is running so do the lines of their pending references.
 void DbgRemapSourceLines(int file, const std::vector<int>& newLine);

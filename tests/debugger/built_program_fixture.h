@@ -13,6 +13,7 @@
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "debugger/dbg_core_fixture.h"
+#include "debugger/run_services.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "sim/sim_state.h"
@@ -43,6 +44,14 @@ protected:
         BuildAssemble(1, 1, 0);
         ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneTextsOf(ui));
         frame.Take();
+    }
+
+    // The snapshot of a run's start with every RAM byte, A and the PC at 0.
+    static void ClearRunSnapshot()
+    {
+        std::memset(g_DbgRamSnapshot, 0, kSimRamCells * sizeof g_DbgRamSnapshot[0]);
+        g_DbgSnapshotA = 0;
+        g_DbgSnapshotPc = 0;
     }
 
     void TearDown() override

@@ -1,0 +1,304 @@
+// The memory pages' data callbacks, the register-name text, the stack walk and the System Register bar on a
+// program built by the build driver for a chip with 256 bytes of RAM.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "asm/base/asm_globals.h"
+#include "asm/base/fixup_registry.h"
+#include "asm/base/ref_chains.h"
+#include "asm/base/symbols.h"
+#include "builder/build_globals.h"
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "debugger/built_program_fixture.h"
+#include "debugger/run_services.h"
+#include "debugger/target_values.h"
+#include "debugger/target_values_bar.h"
+#include "debugger/target_values_pages.h"
+#include "debugger/target_values_ram.h"
+#include "platform/run_state.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_state.h"
+
+namespace {
+
+const char kProgram[] = "        CHIP    QL3P7077\n"             // 1
+                        ".DATA\n"                               // 2
+                        "        ORG     0x20\n"                // 3
+                        "buf     DS      3\n"                   // 4   0x20-0x22
+                        "flag    DS      1\n"                   // 5   0x23
+                        "counter_of_ticks DS 1\n"               // 6   0x24
+                        ".CODE\n"                               // 7
+                        "        ORG     0\n"                   // 8
+                        "        JMP     start\n"               // 9   word 0
+                        "        ORG     8\n"                   // 10
+                        "start:  MOV     A, #0x11\n"            // 11  word 8
+                        "        JMP     start\n";              // 12  word 9
+
+struct PageResult {
+    intptr_t value;
+    int code;
+    bool operator==(const PageResult&) const = default;
+};
+
+PageResult Ask(DbgPageDataFn page, uint32_t address, int request, intptr_t value = 0)
+{
+    PageResult r{value, request};
+    page(address, &r.value, &r.code);
+    return r;
+}
+
+std::vector<std::pair<int, int>> s_shownLines;
+void RecordShownLine(int file, int line) { s_shownLines.emplace_back(file, line); }
+
+class TargetPageTest : public BuiltProgramFixture {
+protected:
+    void SetUp() override
+    {
+        SetUpProgram("PAGES.ASM");
+        BuildSource(kProgram);
+        ClearRunSnapshot();
+        g_RomPatches.clear();
+        s_shownLines.clear();
+        g_DbgShowSourceLineHook = RecordShownLine;
+    }
+    void TearDown() override
+    {
+        g_DbgShowSourceLineHook = nullptr;
+        g_RomPatches.clear();
+        g_TargetPc = 0;
+        BuiltProgramFixture::TearDown();
+    }
+};
+
+TEST_F(TargetPageTest, TheRamPageReadsWritesAndLocatesWithinRamSize)
+{
+    g_SimRam[0x20] = 0x12;
+    g_DbgRamSnapshot[0x20] = 0x12;
+    g_SimRam[0x21] = 0x34;
+    g_DbgRamSnapshot[0x21] = 0x30;
+    g_SimRam[0x180] = 0x77;
+    EXPECT_EQ(Ask(DbgRamPageData, 0x20, kPageRead), (PageResult{0x12, 1}));
+    EXPECT_EQ(Ask(DbgRamPageData, 0x21, kPageRead), (PageResult{0x34, 2}));
+    EXPECT_EQ(Ask(DbgRamPageData, 0x180, kPageRead), (PageResult{0, 0}));
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageSize), (PageResult{kPageFormatBytes, 0x180}));
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageQueryState).code, 1);
+
+    Ask(DbgRamPageData, 0x22, kPageWrite, 0x5A);
+    EXPECT_EQ(g_SimRam[0x22] & 0xFF, 0x5Au);
+    Ask(DbgRamPageData, 0x180, kPageWrite, 0x5A);
+    EXPECT_EQ(g_SimRam[0x180] & 0xFF, 0x77u);
+    g_TargetBusy = 2;
+    Ask(DbgRamPageData, 0x22, kPageWrite, 0x11);
+    g_TargetBusy = 0;
+    EXPECT_EQ(g_SimRam[0x22] & 0xFF, 0x5Au);
+
+    // A data label is found at its offset; a code label is no RAM item.
+    const SymbolRecord* flag = g_LabelByAddress[0x23];
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, reinterpret_cast<intptr_t>(flag)).value, 0x23);
+    const SymbolHead* start = AsmLookupSymbol("start", 0);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, reinterpret_cast<intptr_t>(start)).value, -1);
+    // Without an emulator there is nothing to refresh.
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageRefresh).code, 0);
+}
+
+TEST_F(TargetPageTest, TheMemoryWindowReadsByTheAddressRule)
+{
+    g_TargetPc = 0x0109;
+    EXPECT_EQ(Ask(DbgMemWndPageData, kRegPcl, kPageRead).value, 0x09);
+    EXPECT_EQ(Ask(DbgMemWndPageData, kRegPch, kPageRead).value, 0x01);
+    EXPECT_EQ(Ask(DbgMemWndPageData, 0x21, kPageReadChecked, 0), (PageResult{0, 1}));
+    Ask(DbgMemWndPageData, 0x21, kPageWrite, 0x44);
+    EXPECT_EQ(Ask(DbgMemWndPageData, 0x21, kPageRead), (PageResult{0x44, 2}));
+    EXPECT_EQ(Ask(DbgMemWndPageData, 0, kPageSize).code, 0x180);
+}
+
+TEST_F(TargetPageTest, TheLcdAndWindowPagesAreOffsetsFromTheirBases)
+{
+    const uint32_t savedLcd = ChipAttributes::LcdSize;
+    const int32_t savedWindow = ChipAttributes::UsbFifoSize[1];
+    ChipAttributes::LcdSize = 16;
+    ChipAttributes::UsbFifoSize[1] = 8;
+    g_SimRam[0xF02] = g_DbgRamSnapshot[0xF02] = 0x3C;
+    g_SimRam[0xE01] = 0x5D;
+    EXPECT_EQ(Ask(DbgLcdPageData, 2, kPageRead), (PageResult{0x3C, 1}));
+    EXPECT_EQ(Ask(DbgLcdPageData, 16, kPageRead), (PageResult{0, 0}));
+    EXPECT_EQ(Ask(DbgLcdPageData, 0, kPageSize), (PageResult{kPageFormatBytes, 16}));
+    EXPECT_EQ(Ask(DbgRamWindow1PageData, 1, kPageRead), (PageResult{0x5D, 2}));
+    EXPECT_EQ(Ask(DbgRamWindow1PageData, 0, kPageSize).code, 8);
+    EXPECT_EQ(Ask(DbgRamWindow0PageData, 0, kPageSize).code, 0);
+    Ask(DbgLcdPageData, 3, kPageWrite, 0x81);
+    EXPECT_EQ(g_SimRam[0xF03] & 0xFF, 0x81u);
+    g_SimRam[0xF02] = g_SimRam[0xF03] = g_SimRam[0xE01] = 0;
+    ChipAttributes::LcdSize = savedLcd;
+    ChipAttributes::UsbFifoSize[1] = savedWindow;
+}
+
+TEST_F(TargetPageTest, TheRomPageKeepsEditsAsPatches)
+{
+    g_DebugSessionOpen = 1;
+    const intptr_t word = ImgGetCodeWord(8);
+    const uint32_t romSize = g_ChipRecord.romSize;
+    EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead), (PageResult{word, 1}));
+    EXPECT_EQ(Ask(DbgRomPageData, romSize, kPageRead), (PageResult{0, 0}));
+    EXPECT_EQ(Ask(DbgRomPageData, 0, kPageSize), (PageResult{kPageFormatCodeWords, static_cast<int>(2 * romSize)}));
+    EXPECT_EQ(Ask(DbgRomPageData, 0, kPageLocate, 1234).value, -1);
+
+    Ask(DbgRomPageData, 8, kPageWrite, 0x1234);
+    EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead), (PageResult{0x1234, 2}));
+    Ask(DbgRomPageData, 8, kPageWrite, word);
+    EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead), (PageResult{word, 1}));
+    EXPECT_TRUE(g_RomPatches.empty());
+    g_DebugSessionOpen = 0;
+}
+
+TEST_F(TargetPageTest, TheRegisterNameTextCentresCutsAndDashes)
+{
+    // buf covers 0x20-0x22, flag 0x23, counter_of_ticks (16 characters) 0x24; 0x25-0x29 have no name. The first
+    // row's column is 12 wide (the longest name, cut); the second row has no name, so its column is 0 wide.
+    DbgBuildRegisterNameText(&g_LabelByAddress[0x20], 10, 2);
+    const std::string expected = std::string("\x0D\x02 ") + "     buf     " + "     buf     " + "     buf     " +
+                                 "    flag     " + "counter_of_t " + "------------ " + "------------ " +
+                                 "------------ " + std::string("\x01\x02 ") + " " + " ";
+    EXPECT_EQ(g_RegisterNameText, expected);
+
+    DbgBuildRegisterNameText(&g_LabelByAddress[0x21], 3, '|');
+    EXPECT_EQ(g_RegisterNameText, std::string("\x05|  buf  buf flag "));
+
+    // The register-name page hands the text out and reads bytes with the width in the code.
+    EXPECT_STREQ(reinterpret_cast<const char*>(Ask(DbgRegisterNamePageData, 0, kPageSize).value),
+                 g_RegisterNameText.c_str());
+    g_SimRam[0x20] = 7;
+    EXPECT_EQ(Ask(DbgRegisterNamePageData, 0x20, kPageRead), (PageResult{7, 0x20002}));
+}
+
+TEST_F(TargetPageTest, TheStackWalkGivesCallAddressesOnCodeLines)
+{
+    // A return address of 10 stands for the call at 9 (a code line); 0 stands for no line.
+    const uint32_t top = 0xE2;
+    const uint32_t saved[4] = {g_SimRam[top], g_SimRam[top + 1], g_SimRam[top + 2], g_SimRam[top + 3]};
+    g_SimRam[top] = 10;
+    g_SimRam[top + 1] = 0;
+    g_SimRam[top + 2] = 0;
+    g_SimRam[top + 3] = 0;
+    int cursor = static_cast<int>(top);
+    EXPECT_EQ(DbgNextStackEntry(&cursor), 9);
+    EXPECT_EQ(cursor, static_cast<int>(top + 2));
+    EXPECT_EQ(DbgNextStackEntry(&cursor), 0);
+    EXPECT_EQ(cursor, 0);
+    cursor = 256;
+    EXPECT_EQ(DbgNextStackEntry(&cursor), 0);
+    EXPECT_EQ(cursor, 0);
+    for (uint32_t i = 0; i < 4; ++i)
+        g_SimRam[top + i] = saved[i];
+}
+
+TEST_F(TargetPageTest, TheRegisterBarReadsWritesAndShowsLines)
+{
+    g_SimCpu.a = 0x35;
+    g_DbgSnapshotA = 0x31;
+    unsigned change = 0;
+    EXPECT_EQ(DbgRegisterBarRead(0, &change), 0x35);
+    EXPECT_EQ(change, 0x04u);
+
+    // Code 248 is the pair in RAM bytes 0xF0 (low) and 0xF1 (high).
+    g_SimRam[0xF0] = 0x09;
+    g_SimRam[0xF1] = 0x00;
+    g_DbgRamSnapshot[0xF0] = 0x08;
+    EXPECT_EQ(DbgRegisterBarRead(248, &change), 0x0009);
+    EXPECT_EQ(change, 0x01u);
+    DbgRegisterBarControl(248);
+    // Word 9 is line 12, but the line of word 8 (11) is in the same file at most 4 lines before: it is shown.
+    ASSERT_EQ(s_shownLines.size(), 1u);
+    EXPECT_EQ(s_shownLines[0].second, 11);
+
+    // The PC takes only an address on a code line.
+    DbgRegisterBarWrite(1, 0x300);
+    EXPECT_EQ(g_TargetPc, 0u);
+    DbgRegisterBarWrite(1, 8);
+    EXPECT_EQ(g_TargetPc, 8u);
+    EXPECT_EQ(g_PcSourcePos.line, 11u);
+    EXPECT_EQ(DbgRegisterBarRead(1, &change), 8);
+    EXPECT_EQ(change, 8u);
+    ASSERT_EQ(s_shownLines.size(), 2u);
+    EXPECT_EQ(s_shownLines[1].second, 11);
+
+    DbgRegisterBarWrite(0, 0x66);
+    EXPECT_EQ(g_SimCpu.a, 0x66u);
+    DbgRegisterBarWriteByte(0x20, 0x99);
+    EXPECT_EQ(DbgRegisterBarByte(0x20, &change), 0x99);
+    EXPECT_EQ(change, 0x99u);
+    g_SimRam[0xF0] = g_SimRam[0xF1] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Saving the source after deleting line 5 (flag): the code records and the symbols' definitions below it move
+// up a line, flag's definition becomes line -2, the lines above stay.
+TEST_F(TargetPageTest, SavingASourceMovesTheSymbolsDefinitions)
+{
+    auto positionOf = [](const char* name) {
+        const SymbolHead* head = AsmLookupSymbol(name, 0);
+        return head != nullptr ? static_cast<const SymbolRecord*>(head)->position : 0u;
+    };
+    const uint32_t file = positionOf("start") >> 20;
+    ASSERT_EQ(positionOf("start"), file << 20 | 11);
+    ASSERT_EQ(positionOf("flag"), file << 20 | 5);
+    ASSERT_EQ(g_SourceRecords[8].line, 11u);
+    std::vector<int> newLine(13);
+    for (int line = 0; line < 13; ++line)
+        newLine[static_cast<size_t>(line)] = line < 5 ? line : line == 5 ? 0 : line - 1;
+
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    EXPECT_EQ(positionOf("buf"), file << 20 | 4);
+    EXPECT_EQ(positionOf("flag"), file << 20 | 0xFFFFE);
+    EXPECT_EQ(positionOf("counter_of_ticks"), file << 20 | 5);
+    EXPECT_EQ(positionOf("start"), file << 20 | 10);
+    EXPECT_EQ(g_SourceRecords[8].line, 10u);
+
+    // Another file's edit leaves them.
+    DbgRemapSourceLines(static_cast<int>(file) + 1, std::vector<int>(13, 0));
+    EXPECT_EQ(positionOf("start"), file << 20 | 10);
+}
+
+// A symbol still pending while a build runs has its references' lines moved (line 5 deleted: -2, line 7: 6); once
+// no build runs its chain is left alone.
+TEST_F(TargetPageTest, DuringABuildThePendingReferencesMoveToo)
+{
+    const uint32_t file = static_cast<const SymbolRecord*>(AsmLookupSymbol("start", 0))->position >> 20;
+    SymbolRecord* pending = AsmDefineSymbol("pending_target");
+    ASSERT_NE(pending, nullptr);
+    for (const int32_t line : {5, 7, 3}) {
+        ASSERT_TRUE(pending->AddReference([file, line](FixupRecord& r) {
+            r.address = 0x10;
+            r.SetKindWord(30, kNoListIndex);
+            r.line = line;
+            r.file = static_cast<uint16_t>(file);
+        }));
+    }
+    auto lines = [pending]() {
+        std::vector<int32_t> out;
+        AsmWalkRefChain(pending->ChainHead(), [&out](FixupRecord& r) { out.push_back(r.line); }, false);
+        return out;
+    };
+    std::vector<int> newLine(13);
+    for (int line = 0; line < 13; ++line)
+        newLine[static_cast<size_t>(line)] = line < 5 ? line : line == 5 ? 0 : line - 1;
+
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    EXPECT_EQ(lines(), (std::vector<int32_t>{5, 7, 3}));
+    g_BuildInProgress = 1;
+    DbgRemapSourceLines(static_cast<int>(file), newLine);
+    g_BuildInProgress = 0;
+    EXPECT_EQ(lines(), (std::vector<int32_t>{-2, 6, 3}));
+}
+
+}  // namespace
