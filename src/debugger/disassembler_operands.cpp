@@ -6,6 +6,7 @@
 #include "asm/directives/equ_directives.h"
 #include "asm/base/symbols.h"
 #include "debugger/disassembler.h"
+#include "debugger/target_values_ram.h"
 
 DbgDisasmHooks g_DbgDisasmHooks;
 
@@ -32,30 +33,17 @@ uint32_t BankOffset()
     return g_DbgDisasmHooks.ramBankOffset ? g_DbgDisasmHooks.ramBankOffset() : 0;
 }
 
-// The data label whose storage holds the address (the by-address table lists every byte of a label's range).
-const SymbolRecord* DataLabelAt(uint32_t address)
-{
-    if (address >= kLabelByAddressCount)
-        return nullptr;
-    const SymbolRecord* s = g_LabelByAddress[address];
-    if (s == nullptr || (AsmSymbolKindClass(s->kind) & kClassData) == 0)
-        return nullptr;
-    return s;
-}
-
 // "%s" or "%s+0x%X" of the data label that holds the address; false when none does.
 bool AppendLabelName(std::string& out, uint32_t address)
 {
-    const SymbolRecord* label = DataLabelAt(address);
+    uint32_t offset = 0;
+    const SymbolRecord* label = DbgDataLabelAt(address, &offset);
     if (label == nullptr)
         return false;
-    const uint32_t start = static_cast<uint32_t>(label->value) & 0xFFFFu;
-    if (start > address)
-        return false;
     out += label->GetName();
-    if (start != address) {
+    if (offset != 0) {
         char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "+0x%X", address - start);
+        std::snprintf(buffer, sizeof buffer, "+0x%X", offset);
         out += buffer;
     }
     return true;

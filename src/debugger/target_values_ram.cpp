@@ -76,21 +76,6 @@ int SnapshotState(uint32_t address, uint32_t mask)
     return ((g_SimRam[address] ^ g_DbgRamSnapshot[address]) & mask) != 0 ? kValueChanged : kValueUnchanged;
 }
 
-// The data label whose storage holds the address, with the offset into it.
-const SymbolRecord* DataLabelAt(uint32_t address, uint32_t* offset)
-{
-    if (address >= kLabelByAddressCount)
-        return nullptr;
-    const SymbolRecord* s = g_LabelByAddress[address];
-    if (s == nullptr || (AsmSymbolKindClass(s->kind) & kClassData) == 0)
-        return nullptr;
-    const uint32_t start = static_cast<uint32_t>(s->value) & 0xFFFF;
-    if (start > address)
-        return nullptr;
-    *offset = address - start;
-    return s;
-}
-
 // The name the chip description gave a system register.
 const SymbolRecord* RegisterSymbolAt(uint32_t address)
 {
@@ -120,7 +105,7 @@ std::string ByteName(uint32_t address)
         if (const SymbolRecord* r = RegisterSymbolAt(address))
             return r->GetName();
     uint32_t offset = 0;
-    if (const SymbolRecord* label = DataLabelAt(address, &offset))
+    if (const SymbolRecord* label = DbgDataLabelAt(address, &offset))
         return offset == 0 ? std::string(label->GetName()) : Format("%s+%X", label->GetName(), offset);
     return Format("RAM[%04X]", address);
 }
@@ -131,7 +116,7 @@ std::string BitFieldName(uint32_t address, uint32_t bit)
         if (const SymbolRecord* named = g_BitNameByAddress[address + bit * 256])
             return named->GetName();
     uint32_t offset = 0;
-    if (const SymbolRecord* label = DataLabelAt(address, &offset))
+    if (const SymbolRecord* label = DbgDataLabelAt(address, &offset))
         return offset == 0 ? Format("%s.%X", label->GetName(), bit)
                            : Format("%s+%X.%X", label->GetName(), offset, bit);
     if (address >= 0x80 && address < 0x100)
@@ -189,6 +174,20 @@ int ReadByte(uint32_t a, std::string* name, int* info)
 uint32_t RamBankOffset() { return (g_SimRam[kRegRbank] & g_RamBankMask) << 8; }
 
 }  // namespace
+
+const SymbolRecord* DbgDataLabelAt(uint32_t address, uint32_t* offset)
+{
+    if (address >= kLabelByAddressCount)
+        return nullptr;
+    const SymbolRecord* s = g_LabelByAddress[address];
+    if (s == nullptr || (AsmSymbolKindClass(s->kind) & kClassData) == 0)
+        return nullptr;
+    const uint32_t start = static_cast<uint32_t>(s->value) & 0xFFFF;
+    if (start > address)
+        return nullptr;
+    *offset = address - start;
+    return s;
+}
 
 bool DbgRamAddressExists(uint32_t address)
 {

@@ -23,6 +23,10 @@ inline constexpr const char* kChipRamEndLimit = "QL3P7077";
 
 // Whether a RAM address exists on the selected chip (the address rule table).
 bool DbgRamAddressExists(uint32_t address);
+struct SymbolRecord;
+// The data label whose storage holds the address (the by-address table lists every byte of a label's range), with
+// the offset into it; null when none does.
+const SymbolRecord* DbgDataLabelAt(uint32_t address, uint32_t* offset);
 
 // The byte of a RAM address: the PC's bytes for PCL/PCH (and 0xCD on the wide core) while they are not in RAM,
 // the emulator's byte, the RAM image's or the simulator's cell. Addresses that do not exist give the dummy byte
