@@ -286,6 +286,8 @@ TEST_F(FindInFilesTree, ANewSearchCancelsTheRunningOne)
     saveCount = &saves;
     RecordingPane second;
     EditStartFindInFiles(kFindFlagStart | kFindFlagPane2, "delay", second, [] { ++*saveCount; });
+    // Waits for the second search to end by itself (the stopping wait would cancel it), then for its thread.
+    ASSERT_TRUE(g_FindDoneEvent->Wait());
     EditFindInFilesWait();
     g_FindWaitPump = nullptr;
 
