@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -24,6 +23,7 @@
 #include "editor/search_history.h"
 #include "editor/ui/find_dialogs.h"
 #include "platform/ascii.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/ui/text_codec.h"
 
@@ -243,7 +243,7 @@ std::string CFindInFilesDlg::BrowseNewFolder()
         g_BrowseFolder = folder;
         if (m_list->findItems(UiText(folder), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
             return folder;
-        QMessageBox::warning(this, windowTitle(), "Duplicate directory specification.");
+        AppMessageBox("Duplicate directory specification.", kMbOk | kMbIconWarning);
     }
 }
 
