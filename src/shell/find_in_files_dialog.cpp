@@ -125,6 +125,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
     UiFillHistoryCombo(m_folder, g_FolderHistory, nullptr);
     m_browse = new QPushButton("&...", this);
     m_browse->setAutoDefault(false);
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance("...") + 24);
     m_wholeWord = new QCheckBox("Match &whole word only", this);
     m_matchCase = new QCheckBox("Match &case", this);
     m_subfolders = new QCheckBox("Look in &subfolders", this);
