@@ -15,6 +15,7 @@
 #include "editor/line_reader.h"
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
+#include "platform/ascii.h"
 #include "platform/editor_services.h"
 
 int g_FindFlags = 0;
@@ -32,23 +33,13 @@ namespace {
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Equal to the folder, or below it.
 bool IsInside(std::string_view folder, std::string_view other)
 {
-    if (EqualNoCase(folder, other))
+    if (AsciiEqualNoCase(folder, other))
         return true;
     return folder.size() > other.size() && folder[other.size()] == '/' &&
-           EqualNoCase(folder.substr(0, other.size()), other);
+           AsciiEqualNoCase(folder.substr(0, other.size()), other);
 }
 
 bool GlobNoCase(std::string_view name, std::string_view pattern)
@@ -247,11 +238,11 @@ std::vector<std::string> EditSearchFolders(const std::string& mainFolder, const 
             for (size_t j = 0; j < count && !skip; ++j)
                 skip = j != i && !additional[j].empty() && IsInside(folder, additional[j]) &&
                        // Of two equal entries the first is visited.
-                       !(EqualNoCase(folder, additional[j]) && i < j);
+                       !(AsciiEqualNoCase(folder, additional[j]) && i < j);
         } else {
-            skip = EqualNoCase(folder, mainFolder);
+            skip = AsciiEqualNoCase(folder, mainFolder);
             for (size_t j = i + 1; j < count && !skip; ++j)
-                skip = EqualNoCase(folder, additional[j]);
+                skip = AsciiEqualNoCase(folder, additional[j]);
         }
         if (!skip && !folder.empty())
             visited.push_back(folder);

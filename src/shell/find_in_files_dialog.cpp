@@ -55,25 +55,6 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
-            return false;
-    return true;
-}
-
-QComboBox* EditableCombo(QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    combo->setMinimumContentsLength(28);
-    return combo;
-}
 
 }  // namespace
 
@@ -95,7 +76,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
     const std::string current = EditDefaultFindFolder(g_TargetPath, documentPath, g_ProgramFolder + "/k7asm");
     std::vector<std::string> folders{current};
     for (const std::string& f : g_FolderHistory.Strings())
-        if (IsFolder(f) && !EqualNoCase(f, current))
+        if (IsFolder(f) && !AsciiEqualNoCase(f, current))
             folders.push_back(f);
     g_FolderHistory.Assign(folders);
     if (g_BrowseFolder.empty())
@@ -112,15 +93,15 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
 
     auto* grid = new QGridLayout(this);
     auto* findLabel = new QLabel("Fi&nd what:", this);
-    m_find = EditableCombo(this);
+    m_find = UiHistoryComboBox(this);
     findLabel->setBuddy(m_find);
     UiFillHistoryCombo(m_find, g_FindHistory, &initialText);
     auto* typeLabel = new QLabel("In files/file &types :", this);
-    m_types = EditableCombo(this);
+    m_types = UiHistoryComboBox(this);
     typeLabel->setBuddy(m_types);
     UiFillHistoryCombo(m_types, g_TypeHistory, nullptr);
     auto* folderLabel = new QLabel("In f&older :", this);
-    m_folder = EditableCombo(this);
+    m_folder = UiHistoryComboBox(this);
     folderLabel->setBuddy(m_folder);
     UiFillHistoryCombo(m_folder, g_FolderHistory, nullptr);
     m_browse = new QPushButton("&...", this);
