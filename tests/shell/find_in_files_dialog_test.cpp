@@ -28,6 +28,7 @@
 #include "builder/build_globals.h"
 #include "editor/edit_find.h"
 #include "editor/find_in_files.h"
+#include "editor/location_lists.h"
 #include "editor/search_history.h"
 #include "editor/ui/output_pane.h"
 #include "platform/command_ids.h"
@@ -312,8 +313,14 @@ TEST_F(FindInFilesCommand, ToolbarButtonSearchesIntoPane1)
     EXPECT_TRUE(QTest::qWaitFor([&] { return lines() == expected; }, 20000)) << ::testing::PrintToString(lines());
     EditFindInFilesWait();
     QApplication::processEvents();
-    // The pane went to its first result.
+    // The pane went to its first result; the results lead to their files and lines.
     EXPECT_EQ(g_FindPane1->Model().CurrentEntryLine(), 1);
+    EXPECT_EQ(g_CurrentFindList, 1);
+    ASSERT_EQ(g_FindLocations1.count(), 2);
+    EXPECT_EQ(g_FindLocations1.FileOf(0), tmp.File("main.asm"));
+    EXPECT_EQ(g_FindLocations1.Item(0).Line(), 2);
+    EXPECT_EQ(g_FindLocations1.FileOf(1), tmp.File("lib.inc"));
+    EXPECT_EQ(g_FindLocations1.Item(1).Line(), 1);
     SavePicture(g_FindPane1, "find_in_files_pane1.png");
 }
 
