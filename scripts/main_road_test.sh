@@ -7,7 +7,8 @@
 # close; between them it clicks the Standard toolbar's Save button and hides the Output bar with Alt+2 (the layout
 # left in TEMP says so), runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
 # converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
-# and replaces one with Ctrl+H and Replace All, and makes LCD models through Tools > LCD Edit (a new model, one dot
+# and replaces one with Ctrl+H and Replace All, searches the work folder with the Standard toolbar's Find in Files
+# (the first result puts the caret on its line), and makes LCD models through Tools > LCD Edit (a new model, one dot
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
 # region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
 # message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
@@ -478,6 +479,34 @@ replaced1="; keyed on the path"
 expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_found.asm"
 wait_for 10 "Find to select the word and Replace All to replace the other" holds "$source_file" "$outdir/expected_found.asm"
 shot "found_and_replaced"
+send ctrl+End
+
+# ---- 5a. Find in Files from the Standard toolbar: the results go to Find in Files 1, which shows the first ------
+# The button is the tenth of the Standard toolbar, seven buttons and three separators right of Save (found as in
+# 5b by its picture). The search of the work folder finds the replaced line; the jump to it puts the caret on it,
+# so that Home and the typed text land at its start.
+sleep 0.3
+import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe_find.png"
+save_at="$(convert "$outdir/toolbar_probe_find.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
+    sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
+[ -n "$save_at" ] || fail "no toolbar button with the Save picture"
+read -r save_x save_y <<<"$save_at"
+xdotool mousemove --window "$main_window" $((save_x + 200)) $((save_y + 3)) click 1
+wait_for 10 "the toolbar's Find in Files button to open its dialog" dialog_active "Find in Files"
+shot "find_in_files_dialog"
+send ctrl+a
+type_text "keyed on the path"
+send Return
+wait_for 10 "the Find in Files dialog to go" window_active
+sleep 1
+shot "find_in_files_results"
+send Home
+found_mark="; found"
+type_text "$found_mark"
+send ctrl+s
+replaced1="$found_mark$replaced1"
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_in_files.asm"
+wait_for 10 "the search's first result to put the caret on the found line" holds "$source_file" "$outdir/expected_in_files.asm"
 send ctrl+End
 
 # ---- 5b. the bars: a click on the Standard toolbar's Save button saves; Alt+2 hides the Output bar ---------------
