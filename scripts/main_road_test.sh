@@ -485,12 +485,18 @@ send ctrl+End
 # The button is the tenth of the Standard toolbar, seven buttons and three separators right of Save (found as in
 # 5b by its picture). The search of the work folder finds the replaced line; the jump to it puts the caret on it,
 # so that Home and the typed text land at its start.
-sleep 0.3
-import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe_find.png"
-save_at="$(convert "$outdir/toolbar_probe_find.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
-    sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
-[ -n "$save_at" ] || fail "no toolbar button with the Save picture"
-read -r save_x save_y <<<"$save_at"
+# Save is the first button whose picture holds the toolbar blue (#1F4E8C; New and Open before it have none): its
+# leftmost pixel of that colour in the window's top band, found on a picture of the window. The document window's
+# icon at the menu bar's left end (the program's icon, of the same blue) stays left of x 24.
+find_save_button() {
+    sleep 0.3
+    import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe.png"
+    save_at="$(convert "$outdir/toolbar_probe.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
+        sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
+    [ -n "$save_at" ] || fail "no toolbar button with the Save picture"
+    read -r save_x save_y <<<"$save_at"
+}
+find_save_button
 xdotool mousemove --window "$main_window" $((save_x + 200)) $((save_y + 3)) click 1
 wait_for 10 "the toolbar's Find in Files button to open its dialog" dialog_active "Find in Files"
 shot "find_in_files_dialog"
@@ -513,15 +519,7 @@ send ctrl+End
 typed_bar="; saved by the toolbar"
 send End Return
 type_text "$typed_bar"
-sleep 0.3
-# Save is the first button whose picture holds the toolbar blue (#1F4E8C; New and Open before it have none): its
-# leftmost pixel of that colour in the window's top band, found on a picture of the window. The document window's
-# icon at the menu bar's left end (the program's icon, of the same blue) stays left of x 24.
-import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe.png"
-save_at="$(convert "$outdir/toolbar_probe.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
-    sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
-[ -n "$save_at" ] || fail "no toolbar button with the Save picture"
-read -r save_x save_y <<<"$save_at"
+find_save_button
 xdotool mousemove --window "$main_window" $((save_x + 3)) $((save_y + 3)) click 1
 expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed_bar" >"$outdir/expected_bar.asm"
 wait_for 10 "the toolbar's Save button to save the document" holds "$source_file" "$outdir/expected_bar.asm"
