@@ -7,7 +7,8 @@
 # close; between them it clicks the Standard toolbar's Save button and hides the Output bar with Alt+2 (the layout
 # left in TEMP says so), runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
 # converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
-# and replaces one with Ctrl+H and Replace All, and makes LCD models through Tools > LCD Edit (a new model, one dot
+# and replaces one with Ctrl+H and Replace All, searches the work folder with the Standard toolbar's Find in Files
+# (the first result puts the caret on its line), and makes LCD models through Tools > LCD Edit (a new model, one dot
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
 # region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
 # message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
@@ -480,19 +481,45 @@ wait_for 10 "Find to select the word and Replace All to replace the other" holds
 shot "found_and_replaced"
 send ctrl+End
 
+# ---- 5a. Find in Files from the Standard toolbar: the results go to Find in Files 1, which shows the first ------
+# The button is the tenth of the Standard toolbar, seven buttons and three separators right of Save (found as in
+# 5b by its picture). The search of the work folder finds the replaced line; the jump to it puts the caret on it,
+# so that Home and the typed text land at its start.
+# Save is the first button whose picture holds the toolbar blue (#1F4E8C; New and Open before it have none): its
+# leftmost pixel of that colour in the window's top band, found on a picture of the window. The document window's
+# icon at the menu bar's left end (the program's icon, of the same blue) stays left of x 24.
+find_save_button() {
+    sleep 0.3
+    import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe.png"
+    save_at="$(convert "$outdir/toolbar_probe.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
+        sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
+    [ -n "$save_at" ] || fail "no toolbar button with the Save picture"
+    read -r save_x save_y <<<"$save_at"
+}
+find_save_button
+xdotool mousemove --window "$main_window" $((save_x + 200)) $((save_y + 3)) click 1
+wait_for 10 "the toolbar's Find in Files button to open its dialog" dialog_active "Find in Files"
+shot "find_in_files_dialog"
+send ctrl+a
+type_text "keyed on the path"
+send Return
+wait_for 10 "the Find in Files dialog to go" window_active
+sleep 1
+shot "find_in_files_results"
+send Home
+found_mark="; found"
+type_text "$found_mark"
+send ctrl+s
+replaced1="$found_mark$replaced1"
+expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" >"$outdir/expected_in_files.asm"
+wait_for 10 "the search's first result to put the caret on the found line" holds "$source_file" "$outdir/expected_in_files.asm"
+send ctrl+End
+
 # ---- 5b. the bars: a click on the Standard toolbar's Save button saves; Alt+2 hides the Output bar ---------------
 typed_bar="; saved by the toolbar"
 send End Return
 type_text "$typed_bar"
-sleep 0.3
-# Save is the first button whose picture holds the toolbar blue (#1F4E8C; New and Open before it have none): its
-# leftmost pixel of that colour in the window's top band, found on a picture of the window. The document window's
-# icon at the menu bar's left end (the program's icon, of the same blue) stays left of x 24.
-import -display "$DISPLAY" -window "$main_window" "$outdir/toolbar_probe.png"
-save_at="$(convert "$outdir/toolbar_probe.png" -crop "400x140+0+0" txt:- | grep -i '#1F4E8C' |
-    sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' | awk '$1 >= 24' | sort -n -k1,1 -k2,2 | head -n1)"
-[ -n "$save_at" ] || fail "no toolbar button with the Save picture"
-read -r save_x save_y <<<"$save_at"
+find_save_button
 xdotool mousemove --window "$main_window" $((save_x + 3)) $((save_y + 3)) click 1
 expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" "$typed_bar" >"$outdir/expected_bar.asm"
 wait_for 10 "the toolbar's Save button to save the document" holds "$source_file" "$outdir/expected_bar.asm"

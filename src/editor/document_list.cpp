@@ -13,6 +13,7 @@
 #include "editor/document_host.h"
 #include "editor/edit_keywords.h"
 #include "editor/edit_document.h"
+#include "editor/find_in_files.h"
 #include "editor/location_lists.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
@@ -50,6 +51,7 @@ public:
     // A message entry becomes a location of the Build pane's list, in the entry's order: its marker is attached
     // to the open documents with the list's others, and the navigator's position is the location's number.
     int MarkErrorLine(const std::string& file, int line) override { return OutAddBuildLocation(file, line); }
+    void WaitFindInFiles() override { EditFindInFilesWait(); }
     // Source views come with the editor's windows; until then no view has the focus and the target stays.
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {

@@ -525,6 +525,7 @@ bool CMEditView::HasCommandHandler(int id) const
     case kEditCmdToggleBookmark:
     case kEditCmdFind:
     case kEditCmdReplace:
+    case kEditCmdFindInFiles:
     case kCmdDebugToggleBreakpoint: return true;
     default: return false;
     }
@@ -581,6 +582,7 @@ bool CMEditView::OnCommand(int id)
     case kEditCmdClearBookmarks: m_model.ClearAllBookmarks(); break;
     case kEditCmdToggleBookmark: m_model.ToggleBookmark(); break;
     case kEditCmdFind: OnEditFind(); break;
+    case kEditCmdFindInFiles: OnEditFindInFiles(); break;
     case kEditCmdReplace:
         if (m_model.Editable())
             OnEditReplace();
@@ -606,6 +608,7 @@ bool CMEditView::OnUpdateCommand(CmdUI& ui)
     case kCmdDebugToggleBreakpoint: ui.enabled = !g_TargetBusy.load(); break;
     case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;
     case kEditCmdReplace: ui.enabled = attached && m_model.Editable(); break;
+    case kEditCmdFindInFiles: ui.enabled = true; break;
     default: ui.enabled = attached; break;
     }
     return true;

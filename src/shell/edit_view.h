@@ -88,6 +88,7 @@ private:
     // Find and Replace (edit_view_find.cpp): the commands, one request of a dialog, the dialog's cells.
     void OnEditFind();
     void OnEditReplace();
+    void OnEditFindInFiles();
     int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
     EditCellRect DialogCells(const QWidget* dialog) const;
     // F9 (edit_view_breakpoints.cpp): sets or removes the breakpoint of the caret line.

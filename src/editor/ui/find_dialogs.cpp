@@ -45,9 +45,7 @@ void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox)
     list.Assign(items);
 }
 
-namespace {
-
-QComboBox* HistoryCombo(QWidget* parent)
+QComboBox* UiHistoryComboBox(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
@@ -58,6 +56,8 @@ QComboBox* HistoryCombo(QWidget* parent)
     combo->setMinimumContentsLength(28);
     return combo;
 }
+
+namespace {
 
 // A button's mnemonic (Alt and its letter) clicks it at once, as the mouse does, instead of after the short
 // pressed look that widgets give it: a key typed right after it, Escape to close the dialog above all, then comes
@@ -97,7 +97,7 @@ CFindDlg::CFindDlg(QWidget* parent, const std::string& initialText, FindRequest 
     setWindowTitle("Find");
     auto* grid = new QGridLayout(this);
     auto* label = new QLabel("Fi&nd what:", this);
-    m_find = HistoryCombo(this);
+    m_find = UiHistoryComboBox(this);
     label->setBuddy(m_find);
     UiFillHistoryCombo(m_find, g_FindHistory, &initialText);
     m_wholeWord = new QCheckBox("Match &whole word only", this);
@@ -181,8 +181,8 @@ CReplaceDlg::CReplaceDlg(QWidget* parent, const std::string& initialText, bool s
     auto* grid = new QGridLayout(this);
     auto* findLabel = new QLabel("Fi&nd what :", this);
     auto* replaceLabel = new QLabel("Re&place with :", this);
-    m_find = HistoryCombo(this);
-    m_replace = HistoryCombo(this);
+    m_find = UiHistoryComboBox(this);
+    m_replace = UiHistoryComboBox(this);
     findLabel->setBuddy(m_find);
     replaceLabel->setBuddy(m_replace);
     UiFillHistoryCombo(m_find, g_FindHistory, &initialText);

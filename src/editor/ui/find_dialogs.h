@@ -19,6 +19,8 @@ class QRadioButton;
 
 // FillComboBox: the strings in order, a non-empty initial text inserted first, position 0 selected.
 void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial);
+// An editable combo box of a history list: typed text is taken as typed (no completion, no insertion).
+QComboBox* UiHistoryComboBox(QWidget* parent);
 // FillListBox (the first item selected) and ReadListBox (the list box's first `maximum` items become the strings).
 void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list);
 void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox);

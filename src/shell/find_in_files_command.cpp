@@ -1,0 +1,60 @@
+// Command 314 of the editor views: a running search is stopped first, then the dialog "Find in Files" opens with
+// the selection or the word at the caret, and its answer starts the search into the chosen Find in Files pane.
+#include <QCoreApplication>
+
+#include "editor/document_list.h"
+#include "editor/edit_document.h"
+#include "editor/edit_find.h"
+#include "editor/find_in_files.h"
+#include "shell/edit_view.h"
+#include "shell/find_in_files_dialog.h"
+#include "shell/output_bar.h"
+
+namespace {
+
+// The Output bar's Find in Files panes, reached from the search's thread through their wrappers.
+class OutputBarFindPane : public FindInFilesPane {
+public:
+    void Select(int which) override { UiSelectFindInFilesPane(which); }
+    void Send(int code, const std::string& text) override
+    {
+        UiSendFindInFilesPane(reinterpret_cast<std::intptr_t>(text.c_str()), code);
+    }
+    void GotoFirst() override { UiFindInFilesNextLocation(1); }
+};
+
+OutputBarFindPane g_outputBarFindPane;
+
+// Every modified document is saved before the search reads the files.
+void SaveModifiedDocuments()
+{
+    EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+        if (doc.IsModified())
+            doc.DoFileSave();
+        return 0;
+    });
+}
+
+// A wait on the user-interface thread keeps delivering the search's lines, so that a search blocked in sending
+// one can reach its end.
+void DeliverNotifications() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+}  // namespace
+
+void UiInstallFindInFilesWait()
+{
+    g_FindWaitPump = DeliverNotifications;
+}
+
+void CMEditView::OnEditFindInFiles()
+{
+    UiInstallFindInFilesWait();
+    EditFindInFilesWait();
+    const std::string initial = EnsureAttached() ? EditInitialFindText(m_model) : std::string();
+    CFindInFilesDlg dialog(this, initial, m_doc ? m_doc->path() : std::string());
+    dialog.exec();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    if (dialog.Result() & kFindFlagStart)
+        EditStartFindInFiles(dialog.Result(), dialog.FindText(), g_outputBarFindPane, SaveModifiedDocuments);
+}
