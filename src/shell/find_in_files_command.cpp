@@ -9,6 +9,7 @@
 #include "shell/edit_view.h"
 #include "shell/find_in_files_dialog.h"
 #include "shell/output_bar.h"
+#include "shell/qt_services.h"
 
 namespace {
 
@@ -21,6 +22,20 @@ public:
         UiSendFindInFilesPane(reinterpret_cast<std::intptr_t>(text.c_str()), code);
     }
     void GotoFirst() override { UiFindInFilesNextLocation(1); }
+    // The location lists put their markers into the open documents: that happens on the documents' thread.
+    void ResetLocations(int which) override
+    {
+        RunOnUiThreadAndWait([this, which] { m_locationLists.ResetLocations(which); });
+    }
+    int AddLocation(const std::string& file, int line) override
+    {
+        int added = 0;
+        RunOnUiThreadAndWait([&] { added = m_locationLists.AddLocation(file, line); });
+        return added;
+    }
+
+private:
+    FindInFilesPane m_locationLists;  // the editor's own handling of the location lists
 };
 
 OutputBarFindPane g_outputBarFindPane;
