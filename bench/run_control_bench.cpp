@@ -28,10 +28,11 @@ namespace {
 
 constexpr int kRunMs = 300;
 
-// A counted loop with a call, as in the simulator's own benchmark, every word a code line.
+// A counted loop with a call, as in the simulator's own benchmark, every word a code line. The subroutine clears
+// the watchdog (B0BSET OSCM.6): without it the clock model's watchdog ends the run after its period.
 const uint16_t k_Main[] = {0x2D10, 0x1F20, 0x1221, 0x1321, 0x1D55, 0x4923, 0x7923, 0x0000,
                            0xC020, 0x2620, 0x8002, 0x8000};
-const uint16_t k_Sub[] = {0x2724, 0x06FF, 0x0E00, 0x0E00};
+const uint16_t k_Sub[] = {0x2724, 0x6ECA, 0x06FF, 0x0E00, 0x0E00};
 
 // The frame services of a window that only counts the lines it is asked to show.
 class CountingFrame : public ProgramDbgFrame {
@@ -85,6 +86,11 @@ void TimedGo(benchmark::State& state, Start start, Stop stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
         stop();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        // A run that ended by itself (an error stop) would count the cycles of a shorter run over the whole time.
+        if (g_SimRunControl.errorStop) {
+            state.SkipWithError(SimGetErrorText());
+            break;
+        }
         cycles += g_SimCpu.cycleCount - before;
     }
     state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles) / seconds);
