@@ -52,6 +52,7 @@
 #include "shell/studio_app.h"
 #include "platform/ui/text_codec.h"
 #include "shell/version_title.h"
+#include "shell/window_menu.h"
 #include "tools/tool_commands.h"
 
 namespace {
@@ -376,6 +377,8 @@ void CMainFrame::UpdateMenuItems(QMenu* menu)
 {
     FillRecentItems(menu, kCmdFileMru1, kCmdFileMruLast, AppRecentFiles());
     FillRecentItems(menu, kCmdRecentProject1, kCmdRecentProject1 + 3, AppRecentProjects());
+    if (m_mdi)
+        UiFillWindowMenu(*menu, *m_mdi);
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu() || !action->data().isValid())
             continue;
@@ -559,6 +562,7 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdPrevError, [](int) { Parts().OutputPrevLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdNextError, [](int) { Parts().OutputNextLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdNextWindow, [this](int) { m_mdi->activateNextSubWindow(); });
+    AppInstallWindowCommands(map, *m_mdi, this);
     map.On(kCmdDualCpu0, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdDualCpu1, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);
