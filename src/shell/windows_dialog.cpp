@@ -219,15 +219,18 @@ void CWindowsDlg::OnArrange(int id)
     for (int row : SelectedRows())
         selected[static_cast<std::size_t>(row)] = true;
     m_area.setUpdatesEnabled(false);
-    for (int row = m_list->count() - 1; row >= 0; --row) {
-        QMdiSubWindow* sub = WindowAt(row);
-        if (!sub)
-            continue;
-        if (selected[static_cast<std::size_t>(row)])
-            sub->showNormal();
-        else
-            sub->showMinimized();
-    }
+    // The selected ones are restored before the others are minimised: a window restored while another is still
+    // maximised would take over its maximised state.
+    for (bool restore : {true, false})
+        for (int row = m_list->count() - 1; row >= 0; --row) {
+            QMdiSubWindow* sub = WindowAt(row);
+            if (!sub || selected[static_cast<std::size_t>(row)] != restore)
+                continue;
+            if (restore)
+                sub->showNormal();
+            else
+                sub->showMinimized();
+        }
     if (id == kWinDlgCascade)
         m_area.cascadeSubWindows();
     else
