@@ -4,11 +4,53 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 #include "shell/child_frames.h"
+
+namespace {
+
+// A row of the list: the window's small icon 2 pixels from the left edge, as tall and wide as the row, and its
+// title from (row height + 4) pixels, in the selection's colours when selected.
+class WindowRowPainter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        painter->fillRect(r, selected ? pal.highlight() : pal.base());
+        const int h = r.height();
+        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        if (!icon.isNull())
+            icon.paint(painter, QRect(r.left() + 2, r.top(), h, h));
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        const QRect text(r.left() + h + 4, r.top(), std::max(0, r.width() - h - 4), h);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.rect = r;
+            focus.palette = pal;
+            focus.state = option.state;
+            focus.backgroundColor = selected ? pal.highlight().color() : pal.base().color();
+            if (const QWidget* w = option.widget)
+                w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width() + 6, std::max(size.height(), 18)};
+    }
+};
+
+}  // namespace
 
 bool WindowsDlgButtonEnabled(int id, int selected)
 {
@@ -59,6 +101,7 @@ CWindowsDlg::CWindowsDlg(QMdiArea& area, QWidget* parent) : QDialog(parent), m_a
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
     m_list->setIconSize(QSize(16, 16));
+    m_list->setItemDelegate(new WindowRowPainter(m_list));
     label->setBuddy(m_list);
 
     auto* left = new QVBoxLayout;

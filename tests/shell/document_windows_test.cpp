@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -269,6 +270,15 @@ TEST_F(DocumentWindows, TheDialogListsInZOrderAndTilesTwoVerticallyMinimisingThe
         for (int id : {kWinDlgSave, kWinDlgClose, kWinDlgMinimize, kWinDlgCascade, kWinDlgTileHorz, kWinDlgTileVert})
             EXPECT_TRUE(dialog.Button(id)->isEnabled()) << id;
         EXPECT_TRUE(dialog.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/windows_dialog.png")));
+        // A selected row is drawn on the highlight colour, the others on the list's own.
+        QListWidget* list = dialog.List();
+        const QImage rows = list->viewport()->grab().toImage();
+        for (int row : {0, 1, 2}) {
+            const QRect r = list->visualItemRect(list->item(row));
+            const QColor expected = list->item(row)->isSelected() ? list->palette().color(QPalette::Highlight)
+                                                                  : list->palette().color(QPalette::Base);
+            EXPECT_EQ(rows.pixelColor(r.left() + 1, r.center().y()), expected) << row;
+        }
 
         QTest::mouseClick(dialog.Button(kWinDlgTileVert), Qt::LeftButton);
         EXPECT_TRUE(a->isMinimized());
