@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "platform/recent_list.h"
+#include "shell/menu_style.h"
 #include "shell/settings_commands.h"
 #include "shell/settings_load.h"
 #include <QShortcut>
@@ -283,6 +284,7 @@ QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent)
             connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         }
     }
+    menu->setStyle(&UiMenuStyle());
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
     if (qobject_cast<QMenuBar*>(parent))
         connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { LeaveMenuBar(); }); });
@@ -379,6 +381,7 @@ void CMainFrame::UpdateMenuItems(QMenu* menu)
     FillRecentItems(menu, kCmdRecentProject1, kCmdRecentProject1 + 3, AppRecentProjects());
     if (m_mdi)
         UiFillWindowMenu(*menu, *m_mdi);
+    UiPrepareMenuPopup(*menu);
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu() || !action->data().isValid())
             continue;
