@@ -39,6 +39,27 @@ QFont ItemFont(QFont font, bool isDefault)
     return font;
 }
 
+constexpr char kWidestLabel[] = "k7MenuWidestLabel";
+constexpr char kWidestAccelerator[] = "k7MenuWidestAccelerator";
+
+void MeasureText(const QFont& font, const QString& text, bool isDefault, int& label, int& accelerator)
+{
+    const MenuItemText parts = UiSplitMenuText(text);
+    const QFontMetrics fm(ItemFont(font, isDefault));
+    if (!parts.label.isEmpty())
+        label = std::max(label, fm.horizontalAdvance(WithoutFirstAmpersand(parts.label)));
+    if (!parts.accelerator.isEmpty())
+        accelerator = std::max(accelerator, fm.horizontalAdvance(WithoutFirstAmpersand(parts.accelerator)));
+}
+
+// The widest label and the widest accelerator text over the popup's items.
+void MeasureItems(const QMenu& menu, int& label, int& accelerator)
+{
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator() && action->isVisible())
+            MeasureText(menu.font(), action->text(), action == menu.defaultAction(), label, accelerator);
+}
+
 // The image's one-colour shape at a point.
 void DrawSilhouette(QPainter& p, const QPixmap& image, const QPoint& at, const QColor& colour)
 {
@@ -88,23 +109,17 @@ QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     const int fontHeight = QFontMetrics(font).height();
     if (item->menuItemType == QStyleOptionMenuItem::Separator)
         return {kTextLeft, UiMenuSeparatorHeight(fontHeight)};
-    // Every item of the popup is as wide as its widest label and its widest accelerator together.
-    int label = 0, accelerator = 0;
+    // Every item of the popup is as wide as its widest label and its widest accelerator together: measured when
+    // the popup is prepared, else here.
     const auto* menu = qobject_cast<const QMenu*>(widget);
-    const auto measure = [&](const QString& text, bool isDefault) {
-        const MenuItemText parts = UiSplitMenuText(text);
-        const QFontMetrics fm(ItemFont(font, isDefault));
-        if (!parts.label.isEmpty())
-            label = std::max(label, fm.horizontalAdvance(WithoutFirstAmpersand(parts.label)));
-        if (!parts.accelerator.isEmpty())
-            accelerator = std::max(accelerator, fm.horizontalAdvance(WithoutFirstAmpersand(parts.accelerator)));
-    };
-    if (menu) {
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator() && action->isVisible())
-                measure(action->text(), action == menu->defaultAction());
+    int label = 0, accelerator = 0;
+    if (menu && menu->property(kWidestLabel).isValid()) {
+        label = menu->property(kWidestLabel).toInt();
+        accelerator = menu->property(kWidestAccelerator).toInt();
+    } else if (menu) {
+        MeasureItems(*menu, label, accelerator);
     } else {
-        measure(item->text, item->menuItemType == QStyleOptionMenuItem::DefaultItem);
+        MeasureText(font, item->text, item->menuItemType == QStyleOptionMenuItem::DefaultItem, label, accelerator);
     }
     return {UiMenuItemWidth(label, accelerator), UiMenuItemHeight(fontHeight)};
 }
@@ -201,6 +216,10 @@ void UiPrepareMenuPopup(QMenu& menu)
 {
     if (menu.style() != &UiMenuStyle())
         menu.setStyle(&UiMenuStyle());
+    int label = 0, accelerator = 0;
+    MeasureItems(menu, label, accelerator);
+    menu.setProperty(kWidestLabel, label);
+    menu.setProperty(kWidestAccelerator, accelerator);
     const std::vector<QToolBar*> bars = UiToolBars();
     for (QAction* action : menu.actions()) {
         if (action->isSeparator() || action->menu() || !action->data().isValid() ||

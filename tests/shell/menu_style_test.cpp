@@ -128,8 +128,12 @@ TEST(MenuMetrics, APopupIsItsWidestLabelAndAcceleratorPlus42)
     menu.setDefaultAction(save);
     QFont bold = font;
     bold.setBold(true);
-    EXPECT_EQ(ItemSize(menu, open).width(),
-              QFontMetrics(bold).horizontalAdvance("Save As") + fm.horizontalAdvance("Alt+F4") + 42);
+    const int widest = QFontMetrics(bold).horizontalAdvance("Save As") + fm.horizontalAdvance("Alt+F4") + 42;
+    EXPECT_EQ(ItemSize(menu, open).width(), widest);
+    // Measured once as the popup opens, the same.
+    UiPrepareMenuPopup(menu);
+    EXPECT_EQ(ItemSize(menu, open).width(), widest);
+    EXPECT_EQ(ItemSize(menu, separator).height(), UiMenuSeparatorHeight(fm.height()));
 }
 
 TEST(MenuDrawing, StripSelectionCheckAndDisabledColours)
