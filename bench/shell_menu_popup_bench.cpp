@@ -5,27 +5,14 @@
 #include <QApplication>
 #include <QMenu>
 
-#include <cstdlib>
-
+#include "support/offscreen_app.h"
 #include "shell/menu_style.h"
 
 namespace {
 
-QApplication& App()
-{
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_menu_popup_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 void BM_MenuPopup40Items(benchmark::State& state)
 {
-    App();
+    BenchOffscreenApp();
     QPixmap image(16, 16);
     image.fill(Qt::darkBlue);
     for (auto _ : state) {

@@ -7,27 +7,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <cstdlib>
-
+#include "support/offscreen_app.h"
 #include "shell/windows_dialog.h"
 
 namespace {
 
-QApplication& App()
-{
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_windows_dialog_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 void BM_WindowsDialogLists200(benchmark::State& state)
 {
-    App();
+    BenchOffscreenApp();
     QMdiArea area;
     area.resize(800, 600);
     for (int i = 0; i < 200; ++i) {
