@@ -27,8 +27,9 @@ CChd2Frame::CChd2Frame(QWidget* parent) : QMdiSubWindow(parent) {}
 
 void CChd2Frame::ActivateFrame(QMdiArea& area)
 {
-    // The active window is asked before this one joins the area: a window being added becomes active itself.
-    QMdiSubWindow* active = area.activeSubWindow();
+    // The active window is asked before this one joins the area: a window being added becomes active itself. It
+    // is the current one, which stays while the main window is in the background or a dialog is over it.
+    QMdiSubWindow* active = area.currentSubWindow();
     if (active == this)
         active = nullptr;
     const ChildShow show = ChildFrameShowRule(active != nullptr, active && active->isMaximized(), isMaximized(),

@@ -31,7 +31,7 @@ void UiFillWindowMenu(QMenu& menu, QMdiArea& area)
     menu.removeAction(windows);
     const bool itemsBefore = !menu.actions().isEmpty();
     const QList<QMdiSubWindow*> subs = area.subWindowList(QMdiArea::CreationOrder);
-    QMdiSubWindow* active = area.activeSubWindow();
+    QMdiSubWindow* active = area.currentSubWindow();
     int number = 0;
     for (QMdiSubWindow* sub : subs) {
         if (sub->isHidden())

@@ -179,7 +179,7 @@ void CWindowsDlg::SelectActive()
 {
     const QSignalBlocker block(m_list);
     m_list->clearSelection();
-    QMdiSubWindow* active = m_area.activeSubWindow();
+    QMdiSubWindow* active = m_area.currentSubWindow();
     for (int row = 0; row < m_list->count(); ++row)
         if (active && WindowAt(row) == active) {
             m_list->item(row)->setSelected(true);
