@@ -2,7 +2,7 @@
 # The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb)
 # with a window manager (openbox), the release program, and real key events (xdotool, through the X test
 # extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
-# closes it with Escape, builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
+# closes it with Escape, opens the Windows dialog through Window > Windows .., builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
 # the File menu and answers the save question, and quits through File > Exit and through the window manager's
 # close; between them it clicks the Standard toolbar's Save button and hides the Output bar with Alt+2 (the layout
 # left in TEMP says so), runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
@@ -231,6 +231,17 @@ send ctrl+s
 expected_source "$original" "$typed1" >"$outdir/expected_1.asm"
 wait_for 10 "Ctrl+S to save the typed line" holds "$source_file" "$outdir/expected_1.asm"
 shot "saved"
+
+# ---- 2a. Window > Windows .. opens the Windows dialog, which Escape closes ------------------------------------
+# The Window menu lists the one document window and ends with "Windows ..": it opens on the window's item, and the
+# next item is "Windows ..".
+open_menu w
+shot "window_menu"
+send Down Return
+wait_for 10 "Windows .. to open the Windows dialog" dialog_active "Windows"
+shot "windows_dialog"
+send Escape
+wait_for 10 "the main window to take the keys again" window_active
 
 # ---- 3. F7 builds the source in the active window ---------------------------------------------------------------
 touch "$outdir/mark"

@@ -20,6 +20,7 @@
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
 #include "shell/breakpoint_markers.h"
+#include "shell/child_frames.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -126,7 +127,7 @@ IdeEditorServices* g_editorBefore = nullptr;
 bool g_installed = false;
 
 // The editor window's frame: owns the document, asks before a modified document closes, and closes it.
-class EditorFrame : public QMdiSubWindow {
+class EditorFrame : public CChd2Frame {
 public:
     explicit EditorFrame(std::unique_ptr<CMEditDoc> doc) : m_doc(std::move(doc))
     {
@@ -146,13 +147,14 @@ public:
             m_doc->OnCloseDocument();
     }
     CMEditView* View() const { return m_view; }
+    bool SaveModified() override { return m_closed || EditAskSaveModified(*m_doc); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == m_view && e->type() == QEvent::FocusIn)
-            AppNoteActiveView(m_view);
-        return QMdiSubWindow::eventFilter(watched, e);
+            NoteViewFocus(m_view);
+        return CChd2Frame::eventFilter(watched, e);
     }
 
     void closeEvent(QCloseEvent* e) override
@@ -165,33 +167,21 @@ protected:
             m_closed = true;
             m_doc->OnCloseDocument();
         }
-        QMdiSubWindow::closeEvent(e);
-        // The last document window gone: no assembly view is active any more.
-        if (e->isAccepted() && mdiArea() && !HasOtherDocumentWindow())
-            g_AsmViewActive = 0;
+        CChd2Frame::closeEvent(e);
     }
 
 private:
-    bool HasOtherDocumentWindow() const
-    {
-        for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-            if (sub != this && !sub->isHidden())
-                return true;
-        return false;
-    }
 
     std::unique_ptr<CMEditDoc> m_doc;
     CMEditView* m_view = nullptr;
     bool m_closed = false;
 };
 
-// An editor window of its own for a document, maximised and active.
+// An editor window of its own for a document, active, maximised or not by the active window before it.
 void ShowInNewWindow(CMainFrame& frame, std::unique_ptr<CMEditDoc> doc)
 {
     auto* sub = new EditorFrame(std::move(doc));
-    frame.MdiArea()->addSubWindow(sub);
-    sub->showMaximized();
-    frame.MdiArea()->setActiveSubWindow(sub);
+    sub->ActivateFrame(*frame.MdiArea());
     sub->View()->setFocus();
 }
 

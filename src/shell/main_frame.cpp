@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "platform/recent_list.h"
+#include "shell/menu_style.h"
 #include "shell/settings_commands.h"
 #include "shell/settings_load.h"
 #include <QShortcut>
@@ -53,6 +54,7 @@
 #include "shell/studio_app.h"
 #include "platform/ui/text_codec.h"
 #include "shell/version_title.h"
+#include "shell/window_menu.h"
 #include "tools/tool_commands.h"
 
 namespace {
@@ -283,6 +285,7 @@ QMenu* CMainFrame::BuildPopup(const MenuNode& node, QWidget* parent)
             connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         }
     }
+    menu->setStyle(&UiMenuStyle());
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
     if (qobject_cast<QMenuBar*>(parent))
         connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { LeaveMenuBar(); }); });
@@ -377,6 +380,9 @@ void CMainFrame::UpdateMenuItems(QMenu* menu)
 {
     FillRecentItems(menu, kCmdFileMru1, kCmdFileMruLast, AppRecentFiles());
     FillRecentItems(menu, kCmdRecentProject1, kCmdRecentProject1 + 3, AppRecentProjects());
+    if (m_mdi)
+        UiFillWindowMenu(*menu, *m_mdi);
+    UiPrepareMenuPopup(*menu);
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu() || !action->data().isValid())
             continue;
@@ -564,6 +570,7 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdPrevError, [](int) { Parts().OutputPrevLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdNextError, [](int) { Parts().OutputNextLocation(); }, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdNextWindow, [this](int) { m_mdi->activateNextSubWindow(); });
+    AppInstallWindowCommands(map, *m_mdi, this);
     map.On(kCmdDualCpu0, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdDualCpu1, [](int) {}, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdZk400Writer, [](int) { AppStartProgramInFolder("ZK400_WtV115", "exe"); }, shared);

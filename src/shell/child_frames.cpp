@@ -1,0 +1,57 @@
+#include "shell/child_frames.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include "shell/shell_globals.h"
+#include "shell/studio_app.h"
+
+ChildShow ChildFrameShowRule(bool hasActive, bool activeMaximized, bool selfMaximized, bool selfMinimized)
+{
+    if (!hasActive || activeMaximized || selfMaximized)
+        return ChildShow::Maximized;
+    if (selfMinimized)
+        return ChildShow::Minimized;
+    return ChildShow::Normal;
+}
+
+bool HasOtherChildFrame(const QMdiArea& area, const QMdiSubWindow* except)
+{
+    for (QMdiSubWindow* sub : area.subWindowList())
+        if (sub != except && !sub->isHidden())
+            return true;
+    return false;
+}
+
+CChd2Frame::CChd2Frame(QWidget* parent) : QMdiSubWindow(parent) {}
+
+void CChd2Frame::ActivateFrame(QMdiArea& area)
+{
+    // The active window is asked before this one joins the area: a window being added becomes active itself. It
+    // is the current one, which stays while the main window is in the background or a dialog is over it.
+    QMdiSubWindow* active = area.currentSubWindow();
+    if (active == this)
+        active = nullptr;
+    const ChildShow show = ChildFrameShowRule(active != nullptr, active && active->isMaximized(), isMaximized(),
+                                              isMinimized());
+    if (mdiArea() != &area)
+        area.addSubWindow(this);
+    switch (show) {
+    case ChildShow::Maximized: showMaximized(); break;
+    case ChildShow::Minimized: showMinimized(); break;
+    case ChildShow::Normal: showNormal(); break;
+    }
+    area.setActiveSubWindow(this);
+}
+
+void CChd2Frame::NoteViewFocus(QWidget* view) { AppNoteActiveView(view); }
+
+void CChd2Frame::closeEvent(QCloseEvent* e)
+{
+    QMdiSubWindow::closeEvent(e);
+    // The last document window gone: no assembly view is active any more.
+    if (e->isAccepted() && mdiArea() && !HasOtherChildFrame(*mdiArea(), this))
+        g_AsmViewActive = 0;
+}
+
+CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent) {}
