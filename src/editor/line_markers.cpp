@@ -224,6 +224,22 @@ void EditSyncLocationsAfterSave(CLineList& lines, const std::string& path, int p
     }
 }
 
+void EditSyncBreakpointLines(CLineList& lines, const std::string& path)
+{
+    LineMarkerClients& clients = MarkerClients();
+    clients.ClearFileLines(kLocationBreakpoint, path);
+    const MarkerByte b = EditMarkerByteOf(kLocationBreakpoint);
+    int i = 0;
+    for (const LineRecord& line : lines) {
+        ++i;
+        if (const uint32_t* slot = SlotOf(line)) {
+            const int value = static_cast<int>((*slot & b.mask) >> b.shift);
+            if (value != 0)
+                clients.SetItemLine(kLocationBreakpoint, value - 1, i, 0);
+        }
+    }
+}
+
 void EditDetachMarkers(CLineList& lines, const std::string& path)
 {
     LineMarkerClients& clients = MarkerClients();

@@ -121,3 +121,6 @@ LineMarkerClients& MarkerClients();
 void EditAttachAllMarkers(CLineList& lines, const std::string& path);
 void EditSyncLocationsAfterSave(CLineList& lines, const std::string& path, int projectIndex, int nextLineNumber);
 void EditDetachMarkers(CLineList& lines, const std::string& path);
+// The breakpoint rows of the file take the current numbers of the lines that carry them (line only), as an unsaved
+// edit left them: the file's rows are freed, then each line's marker sets its row again.
+void EditSyncBreakpointLines(CLineList& lines, const std::string& path);

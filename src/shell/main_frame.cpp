@@ -31,6 +31,9 @@
 #include "builder/build_commands.h"
 #include "builder/project.h"
 #include "builder/ui/workspace_page.h"
+#include "editor/document_list.h"
+#include "editor/edit_document.h"
+#include "editor/line_markers.h"
 #include "debugger/breakpoints.h"
 #include "debugger/ui/breakpoints_dialog.h"
 #include "platform/command_ids.h"
@@ -581,8 +584,13 @@ void CMainFrame::InstallFrameCommands()
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
-    // The Breakpoints dialog; Edit Code shows the row's line when it closes.
+    // The Breakpoints dialog, after the rows took the lines of the open documents as they are now; Edit Code shows
+    // the row's line when it closes.
     map.On(kCmdDebugBreakpoints, [this](int) {
+        EditForEachDoc(nullptr, [](CMEditDoc& doc) {
+            EditSyncBreakpointLines(doc.lines(), doc.path());
+            return 0;
+        });
         CBreakpointsDlg dialog(this);
         if (dialog.exec() == QDialog::Accepted && !dialog.ResultPath().empty())
             AppShowFileLine(dialog.ResultPath(), dialog.ResultLine());

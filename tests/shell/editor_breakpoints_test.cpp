@@ -283,12 +283,17 @@ TEST_F(EditorBreakpoints, TheBreakpointsDialogListsRemovesAndGoesToALine)
         if (dialog->isVisible())
             dialog->reject();  // never left open, whatever failed above
     });
+    // A line typed above the second row, not saved: the dialog lists the row at the line it has now.
+    View()->Model().SetCaretLine(1);
+    QTest::keyClick(View(), Qt::Key_Home);
+    QTest::keyClick(View(), Qt::Key_Return);
+    EXPECT_EQ(g_BreakpointTable[1].line, 4u);
     action->trigger();
     ASSERT_TRUE(checked);
-    EXPECT_EQ(seen, (QStringList{"+S {LOOP.ASM} .1", "+S {LOOP.ASM} .4"}));
+    EXPECT_EQ(seen, (QStringList{"+S {LOOP.ASM} .1", "+S {LOOP.ASM} .5"}));
     EXPECT_EQ(g_BreakpointTable[1].line, 0u);
     QApplication::processEvents();
-    EXPECT_EQ(EditQueryMarker(Line(3), kLocationBreakpoint), 0);
+    EXPECT_EQ(EditQueryMarker(Line(4), kLocationBreakpoint), 0);
     EXPECT_EQ(EditQueryMarker(Line(0), kLocationBreakpoint), 1);
 
     // Alt+F9, then Edit Code: the caret goes to the row's line.
