@@ -280,6 +280,17 @@ debug_key() {
 debug_key F11 "debug_session_reset"
 debug_key F11 "debug_step_into"
 debug_key F10 "debug_step_over"
+# Ctrl+F5 resets the target; F12 puts the PC at the caret's line (the PC's own); F9 sets a breakpoint there, Alt+F9
+# opens the Breakpoints dialog (Escape closes it), Ctrl+Shift+F9 removes every breakpoint.
+debug_key ctrl+F5 "debug_reset"
+debug_key F12 "debug_pc_to_cursor"
+debug_key F9 "debug_breakpoint_set"
+send alt+F9
+wait_for 10 "Alt+F9 to open the Breakpoints dialog" dialog_active "Breakpoints"
+shot "debug_breakpoints_dialog"
+send Escape
+wait_for 10 "the main window to take the keys again" window_active
+debug_key ctrl+shift+F9 "debug_breakpoints_removed"
 debug_key F5 "debug_go" "stop message allowed"
 debug_key F5 "debug_break" "stop message allowed"
 debug_key shift+F5 "debug_session_ended"
