@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "support/offscreen_app.h"
 #include "chip/program_image.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
@@ -15,21 +16,9 @@
 
 namespace {
 
-QApplication& App()
-{
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_bar_mode_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 void BM_BarModeSwitch(benchmark::State& state)
 {
-    App();
+    BenchOffscreenApp();
     ImgAllocateImage();
     AppInitProgramFolder();
     CStudioApp studio({}, "k7asm");

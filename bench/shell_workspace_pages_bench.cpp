@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/offscreen_app.h"
 #include "asm/flow/node_pool.h"
 #include "builder/build_globals.h"
 #include "builder/call_graph.h"
@@ -16,21 +17,9 @@
 
 namespace {
 
-QApplication& App()
-{
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shell_workspace_pages_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 void BM_FileViewAfterBuild(benchmark::State& state)
 {
-    App();
+    BenchOffscreenApp();
     g_TargetPath = "/bench/BIG.PRJ";
     g_Project = ProjectState{};
     g_Project.open = 1;
@@ -55,7 +44,7 @@ BENCHMARK(BM_FileViewAfterBuild)->Unit(benchmark::kMillisecond);
 
 void BM_CallTreeAfterBuild(benchmark::State& state)
 {
-    App();
+    BenchOffscreenApp();
     g_TargetPath = "/bench/BIG.PRJ";
     PoolReset();
     g_CallGraph.root = 0;

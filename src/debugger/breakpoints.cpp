@@ -262,22 +262,6 @@ int DbgGetBreakpointIconAt(int projectFile, int line)
     return row >= 0 ? DbgGetBreakpointIconId(row + 1) : 0;
 }
 
-int DbgSetLineBreakByte(int file, int line, int byte)
-{
-    const uint32_t limit = DbgCodeScanLimit();
-    int any = 0;
-    for (uint32_t a = 0; a < limit; ++a) {
-        AddressSourceRecord& r = g_SourceRecords[a];
-        if (r.file != static_cast<uint32_t>(file) || r.line != static_cast<uint32_t>(line) || r.state < kBreakByteCode)
-            continue;
-        any = 1;
-        if (r.state != byte && g_IceAttached && g_IceWriteBreakOrCodeWordHook)
-            g_IceWriteBreakOrCodeWordHook(a, byte > kBreakByteCode);
-        r.state = static_cast<uint8_t>(byte);
-    }
-    return any;
-}
-
 int DbgArmBreakpoint(int row)
 {
     if (!ValidRow(row))

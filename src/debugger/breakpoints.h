@@ -67,7 +67,6 @@ int DbgCheckCountTrigger(int slot);
 // -1 when an enabled row stands at the line of the file with this project index, else 0.
 int DbgIsBreakpointEnabledAt(int projectFile, int line);
 int DbgGetBreakpointIconAt(int projectFile, int line);
-int DbgSetLineBreakByte(int file, int line, int byte);
 
 bool DbgBreakpointsBound();
 int DbgArmBreakpoint(int row);

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "builder/build_globals.h"
 #include "builder/project.h"
 #include "debugger/breakpoints.h"
+#include "platform/ascii.h"
 #include "platform/profile.h"
 
 namespace {
@@ -39,9 +41,20 @@ bool ParseRow(const std::string& value, long (&n)[6])
 
 void LoadRows(const std::string& iniPath)
 {
+    // The section is read once; its keys are then taken from ITEM_0 upward until the first missing or empty one.
+    std::unordered_map<std::string, std::string> values;
+    for (auto& [key, value] : ProfileGetSection(iniPath, kSectionRows)) {
+        std::string lower = key;
+        for (char& ch : lower)
+            ch = AsciiToLower(ch);
+        values.emplace(std::move(lower), std::move(value));
+    }
     int row = 0;
     for (int n = 0; row < kBreakpointRows; ++n) {
-        std::string value = ProfileGetString(iniPath, kSectionRows, "ITEM_" + std::to_string(n));
+        const auto found = values.find("item_" + std::to_string(n));
+        if (found == values.end())
+            break;
+        std::string value = found->second;
         if (value.empty())
             break;
         if (value.size() > kValueMax)
@@ -85,9 +98,9 @@ bool SaveRows(const std::string& iniPath)
                       e.hardware ? -1 : 0, e.count, e.type);
         lines.emplace_back(text);
     }
-    if (!ProfileDeleteSection(iniPath, kSectionRows))
-        return false;
-    return lines.empty() || ProfileWriteSection(iniPath, kSectionRows, lines);
+    // One write replaces the section: a failed write leaves the saved rows as they were.
+    return lines.empty() ? ProfileDeleteSection(iniPath, kSectionRows)
+                         : ProfileWriteSection(iniPath, kSectionRows, lines);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "ice/ice_dispatch.h"
+#include "platform/clock.h"
 #include "platform/app_popup.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
@@ -368,11 +369,6 @@ bool DbgRunKeyboardDrops(bool press, bool autoRepeat)
 // ---- animate --------------------------------------------------------------------------------------------------------
 
 namespace {
-
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 void AnimateThreadProc()
 {

@@ -102,7 +102,6 @@ void DbgResetSimTrace()
 void DbgInstallSimHooks()
 {
     g_SimDebuggerHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
-    g_SimDebuggerHooks.stackDepth = DbgGetStackDepth;
     g_SimDebuggerHooks.snapshotRam = DbgSnapshotRam;
     g_SimDebuggerHooks.mirrorPcToRam = DbgMirrorPcToRam;
     g_SimDebuggerHooks.recordRamAccess = DbgRecordRamAccess;

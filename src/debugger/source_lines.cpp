@@ -6,14 +6,17 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
+#include "platform/paths.h"
 #include "platform/run_state.h"
 
 int DbgFileIndexOfPath(const char* path)
 {
     if (!path || !g_DebugInfoLoaded.load())
         return -1;
+    // Paths compare as the platform compares them: either separator, ASCII case.
+    const std::string wanted = AppNormalizePath(path);
     for (size_t i = 0; i < g_AsmSourceFiles.size(); ++i)
-        if (AsciiEqualNoCase(g_AsmSourceFiles[i], path))
+        if (AsciiEqualNoCase(AppNormalizePath(g_AsmSourceFiles[i]), wanted))
             return static_cast<int>(i);
     return -1;
 }

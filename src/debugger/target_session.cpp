@@ -14,6 +14,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
@@ -81,7 +82,7 @@ void ResetSimulatorTarget()
     DbgTakePositionFromPc();
     g_TargetAttached = 1;
     NotifyOpenedOnce();
-    g_LastResetClock = DbgClockMs();
+    g_LastResetClock = MilliCounter();
 }
 
 // The emulator's reset after a connect: the breakpoints on the board again and the board's end of the reset.
@@ -109,12 +110,6 @@ bool IsReturnWord(uint32_t word)
 
 }  // namespace
 
-int64_t DbgClockMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void DbgTakePositionFromPc()
 {
     g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
@@ -138,7 +133,7 @@ void DbgResetTarget()
     g_IceImageCurrent = 1;
     g_DebugSessionOpen = 1;
     if (g_QuickReset) {
-        const int64_t now = DbgClockMs();
+        const int64_t now = MilliCounter();
         if (now - g_LastResetClock < kQuickResetIntervalMs)
             g_QuickReset = 0;
         else
@@ -161,7 +156,7 @@ void DbgResetTarget()
             SimShowRunWindowWithoutLcd();
             FinishIceReset();
             NotifyOpenedOnce();
-            g_LastResetClock = DbgClockMs();
+            g_LastResetClock = MilliCounter();
             return;
         }
         g_IceAttached = 0;

@@ -38,8 +38,6 @@ extern DbgSessionHooks g_DbgSessionHooks;
 
 // Opens or refreshes the session (the reset thread, the session check of Run to Cursor and PC to Cursor).
 void DbgResetTarget();
-// The milliseconds of the steady clock (the quick-reset interval).
-int64_t DbgClockMs();
 
 // Code 1: the checks and messages after a stop, the PC's line shown, then code 2.
 void DbgHandleTargetStop();

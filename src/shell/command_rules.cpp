@@ -19,7 +19,8 @@ CommandState CommandStateNow()
     s.sessionOpen = g_DebugSessionOpen.load();
     s.iceAttached = g_IceAttached.load();
     s.lcdDisplayOn = g_LcdDisplayOn.load();
-    s.canStepOut = DbgCanStepOut();
+    // Step Out asks for an idle target anyway; while a run goes the simulator is writing the stack it reads.
+    s.canStepOut = !s.busy && DbgCanStepOut();
     return s;
 }
 

@@ -452,17 +452,27 @@ int UiSelectBarPage(CTabbedBar* bar, int page, int show)
     return 0;
 }
 
-int UiIsViewBarDocked(QWidget* window)
+namespace {
+
+// The bar that holds a window (the window itself, or one of its parents); null when none does.
+CSizingControlBar* BarOf(QWidget* window)
 {
     for (QWidget* w = window; w; w = w->parentWidget())
         if (auto* bar = qobject_cast<CSizingControlBar*>(w))
-            return bar->isFloating() ? 0 : 1;
-    return 0;
+            return bar;
+    return nullptr;
+}
+
+}  // namespace
+
+int UiIsViewBarDocked(QWidget* window)
+{
+    CSizingControlBar* bar = BarOf(window);
+    return bar && !bar->isFloating() ? 1 : 0;
 }
 
 void UiToggleViewBarDocking(QWidget* window)
 {
-    for (QWidget* w = window; w; w = w->parentWidget())
-        if (auto* bar = qobject_cast<CSizingControlBar*>(w))
-            bar->setFloating(!bar->isFloating());
+    if (CSizingControlBar* bar = BarOf(window))
+        bar->setFloating(!bar->isFloating());
 }

@@ -6,12 +6,14 @@
 
 unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)
 {
-    if (!g_DebugSessionOpen.load())
+    // While a run goes the run thread writes the execution point and the stop flags: the arrow comes back with the
+    // stop's repaint.
+    if (!g_DebugSessionOpen.load() || g_TargetBusy.load())
         return 0;
     const AddressSourceRecord at = g_PcSourcePos;
     // No execution point (line 0, or the marks of addresses without a line): lines made by edits since the file
     // was loaded have number 0 and must not take it.
-    if (at.line == 0 || at.line >= 0xFFFFFFFEu || static_cast<int>(at.line) != lineNumber)
+    if (at.line == 0 || at.IsSpecialLine() || static_cast<int>(at.line) != lineNumber)
         return 0;
     if (projectIndex < 0 || at.file != static_cast<uint32_t>(projectIndex))
         return 0;

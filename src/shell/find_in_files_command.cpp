@@ -51,8 +51,12 @@ void SaveModifiedDocuments()
 }
 
 // A wait on the user-interface thread keeps delivering the search's lines, so that a search blocked in sending
-// one can reach its end.
-void DeliverNotifications() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+// one can reach its end. Another thread that waits (the simulator's LCD thread at its end) only waits.
+void DeliverNotifications()
+{
+    if (OnUiThread())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 }  // namespace
 

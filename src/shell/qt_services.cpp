@@ -14,12 +14,12 @@
 #include "platform/ui/text_codec.h"
 #include "shell/title_tip.h"
 
-namespace {
-
 bool OnUiThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
+
+namespace {
 
 QWidget* MainWindow()
 {

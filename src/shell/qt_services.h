@@ -20,3 +20,5 @@ void UninstallQtServices();
 // Runs fn on the user-interface thread and waits for it: at once when called there, else through the event queue.
 // Without an application object it runs on the calling thread.
 void RunOnUiThreadAndWait(const std::function<void()>& fn);
+// Whether the calling thread is the application's (the user-interface thread, which owns every window).
+bool OnUiThread();

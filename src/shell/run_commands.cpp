@@ -20,13 +20,9 @@
 #include "shell/command_rules.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
+#include "shell/qt_services.h"
 
 namespace {
-
-bool OnUiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // The program's services with the main frame's parts: the session's accelerator table, the close, and waits that
 // deliver what the workers send while the user-interface thread waits.

@@ -11,6 +11,7 @@
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
+#include "shell/qt_services.h"
 #include "shell/studio_app.h"
 
 CMEditView* AppGetFileView(const std::string& file)
@@ -64,8 +65,7 @@ void EditShowSourcePosition(uint32_t line, int fileIndex)
 void EditRepaintAllMargins()
 {
     // A worker thread's request is carried out on the user-interface thread, which owns the windows.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
+    if (QCoreApplication* app = QCoreApplication::instance(); app && !OnUiThread()) {
         QMetaObject::invokeMethod(app, [] { EditRepaintAllMargins(); }, Qt::QueuedConnection);
         return;
     }

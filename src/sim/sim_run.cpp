@@ -425,7 +425,7 @@ void SimStepOut()
     SimRunBegin();
     SimRunControl& rc = g_SimRunControl;
     rc.stepOutDone = 0;
-    rc.stepOutLevel = SimDebuggerStackDepth();
+    rc.stepOutLevel = static_cast<int>(SimStackDepth());
     if (PrepareStep()) {
         RunSteps(kBreakTest, [&rc] { return rc.stepOutDone == 0; });
         ReleaseHeldKeys();

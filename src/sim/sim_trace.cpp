@@ -395,7 +395,7 @@ void SimTraceStepOut()
 {
     SimRunControl& rc = g_SimRunControl;
     rc.stepOutDone = 0;
-    rc.stepOutLevel = SimDebuggerStackDepth();
+    rc.stepOutLevel = static_cast<int>(SimStackDepth());
     ReplayRun([&] { return SimBreakTest() || rc.stepOutDone != 0; });
 }
 

@@ -10,6 +10,7 @@
 #include "chip/chip_record.h"
 #include "debugger/dbg_core_fixture.h"
 #include "ice/ice_ev_kinds.h"
+#include "platform/clock.h"
 #include "platform/notify.h"
 #include "sim/sim_state.h"
 #include "support/ice_dispatch_fake.h"
@@ -84,7 +85,7 @@ TEST_P(IceResetTest, ConnectsDownloadsOrResetsQuickly)
         g_IceAttached = 1;
         g_IceImageCurrent = 1;
     }
-    g_LastResetClock = DbgClockMs() - c.sinceLastMs;
+    g_LastResetClock = MilliCounter() - c.sinceLastMs;
     DbgResetTarget();
     EXPECT_EQ(fake.Take(), c.calls);
     EXPECT_EQ(g_DebugSessionOpen, c.sessionAfter);

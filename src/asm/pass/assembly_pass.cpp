@@ -43,12 +43,6 @@ namespace {
 constexpr uint32_t kLineEndValue = 10;
 constexpr uint32_t kEndOfInputValue = 0xFFFFFFFFu;
 
-// The keyword row behind the current token, or null when the token is not a keyword.
-KeywordEntry* TokenKeyword()
-{
-    return AsmTokenKeyword();
-}
-
 // The symbol record behind the current token, or null (a keyword, a number, an operator or a character).
 SymbolRecord* TokenSymbol()
 {
@@ -149,7 +143,7 @@ void StatementAfterNewName(SymbolRecord* symbol)
         RequireEndOfStatement();
         return;
     }
-    const KeywordEntry* row = TokenKeyword();
+    const KeywordEntry* row = AsmTokenKeyword();
     if (row != nullptr && (row->kind == kKwDefinition || row->kind == kKwData)) {
         RunLabelRoutine(row, symbol);
         RequireEndOfStatement();
@@ -178,7 +172,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
             AsmErrorSkipStatement(msg::Symbol_Code);
             return;
         }
-        const KeywordEntry* row = TokenKeyword();
+        const KeywordEntry* row = AsmTokenKeyword();
         if (row != nullptr && row->kind == kKwDefinition && KeywordNamed(row, "EQU")) {
             RunLabelRoutine(row, symbol);
             symbol->flags &= static_cast<uint8_t>(~(kSymFlagDeclaredOnly | kSymFlagValueInChain));
@@ -193,7 +187,7 @@ void StatementAfterDefinedSymbol(SymbolRecord* symbol)
     if (AsmTokenIsAssign()) {
         AsmDefineAssignment(symbol);
     } else {
-        const KeywordEntry* row = TokenKeyword();
+        const KeywordEntry* row = AsmTokenKeyword();
         if (row != nullptr && row->kind == kKwDefinition && row->value == kDefFollowsAssignForm)
             RunLabelRoutine(row, symbol);
         else {
@@ -217,7 +211,7 @@ void StatementAfterDataSymbol(SymbolRecord* symbol)
     }
     // A declared data label is given its room with DS.
     AsmScanToken();
-    const KeywordEntry* row = TokenKeyword();
+    const KeywordEntry* row = AsmTokenKeyword();
     if (row == nullptr || row->kind != kKwData || !KeywordNamed(row, "DS")) {
         AsmErrorRecover(msg::Syntax_Error);
         return;
@@ -326,7 +320,7 @@ bool TextSymbolStatement(SymbolRecord* symbol)
 void StatementAfterDeletedName(SymbolRecord* symbol)
 {
     AsmScanToken();
-    const KeywordEntry* row = TokenKeyword();
+    const KeywordEntry* row = AsmTokenKeyword();
     const bool redefines = row != nullptr && row->kind == kKwDefinition &&
                            (KeywordNamed(row, "TEXTEQU") || KeywordNamed(row, "CATSTR") ||
                             KeywordNamed(row, "SUBSTR") || KeywordNamed(row, "MACRO") || KeywordNamed(row, "EXPAND"));
@@ -358,7 +352,7 @@ void StructureStatement(SymbolRecord* structure)
 bool DispatchStatement()
 {
     const int kind = g_Tok.token.Kind();
-    KeywordEntry* row = TokenKeyword();
+    KeywordEntry* row = AsmTokenKeyword();
     SymbolRecord* symbol = TokenSymbol();
 
     switch (kind) {
