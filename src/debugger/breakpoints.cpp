@@ -6,6 +6,7 @@
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
 #include "ice/ice_break_slots.h"
+#include "ice/ice_dispatch.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
 #include "platform/message_box.h"
@@ -84,8 +85,8 @@ void MarkCodeBreakBytesAbove(int above, bool restoreWords)
         AddressSourceRecord& r = g_SourceRecords[a];
         if (r.state <= kBreakByteCode)
             continue;
-        if (restoreWords && r.state > above && g_IceAttached && g_IceWriteBreakOrCodeWordHook)
-            g_IceWriteBreakOrCodeWordHook(a, 0);
+        if (restoreWords && r.state > above && g_IceAttached)
+            IceWriteBreakOrCodeWord(static_cast<int>(a), 0);
         r.state = kBreakByteCode;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ice/ice_dispatch.h"
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_records.h"
 #include "asm/base/ref_chains.h"
@@ -9,6 +10,7 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/ice_dispatch.h"
 #include "debugger/source_lines.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
@@ -16,7 +18,6 @@
 #include "sim/sim_state.h"
 
 std::vector<RomPatch> g_RomPatches;
-void (*g_DbgRomWordWrittenHook)(uint32_t address, uint16_t word) = nullptr;
 void (*g_DbgRomImageStaleHook)() = nullptr;
 
 int DbgDecodeOperandAddress(int codeAddress)
@@ -74,8 +75,8 @@ bool DbgWriteRomWord(uint32_t address, uint16_t word)
         g_RomPatches.pop_back();
     }
     *cell = word;
-    if (g_IceAttached && g_DbgRomWordWrittenHook)
-        g_DbgRomWordWrittenHook(address, word);
+    if (g_IceAttached)
+        IceWriteCodeWord(static_cast<int>(address), word);
     return true;
 }
 

@@ -37,7 +37,7 @@ struct RomPatch {
     uint16_t original;
 };
 extern std::vector<RomPatch> g_RomPatches;
-// Writes a ROM word in the program image (and through the hook into an attached emulator), keeping its first word
+// Writes a ROM word in the program image (and into an attached emulator's code memory), keeping its first word
 // as a patch; a word written back to its first value drops its patch. Refused (false) while the target is busy,
 // beyond the ROM, and at the 129th different word ("Too much ROM Code be changed").
 bool DbgWriteRomWord(uint32_t address, uint16_t word);
@@ -46,7 +46,6 @@ int DbgRomWordState(uint32_t address);
 // Every patched word back in the program image while a session is open; the list emptied. With any patch the
 // emulator's image no longer counts as current (the next reset downloads it again) through the hook.
 void DbgRevertRomPatches();
-extern void (*g_DbgRomWordWrittenHook)(uint32_t address, uint16_t word);
 extern void (*g_DbgRomImageStaleHook)();
 
 // After a project source was saved: every code address whose source record has this file and an old line below

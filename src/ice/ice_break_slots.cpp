@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "chip/program_image.h"
+#include "ice/ice_dispatch.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/run_state.h"
 
 IceBreakPools g_IceBreakPools;
 uint32_t (*g_IceScanLimitHook)() = nullptr;
-void (*g_IceWriteBreakOrCodeWordHook)(uint32_t address, int breakWord) = nullptr;
 int g_IceBreakRunTarget = -1;
 
 namespace {
@@ -48,8 +48,8 @@ void SetBreakByte(uint32_t address, int value)
 {
     AddressSourceRecord& r = g_SourceRecords[address];
     r.state = static_cast<uint8_t>(value);
-    if (g_IceAttached && g_IceWriteBreakOrCodeWordHook)
-        g_IceWriteBreakOrCodeWordHook(address, value > kBreakByteCode);
+    if (g_IceAttached)
+        IceWriteBreakOrCodeWord(static_cast<int>(address), value > kBreakByteCode);
 }
 
 // A range slot for start..end with its break bytes; 0 when the pool is full.

@@ -36,9 +36,6 @@ extern IceBreakPools g_IceBreakPools;
 // The end of every scan: set by the debugger (the lower of the used code size and the chip's ROM size); without
 // it the whole image is scanned.
 extern uint32_t (*g_IceScanLimitHook)();
-// With an emulator attached, writes the break word (nonzero) or the address's own code word (zero) into the
-// emulator's code memory; the emulator link installs it.
-extern void (*g_IceWriteBreakOrCodeWordHook)(uint32_t address, int breakWord);
 
 // The first address that the last classification found.
 extern int g_IceBreakRunTarget;
