@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t kLcdBase = 0xF00;
 constexpr uint32_t kWindowBase[2] = {0xD00, 0xE00};
-constexpr int kUsbEmulator = 4;
 
 bool EmulatorReadable() { return g_IceAttached.load() != 0 && g_RunThreadActive.load() == 0; }
 
@@ -170,7 +169,7 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code)
         *code = DbgRomWordState(address);
         break;
     case kPageWrite:
-        if (g_IceType != kUsbEmulator)
+        if (g_IceType != kIceUsb)
             DbgWriteRomWord(address, static_cast<uint16_t>(*value));
         break;
     case kPageQueryState: *code = 1; break;

@@ -2,7 +2,6 @@
 
 #include "chip/program_image.h"
 
-int g_IceType = -1;
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
 

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 
-// -1 none, 0 the E.V.-board printer-port emulator, 1 the older printer-port emulator, 4 the USB emulator.
-extern int g_IceType;
+#include "ice/ice_services.h"
+
+// -1 none, 0 the E.V.-board printer-port emulator, 1 the older printer-port emulator, 4 the USB emulator: the
+// emulator link's one record of the kind in use.
+inline constexpr int& g_IceType = g_Ice.type;
 // The type found by the last detection (-1 none); a connect copies it into g_IceType.
 extern int g_IceDetectedType;
 
