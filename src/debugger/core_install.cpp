@@ -16,6 +16,7 @@
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/target_values_ram.h"
+#include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "sim/lcd_model.h"
@@ -44,6 +45,8 @@ void CoreInstall()
     // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
     // register-name page.
     DbgInstallTargetValueHooks();
+    // The symbol search appends names to the watch pages.
+    DbgInstallWatchListHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;
