@@ -15,6 +15,7 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/symbol_names.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
@@ -45,6 +46,8 @@ void CoreInstall()
     // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
     // register-name page.
     DbgInstallTargetValueHooks();
+    // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
+    DbgInstallScopeTests();
     // The symbol search appends names to the watch pages.
     DbgInstallWatchListHooks();
 
