@@ -19,6 +19,7 @@
 #include "shell/command_routing.h"
 #include "shell/command_rules.h"
 #include "debugger/ui/data_tip_source.h"
+#include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
@@ -42,6 +43,11 @@ public:
         if (m_frame && UiIsBarMode(4))
             m_frame->SetFrameAccelerator(EditorAccelTable());
         ProgramDbgFrame::LeaveDebugLayout();
+    }
+    void RefreshDebugViews() override
+    {
+        ProgramDbgFrame::RefreshDebugViews();
+        UiRefreshDebugViews();
     }
     void CloseMainWindow() override
     {

@@ -616,8 +616,8 @@ int AutoView::DrawRows(QPainter& p)
     const int height = viewport()->height();
     const QPalette& pal = palette();
     const bool inverted = m_hasFocus || m_grid.editState != 0;
-    QPen dotted(pal.color(QPalette::Mid), 1, Qt::DotLine);
-    QPen solid(pal.color(QPalette::Mid), 1, Qt::SolidLine);
+    QPen dotted(pal.color(QPalette::Dark), 1, Qt::DotLine);
+    QPen solid(pal.color(QPalette::Dark), 1, Qt::SolidLine);
     const int rows = m_grid.GetRowCount();
     // The vertical tree line of each level: where it starts and the mid-line of its last row so far.
     struct Level {
@@ -719,7 +719,7 @@ void AutoView::paintEvent(QPaintEvent*)
     p.setFont(TextViewFont());
     DrawHeader(p);
     const int bottom = DrawRows(p);
-    p.setPen(QPen(pal.color(QPalette::Mid), 1, Qt::DotLine));
+    p.setPen(QPen(pal.color(QPalette::Dark), 1, Qt::DotLine));
     const int h = View().lineHeight;
     p.drawLine(m_grid.nameWidth, h + 1, m_grid.nameWidth, bottom);
     if (m_grid.formatWidth)
