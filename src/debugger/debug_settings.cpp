@@ -46,8 +46,12 @@ bool SaveWatchPage(const std::string& file, int page)
     if (names.empty())
         return ProfileDeleteSection(file, WatchSection(page));
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        lines.push_back(VarKey(i) + "=" + names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // A name enclosed in a pair of quotes would lose them when read back: it is kept in one more pair.
+        const std::string& name = names[i];
+        const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
+        lines.push_back(VarKey(i) + "=" + (quoted ? name.front() + name + name.back() : name));
+    }
     return ProfileDeleteSection(file, WatchSection(page)) && ProfileWriteSection(file, WatchSection(page), lines);
 }
 

@@ -414,3 +414,18 @@ TEST_F(DebugSettingsTest, WithoutAProjectTheSettingsGoIntoTheProgramsIn2)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugSettingsTest, ANameInQuotesLoadsBackWithThem)
+{
+    g_WatchNames[0] = {"\"x\"", "'a'", "\"b'"};
+    g_WatchDirty[0] = 2;
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
+    EXPECT_EQ(Text(), "[WATCH_0]\nVAR_0=\"\"x\"\"\nVAR_1=''a''\nVAR_2=\"b'\n");
+    g_WatchNames[0].clear();
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"\"x\"", "'a'", "\"b'"}));
+}
+
+}  // namespace
