@@ -1,0 +1,142 @@
+// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, and the
+// lists resolved at a session's start (four watch pages of 100 names, and the "All" and "DS" pages) on a program
+// with 10,000 symbols. The goals are under 5 ms for a page scroll with its repaint and under 50 ms for the
+// session start's resolve.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/offscreen_app.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
+#include "chip/program_image.h"
+#include "debugger/target_values.h"
+#include "debugger/ui/auto_view.h"
+#include "debugger/watch_lists.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "platform/run_state.h"
+
+namespace {
+
+constexpr int kRows = 65536;
+constexpr int kSymbols = 10000;
+constexpr int kDataLabels = 64;
+
+void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+{
+    BenchOffscreenApp();
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    g_DebugSessionOpen = 1;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    for (int i = 0; i < kRows; ++i) {
+        WatchItem item;
+        item.SetKind(kWiAddress);
+        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
+        g_WatchItems[0].push_back(item);
+        g_WatchNames[0].push_back("ROM" + std::to_string(i));
+    }
+    AutoView* view = DbgCreateGridPage(4);
+    view->resize(480, 640);
+    view->show();
+    QApplication::processEvents();
+    view->RefreshRows();
+    const int page = view->View().pageRows;
+    int top = 0;
+    for (auto _ : state) {
+        top = top + page > view->View().lastTopRow ? 0 : top + page;
+        view->View().ScrollTo(top);
+        view->viewport()->repaint();
+    }
+    state.counters["rows"] = view->View().rowCount;
+    state.counters["page"] = page;
+    delete view;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    g_DebugSessionOpen = 0;
+}
+BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The source in a folder of its own, removed with what the build wrote.
+struct SourceFolder {
+    std::string dir;
+    std::string source;
+    SourceFolder()
+    {
+        char pattern[] = "/tmp/k7gridsbench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        dir = pattern;
+        std::string s = "        CHIP    QL3P7077\n";
+        for (int i = 0; i < kSymbols - kDataLabels; ++i)
+            s += "K" + std::to_string(i) + "     EQU     " + std::to_string(i % 256) + "\n";
+        s += ".DATA\n        ORG     0x20\n";
+        for (int i = 0; i < kDataLabels; ++i)
+            s += "V" + std::to_string(i) + "      DS      1\n";
+        s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
+        const std::string path = dir + "/GRIDS.ASM";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr)
+            return;
+        const bool written = std::fwrite(s.data(), 1, s.size(), f) == s.size();
+        std::fclose(f);
+        if (written)
+            source = path;
+    }
+    ~SourceFolder()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+void BM_ResolveListsAtSessionStart(benchmark::State& state)
+{
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    AppInitProgramFolder();
+    const SourceFolder folder;
+    if (folder.source.empty()) {
+        state.SkipWithError("cannot write the source");
+        return;
+    }
+    g_TargetPath = folder.source;
+    g_BuildWriteOutputs = 1;
+    BuildAssemble(1, 1, 0);
+    if (!g_LastBuildOk) {
+        state.SkipWithError("the source did not build");
+        return;
+    }
+    g_DebuggerMode = 1;
+    for (int k = 0; k < kWatchPages; ++k) {
+        g_WatchNames[k].clear();
+        for (int i = 0; i < 100; ++i)
+            g_WatchNames[k].push_back(i % 2 ? "V" + std::to_string((k * 100 + i) % kDataLabels)
+                                            : "K" + std::to_string(k * 100 + i));
+    }
+    for (auto _ : state) {
+        g_RegisterRebuild = 1;
+        DbgResolveWatchLists();
+        benchmark::DoNotOptimize(g_IoDataItems.size());
+    }
+    state.counters["all"] = static_cast<double>(g_IoAllItems.size());
+    state.counters["ds"] = static_cast<double>(g_IoDataItems.size());
+    for (int k = 0; k < kWatchPages; ++k)
+        g_WatchNames[k].clear();
+    g_DebuggerMode = 0;
+}
+BENCHMARK(BM_ResolveListsAtSessionStart)->Unit(benchmark::kMillisecond);
+
+}  // namespace
