@@ -44,7 +44,7 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
         item.SetKind(kWiAddress);
         item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
         g_WatchItems[0].push_back(item);
-        g_WatchNames[0].push_back("ROM" + std::to_string(i));
+        g_WatchNames[0].push_back(std::string("ROM").append(std::to_string(i)));
     }
     AutoView* view = DbgCreateGridPage(4);
     view->resize(480, 640);
@@ -79,10 +79,10 @@ struct SourceFolder {
         dir = pattern;
         std::string s = "        CHIP    QL3P7077\n";
         for (int i = 0; i < kSymbols - kDataLabels; ++i)
-            s += "K" + std::to_string(i) + "     EQU     " + std::to_string(i % 256) + "\n";
+            s.append("K").append(std::to_string(i)).append("     EQU     ").append(std::to_string(i % 256)).append("\n");
         s += ".DATA\n        ORG     0x20\n";
         for (int i = 0; i < kDataLabels; ++i)
-            s += "V" + std::to_string(i) + "      DS      1\n";
+            s.append("V").append(std::to_string(i)).append("      DS      1\n");
         s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
         const std::string path = dir + "/GRIDS.ASM";
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -123,8 +123,8 @@ void BM_ResolveListsAtSessionStart(benchmark::State& state)
     for (int k = 0; k < kWatchPages; ++k) {
         g_WatchNames[k].clear();
         for (int i = 0; i < 100; ++i)
-            g_WatchNames[k].push_back(i % 2 ? "V" + std::to_string((k * 100 + i) % kDataLabels)
-                                            : "K" + std::to_string(k * 100 + i));
+            g_WatchNames[k].push_back(std::string(i % 2 ? "V" : "K")
+                                          .append(std::to_string(i % 2 ? (k * 100 + i) % kDataLabels : k * 100 + i)));
     }
     for (auto _ : state) {
         g_RegisterRebuild = 1;
