@@ -134,11 +134,7 @@ WatchItem DbgAutoItemForRam(uint32_t address, bool firstLine, bool* add)
                 *add = false;
                 return {};
             }
-            const SymbolRecord* next = AsmSymbolAt(label->link);
-            const bool bitOver = next != nullptr && (next->kind == kSymBit || next->kind == kSymLibBitPrivate) &&
-                                 next->position != 0 &&
-                                 ((static_cast<uint32_t>(next->value) ^ static_cast<uint32_t>(label->value)) & 0x3FFF) == 0;
-            return ItemOf(bitOver ? kWiData : kWiElement, AsmSymbolOffset(label));
+            return ItemOf(DbgByteHasBitSymbols(address) ? kWiData : kWiElement, AsmSymbolOffset(label));
         }
         if (wanted && count > 1) {
             WatchItem item = ItemOf(kWiElement, AsmSymbolOffset(label));
