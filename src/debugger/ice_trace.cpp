@@ -130,23 +130,26 @@ void DbgStepIceTrace(int step)
         const int w = g_IceTrace.write;
         const int r = g_IceTrace.read;
         const int wrapped = w & kIceTraceWrapped;
-        int f = ((r + step) & kIceTraceIndexMask) | wrapped;
-        if (step > 0) {
-            // A position after the write pointer lies in the older part of a wrapped trace: moving on within that
-            // part (f above r) never reaches the newest record; past index 1023 the index starts again below it.
-            const bool inOlderPart = wrapped && r > w && f > r;
-            if (!inOlderPart && f >= w) {
+        const int newest = w & kIceTraceIndexMask;
+        // Positions by age: 0 is the write pointer (the live target), 1 the newest record, and the oldest record
+        // is 1023 once the trace has wrapped, else the first one written (index 0). A step never passes either end,
+        // however far it goes.
+        const int oldest = wrapped ? kIceTraceIndexMask : newest;
+        const int age = (newest - (r & kIceTraceIndexMask)) & kIceTraceIndexMask;
+        const int move = step > 2048 ? 2048 : step < -2048 ? -2048 : step;
+        int newAge = age - move;
+        int f;
+        if (move > 0) {
+            if (newAge <= 0) {
                 AppSetRunState(kRunRunning);
                 g_TargetPc = g_IceTrace.savedPc;
-                f = w;
+                newAge = 0;
             }
+            f = ((newest - newAge) & kIceTraceIndexMask) | wrapped;
         } else {
-            if (wrapped) {
-                if (!(w >= r && f < r) && f <= w)
-                    f = ((w + 1) & kIceTraceIndexMask) | wrapped;  // the oldest record
-            } else if (f >= w) {
-                f = 0;
-            }
+            if (newAge > oldest)
+                newAge = oldest;
+            f = ((newest - newAge) & kIceTraceIndexMask) | wrapped;
             if (r == w && f != r) {
                 g_IceTrace.savedPc = g_TargetPc;
                 AppSetRunState(kRunTrace);
