@@ -33,7 +33,7 @@ std::string ProgramWithManySymbols()
     s += ".CODE\n        ORG     0\n        JMP     L0\n        ORG     8\n";
     for (int i = 0; i < kCodeLabels; ++i)
         s += "L" + std::to_string(i) + ":     MOV     A, V" + std::to_string(i % kDataLabels) +
-             "[1]\n        B0BSET  F0\n        MOV     V" + std::to_string((i + 3) % kDataLabels) + ", A\n";
+             "[1]\n        B0BSET  F0\n        MOV     V" + std::to_string((i + 3) % kDataLabels) + "[0], A\n";
     s += "        JMP     L0\n";
     return s;
 }
