@@ -102,13 +102,17 @@ bool InScope(const SymbolRecord* s)
            AsmProcByNumber(s->scope) == AsmSymbolAt(g_ScopeProc.procedure);
 }
 
-// The live locals of a procedure: its parameters and locals (their list through the symbols' link fields).
+// The live locals of a procedure: its parameters, then its locals (their list through the symbols' link fields).
 void RebuildLiveLocals(const SymbolRecord* procedure)
 {
     g_ScopeProc.liveLocals.clear();
     ProcBlock* block = procedure != nullptr ? AsmProcBlockOf(const_cast<SymbolRecord*>(procedure)) : nullptr;
     if (block == nullptr)
         return;
+    ProcParam* param = AsmProcFirstParam(block);
+    for (uint32_t i = 0; param != nullptr && i < block->paramCount; ++i, param = AsmProcNextParam(param))
+        if (param->symbol != 0 && AsmSymbolAt(param->symbol) != nullptr)
+            g_ScopeProc.liveLocals.push_back(param->symbol);
     uint32_t steps = 4096;
     for (SymbolRecord* s = AsmSymbolAt(block->localVars); s != nullptr && steps-- > 0; s = s->NextInList())
         g_ScopeProc.liveLocals.push_back(AsmSymbolOffset(s));
@@ -134,11 +138,7 @@ WatchItem DbgAutoItemForRam(uint32_t address, bool firstLine, bool* add)
                 *add = false;
                 return {};
             }
-            const SymbolRecord* next = AsmSymbolAt(label->link);
-            const bool bitOver = next != nullptr && (next->kind == kSymBit || next->kind == kSymLibBitPrivate) &&
-                                 next->position != 0 &&
-                                 ((static_cast<uint32_t>(next->value) ^ static_cast<uint32_t>(label->value)) & 0x3FFF) == 0;
-            return ItemOf(bitOver ? kWiData : kWiElement, AsmSymbolOffset(label));
+            return ItemOf(DbgByteHasBitSymbols(address) ? kWiData : kWiElement, AsmSymbolOffset(label));
         }
         if (wanted && count > 1) {
             WatchItem item = ItemOf(kWiElement, AsmSymbolOffset(label));

@@ -11,6 +11,7 @@
 #include "builder/builder_install.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
@@ -48,6 +49,8 @@ void CoreInstall()
     DbgInstallTargetValueHooks();
     // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
     DbgInstallScopeTests();
+    // The emulator's trace playback column of the run-command table, and the latch of its stops.
+    DbgInstallIceTrace();
     // The symbol search appends names to the watch pages.
     DbgInstallWatchListHooks();
 

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "asm/base/asm_globals.h"
+#include "asm/base/report.h"
 #include "asm/base/symbols.h"
 #include "asm/expr/symbol_query.h"
 #include "asm/expr/user_types.h"
@@ -119,46 +121,84 @@ std::string BitTip(const char* prefix, const SymbolRecord* s)
                   value & 0xFFFF, (value >> 16) & 0xF);
 }
 
-// A parameter or typed variable, through its type: the result of the access decides the text.
+// The name of a type: the scalar type words, a struct's own name.
+std::string TypeName(uint16_t code)
+{
+    if (code >= kTypeFirstUser)
+        if (const SymbolRecord* type = AsmUserTypeSymbol(code))
+            return type->GetName();
+    return LinkGetDataTypeName(code);
+}
+
+// A parameter or typed variable, through its type: where the access leads decides the text.
 std::string TypedTip(const SymbolRecord* s, const char* rest)
 {
-    WatchItem item;
-    DbgResolveWatchItem(&item, s, rest);
     const uint32_t link = AsmTypedSymbolTypeLink(const_cast<SymbolRecord*>(s));
     const uint16_t code = static_cast<uint16_t>(link & 0xFFFF);
-    const uint16_t count = static_cast<uint16_t>(link >> 16);
-    const std::string path = std::string(s->GetName()) + Skip(rest);
-    const uint32_t base = static_cast<uint32_t>(s->value) & 0xFFFF;
-    switch (item.GetKind()) {
-    case kWiMemberPath: {
-        const uint32_t at = (base + (item.aux & 0xFFFF)) & 0xFFFF;
-        if (item.aux & kMemberPathBitField) {
-            const int first = static_cast<int>((item.aux >> 16) & 0xF);
-            const int width = static_cast<int>((item.aux >> 20) & 0xF) + 1;
-            int info = 0;
-            const int value = DbgReadTargetValue(DbgWatchItemAddress(item), nullptr, &info);
-            if (width == 1)
-                return Format("%s BIT : [%s:%06X.%d] => %1X", LinkGetDataTypeName(code), path.c_str(), at, first,
-                              static_cast<unsigned>(value));
-            return Format("%s BIT : [%s:%06X.%d-%d] => %X", LinkGetDataTypeName(code), path.c_str(), at, first,
-                          first + width - 1, static_cast<unsigned>(value));
-        }
-        return Format("%s %s (%04X) => %s", LinkGetDataTypeName(code), path.c_str(), at,
+    std::string text = Skip(rest);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    // A dot and a bit number on a scalar.
+    int bit = -1;
+    const size_t dot = text.rfind('.');
+    if (dot != std::string::npos && dot + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[dot + 1]))) {
+        bit = AsmParseBitNumber(text.c_str() + dot + 1);
+        if (bit < 0 || bit > 7)
+            return {};
+        text.erase(dot);
+    }
+    TypeAccess access;
+    try {
+        if (!AsmResolveTypeAccess(code, static_cast<uint16_t>(link >> 16), text.c_str(), &access, nullptr))
+            return {};
+    } catch (const AsmAbandon&) {
+        return {};
+    }
+    const std::string name = s->GetName();
+    const std::string path = name + text;
+    const uint32_t at = (static_cast<uint32_t>(s->value) + access.offset) & 0xFFFF;
+    const bool isStruct = access.nested || access.typeCode >= kTypeFirstUser;
+    const std::string typeName = access.nested ? std::string(access.nested.GetName()) : TypeName(access.typeCode);
+    // The last step of the text: an index ("[n]"), a member, or none.
+    const bool indexed = !text.empty() && text.back() == ']';
+    const size_t open = indexed ? text.rfind('[') : std::string::npos;
+    const bool member = !text.empty() && !indexed;
+    if (bit >= 0) {
+        if (isStruct || access.count != 0 || access.bitPosition >= 0)
+            return {};
+        return Format("%s BIT : [%s:%06X.%d] => %1X", typeName.c_str(), path.c_str(), at, bit,
+                      TargetBit(TargetAddressOf(kSpaceRamByte, at), bit));
+    }
+    if (access.bitPosition >= 0) {
+        int info = 0;
+        const int value =
+            DbgReadTargetValue(TargetBitField(at, access.bitPosition, access.bitWidth), nullptr, &info);
+        if (access.bitWidth == 1)
+            return Format("%s BIT : [%s:%06X.%d] => %X", typeName.c_str(), path.c_str(), at, access.bitPosition,
+                          static_cast<unsigned>(value));
+        return Format("%s BIT : [%s:%06X.%d-%d] => %X", typeName.c_str(), path.c_str(), at, access.bitPosition,
+                      access.bitPosition + access.bitWidth - 1, static_cast<unsigned>(value));
+    }
+    if (indexed) {
+        const std::string before = name + text.substr(0, open);
+        const std::string index = text.substr(open + 1, text.size() - open - 2);
+        const unsigned n = static_cast<unsigned>(std::strtoul(index.c_str(), nullptr, 0));
+        if (isStruct || access.count != 0)
+            return Format("STRUCT %s %s [0x%X] (offset %06X)", typeName.c_str(), before.c_str(), n, at);
+        return Format("%s %s [%X] (%04X) => %s", typeName.c_str(), before.c_str(), n, at,
                       FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
     }
-    case kWiMemberList: {
-        const uint32_t offset = item.aux & 0xFFFF;
-        if (item.index > 0 && !item.typeRef)
-            return Format("%s %s [%X] (offset %06X)", LinkGetDataTypeName(code), path.c_str(), item.index,
-                          base + offset);
-        if (item.index > 0)
-            return Format("STRUCT %s %s : [0x%X] (offset %06X)", LinkGetDataTypeName(code), path.c_str(),
-                          item.index, base + offset);
-        (void)count;
-        return Format("STRUCT %s %s (offset %06X)", LinkGetDataTypeName(code), path.c_str(), base + offset);
+    if (access.count != 0) {
+        if (isStruct)
+            return Format(member ? "struct %s %s : [0x%X] (offset %06X)" : "STRUCT %s %s : [0x%X] (offset %06X)",
+                          typeName.c_str(), path.c_str(), access.count, at);
+        return Format("%s %s [%X] (offset %06X)", typeName.c_str(), path.c_str(), access.count, at);
     }
-    default: return {};
-    }
+    if (isStruct)
+        return Format(member ? "struct %s %s (offset %06X)" : "STRUCT %s %s (offset %06X)", typeName.c_str(),
+                      path.c_str(), at);
+    return Format("%s %s (%04X) => %s", typeName.c_str(), path.c_str(), at,
+                  FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
 }
 
 std::string TipFor(const SymbolHead* head, const char* rest)
@@ -249,7 +289,13 @@ std::string DbgBuildHoverText(const std::string& text, const std::string& path, 
         return {};
     const std::string name = text.substr(0, n);
     const SymbolHead* symbol = AsmLookupSymbol(name.c_str(), 1);
-    if (symbol == nullptr || (symbol->flags & kSymFlagValueInChain) != 0)
+    if (symbol == nullptr)
+        return {};
+    // A value still kept in a reference chain is not final: no tip shows it. The kinds whose tip shows no value
+    // (a procedure that was never defined, a typed name that got no memory) keep their tip.
+    const int kind = symbol->kind;
+    const bool showsNoValue = kind == kSymUnusedExternProc || (kind >= kSymHiddenProcParam && kind <= kSymHiddenTypedLibVariable);
+    if ((symbol->flags & kSymFlagValueInChain) != 0 && !showsNoValue)
         return {};
     std::string tip = TipFor(symbol, text.c_str() + n);
     if (tip.empty()) {

@@ -4,6 +4,7 @@
 
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
+#include "asm/directives/equ_directives.h"
 #include "asm/expr/user_types.h"
 #include "debugger/watch_items.h"
 
@@ -154,6 +155,39 @@ WatchItem MemberItem(const WatchItem& parent, uint32_t offset, const MemberShape
     return child;
 }
 
+// The bit symbol of a bit of a RAM byte, when it has a definition position.
+const SymbolRecord* BitSymbolAt(uint32_t address, uint32_t bit)
+{
+    if (address >= 0x100 || bit > 7)
+        return nullptr;
+    const SymbolRecord* s = g_BitNameByAddress[address + bit * 256];
+    return s != nullptr && (s->kind == kSymBit || s->kind == kSymLibBitPrivate) && s->position != 0 ? s : nullptr;
+}
+
+// The bit symbols of a data byte, bit 0 first; the cursor holds the next bit to look at.
+bool NextBitChild(const WatchItem& item, uint32_t* cursor, WatchItem* child, std::string* step)
+{
+    const SymbolRecord* data = DbgWatchItemSymbol(item);
+    const uint32_t address = data != nullptr ? static_cast<uint32_t>(data->value) & 0xFFFF : 0x10000;
+    for (uint32_t bit = *cursor; bit < 8; ++bit) {
+        const SymbolRecord* s = BitSymbolAt(address, bit);
+        if (s == nullptr)
+            continue;
+        *cursor = bit + 1;
+        WatchItem c;
+        c.depth = static_cast<uint8_t>(item.depth + 1);
+        c.SetKind(kWiBit);
+        c.SetFormat(kWfBinary);
+        c.target = AsmSymbolOffset(s);
+        *child = c;
+        if (step != nullptr)
+            *step = s->GetName();
+        return true;
+    }
+    *cursor = kCursorEnd;
+    return false;
+}
+
 bool NextSymbolChild(const WatchItem& item, uint32_t* cursor, WatchItem* child, std::string* step)
 {
     const SymbolRecord* s = nullptr;
@@ -267,8 +301,8 @@ bool DbgNextWatchChild(const WatchItem& item, uint32_t* cursor, WatchItem* child
     if (*cursor == kCursorEnd)
         return false;
     switch (item.GetKind()) {
-    case kWiRegisterBits:
-    case kWiData: return NextSymbolChild(item, cursor, child, step);
+    case kWiRegisterBits: return NextSymbolChild(item, cursor, child, step);
+    case kWiData: return NextBitChild(item, cursor, child, step);
     case kWiWholeArray: {
         const SymbolRecord* s = DbgWatchItemSymbol(item);
         const uint32_t count = s != nullptr ? static_cast<uint32_t>(s->value) >> 16 : 0;
@@ -280,6 +314,14 @@ bool DbgNextWatchChild(const WatchItem& item, uint32_t* cursor, WatchItem* child
         return NextMember(item, cursor, child, step);
     default: return false;
     }
+}
+
+bool DbgByteHasBitSymbols(uint32_t address)
+{
+    for (uint32_t bit = 0; bit < 8; ++bit)
+        if (BitSymbolAt(address, bit) != nullptr)
+            return true;
+    return false;
 }
 
 bool DbgWatchItemHasChildren(const WatchItem& item)

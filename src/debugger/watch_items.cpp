@@ -252,11 +252,8 @@ void DbgResolveWatchItem(WatchItem* item, const SymbolHead* symbol, const char* 
             if (count >= 2) {
                 item->SetKind(kWiWholeArray);
             } else {
-                const SymbolRecord* over = AsmSymbolAt(record->link);
-                const bool bitOver = over != nullptr && IsRamBitKind(over->kind) &&
-                                     ((static_cast<uint32_t>(over->value) ^ static_cast<uint32_t>(record->value)) &
-                                      0x3FFF) == 0;
-                item->SetKind(bitOver ? kWiData : kWiElement);
+                item->SetKind(DbgByteHasBitSymbols(static_cast<uint32_t>(record->value) & 0xFFFF) ? kWiData
+                                                                                                  : kWiElement);
             }
             item->target = SymbolHandle(symbol);
             return;

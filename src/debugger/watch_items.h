@@ -25,7 +25,7 @@ enum WatchKind : int {
     kWiRegister = 4,       // target: a system-register symbol (kinds 30, 34, 36); space 3
     kWiElement = 5,        // target: a data symbol; index: the element (0 for a scalar); "%s[%d]" when indexed
     kWiRegisterBits = 9,   // kWiRegister whose register has bit fields over it: children are those fields
-    kWiData = 10,          // target: a data symbol with bit symbols over its byte: children are those bits
+    kWiData = 10,          // target: a one-byte data symbol with bit symbols over its byte: children are those bits
     kWiWholeArray = 12,    // target: a data symbol of 2 or more bytes, no index: children are its elements
     kWiMemberList = 16,    // target: a typed symbol; aux: the byte offset of a struct (or array) inside it;
                            // index: the array count (0: a struct); no value of its own (the value shown is the
@@ -101,6 +101,9 @@ SymbolRecord* ChipNextChildSymbol(const SymbolRecord* cursor);
 // order (base structs first, anonymous blocks spliced in).
 // step (when not null) receives the child's part of the name: "[3]", ".mode", or the bit's symbol name.
 bool DbgNextWatchChild(const WatchItem& item, uint32_t* cursor, WatchItem* child, std::string* step = nullptr);
+// Whether bit symbols (with a definition position) name bits of a RAM byte: a data row over that byte is kind 10 and
+// expands into them, bit 0 first.
+bool DbgByteHasBitSymbols(uint32_t address);
 // Whether a row has children to expand.
 bool DbgWatchItemHasChildren(const WatchItem& item);
 

@@ -6,6 +6,7 @@
 #include "asm/front/tokenizer.h"
 #include "chip/program_image.h"
 #include "debugger/auto_items.h"
+#include "debugger/ice_trace.h"
 #include "debugger/symbol_names.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_bar.h"
@@ -448,7 +449,7 @@ void DbgRefreshCallStackAndStatus()
     const bool emulator = g_IceAttached != 0;
     uint32_t trace = 0;
     if (emulator)
-        trace = g_WatchListHooks.iceTracePosition ? g_WatchListHooks.iceTracePosition() : 0;
+        trace = static_cast<uint32_t>(DbgIceTracePosition());
     else
         trace = SimTraceGetPosition();
     const uint32_t cycles = g_SimCpu.cycleCount;

@@ -106,14 +106,12 @@ void DbgSelectCallStackEntry(int index);
 // fewer, the trace position (position << 16 | count).
 std::string DbgStatusText(bool emulator, uint32_t cycles, long milliseconds, long cyclesPerSecond, uint32_t trace);
 
-// Services of the windows and the emulator trace; each may be left null.
+// Services of the windows; each may be left null.
 struct WatchListHooks {
     // The text prompt: 1 on OK with the text changed in place.
     int (*askString)(const std::string& caption, std::string& text, int requireText, int lines) = nullptr;
     // The Debug pane's text replaced.
     void (*setDebugPaneText)(const char* text) = nullptr;
-    // The emulator trace's position << 16 | record count.
-    uint32_t (*iceTracePosition)() = nullptr;
     // The marked call-stack line changed: the editors repaint.
     void (*callStackMarkerChanged)() = nullptr;
 };

@@ -23,8 +23,14 @@ void DbgInstallDataTips()
 {
     if (g_installed)
         return;
+    // Only in place of the headless source: a source installed before (a test's) stays.
+    DataTipSource* before = SetDataTipSource(&g_tips);
+    if (before != nullptr) {
+        SetDataTipSource(before);
+        return;
+    }
     g_installed = true;
-    g_before = SetDataTipSource(&g_tips);
+    g_before = nullptr;
 }
 
 void DbgUninstallDataTips()
@@ -32,6 +38,9 @@ void DbgUninstallDataTips()
     if (!g_installed)
         return;
     g_installed = false;
-    SetDataTipSource(g_before);
+    // A source installed over ours since stays.
+    DataTipSource* current = SetDataTipSource(g_before);
+    if (current != &g_tips)
+        SetDataTipSource(current);
     g_before = nullptr;
 }

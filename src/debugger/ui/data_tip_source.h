@@ -2,7 +2,7 @@
 // nothing to say.
 #pragma once
 
-// Installs the source (the main frame does it with the debugger's frame services); the uninstall puts the one
-// before back.
+// Installs the source in place of the headless one (the main frame does it with the debugger's frame services); a
+// source installed before stays. The uninstall puts the headless one back.
 void DbgInstallDataTips();
 void DbgUninstallDataTips();
