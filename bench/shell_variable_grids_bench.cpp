@@ -6,13 +6,10 @@
 
 #include <QApplication>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "support/offscreen_app.h"
+#include "support/source_folder.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
@@ -67,38 +64,18 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
 
-// The source in a folder of its own, removed with what the build wrote.
-struct SourceFolder {
-    std::string dir;
-    std::string source;
-    SourceFolder()
-    {
-        char pattern[] = "/tmp/k7gridsbench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        dir = pattern;
-        std::string s = "        CHIP    QL3P7077\n";
-        for (int i = 0; i < kSymbols - kDataLabels; ++i)
-            s.append("K").append(std::to_string(i)).append("     EQU     ").append(std::to_string(i % 256)).append("\n");
-        s += ".DATA\n        ORG     0x20\n";
-        for (int i = 0; i < kDataLabels; ++i)
-            s.append("V").append(std::to_string(i)).append("      DS      1\n");
-        s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
-        const std::string path = dir + "/GRIDS.ASM";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            return;
-        const bool written = std::fwrite(s.data(), 1, s.size(), f) == s.size();
-        std::fclose(f);
-        if (written)
-            source = path;
-    }
-    ~SourceFolder()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-};
+// The program: 10,000 symbols, of which 64 one-byte data labels and the rest EQU constants.
+std::string ProgramWithManySymbols()
+{
+    std::string s = "        CHIP    QL3P7077\n";
+    for (int i = 0; i < kSymbols - kDataLabels; ++i)
+        s.append("K").append(std::to_string(i)).append("     EQU     ").append(std::to_string(i % 256)).append("\n");
+    s += ".DATA\n        ORG     0x20\n";
+    for (int i = 0; i < kDataLabels; ++i)
+        s.append("V").append(std::to_string(i)).append("      DS      1\n");
+    s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
+    return s;
+}
 
 void BM_ResolveListsAtSessionStart(benchmark::State& state)
 {
@@ -107,7 +84,7 @@ void BM_ResolveListsAtSessionStart(benchmark::State& state)
         return;
     }
     AppInitProgramFolder();
-    const SourceFolder folder;
+    const BenchSourceFolder folder("gridsbench", "GRIDS.ASM", ProgramWithManySymbols());
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debugger/built_program_fixture.h"
+#include "debugger/watch_list_program.h"
 #include "debugger/debug_settings.h"
 #include "debugger/register_break_settings.h"
 #include "debugger/watch_lists.h"
@@ -16,47 +17,19 @@
 
 namespace {
 
-const char kProgram[] = "        CHIP    QL3P7077\n"
-                        ".DATA\n"
-                        "        ORG     0x20\n"
-                        "buf     DS      3\n"
-                        "count   DS      1\n"
-                        ".CODE\n"
-                        "        ORG     0\n"
-                        "        JMP     start\n"
-                        "        ORG     8\n"
-                        "start:  MOV     A, #0x11\n"
-                        "        JMP     start\n";
-
-void ClearLists()
-{
-    for (int k = 0; k < kWatchPages; ++k) {
-        g_WatchNames[k].clear();
-        g_WatchAddresses[k].clear();
-        g_WatchItems[k].clear();
-        g_WatchDirty[k] = 0;
-    }
-    g_RegisterLayout = kDefaultRegisterLayout;
-    g_RegisterItems.clear();
-    g_RegisterItemNames.clear();
-    g_RegisterDirty = 0;
-    g_RegisterRebuild = 1;
-    g_PrjIncludeSortByName = g_PrjLibrarySortByName = 0;
-}
-
 class WatchListTest : public BuiltProgramFixture {
 protected:
     void SetUp() override
     {
         SetUpProgram("WATCH.ASM");
-        BuildSource(kProgram);
+        BuildSource(kWatchListProgram);
         g_DebuggerMode = 1;
         g_DebugSessionOpen = 1;
-        ClearLists();
+        ClearWatchListsForTest();
     }
     void TearDown() override
     {
-        ClearLists();
+        ClearWatchListsForTest();
         BuiltProgramFixture::TearDown();
     }
 

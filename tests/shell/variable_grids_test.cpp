@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "debugger/built_program_fixture.h"
+#include "debugger/watch_list_program.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/auto_view.h"
 #include "debugger/watch_lists.h"
@@ -26,48 +27,22 @@
 
 namespace {
 
-const char kProgram[] = "        CHIP    QL3P7077\n"
-                        ".DATA\n"
-                        "        ORG     0x20\n"
-                        "buf     DS      3\n"
-                        "count   DS      1\n"
-                        ".CODE\n"
-                        "        ORG     0\n"
-                        "        JMP     start\n"
-                        "        ORG     8\n"
-                        "start:  MOV     A, #0x11\n"
-                        "        JMP     start\n";
-
-void ClearLists()
-{
-    for (int k = 0; k < kWatchPages; ++k) {
-        g_WatchNames[k].clear();
-        g_WatchItems[k].clear();
-        g_WatchDirty[k] = 0;
-    }
-    g_RegisterLayout = kDefaultRegisterLayout;
-    g_RegisterItems.clear();
-    g_RegisterItemNames.clear();
-    g_RegisterDirty = 0;
-    g_RegisterRebuild = 1;
-}
-
 class GridTest : public BuiltProgramFixture {
 protected:
     void SetUp() override
     {
         k7test::QtApp();
         SetUpProgram("GRID.ASM");
-        BuildSource(kProgram);
+        BuildSource(kWatchListProgram);
         ClearRunSnapshot();
         g_DebuggerMode = 1;
         g_DebugSessionOpen = 1;
-        ClearLists();
+        ClearWatchListsForTest();
     }
     void TearDown() override
     {
         views_.clear();
-        ClearLists();
+        ClearWatchListsForTest();
         BuiltProgramFixture::TearDown();
     }
 
@@ -408,7 +383,7 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
     // Built in debugger mode, as a session's build is: the simulator's decoder knows the chip's instructions.
     g_DebuggerMode = 1;
     BuildSource(std::string(std::istreambuf_iterator<char>(in), {}));
-    ClearLists();
+    ClearWatchListsForTest();
     g_DebuggerMode = 1;
     g_DebugSessionOpen = 1;
     g_WatchNames[0] = {"Count", "Ticks", "Flags", "Missing"};
@@ -444,7 +419,7 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
     }
     g_BarMode = 0;
     g_TargetPc = 0;
-    ClearLists();
+    ClearWatchListsForTest();
 }
 
 }  // namespace
