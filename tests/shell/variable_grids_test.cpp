@@ -413,6 +413,11 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
         EXPECT_EQ(watch->View().rowCount, 4);
         auto* reg = qobject_cast<AutoView*>(g_RegisterBar->GetContentWindow());
         EXPECT_GT(reg->View().rowCount, 0);
+        // The editor's "Add to Watch" appends to the page in front of the Watch bar.
+        UiAddWatch("Temp");
+        EXPECT_EQ(g_WatchNames[0].back(), "Temp");
+        EXPECT_EQ(watch->View().rowCount, 5);
+        EXPECT_EQ(g_WatchDirty[0], 2);
         // The call-stack box holds entry 0, the procedure (or address) of the PC.
         ASSERT_GT(g_VariableBar->Box()->count(), 0);
         EXPECT_EQ(g_VariableBar->Box()->itemText(0).toStdString(), g_CallStackTexts[0]);
