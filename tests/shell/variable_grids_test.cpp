@@ -309,6 +309,21 @@ TEST_F(GridTest, RegisterPageFormatColumnAndBits)
     EXPECT_EQ(v->View().rowCount, static_cast<int>(g_RegisterItems.size()));
 }
 
+TEST_F(GridTest, AnArrayOpensAndAStopThatDropsItsRowsRecountsThePage)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("buf");
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_Return);  // the array's three elements open under it
+    EXPECT_EQ(v->View().rowCount, 4);
+    EXPECT_EQ(v->Grid().RowName(1), "buf[0]");
+    EXPECT_EQ(g_WatchItems[0][3].depth, 1);
+    g_WatchNames[0][0] = "count";
+    DbgRefreshWatchEntries();
+    v->viewport()->repaint();
+    EXPECT_EQ(v->View().rowCount, 1);
+}
+
 TEST_F(GridTest, SplitterDragKeepsTheNameColumnInTheWindow)
 {
     AutoView* v = Show(4);

@@ -716,6 +716,11 @@ void AutoView::paintEvent(QPaintEvent*)
     p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
     if (!g_DebugSessionOpen.load())
         return;
+    // A stop may have removed rows opened under an entry that now stands for something else.
+    if (View().rowCount != m_grid.GetRowCount()) {
+        m_grid.RefreshRows();
+        SyncScrollBars();
+    }
     p.setFont(TextViewFont());
     DrawHeader(p);
     const int bottom = DrawRows(p);
