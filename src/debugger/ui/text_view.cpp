@@ -60,7 +60,7 @@ Text_View::Text_View(QWidget* parent, TextViewState& state) : QAbstractScrollAre
     viewport()->setFont(TextViewFont());
     viewport()->setAutoFillBackground(false);
     setFont(TextViewFont());
-    // The Part's page rule for the arrows and the page area of the bar (one row kept from the last page).
+    // The bar's arrows, page areas and ends follow the view's own steps (a page keeps one row of the last one).
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         const int code = ScrollCodeOf(action);
         if (code < 0)
