@@ -58,6 +58,33 @@ TEST_F(IceT0FreeRunTest, EveryFourthPacedPollFollowsThePcUnlessTheMainWindowIsMi
     }
 }
 
+TEST_F(IceT0FreeRunTest, PeriodicLcdRefreshHaltsReadsAndResumesTheTargetAtEveryPacedPoll)
+{
+    for (const bool lcdShown : {true, false}) {
+        SCOPED_TRACE(lcdShown ? "LCD shown" : "LCD not shown");
+        board.commands.clear();
+        g_StopRequest = 0;
+        g_RunHost = {};
+        Loop();
+        board.instructionsPerMs = 10;
+        static bool s_lcdShown;
+        s_lcdShown = lcdShown;
+        g_IceHostHooks.lcdRefreshPeriodic = [] { return 1; };
+        g_IceHostHooks.lcdShown = [] { return s_lcdShown ? 1 : 0; };
+        g_RunHost.onCycles = [] { g_StopRequest = 1; };  // at the fourth paced poll
+        const long started = board.started;
+        IceT0Go();
+        EXPECT_EQ(g_RunHost.cycleReads, 1);
+        // Each of the four paced polls halts the target, analyses the stop, gives it its state back and starts it
+        // again; the end of the run halts it once more.
+        const int refreshes = lcdShown ? 4 : 0;
+        EXPECT_EQ(board.started - started, 1 + refreshes);
+        EXPECT_EQ(CountOf({7, 0x80, 0x80, 0x80}), 1 + refreshes);
+        EXPECT_EQ(CountOf({9, 1, 1, 1}), 1 + refreshes);
+        EXPECT_TRUE(board.halted);
+    }
+}
+
 TEST_F(IceT0FreeRunTest, RunWindowShowsHaltWithoutTheRunFlagOrWhileTheBoardShowsIt)
 {
     struct Case {
