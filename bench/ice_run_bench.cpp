@@ -8,6 +8,7 @@
 // included.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_run.h"
+#include "ice/ice_t0_spool.h"
 #include "ice/ice_t0_step.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
@@ -81,7 +83,7 @@ void FreeRun(benchmark::State& state)
         state.SkipWithError("no image");
         return;
     }
-    constexpr int kRunSeconds = 10;
+    static constexpr int kRunSeconds = 10;
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {

@@ -141,7 +141,7 @@ TEST_F(IceT0RunCommandsTest, GoStopsAtABreakpointOnItsNthPassOfThePassCounter)
         IceSetPassCounter(0x100, passes - 1);
         g_RunHost.pc = 0x101;
         const long before = board.started;
-        IceT0GoCommand(0);
+        EXPECT_EQ(IceT0GoCommand(0), 0);  // stopped at a breakpoint
         EXPECT_EQ(board.started - before, passes);
         EXPECT_EQ(g_RunHost.pc, 0x100);
     }
@@ -187,7 +187,7 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
     g_RunHost.pc = 0x100;
     g_RunHost.cursor.Set(0, 3);
     // Without a scan that can arm the line.
-    EXPECT_EQ(IceT0RunToCursor(0), 1);
+    EXPECT_EQ(IceT0RunToCursor(0), 0);
     ExpectBox("The Cursor is too hard to run !!");
     EXPECT_EQ(board.started, 0);
     boxes.clear();
@@ -199,7 +199,7 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
         g_IceRunTargetEnd = -1;
         return 1;
     };
-    IceT0RunToCursor(0);
+    EXPECT_EQ(IceT0RunToCursor(0), 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(g_RunHost.pc, 0x103);
     EXPECT_EQ(board.CodeWord(0x103), 0x8100);

@@ -132,10 +132,7 @@ private:
         g_IceHostHooks.setAccumulator = [](int a) { g_RunHost.a = a; };
         g_IceHostHooks.runBegin = [] { ++g_RunHost.runBegins; };
         g_IceHostHooks.runEnd = [] { ++g_RunHost.runEnds; };
-        g_IceHostHooks.latchStopState = [] {
-            ++g_RunHost.latches;
-            return 1;
-        };
+        g_IceHostHooks.latchStopState = [] { ++g_RunHost.latches; };
         // The breakpoint test as the debugger makes it: a break byte other than 3 (code) at the PC stops.
         g_IceHostHooks.shouldBreakAtPc = [] {
             const int state = g_SourceRecords[g_RunHost.pc & 0xFFFF].state;
