@@ -66,6 +66,47 @@ TEST_F(IceT0RunCommandsTest, StepOnABoardInResetCompletesTheResetAndDoesNotStep)
     EXPECT_EQ(g_RunHost.cursor.line, 1u);
 }
 
+TEST_F(IceT0RunCommandsTest, ResetOnCodeWithoutASourceLineRunsToTheVectorAt0x10)
+{
+    // The words from the reset vector up to 0x10 have no source line (a library's start-up); 0x10 is on line 1.
+    for (int a = 0; a < 0x10; ++a) {
+        Code(a, 0x0000, 1);
+        g_SourceRecords[a].InitNone(3);
+    }
+    Code(0x10, 0x0000, 1);
+    board.resetHeld = true;
+    board.stopWords[2] = 0x01;  // the stop record after the reset: PC 0
+    EXPECT_EQ(IceT0StepInto(0), 1);
+    EXPECT_EQ(g_RunHost.pc, 0x10);
+    EXPECT_EQ(board.stepped, 0);
+    EXPECT_EQ(board.started, 1);
+    // The temporary break word is gone again, and the address has its own break byte back.
+    EXPECT_EQ(board.CodeWord(0x10), 0x0000);
+    EXPECT_EQ(g_SourceRecords[0x10].state, 3);
+    EXPECT_EQ(g_RunHost.cursor.line, 1u);
+}
+
+TEST_F(IceT0RunCommandsTest, RunToSourceLineRunsOverCodeWithoutALine)
+{
+    for (int a = 0x300; a < 0x302; ++a) {
+        Code(a, 0x0000, 1);
+        g_SourceRecords[a].InitNone(3);
+    }
+    Code(0x302, 0x8310, 1);
+    g_SourceRecords[0x302].InitNone(3);
+    Code(0x310, 0x0000, 7);
+    g_RunHost.pc = 0x300;
+    IceT0RunSourceLineOnBoard();
+    EXPECT_EQ(g_RunHost.pc, 0x310);
+    EXPECT_EQ(board.executed, 3);
+    const std::vector<Command> window = {{14, 0x00, 0x03, 0x00}, {15, 0x02, 0x03, 0x00}};
+    const std::vector<Command> cleared = {{14, 0, 0, 0}, {15, 0xFF, 0xFF, 0xFF}};
+    EXPECT_NE(std::search(board.commands.begin(), board.commands.end(), window.begin(), window.end()),
+              board.commands.end());
+    ASSERT_GE(board.commands.size(), 2u);
+    EXPECT_EQ(std::vector<Command>(board.commands.end() - 2, board.commands.end()), cleared);
+}
+
 TEST_F(IceT0RunCommandsTest, StepIntoLiftsASoftwareBreakpointAtThePcAndPlantsItAgain)
 {
     for (const bool family17 : {false, true}) {
