@@ -190,3 +190,45 @@ TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneSte
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IceT0FreeRunTest, ControlFlagsReachTheBoardsControlRegister)
+{
+    struct Case {
+        const char* what;
+        int flags;
+        int swBreakMode;  // -1: the watchdog stop is switched off instead
+        int sent;
+    } const cases[] = {
+        {"watchdog stop off", 7, -1, 5},
+        {"pattern detection on", 1, 1, 5},
+        {"pattern bypassed", 5, 2, 1},
+        {"pattern detection off", 4, 0, 0},
+    };
+    const int savedMode = g_CfgSwBreakMode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.commands.clear();
+        g_IceControlFlags = c.flags;
+        if (c.swBreakMode < 0) {
+            IceT0DisableWatchdogStop();
+        } else {
+            g_CfgSwBreakMode = c.swBreakMode;
+            IceT0ApplySwBreakMode();
+        }
+        EXPECT_EQ(g_IceControlFlags, c.sent);
+        EXPECT_EQ(board.commands, (std::vector<Command>{{22, 0, 0x10, c.sent}}));
+        EXPECT_EQ(board.controlFlags, c.sent);
+    }
+    g_CfgSwBreakMode = savedMode;
+    // The register breakpoint goes to the E.V. board only.
+    board.commands.clear();
+    IceT0SendRegisterBreak(0x12, 0x34, 0x56);
+    g_Ice.type = 4;
+    IceT0SendRegisterBreak(1, 2, 3);
+    g_Ice.type = kIcePrinterPort0;
+    EXPECT_EQ(board.commands, (std::vector<Command>{{8, 0x12, 0x34, 0x56}}));
+}
+
+}  // namespace

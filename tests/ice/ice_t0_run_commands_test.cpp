@@ -129,6 +129,22 @@ TEST_F(IceT0RunCommandsTest, StepIntoLiftsASoftwareBreakpointAtThePcAndPlantsItA
     }
 }
 
+TEST_F(IceT0RunCommandsTest, StepIntoEntersACall)
+{
+    for (const bool family17 : {false, true}) {
+        SCOPED_TRACE(family17 ? "family 17" : "older board");
+        if (family17)
+            Family17();
+        CallProgram();
+        board.ram[0xDF] = 7;
+        g_RunHost.pc = 0x10;
+        EXPECT_EQ(IceT0StepInto(0), 1);
+        EXPECT_EQ(g_RunHost.pc, 0x40);
+        EXPECT_EQ(board.StackLevel(), 6);
+        EXPECT_EQ(g_RunHost.previousPc, 0x10);
+    }
+}
+
 TEST_F(IceT0RunCommandsTest, StepOverRunsACallAndStopsOnTheNextLine)
 {
     for (const bool family17 : {false, true}) {
