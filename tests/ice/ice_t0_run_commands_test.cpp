@@ -23,14 +23,27 @@ protected:
         g_IceT0CachedPc = -1;  // the board's PC is not the one the link gave it last
     }
     // line 1: 0x10 CALL 0x40; line 2: 0x11; line 3: 0x12 a jump to itself. The subroutine: 0x40 (line 10), 0x41 a
-    // return (line 11).
+    // return (line 11). The PC at the call, the stack empty.
     void CallProgram()
     {
+        board.ram[0xDF] = 7;
+        g_RunHost.pc = 0x10;
         Code(0x10, 0xC040, 1);
         Code(0x11, 0x0000, 2);
         Code(0x12, 0x8012, 3);
         Code(0x40, 0x0000, 10);
         Code(0x41, 0x0E00, 11);
+    }
+    // Runs the body on an older board, then on a family-17 board.
+    template <class Body>
+    void OnBothBoards(Body body)
+    {
+        for (const bool family17 : {false, true}) {
+            SCOPED_TRACE(family17 ? "family 17" : "older board");
+            if (family17)
+                Family17();
+            body(family17);
+        }
     }
     long CountOf(const Command& c) const { return std::count(board.commands.begin(), board.commands.end(), c); }
 };
@@ -109,10 +122,7 @@ TEST_F(IceT0RunCommandsTest, RunToSourceLineRunsOverCodeWithoutALine)
 
 TEST_F(IceT0RunCommandsTest, StepIntoLiftsASoftwareBreakpointAtThePcAndPlantsItAgain)
 {
-    for (const bool family17 : {false, true}) {
-        SCOPED_TRACE(family17 ? "family 17" : "older board");
-        if (family17)
-            Family17();
+    OnBothBoards([&](bool family17) {
         Code(0x100, 0x0000, 1);
         Code(0x101, 0x0000, 2);
         Code(0x102, 0x8102, 3);
@@ -126,34 +136,24 @@ TEST_F(IceT0RunCommandsTest, StepIntoLiftsASoftwareBreakpointAtThePcAndPlantsItA
         EXPECT_EQ(board.CodeWord(0x100), 0x0010);
         EXPECT_EQ(g_RunHost.runBegins, g_RunHost.runEnds);
         EXPECT_EQ(g_RunHost.latches, g_RunHost.runEnds);
-    }
+    });
 }
 
 TEST_F(IceT0RunCommandsTest, StepIntoEntersACall)
 {
-    for (const bool family17 : {false, true}) {
-        SCOPED_TRACE(family17 ? "family 17" : "older board");
-        if (family17)
-            Family17();
+    OnBothBoards([&](bool family17) {
         CallProgram();
-        board.ram[0xDF] = 7;
-        g_RunHost.pc = 0x10;
         EXPECT_EQ(IceT0StepInto(0), 1);
         EXPECT_EQ(g_RunHost.pc, 0x40);
         EXPECT_EQ(board.StackLevel(), 6);
         EXPECT_EQ(g_RunHost.previousPc, 0x10);
-    }
+    });
 }
 
 TEST_F(IceT0RunCommandsTest, StepOverRunsACallAndStopsOnTheNextLine)
 {
-    for (const bool family17 : {false, true}) {
-        SCOPED_TRACE(family17 ? "family 17" : "older board");
-        if (family17)
-            Family17();
+    OnBothBoards([&](bool family17) {
         CallProgram();
-        board.ram[0xDF] = 7;
-        g_RunHost.pc = 0x10;
         const long before = board.executed;
         IceT0StepOver(0);
         EXPECT_EQ(g_RunHost.pc, 0x11);
@@ -165,15 +165,12 @@ TEST_F(IceT0RunCommandsTest, StepOverRunsACallAndStopsOnTheNextLine)
             EXPECT_EQ(CountOf({9, 4, 4, 4}), 1);  // over calls, and back
             EXPECT_EQ(CountOf({9, 0x10, 0x10, 0x10}), 1);
         }
-    }
+    });
 }
 
 TEST_F(IceT0RunCommandsTest, StepOutRunsUntilTheReturnLeavesTheStackLevel)
 {
-    for (const bool family17 : {false, true}) {
-        SCOPED_TRACE(family17 ? "family 17" : "older board");
-        if (family17)
-            Family17();
+    OnBothBoards([&](bool family17) {
         CallProgram();
         // Inside the subroutine at 0x40, one level deep, returning to 0x11.
         board.ram[0xDF] = 6;
@@ -183,7 +180,7 @@ TEST_F(IceT0RunCommandsTest, StepOutRunsUntilTheReturnLeavesTheStackLevel)
         IceT0StepOut(0);
         EXPECT_EQ(g_RunHost.pc, 0x11);
         EXPECT_EQ(board.StackLevel(), 7);
-    }
+    });
 }
 
 TEST_F(IceT0RunCommandsTest, GoStopsAtABreakpointOnItsNthPassOfThePassCounter)
