@@ -16,22 +16,9 @@
 
 namespace {
 
-class AutoItemTest : public BuiltProgramFixture {
+class AutoItemTest : public DebuggerModeProgramFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpProgram("AUTO.ASM");
-        BuildSource(kTipProgram);
-        ClearRunSnapshot();
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        g_AutoItems.clear();
-        g_ScopeProc = {};
-        BuiltProgramFixture::TearDown();
-    }
+    void SetUp() override { SetUpBuilt("AUTO.ASM", kTipProgram); }
 
     // The code address of the first word of a source line (file 0).
     static uint32_t AddressOfLine(uint32_t line)
@@ -131,20 +118,11 @@ TEST_F(AutoItemTest, AnItemIsListedOnce)
     EXPECT_EQ(Names(), (std::vector<std::string>{"5 count", "2 ready"}));
 }
 
-class AutoItemExampleTest : public BuiltProgramFixture {
+class AutoItemExampleTest : public DebuggerModeProgramFixture {
 protected:
     void SetUp() override
     {
-        SetUpProgram("PROCS7077.ASM");
-        BuildSource(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/PROCS7077.ASM"));
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        g_AutoItems.clear();
-        g_ScopeProc = {};
-        BuiltProgramFixture::TearDown();
+        SetUpBuilt("PROCS7077.ASM", ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/PROCS7077.ASM"));
     }
 };
 

@@ -3,6 +3,12 @@
 // addresses, a bit symbol, an EQU, typed globals (a scalar, an array, a struct with bit fields).
 #pragma once
 
+#include <string>
+
+#include "debugger/auto_items.h"
+#include "debugger/built_program_fixture.h"
+#include "platform/run_state.h"
+
 inline constexpr char kTipProgram[] =
     "        CHIP    QL3P7077\n"
     "STRUCT pt { BYTE x\n"
@@ -39,3 +45,22 @@ inline constexpr char kTipProgram[] =
     "        MOV     A, 0x60\n"     // line 33: a RAM operand that no symbol names
     "        Add2(#1, count)\n"
     "        JMP     Start\n";
+
+// A built program looked at as in a debug session (debugger mode), with the Auto list and the scope emptied after.
+class DebuggerModeProgramFixture : public BuiltProgramFixture {
+protected:
+    void SetUpBuilt(const std::string& name, const std::string& source)
+    {
+        SetUpProgram(name);
+        BuildSource(source);
+        ClearRunSnapshot();
+        g_DebuggerMode = 1;
+    }
+    void TearDown() override
+    {
+        g_DebuggerMode = 0;
+        g_AutoItems.clear();
+        g_ScopeProc = {};
+        BuiltProgramFixture::TearDown();
+    }
+};

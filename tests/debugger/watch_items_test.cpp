@@ -19,20 +19,9 @@
 
 namespace {
 
-class WatchItemTest : public BuiltProgramFixture {
+class WatchItemTest : public DebuggerModeProgramFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpProgram("WATCH.ASM");
-        BuildSource(kTipProgram);
-        ClearRunSnapshot();
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        BuiltProgramFixture::TearDown();
-    }
+    void SetUp() override { SetUpBuilt("WATCH.ASM", kTipProgram); }
 
     static uint32_t AddressOf(const char* name)
     {
