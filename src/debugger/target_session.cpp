@@ -10,6 +10,7 @@
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
 #include "debugger/debug_frame.h"
+#include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
@@ -123,8 +124,10 @@ void DbgResetTarget()
         return;
     }
     Call(g_DbgSessionHooks.revertRomPatches);
-    if (g_IcePreferUsb)
+    if (g_IcePreferUsb) {
+        g_IceTrace.write = g_IceTrace.read = 0;
         g_IceType = -1;
+    }
     g_SimCpu.cycleCount = 0;
     g_SimMeasuredRate = 0;
     g_TargetReady = 1;

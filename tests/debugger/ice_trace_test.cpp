@@ -221,6 +221,21 @@ TEST_F(IceTraceTest, RunToCursorStepsToTheLine)
     EXPECT_EQ(g_RunState.load(), kRunTrace);
 }
 
+TEST_F(IceTraceTest, PositionZeroOutsidePlaybackClearsBothPointers)
+{
+    Record(10);
+    DbgStepIceTrace(-2);
+    DbgSetIceTracePointer(0);  // in playback: only the position is sent
+    EXPECT_EQ(g_IceTrace.write, 10);
+    DbgStepIceTrace(2);
+    EXPECT_EQ(g_RunState.load(), kRunRunning);
+    DbgSetIceTracePointer(0);
+    EXPECT_EQ(g_IceTrace.write, 0);
+    EXPECT_EQ(g_IceTrace.read, 0);
+    EXPECT_EQ(trace.positionsSent.back(), 0);
+    EXPECT_EQ(DbgIceTraceCanStep(0), 0);
+}
+
 TEST_F(IceTraceTest, TheLatchIsTheEmulatorLinksStopHook)
 {
     trace.writePointer = 7;
