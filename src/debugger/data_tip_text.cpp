@@ -159,10 +159,11 @@ std::string TypedTip(const SymbolRecord* s, const char* rest)
     const uint32_t at = (static_cast<uint32_t>(s->value) + access.offset) & 0xFFFF;
     const bool isStruct = access.nested || access.typeCode >= kTypeFirstUser;
     const std::string typeName = access.nested ? std::string(access.nested.GetName()) : TypeName(access.typeCode);
-    // The last step of the text: an index ("[n]"), a member, or none.
+    // The last step of the text: an index ("[n]"), or a member; and whether a member step comes before.
     const bool indexed = !text.empty() && text.back() == ']';
     const size_t open = indexed ? text.rfind('[') : std::string::npos;
-    const bool member = !text.empty() && !indexed;
+    const std::string before = indexed ? text.substr(0, open) : text;
+    const bool throughMember = before.find('.') != std::string::npos || before.find("::") != std::string::npos;
     if (bit >= 0) {
         if (isStruct || access.count != 0 || access.bitPosition >= 0)
             return {};
@@ -180,23 +181,27 @@ std::string TypedTip(const SymbolRecord* s, const char* rest)
                       access.bitPosition + access.bitWidth - 1, static_cast<unsigned>(value));
     }
     if (indexed) {
-        const std::string before = name + text.substr(0, open);
+        const std::string owner = name + before;
         const std::string index = text.substr(open + 1, text.size() - open - 2);
         const unsigned n = static_cast<unsigned>(std::strtoul(index.c_str(), nullptr, 0));
-        if (isStruct || access.count != 0)
-            return Format("STRUCT %s %s [0x%X] (offset %06X)", typeName.c_str(), before.c_str(), n, at);
-        return Format("%s %s [%X] (%04X) => %s", typeName.c_str(), before.c_str(), n, at,
+        // An element of a struct array: of a member ("struct") or of the variable itself ("STRUCT").
+        if (isStruct)
+            return Format(throughMember ? "struct %s %s [0x%X] (offset %06X)" : "STRUCT %s %s [0x%X] (offset %06X)",
+                          typeName.c_str(), owner.c_str(), n, at);
+        return Format("%s %s [%X] (%04X) => %s", typeName.c_str(), owner.c_str(), n, at,
                       FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
     }
     if (access.count != 0) {
+        if (isStruct && throughMember)
+            return Format("struct %s : [0x%X] (offset %06X)", path.c_str(), access.count, at);
         if (isStruct)
-            return Format(member ? "struct %s %s : [0x%X] (offset %06X)" : "STRUCT %s %s : [0x%X] (offset %06X)",
-                          typeName.c_str(), path.c_str(), access.count, at);
+            return Format("STRUCT %s %s : [0x%X] (offset %06X)", typeName.c_str(), path.c_str(), access.count, at);
         return Format("%s %s [%X] (offset %06X)", typeName.c_str(), path.c_str(), access.count, at);
     }
+    if (isStruct && throughMember)
+        return Format("struct %s (offset %06X)", path.c_str(), at);
     if (isStruct)
-        return Format(member ? "struct %s %s (offset %06X)" : "STRUCT %s %s (offset %06X)", typeName.c_str(),
-                      path.c_str(), at);
+        return Format("STRUCT %s %s (offset %06X)", typeName.c_str(), path.c_str(), at);
     return Format("%s %s (%04X) => %s", typeName.c_str(), path.c_str(), at,
                   FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
 }

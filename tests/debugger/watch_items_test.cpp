@@ -186,6 +186,54 @@ TEST_F(WatchItemTest, RowsExpandIntoTheirChildren)
     }());
 }
 
+TEST_F(WatchItemTest, StructsWithABaseAndMemberArraysExpandByTheirMembers)
+{
+    // two : pt { pt inner[2]; BYTE z }: the base pt at 0-2, inner[0] at 3, inner[1] at 6, z at 9.
+    const uint32_t both = AddressOf("both");
+    ASSERT_LT(both, 0x100u);
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both")), (std::vector<std::string>{".pt", ".inner", ".z"}));
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner")), (std::vector<std::string>{"[0x0]", "[0x1]"}));
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner[1]")), (std::vector<std::string>{".x", ".y", ".m", ".n"}));
+    struct Case {
+        const char* text;
+        int kind;
+        uint32_t address;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"both.z", kWiMemberPath, both + 9, "both.z"},
+        {"both.y", kWiMemberPath, both + 1, "both.pt::y"},  // reached through the base
+        {"both.inner[1].y", kWiMemberPath, both + 7, "both.inner[0x1].y"},
+        {"both.inner[1].n", kWiMemberPath, TargetBitField(both + 8, 3, 1), "both.inner[0x1].n"},
+        {"both.inner", kWiMemberList, kWiNoTarget, "both.inner"},
+        {"both.inner[1]", kWiMemberList, kWiNoTarget, "both.inner[0x1]"},
+    };
+    for (const Case& c : cases) {
+        const WatchItem item = DbgResolveWatchName(c.text);
+        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
+        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
+        EXPECT_EQ(NameOf(item), c.name) << c.text;
+    }
+    // The grandchildren of a row read the members they name.
+    uint32_t cursor = 0;
+    WatchItem inner;
+    ASSERT_TRUE(DbgNextWatchChild(DbgResolveWatchName("both"), &cursor, &inner));  // .pt
+    ASSERT_TRUE(DbgNextWatchChild(DbgResolveWatchName("both"), &cursor, &inner));  // .inner
+    EXPECT_EQ(NameOf(inner), "both.inner");
+    cursor = 0;
+    WatchItem second;
+    ASSERT_TRUE(DbgNextWatchChild(inner, &cursor, &second));
+    ASSERT_TRUE(DbgNextWatchChild(inner, &cursor, &second));
+    EXPECT_EQ(second.depth, 2);
+    EXPECT_EQ(NameOf(second), "both.inner[0x1]");
+    cursor = 0;
+    WatchItem y;
+    ASSERT_TRUE(DbgNextWatchChild(second, &cursor, &y));
+    ASSERT_TRUE(DbgNextWatchChild(second, &cursor, &y));
+    EXPECT_EQ(NameOf(y), "both.inner[0x1].y");
+    EXPECT_EQ(DbgWatchItemAddress(y), both + 7);
+}
+
 TEST_F(WatchItemTest, BitFieldsAndBitsAreTheChildrenOfTheirByte)
 {
     // The first child of a symbol is its list link when that is a bit field; with the list-all flag any link.
@@ -301,7 +349,7 @@ TEST_F(WatchItemTest, IteratorsListDataAndRegisterNamesOnce)
          n = DbgNextDataSymbolName(&cursor))
         data.insert(n);
     EXPECT_EQ(cursor, 0u);
-    for (const char* name : {"count", "table", "flags", "Total", "where", "arr", "sum"})
+    for (const char* name : {"count", "table", "flags", "Total", "where", "arr", "sum", "both"})
         EXPECT_EQ(data.count(name), 1u) << name;
     EXPECT_EQ(data.count("Start"), 0u);
     EXPECT_EQ(data.count("ready"), 0u);
