@@ -9,6 +9,7 @@
 #include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
+#include "debugger/auto_items.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
 #include "debugger/ice_trace.h"
@@ -17,6 +18,7 @@
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/symbol_names.h"
+#include "debugger/target_session.h"
 #include "debugger/target_values_ram.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -48,6 +50,7 @@ void CoreInstall()
     DbgInstallTargetValueHooks();
     // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
     DbgInstallScopeTests();
+    g_DbgSessionHooks.clearSymbolScopeCache = DbgClearSymbolScopeCache;
     // The emulator's trace playback column of the run-command table, and the latch of its stops.
     DbgInstallIceTrace();
 
