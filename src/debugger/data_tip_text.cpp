@@ -279,27 +279,33 @@ std::string DbgBuildHoverText(const std::string& text, const std::string& path, 
     g_CaretSymbol = 0;
     if (g_BuildInProgress || !g_DebugInfoLoaded.load())
         return {};
-    if (!g_DebuggerMode.load()) {
-        // No target: local symbols resolve by the source position of the word.
-        const int file = DbgFileIndexOfPath(path.c_str());
-        g_LookupPosition = {file, line};
-        g_SymbolLookup.file = file < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(file);
-        g_SymbolLookup.line = static_cast<uint32_t>(line);
-        g_SymbolLookup.lastBuildOk = g_LastBuildOk;
-    }
     size_t n = 0;
     while (n < text.size() && IsNameChar(text[n]))
         ++n;
     if (n == 0)
         return {};
     const std::string name = text.substr(0, n);
+    // Without a target, local symbols resolve by the source position of the word. The lookup context is the
+    // assembler's: it is put back afterwards, so that the next build looks names up as before.
+    const SymbolLookupContext savedContext = g_SymbolLookup;
+    const DbgLookupPosition savedPosition = g_LookupPosition;
+    if (!g_DebuggerMode.load()) {
+        const int file = DbgFileIndexOfPath(path.c_str());
+        g_LookupPosition = {file, line};
+        g_SymbolLookup.file = file < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(file);
+        g_SymbolLookup.line = static_cast<uint32_t>(line);
+        g_SymbolLookup.lastBuildOk = g_LastBuildOk;
+    }
     const SymbolHead* symbol = AsmLookupSymbol(name.c_str(), 1);
+    g_SymbolLookup = savedContext;
+    g_LookupPosition = savedPosition;
     if (symbol == nullptr)
         return {};
     // A value still kept in a reference chain is not final: no tip shows it. The kinds whose tip shows no value
     // (a procedure that was never defined, a typed name that got no memory) keep their tip.
     const int kind = symbol->kind;
-    const bool showsNoValue = kind == kSymUnusedExternProc || (kind >= kSymHiddenProcParam && kind <= kSymHiddenTypedLibVariable);
+    const bool showsNoValue =
+        kind == kSymUnusedExternProc || (kind >= kSymHiddenProcParam && kind <= kSymHiddenTypedLibVariable);
     if ((symbol->flags & kSymFlagValueInChain) != 0 && !showsNoValue)
         return {};
     std::string tip = TipFor(symbol, text.c_str() + n);

@@ -149,6 +149,12 @@ TEST_F(DataTipTest, ProcedureScopedNamesResolveByTheWordsLine)
     std::snprintf(expected, sizeof expected, "BYTE sum (%04X) => 3C", at);
     EXPECT_EQ(Tip("sum", 20), expected);
     EXPECT_EQ(Tip("sum", 30), "");
+    // The assembler's lookup context is left as it was for the next build.
+    const SymbolLookupContext before = g_SymbolLookup;
+    Tip("sum", 20);
+    EXPECT_EQ(g_SymbolLookup.file, before.file);
+    EXPECT_EQ(g_SymbolLookup.line, before.line);
+    EXPECT_EQ(g_SymbolLookup.lastBuildOk, before.lastBuildOk);
 }
 
 }  // namespace
