@@ -9,10 +9,13 @@
 #include "debugger/auto_items.h"
 #include "debugger/built_program_fixture.h"
 #include "debugger/symbol_names.h"
+#include "debugger/target_session.h"
 #include "debugger/target_values.h"
 #include "debugger/tip_program.h"
 #include "debugger/watch_items.h"
 #include "platform/run_state.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_state.h"
 
 namespace {
 
@@ -79,6 +82,24 @@ TEST_F(AutoItemTest, TheScopeProcedureNamesItsLocals)
     DbgSetScope(nullptr, AddressOfLine(27));
     EXPECT_TRUE(g_ScopeProc.liveLocals.empty());
     EXPECT_EQ(Names(), (std::vector<std::string>{"5 count", "2 ready"}));
+}
+
+TEST_F(AutoItemTest, AStopSetsTheScopeAtItsPc)
+{
+    g_DebugSessionOpen = 1;
+    for (const uint32_t pc : {AddressOfLine(27), 9u}) {
+        g_TargetPc = pc;
+        g_PcSourcePos = g_SourceRecords[pc];
+        DbgHandleTargetStop();
+        EXPECT_EQ(g_ScopeProc.address, pc);
+        EXPECT_EQ(g_SymbolLookup.address, pc);
+    }
+    // At 9 the PC is inside Add2: its locals are live and the Auto items name them.
+    EXPECT_EQ(g_ScopeProc.procedure, AsmSymbolOffset(DbgProcAt(8)));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"25 y", "25 sum"}));
+    g_DebugSessionOpen = 0;
+    g_TargetPc = 0;
+    g_SymbolLookup.address = 0;
 }
 
 TEST_F(AutoItemTest, RamOutsideTheChipIsListedOnlyOnThePcLine)
