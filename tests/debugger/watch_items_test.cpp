@@ -35,6 +35,22 @@ protected:
         DbgReadWatchItem(item, &name, &info);
         return name;
     }
+    // A text resolved into its kind, the address it reads and the name it shows.
+    struct ResolveCase {
+        const char* text;
+        int kind;
+        uint32_t address;
+        std::string name;
+    };
+    static void ExpectResolves(const std::vector<ResolveCase>& cases)
+    {
+        for (const ResolveCase& c : cases) {
+            const WatchItem item = DbgResolveWatchName(c.text);
+            EXPECT_EQ(item.GetKind(), c.kind) << c.text;
+            EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
+            EXPECT_EQ(NameOf(item), c.name) << c.text;
+        }
+    }
     static std::vector<std::string> ChildSteps(const WatchItem& item)
     {
         std::vector<std::string> steps;
@@ -53,30 +69,18 @@ protected:
 
 TEST_F(WatchItemTest, NamesResolveIntoTheKindTable)
 {
-    struct Case {
-        const char* text;
-        int kind;
-        uint32_t address;  // what DbgWatchItemAddress gives
-        const char* name;
-    };
-    const Case cases[] = {
+    const std::vector<ResolveCase> cases = {
         {"count", kWiElement, 0x20, "count"},
         {"table[3]", kWiElement, 0x24, "table[3]"},
         {"table[0]", kWiElement, 0x21, "table[0]"},
         {"flags", kWiData, 0x25, "flags"},  // the bit symbol ready lies over it
         {"table", kWiWholeArray, kWiNoTarget, "table"},
         {"ready", kWiBit, TargetBitField(0x25, 1, 1), "ready"},
-        {"count.6", kWiAddress, TargetBitField(0x20, 6, 1), nullptr},
+        {"count.6", kWiAddress, TargetBitField(0x20, 6, 1), "count.6"},  // named by the value layer
         {"R", kWiRegister, TargetAddressOf(kSpaceRamSymbol, 0x82), "R"},
         {"FZ", kWiRegBits, 0xA0000086u, "FZ"},
     };
-    for (const Case& c : cases) {
-        const WatchItem item = DbgResolveWatchName(c.text);
-        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
-        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
-        if (c.name != nullptr)
-            EXPECT_EQ(NameOf(item), c.name) << c.text;
-    }
+    ExpectResolves(cases);
 }
 
 TEST_F(WatchItemTest, WhatDoesNotResolveIsKindThree)
@@ -124,13 +128,7 @@ TEST_F(WatchItemTest, TypedNamesFollowTheirMembers)
     const uint32_t where = AddressOf("where");
     const uint32_t arr = AddressOf("arr");
     ASSERT_LT(where, 0x100u);
-    struct Case {
-        const char* text;
-        int kind;
-        uint32_t address;
-        std::string name;
-    };
-    const Case cases[] = {
+    const std::vector<ResolveCase> cases = {
         {"Total", kWiMemberPath, AddressOf("Total"), "Total"},
         {"where.y", kWiMemberPath, where + 1, "where.y"},
         {"where.m", kWiMemberPath, TargetBitField(where + 2, 0, 3), "where.m"},
@@ -140,12 +138,7 @@ TEST_F(WatchItemTest, TypedNamesFollowTheirMembers)
         {"where", kWiMemberList, kWiNoTarget, "where"},
         {"arr", kWiMemberList, kWiNoTarget, "arr"},
     };
-    for (const Case& c : cases) {
-        const WatchItem item = DbgResolveWatchName(c.text);
-        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
-        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
-        EXPECT_EQ(NameOf(item), c.name) << c.text;
-    }
+    ExpectResolves(cases);
     // A member list shows its offset as its value.
     int info = 0;
     EXPECT_EQ(DbgReadWatchItem(DbgResolveWatchName("where"), nullptr, &info), 0);
@@ -194,13 +187,7 @@ TEST_F(WatchItemTest, StructsWithABaseAndMemberArraysExpandByTheirMembers)
     EXPECT_EQ(ChildSteps(DbgResolveWatchName("both")), (std::vector<std::string>{".pt", ".inner", ".z"}));
     EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner")), (std::vector<std::string>{"[0x0]", "[0x1]"}));
     EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner[1]")), (std::vector<std::string>{".x", ".y", ".m", ".n"}));
-    struct Case {
-        const char* text;
-        int kind;
-        uint32_t address;
-        std::string name;
-    };
-    const Case cases[] = {
+    const std::vector<ResolveCase> cases = {
         {"both.z", kWiMemberPath, both + 9, "both.z"},
         {"both.y", kWiMemberPath, both + 1, "both.pt::y"},  // reached through the base
         {"both.inner[1].y", kWiMemberPath, both + 7, "both.inner[0x1].y"},
@@ -208,12 +195,7 @@ TEST_F(WatchItemTest, StructsWithABaseAndMemberArraysExpandByTheirMembers)
         {"both.inner", kWiMemberList, kWiNoTarget, "both.inner"},
         {"both.inner[1]", kWiMemberList, kWiNoTarget, "both.inner[0x1]"},
     };
-    for (const Case& c : cases) {
-        const WatchItem item = DbgResolveWatchName(c.text);
-        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
-        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
-        EXPECT_EQ(NameOf(item), c.name) << c.text;
-    }
+    ExpectResolves(cases);
     // The grandchildren of a row read the members they name.
     uint32_t cursor = 0;
     WatchItem inner;
