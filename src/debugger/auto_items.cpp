@@ -217,3 +217,8 @@ void DbgSetScope(const SymbolRecord* procedure, uint32_t address)
     }
     DbgCollectAutoItems(address);
 }
+
+void DbgClearSymbolScopeCache()
+{
+    g_ScopeProc = {};
+}

@@ -30,6 +30,9 @@ struct DbgScope {
 };
 extern DbgScope g_ScopeProc;
 
+// Forgets the scope (its procedure and live locals): after a download the symbols may have moved.
+void DbgClearSymbolScopeCache();
+
 // The item of one operand: a RAM byte (first: the PC's own line) and a bit (address and bit number).
 WatchItem DbgAutoItemForRam(uint32_t address, bool firstLine, bool* add);
 WatchItem DbgAutoItemForBit(uint32_t address, int bit);

@@ -9,6 +9,7 @@
 #include "asm/directives/sim_script_directives.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
+#include "debugger/auto_items.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
 #include "debugger/ice_trace.h"
@@ -17,6 +18,7 @@
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/symbol_names.h"
+#include "debugger/target_session.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/watch_lists.h"
@@ -54,6 +56,7 @@ void CoreInstall()
     DbgInstallTargetValueHooks();
     // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
     DbgInstallScopeTests();
+    g_DbgSessionHooks.clearSymbolScopeCache = DbgClearSymbolScopeCache;
     // The emulator's trace playback column of the run-command table, and the latch of its stops.
     DbgInstallIceTrace();
     // The symbol search appends names to the watch pages.
@@ -78,9 +81,11 @@ void CoreInstall()
     g_IceHostHooks.accumulator = [] { return static_cast<int>(g_SimCpu.a & 0xFF); };
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
     // A run on the E.V. board: the simulator's run frame and pseudo-instructions, the breakpoint test and the
-    // RAM-access ring, the Run window, the cycle counter, and the main window following the PC. The stop latch,
-    // the register breakpoint and the trace's read position come with their own parts.
+    // RAM-access ring, the Run window, the cycle counter, and the main window following the PC; every run routine
+    // latches its stop (the trace pointer and the cycle counter) before the debugger is told of the stop.
     g_IceHostHooks.runBegin = SimRunBegin;
+    g_IceHostHooks.latchStopState = DbgLatchIceStopState;
+    g_IceHostHooks.resetTraceReadPosition = [] { DbgSetIceTracePointer(0); };
     g_IceHostHooks.runEnd = SimRunEnd;
     g_IceHostHooks.debugNopConsumed = [] { return SimDoDebugNop() == 0 ? 1 : 0; };
     g_IceHostHooks.shouldBreakAtPc = DbgShouldBreakAtPc;

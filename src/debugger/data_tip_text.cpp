@@ -159,10 +159,11 @@ std::string TypedTip(const SymbolRecord* s, const char* rest)
     const uint32_t at = (static_cast<uint32_t>(s->value) + access.offset) & 0xFFFF;
     const bool isStruct = access.nested || access.typeCode >= kTypeFirstUser;
     const std::string typeName = access.nested ? std::string(access.nested.GetName()) : TypeName(access.typeCode);
-    // The last step of the text: an index ("[n]"), a member, or none.
+    // The last step of the text: an index ("[n]"), or a member; and whether a member step comes before.
     const bool indexed = !text.empty() && text.back() == ']';
     const size_t open = indexed ? text.rfind('[') : std::string::npos;
-    const bool member = !text.empty() && !indexed;
+    const std::string before = indexed ? text.substr(0, open) : text;
+    const bool throughMember = before.find('.') != std::string::npos || before.find("::") != std::string::npos;
     if (bit >= 0) {
         if (isStruct || access.count != 0 || access.bitPosition >= 0)
             return {};
@@ -180,23 +181,27 @@ std::string TypedTip(const SymbolRecord* s, const char* rest)
                       access.bitPosition + access.bitWidth - 1, static_cast<unsigned>(value));
     }
     if (indexed) {
-        const std::string before = name + text.substr(0, open);
+        const std::string owner = name + before;
         const std::string index = text.substr(open + 1, text.size() - open - 2);
         const unsigned n = static_cast<unsigned>(std::strtoul(index.c_str(), nullptr, 0));
-        if (isStruct || access.count != 0)
-            return Format("STRUCT %s %s [0x%X] (offset %06X)", typeName.c_str(), before.c_str(), n, at);
-        return Format("%s %s [%X] (%04X) => %s", typeName.c_str(), before.c_str(), n, at,
+        // An element of a struct array: of a member ("struct") or of the variable itself ("STRUCT").
+        if (isStruct)
+            return Format(throughMember ? "struct %s %s [0x%X] (offset %06X)" : "STRUCT %s %s [0x%X] (offset %06X)",
+                          typeName.c_str(), owner.c_str(), n, at);
+        return Format("%s %s [%X] (%04X) => %s", typeName.c_str(), owner.c_str(), n, at,
                       FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
     }
     if (access.count != 0) {
+        if (isStruct && throughMember)
+            return Format("struct %s : [0x%X] (offset %06X)", path.c_str(), access.count, at);
         if (isStruct)
-            return Format(member ? "struct %s %s : [0x%X] (offset %06X)" : "STRUCT %s %s : [0x%X] (offset %06X)",
-                          typeName.c_str(), path.c_str(), access.count, at);
+            return Format("STRUCT %s %s : [0x%X] (offset %06X)", typeName.c_str(), path.c_str(), access.count, at);
         return Format("%s %s [%X] (offset %06X)", typeName.c_str(), path.c_str(), access.count, at);
     }
+    if (isStruct && throughMember)
+        return Format("struct %s (offset %06X)", path.c_str(), at);
     if (isStruct)
-        return Format(member ? "struct %s %s (offset %06X)" : "STRUCT %s %s (offset %06X)", typeName.c_str(),
-                      path.c_str(), at);
+        return Format("STRUCT %s %s (offset %06X)", typeName.c_str(), path.c_str(), at);
     return Format("%s %s (%04X) => %s", typeName.c_str(), path.c_str(), at,
                   FormatTargetValue(TargetAddressOf(kSpaceRamByte, at)).c_str());
 }
@@ -274,27 +279,33 @@ std::string DbgBuildHoverText(const std::string& text, const std::string& path, 
     g_CaretSymbol = 0;
     if (g_BuildInProgress || !g_DebugInfoLoaded.load())
         return {};
-    if (!g_DebuggerMode.load()) {
-        // No target: local symbols resolve by the source position of the word.
-        const int file = DbgFileIndexOfPath(path.c_str());
-        g_LookupPosition = {file, line};
-        g_SymbolLookup.file = file < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(file);
-        g_SymbolLookup.line = static_cast<uint32_t>(line);
-        g_SymbolLookup.lastBuildOk = g_LastBuildOk;
-    }
     size_t n = 0;
     while (n < text.size() && IsNameChar(text[n]))
         ++n;
     if (n == 0)
         return {};
     const std::string name = text.substr(0, n);
+    // Without a target, local symbols resolve by the source position of the word. The lookup context is the
+    // assembler's: it is put back afterwards, so that the next build looks names up as before.
+    const SymbolLookupContext savedContext = g_SymbolLookup;
+    const DbgLookupPosition savedPosition = g_LookupPosition;
+    if (!g_DebuggerMode.load()) {
+        const int file = DbgFileIndexOfPath(path.c_str());
+        g_LookupPosition = {file, line};
+        g_SymbolLookup.file = file < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(file);
+        g_SymbolLookup.line = static_cast<uint32_t>(line);
+        g_SymbolLookup.lastBuildOk = g_LastBuildOk;
+    }
     const SymbolHead* symbol = AsmLookupSymbol(name.c_str(), 1);
+    g_SymbolLookup = savedContext;
+    g_LookupPosition = savedPosition;
     if (symbol == nullptr)
         return {};
     // A value still kept in a reference chain is not final: no tip shows it. The kinds whose tip shows no value
     // (a procedure that was never defined, a typed name that got no memory) keep their tip.
     const int kind = symbol->kind;
-    const bool showsNoValue = kind == kSymUnusedExternProc || (kind >= kSymHiddenProcParam && kind <= kSymHiddenTypedLibVariable);
+    const bool showsNoValue =
+        kind == kSymUnusedExternProc || (kind >= kSymHiddenProcParam && kind <= kSymHiddenTypedLibVariable);
     if ((symbol->flags & kSymFlagValueInChain) != 0 && !showsNoValue)
         return {};
     std::string tip = TipFor(symbol, text.c_str() + n);

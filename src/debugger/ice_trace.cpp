@@ -4,6 +4,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/run_control.h"
+#include "debugger/target_session.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_services.h"
@@ -12,6 +13,7 @@
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 
 IceTraceState g_IceTrace;
 
@@ -271,5 +273,8 @@ void DbgInstallIceTrace()
     g_DbgIceTraceRoutines.stepOut = DbgIceTraceStepOut;
     g_DbgIceTraceRoutines.go = DbgIceTraceGo;
     g_DbgIceTraceRoutines.runToCursor = DbgIceTraceRunToCursor;
-    g_IceStopLatchHook = DbgLatchIceStopState;
+    // The trace commands (Next Trace, Prev Trace) move the emulator's trace through the simulator's step command.
+    g_SimTraceHooks.stepEmulatorTrace = DbgStepIceTrace;
+    g_DbgSessionHooks.stepIceTrace = DbgStepIceTrace;
+    g_DbgSessionHooks.iceTraceCanStep = DbgIceTraceCanStep;
 }

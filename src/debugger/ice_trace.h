@@ -46,5 +46,5 @@ void DbgIceTraceStepOut();
 void DbgIceTraceGo();
 void DbgIceTraceRunToCursor();
 
-// Fills the table's playback column and the emulator link's stop latch.
+// Fills the table's playback column, the emulator link's stop latch and the trace commands' steps.
 void DbgInstallIceTrace();

@@ -8,6 +8,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "debugger/frame_notify.h"
+#include "debugger/ice_trace.h"
 #include "builder/build_driver.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
@@ -330,6 +331,8 @@ void DbgSetPcToCursor(const char* path, int line)
     DbgTakePositionFromPc();
     if (!g_IceAttached.load())
         DbgResetSimTrace();
+    else
+        DbgSetIceTracePointer(0);  // the trace starts again from the new PC
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
 }
 

@@ -9,8 +9,11 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/register_model.h"
+#include "debugger/auto_items.h"
 #include "debugger/debug_frame.h"
+#include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
+#include "debugger/symbol_names.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
@@ -123,8 +126,10 @@ void DbgResetTarget()
         return;
     }
     Call(g_DbgSessionHooks.revertRomPatches);
-    if (g_IcePreferUsb)
+    if (g_IcePreferUsb) {
+        g_IceTrace.write = g_IceTrace.read = 0;
         g_IceType = -1;
+    }
     g_SimCpu.cycleCount = 0;
     g_SimMeasuredRate = 0;
     g_TargetReady = 1;
@@ -271,6 +276,8 @@ void DbgHandleTargetStop()
     } else if (g_SimRunControl.errorStop || g_SimRunControl.warningStop) {
         AppMessageBox(SimGetErrorText(), kMbIconQuestion);
     }
+    // Names are looked up in the scope of the stop's PC, and the Auto items are those around it.
+    DbgSetScope(DbgProcAt(g_TargetPc), g_TargetPc);
     DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyDebugRefresh);
 }

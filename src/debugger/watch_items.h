@@ -4,7 +4,7 @@
 //
 // A WatchItem never holds a pointer: symbols and type members are named by their pool offsets (AsmSymbolOffset,
 // AsmPoolOffset), which stay valid until the next build replaces the symbol table. A grid keeps its items across
-// paints and re-resolves their texts after a build (DbgNextDataSymbolName and friends, watch_names.h).
+// paints and re-resolves their texts after a build (DbgNextDataSymbolName and friends, symbol_names.h).
 //
 // User-interface-thread code, like the value layer it reads through.
 #pragma once
@@ -23,7 +23,7 @@ enum WatchKind : int {
     kWiNotFound = 3,       // target: a TargetAddress the grid may still show (an Auto item outside RAM), or
                            // kWiNoTarget for a name that did not resolve; the value reads as -1
     kWiRegister = 4,       // target: a system-register symbol (kinds 30, 34, 36); space 3
-    kWiElement = 5,        // target: a data symbol; index: the element (0 for a scalar); "%s[%d]" when indexed
+    kWiElement = 5,        // target: a data symbol; index: the element (0 for a scalar); named "%s[%d]" in an array
     kWiRegisterBits = 9,   // kWiRegister whose register has bit fields over it: children are those fields
     kWiData = 10,          // target: a one-byte data symbol with bit symbols over its byte: children are those bits
     kWiWholeArray = 12,    // target: a data symbol of 2 or more bytes, no index: children are its elements

@@ -4,7 +4,6 @@
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
-void (*g_IceStopLatchHook)() = nullptr;
 
 IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table)
 {
@@ -101,8 +100,3 @@ int IceReadStopCounters(int* tracePointer, uint32_t* cycles)
     return g_IceDispatch.readStopCounters ? g_IceDispatch.readStopCounters(tracePointer, cycles) : 0;
 }
 
-void IceLatchStopState()
-{
-    if (g_IceStopLatchHook)
-        g_IceStopLatchHook();
-}

@@ -85,9 +85,3 @@ uint32_t IceReadCycleCounter();
 void IceEndStopReads();
 int IceReadStopCounters(int* tracePointer, uint32_t* cycles);
 
-// The stop latch: every run routine of the E.V. board and of the USB emulator calls IceLatchStopState once the
-// target has stopped (after a step, a Go or a Run to Cursor, before the debugger is told of the stop). The
-// debugger fills the hook: it reads the trace pointer and the cycle counter of the stop. Without a hook nothing
-// happens. Called on the run thread.
-extern void (*g_IceStopLatchHook)();
-void IceLatchStopState();

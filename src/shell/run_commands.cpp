@@ -18,7 +18,7 @@
 #include "shell/accelerators.h"
 #include "shell/command_routing.h"
 #include "shell/command_rules.h"
-#include "debugger/ui/data_tip_source.h"
+#include "shell/data_tip_source.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"

@@ -9,29 +9,19 @@
 #include "debugger/auto_items.h"
 #include "debugger/built_program_fixture.h"
 #include "debugger/symbol_names.h"
+#include "debugger/target_session.h"
 #include "debugger/target_values.h"
 #include "debugger/tip_program.h"
 #include "debugger/watch_items.h"
 #include "platform/run_state.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_state.h"
 
 namespace {
 
-class AutoItemTest : public BuiltProgramFixture {
+class AutoItemTest : public DebuggerModeProgramFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpProgram("AUTO.ASM");
-        BuildSource(kTipProgram);
-        ClearRunSnapshot();
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        g_AutoItems.clear();
-        g_ScopeProc = {};
-        BuiltProgramFixture::TearDown();
-    }
+    void SetUp() override { SetUpBuilt("AUTO.ASM", kTipProgram); }
 
     // The code address of the first word of a source line (file 0).
     static uint32_t AddressOfLine(uint32_t line)
@@ -94,6 +84,24 @@ TEST_F(AutoItemTest, TheScopeProcedureNamesItsLocals)
     EXPECT_EQ(Names(), (std::vector<std::string>{"5 count", "2 ready"}));
 }
 
+TEST_F(AutoItemTest, AStopSetsTheScopeAtItsPc)
+{
+    g_DebugSessionOpen = 1;
+    for (const uint32_t pc : {AddressOfLine(27), 9u}) {
+        g_TargetPc = pc;
+        g_PcSourcePos = g_SourceRecords[pc];
+        DbgHandleTargetStop();
+        EXPECT_EQ(g_ScopeProc.address, pc);
+        EXPECT_EQ(g_SymbolLookup.address, pc);
+    }
+    // At 9 the PC is inside Add2: its locals are live and the Auto items name them.
+    EXPECT_EQ(g_ScopeProc.procedure, AsmSymbolOffset(DbgProcAt(8)));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"25 y", "25 sum"}));
+    g_DebugSessionOpen = 0;
+    g_TargetPc = 0;
+    g_SymbolLookup.address = 0;
+}
+
 TEST_F(AutoItemTest, RamOutsideTheChipIsListedOnlyOnThePcLine)
 {
     bool add = false;
@@ -131,20 +139,11 @@ TEST_F(AutoItemTest, AnItemIsListedOnce)
     EXPECT_EQ(Names(), (std::vector<std::string>{"5 count", "2 ready"}));
 }
 
-class AutoItemExampleTest : public BuiltProgramFixture {
+class AutoItemExampleTest : public DebuggerModeProgramFixture {
 protected:
     void SetUp() override
     {
-        SetUpProgram("PROCS7077.ASM");
-        BuildSource(ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/PROCS7077.ASM"));
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        g_AutoItems.clear();
-        g_ScopeProc = {};
-        BuiltProgramFixture::TearDown();
+        SetUpBuilt("PROCS7077.ASM", ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/PROCS7077.ASM"));
     }
 };
 

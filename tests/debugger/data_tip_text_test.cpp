@@ -87,6 +87,31 @@ TEST_F(DataTipTest, EveryKindHasItsText)
         EXPECT_EQ(Tip(c.text), c.tip) << c.text;
 }
 
+TEST_F(DataTipTest, StructsWithABaseAndMemberArrays)
+{
+    // two : pt { pt inner[2]; BYTE z }: the base's members at 0-2, inner[0] at 3, inner[1] at 6, z at 9.
+    const uint32_t both = AddressOf("both");
+    ASSERT_LT(both, 0x100u);
+    SetRam(both + 1, 0x24);
+    SetRam(both + 8, 0x08);  // inner[1]'s bit-field byte: n set
+    SetRam(both + 9, 0x77);
+    struct Case {
+        std::string text;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"both", Format("STRUCT two both (offset %06X)", both)},
+        {"both.z", Format("BYTE both.z (%04X) => 77", both + 9)},
+        {"both.y", Format("BYTE both.y (%04X) => 24", both + 1)},  // a member of the base
+        {"both.inner", Format("struct both.inner : [0x2] (offset %06X)", both + 3)},
+        {"both.inner[1]", Format("struct pt both.inner [0x1] (offset %06X)", both + 6)},
+        {"both.inner[1].n", Format("BYTE BIT : [both.inner[1].n:%06X.3] => 1", both + 8)},
+        {"both.inner[2]", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tip(c.text), c.tip) << c.text;
+}
+
 TEST_F(DataTipTest, NoTipForWhatCannotBeShown)
 {
     for (const char* text : {"nothing", "table[4]", "table[x]", "count.8", "where.z", "arr[3]", "MOV", "", "[1]"})
@@ -124,6 +149,12 @@ TEST_F(DataTipTest, ProcedureScopedNamesResolveByTheWordsLine)
     std::snprintf(expected, sizeof expected, "BYTE sum (%04X) => 3C", at);
     EXPECT_EQ(Tip("sum", 20), expected);
     EXPECT_EQ(Tip("sum", 30), "");
+    // The assembler's lookup context is left as it was for the next build.
+    const SymbolLookupContext before = g_SymbolLookup;
+    Tip("sum", 20);
+    EXPECT_EQ(g_SymbolLookup.file, before.file);
+    EXPECT_EQ(g_SymbolLookup.line, before.line);
+    EXPECT_EQ(g_SymbolLookup.lastBuildOk, before.lastBuildOk);
 }
 
 }  // namespace

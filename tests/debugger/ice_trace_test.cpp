@@ -9,10 +9,13 @@
 
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
+#include "ice/ice_report.h"
 #include "debugger/ice_trace.h"
+#include "debugger/trace_commands.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_services.h"
+#include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 
@@ -221,10 +224,46 @@ TEST_F(IceTraceTest, RunToCursorStepsToTheLine)
     EXPECT_EQ(g_RunState.load(), kRunTrace);
 }
 
+TEST_F(IceTraceTest, PositionZeroOutsidePlaybackClearsBothPointers)
+{
+    Record(10);
+    DbgStepIceTrace(-2);
+    DbgSetIceTracePointer(0);  // in playback: only the position is sent
+    EXPECT_EQ(g_IceTrace.write, 10);
+    DbgStepIceTrace(2);
+    EXPECT_EQ(g_RunState.load(), kRunRunning);
+    DbgSetIceTracePointer(0);
+    EXPECT_EQ(g_IceTrace.write, 0);
+    EXPECT_EQ(g_IceTrace.read, 0);
+    EXPECT_EQ(trace.positionsSent.back(), 0);
+    EXPECT_EQ(DbgIceTraceCanStep(0), 0);
+}
+
+TEST_F(IceTraceTest, TheTraceCommandsMoveTheEmulatorsTrace)
+{
+    g_IceAttached = 1;
+    g_TargetAttached = 1;
+    Record(10);
+    EXPECT_TRUE(DbgTraceCommandEnabled(kCmdTracePrevSingle));
+    EXPECT_TRUE(DbgTraceCommandEnabled(kCmdTracePrev));
+    EXPECT_FALSE(DbgTraceCommandEnabled(kCmdTraceNext));
+    DbgRunTraceCommand(kCmdTracePrevSingle);
+    EXPECT_EQ(g_IceTrace.read, 9);
+    EXPECT_EQ(g_RunState.load(), kRunTrace);
+    EXPECT_TRUE(DbgTraceCommandEnabled(kCmdTraceNext));
+    DbgRunTraceCommand(kCmdTracePrev);  // 64 back: the oldest record
+    EXPECT_EQ(g_IceTrace.read, 0);
+    EXPECT_FALSE(DbgTraceCommandEnabled(kCmdTracePrev));
+    DbgRunTraceCommand(kCmdTraceNext);  // 64 on: back at the live target
+    EXPECT_EQ(g_IceTrace.read, 10);
+    EXPECT_NE(g_RunState.load(), kRunTrace);
+    EXPECT_EQ(g_TargetPc, 0x13Fu);
+}
+
 TEST_F(IceTraceTest, TheLatchIsTheEmulatorLinksStopHook)
 {
     trace.writePointer = 7;
-    IceLatchStopState();
+    g_IceHostHooks.latchStopState();
     EXPECT_EQ(g_IceTrace.write, 7);
 }
 

@@ -19,20 +19,9 @@
 
 namespace {
 
-class WatchItemTest : public BuiltProgramFixture {
+class WatchItemTest : public DebuggerModeProgramFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpProgram("WATCH.ASM");
-        BuildSource(kTipProgram);
-        ClearRunSnapshot();
-        g_DebuggerMode = 1;
-    }
-    void TearDown() override
-    {
-        g_DebuggerMode = 0;
-        BuiltProgramFixture::TearDown();
-    }
+    void SetUp() override { SetUpBuilt("WATCH.ASM", kTipProgram); }
 
     static uint32_t AddressOf(const char* name)
     {
@@ -45,6 +34,22 @@ protected:
         int info = 0;
         DbgReadWatchItem(item, &name, &info);
         return name;
+    }
+    // A text resolved into its kind, the address it reads and the name it shows.
+    struct ResolveCase {
+        const char* text;
+        int kind;
+        uint32_t address;
+        std::string name;
+    };
+    static void ExpectResolves(const std::vector<ResolveCase>& cases)
+    {
+        for (const ResolveCase& c : cases) {
+            const WatchItem item = DbgResolveWatchName(c.text);
+            EXPECT_EQ(item.GetKind(), c.kind) << c.text;
+            EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
+            EXPECT_EQ(NameOf(item), c.name) << c.text;
+        }
     }
     static std::vector<std::string> ChildSteps(const WatchItem& item)
     {
@@ -64,30 +69,18 @@ protected:
 
 TEST_F(WatchItemTest, NamesResolveIntoTheKindTable)
 {
-    struct Case {
-        const char* text;
-        int kind;
-        uint32_t address;  // what DbgWatchItemAddress gives
-        const char* name;
-    };
-    const Case cases[] = {
+    const std::vector<ResolveCase> cases = {
         {"count", kWiElement, 0x20, "count"},
         {"table[3]", kWiElement, 0x24, "table[3]"},
         {"table[0]", kWiElement, 0x21, "table[0]"},
         {"flags", kWiData, 0x25, "flags"},  // the bit symbol ready lies over it
         {"table", kWiWholeArray, kWiNoTarget, "table"},
         {"ready", kWiBit, TargetBitField(0x25, 1, 1), "ready"},
-        {"count.6", kWiAddress, TargetBitField(0x20, 6, 1), nullptr},
+        {"count.6", kWiAddress, TargetBitField(0x20, 6, 1), "count.6"},  // named by the value layer
         {"R", kWiRegister, TargetAddressOf(kSpaceRamSymbol, 0x82), "R"},
         {"FZ", kWiRegBits, 0xA0000086u, "FZ"},
     };
-    for (const Case& c : cases) {
-        const WatchItem item = DbgResolveWatchName(c.text);
-        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
-        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
-        if (c.name != nullptr)
-            EXPECT_EQ(NameOf(item), c.name) << c.text;
-    }
+    ExpectResolves(cases);
 }
 
 TEST_F(WatchItemTest, WhatDoesNotResolveIsKindThree)
@@ -135,13 +128,7 @@ TEST_F(WatchItemTest, TypedNamesFollowTheirMembers)
     const uint32_t where = AddressOf("where");
     const uint32_t arr = AddressOf("arr");
     ASSERT_LT(where, 0x100u);
-    struct Case {
-        const char* text;
-        int kind;
-        uint32_t address;
-        std::string name;
-    };
-    const Case cases[] = {
+    const std::vector<ResolveCase> cases = {
         {"Total", kWiMemberPath, AddressOf("Total"), "Total"},
         {"where.y", kWiMemberPath, where + 1, "where.y"},
         {"where.m", kWiMemberPath, TargetBitField(where + 2, 0, 3), "where.m"},
@@ -151,12 +138,7 @@ TEST_F(WatchItemTest, TypedNamesFollowTheirMembers)
         {"where", kWiMemberList, kWiNoTarget, "where"},
         {"arr", kWiMemberList, kWiNoTarget, "arr"},
     };
-    for (const Case& c : cases) {
-        const WatchItem item = DbgResolveWatchName(c.text);
-        EXPECT_EQ(item.GetKind(), c.kind) << c.text;
-        EXPECT_EQ(DbgWatchItemAddress(item), c.address) << c.text;
-        EXPECT_EQ(NameOf(item), c.name) << c.text;
-    }
+    ExpectResolves(cases);
     // A member list shows its offset as its value.
     int info = 0;
     EXPECT_EQ(DbgReadWatchItem(DbgResolveWatchName("where"), nullptr, &info), 0);
@@ -195,6 +177,43 @@ TEST_F(WatchItemTest, RowsExpandIntoTheirChildren)
         i.depth = 1;
         return i;
     }());
+}
+
+TEST_F(WatchItemTest, StructsWithABaseAndMemberArraysExpandByTheirMembers)
+{
+    // two : pt { pt inner[2]; BYTE z }: the base pt at 0-2, inner[0] at 3, inner[1] at 6, z at 9.
+    const uint32_t both = AddressOf("both");
+    ASSERT_LT(both, 0x100u);
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both")), (std::vector<std::string>{".pt", ".inner", ".z"}));
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner")), (std::vector<std::string>{"[0x0]", "[0x1]"}));
+    EXPECT_EQ(ChildSteps(DbgResolveWatchName("both.inner[1]")), (std::vector<std::string>{".x", ".y", ".m", ".n"}));
+    const std::vector<ResolveCase> cases = {
+        {"both.z", kWiMemberPath, both + 9, "both.z"},
+        {"both.y", kWiMemberPath, both + 1, "both.pt::y"},  // reached through the base
+        {"both.inner[1].y", kWiMemberPath, both + 7, "both.inner[0x1].y"},
+        {"both.inner[1].n", kWiMemberPath, TargetBitField(both + 8, 3, 1), "both.inner[0x1].n"},
+        {"both.inner", kWiMemberList, kWiNoTarget, "both.inner"},
+        {"both.inner[1]", kWiMemberList, kWiNoTarget, "both.inner[0x1]"},
+    };
+    ExpectResolves(cases);
+    // The grandchildren of a row read the members they name.
+    uint32_t cursor = 0;
+    WatchItem inner;
+    ASSERT_TRUE(DbgNextWatchChild(DbgResolveWatchName("both"), &cursor, &inner));  // .pt
+    ASSERT_TRUE(DbgNextWatchChild(DbgResolveWatchName("both"), &cursor, &inner));  // .inner
+    EXPECT_EQ(NameOf(inner), "both.inner");
+    cursor = 0;
+    WatchItem second;
+    ASSERT_TRUE(DbgNextWatchChild(inner, &cursor, &second));
+    ASSERT_TRUE(DbgNextWatchChild(inner, &cursor, &second));
+    EXPECT_EQ(second.depth, 2);
+    EXPECT_EQ(NameOf(second), "both.inner[0x1]");
+    cursor = 0;
+    WatchItem y;
+    ASSERT_TRUE(DbgNextWatchChild(second, &cursor, &y));
+    ASSERT_TRUE(DbgNextWatchChild(second, &cursor, &y));
+    EXPECT_EQ(NameOf(y), "both.inner[0x1].y");
+    EXPECT_EQ(DbgWatchItemAddress(y), both + 7);
 }
 
 TEST_F(WatchItemTest, BitFieldsAndBitsAreTheChildrenOfTheirByte)
@@ -312,7 +331,7 @@ TEST_F(WatchItemTest, IteratorsListDataAndRegisterNamesOnce)
          n = DbgNextDataSymbolName(&cursor))
         data.insert(n);
     EXPECT_EQ(cursor, 0u);
-    for (const char* name : {"count", "table", "flags", "Total", "where", "arr", "sum"})
+    for (const char* name : {"count", "table", "flags", "Total", "where", "arr", "sum", "both"})
         EXPECT_EQ(data.count(name), 1u) << name;
     EXPECT_EQ(data.count("Start"), 0u);
     EXPECT_EQ(data.count("ready"), 0u);

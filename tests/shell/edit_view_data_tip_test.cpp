@@ -25,7 +25,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DataTipWindow : public k7test::ProgramWindowTest {};
+class DataTipWindow : public k7test::ProgramWindowTest {
+protected:
+    void TearDown() override
+    {
+        // The build's results go with the test: the next window starts without a built target.
+        g_LastBuildOk = 0;
+        g_DebugInfoLoaded = 0;
+        g_TargetPath.clear();
+        k7test::ProgramWindowTest::TearDown();
+    }
+};
 
 TEST_F(DataTipWindow, ANameOfTheBuildShowsItsTip)
 {
