@@ -76,3 +76,9 @@ int IceStopFlags()
 {
     return g_IceDispatch.stopFlags ? g_IceDispatch.stopFlags() : 0;
 }
+
+void IceSendRegisterBreak(int mode, int high, int low)
+{
+    if (g_IceDispatch.sendRegisterBreak)
+        g_IceDispatch.sendRegisterBreak(mode, high, low);
+}

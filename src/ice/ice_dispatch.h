@@ -40,6 +40,8 @@ struct IceDispatchTable {
     // What a stop left (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
     int (*stopFlags)() = nullptr;
     void (*disableWatchdogStop)() = nullptr;
+    // The register breakpoint: mode byte, address high byte, address low byte.
+    void (*sendRegisterBreak)(int mode, int high, int low) = nullptr;
 };
 extern IceDispatchTable g_IceDispatch;
 
@@ -67,3 +69,4 @@ void IceFinishReset();
 void IceClearHardwareSlots();
 int IceStopFlags();
 void IceDisableWatchdogStop();
+void IceSendRegisterBreak(int mode, int high, int low);
