@@ -7,6 +7,7 @@
 #include "asm/directives/assembly_time_directives.h"
 #include "asm/encode/instruction_keywords.h"
 #include "asm/directives/sim_script_directives.h"
+#include "asm/expr/symbol_query.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/breakpoints.h"
@@ -15,9 +16,11 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/target_values_bar.h"
 #include "debugger/target_values_ram.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
+#include "platform/editor_services.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -82,6 +85,13 @@ void CoreInstall()
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
+
+    // The Search Symbol dialog's chosen label and the System Register bar's code addresses show their lines in
+    // the editor.
+    g_QueryHooks.showSourcePosition = [](uint32_t line, uint32_t file) {
+        AppShowSourcePosition(line, static_cast<int>(file));
+    };
+    g_DbgShowSourceLineHook = [](int file, int line) { AppShowSourcePosition(static_cast<uint32_t>(line), file); };
 
     // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
     DbgInstallRunWindow();
