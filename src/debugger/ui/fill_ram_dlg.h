@@ -17,6 +17,7 @@ class QPushButton;
 using FillRamFilePrompt = std::function<bool(int stringId, std::string& path, bool open)>;
 
 class CFillRamDlg : public QDialog {
+    Q_OBJECT
 public:
     CFillRamDlg(FillRamInput& input, FillRamFilePrompt prompt, QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 
 class CRegisterBreakDlg : public QDialog {
+    Q_OBJECT
 public:
     explicit CRegisterBreakDlg(QWidget* parent = nullptr);
 

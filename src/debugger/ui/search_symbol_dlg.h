@@ -13,6 +13,7 @@ class QComboBox;
 extern unsigned g_SearchSymbolOptions;
 
 class CSearchSymbolDlg : public QDialog {
+    Q_OBJECT
 public:
     // The captions of the two check boxes; an empty caption hides its box. shift: the search's shift of the bits.
     CSearchSymbolDlg(const std::string& caption1, const std::string& caption2, int shift, QWidget* parent = nullptr);
