@@ -16,8 +16,12 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/register_break.h"
+#include "debugger/register_break_settings.h"
+#include "debugger/symbol_names.h"
 #include "debugger/target_values_bar.h"
 #include "debugger/target_values_ram.h"
+#include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "platform/editor_services.h"
@@ -47,6 +51,10 @@ void CoreInstall()
     // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
     // register-name page.
     DbgInstallTargetValueHooks();
+    // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
+    DbgInstallScopeTests();
+    // The symbol search appends names to the watch pages.
+    DbgInstallWatchListHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;
@@ -92,6 +100,14 @@ void CoreInstall()
         AppShowSourcePosition(line, static_cast<int>(file));
     };
     g_DbgShowSourceLineHook = [](int file, int line) { AppShowSourcePosition(static_cast<uint32_t>(line), file); };
+    // The data mode of Search Symbol places the chosen name into watch page 0 at the search's index.
+    g_QueryHooks.setWatchEntry = [](int index, const char* name, int32_t address) {
+        DbgSetWatchEntry(static_cast<unsigned>(index) & 0xFFFF, name, address);
+    };
+    // The register breakpoint keeps its settings beside the other debug settings.
+    g_DbgRegisterBreakSettings = [](int load, const std::string& file) {
+        return DbgLoadSaveRegisterBreak(load, file.c_str()) != 0;
+    };
 
     // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
     DbgInstallRunWindow();

@@ -322,10 +322,10 @@ void DbgParseRegisterBreakKeys(const std::string& break1, const std::string& con
         DefaultCondition(s);
 }
 
-void DbgLoadSaveRegisterBreak(int load, const char* iniPath)
+int DbgLoadSaveRegisterBreak(int load, const char* iniPath)
 {
     if (iniPath == nullptr)
-        return;
+        return 1;
     const std::string file = iniPath;
     if (load) {
         g_RegisterBreak.changed = 0;
@@ -333,11 +333,11 @@ void DbgLoadSaveRegisterBreak(int load, const char* iniPath)
         const std::string break1 = ProfileGetString(file, kRegisterBreakSection, "Break1").substr(0, 256);
         const std::string condition1 = ProfileGetString(file, kRegisterBreakSection, "Condiction1").substr(0, 256);
         DbgParseRegisterBreakKeys(break1, condition1, &g_RegisterBreak);
-        return;
+        return 1;
     }
     if (!g_RegisterBreak.changed)
-        return;
+        return 1;
     const RegisterBreakKeys keys = DbgRegisterBreakKeyTexts(g_RegisterBreak);
-    ProfileWriteString(file, kRegisterBreakSection, "Break1", keys.break1.c_str());
-    ProfileWriteString(file, kRegisterBreakSection, "Condiction1", keys.condition1.c_str());
+    const bool ok = ProfileWriteString(file, kRegisterBreakSection, "Break1", keys.break1.c_str());
+    return ok && ProfileWriteString(file, kRegisterBreakSection, "Condiction1", keys.condition1.c_str()) ? 1 : 0;
 }

@@ -62,7 +62,8 @@ int DbgRegisterBreakMode();
 void DbgSendRegisterBreakToIce();
 
 // load 1: clears the changed flag and reads the Ram_Break section of iniPath; load 0: writes it when changed.
-void DbgLoadSaveRegisterBreak(int load, const char* iniPath);
+// 0 when a write failed, else 1.
+int DbgLoadSaveRegisterBreak(int load, const char* iniPath);
 // The two keys' texts of the settings, as a save writes them.
 struct RegisterBreakKeys {
     std::string break1;
