@@ -83,7 +83,7 @@ void CTabHBar::SetPages(const std::vector<TabHPage>& pages)
     for (const TabHPage& p : pages)
         m_tabs->addTab(QString::fromStdString(p.caption));
     m_tabs->setCurrentIndex(pages.empty() ? -1 : 0);
-    UpdateScrollBars();
+    resizeEvent(nullptr);
     update();
 }
 
