@@ -164,13 +164,10 @@ bool HexField(const std::string& text, int* value)
         return false;
     unsigned v = 0;
     for (; i < text.size(); ++i) {
-        const char c = AsciiToUpper(text[i]);
-        if (c >= '0' && c <= '9')
-            v = v << 4 | static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            v = v << 4 | static_cast<unsigned>(c - 'A' + 10);
-        else
+        const int digit = AsciiHexDigit(text[i]);
+        if (digit < 0)
             return false;
+        v = v << 4 | static_cast<unsigned>(digit);
     }
     *value = static_cast<int>(v);
     return true;

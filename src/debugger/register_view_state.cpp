@@ -5,23 +5,13 @@
 
 #include "debugger/target_values_ram.h"
 #include "debugger/watch_lists.h"
+#include "platform/ascii.h"
 #include "platform/run_state.h"
 
 namespace {
 
 // The digit count of a value of `width` bits, as the item shows it.
 int DigitsOf(int width) { return ((width + 3) >> 2) & 15; }
-
-int HexDigit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The scroll codes of a scroll bar.
 enum : int { kLineUp = 0, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom };
@@ -167,7 +157,7 @@ bool RegViewState::Key(int key, bool ctrl)
 
 bool RegViewState::TypeChar(int c)
 {
-    const int digit = HexDigit(c);
+    const int digit = AsciiHexDigit(c);
     if (digit < 0 || !g_DebugSessionOpen.load() || !CaretShown() || addresses == nullptr)
         return false;
     for (std::size_t i = 0; i < items.size() && i < addresses->size(); ++i) {

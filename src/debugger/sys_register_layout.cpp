@@ -8,22 +8,12 @@
 
 namespace {
 
-int HexValue(char c)
-{
-    c = AsciiToUpper(c);
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A hexadecimal number at text[i] (none gives 0), advancing i past it.
 int ReadHex(std::string_view text, std::size_t& i)
 {
     unsigned value = 0;
-    for (; i < text.size() && HexValue(text[i]) >= 0; ++i)
-        value = (value << 4 | static_cast<unsigned>(HexValue(text[i]))) & 0xFFFFFF;
+    for (; i < text.size() && AsciiHexDigit(text[i]) >= 0; ++i)
+        value = (value << 4 | static_cast<unsigned>(AsciiHexDigit(text[i]))) & 0xFFFFFF;
     return static_cast<int>(value);
 }
 
@@ -49,7 +39,7 @@ bool ParseDigits(const std::string& text, int base, unsigned* value)
         return false;
     unsigned v = 0;
     for (char c : text) {
-        const int d = HexValue(c);
+        const int d = AsciiHexDigit(c);
         if (d < 0 || d >= base)
             return false;
         v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);

@@ -53,21 +53,6 @@ std::vector<QWidget*> TabChain(QWidget* first, const std::vector<QWidget*>& amon
     return chain;
 }
 
-// The dialog as the active window, so that its mnemonics and its focus work as they do for a user.
-void Activate(QWidget* dialog)
-{
-    dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
-}
-
-// A mnemonic: a button or a check box clicks itself once the event loop runs, as for a user; the test waits until
-// the press has had its effect.
-void Mnemonic(QWidget* dialog, Qt::Key key, const std::function<bool()>& pressed)
-{
-    QTest::keyClick(dialog, key, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor(pressed)) << "Alt+" << QKeySequence(key).toString().toStdString();
-}
-
 std::string Picture(const char* name) { return k7test::ShellPictureFolder() + "/" + name; }
 
 class DebugToolsInMainFrame : public ::testing::Test {
@@ -205,15 +190,15 @@ TEST_F(DebugToolsInMainFrame, FillRamFromTheKeyboardComesBackUntilItsInputIsVali
             EXPECT_EQ(TabChain(dialog->StartEdit(), order), order);
             EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("fill_ram_dialog.png"))));
             // Alt+T reaches the start, typed over; Tab to the length; Alt+D to the data; Enter fills.
-            Activate(dialog);
-            Mnemonic(dialog, Qt::Key_T, [&] { return QApplication::focusWidget() == dialog->StartEdit(); });
+            k7test::ActivateDialog(dialog);
+            k7test::PressMnemonic(dialog, Qt::Key_T, [&] { return QApplication::focusWidget() == dialog->StartEdit(); });
             dialog->StartEdit()->selectAll();
             QTest::keyClicks(dialog->StartEdit(), "1fq");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), dialog->LengthEdit());
             dialog->LengthEdit()->selectAll();
             QTest::keyClicks(dialog->LengthEdit(), "0");
-            Mnemonic(dialog, Qt::Key_D, [&] { return QApplication::focusWidget() == dialog->DataEdit(); });
+            k7test::PressMnemonic(dialog, Qt::Key_D, [&] { return QApplication::focusWidget() == dialog->DataEdit(); });
             dialog->DataEdit()->selectAll();
             QTest::keyClicks(dialog->DataEdit(), "5a");
             QTest::keyClick(dialog->DataEdit(), Qt::Key_Return);
@@ -312,9 +297,9 @@ TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
         EXPECT_EQ(TabChain(dialog->EnableCheck(), order), order);
 
         // Alt+E ticks Enable; Alt+A reaches the address, typed in full.
-        Activate(dialog);
-        Mnemonic(dialog, Qt::Key_E, [&] { return dialog->Copy().enabled == 1; });
-        Mnemonic(dialog, Qt::Key_A, [&] { return QApplication::focusWidget() == dialog->AddressEdit(); });
+        k7test::ActivateDialog(dialog);
+        k7test::PressMnemonic(dialog, Qt::Key_E, [&] { return dialog->Copy().enabled == 1; });
+        k7test::PressMnemonic(dialog, Qt::Key_A, [&] { return QApplication::focusWidget() == dialog->AddressEdit(); });
         dialog->AddressEdit()->selectAll();
         QTest::keyClicks(dialog->AddressEdit(), "145");
         // Emptying the field puts the last address back.
@@ -322,7 +307,7 @@ TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
         QTest::keyClick(dialog->AddressEdit(), Qt::Key_Backspace);
         EXPECT_EQ(dialog->AddressEdit()->text(), "145");
         // Alt+W: write access.
-        Mnemonic(dialog, Qt::Key_W, [&] { return dialog->Copy().access == kRegBreakWrite; });
+        k7test::PressMnemonic(dialog, Qt::Key_W, [&] { return dialog->Copy().access == kRegBreakWrite; });
         // A mask of three digits keeps its low byte; an emptied value gets its last value back, not 0.
         dialog->Mask1Edit()->setFocus();
         dialog->Mask1Edit()->selectAll();
@@ -368,8 +353,8 @@ TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
     g_sentBreaks.clear();
     k7test::DialogAnswerer cancel([](QWidget* modal) {
         if (auto* dialog = qobject_cast<CRegisterBreakDlg*>(modal)) {
-            Activate(dialog);
-            Mnemonic(dialog, Qt::Key_E, [&] { return dialog->Copy().enabled == 0; });
+            k7test::ActivateDialog(dialog);
+            k7test::PressMnemonic(dialog, Qt::Key_E, [&] { return dialog->Copy().enabled == 0; });
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
         if (modal->isVisible())
@@ -414,18 +399,28 @@ TEST(TrackScrollBar, EveryCodeMovesAndClampsThePosition)
 }
 
 // Search Label after a good build of the example: the labels, the hidden boxes, Enter goes to the chosen label.
-class SearchLabelAfterABuild : public k7test::ProgramWindowTest {};
+class SearchLabelAfterABuild : public k7test::ProgramWindowTest {
+protected:
+    // The example and its include file in the work folder, opened and built with the Build menu's command.
+    std::string StartAndBuildExample()
+    {
+        const std::string source = Work("DEMO7077.ASM");
+        for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
+            fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name),
+                          fs::copy_options::overwrite_existing);
+        Start({source});
+        EXPECT_FALSE(k7test::MenuItem(Frame(), kCmdSearchLabel)->isEnabled());
+        g_TargetPath = source;
+        EXPECT_TRUE(Frame().ExecuteCommand(kCmdBuildAssembly));
+        QApplication::processEvents();
+        EXPECT_EQ(g_LastBuildOk, 1);
+        return source;
+    }
+};
 
 TEST_F(SearchLabelAfterABuild, TheChosenLabelShowsItsLine)
 {
-    const std::string source = Work("DEMO7077.ASM");
-    for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
-        fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name), fs::copy_options::overwrite_existing);
-    Start({source});
-    EXPECT_FALSE(k7test::MenuItem(Frame(), kCmdSearchLabel)->isEnabled());
-    g_TargetPath = source;
-    ASSERT_TRUE(Frame().ExecuteCommand(kCmdBuildAssembly));
-    QApplication::processEvents();
+    StartAndBuildExample();
     ASSERT_EQ(g_LastBuildOk, 1);
     QAction* item = k7test::MenuItem(Frame(), kCmdSearchLabel);
     ASSERT_TRUE(item->isEnabled());
@@ -475,12 +470,7 @@ TEST_F(SearchLabelAfterABuild, TheChosenLabelShowsItsLine)
 
 TEST_F(SearchLabelAfterABuild, TheDataModeOffersItsTwoOptions)
 {
-    const std::string source = Work("DEMO7077.ASM");
-    for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
-        fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name), fs::copy_options::overwrite_existing);
-    Start({source});
-    g_TargetPath = source;
-    ASSERT_TRUE(Frame().ExecuteCommand(kCmdBuildAssembly));
+    StartAndBuildExample();
     ASSERT_EQ(g_LastBuildOk, 1);
     const unsigned savedOptions = g_SearchSymbolOptions;
     g_SearchSymbolOptions = 0;
