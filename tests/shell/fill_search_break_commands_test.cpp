@@ -29,6 +29,7 @@
 #include "debugger/ui/register_break_dlg.h"
 #include "debugger/ui/search_symbol_dlg.h"
 #include "debugger/ui/track_scroll_bar.h"
+#include "debugger/watch_lists.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/command_ids.h"
@@ -475,6 +476,7 @@ TEST_F(SearchLabelAfterABuild, TheDataModeOffersItsTwoOptions)
     const unsigned savedOptions = g_SearchSymbolOptions;
     g_SearchSymbolOptions = 0;
     int plain = 0, withEqu = 0;
+    std::string chosen;
     bool checked = false;
     k7test::DialogAnswerer answer([&](QWidget* modal) {
         auto* dialog = qobject_cast<CSearchSymbolDlg*>(modal);
@@ -491,16 +493,24 @@ TEST_F(SearchLabelAfterABuild, TheDataModeOffersItsTwoOptions)
         dialog->Option1()->setFocus();
         QTest::keyClick(dialog->Option1(), Qt::Key_Space);
         withEqu = dialog->NameCombo()->count();
+        chosen = dialog->NameCombo()->itemText(0).toStdString();
         checked = true;
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        // Enter: the first name goes into watch page 0.
+        dialog->NameCombo()->setFocus();
+        QTest::keyClick(dialog->NameCombo(), Qt::Key_Return);
         if (dialog->isVisible())
             dialog->reject();
     });
+    const std::vector<std::string> watchBefore = g_WatchNames[0];
     DbgRunSearchSymbolDialog(0x10000 + 0xFFFF);
     ASSERT_TRUE(checked);
     EXPECT_GT(plain, 0);
     EXPECT_GT(withEqu, plain);
     EXPECT_EQ(g_SearchSymbolOptions, 1u);  // kept for the next time
+    // Index 0xFFFF appends the name to page 0.
+    ASSERT_EQ(g_WatchNames[0].size(), watchBefore.size() + 1);
+    EXPECT_EQ(g_WatchNames[0].back(), chosen);
+    g_WatchNames[0] = watchBefore;
     g_SearchSymbolOptions = savedOptions;
 }
 
