@@ -91,6 +91,13 @@ TEST_F(RegViewStateTest, NothingIsLaidOutWithoutASessionNamesOrArea)
     EXPECT_FALSE(state.Layout(0, 64, kCw, kLh));
     names.clear();
     EXPECT_FALSE(LayOut(17));
+    // An empty layout has no rows and no items.
+    RegViewState empty;
+    empty.names = &names;
+    empty.addresses = &addresses;
+    EXPECT_FALSE(empty.Layout(17 * kCw, 4 * kLh, kCw, kLh));
+    EXPECT_EQ(empty.rowCount, 0);
+    EXPECT_TRUE(empty.items.empty());
 }
 
 TEST_F(RegViewStateTest, AnItemMayEndPastColumn255)
