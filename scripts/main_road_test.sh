@@ -303,6 +303,42 @@ shot "debug_breakpoints_dialog"
 send Escape
 wait_for 10 "the main window to take the keys again" window_active
 debug_key ctrl+shift+F9 "debug_breakpoints_removed"
+
+# ---- 3d. Debug > Fill RAM in the session, Debug > Search Lable after the build -----------------------------------
+# "Fill R&AM" is the Debug menu's only A. A zero length brings its message and then the dialog again; a length of 2
+# fills the bytes 0x10 and 0x11 with 0x5A. The dialog opens on its start field; Tab selects the next field's text.
+open_menu d
+send a
+wait_for 10 "Debug > Fill RAM to open its dialog" dialog_active "Fill RAM"
+shot "fill_ram_dialog"
+type_text "10"
+send Tab
+type_text "0"
+send Tab
+type_text "5a"
+send Return
+wait_for 10 "the message of a zero length" box_active
+shot "fill_ram_zero_length"
+send Return
+wait_for 10 "the Fill RAM dialog again" dialog_active "Fill RAM"
+send Tab
+type_text "2"
+send Return
+wait_for 10 "the main window to take the keys after Fill RAM" window_active
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after Fill RAM"
+shot "fill_ram_done"
+# "Search Lable" has no letter: Up in the opened menu wraps to its last item, "LCD Refresh" (the chip has no LCD,
+# so "LCD" is off and skipped), and the second Up reaches it. The dialog lists the code labels; the name typed over
+# the box's text, Enter shows the label's line.
+open_menu d
+send Up Up Return
+wait_for 10 "Debug > Search Lable to open its dialog" dialog_active "Search Symbol"
+shot "search_symbol_dialog"
+send ctrl+a
+type_text "Main"
+send Return
+wait_for 10 "the main window to take the keys after Search Lable" window_active
+shot "search_label_done"
 debug_key F5 "debug_go" "stop message allowed"
 debug_key F5 "debug_break" "stop message allowed"
 debug_key shift+F5 "debug_session_ended"

@@ -7,6 +7,7 @@
 #include "asm/directives/assembly_time_directives.h"
 #include "asm/encode/instruction_keywords.h"
 #include "asm/directives/sim_script_directives.h"
+#include "asm/expr/symbol_query.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/auto_items.h"
@@ -17,15 +18,19 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/register_break.h"
+#include "debugger/register_break_settings.h"
 #include "debugger/symbol_names.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
+#include "debugger/target_values_bar.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
 #include "platform/notify.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_run.h"
+#include "platform/editor_services.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -86,6 +91,9 @@ void CoreInstall()
     g_IceHostHooks.runBegin = SimRunBegin;
     g_IceHostHooks.latchStopState = DbgLatchIceStopState;
     g_IceHostHooks.resetTraceReadPosition = [] { DbgSetIceTracePointer(0); };
+    // The register breakpoint: checked at every stop of a run, and sent again to a board that supports it.
+    g_IceHostHooks.checkRegisterBreak = DbgCheckRegisterBreak;
+    g_IceHostHooks.resendRegisterBreak = DbgSendRegisterBreakToIce;
     g_IceHostHooks.runEnd = SimRunEnd;
     g_IceHostHooks.debugNopConsumed = [] { return SimDoDebugNop() == 0 ? 1 : 0; };
     g_IceHostHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
@@ -132,6 +140,21 @@ void CoreInstall()
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;
+
+    // The Search Symbol dialog's chosen label and the System Register bar's code addresses show their lines in
+    // the editor.
+    g_QueryHooks.showSourcePosition = [](uint32_t line, uint32_t file) {
+        AppShowSourcePosition(line, static_cast<int>(file));
+    };
+    g_DbgShowSourceLineHook = [](int file, int line) { AppShowSourcePosition(static_cast<uint32_t>(line), file); };
+    // The data mode of Search Symbol places the chosen name into watch page 0 at the search's index.
+    g_QueryHooks.setWatchEntry = [](int index, const char* name, int32_t address) {
+        DbgSetWatchEntry(static_cast<unsigned>(index) & 0xFFFF, name, address);
+    };
+    // The register breakpoint keeps its settings beside the other debug settings.
+    g_DbgRegisterBreakSettings = [](int load, const std::string& file) {
+        return DbgLoadSaveRegisterBreak(load, file.c_str()) != 0;
+    };
 
     // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.
     DbgInstallRunWindow();

@@ -100,3 +100,8 @@ int IceReadStopCounters(int* tracePointer, uint32_t* cycles)
     return g_IceDispatch.readStopCounters ? g_IceDispatch.readStopCounters(tracePointer, cycles) : 0;
 }
 
+void IceSendRegisterBreak(int mode, int high, int low)
+{
+    if (g_IceDispatch.sendRegisterBreak)
+        g_IceDispatch.sendRegisterBreak(mode, high, low);
+}

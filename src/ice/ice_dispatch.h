@@ -50,6 +50,8 @@ struct IceDispatchTable {
     // A transport that reads the trace pointer and the cycle counter of a stop in one exchange (the USB adapter):
     // non-zero when it did; the latch then reads nothing more.
     int (*readStopCounters)(int* tracePointer, uint32_t* cycles) = nullptr;
+    // The register breakpoint: mode byte, address high byte, address low byte.
+    void (*sendRegisterBreak)(int mode, int high, int low) = nullptr;
 };
 extern IceDispatchTable g_IceDispatch;
 
@@ -85,3 +87,4 @@ uint32_t IceReadCycleCounter();
 void IceEndStopReads();
 int IceReadStopCounters(int* tracePointer, uint32_t* cycles);
 
+void IceSendRegisterBreak(int mode, int high, int low);

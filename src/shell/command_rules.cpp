@@ -5,6 +5,7 @@
 #include "builder/project.h"
 #include "debugger/run_window.h"
 #include "debugger/run_control.h"
+#include "ice/ice_t0_setup.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/shell_globals.h"
@@ -19,6 +20,7 @@ CommandState CommandStateNow()
     s.sessionOpen = g_DebugSessionOpen.load();
     s.iceAttached = g_IceAttached.load();
     s.lcdDisplayOn = g_LcdDisplayOn.load();
+    s.iceSupportsRegisterBreak = IceSupportsRegisterBreak();
     // Step Out asks for an idle target anyway; while a run goes the simulator is writing the stack it reads.
     s.canStepOut = !s.busy && DbgCanStepOut();
     return s;

@@ -2,6 +2,7 @@
 // that the editor adds.
 #include <QComboBox>
 
+#include "debugger/ui/reg_view.h"
 #include "editor/output_pane_model.h"
 #include "platform/ui/text_codec.h"
 #include "shell/dock_bars.h"
@@ -46,6 +47,11 @@ void UiRefreshSimuBars()
     }
     if ((g_BarOptions & kBarOptionLog) && g_LogPane)
         UiSendLogPaneCode(kPaneClear);
+    // The register windows of option 0x01 lay their items out again.
+    if (g_RegisterBar && (g_BarOptions & kBarOptionRegisterViews))
+        for (int i = 0; i < g_RegisterBar->ShownPageCount(); ++i)
+            if (auto* view = qobject_cast<RegView*>(g_RegisterBar->GetPageView(i)))
+                view->Refresh();
     if (hooks.refreshRows) {
         if (g_RegisterBar)
             for (int i = 0; i < g_RegisterBar->ShownPageCount(); ++i)

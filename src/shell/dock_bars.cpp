@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "debugger/ui/reg_view.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "editor/output_pane_model.h"
@@ -356,7 +357,9 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     if (options & kBarOptionRegisterViews) {
         for (int i = 1; i <= 4; ++i) {
             const std::string name = "Reg " + std::to_string(i);
-            registers->AddPage(name, new CBarPage(QString::fromStdString(name)), nullptr);
+            auto* view = new RegView;
+            view->SetPageIndex(i - 1);
+            registers->AddPage(name, view, nullptr);
         }
     } else {
         registers->AddPage("Reg", UiGridPage(8), UiGridState());

@@ -45,6 +45,7 @@
 #include "platform/run_state.h"
 #include "shell/command_rules.h"
 #include "shell/command_table.h"
+#include "shell/debug_tool_commands.h"
 #include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
@@ -606,6 +607,8 @@ void CMainFrame::InstallFrameCommands()
     // The Run window's LCD display and the Reset Option dialog.
     AppInstallRunWindowCommands(map);
     AppInstallRunCommands(map);
+    // Fill RAM, Search Label, Register Break.
+    AppInstallDebugToolCommands(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------

@@ -169,6 +169,18 @@ std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::
     return view;
 }
 
+void ActivateDialog(QWidget* dialog)
+{
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+}
+
+void PressMnemonic(QWidget* dialog, Qt::Key key, const std::function<bool()>& pressed)
+{
+    QTest::keyClick(dialog, key, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor(pressed)) << "Alt+" << QKeySequence(key).toString().toStdString();
+}
+
 QAction* MenuItem(CMainFrame& frame, int id)
 {
     QAction* action = frame.ActionFor(id);

@@ -67,6 +67,12 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc);
 // with the focus.
 std::unique_ptr<CMEditView> ShowEditView(CMEditDoc& doc, const std::vector<std::string>& texts);
 
+// The dialog made the active window, so that its mnemonics, its focus and its default button take the keys.
+void ActivateDialog(QWidget* dialog);
+// A mnemonic: a button or a check box clicks itself once the event loop runs, as for a user; waits until the
+// press has had its effect (`pressed` holds).
+void PressMnemonic(QWidget* dialog, Qt::Key key, const std::function<bool()>& pressed);
+
 // The main frame's menu item of a command as its menu shows it when the menu opens (its update handlers run);
 // null, with a failure, when no menu holds it.
 QAction* MenuItem(CMainFrame& frame, int id);

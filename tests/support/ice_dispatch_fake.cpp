@@ -76,6 +76,11 @@ FakeIceDispatch::FakeIceDispatch()
         return g_fake->stopFlags;
     };
     table.disableWatchdogStop = [] { Log("disableWatchdog"); };
+    table.sendRegisterBreak = [](int mode, int high, int low) {
+        char text[32];
+        std::snprintf(text, sizeof text, "regBreak %02X %02X %02X", mode, high, low);
+        Log(text);
+    };
     before_ = IceSetDispatchTable(&table);
 }
 

@@ -28,7 +28,7 @@ public:
 
     // The calls in order: "connect", "download", "stepInto", "stepOver", "stepOut", "go", "runToCursor",
     // "read XX", "write XX=YY", "code XXXX=YYYY", "port", "finishReset", "clearSlots", "stopFlags",
-    // "disableWatchdog".
+    // "disableWatchdog", "regBreak MM HH LL" (mode, address high and low byte).
     std::vector<std::string> calls;
     // The calls since the last Take, which then start anew.
     std::vector<std::string> Take();
