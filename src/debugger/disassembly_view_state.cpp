@@ -4,6 +4,33 @@
 
 #include "debugger/text_view_state.h"
 
+namespace {
+
+// A scroll bar request over a position (a row or a column): a line, a page of `page`, the thumb, either end; the
+// result cut into [0, last]. True when the position changed.
+bool ScrollBy(int code, int thumb, int page, int last, int& position)
+{
+    int target = position;
+    switch (code) {
+    case kScrollLineUp: target = position - 1; break;
+    case kScrollLineDown: target = position + 1; break;
+    case kScrollPageUp: target = position - page; break;
+    case kScrollPageDown: target = position + page; break;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: target = thumb; break;
+    case kScrollTop: target = 0; break;
+    case kScrollBottom: target = last; break;
+    default: return false;
+    }
+    target = std::clamp(target, 0, std::max(0, last));
+    if (target == position)
+        return false;
+    position = target;
+    return true;
+}
+
+}  // namespace
+
 int DisViewState::LastTopRow() const
 {
     return std::max(0, rowCount - pageRows);
@@ -39,44 +66,12 @@ void DisViewState::UpdateScroll()
 
 bool DisViewState::VScroll(int code, int position)
 {
-    int top = topRow;
-    switch (code) {
-    case kScrollLineUp: top = topRow - 1; break;
-    case kScrollLineDown: top = topRow + 1; break;
-    case kScrollPageUp: top = topRow - (pageRows - 1); break;
-    case kScrollPageDown: top = topRow + (pageRows - 1); break;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: top = position; break;
-    case kScrollTop: top = 0; break;
-    case kScrollBottom: top = rowCount - pageRows; break;
-    default: return false;
-    }
-    top = std::clamp(top, 0, LastTopRow());
-    if (top == topRow)
-        return false;
-    topRow = top;
-    return true;
+    return ScrollBy(code, position, pageRows - 1, LastTopRow(), topRow);
 }
 
 bool DisViewState::HScroll(int code, int position)
 {
-    int first = firstColumn;
-    switch (code) {
-    case kScrollLineUp: first = firstColumn - 1; break;
-    case kScrollLineDown: first = firstColumn + 1; break;
-    case kScrollPageUp: first = firstColumn - visibleColumns * 3 / 4; break;
-    case kScrollPageDown: first = firstColumn + visibleColumns * 3 / 4; break;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: first = position; break;
-    case kScrollTop: first = 0; break;
-    case kScrollBottom: first = LastFirstColumn(); break;
-    default: return false;
-    }
-    first = std::clamp(first, 0, LastFirstColumn());
-    if (first == firstColumn)
-        return false;
-    firstColumn = first;
-    return true;
+    return ScrollBy(code, position, visibleColumns * 3 / 4, LastFirstColumn(), firstColumn);
 }
 
 bool DisViewState::Wheel(int delta, int lines, bool shiftOrCtrl)

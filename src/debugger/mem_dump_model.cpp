@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+#include "platform/ascii.h"
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+namespace {
 
 int HexDigitsOf(uint32_t value)
 {
@@ -174,7 +165,7 @@ bool MemDumpModel::TypeChar(char c)
         return false;
     int digit = 0;
     const int unit = CaretUnit(&digit);
-    const int nibble = HexDigit(c);
+    const int nibble = AsciiHexDigit(static_cast<unsigned char>(c));
     if (unit < 0 || nibble < 0)
         return false;
     intptr_t value = 0;

@@ -32,7 +32,10 @@
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
+#include "platform/archive.h"
 #include "shell/bar_layout.h"
+#include "shell/bar_layout_files.h"
+#include "shell/debug_views.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -191,6 +194,34 @@ TEST_F(MemoryPageAlone, ResizingKeepsTheCaretsUnit)
     view->resize(700, 200);
     QApplication::processEvents();
     EXPECT_EQ(view->Model().CaretUnit(), 40);
+}
+
+// The debugging layout keeps the page's horizontal-scroll choice and the listing's code-word choice, one 32-bit
+// word each; the other layouts keep nothing of them.
+TEST(DebugViewStates, OnlyTheDebuggingLayoutKeepsThem)
+{
+    k7test::QtApp();
+    MemDump page(&BytePage);
+    DisView listing;
+    const int modeBefore = g_BarMode;
+    for (int mode : {0, 2, 3, 4}) {
+        g_BarMode = mode;
+        page.Model().SetUseHorzScroll(false);
+        listing.State().showCodeWords = 0;
+        Archive stored = Archive::ForStoring();
+        EXPECT_EQ(DbgSerializeMemDumpState(&page, stored), 1);
+        EXPECT_EQ(DbgSerializeDisViewState(&listing, stored), 1);
+        const std::string want = mode == 4 ? std::string(8, '\0') : std::string();
+        EXPECT_EQ(stored.bytes(), want) << mode;
+        Archive other = Archive::ForStoring();
+        other << std::int32_t{1} << std::int32_t{2};
+        Archive loading = Archive::ForLoading(other.bytes());
+        EXPECT_EQ(DbgSerializeMemDumpState(&page, loading), 1);
+        EXPECT_EQ(DbgSerializeDisViewState(&listing, loading), 1);
+        EXPECT_EQ(page.Model().UseHorzScroll(), mode == 4) << mode;
+        EXPECT_EQ(listing.State().showCodeWords, mode == 4 ? 2 : 0) << mode;
+    }
+    g_BarMode = modeBefore;
 }
 
 // ---- the listing's view alone ---------------------------------------------------------------------------------

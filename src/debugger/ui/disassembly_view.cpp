@@ -11,6 +11,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/text_view_state.h"
+#include "debugger/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/text_view.h"
 #include "platform/command_ids.h"
@@ -63,32 +64,24 @@ DisView::DisView(QWidget* parent) : QAbstractScrollArea(parent)
     m_state.charWidth = TextViewCharWidth();
     m_state.marginWidth = g_EditMarginWidth > 0 ? g_EditMarginWidth : m_state.lineHeight + 4;
     // The bars' arrows and page areas move by the view's own rules.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        const int code = ScrollCode(action);
-        if (code < 0)
-            return;
-        DisViewState s = m_state;
-        s.VScroll(code, 0);
-        verticalScrollBar()->setSliderPosition(s.topRow);
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_syncing || !m_state.VScroll(kScrollThumbPosition, value))
-            return;
-        viewport()->update();
-    });
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        const int code = ScrollCode(action);
-        if (code < 0)
-            return;
-        DisViewState s = m_state;
-        s.HScroll(code, 0);
-        horizontalScrollBar()->setSliderPosition(s.firstColumn);
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_syncing || !m_state.HScroll(kScrollThumbPosition, value))
-            return;
-        viewport()->update();
-    });
+    auto connectBar = [this](QScrollBar* bar, bool vertical) {
+        connect(bar, &QScrollBar::actionTriggered, this, [this, bar, vertical](int action) {
+            const int code = ScrollCode(action);
+            if (code < 0)
+                return;
+            DisViewState s = m_state;
+            vertical ? s.VScroll(code, 0) : s.HScroll(code, 0);
+            bar->setSliderPosition(vertical ? s.topRow : s.firstColumn);
+        });
+        connect(bar, &QScrollBar::valueChanged, this, [this, vertical](int value) {
+            if (m_syncing)
+                return;
+            if (vertical ? m_state.VScroll(kScrollThumbPosition, value) : m_state.HScroll(kScrollThumbPosition, value))
+                viewport()->update();
+        });
+    };
+    connectBar(verticalScrollBar(), true);
+    connectBar(horizontalScrollBar(), false);
     Relayout();
 }
 
@@ -257,17 +250,7 @@ void DisView::focusOutEvent(QFocusEvent* event)
 QMenu* DisView::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    auto add = [&](const char* text, int id) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        CmdUI ui;
-        ui.id = id;
-        OnUpdateCommand(ui);
-        action->setCheckable(ui.checked);
-        action->setChecked(ui.checked);
-        action->setEnabled(ui.enabled);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    };
+    auto add = [&](const char* text, int id) { DbgAddCommandItem(*menu, *this, text, id); };
     add("Go To Source", kCmdDisGoToSource);
     add("Show Next Statement", kCmdDisShowNextStatement);
     menu->addSeparator();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "debugger/mem_dump_doc.h"
+#include "debugger/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "platform/command_ids.h"
 
@@ -126,17 +127,7 @@ void MemDump::keyPressEvent(QKeyEvent* event)
 QMenu* MemDump::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    auto add = [&](const char* text, int id) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        CmdUI ui;
-        ui.id = id;
-        OnUpdateCommand(ui);
-        action->setCheckable(ui.checked);
-        action->setChecked(ui.checked);
-        action->setEnabled(ui.enabled);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    };
+    auto add = [&](const char* text, int id) { DbgAddCommandItem(*menu, *this, text, id); };
     if (IsBarPage()) {
         add("Use HorzScroll", kCmdMemUseHorzScroll);
         menu->addSeparator();
