@@ -150,8 +150,8 @@ void DisView::paintEvent(QPaintEvent*)
     const std::vector<ListingRow>& rows = g_DisListing.rows;
     int y = 0;
     if (g_LastBuildOk == 1 && !rows.empty()) {
-        p.setFont(TextViewFont());
-        const int ascent = QFontMetrics(TextViewFont()).ascent();
+        p.setFont(m_rowFont);
+        const int ascent = m_rowAscent;
         const bool codeWords = s.showCodeWords != 0;
         const QRect textArea(s.marginWidth, 0, std::max(0, width - s.marginWidth), height);
         for (int r = s.topRow; r < static_cast<int>(rows.size()) && y < height; ++r, y += s.lineHeight) {

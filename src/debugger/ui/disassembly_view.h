@@ -4,9 +4,12 @@
 // view state (debugger/disassembly_view_state.h) holds the page, the caret and the key rules.
 #pragma once
 
+#include <QFontMetrics>
+
 #include <QAbstractScrollArea>
 
 #include "debugger/disassembly_view_state.h"
+#include "debugger/ui/row_font.h"
 #include "shell/command_routing.h"
 
 class QMenu;
@@ -54,6 +57,9 @@ private:
 
     DisViewState m_state;
     bool m_syncing = false;
+    // The rows' font, taken once: fixed pitch, so its text needs no shaping.
+    QFont m_rowFont = DbgRowFont();
+    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
 };
 
 // The listing built (freed first, so that the sources are read again); with a view, the view goes to the PC and

@@ -79,8 +79,8 @@ void MemDump::paintEvent(QPaintEvent*)
     if (m_model.UnitCount() == 0)
         return;
     const Text2ViewState& v = View2();
-    p.setFont(TextViewFont());
-    const int ascent = QFontMetrics(TextViewFont()).ascent();
+    p.setFont(m_rowFont);
+    const int ascent = m_rowAscent;
     m_model.BeginPaint();
     int painted = 0;
     for (int row = 0; row < v.visibleRowsRounded; ++row) {

@@ -4,8 +4,10 @@
 // holds the geometry and the texts; this view paints its visible rows and routes its keys and menu commands.
 #pragma once
 
+#include <QFontMetrics>
+
 #include "debugger/mem_dump_model.h"
-#include "debugger/ui/text_view.h"
+#include "debugger/ui/row_font.h"
 #include "shell/command_routing.h"
 
 class MemDumpDoc;
@@ -47,4 +49,7 @@ private:
 
     MemDumpModel m_model;
     MemDumpDoc* m_doc = nullptr;
+    // The rows' font, taken once: fixed pitch, so its text needs no shaping.
+    QFont m_rowFont = DbgRowFont();
+    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
 };
