@@ -4,8 +4,6 @@
 // read.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "debugger/target_values_ram.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
+#include "support/source_folder.h"
 
 namespace {
 
@@ -38,33 +37,6 @@ std::string ProgramWithManySymbols()
     return s;
 }
 
-// The source in a folder of its own, removed with what the build wrote.
-struct SourceFolder {
-    std::string dir;
-    std::string source;
-    SourceFolder()
-    {
-        char pattern[] = "/tmp/k7valuesbench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        dir = pattern;
-        const std::string text = ProgramWithManySymbols();
-        const std::string path = dir + "/VALUES.ASM";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            return;
-        const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        std::fclose(f);
-        if (written)
-            source = path;
-    }
-    ~SourceFolder()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-};
-
 void BM_ReadValueWithName(benchmark::State& state)
 {
     if (!ImgImageReady() && !ImgAllocateImage()) {
@@ -72,7 +44,7 @@ void BM_ReadValueWithName(benchmark::State& state)
         return;
     }
     AppInitProgramFolder();
-    const SourceFolder folder;
+    const BenchSourceFolder folder("valuesbench", "VALUES.ASM", ProgramWithManySymbols());
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;

@@ -281,6 +281,18 @@ debug_key() {
 debug_key F11 "debug_session_reset"
 debug_key F11 "debug_step_into"
 debug_key F10 "debug_step_over"
+# ---- 3d. Watch 1: a name typed into its empty row during the session ---------------------------------------------
+# The debug layout shows the Watch bar in the bottom row, second after the Output bar (on the 1280 x 1024 screen its
+# grid's empty row lies at about (450, 842)); a click on the current row's name opens the name edit, Return takes
+# the name and the row shows the value of Count. The name is kept in K7ASM.IN2 (section WATCH_0) at the exit.
+shot "debug_bars"
+xdotool mousemove --sync 450 842 click 1
+sleep 0.3
+type_text "Count"
+send Return
+sleep 0.3
+wait_for 10 "the main window to keep the keys after the watch name" window_active
+shot "debug_watch_count"
 # Ctrl+F5 resets the target; F12 puts the PC at the caret's line (the PC's own); F9 sets a breakpoint there, Alt+F9
 # opens the Breakpoints dialog (Escape closes it), Ctrl+Shift+F9 removes every breakpoint.
 debug_key ctrl+F5 "debug_reset"
@@ -580,6 +592,9 @@ recent_holds_source() {
     grep -qix "File1=$source_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null
 }
 recent_holds_source || fail "K7ASM.IN2 does not list $source_file as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
+# The name typed into Watch 1 during the session was saved with the debug settings.
+watch_saved() { tr -d '\r' <"$progdir/K7ASM.IN2" | grep -A1 -ix '\[WATCH_0\]' | grep -qx 'VAR_0=Count'; }
+watch_saved || fail "K7ASM.IN2 does not keep the watch name Count in WATCH_0: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
 # The layout left in mode 2 (no project) keeps the Output bar (382) hidden: its record in the dock state (a version,
 # the count, then eight words a bar: id, visibility, side, floating, geometry) says 0.
 layout_words="$(od -An -td4 -v "$progdir/TEMP/Null_BarState.LC1" 2>/dev/null | tr -s ' \n' ' ')"

@@ -11,11 +11,14 @@
 #include "builder/builder_install.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/symbol_names.h"
 #include "debugger/target_values_ram.h"
+#include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "sim/lcd_model.h"
@@ -44,6 +47,12 @@ void CoreInstall()
     // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
     // register-name page.
     DbgInstallTargetValueHooks();
+    // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
+    DbgInstallScopeTests();
+    // The emulator's trace playback column of the run-command table, and the latch of its stops.
+    DbgInstallIceTrace();
+    // The symbol search appends names to the watch pages.
+    DbgInstallWatchListHooks();
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

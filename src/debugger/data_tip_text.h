@@ -17,6 +17,3 @@ extern std::string g_CaretSymbolName;
 // The definition position (file index << 20 | line) of the symbol of the last tip; 0 when none, when it has no
 // position, or when it is a system register or one of its bit fields (kinds 30 and 32).
 uint32_t DbgGetCaretSymbolDefinition();
-
-// Makes DbgBuildHoverText the editor's source of data tips.
-void DbgInstallDataTips();

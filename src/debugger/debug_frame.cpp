@@ -1,5 +1,7 @@
 #include "debugger/debug_frame.h"
 
+#include "debugger/watch_lists.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,12 @@ void ProgramDbgFrame::ShowRunWindowForRun() { DbgShowRunWindowForRun(); }
 void ProgramDbgFrame::RunWindowAfterRun() { DbgRunWindowAfterRun(); }
 void ProgramDbgFrame::ShowLcdDisplay() { DbgShowLcdDisplay(); }
 bool ProgramDbgFrame::LcdDisplayOn() { return g_LcdDisplayOn.load() != 0; }
-void ProgramDbgFrame::EnterDebugLayout() { UiSetBarMode(4); }
+void ProgramDbgFrame::EnterDebugLayout()
+{
+    DbgResolveWatchLists();
+    UiSetBarMode(4);
+}
+void ProgramDbgFrame::RefreshDebugViews() { DbgRefreshCallStackAndStatus(); }
 // A session's end leaves the debug layout for the editor's: the project's (3), or without a project the layout of
 // the start (2), whose bar states are kept under their own name. An end without a session (a build's check, a
 // project change) leaves the layout in force alone.

@@ -56,7 +56,7 @@ public:
     bool LcdDisplayOn() override;
     void EnterDebugLayout() override;
     void LeaveDebugLayout() override;
-    void RefreshDebugViews() override {}
+    void RefreshDebugViews() override;
     void CloseMainWindow() override {}
     void Sleep(int ms) override;
     bool Wait(Event& event, int timeoutMs) override;

@@ -2,6 +2,8 @@
 
 #include "builder/build_debugger_hooks.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_settings.h"
+#include "debugger/register_break_settings.h"
 #include "debugger/target_values.h"
 
 #include "builder/build_globals.h"
@@ -56,7 +58,11 @@ bool DbgLoadSaveDebugSettings(int load)
     const std::string file = g_Project.open ? g_TargetPath : DbgSettingsFileWithoutProject();
     if (load && g_Project.open)
         g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
-    bool ok = DbgLoadSaveBreakpoints(load, file);
+    // The watch pages, ORDER and REGISTER_0; then the breakpoints, the register breakpoint and the item lists.
+    bool ok = DbgLoadSaveWatchSettings(load, file);
+    ok = DbgLoadSaveBreakpoints(load, file) && ok;
+    if (g_DbgRegisterBreakSettings)
+        ok = g_DbgRegisterBreakSettings(load, file) && ok;
     ok = PrjLoadOrSaveItemLists(load, file) && ok;
     // The margins show what was loaded or that a save emptied the table.
     DbgRefreshBreakpointMarkers(-1);

@@ -11,6 +11,7 @@
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "ice/ice_dispatch.h"
+#include "ice/ice_ev_kinds.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 
@@ -111,9 +112,21 @@ uint32_t RamPageSize()
     return ramSize <= 128 ? 256 : ramSize;
 }
 
+// A relocated LCD RAM is read from its base, except through an emulator of core family 17, whose board keeps the
+// LCD RAM at 0xF00.
 uint32_t LcdBase()
 {
-    return ChipAttributes::LcdStartGiven ? ChipAttributes::LcdStart : kLcdBase;
+    const bool family17 = g_IceAttached.load() != 0 && g_IceFamily == kIceFamily17;
+    return ChipAttributes::LcdStartGiven && !family17 ? ChipAttributes::LcdStart : kLcdBase;
+}
+
+// A chip that keeps its option words at the end of ROM (NEW_CODEOPTION): the words from the end of the user ROM up
+// to the last four words of the ROM are not program words and read as 0.
+bool InOptionArea(uint32_t address)
+{
+    const uint32_t romSize = ChipAttributes::RomSize;
+    return ChipAttributes::NEW_CODEOPTION && romSize >= 4 && address >= ChipAttributes::UserRomSize &&
+           address < romSize - 4;
 }
 
 void WindowPage(int window, uint32_t offset, intptr_t* value, int* code)
@@ -165,7 +178,8 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code)
     const uint32_t romSize = g_ChipRecord.romSize;
     switch (*code) {
     case kPageRead:
-        *value = address < romSize && address < kCodeAddressCount ? ImgGetCodeWord(address) : 0;
+        *value = address < romSize && address < kCodeAddressCount && !InOptionArea(address) ? ImgGetCodeWord(address)
+                                                                                           : 0;
         *code = DbgRomWordState(address);
         break;
     case kPageWrite:
@@ -199,7 +213,12 @@ void DbgBuildRegisterNameText(SymbolRecord* const* names, int count, int separat
     static constexpr char kMissing[] = "---------------------- ";
     constexpr size_t kMissingLength = sizeof kMissing - 1;
     constexpr size_t kMaxWidth = 12;
+    // The text begins with the chip's name on a line of its own.
     g_RegisterNameText.clear();
+    if (!g_ChipName.empty()) {
+        g_RegisterNameText = g_ChipName;
+        g_RegisterNameText += '\n';
+    }
     for (int row = 0; row < count; row += 8) {
         const int end = std::min(count, row + 8);
         auto nameOf = [names](int i) -> const char* { return names && names[i] ? names[i]->GetName() : nullptr; };

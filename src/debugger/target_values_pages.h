@@ -35,7 +35,8 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code);
 // the register-name text (a const char* in the value slot).
 void DbgRegisterNamePageData(uint32_t address, intptr_t* value, int* code);
 
-// The text of the register-name page: eight names a row, each column as wide as its longest name (at most 12).
+// The text of the register-name page: the chip's name on a line of its own, then eight names a row, each column as
+// wide as its longest name (at most 12).
 extern std::string g_RegisterNameText;
 // Rebuilt from the symbols at the addresses 0 to count - 1 (a missing one is shown as dashes); separator is the
 // second character of each row head.

@@ -25,11 +25,11 @@ enum WatchKind : int {
     kWiRegister = 4,       // target: a system-register symbol (kinds 30, 34, 36); space 3
     kWiElement = 5,        // target: a data symbol; index: the element (0 for a scalar); "%s[%d]" when indexed
     kWiRegisterBits = 9,   // kWiRegister whose register has bit fields over it: children are those fields
-    kWiData = 10,          // target: a data symbol with bit symbols over its byte: children are those bits
+    kWiData = 10,          // target: a one-byte data symbol with bit symbols over its byte: children are those bits
     kWiWholeArray = 12,    // target: a data symbol of 2 or more bytes, no index: children are its elements
-    kWiMemberList = 16,    // target: a typed symbol; aux: the byte offset of a struct (or struct array) inside it;
-                           // no value of its own (the value shown is the offset, info 0x180001); children are its
-                           // members or elements
+    kWiMemberList = 16,    // target: a typed symbol; aux: the byte offset of a struct (or array) inside it;
+                           // index: the array count (0: a struct); no value of its own (the value shown is the
+                           // offset, info 0x180001); children are its members or elements
     kWiMemberPath = 25,    // target: a typed symbol; aux: byte offset | bit selector (kMemberPathBit...); a scalar,
                            // element or bit field reached through members and indexes; the name is the path
 };
@@ -50,6 +50,10 @@ struct WatchItem {
     uint16_t index = 0;                // array index, by kind
     uint32_t target = kWiNoTarget;     // pool offset of a symbol, or a TargetAddress, by kind
     uint32_t aux = 0;                  // member offset and bit selector of kinds 16 and 25
+    uint32_t typeRef = 0;              // kind 16: pool offset of the first member of the struct listed (0: the
+                                       // elements are plain bytes)
+    uint16_t elementSize = 0;          // kind 16: the size of one element of an array (index: the count)
+    uint8_t steps = 0;                 // kinds 16 and 25: the path steps from the symbol (0xFF: to the deepest)
 
     int GetKind() const { return flags >> 2; }
     int GetFormat() const { return flags & 3; }
@@ -69,7 +73,8 @@ SymbolRecord* DbgWatchItemSymbol(const WatchItem& item);
 // text left over, the item is kind 3 (kWiNotFound) with kWiNoTarget. Never reports through the assembler's reporter.
 WatchItem DbgResolveWatchName(const std::string& text);
 // Fills an item from a symbol and the text after its name (the format is kept).
-void DbgResolveWatchItem(WatchItem* item, const SymbolRecord* symbol, const char* rest);
+struct SymbolHead;
+void DbgResolveWatchItem(WatchItem* item, const SymbolHead* symbol, const char* rest);
 
 // ---- reading --------------------------------------------------------------------------------------------------
 // The TargetAddress an item reads: -1 (as uint32_t 0xFFFFFFFF) for kinds without one (3, 12, 16).
@@ -94,7 +99,11 @@ SymbolRecord* ChipNextChildSymbol(const SymbolRecord* cursor);
 // until the children end (false). Children come in a fixed order: the bit fields of a register and the bit symbols
 // of a data byte in list order, the elements of an array from index 0, the members of a struct in declaration
 // order (base structs first, anonymous blocks spliced in).
-bool DbgNextWatchChild(const WatchItem& item, uint32_t* cursor, WatchItem* child);
+// step (when not null) receives the child's part of the name: "[3]", ".mode", or the bit's symbol name.
+bool DbgNextWatchChild(const WatchItem& item, uint32_t* cursor, WatchItem* child, std::string* step = nullptr);
+// Whether bit symbols (with a definition position) name bits of a RAM byte: a data row over that byte is kind 10 and
+// expands into them, bit 0 first.
+bool DbgByteHasBitSymbols(uint32_t address);
 // Whether a row has children to expand.
 bool DbgWatchItemHasChildren(const WatchItem& item);
 
@@ -104,6 +113,8 @@ bool DbgWatchItemHasChildren(const WatchItem& item);
 // members add "::name" after a base struct and ".name" otherwise. *path receives the text (appended); *bitSelector
 // (when not null, in: the bit wanted or -1; out: first bit | (width - 1) << 4, or -1). Returns the offset left
 // inside the member reached, or -1 when no member holds the offset.
-int DbgMemberPath(uint16_t typeCode, uint16_t count, uint32_t offset, int* bitSelector, std::string* path);
+// maxSteps bounds the steps taken (-1: down to the deepest member).
+int DbgMemberPath(uint16_t typeCode, uint16_t count, uint32_t offset, int* bitSelector, std::string* path,
+                  int maxSteps = -1);
 // The name of a member-path item: the symbol's name and its path.
 std::string DbgMemberPathName(const WatchItem& item);

@@ -4,6 +4,7 @@
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
+void (*g_IceStopLatchHook)() = nullptr;
 
 IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table)
 {
@@ -75,4 +76,33 @@ int IceGetUserPort()
 int IceStopFlags()
 {
     return g_IceDispatch.stopFlags ? g_IceDispatch.stopFlags() : 0;
+}
+
+int IceReadTracePointer() { return g_IceDispatch.readTracePointer ? g_IceDispatch.readTracePointer() : 0; }
+
+void IceSetTracePointer(int position)
+{
+    if (g_IceDispatch.setTracePointer)
+        g_IceDispatch.setTracePointer(position);
+}
+
+int IceReadTraceRecord() { return g_IceDispatch.readTraceRecord ? g_IceDispatch.readTraceRecord() : 0; }
+
+uint32_t IceReadCycleCounter() { return g_IceDispatch.readCycleCounter ? g_IceDispatch.readCycleCounter() : 0; }
+
+void IceEndStopReads()
+{
+    if (g_IceDispatch.endStopReads)
+        g_IceDispatch.endStopReads();
+}
+
+int IceReadStopCounters(int* tracePointer, uint32_t* cycles)
+{
+    return g_IceDispatch.readStopCounters ? g_IceDispatch.readStopCounters(tracePointer, cycles) : 0;
+}
+
+void IceLatchStopState()
+{
+    if (g_IceStopLatchHook)
+        g_IceStopLatchHook();
 }

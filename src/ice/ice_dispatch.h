@@ -40,6 +40,16 @@ struct IceDispatchTable {
     // What a stop left (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
     int (*stopFlags)() = nullptr;
     void (*disableWatchdogStop)() = nullptr;
+    // The board's trace of executed PCs (1024 records) and its cycle counter, read after a stop for the trace
+    // playback. The write pointer: bits 0-9 the next write index, bit 10 set once the records have wrapped.
+    int (*readTracePointer)() = nullptr;
+    void (*setTracePointer)(int position) = nullptr;  // the record the next record read gives
+    int (*readTraceRecord)() = nullptr;               // the code address of that record
+    uint32_t (*readCycleCounter)() = nullptr;         // the counter of the last run, as the board counts it
+    void (*endStopReads)() = nullptr;                 // closes the reads that follow a stop
+    // A transport that reads the trace pointer and the cycle counter of a stop in one exchange (the USB adapter):
+    // non-zero when it did; the latch then reads nothing more.
+    int (*readStopCounters)(int* tracePointer, uint32_t* cycles) = nullptr;
 };
 extern IceDispatchTable g_IceDispatch;
 
@@ -67,3 +77,17 @@ void IceFinishReset();
 void IceClearHardwareSlots();
 int IceStopFlags();
 void IceDisableWatchdogStop();
+// The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
+int IceReadTracePointer();
+void IceSetTracePointer(int position);
+int IceReadTraceRecord();
+uint32_t IceReadCycleCounter();
+void IceEndStopReads();
+int IceReadStopCounters(int* tracePointer, uint32_t* cycles);
+
+// The stop latch: every run routine of the E.V. board and of the USB emulator calls IceLatchStopState once the
+// target has stopped (after a step, a Go or a Run to Cursor, before the debugger is told of the stop). The
+// debugger fills the hook: it reads the trace pointer and the cycle counter of the stop. Without a hook nothing
+// happens. Called on the run thread.
+extern void (*g_IceStopLatchHook)();
+void IceLatchStopState();

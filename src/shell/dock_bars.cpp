@@ -19,6 +19,7 @@
 #include "platform/run_state.h"
 #include "editor/output_pane_model.h"
 #include "platform/ui/text_codec.h"
+#include "shell/debug_grid_pages.h"
 #include "shell/debug_views.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
@@ -84,46 +85,6 @@ bool IsHorizontalArea(Qt::DockWidgetArea area)
 QMainWindow* FrameOf(const QWidget* w)
 {
     return qobject_cast<QMainWindow*>(w->parentWidget());
-}
-
-// The state kept by the pages whose views are not built yet, as their views will keep it.
-CBarPage* PageOf(QWidget* view)
-{
-    return qobject_cast<CBarPage*>(view);
-}
-
-// The grids keep their name width (80 at first) and, without per-row formats, their page format (0 to 3), only
-// in the debugging layout.
-PageStateFn GridState(bool perRowFormats)
-{
-    return [perRowFormats](QWidget* view, Archive& ar) {
-        CBarPage* page = PageOf(view);
-        if (g_BarMode != 4 || !page)
-            return 1;
-        if (ar.IsStoring()) {
-            ar << page->state[0];
-            if (!perRowFormats)
-                ar << page->state[1];
-            return 1;
-        }
-        std::int32_t width = 0, format = 0;
-        ar >> width;
-        if (!perRowFormats) {
-            ar >> format;
-            if (format < 0 || format > 3)
-                return 0;
-        }
-        page->state[0] = width;
-        page->state[1] = format;
-        return 1;
-    };
-}
-
-CBarPage* GridPage(const QString& caption)
-{
-    auto* page = new CBarPage(caption);
-    page->state[0] = 80;
-    return page;
 }
 
 template <class Bar>
@@ -340,13 +301,13 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     }
     for (int i = 1; i <= 4; ++i) {
         const std::string name = "Watch " + std::to_string(i);
-        watch->AddPage(name, GridPage(QString::fromStdString(name)), GridState(false));
+        watch->AddPage(name, UiGridPage(3 + i), UiGridState());
     }
     for (size_t i = 0; i < UiMemoryPageRows().size(); ++i)
         memory->AddPage(UiMemoryPageRows()[i].name, UiCreateMemoryPage(static_cast<int>(i)), DbgSerializeMemDumpState);
-    variable->AddPage("Auto", GridPage("Auto"), GridState(false));
+    variable->AddPage("Auto", UiGridPage(0), UiGridState());
     if (options & kBarOptionLocalPage)
-        variable->AddPage("Local", GridPage("Local"), GridState(false));
+        variable->AddPage("Local", UiGridPage(1), UiGridState());
 
     auto* workspace = new CTabbedBar("Workspace", kCmdViewWorkspace,
                                      options & kBarOptionCallTree ? kTabbedImages339 : kTabbedImages338, frame);
@@ -377,10 +338,11 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
             registers->AddPage(name, new CBarPage(QString::fromStdString(name)), nullptr);
         }
     } else {
-        registers->AddPage("Reg", GridPage("Reg"), GridState(true));
-        registers->AddPage("All", GridPage("All"), GridState(true));
-        registers->AddPage("DS", GridPage("DS"), GridState(true));
+        registers->AddPage("Reg", UiGridPage(8), UiGridState());
+        registers->AddPage("All", UiGridPage(12), UiGridState());
+        registers->AddPage("DS", UiGridPage(13), UiGridState());
     }
+    UiInstallGridPageHooks();
 }
 
 std::vector<CSizingControlBar*> UiDockingBars()

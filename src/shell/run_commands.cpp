@@ -18,6 +18,8 @@
 #include "shell/accelerators.h"
 #include "shell/command_routing.h"
 #include "shell/command_rules.h"
+#include "debugger/ui/data_tip_source.h"
+#include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
@@ -41,6 +43,11 @@ public:
         if (m_frame && UiIsBarMode(4))
             m_frame->SetFrameAccelerator(EditorAccelTable());
         ProgramDbgFrame::LeaveDebugLayout();
+    }
+    void RefreshDebugViews() override
+    {
+        ProgramDbgFrame::RefreshDebugViews();
+        UiRefreshDebugViews();
     }
     void CloseMainWindow() override
     {
@@ -164,6 +171,8 @@ void AppInstallDebuggerFrame(CMainFrame& frame)
     g_frameServices = new ShellDbgFrame(frame);
     SetDbgFrameServices(g_frameServices);
     DbgInstallNotifyHandler();
+    // The editor's data tips describe the names of the last build.
+    DbgInstallDataTips();
     g_keyboardFilter = new RunKeyboardFilter;
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(g_keyboardFilter);
@@ -175,6 +184,7 @@ void AppUninstallDebuggerFrame()
         return;
     DbgJoinWorkers();
     DbgUninstallNotifyHandler();
+    DbgUninstallDataTips();
     SetDbgFrameServices(nullptr);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(g_keyboardFilter);

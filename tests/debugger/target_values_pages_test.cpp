@@ -20,6 +20,7 @@
 #include "debugger/target_values_bar.h"
 #include "debugger/target_values_pages.h"
 #include "debugger/target_values_ram.h"
+#include "ice/ice_ev_kinds.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
@@ -140,6 +141,81 @@ TEST_F(TargetPageTest, TheLcdAndWindowPagesAreOffsetsFromTheirBases)
     ChipAttributes::UsbFifoSize[1] = savedWindow;
 }
 
+TEST_F(TargetPageTest, ARelocatedLcdIsReadFromItsBaseExceptOnFamily17)
+{
+    const uint32_t savedLcd = ChipAttributes::LcdSize;
+    const auto savedStart = ChipAttributes::LcdStart;
+    const auto savedGiven = ChipAttributes::LcdStartGiven;
+    const int savedFamily = g_IceFamily;
+    ChipAttributes::LcdSize = 16;
+    ChipAttributes::LcdStart = 0x900;
+    ChipAttributes::LcdStartGiven = 1;
+    g_SimRam[0x902] = 0x11;
+    g_SimRam[0xF02] = 0x22;
+    struct Case {
+        int attached;
+        int family;
+        intptr_t value;
+    };
+    // Without an emulator the relocated base is read whatever family was last seen. With one attached, the page's
+    // write into the RAM image shows the base it took (the emulator's reads answer 0 here): the relocated base for
+    // other families, 0xF00 for family 17.
+    for (const Case& c : {Case{0, 0, 0x11}, Case{0, kIceFamily17, 0x11}}) {
+        g_IceAttached = c.attached;
+        g_IceFamily = c.family;
+        EXPECT_EQ(Ask(DbgLcdPageData, 2, kPageRead).value, c.value) << c.family;
+    }
+    for (const auto& [family, cell] : {std::pair{0, 0x903u}, std::pair{kIceFamily17, 0xF03u}}) {
+        g_IceAttached = 1;
+        g_IceFamily = family;
+        g_TargetBusy = 0;
+        Ask(DbgLcdPageData, 3, kPageWrite, 0x5A);
+        EXPECT_EQ(g_SimRam[cell] & 0xFF, 0x5Au) << family;
+        g_SimRam[cell] = 0;
+    }
+    g_IceAttached = 0;
+    g_IceFamily = savedFamily;
+    g_SimRam[0x902] = g_SimRam[0xF02] = 0;
+    ChipAttributes::LcdSize = savedLcd;
+    ChipAttributes::LcdStart = savedStart;
+    ChipAttributes::LcdStartGiven = savedGiven;
+}
+
+TEST_F(TargetPageTest, OptionWordsAtTheEndOfRomReadAsZero)
+{
+    const auto savedNew = ChipAttributes::NEW_CODEOPTION;
+    const auto savedUser = ChipAttributes::UserRomSize;
+    const auto savedRom = ChipAttributes::RomSize;
+    const uint32_t savedRecord = g_ChipRecord.romSize;
+    ChipAttributes::RomSize = g_ChipRecord.romSize = 0x100;
+    ChipAttributes::UserRomSize = 0xF0;
+    for (uint32_t a = 0xEF; a < 0x100; ++a)
+        g_CodeWords[a] = static_cast<uint16_t>(0x1000 + a);
+    struct Case {
+        int newCodeOption;
+        uint32_t address;
+        intptr_t value;
+    };
+    const Case cases[] = {
+        {1, 0xEF, 0x10EF},  // the last user word
+        {1, 0xF0, 0},       // the first word after the user ROM
+        {1, 0xFB, 0},       // five below the end
+        {1, 0xFC, 0x10FC},  // the last four words are the option words
+        {1, 0xFF, 0x10FF},
+        {0, 0xF0, 0x10F0},  // without the option words at the end every word reads
+    };
+    for (const Case& c : cases) {
+        ChipAttributes::NEW_CODEOPTION = c.newCodeOption;
+        EXPECT_EQ(Ask(DbgRomPageData, c.address, kPageRead).value, c.value) << std::hex << c.address;
+    }
+    for (uint32_t a = 0xEF; a < 0x100; ++a)
+        g_CodeWords[a] = 0;
+    ChipAttributes::NEW_CODEOPTION = savedNew;
+    ChipAttributes::UserRomSize = savedUser;
+    ChipAttributes::RomSize = savedRom;
+    g_ChipRecord.romSize = savedRecord;
+}
+
 TEST_F(TargetPageTest, TheRomPageKeepsEditsAsPatches)
 {
     g_DebugSessionOpen = 1;
@@ -163,13 +239,14 @@ TEST_F(TargetPageTest, TheRegisterNameTextCentresCutsAndDashes)
     // buf covers 0x20-0x22, flag 0x23, counter_of_ticks (16 characters) 0x24; 0x25-0x29 have no name. The first
     // row's column is 12 wide (the longest name, cut); the second row has no name, so its column is 0 wide.
     DbgBuildRegisterNameText(&g_LabelByAddress[0x20], 10, 2);
-    const std::string expected = std::string("\x0D\x02 ") + "     buf     " + "     buf     " + "     buf     " +
+    // The text begins with the chip's name on a line of its own.
+    const std::string expected = std::string("QL3P7077\n") + std::string("\x0D\x02 ") + "     buf     " + "     buf     " + "     buf     " +
                                  "    flag     " + "counter_of_t " + "------------ " + "------------ " +
                                  "------------ " + std::string("\x01\x02 ") + " " + " ";
     EXPECT_EQ(g_RegisterNameText, expected);
 
     DbgBuildRegisterNameText(&g_LabelByAddress[0x21], 3, '|');
-    EXPECT_EQ(g_RegisterNameText, std::string("\x05|  buf  buf flag "));
+    EXPECT_EQ(g_RegisterNameText, std::string("QL3P7077\n\x05|  buf  buf flag "));
 
     // The register-name page hands the text out and reads bytes with the width in the code.
     EXPECT_STREQ(reinterpret_cast<const char*>(Ask(DbgRegisterNamePageData, 0, kPageSize).value),

@@ -26,6 +26,25 @@ int TextViewCharWidth()
     return std::max(1, QFontMetrics(TextViewFont()).averageCharWidth());
 }
 
+namespace {
+
+// The scroll request of a scroll bar's arrows, page areas and ends; -1 for the thumb's moves, which the value
+// brings.
+int ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
+    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
+    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
+    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
+    case QAbstractSlider::SliderToMinimum: return kScrollTop;
+    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 // ---- Text_View ----------------------------------------------------------------------------------------------------
 
 Text_View::Text_View(QWidget* parent) : Text_View(parent, m_own)
@@ -41,18 +60,11 @@ Text_View::Text_View(QWidget* parent, TextViewState& state) : QAbstractScrollAre
     viewport()->setFont(TextViewFont());
     viewport()->setAutoFillBackground(false);
     setFont(TextViewFont());
-    // The Part's page rule for the arrows and the page area of the bar (one row kept from the last page).
+    // The bar's arrows, page areas and ends follow the view's own steps (a page keeps one row of the last one).
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        int code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = kScrollLineDown; break;
-        case QAbstractSlider::SliderSingleStepSub: code = kScrollLineUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = kScrollPageDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = kScrollPageUp; break;
-        case QAbstractSlider::SliderToMinimum: code = kScrollTop; break;
-        case QAbstractSlider::SliderToMaximum: code = kScrollBottom; break;
-        default: return;
-        }
+        const int code = ScrollCodeOf(action);
+        if (code < 0)
+            return;
         const int target = View().VScrollTarget(code, 0);
         if (target >= 0)
             verticalScrollBar()->setSliderPosition(target);
@@ -172,16 +184,9 @@ Text2_View::Text2_View(QWidget* parent) : Text_View(parent, m_view2)
     m_view2.charWidth = TextViewCharWidth();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        int code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = kScrollLineDown; break;
-        case QAbstractSlider::SliderSingleStepSub: code = kScrollLineUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = kScrollPageDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = kScrollPageUp; break;
-        case QAbstractSlider::SliderToMinimum: code = kScrollTop; break;
-        case QAbstractSlider::SliderToMaximum: code = kScrollBottom; break;
-        default: return;
-        }
+        const int code = ScrollCodeOf(action);
+        if (code < 0)
+            return;
         const int target = m_view2.HScrollTarget(code, 0);
         if (target >= 0)
             horizontalScrollBar()->setSliderPosition(target);

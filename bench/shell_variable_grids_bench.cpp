@@ -1,0 +1,119 @@
+// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, and the
+// lists resolved at a session's start (four watch pages of 100 names, and the "All" and "DS" pages) on a program
+// with 10,000 symbols. The goals are under 5 ms for a page scroll with its repaint and under 50 ms for the
+// session start's resolve.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <string>
+
+#include "support/offscreen_app.h"
+#include "support/source_folder.h"
+#include "builder/build_driver.h"
+#include "builder/build_globals.h"
+#include "chip/program_image.h"
+#include "debugger/target_values.h"
+#include "debugger/ui/auto_view.h"
+#include "debugger/watch_lists.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "platform/run_state.h"
+
+namespace {
+
+constexpr int kRows = 65536;
+constexpr int kSymbols = 10000;
+constexpr int kDataLabels = 64;
+
+void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+{
+    BenchOffscreenApp();
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    g_DebugSessionOpen = 1;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    for (int i = 0; i < kRows; ++i) {
+        WatchItem item;
+        item.SetKind(kWiAddress);
+        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
+        g_WatchItems[0].push_back(item);
+        g_WatchNames[0].push_back(std::string("ROM").append(std::to_string(i)));
+    }
+    AutoView* view = DbgCreateGridPage(4);
+    view->resize(480, 640);
+    view->show();
+    QApplication::processEvents();
+    view->RefreshRows();
+    const int page = view->View().pageRows;
+    int top = 0;
+    for (auto _ : state) {
+        top = top + page > view->View().lastTopRow ? 0 : top + page;
+        view->View().ScrollTo(top);
+        view->viewport()->repaint();
+    }
+    state.counters["rows"] = view->View().rowCount;
+    state.counters["page"] = page;
+    delete view;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    g_DebugSessionOpen = 0;
+}
+BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The program: 10,000 symbols, of which 64 one-byte data labels and the rest EQU constants.
+std::string ProgramWithManySymbols()
+{
+    std::string s = "        CHIP    QL3P7077\n";
+    for (int i = 0; i < kSymbols - kDataLabels; ++i)
+        s.append("K").append(std::to_string(i)).append("     EQU     ").append(std::to_string(i % 256)).append("\n");
+    s += ".DATA\n        ORG     0x20\n";
+    for (int i = 0; i < kDataLabels; ++i)
+        s.append("V").append(std::to_string(i)).append("      DS      1\n");
+    s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
+    return s;
+}
+
+void BM_ResolveListsAtSessionStart(benchmark::State& state)
+{
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    AppInitProgramFolder();
+    const BenchSourceFolder folder("gridsbench", "GRIDS.ASM", ProgramWithManySymbols());
+    if (folder.source.empty()) {
+        state.SkipWithError("cannot write the source");
+        return;
+    }
+    g_TargetPath = folder.source;
+    g_BuildWriteOutputs = 1;
+    BuildAssemble(1, 1, 0);
+    if (!g_LastBuildOk) {
+        state.SkipWithError("the source did not build");
+        return;
+    }
+    g_DebuggerMode = 1;
+    for (int k = 0; k < kWatchPages; ++k) {
+        g_WatchNames[k].clear();
+        for (int i = 0; i < 100; ++i)
+            g_WatchNames[k].push_back(std::string(i % 2 ? "V" : "K")
+                                          .append(std::to_string(i % 2 ? (k * 100 + i) % kDataLabels : k * 100 + i)));
+    }
+    for (auto _ : state) {
+        g_RegisterRebuild = 1;
+        DbgResolveWatchLists();
+        benchmark::DoNotOptimize(g_IoDataItems.size());
+    }
+    state.counters["all"] = static_cast<double>(g_IoAllItems.size());
+    state.counters["ds"] = static_cast<double>(g_IoDataItems.size());
+    for (int k = 0; k < kWatchPages; ++k)
+        g_WatchNames[k].clear();
+    g_DebuggerMode = 0;
+}
+BENCHMARK(BM_ResolveListsAtSessionStart)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "debugger/debug_settings.h"
+
+#include <cstdio>
+
+#include "debugger/register_break_settings.h"
+#include "debugger/watch_lists.h"
+#include "platform/profile.h"
+
+int g_PrjIncludeSortByName = 0;
+int g_PrjLibrarySortByName = 0;
+bool (*g_DbgRegisterBreakSettings)(int load, const std::string& file) = nullptr;
+
+namespace {
+
+constexpr std::size_t kWatchNameChars = 260;
+constexpr std::size_t kOrderValueChars = 20;
+
+std::string WatchSection(int page)
+{
+    return "WATCH_" + std::to_string(page);
+}
+
+std::string VarKey(std::size_t index)
+{
+    return "VAR_" + std::to_string(index);
+}
+
+void LoadWatchPage(const std::string& file, int page)
+{
+    std::vector<std::string>& names = g_WatchNames[page];
+    names.clear();
+    g_WatchAddresses[page].clear();
+    char value[kWatchNameChars];
+    for (std::size_t i = 0;; ++i) {
+        ProfileGetStringBuf(file, WatchSection(page), VarKey(i), "", value, sizeof value);
+        if (value[0] == '\0')
+            break;
+        names.emplace_back(value);
+    }
+    g_WatchDirty[page] = 0;
+}
+
+bool SaveWatchPage(const std::string& file, int page)
+{
+    const std::vector<std::string>& names = g_WatchNames[page];
+    if (names.empty())
+        return ProfileDeleteSection(file, WatchSection(page));
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // A name enclosed in a pair of quotes would lose them when read back: it is kept in one more pair.
+        const std::string& name = names[i];
+        const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
+        lines.push_back(VarKey(i) + "=" + (quoted ? name.front() + name + name.back() : name));
+    }
+    return ProfileDeleteSection(file, WatchSection(page)) && ProfileWriteSection(file, WatchSection(page), lines);
+}
+
+void LoadOrder(const std::string& file)
+{
+    // A previous project's flags do not carry over into this one.
+    g_PrjIncludeSortByName = 0;
+    g_PrjLibrarySortByName = 0;
+    char value[kOrderValueChars + 1];
+    ProfileGetStringBuf(file, "ORDER", "IncludeSortName", "", value, sizeof value);
+    if (std::string(value) == "TRUE")
+        g_PrjIncludeSortByName = 1;
+    ProfileGetStringBuf(file, "ORDER", "LibrarySortName", "", value, sizeof value);
+    if (std::string(value) == "TRUE")
+        g_PrjLibrarySortByName = 1;
+}
+
+bool SaveOrder(const std::string& file)
+{
+    bool ok = ProfileDeleteSection(file, "ORDER");
+    if (g_PrjIncludeSortByName)
+        ok = ProfileWriteString(file, "ORDER", "IncludeSortName", "TRUE") && ok;
+    if (g_PrjLibrarySortByName)
+        ok = ProfileWriteString(file, "ORDER", "LibrarySortName", "TRUE") && ok;
+    return ok;
+}
+
+void LoadRegisterLayout(const std::string& file)
+{
+    // The whole section, however long: a layout cut short would be saved back cut.
+    std::string layout;
+    for (const auto& [key, value] : ProfileGetSection(file, "REGISTER_0")) {
+        layout += key;
+        if (!value.empty())
+            layout += "=" + value;
+        layout.push_back('\x01');
+    }
+    g_RegisterLayout = layout.empty() ? kDefaultRegisterLayout : layout;
+    g_RegisterDirty = 0;
+    g_RegisterRebuild = 1;
+}
+
+bool SaveRegisterLayout(const std::string& file)
+{
+    if (g_RegisterDirty == 0)
+        return true;
+    const std::vector<std::string> lines = DbgRegisterLayoutLines(g_RegisterDirty);
+    bool ok = ProfileDeleteSection(file, "REGISTER_0");
+    if (!lines.empty())
+        ok = ProfileWriteSection(file, "REGISTER_0", lines) && ok;
+    return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> DbgRegisterLayoutLines(int dirty)
+{
+    std::vector<std::string> lines;
+    if (dirty == 1) {
+        std::string line;
+        for (char c : g_RegisterLayout) {
+            if (c == '\x01') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line.push_back(c);
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+    } else if (dirty == 2) {
+        std::string line;
+        int onLine = 0;
+        std::size_t name = 0;
+        for (const WatchItem& item : g_RegisterItems) {
+            if (item.depth != 0)
+                continue;
+            if (name >= g_RegisterItemNames.size())
+                break;
+            line += g_RegisterItemNames[name++];
+            switch (item.GetFormat()) {
+            case kWfDecimal: line += ",d"; break;
+            case kWfBinary: line += ",b"; break;
+            case kWfChar: line += ",c"; break;
+            default: break;
+            }
+            if (++onLine == 5) {
+                lines.push_back(line);
+                line.clear();
+                onLine = 0;
+            } else {
+                line.push_back(' ');
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+bool DbgLoadSaveWatchSettings(int load, const std::string& file)
+{
+    bool ok = true;
+    for (int page = 0; page < kWatchPages; ++page) {
+        if (load)
+            LoadWatchPage(file, page);
+        else if (g_WatchDirty[page] != 0)
+            ok = SaveWatchPage(file, page) && ok;
+    }
+    if (load) {
+        LoadOrder(file);
+        LoadRegisterLayout(file);
+    } else {
+        ok = SaveOrder(file) && ok;
+        ok = SaveRegisterLayout(file) && ok;
+    }
+    return ok;
+}

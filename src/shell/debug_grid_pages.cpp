@@ -1,0 +1,47 @@
+#include "shell/debug_grid_pages.h"
+
+#include <QComboBox>
+
+#include "debugger/ui/auto_view.h"
+#include "debugger/watch_lists.h"
+#include "shell/bar_layout_files.h"
+#include "shell/output_bar.h"
+#include "shell/shared_dialogs.h"
+
+QWidget* UiGridPage(int kind)
+{
+    return DbgCreateGridPage(kind);
+}
+
+PageStateFn UiGridState()
+{
+    return [](QWidget* view, Archive& ar) { return DbgSerializeAutoViewState(view, ar, g_BarMode); };
+}
+
+void UiInstallGridPageHooks()
+{
+    DebugPageHooks& pages = UiDebugPageHooks();
+    pages.refreshRows = [](QWidget* view) {
+        if (auto* grid = qobject_cast<AutoView*>(view))
+            grid->RefreshRows();
+    };
+    pages.appendWatch = [](QWidget* view, const std::string& name) {
+        if (auto* grid = qobject_cast<AutoView*>(view))
+            grid->AppendVariable(name.c_str());
+    };
+    pages.callStack = [] { return g_CallStackTexts; };
+
+    AutoViewBarHooks& bars = AutoViewHooks();
+    bars.isDocked = [](QWidget* view) { return UiIsViewBarDocked(view) != 0; };
+    bars.toggleDocking = [](QWidget* view) { UiToggleViewBarDocking(view); };
+    bars.showBar = [](int bar) { UiShowBar(bar, 0); };
+    bars.redrawBars = [] { UiRedrawDebugBars(); };
+
+    g_WatchListHooks.setDebugPaneText = [](const char* text) { UiSetDebugPaneText(text); };
+    g_WatchListHooks.askString = UiAskString;
+    g_WatchListHooks.callStackMarkerChanged = [] { UiRedrawDebugBars(); };
+
+    if (g_VariableBar && g_VariableBar->Box())
+        QObject::connect(g_VariableBar->Box(), &QComboBox::activated, g_VariableBar,
+                         [](int index) { DbgSelectCallStackEntry(index); });
+}

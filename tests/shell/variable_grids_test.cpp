@@ -1,0 +1,445 @@
+// The variable and watch grids on a program built by the build driver, offscreen: what a page paints with and
+// without a session, names typed into the trailing row, the in-place edits' keys, the value limit, the keys of
+// the grid (Enter, Insert, Delete, End, C without Ctrl), the clipboard commands through their actions and keys,
+// the context menu, the format column, opening and closing a register's bits, the splitter, a drop of a name,
+// the layout state, and pictures of the three bars during a session on the bundled example.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "debugger/built_program_fixture.h"
+#include "debugger/watch_list_program.h"
+#include "debugger/target_values_ram.h"
+#include "debugger/ui/auto_view.h"
+#include "debugger/watch_lists.h"
+#include "platform/archive.h"
+#include "platform/run_state.h"
+#include "shell/bar_layout_files.h"
+#include "shell/dock_bars.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class GridTest : public BuiltProgramFixture {
+protected:
+    void SetUp() override
+    {
+        k7test::QtApp();
+        SetUpProgram("GRID.ASM");
+        BuildSource(kWatchListProgram);
+        ClearRunSnapshot();
+        g_DebuggerMode = 1;
+        g_DebugSessionOpen = 1;
+        ClearWatchListsForTest();
+    }
+    void TearDown() override
+    {
+        views_.clear();
+        ClearWatchListsForTest();
+        BuiltProgramFixture::TearDown();
+    }
+
+    // A grid of a page kind shown offscreen, 420 x 220, with the focus.
+    AutoView* Show(int kind)
+    {
+        views_.emplace_back(DbgCreateGridPage(kind));
+        AutoView* view = views_.back().get();
+        view->resize(420, 220);
+        view->show();
+        QApplication::setActiveWindow(view);
+        view->setFocus();
+        QApplication::processEvents();
+        view->RefreshRows();
+        return view;
+    }
+    int H(AutoView* v) const { return v->View().lineHeight; }
+    // The middle of a row's name and value cells (the row as the list counts it).
+    QPoint NameCell(AutoView* v, int row) { return {v->Grid().nameWidth - 8, v->RowRect(row).center().y()}; }
+    QPoint ValueCell(AutoView* v, int row) { return {v->Grid().nameWidth + v->Grid().formatWidth + 30, v->RowRect(row).center().y()}; }
+    void Click(AutoView* v, QPoint at) { QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at); }
+    CInPlaceEdit* Edit(AutoView* v) { return DbgOpenInPlaceEdit(v->viewport()); }
+    std::string CellText(AutoView* v, int row)
+    {
+        bool changed = false;
+        return v->Grid().ValueCell(row, &changed);
+    }
+
+    std::vector<std::unique_ptr<AutoView>> views_;
+};
+
+TEST_F(GridTest, NothingIsPaintedWithoutASession)
+{
+    AutoView* v = Show(4);
+    const QColor base = v->palette().color(QPalette::Base);
+    g_DebugSessionOpen = 0;
+    QImage blank = v->viewport()->grab().toImage();
+    EXPECT_FALSE(k7test::AnyPixel(blank, blank.rect(), [&](QColor c) { return c != base; }));
+    g_DebugSessionOpen = 1;
+    QImage shown = v->viewport()->grab().toImage();
+    EXPECT_TRUE(k7test::AnyPixel(shown, QRect(0, 0, 400, H(v)), [&](QColor c) { return c != base; }));
+}
+
+TEST_F(GridTest, NameTypedIntoTheTrailingRowAndItsValue)
+{
+    AutoView* v = Show(4);
+    Click(v, NameCell(v, 0));  // the trailing row is the current row: a name edit opens
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "");
+    QTest::keyClicks(edit, "count");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count"}));
+    EXPECT_EQ(g_WatchDirty[0], 2);
+    EXPECT_EQ(v->View().rowCount, 1);
+    EXPECT_EQ(v->EditState(), 0);
+    g_SimRam[0x23] = 0x2A;
+    EXPECT_EQ(CellText(v, 0), " 0x2A");
+
+    // An unknown name stays, painting the error text with the name typed.
+    v->AppendVariable("Nope");
+    EXPECT_EQ(CellText(v, 1), " Error: symbol \"Nope\" not found");
+}
+
+TEST_F(GridTest, EscRestoresTheNameAndTabCommits)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_Return);  // a top-level row without children: its name edit
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "count");
+    EXPECT_EQ(edit->selectedText().toStdString(), "count");
+    QTest::keyClicks(edit, "buf");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count"}));
+    QTest::keyClick(v, Qt::Key_Return);
+    edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "buf[1]");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"buf[1]"}));
+}
+
+TEST_F(GridTest, ValueEditKeepsTheTargetForTextAtOrAboveTheLimit)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    v->View().currentRow = 0;
+    g_SimRam[0x23] = 5;
+    struct Case {
+        const char* typed;
+        uint32_t stored;
+    } cases[] = {
+        {"300", 5},      // hexadecimal by default: 0x300, above the 8-bit limit
+        {"zz", 5},       // not a number
+        {"100", 5},      // 0x100: at the limit (256), dropped
+        {"7F", 0x7F},
+        {"0x10", 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Click(v, ValueCell(v, 0));
+        CInPlaceEdit* edit = Edit(v);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(g_SimRam[0x23] & 0xFF, c.stored);
+    }
+    // In decimal display the edit starts with the decimal text.
+    v->RunMenuCommand(kIdGridDecDisplay);
+    Click(v, ValueCell(v, 0));
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "16");
+    QTest::keyClicks(edit, "255");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g_SimRam[0x23] & 0xFF, 255u);
+    EXPECT_EQ(CellText(v, 0), " 255");
+}
+
+TEST_F(GridTest, InsertDeleteEndAndLettersWithoutCtrl)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    v->AppendVariable("buf");
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_End);
+    EXPECT_EQ(v->View().currentRow, 1);  // the last entry, not the trailing row
+    QTest::keyClick(v, Qt::Key_Insert);
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "buf[2]");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count", "buf[2]", "buf"}));
+    QApplication::clipboard()->setText("unchanged");
+    QTest::keyClick(v, Qt::Key_C);
+    QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "unchanged");
+    EXPECT_EQ(g_WatchNames[0].size(), 3u);
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_Delete);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"buf[2]", "buf"}));
+    EXPECT_EQ(g_WatchDirty[0], 2);
+}
+
+TEST_F(GridTest, ClipboardCommandsThroughTheirActionsAndKeys)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    v->View().currentRow = 1;  // the trailing row: nothing to copy or cut
+    v->UpdateCommandRules();
+    EXPECT_FALSE(v->CopyAction()->isEnabled());
+    EXPECT_FALSE(v->CutAction()->isEnabled());
+    EXPECT_EQ(v->CopyAction()->data().toInt(), 57634);
+    EXPECT_EQ(v->CutAction()->data().toInt(), 57635);
+    EXPECT_EQ(v->PasteAction()->data().toInt(), 57637);
+    EXPECT_EQ(v->CopyAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(v->CutAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(v->PasteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QApplication::clipboard()->setText("buf");
+    v->UpdateCommandRules();
+    EXPECT_TRUE(v->PasteAction()->isEnabled());
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count", "buf"}));
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "count");
+    QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"buf"}));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "count");
+
+    // A page without a trailing row: copy only.
+    AutoView* all = Show(12);
+    g_IoAllItems = {DbgResolveWatchName("PFLAG")};
+    g_IoAllNames = {"PFLAG"};
+    all->RefreshRows();
+    all->View().currentRow = 0;
+    all->UpdateCommandRules();
+    EXPECT_TRUE(all->CopyAction()->isEnabled());
+    EXPECT_FALSE(all->CutAction()->isEnabled());
+    EXPECT_FALSE(all->PasteAction()->isEnabled());
+    g_IoAllItems.clear();
+    g_IoAllNames.clear();
+}
+
+TEST_F(GridTest, ContextMenusAndPageFormats)
+{
+    struct Case {
+        int kind;
+        std::vector<std::string> items;
+    } cases[] = {
+        {4, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
+        {0, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
+        {8, {"Reset to default", "Docking View", "Hide"}},
+        {12, {"Docking View", "Hide"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        AutoView* v = Show(c.kind);
+        std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
+        std::vector<std::string> texts;
+        for (QAction* a : menu->actions())
+            texts.push_back(a->isSeparator() ? "" : a->text().toStdString());
+        EXPECT_EQ(texts, c.items);
+    }
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    g_SimRam[0x23] = 0x41;
+    std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
+    menu->actions()[2]->trigger();  // ASCLL Display
+    EXPECT_EQ(v->Grid().pageFormat, 3);
+    EXPECT_EQ(CellText(v, 0), " 'A'");
+    menu.reset(v->CreateContextMenu(nullptr));
+    EXPECT_TRUE(menu->actions()[2]->isChecked());
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(CellText(v, 0), " 65");
+}
+
+TEST_F(GridTest, RegisterPageFormatColumnAndBits)
+{
+    g_RegisterLayout = "count PFLAG\x01";
+    g_RegisterRebuild = 1;
+    DbgRebuildRegisterItems();
+    AutoView* v = Show(8);
+    ASSERT_EQ(v->View().rowCount, 2);
+    v->View().currentRow = 0;
+    const QPoint format(v->Grid().nameWidth + v->Grid().formatWidth / 2, v->RowRect(0).center().y());
+    std::vector<int> formats;
+    for (int i = 0; i < 4; ++i) {
+        Click(v, format);
+        formats.push_back(g_RegisterItems[0].GetFormat());
+    }
+    EXPECT_EQ(formats, (std::vector<int>{kWfDecimal, kWfBinary, kWfChar, kWfHex}));
+    EXPECT_EQ(g_RegisterDirty, 2);
+
+    // PFLAG has its bits under it: Enter opens and closes them.
+    v->View().currentRow = 1;
+    ASSERT_TRUE(IsParentKind(g_RegisterItems[1].GetKind()));
+    QTest::keyClick(v, Qt::Key_Return);
+    ASSERT_GT(g_RegisterItems.size(), 2u);
+    EXPECT_EQ(g_RegisterItems[2].depth, 1);
+    EXPECT_EQ(v->View().rowCount, static_cast<int>(g_RegisterItems.size()));
+    // A bit row keeps its format; the layout saved from the grid names only the entries.
+    v->View().currentRow = 2;
+    const int bitFormat = g_RegisterItems[2].GetFormat();
+    Click(v, QPoint(format.x(), v->RowRect(2).center().y()));
+    EXPECT_EQ(g_RegisterItems[2].GetFormat(), bitFormat);
+    v->View().currentRow = 1;
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(g_RegisterItems.size(), 2u);
+
+    // "Reset to default" through the menu.
+    std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(g_RegisterLayout, kDefaultRegisterLayout);
+    EXPECT_EQ(v->View().rowCount, static_cast<int>(g_RegisterItems.size()));
+}
+
+TEST_F(GridTest, AnArrayOpensAndAStopThatDropsItsRowsRecountsThePage)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("buf");
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_Return);  // the array's three elements open under it
+    EXPECT_EQ(v->View().rowCount, 4);
+    EXPECT_EQ(v->Grid().RowName(1), "buf[0]");
+    EXPECT_EQ(g_WatchItems[0][3].depth, 1);
+    g_WatchNames[0][0] = "count";
+    DbgRefreshWatchEntries();
+    v->viewport()->repaint();
+    EXPECT_EQ(v->View().rowCount, 1);
+}
+
+TEST_F(GridTest, SplitterDragKeepsTheNameColumnInTheWindow)
+{
+    AutoView* v = Show(4);
+    const int h = H(v);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(81, h / 2));
+    QTest::mouseMove(v->viewport(), QPoint(151, h / 2));
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(151, h / 2));
+    EXPECT_EQ(v->Grid().nameWidth, 150);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(150, h / 2));
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(-40, h / 2));
+    EXPECT_EQ(v->Grid().nameWidth, v->View().charWidth);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(v->Grid().nameWidth, h / 2));
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(5000, h / 2));
+    EXPECT_EQ(v->Grid().nameWidth, v->viewport()->width() - 5);
+}
+
+TEST_F(GridTest, ADroppedNameIsInsertedAtTheRow)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    QMimeData data;
+    data.setText("buf");
+    const QPoint at = v->RowRect(0).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(v->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(v->viewport(), &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"buf", "count"}));
+    // A page without a trailing row takes no drop.
+    AutoView* auto0 = Show(0);
+    QDragEnterEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(auto0->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(GridTest, LayoutStateInTheDebuggingLayoutOnly)
+{
+    AutoView* watch = Show(4);
+    AutoView* reg = Show(8);
+    watch->Grid().nameWidth = 120;
+    watch->Grid().pageFormat = 1;
+    Archive none = Archive::ForStoring();
+    EXPECT_EQ(DbgSerializeAutoViewState(watch, none, 3), 1);
+    EXPECT_TRUE(none.bytes().empty());
+    Archive ar = Archive::ForStoring();
+    EXPECT_EQ(DbgSerializeAutoViewState(watch, ar, 4), 1);
+    EXPECT_EQ(DbgSerializeAutoViewState(reg, ar, 4), 1);
+    EXPECT_EQ(ar.bytes(), std::string("\x78\0\0\0\x01\0\0\0\x50\0\0\0", 12));
+    Archive in = Archive::ForLoading(std::string("\x64\0\0\0\x03\0\0\0", 8));
+    EXPECT_EQ(DbgSerializeAutoViewState(watch, in, 4), 1);
+    EXPECT_EQ(watch->Grid().nameWidth, 100);
+    EXPECT_EQ(watch->Grid().pageFormat, 3);
+    Archive bad = Archive::ForLoading(std::string("\x64\0\0\0\x04\0\0\0", 8));
+    EXPECT_EQ(DbgSerializeAutoViewState(watch, bad, 4), 0);
+    EXPECT_EQ(watch->Grid().pageFormat, 3);
+}
+
+// The three bars during a session on the bundled example, saved as pictures.
+class GridBarsPictureTest : public BuiltProgramFixture {};
+
+TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
+{
+    k7test::QtApp();
+    SetUpProgram("DEMO7077.ASM");
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(K7_SOURCE_DIR) / "examples";
+    fs::copy_file(examples / "DEMODEFS.INC", fs::path(path_).parent_path() / "DEMODEFS.INC",
+                  fs::copy_options::overwrite_existing);
+    std::ifstream in(examples / "DEMO7077.ASM", std::ios::binary);
+    // Built in debugger mode, as a session's build is: the simulator's decoder knows the chip's instructions.
+    g_DebuggerMode = 1;
+    BuildSource(std::string(std::istreambuf_iterator<char>(in), {}));
+    ClearWatchListsForTest();
+    g_DebuggerMode = 1;
+    g_DebugSessionOpen = 1;
+    g_WatchNames[0] = {"Count", "Ticks", "Flags", "Missing"};
+    DbgResolveWatchLists();
+    g_TargetPc = 8;
+    DbgRefreshCallStackAndStatus();
+    {
+        QMainWindow frame;
+        g_BarMode = 0;
+        UiCreateDockingBars(frame, kFrameBarOptions);
+        frame.resize(900, 600);
+        UiRefreshSimuBars();
+        UiRefreshDebugViews();
+        const std::string dir = k7test::ShellPictureFolder();
+        for (auto [bar, name] : {std::pair{g_WatchBar, "grid_watch_bar.png"}, {g_VariableBar, "grid_variable_bar.png"},
+                                 {g_RegisterBar, "grid_register_bar.png"}}) {
+            ASSERT_NE(bar, nullptr);
+            bar->setFloating(true);
+            bar->resize(420, 260);
+            bar->show();
+            QApplication::processEvents();
+            auto* grid = qobject_cast<AutoView*>(bar->GetContentWindow());
+            ASSERT_NE(grid, nullptr) << name;
+            EXPECT_TRUE(bar->grab().save(QString::fromStdString(dir + "/" + name))) << name;
+        }
+        auto* watch = qobject_cast<AutoView*>(g_WatchBar->GetContentWindow());
+        EXPECT_EQ(watch->View().rowCount, 4);
+        auto* reg = qobject_cast<AutoView*>(g_RegisterBar->GetContentWindow());
+        EXPECT_GT(reg->View().rowCount, 0);
+        // The editor's "Add to Watch" appends to the page in front of the Watch bar.
+        UiAddWatch("Temp");
+        EXPECT_EQ(g_WatchNames[0].back(), "Temp");
+        EXPECT_EQ(watch->View().rowCount, 5);
+        EXPECT_EQ(g_WatchDirty[0], 2);
+        // The call-stack box holds entry 0, the procedure (or address) of the PC.
+        ASSERT_GT(g_VariableBar->Box()->count(), 0);
+        EXPECT_EQ(g_VariableBar->Box()->itemText(0).toStdString(), g_CallStackTexts[0]);
+    }
+    g_BarMode = 0;
+    g_TargetPc = 0;
+    ClearWatchListsForTest();
+}
+
+}  // namespace
