@@ -477,8 +477,9 @@ TEST_F(DebugViewsInTheWindow, ABinaryFileOpensReadOnlyInEachFormatAndBackAsText)
     // Save and Save As are off for it, through their items and keys; typing changes nothing.
     for (int id : {kCmdFileSave, kCmdFileSaveAs}) {
         EXPECT_FALSE(Frame().UpdateCommand(id).enabled) << id;
-        if (QAction* item = Item(id))
+        if (QAction* item = Item(id)) {
             EXPECT_FALSE(item->isEnabled()) << id;
+        }
     }
     QTest::keyClick(dump, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClicks(dump, "12");
@@ -523,8 +524,9 @@ TEST_F(DebugViewsInTheWindow, ABinaryFileOpensReadOnlyInEachFormatAndBackAsText)
     EXPECT_EQ(text->Document()->path(), path);
     const QList<QMdiSubWindow*> windows = Frame().MdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 1);
-    if (!windows[0]->isMaximized() && !windows[0]->isMinimized())
+    if (!windows[0]->isMaximized() && !windows[0]->isMinimized()) {
         EXPECT_EQ(windows[0]->geometry(), QRect(10, 20, 300, 200));
+    }
 }
 
 TEST_F(DebugViewsInTheWindow, ABinaryFileThatCannotBeReadDoesNotOpen)

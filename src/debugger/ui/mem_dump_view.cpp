@@ -25,11 +25,13 @@ QColor ColorOf(uint32_t rgb)
 
 MemDump::MemDump(DbgPageDataFn callback, QWidget* parent) : Text2_View(parent), m_model(View2())
 {
+    View2().charWidth = DbgRowCharWidth(m_rowFont);
     m_model.SetCallback(callback);
 }
 
 MemDump::MemDump(MemDumpDoc* doc, QWidget* parent) : Text2_View(parent), m_model(View2()), m_doc(doc)
 {
+    View2().charWidth = DbgRowCharWidth(m_rowFont);
     // A file shows its bytes first.
     if (doc)
         m_model.SetData(doc->Data(), doc->Size());
@@ -88,9 +90,16 @@ void MemDump::paintEvent(QPaintEvent*)
         if (runs.empty())
             break;
         const int y = row * v.RowPitch();
-        for (const DumpRun& run : runs) {
+        p.setPen(Qt::black);
+        p.drawText(0, y + ascent, QString::fromLatin1(runs[0].text.c_str()));
+        // Each unit at its own column, so that the group marks and the caret stand where the geometry says.
+        for (size_t i = 1; i < runs.size(); ++i) {
+            const DumpRun& run = runs[i];
             p.setPen(run.changed ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            p.drawText(run.column * v.charWidth, y + ascent, QString::fromLatin1(run.text.c_str()));
+            const int w = v.unitWidth;
+            for (size_t at = 0; at < run.text.size(); at += static_cast<size_t>(w))
+                p.drawText((run.column + static_cast<int>(at)) * v.charWidth, y + ascent,
+                           QString::fromLatin1(run.text.c_str() + at, std::min<int>(w, static_cast<int>(run.text.size() - at))));
         }
         painted = y + v.lineHeight;
     }
