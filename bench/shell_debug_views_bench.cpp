@@ -187,6 +187,7 @@ void BM_Bin16MbRepaint(benchmark::State& state)
     }
     MemDump view(&doc);
     ScrollAnywhereAndRepaint(state, view);
+    state.counters["units"] = view.Model().UnitsPerRow();
 }
 BENCHMARK(BM_Bin16MbRepaint)->Unit(benchmark::kMillisecond);
 

@@ -168,9 +168,9 @@ void DisView::paintEvent(QPaintEvent*)
             if (static_cast<int>(text.size()) > s.firstColumn) {
                 p.setClipRect(textArea);
                 p.setPen(KindColour(row.kind, palette()));
-                p.drawText(s.marginWidth, y + ascent,
-                           QString::fromLatin1(text.c_str() + s.firstColumn,
-                                               static_cast<int>(text.size()) - s.firstColumn));
+                DbgDrawCells(p, m_rawFont, s.marginWidth, y + ascent, s.charWidth,
+                             QString::fromLatin1(text.c_str() + s.firstColumn,
+                                                 static_cast<int>(text.size()) - s.firstColumn));
                 p.setClipping(false);
             }
         }

@@ -60,6 +60,7 @@ private:
     // The rows' font, taken once: fixed pitch, so its text needs no shaping.
     QFont m_rowFont = DbgRowFont();
     int m_rowAscent = QFontMetrics(m_rowFont).ascent();
+    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };
 
 // The listing built (freed first, so that the sources are read again); with a view, the view goes to the PC and

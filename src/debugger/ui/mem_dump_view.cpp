@@ -90,16 +90,14 @@ void MemDump::paintEvent(QPaintEvent*)
         if (runs.empty())
             break;
         const int y = row * v.RowPitch();
+        // Every character in its cell, so that the group marks and the caret stand where the geometry says.
         p.setPen(Qt::black);
-        p.drawText(0, y + ascent, QString::fromLatin1(runs[0].text.c_str()));
-        // Each unit at its own column, so that the group marks and the caret stand where the geometry says.
+        DbgDrawCells(p, m_rawFont, 0, y + ascent, v.charWidth, QString::fromLatin1(runs[0].text.c_str()));
         for (size_t i = 1; i < runs.size(); ++i) {
             const DumpRun& run = runs[i];
             p.setPen(run.changed ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            const int w = v.unitWidth;
-            for (size_t at = 0; at < run.text.size(); at += static_cast<size_t>(w))
-                p.drawText((run.column + static_cast<int>(at)) * v.charWidth, y + ascent,
-                           QString::fromLatin1(run.text.c_str() + at, std::min<int>(w, static_cast<int>(run.text.size() - at))));
+            DbgDrawCells(p, m_rawFont, run.column * v.charWidth, y + ascent, v.charWidth,
+                         QString::fromLatin1(run.text.c_str()));
         }
         painted = y + v.lineHeight;
     }

@@ -52,4 +52,5 @@ private:
     // The rows' font, taken once: fixed pitch, so its text needs no shaping.
     QFont m_rowFont = DbgRowFont();
     int m_rowAscent = QFontMetrics(m_rowFont).ascent();
+    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };
