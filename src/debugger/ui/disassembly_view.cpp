@@ -16,6 +16,7 @@
 #include "debugger/ui/text_view.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
+#include "platform/run_state.h"
 #include "shell/breakpoint_icons.h"
 #include "shell/shell_globals.h"
 #include "sim/sim_state.h"
@@ -154,6 +155,9 @@ void DisView::paintEvent(QPaintEvent*)
         const int ascent = m_rowAscent;
         const bool codeWords = s.showCodeWords != 0;
         const QRect textArea(s.marginWidth, 0, std::max(0, width - s.marginWidth), height);
+        // While a run goes the run thread writes the PC: the arrow comes back with the stop's repaint.
+        const bool pcKnown = !g_TargetBusy.load();
+        const uint32_t pc = pcKnown ? g_TargetPc : 0;
         for (int r = s.topRow; r < static_cast<int>(rows.size()) && y < height; ++r, y += s.lineHeight) {
             const ListingRow& row = rows[static_cast<size_t>(r)];
             const QRect icon(2, y + 1, std::max(1, s.marginWidth - 4), std::max(1, s.lineHeight - 2));
@@ -161,7 +165,7 @@ void DisView::paintEvent(QPaintEvent*)
                 const int iconId = DbgGetBreakpointIconAt(row.a, row.b);
                 if (iconId)
                     EditPaintBreakpointIcon(p, icon, iconId);
-            } else if (row.kind == kListingInstruction && static_cast<uint32_t>(row.b) == g_TargetPc) {
+            } else if (pcKnown && row.kind == kListingInstruction && static_cast<uint32_t>(row.b) == pc) {
                 EditPaintExecutionArrow(p, icon);
             }
             const std::string text = ListingRowText(g_DisListing, row, codeWords);
