@@ -306,6 +306,26 @@ TEST_F(ListingViewAlone, KeysMoveTheFreeCaretAndShowItsPosition)
     EXPECT_EQ(s.caretColumn, 3);
 }
 
+TEST_F(ListingViewAlone, TheNextStatementArrowShowsOnlyWhileTheTargetStands)
+{
+    // The PC (3) is the instruction of line 4, row 8: its margin holds the yellow arrow.
+    const DisViewState& s = view->State();
+    ASSERT_EQ(s.topRow, 0);
+    ASSERT_GT(s.pageRows, 8);
+    const QRect margin(0, 8 * s.lineHeight, s.marginWidth, s.lineHeight);
+    auto arrowShown = [&] {
+        const QImage image = view->viewport()->grab().toImage();
+        return k7test::AnyPixel(image, margin, [](QColor c) { return c == QColor(255, 255, 0); });
+    };
+    EXPECT_TRUE(arrowShown());
+    EXPECT_FALSE(k7test::AnyPixel(view->viewport()->grab().toImage(), QRect(0, 6 * s.lineHeight, s.marginWidth, s.lineHeight),
+                                  [](QColor c) { return c == QColor(255, 255, 0); }));
+    g_TargetBusy = 1;
+    EXPECT_FALSE(arrowShown());
+    g_TargetBusy = 0;
+    EXPECT_TRUE(arrowShown());
+}
+
 TEST_F(ListingViewAlone, TheWheelStopsAtTheLastPage)
 {
     for (int i = 0; i < 40; ++i)
