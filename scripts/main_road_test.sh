@@ -12,8 +12,9 @@
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
 # region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
 # message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
-# the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window
-# took to appear and how long F7 took to report "Success".
+# the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. In the debugging
+# session Alt+8 shows and hides the Disassembly bar; at the end File > Open opens a binary file as a dump. It also
+# prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
 set -euo pipefail
@@ -339,6 +340,9 @@ type_text "Main"
 send Return
 wait_for 10 "the main window to take the keys after Search Lable" window_active
 shot "search_label_done"
+# Alt+8 shows the Disassembly bar with the listing of the build at the PC, and Alt+8 again hides it.
+debug_key alt+8 "debug_disassembly_shown"
+debug_key alt+8 "debug_disassembly_hidden"
 debug_key F5 "debug_go" "stop message allowed"
 debug_key F5 "debug_break" "stop message allowed"
 debug_key shift+F5 "debug_session_ended"
@@ -644,6 +648,29 @@ wait_for 15 "the program to end after the window's close" program_ended
 recent_holds_source || fail "K7ASM.IN2 lost $source_file from the recent list"
 updater_says "$(printf 'args=1 [/RunByIDS]\nargs=0')" ||
     fail "the updater ran at start-up with AutoRun=0: $(cat "$updater_calls")"
+
+# ---- 9. File > Open of a binary file: a read-only dump document -------------------------------------------------
+# The file chosen in the Open dialog opens (it joins the recent list); Ctrl+S leaves it as it was.
+dump_file="$work/DUMP.BIN"
+printf '\x3c\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11' >"$dump_file"
+cp "$dump_file" "$outdir/dump_before.bin"
+open_window "reopened_for_dump"
+open_menu f
+send o
+wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+type_text "$dump_file"
+send Return
+wait_for 10 "the dump to open" window_active
+sleep 0.3
+shot "dump_opened"
+send ctrl+s
+sleep 0.3
+holds "$dump_file" "$outdir/dump_before.bin" || fail "Ctrl+S changed the dump's file"
+send alt+F4
+wait_for 15 "the program to end after the window's close" program_ended
+[ "$exit_status" = 0 ] || fail "closing the window with a dump open ended the program with status $exit_status"
+grep -qix "File1=$dump_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null ||
+    fail "the dump did not open: K7ASM.IN2 does not list $dump_file as File1"
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

@@ -39,6 +39,18 @@ enum : int {
     // The context menus of the docked views: the bar between docked and floating, and the bar hidden.
     kCmdBarDockingView = 32901,
     kCmdBarHide = 32902,
+    // The Memory bar's pages, the binary dump documents and the Disassembly bar's view.
+    kCmdMemUseHorzScroll = 32917,
+    kCmdDumpTextFormat = 32921,
+    kCmdDumpByteFormat = 32922,
+    kCmdDumpShortFormat = 32923,
+    kCmdDumpLongFormat = 32924,
+    kCmdDisCodeWords = 32925,
+    kCmdDisGoToSource = 32926,
+    kCmdDisShowNextStatement = 32927,
+    // The Edit menu's commands (clear to redo), which these views keep disabled.
+    kCmdEditRangeFirst = 57632,
+    kCmdEditRangeLast = 57644,
 
     // Run control.
     kCmdDebugReset = 32776,

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "debugger/breakpoints.h"
 
 void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId)
@@ -29,4 +31,17 @@ void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId)
     }
     default: break;
     }
+}
+
+void EditPaintExecutionArrow(QPainter& p, const QRect& icon)
+{
+    const int midY = icon.center().y();
+    const int shaft = std::max(1, icon.height() / 4);
+    const int headX = icon.left() + icon.width() / 2;
+    const QPoint arrow[7] = {{icon.left(), midY - shaft}, {headX, midY - shaft}, {headX, icon.top()},
+                             {icon.right(), midY},        {headX, icon.bottom()}, {headX, midY + shaft},
+                             {icon.left(), midY + shaft}};
+    p.setPen(QColor(0, 0, 0));
+    p.setBrush(QColor(255, 255, 0));
+    p.drawPolygon(arrow, 7);
 }

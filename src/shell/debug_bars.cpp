@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "debugger/ui/reg_view.h"
+#include "chip/chip_record.h"
 #include "editor/output_pane_model.h"
 #include "platform/ui/text_codec.h"
 #include "shell/dock_bars.h"
@@ -10,8 +11,13 @@
 
 std::vector<MemoryPageRow>& UiMemoryPageRows()
 {
-    static std::vector<MemoryPageRow> rows{
-        {"RAM 1", {}}, {"RAM 2", {}}, {"LCD", {}}, {"USB FIFO 0", {}}, {"USB FIFO 1", {}}, {"ROM", {}}};
+    // LCD and the USB FIFO windows only on chips that have them.
+    static std::vector<MemoryPageRow> rows{{"RAM 1", {}},
+                                           {"RAM 2", {}},
+                                           {"LCD", [] { return ChipAttributes::LcdSize != 0; }},
+                                           {"USB FIFO 0", [] { return ChipAttributes::UsbFifoSize[0] > 0; }},
+                                           {"USB FIFO 1", [] { return ChipAttributes::UsbFifoSize[1] > 0; }},
+                                           {"ROM", {}}};
     return rows;
 }
 
@@ -90,8 +96,8 @@ void UiRefreshDebugViews()
             box->setCurrentIndex(0);
     }
     UiRedrawDebugBars();
-    if (UiDebugPageHooks().showDisassemblyAtPc && g_DisassemblyBar && !g_DisassemblyBar->isHidden())
-        UiDebugPageHooks().showDisassemblyAtPc();
+    if (UiDebugPageHooks().refreshDisassembly)
+        UiDebugPageHooks().refreshDisassembly();
 }
 
 void UiRedrawDebugBars()

@@ -21,6 +21,7 @@
 #include "editor/output_pane_model.h"
 #include "platform/ui/text_codec.h"
 #include "shell/debug_grid_pages.h"
+#include "shell/debug_views.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
@@ -85,29 +86,6 @@ bool IsHorizontalArea(Qt::DockWidgetArea area)
 QMainWindow* FrameOf(const QWidget* w)
 {
     return qobject_cast<QMainWindow*>(w->parentWidget());
-}
-
-// The state kept by the pages whose views are not built yet, as their views will keep it.
-CBarPage* PageOf(QWidget* view)
-{
-    return qobject_cast<CBarPage*>(view);
-}
-
-// A page's one word of state, kept only in the layouts of one bar mode: the workspace pages' expand flags in the
-// layout kept across runs (mode 0), the memory pages' horizontal scrolling and the disassembly view's code words in
-// the debugging layout (mode 4).
-PageStateFn OneWordInMode(int mode)
-{
-    return [mode](QWidget* view, Archive& ar) {
-        CBarPage* page = PageOf(view);
-        if (g_BarMode != mode || !page)
-            return 1;
-        if (ar.IsStoring())
-            ar << page->state[0];
-        else
-            ar >> page->state[0];
-        return 1;
-    };
 }
 
 template <class Bar>
@@ -286,6 +264,7 @@ QMenu* CSizingControlBar::CreateBarMenu(QWidget* parent)
 void UiCreateDockingBars(QMainWindow& frame, int options)
 {
     g_BarOptions = options;
+    UiInstallDebugViewHooks();
     const QColor shadow = frame.palette().color(QPalette::Dark);
     g_GridDottedPen = QPen(shadow, 1, Qt::DotLine);
     g_GridSolidPen = QPen(shadow, 1, Qt::SolidLine);
@@ -325,8 +304,8 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
         const std::string name = "Watch " + std::to_string(i);
         watch->AddPage(name, UiGridPage(3 + i), UiGridState());
     }
-    for (const MemoryPageRow& row : UiMemoryPageRows())
-        memory->AddPage(row.name, new CBarPage(row.name), OneWordInMode(4));
+    for (size_t i = 0; i < UiMemoryPageRows().size(); ++i)
+        memory->AddPage(UiMemoryPageRows()[i].name, UiCreateMemoryPage(static_cast<int>(i)), DbgSerializeMemDumpState);
     variable->AddPage("Auto", UiGridPage(0), UiGridState());
     if (options & kBarOptionLocalPage)
         variable->AddPage("Local", UiGridPage(1), UiGridState());
@@ -342,8 +321,8 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     frame.addDockWidget(Qt::LeftDockWidgetArea, workspace);
     UiAddWorkspacePages(*workspace, options);
 
-    auto* disassembly = new CViewBar("Disassembly", kCmdViewDisassembly, new CBarPage("Disassembly"),
-                                     OneWordInMode(4), frame);
+    auto* disassembly =
+        new CViewBar("Disassembly", kCmdViewDisassembly, UiCreateDisassemblyView(), DbgSerializeDisViewState, frame);
     Forget(g_DisassemblyBar, disassembly);
     make(disassembly);
     frame.addDockWidget(Qt::TopDockWidgetArea, disassembly);

@@ -168,6 +168,7 @@ struct DebugPageHooks {
     std::function<void(QWidget* view)> reloadMemory;      // a memory page read again from its source
     std::function<void(QWidget* view, const std::string&)> appendWatch;
     std::function<void()> showDisassemblyAtPc;
+    std::function<void()> refreshDisassembly;             // after a stop: the listing's view to the PC
     std::function<std::vector<std::string>()> callStack;  // the call-stack entries' texts
 };
 DebugPageHooks& UiDebugPageHooks();

@@ -263,17 +263,8 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
         p.drawLine(icon.topLeft(), icon.bottomRight());
         p.drawLine(icon.topRight(), icon.bottomLeft());
     }
-    if (execution & kExecIconPc) {  // icon 370: the execution point, an arrow
-        const int midY = icon.center().y();
-        const int shaft = std::max(1, icon.height() / 4);
-        const int headX = icon.left() + icon.width() / 2;
-        const QPoint arrow[7] = {{icon.left(), midY - shaft},  {headX, midY - shaft}, {headX, icon.top()},
-                                 {icon.right(), midY},         {headX, icon.bottom()}, {headX, midY + shaft},
-                                 {icon.left(), midY + shaft}};
-        p.setPen(QColor(0, 0, 0));
-        p.setBrush(QColor(255, 255, 0));
-        p.drawPolygon(arrow, 7);
-    }
+    if (execution & kExecIconPc)  // icon 370: the execution point, an arrow
+        EditPaintExecutionArrow(p, icon);
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "debugger/source_lines.h"
+#include "debugger/ui/disassembly_view.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
@@ -115,7 +116,12 @@ public:
     void ShowSourcePosition(uint32_t line, int fileIndex) override { EditShowSourcePosition(line, fileIndex); }
     void ShowFileLine(const std::string& path, int line) override { EditShowFileLine(path, line); }
     int ActivateFileView(const std::string& path) override { return AppActivateEditView(path) ? 1 : 0; }
-    void RepaintMargins() override { EditRepaintAllMargins(); }
+    void RepaintMargins() override
+    {
+        EditRepaintAllMargins();
+        // The listing shows the breakpoints of its source lines too.
+        DbgInvalidateDisassemblyView();
+    }
 };
 
 QtDocumentHost g_host;

@@ -17,6 +17,8 @@
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "platform/title_tip.h"
+#include "debugger/mem_dump_doc.h"
+#include "shell/debug_views.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/bar_layout.h"
@@ -70,7 +72,8 @@ void ShellParts::CreateProgressDialog() { IceCreateProgressDialog(); }
 
 bool ShellParts::OpenDocument(const std::string& path)
 {
-    return EditOpenDocumentWindow(path);
+    // Binary files open as memory dumps, every other file in the editor.
+    return AppOpenDocumentByExtension(path, DbgIsMemDumpPath(path) ? kMemDumpExtension : "");
 }
 
 bool ShellParts::CreateToolBars(int menuId, int kind)

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "chip/chip_record.h"
 #include "builder/ui/workspace_page.h"
 #include "shell/edit_view.h"
 #include "platform/archive.h"
@@ -271,6 +272,9 @@ TEST_F(BarsAlone, SimulationBarsFollowTheMemoryRows)
     bool lcdThere = false;
     const std::vector<MemoryPageRow> before = UiMemoryPageRows();
     UiMemoryPageRows()[2].enabled = [&] { return lcdThere; };
+    // A chip with both USB FIFO windows.
+    const auto fifoBefore = ChipAttributes::UsbFifoSize[0], fifo1Before = ChipAttributes::UsbFifoSize[1];
+    ChipAttributes::UsbFifoSize[0] = ChipAttributes::UsbFifoSize[1] = 64;
     std::vector<QWidget*> reloaded;
     UiDebugPageHooks().reloadMemory = [&](QWidget* view) { reloaded.push_back(view); };
     g_TraceRingsReset = 1;
@@ -283,7 +287,19 @@ TEST_F(BarsAlone, SimulationBarsFollowTheMemoryRows)
     UiRefreshSimuBars();
     EXPECT_EQ(TabTexts(g_MemoryBar),
               (std::vector<std::string>{"RAM 1", "RAM 2", "LCD", "USB FIFO 0", "USB FIFO 1", "ROM"}));
+    // The LCD and FIFO pages follow the chip: without LCD RAM and with only the first window.
     UiMemoryPageRows() = before;
+    ChipAttributes::UsbFifoSize[1] = 0;
+    const auto lcdBefore = ChipAttributes::LcdSize;
+    ChipAttributes::LcdSize = 0;
+    UiRefreshSimuBars();
+    EXPECT_EQ(TabTexts(g_MemoryBar), (std::vector<std::string>{"RAM 1", "RAM 2", "USB FIFO 0", "ROM"}));
+    ChipAttributes::LcdSize = 32;
+    UiRefreshSimuBars();
+    EXPECT_EQ(TabTexts(g_MemoryBar), (std::vector<std::string>{"RAM 1", "RAM 2", "LCD", "USB FIFO 0", "ROM"}));
+    ChipAttributes::LcdSize = lcdBefore;
+    ChipAttributes::UsbFifoSize[0] = fifoBefore;
+    ChipAttributes::UsbFifoSize[1] = fifo1Before;
     UiDebugPageHooks() = DebugPageHooks{};
 }
 
@@ -780,7 +796,11 @@ TEST_F(BarsInTheWindow, EachModeKeepsTheLayoutLeftInIt)
     ASSERT_EQ(g_BarMode, 2);
     // Mode 2 as the user leaves it: no Output bar.
     UiShowBar(2, 0);
-    // Mode 4, first time: the default set.
+    // Mode 4, first time: the default set (on a chip with every memory page).
+    const auto lcdBefore = ChipAttributes::LcdSize;
+    const auto fifoBefore = ChipAttributes::UsbFifoSize[0], fifo1Before = ChipAttributes::UsbFifoSize[1];
+    ChipAttributes::LcdSize = 32;
+    ChipAttributes::UsbFifoSize[0] = ChipAttributes::UsbFifoSize[1] = 64;
     g_DebugSessionOpen = 1;
     UiSetBarMode(4);
     EXPECT_TRUE(fs::exists(Temp("Null_BarState.LC1")));
@@ -811,6 +831,9 @@ TEST_F(BarsInTheWindow, EachModeKeepsTheLayoutLeftInIt)
     EXPECT_EQ(g_MemoryBar->CurrentPage(), 5);
     UiSetBarMode(3);
     EXPECT_TRUE(g_WatchBar->isHidden());
+    ChipAttributes::LcdSize = lcdBefore;
+    ChipAttributes::UsbFifoSize[0] = fifoBefore;
+    ChipAttributes::UsbFifoSize[1] = fifo1Before;
     UiSetBarMode(2);
     EXPECT_TRUE(g_OutputBar->isHidden());
     EXPECT_EQ(UiIsBarMode(2), 1);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "editor/edit_document.h"
 #include "editor/edit_keywords.h"
@@ -86,6 +87,7 @@ void ProgramWindowTest::SetUp()
 {
     QtApp();
     m_folderBefore = g_ProgramFolder;
+    m_headlessBarModeBefore = HeadlessUi().barMode;
     AppSetProgramFolder(program.folder());
 }
 
@@ -96,6 +98,9 @@ void ProgramWindowTest::TearDown()
     app.reset();
     g_CmdLineNoUi = g_CmdLineBatch = 0;
     AppSetProgramFolder(m_folderBefore);
+    // The program's last bar-mode switches (as its window closes) reach the process's headless services: the
+    // tests after this one start from the mode they had.
+    HeadlessUi().barMode = m_headlessBarModeBefore;
 }
 
 void ProgramWindowTest::Start(std::vector<std::string> args)

@@ -223,6 +223,7 @@ protected:
 
 private:
     std::string m_folderBefore;
+    int m_headlessBarModeBefore = 0;
 };
 
 }  // namespace k7test

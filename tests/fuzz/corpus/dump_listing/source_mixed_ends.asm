@@ -1,0 +1,5 @@
+	ORG	0
+Start:	JMP	StartLoop:
+	NOP
+
+	; the end
