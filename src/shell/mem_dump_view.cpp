@@ -1,4 +1,4 @@
-#include "debugger/ui/mem_dump_view.h"
+#include "shell/mem_dump_view.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 #include "debugger/mem_dump_doc.h"
-#include "debugger/ui/command_menu.h"
+#include "shell/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "platform/command_ids.h"
 

@@ -1,4 +1,4 @@
-#include "debugger/ui/disassembly_view.h"
+#include "shell/disassembly_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,7 +11,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/text_view_state.h"
-#include "debugger/ui/command_menu.h"
+#include "shell/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/text_view.h"
 #include "platform/command_ids.h"

@@ -1,4 +1,4 @@
-#include "debugger/ui/command_menu.h"
+#include "shell/command_menu.h"
 
 #include <QMenu>
 
