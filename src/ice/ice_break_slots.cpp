@@ -7,13 +7,13 @@
 #include "ice/ice_break_board.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_run.h"
 #include "ice/ice_t0_step.h"
 #include "platform/run_state.h"
 
 IceBreakPools g_IceBreakPools;
 uint32_t (*g_IceScanLimitHook)() = nullptr;
 int g_IceBreakRunTarget = -1;
-int g_IceRunTargetEnd = -1;
 
 namespace {
 
@@ -256,6 +256,7 @@ int IceScanLineBreak(int file, int line, int window)
     const uint32_t limit = ScanLimit();
     int keptStart = -1;
     int keptEnd = -1;
+    int target = -1;  // the last run start kept: it stays the target even once planted
     bool windowOpen = false;
     bool incomplete = false;
     int matches = 0;
@@ -275,7 +276,7 @@ int IceScanLineBreak(int file, int line, int window)
         plantKept();
         ++matches;
         if (matches == 1) {
-            keptStart = static_cast<int>(a);
+            keptStart = target = static_cast<int>(a);
             if (!software) {
                 if (!g_IceWindowStep) {
                     incomplete = true;
@@ -293,15 +294,15 @@ int IceScanLineBreak(int file, int line, int window)
             SetBreakByte(a, kBreakByteSoftware);
             return a;
         } else {
-            keptStart = static_cast<int>(a);
+            keptStart = target = static_cast<int>(a);
         }
         const uint32_t end = RunEnd(a, limit);
         if (end > a)
             keptEnd = static_cast<int>(end);
         return end;
     });
-    g_IceRunTarget = g_IceBreakRunTarget = keptStart;
-    g_IceRunTargetEnd = keptEnd;
+    g_IceRunTarget = g_IceBreakRunTarget = target;
+    g_IceRunTargetEnd = keptStart >= 0 ? keptEnd : -1;
     if (!incomplete)
         return matches;
     if (matches > 1)

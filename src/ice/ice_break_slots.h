@@ -72,10 +72,9 @@ void IceSetBreakPassCount(int count);
 // last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
 // its contiguous addresses, the last one left in g_IceRunTarget and g_IceRunTargetEnd (-1: one address). Without
 // software breakpoints only the first run is kept, as a window when the board steps in one (g_IceWindowStep). The
-// number of matches, or 0 when the line cannot be caught this way (its marks then undone when it had more than one
+// target is the last run kept, even when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then undone when it had more than one
 // match).
 int IceScanLineBreak(int file, int line, int window);
-extern int g_IceRunTargetEnd;
 
 // Frees a chain of range slots from its head, a single-address slot, a counted slot (0 frees them all).
 void IceClearBreakRangeChain(int firstSlot);

@@ -11,6 +11,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_t0_row.h"
+#include "ice/ice_t0_run.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_step.h"
 #include "ice_t0_fixture.h"
@@ -239,6 +240,12 @@ TEST_F(IceBreakBoardTest, RunToCursorScanKeepsTheLastRunAsAWindow)
     EXPECT_EQ(Byte(0x30), kBreakByteSoftware);
     EXPECT_EQ(Byte(0x31), kBreakByteSoftware);
     EXPECT_EQ(Byte(0x38), kBreakByteCode);
+    IceUnmarkLineBreak(kFile, 4);
+    // Without the window flag every match is planted; the first stays the target.
+    EXPECT_EQ(IceScanLineBreak(kFile, 4, 0), 3);
+    EXPECT_EQ(g_IceRunTarget, 0x30);
+    for (uint32_t a : {0x30u, 0x31u, 0x38u})
+        EXPECT_EQ(Byte(a), kBreakByteSoftware) << a;
     IceUnmarkLineBreak(kFile, 4);
 
     // Without them the first run is a window when the board steps in one; a second run cannot be caught.
