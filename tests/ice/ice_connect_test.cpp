@@ -3,6 +3,7 @@
 // and the quick re-initialisation of an E.V. board that leaves the USB side alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -302,6 +303,24 @@ TEST_F(IceConnectTest, TheEvDetectionOpensTheGateOnlyForItself)
     g_IceDetectType1 = [](int port) { return port == 0x278 ? 1 : 0; };
     EXPECT_EQ(IceDetectType(0x278), kIcePrinterPort1);
     g_IceDetectType1 = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A machine whose kernel serves no printer port: the connect ends at once, with nothing to tell and nothing
+// searched.
+TEST_F(IceConnectTest, NoPrinterPortOnTheMachineIsNothingAttached)
+{
+    FakeParportKernel bare;  // stands in front of the fixture's kernel: no ports at all
+    EXPECT_EQ(IceConnect(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(g_IceActivePort, 0);
+    EXPECT_EQ(g_IceType, kIceNone);
+    EXPECT_EQ(g_IcePortMask, 0xFF);
+    EXPECT_TRUE(std::none_of(bare.calls.begin(), bare.calls.end(),
+                             [](const std::string& c) { return c.rfind("open", 0) == 0; }));
 }
 
 }  // namespace
