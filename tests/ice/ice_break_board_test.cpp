@@ -261,3 +261,61 @@ TEST_F(IceBreakBoardTest, RunToCursorScanKeepsTheLastRunAsAWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// The board runs a loop of four words at 0x10 (the last jumps back); armed slots stop it where the line's code
+// starts, a pass counter lets passes through first, and the reset's command 9 with 2 empties the slots.
+class IceBreakBoardRunTest : public IceBreakBoardTest {
+protected:
+    void SetUp() override
+    {
+        IceBreakBoardTest::SetUp();
+        board.coreRuns = true;
+        board.ram[0xDF] = 7;
+        for (uint32_t a = 0x10; a < 0x13; ++a)
+            board.PutCode(a, 0x2D00);
+        board.PutCode(0x13, 0x8010);
+        Line(3, {0x12});
+    }
+    // Starts the core at 0x10 and waits (on the virtual clock) until it halts: the passes it made over 0x12.
+    long RunToStop()
+    {
+        board.ram[0xCF] = 0;
+        board.result = 0x10;
+        const long before = board.executed;
+        IceT0SendCommand(7, 0, kIceNoOperand, kIceNoOperand);
+        for (int i = 0; i < 2000 && !board.halted; ++i)
+            IceT0ReadStatus();
+        return (board.executed - before + 2) / 4;
+    }
+};
+
+TEST_F(IceBreakBoardRunTest, ARangeSlotStopsWhereTheLineStartsAndThePassCounterLetsPassesThrough)
+{
+    int slot = 0;
+    ASSERT_EQ(IceArmHwLineBreak(kFile, 3, &slot), 1);
+    ASSERT_EQ(slot, 1);
+    EXPECT_EQ(RunToStop(), 1);
+    EXPECT_TRUE(board.halted);
+    EXPECT_EQ(board.pc, 0x12);
+
+    // A counted hardware breakpoint with pass count 3 on the same line: the third pass stops.
+    IceClearBreakRangeChain(slot);
+    ASSERT_EQ(IceArmCountedHwLineBreak(kFile, 3, &slot), 1);
+    ASSERT_EQ(slot, 1);
+    // The single slot is the pass counter's: its address and count go to the board together.
+    IceSetBreakPassCount(3);
+    EXPECT_EQ(RunToStop(), 3);
+    EXPECT_EQ(board.pc, 0x12);
+
+    // The reset's clear empties the board: the loop runs on until it is halted.
+    IceResetBreakHardware(1);
+    EXPECT_TRUE(board.slots.address.empty());
+    board.instructionsPerMs = 10;
+    RunToStop();
+    EXPECT_FALSE(board.halted);
+    IceT0SendCommand(7, 0x80, kIceNoOperand, kIceNoOperand);
+}
+
+}  // namespace

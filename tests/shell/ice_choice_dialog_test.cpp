@@ -131,12 +131,12 @@ TEST_F(IceChoiceDialogTest, TheLinkAsksThroughTheDialog)
     k_IcePortCandidates[2] = 0;
     {
         k7test::DialogAnswerer answerer([](QWidget* w) {
-        auto* dialog = qobject_cast<CIceChoiceDlg*>(w);
-        ASSERT_NE(dialog, nullptr);
-        const std::string picture = k7test::ShellPictureFolder() + "/ice_choice_dialog.png";
-        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(picture)));
-        EXPECT_GT(std::filesystem::file_size(picture), 500u);
-        dialog->Button(1)->click();
+            auto* dialog = qobject_cast<CIceChoiceDlg*>(w);
+            ASSERT_NE(dialog, nullptr);
+            const std::string picture = k7test::ShellPictureFolder() + "/ice_choice_dialog.png";
+            EXPECT_TRUE(dialog->grab().save(QString::fromStdString(picture)));
+            EXPECT_GT(std::filesystem::file_size(picture), 500u);
+            dialog->Button(1)->click();
         });
         EXPECT_EQ(IceChoosePort(0x03), 1);
     }

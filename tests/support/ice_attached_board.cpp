@@ -8,7 +8,10 @@
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
+#include "ice/ice_ev_identify.h"
+#include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_t0_buffer_ram.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
@@ -24,6 +27,7 @@ struct IceAttachedBoard::Saved {
     std::string runtime;
     bool hadRuntime = false;
     std::string programFolder = g_ProgramFolder;
+    IceEvChipTraits chip = g_IceEvChip;
 };
 
 IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
@@ -49,6 +53,15 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     board.idWord = 0x8811;
     board.expectedStream = {0xFF, 0x81, 0x42};
     board.stopWords[2] = 0x0040;
+    // The chip is one that this board generation emulates as it is.
+    g_IceEvChip.iceMode = 1;
+    // The buffer RAM of the family's board kind, all chips present and working.
+    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[1].board];
+    board.ramBase = kind.base;
+    board.ramSpan = kind.chipBytes;
+    board.ramChips.assign(static_cast<size_t>(kind.chips), {});
+    for (IceEvBoardModel::RamChip& chip : board.ramChips)
+        chip.size = kind.chipBytes;
     g_IceDirectPortIo = 0;
     g_CfgEvPower = 1;
     g_CfgEvClockSel = 2;
@@ -87,6 +100,7 @@ IceAttachedBoard::~IceAttachedBoard()
     g_CfgIceLoad = saved_->settings[4];
     g_CfgAddPort = saved_->addPort;
     AppSetProgramFolder(saved_->programFolder);
+    g_IceEvChip = saved_->chip;
     if (saved_->hadRuntime)
         setenv("XDG_RUNTIME_DIR", saved_->runtime.c_str(), 1);
     else
