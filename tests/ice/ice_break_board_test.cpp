@@ -311,7 +311,7 @@ TEST_F(IceBreakBoardRunTest, ARangeSlotStopsWhereTheLineStartsAndThePassCounterL
 
     // The reset's clear empties the board: the loop runs on until it is halted.
     IceResetBreakHardware(1);
-    EXPECT_TRUE(board.slots.address.empty());
+    EXPECT_TRUE(board.breakSlots.address.empty());
     board.instructionsPerMs = 10;
     RunToStop();
     EXPECT_FALSE(board.halted);

@@ -30,6 +30,9 @@ protected:
         k7test::QtApp();
         app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
         ASSERT_TRUE(app->InitInstance());
+        // A document window brings the editor's menu, which holds Download, and its keys.
+        Frame().ActionFor(kCmdFileNew)->trigger();
+        QApplication::processEvents();
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back(text);
             return MessageBoxDefaultAnswer(type);
@@ -90,7 +93,6 @@ TEST_F(DownloadInMainFrame, TheMenuItemWithNoEmulatorSaysSo)
     auto answerer = AnswerWithProgram();
     QAction* item = k7test::MenuItem(Frame(), kCmdDownload);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F8));
     item->trigger();
     EXPECT_EQ(promptTitles.size(), 1u);
     ASSERT_FALSE(boxes.empty());

@@ -186,7 +186,7 @@ public:
         int passesToLet = 0;
         int passesSeen = 0;
         long stops = 0;
-    } slots;
+    } breakSlots;
     // Installs the virtual clock as the paced wait's clock too: its sleeps move the virtual clock on (restored by
     // the destructor).
     void UseVirtualPacedSleep();

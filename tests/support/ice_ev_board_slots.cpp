@@ -16,28 +16,28 @@ void IceEvBoardModel::SlotCommand()
     const uint32_t address = static_cast<uint32_t>((op1_ & 0xFF) | (op2_ & 0xFF) << 8 | (op3_ & 0xFF) << 16);
     switch (command_) {
     case kCmdSelect:
-        slots.selected = op1_;
+        breakSlots.selected = op1_;
         if (op1_ == 0) {
-            slots.passesToLet = (256 - op2_) & 0xFF;
-            slots.passesSeen = 0;
+            breakSlots.passesToLet = (256 - op2_) & 0xFF;
+            breakSlots.passesSeen = 0;
         }
         break;
     case kCmdSlotAddress:
-        if (slots.selected > 0 && slots.selected != kNoSlot) {
+        if (breakSlots.selected > 0 && breakSlots.selected != kNoSlot) {
             if (address == kDisabled)
-                slots.address.erase(slots.selected);
+                breakSlots.address.erase(breakSlots.selected);
             else
-                slots.address[slots.selected] = address;
+                breakSlots.address[breakSlots.selected] = address;
         }
         break;
     case kCmdPassAddress:
-        slots.passAddress = address;
+        breakSlots.passAddress = address;
         break;
     case kCmdClear:
         if (op1_ == kClearAll) {
-            const long stops = slots.stops;
-            slots = Slots{};
-            slots.stops = stops;
+            const long stops = breakSlots.stops;
+            breakSlots = Slots{};
+            breakSlots.stops = stops;
         }
         break;
     default:
@@ -48,20 +48,20 @@ void IceEvBoardModel::SlotCommand()
 bool IceEvBoardModel::SlotStop()
 {
     const auto at = static_cast<uint32_t>(pc);
-    for (const auto& [slot, address] : slots.address) {
+    for (const auto& [slot, address] : breakSlots.address) {
         if (address == at) {
-            ++slots.stops;
+            ++breakSlots.stops;
             return true;
         }
     }
     // The single-address slot is the pass counter's: address 0 is where the reset leaves it, unarmed.
-    if (slots.passAddress == 0 || slots.passAddress != at)
+    if (breakSlots.passAddress == 0 || breakSlots.passAddress != at)
         return false;
-    if (slots.passesSeen < slots.passesToLet) {
-        ++slots.passesSeen;
+    if (breakSlots.passesSeen < breakSlots.passesToLet) {
+        ++breakSlots.passesSeen;
         return false;
     }
-    slots.passesSeen = 0;
-    ++slots.stops;
+    breakSlots.passesSeen = 0;
+    ++breakSlots.stops;
     return true;
 }
