@@ -324,3 +324,31 @@ TEST_F(IceConnectTest, NoPrinterPortOnTheMachineIsNothingAttached)
 }
 
 }  // namespace
+
+namespace {
+
+// The reconnect before a FLASH download: the board kept is set up again, else one is searched for; the same
+// board failing again gives up and forgets the port.
+TEST_F(IceConnectTest, TheReconnectOfAnEvBoard)
+{
+    Place(At::Dead, At::Ev, At::Dead);
+    ASSERT_EQ(IceConnect(), 1);
+    ForgetAccesses();
+    g_initialised = 0;
+    // Kept and set up again: no search.
+    EXPECT_EQ(IceReconnectEv(), 1);
+    EXPECT_EQ(g_initialised, 1);
+    EXPECT_EQ(Accesses(0), 0);
+    // The kept board fails: the search finds that same board, so the reconnect gives up.
+    g_initResult = 0;
+    EXPECT_EQ(IceReconnectEv(), 0);
+    EXPECT_EQ(g_IceActivePort, 0);
+    EXPECT_EQ(g_IceType, kIceNone);
+    // With no emulator in use a board found by the search is set up.
+    g_initResult = 1;
+    EXPECT_EQ(IceReconnectEv(), 1);
+    EXPECT_EQ(g_IceActivePort, 0x278);
+    EXPECT_EQ(g_IceType, kIcePrinterPort0);
+}
+
+}  // namespace

@@ -144,7 +144,8 @@ public:
     // 4 steps over calls, 0x0C steps out (runs until a return leaves the level it started on), 0x10 ends both.
     // The stepping window (command 14 start, 15 end, three address bytes low first): a plain window keeps the
     // core running while its PC stays inside (over calls: or while it is deeper in the stack than where it
-    // started); an armed one (command 142) stops the core before it runs an address inside.
+    // started); an armed one (command 142) stops the core before it runs an address inside (the address it was
+    // started on excepted).
     // The trace keeps the address of every instruction run in 0x400 entries; its write position (read with
     // transaction (5, 10) and four nibbles) is the next entry with bit 0x400 set once it wrapped; command 10
     // (-, low, high) shows entry (index & 0x3FF) on the status nibbles. Stop reasons (read with transaction (5, 22)
@@ -251,7 +252,7 @@ private:
     int startLevel_ = 0;      // the stack level the run started on
     bool traceView_ = false;  // the status nibbles show trace entry traceIndex_
     int traceIndex_ = 0;
-    bool pcTaken_ = false;    // family 17: the pulse took a reloaded PC
+    bool justStarted_ = false;  // the core has not run an instruction since it was started
 
     int base_;
     uint8_t data_ = 0;
