@@ -29,6 +29,7 @@
 #include "ice/ice_report.h"
 #include "platform/notify.h"
 #include "ice/ice_services.h"
+#include "ice/ice_t0_row.h"
 #include "ice/ice_t0_run.h"
 #include "platform/editor_services.h"
 #include "sim/lcd_model.h"
@@ -85,6 +86,8 @@ void CoreInstall()
                       }};
     g_IceHostHooks.accumulator = [] { return static_cast<int>(g_SimCpu.a & 0xFF); };
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
+    // The emulator dispatch's rows: each kind's command layer.
+    IceInstallType0Row();
     // A run on the E.V. board: the simulator's run frame and pseudo-instructions, the breakpoint test and the
     // RAM-access ring, the Run window, the cycle counter, and the main window following the PC; every run routine
     // latches its stop (the trace pointer and the cycle counter) before the debugger is told of the stop.

@@ -49,6 +49,7 @@
 #include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
+#include "shell/download_commands.h"
 #include "shell/run_commands.h"
 #include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
@@ -609,6 +610,8 @@ void CMainFrame::InstallFrameCommands()
     AppInstallRunCommands(map);
     // Fill RAM, Search Label, Register Break.
     AppInstallDebugToolCommands(map);
+    // Download (F8): a program file onto the emulator, which then runs it freely.
+    AppInstallDownloadCommand(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------

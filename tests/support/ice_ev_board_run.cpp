@@ -98,6 +98,7 @@ void IceEvBoardModel::RunCommand()
 {
     if (command_ != 10)
         traceView_ = false;
+    SlotCommand();
     const int address = op1_ | op2_ << 8 | op3_ << 16;
     switch (command_) {
     case 7:
@@ -250,6 +251,10 @@ void IceEvBoardModel::Advance()
         const bool wasReturn = (CodeWord(static_cast<uint32_t>(pc)) & 0xFE00) == 0x0E00;
         if (!StepInstruction()) {
             Halt();  // the break word
+            break;
+        }
+        if (SlotStop()) {
+            Halt();
             break;
         }
         if ((stopReasons & kReasonPattern) && (controlFlags & kStopOnPattern)) {
