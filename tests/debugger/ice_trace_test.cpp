@@ -39,14 +39,14 @@ protected:
         DbgCoreFixture::SetUp();
         g_trace = &trace;
         IceDispatchTable table;
-        table.readTracePointer = [] { return g_trace->writePointer; };
-        table.setTracePointer = [](int position) {
+        table.t0.readTracePointer = [] { return g_trace->writePointer; };
+        table.t0.setTracePointer = [](int position) {
             g_trace->selected = position;
             g_trace->positionsSent.push_back(position);
         };
-        table.readTraceRecord = [] { return g_trace->records[static_cast<size_t>(g_trace->selected & 0x3FF)]; };
-        table.readCycleCounter = [] { return g_trace->cycles; };
-        table.endStopReads = [] { ++g_trace->stopReadsEnded; };
+        table.t0.readTraceRecord = [] { return g_trace->records[static_cast<size_t>(g_trace->selected & 0x3FF)]; };
+        table.t0.readCycleCounter = [] { return g_trace->cycles; };
+        table.t0.endStopReads = [] { ++g_trace->stopReadsEnded; };
         before_ = IceSetDispatchTable(&table);
         g_IceType = kIcePrinterPort0;
         savedFamily_ = g_IceFamily;

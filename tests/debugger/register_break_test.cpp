@@ -24,7 +24,8 @@ protected:
         saved_ = g_RegisterBreak;
         savedCpu_ = g_SimCpu;
         g_RegisterBreak = RegisterBreakSettings{};
-        g_IceAttached = 1;
+        savedType_ = g_IceType;
+        ice.Attach();
         g_SimRunControl.stopReason = 0;
         g_IceSwBreakResume = 0;
     }
@@ -33,6 +34,7 @@ protected:
         g_RegisterBreak = saved_;
         g_SimCpu = savedCpu_;
         g_IceAttached = 0;
+        g_IceType = savedType_;
         g_SimRunControl.stopReason = 0;
         g_IceSwBreakResume = 0;
         *ImgGetCodeWordPtr(kPc) = 0;
@@ -60,6 +62,7 @@ protected:
 
     static constexpr uint32_t kPc = 0x0240;
     FakeIceDispatch ice;
+    int savedType_ = -1;
 
 private:
     RegisterBreakSettings saved_;

@@ -257,7 +257,7 @@ TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
     g_IceType = 0;
     g_IceRegBreakSupported = 4;
     IceDispatchTable table;
-    table.sendRegisterBreak = [](int mode, int high, int low) {
+    table.t0.sendRegisterBreak = [](int mode, int high, int low) {
         g_sentBreaks.push_back(std::to_string(mode) + " " + std::to_string(high) + " " + std::to_string(low));
     };
     const IceDispatchTable before = IceSetDispatchTable(&table);
