@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -16,6 +18,8 @@
 #include <optional>
 
 #include "builder/build_globals.h"
+#include "ice/ice_clock_select.h"
+#include "ice/ui/clock_control_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
@@ -241,6 +245,7 @@ protected:
         g_CfgOptimization = 0;
         g_CfgAddPort = 0;
         g_CfgSwBreakMode = 0;
+        g_CfgEvClock = g_CfgEvClockSel = 0;
         AppSetProgramFolder(m_folderBefore);
         fs::remove_all(folder);
     }
@@ -424,6 +429,127 @@ TEST_F(RunningProgram, LastProjectThatDoesNotOpenIsAskedForUntilCancelled)
     // At the end no project is recorded.
     AppSaveProjectSetting();
     EXPECT_EQ(ProfileGetString(folder + "/K7ASM.INI", "INI", "Project", "<missing>"), "");
+}
+
+// ---- the E.V. clock dialog ----------------------------------------------------------------------------------------
+
+TEST(ClockSelectText, TextByRangeAndValue)
+{
+    struct Case {
+        int range, value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 500, "Clock select : Stop"}, Case{1, 500, "Clock select : 50.0 MHz"},
+                          Case{2, 500, "Clock select : 5.00 MHz"}, Case{3, 500, "Clock select : 500 KHz"},
+                          Case{4, 500, "Clock select : 50.0 KHz"}, Case{2, 105, "Clock select : 1.05 MHz"},
+                          Case{1, 999, "Clock select : 99.9 MHz"}, Case{4, 100, "Clock select : 10.0 KHz"},
+                          Case{-1, 500, "Clock select :"}}) {
+        EXPECT_EQ(IceClockSelectText(c.range, c.value), c.text) << c.range << " " << c.value;
+    }
+    struct Parse {
+        const char* text;
+        int value;
+    };
+    for (const Parse& p : {Parse{"123", 123}, Parse{" 99 ", 99}, Parse{"-5", -5}, Parse{"+7", 7}, Parse{"", 0},
+                           Parse{"12a", 0}, Parse{"abc", 0}, Parse{"-", 0}, Parse{"99999999999", 0}}) {
+        EXPECT_EQ(IceClockEditValue(p.text), p.value) << p.text;
+    }
+    EXPECT_EQ(IceClockInitialValue(0), 500);
+    EXPECT_EQ(IceClockInitialValue(250), 250);
+}
+
+class ClockControlDialog : public ::testing::Test {
+protected:
+    void SetUp() override { k7test::QtApp(); }
+};
+
+TEST_F(ClockControlDialog, ControlsFollowTheRangeAndTheTypedValue)
+{
+    CClockControlDlg dialog;
+    EXPECT_EQ(dialog.range, -1);
+    EXPECT_EQ(dialog.value, 0);
+    dialog.range = 2;
+    dialog.value = 500;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Clock Control");
+    const char* const labels[] = {"   Stop", "* 100 K Hz", "*   10 K Hz", "*     1 K Hz", "* 100    Hz"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dialog.RangeButton(i)->text().toStdString(), labels[i]);
+        EXPECT_EQ(dialog.RangeButton(i)->isChecked(), i == 2);
+    }
+    EXPECT_EQ(dialog.ValueEdit()->text().toStdString(), "500");
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 5.00 MHz");
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Picture("clock_control_dialog.png"))));
+
+    // Typing changes the text at once; so does a click on a range.
+    dialog.ValueEdit()->selectAll();
+    QTest::keyClicks(dialog.ValueEdit(), "105");
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 1.05 MHz");
+    QTest::mouseClick(dialog.RangeButton(3), Qt::LeftButton);
+    EXPECT_EQ(dialog.range, 3);
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 105 KHz");
+    QTest::mouseClick(dialog.RangeButton(0), Qt::LeftButton);
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : Stop");
+}
+
+TEST_F(RunningProgram, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
+{
+    ASSERT_TRUE(Start());
+    QAction* item = k7test::MenuItem(Frame(), kCmdEvClock);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "E.V. Clock Control");
+    EXPECT_TRUE(item->isEnabled());
+    g_CfgEvClock = 0;
+    g_CfgEvClockSel = 1;
+    k7test::ScriptedBoxes boxes;
+    std::string shownValue, shownText;
+    int step = 0;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog, IceActiveClockControlDialog());
+        shownValue = dialog->ValueEdit()->text().toStdString();
+        shownText = dialog->SelectText()->text().toStdString();
+        // 99 is out of range: the dialog stays open with the range message; then 250 at range 4 goes through.
+        dialog->ValueEdit()->setText(QStringLiteral("99"));
+        QTest::keyClick(dialog->ValueEdit(), Qt::Key_Return);
+        step = dialog->isVisible() ? 1 : 0;
+        dialog->ValueEdit()->setText(QStringLiteral("250"));
+        QTest::mouseClick(dialog->RangeButton(4), Qt::LeftButton);
+        dialog->OkButton()->click();
+    });
+    item->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(shownValue, "500");  // a setting of 0 shows 500
+    EXPECT_EQ(shownText, "Clock select : 50.0 MHz");
+    EXPECT_EQ(step, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer between 100 and 999.");
+    EXPECT_EQ(g_CfgEvClock, 250);
+    EXPECT_EQ(g_CfgEvClockSel, 4);
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "EV_CLOCK", ""), "250");
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "EV_CLOCK_SEL", ""), "4");
+}
+
+TEST_F(RunningProgram, ClockControlCancelledChangesNothing)
+{
+    ASSERT_TRUE(Start());
+    g_CfgEvClock = 300;
+    g_CfgEvClockSel = 2;
+    const std::string before = ReadFileBytes(In2());
+    DialogAnswerer answerer([](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ValueEdit()->text().toStdString(), "300");
+        dialog->ValueEdit()->setText(QStringLiteral("700"));
+        QTest::mouseClick(dialog->RangeButton(1), Qt::LeftButton);
+        dialog->CancelButton()->click();
+    });
+    k7test::MenuItem(Frame(), kCmdEvClock)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(g_CfgEvClock, 300);
+    EXPECT_EQ(g_CfgEvClockSel, 2);
+    EXPECT_EQ(ReadFileBytes(In2()), before);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,15 +17,20 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "platform/command_ids.h"
+#include "platform/ide_settings.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/settings_files.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
 #include "shell/main_frame.h"
+#include "shell/shared_dialogs.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
 #include "tools/tool_commands.h"
+#include "tools/writer_launcher.h"
 #include "tools/ui/tool_dialogs.h"
 #include "shell/tool_dialog_services.h"
 
@@ -73,6 +81,12 @@ protected:
         // The LCD thread's stop waits for an idle target.
         g_TargetBusy = 0;
         g_LastBuildOk = 0;
+        g_CfgSil = 0;
+        // A writer script of a failed test still waits for its go.
+        if (!work.empty())
+            WriteFileBytes(work + "go", "");
+        ToolWaitSwiftWriter();
+        QApplication::processEvents();
         if (app)
             app->ExitInstance();
         app.reset();
@@ -207,6 +221,95 @@ TEST_F(ToolsInMainFrame, TestImageChoosesItsTestCodeInDialog257)
         EXPECT_EQ(fs::file_size(work + "SAVED.BIN"), 256u);
         EXPECT_FALSE(fs::exists(work + "SAVED.WRT"));  // a mask image has no bit patterns
     }
+}
+
+TEST_F(ToolsInMainFrame, SilThroughItsMenuItemWhenAWidthIsSet)
+{
+    for (const auto& [sil, busy, enabled] : {std::tuple{0, 0, false}, std::tuple{16, 0, true}, std::tuple{16, 1, false},
+                                             std::tuple{6, 0, true}}) {
+        g_CfgSil = sil;
+        g_TargetBusy = busy;
+        EXPECT_EQ(Enabled(kCmdOutputSil), enabled) << sil << " " << busy;
+    }
+    g_TargetBusy = 0;
+    g_CfgSil = 16;
+    const std::string input = work + "N.BIN";
+    WriteFileBytes(input, std::string("\x11\x22", 2));
+    g_LastImagePath = input;
+    DialogAnswerer answerer([&](QWidget* w) { PickFile(w, input, "Open .QL3 / .BIN"); });
+    Frame().ActionFor(kCmdOutputSil)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    const std::string text = ReadFileBytes(work + "N.SIL");
+    EXPECT_EQ(text.rfind(".macro ROM33L\n", 0), 0u);
+    const std::string tail = "D[0]\n\n+ 000/2211\n+ ?????/FFFF\n.eom\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(ToolsInMainFrame, SwiftWriterWithoutItsKeyNamesIt)
+{
+    k7test::ScriptedBoxes boxes;
+    ProfileWriteString(g_IdeIniPath, "INI", "SWIFT_WRITER", nullptr);
+    ASSERT_TRUE(Enabled(kCmdSwiftWriter));
+    Frame().ActionFor(kCmdSwiftWriter)->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("SWIFT_WRITER"), std::string::npos);
+}
+
+// The writer runs beside the window: the command stays disabled until its end has come back to the window.
+TEST_F(ToolsInMainFrame, SwiftWriterRunsBesideTheWindow)
+{
+    const std::string writer = work + "writer.sh";
+    WriteFileBytes(writer, "#!/bin/sh\nwhile [ ! -e '" + work + "go' ]; do sleep 0.01; done\nprintf '%s|' \"$@\" > '" +
+                               work + "args'\nexit 5\n");
+    ::chmod(writer.c_str(), 0755);
+    ProfileWriteString(g_IdeIniPath, "INI", "SWIFT_WRITER", writer.c_str());
+    g_LastImagePath = work + "P.QL3";
+    g_LastBuildOk = 1;
+    k7test::ScriptedBoxes boxes;
+    Frame().ActionFor(kCmdSwiftWriter)->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Start Swift Writer will stop ICE debug !!!");
+    EXPECT_FALSE(Enabled(kCmdSwiftWriter));
+    QApplication::processEvents();  // the window goes on
+    WriteFileBytes(work + "go", "");
+    ToolWaitSwiftWriter();
+    EXPECT_FALSE(Enabled(kCmdSwiftWriter));  // its end not yet handled on the window's thread
+    QApplication::processEvents();
+    EXPECT_TRUE(Enabled(kCmdSwiftWriter));
+    EXPECT_EQ(g_LastBuildOk, 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Swift Writer ended with exit status 5 !!!");
+    EXPECT_EQ(ReadFileBytes(work + "args"), work + "P.QL3|" + g_ChipName + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
+}
+
+// The user tools of section [HOTKEY] are on no menu and no key: only their command ids reach them.
+TEST_F(ToolsInMainFrame, HotKeyToolsByTheirCommandIds)
+{
+    for (int n = 0; n < kHotKeyCount; ++n) {
+        EXPECT_EQ(Frame().ActionFor(kCmdHotKeyEdit + n), nullptr);
+        EXPECT_EQ(Frame().ActionFor(kCmdHotKeyRun + n), nullptr);
+        for (const AccelEntry& e : EditorAccelTable().entries) {
+            EXPECT_NE(e.command, kCmdHotKeyEdit + n);
+            EXPECT_NE(e.command, kCmdHotKeyRun + n);
+        }
+    }
+    std::string shown, caption;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle().toStdString();
+        shown = dialog->Text();
+        dialog->SingleLineEdit()->setText(QString::fromStdString("echo run > '" + work + "ran'"));
+        dialog->OkButton()->click();
+    });
+    ProfileWriteString(g_IdeIniPath, "HOTKEY", "F1", "old");
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdHotKeyEdit + 1));
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(caption, "Hot-Key F1");
+    EXPECT_EQ(shown, "old");
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdHotKeyRun + 1));
+    EXPECT_EQ(ReadFileBytes(work + "ran"), "run\n");
 }
 
 TEST(ToolFileFilter, PairsBecomeQtFilters)
