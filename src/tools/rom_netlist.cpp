@@ -104,7 +104,8 @@ std::string ToolRomNetlistBody(const ByteVector& code, int width)
             for (std::size_t i = first; i < std::min(code.size(), first + 16); ++i)
                 cell(i == first ? "/%02X" : " /%02X", code[i]);
         }
-        out += "\n+ ?????/FF\n";
+        // The fill line's literal is split where "??/" would read as a trigraph to an older compiler.
+        out += "\n+ ?????" "/FF\n";
         break;
     case 12:
     case 16: {
@@ -121,7 +122,7 @@ std::string ToolRomNetlistBody(const ByteVector& code, int width)
                     cell(i == first ? "/%04X" : " /%04X", w);
             }
         }
-        out += width == 12 ? "\n+ ?????/3FF\n" : "\n+ ?????/FFFF\n";
+        out += width == 12 ? "\n+ ?????" "/3FF\n" : "\n+ ?????" "/FFFF\n";
         break;
     }
     default:

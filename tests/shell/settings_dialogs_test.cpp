@@ -1,6 +1,7 @@
 // The shared prompts and file dialogs, the settings commands of the main frame, and the recent lists across a
 // restart of the program.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -245,7 +246,6 @@ protected:
         g_CfgOptimization = 0;
         g_CfgAddPort = 0;
         g_CfgSwBreakMode = 0;
-        g_CfgEvClock = g_CfgEvClockSel = 0;
         AppSetProgramFolder(m_folderBefore);
         fs::remove_all(folder);
     }
@@ -490,66 +490,6 @@ TEST_F(ClockControlDialog, ControlsFollowTheRangeAndTheTypedValue)
     EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 105 KHz");
     QTest::mouseClick(dialog.RangeButton(0), Qt::LeftButton);
     EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : Stop");
-}
-
-TEST_F(RunningProgram, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
-{
-    ASSERT_TRUE(Start());
-    QAction* item = k7test::MenuItem(Frame(), kCmdEvClock);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text().toStdString(), "E.V. Clock Control");
-    EXPECT_TRUE(item->isEnabled());
-    g_CfgEvClock = 0;
-    g_CfgEvClockSel = 1;
-    k7test::ScriptedBoxes boxes;
-    std::string shownValue, shownText;
-    int step = 0;
-    DialogAnswerer answerer([&](QWidget* w) {
-        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog, IceActiveClockControlDialog());
-        shownValue = dialog->ValueEdit()->text().toStdString();
-        shownText = dialog->SelectText()->text().toStdString();
-        // 99 is out of range: the dialog stays open with the range message; then 250 at range 4 goes through.
-        dialog->ValueEdit()->setText(QStringLiteral("99"));
-        QTest::keyClick(dialog->ValueEdit(), Qt::Key_Return);
-        step = dialog->isVisible() ? 1 : 0;
-        dialog->ValueEdit()->setText(QStringLiteral("250"));
-        QTest::mouseClick(dialog->RangeButton(4), Qt::LeftButton);
-        dialog->OkButton()->click();
-    });
-    item->trigger();
-    EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(shownValue, "500");  // a setting of 0 shows 500
-    EXPECT_EQ(shownText, "Clock select : 50.0 MHz");
-    EXPECT_EQ(step, 1);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer between 100 and 999.");
-    EXPECT_EQ(g_CfgEvClock, 250);
-    EXPECT_EQ(g_CfgEvClockSel, 4);
-    EXPECT_EQ(ProfileGetString(In2(), "ICE", "EV_CLOCK", ""), "250");
-    EXPECT_EQ(ProfileGetString(In2(), "ICE", "EV_CLOCK_SEL", ""), "4");
-}
-
-TEST_F(RunningProgram, ClockControlCancelledChangesNothing)
-{
-    ASSERT_TRUE(Start());
-    g_CfgEvClock = 300;
-    g_CfgEvClockSel = 2;
-    const std::string before = ReadFileBytes(In2());
-    DialogAnswerer answerer([](QWidget* w) {
-        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->ValueEdit()->text().toStdString(), "300");
-        dialog->ValueEdit()->setText(QStringLiteral("700"));
-        QTest::mouseClick(dialog->RangeButton(1), Qt::LeftButton);
-        dialog->CancelButton()->click();
-    });
-    k7test::MenuItem(Frame(), kCmdEvClock)->trigger();
-    EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(g_CfgEvClock, 300);
-    EXPECT_EQ(g_CfgEvClockSel, 2);
-    EXPECT_EQ(ReadFileBytes(In2()), before);
 }
 
 }  // namespace

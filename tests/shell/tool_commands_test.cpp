@@ -1,11 +1,14 @@
 // The image tools on the main window's Tools menu: their items and enable rules, and the tools run through their
-// actions with the real dialogs (the file dialogs, dialog 257 "Report" of the test image, the save dialog).
+// actions with the real dialogs (the file dialogs, dialog 257 "Report" of the test image, the save dialog); the
+// .SIL netlist, the Swift Writer and the E.V. clock dialog of the Option menu the same way, and the user tools of
+// section [HOTKEY] by their command ids.
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -29,6 +32,7 @@
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
+#include "ice/ui/clock_control_dlg.h"
 #include "tools/tool_commands.h"
 #include "tools/writer_launcher.h"
 #include "tools/ui/tool_dialogs.h"
@@ -82,6 +86,7 @@ protected:
         g_TargetBusy = 0;
         g_LastBuildOk = 0;
         g_CfgSil = 0;
+        g_CfgEvClock = g_CfgEvClockSel = 0;
         // A writer script of a failed test still waits for its go.
         if (!work.empty())
             WriteFileBytes(work + "go", "");
@@ -241,7 +246,7 @@ TEST_F(ToolsInMainFrame, SilThroughItsMenuItemWhenAWidthIsSet)
     EXPECT_EQ(answerer.count, 1);
     const std::string text = ReadFileBytes(work + "N.SIL");
     EXPECT_EQ(text.rfind(".macro ROM33L\n", 0), 0u);
-    const std::string tail = "D[0]\n\n+ 000/2211\n+ ?????/FFFF\n.eom\n";
+    const std::string tail = "D[0]\n\n+ 000/2211\n+ ?????" "/FFFF\n.eom\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
@@ -310,6 +315,66 @@ TEST_F(ToolsInMainFrame, HotKeyToolsByTheirCommandIds)
     EXPECT_EQ(shown, "old");
     EXPECT_TRUE(Frame().ExecuteCommand(kCmdHotKeyRun + 1));
     EXPECT_EQ(ReadFileBytes(work + "ran"), "run\n");
+}
+
+// ---- the E.V. clock dialog from the Option menu ----
+
+TEST_F(ToolsInMainFrame, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
+{
+        QAction* item = k7test::MenuItem(Frame(), kCmdEvClock);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "E.V. Clock Control");
+    EXPECT_TRUE(item->isEnabled());  // no enable rule: always there
+    g_CfgEvClock = 0;
+    g_CfgEvClockSel = 1;
+    k7test::ScriptedBoxes boxes;
+    std::string shownValue, shownText;
+    int step = 0;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog, IceActiveClockControlDialog());
+        shownValue = dialog->ValueEdit()->text().toStdString();
+        shownText = dialog->SelectText()->text().toStdString();
+        // 99 is out of range: the dialog stays open with the range message; then 250 at range 4 goes through.
+        dialog->ValueEdit()->setText(QStringLiteral("99"));
+        QTest::keyClick(dialog->ValueEdit(), Qt::Key_Return);
+        step = dialog->isVisible() ? 1 : 0;
+        dialog->ValueEdit()->setText(QStringLiteral("250"));
+        QTest::mouseClick(dialog->RangeButton(4), Qt::LeftButton);
+        dialog->OkButton()->click();
+    });
+    item->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(shownValue, "500");  // a setting of 0 shows 500
+    EXPECT_EQ(shownText, "Clock select : 50.0 MHz");
+    EXPECT_EQ(step, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer between 100 and 999.");
+    EXPECT_EQ(g_CfgEvClock, 250);
+    EXPECT_EQ(g_CfgEvClockSel, 4);
+    EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK", ""), "250");
+    EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK_SEL", ""), "4");
+}
+
+TEST_F(ToolsInMainFrame, ClockControlCancelledChangesNothing)
+{
+        g_CfgEvClock = 300;
+    g_CfgEvClockSel = 2;
+    const std::string before = ReadFileBytes(g_IdeIn2Path);
+    DialogAnswerer answerer([](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ValueEdit()->text().toStdString(), "300");
+        dialog->ValueEdit()->setText(QStringLiteral("700"));
+        QTest::mouseClick(dialog->RangeButton(1), Qt::LeftButton);
+        dialog->CancelButton()->click();
+    });
+    k7test::MenuItem(Frame(), kCmdEvClock)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(g_CfgEvClock, 300);
+    EXPECT_EQ(g_CfgEvClockSel, 2);
+    EXPECT_EQ(ReadFileBytes(g_IdeIn2Path), before);
 }
 
 TEST(ToolFileFilter, PairsBecomeQtFilters)

@@ -72,23 +72,23 @@ TEST_F(RomNetlistTest, SixteenBytesAtWidthEightGiveOneDataLine)
     const std::string image = Bytes({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
                                      0xDD, 0xEE, 0xFF});
     EXPECT_EQ(ToolRomNetlistBody(ByteVector(image.begin(), image.end()), 8),
-              "\n+ 000/00 /11 /22 /33 /44 /55 /66 /77 /88 /99 /AA /BB /CC /DD /EE /FF\n+ ?????/FF\n.eom\n");
+              "\n+ 000/00 /11 /22 /33 /44 /55 /66 /77 /88 /99 /AA /BB /CC /DD /EE /FF\n+ ?????" "/FF\n.eom\n");
     // The word 0x1234 is the 12-bit cell 0xD12.
-    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x34, 0x12}, 12), "\n+ 000/D12\n+ ?????/3FF\n.eom\n");
+    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x34, 0x12}, 12), "\n+ 000/D12\n+ ?????" "/3FF\n.eom\n");
 }
 
 TEST_F(RomNetlistTest, EmptyImageOtherWidthAndOddLength)
 {
-    EXPECT_EQ(ToolRomNetlistBody({}, 8), "\n+ ?????/FF\n.eom\n");
-    EXPECT_EQ(ToolRomNetlistBody({}, 16), "\n+ ?????/FFFF\n.eom\n");
+    EXPECT_EQ(ToolRomNetlistBody({}, 8), "\n+ ?????" "/FF\n.eom\n");
+    EXPECT_EQ(ToolRomNetlistBody({}, 16), "\n+ ?????" "/FFFF\n.eom\n");
     // A width the cell does not know names no data pins and writes no data lines.
     EXPECT_EQ(ToolRomNetlistBody(ByteVector{1, 2, 3}, 10), ".eom\n");
     const std::string header10 = ToolRomNetlistHeader(10);
     EXPECT_EQ(header10.find("D["), std::string::npos);
     EXPECT_NE(header10.find("ROM33L .rom\n"), std::string::npos);
     // A last byte without its partner: its own cell at width 8, a word with an erased high byte at 16.
-    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x12, 0x34, 0x56}, 8), "\n+ 000/12 /34 /56\n+ ?????/FF\n.eom\n");
-    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x12, 0x34, 0x56}, 16), "\n+ 000/3412 /FF56\n+ ?????/FFFF\n.eom\n");
+    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x12, 0x34, 0x56}, 8), "\n+ 000/12 /34 /56\n+ ?????" "/FF\n.eom\n");
+    EXPECT_EQ(ToolRomNetlistBody(ByteVector{0x12, 0x34, 0x56}, 16), "\n+ 000/3412 /FF56\n+ ?????" "/FFFF\n.eom\n");
 }
 
 TEST_F(RomNetlistTest, AddressDigitsByImageSize)
@@ -106,12 +106,12 @@ TEST_F(RomNetlistTest, AddressDigitsByImageSize)
     // 9,000 bytes at width 8: four digits, the last line at byte 0x2320 with its 8 bytes.
     const std::string body9000 = ToolRomNetlistBody(ByteVector(9000, 0x5A), 8);
     EXPECT_EQ(body9000.rfind("\n+ 0000/5A /5A", 0), 0u);
-    EXPECT_NE(body9000.find("\n+ 2320/5A /5A /5A /5A /5A /5A /5A /5A\n+ ?????/FF\n.eom\n"), std::string::npos);
+    EXPECT_NE(body9000.find("\n+ 2320/5A /5A /5A /5A /5A /5A /5A /5A\n+ ?????" "/FF\n.eom\n"), std::string::npos);
     // 0x20001 bytes at width 16: five digits, the last word (its high byte erased) at word 0x10000.
     const std::string bodyBig = ToolRomNetlistBody(ByteVector(0x20001, 0x01), 16);
     EXPECT_EQ(bodyBig.rfind("\n+ 00000/0101 /0101", 0), 0u);
     EXPECT_NE(bodyBig.find("\n+ 0FFF0/0101"), std::string::npos);
-    EXPECT_NE(bodyBig.find("\n+ 10000/FF01\n+ ?????/FFFF\n.eom\n"), std::string::npos);
+    EXPECT_NE(bodyBig.find("\n+ 10000/FF01\n+ ?????" "/FFFF\n.eom\n"), std::string::npos);
 }
 
 TEST_F(RomNetlistTest, DialogStartsAtTheLastImageAndCancelWritesNothing)

@@ -41,6 +41,8 @@ CClockControlDlg::CClockControlDlg(QWidget* parent) : QDialog(parent)
     }
     m_select = new QLabel(QStringLiteral("Clock select :"), this);
     m_select->setObjectName(QString::number(kIdSelectText));
+    // Wide enough for the longest text, so that it never shows cut off.
+    m_select->setMinimumWidth(m_select->fontMetrics().horizontalAdvance(QStringLiteral("Clock select : -99.99 MHz")));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(kIdValue));
     connect(m_edit, &QLineEdit::textChanged, this, [this] { UpdateText(); });
