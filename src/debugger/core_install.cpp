@@ -16,7 +16,9 @@
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/target_values_ram.h"
+#include "ice/ice_comm_link.h"
 #include "ice/ice_report.h"
+#include "ice/ice_t1_ram.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
 #include "sim/lcd_model.h"
@@ -66,6 +68,7 @@ void CoreInstall()
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
     // The emulator dispatch's rows: each kind's command layer.
     IceInstallType0Row();
+    IceInstallType1Row();
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
