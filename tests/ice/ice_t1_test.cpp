@@ -1,11 +1,12 @@
 // The older printer-port emulator's port steps against the type-1 board model: the handshake that detects it, the
-// code-word write with its counter pulses and mapped bytes, the spool with its time-outs, result reads, and target
-// memory with the flag and bank caches.
+// code-word write with its counter pulses and mapped bytes, the spool with its time-outs, result reads, target
+// memory with the flag and bank caches, and the image download with its verification.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
@@ -13,9 +14,12 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t1_download.h"
 #include "ice/ice_t1_port.h"
 #include "ice/ice_t1_ram.h"
+#include "platform/error_list.h"
 #include "platform/message_box.h"
+#include "platform/run_state.h"
 #include "support/ice_recording_port_io.h"
 #include "support/ice_t1_board_model.h"
 
@@ -198,3 +202,104 @@ TEST_F(T1Test, SpoolTimeOutsAreReportedAndAFailedReadKeepsTheCell)
 }
 
 }  // namespace
+
+// ---- the image download and its verification ----------------------------------------------------------------------
+
+class T1DownloadTest : public T1Test {
+protected:
+    void SetUp() override
+    {
+        T1Test::SetUp();
+        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+        savedRom = g_ChipRecord.romSize;
+        savedAttached = g_IceAttached;
+        g_ChipRecord.romSize = kWords;
+        for (uint32_t i = 0; i < kWords; ++i) {
+            savedRecords.push_back(g_SourceRecords[i]);
+            savedWords.push_back(g_CodeWords[i]);
+            g_SourceRecords[i].Clear();
+            g_SourceRecords[i].line = 1;
+            ImgMarkRecordAssembled(&g_SourceRecords[i]);
+            g_CodeWords[i] = static_cast<uint16_t>(i * 0x0107 ^ 0xA55A);
+        }
+        savedHost = SetErrorNavigatorHost(&statusTexts);
+    }
+    void TearDown() override
+    {
+        SetErrorNavigatorHost(savedHost);
+        for (uint32_t i = 0; i < kWords; ++i) {
+            g_SourceRecords[i] = savedRecords[i];
+            g_CodeWords[i] = savedWords[i];
+        }
+        g_ChipRecord.romSize = savedRom;
+        g_IceAttached = savedAttached;
+        T1Test::TearDown();
+    }
+    struct StatusTexts : ErrorNavigatorHost {
+        void SetStatusText(const std::string& text) override { texts.push_back(text); }
+        std::vector<std::string> texts;
+    } statusTexts;
+
+    // Two 4096-word pages and a little of a third.
+    static constexpr uint32_t kWords = 0x2010;
+    uint32_t savedRom = 0;
+    int savedAttached = 0;
+    std::vector<AddressSourceRecord> savedRecords;
+    std::vector<uint16_t> savedWords;
+    ErrorNavigatorHost* savedHost = nullptr;
+};
+
+TEST_F(T1DownloadTest, DownloadFillsTheRamAndTheVerificationPasses)
+{
+    g_SourceRecords[3].state = 4;  // a breakpoint mark: the break word goes down in its place
+    EXPECT_EQ(IceT1DownloadImage(), 1);
+    EXPECT_EQ(g_IceAttached.load(), 1);
+    for (uint32_t i = 0; i < kWords; ++i)
+        ASSERT_EQ(board.codeRam[i], i == 3 ? 0x0010 : g_CodeWords[i]) << std::hex << i;
+    EXPECT_EQ(statusTexts.texts, (std::vector<std::string>{"ICE DownLoad Address 000FFF", "ICE Check Address 000FFF"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(T1DownloadTest, ClockFaultStopsTheDownload)
+{
+    board.clockFault = true;
+    g_IceAttached = 1;
+    EXPECT_EQ(IceT1DownloadImage(), 0);
+    EXPECT_EQ(g_IceAttached.load(), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Write RAM Low clock has some question !!!"});
+    EXPECT_EQ(board.codeRam.size(), 16u);  // the first 16 words only
+}
+
+TEST_F(T1DownloadTest, MismatchesNameTheAddressAndBothBytes)
+{
+    ASSERT_EQ(IceT1DownloadImage(), 1);
+    struct Case {
+        uint32_t address;
+        uint16_t onBoard;
+        const char* message;
+    };
+    // The image holds 0x8359 at 0x25 (0x25 * 0x0107 = 0x2603, ^ 0xA55A) and 0x1636 at 0x1234 (0x12B36C, ^ 0xA55A).
+    for (const Case& c : {Case{0x25, 0x8377, "Address 0025 write low fail, [59]->[77] !!!"},
+                          Case{0x1234, 0x1136, "Address 1234 write high fail, [16]->[11] !!!"}}) {
+        boxes.clear();
+        IceT1Control(10);  // a failed verification leaves the board mid-sequence; the next connect ends it so
+        const uint16_t kept = board.codeRam[c.address];
+        board.codeRam[c.address] = c.onBoard;
+        EXPECT_EQ(IceT1VerifyImage(), 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+        board.codeRam[c.address] = kept;
+    }
+}
+
+// The counter that runs one word ahead is set back, and the word it ran past is still compared.
+TEST_F(T1DownloadTest, CounterThatRunsAheadIsSetBackAndNoWordIsSkipped)
+{
+    ASSERT_EQ(IceT1DownloadImage(), 1);
+    board.doubleStepAt = 0x41;  // leaving word 0x41, the counter lands on 0x43
+    EXPECT_EQ(IceT1VerifyImage(), 1);
+    board.doubleStepAt = 0x41;
+    board.codeRam[0x42] ^= 0x0001;  // the word passed over is wrong on the board
+    EXPECT_EQ(IceT1VerifyImage(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Address 0042 write low fail", 0), 0u) << boxes[0];
+}

@@ -9,6 +9,12 @@ uint8_t IceT1BoardModel::Unmapped() const
                                 (d >> 1 & 1) << 7 | (d >> 3 & 1) << 6);
 }
 
+uint16_t IceT1BoardModel::WordAtCounters() const
+{
+    const auto it = codeRam.find(high_ << 12 | low_);
+    return it == codeRam.end() ? 0 : it->second;
+}
+
 uint8_t IceT1BoardModel::Read(int port)
 {
     if (port == base_)
@@ -17,12 +23,21 @@ uint8_t IceT1BoardModel::Read(int port)
         return control_;
     if (port != base_ + 1)
         return 0xFF;
+    // The compare of the verification: bit 3 set while the offered byte differs from the RAM's.
+    if (control_ == 2)
+        return (WordAtCounters() & 0xFF) != Unmapped() ? 0x0F : 0x07;
+    if (control_ == 0)
+        return (WordAtCounters() >> 8) != Unmapped() ? 0x0F : 0x07;
     const uint8_t shown = core0 ? static_cast<uint8_t>(result_ + 1) : result_;
     switch (data_) {
     case 0: return static_cast<uint8_t>(shown << 4 | 0x07);
     case 1: return static_cast<uint8_t>((shown & 0xF0) | 0x07);
     case 2: return static_cast<uint8_t>((stuckAtFetch ? 0x40 : spool_) | 0x07);
-    case 3: return 0x20 | 0x07;
+    case 3:
+        // Streaming: the clock check; else the parity of the word the counters last left.
+        if (downloading_)
+            return clockFault ? 0x07 : 0x27;
+        return ((low_ - 1) & 1) ? 0x27 : 0x07;
     case 8: return 0x10;
     case 9: return 0x00;
     case 10: return 0x50;
@@ -42,6 +57,8 @@ void IceT1BoardModel::Write(int port, uint8_t value)
     const uint8_t from = control_;
     control_ = value & 0x0F;
     const uint8_t to = control_;
+    if (from == to)
+        return;
     if (from == 11 && to == 3) {
         if (armed_) {
             armed_ = false;
@@ -53,25 +70,40 @@ void IceT1BoardModel::Write(int port, uint8_t value)
             ++highPulses;
         }
     } else if (from == 1 && to == 3) {
-        low_ = (low_ + 1) & 0xFFF;
+        const uint32_t step = low_ == static_cast<uint32_t>(doubleStepAt) ? 2 : 1;
+        if (step == 2)
+            doubleStepAt = -1;
+        low_ = (low_ + step) & 0xFFF;
         ++lowPulses;
     } else if (from == 7 && to == 6) {
         latchLow_ = Unmapped();
+        strobed_ = true;
         strobeAddress_ = high_ << 12 | low_;
         lowPulsesAtStrobe = lowPulses;
         highPulsesAtStrobe = highPulses;
     } else if (from == 5 && to == 4) {
         latchHigh_ = Unmapped();
-    } else if (from == 11 && to == 10) {
+        if (downloading_)
+            codeRam[download_] = static_cast<uint16_t>(latchHigh_ << 8 | latchLow_);
+    } else if (from == 5 && to == 7 && downloading_) {
+        ++download_;
+    } else if (from == 11 && to == 10 && strobed_) {
         const uint16_t word = static_cast<uint16_t>(latchHigh_ << 8 | latchLow_);
         if (clearedNow_)
             codeRam[strobeAddress_] = word;
         else
             instruction_ = word;
-        clearedNow_ = false;
+        strobed_ = false;
+    }
+    if (from == 11 && to == 15) {
+        downloading_ = true;
+        download_ = 0;
+    } else if (to == 11 || to == 3) {
+        downloading_ = false;
     }
     if (to == 10) {
         armed_ = true;
+        clearedNow_ = false;
         if (spool_ == 0xC0)
             spool_ = 0x00;
     }
