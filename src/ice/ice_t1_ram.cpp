@@ -5,6 +5,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t1_download.h"
 #include "ice/ice_t1_port.h"
 
 namespace {
@@ -108,6 +109,7 @@ int IceT1WriteRam(int address, int value)
 void IceInstallType1Row()
 {
     IceDispatchRow& row = g_IceDispatch.t1;
+    row.downloadCodeImage = IceT1DownloadImage;
     row.readRamByte = IceT1ReadRam;
     row.writeRamByte = IceT1WriteRam;
     row.writeCodeWord = [](int address, int word) {

@@ -1,0 +1,69 @@
+// The type-1 emulator's download of a 64K-word image and its verification, against the tests' board model behind
+// the port table: port calls per word and the host's time for the whole image (aim: well under 100 ms, so that the
+// port's own speed sets the pace).
+#include <benchmark/benchmark.h>
+
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "ice/ice_port_io.h"
+#include "ice/ice_t1_download.h"
+#include "platform/message_box.h"
+#include "platform/run_state.h"
+#include "support/ice_t1_board_model.h"
+
+namespace {
+
+IceT1BoardModel* g_board = nullptr;
+long g_calls = 0;
+
+const IcePortIoTable kBoardTable = {
+    [](uint16_t port) { return ++g_calls, static_cast<int>(g_board->Read(port)); },
+    [](uint16_t port, uint8_t value) { return ++g_calls, g_board->Write(port, value), 1; },
+    [](uint16_t port) { return ++g_calls, static_cast<int>(g_board->Read(port)); },
+    [](uint16_t port, uint8_t value) { return ++g_calls, g_board->Write(port, value), 1; },
+    [] { return 1; },
+    [](uint16_t, uint16_t) { return 1; },
+    [](uint16_t, uint32_t) { return 1; },
+    [] { return 1; },
+};
+
+constexpr uint32_t kWords = 0x10000;
+
+void BM_T1DownloadAndVerify(benchmark::State& state)
+{
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    for (uint32_t i = 0; i < kWords; ++i) {
+        g_SourceRecords[i].Clear();
+        g_SourceRecords[i].line = 1;
+        ImgMarkRecordAssembled(&g_SourceRecords[i]);
+        g_CodeWords[i] = static_cast<uint16_t>(i * 0x0107 ^ 0xA55A);
+    }
+    g_ChipRecord.romSize = kWords;
+    SetMessageBoxHandler([](const std::string&, const std::string&, unsigned type) {
+        return MessageBoxDefaultAnswer(type);
+    });
+    IceT1BoardModel board;
+    g_board = &board;
+    const IcePortIoTable saved = g_IcePortIo;
+    g_IcePortIo = kBoardTable;
+    IceSetPort(0x378);
+    g_calls = 0;
+    for (auto _ : state) {
+        g_IcePortIo.writeByte(0x37A, 10);
+        if (!IceT1DownloadImage()) {
+            state.SkipWithError("the download failed");
+            break;
+        }
+    }
+    state.counters["port_calls_per_word"] =
+        static_cast<double>(g_calls) / (static_cast<double>(state.iterations()) * kWords);
+    g_IcePortIo = saved;
+    SetMessageBoxHandler(nullptr);
+}
+
+BENCHMARK(BM_T1DownloadAndVerify)->Unit(benchmark::kMillisecond);
+
+}  // namespace
