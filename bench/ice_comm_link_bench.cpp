@@ -1,4 +1,4 @@
-// The bit-serial register link against the tests' device model behind the port table (no transport between): per
+// The bit-serial register link against the tests' device model behind the port table (accesses counted only): per
 // register read and per register write, the port accesses and the host's time, and the bits per second the host
 // side could carry. A real printer port takes about a microsecond per access, so the host side should stay far
 // above one million bits per second and let the port set the pace.
@@ -12,30 +12,17 @@
 #include "ice/ice_port_io.h"
 #include "platform/run_state.h"
 #include "support/ice_comm_device.h"
+#include "support/ice_recording_port_io.h"
 
 namespace {
 
-IceCommDevice* g_device = nullptr;
-long g_accesses = 0;
-
-const IcePortIoTable kDeviceTable = {
-    [](uint16_t port) { return ++g_accesses, static_cast<int>(g_device->Read(port)); },
-    [](uint16_t port, uint8_t value) { return ++g_accesses, g_device->Write(port, value), 1; },
-    [](uint16_t port) { return ++g_accesses, static_cast<int>(g_device->Read(port)); },
-    [](uint16_t port, uint8_t value) { return ++g_accesses, g_device->Write(port, value), 1; },
-    [] { return 1; },
-    [](uint16_t, uint16_t) { return 1; },
-    [](uint16_t, uint32_t) { return 1; },
-    [] { return 1; },
-};
 
 // One register command per iteration; `write` chooses the write (which reads the value back) over the read.
 void RunRegister(benchmark::State& state, bool write)
 {
     IceCommDevice device;
-    g_device = &device;
-    const IcePortIoTable saved = g_IcePortIo;
-    g_IcePortIo = kDeviceTable;
+    IceRecordingPortIo port(&device);
+    port.keep = false;
     g_IceDirectPortIo = 1;
     g_IceActivePort = 0x378;
     IceSetPort(0x378);
@@ -47,8 +34,7 @@ void RunRegister(benchmark::State& state, bool write)
         state.SkipWithError("the link did not come up");
         return;
     }
-    device.controlWrites.reserve(1);
-    g_accesses = 0;
+    port.count = 0;
     long commands = 0;
     for (auto _ : state) {
         const uint32_t index = 0x80 + static_cast<uint32_t>(commands & 0x7F);
@@ -61,11 +47,10 @@ void RunRegister(benchmark::State& state, bool write)
     }
     // A read moves 2 bytes out and 1 back, a write 3 out and then the read: 9 bits a byte.
     const double bits = static_cast<double>(commands) * 9.0 * (write ? 6 : 3);
-    state.counters["accesses_per_command"] = static_cast<double>(g_accesses) / static_cast<double>(commands);
+    state.counters["accesses_per_command"] = static_cast<double>(port.count) / static_cast<double>(commands);
     state.counters["bits_per_second"] = benchmark::Counter(bits, benchmark::Counter::kIsRate);
     g_CommLinkUp = 0;
     g_SimRam = savedRam;
-    g_IcePortIo = saved;
     g_IceActivePort = 0;
 }
 

@@ -9,23 +9,11 @@
 #include "ice/ice_t1_download.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
+#include "support/ice_recording_port_io.h"
 #include "support/ice_t1_board_model.h"
 
 namespace {
 
-IceT1BoardModel* g_board = nullptr;
-long g_calls = 0;
-
-const IcePortIoTable kBoardTable = {
-    [](uint16_t port) { return ++g_calls, static_cast<int>(g_board->Read(port)); },
-    [](uint16_t port, uint8_t value) { return ++g_calls, g_board->Write(port, value), 1; },
-    [](uint16_t port) { return ++g_calls, static_cast<int>(g_board->Read(port)); },
-    [](uint16_t port, uint8_t value) { return ++g_calls, g_board->Write(port, value), 1; },
-    [] { return 1; },
-    [](uint16_t, uint16_t) { return 1; },
-    [](uint16_t, uint32_t) { return 1; },
-    [] { return 1; },
-};
 
 constexpr uint32_t kWords = 0x10000;
 
@@ -46,11 +34,9 @@ void BM_T1DownloadAndVerify(benchmark::State& state)
         return MessageBoxDefaultAnswer(type);
     });
     IceT1BoardModel board;
-    g_board = &board;
-    const IcePortIoTable saved = g_IcePortIo;
-    g_IcePortIo = kBoardTable;
+    IceRecordingPortIo port(&board);
+    port.keep = false;
     IceSetPort(0x378);
-    g_calls = 0;
     for (auto _ : state) {
         g_IcePortIo.writeByte(0x37A, 10);
         if (!IceT1DownloadImage()) {
@@ -59,8 +45,7 @@ void BM_T1DownloadAndVerify(benchmark::State& state)
         }
     }
     state.counters["port_calls_per_word"] =
-        static_cast<double>(g_calls) / (static_cast<double>(state.iterations()) * kWords);
-    g_IcePortIo = saved;
+        static_cast<double>(port.count) / (static_cast<double>(state.iterations()) * kWords);
     SetMessageBoxHandler(nullptr);
 }
 

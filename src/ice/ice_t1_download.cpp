@@ -26,21 +26,20 @@ bool ClockBitSet()
     return (IceT1Status() & 0x20) != 0;
 }
 
+// Ends the stream of words after a clock fault and says so.
+void StopStream(const char* message)
+{
+    for (int code : {15, 11, 10})
+        IceT1Control(code);
+    IceReportError(message, 0x20);
+}
+
 // The address counters set to a word: cleared, then stepped, as a code-word write does.
 void SetCounter(uint32_t address)
 {
-    IceT1Control(11);
-    IceT1Control(10);
-    IceT1Control(11);
-    IceT1Control(3);
-    for (uint32_t i = 0; i < (address & 0xFFF); ++i) {
-        IceT1Control(1);
-        IceT1Control(3);
-    }
-    for (uint32_t i = 0; i < (address >> 12 & 0xFFF); ++i) {
-        IceT1Control(11);
-        IceT1Control(3);
-    }
+    for (int code : {11, 10, 11, 3})
+        IceT1Control(code);
+    IceT1StepCounters(address);
 }
 
 // The byte the board holds where a compare failed: the first value that it accepts, 0xAA when none.
@@ -106,19 +105,13 @@ int IceT1DownloadImage()
         IceT1Control(5);
         IceT1Control(7);
         if ((i & 0xF) == 0xF && !ClockBitSet()) {
-            IceT1Control(15);
-            IceT1Control(11);
-            IceT1Control(10);
-            IceReportError("Write RAM Low clock has some question !!!", 0x20);
+            StopStream("Write RAM Low clock has some question !!!");
             g_IceAttached = 0;
             return 0;
         }
         if ((i & 0xFFF) == 0xFFF) {
             if (!ClockBitSet()) {
-                IceT1Control(15);
-                IceT1Control(11);
-                IceT1Control(10);
-                IceReportError("RAM clock has some question !!!", 0x20);
+                StopStream("RAM clock has some question !!!");
                 return 0;
             }
             IceT1Control(15);

@@ -1,5 +1,7 @@
 #include "ice/ice_t1_port.h"
 
+#include <initializer_list>
+
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
@@ -52,38 +54,46 @@ int IceT1OpenPort(int port)
     return IceT1Handshake();
 }
 
-void IceT1WriteCodeWord(uint32_t address, uint16_t word)
+namespace {
+
+// The word's two bytes through the mapped data lines, each strobed by its control codes, and the sequence's end.
+void LatchWord(uint16_t word, std::initializer_list<int> lowCodes)
 {
-    g_IceT1.addressCounter = 0;
-    IceT1Control(11);
-    IceT1Control(3);
-    for (uint32_t i = 0; i < (address & 0xFFF); ++i) {
-        IceT1Control(1);
-        IceT1Control(3);
-        ++g_IceT1.addressCounter;
-    }
-    for (uint32_t i = 0; i < (address >> 12 & 0xFFF); ++i) {
-        IceT1Control(11);
-        IceT1Control(3);
-        g_IceT1.addressCounter += 0x1000;
-    }
     IceT1Mapped(word & 0xFF);
-    for (int code : {7, 6, 7, 3, 1})
+    for (int code : lowCodes)
         IceT1Control(code);
     IceT1Mapped(word >> 8);
     for (int code : {5, 4, 5, 1, 3, 11, 10})
         IceT1Control(code);
 }
 
+}  // namespace
+
+void IceT1StepCounters(uint32_t address)
+{
+    for (uint32_t i = 0; i < (address & 0xFFF); ++i) {
+        IceT1Control(1);
+        IceT1Control(3);
+    }
+    for (uint32_t i = 0; i < (address >> 12 & 0xFFF); ++i) {
+        IceT1Control(11);
+        IceT1Control(3);
+    }
+}
+
+void IceT1WriteCodeWord(uint32_t address, uint16_t word)
+{
+    IceT1Control(11);
+    IceT1Control(3);
+    IceT1StepCounters(address);
+    g_IceT1.addressCounter = static_cast<int>(address & 0xFFFFFF);
+    LatchWord(word, {7, 6, 7, 3, 1});
+}
+
 void IceT1WriteInstr(uint16_t word)
 {
     IceT1Control(11);
-    IceT1Mapped(word & 0xFF);
-    for (int code : {15, 7, 6, 7, 3, 1})
-        IceT1Control(code);
-    IceT1Mapped(word >> 8);
-    for (int code : {5, 4, 5, 1, 3, 11, 10})
-        IceT1Control(code);
+    LatchWord(word, {15, 7, 6, 7, 3, 1});
 }
 
 int IceT1Spool(uint16_t word)

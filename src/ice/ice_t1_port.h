@@ -51,6 +51,9 @@ int IceT1Handshake();
 // Sets the port base and runs the handshake: the type-1 detection of the connect's port search.
 int IceT1OpenPort(int port);
 
+// Steps the cleared address counters to an address: the low counter by its low twelve bits (control 1 -> 3), the
+// high counter by the next twelve (11 -> 3).
+void IceT1StepCounters(uint32_t address);
 // One word of the emulation RAM: both counters cleared, stepped to the address (low counter: the address's low
 // twelve bits, high counter: the next twelve), and the word's two bytes latched.
 void IceT1WriteCodeWord(uint32_t address, uint16_t word);
