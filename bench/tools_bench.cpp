@@ -1,7 +1,7 @@
 // The image tools on a full 64K-word image (128 KB): the split, the byte and word dumps (the word dump is about
-// 300 KB of text), Intel HEX, the symbol map of a few thousand symbols, the report and the test image, each as
-// its command runs it (file read, conversion, output written). A user waits for each of these; each should be well
-// under 100 ms.
+// 300 KB of text), Intel HEX, the symbol map of a few thousand symbols, the report, the test image and the .SIL
+// netlist, each as its command runs it (file read, conversion, output written). A user waits for each of these;
+// each should be well under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,7 +16,9 @@
 #include "chip/chip_record.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/ide_settings.h"
 #include "tools/image_report.h"
+#include "tools/rom_netlist.h"
 #include "tools/test_image.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_services.h"
@@ -122,6 +124,19 @@ void BM_TestImage(benchmark::State& state)
     }
 }
 
+// The .SIL netlist at width 8: about 8,200 data lines.
+void BM_RomNetlist(benchmark::State& state)
+{
+    Setting& s = TheSetting();
+    g_CfgSil = 8;
+    for (auto _ : state) {
+        s.dialogs.browseReplies.push_back(s.image);
+        ToolWriteRomNetlist();
+    }
+    g_CfgSil = 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(2 * kWords));
+}
+
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ByteRom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WordRom)->Unit(benchmark::kMillisecond);
@@ -129,5 +144,6 @@ BENCHMARK(BM_IntelHex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SymbolMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RomNetlist)->Unit(benchmark::kMillisecond);
 
 }  // namespace

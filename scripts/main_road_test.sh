@@ -101,6 +101,8 @@ progdir="$outdir/program"
 cp -a "$(dirname "$program")" "$progdir"
 rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
 printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
+# The .SIL netlist (section 3d) needs a cell width.
+printf 'SIL=8\n' >>"$progdir/K7ASM.INI"
 # The updater that QlLU.ini names: a script that adds a line with the count of its arguments and each argument in
 # brackets to a file of the test's own, one line per run.
 updater_calls="$outdir/updater_calls"
@@ -377,6 +379,32 @@ wait_for 10 "the message that no emulator answered F8" box_active
 shot "download_no_emulator"
 send Return
 wait_for 10 "the main window to take the keys again" window_active
+
+# ---- 3e. Tools > .SIL writes the ROM netlist of the built program; Option > E.V. Clock Control stores the clock ---
+sil_file="$work/DEMO7077.SIL"
+rm -f "$sil_file"
+open_menu t
+send s
+wait_for 10 "the .SIL command's file dialog" dialog_active "Open .QL3 / .BIN"
+shot "sil_file_dialog"
+# The dialog offers the program file the build wrote; Enter takes it.
+send Return
+sil_written() { [ -s "$sil_file" ] && [ "$(tail -n 1 "$sil_file")" = ".eom" ]; }
+wait_for 10 "the .SIL file" sil_written
+wait_for 10 "the main window to take the keys again" window_active
+[ "$(head -n 1 "$sil_file")" = ".macro ROM33L" ] || fail "$sil_file does not start with the ROM33L header"
+[ "$(tail -n 2 "$sil_file" | head -n 1)" = "+ ?????/FF" ] || fail "$sil_file has no fill line before .eom"
+grep -q '^+ 000/' "$sil_file" || fail "$sil_file has no data line at address 000"
+# The E.V. clock: the seventh item of the Option menu; the dialog opens with 500 for a clock setting of 0, and
+# Enter takes it.
+open_menu o
+send Down Down Down Down Down Down Return
+wait_for 10 "the Clock Control dialog" dialog_active "Clock Control"
+shot "clock_control_dialog"
+send Return
+wait_for 10 "the main window to take the keys again" window_active
+clock_written() { grep -q '^EV_CLOCK=500' "$progdir/K7ASM.IN2" && grep -q '^EV_CLOCK_SEL=0' "$progdir/K7ASM.IN2"; }
+wait_for 10 "EV_CLOCK=500 and EV_CLOCK_SEL=0 in K7ASM.IN2" clock_written
 
 # ---- 3b. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
 # "BMP Edit ..." shares its letter B with ".Byte ROM" above it: the first B makes ".Byte ROM" the current item, the

@@ -28,6 +28,8 @@
 #include "debugger/watch_lists.h"
 #include "ice/ice_report.h"
 #include "platform/notify.h"
+#include "ice/ice_comm_link.h"
+#include "ice/ice_t1_ram.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
 #include "ice/ice_t0_run.h"
@@ -124,6 +126,7 @@ void CoreInstall()
         return DbgIsBreakpointEnabledAt(file, line) != 0 ? 1 : 0;
     };
     g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
+    IceInstallType1Row();
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

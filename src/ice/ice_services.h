@@ -39,30 +39,7 @@ void IceReadRollingCodeIni(const std::string& iniPath);
 // The number of rolling-code words that the last read kept (the word length bounded to 0..8).
 int IceRollingCodeWordCount();
 
-// ---- the bit-serial register link ------------------------------------------------------------------------------
-// The link's state is g_CommLinkUp (platform/run_state.h). The simulator reaches these routines through the
-// interface it declares (SimEmulatorLink), which the start-up wiring fills with them.
-// The byte transport of the link. No transport is installed in this system: the link cannot come up, and every
-// transfer fails. Tests install one.
-struct IceCommPort {
-    bool (*sendByte)(uint8_t byte) = nullptr;     // false: the link failed
-    int (*receiveByte)() = nullptr;               // -1: the link failed
-    bool (*probe)() = nullptr;                    // the resync's probe: true when the hardware answers
-};
-extern IceCommPort g_IceCommPort;
-// Sends a start bit 0 and 8 data bits, most significant first, while the link is healthy.
-void IceCommSendByte(uint8_t byte);
-// Receives 8 bits, most significant first (0 when the link failed).
-uint8_t IceCommReceiveByte();
-// Probes the port, clocks out the one-bits and sets g_CommLinkUp from the result.
-void IceCommResync();
-// The g_SimRam cell of a data address (the low 14 bits select the cell); with the link up, read command 1 and the
-// address refresh the cell from the hardware first. A failed transfer resyncs and sets the run state (1 while a
-// run is in progress, else 2).
-uint32_t* IceCommReadRegister(uint32_t address);
-// With the link up: write command 2, the address and the cell's value, then the register read back; the cell.
-// Null when the link is down.
-uint32_t* IceCommWriteRegister(uint32_t address);
+// The bit-serial register link is in ice/ice_comm_link.h.
 
 // ---- the emulator's run to a source line ---------------------------------------------------------------------------
 // With an emulator attached: runs it until its PC reaches an address that has a source position, or a stop is

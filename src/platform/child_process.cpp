@@ -1,5 +1,7 @@
 #include "platform/child_process.h"
 
+#include <cerrno>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -7,10 +9,10 @@
 
 extern char** environ;
 
-bool AppLaunchProcess(const std::string& program, const std::vector<std::string>& args)
+long AppSpawnProcess(const std::string& program, const std::vector<std::string>& args)
 {
     if (program.empty())
-        return false;
+        return -1;
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -20,10 +22,31 @@ bool AppLaunchProcess(const std::string& program, const std::vector<std::string>
 
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int AppWaitProcess(long pid)
+{
+    int status = 0;
+    pid_t result;
+    do
+        result = ::waitpid(static_cast<pid_t>(pid), &status, 0);
+    while (result < 0 && errno == EINTR);
+    if (result < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return kProcessSignalBase + WTERMSIG(status);
+    return -1;
+}
+
+bool AppLaunchProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    const long pid = AppSpawnProcess(program, args);
+    if (pid < 0)
         return false;
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
+    std::thread([pid] { AppWaitProcess(pid); }).detach();
     return true;
 }

@@ -10,3 +10,11 @@
 // environment, and returns at once. Nobody waits for the program; its exit is collected in the background so that
 // it leaves no zombie behind. False when the program could not be started.
 bool AppLaunchProcess(const std::string& program, const std::vector<std::string>& args = {});
+// Starts `program` as AppLaunchProcess does and returns its process id, for which the caller then waits with
+// AppWaitProcess; -1 when the program could not be started.
+long AppSpawnProcess(const std::string& program, const std::vector<std::string>& args);
+// Waits for a process that AppSpawnProcess started: its exit status (0 to 255), 256 + the signal's number when a
+// signal ended it, or -1 when it cannot be waited for.
+int AppWaitProcess(long pid);
+// The exit status of AppWaitProcess that stands for a signal.
+inline constexpr int kProcessSignalBase = 256;

@@ -99,6 +99,11 @@ enum : int {
     kCmdZk400Writer = 33056,
     kCmdFormGenerator = 33063,
     kCmdCheckLiveUpdate = 33064,
+    // The user tools of section [HOTKEY] (on no menu): edit key F<n> at kCmdHotKeyEdit + n, run it at
+    // kCmdHotKeyRun + n.
+    kCmdHotKeyEdit = 32853,
+    kCmdHotKeyRun = 32856,
+    kHotKeyCount = 3,
 
     // Settings.
     kCmdSwBreakDisable = 32945,

@@ -60,7 +60,10 @@
 #include "platform/ui/text_codec.h"
 #include "shell/version_title.h"
 #include "shell/window_menu.h"
+#include "tools/rom_netlist.h"
 #include "tools/tool_commands.h"
+#include "tools/user_tools.h"
+#include "tools/writer_launcher.h"
 
 namespace {
 
@@ -584,6 +587,13 @@ void CMainFrame::InstallFrameCommands()
     // The image tools: each runs to its end on this thread.
     for (int id : kToolCommandIds)
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
+    // The ROM netlist, the writer program and the user tools of section [HOTKEY] (these on no menu).
+    map.On(kCmdOutputSil, [](int) { ToolWriteRomNetlist(); }, [](CmdUI& ui) { ui.enabled = ToolUpdateRomNetlist(); });
+    map.On(kCmdSwiftWriter, [](int) { AppRunSwiftWriter(); }, [](CmdUI& ui) { ui.enabled = ToolUpdateSwiftWriter(); });
+    map.OnRange(kCmdHotKeyEdit, kCmdHotKeyEdit + kHotKeyCount - 1,
+                [](int id) { ToolEditHotKey(id - kCmdHotKeyEdit); }, [](CmdUI& ui) { ui.enabled = true; });
+    map.OnRange(kCmdHotKeyRun, kCmdHotKeyRun + kHotKeyCount - 1,
+                [](int id) { ToolRunHotKey(id - kCmdHotKeyRun); }, [](CmdUI& ui) { ui.enabled = true; });
     map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
     map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
     // The Breakpoints dialog, after the rows took the lines of the open documents as they are now; Edit Code shows

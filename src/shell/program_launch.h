@@ -5,3 +5,6 @@
 #include <string>
 
 void AppStartProgramInFolder(const std::string& name, const char* ext);
+// The Swift Writer command with the window's answers: a debug session is stopped through Stop Debugging, and the
+// end of the writer is handled on the window's thread.
+void AppRunSwiftWriter();

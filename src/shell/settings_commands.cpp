@@ -1,5 +1,6 @@
 #include "shell/settings_commands.h"
 
+#include "ice/ui/clock_control_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "platform/number_text.h"
@@ -47,10 +48,8 @@ void AppInstallSettingsCommands(CommandMap& map)
     }, [](CmdUI& ui) { ui.checked = g_CfgOptimization == ui.id - kCmdOptimizeOff; });
 
     map.On(kCmdEvClock, [](int) {
-        int clock = g_CfgEvClock;
-        int clockSel = g_CfgEvClockSel;
-        if (Parts().RunEvClockDialog(clock, clockSel))
-            AppWriteEvClock(clock, clockSel);
+        if (IceRunClockControlDialog())
+            AppWriteEvClock(g_CfgEvClock, g_CfgEvClockSel);
     });
 
     map.On(kCmdAddPrintPort, [](int) { AppAskAddPrintPort(); });

@@ -14,6 +14,7 @@
 #include "platform/settings_files.h"
 #include "shell/shell_globals.h"
 #include "platform/title_tip.h"
+#include "tools/sync_service.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ int AppLoadShellSettings()
         UiStartTitleTip();
         AsmLoadErrInfoFile();
         AsmInitSymbolKindClasses();
+        ToolInitSyncService(g_IdeIn2Path);
     };
     steps.openReadme = [](const std::string& readme) { IdeUi().OpenDocumentFile(readme); };
     SettingsLoadMode mode;

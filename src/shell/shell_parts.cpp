@@ -31,6 +31,7 @@
 #include "shell/title_tip.h"
 #include "sim/sim_lcd_thread.h"
 #include "sim/sim_run.h"
+#include "tools/sync_service.h"
 
 namespace {
 ShellParts* g_installed = nullptr;
@@ -115,6 +116,11 @@ void ShellParts::LoadSearchHistories(const std::string& in2Path)
 void ShellParts::SaveSearchHistories(const std::string& in2Path)
 {
     EditSaveHistoryLists(in2Path);
+}
+
+void ShellParts::StopSyncService()
+{
+    ToolStopSyncService();
 }
 
 void ShellParts::ShowBar(int bar)

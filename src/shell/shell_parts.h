@@ -2,7 +2,7 @@
 // editor's windows (opening a document, the overwrite mode, the question about modified documents), the Output
 // bar (its creation, showing it, Next and Previous Error), the title tip, and parts not built yet: the editor's
 // document template, the other docking bars and the toolbars, the debugger's windows and threads, the live-update
-// launcher, the directory-sync service. Each is one call here, in
+// launcher. Each is one call here, in
 // the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
 // A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
 // start-up installs), and tests install a recording one to see the order.
@@ -52,8 +52,6 @@ public:
     // The S/W break mode has changed (0 off, 1 detect, 2 bypass): with an emulator attached it is applied at once,
     // and `reload` (a change between off and on) makes the next Reset load the emulator fully.
     virtual void SwBreakModeChanged(int mode, bool attached, bool reload) {}
-    // The E.V. clock dialog with the current clock and selection: true when confirmed (the values changed).
-    virtual bool RunEvClockDialog(int& clock, int& clockSel) { return false; }
 
     // ---- idle popup ----
     virtual void ShowTitleTip(const std::string& text);  // centred on the main window
@@ -76,7 +74,7 @@ public:
     virtual void LcdPictureChanged();
     virtual void ShutdownBars();                  // the bar layouts stored, the title tip closed
     virtual void SaveSearchHistories(const std::string& in2Path);  // and back into it
-    virtual void StopSyncService() {}
+    virtual void StopSyncService();             // the directory-sync service
 };
 
 // The calls in force (the defaults until something is installed).

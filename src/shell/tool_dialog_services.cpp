@@ -37,6 +37,10 @@ public:
         g_activeDialog = before;
         return result == QDialog::Accepted ? kTestChoiceOtp : kTestChoiceMask;
     }
+    int AskString(const std::string& caption, std::string& text) override
+    {
+        return UiAskString(caption, text, 0, 1);
+    }
     void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
     void EndWait() override { QApplication::restoreOverrideCursor(); }
 };

@@ -46,6 +46,17 @@ int HeadlessToolUi::ChooseTestCode(const std::string& info, int availableMask)
     return TakeFront(choiceReplies).value_or(kTestChoiceMask);
 }
 
+int HeadlessToolUi::AskString(const std::string& caption, std::string& text)
+{
+    stringCaptions.push_back(caption);
+    stringOffers.push_back(text);
+    const auto reply = TakeFront(stringReplies);
+    if (!reply || !*reply)
+        return 0;
+    text = **reply;
+    return 1;
+}
+
 ToolUiServices* SetToolUiServices(ToolUiServices* services)
 {
     ToolUiServices* before = g_services;

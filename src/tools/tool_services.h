@@ -29,6 +29,9 @@ public:
     // Dialog 257 with the info text; "OTP" enabled by bit 0 of the mask, "MASK" by bit 1. kTestChoiceOtp or
     // kTestChoiceMask (any other close).
     virtual int ChooseTestCode(const std::string& info, int availableMask) = 0;
+    // The one-line text prompt (dialog 262): the caption as its title, `text` shown and returned. 1 on OK, 0 on
+    // Cancel (text unchanged).
+    virtual int AskString(const std::string& caption, std::string& text) = 0;
     // The wait cursor while a tool runs.
     virtual void BeginWait() {}
     virtual void EndWait() {}
@@ -49,6 +52,7 @@ public:
     }
     int PromptSaveFile(int templateId, std::string& path) override;
     int ChooseTestCode(const std::string& info, int availableMask) override;
+    int AskString(const std::string& caption, std::string& text) override;
 
     std::deque<std::optional<std::string>> browseReplies;  // nothing: Cancel
     std::deque<std::optional<std::string>> saveReplies;    // nothing: Cancel; an empty text: the path offered
@@ -58,6 +62,8 @@ public:
     std::vector<int> saveTemplates;
     std::vector<std::string> choiceTexts;
     std::vector<int> choiceMasks;
+    std::deque<std::optional<std::string>> stringReplies;  // nothing: Cancel
+    std::vector<std::string> stringCaptions, stringOffers;  // the prompts shown and the texts they showed
 };
 
 // Installs the implementation (nullptr: the headless one) and returns the one before.

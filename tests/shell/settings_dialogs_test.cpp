@@ -1,12 +1,15 @@
 // The shared prompts and file dialogs, the settings commands of the main frame, and the recent lists across a
 // restart of the program.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -16,6 +19,8 @@
 #include <optional>
 
 #include "builder/build_globals.h"
+#include "ice/ice_clock_select.h"
+#include "ice/ui/clock_control_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
@@ -424,6 +429,67 @@ TEST_F(RunningProgram, LastProjectThatDoesNotOpenIsAskedForUntilCancelled)
     // At the end no project is recorded.
     AppSaveProjectSetting();
     EXPECT_EQ(ProfileGetString(folder + "/K7ASM.INI", "INI", "Project", "<missing>"), "");
+}
+
+// ---- the E.V. clock dialog ----------------------------------------------------------------------------------------
+
+TEST(ClockSelectText, TextByRangeAndValue)
+{
+    struct Case {
+        int range, value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 500, "Clock select : Stop"}, Case{1, 500, "Clock select : 50.0 MHz"},
+                          Case{2, 500, "Clock select : 5.00 MHz"}, Case{3, 500, "Clock select : 500 KHz"},
+                          Case{4, 500, "Clock select : 50.0 KHz"}, Case{2, 105, "Clock select : 1.05 MHz"},
+                          Case{1, 999, "Clock select : 99.9 MHz"}, Case{4, 100, "Clock select : 10.0 KHz"},
+                          Case{-1, 500, "Clock select :"}}) {
+        EXPECT_EQ(IceClockSelectText(c.range, c.value), c.text) << c.range << " " << c.value;
+    }
+    struct Parse {
+        const char* text;
+        int value;
+    };
+    for (const Parse& p : {Parse{"123", 123}, Parse{" 99 ", 99}, Parse{"-5", -5}, Parse{"+7", 7}, Parse{"", 0},
+                           Parse{"12a", 0}, Parse{"abc", 0}, Parse{"-", 0}, Parse{"99999999999", 0}}) {
+        EXPECT_EQ(IceClockEditValue(p.text), p.value) << p.text;
+    }
+    EXPECT_EQ(IceClockInitialValue(0), 500);
+    EXPECT_EQ(IceClockInitialValue(250), 250);
+}
+
+class ClockControlDialog : public ::testing::Test {
+protected:
+    void SetUp() override { k7test::QtApp(); }
+};
+
+TEST_F(ClockControlDialog, ControlsFollowTheRangeAndTheTypedValue)
+{
+    CClockControlDlg dialog;
+    EXPECT_EQ(dialog.range, -1);
+    EXPECT_EQ(dialog.value, 0);
+    dialog.range = 2;
+    dialog.value = 500;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Clock Control");
+    const char* const labels[] = {"   Stop", "* 100 K Hz", "*   10 K Hz", "*     1 K Hz", "* 100    Hz"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dialog.RangeButton(i)->text().toStdString(), labels[i]);
+        EXPECT_EQ(dialog.RangeButton(i)->isChecked(), i == 2);
+    }
+    EXPECT_EQ(dialog.ValueEdit()->text().toStdString(), "500");
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 5.00 MHz");
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Picture("clock_control_dialog.png"))));
+
+    // Typing changes the text at once; so does a click on a range.
+    dialog.ValueEdit()->selectAll();
+    QTest::keyClicks(dialog.ValueEdit(), "105");
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 1.05 MHz");
+    QTest::mouseClick(dialog.RangeButton(3), Qt::LeftButton);
+    EXPECT_EQ(dialog.range, 3);
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 105 KHz");
+    QTest::mouseClick(dialog.RangeButton(0), Qt::LeftButton);
+    EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : Stop");
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The image tools on the main window's Tools menu: their items and enable rules, and the tools run through their
-// actions with the real dialogs (the file dialogs, dialog 257 "Report" of the test image, the save dialog).
+// actions with the real dialogs (the file dialogs, dialog 257 "Report" of the test image, the save dialog); the
+// .SIL netlist, the Swift Writer and the E.V. clock dialog of the Option menu the same way, and the user tools of
+// section [HOTKEY] by their command ids.
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,15 +20,21 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "platform/command_ids.h"
+#include "platform/ide_settings.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/settings_files.h"
 #include "platform/run_state.h"
 #include "shell/accelerators.h"
 #include "shell/main_frame.h"
+#include "shell/shared_dialogs.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
+#include "ice/ui/clock_control_dlg.h"
 #include "tools/tool_commands.h"
+#include "tools/writer_launcher.h"
 #include "tools/ui/tool_dialogs.h"
 #include "shell/tool_dialog_services.h"
 
@@ -73,6 +85,13 @@ protected:
         // The LCD thread's stop waits for an idle target.
         g_TargetBusy = 0;
         g_LastBuildOk = 0;
+        g_CfgSil = 0;
+        g_CfgEvClock = g_CfgEvClockSel = 0;
+        // A writer script of a failed test still waits for its go.
+        if (!work.empty())
+            WriteFileBytes(work + "go", "");
+        ToolWaitSwiftWriter();
+        QApplication::processEvents();
         if (app)
             app->ExitInstance();
         app.reset();
@@ -207,6 +226,155 @@ TEST_F(ToolsInMainFrame, TestImageChoosesItsTestCodeInDialog257)
         EXPECT_EQ(fs::file_size(work + "SAVED.BIN"), 256u);
         EXPECT_FALSE(fs::exists(work + "SAVED.WRT"));  // a mask image has no bit patterns
     }
+}
+
+TEST_F(ToolsInMainFrame, SilThroughItsMenuItemWhenAWidthIsSet)
+{
+    for (const auto& [sil, busy, enabled] : {std::tuple{0, 0, false}, std::tuple{16, 0, true}, std::tuple{16, 1, false},
+                                             std::tuple{6, 0, true}}) {
+        g_CfgSil = sil;
+        g_TargetBusy = busy;
+        EXPECT_EQ(Enabled(kCmdOutputSil), enabled) << sil << " " << busy;
+    }
+    g_TargetBusy = 0;
+    g_CfgSil = 16;
+    const std::string input = work + "N.BIN";
+    WriteFileBytes(input, std::string("\x11\x22", 2));
+    g_LastImagePath = input;
+    DialogAnswerer answerer([&](QWidget* w) { PickFile(w, input, "Open .QL3 / .BIN"); });
+    Frame().ActionFor(kCmdOutputSil)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    const std::string text = ReadFileBytes(work + "N.SIL");
+    EXPECT_EQ(text.rfind(".macro ROM33L\n", 0), 0u);
+    const std::string tail = "D[0]\n\n+ 000/2211\n+ ?????" "/FFFF\n.eom\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(ToolsInMainFrame, SwiftWriterWithoutItsKeyNamesIt)
+{
+    k7test::ScriptedBoxes boxes;
+    ProfileWriteString(g_IdeIniPath, "INI", "SWIFT_WRITER", nullptr);
+    ASSERT_TRUE(Enabled(kCmdSwiftWriter));
+    Frame().ActionFor(kCmdSwiftWriter)->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("SWIFT_WRITER"), std::string::npos);
+}
+
+// The writer runs beside the window: the command stays disabled until its end has come back to the window.
+TEST_F(ToolsInMainFrame, SwiftWriterRunsBesideTheWindow)
+{
+    const std::string writer = work + "writer.sh";
+    WriteFileBytes(writer, "#!/bin/sh\nwhile [ ! -e '" + work + "go' ]; do sleep 0.01; done\nprintf '%s|' \"$@\" > '" +
+                               work + "args'\nexit 5\n");
+    ::chmod(writer.c_str(), 0755);
+    ProfileWriteString(g_IdeIniPath, "INI", "SWIFT_WRITER", writer.c_str());
+    g_LastImagePath = work + "P.QL3";
+    g_LastBuildOk = 1;
+    k7test::ScriptedBoxes boxes;
+    Frame().ActionFor(kCmdSwiftWriter)->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Start Swift Writer will stop ICE debug !!!");
+    EXPECT_FALSE(Enabled(kCmdSwiftWriter));
+    QApplication::processEvents();  // the window goes on
+    WriteFileBytes(work + "go", "");
+    ToolWaitSwiftWriter();
+    EXPECT_FALSE(Enabled(kCmdSwiftWriter));  // its end not yet handled on the window's thread
+    QApplication::processEvents();
+    EXPECT_TRUE(Enabled(kCmdSwiftWriter));
+    EXPECT_EQ(g_LastBuildOk, 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Swift Writer ended with exit status 5 !!!");
+    EXPECT_EQ(ReadFileBytes(work + "args"), work + "P.QL3|" + g_ChipName + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
+}
+
+// The user tools of section [HOTKEY] are on no menu and no key: only their command ids reach them.
+TEST_F(ToolsInMainFrame, HotKeyToolsByTheirCommandIds)
+{
+    for (int n = 0; n < kHotKeyCount; ++n) {
+        EXPECT_EQ(Frame().ActionFor(kCmdHotKeyEdit + n), nullptr);
+        EXPECT_EQ(Frame().ActionFor(kCmdHotKeyRun + n), nullptr);
+        for (const AccelEntry& e : EditorAccelTable().entries) {
+            EXPECT_NE(e.command, kCmdHotKeyEdit + n);
+            EXPECT_NE(e.command, kCmdHotKeyRun + n);
+        }
+    }
+    std::string shown, caption;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CStringInputDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle().toStdString();
+        shown = dialog->Text();
+        dialog->SingleLineEdit()->setText(QString::fromStdString("echo run > '" + work + "ran'"));
+        dialog->OkButton()->click();
+    });
+    ProfileWriteString(g_IdeIniPath, "HOTKEY", "F1", "old");
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdHotKeyEdit + 1));
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(caption, "Hot-Key F1");
+    EXPECT_EQ(shown, "old");
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdHotKeyRun + 1));
+    EXPECT_EQ(ReadFileBytes(work + "ran"), "run\n");
+}
+
+// ---- the E.V. clock dialog from the Option menu ----
+
+TEST_F(ToolsInMainFrame, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
+{
+        QAction* item = k7test::MenuItem(Frame(), kCmdEvClock);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "E.V. Clock Control");
+    EXPECT_TRUE(item->isEnabled());  // no enable rule: always there
+    g_CfgEvClock = 0;
+    g_CfgEvClockSel = 1;
+    k7test::ScriptedBoxes boxes;
+    std::string shownValue, shownText;
+    int step = 0;
+    DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog, IceActiveClockControlDialog());
+        shownValue = dialog->ValueEdit()->text().toStdString();
+        shownText = dialog->SelectText()->text().toStdString();
+        // 99 is out of range: the dialog stays open with the range message; then 250 at range 4 goes through.
+        dialog->ValueEdit()->setText(QStringLiteral("99"));
+        QTest::keyClick(dialog->ValueEdit(), Qt::Key_Return);
+        step = dialog->isVisible() ? 1 : 0;
+        dialog->ValueEdit()->setText(QStringLiteral("250"));
+        QTest::mouseClick(dialog->RangeButton(4), Qt::LeftButton);
+        dialog->OkButton()->click();
+    });
+    item->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(shownValue, "500");  // a setting of 0 shows 500
+    EXPECT_EQ(shownText, "Clock select : 50.0 MHz");
+    EXPECT_EQ(step, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer between 100 and 999.");
+    EXPECT_EQ(g_CfgEvClock, 250);
+    EXPECT_EQ(g_CfgEvClockSel, 4);
+    EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK", ""), "250");
+    EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK_SEL", ""), "4");
+}
+
+TEST_F(ToolsInMainFrame, ClockControlCancelledChangesNothing)
+{
+        g_CfgEvClock = 300;
+    g_CfgEvClockSel = 2;
+    const std::string before = ReadFileBytes(g_IdeIn2Path);
+    DialogAnswerer answerer([](QWidget* w) {
+        auto* dialog = dynamic_cast<CClockControlDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ValueEdit()->text().toStdString(), "300");
+        dialog->ValueEdit()->setText(QStringLiteral("700"));
+        QTest::mouseClick(dialog->RangeButton(1), Qt::LeftButton);
+        dialog->CancelButton()->click();
+    });
+    k7test::MenuItem(Frame(), kCmdEvClock)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(g_CfgEvClock, 300);
+    EXPECT_EQ(g_CfgEvClockSel, 2);
+    EXPECT_EQ(ReadFileBytes(g_IdeIn2Path), before);
 }
 
 TEST(ToolFileFilter, PairsBecomeQtFilters)

@@ -6,16 +6,23 @@ namespace {
 
 IceRecordingPortIo* g_Recorder = nullptr;
 
+void Keep(const IcePortAccess& access)
+{
+    ++g_Recorder->count;
+    if (g_Recorder->keep)
+        g_Recorder->accesses.push_back(access);
+}
+
 int Read(int slot, uint16_t port)
 {
     const int value = g_Recorder->model ? g_Recorder->model->Read(port) : 0xFF;
-    g_Recorder->accesses.push_back({slot, port, static_cast<uint32_t>(value)});
+    Keep({slot, port, static_cast<uint32_t>(value)});
     return value;
 }
 
 int Write(int slot, uint16_t port, uint32_t value, int bytes)
 {
-    g_Recorder->accesses.push_back({slot, port, value});
+    Keep({slot, port, value});
     if (g_Recorder->model) {
         if (bytes == 1)
             g_Recorder->model->Write(port, static_cast<uint8_t>(value));
@@ -27,7 +34,7 @@ int Write(int slot, uint16_t port, uint32_t value, int bytes)
 
 int Other(int slot)
 {
-    g_Recorder->accesses.push_back({slot, 0, 0});
+    Keep({slot, 0, 0});
     return 1;
 }
 

@@ -27,6 +27,10 @@ public:
 
     std::vector<IcePortAccess> accesses;
     IcePortModel* model;
+    // Every access counted; kept in `accesses` only while `keep` is set (a benchmark's millions of accesses are
+    // only counted).
+    long count = 0;
+    bool keep = true;
 
 private:
     IcePortIoTable saved_;

@@ -1,0 +1,120 @@
+#include "ice/ice_t1_ram.h"
+
+#include "chip/program_image.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_report.h"
+#include "ice/ice_t0_ram.h"
+#include "ice/ice_t1_download.h"
+#include "ice/ice_t1_port.h"
+
+namespace {
+
+int TargetPc()
+{
+    return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
+}
+
+void SetPcByte(int address, int value)
+{
+    const int pc = TargetPc();
+    const int next = address == kT1RegPcl ? (pc & ~0xFF) | (value & 0xFF) : (pc & 0xFF) | (value & 0xFF) << 8;
+    if (g_IceHostHooks.setTargetPc)
+        g_IceHostHooks.setTargetPc(next);
+}
+
+// Spools the words in order; false at the first that fails.
+bool SpoolAll(std::initializer_list<uint16_t> words)
+{
+    for (uint16_t word : words)
+        if (!IceT1Spool(word))
+            return false;
+    return true;
+}
+
+// The bank of a banked address selected first when another one is.
+bool SelectBankOf(int address)
+{
+    const int bank = address >> 8 & 0xFF;
+    if (bank == g_IceT1.bankSelected)
+        return true;
+    if (!IceT1Spool(static_cast<uint16_t>(kT1SelectBank + bank)))
+        return false;
+    g_IceT1.bankSelected = bank;
+    return true;
+}
+
+// A register written through A and read back into its cache (the bank or the flag register).
+int WriteCachedRegister(uint16_t setWord, uint16_t loadWord, int& cache)
+{
+    if (!SpoolAll({setWord, loadWord, kT1StorePcl}) || !IceT1WaitSpoolDone())
+        return 0;
+    cache = IceT1ReadResult();
+    return 1;
+}
+
+}  // namespace
+
+int IceT1ReadRam(int address)
+{
+    switch (address) {
+    case kT1RegFlags: return g_IceT1.flagsCache;
+    case kT1RegBank: return g_IceT1.bankCache;
+    case kT1RegPcl: return TargetPc() & 0xFF;
+    case kT1RegPch: return TargetPc() >> 8 & 0xFF;
+    default: break;
+    }
+    bool loaded;
+    if (address < 0x100)
+        loaded = IceT1Spool(static_cast<uint16_t>(kT1LoadDirect + address));
+    else
+        loaded = SelectBankOf(address) && IceT1Spool(static_cast<uint16_t>(kT1LoadBanked + (address & 0xFF)));
+    // A failed read is told as such: no stand-in value is taken for the target's byte.
+    if (!loaded || !IceT1Spool(kT1StorePcl) || !IceT1WaitSpoolDone())
+        return kIceReadFailed;
+    const int value = IceT1ReadResult();
+    IceT0KeepInImage(address, value);
+    return value;
+}
+
+int IceT1WriteRam(int address, int value)
+{
+    value &= 0xFF;
+    switch (address) {
+    case kT1RegPcl:
+    case kT1RegPch:
+        SetPcByte(address, value);
+        return 1;
+    case kT1RegBank: {
+        const int done = WriteCachedRegister(static_cast<uint16_t>(kT1SelectBank + value), kT1LoadBank,
+                                             g_IceT1.bankCache);
+        // Setting the bank register selects that bank: a banked access that follows must not take the old one
+        // for still selected.
+        if (done)
+            g_IceT1.bankSelected = value;
+        return done;
+    }
+    case kT1RegFlags:
+        return WriteCachedRegister(static_cast<uint16_t>(kT1SetFlags + value), kT1LoadFlags, g_IceT1.flagsCache);
+    default:
+        break;
+    }
+    if (!IceT1Spool(static_cast<uint16_t>(kT1LoadValue + value)))
+        return 0;
+    if (address < 0x100)
+        return IceT1Spool(static_cast<uint16_t>(kT1StoreDirect + address));
+    return SelectBankOf(address) && IceT1Spool(static_cast<uint16_t>(kT1StoreBanked + (address & 0xFF))) ? 1 : 0;
+}
+
+void IceInstallType1Row()
+{
+    IceDispatchRow& row = g_IceDispatch.t1;
+    row.downloadCodeImage = IceT1DownloadImage;
+    row.readRamByte = IceT1ReadRam;
+    row.writeRamByte = IceT1WriteRam;
+    row.writeCodeWord = [](int address, int word) {
+        IceT1WriteCodeWord(static_cast<uint32_t>(address), static_cast<uint16_t>(word));
+        return 1;
+    };
+    g_IceDetectType1 = IceT1OpenPort;
+}
