@@ -54,8 +54,8 @@ extern int g_IceAdapterQuelt;      // 1: the 65-byte form
 extern int g_IceAdapterOpened;     // the adapter opened a device
 extern uint8_t g_IceAdapterMode;
 extern int g_IceMinFirmware;       // the firmware version the adapter must have (initially 0x120)
-// The About dialog's version query: asked for, answered, and the adapter's answer.
-extern int g_IceVersionQuery;
+
+// The About dialog's version query (g_IceVersionQuery, asked for, in ice_board_probe.h): answered, and the answer.
 extern int g_IceVersionQueryDone;
 extern int g_IceAdapterVersion;
 
