@@ -1,6 +1,7 @@
 #include "ice/ice_dispatch.h"
 
 #include "chip/program_image.h"
+#include "ice/ice_connect.h"
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
@@ -12,67 +13,112 @@ IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table)
     return before;
 }
 
+IceDispatchRow* IceDispatchRowOf(int type)
+{
+    switch (type) {
+    case kIcePrinterPort0:
+        return &g_IceDispatch.t0;
+    case kIcePrinterPort1:
+        return &g_IceDispatch.t1;
+    case kIceUsb:
+        return &g_IceDispatch.usb;
+    default:
+        return nullptr;
+    }
+}
+
 bool IceDispatchInstalled()
 {
-    return g_IceDispatch.connect != nullptr;
-}
-
-int IceConnect()
-{
-    return g_IceDispatch.connect ? g_IceDispatch.connect() : 0;
-}
-
-int IceDownloadCodeImage()
-{
-    return g_IceDispatch.downloadCodeImage ? g_IceDispatch.downloadCodeImage() : 0;
+    if (g_IceDispatch.connect)
+        return true;
+    for (const IceDispatchRow* row : {&g_IceDispatch.t0, &g_IceDispatch.t1, &g_IceDispatch.usb})
+        if (row->initialise)
+            return true;
+    return false;
 }
 
 namespace {
-void Run(void (*routine)())
+// The entry of the kind in use, or null when that kind has none (or no kind is in use).
+template <typename Entry>
+Entry EntryOf(Entry IceDispatchRow::*member)
 {
-    if (routine)
+    const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
+    return row ? row->*member : nullptr;
+}
+
+void Run(void (*IceDispatchRow::*member)())
+{
+    if (auto routine = EntryOf(member))
         routine();
 }
 }  // namespace
 
-void IceStepInto() { Run(g_IceDispatch.stepInto); }
-void IceStepOver() { Run(g_IceDispatch.stepOver); }
-void IceStepOut() { Run(g_IceDispatch.stepOut); }
-void IceGo() { Run(g_IceDispatch.go); }
-void IceRunToCursor() { Run(g_IceDispatch.runToCursor); }
-void IceFinishReset() { Run(g_IceDispatch.finishReset); }
-void IceClearHardwareSlots() { Run(g_IceDispatch.clearHardwareSlots); }
-void IceDisableWatchdogStop() { Run(g_IceDispatch.disableWatchdogStop); }
+int IceConnect()
+{
+    return g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator();
+}
+
+int IceDownloadCodeImage()
+{
+    auto entry = EntryOf(&IceDispatchRow::downloadCodeImage);
+    return entry ? entry() : 0;
+}
+
+void IceStepInto() { Run(&IceDispatchRow::stepInto); }
+void IceStepOver() { Run(&IceDispatchRow::stepOver); }
+void IceStepOut() { Run(&IceDispatchRow::stepOut); }
+void IceGo() { Run(&IceDispatchRow::go); }
+void IceRunToCursor() { Run(&IceDispatchRow::runToCursor); }
+void IceFinishReset() { Run(&IceDispatchRow::finishReset); }
+void IceClearHardwareSlots() { Run(&IceDispatchRow::clearHardwareSlots); }
+void IceDisableWatchdogStop() { Run(&IceDispatchRow::disableWatchdogStop); }
 
 int IceReadRamByte(int address)
 {
-    return g_IceDispatch.readRamByte ? g_IceDispatch.readRamByte(address) : 0;
+    auto entry = EntryOf(&IceDispatchRow::readRamByte);
+    return entry ? entry(address) : 0;
+}
+
+int IceReadRamBlock(int address, int count)
+{
+    auto entry = EntryOf(&IceDispatchRow::readRamBlock);
+    return entry ? entry(address, count) : 0;
 }
 
 int IceWriteRamByte(int address, int value)
 {
-    return g_IceDispatch.writeRamByte ? g_IceDispatch.writeRamByte(address, value) : g_IceType;
+    auto entry = EntryOf(&IceDispatchRow::writeRamByte);
+    return entry ? entry(address, value) : g_IceType;
 }
 
 int IceWriteCodeWord(int address, int word)
 {
-    return g_IceDispatch.writeCodeWord ? g_IceDispatch.writeCodeWord(address, word) : g_IceType;
+    auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
+    return entry ? entry(address, word) : g_IceType;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
 {
-    if (!g_IceDispatch.writeCodeWord)
+    auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
+    if (!entry)
         return 0;
     const int word = flag ? kIceSoftwareBreakWord : static_cast<int>(ImgGetCodeWord(address) & 0xFFFF);
-    return g_IceDispatch.writeCodeWord(address, word);
+    return entry(address, word);
+}
+
+int IceDownloadFile(int option)
+{
+    auto entry = EntryOf(&IceDispatchRow::downloadFile);
+    return entry ? entry(option) : 0;
 }
 
 int IceGetUserPort()
 {
-    return g_IceDispatch.getUserPort ? g_IceDispatch.getUserPort() : 0;
+    return g_IceActivePort;
 }
 
 int IceStopFlags()
 {
-    return g_IceDispatch.stopFlags ? g_IceDispatch.stopFlags() : 0;
+    auto entry = EntryOf(&IceDispatchRow::stopFlags);
+    return entry ? entry() : 0;
 }

@@ -1,10 +1,12 @@
 // The dispatchers through which the debugger reaches the emulator: connect, the image download, the run routines
 // (Step Into, Step Over, Step Out, Go, Run to Cursor), target memory, the code-word write and the port query.
 //
-// The debugger never knows which kind of emulator is attached. Each kind's command layer fills one table of
-// function pointers; the dispatchers call through it. An empty table means that no emulator is found: the
-// connect fails, the download fails, the run routines do nothing, reads answer 0 and writes answer g_IceType.
-// Tests install a recording table of their own.
+// The debugger never knows which kind of emulator is attached. Each kind's command layer fills its own row of
+// function pointers (g_IceDispatch.t0, .t1, .usb); every dispatcher switches on g_IceType and calls through the
+// row of that kind. A kind whose row has no entry, and any other g_IceType, gives the dispatcher's "none" answer:
+// the download fails, the run routines do nothing, reads answer 0 and writes answer g_IceType.
+// The connect itself (USB device or printer-port search, then the found kind's `initialise`) is the emulator
+// link's own (ice_connect.h); tests may put a whole connect of their own into `connect`.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,10 @@ extern int g_IceDetectedType;
 // that may have read a software breakpoint.
 enum : int { kIceStopStackError = 1, kIceStopWatchdog = 2, kIceStopMovc = 4 };
 
-struct IceDispatchTable {
-    int (*connect)() = nullptr;                // 1 when an emulator is connected and initialised
+// One kind's command layer. Every entry may stay empty.
+struct IceDispatchRow {
+    // The kind's set-up on the port or device the connect found: 1 when the emulator is attached and ready.
+    int (*initialise)() = nullptr;
     int (*downloadCodeImage)() = nullptr;      // 1 when the program image was downloaded
     void (*stepInto)() = nullptr;
     void (*stepOver)() = nullptr;
@@ -30,9 +34,12 @@ struct IceDispatchTable {
     void (*go)() = nullptr;
     void (*runToCursor)() = nullptr;           // to the debugger's cursor target
     int (*readRamByte)(int address) = nullptr;
+    // Reads count bytes from address on into the chip model's RAM image; the number of bytes read.
+    int (*readRamBlock)(int address, int count) = nullptr;
     int (*writeRamByte)(int address, int value) = nullptr;
     int (*writeCodeWord)(int address, int word) = nullptr;
-    int (*getUserPort)() = nullptr;            // the printer-port base in use
+    // The Download command's file download with its option: 1 when done.
+    int (*downloadFile)(int option) = nullptr;
     // The end of a reset on the board (the PC and run state of a fresh target), and the board's hardware
     // breakpoint slots emptied.
     void (*finishReset)() = nullptr;
@@ -41,13 +48,24 @@ struct IceDispatchTable {
     int (*stopFlags)() = nullptr;
     void (*disableWatchdogStop)() = nullptr;
 };
+
+struct IceDispatchTable {
+    // A whole connect in place of the emulator link's own (IceConnectEmulator); empty in the program.
+    int (*connect)() = nullptr;
+    IceDispatchRow t0;    // type 0: the E.V.-board printer-port emulator
+    IceDispatchRow t1;    // type 1: the older printer-port emulator
+    IceDispatchRow usb;   // type 4: the USB emulator
+};
 extern IceDispatchTable g_IceDispatch;
 
 // Installs a table (the defaults, all empty, for nullptr) and returns the one before.
 IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table);
-// Whether an emulator's command layer is installed at all.
+// The row of a kind (0, 1 or 4), null for any other value.
+IceDispatchRow* IceDispatchRowOf(int type);
+// Whether any kind's command layer is installed at all.
 bool IceDispatchInstalled();
 
+// The connect: g_IceDispatch.connect when a test put one there, else IceConnectEmulator (ice_connect.h).
 int IceConnect();
 int IceDownloadCodeImage();
 void IceStepInto();
@@ -56,12 +74,15 @@ void IceStepOut();
 void IceGo();
 void IceRunToCursor();
 int IceReadRamByte(int address);
+int IceReadRamBlock(int address, int count);
 int IceWriteRamByte(int address, int value);
 int IceWriteCodeWord(int address, int word);
 // The code word at the address as a breakpoint (flag set: the software-breakpoint word 0x0010) or as the image
 // holds it.
 int IceWriteBreakOrCodeWord(int address, int flag);
 constexpr int kIceSoftwareBreakWord = 0x0010;
+int IceDownloadFile(int option);
+// The printer-port base in use (g_IceActivePort), whatever the kind.
 int IceGetUserPort();
 void IceFinishReset();
 void IceClearHardwareSlots();
