@@ -11,10 +11,8 @@
 
 IceAdapterPacket g_IceAdapterPacket;
 int g_IceAdapterQuelt = 0;
-int g_IceAdapterOpened = 0;
 uint8_t g_IceAdapterMode = kIceModePorts;
 int g_IceMinFirmware = 0x120;
-int g_IceVersionQueryDone = 0;
 int g_IceAdapterVersion = 0;
 uint8_t g_IceAdapterAnswer[kIceAdapterBytes65] = {};
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ice/ice_connect.h"
+
 // Adapter command bytes of mode 0.
 enum : int { kIceAdapterData = 1, kIceAdapterStatus = 2, kIceAdapterControl = 4, kIceAdapterRepeat = 8 };
 
@@ -51,12 +53,10 @@ struct IceAdapterPacket {
 };
 extern IceAdapterPacket g_IceAdapterPacket;
 extern int g_IceAdapterQuelt;      // 1: the 65-byte form
-extern int g_IceAdapterOpened;     // the adapter opened a device
 extern uint8_t g_IceAdapterMode;
 extern int g_IceMinFirmware;       // the firmware version the adapter must have (initially 0x120)
 
-// The About dialog's version query (g_IceVersionQuery, asked for, in ice_board_probe.h): answered, and the answer.
-extern int g_IceVersionQueryDone;
+// The About dialog's version query (asked for: g_IceVersionQuery; answered: g_IceVersionQueryDone): the answer.
 extern int g_IceAdapterVersion;
 
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured

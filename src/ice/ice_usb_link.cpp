@@ -250,7 +250,3 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
     }
     return 1;
 }
-
-std::atomic<int> g_IceLinkAlive{0};
-std::atomic<int> g_IceUsbLoaded{0};
-std::atomic<int> g_IceLptOverUsb{0};

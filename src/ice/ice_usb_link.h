@@ -13,7 +13,6 @@
 
 #include <libusb.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -81,9 +80,3 @@ bool IceUsbAdapterIds(uint16_t* vendor, uint16_t* product);
 constexpr uint16_t kIceUsbEmulatorProduct = 0x5500;
 constexpr uint16_t kIceUsbAdapterProduct = 0x5600;
 
-// The link flags that the connect and every USB layer read. g_IceLinkAlive: the USB link works (a failed transfer
-// clears it until the next connect); g_IceUsbLoaded: the USB emulator is open; g_IceLptOverUsb: the printer-port
-// protocol runs over the USB-to-printer-port adapter.
-extern std::atomic<int> g_IceLinkAlive;
-extern std::atomic<int> g_IceUsbLoaded;
-extern std::atomic<int> g_IceLptOverUsb;

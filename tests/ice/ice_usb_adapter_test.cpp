@@ -44,8 +44,8 @@ TEST_F(IceAdapterTest, TheSixtyFourByteFormIsTriedFirstThenTheMakersProduct)
         EXPECT_EQ(g_IceAdapterQuelt, c.quelt);
         EXPECT_EQ(g_IceAdapterOpened, c.result);
         EXPECT_EQ(g_IceDetectedType, c.result ? 0 : -1);
-        EXPECT_EQ(g_IceLptOverUsb.load(), c.result);
-        EXPECT_EQ(g_IceLinkAlive.load(), c.result);
+        EXPECT_EQ(g_IceLptOverUsb, c.result);
+        EXPECT_EQ(g_IceLinkAlive, c.result);
         if (c.result) {
             EXPECT_EQ(g_IcePortIo.readByte2, &IceAdapterReadByte);
             EXPECT_EQ(g_IcePortIo.writeByte, &IceAdapterWriteByte);
@@ -112,7 +112,7 @@ TEST_F(IceAdapterTest, AStatusReadSendsAtOnceAndOtherReadsStayOffTheLink)
         // A read that brings nothing answers 0 and kills the link.
         model->readsToFail = 0;
         EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0);
-        EXPECT_EQ(g_IceLinkAlive.load(), 0);
+        EXPECT_EQ(g_IceLinkAlive, 0);
         EXPECT_EQ(boxes.back(), (UsbBox{"USB read error on transfer !!!", kMbIconQuestion}));
         boxes.clear();
         model->readsToFail = -1;
@@ -163,7 +163,7 @@ TEST_F(IceAdapterTest, AFailedWriteEndsTheSessionAndLaterTransfersFailSilently)
     g_IcePortIo.flush();
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"USB write error on transfer !!!", kMbIconQuestion}}));
     EXPECT_EQ(Ended(), 1);
-    EXPECT_EQ(g_IceLinkAlive.load(), 0);
+    EXPECT_EQ(g_IceLinkAlive, 0);
     form64.writesToFail = -1;
     g_IcePortIo.writeByte2(0x378, 1);
     g_IcePortIo.flush();
