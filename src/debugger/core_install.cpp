@@ -18,6 +18,7 @@
 #include "debugger/target_values_ram.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
+#include "ice/ice_t0_row.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -63,6 +64,8 @@ void CoreInstall()
                       }};
     g_IceHostHooks.accumulator = [] { return static_cast<int>(g_SimCpu.a & 0xFF); };
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
+    // The emulator dispatch's rows: each kind's command layer.
+    IceInstallType0Row();
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

@@ -44,7 +44,6 @@ struct IceUsbConnectHooks {
     int (*adapterIs65Byte)() = nullptr;   // the adapter runs in its 65-byte form
     void (*putByte)(int byte) = nullptr;  // queue a byte for the USB emulator
     void (*flushPacket)() = nullptr;      // send the queued bytes
-    void (*hideProgress)() = nullptr;     // the USB emulator's progress display ends
 };
 extern IceUsbConnectHooks g_IceUsbHooks;
 

@@ -1,6 +1,7 @@
 // A fixture for the debugger's core: the headless frame services (recording), the main frame's notification
 // handler, a message box that records its texts and answers from a queue, the launcher waiting for every worker
-// (so that no case depends on timing unless it asks for it), and the run and session flags put back afterwards.
+// (so that no case depends on timing unless it asks for it), no emulator on this machine's ports (a connect finds
+// nothing without looking), and the run and session flags put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ protected:
             return answer;
         });
         g_DbgRunWindowDelayMs = kWaitInfinite;
+        IceDispatchTable nothingAttached;
+        nothingAttached.connect = [] { return 0; };
+        savedDispatch_ = IceSetDispatchTable(&nothingAttached);
         ClearFlags();
     }
 
@@ -47,6 +51,7 @@ protected:
         ClearFlags();
         g_DbgRunWindowDelayMs = kRunWindowDelayMs;
         SetMessageBoxHandler(savedBox_);
+        IceSetDispatchTable(&savedDispatch_);
         DbgUninstallNotifyHandler();
         SetDbgFrameServices(nullptr);
     }
@@ -78,4 +83,5 @@ protected:
 
 private:
     MessageBoxHandler savedBox_;
+    IceDispatchTable savedDispatch_;
 };

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, RunColumnTest,
 TEST_F(RunLaunchTest, TheEmulatorColumnCallsTheDispatchers)
 {
     FakeIceDispatch fake;
-    g_IceAttached = 1;
+    fake.Attach();
     for (int row : {kRowStepInto, kRowStepOver, kRowStepOut, kRowGo}) {
         g_PcSourcePos.Set(0, 2);
         StartRow(row);
@@ -79,7 +79,7 @@ TEST_F(RunLaunchTest, TheEmulatorColumnCallsTheDispatchers)
 TEST_F(RunLaunchTest, NothingStartsWhenThePcIsOnNoCodeLine)
 {
     FakeIceDispatch fake;
-    g_IceAttached = 1;
+    fake.Attach();
     g_PcSourcePos.Clear();
     ImgGetSourceRecord(0)->state = 1;
     EXPECT_FALSE(DbgStartLiveRoutine(IceGo));
@@ -99,7 +99,7 @@ TEST_F(RunLaunchTest, ARunThatGoesOnShowsTheRunWindow)
 {
     FakeIceDispatch fake;
     fake.onRun = RunUntilStopped;
-    g_IceAttached = 1;
+    fake.Attach();
     g_DbgRunWindowDelayMs = kRunWindowDelayMs;
     StartRow(kRowGo);
     EXPECT_EQ(g_TargetBusy, 1);
@@ -113,7 +113,7 @@ TEST_F(RunLaunchTest, ARunThatGoesOnShowsTheRunWindow)
 TEST_F(RunLaunchTest, ARunThatEndsInTimeShowsNoRunWindow)
 {
     FakeIceDispatch fake;
-    g_IceAttached = 1;
+    fake.Attach();
     StartRow(kRowStepInto);  // the launcher's wait outlasts the step
     EXPECT_FALSE(frame.Has("runWindow"));
     EXPECT_EQ(g_TargetBusy, 0);
@@ -125,7 +125,7 @@ TEST_F(RunLaunchTest, AnAnimatedRunShowsNoRunWindow)
 {
     FakeIceDispatch fake;
     fake.onRun = RunUntilStopped;
-    g_IceAttached = 1;
+    fake.Attach();
     g_AutoRunActive = 1;
     g_DbgRunWindowDelayMs = 0;
     StartRow(kRowGo);

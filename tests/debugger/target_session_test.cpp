@@ -289,7 +289,7 @@ TEST_F(TargetSessionTest, CodeSevenActivatesTheFileView)
 TEST_F(TargetSessionTest, CodeSixteenAnswersThePortOfAnEmulatorSession)
 {
     FakeIceDispatch fake;
-    fake.userPort = 0x278;
+    g_IceActivePort = 0x278;
     g_IceAttached = 1;
     EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 16), 0);  // no session yet
     g_DebugSessionOpen = 1;

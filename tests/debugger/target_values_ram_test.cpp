@@ -215,9 +215,10 @@ int IceWrite(int address, int value)
 TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 {
     IceDispatchTable table;
-    table.readRamByte = IceRead;
-    table.writeRamByte = IceWrite;
+    table.t0.readRamByte = IceRead;
+    table.t0.writeRamByte = IceWrite;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
+    g_IceType = kIcePrinterPort0;
     g_IceAttached = 1;
     s_iceReads = 0;
     g_TargetPc = 0x0456;
@@ -251,6 +252,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 
     g_IceAttached = 0;
     g_TargetPc = 0;
+    g_IceType = kIceNone;
     IceSetDispatchTable(&saved);
 }
 

@@ -1,59 +1,106 @@
-// The dispatchers with no emulator's command layer installed (no emulator found) and with the recording fake: each
-// forwards to its entry, and the breakpoint-or-code write sends the software-breakpoint word or the image's word.
+// The dispatchers switch on g_IceType: the row of the kind in use answers, a kind without a row entry and any other
+// type give the dispatcher's own answer, and the breakpoint-or-code write sends the software-breakpoint word or the
+// image's word.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "chip/program_image.h"
+#include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "support/ice_dispatch_fake.h"
 
 namespace {
 
-TEST(IceDispatchEmpty, MeansNoEmulatorFound)
+// Every dispatcher once, each answer as text ("-" for one that answers nothing).
+std::vector<std::string> AskEveryDispatcher()
 {
-    IceDispatchTable before = IceSetDispatchTable(nullptr);
-    g_IceType = -1;
-    EXPECT_FALSE(IceDispatchInstalled());
-    EXPECT_EQ(IceConnect(), 0);
-    EXPECT_EQ(IceDownloadCodeImage(), 0);
-    EXPECT_EQ(IceReadRamByte(0x20), 0);
-    EXPECT_EQ(IceWriteRamByte(0x20, 1), -1);  // the writes answer g_IceType
-    EXPECT_EQ(IceWriteCodeWord(0x10, 1), -1);
-    EXPECT_EQ(IceGetUserPort(), 0);
-    EXPECT_EQ(IceStopFlags(), 0);
-    // The run routines return without doing anything.
+    std::vector<std::string> answers;
+    auto put = [&](int value) { answers.push_back(std::to_string(value)); };
+    put(IceDownloadCodeImage());
     for (void (*routine)() : {IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor, IceFinishReset,
-                              IceClearHardwareSlots, IceDisableWatchdogStop})
+                              IceClearHardwareSlots, IceDisableWatchdogStop}) {
         routine();
-    IceSetDispatchTable(&before);
+        answers.emplace_back("-");
+    }
+    put(IceReadRamByte(0x20));
+    put(IceReadRamBlock(0x20, 4));
+    put(IceWriteRamByte(0x20, 1));
+    put(IceWriteCodeWord(0x10, 1));
+    put(IceWriteBreakOrCodeWord(0x10, 1));
+    put(IceDownloadFile(0));
+    put(IceStopFlags());
+    return answers;
 }
 
-TEST(IceDispatchFake, ForwardsEveryDispatcherToItsEntry)
+struct TypeCase {
+    const char* name;
+    int type;
+    std::vector<std::string> answers;  // download, 8 routines, read, block, write, code, break, file, flags
+    std::vector<std::string> calls;
+};
+
+class IceDispatchByType : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
 {
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
     FakeIceDispatch fake;
-    fake.ram[0xDF] = 0x87;
+    g_IceDispatch.t0.readRamBlock = [](int, int count) { return count; };
+    g_IceType = GetParam().type;
+    EXPECT_EQ(AskEveryDispatcher(), GetParam().answers);
+    EXPECT_EQ(fake.Take(), GetParam().calls);
+}
+
+const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "-1", "-1", "0", "0", "0"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, IceDispatchByType,
+    ::testing::Values(
+        // No emulator: reads 0, writes answer g_IceType, the rest does nothing.
+        TypeCase{"None", -1, kNone, {}},
+        // A type no emulator has: as none, the writes answering that type.
+        TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0", "0", "0"}, {}},
+        // The E.V. board's row: every entry reached, the breakpoint word 0x0010.
+        TypeCase{"EvBoard", 0,
+                 {"1", "-", "-", "-", "-", "-", "-", "-", "-", "255", "4", "1", "1", "1", "0", "0"},
+                 {"download", "stepInto", "stepOver", "stepOut", "go", "runToCursor", "finishReset", "clearSlots",
+                  "disableWatchdog", "read 20", "write 20=01", "code 0010=0001", "code 0010=0010", "stopFlags"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IceDispatchRows, EachKindHasItsOwnRow)
+{
+    IceDispatchTable before = IceSetDispatchTable(nullptr);
+    EXPECT_FALSE(IceDispatchInstalled());
+    EXPECT_EQ(IceDispatchRowOf(0), &g_IceDispatch.t0);
+    EXPECT_EQ(IceDispatchRowOf(1), &g_IceDispatch.t1);
+    EXPECT_EQ(IceDispatchRowOf(4), &g_IceDispatch.usb);
+    for (int other : {-1, 2, 3, 5})
+        EXPECT_EQ(IceDispatchRowOf(other), nullptr) << other;
+
+    // Only the USB row answers a read: type 0 in use gets the no-emulator answer.
+    g_IceDispatch.usb.readRamByte = [](int address) { return address + 1; };
+    g_IceDispatch.usb.initialise = [] { return 1; };
     EXPECT_TRUE(IceDispatchInstalled());
-    EXPECT_EQ(IceConnect(), 1);
-    EXPECT_EQ(g_IceType, 0);
-    EXPECT_EQ(IceDownloadCodeImage(), 1);
-    IceStepInto();
-    IceStepOver();
-    IceStepOut();
-    IceGo();
-    IceRunToCursor();
-    EXPECT_EQ(IceReadRamByte(0xDF), 0x87);
-    EXPECT_EQ(IceReadRamByte(0x20), 0xFF);
-    EXPECT_EQ(IceWriteRamByte(0x20, 0x5A), 1);
-    EXPECT_EQ(IceGetUserPort(), 0x378);
-    g_CodeWords[0x123] = 0xABCD;
-    EXPECT_EQ(IceWriteBreakOrCodeWord(0x123, 1), 1);
-    EXPECT_EQ(IceWriteBreakOrCodeWord(0x123, 0), 1);
-    EXPECT_EQ(fake.Take(), (std::vector<std::string>{"connect", "download", "stepInto", "stepOver", "stepOut",
-                                                     "go", "runToCursor", "read DF", "read 20", "write 20=5A",
-                                                     "port", "code 0123=0010", "code 0123=ABCD"}));
+    g_IceType = 4;
+    EXPECT_EQ(IceReadRamByte(0x30), 0x31);
+    g_IceType = 0;
+    EXPECT_EQ(IceReadRamByte(0x30), 0);
+    g_IceType = -1;
+    IceSetDispatchTable(&before);
+}
+
+TEST(IceDispatchRows, TheUserPortIsTheActivePort)
+{
+    IceSetActivePort(0x278);
+    for (int type : {-1, 0, 1, 4}) {
+        g_IceType = type;
+        EXPECT_EQ(IceGetUserPort(), 0x278) << type;
+    }
+    g_IceType = -1;
+    IceSetActivePort(0);
+    EXPECT_EQ(IceGetUserPort(), 0);
 }
 
 TEST(IceDispatchFake, UninstallLeavesTheEmptyTable)
@@ -61,6 +108,8 @@ TEST(IceDispatchFake, UninstallLeavesTheEmptyTable)
     {
         FakeIceDispatch fake;
         EXPECT_TRUE(IceDispatchInstalled());
+        EXPECT_EQ(IceConnect(), 1);
+        EXPECT_EQ(g_IceType, 0);
     }
     EXPECT_FALSE(IceDispatchInstalled());
     EXPECT_EQ(g_IceType, -1);

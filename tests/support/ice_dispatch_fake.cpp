@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ice/ice_connect.h"
 #include "platform/run_state.h"
 
 namespace {
@@ -31,6 +32,7 @@ FakeIceDispatch::FakeIceDispatch()
 {
     g_fake = this;
     IceDispatchTable table;
+    IceDispatchRow row;
     table.connect = [] {
         Log("connect");
         if (!g_fake->connectResult)
@@ -39,43 +41,41 @@ FakeIceDispatch::FakeIceDispatch()
         g_IceAttached = 1;
         return 1;
     };
-    table.downloadCodeImage = [] {
+    row.downloadCodeImage = [] {
         Log("download");
         return g_fake->downloadResult;
     };
-    table.stepInto = [] { RunRoutine("stepInto"); };
-    table.stepOver = [] { RunRoutine("stepOver"); };
-    table.stepOut = [] { RunRoutine("stepOut"); };
-    table.go = [] { RunRoutine("go"); };
-    table.runToCursor = [] { RunRoutine("runToCursor"); };
-    table.readRamByte = [](int address) {
+    row.stepInto = [] { RunRoutine("stepInto"); };
+    row.stepOver = [] { RunRoutine("stepOver"); };
+    row.stepOut = [] { RunRoutine("stepOut"); };
+    row.go = [] { RunRoutine("go"); };
+    row.runToCursor = [] { RunRoutine("runToCursor"); };
+    row.readRamByte = [](int address) {
         Log(Hex("read %02X", address, 0));
         const auto it = g_fake->ram.find(address);
         return it == g_fake->ram.end() ? 0xFF : it->second;
     };
-    table.writeRamByte = [](int address, int value) {
+    row.writeRamByte = [](int address, int value) {
         Log(Hex("write %02X=%02X", address, value));
         g_fake->ram[address] = value;
         return 1;
     };
-    table.writeCodeWord = [](int address, int word) {
+    row.writeCodeWord = [](int address, int word) {
         Log(Hex("code %04X=%04X", address, word));
         return 1;
     };
-    table.getUserPort = [] {
-        Log("port");
-        return g_fake->userPort;
-    };
-    table.finishReset = [] {
+    row.finishReset = [] {
         Log("finishReset");
         AppSetRunState(kRunStopped);
     };
-    table.clearHardwareSlots = [] { Log("clearSlots"); };
-    table.stopFlags = [] {
+    row.clearHardwareSlots = [] { Log("clearSlots"); };
+    row.stopFlags = [] {
         Log("stopFlags");
         return g_fake->stopFlags;
     };
-    table.disableWatchdogStop = [] { Log("disableWatchdog"); };
+    row.disableWatchdogStop = [] { Log("disableWatchdog"); };
+    // Whatever kind a test puts into g_IceType, the same recording row answers.
+    table.t0 = table.t1 = table.usb = row;
     before_ = IceSetDispatchTable(&table);
 }
 
@@ -84,7 +84,14 @@ FakeIceDispatch::~FakeIceDispatch()
     IceSetDispatchTable(&before_);
     g_IceType = -1;
     g_IceDetectedType = -1;
+    g_IceActivePort = 0;
     g_fake = nullptr;
+}
+
+void FakeIceDispatch::Attach()
+{
+    g_IceType = type;
+    g_IceAttached = 1;
 }
 
 std::vector<std::string> FakeIceDispatch::Take()

@@ -1,12 +1,13 @@
 // A recording emulator behind the dispatch table: every dispatcher call is logged by name, and the answers (connect,
-// download, stop flags, RAM bytes, the port) are set by the test. Installing it fills g_IceDispatch; the
-// destructor puts the empty table back.
+// download, stop flags, RAM bytes) are set by the test. Installing it fills g_IceDispatch (a connect of its own and
+// the same recording row for every kind); the destructor puts the empty table back.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 
 class FakeIceDispatch {
@@ -21,15 +22,16 @@ public:
     int downloadResult = 1;
     int type = 0;               // what a successful connect puts into g_IceType
     int stopFlags = 0;
-    int userPort = 0x378;
     std::map<int, int> ram;     // RAM bytes that reads answer (0xFF where unset)
     // Run by a run routine after it is logged (to move the PC, say); may be empty.
     void (*onRun)() = nullptr;
 
     // The calls in order: "connect", "download", "stepInto", "stepOver", "stepOut", "go", "runToCursor",
-    // "read XX", "write XX=YY", "code XXXX=YYYY", "port", "finishReset", "clearSlots", "stopFlags",
+    // "read XX", "write XX=YY", "code XXXX=YYYY", "finishReset", "clearSlots", "stopFlags",
     // "disableWatchdog".
     std::vector<std::string> calls;
+    // An emulator of `type` attached, as a connect leaves it.
+    void Attach();
     // The calls since the last Take, which then start anew.
     std::vector<std::string> Take();
 

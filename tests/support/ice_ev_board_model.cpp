@@ -25,6 +25,7 @@ IceEvBoardModel::IceEvBoardModel(int base) : base_(base)
 
 IceEvBoardModel::~IceEvBoardModel()
 {
+    RestorePacedSleep();
     if (clockInstalled_) {
         g_IceClockMs = savedClock_;
         g_ClockModel = nullptr;
@@ -45,6 +46,7 @@ uint8_t IceEvBoardModel::Read(int port)
 {
     nowUs += kAccessUs;
     ++accesses;
+    Advance();
     if (port == base_)
         return data_;
     if (port == base_ + 2)
@@ -63,6 +65,7 @@ void IceEvBoardModel::Write(int port, uint8_t value)
 {
     nowUs += kAccessUs;
     ++accesses;
+    Advance();
     const uint8_t oldData = data_;
     const uint8_t oldControl = control_;
     if (port == base_) {
@@ -244,13 +247,17 @@ uint8_t IceEvBoardModel::Lines()
 int IceEvBoardModel::Nibble() const
 {
     const int d = data_;
+    if (int run = 0; RunNibble(d, &run))
+        return run;
     if (command_ == 0 && phase_ == kIceCtlCommand)
         return (d >> 4) ^ (d & 0x0F);  // the data-path test
     if (command_ == 0 && phase_ == kIceCtlOp1)
         return d < 4 ? idWord >> (4 * d) & 0x0F : 0;
     if (command_ == 1 && op1_ == 1 && phase_ == kIceCtlOp2) {
         const auto it = boardWords.find(address_);
-        const int word = it == boardWords.end() ? 0 : it->second;
+        int word = it == boardWords.end() ? 0 : it->second;
+        if (coreRuns && family17 && address_ < 0x1000)
+            word = ram[address_];  // the running chip's registers and RAM
         return d < 4 ? word >> (4 * d) & 0x0F : 0;
     }
     if (blockRead_)
@@ -284,6 +291,10 @@ int IceEvBoardModel::IdleNibble() const
         nibble |= 4;
     if (sleeping)
         nibble |= 2;
+    if (resetButton)
+        nibble |= 4;
+    if (haltLine)
+        nibble |= 8;
     return nibble;
 }
 
@@ -392,6 +403,7 @@ void IceEvBoardModel::Execute()
         return;
     }
     commands.push_back({command_, op1_, op2_, op3_});
+    RunCommand();
     if (command_ != 31)
         eppMode = -1;
     if (command_ != 2 && command_ != 3 && command_ != 6 && command_ != 12)
@@ -400,6 +412,8 @@ void IceEvBoardModel::Execute()
     case 1:
         if (op1_ == 0)
             boardBytes[address_] = static_cast<uint8_t>(op2_);
+        if (op1_ == 0 && coreRuns && family17 && address_ < 0x1000)
+            ram[address_] = static_cast<uint8_t>(op2_);
         break;
     case 2:
         address_ = (address_ & 0xFFFF0000u) | static_cast<uint32_t>(op2_ | op3_ << 8);

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "ice/ice_paced_sleep.h"
 #include "support/ice_port_model.h"
 
 class IceEvBoardModel : public IcePortModel {
@@ -123,6 +124,60 @@ public:
     uint32_t ramBase = 0;
     uint32_t ramSpan = 0x20000;
 
+    // ---- the run engine (ice_ev_board_run.cpp) ---------------------------------------------------------------------
+    // With coreRuns set the evaluation chip runs the program in the buffer RAM (the code RAM) on a small core of
+    // its own: CALL (0xC000 + address), JMP (0x8000 + address), RET/RETI ((word & 0xFE00) == 0x0E00), MOVC (0x0D00,
+    // table address RAM 0x83/0x84), the break word 0x0010 (the core stops on it before running it) and any other
+    // word as a one-cycle instruction that goes on to the next address. The stack is kept in RAM: a call stores its
+    // return address (low byte, high byte) at 224 + 2 x STKP and decrements STKP (RAM 0xDF, low four bits); a
+    // return increments it and loads the PC from there. Without coreRuns the run commands change nothing, and a
+    // test answers with stopWords as before.
+    //
+    // Run control: command 7 with 0 starts the core at the PC the host resumed (ResumePc, on family 17 the PC
+    // registers 0x8002/0x8003 when 0x8001 was written with 0xFF), with 0x80 halts it, with 0x0A runs one instruction
+    // (older boards); on family 17 the pulse command 22 (0, 32, 12) runs one instruction, or only takes the PC
+    // after a reload. A halted core shows status bit 4 and its stop record: stopWords[2] (older boards) = PC + 1, the
+    // family-17 registers 0x8000 (A), 0x8002/0x8003 (PC) and 0x8005 (flags) in boardWords.
+    // While it runs the core executes instructionsPerMs instructions per millisecond of the virtual clock; each
+    // machine cycle adds 4 to the cycle counter, which the host reads with transaction (7, 1 or 0xC0) and eight
+    // nibbles after (5, 9) with four nibbles of the PC. Command 9: 0x20 clears the counter, 0x80 clears the trace,
+    // 4 steps over calls, 0x0C steps out (runs until a return leaves the level it started on), 0x10 ends both.
+    // The stepping window (command 14 start, 15 end, three address bytes low first): a plain window keeps the
+    // core running while its PC stays inside (over calls: or while it is deeper in the stack than where it
+    // started); an armed one (command 142) stops the core before it runs an address inside.
+    // The trace keeps the address of every instruction run in 0x400 entries; its write position (read with
+    // transaction (5, 10) and four nibbles) is the next entry with bit 0x400 set once it wrapped; command 10
+    // (-, low, high) shows entry (index & 0x3FF) on the status nibbles. Stop reasons (read with transaction (5, 22)
+    // and one nibble; cleared by the read's cycle): bit 2 a MOVC read the break word while control flag 2 is on
+    // (command 22 (0, 0x10, flags) sets controlFlags); tests may raise others (stopReasons) themselves.
+    bool coreRuns = false;
+    int pc = 0;                       // the core's PC
+    int instructionsPerMs = 1000;
+    uint32_t cycleCounter = 0;        // four counts per machine cycle
+    uint16_t trace[0x400] = {};
+    int tracePosition = 0;            // the next entry; bit 0x400 once the trace wrapped
+    int stopReasons = 0;
+    int controlFlags = 0;             // the board's control register 0x10
+    bool haltLine = false;            // status bit 7 (shown as Halt while the target runs)
+    bool resetButton = false;         // someone holds the target's reset: status bit 6 stays set
+    uint32_t windowStart = 0;
+    uint32_t windowEnd = 0xFFFFFF;
+    bool windowArmed = false;
+    int stepMode = 0;                 // 0, 4 (over calls) or 0x0C (step out), set by command 9
+    long started = 0;                 // runs started (command 7 with 0)
+    long stepped = 0;                 // single instructions run by a step command
+    long executed = 0;                // instructions run in all
+    // A code word put into the code RAM (as a download would), and the one there.
+    void PutCode(uint32_t address, uint16_t word);
+    // The stack level the host reads (STKP & 0x0F).
+    int StackLevel() const { return ram[0xDF] & 0x0F; }
+    // Runs the core for what the virtual clock says has passed since it last ran (every access does this).
+    void Advance();
+    // Installs the virtual clock as the paced wait's clock too: its sleeps move the virtual clock on (restored by
+    // the destructor).
+    void UseVirtualPacedSleep();
+    void RestorePacedSleep();
+
     // ---- what the board saw and holds ----------------------------------------------------------------------------
     std::vector<Command> commands;          // every completed cycle (command byte at code 5 and its operands)
     std::vector<uint16_t> spooled;          // the instruction words executed, in order
@@ -168,6 +223,19 @@ private:
     bool Lost(uint32_t address);
     void StoreByte(uint32_t address, int value);
     int ViewNibble(int d);
+    // The run engine.
+    bool RunNibble(int d, int* nibble) const;
+    void RunCommand();
+    void Start();
+    void Halt();
+    int StepInstruction();  // 1 when it ran one, 0 on a break word
+    bool InWindow(int address) const { return static_cast<uint32_t>(address) >= windowStart && static_cast<uint32_t>(address) <= windowEnd; }
+    void Pulse();
+    int64_t lastRunUs_ = 0;
+    int startLevel_ = 0;      // the stack level the run started on
+    bool traceView_ = false;  // the status nibbles show trace entry traceIndex_
+    int traceIndex_ = 0;
+    bool pcTaken_ = false;    // family 17: the pulse took a reloaded PC
 
     int base_;
     uint8_t data_ = 0;
@@ -202,4 +270,6 @@ private:
     bool tdo_ = false;
     std::int64_t (*savedClock_)() = nullptr;
     bool clockInstalled_ = false;
+    IcePacedClock savedPaced_{};
+    bool pacedInstalled_ = false;
 };

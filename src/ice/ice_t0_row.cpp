@@ -1,0 +1,21 @@
+#include "ice/ice_t0_row.h"
+
+#include <cstdint>
+
+#include "ice/ice_dispatch.h"
+#include "ice/ice_t0_code_ram.h"
+#include "ice/ice_t0_download.h"
+#include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_setup.h"
+
+void IceInstallType0Row()
+{
+    IceDispatchRow& row = g_IceDispatch.t0;
+    row.initialise = IceT0Connect;
+    row.downloadCodeImage = IceT0DownloadImage;
+    row.readRamByte = IceT0ReadRamByte;
+    row.writeRamByte = IceT0WriteRamByte;
+    row.writeCodeWord = [](int address, int word) {
+        return IceT0WriteCodeWord(static_cast<uint32_t>(address), static_cast<uint16_t>(word));
+    };
+}
