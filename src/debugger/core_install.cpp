@@ -19,6 +19,7 @@
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
+#include "ice/ice_usb_adapter.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -66,6 +67,7 @@ void CoreInstall()
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
     // The emulator dispatch's rows: each kind's command layer.
     IceInstallType0Row();
+    IceInstallUsbAdapter();
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "chip/program_image.h"
 #include "ice/ice_board_probe.h"
+#include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
@@ -207,6 +209,8 @@ int IceAdapterReadByte(uint16_t port)
 
 int IceAdapterWriteByte(uint16_t port, uint8_t value)
 {
+    // Any command to the board may change the target's RAM: cached bytes are read again.
+    IceAdapterClearRamCache();
     if (port == g_IcePortData) {
         IceAdapterPutCommand(kIceAdapterData, 1);
         Append(value);
@@ -269,4 +273,18 @@ int IceOpenUsbAdapter()
     }
     IceAdapterCheckFirmware();
     return 1;
+}
+
+int IceAdapterReadRamBlock(int address, int count)
+{
+    if (!g_SimRam || !IceAdapterReadBlock(address, count, g_SimRam, static_cast<int>(kSimRamCells)))
+        return 0;
+    return count;
+}
+
+void IceInstallUsbAdapter()
+{
+    g_IceUsbHooks.openAdapter = IceOpenUsbAdapter;
+    g_IceUsbHooks.adapterIs65Byte = [] { return g_IceAdapterQuelt; };
+    g_IceDispatch.t0.readRamBlock = IceAdapterReadRamBlock;
 }

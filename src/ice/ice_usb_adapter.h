@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ice/ice_connect.h"
 
@@ -63,6 +64,11 @@ extern int g_IceAdapterVersion;
 // vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_IceDetectedType = 0, g_IceLptOverUsb and
 // g_IceLinkAlive = 1, and the firmware check runs (its result does not change the outcome). 1 when opened.
 int IceOpenUsbAdapter();
+// The E.V. board's block read over the adapter, into the chip model's RAM image: the count, or 0 when nothing was
+// read (no adapter).
+int IceAdapterReadRamBlock(int address, int count);
+// Gives the connect the adapter's open and form, and the E.V. board's dispatch row its block read.
+void IceInstallUsbAdapter();
 // Fills g_IcePortIo with the adapter's entries, sets the port to 0x378 and starts an empty packet.
 void IceUseAdapterPortIo();
 
@@ -101,6 +107,8 @@ int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize
 // FPGA). 1 when the whole file went out.
 int IceAdapterProgramIceFpga(const std::string& file, int count);
 int IceAdapterProgramEvFpga(const std::string& file);
+// Streams bytes already read in mode 1 or 2, with the progress display. 1 when all went out.
+int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes);
 // Mode 5: the adapter's own test of the printer-port lines; the first answer byte.
 int IceAdapterTestLinkOverUsb();
 // Mode 6: the emulator's RAM test; the answer's 16-bit value, 24-bit value and pin number. 1 on success.
@@ -127,10 +135,16 @@ int IceAdapterSpoolRamImage(const int* values, const int* pairs);
 int IceAdapterSpoolWord(uint16_t word);
 int IceAdapterSpoolEnd();
 int IceAdapterReadRamCached(int address, int* out);
-// The RAM cache of mode 18: a byte and a valid flag per data address, and the adapter's context byte.
+// Whether the E.V. board's spools and RAM reads go through the adapter's modes (the 64-byte form).
+bool IceAdapterSpools();
+// The RAM cache of mode 18: a byte per data address, valid while its stamp equals the cache's generation, and the
+// adapter's context byte. Anything that may change the target's RAM (a port command, a spool) starts a new
+// generation.
+constexpr int kIceAdapterRamCells = 0x1000;
 struct IceAdapterRamCache {
-    uint8_t value[0x1000] = {};
-    uint8_t valid[0x1000] = {};
+    uint8_t value[kIceAdapterRamCells] = {};
+    uint32_t stamp[kIceAdapterRamCells] = {};
+    uint32_t generation = 1;
     uint8_t context = 0;
 };
 extern IceAdapterRamCache g_IceAdapterRamCache;

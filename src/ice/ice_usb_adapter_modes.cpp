@@ -74,14 +74,24 @@ bool ReadFileBytes(const std::string& file, long limit, std::vector<uint8_t>* by
     return true;
 }
 
-int StreamFpga(int mode, const std::string& file, long limit, const char* text)
+int StreamFpgaFile(int mode, const std::string& file, long limit)
 {
     if (!g_IceLptOverUsb)
         return 0;
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(file, std::min(limit, kFpgaFileMax), &bytes))
         return 0;
-    const int total = static_cast<int>(bytes.size());
+    return IceAdapterStreamFpga(mode, bytes);
+}
+
+}  // namespace
+
+int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes)
+{
+    if (!g_IceLptOverUsb)
+        return 0;
+    const int total = static_cast<int>(std::min<size_t>(bytes.size(), static_cast<size_t>(kFpgaFileMax)));
+    const char* text = mode == kIceModeIceFpga ? "Programming ICE FPGA" : "Programming EV FPGA";
     IceProgressScope progress(total, text, "Initial ICE");
     // A step every hundredth of the file, and at least every byte of a small one.
     const int step = std::max(1, total / 100);
@@ -94,6 +104,8 @@ int StreamFpga(int mode, const std::string& file, long limit, const char* text)
     IceAdapterFlush();
     return g_IceLinkAlive ? 1 : 0;
 }
+
+namespace {
 
 // A spool command's acknowledgement: a refusal ends the board's command cycle and is reported.
 int CheckSpoolAnswer()
@@ -108,9 +120,11 @@ int CheckSpoolAnswer()
     return 0;
 }
 
-bool SpoolsOverAdapter() { return g_IceLptOverUsb && !g_IceAdapterQuelt; }
+bool SpoolsOverAdapter() { return IceAdapterSpools(); }
 
 }  // namespace
+
+bool IceAdapterSpools() { return g_IceLptOverUsb && !g_IceAdapterQuelt; }
 
 int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize)
 {
@@ -144,12 +158,12 @@ int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize
 
 int IceAdapterProgramIceFpga(const std::string& file, int count)
 {
-    return StreamFpga(kIceModeIceFpga, file, count, "Programming ICE FPGA");
+    return StreamFpgaFile(kIceModeIceFpga, file, count);
 }
 
 int IceAdapterProgramEvFpga(const std::string& file)
 {
-    return StreamFpga(kIceModeEvFpga, file, kFpgaFileMax, "Programming EV FPGA");
+    return StreamFpgaFile(kIceModeEvFpga, file, kFpgaFileMax);
 }
 
 int IceAdapterTestLinkOverUsb()
@@ -243,6 +257,7 @@ int IceAdapterSpool(int* result)
 {
     if (!SpoolsOverAdapter())
         return 0;
+    IceAdapterClearRamCache();
     ModeScope scope(kIceModeSpool);
     Put(result ? 0xFF : 0x00);
     for (int i = 0; i <= kIceSpoolListMax && g_IceSpoolList[i] != 0; ++i)
@@ -259,8 +274,10 @@ int IceAdapterSpoolWord(uint16_t word)
 {
     if (!SpoolsOverAdapter())
         return 0;
-    if (g_IceAdapterMode != kIceModeSpoolStream)
+    if (g_IceAdapterMode != kIceModeSpoolStream) {
+        IceAdapterClearRamCache();
         IceAdapterSetMode(kIceModeSpoolStream);
+    }
     // Both bytes of a word travel in one packet: a packet that has no room for two more is sent first.
     if (g_IceAdapterPacket.fill + 2 > kIceAdapterBytes64 && !IceAdapterSpoolEnd())
         return 0;
@@ -329,10 +346,10 @@ int IceAdapterSpoolRamImage(const int* values, const int* pairs)
 
 int IceAdapterReadRamCached(int address, int* out)
 {
-    if (!SpoolsOverAdapter() || address < 0 || address >= static_cast<int>(sizeof g_IceAdapterRamCache.value))
+    if (!SpoolsOverAdapter() || address < 0 || address >= kIceAdapterRamCells)
         return 0;
     IceAdapterRamCache& cache = g_IceAdapterRamCache;
-    if (!cache.valid[address]) {
+    if (cache.stamp[address] != cache.generation) {
         ModeScope scope(kIceModeReadRamCached);
         PutHighFirst(static_cast<uint32_t>(address), 2);
         Put(cache.context);
@@ -340,9 +357,9 @@ int IceAdapterReadRamCached(int address, int* out)
         if (!CheckSpoolAnswer())
             return 0;
         cache.context = g_IceAdapterAnswer[1];
-        for (int k = 0; k < 14 && address + k < static_cast<int>(sizeof cache.value); ++k) {
+        for (int k = 0; k < 14 && address + k < kIceAdapterRamCells; ++k) {
             cache.value[address + k] = g_IceAdapterAnswer[2 + k];
-            cache.valid[address + k] = 1;
+            cache.stamp[address + k] = cache.generation;
         }
     }
     if (out)
@@ -352,5 +369,7 @@ int IceAdapterReadRamCached(int address, int* out)
 
 void IceAdapterClearRamCache()
 {
-    std::fill(std::begin(g_IceAdapterRamCache.valid), std::end(g_IceAdapterRamCache.valid), uint8_t{0});
+    // A generation that wrapped to 0 would make the stamps of a fresh cache valid.
+    if (++g_IceAdapterRamCache.generation == 0)
+        g_IceAdapterRamCache = IceAdapterRamCache{};
 }
