@@ -17,6 +17,22 @@ UsbAdapterModel::UsbAdapterModel(uint16_t v, uint16_t p, bool f65, IcePortModel*
 {
 }
 
+void UsbAdapterModel::Spool(uint16_t word)
+{
+    spooled.push_back(word);
+    if (ev)
+        ev->ExecuteSpooled(word);
+}
+
+int UsbAdapterModel::SpoolOk() const { return ev ? (ev->spoolHangs ? 0 : 1) : spoolOk; }
+
+uint8_t UsbAdapterModel::Memory(int address) const
+{
+    if (ev)
+        return static_cast<uint8_t>(ev->ReadData(address & 0xFFF));
+    return memory[static_cast<size_t>(address) & 0xFFFF];
+}
+
 void UsbAdapterModel::Reply(std::vector<uint8_t> bytes)
 {
     // The 64-byte form's answer is the first 16 bytes of the transfer; the 65-byte form's the whole transfer.
@@ -94,7 +110,7 @@ void UsbAdapterModel::OnWrite(const std::vector<uint8_t>& wire)
         if (form65) {
             std::vector<uint8_t> out;
             for (int i = 0; i < 64; ++i)
-                out.push_back(memory[static_cast<size_t>((address + i) & 0xFFFF)]);
+                out.push_back(Memory(address + i));
             Reply(out);
         } else {
             const int blocks = r[2] << 8 | r[3];
@@ -102,7 +118,7 @@ void UsbAdapterModel::OnWrite(const std::vector<uint8_t>& wire)
             for (int b = 0; b < blocks; ++b) {
                 std::vector<uint8_t> out;
                 for (int i = 0; i < 16; ++i)
-                    out.push_back(memory[static_cast<size_t>((address + b * 16 + i) & 0xFFFF)]);
+                    out.push_back(Memory(address + b * 16 + i));
                 Reply(out);
             }
         }
@@ -125,21 +141,21 @@ void UsbAdapterModel::OnWrite(const std::vector<uint8_t>& wire)
     case 12:
         spoolWantsValue.push_back(r[0]);
         for (int i = 1; i + 1 < n; i += 2)
-            spooled.push_back(static_cast<uint16_t>(r[i] | r[i + 1] << 8));
-        Reply({static_cast<uint8_t>(spoolOk), static_cast<uint8_t>(spoolValue)});
+            Spool(static_cast<uint16_t>(r[i] | r[i + 1] << 8));
+        Reply({static_cast<uint8_t>(SpoolOk()), static_cast<uint8_t>(ev ? ev->result : spoolValue)});
         break;
     case 15:
         for (int i = 0; i + 1 < n; i += 2)
-            spooled.push_back(static_cast<uint16_t>(r[i] | r[i + 1] << 8));
+            Spool(static_cast<uint16_t>(r[i] | r[i + 1] << 8));
         ++spoolAcks;
-        Reply({static_cast<uint8_t>(spoolOk)});
+        Reply({static_cast<uint8_t>(SpoolOk())});
         break;
     case 18: {
         const int address = r[0] << 8 | r[1];
         contextsSeen.push_back(r[2]);
         std::vector<uint8_t> out = {static_cast<uint8_t>(spoolOk), static_cast<uint8_t>(++context)};
         for (int k = 0; k < 14; ++k)
-            out.push_back(memory[static_cast<size_t>((address + k) & 0xFFFF)]);
+            out.push_back(Memory(address + k));
         Reply(out);
         break;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ice_ev_board_model.h"
 #include "support/ice_port_model.h"
 #include "support/usb_fake_bus.h"
 
@@ -21,6 +22,9 @@ public:
 
     bool form65;
     IcePortModel* board;
+    // When set, the spool modes run their words on this board's evaluation chip and the RAM modes (4, 18) read its
+    // data memory; else they answer from the settings below.
+    IceEvBoardModel* ev = nullptr;
     // The port accesses replayed, as short words: "Dxx" data written, "Cx" control written, "S" status read.
     std::vector<std::string> ports;
     int status = 0x9C;                     // what a status read answers without a board
@@ -47,5 +51,8 @@ public:
 
 private:
     void Reply(std::vector<uint8_t> bytes);
+    void Spool(uint16_t word);
+    int SpoolOk() const;
+    uint8_t Memory(int address) const;
     void Ports(const uint8_t* cmds, int n);
 };
