@@ -61,27 +61,9 @@ void SendWhenFull()
 
 }  // namespace
 
-int IceAdapterWrite(const uint8_t* buffer, int length)
-{
-    if (!g_IceLinkAlive)
-        return 0;
-    if (IceUsbLinkWrite(buffer, length))
-        return 1;
-    g_IceLinkAlive = 0;
-    IceReportError("USB write error on transfer !!!", kMbIconQuestion);
-    return 0;
-}
+int IceAdapterWrite(const uint8_t* buffer, int length) { return IceUsbWrite(buffer, length); }
 
-int IceAdapterRead(uint8_t* buffer, int length)
-{
-    if (!g_IceLinkAlive)
-        return 0;
-    if (IceUsbLinkRead(buffer, length))
-        return 1;
-    g_IceLinkAlive = 0;
-    IceReportError("USB read error on transfer !!!", kMbIconQuestion);
-    return 0;
-}
+int IceAdapterRead(uint8_t* buffer, int length) { return IceUsbRead(buffer, length); }
 
 int IceAdapterReadAnswer()
 {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "ice/ice_connect.h"
+#include "ice/ice_report.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"
@@ -249,4 +251,26 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
         std::memcpy(buffer, wire, static_cast<size_t>(length));
     }
     return 1;
+}
+
+int IceUsbWrite(const uint8_t* buffer, int length)
+{
+    if (!g_IceLinkAlive)
+        return 0;
+    if (IceUsbLinkWrite(buffer, length))
+        return 1;
+    g_IceLinkAlive = 0;
+    IceReportError("USB write error on transfer !!!", kMbIconQuestion);
+    return 0;
+}
+
+int IceUsbRead(uint8_t* buffer, int length)
+{
+    if (!g_IceLinkAlive)
+        return 0;
+    if (IceUsbLinkRead(buffer, length))
+        return 1;
+    g_IceLinkAlive = 0;
+    IceReportError("USB read error on transfer !!!", kMbIconQuestion);
+    return 0;
 }

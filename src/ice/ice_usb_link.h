@@ -65,6 +65,12 @@ bool IceUsbLinkIsOpen();
 int IceUsbLinkWrite(const uint8_t* buffer, int length);
 int IceUsbLinkRead(uint8_t* buffer, int length);
 
+// The checked transfers that the adapter and the USB emulator use: 0 at once while g_IceLinkAlive is clear; a
+// failure reports "USB write error on transfer !!!" / "USB read error on transfer !!!" through IceReportError
+// (question icon), clears g_IceLinkAlive and gives 0. 1 on success.
+int IceUsbWrite(const uint8_t* buffer, int length);
+int IceUsbRead(uint8_t* buffer, int length);
+
 // When set, every transfer is written to standard error as one line ("usb out"/"usb in", the bytes in hex), so
 // that a user with the hardware can check the framing. Read from K7ASM.IN2, section ICE, USB_LOG=YES at each open.
 extern int g_IceUsbLinkLog;
