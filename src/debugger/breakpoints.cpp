@@ -18,7 +18,6 @@ int g_BreakpointFileProject[kBreakpointFilesMax];
 std::atomic<uint32_t> g_CountTriggers[32];
 int g_BreakpointMarkersDirty = 0;
 int g_BreakpointAttrChanged = 0;
-std::atomic<int> g_IceSwBreakResume{0};
 void (*g_DbgBreakpointMarkersHook)(int row) = nullptr;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ice/ice_t0_run.h"
+
 constexpr int kBreakpointRows = 255;
 constexpr int kBreakpointFilesMax = 255;
 constexpr int kBreakpointSlotNotArmed = 255;  // a loaded row's slot until it is armed
@@ -43,8 +45,8 @@ extern int g_BreakpointFileProject[kBreakpointFilesMax];
 extern std::atomic<uint32_t> g_CountTriggers[32];
 extern int g_BreakpointMarkersDirty;
 extern int g_BreakpointAttrChanged;
-// Set when a count trigger let the run go on (the emulator's run control resumes over the break word).
-extern std::atomic<int> g_IceSwBreakResume;
+// g_IceSwBreakResume (the emulator link's): set when a count trigger let the run go on (the emulator's run control
+// resumes over the break word).
 
 // What the table asks of the windows: re-pin the markers of a row's file (-1: every document), installed by the
 // user interface; the margins are repainted through the editor services.

@@ -3,7 +3,10 @@
 // link never includes a higher layer. An empty hook does nothing (a reader answers 0).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+struct AddressSourceRecord;
 
 struct IceHostHooks {
     void (*endSession)() = nullptr;          // ends the debug session
@@ -17,6 +20,29 @@ struct IceHostHooks {
     int (*lcdVisible)() = nullptr;                // 1 while the LCD display window is shown
     int (*accumulator)() = nullptr;               // the A value to give the target before it runs again
     void (*waitCursor)(int on) = nullptr;         // the wait cursor shown (1) or taken away (0)
+
+    // What a run of the target on the board uses of the debugger and the simulator.
+    void (*runBegin)() = nullptr;                 // every run command's frame (the simulator's SimRunBegin)
+    void (*runEnd)() = nullptr;                   // ... and its end (SimRunEnd)
+    int (*debugNopConsumed)() = nullptr;          // 1 when a debug pseudo-instruction at the PC was consumed
+    int (*shouldBreakAtPc)() = nullptr;           // non-zero to stop at the PC (its breakpoint)
+    void (*recordPcOperand)() = nullptr;          // the RAM operand of the instruction at the PC into the ring
+    int (*checkRegisterBreak)(int mode) = nullptr;  // non-zero when the register breakpoint stops the run
+    void (*resendRegisterBreak)() = nullptr;      // the register breakpoint given to the board again
+    int (*latchStopState)() = nullptr;            // the stop latched after a run; its result is the command's
+    void (*setPreviousPc)(int pc) = nullptr;      // the PC before a step
+    void (*addRunErrors)(int flags) = nullptr;    // ORed into the run-control error flags
+    int (*simBreakSet)() = nullptr;               // the simulator's breakpoint result after a pseudo-instruction
+    void (*setRunWindowState)(int state) = nullptr;
+    int (*lcdRefreshPeriodic)() = nullptr;        // 1: the LCD is refreshed every 250 ms while the target runs
+    int (*lcdShown)() = nullptr;                  // 1 while the Run window is the LCD display
+    int (*mainWindowMinimised)() = nullptr;
+    void (*showPcLine)() = nullptr;               // the main window shows the PC's line (WM_IDE_NOTIFY code 5)
+    void (*setCycles)(uint32_t total, uint32_t interval) = nullptr;  // the cycle counter and the last interval's
+    // The source position Run to Cursor runs to (the debugger's g_PcSourcePos), and the PC's record stored there.
+    AddressSourceRecord* (*cursorPosition)() = nullptr;
+    int (*lineHasEnabledBreakpoint)(int file, int line) = nullptr;
+    void (*resetTraceReadPosition)() = nullptr;   // the trace is read again from its first entry
 };
 extern IceHostHooks g_IceHostHooks;
 

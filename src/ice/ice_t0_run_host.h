@@ -1,0 +1,58 @@
+// What the run routines on the E.V. board ask of the layers above and of the program image, each answered safely
+// when the layer above installed nothing (no PC, no breakpoint, nothing recorded).
+#pragma once
+
+#include <cstdint>
+
+#include "chip/program_image.h"
+#include "ice/ice_report.h"
+
+namespace ice_run {
+
+constexpr int kNoAddress = 0x10000;  // PCs at or above this hold no code
+
+inline int Pc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
+inline void SetPc(int pc)
+{
+    if (g_IceHostHooks.setTargetPc)
+        g_IceHostHooks.setTargetPc(pc);
+}
+inline void SetPreviousPc()
+{
+    if (g_IceHostHooks.setPreviousPc)
+        g_IceHostHooks.setPreviousPc(Pc());
+}
+inline void RunWindowState(int state)
+{
+    if (g_IceHostHooks.setRunWindowState)
+        g_IceHostHooks.setRunWindowState(state);
+}
+inline int ShouldBreakAtPc() { return g_IceHostHooks.shouldBreakAtPc ? g_IceHostHooks.shouldBreakAtPc() : 0; }
+inline int RegisterBreak(int mode)
+{
+    return g_IceHostHooks.checkRegisterBreak ? g_IceHostHooks.checkRegisterBreak(mode) : 0;
+}
+inline void RecordPcOperand()
+{
+    if (g_IceHostHooks.recordPcOperand)
+        g_IceHostHooks.recordPcOperand();
+}
+inline int DebugNopConsumed() { return g_IceHostHooks.debugNopConsumed ? g_IceHostHooks.debugNopConsumed() : 0; }
+
+// The source record of a code address; an empty one outside the image.
+inline AddressSourceRecord Record(int address)
+{
+    AddressSourceRecord r{};
+    r.Clear();
+    if (g_SourceRecords && address >= 0 && address < kNoAddress)
+        r = g_SourceRecords[address];
+    return r;
+}
+// The break byte of a code address (0 outside the image: no code).
+inline int BreakByte(int address) { return Record(address).state; }
+inline uint16_t ImageWord(int address)
+{
+    return g_CodeWords && address >= 0 && address < kNoAddress ? g_CodeWords[address] : 0;
+}
+
+}  // namespace ice_run
