@@ -7,6 +7,7 @@
 #include "asm/directives/assembly_time_directives.h"
 #include "asm/encode/instruction_keywords.h"
 #include "asm/directives/sim_script_directives.h"
+#include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/breakpoints.h"
@@ -20,6 +21,7 @@
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
 #include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_ice.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -68,6 +70,9 @@ void CoreInstall()
     // The emulator dispatch's rows: each kind's command layer.
     IceInstallType0Row();
     IceInstallUsbAdapter();
+    IceInstallUsbIce();
+    g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;
+    g_BuildCommandHooks.iceUsbFlushPacket = [] { IceUsbFlushPacket(); };
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

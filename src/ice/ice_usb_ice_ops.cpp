@@ -211,8 +211,8 @@ int IceUsbInitialize()
 int IceUsbInitializeAndHide()
 {
     const int ok = IceUsbInitialize();
-    if (g_IceUsbHooks.hideProgress && (g_IceLptOverUsb || g_IceUsbLoaded))
-        g_IceUsbHooks.hideProgress();
+    if (g_IceProgressHooks.end && (g_IceLptOverUsb || g_IceUsbLoaded))
+        g_IceProgressHooks.end();
     return ok;
 }
 
@@ -254,9 +254,9 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     if (evId == -1)
         return 0;
     g_IceUsbEvChipId = evId;
-    if ((evId & 0xFFF0) != (ChipId & 0xFFF0))
+    if ((evId & 0xFFF0) != (ChipAttributes::ChipId & 0xFFF0))
         return 0;
-    const int userRom = static_cast<int>(UserRomSize);
+    const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
     const int option = IceUsbQuery(30, chip.splitRom ? userRom : count)[0];
     if (option == -1)
         return 0;
