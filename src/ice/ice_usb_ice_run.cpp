@@ -214,6 +214,9 @@ int IceUsbCheckStop()
     g_IceUsbResetRequest = 0;
     g_RomWriteStopMark = 0;
     int collected = 0;
+    // Each answered flag is cleared in the emulator; clearing them one after the other from the flags read would
+    // set the first one again with the second write.
+    int remaining = flags;
     if (flags & 1) {
         const int answer = AppMessageBoxCaption(
             "Stack overflow/underflow, unmatch call/return pair.\n\nIf press Yes and <F5>. ICE continues running.\n\n"
@@ -228,14 +231,16 @@ int IceUsbCheckStop()
             g_IceUsbResetRequest = 1;
         }
         collected |= 1;
-        IceUsbWriteMemory(kStopFlags, flags & ~1);
+        remaining &= ~1;
+        IceUsbWriteMemory(kStopFlags, remaining);
     }
     if (flags & 2) {
         const int answer = AppMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
                                                 "Watch_Dog Message", kMbYesNo | kMbIconQuestion);
         if (answer == kIdYes)
             collected |= 2;
-        IceUsbWriteMemory(kStopFlags, flags & ~2);
+        remaining &= ~2;
+        IceUsbWriteMemory(kStopFlags, remaining);
     }
     if (flags & 0x10)
         ReadBackRom();
