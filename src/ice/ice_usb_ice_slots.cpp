@@ -2,6 +2,7 @@
 // slot | 0x40, enable, address high, address low. On the 0x2840 chips without the kept status bits the emulator slot
 // is allocated from a table that remembers which slot holds which address, so that the slot that stopped the
 // target can be found again from the PC.
+#include "ice/ice_break_slots.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_identify.h"
@@ -118,6 +119,8 @@ void IceUsbResetBreaks(int flag)
 {
     if (!g_IceAttached || g_IceType != kIceUsb || !flag)
         return;
+    g_IceBreakPools.rangeSlotMask = 0;
     IceUsbSetHwBreak(0, 0, 0);
+    g_IceBreakPools.hwSlotMask = 0;
     IceSetPassCounter(0, 0);
 }
