@@ -1,5 +1,7 @@
 // The USB emulator: the stream's reports, the request packets and register helpers byte for byte, the power check,
 // the ROM download with its checksum, the break slots, and the stop analysis's questions.
+#include <map>
+
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/ice_connect.h"
@@ -55,6 +57,9 @@ protected:
         g_IceUsbKeptStatus = 0;
         g_IceUsbEvChipId = 0;
         g_IceUsbCtrl32 = 0;
+        g_IceUsbCtrl2 = 0;
+        g_IceUsbCtrl4 = 0;
+        g_IceUsbRomChanged = 0;
         g_Pc = 0;
         savedClock_ = g_IcePacedClock;
         g_IcePacedClock = kVirtualClock;
@@ -392,6 +397,116 @@ TEST_F(IceUsbIceTest, ASleepingChipIsWokenUp)
     ice.status = 0;
     EXPECT_EQ(IceUsbCheckStop(), 0);
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"The uC has sleep, User must wakeup it.", kMbIconQuestion}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IceUsbDownloadTest, ATargetThatRewroteItsRomIsReadBackAndRestoredAtTheNextDownload)
+{
+    g_ChipRecord.romSize = 0x40;
+    for (int i = 0; i < 0x40; ++i)
+        ice.targetRom.push_back(static_cast<uint16_t>(0xA000 + i));
+    std::copy(g_CodeWords, g_CodeWords + 0x10000, g_Ice.savedCodeImage);
+    ice.memory[0x8005] = 0x10;
+    ice.pc = 0x12;
+    EXPECT_EQ(IceUsbCheckStop(), 1);
+    EXPECT_EQ(g_IceUsbRomChanged, 1);
+    // Two blocks of 32 words, the first with continuation 0; ROM read-back on and off around them.
+    EXPECT_EQ(ice.readBackRequests, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ice.registerWrites[4], (std::vector<int>{0x08, 0x00}));
+    for (int i = 0; i < 0x40; ++i) {
+        uint16_t want = static_cast<uint16_t>(0xA000 + i);
+        if (i >= 0x40 - 8 && i <= 0x40 - 5)
+            want = 0;
+        if (i == 0x40 - 3)
+            want |= 0x1FF;
+        ASSERT_EQ(g_CodeWords[i], want) << i;
+    }
+    EXPECT_EQ(ice.memory[0x8005], 0xEC);
+    // The next download first puts the build's words back.
+    ASSERT_EQ(IceUsbDownloadImage(), 1);
+    EXPECT_EQ(g_IceUsbRomChanged, 0);
+    EXPECT_TRUE(std::equal(before_, before_ + 0x40, g_CodeWords));
+}
+
+TEST_F(IceUsbDownloadTest, TheTrimWordsComeFromTheFirstAddressThatAnswers)
+{
+    g_IceUsbChip.trim = 1;
+    g_IceUsbChip.trimAddress[0] = 0x10;
+    g_IceUsbChip.trimAddress[1] = 0x11;
+    g_IceUsbChip.trimAddress[2] = 0x12;
+    g_IceUsbChip.trimDefault = 0x5;
+    g_IceUsbChip.trimIndex[0] = 0x20;
+    g_IceUsbChip.trimMask[0] = 0x1F;
+    g_IceUsbChip.trimShift[0] = 4;
+    g_IceUsbChip.trimIndex[1] = 0x20;
+    g_IceUsbChip.trimMask[1] = 0x7;
+    g_IceUsbChip.trimShift[1] = 12;
+    struct Case {
+        std::map<int, int> words;
+        int first;
+    } cases[] = {{{{0x10, 0x0A}, {0x12, 0x3}}, 0x0A}, {{{0x11, 0x0B}, {0x12, 0x3}}, 0x0B}, {{{0x12, 0x3}}, 0x5}};
+    for (const Case& c : cases) {
+        ice.trimWords = c.words;
+        ASSERT_EQ(IceUsbDownloadImage(), 1);
+        const uint16_t sent = static_cast<uint16_t>(ice.rom[0x40] << 8 | ice.rom[0x41]);
+        const uint16_t expected =
+            static_cast<uint16_t>((before_[0x20] & ~(0x1F << 4) & ~(0x7 << 12)) | c.first << 4 | 0x3 << 12);
+        EXPECT_EQ(sent, expected) << c.first;
+        EXPECT_EQ(g_CodeWords[0x20], before_[0x20]);
+    }
+}
+
+TEST_F(IceUsbDownloadTest, ThePathsWithUnknownKeysSayThatTheyAreNotSupported)
+{
+    for (int which = 0; which < 2; ++which) {
+        g_IceUsbChip = IceUsbChip{};
+        if (which == 0)
+            g_IceUsbChip.halfPacket = 1;
+        else
+            g_IceUsbChip.isQlfcta56 = true;
+        boxes.clear();
+        ice.requests.clear();
+        EXPECT_EQ(IceUsbDownloadImage(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("not supported"), std::string::npos);
+        EXPECT_TRUE(ice.requests.empty());
+    }
+}
+
+TEST_F(IceUsbIceTest, ABlockReadStoresOnlyWhatWasAskedInsideTheRamImage)
+{
+    for (int i = 0; i < 0x100; ++i)
+        ice.memory[static_cast<size_t>(0x40 + i)] = static_cast<uint8_t>(i + 1);
+    g_Pc = 0x0ABC;
+    std::vector<uint32_t> saved(g_SimRam, g_SimRam + kSimRamCells);
+    std::fill(g_SimRam, g_SimRam + kSimRamCells, 0xEEEE);
+    EXPECT_EQ(IceUsbReadRamBlock(0x40, 0x90), 0x90);
+    EXPECT_EQ(g_SimRam[0x3F], 0xEEEEu);
+    EXPECT_EQ(g_SimRam[0x40], 1u);
+    EXPECT_EQ(g_SimRam[0xCE], 0xBCu);
+    EXPECT_EQ(g_SimRam[0xCF], 0x0Au);
+    EXPECT_EQ(g_SimRam[0xCD], static_cast<uint32_t>(0xCD - 0x40 + 1));
+    EXPECT_EQ(g_SimRam[0x40 + 0x90], 0xEEEEu);
+    // Near the end of the image nothing is stored past it.
+    EXPECT_EQ(IceUsbReadRamBlock(static_cast<int>(kSimRamCells) - 4, 64), 64);
+    std::copy(saved.begin(), saved.end(), g_SimRam);
+}
+
+TEST_F(IceUsbIceTest, AReopenThatFindsNothingEndsTheSession)
+{
+    g_DebugSessionOpen = 0;
+    EXPECT_EQ(IceUsbReopen(), 0);
+    EXPECT_TRUE(boxes.empty());
+    g_DebugSessionOpen = 1;
+    EXPECT_EQ(IceUsbReopen(), 1);
+    bus.devices.clear();
+    EXPECT_EQ(IceUsbReopen(), 0);
+    EXPECT_EQ(boxes, (std::vector<UsbBox>{{"Please Connect USB ICE ,and Reset again !!!", kMbIconQuestion}}));
+    EXPECT_EQ(g_DebugSessionOpen, 0);
+    EXPECT_FALSE(IceUsbLinkIsOpen());
 }
 
 }  // namespace

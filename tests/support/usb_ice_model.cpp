@@ -134,6 +134,19 @@ void UsbIceModel::Request(const std::vector<uint8_t>& w)
         romExpected = a;
         romKey = w[4] | w[5] << 8;
         break;
+    case 25: {
+        if (w[2] == 0)
+            readBack_ = 0;
+        readBackRequests.push_back(w[2]);
+        std::vector<uint8_t> out;
+        for (int k = 0; k < w[1] / 2; ++k, ++readBack_) {
+            const uint16_t word = readBack_ < targetRom.size() ? targetRom[readBack_] : 0;
+            out.push_back(static_cast<uint8_t>(word >> 8));
+            out.push_back(static_cast<uint8_t>(word));
+        }
+        Answer(out);
+        break;
+    }
     case 28: {
         std::vector<uint8_t> out;
         for (int k = 0; k < 64; ++k)

@@ -32,6 +32,8 @@ public:
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x10000, 0);
     std::map<int, std::vector<int>> registerWrites;  // every stream write by register (first data byte)
     uint8_t regs[256] = {};
+    std::vector<uint16_t> targetRom;  // what command 25 reads back (the ROM as the target rewrote it)
+    std::vector<int> readBackRequests;  // each command 25's continuation flag
 
     // What the emulator saw.
     std::vector<std::vector<uint8_t>> reports;  // every report as the program built it (report id 0 first)
@@ -52,4 +54,5 @@ private:
     void ReplyWord(int word);
     int address_ = 0;
     int pcLoad_ = 0;
+    size_t readBack_ = 0;
 };
