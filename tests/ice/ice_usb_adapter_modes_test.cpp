@@ -13,8 +13,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int g_Pc = 0;
-
 class IceAdapterModeTest : public IceUsbTest {
 protected:
     void SetUp() override
@@ -22,7 +20,6 @@ protected:
         IceUsbTest::SetUp();
         savedFamily_ = g_IceFamily;
         savedFamily17_ = g_IceT0Family17;
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
         g_Ice.type = kIcePrinterPort0;
         for (size_t i = 0; i < 0x10000; ++i) {
             form64.memory[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -49,7 +46,7 @@ private:
 
 TEST_F(IceAdapterModeTest, BlockReadsStoreExactlyTheBytesAskedFor)
 {
-    g_Pc = 0x1234;
+    Pc() = 0x1234;
     struct Case {
         int address, count;
         std::vector<int> requests;      // the addresses asked for

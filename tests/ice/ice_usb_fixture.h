@@ -10,9 +10,12 @@
 
 #include "ice/ice_board_probe.h"
 #include "ice/ice_dispatch.h"
+#include "chip/chip_record.h"
+#include "ice/ice_paced_sleep.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
 #include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_link.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -53,6 +56,17 @@ protected:
             boxes.push_back({text, type});
             return MessageBoxDefaultAnswer(type);
         });
+        // The waits of the stop analysis and the runs pass on a clock of their own: no test waits for real.
+        savedClock_ = g_IcePacedClock;
+        g_IcePacedClock = {[] { return VirtualMs(); }, [] { return std::int64_t{1000}; },
+                           [](int ms) { VirtualMs() += ms; }};
+        savedChip_ = g_IceUsbChip;
+        g_IceUsbChip = IceUsbChip{};
+        savedRom_ = g_ChipRecord.romSize;
+        savedChipId_ = ChipAttributes::ChipId;
+        Pc() = 0;
+        g_IceHostHooks.targetPc = [] { return Pc(); };
+        g_IceHostHooks.setTargetPc = [](int pc) { Pc() = pc; };
         g_IceMinFirmware = 0x120;
         g_IceAdapterMode = 0;
         g_IceVersionQuery = 0;
@@ -61,6 +75,10 @@ protected:
     void TearDown() override
     {
         IceUsbLinkClose();
+        g_IcePacedClock = savedClock_;
+        g_IceUsbChip = savedChip_;
+        g_ChipRecord.romSize = savedRom_;
+        ChipAttributes::ChipId = savedChipId_;
         SetMessageBoxHandler(savedBox_);
         g_IdeIn2Path = savedIn2_;
         g_IcePortIo = savedTable_;
@@ -76,6 +94,17 @@ protected:
         g_IceMinFirmware = 0x120;
         g_IceDetectedType = -1;
         g_StopRequest = 0;
+    }
+    // The target's PC as the link reads and sets it.
+    static int& Pc()
+    {
+        static int pc = 0;
+        return pc;
+    }
+    static std::int64_t& VirtualMs()
+    {
+        static std::int64_t ms = 0;
+        return ms;
     }
     static int& Ended()
     {
@@ -111,6 +140,10 @@ private:
     int savedType_ = 0;
     IceHostHooks savedHooks_;
     MessageBoxHandler savedBox_;
+    IcePacedClock savedClock_{};
+    IceUsbChip savedChip_;
+    uint32_t savedRom_ = 0;
+    int32_t savedChipId_ = 0;
 };
 
 // The bytes on the wire of a packet up to its length byte's end (the zeros after it left off).

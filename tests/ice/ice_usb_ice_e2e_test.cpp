@@ -17,8 +17,6 @@
 
 namespace {
 
-int g_Pc = 0;
-std::int64_t g_VirtualMs = 0;
 int g_Latches = 0;
 
 class IceUsbEndToEndTest : public IceUsbTest {
@@ -31,14 +29,8 @@ protected:
         bus.Plug(&ice);
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
-        savedClock_ = g_IcePacedClock;
-        savedRom_ = g_ChipRecord.romSize;
-        savedChipId_ = ChipAttributes::ChipId;
         savedFamily_ = g_IceFamily;
-        g_IcePacedClock = {[] { return g_VirtualMs; }, [] { return std::int64_t{1000}; },
-                           [](int ms) { g_VirtualMs += ms; }};
         IceInstallUsbIce();
-        g_IceUsbChip = IceUsbChip{};
         g_IceUsbEvChipId = 0;
         g_IcePreferUsb = 1;
         g_QuickReset = 0;
@@ -53,10 +45,7 @@ protected:
             g_SourceRecords[i].line = static_cast<uint32_t>(10 + i);
             g_SourceRecords[i].state = 3;
         }
-        g_Pc = 0;
         g_Latches = 0;
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
         g_IceHostHooks.latchStopState = [] { return ++g_Latches; };
     }
     void TearDown() override
@@ -64,9 +53,6 @@ protected:
         IceUsbLinkClose();
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
-        g_IcePacedClock = savedClock_;
-        g_ChipRecord.romSize = savedRom_;
-        ChipAttributes::ChipId = savedChipId_;
         g_IceFamily = savedFamily_;
         g_IcePreferUsb = 0;
         g_IceT0Family17 = 0;
@@ -84,9 +70,6 @@ protected:
 private:
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedHooks_;
-    IcePacedClock savedClock_{};
-    uint32_t savedRom_ = 0;
-    int32_t savedChipId_ = 0;
     int savedFamily_ = 0;
 };
 
@@ -110,7 +93,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     g_DebugSessionOpen = 1;
     ice.runStops = {1};
     IceStepInto();
-    EXPECT_EQ(g_Pc, 1);
+    EXPECT_EQ(Pc(), 1);
     EXPECT_EQ(g_Latches, 1);
 
     // Go, with slot 1 of the breakpoint layer at 0x20: the emulator runs until its script stops it there.
@@ -120,7 +103,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     ice.runStops = {0x20};
     const int runs = ice.runs;
     IceGo();
-    EXPECT_EQ(g_Pc, 0x20);
+    EXPECT_EQ(Pc(), 0x20);
     EXPECT_EQ(ice.runs, runs + 1);
     EXPECT_EQ(g_Latches, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;

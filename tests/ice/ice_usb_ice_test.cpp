@@ -18,11 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int g_Pc = 0;
-// The waits of the stop analysis and the runs pass on a clock of their own: no test waits for real.
-std::int64_t g_VirtualMs = 0;
-const IcePacedClock kVirtualClock = {[] { return g_VirtualMs; }, [] { return std::int64_t{1000}; },
-                                     [](int ms) { g_VirtualMs += ms; }};
 
 // A whole report: the bytes given, then zeros.
 Bytes Report(Bytes bytes)
@@ -46,10 +41,6 @@ protected:
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         Configure(true, false);
         bus.Plug(&ice);
-        savedChip_ = g_IceUsbChip;
-        savedRom_ = g_ChipRecord.romSize;
-        savedChipId_ = ChipAttributes::ChipId;
-        g_IceUsbChip = IceUsbChip{};
         g_IceUsbPacket = IceUsbPacket{};
         g_IceUsbFlushNext = 0;
         g_IceUsbReadSpace = 0;
@@ -60,21 +51,12 @@ protected:
         g_IceUsbCtrl2 = 0;
         g_IceUsbCtrl4 = 0;
         g_IceUsbRomChanged = 0;
-        g_Pc = 0;
-        savedClock_ = g_IcePacedClock;
-        g_IcePacedClock = kVirtualClock;
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
         ASSERT_EQ(IceFindUsbIce(), 1);
         EXPECT_EQ(g_IceDetectedType, kIceUsb);
         ice.reports.clear();
     }
     void TearDown() override
     {
-        g_IcePacedClock = savedClock_;
-        g_IceUsbChip = savedChip_;
-        g_ChipRecord.romSize = savedRom_;
-        ChipAttributes::ChipId = savedChipId_;
         g_IceUsbPacket = IceUsbPacket{};
         g_IceUsbKeptStatus = 0;
         g_IceUsbEvChipId = 0;
@@ -84,12 +66,6 @@ protected:
     }
 
     UsbIceModel ice{kTestVendor, kIceUsbEmulatorProduct};
-
-private:
-    IceUsbChip savedChip_;
-    IcePacedClock savedClock_{};
-    uint32_t savedRom_ = 0;
-    int32_t savedChipId_ = 0;
 };
 
 TEST_F(IceUsbIceTest, SixtyFourQueuedBytesMakeOneReport)
@@ -319,7 +295,7 @@ TEST_F(IceUsbIceTest, The2840ChipsAllocateTheirSlots)
     g_IceUsbEvChipId = 0x2840;
     g_IceUsbKeptStatus = 0;
     ASSERT_TRUE(IceUsbSlotsAllocated());
-    g_Pc = 0x300;
+    Pc() = 0x300;
     // Another address takes the first free slot; the PC's address the next one, which becomes the current slot.
     IceUsbProgramBreakSlot(2, 0x120, 1);
     IceUsbProgramBreakSlot(2, 0x300, 1);
@@ -372,7 +348,7 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
         EXPECT_EQ(g_IceUsbStopFlags, c.collected);
         EXPECT_EQ(ice.memory[0x8005], c.written8005);
         EXPECT_EQ(ice.memory[0x8004], c.collected ? c.collected : 0xEE);
-        EXPECT_EQ(g_Pc, 0x0123);
+        EXPECT_EQ(Pc(), 0x0123);
         const unsigned yesNo = kMbYesNo | kMbIconQuestion;
         std::vector<UsbBox> expected;
         if (c.flags & 1)
@@ -480,7 +456,7 @@ TEST_F(IceUsbIceTest, ABlockReadStoresOnlyWhatWasAskedInsideTheRamImage)
 {
     for (int i = 0; i < 0x100; ++i)
         ice.memory[static_cast<size_t>(0x40 + i)] = static_cast<uint8_t>(i + 1);
-    g_Pc = 0x0ABC;
+    Pc() = 0x0ABC;
     std::vector<uint32_t> saved(g_SimRam, g_SimRam + kSimRamCells);
     std::fill(g_SimRam, g_SimRam + kSimRamCells, 0xEEEE);
     EXPECT_EQ(IceUsbReadRamBlock(0x40, 0x90), 0x90);
