@@ -42,7 +42,12 @@ int g_RunStopMark = 0;       // the run loop stopped on a 0x2840 chip: find the 
 int g_StepOverMark = 0;      // the same after a Step Over
 int g_RomWriteStopMark = 0;
 
-void Sleep(int ms) { IcePacedSleep(ms); }
+// A whole wait of ms milliseconds (a paced wait counts from its last period, which may be long past).
+void Sleep(int ms)
+{
+    IcePacedSleep(0);
+    IcePacedSleep(ms);
+}
 
 void SetControl4(int bits, bool on)
 {

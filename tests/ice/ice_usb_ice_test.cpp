@@ -363,8 +363,11 @@ TEST_F(IceUsbIceTest, ASleepingChipIsWokenUp)
 {
     ice.regs[5] = 0x30;
     ice.memory[0x8005] = 0;
-    // The model keeps register 5 as written: the wake-up's write with bits 4-5 cleared wakes it.
+    // The model keeps register 5 as written: the wake-up's write with bits 4-5 cleared wakes it. The analysis waits
+    // 25 ms before it looks, and 200 ms after the wake-up.
+    const std::int64_t start = VirtualMs();
     EXPECT_EQ(IceUsbCheckStop(), 1);
+    EXPECT_GE(VirtualMs() - start, 225);
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"The ICE will wake up the chip !!", kMbIconInformation}}));
     EXPECT_EQ(ice.registerWrites[4], (std::vector<int>{0x40, 0x00}));
     // A chip that never reports a stop: the user must wake it.
