@@ -315,6 +315,17 @@ srec_cat "$hex_file" -Intel -o "$outdir/hex.bin" -binary 2>"$outdir/srec_cat.err
 [ -s "$outdir/hex.bin" ] || fail "srec_cat read no data from $hex_file"
 shot "hex_written"
 
+# ---- 3d. F8 offers the built program for the emulator; with no emulator on this machine it says so -------------
+send F8
+wait_for 10 "F8's file dialog" dialog_active "Open .QL3 file"
+shot "download_file_dialog"
+# The dialog offers the program file the build wrote; Enter takes it, and the connect finds no emulator.
+send Return
+wait_for 10 "the message that no emulator answered F8" box_active
+shot "download_no_emulator"
+send Return
+wait_for 10 "the main window to take the keys again" window_active
+
 # ---- 3b. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
 # "BMP Edit ..." shares its letter B with ".Byte ROM" above it: the first B makes ".Byte ROM" the current item, the
 # second "BMP Edit ...", which Enter then runs. "LCD Edit ...", which has no letter, is the item just above it.

@@ -16,18 +16,23 @@
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "ice/ice_report.h"
+#include "platform/notify.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
+#include "ice/ice_t0_run.h"
 #include "ice/ice_usb_adapter.h"
 #include "ice/ice_usb_ice.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
+#include "sim/sim_debugger_hooks.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_install.h"
 #include "sim/sim_pacing.h"
+#include "sim/sim_run.h"
 #include "sim/sim_state.h"
 
 void CoreInstall()
@@ -69,6 +74,37 @@ void CoreInstall()
     g_IceHostHooks.targetPath = [] { return g_TargetPath; };
     // The emulator dispatch's rows: each kind's command layer.
     IceInstallType0Row();
+    // A run on the E.V. board: the simulator's run frame and pseudo-instructions, the breakpoint test and the
+    // RAM-access ring, the Run window, the cycle counter, and the main window following the PC. The stop latch,
+    // the register breakpoint and the trace's read position come with their own parts.
+    g_IceHostHooks.runBegin = SimRunBegin;
+    g_IceHostHooks.runEnd = SimRunEnd;
+    g_IceHostHooks.debugNopConsumed = [] { return SimDoDebugNop() == 0 ? 1 : 0; };
+    g_IceHostHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
+    g_IceHostHooks.recordPcOperand = [] {
+        const int address = DbgDecodeOperandAddress(static_cast<int>(g_TargetPc));
+        if (address >= 0)
+            DbgRecordRamAccess(static_cast<uint32_t>(address));
+    };
+    g_IceHostHooks.setPreviousPc = [](int pc) { g_SimCpu.previousPc = static_cast<uint32_t>(pc); };
+    g_IceHostHooks.addRunErrors = [](int flags) { g_SimRunControl.stopReason |= flags; };
+    g_IceHostHooks.simBreakSet = [] { return g_SimRunControl.breakpointResult; };
+    g_IceHostHooks.setRunWindowState = DbgSetRunWindowState;
+    g_IceHostHooks.lcdRefreshPeriodic = [] { return g_LcdRefreshPeriodic.load(); };
+    g_IceHostHooks.lcdShown = [] { return g_LcdDisplayOn.load() != 0 ? 1 : 0; };
+    g_IceHostHooks.mainWindowMinimised = [] {
+        return g_SimPacingHooks.mainWindowMinimised ? g_SimPacingHooks.mainWindowMinimised() : 0;
+    };
+    g_IceHostHooks.showPcLine = [] { IdeSendNotify(NotifyTarget::MainFrame, 5); };
+    g_IceHostHooks.setCycles = [](uint32_t total, uint32_t interval) {
+        g_SimCpu.cycleCount = total;
+        g_SimMeasuredRate = static_cast<int>(interval > kSimMeasuredRateCap ? kSimMeasuredRateCap : interval);
+    };
+    g_IceHostHooks.cursorPosition = [] { return &g_PcSourcePos; };
+    g_IceHostHooks.lineHasEnabledBreakpoint = [](int file, int line) {
+        return DbgIsBreakpointEnabledAt(file, line) != 0 ? 1 : 0;
+    };
+    g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
     IceInstallUsbAdapter();
     IceInstallUsbIce();
     g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "chip/program_image.h"
+#include "ice/ice_break_board.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_run.h"
+#include "ice/ice_t0_step.h"
 #include "platform/run_state.h"
 
 IceBreakPools g_IceBreakPools;
@@ -52,17 +55,16 @@ void SetBreakByte(uint32_t address, int value)
         IceWriteBreakOrCodeWord(static_cast<int>(address), value > kBreakByteCode);
 }
 
-// A range slot for start..end with its break bytes; 0 when the pool is full.
+// A range slot for start..end, programmed on the board, with its break bytes; 0 when the pool is full.
 int AllocateRange(int start, int end)
 {
     IceBreakPools& p = g_IceBreakPools;
-    if ((p.rangeSlotMask | ~p.rangeFamilyMask) == ~uint64_t{0})
-        return 0;
-    uint64_t usable = p.rangeSlotMask | ~p.rangeFamilyMask;
+    uint64_t usable = p.rangeSlotMask | ~IceFamilyRangeMask();
     const int r = Allocate(usable, 64);
     if (r == 0)
         return 0;
     p.rangeSlotMask |= uint64_t{1} << r;
+    IceSetHwBreakRange(r, start, end, 1);
     for (int a = start; a <= end; ++a)
         g_SourceRecords[a].state = static_cast<uint8_t>(kBreakByteRangeBase + r);
     p.rangeStart[r] = start;
@@ -75,7 +77,7 @@ int AllocateRange(int start, int end)
 int AllocateHwSlot()
 {
     IceBreakPools& p = g_IceBreakPools;
-    uint32_t usable = p.hwSlotMask | ~p.hwSlotFamilyMask;
+    uint32_t usable = p.hwSlotMask | ~IceFamilyHwSlotMask();
     const int s = Allocate(usable, 32);
     if (s == 0 || g_IceBreakRunTarget < 0)
         return 0;
@@ -169,14 +171,12 @@ void IceDropLineIndex()
 
 int IceHasFreeBreakRange()
 {
-    const IceBreakPools& p = g_IceBreakPools;
-    return g_IceAttached && (p.rangeSlotMask | ~p.rangeFamilyMask | 1u) != ~uint64_t{0};
+    return IceBreakBoardAttached() && (g_IceBreakPools.rangeSlotMask | ~IceFamilyRangeMask() | 1u) != ~uint64_t{0};
 }
 
 int IceHasFreeHwBreakSlot()
 {
-    const IceBreakPools& p = g_IceBreakPools;
-    return g_IceAttached && (p.hwSlotMask | ~p.hwSlotFamilyMask | 1u) != ~uint32_t{0};
+    return IceBreakBoardAttached() && (g_IceBreakPools.hwSlotMask | ~IceFamilyHwSlotMask() | 1u) != ~uint32_t{0};
 }
 
 int IceAreSwBreaksDisabled()
@@ -250,6 +250,66 @@ void IceUnmarkLineBreak(int file, int line)
     });
 }
 
+int IceScanLineBreak(int file, int line, int window)
+{
+    const bool software = g_IceSwBreaksAllowed != 0;
+    const uint32_t limit = ScanLimit();
+    int keptStart = -1;
+    int keptEnd = -1;
+    int target = -1;  // the last run start kept: it stays the target even once planted
+    bool windowOpen = false;
+    bool incomplete = false;
+    int matches = 0;
+    auto plantKept = [&] {
+        if (keptStart < 0)
+            return;
+        for (int b = keptStart; b <= (keptEnd < 0 ? keptStart : keptEnd); ++b)
+            if (g_SourceRecords[b].state >= kBreakByteCode)
+                SetBreakByte(static_cast<uint32_t>(b), kBreakByteSoftware);
+        keptStart = keptEnd = -1;
+    };
+    ForEachMatch(file, line, [&](uint32_t a) -> int64_t {
+        if (windowOpen) {
+            incomplete = true;
+            return -1;
+        }
+        plantKept();
+        ++matches;
+        if (matches == 1) {
+            keptStart = target = static_cast<int>(a);
+            if (!software) {
+                if (!g_IceWindowStep) {
+                    incomplete = true;
+                    return -1;
+                }
+                windowOpen = true;
+            } else if (!window) {
+                return a;
+            }
+        } else if (!window) {
+            if (!software) {
+                incomplete = true;
+                return -1;
+            }
+            SetBreakByte(a, kBreakByteSoftware);
+            return a;
+        } else {
+            keptStart = target = static_cast<int>(a);
+        }
+        const uint32_t end = RunEnd(a, limit);
+        if (end > a)
+            keptEnd = static_cast<int>(end);
+        return end;
+    });
+    g_IceRunTarget = g_IceBreakRunTarget = target;
+    g_IceRunTargetEnd = keptStart >= 0 ? keptEnd : -1;
+    if (!incomplete)
+        return matches;
+    if (matches > 1)
+        IceUnmarkLineBreak(file, line);
+    return 0;
+}
+
 int IceArmLineBreak(int file, int line, int* slot)
 {
     *slot = 0;
@@ -272,7 +332,16 @@ int IceArmHwLineBreak(int file, int line, int* slot)
         *slot = -1;
         return 0;
     }
-    // A free range exists only with a board: one range per contiguous run of the line, chained.
+    if (g_IceSwBreaksAllowed) {
+        // One address takes the free range; more become software breakpoints.
+        const int matches = IceScanLineBreak(file, line, 0);
+        if (matches == 0)
+            return 0;
+        if (matches == 1 && g_IceRunTarget >= 0)
+            *slot = AllocateRange(g_IceRunTarget, g_IceRunTarget);
+        return 1;
+    }
+    // Software breakpoints are off: one range per contiguous run of the line, chained.
     int head = 255;
     bool full = false;
     const uint32_t limit = ScanLimit();
@@ -339,18 +408,18 @@ int IceArmCountedHwLineBreak(int file, int line, int* slot)
     return 1;
 }
 
-void IceSetBreakPassCount(int)
-{
-    // The pass counter lives on the board; with no emulator attached there is nothing to program.
-}
-
 void IceClearBreakRangeChain(int firstSlot)
 {
     IceBreakPools& p = g_IceBreakPools;
+    const bool board = IceBreakBoardAttached();
     for (int r = firstSlot, guard = 0; r > 0 && r < 64 && guard < 64; ++guard) {
         if (!(p.rangeSlotMask & (uint64_t{1} << r)))
             break;
         p.rangeSlotMask &= ~(uint64_t{1} << r);
+        // The E.V. board's slot is disabled as empty; the USB emulator's gets its old range with the disable.
+        if (board)
+            g_IceType == kIceUsb ? IceSetHwBreakRange(r, p.rangeStart[r], p.rangeEnd[r], 0)
+                                 : IceSetHwBreakRange(r, 0, 0, 0);
         for (int a = p.rangeStart[r]; a <= p.rangeEnd[r] && a >= 0 && a < static_cast<int>(kCodeAddressCount); ++a)
             if (g_SourceRecords[a].state == kBreakByteRangeBase + r)
                 g_SourceRecords[a].state = kBreakByteCode;
@@ -364,6 +433,8 @@ void IceFreeHwBreakSlot(int slot)
     if (slot <= 0 || slot >= 32 || !(p.hwSlotMask & (1u << slot)))
         return;
     p.hwSlotMask &= ~(1u << slot);
+    if (g_IceAttached && g_IceType == kIcePrinterPort0)
+        IceT0SetPassCounter(0, 0);
     const int a = p.hwSlotAddress[slot];
     if (a >= 0 && a < static_cast<int>(kCodeAddressCount) && g_SourceRecords[a].state == kBreakByteHwSlotBase + slot)
         g_SourceRecords[a].state = kBreakByteCode;
@@ -375,14 +446,4 @@ void IceFreeCountedSlot(int slot)
         g_IceBreakPools.countedSlotMask = 0;
     else if (slot > 0 && slot < kIceCountedSlots)
         g_IceBreakPools.countedSlotMask &= ~(1u << slot);
-}
-
-void IceResetBreakHardware(int all)
-{
-    if (!all)
-        return;
-    IceBreakPools& p = g_IceBreakPools;
-    p.rangeSlotMask = 0;
-    p.hwSlotMask = 0;
-    p.countedSlotMask = 0;
 }

@@ -1,8 +1,9 @@
 // Breakpoints on source lines as the target sees them: the code addresses of a line found in the program image,
-// marked with break bytes (77 software breakpoint, 78 + k counted slot k), the slot pools, and the rules that say
-// which kind of breakpoint can be used. This is the part that needs no board: with no emulator attached every
-// breakpoint is a software one that the simulator finds by its break byte. The board's range and single-address
-// slots are only kept as pools here; an emulator's set-up gives their sizes and programs them.
+// marked with break bytes (5 + r range slot r, 69 + s single-address slot s, 77 software breakpoint, 78 + k counted
+// slot k), the slot pools, and the rules that say which kind of breakpoint can be used. With no emulator attached
+// every breakpoint is a software one that the simulator finds by its break byte; with a board attached its range
+// and single-address slots (as many as its family has) are allocated here and programmed through
+// ice_break_board.h.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,10 @@ constexpr uint32_t kIceCountedSlotsFull = 0xFFFFFFFEu;
 
 struct IceBreakPools {
     uint64_t rangeSlotMask = 0;        // range slots in use (bit 0 never used)
-    uint64_t rangeFamilyMask = 0;      // the range slots the attached board has; 0: none (no board)
     int32_t rangeStart[64] = {};
     int32_t rangeEnd[64] = {};
     uint8_t rangeNext[64] = {};        // next slot of the same breakpoint, 255 ends the chain
     uint32_t hwSlotMask = 0;           // single-address slots in use (bit 0 never used)
-    uint32_t hwSlotFamilyMask = 0;     // the single-address slots the attached board has; 0: none
     int32_t hwSlotAddress[32] = {};
     uint32_t countedSlotMask = 0;      // counted software slots in use, 1 to 31
 };
@@ -46,7 +45,7 @@ extern int g_IceBreakRunTarget;
 void IceIndexLines(const std::vector<std::pair<int, int>>& lines);
 void IceDropLineIndex();
 
-// Availability.
+// Availability: the two hardware pools answer only with an emulator of type 0 or 4 attached.
 int IceHasFreeBreakRange();
 int IceHasFreeHwBreakSlot();
 // With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceSwBreaksAllowed.
@@ -67,11 +66,20 @@ int IceArmLineBreak(int file, int line, int* slot);
 int IceArmHwLineBreak(int file, int line, int* slot);
 int IceArmCountedLineBreak(int file, int line, int* slot);
 int IceArmCountedHwLineBreak(int file, int line, int* slot);
+// The pass counter of the single-address slot at the classified address: count - 1 passes are let through.
 void IceSetBreakPassCount(int count);
+// The scan of Run to Cursor and of a hardware breakpoint with software breakpoints allowed: every match but the
+// last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
+// its contiguous addresses, the last one left in g_IceRunTarget and g_IceRunTargetEnd (-1: one address). Without
+// software breakpoints only the first run is kept, as a window when the board steps in one (g_IceWindowStep). The
+// target is the last run kept, even when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then undone when it had more than one
+// match).
+int IceScanLineBreak(int file, int line, int window);
 
 // Frees a chain of range slots from its head, a single-address slot, a counted slot (0 frees them all).
 void IceClearBreakRangeChain(int firstSlot);
 void IceFreeHwBreakSlot(int slot);
 void IceFreeCountedSlot(int slot);
-// Clears the slot pools (all nonzero: hardware and counted state alike).
+// Empties the board's break state (command 9 with 2 for all, else 0) and, with `all`, the slot pools, the board's
+// slot selection and the pass counter.
 void IceResetBreakHardware(int all);

@@ -5,6 +5,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_ppdev.h"
 #include "ice/ice_progress.h"
 #include "ice/ice_t0_identify.h"
 #include "platform/ide_settings.h"
@@ -54,6 +55,31 @@ void Forget()
 {
     IceSetActivePort(0);
     g_IceType = kIceNone;
+}
+
+// The candidates of this search: the third is the ADD_PORT setting unless it repeats one of the first two.
+int FillCandidates()
+{
+    const int added = g_CfgAddPort;
+    k_IcePortCandidates[2] = added == k_IcePortCandidates[0] || added == k_IcePortCandidates[1] ? 0 : added;
+    int count = 0;
+    while (count < 3 && k_IcePortCandidates[count])
+        ++count;
+    return count;
+}
+
+// A machine whose kernel serves none of the candidate ports has no printer-port emulator: the connect then ends
+// without asking for a device that is not there, which a user of the simulator alone would be told about at every
+// first reset.
+bool NoPrinterPortHere()
+{
+    if (g_IceDirectPortIo)
+        return false;
+    const int count = FillCandidates();
+    for (int i = 0; i < count; ++i)
+        if (IceDriverDeviceServes(k_IcePortCandidates[i]))
+            return false;
+    return true;
 }
 
 void ClosePort()
@@ -151,7 +177,7 @@ int IceConnectEmulator()
 
 int IceSelectPort()
 {
-    if (!IceEnsurePortAccess())
+    if (NoPrinterPortHere() || !IceEnsurePortAccess())
         return 0;
     const int port = g_IceActivePort ? g_IceActivePort : IceFindPort();
     if (!port) {
@@ -169,11 +195,7 @@ int IceSelectPort()
 
 int IceFindPort()
 {
-    const int added = g_CfgAddPort;
-    k_IcePortCandidates[2] = added == k_IcePortCandidates[0] || added == k_IcePortCandidates[1] ? 0 : added;
-    int count = 0;
-    while (count < 3 && k_IcePortCandidates[count])
-        ++count;
+    const int count = FillCandidates();
     g_IcePortFound = g_IcePortMask;
 
     for (const int other : InstanceRegistryOtherPorts())

@@ -29,7 +29,7 @@ struct IceHostHooks {
     void (*recordPcOperand)() = nullptr;          // the RAM operand of the instruction at the PC into the ring
     int (*checkRegisterBreak)(int mode) = nullptr;  // non-zero when the register breakpoint stops the run
     void (*resendRegisterBreak)() = nullptr;      // the register breakpoint given to the board again
-    int (*latchStopState)() = nullptr;            // the stop latched after a run; its result is the command's
+    void (*latchStopState)() = nullptr;           // the stop latched after every run command
     void (*setPreviousPc)(int pc) = nullptr;      // the PC before a step
     void (*addRunErrors)(int flags) = nullptr;    // ORed into the run-control error flags
     int (*simBreakSet)() = nullptr;               // the simulator's breakpoint result after a pseudo-instruction

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "ice/ice_break_slots.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_t0_code_ram.h"
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_run.h"
 #include "ice/ice_t0_setup.h"
 
 void IceInstallType0Row()
@@ -18,4 +20,13 @@ void IceInstallType0Row()
     row.writeCodeWord = [](int address, int word) {
         return IceT0WriteCodeWord(static_cast<uint32_t>(address), static_cast<uint16_t>(word));
     };
+    row.stepInto = IceT0DispatchStepInto;
+    row.stepOver = IceT0DispatchStepOver;
+    row.stepOut = IceT0DispatchStepOut;
+    row.go = IceT0DispatchGo;
+    row.runToCursor = IceT0DispatchRunToCursor;
+    row.finishReset = IceT0FinishReset;
+    row.disableWatchdogStop = IceT0DisableWatchdogStop;
+    // Run to Cursor arms its line through the breakpoint slots' scan.
+    g_IceCursorLineScan = IceScanLineBreak;
 }

@@ -30,7 +30,7 @@ bool StillOnLine(const AddressSourceRecord& r)
     return pc < kNoAddress && Record(pc).Equals(r);
 }
 
-void StepLineWindow(int overCalls)
+int StepLineWindow(int overCalls)
 {
     const AddressSourceRecord r = Record(Pc());
     do {
@@ -39,11 +39,12 @@ void StepLineWindow(int overCalls)
         IceLineAddressRange(&start, &end);
         SetPreviousPc();
         if (!IceT0RunWindow(start, end, overCalls))
-            break;
+            return 0;
     } while (!g_StopRequest && StillOnLine(r));
+    return 1;
 }
 
-void StepOutHw()
+int StepOutHw()
 {
     RecordPcOperand();
     const int pc = Pc();
@@ -51,26 +52,29 @@ void StepOutHw()
     if (b >= 77)
         IceT0WriteCodeWord(static_cast<uint32_t>(pc), ImageWord(pc));
     IceT0SendCommand(kCounterCommand, kStepOut, kIceNoOperand, kIceNoOperand);
-    IceT0Go();
+    const int ok = IceT0Go();
     IceT0SendCommand(kCounterCommand, kStepsNormal, kIceNoOperand, kIceNoOperand);
     if (b > 76)
         IceT0WriteCodeWord(static_cast<uint32_t>(pc), 0x0010);
-    if (!(g_IceControlFlags && IceT0ReadStopCause(0)) && g_IceRegBreakSupported)
-        RegisterBreak(0);
+    if (g_IceControlFlags && IceT0ReadStopCause(0))
+        return 0;
+    return ok && !(g_IceRegBreakSupported && RegisterBreak(0)) ? 1 : 0;
 }
 
-void StepIntoBySteps()
+int StepIntoBySteps()
 {
     const AddressSourceRecord r = Record(Pc());
     for (;;) {
         const bool call = IceIsCallAt(Pc()) != 0;
         SetPreviousPc();
-        if (!IceT0StepInstruction() || call || g_StopRequest || !StillOnLine(r))
-            return;
+        if (!IceT0StepInstruction())
+            return 0;
+        if (call || g_StopRequest || !StillOnLine(r))
+            return 1;
     }
 }
 
-void StepOverBySteps()
+int StepOverBySteps()
 {
     const AddressSourceRecord r = Record(Pc());
     do {
@@ -78,14 +82,16 @@ void StepOverBySteps()
         if (const int n = IceIsCallAt(Pc())) {
             g_IceRunTarget = Pc() + n;
             if (!IceT0RunToAddressExact())
-                return;
+                return 0;
         } else if (!IceT0StepInstruction()) {
-            return;
+            // A breakpoint (or a failure) ends the step here rather than being stepped over.
+            return 0;
         }
     } while (!g_StopRequest && StillOnLine(r));
+    return 1;
 }
 
-void StepOutBySteps()
+int StepOutBySteps()
 {
     const int level = IceT0ReadStackLevel();
     do {
@@ -94,28 +100,27 @@ void StepOutBySteps()
         if (const int n = IceIsCallAt(pc)) {
             g_IceRunTarget = pc + n;
             if (!IceT0RunToAddress())
-                return;
+                return 0;
         } else if (!IceIsReturnAt(pc)) {
             if (!IceT0StepInstruction())
-                return;
+                return 0;
         } else {
-            if (!IceT0StepInstruction() || IceT0ReadStackLevel() > level)
-                return;
+            if (!IceT0StepInstruction())
+                return 0;
+            if (IceT0ReadStackLevel() > level)
+                return 1;
         }
     } while (!g_StopRequest && Pc() < kNoAddress && BreakByte(Pc()) >= kCodeBreakByte);
+    return 1;
 }
 
-void StepIntoBody()
-{
-    if (g_IceT0Family17)
-        StepIntoBySteps();
-    else
-        StepLineWindow(0);
-}
+int StepIntoBody() { return g_IceT0Family17 ? StepIntoBySteps() : StepLineWindow(0); }
 
 int Latch(int result)
 {
-    return g_IceHostHooks.latchStopState ? g_IceHostHooks.latchStopState() : result;
+    if (g_IceHostHooks.latchStopState)
+        g_IceHostHooks.latchStopState();
+    return result;
 }
 
 // Every command: the preamble (a reset the board showed ends it), the run's frame, the latch of the stop.
@@ -147,8 +152,7 @@ int RunToCursorBody(int file, int line)
         return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
     };
     if (onCursorLine()) {
-        StepIntoBody();
-        if (BreakByte(Pc()) > kCodeBreakByte)
+        if (!StepIntoBody() || BreakByte(Pc()) > kCodeBreakByte)
             return 0;
     }
     if (onCursorLine())
@@ -252,32 +256,17 @@ int IceT0RunToVector() { return IceT0RunToBreakAt(kVector); }
 
 int IceT0StepInto(int)
 {
-    return RunCommand([] {
-        StepIntoBody();
-        return 1;
-    });
+    return RunCommand(StepIntoBody);
 }
 
 int IceT0StepOver(int)
 {
-    return RunCommand([] {
-        if (g_IceT0Family17)
-            StepOverBySteps();
-        else
-            StepLineWindow(1);
-        return 1;
-    });
+    return RunCommand([] { return g_IceT0Family17 ? StepOverBySteps() : StepLineWindow(1); });
 }
 
 int IceT0StepOut(int)
 {
-    return RunCommand([] {
-        if (g_IceT0Family17)
-            StepOutBySteps();
-        else
-            StepOutHw();
-        return 1;
-    });
+    return RunCommand([] { return g_IceT0Family17 ? StepOutBySteps() : StepOutHw(); });
 }
 
 int IceT0GoCommand(int) { return RunCommand(GoBody); }

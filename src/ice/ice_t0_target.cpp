@@ -6,8 +6,11 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/ice_break_board.h"
 #include "ice/ice_report.h"
+#include "ice/ice_t0_command.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_run.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -85,4 +88,12 @@ int IceT0ReadLcdRam()
         if (IceT0ReadRamByte(static_cast<int>(base + i)) == kIceReadFailed)
             ok = 0;
     return ok;
+}
+
+void IceT0StartAfterDownload(int slot)
+{
+    IceSetHwBreakRange(slot, 0, 0, 0);
+    IceT0ClearBreakRegisters();
+    IceT0SendCommand(7, 0, kIceNoOperand, kIceNoOperand);
+    IceT0Flush();
 }

@@ -15,6 +15,10 @@ int IceT0CheckMovc(int address);
 // !!" or when the file holds more words than the image (the image then holds its first 65,536).
 int IceLoadImageFile(const std::string& path, long offset);
 
+// After the Download command: the hardware break slot disabled, the break registers cleared, and the target started
+// (command 7 with 0).
+void IceT0StartAfterDownload(int slot);
+
 // Reads the chip's LCD RAM (LcdSize bytes from its LCD base, 0xF00 unless the chip gives one) into the RAM image.
 // 1 when every byte was read.
 int IceT0ReadLcdRam();

@@ -122,7 +122,11 @@ bool Reopen()
     return true;
 }
 
-int Latch() { return g_IceHostHooks.latchStopState ? g_IceHostHooks.latchStopState() : 0; }
+void Latch()
+{
+    if (g_IceHostHooks.latchStopState)
+        g_IceHostHooks.latchStopState();
+}
 void RunBegin()
 {
     if (g_IceHostHooks.runBegin)
@@ -169,7 +173,7 @@ bool Synchronise(bool* skip)
     return true;
 }
 
-// The frame of every step and run command.
+// The frame of every step and run command; the result is what the command's loop ended in.
 template <typename Loop>
 int Command(Loop loop, bool synchronise)
 {
@@ -179,10 +183,14 @@ int Command(Loop loop, bool synchronise)
         return 0;
     RunBegin();
     bool skip = false;
-    if (!synchronise || (Synchronise(&skip) && !skip))
-        loop();
+    int result = 1;
+    if (!synchronise || Synchronise(&skip))
+        result = skip ? 1 : loop();
+    else
+        result = 0;
     RunEnd();
-    return Latch();
+    Latch();
+    return result;
 }
 
 }  // namespace
@@ -490,6 +498,7 @@ int IceUsbStepInto()
                 call = IceIsCallAt(Pc());
                 ok = IceUsbStepStatement();
             } while (ok && !call && !g_StopRequest && Pc() < kNoAddress && SameRecord(Pc(), start));
+            return ok;
         },
         true);
 }
@@ -501,19 +510,21 @@ int IceUsbStepOver()
     const int result = Command(
         [&] {
             const AddressSourceRecord start = Record(Pc());
+            int ok = 1;
             do {
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
                     g_IceRunTarget = Pc() + c;
-                    if (!IceUsbRunToStart())
+                    if (!(ok = IceUsbRunToStart()))
                         break;
-                } else if (!IceUsbStepStatement() && g_IceUsbUnreachable) {
+                } else if (!(ok = IceUsbStepStatement()) && g_IceUsbUnreachable) {
                     // Still ends through the run's frame and the latch.
                     unreachable = true;
                     break;
                 }
             } while (!g_StopRequest && Pc() < kNoAddress && SameRecord(Pc(), start));
+            return ok;
         },
         true);
     return unreachable ? 0 : result;
@@ -524,23 +535,25 @@ int IceUsbStepOut()
     return Command(
         [] {
             const int level = IceUsbReadRegister(kRegStack) & 0x0F;
+            int ok = 1;
             do {
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
                     g_IceRunTarget = Pc() + c;
-                    if (!IceUsbRunToTarget())
+                    if (!(ok = IceUsbRunToTarget()))
                         break;
                 } else if (IceIsReturnAt(Pc())) {
-                    if (!IceUsbStepStatement())
+                    if (!(ok = IceUsbStepStatement()))
                         break;
                     const int now = IceUsbReadRegister(kRegStack);
                     if (now >= 0 && (now & 0x0F) > level)
                         break;
-                } else if (!IceUsbStepStatement()) {
+                } else if (!(ok = IceUsbStepStatement())) {
                     break;
                 }
             } while (!g_StopRequest && Pc() < kNoAddress && IsCodeLineAt(Pc()));
+            return ok;
         },
         true);
 }
@@ -551,7 +564,7 @@ int IceUsbGo()
         [] {
             SetPreviousPc();
             g_IceRunTarget = -1;
-            IceUsbGoFromHere();
+            return IceUsbGoFromHere();
         },
         false);
 }
@@ -588,7 +601,7 @@ int IceUsbRunToCursor()
         IceUsbSetRangeBreak(g_IceRunTarget, g_IceRunTargetEnd, 1);
     else
         IceUsbSetBreak(g_IceRunTarget, 1);
-    IceUsbGoFromHere();
+    const int result = IceUsbGoFromHere();
     if (range)
         IceUsbSetRangeBreak(0, -1, 0);
     else
@@ -596,5 +609,6 @@ int IceUsbRunToCursor()
     if (armed > 1)
         IceUnmarkLineBreak(file, line);
     RunEnd();
-    return Latch();
+    Latch();
+    return result;
 }

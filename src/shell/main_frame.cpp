@@ -48,6 +48,7 @@
 #include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
 #include "shell/program_launch.h"
+#include "shell/download_commands.h"
 #include "shell/run_commands.h"
 #include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
@@ -606,6 +607,8 @@ void CMainFrame::InstallFrameCommands()
     // The Run window's LCD display and the Reset Option dialog.
     AppInstallRunWindowCommands(map);
     AppInstallRunCommands(map);
+    // Download (F8): a program file onto the emulator, which then runs it freely.
+    AppInstallDownloadCommand(map);
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------------

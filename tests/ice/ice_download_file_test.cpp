@@ -10,6 +10,7 @@
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_setup.h"
 #include "ice_board_fixture.h"
+#include "support/ice_attached_board.h"
 #include "support/test_files.h"
 
 namespace {
@@ -39,17 +40,7 @@ protected:
         IceProbeTest::TearDown();
     }
     // A program file: the header as the build writes it (chip name, format version 3), then the words.
-    std::string Ql3(const std::string& chip, int words)
-    {
-        std::string header = chip + std::string(16 - chip.size(), ' ') + "1.0       :0000 00000000" + "0003";
-        header.resize(256, '\0');
-        std::string bytes = header;
-        for (int i = 0; i < words; ++i) {
-            bytes += static_cast<char>(i & 0xFF);
-            bytes += static_cast<char>(0x10 + (i >> 8));
-        }
-        return bytes;
-    }
+    static std::string Ql3(const std::string& chip, int words) { return IceQl3File(chip, words); }
 
 private:
     std::string savedChip_;

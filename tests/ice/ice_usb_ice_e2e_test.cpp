@@ -46,7 +46,7 @@ protected:
             g_SourceRecords[i].state = 3;
         }
         g_Latches = 0;
-        g_IceHostHooks.latchStopState = [] { return ++g_Latches; };
+        g_IceHostHooks.latchStopState = [] { ++g_Latches; };
     }
     void TearDown() override
     {

@@ -144,7 +144,8 @@ public:
     // 4 steps over calls, 0x0C steps out (runs until a return leaves the level it started on), 0x10 ends both.
     // The stepping window (command 14 start, 15 end, three address bytes low first): a plain window keeps the
     // core running while its PC stays inside (over calls: or while it is deeper in the stack than where it
-    // started); an armed one (command 142) stops the core before it runs an address inside.
+    // started); an armed one (command 142) stops the core before it runs an address inside (the address it was
+    // started on excepted).
     // The trace keeps the address of every instruction run in 0x400 entries; its write position (read with
     // transaction (5, 10) and four nibbles) is the next entry with bit 0x400 set once it wrapped; command 10
     // (-, low, high) shows entry (index & 0x3FF) on the status nibbles. Stop reasons (read with transaction (5, 22)
@@ -173,6 +174,20 @@ public:
     int StackLevel() const { return ram[0xDF] & 0x0F; }
     // Runs the core for what the virtual clock says has passed since it last ran (every access does this).
     void Advance();
+    // The hardware breakpoint slots (ice_ev_board_slots.cpp): command 25 selects a range slot (0xFF none) or, with
+    // 0, the single-address slot with its pass counter (op2: 256 minus the passes let through); command 11 gives the
+    // selected range slot its address (three bytes, low first; 0xFFFFFA disables it), command 13 the single slot's
+    // (0: unarmed); command 9 with 2 empties them all. A running core stops when its PC reaches a range slot's
+    // address, before it runs the instruction there, and at the single slot's address once the passes to let
+    // through have gone by.
+    struct Slots {
+        int selected = 0xFF;
+        std::map<int, uint32_t> address;  // by slot (1 up)
+        uint32_t passAddress = 0xFFFFFF;
+        int passesToLet = 0;
+        int passesSeen = 0;
+        long stops = 0;
+    } breakSlots;
     // Installs the virtual clock as the paced wait's clock too: its sleeps move the virtual clock on (restored by
     // the destructor).
     void UseVirtualPacedSleep();
@@ -236,11 +251,13 @@ private:
     int StepInstruction();  // 1 when it ran one, 0 on a break word
     bool InWindow(int address) const { return static_cast<uint32_t>(address) >= windowStart && static_cast<uint32_t>(address) <= windowEnd; }
     void Pulse();
+    void SlotCommand();
+    bool SlotStop();
     int64_t lastRunUs_ = 0;
     int startLevel_ = 0;      // the stack level the run started on
     bool traceView_ = false;  // the status nibbles show trace entry traceIndex_
     int traceIndex_ = 0;
-    bool pcTaken_ = false;    // family 17: the pulse took a reloaded PC
+    bool justStarted_ = false;  // the core has not run an instruction since it was started
 
     int base_;
     uint8_t data_ = 0;

@@ -98,6 +98,7 @@ void IceEvBoardModel::RunCommand()
 {
     if (command_ != 10)
         traceView_ = false;
+    SlotCommand();
     const int address = op1_ | op2_ << 8 | op3_ << 16;
     switch (command_) {
     case 7:
@@ -161,6 +162,7 @@ void IceEvBoardModel::Start()
         pc = ResumePc();
     }
     halted = false;
+    justStarted_ = true;
     lastRunUs_ = nowUs;
     startLevel_ = StackLevel();
     ++started;
@@ -240,13 +242,19 @@ void IceEvBoardModel::Advance()
         return;
     lastRunUs_ += due * 1000 / instructionsPerMs;
     for (int64_t i = 0; i < due && !halted; ++i) {
-        if (windowArmed && InWindow(pc)) {
+        // An armed window matches the PC the core is about to run, but not the one it was started on.
+        if (windowArmed && InWindow(pc) && !justStarted_) {
             Halt();
             break;
         }
+        justStarted_ = false;
         const bool wasReturn = (CodeWord(static_cast<uint32_t>(pc)) & 0xFE00) == 0x0E00;
         if (!StepInstruction()) {
             Halt();  // the break word
+            break;
+        }
+        if (SlotStop()) {
+            Halt();
             break;
         }
         if ((stopReasons & kReasonPattern) && (controlFlags & kStopOnPattern)) {

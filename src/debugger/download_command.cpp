@@ -1,0 +1,77 @@
+#include "debugger/download_command.h"
+
+#include "builder/build_globals.h"
+#include "debugger/debug_session.h"
+#include "ice/ice_board_probe.h"
+#include "ice/ice_break_slots.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_download_file.h"
+#include "ice/ice_t0_target.h"
+#include "platform/message_box.h"
+#include "platform/run_state.h"
+
+bool (*g_DbgAskDownloadFile)(const char* title, const char* filter, std::string& path) = nullptr;
+
+namespace {
+
+// The connect and the start on the emulator the chip asks for; false when no emulator took the program.
+bool PutOnEmulator()
+{
+    if (g_IcePreferUsb) {
+        if (IceConnect()) {
+            AppMessageBox("Download OK!!", kMbIconQuestion);
+            if (g_IceUsbHooks.putByte && g_IceUsbHooks.flushPacket) {
+                g_IceUsbHooks.putByte(31);
+                g_IceUsbHooks.putByte(0);
+                g_IceUsbHooks.flushPacket();
+            }
+            g_IceAttached = 0;
+            return true;
+        }
+    }
+    // A printer-port board is looked for afresh and set up from its straps on.
+    IceSetActivePort(0);
+    g_IceHwPattern = 0;
+    g_IcePreferUsb = 0;
+    if (!IceConnect() || g_IceType != kIcePrinterPort0)
+        return false;
+    // The connect only sets the board up: the program goes into its code RAM here, or the board would run what it
+    // held before. A failed download has told the user why.
+    if (!IceDownloadCodeImage())
+        return true;
+    AppMessageBox("Download OK, MCU free running!!", kMbIconQuestion);
+    DbgEndSessionAndInvalidateBuild();
+    IceResetBreakHardware(1);
+    IceT0StartAfterDownload(0);
+    return true;
+}
+
+}  // namespace
+
+void DbgDownloadFile(const std::string& path)
+{
+    g_IceDownloadCommand = 1;
+    const IceDownloadFileResult read = IceDownloadReadFile(path);
+    const bool done = read == kIceDownloadFileDone || (read == kIceDownloadFileReady && PutOnEmulator());
+    // The flag silences the USB emulator's messages during this command only.
+    g_IceDownloadCommand = 0;
+    if (!done)
+        AppMessageBox("Can't connect to ICE !!", kMbIconQuestion);
+}
+
+void DbgDownloadCommand()
+{
+    g_IceUsbLibrary = 0;
+    g_IceType = kIceNone;
+    g_IcePreferUsb = 0;
+    std::string path = g_LastImagePath;
+    if (!g_DbgAskDownloadFile || !g_DbgAskDownloadFile("Open .QL3 file", "QL3 File (*.ql3)", path))
+        return;
+    DbgDownloadFile(path);
+}
+
+bool DbgDownloadEnabled()
+{
+    return !(g_IceAttached && g_TargetBusy);
+}

@@ -1,0 +1,73 @@
+// What a run on the E.V. board reaches of the debugger and the simulator once the start-up wiring filled the link's
+// interface: the previous PC, the run errors, the cycle counter and rate, the source position Run to Cursor runs
+// to, the PC line shown in the main window (and whether it is minimised), the breakpoint test, the emulator's run
+// to a source line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chip/program_image.h"
+#include "debugger/core_install.h"
+#include "ice/ice_report.h"
+#include "ice/ice_services.h"
+#include "ice/ice_t0_run.h"
+#include "platform/notify.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_state.h"
+
+TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
+{
+    CoreInstall();
+    ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+    const IceHostHooks& h = g_IceHostHooks;
+    ASSERT_TRUE(h.runBegin && h.runEnd && h.debugNopConsumed && h.shouldBreakAtPc && h.recordPcOperand &&
+                h.setPreviousPc && h.addRunErrors && h.simBreakSet && h.setRunWindowState && h.lcdRefreshPeriodic &&
+                h.lcdShown && h.mainWindowMinimised && h.showPcLine && h.setCycles && h.cursorPosition &&
+                h.lineHasEnabledBreakpoint);
+    const SimCpuState savedCpu = g_SimCpu;
+    const SimRunControl savedControl = g_SimRunControl;
+
+    h.setPreviousPc(0x234);
+    EXPECT_EQ(g_SimCpu.previousPc, 0x234u);
+    g_SimRunControl.stopReason = 0;
+    h.addRunErrors(0x10001);
+    EXPECT_EQ(g_SimRunControl.stopReason, 0x10001);
+    h.setCycles(1000, 250);
+    EXPECT_EQ(g_SimCpu.cycleCount, 1000u);
+    EXPECT_EQ(g_SimMeasuredRate.load(), 250);
+    h.setCycles(0xFFFFFFFFu, 0xFFFFFFF0u);  // a rate past what the window shows is capped
+    EXPECT_EQ(g_SimMeasuredRate.load(), kSimMeasuredRateCap);
+    EXPECT_EQ(h.cursorPosition(), &g_PcSourcePos);
+
+    // The PC line goes to the main frame as code 5; the minimised state is the one the shell gives the pacing.
+    std::vector<int> codes;
+    const NotifyHandler savedHandler =
+        SetNotifyHandler(NotifyTarget::MainFrame, [&codes](int code, std::intptr_t, std::intptr_t) {
+            codes.push_back(code);
+            return std::intptr_t{0};
+        });
+    h.showPcLine();
+    SetNotifyHandler(NotifyTarget::MainFrame, savedHandler);
+    EXPECT_EQ(codes, std::vector<int>{5});
+    const auto savedMinimised = g_SimPacingHooks.mainWindowMinimised;
+    g_SimPacingHooks.mainWindowMinimised = nullptr;
+    EXPECT_EQ(h.mainWindowMinimised(), 0);
+    g_SimPacingHooks.mainWindowMinimised = [] { return 1; };
+    EXPECT_EQ(h.mainWindowMinimised(), 1);
+    g_SimPacingHooks.mainWindowMinimised = savedMinimised;
+
+    // The breakpoint test reads the PC's break byte: 3 is code, 77 a software breakpoint.
+    AddressSourceRecord& record = g_SourceRecords[0x120];
+    const AddressSourceRecord savedRecord = record;
+    g_TargetPc = 0x120;
+    record.Set(0, 5);
+    EXPECT_EQ(h.shouldBreakAtPc(), 0);
+    record.state = 77;
+    EXPECT_NE(h.shouldBreakAtPc(), 0);
+    record = savedRecord;
+
+    EXPECT_EQ(g_IceRunToSourceLine, &IceT0RunSourceLineOnBoard);
+    g_SimCpu = savedCpu;
+    g_SimRunControl = savedControl;
+}

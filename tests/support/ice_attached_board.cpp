@@ -1,0 +1,121 @@
+#include "support/ice_attached_board.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "chip/chip_record.h"
+#include "ice/ice_board_probe.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_download_file.h"
+#include "ice/ice_ev_identify.h"
+#include "ice/ice_ev_kinds.h"
+#include "ice/ice_port_io.h"
+#include "ice/ice_t0_buffer_ram.h"
+#include "ice/ice_t0_setup.h"
+#include "platform/ide_settings.h"
+#include "platform/paths.h"
+#include "platform/run_state.h"
+#include "support/test_files.h"
+
+struct IceAttachedBoard::Saved {
+    int direct = g_IceDirectPortIo;
+    IcePortIoTable table = g_IcePortIo;
+    int port = g_IcePort;
+    int settings[5] = {g_CfgEvPower, g_CfgEvClockSel, g_CfgEvClock, g_CfgSwBreakMode, g_CfgIceLoad};
+    int addPort = g_CfgAddPort;
+    std::string runtime;
+    bool hadRuntime = false;
+    std::string programFolder = g_ProgramFolder;
+    IceEvChipTraits chip = g_IceEvChip;
+};
+
+IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    saved_->hadRuntime = runtime != nullptr;
+    saved_->runtime = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", MakeTempDir().c_str(), 1);
+    programFolder = MakeTempDir();
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(programFolder) / "BIT");
+    fs::create_directories(fs::path(programFolder) / "USE_INC2");
+    fs::copy_file(fs::path(K7_DATA_DIR) / "USE_INC2" / "QL3P7077.INC",
+                  fs::path(programFolder) / "USE_INC2" / "QL3P7077.INC");
+    // The configuration the JTAG identification of this strap and wiring asks for: a header, then the stream.
+    WriteFileBytes(programFolder + "/BIT/Q3KC7.bit", "head\xFF\x81\x42");
+    AppSetProgramFolder(programFolder);
+    kernel.AddPort(0, 0x378, &board);
+    board.UseVirtualClock();
+    board.configured = false;
+    board.strap = 0x08020400;
+    board.wiring = 0x300;
+    board.idWord = 0x8811;
+    board.expectedStream = {0xFF, 0x81, 0x42};
+    board.stopWords[2] = 0x0040;
+    // The chip is one that this board generation emulates as it is.
+    g_IceEvChip.iceMode = 1;
+    // The buffer RAM of the family's board kind, all chips present and working.
+    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[1].board];
+    board.ramBase = kind.base;
+    board.ramSpan = kind.chipBytes;
+    board.ramChips.assign(static_cast<size_t>(kind.chips), {});
+    for (IceEvBoardModel::RamChip& chip : board.ramChips)
+        chip.size = kind.chipBytes;
+    g_IceDirectPortIo = 0;
+    g_CfgEvPower = 1;
+    g_CfgEvClockSel = 2;
+    g_CfgEvClock = 0x1F4;
+    g_CfgSwBreakMode = 1;
+    g_CfgIceLoad = 0;
+    g_CfgAddPort = 0;
+    g_IceActivePort = 0;
+    g_IcePortMask = 0xFF;
+    g_IceType = kIceNone;
+    g_IceDetectedType = kIceNone;
+    g_IceHwPattern = 0;
+    g_IceAttached = 0;
+    g_IceT0EppState = 0;
+    g_IceBitFilePath.clear();
+    g_IceSessionLoad = -1;
+}
+
+IceAttachedBoard::~IceAttachedBoard()
+{
+    IceSetActivePort(0);
+    g_IceType = kIceNone;
+    g_IceDetectedType = kIceNone;
+    g_IceAttached = 0;
+    g_IcePreferUsb = 0;
+    g_IceHwPattern = 0;
+    g_IceT0EppState = 0;
+    g_IceBitFilePath.clear();
+    g_IcePortIo = saved_->table;
+    g_IceDirectPortIo = saved_->direct;
+    IceSetPort(saved_->port);
+    g_CfgEvPower = saved_->settings[0];
+    g_CfgEvClockSel = saved_->settings[1];
+    g_CfgEvClock = saved_->settings[2];
+    g_CfgSwBreakMode = saved_->settings[3];
+    g_CfgIceLoad = saved_->settings[4];
+    g_CfgAddPort = saved_->addPort;
+    AppSetProgramFolder(saved_->programFolder);
+    g_IceEvChip = saved_->chip;
+    if (saved_->hadRuntime)
+        setenv("XDG_RUNTIME_DIR", saved_->runtime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    delete saved_;
+}
+
+std::string IceQl3File(const std::string& chip, int words)
+{
+    std::string header = chip + std::string(16 - chip.size(), ' ') + "1.0       :0000 00000000" + "0003";
+    header.resize(256, '\0');
+    std::string bytes = header;
+    for (int i = 0; i < words; ++i) {
+        bytes += static_cast<char>(i & 0xFF);
+        bytes += static_cast<char>(0x10 + (i >> 8));
+    }
+    return bytes;
+}
