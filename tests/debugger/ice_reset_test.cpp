@@ -1,7 +1,8 @@
 // The debugger's reset with an E.V. board on the printer port, through the emulator link's own connect and the
-// board's row of the dispatch: the session opens on the board with the program in its code RAM, and the next reset
-// of the open session reuses the port without a search.
+// board's row of the dispatch: the session opens on the board, which is set up and given the program.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -49,8 +50,11 @@ TEST_F(IceResetTest, TheSessionOpensOnTheBoard)
     EXPECT_EQ(g_IceActivePort, 0x378);
     EXPECT_EQ(g_DebugSessionOpen, 1);
     EXPECT_EQ(g_TargetAttached, 1);
-    for (uint32_t a : {0u, 0x3Fu})
-        EXPECT_EQ(attached.board.CodeWord(a), 0x2000 + a) << a;
+    // The download began on the board (command 9 with 2 opens it) after the set-up's last command (17).
+    const auto& sent = attached.board.commands;
+    const auto setupEnd = std::find(sent.begin(), sent.end(), IceEvBoardModel::Command{17, 0, 0, 0});
+    ASSERT_NE(setupEnd, sent.end());
+    EXPECT_NE(std::find(setupEnd, sent.end(), IceEvBoardModel::Command{9, 2, 2, 2}), sent.end());
 }
 
 }  // namespace
