@@ -121,7 +121,8 @@ struct IceStopCounters {
     uint32_t cycles = 0;
 };
 extern IceStopCounters g_IceStopCounters;
-// Whether the family records a trace; the debugger fills it (no trace without it).
+// Whether the family records a trace: by default the family table's trace flag of g_IceFamily.
+int IceFamilyHasTrace();
 extern int (*g_IceHasTraceBuffer)();
 int IceAdapterReadStopCounters();
 // Mode 9: the firmware must be at least g_IceMinFirmware. 1 when it is.

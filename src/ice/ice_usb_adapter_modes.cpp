@@ -16,7 +16,13 @@
 #include "platform/message_box.h"
 
 IceStopCounters g_IceStopCounters;
-int (*g_IceHasTraceBuffer)() = nullptr;
+int IceFamilyHasTrace()
+{
+    return g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount && (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace)
+               ? 1
+               : 0;
+}
+int (*g_IceHasTraceBuffer)() = IceFamilyHasTrace;
 IceAdapterRamCache g_IceAdapterRamCache;
 
 namespace {

@@ -30,7 +30,7 @@ protected:
     {
         g_IceFamily = savedFamily_;
         g_IceT0Family17 = savedFamily17_;
-        g_IceHasTraceBuffer = nullptr;
+        g_IceHasTraceBuffer = IceFamilyHasTrace;
         g_IceStopCounters = {};
         g_IceAdapterRamCache = {};
         IceUsbTest::TearDown();
@@ -146,10 +146,10 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
 {
     OpenAdapter(form64);
     form64.stopCounters = {3, 1, 0x10, 0x02, 0x40, 0x01, 0, 0};
-    // Without a trace buffer nothing is asked.
+    // A family without a trace buffer asks nothing (family 2's row has no trace flag, family 5's has).
+    g_IceFamily = 2;
     EXPECT_EQ(IceAdapterReadStopCounters(), 0);
     EXPECT_TRUE(form64.written.empty());
-    g_IceHasTraceBuffer = [] { return 1; };
     g_IceFamily = 5;
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x02, 7, 4}));
@@ -157,6 +157,7 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
     EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
     EXPECT_EQ(g_IceStopCounters.cycles, 0x140u / 4);
     g_IceFamily = 17;
+    g_IceHasTraceBuffer = [] { return 1; };
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(g_IceStopCounters.traceCount, 0x102);
     EXPECT_EQ(g_IceStopCounters.cycles, 0x140u);
