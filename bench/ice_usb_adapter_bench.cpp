@@ -27,25 +27,18 @@
 #include "platform/settings_files.h"
 #include "support/ice_ev_board_model.h"
 #include "support/usb_adapter_model.h"
+#include "support/usb_bench_setup.h"
 #include "support/usb_fake_bus.h"
 
 namespace {
 
-constexpr uint32_t kWords = 0x10000;
+constexpr uint32_t kWords = kUsbBenchWords;
 
 void DownloadOverAdapter(benchmark::State& state)
 {
-    if (!(ImgImageReady() || ImgAllocateImage())) {
-        state.SkipWithError("no image");
+    if (!UsbBenchFillImage(state))
         return;
-    }
-    for (uint32_t i = 0; i < kWords; ++i)
-        g_CodeWords[i] = static_cast<uint16_t>(i * 40503u ^ 0x9E37);
-    const std::string savedIn2 = g_IdeIn2Path;
-    const std::string dir = std::filesystem::temp_directory_path() / "k7_usb_adapter_bench";
-    std::filesystem::create_directories(dir);
-    g_IdeIn2Path = dir + "/K7ASM.IN2";
-    ProfileWriteString(g_IdeIn2Path, "ICE", "USB_ADAPTER", "04b4:1002");
+    const UsbBenchSettings settings("k7_usb_adapter_bench", "USB_ADAPTER", "04b4:1002");
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedType = g_Ice.type;
     const uint32_t savedRom = g_ChipRecord.romSize;
@@ -103,7 +96,6 @@ void DownloadOverAdapter(benchmark::State& state)
     g_IceAttached = 0;
     g_IceLptOverUsb = 0;
     g_IceLinkAlive = 0;
-    g_IdeIn2Path = savedIn2;
 }
 
 }  // namespace

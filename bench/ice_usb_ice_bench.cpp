@@ -17,25 +17,18 @@
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
+#include "support/usb_bench_setup.h"
 #include "support/usb_ice_model.h"
 
 namespace {
 
-constexpr uint32_t kWords = 0x10000;
+constexpr uint32_t kWords = kUsbBenchWords;
 
 void DownloadToUsbEmulator(benchmark::State& state)
 {
-    if (!(ImgImageReady() || ImgAllocateImage())) {
-        state.SkipWithError("no image");
+    if (!UsbBenchFillImage(state))
         return;
-    }
-    for (uint32_t i = 0; i < kWords; ++i)
-        g_CodeWords[i] = static_cast<uint16_t>(i * 40503u ^ 0x9E37);
-    const std::string savedIn2 = g_IdeIn2Path;
-    const std::string dir = std::filesystem::temp_directory_path() / "k7_usb_ice_bench";
-    std::filesystem::create_directories(dir);
-    g_IdeIn2Path = dir + "/K7ASM.IN2";
-    ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
+    const UsbBenchSettings settings("k7_usb_ice_bench", "USB_VENDOR", "1d57");
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int32_t savedChipId = ChipAttributes::ChipId;
     g_ChipRecord.romSize = kWords;
@@ -73,7 +66,6 @@ void DownloadToUsbEmulator(benchmark::State& state)
     g_IceUsbLoaded = 0;
     g_IceLinkAlive = 0;
     g_IceAttached = 0;
-    g_IdeIn2Path = savedIn2;
 }
 
 }  // namespace
