@@ -489,3 +489,33 @@ TEST_F(IceUsbIceTest, AReopenThatFindsNothingEndsTheSession)
 }
 
 }  // namespace
+
+namespace {
+
+int g_PcLines = 0;
+
+// The free run polls at 0, 2, 10 and 50 ms, then every 250 ms; every fourth slow poll follows the PC to a new source
+// line; two polls in a row that see the target stopped end it.
+TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
+{
+    ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+    g_SourceRecords[0x20].Clear();
+    g_SourceRecords[0x20].Set(1, 7);
+    g_SourceRecords[0x20].state = 3;
+    g_PcLines = 0;
+    g_IceHostHooks.showPcLine = [] { ++g_PcLines; };
+    Pc() = 0x10;
+    ice.pc = 0x20;
+    ice.statusPollsStopped = 10;  // ten polls see it running
+    const std::int64_t start = VirtualMs();
+    EXPECT_EQ(IceUsbRun(), 1);
+    // Ten running polls and the first stopped one wait 0 + 2 + 10 + 50 + 7 x 250 ms; the stop analysis 25 ms more.
+    EXPECT_EQ(VirtualMs() - start, 2 + 10 + 50 + 7 * 250 + 25);
+    EXPECT_EQ(g_PcLines, 1);
+    EXPECT_EQ(Pc(), 0x20);
+    // The stop sets the run bits of register 2.
+    EXPECT_EQ(ice.registerWrites[2].back() & 0xA0, 0xA0);
+    g_SourceRecords[0x20].Clear();
+}
+
+}  // namespace
