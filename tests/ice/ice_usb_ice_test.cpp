@@ -519,3 +519,31 @@ TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
 }
 
 }  // namespace
+
+namespace {
+
+int g_Frames[3] = {};  // run begins, run ends, latches
+
+// Step Over on an emulator that cannot be reached in the middle of the step still closes the run's frame and latches
+// the stop.
+TEST_F(IceUsbIceTest, StepOverThatLosesTheEmulatorEndsThroughItsFrame)
+{
+    ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+    std::fill(std::begin(g_Frames), std::end(g_Frames), 0);
+    g_IceHostHooks.runBegin = [] { ++g_Frames[0]; };
+    g_IceHostHooks.runEnd = [] { ++g_Frames[1]; };
+    g_IceHostHooks.latchStopState = [] { ++g_Frames[2]; };
+    g_DebugSessionOpen = 1;
+    g_CodeWords[0x10] = 0x0000;  // no call
+    Pc() = 0x10;
+    ice.pc = 0x10;
+    ice.powerScript = {700, 100};  // the command's check passes, the step's fails
+    EXPECT_EQ(IceUsbStepOver(), 0);
+    EXPECT_EQ(g_IceUsbUnreachable, 1);
+    EXPECT_EQ(g_Frames[0], 1);
+    EXPECT_EQ(g_Frames[1], 1);
+    EXPECT_EQ(g_Frames[2], 1);
+    g_DebugSessionOpen = 0;
+}
+
+}  // namespace

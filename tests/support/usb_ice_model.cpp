@@ -158,7 +158,12 @@ void UsbIceModel::Request(const std::vector<uint8_t>& w)
         ReplyWord(option);
         break;
     case 32:
-        ReplyWord(power);
+        if (!powerScript.empty()) {
+            ReplyWord(powerScript.front());
+            powerScript.pop_front();
+        } else {
+            ReplyWord(power);
+        }
         break;
     case 34:
         ReplyWord(0);

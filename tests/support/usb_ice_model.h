@@ -19,6 +19,7 @@ public:
     // What the emulator answers.
     int chipId = 1;               // query 13
     int power = 700;              // query 32
+    std::deque<int> powerScript;  // what the next queries 32 answer before `power`
     int evChipId = 0x2850;        // query 74
     int option = 0x1A5;           // query 30
     int status21 = 0;             // query 21
