@@ -10,6 +10,8 @@ PACKAGES=(
   ninja-build
   g++
   libgtest-dev
+  libusb-1.0-0-dev    # the USB emulator and the USB-to-printer-port adapter
+  pkg-config          # finds libusb for the build
   libgmock-dev
   libbenchmark-dev
   qt6-base-dev        # the windowed program (Qt 6 Widgets) and its tests (Qt Test)

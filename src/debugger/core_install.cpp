@@ -8,6 +8,7 @@
 #include "asm/encode/instruction_keywords.h"
 #include "asm/directives/sim_script_directives.h"
 #include "asm/expr/symbol_query.h"
+#include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/auto_items.h"
@@ -34,6 +35,8 @@
 #include "ice/ice_t0_row.h"
 #include "ice/ice_t0_run.h"
 #include "platform/editor_services.h"
+#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_ice.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
@@ -127,6 +130,10 @@ void CoreInstall()
     };
     g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
     IceInstallType1Row();
+    IceInstallUsbAdapter();
+    IceInstallUsbIce();
+    g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;
+    g_BuildCommandHooks.iceUsbFlushPacket = [] { IceUsbFlushPacket(); };
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };

@@ -12,6 +12,7 @@
 #include "debugger/target_values_ram.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_kinds.h"
+#include "ice/ice_usb_ice.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 
@@ -180,6 +181,9 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code)
     case kPageRead:
         *value = address < romSize && address < kCodeAddressCount && !InOptionArea(address) ? ImgGetCodeWord(address)
                                                                                            : 0;
+        // After a download that kept the status bits, the USB emulator's ROM holds the words at odd addresses.
+        if (g_IceType == kIceUsb && g_IceUsbKeptStatus && (address & 1) == 0)
+            *value = 0;
         *code = DbgRomWordState(address);
         break;
     case kPageWrite:

@@ -38,6 +38,12 @@ void ReadRollingCode()
     }
 }
 
+}  // namespace
+
+void IceReadTargetRollingCode() { ReadRollingCode(); }
+
+namespace {
+
 // The word to send at a code address: a rolling-code word inside its area (kept in the image as well), else the
 // image's. The area is bounded to the ROM size.
 uint16_t WordAt(const uint16_t* words, uint32_t start, int i)

@@ -19,5 +19,7 @@ extern uint32_t g_IceImageEnd;
 // bit 7 changes on every byte's last write, then (load setting bit 0) the read-back. Sets g_IceAttached; 1 on
 // success.
 int IceT0DownloadImage();
+// Reads the rolling-code file beside the current target (its path with the extension INI), when there is one.
+void IceReadTargetRollingCode();
 // Reads the buffer RAM back against the image (count words as the download had them) and repairs single words.
 int IceT0VerifyImage();

@@ -5,6 +5,7 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_usb_adapter.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -19,6 +20,8 @@ int IceAdapterTestLink()
 {
     if (!Open())
         return 0;
+    if (g_IceLptOverUsb)
+        return IceAdapterTestLinkOverUsb();
     int matched = 0;
     for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 16; ++j) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "chip/chip_record.h"
 #include "ice/ice_board_probe.h"
@@ -11,6 +12,7 @@
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_identify.h"
+#include "ice/ice_usb_adapter.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -178,6 +180,14 @@ int IceT0SendBitFile()
         g_IceBitFileMissing = g_IceBitFilePath;
         AppMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
         return 0;
+    }
+    if (g_IceLptOverUsb) {
+        // The adapter configures the E.V. FPGA from the file's bytes as they stand.
+        std::vector<uint8_t> bytes;
+        for (int b = std::fgetc(f); b != EOF; b = std::fgetc(f))
+            bytes.push_back(static_cast<uint8_t>(b));
+        std::fclose(f);
+        return IceAdapterStreamFpga(kIceModeEvFpga, bytes);
     }
     int c = std::fgetc(f);
     while (c != EOF && c != 0xFF)

@@ -3,6 +3,7 @@
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_usb_adapter.h"
 #include "platform/message_box.h"
 
 uint16_t g_IceSpoolList[kIceSpoolListMax + 1] = {};
@@ -20,6 +21,8 @@ int IceT0Spool(int* result)
 {
     if (g_Ice.type != kIcePrinterPort0)
         return 0;
+    if (IceAdapterSpools())
+        return IceAdapterSpool(result);
     for (int i = 0; i <= kIceSpoolListMax && g_IceSpoolList[i] != 0; ++i) {
         IceT0SetAddress16(g_IceSpoolList[i]);
         IceT0Transact(kIceCtlCommand, kRunControlCommand, 0);
@@ -53,6 +56,8 @@ int IceT0SpoolWords(std::initializer_list<uint16_t> words, int* result)
 int IceT0ReadRamBySpool(int address)
 {
     int value = 0;
+    if (g_Ice.type == kIcePrinterPort0 && IceAdapterSpools() && address >= 0 && address < kIceAdapterRamCells)
+        return IceAdapterReadRamCached(address, &value) ? value & 0xFF : kSpoolFailedRead;
     const auto low = static_cast<uint16_t>(address & 0xFF);
     const int ok = address < 0x100
                        ? IceT0SpoolWords({static_cast<uint16_t>(kSpoolLoad + low), kSpoolHandA}, &value)

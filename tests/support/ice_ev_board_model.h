@@ -214,6 +214,11 @@ public:
     int progPulses = 0;                     // PROG assertions seen
     // The clocked bits packed into bytes, first bit as the most significant one.
     std::vector<uint8_t> ConfigBytesMsbFirst() const;
+    // One instruction word executed on the evaluation chip as a spool executes it (a USB adapter's spool modes
+    // hand their words over this way).
+    void ExecuteSpooled(uint16_t word) { Spool(word); }
+    // A data byte as the evaluation chip's loads read it (the fixed registers included).
+    int ReadData(int address) const { return Load(address); }
     // The PC the target resumes from: register 0xCF as the high byte, the hand-over register as the low byte.
     int ResumePc() const { return ram[0xCF] << 8 | result; }
 

@@ -1,0 +1,27 @@
+// The USB emulator's entries in the connect and in its row of the emulator dispatch.
+#include "ice/ice_connect.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_usb_ice.h"
+#include "ice/ice_usb_ice_ops.h"
+#include "ice/ice_usb_ice_run.h"
+
+void IceInstallUsbIce()
+{
+    g_IceUsbHooks.openEmulator = IceFindUsbIce;
+    g_IceUsbHooks.putByte = [](int byte) { IceUsbPutByte(static_cast<uint8_t>(byte)); };
+    g_IceUsbHooks.flushPacket = [] { IceUsbFlushPacket(); };
+    IceDispatchRow& row = g_IceDispatch.usb;
+    row.initialise = IceUsbInitializeAndHide;
+    row.downloadCodeImage = IceUsbDownloadImage;
+    row.stepInto = [] { IceUsbStepInto(); };
+    row.stepOver = [] { IceUsbStepOver(); };
+    row.stepOut = [] { IceUsbStepOut(); };
+    row.go = [] { IceUsbGo(); };
+    row.runToCursor = [] { IceUsbRunToCursor(); };
+    row.readRamByte = IceUsbReadRamByte;
+    row.readRamBlock = IceUsbReadRamBlock;
+    row.writeRamByte = IceUsbWriteRamByte;
+    row.writeCodeWord = IceUsbWriteCodeWord;
+    row.downloadFile = [](int) { return 1; };
+    row.clearHardwareSlots = IceUsbClearSlotTable;
+}

@@ -1,0 +1,155 @@
+// The E.V.-board emulator over the USB adapter, end to end in both packet forms: the connect finds the adapter,
+// sets the board up through it, and a whole download lands in the board's buffer RAM; the board's RAM reads and
+// the spool go through the adapter's modes in the 64-byte form.
+#include <filesystem>
+
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_download_file.h"
+#include "ice/ice_ev_kinds.h"
+#include "ice/ice_t0_download.h"
+#include "ice/ice_t0_epp.h"
+#include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_row.h"
+#include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_spool.h"
+#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_link.h"
+#include "ice_board_fixture.h"
+#include "platform/ide_settings.h"
+#include "platform/profile.h"
+#include "platform/settings_files.h"
+#include "support/usb_adapter_model.h"
+#include "support/usb_fake_bus.h"
+
+namespace {
+
+int g_Pc = -1;
+
+class IceAdapterEndToEndTest : public IceProbeTest {
+protected:
+    void SetUp() override
+    {
+        IceProbeTest::SetUp();
+        ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+        savedIn2_ = g_IdeIn2Path;
+        g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
+        ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
+        ProfileWriteString(g_IdeIn2Path, "ICE", "USB_ADAPTER", "04b4:1002");
+        savedDispatch_ = g_IceDispatch;
+        savedHooks_ = g_IceUsbHooks;
+        savedLoad_ = g_CfgIceLoad;
+        savedRom_ = g_ChipRecord.romSize;
+        savedChip_ = g_ChipName;
+        IceInstallType0Row();
+        IceInstallUsbAdapter();
+        g_Ice.type = kIceNone;
+        g_IcePreferUsb = 0;
+        g_IceActivePort = 0;
+        // A family-17 board that answers already, the E.V. FPGA left as it is (QL3_CVSA_ICE.ini).
+        board.configured = true;
+        board.idWord = 0x8822;
+        board.strap = 0x04200800;
+        board.stopLines = 0;
+        board.family17 = true;
+        g_IceHwPattern = 0;
+        g_QuickReset = 1;
+        PutFile("ql3_cvsa_ice.INI", "");
+        g_IceT0EppState = 0;
+        g_IceSessionLoad = -1;
+        g_CfgIceLoad = 2;
+        g_IceAttached = 0;
+        g_ChipName.clear();
+        g_ChipRecord.romSize = 0x1000;
+        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
+        g_IceHostHooks.targetPc = [] { return g_Pc; };
+        for (uint32_t i = 0; i < 0x1000; ++i)
+            g_CodeWords[i] = static_cast<uint16_t>(i * 0x0301 ^ 0xA50F);
+    }
+    void TearDown() override
+    {
+        IceUsbLinkClose();
+        g_IceDispatch = savedDispatch_;
+        g_IceUsbHooks = savedHooks_;
+        g_CfgIceLoad = savedLoad_;
+        g_ChipRecord.romSize = savedRom_;
+        g_ChipName = savedChip_;
+        g_IdeIn2Path = savedIn2_;
+        g_IceLptOverUsb = 0;
+        g_IceLinkAlive = 0;
+        g_IceAdapterQuelt = 0;
+        g_IceAdapterMode = 0;
+        g_IceAttached = 0;
+        g_IceT0EppState = 0;
+        g_IceSessionLoad = -1;
+        g_QuickReset = 0;
+        g_IceActivePort = 0;
+        IceProbeTest::TearDown();
+    }
+    int FirstDifference(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (board.CodeWord(static_cast<uint32_t>(i)) != g_CodeWords[i])
+                return i;
+        return -1;
+    }
+
+    UsbFakeBus bus;
+
+private:
+    std::string savedIn2_;
+    IceDispatchTable savedDispatch_;
+    IceUsbConnectHooks savedHooks_;
+    int savedLoad_ = 0;
+    uint32_t savedRom_ = 0;
+    std::string savedChip_;
+};
+
+TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
+{
+    for (bool form65 : {false, true}) {
+        SCOPED_TRACE(form65 ? "65-byte form" : "64-byte form");
+        UsbAdapterModel adapter(form65 ? 0x1D57 : 0x04B4, form65 ? kIceUsbAdapterProduct : 0x1002, form65, &board);
+        adapter.ev = &board;
+        bus.devices = {&adapter};
+        board.commands.clear();
+        g_Ice.type = kIceNone;
+        g_IceAttached = 0;
+        ASSERT_EQ(IceConnect(), 1);
+        EXPECT_EQ(g_IceType, kIcePrinterPort0);
+        EXPECT_EQ(g_IceLptOverUsb, 1);
+        EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
+        EXPECT_EQ(g_IceAttached.load(), 1);
+        EXPECT_EQ(g_IceT0Family17, 1);
+        // Everything the board saw came over the adapter.
+        EXPECT_FALSE(adapter.ports.empty());
+
+        board.commands.clear();
+        const size_t packets = adapter.written.size();
+        ASSERT_EQ(IceT0DownloadImage(), 1);
+        // The download's last port writes wait in the packet for the next read or flush, as they wait in the
+        // printer-port driver's batch.
+        g_IcePortIo.flush();
+        const int diff = FirstDifference(0x1000);
+        EXPECT_EQ(diff, -1) << std::hex << board.CodeWord(static_cast<uint32_t>(diff)) << " " << g_CodeWords[diff];
+        // The stream packs the download: far fewer packets than port accesses.
+        EXPECT_LT(adapter.written.size() - packets, static_cast<size_t>(board.accesses) / 8);
+
+        // The board's RAM through the adapter: spooled in the 64-byte form, by the port protocol in the other.
+        board.ram[0x45] = 0x6B;
+        board.spooled.clear();
+        EXPECT_EQ(IceT0ReadRamBySpool(0x45), 0x6B);
+        EXPECT_EQ(IceT0WriteRamBySpool(0x46, 0x12), 1);
+        EXPECT_EQ(board.ram[0x46], 0x12);
+        EXPECT_EQ(IceT0ReadRamBySpool(0x46), 0x12);
+        EXPECT_EQ(g_IceAdapterMode, 0);
+        const bool spooledOverModes = std::find(adapter.modes.begin(), adapter.modes.end(), 12) != adapter.modes.end();
+        EXPECT_EQ(spooledOverModes, !form65);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        IceUsbLinkClose();
+    }
+}
+
+}  // namespace

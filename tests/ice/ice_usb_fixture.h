@@ -1,0 +1,153 @@
+// The USB tests' set-up: a fake USB bus in place of libusb, a settings file of their own (K7ASM.IN2 with the
+// vendor id and the 64-byte adapter's pair), message boxes and ended sessions collected, and every flag of the USB
+// link and the port table put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ice/ice_board_probe.h"
+#include "ice/ice_dispatch.h"
+#include "chip/chip_record.h"
+#include "ice/ice_paced_sleep.h"
+#include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
+#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_ice.h"
+#include "ice/ice_usb_link.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/run_state.h"
+#include "platform/settings_files.h"
+#include "support/test_files.h"
+#include "support/usb_adapter_model.h"
+#include "support/usb_fake_bus.h"
+
+constexpr uint16_t kTestVendor = 0x1D57;
+constexpr uint16_t kTestAdapterVendor = 0x04B4;
+constexpr uint16_t kTestAdapterProduct = 0x1002;
+
+struct UsbBox {
+    std::string text;
+    unsigned type;
+    bool operator==(const UsbBox&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const UsbBox& box)
+{
+    return out << '"' << box.text << "\" type 0x" << std::hex << box.type << std::dec;
+}
+
+class IceUsbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedIn2_ = g_IdeIn2Path;
+        g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
+        savedTable_ = g_IcePortIo;
+        savedPort_ = g_IcePort;
+        savedType_ = g_Ice.type;
+        savedHooks_ = g_IceHostHooks;
+        g_IceHostHooks = {};
+        g_IceHostHooks.endSession = [] { ++Ended(); };
+        Ended() = 0;
+        savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
+            boxes.push_back({text, type});
+            return MessageBoxDefaultAnswer(type);
+        });
+        // The waits of the stop analysis and the runs pass on a clock of their own: no test waits for real.
+        savedClock_ = g_IcePacedClock;
+        g_IcePacedClock = {[] { return VirtualMs(); }, [] { return std::int64_t{1000}; },
+                           [](int ms) { VirtualMs() += ms; }};
+        savedChip_ = g_IceUsbChip;
+        g_IceUsbChip = IceUsbChip{};
+        savedRom_ = g_ChipRecord.romSize;
+        savedChipId_ = ChipAttributes::ChipId;
+        Pc() = 0;
+        g_IceHostHooks.targetPc = [] { return Pc(); };
+        g_IceHostHooks.setTargetPc = [](int pc) { Pc() = pc; };
+        g_IceMinFirmware = 0x120;
+        g_IceAdapterMode = 0;
+        g_IceVersionQuery = 0;
+        g_IceVersionQueryDone = 0;
+    }
+    void TearDown() override
+    {
+        IceUsbLinkClose();
+        g_IcePacedClock = savedClock_;
+        g_IceUsbChip = savedChip_;
+        g_ChipRecord.romSize = savedRom_;
+        ChipAttributes::ChipId = savedChipId_;
+        SetMessageBoxHandler(savedBox_);
+        g_IdeIn2Path = savedIn2_;
+        g_IcePortIo = savedTable_;
+        IceSetPort(savedPort_);
+        g_Ice.type = savedType_;
+        g_IceHostHooks = savedHooks_;
+        g_IceLinkAlive = 0;
+        g_IceLptOverUsb = 0;
+        g_IceUsbLoaded = 0;
+        g_IceAdapterQuelt = 0;
+        g_IceAdapterOpened = 0;
+        g_IceAdapterMode = 0;
+        g_IceMinFirmware = 0x120;
+        g_IceDetectedType = -1;
+        g_StopRequest = 0;
+    }
+    // The target's PC as the link reads and sets it.
+    static int& Pc()
+    {
+        static int pc = 0;
+        return pc;
+    }
+    static std::int64_t& VirtualMs()
+    {
+        static std::int64_t ms = 0;
+        return ms;
+    }
+    static int& Ended()
+    {
+        static int ended = 0;
+        return ended;
+    }
+    void Configure(bool vendor, bool adapter)
+    {
+        if (vendor)
+            ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
+        if (adapter)
+            ProfileWriteString(g_IdeIn2Path, "ICE", "USB_ADAPTER", "04b4:1002");
+    }
+    // Opens an adapter of the form given on the bus (the firmware check answered), and forgets what the open sent.
+    void OpenAdapter(UsbAdapterModel& model)
+    {
+        Configure(true, !model.form65);
+        bus.devices = {&model};
+        ASSERT_EQ(IceOpenUsbAdapter(), 1);
+        ASSERT_EQ(g_IceAdapterQuelt, model.form65 ? 1 : 0);
+        model.written.clear();
+        model.modes.clear();
+        model.ports.clear();
+    }
+
+    UsbFakeBus bus;
+    std::vector<UsbBox> boxes;
+
+private:
+    std::string savedIn2_;
+    IcePortIoTable savedTable_{};
+    int savedPort_ = 0;
+    int savedType_ = 0;
+    IceHostHooks savedHooks_;
+    MessageBoxHandler savedBox_;
+    IcePacedClock savedClock_{};
+    IceUsbChip savedChip_;
+    uint32_t savedRom_ = 0;
+    int32_t savedChipId_ = 0;
+};
+
+// The bytes on the wire of a packet up to its length byte's end (the zeros after it left off).
+inline std::vector<uint8_t> Sent(const std::vector<uint8_t>& wire)
+{
+    return std::vector<uint8_t>(wire.begin(), wire.begin() + 1 + wire[0]);
+}
