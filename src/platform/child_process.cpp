@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -26,4 +28,23 @@ bool AppLaunchProcess(const std::string& program, const std::vector<std::string>
         ::waitpid(pid, &status, 0);
     }).detach();
     return true;
+}
+
+bool AppRunProcessAndWait(const std::string& program, const std::function<void()>& whileWaiting)
+{
+    if (program.empty())
+        return false;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return true;
+        if (whileWaiting)
+            whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

@@ -3,6 +3,7 @@
 // shell or a parser would split again, so blanks and quotes in a folder name stay part of the path.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,3 +11,8 @@
 // environment, and returns at once. Nobody waits for the program; its exit is collected in the background so that
 // it leaves no zombie behind. False when the program could not be started.
 bool AppLaunchProcess(const std::string& program, const std::vector<std::string>& args = {});
+
+// Starts `program` without arguments and waits until it has ended, however long that takes; meanwhile
+// `whileWaiting` (when given) runs about every 20 ms on the calling thread, so that a window keeps painting. False
+// when the program could not be started.
+bool AppRunProcessAndWait(const std::string& program, const std::function<void()>& whileWaiting);
