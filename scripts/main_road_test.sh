@@ -244,6 +244,15 @@ shot "windows_dialog"
 send Escape
 wait_for 10 "the main window to take the keys again" window_active
 
+# ---- 2b. Shift+F10 opens the source view's menu at the caret; its Properties item (R) shows the path --------------
+send shift+F10
+wait_for 10 "Shift+F10 to open the source view's menu" menu_open
+shot "source_view_menu"
+send r
+wait_for 10 "the main window to take the keys after Properties" window_active
+! menu_open || fail "the source view's menu stayed open after Properties"
+shot "source_view_properties"
+
 # ---- 3. F7 builds the source in the active window ---------------------------------------------------------------
 touch "$outdir/mark"
 sleep 0.02
