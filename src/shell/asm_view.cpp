@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <memory>
+
 #include "asm/base/asm_globals.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
@@ -67,10 +69,11 @@ protected:
 
 void EditPaintWhileWaiting()
 {
-    static RefuseInput filter;
-    qApp->installEventFilter(&filter);
+    // Kept for the process's life: a static object would be destroyed after the application object.
+    static RefuseInput* const filter = new RefuseInput;
+    qApp->installEventFilter(filter);
     QApplication::processEvents(QEventLoop::AllEvents, 10);
-    qApp->removeEventFilter(&filter);
+    qApp->removeEventFilter(filter);
 }
 
 CAsmView::CAsmView(CMEditDoc* doc, QWidget* parent) : CMEditView(doc, parent) {}
@@ -183,7 +186,7 @@ void CAsmView::ShowContextMenu(QPoint globalPos)
     m_symbolOffered = DataTipShowing() && !g_CaretSymbolName.empty() ? 1 : 0;
     m_symbolPosition = m_symbolOffered ? static_cast<int>(DbgGetCaretSymbolDefinition()) : 0;
     const std::vector<MenuNode>& popups = MenuResource(kMenuAsmContext);
-    std::unique_ptr<QMenu> menu(frame->BuildPopup(popups[session ? 1 : 0], nullptr));
+    std::unique_ptr<QMenu> menu(frame->BuildPopup(popups[session ? 1 : 0], frame));
     frame->UpdateMenuItems(menu.get());
     // The items run their commands through the frame (connected by BuildPopup) when the menu hands back its choice.
     if (s_execMenu) {

@@ -5,7 +5,9 @@
 // runs, a block held by another instance and one left behind), with pictures of both menus.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,17 +27,21 @@
 #include "asm/base/asm_globals.h"
 #include "builder/build_globals.h"
 #include "debugger/data_tip_text.h"
+#include "debugger/mem_dump_doc.h"
+#include "debugger/ui/mem_dump_view.h"
 #include "editor/code_generator.h"
 #include "editor/data_tips.h"
 #include "editor/edit_document.h"
 #include "platform/app_popup.h"
 #include "platform/command_ids.h"
+#include "platform/editor_services.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
 #include "platform/shared_block.h"
 #include "shell/asm_view.h"
 #include "shell/command_table.h"
+#include "shell/dock_bars.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
@@ -201,17 +207,18 @@ TEST_F(AsmViewInMainFrame, TheMenuIsPopupZeroOutsideASessionAndPopupOneInOne)
     const std::vector<MenuNode>& popups = MenuResource(kMenuAsmContext);
     ASSERT_EQ(popups.size(), 2u);
     CAsmView* view = View();
-    view->Model().ClickAt(3, 1, false);
+    view->Model().ClickAt(3, 0, false);
+    ASSERT_EQ(view->Model().Caret().column, 3);
 
     // The menu key opens it at the caret, just below the caret's cell.
     QTest::keyClick(view, Qt::Key_Menu);
     EXPECT_EQ(shown.ids, MenuCommandIds(popups[0].items));
-    const QRect caretCell = view->CellRect(3, 1);
+    const QRect caretCell = view->CellRect(3, 0);
     EXPECT_EQ(shown.at, view->viewport()->mapToGlobal(QPoint(caretCell.left(), caretCell.bottom() + 1)));
     EXPECT_EQ(shown.texts[kCmdAsmGoToDefinition], "Go to &Definition");
     EXPECT_FALSE(shown.enabled[kCmdAsmGoToDefinition]);
     ASSERT_FALSE(shown.picture.isNull());
-    EXPECT_TRUE(shown.picture.save(QString::fromStdString(k7test::ShellPictureFolder() + "asm_view_menu_popup0.png")));
+    EXPECT_TRUE(shown.picture.save(QString::fromStdString(k7test::ShellPictureFolder() + "/asm_view_menu_popup0.png")));
 
     // In a session Shift+F10 opens popup 1; the right button opens it at the mouse.
     g_DebugSessionOpen = 1;
@@ -221,10 +228,10 @@ TEST_F(AsmViewInMainFrame, TheMenuIsPopupZeroOutsideASessionAndPopupOneInOne)
     EXPECT_EQ(shown.at, view->viewport()->mapToGlobal(QPoint(caretCell.left(), caretCell.bottom() + 1)));
     shown = ShownMenu{};
     const QPoint local(200, 30);
-    QContextMenuEvent mouse(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
-    QApplication::sendEvent(view, &mouse);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, local, view->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(view->viewport(), &mouse);
     EXPECT_EQ(shown.ids, MenuCommandIds(popups[1].items));
-    EXPECT_EQ(shown.at, view->mapToGlobal(local));
+    EXPECT_EQ(shown.at, view->viewport()->mapToGlobal(local));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"COUNT\tEQU\t5", "\tNOP", "\tNOP"}));  // the keys typed nothing
 }
 
@@ -248,9 +255,17 @@ TEST_F(AsmViewInMainFrame, TheDataTipsSymbolIsOfferedForAWatchInASession)
     MoveOver(view, cell.center());
     ASSERT_TRUE(view->DataTipShowing());
     shown = ShownMenu{};
+    // Its Add to Watch item appends the name to the Watch bar's current page.
+    const auto appendBefore = UiDebugPageHooks().appendWatch;
+    std::string appended;
+    UiDebugPageHooks().appendWatch = [&](QWidget*, const std::string& name) { appended = name; };
+    choose = kCmdAsmAddToWatch;
     QContextMenuEvent mouse(QContextMenuEvent::Mouse, cell.center(), view->viewport()->mapToGlobal(cell.center()));
-    QApplication::sendEvent(view, &mouse);
+    QApplication::sendEvent(view->viewport(), &mouse);
+    choose = 0;
+    UiDebugPageHooks().appendWatch = appendBefore;
     SetDataTipSource(before);
+    EXPECT_EQ(appended, "COUNT");
     EXPECT_EQ(view->m_symbolOffered, 1);
     EXPECT_EQ(shown.texts[kCmdAsmAddToWatch], "Add to &Watch of COUNT");
     EXPECT_TRUE(shown.enabled[kCmdAsmAddToWatch]);
@@ -258,7 +273,7 @@ TEST_F(AsmViewInMainFrame, TheDataTipsSymbolIsOfferedForAWatchInASession)
     EXPECT_EQ(view->m_symbolPosition, 0);
     EXPECT_EQ(shown.texts[kCmdAsmGoToDefinition], "Go to &Definition");
     EXPECT_FALSE(shown.enabled[kCmdAsmGoToDefinition]);
-    EXPECT_TRUE(shown.picture.save(QString::fromStdString(k7test::ShellPictureFolder() + "asm_view_menu_popup1.png")));
+    EXPECT_TRUE(shown.picture.save(QString::fromStdString(k7test::ShellPictureFolder() + "/asm_view_menu_popup1.png")));
 }
 
 TEST_F(AsmViewInMainFrame, PropertiesShowsThePathAndAssembleLeavesAnIncludeFileAlone)
@@ -278,6 +293,60 @@ TEST_F(AsmViewInMainFrame, PropertiesShowsThePathAndAssembleLeavesAnIncludeFileA
     Choose(kCmdBuildCompileActive);
     EXPECT_EQ(g_TargetPath, "unchanged");
     EXPECT_EQ(g_LastBuildOk, 1);
+}
+
+TEST_F(AsmViewInMainFrame, BinaryViewReopensTheSavedFileAsADumpInTheSamePlace)
+{
+    // A modified source offers no binary view: its item does nothing.
+    QTest::keyClick(View(), Qt::Key_X);
+    Choose(kCmdAsmBinaryView);
+    EXPECT_FALSE(shown.enabled[kCmdAsmBinaryView]);
+    ASSERT_NE(View(), nullptr);
+    ASSERT_TRUE(View()->Document()->DoFileSave());
+    ASSERT_FALSE(View()->Document()->IsModified());
+
+    QMdiSubWindow* old = Frame().MdiArea()->activeSubWindow();
+    old->showNormal();
+    old->setGeometry(10, 20, 300, 200);
+    QApplication::processEvents();
+    Choose(kCmdAsmBinaryView);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> windows = Frame().MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto* dump = qobject_cast<MemDump*>(windows[0]->widget());
+    ASSERT_NE(dump, nullptr);
+    EXPECT_EQ(dump->Document()->Path(), source);
+    if (!windows[0]->isMaximized() && !windows[0]->isMinimized()) {
+        EXPECT_EQ(windows[0]->geometry(), QRect(10, 20, 300, 200));
+    }
+}
+
+TEST_F(AsmViewInMainFrame, ABuildWithoutAProjectTakesTheFocusedSourceAnUntitledOneSavedFirst)
+{
+    View()->setFocus();
+    std::string target;
+    EditTakeSourcePathFromActiveView(target);
+    EXPECT_EQ(target, source);
+
+    // An untitled source is saved through Save As first, under the name chosen.
+    ASSERT_TRUE(Frame().ExecuteCommand(kCmdFileNew));
+    CAsmView* untitled = View();
+    ASSERT_NE(untitled, nullptr);
+    ASSERT_TRUE(untitled->Document()->path().empty());
+    untitled->setFocus();
+    QTest::keyClicks(untitled, "nop");
+    const std::string named = folder + "/NEW.ASM";
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(named));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    target.clear();
+    EditTakeSourcePathFromActiveView(target);
+    EXPECT_EQ(target, named);
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_EQ(untitled->Document()->path(), named);
 }
 
 // ---- the code generator -------------------------------------------------------------------------------------------
@@ -356,18 +425,27 @@ TEST_F(CodeGeneratorInView, AGeneratorThatIsKilledEndsTheWait)
 {
     Mode("hang");
     const std::string pidFile = folder + "/codewiz.pid";
+    // While it runs the window takes no input: a key that reaches the view meanwhile is refused, not kept for later.
     int killed = 0;
+    bool keyPosted = false;
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
         std::ifstream in(pidFile);
         int pid = 0;
-        if (in >> pid && pid > 0 && !killed) {
-            ::kill(pid, SIGKILL);
-            killed = pid;
+        if (!(in >> pid) || pid <= 0 || killed)
+            return;
+        if (!keyPosted) {
+            QCoreApplication::postEvent(View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
+            keyPosted = true;
+            return;
         }
+        ::kill(pid, SIGKILL);
+        killed = pid;
     });
     killer.start(20);
     Choose(kCmdAsmGenerateCode);
+    QApplication::processEvents();
+    EXPECT_TRUE(keyPosted);
     EXPECT_NE(killed, 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"COUNT\tEQU\t5", "\tNOP", "\tNOP"}));
 }
@@ -391,6 +469,76 @@ TEST_F(CodeGeneratorInView, ABlockThatAnotherInstanceHoldsIsRefusedAndALeftOneTa
     Choose(kCmdAsmGenerateCode);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"NOP", "COUNT\tEQU\t5", "\tNOP", "\tNOP"}));
+}
+
+}  // namespace
+
+namespace {
+
+// After a build, the symbol of the debugger's own data tip: its definition offered and gone to.
+class AsmViewAfterABuild : public k7test::ProgramWindowTest {
+protected:
+    void SetUp() override
+    {
+        ProgramWindowTest::SetUp();
+        for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
+            fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name));
+    }
+    void TearDown() override
+    {
+        CAsmView::s_execMenu = nullptr;
+        g_CaretSymbolName.clear();
+        ProgramWindowTest::TearDown();
+    }
+    CAsmView* View()
+    {
+        QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
+        return sub ? qobject_cast<CAsmView*>(sub->widget()) : nullptr;
+    }
+};
+
+TEST_F(AsmViewAfterABuild, GoToDefinitionShowsTheLineThatDefinesTheTipsSymbol)
+{
+    Start({Work("DEMO7077.ASM")});
+    CAsmView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    g_LastBuildOk = 0;
+    QTest::keyClick(view, Qt::Key_F7);
+    QApplication::processEvents();
+    ASSERT_EQ(g_LastBuildOk, 1);
+
+    // "        CALL    ReadKey" is line 109; ReadKey is defined on line 161.
+    ASSERT_EQ(view->Model().Line(108).text, "        CALL    ReadKey");
+    view->Model().GotoLine(109);
+    view->Refresh();
+    QApplication::processEvents();
+    const QPoint over = view->CellRect(18, 108).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(view->viewport()->mapToGlobal(over)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(view->DataTipShowing());
+    EXPECT_EQ(g_CaretSymbolName, "ReadKey");
+
+    std::string text;
+    bool enabled = false;
+    CAsmView::s_execMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->data().toInt() == kCmdAsmGoToDefinition) {
+                text = action->text().toStdString();
+                enabled = action->isEnabled();
+                return action;
+            }
+        return nullptr;
+    };
+    QContextMenuEvent click(QContextMenuEvent::Mouse, over, view->viewport()->mapToGlobal(over));
+    QApplication::sendEvent(view->viewport(), &click);
+    QApplication::processEvents();
+    EXPECT_EQ(text, "Go to &Definition of ReadKey");
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(view->m_symbolPosition & 0xFFFFF, 161);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->Model().Caret().line, 160);
 }
 
 }  // namespace
