@@ -60,6 +60,13 @@ struct ShownMenu {
     QImage picture;
 };
 
+// The view of the main window's active document window, when it is an assembly source view.
+CAsmView* ActiveAsmView(CMainFrame& frame)
+{
+    QMdiSubWindow* sub = frame.MdiArea()->activeSubWindow();
+    return sub ? qobject_cast<CAsmView*>(sub->widget()) : nullptr;
+}
+
 // A mouse move without a button over a point of the view's text.
 void MoveOver(CAsmView* view, QPoint at)
 {
@@ -78,19 +85,16 @@ public:
     }
 };
 
-class AsmViewInMainFrame : public ::testing::Test {
+class AsmViewInMainFrame : public k7test::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        k7test::QtApp();
+        ProgramWindowTest::SetUp();
+        g_TargetBusy = 0;
+        g_DebugSessionOpen = 0;
         source = folder + "/MAIN.ASM";
         std::ofstream(source, std::ios::binary) << "COUNT\tEQU\t5\r\n\tNOP\r\n\tNOP\r\n";
-        app = std::make_unique<CStudioApp>(std::vector<std::string>{source}, "/opt/k7/K7ASM215");
-        ASSERT_TRUE(app->InitInstance());
-        CMainFrame& frame = *app->MainFrame();
-        frame.resize(900, 640);
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        Start({source});
         ASSERT_NE(View(), nullptr);
         g_CaretSymbolName.clear();
         lastBuildOkBefore = g_LastBuildOk;
@@ -100,9 +104,7 @@ protected:
     void TearDown() override
     {
         CAsmView::s_execMenu = nullptr;
-        if (app)
-            app->ExitInstance();
-        app.reset();
+        ProgramWindowTest::TearDown();
         g_LastBuildOk = lastBuildOkBefore;
         g_TargetPath = targetBefore;
         g_RunState = kRunIdle;
@@ -111,12 +113,7 @@ protected:
         g_CaretSymbolName.clear();
         AppTakePopupText();
     }
-    CAsmView* View()
-    {
-        QMdiSubWindow* sub = app->MainFrame()->MdiArea()->activeSubWindow();
-        return sub ? qobject_cast<CAsmView*>(sub->widget()) : nullptr;
-    }
-    CMainFrame& Frame() { return *app->MainFrame(); }
+    CAsmView* View() { return ActiveAsmView(Frame()); }
     QAction* Record(QMenu& menu, QPoint at)
     {
         shown = ShownMenu{};
@@ -145,10 +142,9 @@ protected:
     }
     std::vector<std::string> Texts() { return k7test::DocumentTexts(*View()->Document()); }
 
-    k7test::ProgramFolderScope programFolder;
-    const std::string& folder = programFolder.path();
+    // The program folder, where the generator is looked for; the sources lie there too.
+    const std::string& folder = program.folder();
     std::string source;
-    std::unique_ptr<CStudioApp> app;
     ShownMenu shown;
     int choose = 0;
     int lastBuildOkBefore = 0;
@@ -490,11 +486,7 @@ protected:
         g_CaretSymbolName.clear();
         ProgramWindowTest::TearDown();
     }
-    CAsmView* View()
-    {
-        QMdiSubWindow* sub = Frame().MdiArea()->activeSubWindow();
-        return sub ? qobject_cast<CAsmView*>(sub->widget()) : nullptr;
-    }
+    CAsmView* View() { return ActiveAsmView(Frame()); }
 };
 
 TEST_F(AsmViewAfterABuild, GoToDefinitionShowsTheLineThatDefinesTheTipsSymbol)
