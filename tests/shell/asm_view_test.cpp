@@ -477,8 +477,7 @@ protected:
     void SetUp() override
     {
         ProgramWindowTest::SetUp();
-        for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
-            fs::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name));
+        CopyExampleSources();
     }
     void TearDown() override
     {
