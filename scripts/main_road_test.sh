@@ -13,7 +13,8 @@
 # region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
 # message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
 # the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. In the debugging
-# session Alt+8 shows and hides the Disassembly bar; at the end File > Open opens a binary file as a dump. It also
+# session Alt+8 shows and hides the Disassembly bar; at the end File > Open opens a binary file as a dump. Shift+F10
+# opens the source view's own menu at the caret, and its Properties item closes it. It also
 # prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -245,6 +246,27 @@ wait_for 10 "Windows .. to open the Windows dialog" dialog_active "Windows"
 shot "windows_dialog"
 send Escape
 wait_for 10 "the main window to take the keys again" window_active
+
+# ---- 2b. Shift+F10 opens the source view's menu at the caret; its Properties item (R) shows the path --------------
+# The program's visible windows; the menu is the one that Shift+F10 adds.
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null | sort; }
+before_menu="$(visible_windows)"
+source_menu_opened() { source_menu="$(comm -13 <(echo "$before_menu") <(visible_windows))"; [ -n "$source_menu" ]; }
+send shift+F10
+wait_for 10 "Shift+F10 to open the source view's menu" source_menu_opened
+shot "source_view_menu"
+# Properties shows the source's path in the idle popup (a window of its own); the menu goes.
+source_menu_gone() {
+    local w
+    for w in $source_menu; do
+        visible_windows | grep -qx "$w" && return 1
+    done
+    return 0
+}
+send r
+wait_for 10 "the main window to take the keys after Properties" window_active
+wait_for 10 "the source view's menu to close after Properties" source_menu_gone
+shot "source_view_properties"
 
 # ---- 3. F7 builds the source in the active window ---------------------------------------------------------------
 touch "$outdir/mark"

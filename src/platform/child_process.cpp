@@ -1,10 +1,10 @@
 #include "platform/child_process.h"
 
-#include <cerrno>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -49,4 +49,20 @@ bool AppLaunchProcess(const std::string& program, const std::vector<std::string>
         return false;
     std::thread([pid] { AppWaitProcess(pid); }).detach();
     return true;
+}
+
+bool AppRunProcessAndWait(const std::string& program, const std::function<void()>& whileWaiting)
+{
+    const long pid = AppSpawnProcess(program, {});
+    if (pid < 0)
+        return false;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return true;
+        if (whileWaiting)
+            whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

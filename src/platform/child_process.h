@@ -3,6 +3,7 @@
 // shell or a parser would split again, so blanks and quotes in a folder name stay part of the path.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,8 @@ long AppSpawnProcess(const std::string& program, const std::vector<std::string>&
 int AppWaitProcess(long pid);
 // The exit status of AppWaitProcess that stands for a signal.
 inline constexpr int kProcessSignalBase = 256;
+
+// Starts `program` without arguments and waits until it has ended, however long that takes; meanwhile
+// `whileWaiting` (when given) runs about every 20 ms on the calling thread, so that a window keeps painting. False
+// when the program could not be started.
+bool AppRunProcessAndWait(const std::string& program, const std::function<void()>& whileWaiting);

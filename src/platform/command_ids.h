@@ -48,6 +48,12 @@ enum : int {
     kCmdDisCodeWords = 32925,
     kCmdDisGoToSource = 32926,
     kCmdDisShowNextStatement = 32927,
+    // The assembly source view's own commands (its right-button menu).
+    kCmdAsmBinaryView = 32920,    // "Display the text format to binary."
+    kCmdAsmProperties = 32981,
+    kCmdAsmGoToDefinition = 33009,
+    kCmdAsmAddToWatch = 33010,
+    kCmdAsmGenerateCode = 33014,
     // The Edit menu's commands (clear to redo), which these views keep disabled.
     kCmdEditRangeFirst = 57632,
     kCmdEditRangeLast = 57644,

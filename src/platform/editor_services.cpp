@@ -1,5 +1,7 @@
 #include "platform/editor_services.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/service_slot.h"
 
@@ -10,6 +12,7 @@ int g_RebuildRequest = 0;
 Event* g_FindDoneEvent = nullptr;
 int g_NoSourceJump = 0;
 TypingGuard g_TypingGuard;
+InputEventClock g_InputEventClock;
 std::int64_t (*g_TypingGuardClock)() = MilliCounter;
 
 namespace {
@@ -46,19 +49,38 @@ void EditRepaintMargins() { IdeEditor().RepaintMargins(); }
 
 void EditArmTypingGuard()
 {
-    g_TypingGuard.lastKeyMs.store(g_TypingGuardClock());
+    g_TypingGuard.armedMs.store(g_TypingGuardClock());
     g_TypingGuard.armed.store(1);
 }
 
-bool EditTypingGuardLetsThrough()
+bool EditTypingGuardLetsThrough(std::int64_t keyPressedMs)
 {
     if (!g_TypingGuard.armed.load())
         return true;
-    const std::int64_t now = g_TypingGuardClock();
-    if (now - g_TypingGuard.lastKeyMs.load() > kTypingGuardPauseMs) {
-        g_TypingGuard.armed.store(0);
-        return true;
+    if (keyPressedMs <= g_TypingGuard.armedMs.load())
+        return false;
+    g_TypingGuard.armed.store(0);
+    return true;
+}
+
+void InputEventClock::Observe(std::uint64_t eventMs, std::int64_t nowMs)
+{
+    if (eventMs == 0)
+        return;
+    const std::int64_t lag = nowMs - static_cast<std::int64_t>(eventMs);
+    // The window system's clock may wrap or restart: an offset that moves by more than an hour is a new clock,
+    // not a long wait in the queue.
+    constexpr std::int64_t kNewClock = 3'600'000;
+    if (!m_known || lag < m_offset || lag - m_offset > kNewClock) {
+        m_offset = lag;
+        m_known = true;
     }
-    g_TypingGuard.lastKeyMs.store(now);
-    return false;
+}
+
+std::int64_t InputEventClock::Map(std::uint64_t eventMs, std::int64_t nowMs)
+{
+    if (eventMs == 0)
+        return nowMs;
+    Observe(eventMs, nowMs);
+    return std::min(nowMs, static_cast<std::int64_t>(eventMs) + m_offset);
 }

@@ -118,22 +118,39 @@ extern int g_NoSourceJump;
 
 // ---- the typing guard -------------------------------------------------------------------------------------------
 // Keys typed ahead while a run was going are dropped: the debugger's worker threads arm the guard when a run ends,
-// and while it is armed each typed character within 1000 ms of the last one (or of the arming) is dropped and
-// restarts the wait; the first after a longer pause disarms it and goes through. Atomics: armed on a worker
-// thread, read on the user-interface thread.
+// storing the clock then; while it is armed a typed character whose key was pressed before that moment is dropped,
+// and the first one pressed after it disarms the guard and goes through. Typing that begins just after the run is
+// never lost, however quickly it follows. Atomics: armed on a worker thread, read on the user-interface thread.
 struct TypingGuard {
-    std::atomic<std::int64_t> lastKeyMs{0};
+    std::atomic<std::int64_t> armedMs{0};
     std::atomic<int> armed{0};
 };
 extern TypingGuard g_TypingGuard;
 // The guard's clock in milliseconds (MilliCounter); tests put their own in its place.
 extern std::int64_t (*g_TypingGuardClock)();
-constexpr std::int64_t kTypingGuardPauseMs = 1000;
 
 // Stores the clock and arms the guard (worker threads, at the end of a run).
 void EditArmTypingGuard();
-// A typed character's check (user-interface thread): true lets it through.
-bool EditTypingGuardLetsThrough();
+// A typed character's check (user-interface thread), with the time on the guard's clock at which its key was
+// pressed: true lets it through.
+bool EditTypingGuardLetsThrough(std::int64_t keyPressedMs);
+
+// Input events carry the time at which they were made on the window system's own clock. This maps such a time
+// onto the guard's clock: the smallest lag seen between an event's time and the guard's clock at its arrival is
+// taken as the offset between the clocks, so that an event that waited in the queue (typed during a run) maps to
+// the moment it was made, not to the moment it arrived. An event without a time (0) counts as made on arrival.
+class InputEventClock {
+public:
+    // Takes in an event's time as it arrives (every input event helps to find the offset).
+    void Observe(std::uint64_t eventMs, std::int64_t nowMs);
+    // The event's time on the guard's clock (observed first).
+    std::int64_t Map(std::uint64_t eventMs, std::int64_t nowMs);
+
+private:
+    bool m_known = false;
+    std::int64_t m_offset = 0;
+};
+extern InputEventClock g_InputEventClock;
 
 // Signalled (manual reset) when a Find in Files search has ended. The simulator's thread start-up creates it
 // before any search can start, and its shutdown closes it after EditWaitFindInFiles.

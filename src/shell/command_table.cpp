@@ -183,6 +183,36 @@ std::vector<MenuNode> BuildEditorMenu()
     };
 }
 
+// The source view's own commands with the debugger's source commands; outside a session the build-side ones,
+// in a session the run-side ones.
+std::vector<MenuNode> BuildAsmContextMenu()
+{
+    return {
+        Popup("Source",
+              {
+                  Item("Insert/Remove &Breakpoint\tF9", kCmdDebugToggleBreakpoint),
+                  Item("Go to &Definition", kCmdAsmGoToDefinition),
+                  Separator(),
+                  Item("&Assembly", kCmdBuildCompileActive),
+                  Item("&Generate code", kCmdAsmGenerateCode),
+                  Item("Binary &View", kCmdAsmBinaryView),
+                  Separator(),
+                  Item("P&roperties", kCmdAsmProperties),
+              }),
+        Popup("Debug",
+              {
+                  Item("Insert/Remove &Breakpoint\tF9", kCmdDebugToggleBreakpoint),
+                  Item("Run to &Cursor\tCtrl+F10", kCmdDebugRunToCursor),
+                  Item("PC to Cursor\tF12", kCmdDebugPcToCursor),
+                  Separator(),
+                  Item("Go to &Definition", kCmdAsmGoToDefinition),
+                  Item("Add to &Watch", kCmdAsmAddToWatch),
+                  Separator(),
+                  Item("P&roperties", kCmdAsmProperties),
+              }),
+    };
+}
+
 void CollectIds(const std::vector<MenuNode>& nodes, std::vector<int>& ids)
 {
     for (const MenuNode& n : nodes) {
@@ -199,10 +229,12 @@ const std::vector<MenuNode>& MenuResource(int id)
 {
     static const std::vector<MenuNode> frame = BuildFrameMenu();
     static const std::vector<MenuNode> editor = BuildEditorMenu();
+    static const std::vector<MenuNode> asmContext = BuildAsmContextMenu();
     static const std::vector<MenuNode> none;
     switch (id) {
     case kMenuFrame: return frame;
     case kMenuEditor: return editor;
+    case kMenuAsmContext: return asmContext;
     default: return none;
     }
 }

@@ -15,7 +15,8 @@ struct MenuNode {
     bool IsPopup() const { return !items.empty(); }
 };
 
-enum : int { kMenuFrame = 159, kMenuEditor = 169 };
+// 206: the assembly source view's right-button menu, popup 0 outside a debug session and popup 1 in one.
+enum : int { kMenuFrame = 159, kMenuEditor = 169, kMenuAsmContext = 206 };
 
 // The top-level popups of a menu resource (empty for an unknown id).
 const std::vector<MenuNode>& MenuResource(int id);

@@ -105,11 +105,13 @@ bool IsTyping(const QKeyEvent* e, bool ctrl)
     return !ctrl && !e->text().isEmpty();
 }
 
-// Typing reaches the text only while no run is going and the typing guard lets it through: keys typed ahead
-// during a run are not applied to the source afterwards.
-bool TypingAllowed()
+// Typing reaches the text only while no run is going and the typing guard lets it through: keys pressed during a
+// run (by the time the window system gave them) are not applied to the source afterwards.
+bool TypingAllowed(const QKeyEvent* e)
 {
-    return g_TargetBusy.load() == 0 && EditTypingGuardLetsThrough();
+    if (g_TargetBusy.load() != 0)
+        return false;
+    return EditTypingGuardLetsThrough(g_InputEventClock.Map(e->timestamp(), g_TypingGuardClock()));
 }
 
 }  // namespace
@@ -405,6 +407,9 @@ void CMEditView::Invalidate()
 
 bool CMEditView::event(QEvent* e)
 {
+    // Every input event tells the typing guard how the window system's clock stands to its own.
+    if (e->isInputEvent())
+        g_InputEventClock.Observe(static_cast<QInputEvent*>(e)->timestamp(), g_TypingGuardClock());
     // The view's keys come before the frame's accelerators.
     // A key with Alt belongs to the window: Alt+letter opens a menu, Alt+digit is an accelerator.
     if (e->type() == QEvent::ShortcutOverride && !WithAlt(static_cast<QKeyEvent*>(e))) {
@@ -470,7 +475,7 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
-        if (IsTyping(e, ctrl) && !TypingAllowed()) {
+        if (IsTyping(e, ctrl) && !TypingAllowed(e)) {
             e->accept();
             return;
         }

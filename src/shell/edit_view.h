@@ -52,6 +52,8 @@ public:
     void Refresh();
     // Repaints the icon margin (the execution point or a breakpoint moved).
     void RepaintMargin();
+    // Whether a data tip shows for a word under the mouse.
+    bool DataTipShowing() const { return m_dataTip.Showing(); }
 
 protected:
     bool event(QEvent* e) override;
@@ -72,6 +74,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool focusNextPrevChild(bool next) override { return false; }
+    // F9 (edit_view_breakpoints.cpp): sets or removes the breakpoint of the caret line.
+    void ToggleBreakpoint();
 
 private:
     bool EnsureAttached();
@@ -91,8 +95,6 @@ private:
     void OnEditFindInFiles();
     int RunFindRequest(QWidget* dialog, const std::string& findText, const std::string& replaceText, int flags);
     EditCellRect DialogCells(const QWidget* dialog) const;
-    // F9 (edit_view_breakpoints.cpp): sets or removes the breakpoint of the caret line.
-    void ToggleBreakpoint();
 
     CMEditDoc* m_doc;
     EditViewModel m_model;

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "shell/breakpoint_markers.h"
 #include "shell/child_frames.h"
+#include "shell/asm_view.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -91,7 +92,7 @@ public:
 };
 
 // The editor's services with its windows: the build's target without a project is the source in the focused
-// editor window (an untitled one saved first, under the name the user chooses); the rest is the editor's.
+// assembly source window (an untitled one saved first, under the name the user chooses); the rest is the editor's.
 class WindowEditorServices : public IdeEditorServices {
 public:
     IdeEditorServices* editor = nullptr;
@@ -102,7 +103,7 @@ public:
     void WaitFindInFiles() override { editor->WaitFindInFiles(); }
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {
-        auto* view = qobject_cast<CMEditView*>(QApplication::focusWidget());
+        auto* view = qobject_cast<CAsmView*>(QApplication::focusWidget());
         CMEditDoc* doc = view ? view->Document() : nullptr;
         if (!doc)
             return;
@@ -138,7 +139,7 @@ public:
     explicit EditorFrame(std::unique_ptr<CMEditDoc> doc) : m_doc(std::move(doc))
     {
         setAttribute(Qt::WA_DeleteOnClose);
-        m_view = new CMEditView(m_doc.get(), this);
+        m_view = new CAsmView(m_doc.get(), this);
         setWidget(m_view);
         setWindowTitle(UiText(m_doc->shownTitle()));
         // The frame passes the focus on to its view at once: the view's focus is the frame's.

@@ -72,6 +72,8 @@ public:
     // Brings every item of a popup up to date, as it opens.
     void UpdateMenuItems(QMenu* menu);
     void FillRecentItems(QMenu* menu, int firstId, int lastId, const RecentFileList* list);
+    // A popup of a menu resource whose items run their commands through this frame's routing.
+    QMenu* BuildPopup(const struct MenuNode& node, QWidget* parent);
     // The live-update launcher, made with the frame (QlLU.ini is read then).
     const CLiveUpdateLauncher& LiveUpdate() const { return m_liveUpdate; }
     // The destruction steps (the stop of a busy target, the project key, threads, bars, histories, sync service).
@@ -90,7 +92,6 @@ private:
     void ReadFontMetrics();
     void ChooseEditorCell();
     void InstallFrameCommands();
-    QMenu* BuildPopup(const struct MenuNode& node, QWidget* parent);
     void LeaveMenuBar();
     void ScheduleMenuAndKeys();
 

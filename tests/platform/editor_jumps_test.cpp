@@ -81,7 +81,7 @@ protected:
         clockBefore = g_TypingGuardClock;
         g_TypingGuardClock = FakeClock;
         g_TypingGuard.armed = 0;
-        g_TypingGuard.lastKeyMs = 0;
+        g_TypingGuard.armedMs = 0;
     }
     void TearDown() override
     {
@@ -93,40 +93,56 @@ protected:
 
 TEST_F(TypingGuardTest, DisarmedLetsEveryCharacterThrough)
 {
-    g_fakeNow = 50;
-    EXPECT_TRUE(EditTypingGuardLetsThrough());
-    EXPECT_TRUE(EditTypingGuardLetsThrough());
+    EXPECT_TRUE(EditTypingGuardLetsThrough(50));
+    EXPECT_TRUE(EditTypingGuardLetsThrough(0));
     EXPECT_EQ(g_TypingGuard.armed.load(), 0);
 }
 
-TEST_F(TypingGuardTest, CharactersWithoutAPauseOfMoreThanASecondAreDropped)
+TEST_F(TypingGuardTest, KeysPressedBeforeTheRunEndedAreDroppedAndTheFirstAfterItDisarms)
 {
     g_fakeNow = 10'000;
     EditArmTypingGuard();
     EXPECT_EQ(g_TypingGuard.armed.load(), 1);
-    EXPECT_EQ(g_TypingGuard.lastKeyMs.load(), 10'000);
-    // Each step: the clock when a character is typed, and whether it goes through.
+    EXPECT_EQ(g_TypingGuard.armedMs.load(), 10'000);
+    // Each step: when the character's key was pressed, and whether it goes through.
     struct Step {
-        std::int64_t now;
+        std::int64_t pressed;
         bool through;
     };
     const Step steps[] = {
-        {10'500, false},  // typed ahead during the run
-        {11'400, false},  // 900 ms after the last dropped one: the wait starts again from there
-        {12'400, false},  // exactly 1000 ms is still within
-        {13'401, true},   // more than 1000 ms: the guard is disarmed
-        {13'402, true},   // and stays so
+        {9'000, false},   // typed ahead during the run
+        {10'000, false},  // at the very moment the run ended: still during it
+        {10'001, true},   // just after: typing that begins at once is kept, and the guard is disarmed
+        {9'500, true},    // disarmed, every key goes through
     };
     for (const Step& s : steps) {
-        g_fakeNow = s.now;
-        SCOPED_TRACE(s.now);
-        EXPECT_EQ(EditTypingGuardLetsThrough(), s.through);
+        SCOPED_TRACE(s.pressed);
+        EXPECT_EQ(EditTypingGuardLetsThrough(s.pressed), s.through);
     }
     EXPECT_EQ(g_TypingGuard.armed.load(), 0);
     // Armed again at the next run's end.
+    g_fakeNow = 20'000;
     EditArmTypingGuard();
-    g_fakeNow += 1;
-    EXPECT_FALSE(EditTypingGuardLetsThrough());
+    EXPECT_FALSE(EditTypingGuardLetsThrough(19'999));
+    EXPECT_EQ(g_TypingGuard.armed.load(), 1);
+}
+
+// The window system's event times mapped onto the guard's clock: the smallest lag seen is the clocks' offset.
+TEST(InputEventClockTest, AQueuedEventMapsToTheMomentItWasMade)
+{
+    InputEventClock clock;
+    // An event made at 500 on the window system's clock arrives at 10'200 on ours: offset 9'700 so far.
+    EXPECT_EQ(clock.Map(500, 10'200), 10'200);
+    // One that arrives 20 ms after it was made lowers the offset to 9'680 ...
+    EXPECT_EQ(clock.Map(1'000, 10'680), 10'680);
+    // ... so that one made at 1'100 that waits in the queue until 12'000 maps to 10'780.
+    EXPECT_EQ(clock.Map(1'100, 12'000), 10'780);
+    // An event without a time counts as made when it arrives.
+    EXPECT_EQ(clock.Map(0, 13'000), 13'000);
+    // A clock that restarts (its times fall back by more than an hour) is taken afresh.
+    clock.Observe(4'000'000, 10'000'000);
+    EXPECT_EQ(clock.Map(5, 20'000'000), 20'000'000);
+    EXPECT_EQ(clock.Map(105, 20'000'100), 20'000'100);
 }
 
 }  // namespace

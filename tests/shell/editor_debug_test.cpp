@@ -52,6 +52,7 @@ public:
     {
         g_TypingGuardClock = FakeClock;
         g_TypingGuard.armed = 0;
+        g_InputEventClock = InputEventClock{};
         g_fakeNow = 100'000;
         SimClearPinProgram();
     }
@@ -155,7 +156,7 @@ TEST_F(EditorDebugView, KeysLeftByTheEditingKeysGoToThePinStimulusFirst)
     EXPECT_EQ(g_SimPinProgram.ringWrite, 4u);
 }
 
-TEST_F(EditorDebugView, TypingWaitsForTheRunAndForAPauseAfterIt)
+TEST_F(EditorDebugView, TypingWaitsForTheRunAndDropsKeysPressedDuringIt)
 {
     Open({"x"});
     // While a run goes, typed characters are dropped; the caret keys still move.
@@ -167,21 +168,27 @@ TEST_F(EditorDebugView, TypingWaitsForTheRunAndForAPauseAfterIt)
     EXPECT_EQ(view->Model().Caret().column, 1);
     g_TargetBusy = 0;
 
-    // The run's end arms the guard: keys typed without a pause of more than a second are dropped.
+    // The run's end arms the guard: keys pressed before it (their events waited in the queue) are dropped, the
+    // caret keys still move, and the first key pressed after it types and disarms the guard. The window system's
+    // clock runs 99'000 ms behind the guard's here: a key event that arrives at once shows it.
+    const auto press = [this](int key, const QString& text, std::uint64_t madeAt) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        e.setTimestamp(madeAt);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    press(Qt::Key_Z, "z", static_cast<std::uint64_t>(g_fakeNow - 99'000));
     EditArmTypingGuard();
-    g_fakeNow += 10;
-    QTest::keyClick(view.get(), Qt::Key_C);
-    g_fakeNow += 900;
-    QTest::keyClick(view.get(), Qt::Key_D);
-    g_fakeNow += 1000;
-    QTest::keyClick(view.get(), Qt::Key_Tab);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"x"});
-    QTest::keyClick(view.get(), Qt::Key_Home);  // the caret keys are no typing: they move at once
+    const std::uint64_t runEnd = static_cast<std::uint64_t>(g_fakeNow - 99'000);
+    g_fakeNow += 300;
+    press(Qt::Key_C, "c", runEnd - 200);
+    press(Qt::Key_D, "d", runEnd);
+    press(Qt::Key_Tab, "\t", runEnd - 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"xz"});
+    press(Qt::Key_Home, QString(), runEnd - 1);  // the caret keys are no typing: they move at once
     EXPECT_EQ(view->Model().Caret().column, 0);
-    g_fakeNow += 1001;
-    QTest::keyClick(view.get(), Qt::Key_E);
-    QTest::keyClick(view.get(), Qt::Key_F);  // the guard is off now
-    EXPECT_EQ(Texts(), std::vector<std::string>{"efx"});
+    press(Qt::Key_E, "e", runEnd + 1);  // typed at once after the run's end: kept
+    press(Qt::Key_F, "f", runEnd - 5);  // the guard is off now
+    EXPECT_EQ(Texts(), std::vector<std::string>{"efxz"});
     EXPECT_EQ(g_TypingGuard.armed.load(), 0);
 }
 

@@ -63,10 +63,12 @@ TEST_F(RunCommandsInMainFrame, TheItemsFollowTheirEnableRules)
         bool run, stepOut, brk, stop, cursor;
     };
     // stkp 0x07: a call on the stack ((STKP + 1) & 15 >= 8); 0x0F: none.
+    // Run to Cursor and PC to Cursor are the assembly source view's (the document window's): they need a good
+    // last build and an idle target, whatever the focus flag says.
     for (const Case& c : {Case{0, 0, 0, 0, 0, 0x07, false, false, false, false, false},
-                          Case{1, 0, 0, 0, 0, 0x07, true, true, false, false, true},
-                          Case{0, 1, 0, 0, 0, 0x0F, true, false, false, false, false},
-                          Case{0, 1, 0, 1, 1, 0x0F, true, true, false, true, false},
+                          Case{1, 0, 0, 0, 0, 0x07, true, true, false, false, false},
+                          Case{0, 1, 0, 0, 0, 0x0F, true, false, false, false, true},
+                          Case{0, 1, 0, 1, 1, 0x0F, true, true, false, true, true},
                           Case{1, 1, 1, 1, 0, 0x07, false, false, true, true, false}}) {
         SCOPED_TRACE(::testing::Message() << "view " << c.asmView << " build " << c.buildOk << " busy " << c.busy
                                           << " session " << c.session << " ICE " << c.ice);

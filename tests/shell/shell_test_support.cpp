@@ -103,6 +103,12 @@ void ProgramWindowTest::TearDown()
     HeadlessUi().barMode = m_headlessBarModeBefore;
 }
 
+void ProgramWindowTest::CopyExampleSources()
+{
+    for (const char* name : {"DEMO7077.ASM", "DEMODEFS.INC"})
+        std::filesystem::copy_file(std::string(K7_SOURCE_DIR "/examples/") + name, Work(name));
+}
+
 void ProgramWindowTest::Start(std::vector<std::string> args)
 {
     app = std::make_unique<CStudioApp>(std::move(args), "/opt/k7/K7ASM215");

@@ -217,6 +217,8 @@ protected:
     // The view of the active document window, when it is an editor window.
     CMEditView* ActiveView();
     std::string Work(const std::string& name) const { return program.workFolder() + "/" + name; }
+    // The example program's source and its include file (DEMO7077.ASM, DEMODEFS.INC) copied into the work folder.
+    void CopyExampleSources();
 
     ProgramFolderCopy program;
     std::unique_ptr<CStudioApp> app;

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_folder.h"
+
 int main(int argc, char** argv)
 {
-    std::vector<char> exe(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0)
+    const std::string folder = StandInFolder();
+    if (folder.empty())
         return 2;
-    std::string folder(exe.data(), static_cast<std::size_t>(n));
-    folder.erase(folder.rfind('/') + 1);
 
     std::string line = std::to_string(argc - 1);
     for (int i = 1; i < argc; ++i)
