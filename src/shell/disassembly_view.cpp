@@ -39,19 +39,6 @@ QColor KindColour(int kind, const QPalette& palette)
     }
 }
 
-int ScrollCode(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
-    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
-    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
-    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
-    case QAbstractSlider::SliderToMinimum: return kScrollTop;
-    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
-    default: return -1;
-    }
-}
-
 }  // namespace
 
 DisView::DisView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -67,7 +54,7 @@ DisView::DisView(QWidget* parent) : QAbstractScrollArea(parent)
     // The bars' arrows and page areas move by the view's own rules.
     auto connectBar = [this](QScrollBar* bar, bool vertical) {
         connect(bar, &QScrollBar::actionTriggered, this, [this, bar, vertical](int action) {
-            const int code = ScrollCode(action);
+            const int code = ScrollCodeOf(action);
             if (code < 0)
                 return;
             DisViewState s = m_state;

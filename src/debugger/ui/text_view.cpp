@@ -26,10 +26,6 @@ int TextViewCharWidth()
     return std::max(1, QFontMetrics(TextViewFont()).averageCharWidth());
 }
 
-namespace {
-
-// The scroll request of a scroll bar's arrows, page areas and ends; -1 for the thumb's moves, which the value
-// brings.
 int ScrollCodeOf(int action)
 {
     switch (action) {
@@ -42,8 +38,6 @@ int ScrollCodeOf(int action)
     default: return -1;
     }
 }
-
-}  // namespace
 
 // ---- Text_View ----------------------------------------------------------------------------------------------------
 

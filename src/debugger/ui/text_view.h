@@ -18,6 +18,10 @@ QFont TextViewFont();
 int TextViewLineHeight();
 int TextViewCharWidth();
 
+// The scroll request (kScrollLineDown...) of a scroll bar's arrows, page areas and ends; -1 for the thumb's moves,
+// which the value brings.
+int ScrollCodeOf(int action);
+
 class Text_View : public QAbstractScrollArea {
     Q_OBJECT
 public:
