@@ -6,7 +6,9 @@
 #include "ice/ice_report.h"
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t1_download.h"
+#include "ice/ice_t1_connect.h"
 #include "ice/ice_t1_port.h"
+#include "ice/ice_t1_run.h"
 
 namespace {
 
@@ -109,6 +111,12 @@ int IceT1WriteRam(int address, int value)
 void IceInstallType1Row()
 {
     IceDispatchRow& row = g_IceDispatch.t1;
+    row.initialise = IceT1Connect;
+    row.stepInto = [] { IceT1StepIntoCommand(); };
+    row.stepOver = [] { IceT1StepOverCommand(); };
+    row.stepOut = [] { IceT1StepOutCommand(); };
+    row.go = [] { IceT1GoCommand(); };
+    row.runToCursor = [] { IceT1RunToCursorCommand(); };
     row.downloadCodeImage = IceT1DownloadImage;
     row.readRamByte = IceT1ReadRam;
     row.writeRamByte = IceT1WriteRam;
