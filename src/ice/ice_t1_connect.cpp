@@ -204,7 +204,9 @@ int IceT1DetectCore()
     if (de < 0)
         return 0;
     if (de == 0) {
+        // A was read before the core was known, one higher as this core answers: the chip gets its own value back.
         g_IceEvCore = 0;
+        g_foundA = (g_foundA - 1) & 0xFF;
         const int l = CellChanges(0x80, before);
         if (l < 0)
             return 0;
