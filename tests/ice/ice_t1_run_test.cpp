@@ -75,6 +75,39 @@ TEST_F(T1RunTest, ASleepingChipIsWokenUpAndStillStepped)
     EXPECT_EQ(s.pc, 0x11);
 }
 
+TEST_F(T1RunTest, AChipLeftInASpoolStateIsFedNoOperationsBeforeItsContextIsRead)
+{
+    for (uint8_t state : {0x40, 0x80}) {
+        s.board.haltState = state;
+        s.board.executed.clear();
+        s.pc = 0x10;
+        EXPECT_EQ(IceT1StepHw(), 1);
+        EXPECT_EQ(s.pc, 0x11);
+        EXPECT_TRUE(ExecutedInOrder(std::vector<uint16_t>(64, 0)));
+        EXPECT_FALSE(ExecutedInOrder(std::vector<uint16_t>(65, 0)));
+        EXPECT_TRUE(s.boxes.empty());
+    }
+}
+
+TEST_F(T1RunTest, AStopRequestHaltsAFreeRunWhereverItIs)
+{
+    // Round and round without a breakpoint: the chip is three instructions on (0x11, into the routine at 0x40, 0x41)
+    // when the stop comes.
+    s.board.jumps[0x14] = 0x10;
+    s.board.runSteps = 3;
+    int polls = 0;
+    s.board.whileRunning = [&] {
+        if (++polls == 5)
+            g_StopRequest = 1;
+    };
+    s.pc = 0x10;
+    IceGo();
+    EXPECT_EQ(polls, 5);
+    EXPECT_EQ(s.pc, 0x41);
+    EXPECT_EQ(s.runEnds, 1);
+    EXPECT_TRUE(s.boxes.empty());
+}
+
 TEST_F(T1RunTest, AStopAtTheInterruptVectorTakesTheReturnAddressBackByOne)
 {
     struct Case {

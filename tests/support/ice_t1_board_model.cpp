@@ -29,6 +29,11 @@ uint8_t IceT1BoardModel::Read(int port)
         return control_;
     if (port != base_ + 1)
         return 0xFF;
+    if (running_) {
+        if (whileRunning)
+            whileRunning();
+        return 0x07;
+    }
     // The compare of the verification: bit 3 set while the offered byte differs from the RAM's.
     if (control_ == 2)
         return (WordAtCounters() & 0xFF) != Unmapped() ? 0x0F : 0x07;
@@ -137,18 +142,32 @@ void IceT1BoardModel::Write(int port, uint8_t value)
     // The reset line pulsed from control 8 wakes a sleeping chip (unless it hangs for good).
     if (from == 8 && to == 12 && haltState == 0 && hangAt < 0)
         haltState = 0xC0;
-    if (to == 10)
+    if (to == 10) {
         stopped_ = false;
+        if (running_) {
+            running_ = false;
+            Stop();
+            stopped_ = false;
+        }
+    }
     if (from == 11 && to == 9) {
         pc_ = Pc();
         StepOnce();
         Stop();
     } else if (to == 14) {
         pc_ = Pc();
-        for (int i = 0; i < 100000 && StepOnce(); ++i)
-            if (codeRam.count(static_cast<uint32_t>(pc_)) && codeRam[static_cast<uint32_t>(pc_)] == 0x0010)
+        for (int i = 0; i < runSteps; ++i) {
+            if (!StepOnce())
                 break;
-        Stop();
+            if (codeRam.count(static_cast<uint32_t>(pc_)) && codeRam[static_cast<uint32_t>(pc_)] == 0x0010) {
+                Stop();
+                return;
+            }
+        }
+        if (haltState == 0)
+            Stop();
+        else
+            running_ = true;
     }
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     std::map<int, uint8_t> stackAfter;
     int hangAt = -1;
     uint8_t haltState = 0xC0;
+    // A free run goes on for at most this many instructions; one that meets no breakpoint by then keeps running
+    // until control 10 stops it, calling `whileRunning` at every status read meanwhile.
+    int runSteps = 100000;
+    std::function<void()> whileRunning;
     int Pc() const { return ram[0xCF] << 8 | ram[0xCE]; }
 
 private:
@@ -83,6 +88,7 @@ private:
     uint8_t spool_ = 0x80;
     uint8_t result_ = 0;
     bool stopped_ = false;
+    bool running_ = false;
     bool resetPending_ = false;
     int pc_ = 0;
 };
