@@ -29,14 +29,6 @@ constexpr int kRegisterValuesMax = 512;
 // The accumulator of the chip as the core detection found it; given back after the detection and the masks.
 int g_foundA = 0;
 
-bool SpoolAll(std::initializer_list<uint16_t> words)
-{
-    for (uint16_t word : words)
-        if (!IceT1Spool(word))
-            return false;
-    return true;
-}
-
 uint16_t Value(int v) { return static_cast<uint16_t>(0x2D00 + (v & 0xFF)); }
 
 int Fail(const std::string& text)
@@ -212,7 +204,7 @@ int IceT1DetectCore()
             return 0;
         if (l == 0)
             return Fail("The E.V. chip has some question, [L-reg can't change]");
-        if (!SpoolAll({Value(0), kT1StorePch, kT1StorePcl}))
+        if (!IceT1SpoolAll({Value(0), kT1StorePch, kT1StorePcl}))
             return 0;
     } else {
         if (!IceT1WriteRam(0xDE, before))
@@ -230,7 +222,7 @@ int IceT1DetectCore()
                 return 0;
             g_IceEvCore = ca & 0x10 ? 2 : 3;
         }
-        if (!SpoolAll({Value(1), kT1StorePcl}))
+        if (!IceT1SpoolAll({Value(1), kT1StorePcl}))
             return 0;
     }
     return IceT1Spool(Value(g_foundA)) && IceT1WaitSpoolDone();
@@ -246,7 +238,7 @@ int IceT1ProgramRegisterMasks()
         return 0;
     for (int i = 0; i + 1 < kRegisterValuesMax && values[i] != 0; i += 2) {
         const int reg = values[i] & 0xFF;
-        if (!SpoolAll({kMaskAll, static_cast<uint16_t>(kSetMask + reg), Value(values[i + 1]),
+        if (!IceT1SpoolAll({kMaskAll, static_cast<uint16_t>(kSetMask + reg), Value(values[i + 1]),
                        static_cast<uint16_t>(kT1StoreDirect + reg)}))
             return 0;
     }

@@ -25,15 +25,6 @@ void SetPcByte(int address, int value)
         g_IceHostHooks.setTargetPc(next);
 }
 
-// Spools the words in order; false at the first that fails.
-bool SpoolAll(std::initializer_list<uint16_t> words)
-{
-    for (uint16_t word : words)
-        if (!IceT1Spool(word))
-            return false;
-    return true;
-}
-
 // The bank of a banked address selected first when another one is.
 bool SelectBankOf(int address)
 {
@@ -49,7 +40,7 @@ bool SelectBankOf(int address)
 // A register written through A and read back into its cache (the bank or the flag register).
 int WriteCachedRegister(uint16_t setWord, uint16_t loadWord, int& cache)
 {
-    if (!SpoolAll({setWord, loadWord, kT1StorePcl}) || !IceT1WaitSpoolDone())
+    if (!IceT1SpoolAll({setWord, loadWord, kT1StorePcl}) || !IceT1WaitSpoolDone())
         return 0;
     cache = IceT1ReadResult();
     return 1;

@@ -25,21 +25,6 @@ int StackLevel()
     return sp < 0 ? -1 : sp & 0xF;
 }
 
-// Every command: the run's frame around the body, whatever way the body ends, and the stop latched.
-template <class Body>
-int RunCommand(Body body)
-{
-    if (g_IceHostHooks.runBegin)
-        g_IceHostHooks.runBegin();
-    SetPreviousPc();
-    const int result = body();
-    if (g_IceHostHooks.runEnd)
-        g_IceHostHooks.runEnd();
-    if (g_IceHostHooks.latchStopState)
-        g_IceHostHooks.latchStopState();
-    return result;
-}
-
 // A stop request that ended Step Over or Step Out leaves the board's run line down.
 int EndOnStopRequest(int result)
 {
@@ -90,13 +75,9 @@ int StepOutBody()
 
 int RunToCursorBody(int file, int line)
 {
-    auto onCursorLine = [&] {
-        const AddressSourceRecord r = Record(Pc());
-        return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
-    };
-    if (onCursorLine() && (!IceT1StepInstruction() || BreakByte(Pc()) > kCodeBreakByte))
+    if (PcOnLine(file, line) && (!IceT1StepInstruction() || BreakByte(Pc()) > kCodeBreakByte))
         return 0;
-    if (onCursorLine() || IceMarkLineBreak(file, line, kCursorBreakByte, 0) == 0)
+    if (PcOnLine(file, line) || IceMarkLineBreak(file, line, kCursorBreakByte, 0) == 0)
         return 1;
     const int result = IceT1GoFromPc();
     IceUnmarkLineBreak(file, line);
@@ -105,13 +86,13 @@ int RunToCursorBody(int file, int line)
 
 }  // namespace
 
-int IceT1StepIntoCommand() { return RunCommand(IceT1StepInstruction); }
+int IceT1StepIntoCommand() { return FramedRun(IceT1StepInstruction); }
 
-int IceT1StepOverCommand() { return EndOnStopRequest(RunCommand(StepOverBody)); }
+int IceT1StepOverCommand() { return EndOnStopRequest(FramedRun(StepOverBody)); }
 
-int IceT1StepOutCommand() { return EndOnStopRequest(RunCommand(StepOutBody)); }
+int IceT1StepOutCommand() { return EndOnStopRequest(FramedRun(StepOutBody)); }
 
-int IceT1GoCommand() { return RunCommand(IceT1GoFromPc); }
+int IceT1GoCommand() { return FramedRun(IceT1GoFromPc); }
 
 int IceT1RunToCursorCommand()
 {
@@ -120,5 +101,5 @@ int IceT1RunToCursorCommand()
     const int line = cursor ? static_cast<int>(cursor->line) : 0;
     if (g_IceHostHooks.lineHasEnabledBreakpoint && g_IceHostHooks.lineHasEnabledBreakpoint(file, line))
         return IceT1GoCommand();
-    return RunCommand([file, line] { return RunToCursorBody(file, line); });
+    return FramedRun([file, line] { return RunToCursorBody(file, line); });
 }

@@ -29,18 +29,10 @@ constexpr int kInterruptVector = 8;
 constexpr int kStackPointer = 0xDF;
 constexpr int kReturnStack = 0xE0;
 
-bool SpoolAll(std::initializer_list<uint16_t> words)
-{
-    for (uint16_t word : words)
-        if (!IceT1Spool(word))
-            return false;
-    return true;
-}
-
 // Spools the words, then the store of A into the PC's low cell, and reads the result.
 bool ReadThrough(std::initializer_list<uint16_t> words, int& result)
 {
-    if (!SpoolAll(words) || !IceT1Spool(kT1StorePcl) || !IceT1WaitSpoolDone())
+    if (!IceT1SpoolAll(words) || !IceT1Spool(kT1StorePcl) || !IceT1WaitSpoolDone())
         return false;
     result = IceT1ReadResult();
     return true;
@@ -195,7 +187,7 @@ int IceT1LoadContext()
         g_IceT1.bankSelected = g_IceT1.bankCache;
     }
     auto value = [](int v) { return static_cast<uint16_t>(kT1LoadValue + (v & 0xFF)); };
-    if (!SpoolAll({value(g_IceT1.flagsCache), kT1StoreFlags, value(a >> 8), kT1StorePch, value(a), kT1StorePcl,
+    if (!IceT1SpoolAll({value(g_IceT1.flagsCache), kT1StoreFlags, value(a >> 8), kT1StorePch, value(a), kT1StorePcl,
                    value(Accumulator())}) ||
         !IceT1WaitSpoolDone())
         return 0;
