@@ -12,6 +12,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_t1_connect.h"
+#include "ice/ice_t1_port.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "support/ice_t1_session.h"
@@ -155,6 +156,42 @@ TEST_F(T1ConnectTest, ALatchThatDoesNotHoldIsCheckedFiveTimesAndReported)
     // Five checks of one pulse each, and 1024 more pulses after each of the first four.
     const std::vector<int> codes = Controls();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 3), 5 + 4 * 1024);
+    EXPECT_TRUE(s.board.executed.empty());
+}
+
+TEST_F(T1ConnectTest, AResetThatFailsIsReportedByItsStep)
+{
+    struct Case {
+        int control;     // the control code under which data 3 answers wrongly
+        uint8_t status;
+        std::string box;
+    };
+    const Case cases[] = {
+        {10, 0x07, "RESET be pressed !!!"},
+        {12, 0x27,
+         "RESET connect fail !!!\n[U7 in .5-2=6 .9=L .23=H out .15=L]\n[U9 in .17-19=3 .9=L out .22=L]"},
+        {13, 0x07, "RESET Clock stay low !!!"},
+        {8, 0x07, "RESET Clock stay high !!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        s.board.data3Status = {{c.control, c.status}};
+        s.boxes.clear();
+        EXPECT_EQ(IceT1Connect(), 0);
+        EXPECT_EQ(g_IceAttached, 0);
+        EXPECT_EQ(s.boxes, std::vector<std::string>{c.box});
+        EXPECT_TRUE(s.board.executed.empty());
+        g_StopRequest = 0;
+    }
+}
+
+TEST_F(T1ConnectTest, AChipThatDidNotResetIsReported)
+{
+    // The byte on the status lines after the reset is 7, not the 0 or 1 of a chip that reset.
+    ASSERT_TRUE(IceT1SpoolAll({0x2D07, kT1StorePcl}));
+    s.board.executed.clear();
+    EXPECT_EQ(IceT1Connect(), 0);
+    EXPECT_EQ(s.boxes, std::vector<std::string>{"The E.V. chip has some question, [Reset at 7]"});
     EXPECT_TRUE(s.board.executed.empty());
 }
 

@@ -55,6 +55,8 @@ uint8_t IceT1BoardModel::Read(int port)
         // Streaming: the clock check; counters: the parity of the word they last left; else the halt state.
         if (downloading_)
             return clockFault ? 0x07 : 0x27;
+        if (const auto forced = data3Status.find(control_); forced != data3Status.end())
+            return forced->second;
         if (control_ == 3)
             return ((low_ - 1) & 1) ? 0x27 : 0x07;
         if (control_ == 12)

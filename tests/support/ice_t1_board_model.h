@@ -53,6 +53,8 @@ public:
     bool latchFault = false;
     uint8_t syncStatus = 0x10;
     std::set<int> fixedCells;
+    // The status with data 3 under a control code, in place of the model's own (a reset line or clock that fails).
+    std::map<int, uint8_t> data3Status;
     // The program: where an address goes next (else the next address), the stack pointer (0xDF) an address leaves,
     // the address at which the chip falls asleep for good, and the halt state.
     std::map<int, int> jumps;
