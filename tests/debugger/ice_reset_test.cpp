@@ -43,14 +43,29 @@ protected:
         savedUsed_ = g_UsedSize;
         g_ChipRecord.romSize = 0x1000;
         g_UsedSize = kImageWords;
-        for (uint32_t a = 0; a < kImageWords; ++a)
-            g_CodeWords[a] = static_cast<uint16_t>(0x2000 + a);
+        FillImage(0x2000);
     }
     void TearDown() override
     {
         g_ChipRecord.romSize = savedRom_;
         g_UsedSize = savedUsed_;
         DbgCoreFixture::TearDown();
+    }
+    // The program: word a is first + a.
+    static void FillImage(uint16_t first)
+    {
+        for (uint32_t a = 0; a < kImageWords; ++a)
+            g_CodeWords[a] = static_cast<uint16_t>(first + a);
+    }
+    // Every word of the program is in the code RAM, both as the link reads it back and as the board holds it.
+    void ExpectProgramInCodeRam(uint16_t first)
+    {
+        const std::vector<uint16_t> read = ReadCodeRamThroughTheLink(kImageWords);
+        ASSERT_EQ(read.size(), kImageWords);
+        for (uint32_t a = 0; a < kImageWords; ++a) {
+            EXPECT_EQ(read[a], first + a) << a;
+            EXPECT_EQ(attached.board.CodeWord(a), first + a) << a;
+        }
     }
     IceAttachedBoard attached;
 
@@ -73,14 +88,20 @@ TEST_F(IceResetTest, TheSessionOpensOnTheBoard)
     const auto setupEnd = std::find(sent.begin(), sent.end(), IceEvBoardModel::Command{17, 0, 0, 0});
     ASSERT_NE(setupEnd, sent.end());
     EXPECT_NE(std::find(setupEnd, sent.end(), IceEvBoardModel::Command{9, 2, 2, 2}), sent.end());
-    // Every word of the program is in the code RAM, the first ones too, where the buffer RAM's test of the same
-    // download left its own bytes (0x55 at byte 0, then 0x0A, 0xF5, 0xA0, 0x5F from each address line on).
-    const std::vector<uint16_t> read = ReadCodeRamThroughTheLink(kImageWords);
-    ASSERT_EQ(read.size(), kImageWords);
-    for (uint32_t a = 0; a < kImageWords; ++a) {
-        EXPECT_EQ(read[a], 0x2000 + a) << a;
-        EXPECT_EQ(attached.board.CodeWord(a), 0x2000 + a) << a;
-    }
+    // The first words too, where the buffer RAM's test of the same download left its own bytes (0x55 at byte 0,
+    // then 0x0A, 0xF5, 0xA0, 0x5F from each address line on).
+    ExpectProgramInCodeRam(0x2000);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IceResetTest, ADownloadOnTheOpenSessionReplacesEveryWord)
+{
+    DbgResetTarget();
+    ASSERT_EQ(g_IceAttached, 1);
+    // Its RAM test writes over words the first download put there; the new program must take every place.
+    FillImage(0x3100);
+    ASSERT_EQ(IceDownloadCodeImage(), 1);
+    ExpectProgramInCodeRam(0x3100);
     EXPECT_TRUE(boxes.empty());
 }
 
