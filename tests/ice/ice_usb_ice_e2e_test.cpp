@@ -3,6 +3,7 @@
 // stops at a hardware slot.
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/ice_break_slots.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
@@ -107,6 +108,69 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     EXPECT_EQ(ice.runs, runs + 1);
     EXPECT_EQ(g_Latches, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// The first seven bytes of a report: the report id and one slot command.
+std::vector<uint8_t> SlotCommand(const std::vector<uint8_t>& report)
+{
+    return std::vector<uint8_t>(report.begin(), report.begin() + 7);
+}
+
+TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
+{
+    ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    ASSERT_EQ(g_IceFamily, 18);
+    const int savedSw = g_IceSwBreaksAllowed;
+    g_IceSwBreaksAllowed = 0;
+    g_IceBreakPools = IceBreakPools{};
+    // A line far up the ROM, one address long.
+    constexpr uint32_t kFar = 0x1234;
+    g_SourceRecords[kFar].Clear();
+    g_SourceRecords[kFar].file = 1;
+    g_SourceRecords[kFar].line = 900;
+    g_SourceRecords[kFar].state = 3;
+    ice.reports.clear();
+
+    // Two lines armed: range slots 1 and 2, each programmed into the emulator slot of the same number.
+    int slot = 0;
+    ASSERT_EQ(IceArmHwLineBreak(1, 10 + 0x20, &slot), 1);
+    EXPECT_EQ(slot, 1);
+    ASSERT_EQ(IceArmHwLineBreak(1, 900, &slot), 1);
+    EXPECT_EQ(slot, 2);
+    ASSERT_EQ(ice.reports.size(), 2u);
+    EXPECT_EQ(SlotCommand(ice.reports[0]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x41, 0x01, 0x00, 0x20}));
+    EXPECT_EQ(SlotCommand(ice.reports[1]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x42, 0x01, 0x12, 0x34}));
+    EXPECT_EQ(ice.slotAddress[2], 0x1234);
+    EXPECT_EQ(ice.slotEnable[2], 1);
+    EXPECT_EQ(g_SourceRecords[kFar].state, kBreakByteRangeBase + 2);
+    EXPECT_EQ(ice.unknownOpcodes, 0);
+
+    // Freeing the second breakpoint disables its slot at the same address.
+    ice.reports.clear();
+    IceClearBreakRangeChain(2);
+    ASSERT_EQ(ice.reports.size(), 1u);
+    EXPECT_EQ(SlotCommand(ice.reports[0]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x42, 0x00, 0x12, 0x34}));
+    EXPECT_EQ(ice.slotEnable[2], 0);
+    EXPECT_EQ(ice.slotEnable[1], 1);
+    EXPECT_EQ(g_SourceRecords[kFar].state, kBreakByteCode);
+
+    // A reset of the break hardware empties all seven emulator slots, one report each, and the pools.
+    ice.reports.clear();
+    IceResetBreakHardware(1);
+    ASSERT_EQ(ice.reports.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(SlotCommand(ice.reports[static_cast<size_t>(i)]),
+                  (std::vector<uint8_t>{0x00, 0x16, 0x03, static_cast<uint8_t>(0x40 | i), 0x00, 0x00, 0x00}))
+            << i;
+        EXPECT_EQ(ice.slotEnable[i], 0) << i;
+    }
+    EXPECT_EQ(g_IceBreakPools.rangeSlotMask, 0u);
+    EXPECT_EQ(g_IceBreakPools.hwSlotMask, 0u);
+    EXPECT_EQ(ice.unknownOpcodes, 0);
+
+    g_SourceRecords[kFar].Clear();
+    g_IceBreakPools = IceBreakPools{};
+    g_IceSwBreaksAllowed = savedSw;
 }
 
 TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)
