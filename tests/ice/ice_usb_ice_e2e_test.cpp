@@ -3,6 +3,7 @@
 // stops at a hardware slot.
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "chip/register_model.h"
 #include "ice/ice_break_slots.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_download_file.h"
@@ -171,6 +172,56 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
     g_SourceRecords[kFar].Clear();
     g_IceBreakPools = IceBreakPools{};
     g_IceSwBreaksAllowed = savedSw;
+}
+
+TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
+{
+    const uint32_t savedHigh = g_RomAddrHighMask;
+    const uint32_t savedBank = g_RamBankMask;
+    const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
+    const std::string savedName = g_ChipName;
+    struct Case {
+        uint32_t highMask, bankMask;
+        int32_t isp;
+        const char* name;
+        bool qlfcta56;
+    } cases[] = {
+        {0x0F, 3, 1, "QL2704", false},
+        {0x3F, 0, 0, "QLFCTA56", true},
+    };
+    for (const Case& c : cases) {
+        g_IceUsbChip = IceUsbChip{};
+        g_IceUsbChip.stkpBit2 = 1;  // what no description key sets stays as it was
+        g_RomAddrHighMask = c.highMask;
+        g_RamBankMask = c.bankMask;
+        ChipAttributes::ENABLE_ISP = c.isp;
+        g_ChipName = c.name;
+        IceConnect();
+        EXPECT_EQ(g_IceUsbChip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
+        EXPECT_EQ(g_IceUsbChip.bankMask, static_cast<int>(c.bankMask)) << c.name;
+        EXPECT_EQ(g_IceUsbChip.targetRomWrites, c.isp) << c.name;
+        EXPECT_EQ(g_IceUsbChip.isQlfcta56, c.qlfcta56) << c.name;
+        EXPECT_EQ(g_IceUsbChip.stkpBit2, 1) << c.name;
+        IceUsbLinkClose();
+        g_IceAttached = 0;
+        g_IceUsbEvChipId = 0;
+        g_Ice.type = kIceNone;
+        boxes.clear();
+    }
+    // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
+    // the PC's.
+    g_IceUsbChip = IceUsbChip{};
+    g_RomAddrHighMask = 0x0F;
+    ChipAttributes::ENABLE_ISP = 0;
+    g_ChipName = "QL2704";
+    ice.pc = 0xF123;
+    ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(IceUsbReadPc(), 0x0123);
+
+    g_RomAddrHighMask = savedHigh;
+    g_RamBankMask = savedBank;
+    ChipAttributes::ENABLE_ISP = savedIsp;
+    g_ChipName = savedName;
 }
 
 TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)
