@@ -1,9 +1,11 @@
 // The USB emulator end to end through the dispatch: the connect finds it on the fake bus, configures it, downloads
 // the image (family 18 downloads before its handshake) and analyses its first stop; then a Step Into and a Go that
-// stops at a hardware slot.
+// stops at a hardware slot. Breakpoints armed through the breakpoint layer reach the emulator's slots, and every
+// connect takes the selected chip's attributes.
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/ice_break_board.h"
 #include "ice/ice_break_slots.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_download_file.h"
@@ -31,6 +33,7 @@ protected:
         bus.Plug(&ice);
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
+        savedBreakHooks_ = g_IceUsbBreakHooks;
         savedFamily_ = g_IceFamily;
         IceInstallUsbIce();
         g_IceUsbEvChipId = 0;
@@ -55,6 +58,7 @@ protected:
         IceUsbLinkClose();
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
+        g_IceUsbBreakHooks = savedBreakHooks_;
         g_IceFamily = savedFamily_;
         g_IcePreferUsb = 0;
         g_IceT0Family17 = 0;
@@ -72,6 +76,7 @@ protected:
 private:
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedHooks_;
+    IceUsbBreakHooks savedBreakHooks_;
     int savedFamily_ = 0;
 };
 
