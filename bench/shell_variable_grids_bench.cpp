@@ -1,10 +1,15 @@
-// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, and the
-// lists resolved at a session's start (four watch pages of 100 names, and the "All" and "DS" pages) on a program
-// with 10,000 symbols. The goals are under 5 ms for a page scroll with its repaint and under 50 ms for the
-// session start's resolve.
+// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, an array
+// of 65,535 elements opened with Enter, and the lists resolved at a session's start (four watch pages of 100 names,
+// and the "All" and "DS" pages) on a program with 10,000 symbols. The goals are under 5 ms for a page scroll with
+// its repaint, under 50 ms for opening the array and under 50 ms for the session start's resolve.
+//
+// No chip has the RAM for such an array, so the opened row is a member list built as the watch layer builds one for
+// an array member of a typed symbol: plain bytes (no member type), one byte per element. Its element count is the
+// item's 16-bit count, so 65,535 elements is the largest array a row can open.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <string>
 
@@ -63,6 +68,47 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
     g_DebugSessionOpen = 0;
 }
 BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_OpenArrayWithEnter(benchmark::State& state)
+{
+    BenchOffscreenApp();
+    if (!ImgImageReady() && !ImgAllocateImage()) {
+        state.SkipWithError("no program image");
+        return;
+    }
+    g_DebugSessionOpen = 1;
+    WatchItem array;
+    array.SetKind(kWiMemberList);
+    array.index = 0xFFFF;  // the element count
+    array.elementSize = 1;
+    g_WatchItems[0] = {array};
+    g_WatchNames[0] = {"Table"};
+    AutoView* view = DbgCreateGridPage(4);
+    view->resize(480, 640);
+    view->show();
+    QApplication::processEvents();
+    view->RefreshRows();
+    const auto enter = [view] {
+        view->View().currentRow = 0;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+    };
+    for (auto _ : state) {
+        enter();
+        state.PauseTiming();
+        if (view->View().rowCount != 0x10000)
+            state.SkipWithError("the array did not open into its elements");
+        enter();  // closed again for the next open
+        state.ResumeTiming();
+    }
+    state.counters["elements"] = 0xFFFF;
+    delete view;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    g_DebugSessionOpen = 0;
+}
+BENCHMARK(BM_OpenArrayWithEnter)->Unit(benchmark::kMillisecond);
 
 // The program: 10,000 symbols, of which 64 one-byte data labels and the rest EQU constants.
 std::string ProgramWithManySymbols()
