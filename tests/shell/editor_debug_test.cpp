@@ -492,6 +492,7 @@ TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStack
     ASSERT_EQ(ActiveView(), view);
     EXPECT_EQ(CaretLine(), 218);
     QImage image = picture();
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
     EXPECT_TRUE(AnyPixel(image, marginOf(218), CallStackGreen));
     EXPECT_FALSE(AnyPixel(image, marginOf(218), ArrowYellow));
     EXPECT_TRUE(app->MainFrame()->grab().save(
@@ -507,6 +508,7 @@ TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStack
     view->Model().GotoLine(218);
     view->Refresh();
     image = picture();
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
     EXPECT_FALSE(AnyPixel(image, marginOf(218), CallStackGreen));
 
     // Chosen again, then the target stops: the stop's rebuild of the call stack empties the marker.
@@ -516,6 +518,7 @@ TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStack
     g_TargetPc = kPc;
     DbgRefreshCallStackAndStatus();
     EXPECT_EQ(g_CallStackMarker.line, 0u);
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
     EXPECT_FALSE(AnyPixel(picture(), marginOf(218), CallStackGreen));
 
     g_TargetPc = 0;
