@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 
 #include <string>
+#include <vector>
 
 #include "support/offscreen_app.h"
 #include "support/source_folder.h"
@@ -31,28 +32,48 @@ constexpr int kRows = 65536;
 constexpr int kSymbols = 10000;
 constexpr int kDataLabels = 64;
 
-void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+// Watch 1 holding the rows given, shown offscreen during a session; null (the benchmark skipped) without a
+// program image.
+AutoView* ShowWatchPage(benchmark::State& state, std::vector<WatchItem> items, std::vector<std::string> names)
 {
     BenchOffscreenApp();
     if (!ImgImageReady() && !ImgAllocateImage()) {
         state.SkipWithError("no program image");
-        return;
+        return nullptr;
     }
     g_DebugSessionOpen = 1;
-    g_WatchItems[0].clear();
-    g_WatchNames[0].clear();
-    for (int i = 0; i < kRows; ++i) {
-        WatchItem item;
-        item.SetKind(kWiAddress);
-        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
-        g_WatchItems[0].push_back(item);
-        g_WatchNames[0].push_back(std::string("ROM").append(std::to_string(i)));
-    }
+    g_WatchItems[0] = std::move(items);
+    g_WatchNames[0] = std::move(names);
     AutoView* view = DbgCreateGridPage(4);
     view->resize(480, 640);
     view->show();
     QApplication::processEvents();
     view->RefreshRows();
+    return view;
+}
+
+void CloseWatchPage(AutoView* view)
+{
+    delete view;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    g_DebugSessionOpen = 0;
+}
+
+void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+{
+    std::vector<WatchItem> items;
+    std::vector<std::string> names;
+    for (int i = 0; i < kRows; ++i) {
+        WatchItem item;
+        item.SetKind(kWiAddress);
+        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
+        items.push_back(item);
+        names.push_back(std::string("ROM").append(std::to_string(i)));
+    }
+    AutoView* view = ShowWatchPage(state, std::move(items), std::move(names));
+    if (!view)
+        return;
     const int page = view->View().pageRows;
     int top = 0;
     for (auto _ : state) {
@@ -62,32 +83,19 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
     }
     state.counters["rows"] = view->View().rowCount;
     state.counters["page"] = page;
-    delete view;
-    g_WatchItems[0].clear();
-    g_WatchNames[0].clear();
-    g_DebugSessionOpen = 0;
+    CloseWatchPage(view);
 }
 BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_OpenArrayWithEnter(benchmark::State& state)
 {
-    BenchOffscreenApp();
-    if (!ImgImageReady() && !ImgAllocateImage()) {
-        state.SkipWithError("no program image");
-        return;
-    }
-    g_DebugSessionOpen = 1;
     WatchItem array;
     array.SetKind(kWiMemberList);
     array.index = 0xFFFF;  // the element count
     array.elementSize = 1;
-    g_WatchItems[0] = {array};
-    g_WatchNames[0] = {"Table"};
-    AutoView* view = DbgCreateGridPage(4);
-    view->resize(480, 640);
-    view->show();
-    QApplication::processEvents();
-    view->RefreshRows();
+    AutoView* view = ShowWatchPage(state, {array}, {"Table"});
+    if (!view)
+        return;
     const auto enter = [view] {
         view->View().currentRow = 0;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -103,10 +111,7 @@ void BM_OpenArrayWithEnter(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["elements"] = 0xFFFF;
-    delete view;
-    g_WatchItems[0].clear();
-    g_WatchNames[0].clear();
-    g_DebugSessionOpen = 0;
+    CloseWatchPage(view);
 }
 BENCHMARK(BM_OpenArrayWithEnter)->Unit(benchmark::kMillisecond);
 
