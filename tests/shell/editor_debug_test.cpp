@@ -505,7 +505,7 @@ TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStack
     image = picture();
     EXPECT_TRUE(AnyPixel(image, marginOf(77), ArrowYellow));
     EXPECT_FALSE(AnyPixel(image, marginOf(77), CallStackGreen));
-    view->Model().GotoLine(218);
+    view->Model().SetCaretLine(218);  // the line in the middle of the view again
     view->Refresh();
     image = picture();
     ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
