@@ -1,12 +1,18 @@
-// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, and the
-// lists resolved at a session's start (four watch pages of 100 names, and the "All" and "DS" pages) on a program
-// with 10,000 symbols. The goals are under 5 ms for a page scroll with its repaint and under 50 ms for the
-// session start's resolve.
+// The variable and watch grids: a Watch page of 65,536 rows (ROM words) scrolled by a page and repainted, an array
+// of 65,535 elements opened with Enter, and the lists resolved at a session's start (four watch pages of 100 names,
+// and the "All" and "DS" pages) on a program with 10,000 symbols. The goals are under 5 ms for a page scroll with
+// its repaint, under 50 ms for opening the array and under 50 ms for the session start's resolve.
+//
+// No chip has the RAM for such an array, so the opened row is a member list built as the watch layer builds one for
+// an array member of a typed symbol: plain bytes (no member type), one byte per element. Its element count is the
+// item's 16-bit count, so 65,535 elements is the largest array a row can open.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <string>
+#include <vector>
 
 #include "support/offscreen_app.h"
 #include "support/source_folder.h"
@@ -26,28 +32,48 @@ constexpr int kRows = 65536;
 constexpr int kSymbols = 10000;
 constexpr int kDataLabels = 64;
 
-void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+// Watch 1 holding the rows given, shown offscreen during a session; null (the benchmark skipped) without a
+// program image.
+AutoView* ShowWatchPage(benchmark::State& state, std::vector<WatchItem> items, std::vector<std::string> names)
 {
     BenchOffscreenApp();
     if (!ImgImageReady() && !ImgAllocateImage()) {
         state.SkipWithError("no program image");
-        return;
+        return nullptr;
     }
     g_DebugSessionOpen = 1;
-    g_WatchItems[0].clear();
-    g_WatchNames[0].clear();
-    for (int i = 0; i < kRows; ++i) {
-        WatchItem item;
-        item.SetKind(kWiAddress);
-        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
-        g_WatchItems[0].push_back(item);
-        g_WatchNames[0].push_back(std::string("ROM").append(std::to_string(i)));
-    }
+    g_WatchItems[0] = std::move(items);
+    g_WatchNames[0] = std::move(names);
     AutoView* view = DbgCreateGridPage(4);
     view->resize(480, 640);
     view->show();
     QApplication::processEvents();
     view->RefreshRows();
+    return view;
+}
+
+void CloseWatchPage(AutoView* view)
+{
+    delete view;
+    g_WatchItems[0].clear();
+    g_WatchNames[0].clear();
+    g_DebugSessionOpen = 0;
+}
+
+void BM_WatchPageScrollAndRepaint(benchmark::State& state)
+{
+    std::vector<WatchItem> items;
+    std::vector<std::string> names;
+    for (int i = 0; i < kRows; ++i) {
+        WatchItem item;
+        item.SetKind(kWiAddress);
+        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
+        items.push_back(item);
+        names.push_back(std::string("ROM").append(std::to_string(i)));
+    }
+    AutoView* view = ShowWatchPage(state, std::move(items), std::move(names));
+    if (!view)
+        return;
     const int page = view->View().pageRows;
     int top = 0;
     for (auto _ : state) {
@@ -57,12 +83,37 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
     }
     state.counters["rows"] = view->View().rowCount;
     state.counters["page"] = page;
-    delete view;
-    g_WatchItems[0].clear();
-    g_WatchNames[0].clear();
-    g_DebugSessionOpen = 0;
+    CloseWatchPage(view);
 }
 BENCHMARK(BM_WatchPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_OpenArrayWithEnter(benchmark::State& state)
+{
+    WatchItem array;
+    array.SetKind(kWiMemberList);
+    array.index = 0xFFFF;  // the element count
+    array.elementSize = 1;
+    AutoView* view = ShowWatchPage(state, {array}, {"Table"});
+    if (!view)
+        return;
+    const auto enter = [view] {
+        view->View().currentRow = 0;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+    };
+    for (auto _ : state) {
+        enter();
+        state.PauseTiming();
+        if (view->View().rowCount != 0x10000)
+            state.SkipWithError("the array did not open into its elements");
+        enter();  // closed again for the next open
+        state.ResumeTiming();
+    }
+    state.counters["elements"] = 0xFFFF;
+    CloseWatchPage(view);
+}
+BENCHMARK(BM_OpenArrayWithEnter)->Unit(benchmark::kMillisecond);
 
 // The program: 10,000 symbols, of which 64 one-byte data labels and the rest EQU constants.
 std::string ProgramWithManySymbols()

@@ -30,3 +30,9 @@ bool BuildDbgLoadSaveDebugSettings(int load)
 {
     return g_BuildDebuggerHooks.loadSaveDebugSettings ? g_BuildDebuggerHooks.loadSaveDebugSettings(load) : true;
 }
+
+void BuildDbgClearWatchLists()
+{
+    if (g_BuildDebuggerHooks.clearWatchLists)
+        g_BuildDebuggerHooks.clearWatchLists();
+}

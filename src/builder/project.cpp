@@ -338,6 +338,7 @@ void PrjClearState()
     g_LastBuildOk = 0;
     g_DebugInfoLoaded = 0;
     g_LastImagePath.clear();
+    BuildDbgClearWatchLists();
 }
 
 int PrjNewProject()
@@ -388,6 +389,8 @@ void PrjCloseProject()
     g_Project.open = 0;
     PrjUpdateTitle(0);
     BuildDbgEndSessionAndInvalidateBuild();
+    // The closed project's watch names were saved with it; they are not shown for the settings without a project.
+    BuildDbgClearWatchLists();
     BuildDbgLoadSaveDebugSettings(1);
     // Nothing of the closed project stays for a build or the workspace to pick up.
     g_Project = ProjectState{};

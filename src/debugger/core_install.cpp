@@ -9,6 +9,7 @@
 #include "asm/directives/sim_script_directives.h"
 #include "asm/expr/symbol_query.h"
 #include "builder/build_commands.h"
+#include "builder/build_debugger_hooks.h"
 #include "builder/build_globals.h"
 #include "builder/builder_install.h"
 #include "debugger/auto_items.h"
@@ -72,6 +73,8 @@ void CoreInstall()
     DbgInstallIceTrace();
     // The symbol search appends names to the watch pages.
     DbgInstallWatchListHooks();
+    // A closed project takes its watch names with it.
+    g_BuildDebuggerHooks.clearWatchLists = DbgClearWatchLists;
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

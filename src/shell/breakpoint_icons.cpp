@@ -33,7 +33,9 @@ void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId)
     }
 }
 
-void EditPaintExecutionArrow(QPainter& p, const QRect& icon)
+namespace {
+
+void PaintArrow(QPainter& p, const QRect& icon, const QColor& fill)
 {
     const int midY = icon.center().y();
     const int shaft = std::max(1, icon.height() / 4);
@@ -42,6 +44,18 @@ void EditPaintExecutionArrow(QPainter& p, const QRect& icon)
                              {icon.right(), midY},        {headX, icon.bottom()}, {headX, midY + shaft},
                              {icon.left(), midY + shaft}};
     p.setPen(QColor(0, 0, 0));
-    p.setBrush(QColor(255, 255, 0));
+    p.setBrush(fill);
     p.drawPolygon(arrow, 7);
+}
+
+}  // namespace
+
+void EditPaintExecutionArrow(QPainter& p, const QRect& icon)
+{
+    PaintArrow(p, icon, QColor(255, 255, 0));
+}
+
+void EditPaintCallStackArrow(QPainter& p, const QRect& icon)
+{
+    PaintArrow(p, icon, QColor(0, 176, 0));
 }

@@ -1,4 +1,4 @@
-// The margin icons of breakpoints, drawn by the editor views and the disassembly view.
+// The margin icons of breakpoints, of the execution point and of the chosen call-stack entry, drawn by the editor views and the disassembly view.
 #pragma once
 
 #include <QRect>
@@ -10,3 +10,5 @@ class QPainter;
 void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId);
 // Draws icon 370 (the execution point, the next statement: a yellow arrow) into the rectangle.
 void EditPaintExecutionArrow(QPainter& p, const QRect& icon);
+// Draws icon 371 (the line of the chosen call-stack entry: a green arrow of the same shape) into the rectangle.
+void EditPaintCallStackArrow(QPainter& p, const QRect& icon);

@@ -7,6 +7,7 @@
 #include "shell/bar_layout_files.h"
 #include "shell/output_bar.h"
 #include "shell/shared_dialogs.h"
+#include "shell/source_jumps.h"
 
 QWidget* UiGridPage(int kind)
 {
@@ -39,7 +40,11 @@ void UiInstallGridPageHooks()
 
     g_WatchListHooks.setDebugPaneText = [](const char* text) { UiSetDebugPaneText(text); };
     g_WatchListHooks.askString = UiAskString;
-    g_WatchListHooks.callStackMarkerChanged = [] { UiRedrawDebugBars(); };
+    // The chosen entry's icon moves in the editors' margins.
+    g_WatchListHooks.callStackMarkerChanged = [] {
+        UiRedrawDebugBars();
+        EditRepaintAllMargins();
+    };
 
     if (g_VariableBar && g_VariableBar->Box())
         QObject::connect(g_VariableBar->Box(), &QComboBox::activated, g_VariableBar,

@@ -267,6 +267,8 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
     }
     if (execution & kExecIconPc)  // icon 370: the execution point, an arrow
         EditPaintExecutionArrow(p, icon);
+    if (EditIsCallStackLine(line.number, m_doc ? m_doc->projectIndex() : -1))  // icon 371
+        EditPaintCallStackArrow(p, icon);
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 

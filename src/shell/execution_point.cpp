@@ -1,5 +1,6 @@
 #include "shell/execution_point.h"
 
+#include "debugger/watch_lists.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
@@ -24,4 +25,14 @@ unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)
     if (flags & kStopFlagHardStop)
         icons |= kExecIconHardStop;
     return icons;
+}
+
+bool EditIsCallStackLine(int lineNumber, int projectIndex)
+{
+    if (!g_DebugSessionOpen.load() || g_TargetBusy.load())
+        return false;
+    const CallStackMarker marker = g_CallStackMarker;
+    if (marker.line == 0 || lineNumber <= 0 || static_cast<uint32_t>(lineNumber) != marker.line)
+        return false;
+    return projectIndex >= 0 && marker.file == projectIndex;
 }

@@ -17,3 +17,9 @@ constexpr uint32_t kStopFlagHardStop = 0x10000;
 // The icons of a document line with this number in a document with this project index, from the session flag,
 // the execution point and the run control's error flags. 0 when the line is not the execution point's.
 unsigned EditExecutionPointIcons(int lineNumber, int projectIndex);
+
+// Whether a document line carries the call-stack icon 371: the line of the call-stack entry the user chose in the
+// Variable bar (none while entry 0 or nothing is chosen), matched as the execution point is, by the line's number
+// and the document's project index. Like the execution point it belongs to a stopped target in a session: a run
+// or the session's end takes it away.
+bool EditIsCallStackLine(int lineNumber, int projectIndex);

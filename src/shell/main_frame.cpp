@@ -48,6 +48,7 @@
 #include "shell/debug_tool_commands.h"
 #include "shell/dock_bars.h"
 #include "shell/editor_cell.h"
+#include "shell/frame_minimised.h"
 #include "shell/program_launch.h"
 #include "shell/download_commands.h"
 #include "shell/run_commands.h"
@@ -104,6 +105,8 @@ CMainFrame::~CMainFrame()
         m_mdi->disconnect(this);
     for (QShortcut* s : m_shortcuts)
         s->disconnect(this);
+    // A frame torn down without its destruction steps leaves no answer about a window that is gone.
+    AppUninstallFrameMinimised();
 }
 
 bool CMainFrame::Create()
@@ -129,6 +132,7 @@ bool CMainFrame::Create()
 
     CreateStatusBar();
     AppInstallDebuggerFrame(*this);
+    AppInstallFrameMinimised(isMinimized());
     ReadFontMetrics();
     Parts().ClearAllBreakpoints();
     Parts().LoadSearchHistories(g_IdeIn2Path);
@@ -640,6 +644,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        AppSetFrameMinimised((windowState() & Qt::WindowMinimized) != 0);
+    QMainWindow::changeEvent(event);
+}
+
 void CMainFrame::DestroyWindow()
 {
     if (m_destroyed)
@@ -655,6 +666,7 @@ void CMainFrame::DestroyWindow()
     if (!g_CmdLineAssembleOnly)
         Parts().SaveProjectSetting();
     AppUninstallDebuggerFrame();
+    AppUninstallFrameMinimised();
     Parts().StopLcdAndSoundThreads();
     Parts().ShutdownBars();
     Parts().SaveSearchHistories(g_IdeIn2Path);

@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the minimised flag that the run thread reads.
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateStatusBar();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/build_debugger_hooks.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
 #include "platform/profile.h"
@@ -456,6 +457,37 @@ TEST_F(NewAndClose, CloseSavesTheListsAndForgetsTheProject)
     EXPECT_TRUE(g_Project.sourceFiles.empty());
     EXPECT_EQ(ui.barMode, 2);
     EXPECT_EQ(ui.noProjectMenuCalls, 1);
+}
+
+// What the close asks of the debugger, in order: the project's settings saved, the session ended, the watch names
+// emptied, then the settings without a project loaded (they may bring names of their own).
+std::vector<std::string> g_debuggerCalls;
+
+TEST_F(NewAndClose, CloseEmptiesTheWatchNamesBetweenTheSaveAndTheLoad)
+{
+    const BuildDebuggerHooks saved = g_BuildDebuggerHooks;
+    g_debuggerCalls.clear();
+    g_BuildDebuggerHooks = {};
+    g_BuildDebuggerHooks.endSessionAndInvalidateBuild = [] { g_debuggerCalls.push_back("end"); };
+    g_BuildDebuggerHooks.loadSaveDebugSettings = [](int load) {
+        g_debuggerCalls.push_back(load ? "load" : "save");
+        return true;
+    };
+    g_BuildDebuggerHooks.clearWatchLists = [] { g_debuggerCalls.push_back("clear"); };
+
+    const std::string project = Put("MAIN.PRJ", "[LINK]\nITEM_1=MAIN.ASM\n");
+    Put("MAIN.ASM");
+    ASSERT_EQ(PrjOpenProjectFile(project), 1);
+    ui.openDocuments.clear();
+    g_debuggerCalls.clear();
+    PrjCloseProject();
+    EXPECT_EQ(g_debuggerCalls, (std::vector<std::string>{"save", "end", "clear", "load"}));
+
+    // The start-up state has no watch names either.
+    g_debuggerCalls.clear();
+    PrjClearState();
+    EXPECT_EQ(g_debuggerCalls, std::vector<std::string>{"clear"});
+    g_BuildDebuggerHooks = saved;
 }
 
 TEST_F(NewAndClose, CloseAsksAboutOpenDocuments)

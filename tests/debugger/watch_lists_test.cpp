@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "builder/build_debugger_hooks.h"
 #include "debugger/built_program_fixture.h"
+#include "debugger/core_install.h"
 #include "debugger/watch_list_program.h"
 #include "debugger/debug_settings.h"
 #include "debugger/register_break_settings.h"
@@ -53,6 +55,18 @@ TEST_F(WatchListTest, SetWatchEntryAppendsOrReplacesWithoutTouchingTheRows)
     DbgClearWatchLists();
     EXPECT_TRUE(g_WatchNames[1].empty());
     EXPECT_TRUE(g_WatchAddresses[1].empty());
+}
+
+TEST_F(WatchListTest, TheProjectsCloseReachesTheClearThroughTheBuildsHookTable)
+{
+    CoreInstall();
+    for (int k = 0; k < kWatchPages; ++k)
+        DbgSetWatchEntry(static_cast<unsigned>(k) << 16 | 0xFFFF, "count", 0x23);
+    BuildDbgClearWatchLists();
+    for (int k = 0; k < kWatchPages; ++k) {
+        EXPECT_TRUE(g_WatchNames[k].empty()) << k;
+        EXPECT_TRUE(g_WatchAddresses[k].empty()) << k;
+    }
 }
 
 TEST_F(WatchListTest, EditingEntries)

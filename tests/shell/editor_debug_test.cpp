@@ -3,6 +3,7 @@
 // position, a file's line, a file's view) into the editor windows of the main frame, with a picture of the editor
 // stopped at a line.
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -15,10 +16,14 @@
 #include <memory>
 
 #include "asm/base/asm_globals.h"
+#include "chip/program_image.h"
+#include "debugger/watch_lists.h"
 #include "editor/edit_document.h"
+#include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
+#include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/execution_point.h"
 #include "shell/main_frame.h"
@@ -36,8 +41,9 @@ namespace {
 
 using k7test::AnyPixel;
 
-// The colours of our icons: the execution point's yellow arrow, the register-break square, the hard stop's cross.
+// The colours of our icons: the execution point's yellow arrow, the chosen call-stack entry's green one, the register-break square, the hard stop's cross.
 bool ArrowYellow(QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() < 40; }
+bool CallStackGreen(QColor c) { return c.red() < 40 && c.green() > 150 && c.blue() < 40; }
 bool RegisterBreakMauve(QColor c) { return c.red() > 170 && c.green() > 50 && c.green() < 110 && c.blue() > 170; }
 bool HardStopRed(QColor c) { return c.red() > 150 && c.green() < 40 && c.blue() < 40; }
 
@@ -48,7 +54,9 @@ std::int64_t FakeClock() { return g_fakeNow; }
 // guard and its clock, the pin program.
 class DebugStateScope {
 public:
-    DebugStateScope() : m_clock(g_TypingGuardClock), m_position(g_PcSourcePos), m_control(g_SimRunControl)
+    DebugStateScope()
+        : m_clock(g_TypingGuardClock), m_position(g_PcSourcePos), m_control(g_SimRunControl),
+          m_marker(g_CallStackMarker), m_stackTexts(g_CallStackTexts), m_stackAddresses(g_CallStackAddresses)
     {
         g_TypingGuardClock = FakeClock;
         g_TypingGuard.armed = 0;
@@ -62,6 +70,9 @@ public:
         g_TypingGuard.armed = 0;
         g_PcSourcePos = m_position;
         g_SimRunControl = m_control;
+        g_CallStackMarker = m_marker;
+        g_CallStackTexts = m_stackTexts;
+        g_CallStackAddresses = m_stackAddresses;
         g_TargetBusy = 0;
         g_DebugSessionOpen = 0;
         g_NoSourceJump = 0;
@@ -72,6 +83,9 @@ private:
     std::int64_t (*m_clock)();
     AddressSourceRecord m_position;
     SimRunControl m_control;
+    CallStackMarker m_marker;
+    std::vector<std::string> m_stackTexts;
+    std::vector<uint32_t> m_stackAddresses;
 };
 
 class EditorDebugView : public k7test::EditViewTest {
@@ -225,6 +239,39 @@ TEST(EditorExecutionPoint, TheIconsFollowTheSessionThePositionAndTheStopFlags)
         g_PcSourcePos = At(c.line, c.file);
         g_SimRunControl.stopReason = c.stopFlags;
         EXPECT_EQ(EditExecutionPointIcons(c.lineNumber, c.projectIndex), c.icons);
+    }
+}
+
+TEST(EditorCallStackLine, TheChosenEntrysLineInTheSessionOfAStoppedTarget)
+{
+    DebugStateScope state;
+    struct Case {
+        const char* what;
+        int session;
+        int busy;
+        int markerFile;
+        uint32_t markerLine;
+        int lineNumber;
+        int projectIndex;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"the chosen entry's line", 1, 0, 2, 40, 40, 2, true},
+        {"another line", 1, 0, 2, 40, 41, 2, false},
+        {"another file", 1, 0, 2, 40, 40, 1, false},
+        {"a document outside the project", 1, 0, 0, 40, 40, -1, false},
+        {"file 0", 1, 0, 0, 40, 40, 0, true},
+        {"entry 0 or nothing chosen", 1, 0, 2, 0, 0, 2, false},
+        {"a line made by edits", 1, 0, 0, 0, 0, 0, false},
+        {"no session", 0, 0, 2, 40, 40, 2, false},
+        {"a running target", 1, 1, 2, 40, 40, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_DebugSessionOpen = c.session;
+        g_TargetBusy = c.busy;
+        g_CallStackMarker = {c.markerFile, c.markerLine};
+        EXPECT_EQ(EditIsCallStackLine(c.lineNumber, c.projectIndex), c.marked);
     }
 }
 
@@ -400,6 +447,83 @@ TEST_F(EditorJumpsInMainFrame, TheEditorStoppedAtALineShowsTheExecutionPoint)
     EXPECT_TRUE(AnyPixel(image, margin, ArrowYellow));
     EXPECT_TRUE(app->MainFrame()->grab().save(
         QString::fromStdString(k7test::ShellPictureFolder() + "/editor_execution_point.png")));
+}
+
+// The user chooses a call-stack entry in the Variable bar's "Call:" box with the keys: the editor shows the entry's
+// line with the call-stack icon; entry 0 shows the PC's line and takes the icon away, and so does the next stop.
+TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStackIcon)
+{
+    CMEditView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Document(), nullptr);
+    view->Document()->SetProjectIndex(1);
+    ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+    // The code words behind the entries: the PC in RomSum's call line, the return address after the call of
+    // Segments.
+    constexpr uint32_t kPc = 0x40, kReturn = 0x41;
+    const AddressSourceRecord savedPc = *ImgGetSourceRecord(kPc), savedReturn = *ImgGetSourceRecord(kReturn);
+    ImgGetSourceRecord(kPc)->Set(1, 78);
+    ImgGetSourceRecord(kReturn)->Set(1, 219);
+    g_DebugSessionOpen = 1;
+    g_PcSourcePos = At(78, 1);
+    g_CallStackTexts = {"$ 000040", "$ 000041"};
+    g_CallStackAddresses = {kPc, kReturn};
+    g_CallStackMarker = {};
+
+    ASSERT_NE(g_VariableBar, nullptr);
+    QComboBox* box = g_VariableBar->Box();
+    ASSERT_NE(box, nullptr);
+    UiShowBar(kCmdViewVariables - 380, 1);
+    box->clear();
+    for (const std::string& entry : g_CallStackTexts)
+        box->addItem(QString::fromStdString(entry));
+    box->setCurrentIndex(0);
+    const auto marginOf = [&](int line) {
+        return QRect(0, view->CellRect(0, line).top(), view->MarginWidth(), view->LineHeight());
+    };
+    const auto picture = [&] {
+        QApplication::processEvents();
+        return view->viewport()->grab().toImage();
+    };
+
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(g_CallStackMarker.file, 1);
+    EXPECT_EQ(g_CallStackMarker.line, 219u);
+    ASSERT_EQ(ActiveView(), view);
+    EXPECT_EQ(CaretLine(), 218);
+    QImage image = picture();
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
+    EXPECT_TRUE(AnyPixel(image, marginOf(218), CallStackGreen));
+    EXPECT_FALSE(AnyPixel(image, marginOf(218), ArrowYellow));
+    EXPECT_TRUE(app->MainFrame()->grab().save(
+        QString::fromStdString(k7test::ShellPictureFolder() + "/editor_call_stack_entry.png")));
+
+    // Entry 0: the PC's line, with its own arrow and without the call-stack icon anywhere.
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(g_CallStackMarker.line, 0u);
+    EXPECT_EQ(CaretLine(), 77);
+    image = picture();
+    EXPECT_TRUE(AnyPixel(image, marginOf(77), ArrowYellow));
+    EXPECT_FALSE(AnyPixel(image, marginOf(77), CallStackGreen));
+    view->Model().SetCaretLine(218);  // the line in the middle of the view again
+    view->Refresh();
+    image = picture();
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
+    EXPECT_FALSE(AnyPixel(image, marginOf(218), CallStackGreen));
+
+    // Chosen again, then the target stops: the stop's rebuild of the call stack empties the marker.
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(CaretLine(), 218);
+    ASSERT_TRUE(AnyPixel(picture(), marginOf(218), CallStackGreen));
+    g_TargetPc = kPc;
+    DbgRefreshCallStackAndStatus();
+    EXPECT_EQ(g_CallStackMarker.line, 0u);
+    ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
+    EXPECT_FALSE(AnyPixel(picture(), marginOf(218), CallStackGreen));
+
+    g_TargetPc = 0;
+    *ImgGetSourceRecord(kPc) = savedPc;
+    *ImgGetSourceRecord(kReturn) = savedReturn;
 }
 
 }  // namespace

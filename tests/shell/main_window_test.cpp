@@ -42,6 +42,7 @@
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
+#include "sim/sim_pacing.h"
 #include "support/asm_fixture.h"
 #include "support/program_runner.h"
 
@@ -501,6 +502,41 @@ TEST_F(MainWindow, TheScriptedRunOfANameThatIsNotASource)
     ASSERT_EQ(answerer.seen.size(), 1u);
     EXPECT_EQ(answerer.seen[0].text, "The filename can't be accessed !!!");
     EXPECT_EQ(parts.scriptedRunStep, -1);
+}
+
+// The run thread asks whether the window is minimised (the pacing and the board's free run skip the PC
+// notification then; the E.V. board's free run gets the same answer through the link's table): the answer follows
+// the window's state, read on another thread, and goes with the frame.
+TEST_F(MainWindow, TheRunThreadSeesTheWindowMinimised)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(g_SimPacingHooks.mainWindowMinimised, nullptr);
+    const auto askFromRunThread = [] {
+        int answer = -1;
+        std::thread run([&answer] { answer = g_SimPacingHooks.mainWindowMinimised(); });
+        run.join();
+        return answer;
+    };
+    EXPECT_EQ(askFromRunThread(), 0);
+    Frame().showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(Frame().windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(askFromRunThread(), 1);
+    Frame().setWindowState(Qt::WindowMaximized);
+    QApplication::processEvents();
+    EXPECT_EQ(askFromRunThread(), 0);
+    Frame().setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+    QApplication::processEvents();
+    EXPECT_EQ(askFromRunThread(), 1);
+    Frame().showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(askFromRunThread(), 0);
+
+    // Minimised when the frame goes: nothing answers for the window any more.
+    Frame().showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(g_SimPacingHooks.mainWindowMinimised, nullptr);
 }
 
 TEST_F(MainWindow, PicturesOfTheWindow)
