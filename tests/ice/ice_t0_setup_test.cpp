@@ -439,10 +439,12 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     ChipAttributes::ENABLE_ISP_YZ = 1;
     g_IceEvChip = {};
     ConfiguredFamily17(0x04200800);
+    board.family17 = true;
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
     stopWithRomWrite();
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_CodeWords[0x10], 0x3C00);
+    EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
     EXPECT_EQ(g_IceRomWriteStop, 1);
     EXPECT_EQ(byteWrites(), (std::vector<int>{0x10, 0}));
 
@@ -453,6 +455,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     stopWithRomWrite();
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_CodeWords[0x10], 0xFFFF);
+    EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
     EXPECT_EQ(g_IceRomWriteStop, 0);
     EXPECT_EQ(byteWrites(), (std::vector<int>{0}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
