@@ -433,32 +433,39 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
         return written;
     };
 
-    // A chip whose description says "ENABLE_ISP_YZ": the stop writes the word into the image and hands the flag
-    // back before clearing it.
-    ChipAttributes::ENABLE_ISP = 1;
-    ChipAttributes::ENABLE_ISP_YZ = 1;
+    // One connection after another, each for the chip its description gives. A chip with "ENABLE_ISP_YZ": the stop
+    // writes the word into the image and the emulator and hands the flag back before clearing it; the next chip
+    // without it leaves both alone.
+    struct Case {
+        int isp;
+        int ispYz;
+        uint16_t imageWord;
+        int emulatorWrites;  // code-RAM writes (command 6) during the stop
+        int romWriteStop;
+        std::vector<int> byteWrites;
+    } const cases[] = {
+        {1, 1, 0x3C00, 1, 1, {0x10, 0}},
+        {0, 0, 0xFFFF, 0, 0, {0}},
+    };
     g_IceEvChip = {};
     ConfiguredFamily17(0x04200800);
     board.family17 = true;
-    ASSERT_EQ(IceT0Connect(), 1) << Shown();
-    stopWithRomWrite();
-    EXPECT_EQ(IceT0CheckStop(), 1);
-    EXPECT_EQ(g_CodeWords[0x10], 0x3C00);
-    EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
-    EXPECT_EQ(g_IceRomWriteStop, 1);
-    EXPECT_EQ(byteWrites(), (std::vector<int>{0x10, 0}));
-
-    // The next connection is for a chip without it: the same stop leaves the image alone.
-    ChipAttributes::ENABLE_ISP = 0;
-    ChipAttributes::ENABLE_ISP_YZ = 0;
-    ASSERT_EQ(IceT0Connect(), 1) << Shown();
-    stopWithRomWrite();
-    EXPECT_EQ(IceT0CheckStop(), 1);
-    EXPECT_EQ(g_CodeWords[0x10], 0xFFFF);
-    EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
-    EXPECT_EQ(g_IceRomWriteStop, 0);
-    EXPECT_EQ(byteWrites(), (std::vector<int>{0}));
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "isp " << c.isp << " yz " << c.ispYz);
+        ChipAttributes::ENABLE_ISP = c.isp;
+        ChipAttributes::ENABLE_ISP_YZ = c.ispYz;
+        ASSERT_EQ(IceT0Connect(), 1) << Shown();
+        stopWithRomWrite();
+        EXPECT_EQ(IceT0CheckStop(), 1);
+        EXPECT_EQ(g_CodeWords[0x10], c.imageWord);
+        EXPECT_EQ(std::count_if(board.commands.begin(), board.commands.end(),
+                                [](const Command& w) { return w.command == 6; }),
+                  c.emulatorWrites);
+        EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
+        EXPECT_EQ(g_IceRomWriteStop, c.romWriteStop);
+        EXPECT_EQ(byteWrites(), c.byteWrites);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    }
 
     ChipAttributes::ENABLE_ISP = savedIsp;
     ChipAttributes::ENABLE_ISP_YZ = savedIspYz;
