@@ -141,6 +141,7 @@ int IdentifyFamily17()
 
 int IceEvIdentifyBoard()
 {
+    IceEvTakeChipTraits();
     if (g_IceFamily == kIceFamily17)
         return IdentifyFamily17();
 

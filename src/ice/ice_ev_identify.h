@@ -34,6 +34,9 @@ struct IceEvChipTraits {
     int stkpBit2Stuck = 0;
 };
 extern IceEvChipTraits g_IceEvChip;
+// Takes the traits that the selected chip's description gives (target ROM writes and their mailbox) into
+// g_IceEvChip; the identification calls it first.
+void IceEvTakeChipTraits();
 
 // The build start's note: the build is for an older board while the stored board value is 0.
 void IceEvNoteBuildStart();

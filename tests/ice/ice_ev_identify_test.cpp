@@ -405,3 +405,46 @@ TEST_F(IceEvTest, TheEvChipMustHandBackWhatItLoaded)
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"The E.V. Chip run fail !!!", 0x20}}));
     EXPECT_EQ(g_EndedSessions, 1);
 }
+
+TEST_F(IceEvTest, IdentificationTakesTheRomWriteTraitsFromTheSelectedChip)
+{
+    const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
+    const int32_t savedIspYz = ChipAttributes::ENABLE_ISP_YZ;
+    // The description's COMMAND words as the chip model holds them -> the traits the board layer then reads.
+    // "ENABLE_ISP_YZ" always comes with "ENABLE_ISP" set; the last row is a chip model where only it is set.
+    struct Case {
+        int isp;
+        int ispYz;
+        int romWrites;
+        int altMailbox;
+    } const cases[] = {
+        {0, 0, 0, 0},
+        {1, 0, 1, 0},
+        {1, 1, 1, 1},
+        {0, 1, 0, 1},
+    };
+    for (int family : {1, 17}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "family " << family << " isp " << c.isp << " yz " << c.ispYz);
+            g_IceFamily = family;
+            ChipAttributes::ENABLE_ISP = c.isp;
+            ChipAttributes::ENABLE_ISP_YZ = c.ispYz;
+            // What a previous chip left behind: the opposite of what this one asks for.
+            g_IceEvChip.romWrites = !c.romWrites;
+            g_IceEvChip.altRomMailbox = !c.altMailbox;
+            // Traits that no description key carries stay as they are.
+            g_IceEvChip.keep198 = 1;
+            g_IceEvChip.stkpBit2Stuck = 1;
+            g_BuildOk = 0;
+            board.boardBytes.clear();
+            ASSERT_EQ(IceEvIdentifyBoard(), 1);
+            EXPECT_EQ(g_IceEvChip.romWrites, c.romWrites);
+            EXPECT_EQ(g_IceEvChip.altRomMailbox, c.altMailbox);
+            EXPECT_EQ(g_IceEvChip.keep198, 1);
+            EXPECT_EQ(g_IceEvChip.iceMode, 1);
+            EXPECT_EQ(g_IceEvChip.stkpBit2Stuck, 1);
+        }
+    }
+    ChipAttributes::ENABLE_ISP = savedIsp;
+    ChipAttributes::ENABLE_ISP_YZ = savedIspYz;
+}

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "chip/chip_record.h"
+#include "chip/program_image.h"
 #include "ice/ice_ev_identify.h"
+#include "ice/ice_ev_rom_writes.h"
 #include "ice/ice_t0_identify.h"
 #include "ice/ice_t0_setup.h"
 #include "ice_board_fixture.h"
@@ -396,3 +398,78 @@ TEST_F(IceSetupTest, OpenPortFallsBackToStrapsAndJtag)
 }
 
 }  // namespace
+
+TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
+{
+    ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
+    const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
+    const int32_t savedIspYz = ChipAttributes::ENABLE_ISP_YZ;
+    const uint32_t savedRom = g_ChipRecord.romSize;
+    const IceEvChipTraits savedTraits = g_IceEvChip;
+    g_ChipName = "QL3K7001";
+    g_ChipRecord.romSize = 0x1000;
+    PutFile("ql3_cvsa_ice.INI", "");
+    // The ROM-write stop as the target leaves it: flag bit 4, a 'Z' mailbox with its address bytes at 131/129
+    // asking for one word (RAM 0x40-0x41) at 0x010.
+    auto stopWithRomWrite = [this] {
+        board.boardWords[0x8005] = 0x10;
+        board.boardWords[0x8004] = 0;
+        board.boardWords[186] = 'Z';
+        board.boardWords[131] = 0x10;
+        board.boardWords[132] = 0x00;
+        board.boardWords[129] = 0x00;
+        board.boardWords[128] = 0x40;
+        board.boardWords[0x40] = 0x00;
+        board.boardWords[0x41] = 0x3C;
+        g_CodeWords[0x10] = 0xFFFF;
+        board.commands.clear();
+    };
+    // The bytes the stop analysis writes to the board (command 1), in order.
+    auto byteWrites = [this] {
+        std::vector<int> written;
+        for (const Command& c : board.commands)
+            if (c.command == 1 && c.op1 == 0)
+                written.push_back(c.op2);
+        return written;
+    };
+
+    // One connection after another, each for the chip its description gives. A chip with "ENABLE_ISP_YZ": the stop
+    // writes the word into the image and the emulator and hands the flag back before clearing it; the next chip
+    // without it leaves both alone.
+    struct Case {
+        int isp;
+        int ispYz;
+        uint16_t imageWord;
+        int emulatorWrites;  // code-RAM writes (command 6) during the stop
+        int romWriteStop;
+        std::vector<int> byteWrites;
+    } const cases[] = {
+        {1, 1, 0x3C00, 1, 1, {0x10, 0}},
+        {0, 0, 0xFFFF, 0, 0, {0}},
+    };
+    g_IceEvChip = {};
+    ConfiguredFamily17(0x04200800);
+    board.family17 = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "isp " << c.isp << " yz " << c.ispYz);
+        ChipAttributes::ENABLE_ISP = c.isp;
+        ChipAttributes::ENABLE_ISP_YZ = c.ispYz;
+        ASSERT_EQ(IceT0Connect(), 1) << Shown();
+        stopWithRomWrite();
+        EXPECT_EQ(IceT0CheckStop(), 1);
+        EXPECT_EQ(g_CodeWords[0x10], c.imageWord);
+        EXPECT_EQ(std::count_if(board.commands.begin(), board.commands.end(),
+                                [](const Command& w) { return w.command == 6; }),
+                  c.emulatorWrites);
+        EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
+        EXPECT_EQ(g_IceRomWriteStop, c.romWriteStop);
+        EXPECT_EQ(byteWrites(), c.byteWrites);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    }
+
+    ChipAttributes::ENABLE_ISP = savedIsp;
+    ChipAttributes::ENABLE_ISP_YZ = savedIspYz;
+    g_ChipRecord.romSize = savedRom;
+    g_IceEvChip = savedTraits;
+    g_IceRomWriteStop = 0;
+}
