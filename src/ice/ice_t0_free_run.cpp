@@ -73,12 +73,8 @@ void ReadPcAndCycles()
     if (g_IceHostHooks.setCycles)
         g_IceHostHooks.setCycles(cycles, cycles - g_IceLastCycles);
     g_IceLastCycles = cycles;
-    if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine()) {
-        SetPc(pc);
-        const bool minimised = g_IceHostHooks.mainWindowMinimised && g_IceHostHooks.mainWindowMinimised();
-        if (!minimised && g_IceHostHooks.showPcLine)
-            g_IceHostHooks.showPcLine();
-    }
+    if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine())
+        FollowPc(pc);
     RunWindowState(kRunWindowStateCycles);
 }
 

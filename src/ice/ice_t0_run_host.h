@@ -61,6 +61,15 @@ inline bool PcOnLine(int file, int line)
     return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
 }
 
+// The PC a free run found at a new source line: the target's PC, and the main window follows it unless minimised.
+inline void FollowPc(int pc)
+{
+    SetPc(pc);
+    const bool minimised = g_IceHostHooks.mainWindowMinimised && g_IceHostHooks.mainWindowMinimised();
+    if (!minimised && g_IceHostHooks.showPcLine)
+        g_IceHostHooks.showPcLine();
+}
+
 // A run command's frame: the simulator's run begin, the PC before it, the body, the run end whatever way the body
 // ended, and the stop latched. The body's result.
 template <class Body>

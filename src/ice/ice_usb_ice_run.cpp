@@ -152,7 +152,6 @@ void RunEnd()
 }
 
 bool SameRecord(int pc, const AddressSourceRecord& start) { return Record(pc).Equals(start); }
-bool IsCodeLineAt(int pc) { return Record(pc).IsCodeLine(); }
 
 // Brings the emulator's PC and the target's together before a step; false ends the command.
 bool Synchronise(bool* skip)
@@ -352,12 +351,9 @@ int IceUsbRun()
             RunWindowState(state >= 0 && (state & 4) ? kRunWindowStateHalt : kRunWindowStateRun);
             if (++ticks % 4 == 0) {
                 const int pc = IceUsbReadPc();
-                if (pc >= 0 && pc != lastPc && IsCodeLineAt(pc)) {
+                if (pc >= 0 && pc != lastPc && Record(pc).IsCodeLine()) {
                     lastPc = pc;
-                    SetPc(pc);
-                    const bool minimised = g_IceHostHooks.mainWindowMinimised && g_IceHostHooks.mainWindowMinimised();
-                    if (!minimised && g_IceHostHooks.showPcLine)
-                        g_IceHostHooks.showPcLine();
+                    FollowPc(pc);
                 }
             }
         }
@@ -563,7 +559,7 @@ int IceUsbStepOut()
                 } else if (!(ok = IceUsbStepStatement())) {
                     break;
                 }
-            } while (!g_StopRequest && Pc() < kNoAddress && IsCodeLineAt(Pc()));
+            } while (!g_StopRequest && Pc() < kNoAddress && Record(Pc()).IsCodeLine());
             return ok;
         },
         true);
