@@ -7,6 +7,7 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_ppdev.h"
 #include "ice/ice_progress.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_identify.h"
 #include "platform/ide_settings.h"
 #include "platform/instance_registry.h"
