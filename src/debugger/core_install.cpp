@@ -98,6 +98,8 @@ void CoreInstall()
     // latches its stop (the trace pointer and the cycle counter) before the debugger is told of the stop.
     g_IceHostHooks.runBegin = SimRunBegin;
     g_IceHostHooks.latchStopState = DbgLatchIceStopState;
+    // A stop that asks for a reset clears the ready flag, so that the next run command resets the target first.
+    g_IceHostHooks.setTargetReady = [](int ready) { g_TargetReady = ready; };
     g_IceHostHooks.resetTraceReadPosition = [] { DbgSetIceTracePointer(0); };
     // The register breakpoint: checked at every stop of a run, and sent again to a board that supports it.
     g_IceHostHooks.checkRegisterBreak = DbgCheckRegisterBreak;

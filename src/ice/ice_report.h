@@ -20,6 +20,8 @@ struct IceHostHooks {
     int (*lcdVisible)() = nullptr;                // 1 while the LCD display window is shown
     int (*accumulator)() = nullptr;               // the A value to give the target before it runs again
     void (*waitCursor)(int on) = nullptr;         // the wait cursor shown (1) or taken away (0)
+    // The debugger's target-ready flag: 0 makes the next Step or Go reset the target first.
+    void (*setTargetReady)(int ready) = nullptr;
 
     // What a run of the target on the board uses of the debugger and the simulator.
     void (*runBegin)() = nullptr;                 // every run command's frame (the simulator's SimRunBegin)

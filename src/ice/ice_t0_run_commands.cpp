@@ -129,13 +129,7 @@ int RunCommand(Body body)
 {
     if (IceT0PrepareRun())
         return 1;
-    if (g_IceHostHooks.runBegin)
-        g_IceHostHooks.runBegin();
-    SetPreviousPc();
-    const int result = body();
-    if (g_IceHostHooks.runEnd)
-        g_IceHostHooks.runEnd();
-    return Latch(result);
+    return FramedRun(body);
 }
 
 int GoBody()
@@ -147,10 +141,7 @@ int GoBody()
 // Run to Cursor after the preamble: off the cursor line first, then a temporary breakpoint over it and Go.
 int RunToCursorBody(int file, int line)
 {
-    auto onCursorLine = [&] {
-        const AddressSourceRecord r = Record(Pc());
-        return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
-    };
+    auto onCursorLine = [&] { return PcOnLine(file, line); };
     if (onCursorLine()) {
         if (!StepIntoBody() || BreakByte(Pc()) > kCodeBreakByte)
             return 0;

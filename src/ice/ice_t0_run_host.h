@@ -61,5 +61,27 @@ inline uint16_t ImageWord(int address)
 {
     return g_CodeWords && address >= 0 && address < kNoAddress ? g_CodeWords[address] : 0;
 }
+// Whether the PC is at an address of the source line.
+inline bool PcOnLine(int file, int line)
+{
+    const AddressSourceRecord r = Record(Pc());
+    return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
+}
+
+// A run command's frame: the simulator's run begin, the PC before it, the body, the run end whatever way the body
+// ended, and the stop latched. The body's result.
+template <class Body>
+int FramedRun(Body body)
+{
+    if (g_IceHostHooks.runBegin)
+        g_IceHostHooks.runBegin();
+    SetPreviousPc();
+    const int result = body();
+    if (g_IceHostHooks.runEnd)
+        g_IceHostHooks.runEnd();
+    if (g_IceHostHooks.latchStopState)
+        g_IceHostHooks.latchStopState();
+    return result;
+}
 
 }  // namespace ice_run

@@ -80,6 +80,13 @@ int StopHandshake(unsigned wait)
     return static_cast<int>(IceT0Transact(kIceCtlOp3, kIceNoOperand, wait));
 }
 
+// The session's target must be reset before it runs again (the next Step or Go resets it first).
+void TargetNeedsReset()
+{
+    if (g_IceHostHooks.setTargetReady)
+        g_IceHostHooks.setTargetReady(0);
+}
+
 int CheckStopFamily17()
 {
     if (!StopHandshake(kIceTxWaitClear | 1)) {
@@ -99,6 +106,7 @@ int CheckStopFamily17()
     int collected = 0;
     if (flags & 1) {
         AppMessageBox("Stack overflow/underflow, unmatch call/return pair.", kMbIconInformation);
+        TargetNeedsReset();
         resetRequested = true;
     }
     if ((flags & 2) && Reg(kRegFlagsOut) != 2) {
@@ -109,6 +117,7 @@ int CheckStopFamily17()
     }
     if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
         AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
+        TargetNeedsReset();
         resetRequested = true;
     }
     if ((flags & 0x10) && g_IceEvChip.romWrites) {

@@ -128,6 +128,14 @@ int IceT1Spool(uint16_t word)
     return 1;
 }
 
+bool IceT1SpoolAll(std::initializer_list<uint16_t> words)
+{
+    for (uint16_t word : words)
+        if (!IceT1Spool(word))
+            return false;
+    return true;
+}
+
 int IceT1WaitSpoolDone()
 {
     return IceT1WaitStatus(0x40, 0) && IceT1WaitStatus(0xC0, 0) ? 1 : 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 // Status reads of one wait.
 inline constexpr int kIceT1WaitReads = 65535;
@@ -61,6 +62,8 @@ void IceT1WriteCodeWord(uint32_t address, uint16_t word);
 void IceT1WriteInstr(uint16_t word);
 // Feeds one instruction to the halted chip and lets it fetch it; 0 after a reported time-out.
 int IceT1Spool(uint16_t word);
+// Spools the words in order: false at the first that fails.
+bool IceT1SpoolAll(std::initializer_list<uint16_t> words);
 // Waits until the chip has finished the spooled instruction: 1 when it did within the read counts.
 int IceT1WaitSpoolDone();
 // The byte on the status lines: data 0 gives its low half in bits 4-7, data 1 its high half.

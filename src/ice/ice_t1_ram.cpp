@@ -7,18 +7,11 @@
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_run_host.h"
 #include "ice/ice_t1_download.h"
+#include "ice/ice_t1_connect.h"
 #include "ice/ice_t1_port.h"
+#include "ice/ice_t1_run.h"
 
 namespace {
-
-// Spools the words in order; false at the first that fails.
-bool SpoolAll(std::initializer_list<uint16_t> words)
-{
-    for (uint16_t word : words)
-        if (!IceT1Spool(word))
-            return false;
-    return true;
-}
 
 // The bank of a banked address selected first when another one is.
 bool SelectBankOf(int address)
@@ -35,7 +28,7 @@ bool SelectBankOf(int address)
 // A register written through A and read back into its cache (the bank or the flag register).
 int WriteCachedRegister(uint16_t setWord, uint16_t loadWord, int& cache)
 {
-    if (!SpoolAll({setWord, loadWord, kT1StorePcl}) || !IceT1WaitSpoolDone())
+    if (!IceT1SpoolAll({setWord, loadWord, kT1StorePcl}) || !IceT1WaitSpoolDone())
         return 0;
     cache = IceT1ReadResult();
     return 1;
@@ -97,6 +90,12 @@ int IceT1WriteRam(int address, int value)
 void IceInstallType1Row()
 {
     IceDispatchRow& row = g_IceDispatch.t1;
+    row.initialise = IceT1Connect;
+    row.stepInto = [] { IceT1StepIntoCommand(); };
+    row.stepOver = [] { IceT1StepOverCommand(); };
+    row.stepOut = [] { IceT1StepOutCommand(); };
+    row.go = [] { IceT1GoCommand(); };
+    row.runToCursor = [] { IceT1RunToCursorCommand(); };
     row.downloadCodeImage = IceT1DownloadImage;
     row.readRamByte = IceT1ReadRam;
     row.writeRamByte = IceT1WriteRam;

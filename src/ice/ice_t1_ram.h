@@ -8,7 +8,6 @@
 int IceT1ReadRam(int address);
 // Writes a byte: 1, or 0 when a spool or wait failed.
 int IceT1WriteRam(int address, int value);
-// Fills the type-1 row of the emulator dispatch (target memory, code words, the image download) and the connect's
-// type-1 detection. The connection and the run commands are not built yet: the row has no `initialise`, so a
-// type-1 emulator that the search finds does not connect.
+// Fills the type-1 row of the emulator dispatch (the connection, target memory, code words, the image download and
+// the run commands) and the connect's type-1 detection.
 void IceInstallType1Row();

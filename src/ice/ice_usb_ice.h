@@ -51,6 +51,9 @@ struct IceUsbChip {
     bool isQlfcta56 = false;  // the one chip with its own two-transfer download
 };
 extern IceUsbChip g_IceUsbChip;
+// Fills g_IceUsbChip from the selected chip (PC-high and bank masks, target ROM writes, the one chip by name); the
+// other fields keep what they hold. The connect calls it.
+void IceUsbTakeChipAttributes();
 
 // ---- opening ------------------------------------------------------------------------------------------------
 // g_IceDetectedType -1; opens the USB emulator; found: type 4, g_IceUsbLoaded and g_IceLinkAlive set. 1 when found.

@@ -1,4 +1,5 @@
 // The USB emulator's entries in the connect and in its row of the emulator dispatch.
+#include "ice/ice_break_board.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_usb_ice.h"
@@ -24,4 +25,8 @@ void IceInstallUsbIce()
     row.writeCodeWord = IceUsbWriteCodeWord;
     row.downloadFile = [](int) { return 1; };
     row.clearHardwareSlots = IceUsbClearSlotTable;
+    // Family 18 keeps its breakpoint slots in the emulator: the breakpoint layer programs and empties them here.
+    // The emulator breaks at a range's start only, so the end stays with the layer.
+    g_IceUsbBreakHooks.setRange = [](int slot, int start, int, int enable) { IceUsbSetHwBreak(slot, start, enable); };
+    g_IceUsbBreakHooks.reset = IceUsbResetBreaks;
 }

@@ -180,6 +180,7 @@ int IceUsbHandshake()
 int IceUsbInitialize()
 {
     g_IceAttached = 0;
+    IceUsbTakeChipAttributes();
     if (!IceUsbConfigure())
         return 0;
     const int family = g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount ? g_IceFamily : 0;

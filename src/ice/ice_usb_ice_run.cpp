@@ -19,7 +19,6 @@
 #include "platform/run_state.h"
 
 int g_IceUsbResetRequest = 0;
-int g_IceUsbTargetReady = 1;
 int g_IceUsbStopFlags = 0;
 int g_IceUsbUnreachable = 0;
 
@@ -37,6 +36,20 @@ constexpr int kRegBank = 135;
 constexpr int kRegStack = 239;
 constexpr int kStopFlags = 0x8005;
 constexpr int kStopAck = 0x8004;
+
+// The session's own ready flag: a stop that asks for a reset clears it, so the next run command resets first.
+void SetTargetReady(int ready)
+{
+    if (g_IceHostHooks.setTargetReady)
+        g_IceHostHooks.setTargetReady(ready);
+}
+
+// The stop analysis asks for a reset: this stop ends the run, and the session resets before the next one.
+void RequestReset()
+{
+    SetTargetReady(0);
+    g_IceUsbResetRequest = 1;
+}
 
 int g_RunStopMark = 0;       // the run loop stopped on a 0x2840 chip: find the slot that holds the PC
 int g_StepOverMark = 0;      // the same after a Step Over
@@ -237,11 +250,10 @@ int IceUsbCheckStop()
             "Stack Message", kMbYesNo | kMbIconQuestion);
         if (answer == kIdYes) {
             g_StopRequest = 0;
-            g_IceUsbTargetReady = 1;
+            SetTargetReady(1);
         } else {
-            g_IceUsbTargetReady = 0;
             g_StopRequest = 1;
-            g_IceUsbResetRequest = 1;
+            RequestReset();
         }
         collected |= 1;
         remaining &= ~1;
@@ -259,8 +271,7 @@ int IceUsbCheckStop()
         ReadBackRom();
     if ((flags & 4) && g_IceUsbChip.stkpBit2) {
         AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
-        g_IceUsbTargetReady = 0;
-        g_IceUsbResetRequest = 1;
+        RequestReset();
         collected |= 4;
     }
     if ((flags & 0x10) && g_IceUsbChip.targetRomWrites) {

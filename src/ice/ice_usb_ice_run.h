@@ -4,10 +4,10 @@
 // run thread and return 1 when the run may go on or reached its end, 0 when it stopped at a breakpoint or failed.
 #pragma once
 
-// The stop analysis asked for a reset of the target (the stack question answered No, the STKP message).
+// The last stop analysis asked for a reset of the target (the stack question answered No, the STKP message): that
+// stop ends the run command, and the session's ready flag (through g_IceHostHooks.setTargetReady) is cleared so
+// that the next run command resets the target first.
 extern int g_IceUsbResetRequest;
-// The target may go on running after a stop that asked a question (the stack question answered Yes).
-extern int g_IceUsbTargetReady;
 // The collected stop flags of the last stop analysis (bit 0 stack, bit 1 watchdog, bit 2 STKP).
 extern int g_IceUsbStopFlags;
 // The emulator could not be reached during the last step (reopen or power check failed).

@@ -1,11 +1,13 @@
 // The emulator link's reach upwards, as the start-up wiring fills it: its failure reporter ends the debug session,
-// its build check marks the build as not done, and it reads and writes the target's A and PC.
+// its build check marks the build as not done, it reads and writes the target's A and PC, and a stop that asks for a
+// reset clears the session's ready flag.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "builder/build_globals.h"
 #include "debugger/core_install.h"
+#include "debugger/target_session.h"
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_report.h"
 #include "platform/message_box.h"
@@ -45,6 +47,13 @@ TEST(IceHostHooksTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
     EXPECT_EQ(g_TargetPc, 0x123u);
     EXPECT_EQ(g_IceHostHooks.targetPc(), 0x123);
     EXPECT_EQ(texts.size(), 2u);
+
+    // A stop that asks for a reset clears the session's ready flag: the next Step or Go resets first.
+    g_TargetReady = 1;
+    g_IceHostHooks.setTargetReady(0);
+    EXPECT_EQ(g_TargetReady.load(), 0);
+    g_IceHostHooks.setTargetReady(1);
+    EXPECT_EQ(g_TargetReady.load(), 1);
 
     g_StopRequest = 0;
     g_IceOldBoardBuild = 0;

@@ -3,16 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
+#include "ice/ice_t0_command.h"
 #include "ice/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 
 namespace {
+
+constexpr uint32_t kImageWords = 0x40;
+
+// The code RAM of an older board as the link reads it back: a block read from word 0 (the address register one
+// below it, then data 5), four strobed nibbles a word, ended by the clock pulses. Over the port driver the writes
+// before it are sent first, so this is what the board holds once the link speaks to it again.
+std::vector<uint16_t> ReadCodeRamThroughTheLink(uint32_t words)
+{
+    IceT0SetAddress32(0);
+    IceT0Data(5);
+    std::vector<uint16_t> read;
+    for (uint32_t i = 0; i < words; ++i)
+        read.push_back(static_cast<uint16_t>(IceT0ReadWordStrobed()));
+    IceT0PulseClock();
+    return read;
+}
 
 class IceResetTest : public DbgCoreFixture {
 protected:
@@ -24,15 +42,30 @@ protected:
         savedRom_ = g_ChipRecord.romSize;
         savedUsed_ = g_UsedSize;
         g_ChipRecord.romSize = 0x1000;
-        g_UsedSize = 0x40;
-        for (uint32_t a = 0; a < 0x40; ++a)
-            g_CodeWords[a] = static_cast<uint16_t>(0x2000 + a);
+        g_UsedSize = kImageWords;
+        FillImage(0x2000);
     }
     void TearDown() override
     {
         g_ChipRecord.romSize = savedRom_;
         g_UsedSize = savedUsed_;
         DbgCoreFixture::TearDown();
+    }
+    // The program: word a is first + a.
+    static void FillImage(uint16_t first)
+    {
+        for (uint32_t a = 0; a < kImageWords; ++a)
+            g_CodeWords[a] = static_cast<uint16_t>(first + a);
+    }
+    // Every word of the program is in the code RAM, both as the link reads it back and as the board holds it.
+    void ExpectProgramInCodeRam(uint16_t first)
+    {
+        const std::vector<uint16_t> read = ReadCodeRamThroughTheLink(kImageWords);
+        ASSERT_EQ(read.size(), kImageWords);
+        for (uint32_t a = 0; a < kImageWords; ++a) {
+            EXPECT_EQ(read[a], first + a) << a;
+            EXPECT_EQ(attached.board.CodeWord(a), first + a) << a;
+        }
     }
     IceAttachedBoard attached;
 
@@ -55,6 +88,21 @@ TEST_F(IceResetTest, TheSessionOpensOnTheBoard)
     const auto setupEnd = std::find(sent.begin(), sent.end(), IceEvBoardModel::Command{17, 0, 0, 0});
     ASSERT_NE(setupEnd, sent.end());
     EXPECT_NE(std::find(setupEnd, sent.end(), IceEvBoardModel::Command{9, 2, 2, 2}), sent.end());
+    // The first words too, where the buffer RAM's test of the same download left its own bytes (0x55 at byte 0,
+    // then 0x0A, 0xF5, 0xA0, 0x5F from each address line on).
+    ExpectProgramInCodeRam(0x2000);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IceResetTest, ADownloadOnTheOpenSessionReplacesEveryWord)
+{
+    DbgResetTarget();
+    ASSERT_EQ(g_IceAttached, 1);
+    // Its RAM test writes over words the first download put there; the new program must take every place.
+    FillImage(0x3100);
+    ASSERT_EQ(IceDownloadCodeImage(), 1);
+    ExpectProgramInCodeRam(0x3100);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/ice_report.h"
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_t0_ram.h"
@@ -302,17 +303,21 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         std::vector<ShownBox> boxes;
         int handedBack;  // the last write of 0x8004
         int pc;
+        int ready;       // the session's target still counts as reset (0: the next run resets it first)
     } const cases[] = {
-        {0x00, 0, 0, kIdYes, 1, {}, 0, 0x0345},
-        {0x01, 0, 0, kIdYes, 0, {{kStack, kMbIconInformation}}, 0, 0x0344},
-        {0x02, 0, 0, kIdYes, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 2, 0x0345},
-        {0x02, 0, 0, kIdNo, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 0, 0x0345},
-        {0x02, 2, 0, kIdYes, 1, {}, 0, 0x0345},
-        {0x04, 0, 1, kIdYes, 0, {{kStkp, kMbIconInformation}}, 0, 0x0344},
-        {0x04, 0, 0, kIdYes, 1, {}, 0, 0x0345},
-        {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344},
+        {0x00, 0, 0, kIdYes, 1, {}, 0, 0x0345, 1},
+        {0x01, 0, 0, kIdYes, 0, {{kStack, kMbIconInformation}}, 0, 0x0344, 0},
+        {0x02, 0, 0, kIdYes, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 2, 0x0345, 1},
+        {0x02, 0, 0, kIdNo, 1, {{kWatchdog, kMbYesNo | kMbIconQuestion}}, 0, 0x0345, 1},
+        {0x02, 2, 0, kIdYes, 1, {}, 0, 0x0345, 1},
+        {0x04, 0, 1, kIdYes, 0, {{kStkp, kMbIconInformation}}, 0, 0x0344, 0},
+        {0x04, 0, 0, kIdYes, 1, {}, 0, 0x0345, 1},
+        {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344, 0},
     };
     static int answer = kIdYes;
+    static int ready = 1;
+    const IceHostHooks savedHooks = g_IceHostHooks;
+    g_IceHostHooks.setTargetReady = [](int value) { ready = value; };
     const IceEvChipTraits savedChip = g_IceEvChip;
     const MessageBoxHandler fixtureHandler =
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
@@ -328,10 +333,12 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         g_IceEvChip.stkpBit2Stuck = c.stkpAttribute;
         answer = c.answer;
         boxes.clear();
+        ready = 1;
         EXPECT_EQ(IceT0CheckStop(), c.result);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(board.boardBytes[0x8004], c.handedBack);
         EXPECT_EQ(g_Pc, c.pc);
+        EXPECT_EQ(ready, c.ready);
     }
     // Only the chip's PC-high bits count.
     g_RomAddrHighMask = 0x0F;
@@ -341,6 +348,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
     EXPECT_EQ(g_Pc, 0x0345);
     SetMessageBoxHandler(fixtureHandler);
     g_IceEvChip = savedChip;
+    g_IceHostHooks = savedHooks;
 }
 
 TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)

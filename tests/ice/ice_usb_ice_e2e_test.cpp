@@ -1,8 +1,12 @@
 // The USB emulator end to end through the dispatch: the connect finds it on the fake bus, configures it, downloads
 // the image (family 18 downloads before its handshake) and analyses its first stop; then a Step Into and a Go that
-// stops at a hardware slot.
+// stops at a hardware slot. Breakpoints armed through the breakpoint layer reach the emulator's slots, and every
+// connect takes the selected chip's attributes.
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "chip/register_model.h"
+#include "ice/ice_break_board.h"
+#include "ice/ice_break_slots.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
@@ -29,6 +33,7 @@ protected:
         bus.Plug(&ice);
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
+        savedBreakHooks_ = g_IceUsbBreakHooks;
         savedFamily_ = g_IceFamily;
         IceInstallUsbIce();
         g_IceUsbEvChipId = 0;
@@ -53,6 +58,7 @@ protected:
         IceUsbLinkClose();
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
+        g_IceUsbBreakHooks = savedBreakHooks_;
         g_IceFamily = savedFamily_;
         g_IcePreferUsb = 0;
         g_IceT0Family17 = 0;
@@ -70,6 +76,7 @@ protected:
 private:
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedHooks_;
+    IceUsbBreakHooks savedBreakHooks_;
     int savedFamily_ = 0;
 };
 
@@ -107,6 +114,119 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     EXPECT_EQ(ice.runs, runs + 1);
     EXPECT_EQ(g_Latches, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// The first seven bytes of a report: the report id and one slot command.
+std::vector<uint8_t> SlotCommand(const std::vector<uint8_t>& report)
+{
+    return std::vector<uint8_t>(report.begin(), report.begin() + 7);
+}
+
+TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
+{
+    ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    ASSERT_EQ(g_IceFamily, 18);
+    const int savedSw = g_IceSwBreaksAllowed;
+    g_IceSwBreaksAllowed = 0;
+    g_IceBreakPools = IceBreakPools{};
+    // A line far up the ROM, one address long.
+    constexpr uint32_t kFar = 0x1234;
+    g_SourceRecords[kFar].Clear();
+    g_SourceRecords[kFar].file = 1;
+    g_SourceRecords[kFar].line = 900;
+    g_SourceRecords[kFar].state = 3;
+    ice.reports.clear();
+
+    // Two lines armed: range slots 1 and 2, each programmed into the emulator slot of the same number.
+    int slot = 0;
+    ASSERT_EQ(IceArmHwLineBreak(1, 10 + 0x20, &slot), 1);
+    EXPECT_EQ(slot, 1);
+    ASSERT_EQ(IceArmHwLineBreak(1, 900, &slot), 1);
+    EXPECT_EQ(slot, 2);
+    ASSERT_EQ(ice.reports.size(), 2u);
+    EXPECT_EQ(SlotCommand(ice.reports[0]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x41, 0x01, 0x00, 0x20}));
+    EXPECT_EQ(SlotCommand(ice.reports[1]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x42, 0x01, 0x12, 0x34}));
+    EXPECT_EQ(ice.slotAddress[2], 0x1234);
+    EXPECT_EQ(ice.slotEnable[2], 1);
+    EXPECT_EQ(g_SourceRecords[kFar].state, kBreakByteRangeBase + 2);
+    EXPECT_EQ(ice.unknownOpcodes, 0);
+
+    // Freeing the second breakpoint disables its slot at the same address.
+    ice.reports.clear();
+    IceClearBreakRangeChain(2);
+    ASSERT_EQ(ice.reports.size(), 1u);
+    EXPECT_EQ(SlotCommand(ice.reports[0]), (std::vector<uint8_t>{0x00, 0x16, 0x03, 0x42, 0x00, 0x12, 0x34}));
+    EXPECT_EQ(ice.slotEnable[2], 0);
+    EXPECT_EQ(ice.slotEnable[1], 1);
+    EXPECT_EQ(g_SourceRecords[kFar].state, kBreakByteCode);
+
+    // A reset of the break hardware empties all seven emulator slots, one report each, and the pools.
+    ice.reports.clear();
+    IceResetBreakHardware(1);
+    ASSERT_EQ(ice.reports.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(SlotCommand(ice.reports[static_cast<size_t>(i)]),
+                  (std::vector<uint8_t>{0x00, 0x16, 0x03, static_cast<uint8_t>(0x40 | i), 0x00, 0x00, 0x00}))
+            << i;
+        EXPECT_EQ(ice.slotEnable[i], 0) << i;
+    }
+    EXPECT_EQ(g_IceBreakPools.rangeSlotMask, 0u);
+    EXPECT_EQ(g_IceBreakPools.hwSlotMask, 0u);
+    EXPECT_EQ(ice.unknownOpcodes, 0);
+
+    g_SourceRecords[kFar].Clear();
+    g_IceBreakPools = IceBreakPools{};
+    g_IceSwBreaksAllowed = savedSw;
+}
+
+TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
+{
+    const uint32_t savedHigh = g_RomAddrHighMask;
+    const uint32_t savedBank = g_RamBankMask;
+    const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
+    const std::string savedName = g_ChipName;
+    struct Case {
+        uint32_t highMask, bankMask;
+        int32_t isp;
+        const char* name;
+        bool qlfcta56;
+    } cases[] = {
+        {0x0F, 3, 1, "QL2704", false},
+        {0x3F, 0, 0, "QLFCTA56", true},
+    };
+    for (const Case& c : cases) {
+        g_IceUsbChip = IceUsbChip{};
+        g_IceUsbChip.stkpBit2 = 1;  // what no description key sets stays as it was
+        g_RomAddrHighMask = c.highMask;
+        g_RamBankMask = c.bankMask;
+        ChipAttributes::ENABLE_ISP = c.isp;
+        g_ChipName = c.name;
+        IceConnect();
+        EXPECT_EQ(g_IceUsbChip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
+        EXPECT_EQ(g_IceUsbChip.bankMask, static_cast<int>(c.bankMask)) << c.name;
+        EXPECT_EQ(g_IceUsbChip.targetRomWrites, c.isp) << c.name;
+        EXPECT_EQ(g_IceUsbChip.isQlfcta56, c.qlfcta56) << c.name;
+        EXPECT_EQ(g_IceUsbChip.stkpBit2, 1) << c.name;
+        IceUsbLinkClose();
+        g_IceAttached = 0;
+        g_IceUsbEvChipId = 0;
+        g_Ice.type = kIceNone;
+        boxes.clear();
+    }
+    // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
+    // the PC's.
+    g_IceUsbChip = IceUsbChip{};
+    g_RomAddrHighMask = 0x0F;
+    ChipAttributes::ENABLE_ISP = 0;
+    g_ChipName = "QL2704";
+    ice.pc = 0xF123;
+    ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(IceUsbReadPc(), 0x0123);
+
+    g_RomAddrHighMask = savedHigh;
+    g_RamBankMask = savedBank;
+    ChipAttributes::ENABLE_ISP = savedIsp;
+    g_ChipName = savedName;
 }
 
 TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)

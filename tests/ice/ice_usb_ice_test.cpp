@@ -315,26 +315,36 @@ TEST_F(IceUsbIceTest, The2840ChipsAllocateTheirSlots)
     EXPECT_EQ(ice.slotAddress[4], 0x444);
 }
 
+// The session's ready flag as the stop analysis leaves it: -1 untouched.
+int g_ReadyFlag = -1;
+
 TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
 {
-    g_IceUsbChip.stkpBit2 = 0;
+    g_IceHostHooks.setTargetReady = [](int ready) { g_ReadyFlag = ready; };
     struct Case {
         int flags;
+        int stkp;              // the chip's STKP bit 2 cannot be cleared
         int answer;            // kIdYes or kIdNo
         int result, stopRequest, collected, written8005;
+        int ready;             // the session's ready flag afterwards (-1 untouched)
     } cases[] = {
-        {0x01, kIdYes, 1, 0, 1, 0x00},
-        {0x01, kIdNo, 0, 1, 1, 0x00},
-        {0x02, kIdYes, 1, 0, 2, 0x00},
-        {0x02, kIdNo, 1, 0, 0, 0x00},
-        {0x03, kIdYes, 1, 0, 3, 0x00},
+        {0x01, 0, kIdYes, 1, 0, 1, 0x00, 1},
+        {0x01, 0, kIdNo, 0, 1, 1, 0x00, 0},
+        {0x02, 0, kIdYes, 1, 0, 2, 0x00, -1},
+        {0x02, 0, kIdNo, 1, 0, 0, 0x00, -1},
+        {0x03, 0, kIdYes, 1, 0, 3, 0x00, 1},
+        // A stuck STKP bit 2 needs a reset on the chips that have it, and means nothing on the others.
+        {0x04, 1, kIdYes, 0, 0, 4, 0x04, 0},
+        {0x04, 0, kIdYes, 1, 0, 0, 0x04, -1},
     };
     for (const Case& c : cases) {
+        g_IceUsbChip.stkpBit2 = c.stkp;
         ice.memory[0x8005] = static_cast<uint8_t>(c.flags);
         ice.memory[0x8004] = 0xEE;
         ice.pc = 0x0123;
         ice.memory[0x8000] = 0x5A;
         g_StopRequest = 0;
+        g_ReadyFlag = -1;
         boxes.clear();
         const int answer = c.answer;
         const MessageBoxHandler saved = SetMessageBoxHandler(
@@ -344,7 +354,9 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
             });
         EXPECT_EQ(IceUsbCheckStop(), c.result) << c.flags << " " << c.answer;
         SetMessageBoxHandler(saved);
-        EXPECT_EQ(g_StopRequest, c.stopRequest);
+        EXPECT_EQ(g_StopRequest, c.stopRequest) << c.flags;
+        EXPECT_EQ(g_ReadyFlag, c.ready) << c.flags << " " << c.answer;
+        EXPECT_EQ(g_IceUsbResetRequest, c.ready == 0 ? 1 : 0) << c.flags;
         EXPECT_EQ(g_IceUsbStopFlags, c.collected);
         EXPECT_EQ(ice.memory[0x8005], c.written8005);
         EXPECT_EQ(ice.memory[0x8004], c.collected ? c.collected : 0xEE);
@@ -355,6 +367,8 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
             expected.push_back({"Stack Message: Stack overflow/under", yesNo});
         if (c.flags & 2)
             expected.push_back({"Watch_Dog Message: Watch_Dog Overflow, ", yesNo});
+        if ((c.flags & 4) && c.stkp)
+            expected.push_back({g_MainCaption + ": The STKP bit2 of thi", kMbIconInformation});
         EXPECT_EQ(boxes, expected);
     }
 }

@@ -1,0 +1,93 @@
+#include "support/ice_t1_session.h"
+
+#include "ice/ice_connect.h"
+#include "ice/ice_ev_identify.h"
+#include "ice/ice_port_io.h"
+#include "ice/ice_t0_setup.h"
+#include "ice/ice_t1_port.h"
+#include "ice/ice_t1_ram.h"
+#include "platform/run_state.h"
+
+namespace {
+
+IceT1Session* g_session = nullptr;
+
+}  // namespace
+
+IceT1Session::IceT1Session()
+{
+    g_session = this;
+    savedHooks_ = g_IceHostHooks;
+    savedTable_ = IceSetDispatchTable(nullptr);
+    savedWords_ = g_CodeWords;
+    savedRecords_ = g_SourceRecords;
+    savedRam_ = g_SimRam;
+    savedPort_ = g_IcePort;
+    savedCore_ = g_IceEvCore;
+    savedType_ = g_IceType;
+    savedAttached_ = g_IceAttached;
+    savedSwBreaks_ = g_IceSwBreaksAllowed;
+
+    for (AddressSourceRecord& r : records)
+        r.Clear();
+    simRam.assign(kSimRamCells, 0);
+    g_CodeWords = words.data();
+    g_SourceRecords = records.data();
+    g_SimRam = simRam.data();
+    IceSetPort(0x378);
+    IceInstallType1Row();
+    g_IceType = 1;
+    g_IceAttached = 1;
+    g_IceSwBreaksAllowed = 1;
+    g_IceEvCore = 1;
+    g_IceT1 = IceT1State{};
+    g_StopRequest = 0;
+
+    g_IceHostHooks = {};
+    g_IceHostHooks.targetPc = [] { return g_session->pc; };
+    g_IceHostHooks.setTargetPc = [](int pc) { g_session->pc = pc; };
+    g_IceHostHooks.accumulator = [] { return g_session->a; };
+    g_IceHostHooks.setAccumulator = [](int value) { g_session->a = value; };
+    g_IceHostHooks.runBegin = [] { ++g_session->runBegins; };
+    g_IceHostHooks.runEnd = [] { ++g_session->runEnds; };
+    g_IceHostHooks.latchStopState = [] { ++g_session->latches; };
+    g_IceHostHooks.setPreviousPc = [](int pc) { g_session->previousPcs.push_back(pc); };
+    g_IceHostHooks.cursorPosition = [] { return &g_session->cursor; };
+    g_IceHostHooks.lastBuildOk = [] { return 1; };
+    savedBox_ = SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned type) {
+        g_session->boxes.push_back(text);
+        return g_session->answer ? g_session->answer(text, type) : kIdOk;
+    });
+}
+
+IceT1Session::~IceT1Session()
+{
+    SetMessageBoxHandler(savedBox_);
+    g_IceHostHooks = savedHooks_;
+    IceSetDispatchTable(&savedTable_);
+    g_CodeWords = savedWords_;
+    g_SourceRecords = savedRecords_;
+    g_SimRam = savedRam_;
+    IceSetPort(savedPort_);
+    g_IceEvCore = savedCore_;
+    g_IceType = savedType_;
+    g_IceAttached = savedAttached_;
+    g_IceSwBreaksAllowed = savedSwBreaks_;
+    g_StopRequest = 0;
+    g_session = nullptr;
+}
+
+void IceT1Session::Code(int address, uint16_t word, int line)
+{
+    words[static_cast<size_t>(address)] = word;
+    records[static_cast<size_t>(address)].Set(1, static_cast<uint32_t>(line));
+    board.codeRam[static_cast<uint32_t>(address)] = word;
+}
+
+int IceT1Session::BoxesWith(const std::string& text) const
+{
+    int n = 0;
+    for (const std::string& box : boxes)
+        n += box.find(text) != std::string::npos;
+    return n;
+}
