@@ -21,11 +21,7 @@ bool PutOnEmulator()
     if (g_IcePreferUsb) {
         if (IceConnect()) {
             AppMessageBox("Download OK!!", kMbIconQuestion);
-            if (g_IceUsbHooks.putByte && g_IceUsbHooks.flushPacket) {
-                g_IceUsbHooks.putByte(31);
-                g_IceUsbHooks.putByte(0);
-                g_IceUsbHooks.flushPacket();
-            }
+            IceUsbSendIdle();
             g_IceAttached = 0;
             return true;
         }

@@ -7,6 +7,7 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_ppdev.h"
 #include "ice/ice_progress.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_identify.h"
 #include "platform/ide_settings.h"
 #include "platform/instance_registry.h"
@@ -36,8 +37,6 @@ int (*g_IceDetectType1)(int port) = nullptr;
 IceChoiceHooks g_IceChoiceHooks;
 
 namespace {
-
-constexpr const char* kCannotFind = "Can not find ICE !\nCheck ICE Power or connection !";
 
 int Call(int (*hook)())
 {
@@ -98,21 +97,27 @@ int InitialiseUsbDevice()
     if (ok)
         return 1;
     if (!g_IcePreferUsb) {
-        AppMessageBox(kCannotFind, kMbIconInformation);
+        AppMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     if (!g_IceDownloadCommand && !g_IceUsbNoPower)
-        AppMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kCannotFind,
+        AppMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
                       kMbIconInformation);
-    if (!g_IceUsbNoPower && g_IceUsbHooks.putByte && g_IceUsbHooks.flushPacket) {
-        g_IceUsbHooks.putByte(31);
-        g_IceUsbHooks.putByte(0);
-        g_IceUsbHooks.flushPacket();
-    }
+    if (!g_IceUsbNoPower)
+        IceUsbSendIdle();
     return 0;
 }
 
 }  // namespace
+
+void IceUsbSendIdle()
+{
+    if (!g_IceUsbHooks.putByte || !g_IceUsbHooks.flushPacket)
+        return;
+    g_IceUsbHooks.putByte(31);
+    g_IceUsbHooks.putByte(0);
+    g_IceUsbHooks.flushPacket();
+}
 
 void IceSetActivePort(int port)
 {
@@ -166,7 +171,7 @@ int IceConnectEmulator()
         g_IceType = g_IceDetectedType;
         if (g_IceType != kIceNone && InitialiseType())
             return 1;
-        AppMessageBox(kCannotFind, kMbIconInformation);
+        AppMessageBox(kIceCannotFind, kMbIconInformation);
         Forget();
         return 0;
     }
@@ -297,9 +302,4 @@ int IceReconnectEv()
 int IceChoosePort(int mask)
 {
     return g_IceChoiceHooks.choosePort ? g_IceChoiceHooks.choosePort(mask) : -1;
-}
-
-int IceChooseDownloadTarget()
-{
-    return g_IceChoiceHooks.chooseDownloadTarget ? g_IceChoiceHooks.chooseDownloadTarget() : -1;
 }

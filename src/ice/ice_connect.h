@@ -46,6 +46,9 @@ struct IceUsbConnectHooks {
     void (*flushPacket)() = nullptr;      // send the queued bytes
 };
 extern IceUsbConnectHooks g_IceUsbHooks;
+// Tells the USB emulator that the host is done with it for now (command 31 with 0), through the hooks above;
+// nothing when they are empty.
+void IceUsbSendIdle();
 
 // The older printer-port emulator's detection on a port base (1 when it answers); null: no such emulator.
 extern int (*g_IceDetectType1)(int port);
@@ -67,12 +70,10 @@ int IceDetectType(int port);
 // port is cleared, g_IceType is -1 and the result 0.
 int IceReconnectEv();
 
-// The choice dialog: the index of the pressed button (0-4), -1 when closed otherwise. The user interface installs
-// the dialog; without it nothing is chosen.
+// The choice dialog in its port mode: the index of the pressed button (0-4), -1 when closed otherwise. The user
+// interface installs the dialog; without it nothing is chosen.
 int IceChoosePort(int mask);
-int IceChooseDownloadTarget();
 struct IceChoiceHooks {
     int (*choosePort)(int mask) = nullptr;
-    int (*chooseDownloadTarget)() = nullptr;
 };
 extern IceChoiceHooks g_IceChoiceHooks;

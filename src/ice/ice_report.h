@@ -51,3 +51,5 @@ extern IceHostHooks g_IceHostHooks;
 // Ends the debug session, sets g_StopRequest and shows the text through AppMessageBox with the type given (0x20
 // for failures, 0x40 for information); returns the box's answer.
 int IceReportError(const std::string& text, unsigned type);
+// The message of an emulator that does not answer.
+inline constexpr char kIceCannotFind[] = "Can not find ICE !\nCheck ICE Power or connection !";

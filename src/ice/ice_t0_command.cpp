@@ -95,6 +95,11 @@ void IceT0SendCommand(int command, int op1, int op2, int op3)
     PutControl(kIceCtlOp3);
 }
 
+void IceT0SendAddress(int command, int address)
+{
+    IceT0SendCommand(command, address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF);
+}
+
 unsigned IceT0Transact(int code, int data, unsigned flags)
 {
     if (!Open())

@@ -32,6 +32,8 @@ extern int g_IceT0Family17;
 extern std::int64_t (*g_IceClockMs)();
 
 void IceT0SendCommand(int command, int op1, int op2, int op3);
+// A command whose three operands are an address's bytes, the low byte first.
+void IceT0SendAddress(int command, int address);
 unsigned IceT0Transact(int code, int data, unsigned flags);
 int IceT0ReadNibbles(int count);
 int IceT0ReadStatus();

@@ -5,6 +5,7 @@
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_t0_run_host.h"
 #include "ice/ice_t0_spool.h"
 
 IceT0Context g_IceT0Context;
@@ -16,16 +17,6 @@ namespace {
 constexpr uint16_t kSpoolFiller = 0x1400;
 constexpr uint16_t kSpoolFillerAf = 0x1401;
 constexpr uint16_t kSpoolLoadPflag = 0x3600;
-
-int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
-
-void SetPcByte(int address, int value)
-{
-    const int pc = TargetPc();
-    const int next = address == kIceRegPcl ? (pc & ~0xFF) | (value & 0xFF) : (pc & 0xFF) | (value & 0xFF) << 8;
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(next);
-}
 
 bool IsPcRegister(int address) { return address == kIceRegPcl || address == kIceRegPch; }
 
@@ -70,7 +61,7 @@ void IceT0KeepInImage(int address, int value)
 int IceT0ReadRamByte(int address)
 {
     if (IsPcRegister(address)) {
-        const int pc = TargetPc();
+        const int pc = ice_run::Pc();
         return address == kIceRegPcl ? pc & 0xFF : pc >> 8 & 0xFF;
     }
     if (g_IceT0Family17)
@@ -100,7 +91,7 @@ int IceT0WriteRamByte(int address, int value)
 {
     value &= 0xFF;
     if (IsPcRegister(address)) {
-        SetPcByte(address, value);
+        ice_run::SetPcByte(address, value);
         return 1;
     }
     if (g_IceT0Family17)

@@ -6,6 +6,7 @@
 
 #include "chip/program_image.h"
 #include "ice/ice_report.h"
+#include "ice/ice_t0_ram.h"
 
 namespace ice_run {
 
@@ -16,6 +17,12 @@ inline void SetPc(int pc)
 {
     if (g_IceHostHooks.setTargetPc)
         g_IceHostHooks.setTargetPc(pc);
+}
+// A write to one of the PC's register cells (kIceRegPcl or kIceRegPch) sets that byte of the target's PC.
+inline void SetPcByte(int address, int value)
+{
+    const int pc = Pc();
+    SetPc(address == kIceRegPcl ? (pc & ~0xFF) | (value & 0xFF) : (pc & 0xFF) | (value & 0xFF) << 8);
 }
 inline void SetPreviousPc()
 {

@@ -40,11 +40,6 @@ void Plant(int address)
         IceT0WriteCodeWord(static_cast<uint32_t>(address), kBreakWord);
 }
 
-void SendAddress(int command, int address)
-{
-    IceT0SendCommand(command, address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF);
-}
-
 // What every step asks after the target stopped: a breakpoint, an enabled stop reason, the register breakpoint.
 bool StoppedByBreak()
 {
@@ -99,8 +94,8 @@ void IceT0SetStepWindow(int start, int end, int armed)
 {
     if (g_IceRangeCapableEv)
         return;
-    SendAddress(armed ? kWindowStartArmed : kWindowStart, start);
-    SendAddress(kWindowEnd, end);
+    IceT0SendAddress(armed ? kWindowStartArmed : kWindowStart, start);
+    IceT0SendAddress(kWindowEnd, end);
 }
 
 void IceT0SetTempBreak(int address, int on)
@@ -109,8 +104,8 @@ void IceT0SetTempBreak(int address, int on)
         return;
     if (g_IceWindowStep) {
         if (on) {
-            SendAddress(kWindowStartArmed, address);
-            SendAddress(kWindowEnd, address);
+            IceT0SendAddress(kWindowStartArmed, address);
+            IceT0SendAddress(kWindowEnd, address);
         } else {
             IceT0SendCommand(kWindowStart, 0, 0, 0);
             IceT0SendCommand(kWindowEnd, 0xFF, 0xFF, kIceNoOperand);

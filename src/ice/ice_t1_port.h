@@ -27,8 +27,8 @@ enum : uint16_t {
     kT1LoadBank = 0x2E87,
     kT1StoreFlags = 0x2F86,
 };
-// The chip's flag and bank registers, and the PC's cells.
-enum : int { kT1RegFlags = 0x86, kT1RegBank = 0x87, kT1RegPcl = 0xCE, kT1RegPch = 0xCF };
+// The chip's flag and bank registers and the PC's cells are those of the E.V. chip (kIceRegPflag, kIceRegRbank,
+// kIceRegPcl, kIceRegPch in ice_t0_ram.h).
 
 // The type-1 layer's state. A reset is an assignment of IceT1State{}.
 struct IceT1State {

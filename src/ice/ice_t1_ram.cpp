@@ -5,25 +5,13 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_run_host.h"
 #include "ice/ice_t1_download.h"
 #include "ice/ice_t1_connect.h"
 #include "ice/ice_t1_port.h"
 #include "ice/ice_t1_run.h"
 
 namespace {
-
-int TargetPc()
-{
-    return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
-}
-
-void SetPcByte(int address, int value)
-{
-    const int pc = TargetPc();
-    const int next = address == kT1RegPcl ? (pc & ~0xFF) | (value & 0xFF) : (pc & 0xFF) | (value & 0xFF) << 8;
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(next);
-}
 
 // The bank of a banked address selected first when another one is.
 bool SelectBankOf(int address)
@@ -51,10 +39,10 @@ int WriteCachedRegister(uint16_t setWord, uint16_t loadWord, int& cache)
 int IceT1ReadRam(int address)
 {
     switch (address) {
-    case kT1RegFlags: return g_IceT1.flagsCache;
-    case kT1RegBank: return g_IceT1.bankCache;
-    case kT1RegPcl: return TargetPc() & 0xFF;
-    case kT1RegPch: return TargetPc() >> 8 & 0xFF;
+    case kIceRegPflag: return g_IceT1.flagsCache;
+    case kIceRegRbank: return g_IceT1.bankCache;
+    case kIceRegPcl: return ice_run::Pc() & 0xFF;
+    case kIceRegPch: return ice_run::Pc() >> 8 & 0xFF;
     default: break;
     }
     bool loaded;
@@ -74,11 +62,11 @@ int IceT1WriteRam(int address, int value)
 {
     value &= 0xFF;
     switch (address) {
-    case kT1RegPcl:
-    case kT1RegPch:
-        SetPcByte(address, value);
+    case kIceRegPcl:
+    case kIceRegPch:
+        ice_run::SetPcByte(address, value);
         return 1;
-    case kT1RegBank: {
+    case kIceRegRbank: {
         const int done = WriteCachedRegister(static_cast<uint16_t>(kT1SelectBank + value), kT1LoadBank,
                                              g_IceT1.bankCache);
         // Setting the bank register selects that bank: a banked access that follows must not take the old one
@@ -87,7 +75,7 @@ int IceT1WriteRam(int address, int value)
             g_IceT1.bankSelected = value;
         return done;
     }
-    case kT1RegFlags:
+    case kIceRegPflag:
         return WriteCachedRegister(static_cast<uint16_t>(kT1SetFlags + value), kT1LoadFlags, g_IceT1.flagsCache);
     default:
         break;

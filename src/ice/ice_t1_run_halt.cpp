@@ -4,6 +4,7 @@
 #include "chip/register_model.h"
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_run_host.h"
 #include "ice/ice_t1_port.h"
 #include "ice/ice_t1_ram.h"
@@ -137,7 +138,7 @@ bool ReadContext(int pcLow)
     int a = 0;
     int high = 0;
     if (!ReadThrough({}, a) || !ReadThrough({kT1LoadFlags}, g_IceT1.flagsCache) ||
-        !ReadThrough({static_cast<uint16_t>(kT1LoadDirect + static_cast<int>(kT1RegPch))}, high))
+        !ReadThrough({static_cast<uint16_t>(kT1LoadDirect + static_cast<int>(kIceRegPch))}, high))
         return false;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(a);

@@ -10,10 +10,12 @@
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_ram.h"
+#include "ice/ice_t0_run_host.h"
 #include "ice/ice_t0_spool.h"
 #include "ice/ice_usb_adapter.h"
 #include "ice/ice_usb_link.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 
 IceStopCounters g_IceStopCounters;
 int IceFamilyHasTrace()
@@ -52,31 +54,28 @@ void PutWordLowFirst(uint16_t word)
     Put(word >> 8);
 }
 
-int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
-
 // A byte of a block read where it belongs; the PC's registers read the target's PC.
 void StoreBlockByte(int first, int i, int byte, uint32_t* values, int valuesSize)
 {
     const int address = first + i;
     if (address == kIceRegPcl)
-        byte = TargetPc() & 0xFF;
+        byte = ice_run::Pc() & 0xFF;
     else if (address == kIceRegPch)
-        byte = (TargetPc() >> 8) & 0xFF;
+        byte = (ice_run::Pc() >> 8) & 0xFF;
     const int index = first < 0x8000 ? address : i;
     if (index >= 0 && index < valuesSize)
         values[index] = static_cast<uint32_t>(byte);
 }
 
+// The file's first `limit` bytes (all of a shorter one); false when it cannot be read.
 bool ReadFileBytes(const std::string& file, long limit, std::vector<uint8_t>* bytes)
 {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
+    AppFileBytes whole;
+    if (!ReadWholeFileBytes(file, &whole))
         return false;
-    bytes->clear();
-    int c;
-    while (static_cast<long>(bytes->size()) < limit && (c = std::fgetc(f)) != EOF)
-        bytes->push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
+    const auto* first = reinterpret_cast<const uint8_t*>(whole.data());
+    const size_t count = std::min(whole.size(), static_cast<size_t>(std::max(0L, limit)));
+    bytes->assign(first, first + count);
     return true;
 }
 

@@ -60,7 +60,9 @@ std::string DeviceName(uint16_t vendor, uint16_t product)
     return text;
 }
 
-void ShowNoAccess(uint16_t vendor, uint16_t product, libusb_device* device, const char* what)
+// The message for a device that is there but cannot be used; shown once the link's lock is released, so that
+// nothing the message box runs can wait on the lock the open holds.
+std::string NoAccessText(uint16_t vendor, uint16_t product, libusb_device* device, const char* what)
 {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -69,7 +71,7 @@ void ShowNoAccess(uint16_t vendor, uint16_t product, libusb_device* device, cons
                   "again.",
                   DeviceName(vendor, product).c_str(), g_IceLibUsb.getBusNumber(device),
                   g_IceLibUsb.getDeviceAddress(device), what);
-    AppMessageBox(text, kMbIconQuestion);
+    return text;
 }
 
 // The first OUT and the first IN endpoint of interface 0 whose transfer type is interrupt or bulk.
@@ -146,9 +148,11 @@ bool IceUsbAdapterIds(uint16_t* vendor, uint16_t* product)
     return ParseHex16(text.substr(0, colon), vendor) && ParseHex16(text.substr(colon + 1), product);
 }
 
-void IceUsbLinkClose()
+namespace {
+
+// Closes the link; the caller holds g_TransferLock.
+void CloseLocked()
 {
-    std::lock_guard<std::mutex> guard(g_TransferLock);
     if (g_Link.handle) {
         g_IceLibUsb.releaseInterface(g_Link.handle, 0);
         g_IceLibUsb.close(g_Link.handle);
@@ -158,12 +162,11 @@ void IceUsbLinkClose()
     g_Link = Link{};
 }
 
-bool IceUsbLinkIsOpen() { return g_Link.handle != nullptr; }
-
-int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
+// Opens the first device of the ids given that can be used; the caller holds g_TransferLock. A device that is
+// there but cannot be opened or claimed leaves its message in *noAccess.
+int OpenLocked(uint16_t vendor, uint16_t product, std::string* noAccess)
 {
-    IceUsbLinkClose();
-    g_IceUsbLinkLog = AppReadYesNo("ICE", "USB_LOG", g_IdeIn2Path, 0) ? 1 : 0;
+    CloseLocked();
     if (g_IceLibUsb.init(&g_Link.context) != 0) {
         g_Link = Link{};
         return kIceUsbOpenAbsent;
@@ -179,7 +182,7 @@ int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
         libusb_device_handle* handle = nullptr;
         const int rc = g_IceLibUsb.open(list[i], &handle);
         if (rc != 0 || !handle) {
-            ShowNoAccess(vendor, product, list[i], "opened");
+            *noAccess = NoAccessText(vendor, product, list[i], "opened");
             result = kIceUsbOpenNoAccess;
             break;
         }
@@ -187,7 +190,7 @@ int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
             g_IceLibUsb.detachKernelDriver(handle, 0);
         if (g_IceLibUsb.claimInterface(handle, 0) != 0) {
             g_IceLibUsb.close(handle);
-            ShowNoAccess(vendor, product, list[i], "claimed");
+            *noAccess = NoAccessText(vendor, product, list[i], "claimed");
             result = kIceUsbOpenNoAccess;
             break;
         }
@@ -209,6 +212,34 @@ int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
         g_IceLibUsb.exit(g_Link.context);
         g_Link = Link{};
     }
+    return result;
+}
+
+}  // namespace
+
+void IceUsbLinkClose()
+{
+    std::lock_guard<std::mutex> guard(g_TransferLock);
+    CloseLocked();
+}
+
+bool IceUsbLinkIsOpen()
+{
+    std::lock_guard<std::mutex> guard(g_TransferLock);
+    return g_Link.handle != nullptr;
+}
+
+int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
+{
+    g_IceUsbLinkLog = AppReadYesNo("ICE", "USB_LOG", g_IdeIn2Path, 0) ? 1 : 0;
+    std::string noAccess;
+    int result;
+    {
+        std::lock_guard<std::mutex> guard(g_TransferLock);
+        result = OpenLocked(vendor, product, &noAccess);
+    }
+    if (!noAccess.empty())
+        AppMessageBox(noAccess, kMbIconQuestion);
     return result;
 }
 

@@ -195,7 +195,7 @@ bool SyncSendFile(Archive& ar, const std::string& path)
     return true;
 }
 
-bool SyncReceiveFile(Archive& ar, const std::string& path)
+bool SyncReceiveFile(Archive& ar, const std::string& path, uint32_t* checksum)
 {
     uint32_t length = 0;
     try {
@@ -207,6 +207,8 @@ bool SyncReceiveFile(Archive& ar, const std::string& path)
     }
     std::string bytes(length, '\0');
     ar.ReadBytes(bytes.data(), length);
+    if (checksum)
+        *checksum = SyncChecksum(bytes.data(), bytes.size());
     if (path.empty())
         return true;
     return WriteFileAtomic(path, bytes);
@@ -271,10 +273,11 @@ bool SyncApplyChanges(SyncState& state, const CMessage& message, Archive& ar, co
                 fs::remove(path, opError);
             break;
         default: {
-            if (!SyncReceiveFile(ar, path))
-                return false;
+            // The checksum is of the bytes as received: the file is not read back.
             uint32_t sum = 0;
-            if (!SyncFileChecksum(path, sum) || sum != value)
+            if (!SyncReceiveFile(ar, path, &sum))
+                return false;
+            if (sum != value)
                 allGood = false;
             break;
         }

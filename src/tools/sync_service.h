@@ -57,8 +57,9 @@ bool SyncPathIsInside(const std::string& relative);
 // A file's bytes through the archive: a count field with the length, then the bytes (SyncTransferFile).
 bool SyncSendFile(Archive& ar, const std::string& path);
 // Receives one file's bytes from the archive into `path` (created anew); false when the archive ends early or the
-// file cannot be written. With an empty path the bytes are read and dropped.
-bool SyncReceiveFile(Archive& ar, const std::string& path);
+// file cannot be written. With an empty path the bytes are read and dropped. `checksum`, when given, receives the
+// checksum of the bytes received.
+bool SyncReceiveFile(Archive& ar, const std::string& path, uint32_t* checksum = nullptr);
 
 // The sending side: the message, then the bytes of every listed file (value 3 and above) under `sourceFolder`.
 // false when a file cannot be read (the connection is then given up).

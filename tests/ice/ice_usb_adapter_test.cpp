@@ -56,7 +56,7 @@ TEST_F(IceAdapterTest, TheSixtyFourByteFormIsTriedFirstThenTheMakersProduct)
     }
 }
 
-// The Part's packet cases: what the same port accesses send in each form (the wire leaves the 65-byte form's report
+// The packet cases: what the same port accesses send in each form (the wire leaves the 65-byte form's report
 // id off, so both forms put the same bytes on it).
 TEST_F(IceAdapterTest, PortWritesBecomeRunsInBothForms)
 {

@@ -141,7 +141,7 @@ TEST_F(IceChoiceDialogTest, TheLinkAsksThroughTheDialog)
         EXPECT_EQ(IceChoosePort(0x03), 1);
     }
     k7test::DialogAnswerer canceller([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    EXPECT_EQ(IceChooseDownloadTarget(), -1);
+    EXPECT_EQ(IceChoosePort(0x03), -1);
 }
 
 }  // namespace

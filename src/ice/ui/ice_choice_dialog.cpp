@@ -56,5 +56,4 @@ int RunChoice(int mode, int mask)
 void IceInstallChoiceDialog()
 {
     g_IceChoiceHooks.choosePort = [](int mask) { return RunChoice(kIceChoicePort, mask); };
-    g_IceChoiceHooks.chooseDownloadTarget = [] { return RunChoice(kIceChoiceDownload, 0); };
 }

@@ -25,6 +25,6 @@ private:
     int m_choice = -1;
 };
 
-// Puts the dialog behind the link's choice (IceChoosePort, IceChooseDownloadTarget); it is run on the window
-// thread whichever thread asks.
+// Puts the dialog behind the link's port choice (IceChoosePort); it is run on the window thread whichever thread
+// asks.
 void IceInstallChoiceDialog();
