@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "debugger/ui/auto_view.h"
+#include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/text_view.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
@@ -160,8 +161,8 @@ void RegView::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (text.size() == 1 && m_state.TypeChar(text[0].unicode())) {
         SyncScrollBars();
-        if (AutoViewHooks().redrawBars)
-            AutoViewHooks().redrawBars();
+        if (DbgViewHooks().redrawDebugBars)
+            DbgViewHooks().redrawDebugBars();
         viewport()->update();
         return;
     }
@@ -194,12 +195,10 @@ QMenu* RegView::ContextMenu()
         };
         add("Edit Aligment", kCmdRegEditAlignment);
         m_menu->addSeparator();
-        add("Docking View", kCmdRegDockingView)->setCheckable(true);
-        add("Hide", kCmdRegHide);
-        connect(m_menu, &QMenu::aboutToShow, this, [this] {
-            for (QAction* a : m_menu->actions())
-                if (a->data().toInt() == kCmdRegDockingView)
-                    a->setChecked(AutoViewHooks().isDocked && AutoViewHooks().isDocked(this));
+        QAction* docking = DbgAddBarItems(*m_menu, this, kRegisterBar);
+        // The menu is kept: the docking state is read again each time it shows.
+        connect(m_menu, &QMenu::aboutToShow, this, [this, docking] {
+            docking->setChecked(DbgViewHooks().isDocked && DbgViewHooks().isDocked(this));
         });
     }
     return m_menu;
@@ -207,21 +206,8 @@ QMenu* RegView::ContextMenu()
 
 void RegView::RunCommand(int id)
 {
-    switch (id) {
-    case kCmdRegEditAlignment:
-        if (DbgEditRegisterLayout(m_state.PageIndex()))
-            Refresh();
-        break;
-    case kCmdRegDockingView:
-        if (AutoViewHooks().toggleDocking)
-            AutoViewHooks().toggleDocking(this);
-        break;
-    case kCmdRegHide:
-        if (AutoViewHooks().showBar)
-            AutoViewHooks().showBar(kRegisterBar);
-        break;
-    default: break;
-    }
+    if (id == kCmdRegEditAlignment && DbgEditRegisterLayout(m_state.PageIndex()))
+        Refresh();
 }
 
 void RegView::contextMenuEvent(QContextMenuEvent* event)

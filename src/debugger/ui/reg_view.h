@@ -9,7 +9,7 @@
 class QMenu;
 
 // The context menu's commands.
-enum : int { kCmdRegEditAlignment = 32913, kCmdRegDockingView = 32901, kCmdRegHide = 32902 };
+enum : int { kCmdRegEditAlignment = 32913 };
 
 class RegView : public QAbstractScrollArea {
     Q_OBJECT
