@@ -93,9 +93,7 @@ void RegView::paintEvent(QPaintEvent*)
     const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
     int y = 0;
     if (g_DebugSessionOpen.load() && !m_state.items.empty()) {
-        p.setFont(TextViewFont());
-        const QFontMetrics metrics(TextViewFont());
-        const int ascent = metrics.ascent();
+        p.setFont(m_rowFont);
         int x = -m_state.firstColumn * cw;
         int row = -1;
         for (int i = 0; i < static_cast<int>(m_state.items.size()); ++i) {
@@ -114,8 +112,7 @@ void RegView::paintEvent(QPaintEvent*)
             bool changed = false;
             const QString text = UiText(m_state.ItemText(i, &changed));
             p.setPen(changed ? kChangedColor : kValueColor);
-            for (int c = 0; c < text.size(); ++c)
-                p.drawText(x + c * cw, y + ascent, QString(text[c]));
+            DbgDrawCells(p, m_rawFont, x, y + m_rowAscent, cw, text);
             x += static_cast<int>(text.size()) * cw;
         }
         if (row >= 0)
