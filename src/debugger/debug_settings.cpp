@@ -38,12 +38,6 @@ void LoadWatchPage(const std::string& file, int page)
     g_WatchDirty[page] = 0;
 }
 
-// Writes a section whole in one rewrite of the file; a section left without lines is removed instead.
-bool ReplaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines)
-{
-    return lines.empty() ? ProfileDeleteSection(file, section) : ProfileWriteSection(file, section, lines);
-}
-
 bool SaveWatchPage(const std::string& file, int page)
 {
     const std::vector<std::string>& names = g_WatchNames[page];
@@ -54,7 +48,7 @@ bool SaveWatchPage(const std::string& file, int page)
         const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
         lines.push_back(VarKey(i) + "=" + (quoted ? name.front() + name + name.back() : name));
     }
-    return ReplaceSection(file, WatchSection(page), lines);
+    return ProfileRewriteSectionAtEnd(file, WatchSection(page), lines);
 }
 
 void LoadOrder(const std::string& file)
@@ -78,7 +72,7 @@ bool SaveOrder(const std::string& file)
         lines.emplace_back("IncludeSortName=TRUE");
     if (g_PrjLibrarySortByName)
         lines.emplace_back("LibrarySortName=TRUE");
-    return ReplaceSection(file, "ORDER", lines);
+    return ProfileRewriteSectionAtEnd(file, "ORDER", lines);
 }
 
 void LoadRegisterLayout(const std::string& file)
@@ -100,7 +94,7 @@ bool SaveRegisterLayout(const std::string& file)
 {
     if (g_RegisterDirty == 0)
         return true;
-    return ReplaceSection(file, "REGISTER_0", DbgRegisterLayoutLines(g_RegisterDirty));
+    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", DbgRegisterLayoutLines(g_RegisterDirty));
 }
 
 }  // namespace
