@@ -44,13 +44,13 @@ RegView::RegView(QWidget* parent) : QAbstractScrollArea(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
-        m_state.ScrollVertical(5, v);
+        m_state.ScrollVertical(kScrollThumbTrack, v);
         viewport()->update();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
-        m_state.ScrollHorizontal(5, v);
+        m_state.ScrollHorizontal(kScrollThumbTrack, v);
         viewport()->update();
     });
 }
