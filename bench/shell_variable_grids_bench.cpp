@@ -116,18 +116,6 @@ void BM_OpenArrayWithEnter(benchmark::State& state)
 BENCHMARK(BM_OpenArrayWithEnter)->Unit(benchmark::kMillisecond);
 
 // The program: 10,000 symbols, of which 64 one-byte data labels and the rest EQU constants.
-std::string ProgramWithManySymbols()
-{
-    std::string s = "        CHIP    QL3P7077\n";
-    for (int i = 0; i < kSymbols - kDataLabels; ++i)
-        s.append("K").append(std::to_string(i)).append("     EQU     ").append(std::to_string(i % 256)).append("\n");
-    s += ".DATA\n        ORG     0x20\n";
-    for (int i = 0; i < kDataLabels; ++i)
-        s.append("V").append(std::to_string(i)).append("      DS      1\n");
-    s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
-    return s;
-}
-
 void BM_ResolveListsAtSessionStart(benchmark::State& state)
 {
     if (!ImgImageReady() && !ImgAllocateImage()) {
@@ -135,7 +123,7 @@ void BM_ResolveListsAtSessionStart(benchmark::State& state)
         return;
     }
     AppInitProgramFolder();
-    const BenchSourceFolder folder("gridsbench", "GRIDS.ASM", ProgramWithManySymbols());
+    const BenchSourceFolder folder("gridsbench", "GRIDS.ASM", BenchProgramWithManySymbols(kSymbols, kDataLabels, 1));
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;

@@ -25,18 +25,6 @@ namespace {
 constexpr int kSymbols = 10000;
 constexpr int kDataLabels = 16;
 
-std::string ProgramWithManySymbols()
-{
-    std::string s = "        CHIP    QL3P7077\n";
-    for (int i = 0; i < kSymbols - kDataLabels; ++i)
-        s += "K" + std::to_string(i) + "     EQU     " + std::to_string(i % 256) + "\n";
-    s += ".DATA\n        ORG     0x20\n";
-    for (int i = 0; i < kDataLabels; ++i)
-        s += "V" + std::to_string(i) + "      DS      4\n";
-    s += ".CODE\n        ORG     0\n        JMP     8\n        ORG     8\n        NOP\n";
-    return s;
-}
-
 void BM_ReadValueWithName(benchmark::State& state)
 {
     if (!ImgImageReady() && !ImgAllocateImage()) {
@@ -44,7 +32,7 @@ void BM_ReadValueWithName(benchmark::State& state)
         return;
     }
     AppInitProgramFolder();
-    const BenchSourceFolder folder("valuesbench", "VALUES.ASM", ProgramWithManySymbols());
+    const BenchSourceFolder folder("valuesbench", "VALUES.ASM", BenchProgramWithManySymbols(kSymbols, kDataLabels, 4));
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;

@@ -21,23 +21,6 @@ constexpr int kSymbols = 10000;
 constexpr int kDataLabels = 16;
 constexpr int kCodeLabels = 100;
 
-std::string ProgramWithManySymbols()
-{
-    std::string s = "        CHIP    QL3P7077\n";
-    for (int i = 0; i < kSymbols - kDataLabels - kCodeLabels; ++i)
-        s += "K" + std::to_string(i) + "     EQU     " + std::to_string(i % 256) + "\n";
-    s += ".DATA\n        ORG     0x20\n";
-    for (int i = 0; i < kDataLabels; ++i)
-        s += "V" + std::to_string(i) + "      DS      4\n";
-    s += "F0      EQU     V1.3\n";
-    s += ".CODE\n        ORG     0\n        JMP     L0\n        ORG     8\n";
-    for (int i = 0; i < kCodeLabels; ++i)
-        s += "L" + std::to_string(i) + ":     MOV     A, V" + std::to_string(i % kDataLabels) +
-             "[1]\n        B0BSET  F0\n        MOV     V" + std::to_string((i + 3) % kDataLabels) + "[0], A\n";
-    s += "        JMP     L0\n";
-    return s;
-}
-
 // Builds the program once for every benchmark of this file.
 bool BuildOnce()
 {
@@ -49,7 +32,8 @@ bool BuildOnce()
     if (!ImgImageReady() && !ImgAllocateImage())
         return false;
     AppInitProgramFolder();
-    static const BenchSourceFolder folder("watchbench", "WATCH.ASM", ProgramWithManySymbols());
+    static const BenchSourceFolder folder("watchbench", "WATCH.ASM",
+                                          BenchProgramWithManySymbols(kSymbols, kDataLabels, 4, kCodeLabels));
     if (folder.source.empty())
         return false;
     g_CfgReport = 1;

@@ -15,13 +15,13 @@
 #include "debugger/auto_items.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/frame_notify.h"
 #include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/register_break.h"
-#include "debugger/register_break_settings.h"
 #include "debugger/symbol_names.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
@@ -124,7 +124,7 @@ void CoreInstall()
     g_IceHostHooks.mainWindowMinimised = [] {
         return g_SimPacingHooks.mainWindowMinimised ? g_SimPacingHooks.mainWindowMinimised() : 0;
     };
-    g_IceHostHooks.showPcLine = [] { IdeSendNotify(NotifyTarget::MainFrame, 5); };
+    g_IceHostHooks.showPcLine = [] { IdeSendNotify(NotifyTarget::MainFrame, kNotifyShowPcLine); };
     g_IceHostHooks.setCycles = [](uint32_t total, uint32_t interval) {
         g_SimCpu.cycleCount = total;
         g_SimMeasuredRate = static_cast<int>(interval > kSimMeasuredRateCap ? kSimMeasuredRateCap : interval);
@@ -164,14 +164,9 @@ void CoreInstall()
     g_QueryHooks.showSourcePosition = [](uint32_t line, uint32_t file) {
         AppShowSourcePosition(line, static_cast<int>(file));
     };
-    g_DbgShowSourceLineHook = [](int file, int line) { AppShowSourcePosition(static_cast<uint32_t>(line), file); };
     // The data mode of Search Symbol places the chosen name into watch page 0 at the search's index.
     g_QueryHooks.setWatchEntry = [](int index, const char* name, int32_t address) {
         DbgSetWatchEntry(static_cast<unsigned>(index) & 0xFFFF, name, address);
-    };
-    // The register breakpoint keeps its settings beside the other debug settings.
-    g_DbgRegisterBreakSettings = [](int load, const std::string& file) {
-        return DbgLoadSaveRegisterBreak(load, file.c_str()) != 0;
     };
 
     // The Run window follows the simulator's LCD display form, its pictures and the measured run rate.

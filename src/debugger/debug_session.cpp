@@ -3,7 +3,7 @@
 #include "builder/build_debugger_hooks.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_settings.h"
-#include "debugger/register_break_settings.h"
+#include "debugger/register_break.h"
 #include "debugger/target_values.h"
 
 #include "builder/build_globals.h"
@@ -61,8 +61,7 @@ bool DbgLoadSaveDebugSettings(int load)
     // The watch pages, ORDER and REGISTER_0; then the breakpoints, the register breakpoint and the item lists.
     bool ok = DbgLoadSaveWatchSettings(load, file);
     ok = DbgLoadSaveBreakpoints(load, file) && ok;
-    if (g_DbgRegisterBreakSettings)
-        ok = g_DbgRegisterBreakSettings(load, file) && ok;
+    ok = DbgLoadSaveRegisterBreak(load, file.c_str()) != 0 && ok;
     ok = PrjLoadOrSaveItemLists(load, file) && ok;
     // The margins show what was loaded or that a save emptied the table.
     DbgRefreshBreakpointMarkers(-1);

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-#include "debugger/register_break_settings.h"
 #include "debugger/watch_lists.h"
 #include "platform/profile.h"
 
 int g_PrjIncludeSortByName = 0;
 int g_PrjLibrarySortByName = 0;
-bool (*g_DbgRegisterBreakSettings)(int load, const std::string& file) = nullptr;
 
 namespace {
 
@@ -43,8 +41,6 @@ void LoadWatchPage(const std::string& file, int page)
 bool SaveWatchPage(const std::string& file, int page)
 {
     const std::vector<std::string>& names = g_WatchNames[page];
-    if (names.empty())
-        return ProfileDeleteSection(file, WatchSection(page));
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < names.size(); ++i) {
         // A name enclosed in a pair of quotes would lose them when read back: it is kept in one more pair.
@@ -52,7 +48,7 @@ bool SaveWatchPage(const std::string& file, int page)
         const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
         lines.push_back(VarKey(i) + "=" + (quoted ? name.front() + name + name.back() : name));
     }
-    return ProfileDeleteSection(file, WatchSection(page)) && ProfileWriteSection(file, WatchSection(page), lines);
+    return ProfileRewriteSectionAtEnd(file, WatchSection(page), lines);
 }
 
 void LoadOrder(const std::string& file)
@@ -71,12 +67,12 @@ void LoadOrder(const std::string& file)
 
 bool SaveOrder(const std::string& file)
 {
-    bool ok = ProfileDeleteSection(file, "ORDER");
+    std::vector<std::string> lines;
     if (g_PrjIncludeSortByName)
-        ok = ProfileWriteString(file, "ORDER", "IncludeSortName", "TRUE") && ok;
+        lines.emplace_back("IncludeSortName=TRUE");
     if (g_PrjLibrarySortByName)
-        ok = ProfileWriteString(file, "ORDER", "LibrarySortName", "TRUE") && ok;
-    return ok;
+        lines.emplace_back("LibrarySortName=TRUE");
+    return ProfileRewriteSectionAtEnd(file, "ORDER", lines);
 }
 
 void LoadRegisterLayout(const std::string& file)
@@ -98,11 +94,7 @@ bool SaveRegisterLayout(const std::string& file)
 {
     if (g_RegisterDirty == 0)
         return true;
-    const std::vector<std::string> lines = DbgRegisterLayoutLines(g_RegisterDirty);
-    bool ok = ProfileDeleteSection(file, "REGISTER_0");
-    if (!lines.empty())
-        ok = ProfileWriteSection(file, "REGISTER_0", lines) && ok;
-    return ok;
+    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", DbgRegisterLayoutLines(g_RegisterDirty));
 }
 
 }  // namespace

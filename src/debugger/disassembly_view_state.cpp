@@ -11,17 +11,8 @@ namespace {
 bool ScrollBy(int code, int thumb, int page, int last, int& position)
 {
     int target = position;
-    switch (code) {
-    case kScrollLineUp: target = position - 1; break;
-    case kScrollLineDown: target = position + 1; break;
-    case kScrollPageUp: target = position - page; break;
-    case kScrollPageDown: target = position + page; break;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: target = thumb; break;
-    case kScrollTop: target = 0; break;
-    case kScrollBottom: target = last; break;
-    default: return false;
-    }
+    if (!ScrollRequestTarget(code, thumb, position, 1, page, 0, last, &target))
+        return false;
     target = std::clamp(target, 0, std::max(0, last));
     if (target == position)
         return false;

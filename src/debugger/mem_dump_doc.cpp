@@ -23,6 +23,7 @@ std::string MemDumpDoc::Title() const
 
 bool DbgIsMemDumpPath(const std::string& path)
 {
-    const std::string ext = kMemDumpExtension;
-    return path.size() > ext.size() && AsciiEqualNoCase(path.substr(path.size() - ext.size()), ext);
+    // A bare extension names no file.
+    const std::string_view ext = kMemDumpExtension;
+    return path.size() > ext.size() && AsciiEndsWithNoCase(path, ext);
 }

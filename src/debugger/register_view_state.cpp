@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "debugger/target_values_ram.h"
+#include "debugger/text_view_state.h"
 #include "debugger/watch_lists.h"
 #include "platform/ascii.h"
 #include "platform/run_state.h"
@@ -12,9 +13,6 @@ namespace {
 
 // The digit count of a value of `width` bits, as the item shows it.
 int DigitsOf(int width) { return ((width + 3) >> 2) & 15; }
-
-// The scroll codes of a scroll bar.
-enum : int { kLineUp = 0, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom };
 
 }  // namespace
 
@@ -184,33 +182,13 @@ int RegViewState::HorizontalMax() const { return std::max(0, widestLine - visibl
 void RegViewState::ScrollVertical(int code, int position)
 {
     int row = topRow;
-    switch (code) {
-    case kLineUp: --row; break;
-    case kLineDown: ++row; break;
-    case kPageUp: row -= pageRows - 1; break;
-    case kPageDown: row += pageRows - 1; break;
-    case kThumbPosition:
-    case kThumbTrack: row = position; break;
-    case kTop: row = 0; break;
-    case kBottom: row = rowCount - pageRows; break;
-    default: return;
-    }
-    topRow = std::clamp(row, 0, VerticalMax());
+    if (ScrollRequestTarget(code, position, topRow, 1, pageRows - 1, 0, VerticalMax(), &row))
+        topRow = std::clamp(row, 0, VerticalMax());
 }
 
 void RegViewState::ScrollHorizontal(int code, int position)
 {
     int column = firstColumn;
-    switch (code) {
-    case kLineUp: --column; break;
-    case kLineDown: ++column; break;
-    case kPageUp: column -= visibleColumns * 3 / 4; break;
-    case kPageDown: column += visibleColumns * 3 / 4; break;
-    case kThumbPosition:
-    case kThumbTrack: column = position; break;
-    case kTop: column = 0; break;
-    case kBottom: column = widestLine - visibleColumns; break;
-    default: return;
-    }
-    firstColumn = std::clamp(column, 0, HorizontalMax());
+    if (ScrollRequestTarget(code, position, firstColumn, 1, visibleColumns * 3 / 4, 0, HorizontalMax(), &column))
+        firstColumn = std::clamp(column, 0, HorizontalMax());
 }

@@ -5,6 +5,7 @@
 #include "chip/program_image.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_pacing.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 
@@ -107,4 +108,10 @@ void DbgInstallSimHooks()
     g_SimDebuggerHooks.recordRamAccess = DbgRecordRamAccess;
     g_SimDebuggerHooks.clearRamAccessRing = DbgClearRamAccessRing;
     g_SimDebuggerHooks.resetTrace = DbgResetSimTrace;
+}
+
+long DbgSimulatedMilliseconds()
+{
+    const uint64_t rate = g_SimPacing.clockRate ? g_SimPacing.clockRate : 1000000;
+    return static_cast<long>(static_cast<uint64_t>(g_SimCpu.cycleCount) * 1000 / rate);
 }

@@ -39,3 +39,7 @@ uint32_t DbgRamAccessAt(int index);
 // At every chip reset: the simulator's trace ring emptied (through g_SimRunHooks.resetTraceRing) and the RAM-access
 // ring emptied.
 void DbgResetSimTrace();
+
+// The simulated time in milliseconds: the cycle counter at the pacing's clock rate (1,000,000 cycles per second
+// while no rate is set).
+long DbgSimulatedMilliseconds();

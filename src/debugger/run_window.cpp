@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "debugger/run_services.h"
 #include "ice/ice_download_file.h"
 #include "platform/run_state.h"
 #include "sim/lcd_model.h"
@@ -139,9 +140,7 @@ bool DbgRunWindowStateText(int state, std::string& text)
         text = buffer;
         return true;
     case kRunWindowCyclesAndTime: {
-        // The simulated time: the cycles at the pacing's clock rate.
-        const uint32_t clockRate = g_SimPacing.clockRate ? g_SimPacing.clockRate : 1;
-        const int ms = static_cast<int>(static_cast<uint64_t>(cycles) * 1000 / clockRate);
+        const int ms = static_cast<int>(DbgSimulatedMilliseconds());
         std::snprintf(buffer, sizeof buffer, "Cycles : %12X\nmS : %16d\nCycs/Sec : %10d", cycles, ms, rate);
         text = buffer;
         return true;

@@ -6,11 +6,10 @@
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
+#include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
-
-void (*g_DbgShowSourceLineHook)(int file, int line) = nullptr;
 
 namespace {
 
@@ -24,18 +23,18 @@ bool HasCodeLine(uint32_t address)
 
 void ShowLineOf(uint32_t address)
 {
-    if (g_DbgShowSourceLineHook == nullptr || !HasCodeLine(address))
+    if (!HasCodeLine(address))
         return;
     const AddressSourceRecord& r = g_SourceRecords[address];
     // A line a little after the previous address's, in the same file, is the statement that belongs to it.
     if (address > 0 && HasCodeLine(address - 1)) {
         const AddressSourceRecord& p = g_SourceRecords[address - 1];
         if (p.file == r.file && p.line < r.line && r.line - p.line <= 4) {
-            g_DbgShowSourceLineHook(p.file, static_cast<int>(p.line));
+            AppShowSourcePosition(p.line, p.file);
             return;
         }
     }
-    g_DbgShowSourceLineHook(r.file, static_cast<int>(r.line));
+    AppShowSourcePosition(r.line, r.file);
 }
 
 bool IsPairCode(int code) { return code >= 248 && code <= 255; }
@@ -68,8 +67,7 @@ int DbgNextStackEntry(int* cursor)
 void DbgRegisterBarControl(int code)
 {
     if (code == 1) {
-        if (g_DbgShowSourceLineHook != nullptr && g_PcSourcePos.line != 0 && g_PcSourcePos.line < 0xFFFFFFFEu)
-            g_DbgShowSourceLineHook(g_PcSourcePos.file, static_cast<int>(g_PcSourcePos.line));
+        AppShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
     } else if (IsPairCode(code)) {
         ShowLineOf(PairValue(code, g_SimRam));
     }

@@ -16,5 +16,3 @@ void DbgRegisterBarWrite(int code, int value);
 int DbgRegisterBarRead(int code, unsigned* changeBits);
 int DbgRegisterBarByte(uint32_t address, unsigned* changeBits);
 void DbgRegisterBarWriteByte(uint32_t address, int value);
-// Shows a source line in the editor (file index, line); nothing when null.
-extern void (*g_DbgShowSourceLineHook)(int file, int line);

@@ -9,25 +9,32 @@ int Clamp(int value, int high)
     return std::clamp(value, 0, std::max(0, high));
 }
 
-// The position that a scroll bar request gives over a position, a page and a last position.
+// The position that a scroll bar request gives over a position, a page and a last position, cut into [0, last];
+// -1 for a code that asks for no move.
 int ScrollTarget(int code, int position, int current, int page, int last)
 {
     int target = current;
-    switch (code) {
-    case kScrollLineUp: target = current - 1; break;
-    case kScrollLineDown: target = current + 1; break;
-    case kScrollPageUp: target = current - page + 1; break;
-    case kScrollPageDown: target = current + page - 1; break;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: target = position; break;
-    case kScrollTop: target = 0; break;
-    case kScrollBottom: target = last; break;
-    default: return -1;
-    }
+    if (!ScrollRequestTarget(code, position, current, 1, page - 1, 0, last, &target))
+        return -1;
     return Clamp(target, last);
 }
 
 }  // namespace
+
+bool ScrollRequestTarget(int code, int thumb, int current, int line, int page, int first, int last, int* target)
+{
+    switch (code) {
+    case kScrollLineUp: *target = current - line; return true;
+    case kScrollLineDown: *target = current + line; return true;
+    case kScrollPageUp: *target = current - page; return true;
+    case kScrollPageDown: *target = current + page; return true;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: *target = thumb; return true;
+    case kScrollTop: *target = first; return true;
+    case kScrollBottom: *target = last; return true;
+    default: return false;
+    }
+}
 
 bool TextViewState::Resize(int width, int height)
 {

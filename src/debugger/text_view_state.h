@@ -16,7 +16,7 @@ enum TextViewKey : int {
     kTextKeyDown = 0x28,
 };
 
-// The scroll bar requests, by their codes; codes above kScrollBottom (the end of a scroll) are ignored.
+// The scroll bar requests, by their codes; kScrollEnd (the end of a scroll) and other codes ask for no move.
 enum TextViewScroll : int {
     kScrollLineUp = 0,
     kScrollLineDown = 1,
@@ -26,7 +26,13 @@ enum TextViewScroll : int {
     kScrollThumbTrack = 5,
     kScrollTop = 6,
     kScrollBottom = 7,
+    kScrollEnd = 8,
 };
+
+// The position a scroll bar request asks for, before its window's limits: `line` or `page` back or on from
+// `current`, the thumb's position, or either end (`first`, `last`). False (target untouched) for a code that asks
+// for no move.
+bool ScrollRequestTarget(int code, int thumb, int current, int line, int page, int first, int last, int* target);
 
 struct TextViewState {
     // The fixed font's cell: row height and character width in pixels.

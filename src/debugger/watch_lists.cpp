@@ -7,6 +7,7 @@
 #include "chip/program_image.h"
 #include "debugger/auto_items.h"
 #include "debugger/ice_trace.h"
+#include "debugger/run_services.h"
 #include "debugger/symbol_names.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_bar.h"
@@ -453,9 +454,7 @@ void DbgRefreshCallStackAndStatus()
     else
         trace = SimTraceGetPosition();
     const uint32_t cycles = g_SimCpu.cycleCount;
-    const uint32_t rate = g_SimPacing.clockRate ? g_SimPacing.clockRate : 1000000;
-    const long ms = static_cast<long>(static_cast<uint64_t>(cycles) * 1000 / rate);
-    const std::string text = DbgStatusText(emulator, cycles, ms, g_SimMeasuredRate.load(), trace);
+    const std::string text = DbgStatusText(emulator, cycles, DbgSimulatedMilliseconds(), g_SimMeasuredRate.load(), trace);
     if (!g_IcePreferUsb && g_WatchListHooks.setDebugPaneText)
         g_WatchListHooks.setDebugPaneText(text.c_str());
 }

@@ -39,6 +39,11 @@ inline bool AsciiStartsWithNoCase(std::string_view text, std::string_view prefix
     return text.size() >= prefix.size() && AsciiEqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+inline bool AsciiEndsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && AsciiEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 // The blanks that profile values and keys are trimmed of (space, tab and the other ASCII white space).
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 constexpr int AsciiHexDigit(int c)

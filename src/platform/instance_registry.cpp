@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
+
 namespace {
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot. "" when it cannot be read
@@ -69,15 +71,9 @@ bool InstanceRegistryRecordPortOf(pid_t pid, int port)
     const std::string started = StartTime(pid);
     if (started.empty())
         return false;
-    // Written beside the entry and renamed over it, so that a reader never sees half an entry.
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << port << ' ' << started << '\n';
-        if (!out.flush())
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    // Replaced whole, so that a reader never sees half an entry; an entry lives only as long as its process, so
+    // it need not reach the disk.
+    return WriteFileAtomic(path, std::to_string(port) + ' ' + started + '\n', AtomicSync::kReplaceOnly);
 }
 
 bool InstanceRegistryRecordPort(int port)

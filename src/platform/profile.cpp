@@ -489,12 +489,11 @@ bool ProfileDeleteSection(const std::string& file, std::string_view section)
     return ProfileWriteString(file, section, nullptr, nullptr);
 }
 
-bool ProfileWriteSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines)
+namespace {
+
+// The lines of a section as they are stored: trimmed, empty ones left out; false for a line with a line break.
+bool SectionBody(const std::vector<std::string>& lines, std::vector<std::string>& body)
 {
-    std::string_view sec = AsciiTrim(section);
-    if (!ValidSection(sec))
-        return false;
-    std::vector<std::string> body;
     for (const std::string& line : lines) {
         if (HasLineBreak(line))
             return false;
@@ -502,6 +501,44 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
         if (!t.empty())
             body.emplace_back(t);
     }
+    return true;
+}
+
+}  // namespace
+
+bool ProfileRewriteSectionAtEnd(const std::string& file, std::string_view section,
+                                const std::vector<std::string>& lines)
+{
+    std::string_view sec = AsciiTrim(section);
+    std::vector<std::string> body;
+    if (!ValidSection(sec) || !SectionBody(lines, body))
+        return false;
+    return EditProfile(file, [&](EditableFile& f, bool& changed) {
+        const std::vector<std::string> before = f.lines;
+        for (;;) {
+            auto [header, end] = f.FindSection(sec);
+            if (header == std::string::npos)
+                break;
+            f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                          f.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        if (!body.empty()) {
+            f.lines.push_back(std::string("[").append(sec).append("]"));
+            f.lines.insert(f.lines.end(), body.begin(), body.end());
+        }
+        changed = f.lines != before;
+        return true;
+    });
+}
+
+bool ProfileWriteSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines)
+{
+    std::string_view sec = AsciiTrim(section);
+    if (!ValidSection(sec))
+        return false;
+    std::vector<std::string> body;
+    if (!SectionBody(lines, body))
+        return false;
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
         if (header == std::string::npos) {

@@ -82,3 +82,10 @@ std::vector<std::pair<std::string, std::string>> ProfileGetSection(const std::st
 // WritePrivateProfileSection: replaces the lines of the section by the given "key=value" lines (creating the
 // section when missing). Lines are written as given (trimmed); a line with a line break is refused.
 bool ProfileWriteSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines);
+
+// What deleting a section and then writing its keys gives, in one rewrite of the file: every section of the name is
+// removed and, when there are lines, the section is written anew at the end of the file with the given "key=value"
+// lines (trimmed; a line with a line break is refused and nothing changes). Nothing is left half done: a failed
+// write keeps the old file whole.
+bool ProfileRewriteSectionAtEnd(const std::string& file, std::string_view section,
+                                const std::vector<std::string>& lines);

@@ -39,11 +39,6 @@ bool IsMenuKey(const QKeyEvent* e)
     return e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
 }
 
-bool EndsWithNoCase(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && AsciiEqualNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
 // While the code generator runs: input to every window is refused (not queued for later), everything else,
 // painting among it, goes on.
 class RefuseInput : public QObject {
@@ -146,7 +141,7 @@ void CAsmView::Assemble()
     CMEditDoc* doc = Document();
     if (!g_Project.open) {
         // Without a project only an assembly source is assembled; another file is left alone.
-        if (!doc || !EndsWithNoCase(doc->path(), ".ASM"))
+        if (!doc || !AsciiEndsWithNoCase(doc->path(), ".ASM"))
             return;
         g_TargetPath = doc->path();
     }

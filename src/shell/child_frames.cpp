@@ -23,26 +23,27 @@ bool HasOtherChildFrame(const QMdiArea& area, const QMdiSubWindow* except)
     return false;
 }
 
-CChd2Frame::CChd2Frame(QWidget* parent) : QMdiSubWindow(parent) {}
-
-void CChd2Frame::ActivateFrame(QMdiArea& area)
+void ActivateChildFrame(QMdiArea& area, QMdiSubWindow& frame)
 {
     // The active window is asked before this one joins the area: a window being added becomes active itself. It
     // is the current one, which stays while the main window is in the background or a dialog is over it.
     QMdiSubWindow* active = area.currentSubWindow();
-    if (active == this)
+    if (active == &frame)
         active = nullptr;
-    const ChildShow show = ChildFrameShowRule(active != nullptr, active && active->isMaximized(), isMaximized(),
-                                              isMinimized());
-    if (mdiArea() != &area)
-        area.addSubWindow(this);
+    const ChildShow show = ChildFrameShowRule(active != nullptr, active && active->isMaximized(), frame.isMaximized(),
+                                              frame.isMinimized());
+    if (frame.mdiArea() != &area)
+        area.addSubWindow(&frame);
     switch (show) {
-    case ChildShow::Maximized: showMaximized(); break;
-    case ChildShow::Minimized: showMinimized(); break;
-    case ChildShow::Normal: showNormal(); break;
+    case ChildShow::Maximized: frame.showMaximized(); break;
+    case ChildShow::Minimized: frame.showMinimized(); break;
+    case ChildShow::Normal: frame.showNormal(); break;
     }
-    area.setActiveSubWindow(this);
+    area.setActiveSubWindow(&frame);
 }
+
+CChd2Frame::CChd2Frame(QWidget* parent) : QMdiSubWindow(parent) {}
+
 
 void CChd2Frame::NoteViewFocus(QWidget* view) { AppNoteActiveView(view); }
 

@@ -15,13 +15,16 @@ enum class ChildShow { Normal, Maximized, Minimized };
 // maximised when it is maximised, else minimised when the new window is marked minimised, else normal.
 ChildShow ChildFrameShowRule(bool hasActive, bool activeMaximized, bool selfMaximized, bool selfMinimized);
 
+// Adds a document window to the MDI area, shows it by the rule above (from the area's active window before it came)
+// and makes it the active one.
+void ActivateChildFrame(QMdiArea& area, QMdiSubWindow& frame);
+
 class CChd2Frame : public QMdiSubWindow {
 public:
     explicit CChd2Frame(QWidget* parent = nullptr);
 
-    // Adds the frame to the MDI area, shows it by the rule above (from the area's active window before it came)
-    // and makes it the active one.
-    void ActivateFrame(QMdiArea& area);
+    // ActivateChildFrame on this frame.
+    void ActivateFrame(QMdiArea& area) { ActivateChildFrame(area, *this); }
 
     // Asks whether a modified document is to be saved and saves it on Yes; false when the user cancelled or
     // the save failed. A frame without a document has nothing to ask.

@@ -32,12 +32,6 @@ void UiInstallGridPageHooks()
     };
     pages.callStack = [] { return g_CallStackTexts; };
 
-    AutoViewBarHooks& bars = AutoViewHooks();
-    bars.isDocked = [](QWidget* view) { return UiIsViewBarDocked(view) != 0; };
-    bars.toggleDocking = [](QWidget* view) { UiToggleViewBarDocking(view); };
-    bars.showBar = [](int bar) { UiShowBar(bar, 0); };
-    bars.redrawBars = [] { UiRedrawDebugBars(); };
-
     g_WatchListHooks.setDebugPaneText = [](const char* text) { UiSetDebugPaneText(text); };
     g_WatchListHooks.askString = UiAskString;
     // The chosen entry's icon moves in the editors' margins.

@@ -157,15 +157,8 @@ bool DbgOpenMemDumpWindow(const std::string& path)
     auto doc = std::make_unique<MemDumpDoc>();
     if (!doc->OnOpenDocument(path))
         return false;
-    QMdiSubWindow* active = area.currentSubWindow();
     auto* sub = new MemDumpFrame(std::move(doc));
-    area.addSubWindow(sub);
-    switch (ChildFrameShowRule(active != nullptr, active && active->isMaximized(), false, false)) {
-    case ChildShow::Maximized: sub->showMaximized(); break;
-    case ChildShow::Minimized: sub->showMinimized(); break;
-    case ChildShow::Normal: sub->showNormal(); break;
-    }
-    area.setActiveSubWindow(sub);
+    ActivateChildFrame(area, *sub);
     sub->View()->setFocus();
     return true;
 }

@@ -49,7 +49,7 @@ DisView::DisView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
     setFont(TextViewFont());
     m_state.lineHeight = TextViewLineHeight();
-    m_state.charWidth = DbgRowCharWidth(m_rowFont);
+    m_state.charWidth = TextViewCharWidthOf(m_rowFont);
     m_state.marginWidth = g_EditMarginWidth > 0 ? g_EditMarginWidth : m_state.lineHeight + 4;
     // The bars' arrows and page areas move by the view's own rules.
     auto connectBar = [this](QScrollBar* bar, bool vertical) {

@@ -25,13 +25,13 @@ QColor ColorOf(uint32_t rgb)
 
 MemDump::MemDump(DbgPageDataFn callback, QWidget* parent) : Text2_View(parent), m_model(View2())
 {
-    View2().charWidth = DbgRowCharWidth(m_rowFont);
+    View2().charWidth = TextViewCharWidthOf(m_rowFont);
     m_model.SetCallback(callback);
 }
 
 MemDump::MemDump(MemDumpDoc* doc, QWidget* parent) : Text2_View(parent), m_model(View2()), m_doc(doc)
 {
-    View2().charWidth = DbgRowCharWidth(m_rowFont);
+    View2().charWidth = TextViewCharWidthOf(m_rowFont);
     // A file shows its bytes first.
     if (doc)
         m_model.SetData(doc->Data(), doc->Size());

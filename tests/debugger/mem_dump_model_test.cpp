@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/mem_dump_doc.h"
 #include "debugger/mem_dump_model.h"
 
 namespace {
@@ -350,6 +351,17 @@ TEST_F(DumpTest, ARomPageShowsOneCodeWordPerUnit)
     model.SetUseHorzScroll(false);
     model.Resize(5 + 5 * 4, 4);
     EXPECT_EQ(RowText(1), "0004  0004 0005 0006 0007");
+}
+
+TEST(MemDumpPath, TheBinExtensionInAnyCaseNamesABinaryFile)
+{
+    EXPECT_TRUE(DbgIsMemDumpPath("/p/ROM.BIN"));
+    EXPECT_TRUE(DbgIsMemDumpPath("/p/rom.bin"));
+    EXPECT_TRUE(DbgIsMemDumpPath("x.Bin"));
+    EXPECT_FALSE(DbgIsMemDumpPath(".BIN"));
+    EXPECT_FALSE(DbgIsMemDumpPath("/p/ROM.BIN.ASM"));
+    EXPECT_FALSE(DbgIsMemDumpPath("/p/ROMBIN"));
+    EXPECT_FALSE(DbgIsMemDumpPath(""));
 }
 
 }  // namespace

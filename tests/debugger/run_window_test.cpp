@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "ice/ice_download_file.h"
 #include "platform/run_state.h"
@@ -106,6 +107,29 @@ TEST_F(RunWindowTest, EachStateHasItsText)
         EXPECT_EQ(DbgRunWindowStateText(c.state, text), c.changes) << "state " << c.state;
         EXPECT_EQ(text, c.changes ? std::string(c.text) : std::string("unchanged")) << "state " << c.state;
     }
+}
+
+TEST_F(RunWindowTest, TheSimulatedTimeCountsAMegahertzWhileNoClockRateIsSet)
+{
+    struct Case {
+        uint32_t cycles;
+        uint32_t clockRate;
+        long ms;
+    };
+    const Case cases[] = {
+        {3000000, 0, 3000}, {999, 0, 0}, {0xFFFFFFFF, 0, 4294967}, {8000, 2000000, 4}, {0xFFFFFFFF, 1000, 4294967295},
+    };
+    for (const Case& c : cases) {
+        g_SimCpu.cycleCount = c.cycles;
+        g_SimPacing.clockRate = c.clockRate;
+        EXPECT_EQ(DbgSimulatedMilliseconds(), c.ms) << c.cycles << " at " << c.clockRate;
+    }
+    g_SimCpu.cycleCount = 3000000;
+    g_SimPacing.clockRate = 0;
+    g_SimMeasuredRate = 5678;
+    std::string text;
+    ASSERT_TRUE(DbgRunWindowStateText(5, text));
+    EXPECT_EQ(text, "Cycles :       2DC6C0\nmS :             3000\nCycs/Sec :       5678");
 }
 
 struct SetStateCase {

@@ -21,6 +21,7 @@
 #include "debugger/target_values_pages.h"
 #include "debugger/target_values_ram.h"
 #include "ice/ice_ev_kinds.h"
+#include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
@@ -54,7 +55,15 @@ PageResult Ask(DbgPageDataFn page, uint32_t address, int request, intptr_t value
 }
 
 std::vector<std::pair<int, int>> s_shownLines;
-void RecordShownLine(int file, int line) { s_shownLines.emplace_back(file, line); }
+
+// The editor as the bar's code addresses reach it: each shown (file, line) is kept.
+class LineRecordingEditor : public HeadlessEditor {
+public:
+    void ShowSourcePosition(uint32_t line, int fileIndex) override
+    {
+        s_shownLines.emplace_back(fileIndex, static_cast<int>(line));
+    }
+};
 
 class TargetPageTest : public BuiltProgramFixture {
 protected:
@@ -65,15 +74,18 @@ protected:
         ClearRunSnapshot();
         g_RomPatches.clear();
         s_shownLines.clear();
-        g_DbgShowSourceLineHook = RecordShownLine;
+        previousEditor_ = SetIdeEditorServices(&editor_);
     }
     void TearDown() override
     {
-        g_DbgShowSourceLineHook = nullptr;
+        SetIdeEditorServices(previousEditor_);
         g_RomPatches.clear();
         g_TargetPc = 0;
         BuiltProgramFixture::TearDown();
     }
+
+    LineRecordingEditor editor_;
+    IdeEditorServices* previousEditor_ = nullptr;
 };
 
 TEST_F(TargetPageTest, TheRamPageReadsWritesAndLocatesWithinRamSize)

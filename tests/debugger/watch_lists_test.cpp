@@ -10,7 +10,7 @@
 #include "debugger/core_install.h"
 #include "debugger/watch_list_program.h"
 #include "debugger/debug_settings.h"
-#include "debugger/register_break_settings.h"
+#include "debugger/register_break.h"
 #include "debugger/watch_lists.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"
@@ -378,25 +378,38 @@ TEST_F(DebugSettingsTest, WithoutAProjectTheSettingsGoIntoTheProgramsIn2)
 {
     const std::string in2 = DbgSettingsFileWithoutProject();
     std::remove(in2.c_str());
-    static int registerBreak = 0;
-    g_DbgRegisterBreakSettings = [](int load, const std::string&) {
-        registerBreak = load ? 1 : 2;
-        return true;
-    };
+    const RegisterBreakSettings savedBreak = g_RegisterBreak;
+    g_RegisterBreak = RegisterBreakSettings{};
+    g_RegisterBreak.changed = 1;
+    g_RegisterBreak.enabled = 1;
+    g_RegisterBreak.address = 0x42;
+    g_RegisterBreak.access = kRegBreakRead;
+    g_RegisterBreak.compare1 = kCompareEqual;
+    g_RegisterBreak.value1 = 0x10;
     g_WatchNames[2] = {"count"};
     g_WatchDirty[2] = 2;
     g_RegisterLayout = "A\x01";
     g_RegisterDirty = 1;
     ASSERT_TRUE(DbgLoadSaveDebugSettings(0));
-    EXPECT_EQ(registerBreak, 2);
     const std::string text = ReadFileBytes(in2);
     EXPECT_NE(text.find("[WATCH_2]\nVAR_0=count\n"), std::string::npos);
     EXPECT_NE(text.find("[REGISTER_0]\nA\n"), std::string::npos);
+    // The register breakpoint's keys go into the same file, after the debugger's own sections.
+    const std::size_t ramBreak = text.find("[Ram_Break]\nBreak1=RAM 0x42 R Enable\nCondiction1=0xff 0xff == 0x10 THEN >= 0x0\n");
+    ASSERT_NE(ramBreak, std::string::npos);
+    EXPECT_GT(ramBreak, text.find("[REGISTER_0]"));
     g_WatchNames[2].clear();
+    g_RegisterBreak = RegisterBreakSettings{};
+    g_RegisterBreak.changed = 1;
     ASSERT_TRUE(DbgLoadSaveDebugSettings(1));
-    EXPECT_EQ(registerBreak, 1);
     EXPECT_EQ(Names(2), (std::vector<std::string>{"count"}));
-    g_DbgRegisterBreakSettings = nullptr;
+    EXPECT_EQ(g_RegisterBreak.changed, 0);
+    EXPECT_EQ(g_RegisterBreak.enabled, 1);
+    EXPECT_EQ(g_RegisterBreak.address, 0x42);
+    EXPECT_EQ(g_RegisterBreak.access, kRegBreakRead);
+    EXPECT_EQ(g_RegisterBreak.compare1, kCompareEqual);
+    EXPECT_EQ(g_RegisterBreak.value1, 0x10);
+    g_RegisterBreak = savedBreak;
     std::remove(in2.c_str());
 }
 

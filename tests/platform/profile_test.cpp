@@ -435,6 +435,49 @@ TEST(ProfileWrite, DeleteHelpersAndWriteSection)
                              "[NEW]\na=1\n");
 }
 
+TEST(ProfileWrite, ARewrittenSectionMovesToTheEndInOneWrite)
+{
+    TempDir dir;
+    struct Case {
+        const char* before;
+        std::vector<std::string> lines;
+        const char* after;
+    };
+    const Case cases[] = {
+        // Every section of the name goes, duplicates and their blank lines too; the new one ends the file.
+        {"[W]\nVAR_0=old\n\n[O]\nx=1\n[w]\nVAR_9=dup\n", {"VAR_0=a", " VAR_1 = b ", ""},
+         "[O]\nx=1\n[W]\nVAR_0=a\nVAR_1 = b\n"},
+        // No lines: the section is only removed.
+        {"[A]\nk=1\n[W]\nVAR_0=old\n[B]\nk=2\n", {}, "[A]\nk=1\n[B]\nk=2\n"},
+        {"[A]\nk=1\n", {}, "[A]\nk=1\n"},
+        // A missing file is made; a section already last with the same lines stays as it is.
+        {nullptr, {"IncludeSortName=TRUE"}, "[W]\nIncludeSortName=TRUE\n"},
+        {"[A]\nk=1\n[W]\nv=1\n", {"v=1"}, "[A]\nk=1\n[W]\nv=1\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = dir / ("rewrite" + std::to_string(n++) + ".ini");
+        if (c.before)
+            WriteRaw(file, c.before);
+        EXPECT_TRUE(ProfileRewriteSectionAtEnd(file, "W", c.lines)) << n;
+        EXPECT_EQ(ReadRaw(file), c.after) << n;
+    }
+
+    // A line with a line break is refused before anything is written.
+    const std::string file = dir / "refused.ini";
+    WriteRaw(file, "[W]\nVAR_0=keep\n[A]\nk=1\n");
+    EXPECT_FALSE(ProfileRewriteSectionAtEnd(file, "W", {"VAR_0=a", "bad\nline"}));
+    EXPECT_FALSE(ProfileRewriteSectionAtEnd(file, "W]", {"VAR_0=a"}));
+    EXPECT_EQ(ReadRaw(file), "[W]\nVAR_0=keep\n[A]\nk=1\n");
+
+    // A file that cannot be replaced keeps the old section: it is never deleted without the new one written.
+    const std::string readOnly = dir / "ro.ini";
+    WriteRaw(readOnly, "[W]\nVAR_0=keep\n[A]\nk=1\n");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_FALSE(ProfileRewriteSectionAtEnd(readOnly, "W", {"VAR_0=new"}));
+    EXPECT_EQ(ReadRaw(readOnly), "[W]\nVAR_0=keep\n[A]\nk=1\n");
+}
+
 TEST(ProfileWrite, ConcurrentWritersLoseNothing)
 {
     TempDir dir;

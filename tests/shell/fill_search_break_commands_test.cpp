@@ -375,11 +375,11 @@ TEST(TrackScrollBar, EveryCodeMovesAndClampsThePosition)
         int code, position, start, expected;
     };
     const Case cases[] = {
-        {kSbLineUp, 0, 10, 7},        {kSbLineUp, 0, 2, 0},         {kSbLineDown, 0, 10, 13},
-        {kSbLineDown, 0, 80, 80},     {kSbLineDown, 0, 79, 80},     {kSbPageUp, 0, 50, 30},
-        {kSbPageUp, 0, 10, 0},        {kSbPageDown, 0, 50, 70},     {kSbPageDown, 0, 70, 80},
-        {kSbThumbPosition, 44, 0, 44}, {kSbThumbTrack, 45, 0, 45},  {kSbThumbTrack, 95, 0, 80},
-        {kSbTop, 0, 50, 0},           {kSbBottom, 0, 10, 80},       {kSbEndScroll, 77, 33, 33},
+        {kScrollLineUp, 0, 10, 7},        {kScrollLineUp, 0, 2, 0},         {kScrollLineDown, 0, 10, 13},
+        {kScrollLineDown, 0, 80, 80},     {kScrollLineDown, 0, 79, 80},     {kScrollPageUp, 0, 50, 30},
+        {kScrollPageUp, 0, 10, 0},        {kScrollPageDown, 0, 50, 70},     {kScrollPageDown, 0, 70, 80},
+        {kScrollThumbPosition, 44, 0, 44}, {kScrollThumbTrack, 45, 0, 45},  {kScrollThumbTrack, 95, 0, 80},
+        {kScrollTop, 0, 50, 0},           {kScrollBottom, 0, 10, 80},       {kScrollEnd, 77, 33, 33},
         {9, 77, 33, 33},
     };
     for (const Case& c : cases) {
@@ -391,7 +391,7 @@ TEST(TrackScrollBar, EveryCodeMovesAndClampsThePosition)
         EXPECT_EQ(bar.value(), c.expected);
     }
     // A page larger than the range: every code yields the minimum.
-    for (int code = kSbLineUp; code <= kSbBottom; ++code) {
+    for (int code = kScrollLineUp; code <= kScrollBottom; ++code) {
         QScrollBar bar(Qt::Horizontal);
         bar.setRange(5, 5);
         bar.setPageStep(40);

@@ -20,6 +20,7 @@
 #include "debugger/ui/reg_view.h"
 #include "debugger/ui/text_view.h"
 #include "debugger/watch_lists.h"
+#include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/dock_bars.h"
 #include "shell/output_bar.h"
@@ -131,8 +132,8 @@ TEST_F(RegisterBarPages, TheContextMenuEditsTheLayoutDocksAndHides)
     QAction* docking = menu->actions()[2];
     QAction* hide = menu->actions()[3];
     EXPECT_EQ(edit->data().toInt(), kCmdRegEditAlignment);
-    EXPECT_EQ(docking->data().toInt(), kCmdRegDockingView);
-    EXPECT_EQ(hide->data().toInt(), kCmdRegHide);
+    EXPECT_EQ(docking->data().toInt(), kCmdBarDockingView);
+    EXPECT_EQ(hide->data().toInt(), kCmdBarHide);
 
     // "Edit Aligment": the layout in the five-line "Register" box.
     const auto askBefore = g_WatchListHooks.askString;

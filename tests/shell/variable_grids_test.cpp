@@ -18,8 +18,10 @@
 #include "debugger/watch_list_program.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/auto_view.h"
+#include "debugger/ui/debug_view_hooks.h"
 #include "debugger/watch_lists.h"
 #include "platform/archive.h"
+#include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/bar_layout_files.h"
 #include "shell/dock_bars.h"
@@ -267,6 +269,42 @@ TEST_F(GridTest, ContextMenusAndPageFormats)
     EXPECT_TRUE(menu->actions()[2]->isChecked());
     menu->actions()[1]->trigger();
     EXPECT_EQ(CellText(v, 0), " 65");
+}
+
+TEST_F(GridTest, DockingViewAndHideActOnTheGridsOwnBar)
+{
+    const DebugViewHooks before = DbgViewHooks();
+    std::vector<int> hidden;
+    std::vector<QWidget*> toggled;
+    bool docked = true;
+    DbgViewHooks().isDocked = [&](QWidget*) { return docked; };
+    DbgViewHooks().toggleDocking = [&](QWidget* view) { toggled.push_back(view); };
+    DbgViewHooks().hideBar = [&](int bar) { hidden.push_back(bar); };
+    const struct {
+        int kind;
+        int bar;
+    } cases[] = {{0, kBarVariable}, {4, kBarWatch}, {8, kBarRegister}, {12, kBarRegister}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        AutoView* v = Show(c.kind);
+        docked = c.kind != 4;
+        std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_GE(actions.size(), 2);
+        QAction* docking = actions[actions.size() - 2];
+        QAction* hide = actions.back();
+        EXPECT_EQ(docking->data().toInt(), kCmdBarDockingView);
+        EXPECT_EQ(hide->data().toInt(), kCmdBarHide);
+        EXPECT_TRUE(docking->isCheckable());
+        EXPECT_EQ(docking->isChecked(), docked);
+        toggled.clear();
+        hidden.clear();
+        docking->trigger();
+        EXPECT_EQ(toggled, std::vector<QWidget*>{v});
+        hide->trigger();
+        EXPECT_EQ(hidden, std::vector<int>{c.bar});
+    }
+    DbgViewHooks() = before;
 }
 
 TEST_F(GridTest, RegisterPageFormatColumnAndBits)

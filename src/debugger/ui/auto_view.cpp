@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "debugger/ui/debug_view_hooks.h"
 #include "platform/archive.h"
 #include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
@@ -26,12 +27,6 @@ QString Text(const std::string& bytes)
 }
 
 }  // namespace
-
-AutoViewBarHooks& AutoViewHooks()
-{
-    static AutoViewBarHooks hooks;
-    return hooks;
-}
 
 AutoView::AutoView(QWidget* parent) : Text_View(parent), m_grid(View())
 {
@@ -100,8 +95,8 @@ QRect AutoView::RowRect(int row) const
 void AutoView::EditDone(const std::string& text)
 {
     CommitEdit(text);
-    if (AutoViewHooks().redrawBars)
-        AutoViewHooks().redrawBars();
+    if (DbgViewHooks().redrawDebugBars)
+        DbgViewHooks().redrawDebugBars();
     viewport()->update();
 }
 
@@ -262,10 +257,7 @@ QMenu* AutoView::CreateContextMenu(QWidget* parent)
         }
         menu->addSeparator();
     }
-    QAction* docking = add(kIdGridDockingView, QStringLiteral("Docking View"));
-    docking->setCheckable(true);
-    docking->setChecked(AutoViewHooks().isDocked && AutoViewHooks().isDocked(this));
-    add(kIdGridHide, QStringLiteral("Hide"));
+    DbgAddBarItems(*menu, this, m_grid.settings.barNumber);
     return menu;
 }
 
@@ -275,14 +267,6 @@ void AutoView::RunMenuCommand(int id)
     case kIdGridHexDisplay: m_grid.pageFormat = 0; break;
     case kIdGridDecDisplay: m_grid.pageFormat = 1; break;
     case kIdGridAsciiDisplay: m_grid.pageFormat = 3; break;
-    case kIdGridDockingView:
-        if (AutoViewHooks().toggleDocking)
-            AutoViewHooks().toggleDocking(this);
-        return;
-    case kIdGridHide:
-        if (AutoViewHooks().showBar)
-            AutoViewHooks().showBar(m_grid.settings.barNumber);
-        return;
     case kIdGridResetDefault:
         DbgResetRegisterLayout();
         RefreshRows();

@@ -22,19 +22,7 @@ enum : int {
     kIdGridDecDisplay = 32911,
     kIdGridAsciiDisplay = 32912,
     kIdGridResetDefault = 32918,
-    kIdGridDockingView = 32901,
-    kIdGridHide = 32902,
 };
-
-// What the grid asks of the bars that hold it; each may be left empty.
-struct AutoViewBarHooks {
-    std::function<bool(QWidget* view)> isDocked;
-    std::function<void(QWidget* view)> toggleDocking;
-    std::function<void(int bar)> showBar;
-    // After an edit: the debugger's bars repainted.
-    std::function<void()> redrawBars;
-};
-AutoViewBarHooks& AutoViewHooks();
 
 class AutoView : public Text_View {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 struct DebugViewHooks {
@@ -17,3 +19,8 @@ struct DebugViewHooks {
     std::function<void(QWidget* view, const std::string& extension)> reopenViewAs;
 };
 DebugViewHooks& DbgViewHooks();
+
+// The "Docking View" and "Hide" items that end a docked view's context menu, with the bar commands' ids: the first
+// is checked while the view's bar is docked and toggles its docking, the second hides bar `bar`. Returns the
+// "Docking View" item, for a menu kept between showings to check again.
+QAction* DbgAddBarItems(QMenu& menu, QWidget* view, int bar);

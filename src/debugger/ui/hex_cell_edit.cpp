@@ -54,9 +54,12 @@ bool CHexCellEdit::event(QEvent* event)
 void CHexCellEdit::Paste()
 {
     QString pasted;
-    for (QChar c : QApplication::clipboard()->text().toUpper())
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
-            pasted += c;
+    // The digits of the clipboard's text, as typing them would give; everything else (Backspace too) is dropped.
+    for (QChar c : QApplication::clipboard()->text()) {
+        const int digit = c.unicode() > 0xFF || c == '\b' ? 0 : HexEditFilterChar(c.unicode());
+        if (digit != 0)
+            pasted += QChar(digit);
+    }
     if (m_maxDigits > 0) {
         if (pasted.size() > m_maxDigits)
             pasted = pasted.left(m_maxDigits);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "debugger/ui/auto_view.h"
+#include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/text_view.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
@@ -43,13 +44,13 @@ RegView::RegView(QWidget* parent) : QAbstractScrollArea(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
-        m_state.ScrollVertical(5, v);
+        m_state.ScrollVertical(kScrollThumbTrack, v);
         viewport()->update();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (m_syncing)
             return;
-        m_state.ScrollHorizontal(5, v);
+        m_state.ScrollHorizontal(kScrollThumbTrack, v);
         viewport()->update();
     });
 }
@@ -92,9 +93,7 @@ void RegView::paintEvent(QPaintEvent*)
     const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
     int y = 0;
     if (g_DebugSessionOpen.load() && !m_state.items.empty()) {
-        p.setFont(TextViewFont());
-        const QFontMetrics metrics(TextViewFont());
-        const int ascent = metrics.ascent();
+        p.setFont(m_rowFont);
         int x = -m_state.firstColumn * cw;
         int row = -1;
         for (int i = 0; i < static_cast<int>(m_state.items.size()); ++i) {
@@ -113,8 +112,7 @@ void RegView::paintEvent(QPaintEvent*)
             bool changed = false;
             const QString text = UiText(m_state.ItemText(i, &changed));
             p.setPen(changed ? kChangedColor : kValueColor);
-            for (int c = 0; c < text.size(); ++c)
-                p.drawText(x + c * cw, y + ascent, QString(text[c]));
+            DbgDrawCells(p, m_rawFont, x, y + m_rowAscent, cw, text);
             x += static_cast<int>(text.size()) * cw;
         }
         if (row >= 0)
@@ -160,8 +158,8 @@ void RegView::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (text.size() == 1 && m_state.TypeChar(text[0].unicode())) {
         SyncScrollBars();
-        if (AutoViewHooks().redrawBars)
-            AutoViewHooks().redrawBars();
+        if (DbgViewHooks().redrawDebugBars)
+            DbgViewHooks().redrawDebugBars();
         viewport()->update();
         return;
     }
@@ -194,12 +192,10 @@ QMenu* RegView::ContextMenu()
         };
         add("Edit Aligment", kCmdRegEditAlignment);
         m_menu->addSeparator();
-        add("Docking View", kCmdRegDockingView)->setCheckable(true);
-        add("Hide", kCmdRegHide);
-        connect(m_menu, &QMenu::aboutToShow, this, [this] {
-            for (QAction* a : m_menu->actions())
-                if (a->data().toInt() == kCmdRegDockingView)
-                    a->setChecked(AutoViewHooks().isDocked && AutoViewHooks().isDocked(this));
+        QAction* docking = DbgAddBarItems(*m_menu, this, kRegisterBar);
+        // The menu is kept: the docking state is read again each time it shows.
+        connect(m_menu, &QMenu::aboutToShow, this, [this, docking] {
+            docking->setChecked(DbgViewHooks().isDocked && DbgViewHooks().isDocked(this));
         });
     }
     return m_menu;
@@ -207,21 +203,8 @@ QMenu* RegView::ContextMenu()
 
 void RegView::RunCommand(int id)
 {
-    switch (id) {
-    case kCmdRegEditAlignment:
-        if (DbgEditRegisterLayout(m_state.PageIndex()))
-            Refresh();
-        break;
-    case kCmdRegDockingView:
-        if (AutoViewHooks().toggleDocking)
-            AutoViewHooks().toggleDocking(this);
-        break;
-    case kCmdRegHide:
-        if (AutoViewHooks().showBar)
-            AutoViewHooks().showBar(kRegisterBar);
-        break;
-    default: break;
-    }
+    if (id == kCmdRegEditAlignment && DbgEditRegisterLayout(m_state.PageIndex()))
+        Refresh();
 }
 
 void RegView::contextMenuEvent(QContextMenuEvent* event)

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QRawFont>
 
 #include "debugger/register_view_state.h"
+#include "debugger/ui/row_font.h"
 
 class QMenu;
 
 // The context menu's commands.
-enum : int { kCmdRegEditAlignment = 32913, kCmdRegDockingView = 32901, kCmdRegHide = 32902 };
+enum : int { kCmdRegEditAlignment = 32913 };
 
 class RegView : public QAbstractScrollArea {
     Q_OBJECT
@@ -44,4 +47,8 @@ private:
     RegViewState m_state;
     QMenu* m_menu = nullptr;
     bool m_syncing = false;
+    // The items' font, taken once: fixed pitch, so its text needs no shaping.
+    QFont m_rowFont = DbgRowFont();
+    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
+    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };

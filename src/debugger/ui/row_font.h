@@ -22,13 +22,6 @@ inline QFont DbgRowFont()
     return font;
 }
 
-// The width of one character cell of that font: the advance of its glyphs, which is what places the text, rather
-// than an average over the font.
-inline int DbgRowCharWidth(const QFont& font)
-{
-    return std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('0')));
-}
-
 // Draws a text one character a cell: character i at x + i * cellWidth on the baseline, whatever the font's own
 // advance, in one glyph run.
 inline void DbgDrawCells(QPainter& p, const QRawFont& font, int x, int baseline, int cellWidth, const QString& text)

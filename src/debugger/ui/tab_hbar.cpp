@@ -51,7 +51,7 @@ CTabHBar::CTabHBar(QWidget* parent) : QWidget(parent)
     });
     connect(m_vbar, &QScrollBar::actionTriggered, this, [this](int action) {
         // The bar moves one cell per line step; the routine clamps and writes the position.
-        const int codes[] = {-1, kSbLineDown, kSbLineUp, kSbPageDown, kSbPageUp, kSbThumbTrack, kSbTop, kSbBottom};
+        const int codes[] = {-1, kScrollLineDown, kScrollLineUp, kScrollPageDown, kScrollPageUp, kScrollThumbTrack, kScrollTop, kScrollBottom};
         if (action <= 0 || action >= static_cast<int>(std::size(codes)))
             return;
         const int position = m_vbar->sliderPosition();

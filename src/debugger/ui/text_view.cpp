@@ -15,15 +15,45 @@ QFont TextViewFont()
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
+namespace {
+
+struct TextViewCell {
+    QFont font;
+    int lineHeight = 1;
+    int charWidth = 1;
+};
+
+// The cell of the current fixed font; measured again when the font differs from the one measured.
+const TextViewCell& CurrentCell()
+{
+    static TextViewCell cell;
+    static bool measured = false;
+    const QFont font = TextViewFont();
+    if (!measured || font != cell.font) {
+        const QFontMetrics fixed(font);
+        cell.font = font;
+        cell.lineHeight = std::max(1, fixed.height() + fixed.leading());
+        cell.charWidth = TextViewCharWidthOf(font);
+        measured = true;
+    }
+    return cell;
+}
+
+}  // namespace
+
+int TextViewCharWidthOf(const QFont& font)
+{
+    return std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('0')));
+}
+
 int TextViewLineHeight()
 {
-    const QFontMetrics fixed(TextViewFont());
-    return std::max(1, fixed.height() + fixed.leading());
+    return CurrentCell().lineHeight;
 }
 
 int TextViewCharWidth()
 {
-    return std::max(1, QFontMetrics(TextViewFont()).averageCharWidth());
+    return CurrentCell().charWidth;
 }
 
 int ScrollCodeOf(int action)

@@ -13,10 +13,14 @@
 
 #include "debugger/text_view_state.h"
 
-// The fixed font of the text windows and its cell: row height (height + leading) and character width.
+// The fixed font of the text windows and its cell: row height (height + leading) and character width (the advance
+// of a digit, which is what places the glyphs, rather than an average over the font). The cell is measured once
+// per font: again only after the font changed.
 QFont TextViewFont();
 int TextViewLineHeight();
 int TextViewCharWidth();
+// The character width of a font as the text windows count it.
+int TextViewCharWidthOf(const QFont& font);
 
 // The scroll request (kScrollLineDown...) of a scroll bar's arrows, page areas and ends; -1 for the thumb's moves,
 // which the value brings.

@@ -9,19 +9,10 @@ int DbgTrackScrollBar(int code, int position, QScrollBar* bar, int lineStep)
     // QScrollBar's maximum leaves the last page out; the range these codes work on includes it.
     const int maximum = bar->maximum() + page;
     const int current = bar->value();
+    if (code == kScrollEnd)
+        return current;
     int next = current;
-    switch (code) {
-    case kSbLineUp: next = current - lineStep; break;
-    case kSbLineDown: next = current + lineStep; break;
-    case kSbPageUp: next = current - page; break;
-    case kSbPageDown: next = current + page; break;
-    case kSbThumbPosition:
-    case kSbThumbTrack: next = position; break;
-    case kSbTop: next = minimum; break;
-    case kSbBottom: next = maximum; break;
-    case kSbEndScroll: return current;
-    default: break;
-    }
+    ScrollRequestTarget(code, position, current, lineStep, page, minimum, maximum, &next);
     if (next > maximum - page)
         next = maximum - page;
     if (next < minimum)

@@ -2,22 +2,12 @@
 // bar's range less a page, written back and returned.
 #pragma once
 
-class QScrollBar;
+#include "debugger/text_view_state.h"
 
-// The notification codes of a scroll bar.
-enum ScrollCode : int {
-    kSbLineUp = 0,
-    kSbLineDown = 1,
-    kSbPageUp = 2,
-    kSbPageDown = 3,
-    kSbThumbPosition = 4,
-    kSbThumbTrack = 5,
-    kSbTop = 6,
-    kSbBottom = 7,
-    kSbEndScroll = 8,
-};
+class QScrollBar;
 
 // The range here is the one a scroll bar with a page has: from the minimum to the maximum including the last page
 // (QScrollBar's maximum + pageStep). The new position is lowered to (range maximum - page), then raised to the
-// minimum, so a page larger than the range gives the minimum; SB_ENDSCROLL writes nothing.
+// minimum, so a page larger than the range gives the minimum; kScrollEnd writes nothing and any other code that
+// asks for no move keeps the position (within those limits). The codes are the text views' kScroll* ones.
 int DbgTrackScrollBar(int code, int position, QScrollBar* bar, int lineStep);
