@@ -24,11 +24,6 @@ bool UsbFamily()
     return g_IceType == kIceUsb && g_IceFamily == kFamilyUsb;
 }
 
-void SendAddress(int command, int address)
-{
-    IceT0SendCommand(command, address & 0xFF, (address >> 8) & 0xFF, (address >> 16) & 0xFF);
-}
-
 }  // namespace
 
 bool IceBreakBoardAttached()
@@ -63,10 +58,10 @@ void IceSetHwBreakRange(int slot, int start, int end, int enable)
         return;
     if (slot > 0) {
         IceT0SendCommand(kCmdSelectSlot, slot, kIceNoOperand, kIceNoOperand);
-        SendAddress(kCmdSlotAddress, enable ? start : kDisabledAddress);
+        IceT0SendAddress(kCmdSlotAddress, enable ? start : kDisabledAddress);
     } else {
         IceT0SendCommand(kCmdSelectSlot, 0xFF, kIceNoOperand, kIceNoOperand);
-        SendAddress(kCmdSlotAddress, kDisabledAddress);
+        IceT0SendAddress(kCmdSlotAddress, kDisabledAddress);
     }
 }
 
@@ -74,7 +69,7 @@ void IceT0SetPassCounter(int address, int count)
 {
     IceSetPassCounter(address, count);
     IceT0SendCommand(kCmdSelectSlot, 0, (256 - count) & 0xFF, kIceNoOperand);
-    SendAddress(kCmdPassAddress, address);
+    IceT0SendAddress(kCmdPassAddress, address);
 }
 
 void IceSetBreakPassCount(int count)

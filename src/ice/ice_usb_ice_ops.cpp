@@ -16,6 +16,7 @@
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_setup.h"
+#include "ice/ice_t0_run_host.h"
 #include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_ice_run.h"
 #include "platform/ide_settings.h"
@@ -34,7 +35,6 @@ IceUsbSlotTable g_IceUsbSlots;
 
 namespace {
 
-constexpr char kCannotFind[] = "Can not find ICE !\nCheck ICE Power or connection !";
 constexpr int kFamily18 = 18;
 constexpr int kRegControl = 2;
 constexpr int kRegControl4 = 4;
@@ -44,12 +44,6 @@ constexpr int kRegPcLoadTarget = 47;
 constexpr int kStartKey = 0xEB19;
 constexpr uint32_t kChipId2840 = 0x2840;
 
-int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
-void SetTargetPc(int pc)
-{
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(pc);
-}
 
 bool Is2840(int id) { return (static_cast<uint32_t>(id) & 0xFFF0) == kChipId2840; }
 
@@ -239,7 +233,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     g_IceUsbNoPower = 0;
     if (!IceUsbPowerOk()) {
         g_IceUsbNoPower = 1;
-        AppMessageBox(kCannotFind, kMbIconInformation);
+        AppMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     IceUsbPutByte(31);
@@ -320,7 +314,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
 
     if (!IceUsbPowerOk()) {
         g_IceUsbNoPower = 1;
-        AppMessageBox(kCannotFind, kMbIconInformation);
+        AppMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     const int checksum = IceUsbQuery(76, 0)[0];
@@ -353,7 +347,7 @@ int IceUsbWriteCodeWord(int, int word) { return word; }
 
 int IceUsbReadRamByte(int address)
 {
-    const int pc = TargetPc();
+    const int pc = ice_run::Pc();
     if (address == g_IceUsbChip.pclAddress)
         return pc & 0xFF;
     if (address == g_IceUsbChip.pchAddress)
@@ -367,11 +361,11 @@ int IceUsbReadRamByte(int address)
 int IceUsbWriteRamByte(int address, int value)
 {
     if (address == g_IceUsbChip.pclAddress) {
-        SetTargetPc((TargetPc() & ~0xFF) | (value & 0xFF));
+        ice_run::SetPc((ice_run::Pc() & ~0xFF) | (value & 0xFF));
         return 1;
     }
     if (address == g_IceUsbChip.pchAddress) {
-        SetTargetPc((TargetPc() & 0xFF) | (value & 0xFF) << 8);
+        ice_run::SetPc((ice_run::Pc() & 0xFF) | (value & 0xFF) << 8);
         return 1;
     }
     if (address == 0x86 && g_SimRam) {
@@ -393,7 +387,7 @@ int IceUsbReadRamBlock(int address, int count)
     if (!g_IceUsbLoaded || count <= 0 || !g_SimRam)
         return 0;
     IceUsbWriteRegister(32, g_IceUsbCtrl32 | 0xE0);
-    const int pc = TargetPc();
+    const int pc = ice_run::Pc();
     for (int done = 0; done < count; done += 64) {
         IceUsbWriteRegister16(33, address + done);
         if (!IceUsbReadBlock28(35, 64))
@@ -419,7 +413,7 @@ int IceUsbReadRamBlock(int address, int count)
 
 void IceUsbLoadPc()
 {
-    const int pc = TargetPc();
+    const int pc = ice_run::Pc();
     if (pc == g_IceUsbCachedPc)
         return;
     IceUsbWriteRegister(kRegPcLoadValue, pc & 0xFF);
@@ -431,7 +425,7 @@ void IceUsbLoadPc()
 
 int IceUsbResetPcState()
 {
-    SetTargetPc(g_IceUsbChip.pcStartsAtOne ? 1 : 0);
+    ice_run::SetPc(g_IceUsbChip.pcStartsAtOne ? 1 : 0);
     g_IceUsbCachedPc = 0;
     return 1;
 }

@@ -26,7 +26,6 @@ namespace {
 
 using namespace ice_run;
 
-constexpr char kCannotFind[] = "Can not find ICE !\nCheck ICE Power or connection !";
 constexpr char kAsleep[] = "The uC has sleep, User must wakeup it.";
 constexpr int kRegControl = 2;
 constexpr int kRegControl4 = 4;
@@ -84,7 +83,7 @@ bool PowerOkOrEnd()
     if (IceUsbPowerOk())
         return true;
     g_IceUsbNoPower = 1;
-    AppMessageBox(kCannotFind, kMbIconInformation);
+    AppMessageBox(kIceCannotFind, kMbIconInformation);
     if (g_IceHostHooks.endSession)
         g_IceHostHooks.endSession();
     return false;
@@ -322,7 +321,7 @@ int IceUsbRun()
     while (!g_StopRequest) {
         if (!IceUsbPowerOk()) {
             g_IceUsbNoPower = 1;
-            AppMessageBox(kCannotFind, kMbIconInformation);
+            AppMessageBox(kIceCannotFind, kMbIconInformation);
             if (g_IceHostHooks.endSession)
                 g_IceHostHooks.endSession();
             return 0;

@@ -9,13 +9,12 @@
 #include "ice/ice_report.h"
 #include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_ice_ops.h"
+#include "ice/ice_t0_run_host.h"
 #include "platform/run_state.h"
 
 namespace {
 
 constexpr int kSlotCommand = 0x40;
-
-int TargetPc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
 
 void SendSlot(int emulatorSlot, int enable, int address)
 {
@@ -36,7 +35,7 @@ int FirstFreeOtherThanCurrent()
 int AllocateSlot(int slot, int address, int enable)
 {
     IceUsbSlotTable& t = g_IceUsbSlots;
-    const int pc = TargetPc();
+    const int pc = ice_run::Pc();
     int chosen = -1;
     if (enable) {
         if (address != 0 && address == pc) {
