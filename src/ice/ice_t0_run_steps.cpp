@@ -9,6 +9,7 @@
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_run.h"
 #include "ice/ice_t0_run_host.h"
+#include "ice/ice_run_until_break.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_step.h"
 #include "platform/run_state.h"
@@ -117,40 +118,13 @@ void IceT0SetTempBreak(int address, int on)
 
 int IceT0GoUntilBreak()
 {
-    g_IceSwBreakResume = 0;
-    for (;;) {
-        if (!IceT0Go())
-            return 0;
-        if (!IcePassCounterDone())
-            continue;
-        if (g_StopRequest || Pc() >= kNoAddress)
-            return 1;
-        if (ShouldBreakAtPc() || (g_IceControlFlags && IceT0ReadStopCause(0)))
-            return 0;
-        if (Pc() == g_IceRunTarget)
-            return 1;
-        if (g_IceRegBreakSupported && RegisterBreak(1))
-            return 0;
-        if (DebugNopConsumed()) {
-            g_IceSwBreakResume = 0;
-            if (g_IceHostHooks.simBreakSet && g_IceHostHooks.simBreakSet())
-                return 1;
-            continue;
-        }
-        if (g_IceEvChip.romWrites && g_IceRomWriteStop)
-            continue;
-        if (g_IceSwBreakResume) {
-            g_IceSwBreakResume = 0;
-            if (!IceT0StepInstruction())
-                return 0;
-            if (Pc() == g_IceRunTarget)
-                return 1;
-            continue;
-        }
-        IceT0Transact(kIceCtlCommand, 22, 0);
-        IceT0Transact(kIceCtlOp1, 0, kIceTxEnd | 4);
-        return 1;
-    }
+    return RunUntilBreak([] { return IceT0Go() != 0; },
+                         [] { return g_IceEvChip.romWrites && g_IceRomWriteStop; },
+                         [] { return IceT0StepInstruction() != 0; },
+                         [] {
+                             IceT0Transact(kIceCtlCommand, 22, 0);
+                             IceT0Transact(kIceCtlOp1, 0, kIceTxEnd | 4);
+                         });
 }
 
 int IceT0GoFromPc()

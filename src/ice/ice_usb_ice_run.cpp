@@ -11,6 +11,7 @@
 #include "ice/ice_report.h"
 #include "ice/ice_t0_run.h"
 #include "ice/ice_t0_run_host.h"
+#include "ice/ice_run_until_break.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_step.h"
 #include "ice/ice_usb_ice.h"
@@ -428,35 +429,8 @@ int IceUsbStartRun()
 
 int IceUsbRunUntil()
 {
-    g_IceSwBreakResume = 0;
-    while (IceUsbStartRun()) {
-        if (!IcePassCounterDone())
-            continue;
-        if (g_StopRequest || Pc() >= kNoAddress)
-            return 1;
-        if (ShouldBreakAtPc() || (g_IceControlFlags && IceT0ReadStopCause(1)))
-            return 0;
-        if (Pc() == g_IceRunTarget)
-            return 1;
-        if (g_IceRegBreakSupported && RegisterBreak(1))
-            return 0;
-        if (DebugNopConsumed()) {
-            g_IceSwBreakResume = 0;
-            if (g_IceHostHooks.simBreakSet && g_IceHostHooks.simBreakSet())
-                return 1;
-            continue;
-        }
-        if (g_IceSwBreakResume) {
-            g_IceSwBreakResume = 0;
-            if (!IceUsbStepStatement())
-                return 0;
-            if (Pc() == g_IceRunTarget)
-                return 1;
-            continue;
-        }
-        return 1;
-    }
-    return 0;
+    return RunUntilBreak([] { return IceUsbStartRun() != 0; }, [] { return false; },
+                         [] { return IceUsbStepStatement() != 0; }, [] {});
 }
 
 int IceUsbRunToTarget()
