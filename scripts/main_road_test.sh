@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb)
 # with a window manager (openbox), the release program, and real key events (xdotool, through the X test
-# extension). It opens a source, types, saves with Ctrl+S, builds with F7, opens the File menu with Alt+F and
-# closes it with Escape, opens the Windows dialog through Window > Windows .., builds a source with errors, which goes to the first, and goes to the next with F4, closes the document window through
-# the File menu and answers the save question, and quits through File > Exit and through the window manager's
-# close; between them it clicks the Standard toolbar's Save button and hides the Output bar with Alt+2 (the layout
-# left in TEMP says so), runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update),
-# converts the built program to Intel HEX through Tools > Output .HEX and its file dialog, finds a word with Ctrl+F
-# and replaces one with Ctrl+H and Replace All, searches the work folder with the Standard toolbar's Find in Files
-# (the first result puts the caret on its line), and makes LCD models through Tools > LCD Edit (a new model, one dot
+# extension). It opens a source, runs the updater that QlLU.ini names (at start-up and through Help > Check Live
+# Update), types, saves with Ctrl+S, opens the Windows dialog through Window > Windows .., opens the source view's
+# own menu with Shift+F10 and leaves it through Properties, builds with F7, and debugs the build on the simulator:
+# Reset, steps, Run to Cursor, PC to Cursor, a breakpoint with F9, the Breakpoints dialog, Remove All, a name typed
+# into Watch 1, Fill RAM and Search Lable from the Debug menu, Alt+8 showing and hiding the Disassembly bar, Go to the
+# breakpoint, Stop Debugging. It then converts the built program to Intel HEX through Tools > Output .HEX, offers it
+# to the emulator with F8 (with no emulator the message says so), writes its ROM netlist through Tools > .SIL, stores
+# the E.V. clock through Option > E.V. Clock Control, makes LCD models through Tools > LCD Edit (a new model, one dot
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
-# region clicked into a plane, saved). After each step it checks what the step wrote (the source, the build's
-# message file, the HEX file as a standard reader reads it, the LCD model files' bytes, the updater's arguments,
-# the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder. In the debugging
-# session Alt+8 shows and hides the Disassembly bar; at the end File > Open opens a binary file as a dump. Shift+F10
-# opens the source view's own menu at the caret, and its Properties item closes it. It also
-# prints how long the window took to appear and how long F7 took to report "Success".
+# region clicked into a plane, saved), opens the File menu with Alt+F and closes it with Escape, builds a source with
+# errors (the build goes to the first, F4 to the next), finds a word with Ctrl+F and replaces one with Ctrl+H,
+# searches the work folder with the Standard toolbar's Find in Files, clicks the Standard toolbar's Save button and
+# hides the Output bar with Alt+2, closes the document window through the File menu and answers the save question,
+# quits through File > Exit and through the window manager's close, and at the end opens a binary file as a dump
+# through File > Open. After each step it checks what the step wrote (the source, the build's message file, the HEX,
+# netlist and LCD model files, the settings, the updater's arguments, the exit status, the recent list in
+# K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window took to appear and
+# how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
 set -euo pipefail
@@ -285,7 +288,7 @@ sleep 0.2
 shot "caps_lock"
 send Caps_Lock
 
-# ---- 3c. Debugging the built program on the simulator -----------------------------------------------------------
+# ---- 3a. Debugging the built program on the simulator -----------------------------------------------------------
 # F11 opens the session (its first command only resets), F11 steps into, F10 steps over, F5 runs the program and
 # F5 again breaks it (or, when the simulator stopped the run with its own message first, runs it on), Shift+F5 ends
 # the session. After each key the program is still running and the main window keeps the keys; a step brings up
@@ -305,7 +308,7 @@ debug_key() {
 debug_key F11 "debug_session_reset"
 debug_key F11 "debug_step_into"
 debug_key F10 "debug_step_over"
-# ---- 3d. Watch 1: a name typed into its empty row during the session ---------------------------------------------
+# ---- 3b. Watch 1: a name typed into its empty row during the session ---------------------------------------------
 # The debug layout shows the Watch bar in the bottom row, second after the Output bar (on the 1280 x 1024 screen its
 # grid's empty row lies at about (450, 842)); a click on the current row's name opens the name edit, Return takes
 # the name and the row shows the value of Count. The name is kept in K7ASM.IN2 (section WATCH_0) at the exit.
@@ -329,7 +332,7 @@ send Escape
 wait_for 10 "the main window to take the keys again" window_active
 debug_key ctrl+shift+F9 "debug_breakpoints_removed"
 
-# ---- 3d. Debug > Fill RAM in the session, Debug > Search Lable after the build -----------------------------------
+# ---- 3c. Debug > Fill RAM in the session, Debug > Search Lable after the build -----------------------------------
 # "Fill R&AM" is the Debug menu's only A. A zero length brings its message and then the dialog again; a length of 2
 # fills the bytes 0x10 and 0x11 with 0x5A. The dialog opens on its start field; Tab selects the next field's text.
 open_menu d
@@ -373,7 +376,7 @@ debug_key shift+F5 "debug_session_ended"
 # The stops moved the caret to the program's lines: back to the end of the source, where the road types on.
 send ctrl+End
 
-# ---- 3a. Tools > Output .HEX converts the built program; a standard reader reads the HEX file --------------------
+# ---- 3d. Tools > Output .HEX converts the built program; a standard reader reads the HEX file --------------------
 hex_file="$work/DEMO7077.HEX"
 rm -f "$hex_file"
 open_menu t
@@ -391,7 +394,7 @@ srec_cat "$hex_file" -Intel -o "$outdir/hex.bin" -binary 2>"$outdir/srec_cat.err
 [ -s "$outdir/hex.bin" ] || fail "srec_cat read no data from $hex_file"
 shot "hex_written"
 
-# ---- 3d. F8 offers the built program for the emulator; with no emulator on this machine it says so -------------
+# ---- 3e. F8 offers the built program for the emulator; with no emulator on this machine it says so -------------
 send F8
 wait_for 10 "F8's file dialog" dialog_active "Open .QL3 file"
 shot "download_file_dialog"
@@ -402,7 +405,7 @@ shot "download_no_emulator"
 send Return
 wait_for 10 "the main window to take the keys again" window_active
 
-# ---- 3e. Tools > .SIL writes the ROM netlist of the built program; Option > E.V. Clock Control stores the clock ---
+# ---- 3f. Tools > .SIL writes the ROM netlist of the built program; Option > E.V. Clock Control stores the clock ---
 sil_file="$work/DEMO7077.SIL"
 rm -f "$sil_file"
 open_menu t
@@ -428,7 +431,7 @@ wait_for 10 "the main window to take the keys again" window_active
 clock_written() { grep -q '^EV_CLOCK=500' "$progdir/K7ASM.IN2" && grep -q '^EV_CLOCK_SEL=0' "$progdir/K7ASM.IN2"; }
 wait_for 10 "EV_CLOCK=500 and EV_CLOCK_SEL=0 in K7ASM.IN2" clock_written
 
-# ---- 3b. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
+# ---- 3g. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
 # "BMP Edit ..." shares its letter B with ".Byte ROM" above it: the first B makes ".Byte ROM" the current item, the
 # second "BMP Edit ...", which Enter then runs. "LCD Edit ...", which has no letter, is the item just above it.
 open_tools_item() {
@@ -504,7 +507,7 @@ pixel="$(od -An -tx4 -j 49 -N4 "$lcd_file" | tr -d ' ')"
 [ "$pixel" = "00050003" ] || fail "the LCD model's one pixel is $pixel, not X 3 Y 5 (00050003)"
 shot "lcd_saved"
 
-# ---- 3c. Tools > BMP Edit: a picture of two colours, one region clicked into dot 0's plane, saved --------------
+# ---- 3h. Tools > BMP Edit: a picture of two colours, one region clicked into dot 0's plane, saved --------------
 # A 64 x 32 white picture with a dark rectangle from (16, 8) to (47, 23).
 picture="$work/ROADPIC.BMP"
 plane_file="$work/ROADPIC.LCD"
@@ -616,7 +619,7 @@ wait_for 10 "Find to select the word and Replace All to replace the other" holds
 shot "found_and_replaced"
 send ctrl+End
 
-# ---- 5a. Find in Files from the Standard toolbar: the results go to Find in Files 1, which shows the first ------
+# ---- 5b. Find in Files from the Standard toolbar: the results go to Find in Files 1, which shows the first ------
 # The button is the tenth of the Standard toolbar, seven buttons and three separators right of Save (found as in
 # 5b by its picture). The search of the work folder finds the replaced line; the jump to it puts the caret on it,
 # so that Home and the typed text land at its start.
@@ -650,7 +653,7 @@ expected_source "$original" "$replaced1" "$typed2" "$commented1" "$commented2" >
 wait_for 10 "the search's first result to put the caret on the found line" holds "$source_file" "$outdir/expected_in_files.asm"
 send ctrl+End
 
-# ---- 5b. the bars: a click on the Standard toolbar's Save button saves; Alt+2 hides the Output bar ---------------
+# ---- 5c. the bars: a click on the Standard toolbar's Save button saves; Alt+2 hides the Output bar ---------------
 typed_bar="; saved by the toolbar"
 send End Return
 type_text "$typed_bar"
