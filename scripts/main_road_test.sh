@@ -4,9 +4,9 @@
 # extension). It opens a source, runs the updater that QlLU.ini names (at start-up and through Help > Check Live
 # Update), types, saves with Ctrl+S, opens the Windows dialog through Window > Windows .., opens the source view's
 # own menu with Shift+F10 and leaves it through Properties, builds with F7, and debugs the build on the simulator:
-# Reset, steps, Run to Cursor, PC to Cursor, a breakpoint with F9, the Breakpoints dialog, Remove All, a name typed
-# into Watch 1, Fill RAM and Search Lable from the Debug menu, Alt+8 showing and hiding the Disassembly bar, Go to the
-# breakpoint, Stop Debugging. It then converts the built program to Intel HEX through Tools > Output .HEX, offers it
+# F11 (the reset that opens the session), Step Into, Step Over, a name typed into Watch 1, Reset, PC to Cursor, a
+# breakpoint with F9, the Breakpoints dialog, Remove All, Fill RAM and Search Lable from the Debug menu, Alt+8
+# showing and hiding the Disassembly bar, Go twice, Stop Debugging. It then converts the built program to Intel HEX through Tools > Output .HEX, offers it
 # to the emulator with F8 (with no emulator the message says so), writes its ROM netlist through Tools > .SIL, stores
 # the E.V. clock through Option > E.V. Clock Control, makes LCD models through Tools > LCD Edit (a new model, one dot
 # set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
