@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb)
-# with a window manager (openbox), the release program, and real key events (xdotool, through the X test
-# extension). It opens a source, runs the updater that QlLU.ini names (at start-up and through Help > Check Live
-# Update), types, saves with Ctrl+S, opens the Windows dialog through Window > Windows .., opens the source view's
-# own menu with Shift+F10 and leaves it through Properties, builds with F7, and debugs the build on the simulator:
-# F11 (the reset that opens the session), Step Into, Step Over, a name typed into Watch 1, Reset, PC to Cursor, a
-# breakpoint with F9, the Breakpoints dialog, Remove All, Fill RAM and Search Lable from the Debug menu, Alt+8
-# showing and hiding the Disassembly bar, Go twice, Stop Debugging. It then converts the built program to Intel HEX through Tools > Output .HEX, offers it
-# to the emulator with F8 (with no emulator the message says so), writes its ROM netlist through Tools > .SIL, stores
-# the E.V. clock through Option > E.V. Clock Control, makes LCD models through Tools > LCD Edit (a new model, one dot
-# set with a click, saved through OK and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark
-# region clicked into a plane, saved), opens the File menu with Alt+F and closes it with Escape, builds a source with
-# errors (the build goes to the first, F4 to the next), finds a word with Ctrl+F and replaces one with Ctrl+H,
-# searches the work folder with the Standard toolbar's Find in Files, clicks the Standard toolbar's Save button and
-# hides the Output bar with Alt+2, closes the document window through the File menu and answers the save question,
-# quits through File > Exit and through the window manager's close, and at the end opens a binary file as a dump
-# through File > Open. After each step it checks what the step wrote (the source, the build's message file, the HEX,
-# netlist and LCD model files, the settings, the updater's arguments, the exit status, the recent list in
-# K7ASM.IN2) and saves a screenshot under the output folder. It also prints how long the window took to appear and
-# how long F7 took to report "Success".
+# The window's main road, walked as a user walks it, on a real X display: an X server without a screen (Xvfb) with a
+# window manager (openbox), the release program, and real key events (xdotool, through the X test extension). It
+# opens a source, runs the updater that QlLU.ini names (at start-up and through Help > Check Live Update), types,
+# saves with Ctrl+S, opens the Windows dialog through Window > Windows .., opens the source view's own menu with
+# Shift+F10 and leaves it through Properties, builds with F7, and debugs the build on the simulator: F11 (the reset
+# that opens the session), Step Into, Step Over, a name typed into Watch 1, Reset, PC to Cursor, a breakpoint with
+# F9, the Breakpoints dialog, Remove All, Fill RAM and Search Lable from the Debug menu, Alt+8 showing and hiding the
+# Disassembly bar, Go twice, Stop Debugging. It then converts the built program to Intel HEX through Tools > Output
+# .HEX, offers it to the emulator with F8 (with no emulator the message says so), writes its ROM netlist through
+# Tools > .SIL, stores the E.V. clock through Option > E.V. Clock Control, starts a writer program through Tools >
+# Swift Writer, makes LCD models through Tools > LCD Edit (a new model, one dot set with a click, saved through OK
+# and the save prompt) and Tools > BMP Edit (a picture the test draws, one dark region clicked into a plane, saved),
+# opens the File menu with Alt+F and closes it with Escape, builds a source with errors (the build goes to the first,
+# F4 to the next), finds a word with Ctrl+F and replaces one with Ctrl+H, searches the work folder with the Standard
+# toolbar's Find in Files, clicks the Standard toolbar's Save button and hides the Output bar with Alt+2, closes the
+# document window through the File menu and answers the save question, quits through File > Exit and through the
+# window manager's close, and at the end opens a binary file as a dump through File > Open. After each step it checks
+# what the step wrote (the source, the build's message file, the HEX, netlist and LCD model files, the settings, the
+# updater's arguments, the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder.
+# It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
 set -euo pipefail
@@ -105,8 +105,13 @@ progdir="$outdir/program"
 cp -a "$(dirname "$program")" "$progdir"
 rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
 printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
-# The .SIL netlist (section 3d) needs a cell width.
+# The .SIL netlist (section 3f) needs a cell width; Tools > Swift Writer starts the writer program that
+# SWIFT_WRITER names: a script that writes its arguments into a file of the test's own, one per line.
 printf 'SIL=8\n' >>"$progdir/K7ASM.INI"
+writer_args="$outdir/writer_args"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$writer_args" >"$outdir/writer.sh"
+chmod +x "$outdir/writer.sh"
+printf 'SWIFT_WRITER=%s\n' "$outdir/writer.sh" >>"$progdir/K7ASM.INI"
 # The updater that QlLU.ini names: a script that adds a line with the count of its arguments and each argument in
 # brackets to a file of the test's own, one line per run.
 updater_calls="$outdir/updater_calls"
@@ -430,6 +435,22 @@ send Return
 wait_for 10 "the main window to take the keys again" window_active
 clock_written() { grep -q '^EV_CLOCK=500' "$progdir/K7ASM.IN2" && grep -q '^EV_CLOCK_SEL=0' "$progdir/K7ASM.IN2"; }
 wait_for 10 "EV_CLOCK=500 and EV_CLOCK_SEL=0 in K7ASM.IN2" clock_written
+# Tools > Swift Writer: the Tools menu's third item from the end ("Swift Writer" has no letter; Up wraps to the
+# last item). OK to the question starts the writer with the last image, the chip's name and the writer's FPGA file.
+rm -f "$writer_args"
+open_menu t
+send Up Up Up Return
+wait_for 10 "the Swift Writer question" box_active
+shot "swift_writer_question"
+send Return
+writer_ran() { [ -s "$writer_args" ] && [ "$(wc -l <"$writer_args")" = 3 ]; }
+wait_for 10 "the writer program with its three arguments" writer_ran
+wait_for 10 "the main window to take the keys again" window_active
+[ "$(sed -n 2p "$writer_args")" = "QL3P7077" ] || fail "the writer got the chip name $(sed -n 2p "$writer_args")"
+case "$(sed -n 3p "$writer_args")" in
+*/BIT_FILE/Q3KE_TEST.BIT) ;;
+*) fail "the writer got the FPGA file $(sed -n 3p "$writer_args")" ;;
+esac
 
 # ---- 3g. Tools > LCD Edit: a new dot-list model with one dot, saved through OK and the save prompt ---------------
 # "BMP Edit ..." shares its letter B with ".Byte ROM" above it: the first B makes ".Byte ROM" the current item, the
