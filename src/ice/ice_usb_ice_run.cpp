@@ -128,13 +128,6 @@ int SlotHoldingPc(int pc, bool notFree)
     return -1;
 }
 
-bool Reopen()
-{
-    if (!IceUsbReopen())
-        return false;
-    return true;
-}
-
 void Latch()
 {
     if (g_IceHostHooks.latchStopState)
@@ -189,7 +182,7 @@ bool Synchronise(bool* skip)
 template <typename Loop>
 int Command(Loop loop, bool synchronise)
 {
-    if (!Reopen())
+    if (!IceUsbReopen())
         return 0;
     if (!PowerOkOrEnd())
         return 0;
