@@ -751,6 +751,24 @@ shot "dump_opened"
 send ctrl+s
 sleep 0.3
 holds "$dump_file" "$outdir/dump_before.bin" || fail "Ctrl+S changed the dump's file"
+# The dump's own menu (the menu key): its last item, "Display by text format", reopens the file in the source editor
+# in the same place; there Shift+F10 and Binary View (no letter: Up wraps to the last item, Properties, and the
+# second Up reaches it) reopen it as a dump. Neither changes the file.
+send Menu
+sleep 0.3
+shot "dump_menu"
+send Up Return
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after Display by text format"
+shot "dump_as_text"
+send shift+F10
+sleep 0.3
+shot "text_menu"
+send Up Up Return
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after Binary View"
+shot "text_as_dump"
+holds "$dump_file" "$outdir/dump_before.bin" || fail "the two views changed the dump's file"
 send alt+F4
 wait_for 15 "the program to end after the window's close" program_ended
 [ "$exit_status" = 0 ] || fail "closing the window with a dump open ended the program with status $exit_status"
