@@ -4,7 +4,7 @@
 // the Reset Option dialog and its command. Pictures of the plain window, the LCD display and the dialog.
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,7 +91,13 @@ TEST_F(RunWindowDlgTest, CreatedHiddenWithItsCaptionButtonAndFixedFontText)
     EXPECT_TRUE(dlg->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(dlg->windowTitle(), "Run");
     EXPECT_EQ(dlg->StopButton()->text(), "Stop Run");
-    EXPECT_TRUE(QFontInfo(dlg->StateText()->font()).fixedPitch());
+    // Fixed pitch as the user sees it: narrow and wide characters take the same advance. (Whether the font file
+    // flags itself as monospaced varies between the fonts a machine has.)
+    const QFontMetrics metrics(dlg->StateText()->font());
+    const int wide = metrics.horizontalAdvance(QLatin1Char('W'));
+    EXPECT_GT(wide, 0);
+    for (char glyph : {'i', 'l', '.', '1', ' ', 'M'})
+        EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(glyph)), wide) << glyph;
     EXPECT_EQ(dlg->StateText()->text(), "        Run ..       ");
     EXPECT_TRUE(dlg->TemplateClientRect().isValid());
 }
