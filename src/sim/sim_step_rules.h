@@ -1,7 +1,7 @@
 // What the run loops share about a step: whether an address holds code, what each handler of the opcode map does
 // to the PC (the Go loop dispatches on the handler's kind; a step keeps a checkpoint only when it may end where
-// there is no code), the step's checkpoint, and the Go loop's entry (sim_go_loop.cpp). Only sim_run.cpp and
-// sim_go_loop.cpp include it.
+// there is no code), the step's checkpoint, and the Go loop's entry (sim_go_loop.cpp). Only sim_run.cpp and the
+// Go loop's files (sim_go_loop.cpp, sim_go_steps.h) include it.
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,488 @@
+// The Go loop's steps (see sim_go_loop.cpp for how Go enters them): the policies and the threaded loop over the
+// instruction bodies. The loop is instantiated once per policy, each in a file of its own (sim_go_steps_*.cpp),
+// so that the compiler works on one instantiation per translation unit; only those files and sim_go_loop.cpp
+// include this header.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "platform/run_state.h"
+#include "sim/register_effects.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_instructions.h"
+#include "sim/sim_run.h"
+#include "sim/sim_state.h"
+#include "sim/sim_step_rules.h"
+#include "sim/sim_trace.h"
+
+namespace sim_step::go {
+
+
+// ---- the Go loop ---------------------------------------------------------------------------------------------
+// Go runs its steps in one loop that has the instructions inline, specialised on the services installed: with the
+// clock and the trace built in (the debug session's own), with either, with neither, or calling whatever is
+// installed. A step of it is the step of the run loops (checkpoint, execution, break test) for a running CPU
+// without a pending interrupt; what only a slow path can change (interrupts, the run state, the stop flags) is
+// looked at after g_SimAttention was signalled, and Break from the other thread every kPollSteps steps, together
+// with the pacing. Anything else hands the next step to the step of the other run loops.
+
+constexpr uint32_t kPollSteps = 1024;
+
+// Data addresses below this one (and outside 0x80-0xFF) are plain cells while the Go loop runs: the chip's RAM,
+// none while the register link is up (a link that goes down only sends more addresses the slow way).
+extern uint32_t g_fastRamLimit;
+// The part of the trace's flags word that only a slow path changes (INTRQ, GIE and the no-bank mark), as it stood
+// when the loop last looked.
+extern uint32_t g_fastTraceFlags;
+
+// How the loop takes OSCM (without the register link): through the slow mapping and post-write, which signal
+// attention; or its cell and copy directly, with a plain store as its post-write (no oscillator model installed)
+// or the clock's post-write of a write that changes nothing but the watchdog (a watchdog clear), either of which
+// leaves nothing for the loop to look at.
+enum class FastOscm : uint8_t { Slow, Store, Clock };
+extern FastOscm g_fastOscm;
+
+inline FastOscm FastOscmOf()
+{
+    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
+        return FastOscm::Slow;
+    void (*post)() = g_SimPeripheralHooks.oscmPostWrite;
+    if (!post)
+        return FastOscm::Store;
+    return post == &SimOscmPostWrite ? FastOscm::Clock : FastOscm::Slow;
+}
+
+inline uint32_t FastRamLimit()
+{
+    if (g_CommLinkUp.load(std::memory_order_relaxed) != 0)
+        return 0;
+    return std::min<uint32_t>(ChipAttributes::RamSize, kSimRamCells);
+}
+
+enum class PolicyKind { Bare, Clock, Trace, ClockTrace, Hooked };
+
+// The policy that the installed services call for (sim_go_loop.cpp).
+PolicyKind SelectPolicy();
+
+// No value written to OSCM has been found quiet yet.
+constexpr uint32_t kNoQuietOscm = 0x100;
+
+// The loop's count of steps before its next look at the slow path's conditions, the current step included (each
+// step counts it down), and the steps of the batch beyond those when something ended the count early.
+struct StepCount {
+    uint32_t steps = 0;
+    uint32_t deferred = 0;
+
+    // The count ends after at most n more steps (n >= 1 while a step runs).
+    K7_SIM_INLINE void Limit(uint32_t n)
+    {
+        if (steps > n) {
+            deferred += steps - n;
+            steps = n;
+        }
+    }
+    // The loop looks at the slow path's conditions after the current step.
+    K7_SIM_INLINE void Attend() { Limit(1); }
+};
+
+// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
+// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
+// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
+// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
+// a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
+// attention: the loop loads the copy again before the next step.
+//
+// Attention is signalled only by what runs outside the inline sequence (a call out) and by the few inline paths
+// that call Attend(): the policy looks at it after each call out and then ends the loop's count of steps with the
+// current one, so that the loop's slow path looks at it after the step, as after a step of the other loops.
+template <bool kClock, bool kTrace>
+struct FastPolicy : StepCount {
+    static constexpr PolicyKind kKind =
+        kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
+    static constexpr bool kAttentionEachStep = false;
+
+    // The OSCM value (without the watchdog's clear bit) last found to change nothing but the watchdog, or
+    // kNoQuietOscm. What that check rests on (OSCM, the oscillators' selection, the run state) changes only in a
+    // slow path, which signals attention; the loop forgets the value then, and at each of its looks.
+    uint32_t quietOscm = kNoQuietOscm;
+
+    uint32_t pc = 0;
+    uint32_t a = 0;
+    uint32_t pflag = 0;
+    uint32_t cycles = 0;
+    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
+    uint32_t plannedAt = 0;
+    // Where the next trace record goes.
+    uint32_t* head = g_SimTraceRing;
+
+    K7_SIM_INLINE void Load()
+    {
+        pc = g_SimCpu.pc;
+        a = g_SimCpu.a;
+        pflag = g_SimRam[kRegPflag];
+        cycles = g_SimCpu.cycleCount;
+        if constexpr (kClock)
+            plannedAt = cycles + g_SimClockPlan.countdown;
+        if constexpr (kTrace)
+            head = g_SimTraceRing + g_SimTrace.head;
+    }
+    K7_SIM_INLINE void Store()
+    {
+        g_SimCpu.pc = pc;
+        g_SimCpu.a = a;
+        g_SimCpu.cycleCount = cycles;
+        if constexpr (kClock)
+            g_SimClockPlan.countdown = plannedAt - cycles;
+        // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
+        if constexpr (kTrace) {
+            if (head == g_SimTraceRing + kSimTraceWords) {
+                head = g_SimTraceRing;
+                g_SimTrace.wrapped = 1;
+            }
+            g_SimTrace.head = g_SimTrace.cursor = static_cast<uint32_t>(head - g_SimTraceRing);
+        }
+    }
+    K7_SIM_INLINE void Forget() { quietOscm = kNoQuietOscm; }
+    // A step appends at most one record inline (anything more goes through a call out, after which this is done
+    // again when the head moved), so the steps counted never take the head past the ring's end; Store wraps a head
+    // at the end.
+    K7_SIM_INLINE void FitRing()
+    {
+        if constexpr (kTrace)
+            Limit(static_cast<uint32_t>(g_SimTraceRing + kSimTraceWords - head) / kSimTraceRecordWords);
+    }
+    static void Refresh()
+    {
+        g_fastRamLimit = FastRamLimit();
+        g_fastOscm = FastOscmOf();
+        g_fastTraceFlags = SimTraceSlowFlags();
+    }
+    template <class F>
+    K7_SIM_INLINE auto Out(F f)
+    {
+        Store();
+        const uint32_t* const stored = head;
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            Back(stored);
+        } else {
+            const auto result = f();
+            Back(stored);
+            return result;
+        }
+    }
+    // After a call out: the state taken back, the count of steps fitted to the ring again when the call appended
+    // records, and whatever the call signalled looked at after the step.
+    K7_SIM_INLINE void Back(const uint32_t* stored)
+    {
+        Load();
+        if (head != stored)
+            FitRing();
+        if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
+            Attend();
+            quietOscm = kNoQuietOscm;
+        }
+    }
+
+    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
+    K7_SIM_INLINE void SetPflag(uint32_t value)
+    {
+        pflag = value;
+        g_SimRam[kRegPflag] = value;
+    }
+
+    K7_SIM_INLINE void Tick()
+    {
+        ++cycles;
+        if constexpr (kClock) {
+            if (cycles == plannedAt)
+                Out(SimClockPlannedCycle);
+        }
+    }
+    // The record fits: see FitRing.
+    K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
+    {
+        head[0] = word0;
+        head[1] = word1;
+        head[2] = word2;
+        head += kSimTraceRecordWords;
+    }
+    // Outside replay a record always goes to the head.
+    K7_SIM_INLINE void Trace(uint32_t saved)
+    {
+        if constexpr (kTrace)
+            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
+    }
+    K7_SIM_INLINE void SaveCell(uint32_t extra)
+    {
+        if constexpr (kTrace) {
+            const SimCpuState& cpu = g_SimCpu;
+            if (cpu.portWriteFlag)
+                Out([=] { SimTraceSaveCell(extra); });
+            else
+                Trace((*cpu.currentCell & 0xFF) | extra);
+        }
+    }
+    K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
+    {
+        if constexpr (kTrace)
+            Out([=] { SimTraceAppendSpecial(word0, word1, kind); });
+    }
+    K7_SIM_INLINE void MarkInterruptEntry()
+    {
+        if constexpr (kTrace)
+            Out(SimTraceMarkInterruptEntry);
+    }
+    K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
+    {
+        if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
+            *code = kSimCodeNoEffect;
+            return &g_SimRam[address];
+        }
+        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
+            *code = kRegOscm;
+            return SimRegisterRowOf(kRegOscm).access(code);
+        }
+        return Out([=] { return SimMapRamAddressSlow(address, code); });
+    }
+    K7_SIM_INLINE bool QuietPostWrite(uint32_t code)
+    {
+        if (code != kSimCodeOscm || g_fastOscm == FastOscm::Slow)
+            return false;
+        if (g_fastOscm == FastOscm::Store) {
+            SimRegisterRowOf(kRegOscm).postWrite(kRegOscm);
+            return true;
+        }
+        // The same value again as the last quiet one: the check would find what it found then.
+        const uint32_t written = g_SimSpecial.oscmHold & 0xFF;
+        if ((written & ~kSimOscmWatchdogClear) == quietOscm) {
+            if (written & kSimOscmWatchdogClear)
+                g_SimClock.watchdogOverflows = 0;
+            return true;
+        }
+        if (!SimOscmQuietPostWrite())
+            return false;
+        quietOscm = written & ~kSimOscmWatchdogClear;
+        return true;
+    }
+};
+
+// The loop over the installed services: the state stays where it is.
+// Attention comes from the installed services too, and is looked at after every step.
+struct HookedGoPolicy : sim_instructions::HookedPolicy, StepCount {
+    static constexpr PolicyKind kKind = PolicyKind::Hooked;
+    static constexpr bool kAttentionEachStep = true;
+    using StepCount::Attend;
+    static void Load() {}
+    static void Store() {}
+    static void Refresh() {}
+    static void Forget() {}
+};
+
+K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
+{
+    return pc > kLastCodeAddress || records[pc].state != kRecordNoBreak;
+}
+
+// Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
+// instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
+// to pass: one look at the next record stands for both.
+template <Leave kLeave>
+K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+{
+    auto plain = [records](uint32_t address) {
+        return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
+    };
+    if constexpr (kLeave == Leave::Next)
+        return plain(pc + 1);
+    if constexpr (kLeave == Leave::Skip)
+        return plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Write)
+        return !ReachesPc(word) && plain(pc + 1);
+    if constexpr (kLeave == Leave::SkipWrite)
+        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
+    if constexpr (kLeave == Leave::Jump)
+        return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
+    if constexpr (kLeave == Leave::ShortJump)
+        return plain(word & 0x1FF);
+    if constexpr (kLeave == Leave::Return) {
+        const int64_t target = ReturnTarget();
+        return target >= 0 && plain(static_cast<uint32_t>(target));
+    }
+    if constexpr (kLeave == Leave::NopWord)
+        return word == 0 && plain(pc + 1);
+    return false;
+}
+
+// The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
+// step lands on a plain instruction start (then the break test after it is not needed).
+template <HandlerKind kKind, class P>
+K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+{
+    constexpr Leave kLeave = LeaveOf(kKind);
+    const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) {
+        p.Out(SaveCheckpoint);
+        p.Attend();
+    }
+    g_SimCpu.previousPc = pc;
+    return plain;
+}
+
+// The loop is threaded: every handler kind's step ends in its own test of what follows the step and its own jump
+// to the next instruction's step (through a table of the step addresses by opcode), so that the host's branch
+// prediction sees the simulated program's order of instructions instead of one shared jump; everything that is
+// not a plain next step leaves through one shared slow path.
+template <class P>
+GoEnd FusedSteps(uint64_t& budget)
+{
+    using namespace sim_instructions;
+    SimCpuState& cpu = g_SimCpu;
+    SimRunControl& rc = g_SimRunControl;
+    const HandlerTable& table = g_handlers;
+    const uint16_t* const code = g_CodeWords;
+    const AddressSourceRecord* const records = g_SourceRecords;
+    // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
+    if (cpu.pc > kLastCodeAddress)
+        return GoEnd::Handover;
+
+    // The step of each handler kind, and of each opcode through its kind.
+    static const void* const kSteps[] = {
+        &&step_Invalid,
+#define K7_SIM_LABEL(name) &&step_##name,
+        K7_SIM_OPCODE_HANDLERS(K7_SIM_LABEL)
+#undef K7_SIM_LABEL
+        &&step_Other,
+    };
+    const void* dispatch[kSimOpcodeCount];
+    for (int op = 0; op < kSimOpcodeCount; ++op)
+        dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
+
+    P p;
+    g_SimAttention.store(0, std::memory_order_relaxed);
+    p.Refresh();
+    p.Load();
+    uint32_t pc = 0;
+    uint32_t word = 0;
+
+// The next step: a plain one when the count of steps goes on, (with the hooked services) nothing needs attention and
+// no break mark is at the PC (which the step has found already when `test` is false).
+#define K7_SIM_NEXT(test)                                                                                          \
+    do {                                                                                                           \
+        pc = p.pc;                                                                                                 \
+        if (--p.steps == 0 ||                                                                                      \
+            (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) ||                      \
+            ((test) && BreakAt(records, pc))) {                                                                    \
+            p.Store();                                                                                             \
+            goto after_step;                                                                                       \
+        }                                                                                                          \
+        word = code[pc];                                                                                           \
+        goto* dispatch[word >> 8];                                                                                 \
+    } while (0)
+
+    for (;;) {
+        // Steps until the next look at the stop request, the pacing and the conditions of this loop.
+        p.steps = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
+        budget -= p.steps;
+        p.deferred = 0;
+        if constexpr (!P::kAttentionEachStep) {
+            p.FitRing();
+            if (g_SimAttention.load(std::memory_order_relaxed) != 0)
+                p.Attend();
+        }
+        // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
+        // next step (which keeps one of its own when it needs one).
+        DropCheckpoint();
+        p.Forget();
+        pc = p.pc;
+        word = code[pc];
+        goto* dispatch[word >> 8];
+
+// A step of a handler kind, with its instruction inline twice: the next step follows without the break test when
+// the step lands on a plain instruction start, with it otherwise.
+#define K7_SIM_STEP_OF(label, kind, op)                                                                            \
+    label:                                                                                                         \
+        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
+            op(p, word);                                                                                           \
+            K7_SIM_NEXT(false);                                                                                    \
+        }                                                                                                          \
+        op(p, word);                                                                                               \
+        K7_SIM_NEXT(true);
+        K7_SIM_STEP_OF(step_Invalid, HandlerKind::Invalid, OpInvalid<P>)
+#define K7_SIM_STEP(name) K7_SIM_STEP_OF(step_##name, HandlerKind::name, Op##name<P>)
+        K7_SIM_OPCODE_HANDLERS(K7_SIM_STEP)
+#undef K7_SIM_STEP
+#undef K7_SIM_STEP_OF
+    step_Other:
+        FusedPrepare<HandlerKind::Other>(p, records, pc, word);
+        SimSignalAttention();
+        p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
+        p.Attend();
+        K7_SIM_NEXT(true);
+#undef K7_SIM_NEXT
+
+    after_step:
+        // The count of steps has been counted down for the step just taken; what is left of the batch is that and
+        // what was deferred. The state is back where the rest looks for it.
+        p.steps += p.deferred;
+        p.deferred = 0;
+        if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
+            // Something that only a slow path changes may have changed: a queued command's break first, then
+            // the break test and the stop request; an interrupt or another run state is the other loops'.
+            g_SimAttention.store(0, std::memory_order_relaxed);
+            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
+                budget += p.steps;
+                return GoEnd::Stop;
+            }
+            if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
+                budget += p.steps;
+                return GoEnd::Handover;
+            }
+            // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
+            p.Refresh();
+        } else if (BreakAt(records, cpu.pc) && BreakTest()) {
+            budget += p.steps;
+            return GoEnd::Stop;
+        }
+        // A PC beyond the image is the other loops' to handle (its word cannot be read here).
+        if (cpu.pc > kLastCodeAddress) {
+            budget += p.steps;
+            return GoEnd::Handover;
+        }
+        if (p.steps != 0) {
+            p.Load();
+            if constexpr (!P::kAttentionEachStep)
+                p.FitRing();
+            DropCheckpoint();
+            p.Forget();
+            pc = p.pc;
+            word = code[pc];
+            goto* dispatch[word >> 8];
+        }
+        if (StopRequested())
+            return GoEnd::Stop;
+        if (budget == 0)
+            return GoEnd::Budget;
+        if (void (*pace)() = g_SimRunHooks.paceStep)
+            pace();
+        if (!FusedUsable() || SelectPolicy() != P::kKind)
+            return GoEnd::Handover;
+        p.Refresh();
+        p.Load();
+    }
+}
+
+// Each instantiation is compiled in its own file.
+extern template GoEnd FusedSteps<FastPolicy<false, false>>(uint64_t& budget);
+extern template GoEnd FusedSteps<FastPolicy<true, false>>(uint64_t& budget);
+extern template GoEnd FusedSteps<FastPolicy<false, true>>(uint64_t& budget);
+extern template GoEnd FusedSteps<FastPolicy<true, true>>(uint64_t& budget);
+extern template GoEnd FusedSteps<HookedGoPolicy>(uint64_t& budget);
+
+}  // namespace sim_step::go
