@@ -33,142 +33,168 @@ declare -A library=(
     [builder]=k7builder [tools]=k7tools [debugger]=k7debugger [editor]=k7editor
 )
 
+# The rules, as awk functions that both checks below share (one awk process per check: a shell loop over every
+# include and symbol of the tree took a minute).
+rules="$(
+    for layer in "${!below[@]}"; do echo "below $layer ${below[$layer]}"; done
+    for layer in "${!library[@]}"; do echo "library $layer ${library[$layer]}"; done
+    # The assembler's sub-folders and the ones each links (the object libraries' links in CMakeLists.txt).
+    sed -n 's/^[[:space:]]*k7_asm_part(\([a-z_]*\)\(.*\))[[:space:]]*$/asmpart \1 \2/p' "${1}/CMakeLists.txt" |
+        sed 's/k7asm_//g'
+)"
+read -r -d '' functions <<'AWK' || true
+# The table of rules: the layers below each layer, each layer's library, the assembler's sub-folders' links.
+function load_rules(text,   lines, n, i, f, k, j, part, todo, seen, link, t) {
+    n = split(text, lines, "\n")
+    for (i = 1; i <= n; i++) {
+        k = split(lines[i], f, " ")
+        if (f[1] == "below") {
+            below[f[2]] = ""
+            for (j = 3; j <= k; j++) below[f[2]] = below[f[2]] " " f[j]
+            below[f[2]] = below[f[2]] " "
+        } else if (f[1] == "library") {
+            library[f[2]] = f[3]
+        } else if (f[1] == "asmpart") {
+            asm_links[f[2]] = ""
+            for (j = 3; j <= k; j++) asm_links[f[2]] = asm_links[f[2]] " " f[j]
+        }
+    }
+    # The sub-folders below a sub-folder, all the way down, as " a b c ".
+    for (part in asm_links) {
+        seen = " "
+        todo = asm_links[part]
+        while ((k = split(todo, t, " ")) > 0) {
+            link = t[1]
+            todo = ""
+            for (j = 2; j <= k; j++) todo = todo " " t[j]
+            if (!(link in asm_links) || index(seen, " " link " ")) continue
+            seen = seen link " "
+            todo = todo " " asm_links[link]
+        }
+        asm_below_of[part] = seen
+    }
+}
+# The folder a file or an included header belongs to, into SUB: "<layer>", "<layer>/ui" or, in the assembler,
+# "asm/<part>"; and its layer folder into LAYER (an assembler sub-folder is the assembler).
+function folder_of(path,   p, top, rest, first) {
+    p = index(path, "/")
+    if (p == 0) { top = path; rest = path } else { top = substr(path, 1, p - 1); rest = substr(path, p + 1) }
+    first = rest
+    if ((p = index(rest, "/")) > 0) first = substr(rest, 1, p - 1)
+    if (substr(rest, 1, 3) == "ui/") {
+        SUB = top "/ui"; LAYER = top "/ui"
+    } else if (top == "asm" && index(rest, "/") > 0 && (first in asm_links)) {
+        SUB = "asm/" first; LAYER = "asm"
+    } else {
+        SUB = top; LAYER = top
+    }
+}
+# Whether assembler folder `from` may include assembler folder `to` ("asm" is src/asm/ itself, "asm/<part>" a
+# sub-folder): src/asm/ may include every sub-folder, a sub-folder those below it and never src/asm/.
+function asm_allowed(from, to) {
+    if (to == "asm") return 0
+    if (from == "asm") return 1
+    return index(asm_below_of[substr(from, 5)], " " substr(to, 5) " ") > 0
+}
+# Whether folder `from` may include (or use) folder `to`.
+function allowed(from, to,   base, target) {
+    if (from == to) return 1
+    if (from ~ /\/ui$/) {
+        # A window folder: its own layer, the layers below it, and their window folders.
+        base = from; sub(/\/ui$/, "", base)
+        target = to; sub(/\/ui$/, "", target)
+        if (!(target in below)) return 0
+        return target == base || index(below[base], " " target " ") > 0
+    }
+    # The top (shell, app) may use everything.
+    if (!(from in below)) return 1
+    if (to ~ /\/ui$/) return 0
+    return index(below[from], " " to " ") > 0
+}
+# The folder's node in the graph of includes: the windowed program's folders are one library, and one node.
+function graph_node(folder) { return (folder in below) ? folder : "ui" }
+AWK
+
 failures=0
 fail() {
     echo "layers: $*" >&2
     failures=$((failures + 1))
 }
 
-# The assembler's sub-folders and the ones each links (the object libraries' links in CMakeLists.txt).
-declare -A asm_links=()
-while read -r part links; do
-    asm_links[$part]="$links"
-done < <(sed -n 's/^[[:space:]]*k7_asm_part(\([a-z_]*\)\(.*\))[[:space:]]*$/\1 \2/p' "${1}/CMakeLists.txt" |
-         sed 's/k7asm_//g')
-# The sub-folders below a sub-folder, all the way down.
-asm_below() {
-    local part="$1" link seen=" " todo
-    todo="${asm_links[$part]:-}"
-    while [[ -n "${todo// /}" ]]; do
-        read -r link todo <<<"$todo"
-        [[ -n "${asm_links[$link]+set}" && "$seen" != *" $link "* ]] || continue
-        seen+="$link "
-        todo+=" ${asm_links[$link]}"
-    done
-    echo "$seen"
-}
-declare -A asm_below_of=()
-for part in "${!asm_links[@]}"; do
-    asm_below_of[$part]="$(asm_below "$part")"
-done
-
-# The folder a file or an included header belongs to, into the variable named by $2: "<layer>", "<layer>/ui" or,
-# in the assembler, "asm/<part>"; and its layer folder into the one named by $3 (an assembler sub-folder is the
-# assembler). The checks run for every include of the tree: no subshell.
-folder_of() {
-    local path="$1" top rest
-    top="${path%%/*}"
-    rest="${path#*/}"
-    if [[ "$rest" == ui/* ]]; then
-        printf -v "$2" '%s' "$top/ui"
-        printf -v "$3" '%s' "$top/ui"
-    elif [[ "$top" == asm && "$rest" == */* && -n "${asm_links[${rest%%/*}]+set}" ]]; then
-        printf -v "$2" '%s' "asm/${rest%%/*}"
-        printf -v "$3" '%s' asm
-    else
-        printf -v "$2" '%s' "$top"
-        printf -v "$3" '%s' "$top"
-    fi
-}
-
-# Whether assembler folder `from` may include assembler folder `to` ("asm" is src/asm/ itself, "asm/<part>" a
-# sub-folder): src/asm/ may include every sub-folder, a sub-folder those below it and never src/asm/.
-asm_allowed() {
-    local from="$1" to="$2"
-    [[ "$to" == asm ]] && return 1
-    [[ "$from" == asm ]] && return 0
-    [[ "${asm_below_of[${from#asm/}]}" == *" ${to#asm/} "* ]]
-}
-
-# Whether folder `from` may include (or use) folder `to`.
-allowed() {
-    local from="$1" to="$2"
-    [[ "$from" == "$to" ]] && return 0
-    if [[ "$from" == */ui ]]; then
-        # A window folder: its own layer, the layers below it, and their window folders.
-        local base="${from%/ui}" target="${to%/ui}"
-        [[ -n "${below[$target]+set}" ]] || return 1
-        [[ "$target" == "$base" || " ${below[$base]} " == *" $target "* ]]
-        return
-    fi
-    # The top (shell, app) may use everything.
-    [[ -z "${below[$from]+set}" ]] && return 0
-    [[ "$to" == */ui ]] && return 1
-    [[ " ${below[$from]} " == *" $to "* ]]
-}
-
-# The folder's node in the graph of includes, into the variable named by $2: the windowed program's folders are one
-# library, and one node.
-graph_node() {
-    if [[ -z "${below[$1]+set}" ]]; then printf -v "$2" '%s' ui; else printf -v "$2" '%s' "$1"; fi
-}
-
 # ---- includes -----------------------------------------------------------------------------------------------------
-edges="$(mktemp)"
-asm_edges="$(mktemp)"
-trap 'rm -f "$edges" "$asm_edges"' EXIT
-while IFS= read -r -d '' file; do
-    rel="${file#"$src"/}"
-    folder_of "$rel" from_sub from
-    while IFS= read -r header; do
-        [[ "$header" == */* ]] || continue
-        [[ -e "$src/$header" ]] || continue  # a header of another tree (tests, generated)
-        folder_of "$header" to_sub to
-        if [[ "$from" == asm && "$to" == asm && "$from_sub" != "$to_sub" ]]; then
-            asm_allowed "$from_sub" "$to_sub" ||
-                fail "src/$rel includes $header: $to_sub is not linked below $from_sub"
-            echo "$from_sub $to_sub" >>"$asm_edges"
-        fi
-        [[ "$from" == "$to" ]] && continue
-        allowed "$from" "$to" || fail "src/$rel includes $header: $to is not below $from"
-        graph_node "$from" from_node
-        graph_node "$to" to_node
-        [[ "$from_node" == "$to_node" ]] && continue
-        echo "$from_node $to_node" >>"$edges"
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+# Every file of the tree, then each source and header read for its includes: "fail <message>", "edge <from> <to>"
+# between folders and "asm <from> <to>" between the assembler's sub-folders.
+findings="$(mktemp)"
+trap 'rm -f "$findings"' EXIT
+find "$src" -type f | awk -v src="$src" -v rules="$rules" "$functions"'
+    BEGIN { load_rules(rules) }
+    { exists[substr($0, length(src) + 2)] = 1; files[++count] = $0 }
+    END {
+        for (i = 1; i <= count; i++) {
+            file = files[i]
+            if (file !~ /\.(h|cpp)$/) continue
+            rel = substr(file, length(src) + 2)
+            folder_of(rel); from_sub = SUB; from = LAYER
+            while ((getline line < file) > 0) {
+                if (!match(line, /^[ \t]*#[ \t]*include[ \t]*"[^"]*"/)) continue
+                header = substr(line, RSTART, RLENGTH)
+                sub(/^[^"]*"/, "", header); sub(/"$/, "", header)
+                if (index(header, "/") == 0 || !(header in exists)) continue  # a header of another tree
+                folder_of(header); to_sub = SUB; to = LAYER
+                if (from == "asm" && to == "asm" && from_sub != to_sub) {
+                    if (!asm_allowed(from_sub, to_sub))
+                        print "fail src/" rel " includes " header ": " to_sub " is not linked below " from_sub
+                    print "asm " from_sub " " to_sub
+                }
+                if (from == to) continue
+                if (!allowed(from, to)) print "fail src/" rel " includes " header ": " to " is not below " from
+                if (graph_node(from) == graph_node(to)) continue
+                print "edge " graph_node(from) " " graph_node(to)
+            }
+            close(file)
+        }
+    }' >"$findings"
+while IFS= read -r message; do
+    fail "$message"
+done < <(sed -n 's/^fail //p' "$findings")
 
 # A cycle between folders: tsort names the folders of each loop it finds.
-if ! cycle="$(sort -u "$edges" | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
+if ! cycle="$(sed -n 's/^edge //p' "$findings" | sort -u | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
     fail "the folders' includes form a cycle: $(echo "$cycle" | grep -v 'input contains a loop' | sed 's/^tsort: //' | tr '\n' ' ')"
 fi
 
 # A cycle between the assembler's sub-folders (src/asm/ itself counts as one of them).
-if ! cycle="$(sort -u "$asm_edges" | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
+if ! cycle="$(sed -n 's/^asm //p' "$findings" | sort -u | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
     fail "the assembler's sub-folders include each other in a cycle: $(echo "$cycle" | grep -v 'input contains a loop' | sed 's/^tsort: //' | tr '\n' ' ')"
 fi
 
 # ---- symbols ------------------------------------------------------------------------------------------------------
+# Each library's symbol table, read once ("<layer> <nm line>"); every symbol that a library needs and does not define
+# itself is looked up in the strong definitions of the others (inline functions and templates are defined weakly in
+# every library that uses them).
 if [[ -n "$libdir" ]]; then
-    defs="$(mktemp)"
-    trap 'rm -f "$edges" "$asm_edges" "$defs"' EXIT
+    symbols="$(mktemp)"
+    trap 'rm -f "$findings" "$symbols"' EXIT
     for layer in "${!library[@]}"; do
         lib="$libdir/lib${library[$layer]}.a"
         [[ -f "$lib" ]] || { fail "$lib is missing"; continue; }
-        # Strong definitions only: inline functions and templates are defined weakly in every library that uses them.
-        nm --defined-only "$lib" 2>/dev/null | awk -v l="$layer" 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3, l }' >>"$defs"
+        nm "$lib" 2>/dev/null | sed "s/^/$layer /" >>"$symbols"
     done
-    for layer in "${!library[@]}"; do
-        lib="$libdir/lib${library[$layer]}.a"
-        [[ -f "$lib" ]] || continue
-        # What the library needs and does not define itself, and the layer that defines it.
-        while read -r symbol owner; do
-            allowed "$layer" "$owner" || fail "${library[$layer]} needs $symbol of $owner, which is not below $layer"
-        done < <(awk 'NR == FNR { if (!($1 in owner)) owner[$1] = $2; next }
-                      $1 in owner { print $1, owner[$1] }' "$defs" \
-                     <(comm -23 <(nm -u "$lib" 2>/dev/null | awk '{ print $NF }' | sort -u) \
-                                <(nm --defined-only "$lib" 2>/dev/null | awk 'NF == 3 { print $3 }' | sort -u)))
-    done
+    while IFS= read -r message; do
+        fail "$message"
+    done < <(awk -v rules="$rules" "$functions"'
+        BEGIN { load_rules(rules) }
+        NF == 4 { defined[$1 SUBSEP $4] = 1; if ($3 ~ /^[TDBR]$/ && !($4 in owner)) owner[$4] = $1 }
+        NF == 3 && $2 ~ /^[Uwv]$/ { needs[$1 SUBSEP $3] = 1 }
+        END {
+            for (key in needs) {
+                if (key in defined) continue
+                split(key, part, SUBSEP)
+                layer = part[1]; symbol = part[2]
+                if (!(symbol in owner) || allowed(layer, owner[symbol])) continue
+                print library[layer] " needs " symbol " of " owner[symbol] ", which is not below " layer
+            }
+        }' "$symbols")
 fi
 
 if ((failures)); then

@@ -6,9 +6,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DK7_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/out" --target k7asm -j "$(nproc)" >/dev/null
+. "$root/scripts/progress.sh"
+
+step "Setting up (scripts/setup.sh)" "$root/scripts/setup.sh" >&2
+step "Configuring the release build (out/)" \
+  cmake -S "$root" -B "$root/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DK7_BUILD_TESTS=OFF >/dev/null
+# The first build takes a while (README says how long); ninja's status line shows how far it is.
+step "Building k7asm (out/)" cmake --build "$root/out" --target k7asm -j "$(nproc)" >&2
 program="$root/out/bin/k7asm"
 
 if [ $# -gt 0 ]; then

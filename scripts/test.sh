@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+. scripts/progress.sh
+
+step "Setting up (scripts/setup.sh)" scripts/setup.sh
 
 jobs=$(nproc)
 # A compiler cache, where there is one, makes the next run after a small change quick; a first run works without.
@@ -15,18 +17,21 @@ if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; th
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7_SANITIZE=ON -DK7_BUILD_TESTS=ON -DK7_BUILD_BENCH=OFF
-cmake --build build/test -j "$jobs"
+step "Configuring the test build (build/test)" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DK7_SANITIZE=ON -DK7_BUILD_TESTS=ON -DK7_BUILD_BENCH=OFF >/dev/null
+step "Building the test build (build/test)" cmake --build build/test -j "$jobs"
 
-cmake -S . -B out -G Ninja -DCMAKE_BUILD_TYPE=Release -DK7_BUILD_TESTS=OFF -DK7_BUILD_BENCH=ON
-cmake --build out -j "$jobs"
+step "Configuring the release build (out/)" cmake -S . -B out -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DK7_BUILD_TESTS=OFF -DK7_BUILD_BENCH=ON >/dev/null
+step "Building the release build with the benchmarks (out/)" cmake --build out -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+step "Running the tests (ctest)" ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 # The release program is linked differently from the sanitized one (it carries its own C++ library): it must build
 # the bundled example too.
-env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
-scripts/main_road_test.sh out/bin/k7asm out/main_road  # the window's main road on a real X display (Xvfb)
-
+step "Building the bundled example with the release program" \
+  env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
+# The window's main road on a real X display (Xvfb).
+step "Walking the window's main road" scripts/main_road_test.sh out/bin/k7asm out/main_road
