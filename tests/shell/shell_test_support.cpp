@@ -29,6 +29,12 @@ QApplication& QtApp()
 {
     static QApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The windows look the same on every machine: no scaling, font resolution, style or desktop theme that the
+        // user's session asks of Qt applications reaches them.
+        for (const char* setting : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                    "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
+                                    "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "QT_QPA_FONTDIR"})
+            ::unsetenv(setting);
         static int argc = 1;
         static char name[] = "k7_shell_tests";
         static char* argv[] = {name, nullptr};
