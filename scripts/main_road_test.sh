@@ -794,21 +794,23 @@ start_program FOUR.ASM
 wait_for 15 "the main window on FOUR.ASM" window_shown
 wait_for 10 "the main window on FOUR.ASM to be active" window_active
 four_built() { [ -f "$four_err" ] && [ "$four_err" -nt "$outdir/mark" ]; }
-# F7, with the Code Option dialog answered when the chip's rules bring it up.
-build_four() {
+# F7, answering the Code Option dialog (captioned with the chip's name) whenever the chip's rules bring it up, until
+# the check $2 holds.
+build_with_f7() {
+    local what=$1 check=$2
     touch "$outdir/mark"
     sleep 0.02
     send F7
-    built_or_asked() { four_built || dialog_active "QL3P7077"; }
-    wait_for 15 "F7 to build FOUR.ASM" built_or_asked
-    if ! four_built; then
+    built_or_asked() { "$check" || dialog_active "QL3P7077"; }
+    wait_for 20 "F7 to build $what" built_or_asked
+    while ! "$check"; do
         shot "code_option_dialog"
         send Return
-        wait_for 15 "F7 to build FOUR.ASM after the Code Option dialog" four_built
-    fi
-    wait_for 10 "the main window to take the keys after the build" window_active
+        wait_for 20 "F7 to build $what after the Code Option dialog" built_or_asked
+    done
+    wait_for 10 "the main window to take the keys after building $what" window_active
 }
-build_four
+build_with_f7 FOUR.ASM four_built
 shot "four_built"
 [ "$(sed -n 2p "$four")" = "//{{QUELT_CODE_OPTION" ] || fail "F7 wrote no code-option block after the CHIP line: $(cat "$four")"
 jmp_line="$(grep -n "$(printf '^\tJMP\tLop$')" "$four" | cut -d: -f1)"
@@ -837,7 +839,7 @@ wait_for 10 "the pasted lines to be saved as two lines" holds "$four" "$outdir/e
 kill "$clip_pid" 2>/dev/null || true
 wait "$clip_pid" 2>/dev/null || true
 shot "pasted"
-build_four
+build_with_f7 FOUR.ASM four_built
 grep -q "^FOUR.ASM($((jmp_line + 2))) : error" "$four_err" ||
     fail "the message file does not name the pasted JMP's line $((jmp_line + 2)): $(cat "$four_err")"
 
@@ -860,18 +862,8 @@ shot "open_project_dialog"
 type_text "$proj/DEMO.PRJ"
 send Return
 wait_for 10 "the project to open" window_active
-touch "$outdir/mark"
-sleep 0.02
-send F7
 proj_built() { [ -f "$proj_err" ] && [ "$proj_err" -nt "$outdir/mark" ] && tail -c 7 "$proj_err" | grep -q '^Success$'; }
-proj_built_or_asked() { proj_built || dialog_active "QL3P7077"; }
-wait_for 20 "F7 to build the project" proj_built_or_asked
-while ! proj_built; do
-    shot "project_code_option_dialog"
-    send Return
-    wait_for 20 "F7 to build the project after the Code Option dialog" proj_built_or_asked
-done
-wait_for 10 "the main window to take the keys after the project build" window_active
+build_with_f7 "the project" proj_built
 shot "project_built"
 grep -q '^//{{QUELT_CODE_OPTION$' "$proj/MAIN.ASM" || fail "the project build wrote no block into MAIN.ASM"
 debug_key F11 "project_debug_reset"
