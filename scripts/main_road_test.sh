@@ -843,7 +843,7 @@ build_with_f7 FOUR.ASM four_built
 grep -q "^FOUR.ASM($((jmp_line + 2))) : error" "$four_err" ||
     fail "the message file does not name the pasted JMP's line $((jmp_line + 2)): $(cat "$four_err")"
 
-# 10c. A copy of the example project without its code-option block, opened through File > Open Project ("p"): F7
+# 10c. A copy of the example project without its code-option block, opened through File > Open Project: F7
 # builds it and writes the block into MAIN.ASM. F11 opens the debug session, F9 on a code line sets a breakpoint
 # without a message and F9 again removes it, F9 on the data line of counter (found with Ctrl+F) says "Can't break
 # here !!!" in a box captioned Quelt Tools, Ctrl+F5 resets the target and shows the PC's line, Shift+F5 ends the
@@ -854,10 +854,11 @@ for f in "$proj/MAIN.ASM" "$proj/LIB/DELAY.ASM"; do
     sed -i -e '/^\/\/{{QUELT_CODE_OPTION/,/^\/\/}}QUELT_CODE_OPTION/d' -e '/\.Code_Option/d' "$f"
 done
 proj_err="$proj/DEMO.ERR"
+# Two items of the editor's File menu have the letter p (Print is off): p selects Open Project, Enter chooses it.
 open_menu f
 send p
-other_dialog() { ! window_active && xdotool getactivewindow >/dev/null 2>&1; }
-wait_for 10 "File > Open Project to open its dialog" other_dialog
+menu_open && send Return
+wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
 shot "open_project_dialog"
 type_text "$proj/DEMO.PRJ"
 send Return
