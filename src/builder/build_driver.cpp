@@ -239,12 +239,14 @@ int BuildAssembleTarget(const std::string& target)
 
     // The code-option step may insert its block into the source at the end of the assembly, and then every line
     // the assembly recorded below the block is off. Its reports wait until the step has run; when it inserted,
-    // the assembly is thrown away with its reports and made once more from the source as it now stands (its
-    // outputs are then written anew). A source that already holds its block is assembled once.
+    // the assembly is thrown away with its reports and what it appended to its logs, and made once more from the
+    // source as it now stands (its outputs are then written anew; a command that .EXEC ran runs again). A source
+    // that already holds its block is assembled once.
     struct EndOfTarget {
         ~EndOfTarget()
         {
             AsmDeliverHeldReports();
+            AsmEndCmdLogNotes();
             g_OptionBlockWrite.linesInserted = 0;
             g_OptionBlockWrite.choiceWritten = 0;
         }
@@ -252,11 +254,12 @@ int BuildAssembleTarget(const std::string& target)
     const uint32_t runFlags = g_AsmRequest.runFlags;
     g_OptionBlockWrite.linesInserted = 0;
     AsmHoldReports();
+    AsmNoteCmdLogAppends();
     const int ok = AssembleTargetOnce(name, ini);
     if (!g_OptionBlockWrite.linesInserted)
         return ok;
     AsmDropHeldReports();
-    AsmCloseCmdLog();
+    AsmRewindCmdLogAppends();
     g_OptionBlockWrite.linesInserted = 0;
     g_AsmRequest.runFlags = runFlags;
     g_OptionBlockWrite.choiceWritten = 1;

@@ -311,7 +311,7 @@ TEST_F(CodeOptionInsertionTest, TheBuildRecordsTheLinesAsTheSourceNowHoldsThem)
     EXPECT_EQ(LabelLine("start"), 9u);
     EXPECT_EQ(PaneCount("here"), 1) << Pane();
     const std::string err = CloseErrFile();
-    EXPECT_NE(err.find("T.asm(10) : message : here\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("T.ASM(10) : message : here\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("here", err.find("here") + 1), std::string::npos) << err;
 }
 
@@ -324,7 +324,7 @@ TEST_F(CodeOptionInsertionTest, ASourceThatHoldsItsBlockIsAssembledOnce)
     EXPECT_EQ(g_assemblies, 1);
     EXPECT_EQ(g_dialogCalls, 1);
     EXPECT_EQ(PaneCount("here"), 1) << Pane();
-    EXPECT_NE(CloseErrFile().find("T.asm(11) : message : here\n"), std::string::npos);
+    EXPECT_NE(CloseErrFile().find("T.ASM(11) : message : here\n"), std::string::npos);
 }
 
 // A build whose options need no new line (an item rewritten in place) keeps its numbering and is not repeated.
@@ -344,7 +344,7 @@ TEST_F(CodeOptionInsertionTest, AFailedAssemblyReportsItsErrorsOnce)
     EXPECT_FALSE(Build("\tCHIP\tQL3PTEST\n\t.EXEC count\n\tERROR broken\n"));
     EXPECT_EQ(g_assemblies, 1);
     EXPECT_EQ(PaneCount("broken"), 1) << Pane();
-    EXPECT_NE(CloseErrFile().find("T.asm(3) : error : broken\n"), std::string::npos);
+    EXPECT_NE(CloseErrFile().find("T.ASM(3) : error : broken\n"), std::string::npos);
     EXPECT_EQ(Source(), "\tCHIP\tQL3PTEST\n\t.EXEC count\n\tERROR broken\n");
 }
 
