@@ -18,6 +18,10 @@
 # window manager's close, and at the end opens a binary file as a dump through File > Open. After each step it checks
 # what the step wrote (the source, the build's message file, the HEX, netlist and LCD model files, the settings, the
 # updater's arguments, the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder.
+# Last, it builds a source without a code-option block with F7 (the block the build writes; the message and the caret
+# on the JMP's line as the file now holds it), pastes two lines that another X client (xclip) holds on the
+# clipboard, and debugs a copy of the example project without its block after its first F7 (the arrow on JMP
+# start, F9 refused on a data line), each file saved with its own LF line ends.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -181,15 +185,15 @@ program_ended() {
     return 0
 }
 
-# The source as the editor writes it: every line ends in CR LF, except the last, which has no line end unless it
-# is empty. $1: the original file (LF line ends, ending with one); the other arguments: lines appended to it.
+# The source as the editor writes it back: with the file's own LF line ends, its last line ending as the file's
+# did. $1: the original file (LF line ends, ending with one); the other arguments: lines appended to it.
 expected_source() {
     local original=$1
     shift
-    sed 's/$/\r/' "$original" | head -c -2
+    cat "$original"
     local line
     for line in "$@"; do
-        printf '\r\n%s' "$line"
+        printf '%s\n' "$line"
     done
 }
 holds() { cmp -s "$1" "$2"; }
@@ -774,6 +778,126 @@ wait_for 15 "the program to end after the window's close" program_ended
 [ "$exit_status" = 0 ] || fail "closing the window with a dump open ended the program with status $exit_status"
 grep -qix "File1=$dump_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null ||
     fail "the dump did not open: K7ASM.IN2 does not list $dump_file as File1"
+
+# ---- 10. the code-option block that the first build writes; text from another program; line ends kept ----------
+# 10a. FOUR.ASM: four lines with LF line ends and no code-option block. F7 writes the block after the CHIP line (its
+# two markers and an item for each of the chip's seven options: nine lines), then fails at the JMP, whose label is
+# nowhere. The message file names the JMP's line as the file now holds it (13), and the failed build put the caret
+# there: a ';' typed at Home shows where it was. Ctrl+S then writes the file back byte for byte but the ';'. A
+# chip whose description has option rules first shows the Code Option dialog, whose caption is the chip's name:
+# Enter takes its choice.
+command -v xclip >/dev/null || fail "xclip is missing (scripts/setup.sh installs it)"
+four="$work/FOUR.ASM"
+four_err="$work/FOUR.ERR"
+printf '\tCHIP\tQL3P7077\n\tORG\t0\nStart:\tNOP\n\tJMP\tLop\n' >"$four"
+start_program FOUR.ASM
+wait_for 15 "the main window on FOUR.ASM" window_shown
+wait_for 10 "the main window on FOUR.ASM to be active" window_active
+four_built() { [ -f "$four_err" ] && [ "$four_err" -nt "$outdir/mark" ]; }
+# F7, answering the Code Option dialog (captioned with the chip's name) whenever the chip's rules bring it up, until
+# the check $2 holds.
+build_with_f7() {
+    local what=$1 check=$2
+    touch "$outdir/mark"
+    sleep 0.02
+    send F7
+    built_or_asked() { "$check" || dialog_active "QL3P7077"; }
+    wait_for 20 "F7 to build $what" built_or_asked
+    while ! "$check"; do
+        shot "code_option_dialog"
+        send Return
+        wait_for 20 "F7 to build $what after the Code Option dialog" built_or_asked
+    done
+    wait_for 10 "the main window to take the keys after building $what" window_active
+}
+build_with_f7 FOUR.ASM four_built
+shot "four_built"
+[ "$(sed -n 2p "$four")" = "//{{QUELT_CODE_OPTION" ] || fail "F7 wrote no code-option block after the CHIP line: $(cat "$four")"
+jmp_line="$(grep -n "$(printf '^\tJMP\tLop$')" "$four" | cut -d: -f1)"
+[ -n "$jmp_line" ] && [ "$jmp_line" -gt 4 ] || fail "the JMP is not below the block in FOUR.ASM: $(cat "$four")"
+grep -q "^FOUR.ASM($jmp_line) : error" "$four_err" || fail "the message file does not name line $jmp_line: $(cat "$four_err")"
+grep -q '^FOUR.ASM(4) ' "$four_err" && fail "the message file names the JMP's line before the block: $(cat "$four_err")"
+cp "$four" "$outdir/four_built.asm"
+send Home
+type_text ";"
+send ctrl+s
+sed "${jmp_line}s/^\t/\t;/" "$outdir/four_built.asm" >"$outdir/expected_four.asm"
+wait_for 10 "the caret on the JMP's line and the file saved with its own line ends" holds "$four" "$outdir/expected_four.asm"
+shot "four_caret_on_the_jmp"
+
+# 10b. Text that another X client owns on the clipboard, with LF line ends (xclip stays in front and serves it until
+# it is stopped): Ctrl+V gives two editor lines. Backspace takes back the empty line that the text's last LF opened,
+# Ctrl+S writes the file with LF line ends, and F7 names the pasted JMP's own line, two below the first.
+clip_text="$(printf '        NOP\n        JMP Nowhere\nx')"
+printf '%s' "${clip_text%x}" | xclip -selection clipboard -quiet -i >"$outdir/xclip.log" 2>&1 &
+clip_pid=$!
+sleep 0.5
+send ctrl+End Return ctrl+v BackSpace
+send ctrl+s
+{ cat "$outdir/expected_four.asm"; printf '        NOP\n        JMP Nowhere\n'; } >"$outdir/expected_pasted.asm"
+wait_for 10 "the pasted lines to be saved as two lines" holds "$four" "$outdir/expected_pasted.asm"
+kill "$clip_pid" 2>/dev/null || true
+wait "$clip_pid" 2>/dev/null || true
+shot "pasted"
+build_with_f7 FOUR.ASM four_built
+grep -q "^FOUR.ASM($((jmp_line + 2))) : error" "$four_err" ||
+    fail "the message file does not name the pasted JMP's line $((jmp_line + 2)): $(cat "$four_err")"
+
+# 10c. A copy of the example project without its code-option block, opened through File > Open Project: F7
+# builds it and writes the block into MAIN.ASM. F11 opens the debug session, F9 on a code line sets a breakpoint
+# without a message and F9 again removes it, F9 on the data line of counter (found with Ctrl+F) says "Can't break
+# here !!!" in a box captioned Quelt Tools, Ctrl+F5 resets the target and shows the PC's line, Shift+F5 ends the
+# session; the ';' typed at Home lands on JMP start, the reset vector's line in MAIN.ASM as it now stands.
+proj="$work/PROJ"
+cp -r "$root/examples/PROJECT" "$proj"
+for f in "$proj/MAIN.ASM" "$proj/LIB/DELAY.ASM"; do
+    sed -i -e '/^\/\/{{QUELT_CODE_OPTION/,/^\/\/}}QUELT_CODE_OPTION/d' -e '/\.Code_Option/d' "$f"
+done
+proj_err="$proj/DEMO.ERR"
+# Two items of the editor's File menu have the letter p (Print is off): p selects Open Project, Enter chooses it.
+open_menu f
+send p
+menu_open && send Return
+wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
+shot "open_project_dialog"
+type_text "$proj/DEMO.PRJ"
+send Return
+wait_for 10 "the project to open" window_active
+proj_built() { [ -f "$proj_err" ] && [ "$proj_err" -nt "$outdir/mark" ] && tail -c 7 "$proj_err" | grep -q '^Success$'; }
+build_with_f7 "the project" proj_built
+shot "project_built"
+grep -q '^//{{QUELT_CODE_OPTION$' "$proj/MAIN.ASM" || fail "the project build wrote no block into MAIN.ASM"
+debug_key F11 "project_debug_reset"
+debug_key F9 "project_breakpoint_on_code"
+debug_key F9 "project_breakpoint_removed"
+send ctrl+f
+wait_for 10 "the Find dialog" dialog_active "Find"
+send ctrl+a
+type_text "counter DS"
+send Return Escape
+wait_for 10 "the Find dialog to go" window_active
+send F9
+quelt_tools_box() { local w; w="$(xdotool getactivewindow 2>/dev/null)" && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Quelt Tools" ]; }
+wait_for 10 "F9 on the data line to say it can't break there" quelt_tools_box
+shot "project_cant_break_here"
+send Return
+wait_for 10 "the main window to take the keys again" window_active
+debug_key ctrl+F5 "project_debug_reset_again"
+debug_key shift+F5 "project_debug_ended"
+send Home
+type_text ";"
+send ctrl+s
+reset_vector="$(printf '        ;JMP     start           ; the reset vector')"
+on_reset_vector() { grep -q "^$reset_vector" "$proj/MAIN.ASM"; }
+wait_for 10 "the debugger's arrow on JMP start in MAIN.ASM as it now stands" on_reset_vector
+shot "project_arrow_on_jmp_start"
+send alt+F4
+box_or_ended() { program_ended || box_active; }
+wait_for 15 "the program to end after the window's close" box_or_ended
+if [ -n "$app_pid" ]; then
+    send alt+n
+    wait_for 15 "the program to end after the window's close" program_ended
+fi
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

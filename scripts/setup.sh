@@ -26,6 +26,7 @@ PACKAGES=(
   xdotool             # real key and mouse events sent to the program,
   x11-utils           # xprop, to wait for the window manager,
   imagemagick         # `import`, which saves a screenshot of each step, and `convert`, which draws its picture
+  xclip               # and another program's text on the clipboard, pasted into the editor
 )
 
 missing=()

@@ -31,6 +31,8 @@
 #include "asm/front/reader.h"
 #include "asm/base/ref_chains.h"
 #include "asm/base/report.h"
+#include "asm/base/report_hold.h"
+#include "asm/chipbound/code_option_writer.h"
 #include "asm/directives/segment_directives.h"
 #include "asm/expr/user_types.h"
 #include "asm/base/string_pool.h"
@@ -198,6 +200,28 @@ void BuildTarget(const std::string& target)
         g_LastBuildOk = 0;
 }
 
+namespace {
+
+// One assembly of the target (or the link of the project's modules) with the steps after it.
+int AssembleTargetOnce(const std::string& name, const std::string& ini)
+{
+    BuildPrepareIniFile(ini);
+
+    BuildResetAssembler();
+    BuildResetChipState();
+    g_AsmRequest.targetPath = g_TargetPath;
+    g_AsmRequest.linkStep = g_BuildLinkStep;
+    AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
+
+    if (g_BuildLinkStep)
+        RunGuarded([] { LinkProjectModules(g_Project.sourceFiles); });
+    else
+        RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
+    return BuildFinishAssembly(name);
+}
+
+}  // namespace
+
 int BuildAssembleTarget(const std::string& target)
 {
     const std::string name = target;
@@ -212,19 +236,35 @@ int BuildAssembleTarget(const std::string& target)
         g_Report.asmOutputValid = 0;
         return 0;
     }
-    BuildPrepareIniFile(ini);
 
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_AsmRequest.targetPath = g_TargetPath;
-    g_AsmRequest.linkStep = g_BuildLinkStep;
-    AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
-
-    if (g_BuildLinkStep)
-        RunGuarded([] { LinkProjectModules(g_Project.sourceFiles); });
-    else
-        RunGuarded([&] { AsmAssembleFile(name.c_str(), kPassSource); });
-    return BuildFinishAssembly(name);
+    // The code-option step may insert its block into the source at the end of the assembly, and then every line
+    // the assembly recorded below the block is off. Its reports wait until the step has run; when it inserted,
+    // the assembly is thrown away with its reports and what it appended to its logs, and made once more from the
+    // source as it now stands (its outputs are then written anew; a command that .EXEC ran runs again). A source
+    // that already holds its block is assembled once.
+    struct EndOfTarget {
+        ~EndOfTarget()
+        {
+            AsmDeliverHeldReports();
+            AsmEndCmdLogNotes();
+            g_OptionBlockWrite.linesInserted = 0;
+            g_OptionBlockWrite.choiceWritten = 0;
+        }
+    } end;
+    const uint32_t runFlags = g_AsmRequest.runFlags;
+    g_OptionBlockWrite.linesInserted = 0;
+    AsmHoldReports();
+    AsmNoteCmdLogAppends();
+    const int ok = AssembleTargetOnce(name, ini);
+    if (!g_OptionBlockWrite.linesInserted)
+        return ok;
+    AsmDropHeldReports();
+    AsmRewindCmdLogAppends();
+    g_OptionBlockWrite.linesInserted = 0;
+    g_AsmRequest.runFlags = runFlags;
+    g_OptionBlockWrite.choiceWritten = 1;
+    g_BuildWriteOutputs = 1;
+    return AssembleTargetOnce(name, ini);
 }
 
 int BuildAssembleItem(const std::string& item)
@@ -558,6 +598,10 @@ int BuildFinishAssembly(const std::string& target)
             AsmEmitProcCall(nullptr);
         }
     });
+    // The code-option step has run: unless it inserted lines into the source (the assembly is then made again),
+    // what this assembly reports stands.
+    if (!g_OptionBlockWrite.linesInserted)
+        AsmDeliverHeldReports();
 
     // The USB emulator downloads the image of the last build for a chip it runs.
     if (ChipAttributes::EB_ICE && g_CodeWords) {

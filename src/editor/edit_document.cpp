@@ -96,6 +96,8 @@ bool CMEditDoc::OnNewDocument()
     m_nextLineNumber = 0;
     m_projectIndex = -1;
     m_checkValue = 0;
+    m_lineEnd = "\n";
+    m_finalLineEnd = true;
     m_undoFirst = m_undoEnd = m_undoCurrent = m_undoSaved = 0;
     m_lines.clear();
     m_lines.push_back(LineRecord{});
@@ -144,14 +146,18 @@ bool CMEditDoc::OnOpenDocument(const std::string& path)
 
     // The new text is read aside first, so that a failed read leaves a reloaded document as it was.
     CLineList fresh;
-    const bool ok = check != 0 ? EditReadTextLines(f, key.bytes, kScrHeaderSize, AppendLine, &fresh)
-                               : EditReadTextLines(f, nullptr, 0, AppendLine, &fresh);
+    EditLineEnds ends;
+    const bool ok = check != 0 ? EditReadTextLines(f, key.bytes, kScrHeaderSize, AppendLine, &fresh, &ends)
+                               : EditReadTextLines(f, nullptr, 0, AppendLine, &fresh, &ends);
     if (!ok) {
         AppMessageBox("Can't open the file " + path, kMbIconQuestion);
         return false;
     }
 
     m_checkValue = check;
+    // The file is written back with the line ends it came with; one without any gets LF.
+    m_lineEnd = ends.first.empty() ? "\n" : ends.first;
+    m_finalLineEnd = ends.last;
     m_fileTime = EditFileTime(path);
     m_tabWidth = kEditDefaultTabWidth;
     m_colourSet = 0;
@@ -202,14 +208,20 @@ bool CMEditDoc::AskNewPassword(uint32_t* check)
     }
 }
 
-std::string CMEditDoc::BodyBytes() const
+std::string CMEditDoc::BodyBytes(bool protectedSource) const
 {
+    // A protected source has its own format: CR LF after every line but the last, which gets one only when it
+    // is empty. A plain file keeps its own line ends; its last line gets one as the file had it, and always when
+    // it is an empty line after others (without it, loading would lose that line).
+    const std::string& end = protectedSource ? std::string("\r\n") : m_lineEnd;
     std::string body;
     for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
         body += it->text;
-        // The last line gets a line end only when it is empty, so that loading gives back the same lines.
-        if (std::next(it) != m_lines.end() || it->text.empty())
-            body += "\r\n";
+        const bool last = std::next(it) == m_lines.end();
+        if (!last)
+            body += end;
+        else if (protectedSource ? it->text.empty() : m_finalLineEnd || (it->text.empty() && m_lines.size() > 1))
+            body += end;
     }
     return body;
 }
@@ -231,7 +243,7 @@ bool CMEditDoc::OnSaveDocument(const std::string& path)
                       kMbIconWarning);
         return false;
     }
-    const std::string body = BodyBytes();
+    const std::string body = BodyBytes(check != 0);
     if (check != 0) {
         std::mt19937 generator(static_cast<uint32_t>(std::time(nullptr)));
         std::vector<uint8_t> file;

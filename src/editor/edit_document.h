@@ -121,14 +121,19 @@ public:
     bool InProject() const { return m_projectIndex != -1; }
     int nextLineNumber() const { return m_nextLineNumber; }
     int64_t fileTime() const { return m_fileTime; }
+    // How a plain file is written: the line end between lines (the file's own first line end when it was
+    // opened, LF for a new document), and whether the last line gets one too (as the file's did; a new document:
+    // yes). A protected source is always written in its own format.
+    const std::string& lineEnd() const { return m_lineEnd; }
+    bool finalLineEnd() const { return m_finalLineEnd; }
     int64_t declinedTime() const { return m_declinedTime; }
 
 private:
     void RefreshTitle();
     // Asks for the password of a new protected source; false when the user cancelled.
     bool AskNewPassword(uint32_t* check);
-    // The bytes of the file as it will be written: body, or header and scrambled body.
-    std::string BodyBytes() const;
+    // The text of the file as it will be written (before a protected source's scrambling).
+    std::string BodyBytes(bool protectedSource) const;
 
     CLineList m_lines;
     int m_tabWidth = 0;
@@ -146,6 +151,8 @@ private:
     std::string m_path;
     std::string m_shownTitle;
     bool m_modified = false;
+    std::string m_lineEnd = "\n";
+    bool m_finalLineEnd = true;
     int64_t m_fileTime = -1;      // modification time (ns) when last loaded or saved
     int64_t m_declinedTime = -1;  // the time for which the user last refused a reload
     std::vector<EditDocumentView*> m_views;

@@ -11,16 +11,16 @@
 
 namespace {
 
-// The pieces of a text split at CR, CR LF (one break); a LF alone stays inside its piece.
+// The pieces of a text split at its line ends: CR LF (one break), CR, or LF, as text from other programs comes.
 std::vector<std::string_view> SplitAtBreaks(std::string_view text)
 {
     std::vector<std::string_view> pieces;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r')
+        if (text[i] != '\r' && text[i] != '\n')
             continue;
         pieces.push_back(text.substr(start, i - start));
-        if (i + 1 < text.size() && text[i + 1] == '\n')
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }

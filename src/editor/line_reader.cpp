@@ -14,12 +14,19 @@ public:
 
     void Feed(const char* data, size_t size)
     {
+        if (size == 0)
+            return;
+        m_lastWasEnd = data[size - 1] == '\r' || data[size - 1] == '\n';
         size_t i = 0;
-        if (m_skipLf && size != 0) {
-            if (data[0] == '\n')
+        if (m_skipLf) {
+            if (data[0] == '\n') {
                 i = 1;
+                if (m_firstEndOpen)
+                    m_ends.first = "\r\n";
+            }
             m_skipLf = false;
         }
+        m_firstEndOpen = false;
         size_t start = i;
         while (i < size) {
             const char c = data[i];
@@ -29,12 +36,20 @@ public:
             }
             Deliver(data + start, i - start);
             ++i;
+            const bool first = !m_sawEnd;
+            m_sawEnd = true;
+            if (first)
+                m_ends.first = c == '\r' ? "\r" : "\n";
             if (c == '\r') {
                 if (i < size) {
-                    if (data[i] == '\n')
+                    if (data[i] == '\n') {
                         ++i;
+                        if (first)
+                            m_ends.first = "\r\n";
+                    }
                 } else {
                     m_skipLf = true;
+                    m_firstEndOpen = first;  // a LF that starts the next piece completes it
                 }
             }
             start = i;
@@ -49,7 +64,10 @@ public:
             m_sink(m_held.data(), m_held.size(), m_user);
             m_held.clear();
         }
+        m_ends.last = m_lastWasEnd;
     }
+
+    const EditLineEnds& Ends() const { return m_ends; }
 
 private:
     void Deliver(const char* text, size_t length)
@@ -67,12 +85,16 @@ private:
     void* m_user;
     std::string m_held;
     bool m_skipLf = false;
+    EditLineEnds m_ends;
+    bool m_sawEnd = false;        // a line end has been seen
+    bool m_firstEndOpen = false;  // the first line end is a CR that ended the last piece
+    bool m_lastWasEnd = false;    // the last byte fed was a CR or a LF
 };
 
 }  // namespace
 
 bool EditReadTextLines(std::FILE* file, const uint8_t* keyOrBuffer, uint32_t startOrLength, EditLineSink sink,
-                       void* user)
+                       void* user, EditLineEnds* ends)
 {
     if (sink == nullptr)
         return false;
@@ -81,6 +103,8 @@ bool EditReadTextLines(std::FILE* file, const uint8_t* keyOrBuffer, uint32_t sta
         if (keyOrBuffer != nullptr && startOrLength != 0)
             splitter.Feed(reinterpret_cast<const char*>(keyOrBuffer), startOrLength);
         splitter.Finish();
+        if (ends)
+            *ends = splitter.Ends();
         return true;
     }
     ScrKey key;
@@ -101,7 +125,25 @@ bool EditReadTextLines(std::FILE* file, const uint8_t* keyOrBuffer, uint32_t sta
     }
     const bool ok = std::ferror(file) == 0;
     splitter.Finish();
+    if (ends)
+        *ends = splitter.Ends();
     return ok;
+}
+
+std::string EditTextWithLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return out;
 }
 
 bool EditReadFileLines(std::FILE* file, EditLineSink sink, void* user)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "asm/base/scr_format.h"
 
@@ -20,8 +22,19 @@ constexpr size_t kEditReadBlockSize = 65535;
 // byte read (48 for a protected source) and each byte at offset p is XORed with key[p & 31] and (p >> 1) & 0xFF.
 // Buffer mode (file null): splits startOrLength bytes of keyOrBuffer (nothing when either is null or 0).
 // Returns false when the file could not be read to its end (the lines delivered so far stand).
+// The line ends a text was read with, so that a document writes its lines back the way they came.
+struct EditLineEnds {
+    std::string first;  // the text's first line end as it stands ("\r\n", "\n" or "\r"); empty when it has none
+    bool last = false;  // the text ends with a line end
+};
+
+// `ends`, when given, receives the line ends that the text was read with.
 bool EditReadTextLines(std::FILE* file, const uint8_t* keyOrBuffer, uint32_t startOrLength, EditLineSink sink,
-                       void* user);
+                       void* user, EditLineEnds* ends = nullptr);
+
+// The text with every line end (CR LF, CR or LF) made one LF: the form text takes when it leaves the editor for
+// other programs (the clipboard, a drag).
+std::string EditTextWithLf(std::string_view text);
 
 // File mode without a key.
 bool EditReadFileLines(std::FILE* file, EditLineSink sink, void* user);

@@ -1,4 +1,5 @@
 #include "shell/edit_clipboard.h"
+#include "editor/line_reader.h"
 #include "platform/ui/text_codec.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@ bool EditOleCopyText(const std::string& text)
 {
     if (text.empty())
         return false;
-    QApplication::clipboard()->setText(UiText(text));
+    QApplication::clipboard()->setText(UiText(EditTextWithLf(text)));
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Puts the text on the clipboard; nothing for empty text (false then).
+// Puts the text on the clipboard, its line ends made LF as other programs here expect; nothing for empty text
+// (false then).
 bool EditOleCopyText(const std::string& text);
 // The clipboard's text; empty when it holds none.
 std::string EditOlePasteText();

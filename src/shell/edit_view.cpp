@@ -15,6 +15,7 @@
 
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
+#include "editor/line_reader.h"
 #include "debugger/breakpoints.h"
 #include "editor/line_markers.h"
 #include "platform/command_ids.h"
@@ -746,7 +747,7 @@ void CMEditView::StartDrag()
     if (text.empty())
         return;
     auto* data = new QMimeData;
-    data->setText(UiText(text));
+    data->setText(UiText(EditTextWithLf(text)));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     m_draggingOut = true;

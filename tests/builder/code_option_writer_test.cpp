@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/chipbound/code_option_writer.h"
+#include "asm/directives/assembly_time_directives.h"
 #include "asm/chipbound/code_options.h"
 #include "link_test_support.h"
 #include "platform/editor_services.h"
@@ -235,6 +236,118 @@ TEST_F(CodeOptionWriterTest, CancelInTheDialogBreaksTheBuildOffAndWritesNothing)
     EXPECT_EQ(Source(), text);
 }
 
+// ---- a build that inserts the block -------------------------------------------------------------------------------
+
+int g_assemblies = 0;
+
+class CodeOptionInsertionTest : public CodeOptionWriterTest {
+protected:
+    void SetUp() override
+    {
+        CodeOptionWriterTest::SetUp();
+        // Each assembly of the source runs its .EXEC once: the runner counts the assemblies.
+        g_assemblies = 0;
+        runnerBefore_ = g_AsmRunCommandLine;
+        g_AsmRunCommandLine = [](const char*) {
+            ++g_assemblies;
+            return 0;
+        };
+        g_dialogCalls = 0;
+        g_CodeOptionServices.runDialog = [](int) {
+            ++g_dialogCalls;
+            return 1;
+        };
+        g_RebuildRequest = 1;  // the dialog is asked in this batch build too
+        OpenErrFile();
+    }
+    void TearDown() override
+    {
+        g_AsmRunCommandLine = runnerBefore_;
+        CodeOptionWriterTest::TearDown();
+    }
+    int PaneCount(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : PaneLines())
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    static uint32_t LabelLine(const char* name)
+    {
+        const SymbolRecord* s = AsmFindSymbolIf(name, [](const SymbolRecord&) { return true; });
+        return s ? AsmPositionLine(s->position) : 0;
+    }
+
+private:
+    int (*runnerBefore_)(const char*) = nullptr;
+};
+
+// The block's six lines go in after the CHIP line, so the label's line 3 becomes 9 and ECHO's line 4 becomes 10:
+// the line table, the label and the messages of the build name the lines as the file now holds them, each
+// message once, and the dialog was asked once.
+TEST_F(CodeOptionInsertionTest, TheBuildRecordsTheLinesAsTheSourceNowHoldsThem)
+{
+    ASSERT_TRUE(Build("\tCHIP\tQL3PTEST\n"
+                      "\t.EXEC count\n"
+                      "start:\tDC 0x8008\n"
+                      "\tECHO here\n"))
+        << Pane();
+    EXPECT_EQ(Source(),
+              "\tCHIP\tQL3PTEST\n"
+              "//{{QUELT_CODE_OPTION\n"
+              "\t.Code_Option\tPackage\t\tDIP\n"
+              "\t.Code_Option\tLow_Voltage_Reset\tEnable\n"
+              "\t.Code_Option\tClk\t\tSlow\n"
+              "\t.Code_Option\tOsc\t\tRC\t\t; Internal RC\n"
+              "//}}QUELT_CODE_OPTION\n"
+              "\t.EXEC count\n"
+              "start:\tDC 0x8008\n"
+              "\tECHO here\n");
+    EXPECT_EQ(g_assemblies, 2);  // once more after the insertion, no more
+    EXPECT_EQ(g_dialogCalls, 1);
+    ASSERT_NE(g_SourceRecords, nullptr);
+    EXPECT_EQ(g_SourceRecords[0].line, 9u);
+    EXPECT_EQ(g_SourceRecords[0].file, 0u);
+    EXPECT_EQ(LabelLine("start"), 9u);
+    EXPECT_EQ(PaneCount("here"), 1) << Pane();
+    const std::string err = CloseErrFile();
+    EXPECT_NE(err.find("T.ASM(10) : message : here\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("here", err.find("here") + 1), std::string::npos) << err;
+}
+
+// A source that holds its block is assembled once, and its messages are delivered as they come.
+TEST_F(CodeOptionInsertionTest, ASourceThatHoldsItsBlockIsAssembledOnce)
+{
+    const std::string text = std::string(kCompleteChoice) + "\t.EXEC count\n\tECHO here\n";
+    ASSERT_TRUE(Build(text)) << Pane();
+    EXPECT_EQ(Source(), text);
+    EXPECT_EQ(g_assemblies, 1);
+    EXPECT_EQ(g_dialogCalls, 1);
+    EXPECT_EQ(PaneCount("here"), 1) << Pane();
+    EXPECT_NE(CloseErrFile().find("T.ASM(11) : message : here\n"), std::string::npos);
+}
+
+// A build whose options need no new line (an item rewritten in place) keeps its numbering and is not repeated.
+TEST_F(CodeOptionInsertionTest, AnItemRewrittenInPlaceDoesNotRepeatTheAssembly)
+{
+    // With the RC oscillator the rules turn the source's Watch_Dog Disable into Enable; every option is set.
+    std::string text = kCompleteChoice;
+    text.replace(text.find("Osc Xtal"), 8, "Osc RC");
+    ASSERT_TRUE(Build(text + "\t.EXEC count\n")) << Pane();
+    EXPECT_NE(Source().find("\t.Code_Option\tWatch_Dog\tEnable\n"), std::string::npos) << Source();
+    EXPECT_EQ(g_assemblies, 1);
+}
+
+// The reports of a build that is not repeated come through whole: an assembly with errors writes no block.
+TEST_F(CodeOptionInsertionTest, AFailedAssemblyReportsItsErrorsOnce)
+{
+    EXPECT_FALSE(Build("\tCHIP\tQL3PTEST\n\t.EXEC count\n\tERROR broken\n"));
+    EXPECT_EQ(g_assemblies, 1);
+    EXPECT_EQ(PaneCount("broken"), 1) << Pane();
+    EXPECT_NE(CloseErrFile().find("T.ASM(3) : error : broken\n"), std::string::npos);
+    EXPECT_EQ(Source(), "\tCHIP\tQL3PTEST\n\t.EXEC count\n\tERROR broken\n");
+}
+
 // ---- the item lines ---------------------------------------------------------------------------------------------
 
 class CodeOptionItemLines : public ::testing::Test {
@@ -319,8 +432,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ReplaceTheLastLineWithoutEnd", "a\nb", {{2, 1, "B"}}, "a\nB"},
         EditCase{"InsertAfterALastLineWithoutEnd", "a\nb", {{3, 0, "x"}}, "a\nb\nx\n"},
         EditCase{"InsertAfterACrLfLastLineWithoutEnd", "a\r\nb", {{3, 0, "x"}}, "a\r\nb\r\nx\r\n"},
-        EditCase{"InsertIntoAnEmptyFile", "", {{1, 0, "x"}}, "x\r\n"},
-        EditCase{"InsertIntoAFileOfOneLineWithoutEnd", "a", {{2, 0, "x"}}, "a\r\nx\r\n"},
+        // A file without any line end gets LF, as a new file does.
+        EditCase{"InsertIntoAnEmptyFile", "", {{1, 0, "x"}}, "x\n"},
+        EditCase{"InsertIntoAFileOfOneLineWithoutEnd", "a", {{2, 0, "x"}}, "a\nx\n"},
+        EditCase{"AFileThatBeginsWithAnEmptyLineIsAnLfFile", "\na\r\n", {{2, 0, "x"}}, "\nx\na\r\n"},
         EditCase{"PastTheEndAppends", "a\n", {{9, 0, "x"}}, "a\nx\n"},
         EditCase{"AReplacePastTheEndIsIgnored", "a\n", {{5, 1, "x"}, {0, 0, "y"}}, "a\n"},
         EditCase{"HighBytesStay", "a\xff\nb\n", {{2, 0, "x"}}, "a\xff\nx\nb\n"},

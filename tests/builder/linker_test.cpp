@@ -330,10 +330,22 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
     ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
     ASSERT_EQ(g_UsedSize, size);
     EXPECT_EQ(CodeWords(size), expected);
+    // The records name the lines as the files now hold them: the first build of a source without a code-option
+    // block wrote one below its CHIP line.
+    auto lineOf = [](const std::string& path, const std::string& start) {
+        uint32_t number = 0;
+        for (const std::string& line : TextLines(ReadFileBytes(path))) {
+            ++number;
+            if (line.rfind(start, 0) == 0)
+                return number;
+        }
+        return 0u;
+    };
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(0)->file), SourcePath("MAIN"));
-    EXPECT_EQ(ImgGetSourceRecord(3)->line, 5u);
+    ASSERT_NE(lineOf(SourcePath("MAIN"), "later:"), 0u);
+    EXPECT_EQ(ImgGetSourceRecord(3)->line, lineOf(SourcePath("MAIN"), "later:"));
     EXPECT_EQ(AsmSourcePath(ImgGetSourceRecord(4)->file), SourcePath("SUB"));
-    EXPECT_EQ(ImgGetSourceRecord(4)->line, 2u);
+    EXPECT_EQ(ImgGetSourceRecord(4)->line, lineOf(SourcePath("SUB"), "idle:"));
 }
 
 // The LOCAL labels of a macro in a relocatable build: each expansion's labels go away at its end, and the uses that

@@ -201,7 +201,7 @@ TEST_P(CallDepth, TheMessageFileSaysWhatTheAnalysisFound)
 {
     const CallDepthCase& c = GetParam();
     WriteFileBytes(program().folder() + "/K7ASM.INI", std::string("[WARNING]\nCALL_CHECK=") + c.callCheck + "\n");
-    WriteFileBytes(Work("M.ASM"), "        CHIP    QL3P7077\n" + c.body);
+    WriteFileBytes(Work("M.ASM"), WithOptionBlockAtTheEnd("        CHIP    QL3P7077\n" + std::string(c.body)));
     const ProgramRun run = Run({"/a", "M.ASM"});
     ASSERT_FALSE(run.timedOut);
     const std::string err = ReadFileBytes(Work("M.ERR"));

@@ -953,9 +953,17 @@ TEST_F(ChipBuild, TheLcdChipWithItsMaskAndOtpBodies)
                                "0002"
                                "7688";
     ExpectBytes(ReadFileBytes(Work("LCD.QL3")), ProgramFile(header, rom, 0x2000), "LCD.QL3");
-    const std::vector<std::string> lines = TextLines(source);
-    ExpectBytes(ReadFileBytes(Work("LCD.LST")),
-                NoWordPrefix(1, 0) + lines[0] + "\n" + WordPrefix(2, 0, 0x8008) + lines[1] + "\n", "LCD.LST");
+    // The listing lists the source as it now stands: its build wrote the code-option block below the CHIP line.
+    const std::vector<std::string> lines = TextLines(ReadFileBytes(Work("LCD.ASM")));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "\tCHIP\tql3p7688");
+    EXPECT_EQ(lines[1], "//{{QUELT_CODE_OPTION");
+    EXPECT_EQ(lines.back(), "\tJMP\t8");
+    std::string listing;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        listing += NoWordPrefix(static_cast<int>(i + 1), 0) + lines[i] + "\n";
+    listing += WordPrefix(static_cast<int>(lines.size()), 0, 0x8008) + lines.back() + "\n";
+    ExpectBytes(ReadFileBytes(Work("LCD.LST")), listing, "LCD.LST");
     // AsmFormat 2 shows the check value K as its EPROM checksum. USER_ROM_SIZE 0x1FF0 is 8176 words.
     char checks[80];
     std::snprintf(checks, sizeof checks, "EPROM Check Sum is %04X.\nSecurity Check Sum is %04X.\n", k,

@@ -273,12 +273,19 @@ class ListingSwitches : public FreedWordsProgramFolderTest, public ::testing::Wi
 TEST_P(ListingSwitches, DecideWhichLinesAreListed)
 {
     const ListingCase& c = GetParam();
+    // The source holds its code-option block below the CHIP line (else its build would write one there); the block's
+    // lines make no words and are listed as they stand, at address 0.
     const std::string chipLine = "        CHIP    QL3P7077";
-    WriteFileBytes(Work("L.ASM"), chipLine + "\n" + c.body);
+    std::string block;
+    for (const std::string& line : kQl3p7077OptionBlock)
+        block += line + "\n";
+    WriteFileBytes(Work("L.ASM"), chipLine + "\n" + block + c.body);
     const ProgramRun run = Run({"/a", "L.ASM"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << ReadFileBytes(Work("L.ERR"));
     std::vector<ListLine> lines = {{0, -1, chipLine.c_str()}};
+    for (const std::string& line : kQl3p7077OptionBlock)
+        lines.push_back({0, -1, line.c_str()});
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     std::string expected;
     int record = 0;

@@ -41,6 +41,8 @@
 #include "builder/linker.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
+#include "chip/program_image.h"
+#include "asm/base/asm_globals.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
@@ -307,6 +309,90 @@ TEST_F(ProjectExample, AProjectOfMoreItemsThanALinkTakesIsRefusedAtOnce)
         EXPECT_EQ(Pane().find("I1.ASM"), std::string::npos) << "no item is assembled\n" << Pane();
         EXPECT_FALSE(fs::exists(work_ + "OBJ/I1.LIB"));
     }
+}
+
+// The project's sources without a code-option block: the first build writes one into MAIN.ASM, and the program
+// it links is debugged at the lines the sources hold after that build. The lines are looked up in the files as
+// they now stand: the reset vector's JMP start (address 0), start's MOV A,#5 (16) and delay's MOV A,#0x20 (24); no
+// code address names the data line of counter.
+TEST_F(ProjectExample, TheFirstBuildWritesTheBlockAndRecordsTheLinesAsTheSourcesNowHoldThem)
+{
+    auto strip = [](const std::string& text) {
+        std::string out;
+        bool inBlock = false;
+        for (const std::string& line : TextLines(text)) {
+            const bool marker = line.find("QUELT_CODE_OPTION") != std::string::npos;
+            if (marker)
+                inBlock = line.find("//{{") != std::string::npos;
+            if (!marker && !inBlock && line.find(".Code_Option") == std::string::npos)
+                out += line + "\n";
+        }
+        return out;
+    };
+    for (const char* name : {"MAIN.ASM", "LIB/DELAY.ASM"})
+        WriteFileBytes(work_ + name, strip(ReadFileBytes(work_ + name)));
+    const std::string mainBefore = ReadFileBytes(work_ + "MAIN.ASM");
+
+    // The 1-based line of the file that starts with `start` (after blanks), 0 when none.
+    auto lineOf = [](const std::string& path, const std::string& start) {
+        const std::vector<std::string> lines = TextLines(ReadFileBytes(path));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const size_t at = lines[i].find_first_not_of(" \t");
+            if (at != std::string::npos && lines[i].compare(at, start.size(), start) == 0)
+                return static_cast<uint32_t>(i + 1);
+        }
+        return 0u;
+    };
+    auto fileIndex = [](const std::string& path) {
+        for (size_t i = 0; i < g_AsmSourceFiles.size(); ++i)
+            if (AppNormalizePath(g_AsmSourceFiles[i]) == AppNormalizePath(path))
+                return static_cast<uint32_t>(i);
+        return UINT32_MAX;
+    };
+    auto checkLines = [&] {
+        ASSERT_NE(g_SourceRecords, nullptr);
+        const uint32_t mainFile = fileIndex(work_ + "MAIN.ASM");
+        const uint32_t delayFile = fileIndex(work_ + "LIB/DELAY.ASM");
+        ASSERT_NE(mainFile, UINT32_MAX);
+        ASSERT_NE(delayFile, UINT32_MAX);
+        EXPECT_EQ(g_SourceRecords[0].file, mainFile);
+        EXPECT_EQ(g_SourceRecords[0].line, lineOf(work_ + "MAIN.ASM", "JMP     start           ; the reset"));
+        EXPECT_EQ(g_SourceRecords[16].file, mainFile);
+        EXPECT_EQ(g_SourceRecords[16].line, lineOf(work_ + "MAIN.ASM", "start:"));
+        EXPECT_EQ(g_SourceRecords[24].file, delayFile);
+        EXPECT_EQ(g_SourceRecords[24].line, lineOf(work_ + "LIB/DELAY.ASM", "delay:"));
+        const uint32_t counterLine = lineOf(work_ + "MAIN.ASM", "counter DS");
+        ASSERT_NE(counterLine, 0u);
+        for (uint32_t address = 0; address < kWordList.size(); ++address)
+            EXPECT_FALSE(g_SourceRecords[address].file == mainFile && g_SourceRecords[address].line == counterLine)
+                << address;
+    };
+
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    const std::string mainAfter = ReadFileBytes(work_ + "MAIN.ASM");
+    ASSERT_NE(mainAfter, mainBefore);
+    EXPECT_NE(mainAfter.find("        CHIP    QL3P7077        ; every module names the project's chip\n"
+                             "//{{QUELT_CODE_OPTION\n"),
+              std::string::npos)
+        << mainAfter;
+    EXPECT_LT(lineOf(work_ + "MAIN.ASM", "JMP     start           ; the reset"),
+              lineOf(work_ + "MAIN.ASM", "start:"));
+    checkLines();
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), kWordList.size()), kWordList);
+
+    // The next build finds the module files newer than their sources and uses them: the lines stay true.
+    AgeTree(program.folder(), std::chrono::hours(3));
+    AgeTree(work_, std::chrono::hours(3));
+    for (const char* made : {"OBJ/MAIN.LIB", "LIB/OBJ/DELAY.LIB", "DEMO.QL3"})
+        fs::last_write_time(work_ + made, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const auto mainTime = fs::last_write_time(work_ + "OBJ/MAIN.LIB");
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    EXPECT_EQ(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
+    EXPECT_EQ(ReadFileBytes(work_ + "MAIN.ASM"), mainAfter);
+    checkLines();
 }
 
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)

@@ -12,6 +12,31 @@
 #include "support/program_runner.h"
 #include "support/test_files.h"
 
+// A code-option block that sets every option of QL3P7077. A source without one gets one written below its CHIP
+// line by its first build, which then names every line below it as the file now holds it; the cases below are
+// about other things, so their sources hold the block at their end, where it moves no line.
+inline const std::vector<std::string> kQl3p7077OptionBlock = {
+    "//{{QUELT_CODE_OPTION",
+    "\t.Code_Option\tNoise_Filter\tEnable",
+    "\t.Code_Option\tLVD\t\tLVD_L",
+    "\t.Code_Option\tReset_Pin\tReset",
+    "\t.Code_Option\tFcpu\t\tFhosc_4",
+    "\t.Code_Option\tHigh_Clk\tIHRC_16M",
+    "\t.Code_Option\tWatch_Dog\tAlways_On",
+    "\t.Code_Option\tSecurity\tEnable",
+    "//}}QUELT_CODE_OPTION",
+};
+
+// The source with the block after its last line.
+inline std::string WithOptionBlockAtTheEnd(std::string source)
+{
+    if (!source.empty() && source.back() != '\n')
+        source += '\n';
+    for (const std::string& line : kQl3p7077OptionBlock)
+        source += line + "\n";
+    return source;
+}
+
 struct WordsCase {
     const char* name;
     const char* body;  // the lines after the CHIP line
@@ -60,7 +85,7 @@ protected:
     void ExpectTheCaseMessage()
     {
         const BuildMessageCase& c = GetParam();
-        WriteFileBytes(Work("M.ASM"), std::string("        CHIP    QL3P7077\n") + c.body);
+        WriteFileBytes(Work("M.ASM"), WithOptionBlockAtTheEnd(std::string("        CHIP    QL3P7077\n") + c.body));
         const ProgramRun run = Run({"/a", "M.ASM"});
         ASSERT_FALSE(run.timedOut);
         EXPECT_NE(run.exitCode, 0) << run.out << run.err;

@@ -106,14 +106,22 @@ struct RoundTripCase {
     std::string saved;
 };
 
+// A plain file is written back with the line ends it was read with: LF stays LF, CR LF stays CR LF, and the last
+// line ends as it did.
 const RoundTripCase kRoundTrips[] = {
-    {"FinalCrLfIsNotWrittenBack", "A\r\nB\r\n", {"A", "B"}, "A\r\nB"},
+    {"FinalCrLfIsKept", "A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
     {"NoFinalLineEnd", "A\r\nB", {"A", "B"}, "A\r\nB"},
+    {"LfFile", "A\nB\n", {"A", "B"}, "A\nB\n"},
+    {"LfFileWithoutFinalLineEnd", "A\nB", {"A", "B"}, "A\nB"},
+    {"CrFile", "A\rB\r", {"A", "B"}, "A\rB\r"},
     {"EmptyLastLineGetsItsLineEnd", "A\r\n\r\n", {"A", ""}, "A\r\n\r\n"},
-    {"EmptyFileIsOneEmptyLine", "", {""}, "\r\n"},
+    {"EmptyLastLineOfAnLfFile", "A\n\n", {"A", ""}, "A\n\n"},
+    {"EmptyFileStaysEmpty", "", {""}, ""},
     {"OnlyCrLf", "\r\n", {""}, "\r\n"},
-    {"MixedLineEndsBecomeCrLf", "A\nB\rC\r\n", {"A", "B", "C"}, "A\r\nB\r\nC"},
-    {"TabsAndHighBytesStay", "\tX\xfe\xff\r\n", {"\tX\xfe\xff"}, "\tX\xfe\xff"},
+    {"OnlyLf", "\n", {""}, "\n"},
+    {"MixedLineEndsTakeTheFirst", "A\nB\rC\r\n", {"A", "B", "C"}, "A\nB\nC\n"},
+    {"MixedLineEndsTakeTheFirstCrLf", "A\r\nB\nC", {"A", "B", "C"}, "A\r\nB\r\nC"},
+    {"TabsAndHighBytesStay", "\tX\xfe\xff\r\n", {"\tX\xfe\xff"}, "\tX\xfe\xff\r\n"},
 };
 
 class DocumentRoundTripTest : public EditorTest, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -198,7 +206,7 @@ TEST_F(EditorTest, NewDocumentIsOneEmptyLine)
     // Saving it asks for a name; the chosen one becomes its path and title.
     host.saveNames = {dir.File("new.asm")};
     ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_EQ(ReadFileBytes(dir.File("new.asm")), "\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("new.asm")), "\n");
     EXPECT_EQ(doc.path(), dir.File("new.asm"));
     EXPECT_EQ(doc.shownTitle(), "new.asm");
 }

@@ -8,6 +8,7 @@
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
 #include "editor/line_measure.h"
+#include "editor/line_reader.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -298,11 +299,14 @@ TEST_F(EditViewTest, PastedLineEnds)
         const char* text;
         std::vector<std::string> lines;
     };
+    // Text from other programs splits at LF, CR LF and CR alike; a LF after a CR belongs to it.
     const Row rows[] = {
-        {"a\nb", {"a\nb"}},
+        {"a\nb", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
         {"a\rb", {"a", "b"}},
         {"a\r\r\nb\r", {"a", "", "b", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"        NOP\n        JMP Nowhere\n", {"        NOP", "        JMP Nowhere", ""}},
     };
     for (const Row& r : rows) {
         CMEditDoc d;
@@ -311,6 +315,54 @@ TEST_F(EditViewTest, PastedLineEnds)
         ASSERT_TRUE(v.Attach(&d));
         v.Paste(r.text);
         EXPECT_EQ(TextsOf(d.lines()), r.lines) << r.text;
+        // Undo takes out exactly what the paste put in, and redo puts it back.
+        v.Undo();
+        EXPECT_EQ(TextsOf(d.lines()), std::vector<std::string>{""}) << r.text;
+        v.Redo();
+        EXPECT_EQ(TextsOf(d.lines()), r.lines) << r.text;
+        // A drop splits the same way.
+        CMEditDoc dropped;
+        ASSERT_TRUE(dropped.OnNewDocument());
+        EditViewModel w;
+        ASSERT_TRUE(w.Attach(&dropped));
+        w.DropText(0, 0, r.text);
+        EXPECT_EQ(TextsOf(dropped.lines()), r.lines) << r.text;
+    }
+}
+
+TEST(EditLineEndsOut, TextLeavesWithLf)
+{
+    EXPECT_EQ(EditTextWithLf("a\r\nb\rc\nd"), "a\nb\nc\nd");
+    EXPECT_EQ(EditTextWithLf("\r\r\n\n"), "\n\n\n");
+    EXPECT_EQ(EditTextWithLf("x\xff\r\n"), "x\xff\n");
+    EXPECT_EQ(EditTextWithLf(""), "");
+}
+
+// A file keeps its own line ends when a typed change is saved: only the typed bytes differ.
+TEST_F(EditViewTest, TypedChangeSavesOnlyItsBytes)
+{
+    struct Row {
+        const char* name;
+        std::string file, saved;
+    };
+    const Row rows[] = {
+        {"Lf", "\tNOP\n\tJMP a\n", "\tNOP\n\tJMP ab\nX\n"},
+        {"LfWithoutFinalEnd", "\tNOP\n\tJMP a", "\tNOP\n\tJMP ab\nX"},
+        {"CrLf", "\tNOP\r\n\tJMP a\r\n", "\tNOP\r\n\tJMP ab\r\nX\r\n"},
+    };
+    for (const Row& r : rows) {
+        const std::string path = dir.File(std::string(r.name) + ".asm");
+        WriteFileBytes(path, r.file);
+        CMEditDoc d;
+        ASSERT_TRUE(d.Open(path));
+        EditViewModel v;
+        ASSERT_TRUE(v.Attach(&d));
+        v.SetPageSize(40, 10);
+        v.ClickAt(100, 1, false);  // the end of the second line
+        for (char c : std::string("b\rX"))
+            v.TypeChar(static_cast<unsigned char>(c));
+        ASSERT_TRUE(d.DoFileSave());
+        EXPECT_EQ(ReadFileBytes(path), r.saved) << r.name;
     }
 }
 

@@ -15,16 +15,17 @@ void Collect(const char* text, size_t length, void* user)
     static_cast<std::vector<std::string>*>(user)->emplace_back(text, length);
 }
 
-std::vector<std::string> SplitBuffer(const std::string& bytes)
+std::vector<std::string> SplitBuffer(const std::string& bytes, EditLineEnds* ends = nullptr)
 {
     std::vector<std::string> lines;
     EXPECT_TRUE(EditReadTextLines(nullptr, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                  static_cast<uint32_t>(bytes.size()), Collect, &lines));
+                                  static_cast<uint32_t>(bytes.size()), Collect, &lines, ends));
     return lines;
 }
 
 // Writes the bytes to a temporary file and reads it back in file mode.
-std::vector<std::string> SplitFile(const std::string& bytes, const uint8_t* key = nullptr, uint32_t start = 0)
+std::vector<std::string> SplitFile(const std::string& bytes, const uint8_t* key = nullptr, uint32_t start = 0,
+                                   EditLineEnds* ends = nullptr)
 {
     std::vector<std::string> lines;
     std::FILE* f = std::tmpfile();
@@ -33,7 +34,7 @@ std::vector<std::string> SplitFile(const std::string& bytes, const uint8_t* key 
         return lines;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
-    EXPECT_TRUE(EditReadTextLines(f, key, start, Collect, &lines));
+    EXPECT_TRUE(EditReadTextLines(f, key, start, Collect, &lines, ends));
     std::fclose(f);
     return lines;
 }
@@ -42,19 +43,23 @@ struct SplitCase {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
+    std::string firstEnd;  // the first line end as it stands in the bytes
+    bool lastEnd;          // the bytes end with a line end
 };
 
 const SplitCase kSplitCases[] = {
-    {"CrLfBetweenAndAfter", "ONE\r\nTWO\r\n", {"ONE", "TWO"}},
-    {"LfAlone", "ONE\nTWO", {"ONE", "TWO"}},
-    {"CrAlone", "ONE\rTWO", {"ONE", "TWO"}},
-    {"LfThenCrGivesAnEmptyLine", "ONE\n\rTWO", {"ONE", "", "TWO"}},
-    {"EmptyInput", "", {}},
-    {"OnlyCrLf", "\r\n", {""}},
-    {"FinalLineEndGivesNoExtraLine", "A\n", {"A"}},
-    {"TwoCrLfAtTheEnd", "A\r\n\r\n", {"A", ""}},
-    {"CrCrIsTwoEnds", "A\r\rB", {"A", "", "B"}},
-    {"NulAndHighBytesStay", std::string("a\0\xff", 3) + "\nb", {std::string("a\0\xff", 3), "b"}},
+    {"CrLfBetweenAndAfter", "ONE\r\nTWO\r\n", {"ONE", "TWO"}, "\r\n", true},
+    {"LfAlone", "ONE\nTWO", {"ONE", "TWO"}, "\n", false},
+    {"CrAlone", "ONE\rTWO", {"ONE", "TWO"}, "\r", false},
+    {"LfThenCrGivesAnEmptyLine", "ONE\n\rTWO", {"ONE", "", "TWO"}, "\n", false},
+    {"EmptyInput", "", {}, "", false},
+    {"OnlyCrLf", "\r\n", {""}, "\r\n", true},
+    {"FinalLineEndGivesNoExtraLine", "A\n", {"A"}, "\n", true},
+    {"TwoCrLfAtTheEnd", "A\r\n\r\n", {"A", ""}, "\r\n", true},
+    {"CrCrIsTwoEnds", "A\r\rB", {"A", "", "B"}, "\r", false},
+    {"EndsWithACr", "A\nB\r", {"A", "B"}, "\n", true},
+    {"NoLineEnd", "A", {"A"}, "", false},
+    {"NulAndHighBytesStay", std::string("a\0\xff", 3) + "\nb", {std::string("a\0\xff", 3), "b"}, "\n", false},
 };
 
 class LineSplitTest : public ::testing::TestWithParam<SplitCase> {};
@@ -62,8 +67,13 @@ class LineSplitTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(LineSplitTest, FileAndBufferGiveTheSameLines)
 {
     const SplitCase& c = GetParam();
-    EXPECT_EQ(SplitFile(c.bytes), c.lines);
-    EXPECT_EQ(SplitBuffer(c.bytes), c.lines);
+    EditLineEnds fileEnds, bufferEnds;
+    EXPECT_EQ(SplitFile(c.bytes, nullptr, 0, &fileEnds), c.lines);
+    EXPECT_EQ(SplitBuffer(c.bytes, &bufferEnds), c.lines);
+    for (const EditLineEnds& ends : {fileEnds, bufferEnds}) {
+        EXPECT_EQ(ends.first, c.firstEnd);
+        EXPECT_EQ(ends.last, c.lastEnd);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineSplitTest, ::testing::ValuesIn(kSplitCases),
@@ -73,10 +83,21 @@ TEST(LineReaderTest, CrLfSplitAcrossTheBlockBoundaryIsOneLineEnd)
 {
     // The CR is the last byte of the first block, the LF the first of the second.
     const std::string first(kEditReadBlockSize - 1, 'a');
-    const std::vector<std::string> lines = SplitFile(first + "\r\nB");
+    EditLineEnds ends;
+    const std::vector<std::string> lines = SplitFile(first + "\r\nB", nullptr, 0, &ends);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], first);
     EXPECT_EQ(lines[1], "B");
+    EXPECT_EQ(ends.first, "\r\n");  // the file's first line end, across the two blocks
+    EXPECT_FALSE(ends.last);
+    // A CR alone at the end of the first block.
+    SplitFile(first + "\rB\r\n", nullptr, 0, &ends);
+    EXPECT_EQ(ends.first, "\r");
+    EXPECT_TRUE(ends.last);
+    // The file ends exactly at the block's end, after a line end.
+    SplitFile(std::string(kEditReadBlockSize - 1, 'a') + "\n", nullptr, 0, &ends);
+    EXPECT_EQ(ends.first, "\n");
+    EXPECT_TRUE(ends.last);
 }
 
 TEST(LineReaderTest, CrAtTheBlockEndFollowedByTextEndsTheLine)

@@ -1,6 +1,7 @@
 // The editor's document reader: any bytes, opened as an assembly source and as a protected source. Whatever
-// opens, saved and opened again, gives the same lines; a protected save opens again with its password to the same
-// lines. Nothing may crash, hang or leak, whatever the header holds.
+// opens, saved and opened again, gives the same lines, and a file with one kind of line end saves as it was; a
+// protected save opens again with its password to the same lines. Nothing may crash, hang or leak, whatever the
+// header holds.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,6 +71,37 @@ const std::string& Folder()
     return folder;
 }
 
+// The file's line ends are all of one kind (CR LF, CR or LF), or it has none.
+bool OneKindOfLineEnd(const std::string& bytes)
+{
+    std::string first;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        std::string end(1, bytes[i]);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            end += bytes[++i];
+        if (first.empty())
+            first = end;
+        else if (end != first)
+            return false;
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    Check(f != nullptr, "the saved file can be read");
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) != 0)
+        bytes.append(block, got);
+    std::fclose(f);
+    return bytes;
+}
+
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -99,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<std::string> lines = Texts(doc);
         Check(!lines.empty(), "a document has a line");
         Check(doc.DoFileSave(), "the document saves");
+        // A file with one kind of line end is written back as it was, byte for byte.
+        const std::string bytes(reinterpret_cast<const char*>(data), size);
+        if (OneKindOfLineEnd(bytes))
+            Check(ReadFile(plain) == bytes, "a file with one kind of line end is saved as it was");
         CMEditDoc again;
         Check(again.Open(plain), "the saved file opens");
         Check(Texts(again) == lines, "saved and opened again, the lines are the same");

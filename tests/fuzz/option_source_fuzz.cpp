@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string item = "//}}QUELT_CODE_OPTION";
     const std::string inserted = ChipApplyLineEdits(text, {{line, 0, item}});
     const bool opensLastLine = !text.empty() && text.back() != '\n' && line > LineEnds(text) + 1;
-    // The file's first line end is the one inserted lines get (CR LF when it has none).
+    // The file's first line end is the one inserted lines get (LF when it has none).
     const size_t firstEnd = text.find('\n');
-    const size_t eol = firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r') ? 1 : 2;
+    const size_t eol = firstEnd != std::string::npos && firstEnd != 0 && text[firstEnd - 1] == '\r' ? 2 : 1;
     const size_t expected = text.size() + item.size() + eol + (opensLastLine ? eol : 0);
     if (line != 0)
         FUZZ_CHECK(inserted.size() == expected, "an inserted line adds its text and one line end");

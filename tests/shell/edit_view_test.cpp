@@ -162,6 +162,28 @@ TEST_F(EditViewWidget, TypingUndoRedoAndTheClipboardThroughKeys)
     EXPECT_EQ(Texts(doc).back(), "XY c");
 }
 
+// Lines copied go to the clipboard with LF between them, as the other programs here read text; text that other
+// programs put there splits at LF, CR LF and CR alike.
+TEST_F(EditViewWidget, TheClipboardCarriesLfAndPastedLineEndsSplitLines)
+{
+    Open({"one", "two", "three"});
+    QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo\n");
+    QTest::keyClick(view.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo\n");
+    EXPECT_EQ(Texts(doc), std::vector<std::string>{"three"});
+
+    for (const char* text : {"        NOP\n        JMP Nowhere\n", "        NOP\r\n        JMP Nowhere\r\n",
+                             "        NOP\r        JMP Nowhere\r"}) {
+        Open({""});
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Texts(doc), (std::vector<std::string>{"        NOP", "        JMP Nowhere", ""}));
+    }
+}
+
 TEST_F(EditViewWidget, CommandStatesFollowTheSelectionAndTheRing)
 {
     Open({"abc"});

@@ -45,20 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The example's text as the editor writes it: every line ends in CR LF but the last, which ends only when empty.
-std::string AsSaved(const std::string& lfText)
-{
-    std::string out;
-    for (char c : lfText) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    if (out.size() >= 2 && out.ends_with("\r\n") && !out.ends_with("\r\n\r\n"))
-        out.resize(out.size() - 2);
-    return out;
-}
-
 class MainRoad : public k7test::ProgramWindowTest {
 protected:
     void SetUp() override
@@ -138,13 +124,15 @@ TEST_F(MainRoad, SaveSaveAsAndCloseThroughTheirItemsAndKeys)
     for (int id : {kCmdFileSave, kCmdFileSaveAs, kCmdFileClose})
         EXPECT_TRUE(ItemEnabled(id)) << id;
 
-    // Typed text marks the title; Ctrl+S writes the document with CR LF line ends and takes the mark off.
+    // Typed text marks the title; Ctrl+S writes the document with the file's own LF line ends, its last line
+    // ending as the file's did, and takes the mark off.
+    ASSERT_TRUE(original.ends_with("\n") && original.find('\r') == std::string::npos);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, "; typed");
     EXPECT_EQ(view->parentWidget()->windowTitle(), "DEMO7077.ASM *");
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ReadFileBytes(source), AsSaved(original) + "\r\n; typed");
+    EXPECT_EQ(ReadFileBytes(source), original + "; typed\n");
     EXPECT_EQ(view->parentWidget()->windowTitle(), "DEMO7077.ASM");
     EXPECT_FALSE(view->Document()->IsModified());
 

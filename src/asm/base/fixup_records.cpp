@@ -5,6 +5,7 @@
 #include "asm/base/asm_globals.h"
 #include "asm/base/ref_chains.h"
 #include "asm/base/report.h"
+#include "asm/base/report_hold.h"
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
 #include "chip/program_image.h"
@@ -105,8 +106,7 @@ void AsmReportLinkFixupError(int id)
     const std::string text = AsmMessageText(id);
     g_Report.errorSeen = 1;
     AsmOutputLine(nullptr, 0, text, kSeverityError);
-    if (g_ErrFile)
-        std::fputs((text + "\n").c_str(), g_ErrFile);
+    AsmWriteErrFileText(text + "\n");
     g_Report.asmOutputValid = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/base/asm_globals.h"
+#include "asm/base/report_hold.h"
 #include "asm/base/report_internal.h"
 #include "asm/base/symbols.h"
 #include "platform/ide_services.h"
@@ -92,8 +93,25 @@ const char* SeverityWord(int severity)
     }
 }
 
+// The reports of an assembly that may still be made again (AsmHoldReports).
+struct HeldLine {
+    std::string text, file;
+    int line = 0;
+};
+struct HeldReports {
+    bool active = false;
+    ReportCounts countsBefore;
+    std::vector<HeldLine> lines;
+    std::string errText;
+};
+HeldReports s_held;
+
 void ErrFilePrint(const std::string& text)
 {
+    if (s_held.active) {
+        s_held.errText += text;
+        return;
+    }
     if (g_ErrFile)
         std::fwrite(text.data(), 1, text.size(), g_ErrFile);
 }
@@ -172,13 +190,47 @@ int AsmOutputLine(const char* filePath, uint32_t line, const std::string& text, 
 {
     if (g_ReportCounts.buildLinesPosted >= kBuildPaneLineLimit)
         return 0;
-    UiPostBuildLocation(text, filePath ? filePath : "", static_cast<int>(line));
+    if (s_held.active)
+        s_held.lines.push_back(HeldLine{text, filePath ? filePath : "", static_cast<int>(line)});
+    else
+        UiPostBuildLocation(text, filePath ? filePath : "", static_cast<int>(line));
     ++g_ReportCounts.buildLinesPosted;
     if (severity == kSeverityWarning)
         ++g_ReportCounts.warningCount;
     else if (severity == kSeverityError)
         ++g_ReportCounts.errorCount;
     return 1;
+}
+
+void AsmWriteErrFileText(const std::string& text)
+{
+    ErrFilePrint(text);
+}
+
+void AsmHoldReports()
+{
+    s_held = HeldReports{};
+    s_held.active = true;
+    s_held.countsBefore = g_ReportCounts;
+}
+
+void AsmDeliverHeldReports()
+{
+    if (!s_held.active)
+        return;
+    HeldReports held = std::move(s_held);
+    s_held = HeldReports{};
+    for (const HeldLine& l : held.lines)
+        UiPostBuildLocation(l.text, l.file, l.line);
+    ErrFilePrint(held.errText);
+}
+
+void AsmDropHeldReports()
+{
+    if (!s_held.active)
+        return;
+    g_ReportCounts = s_held.countsBefore;
+    s_held = HeldReports{};
 }
 
 void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& text, int severity)

@@ -12,6 +12,8 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
+OptionBlockWrite g_OptionBlockWrite;
+
 namespace {
 
 constexpr const char* kBlockStart = "//{{QUELT_CODE_OPTION";
@@ -230,11 +232,11 @@ std::string ChipApplyLineEdits(const std::string& text, const std::vector<Source
         pieces.push_back(LinePiece{LinePiece::kRun, 0, static_cast<uint32_t>(fileLines)});
     size_t lineCount = fileLines;
     // Inserted lines end as the file's lines do (its first line end tells which), so that a file never gets mixed
-    // line ends; a file without any gets CR LF, as the editor writes. A line inserted after a last line without a
-    // line end gives that line one first.
+    // line ends; a file without any gets LF, as a new file does. A line inserted after a last line without a line
+    // end gives that line one first.
     const size_t firstEnd = text.find('\n');
-    const bool lfFile = firstEnd != std::string::npos && (firstEnd == 0 || text[firstEnd - 1] != '\r');
-    const char* const eol = lfFile ? "\n" : "\r\n";
+    const bool crLfFile = firstEnd != std::string::npos && firstEnd != 0 && text[firstEnd - 1] == '\r';
+    const char* const eol = crLfFile ? "\r\n" : "\n";
     bool closeLastLine = false;
 
     for (const SourceLineEdit& edit : edits) {
@@ -354,6 +356,9 @@ int ChipWriteCodeOptionBlock(uint64_t open, uint64_t changed)
                               kMbOk | kMbIconQuestion);
             return -1;
         }
+        for (const SourceLineEdit& edit : batch.edits)
+            if (edit.mode == 0)
+                g_OptionBlockWrite.linesInserted = 1;
     }
     return 1;
 }

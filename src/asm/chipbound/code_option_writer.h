@@ -26,6 +26,18 @@ struct SourceEditBatch {
     std::vector<SourceLineEdit> edits;
 };
 
+// What the writer did to the sources of the running assembly, for the build driver.
+struct OptionBlockWrite {
+    // Lines were inserted into a source: every line the assembly recorded below them (messages, the line table,
+    // labels, breakpoint lines) is off, so the build driver throws the assembly away and makes it once more (set
+    // by the writer, cleared by the driver).
+    int linesInserted = 0;
+    // This assembly repeats one whose code-option step wrote the user's choice into the source: the choice now
+    // stands in the source, so the step neither shows the dialog nor writes again (set by the driver).
+    int choiceWritten = 0;
+};
+extern OptionBlockWrite g_OptionBlockWrite;
+
 // The item line of a real row or a virtual option (R + index) with its current value.
 std::string ChipCodeOptionItemLine(int row);
 
@@ -39,8 +51,7 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
 int ChipWriteCodeOptionBlock(uint64_t open, uint64_t changed);
 
 // The file's text with the edits applied: untouched lines keep their bytes; an inserted line ends as the file's
-// first line does (CR LF when the file has no line end yet, as the editor writes); a replaced line keeps its own
-// line end.
+// first line does (LF when the file has no line end yet, as a new file); a replaced line keeps its own line end.
 std::string ChipApplyLineEdits(const std::string& text, const std::vector<SourceLineEdit>& edits);
 
 // Applies a batch straight to its file (read whole, edited, saved through a temporary file and a rename). A

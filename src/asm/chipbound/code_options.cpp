@@ -342,8 +342,11 @@ void ChipComputeOptionWord()
             g_OptionRuleProgram = &program;
             ChipRunOptionRules();
             const int need = ChipOptionsNeedDialog(saved, open);
-            // An editor's rebuild request shows the dialog whatever the batch and suppression flags say.
-            if (g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow)))
+            // An editor's rebuild request shows the dialog whatever the batch and suppression flags say; an
+            // assembly made again after the choice was written into the source asks nothing a second time.
+            if (g_OptionBlockWrite.choiceWritten)
+                result = 1;
+            else if (g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow)))
                 result = g_CodeOptionServices.runDialog ? g_CodeOptionServices.runDialog(need) : 1;
         }
         if (result == 2) {
@@ -360,7 +363,8 @@ void ChipComputeOptionWord()
         const uint64_t changed = saved ^ g_CodeOptionValue;
         g_CodeOptionValue |= g_OptionFixedHigh[0];
         // A failure to rewrite the source has been reported; it does not count as a changed source.
-        if (ChipWriteCodeOptionBlock(open, changed) == 1 && g_AsmRequest.libraryTarget && g_AsmRequest.linkExpectMain)
+        if (!g_OptionBlockWrite.choiceWritten && ChipWriteCodeOptionBlock(open, changed) == 1 &&
+            g_AsmRequest.libraryTarget && g_AsmRequest.linkExpectMain)
             g_AsmRequest.optionSourceChanged = 1;
         g_OptionRuleProgram = nullptr;
     }

@@ -1,6 +1,10 @@
 #include "asm/directives/assembly_time_directives.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "asm/base/asm_globals.h"
 #include "asm/front/file_names.h"
@@ -21,11 +25,33 @@ int (*g_AsmRunCommandLine)(const char* commandLine) = nullptr;
 
 namespace {
 
+// The logs that the running assembly appended to, each with its size before (-1: it did not exist), while the
+// assembly may still be made again.
+struct AppendedLog {
+    std::string path;
+    off_t size;
+};
+std::vector<AppendedLog> s_appendedLogs;
+bool s_noteAppends = false;
+
+void NoteAppend(const std::string& path)
+{
+    if (!s_noteAppends)
+        return;
+    for (const AppendedLog& log : s_appendedLogs)
+        if (log.path == path)
+            return;
+    struct stat st;
+    s_appendedLogs.push_back(AppendedLog{path, ::stat(path.c_str(), &st) == 0 ? st.st_size : off_t{-1}});
+}
+
 // Opens the log under its path and mode ("wt" empties it, "at" appends); an open log is closed first. A log that
 // cannot be opened is an error of the statement.
 void OpenCmdLog(const std::string& path, const char* mode)
 {
     AsmCloseCmdLog();
+    if (mode[0] == 'a')
+        NoteAppend(path);
     g_AsmCmdLogFile = std::fopen(path.c_str(), mode);
     if (!g_AsmCmdLogFile) {
         const std::string text = "Can't open the log file " + path;
@@ -74,6 +100,30 @@ void AsmCloseCmdLog()
         std::fclose(g_AsmCmdLogFile);
         g_AsmCmdLogFile = nullptr;
     }
+}
+
+void AsmNoteCmdLogAppends()
+{
+    s_appendedLogs.clear();
+    s_noteAppends = true;
+}
+
+void AsmRewindCmdLogAppends()
+{
+    AsmCloseCmdLog();
+    for (const AppendedLog& log : s_appendedLogs) {
+        if (log.size < 0)
+            ::unlink(log.path.c_str());
+        else if (::truncate(log.path.c_str(), log.size) != 0)
+            AsmOutputErrorf("Cannot restore the log file %s ...", log.path.c_str());
+    }
+    s_appendedLogs.clear();
+}
+
+void AsmEndCmdLogNotes()
+{
+    s_appendedLogs.clear();
+    s_noteAppends = false;
 }
 
 void AsmDirAsmCmd()
