@@ -240,15 +240,15 @@ void ParseSection()
 
 }  // namespace
 
-int ChipCompileOptionRules(OptionRuleProgram* program)
+int ChipCompileOptionRules(OptionRuleProgram* program, bool sayWhenMissing)
 {
     if (!program)
         return 0;
     std::unique_ptr<IncFile> inc = ChipOpenIncFile();
     if (!inc)
         return 0;
-    // The section is optional: a chip without rules builds without a message.
-    const int markerLine = ChipFindIncSection(inc, kRuleSection, true);
+    // The section is optional: a chip without rules builds as one whose rules leave every choice to the source.
+    const int markerLine = ChipFindIncSection(inc, kRuleSection, !sayWhenMissing);
     if (markerLine == 0)
         return 0;
     // The rules start on the line after the marker.
