@@ -200,19 +200,28 @@ TEST_F(ChipPostPassTest, TheRuleSectionCompilesToTestsAssignmentsAndJumps)
     g_OptionRuleProgram = nullptr;
 }
 
-TEST_F(ChipPostPassTest, AChipWithoutRulesBuildsWithoutAMessage)
+// Without the rule section there is no Code Option dialog. A build that would show it names the missing section
+// once per chip and run; a batch build, which shows no dialog, builds without a message.
+TEST_F(ChipPostPassTest, AChipWithoutRulesIsNamedOnceByTheBuildsThatWouldShowTheDialog)
 {
     std::string description = OptionChip(kMaskTest);
     description.resize(description.find("/*\n//{{QUELT_OPTION_RULE"));
     UseChip(description);
+    g_OptionRulesMissingNamed.clear();
     std::vector<std::string> boxes;
     const MessageBoxHandler saved = SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, unsigned) {
         boxes.push_back(text);
         return 1;
     });
     EXPECT_TRUE(Build("\tDC 0x8008\n")) << Pane();
-    SetMessageBoxHandler(saved);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+    g_CmdLineBatch = 0;
+    for (int build = 0; build < 2; ++build)
+        EXPECT_TRUE(Build("\tDC 0x8008\n")) << Pane();
+    SetMessageBoxHandler(saved);
+    g_OptionRulesMissingNamed.clear();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Loss QUELT_OPTION_RULE from .INC !!"});
 }
 
 TEST_F(ChipPostPassTest, AFaultyRuleIsReportedAtItsLine)
