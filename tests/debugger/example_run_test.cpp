@@ -1,14 +1,21 @@
-// The bundled example, examples/DEMO7077.ASM, debugged on the simulator with the settings a fresh program folder
-// has: F11 opens the session, Go runs it to a breakpoint without a message box (its MOVC reads only data words),
-// and the timer interrupt, the key on P0.0 and the outputs on P1, P2 and P5 do their work.
+// The bundled examples debugged on the simulator with the settings a fresh program folder has. DEMO7077.ASM: F11
+// opens the session, Go runs it to a breakpoint without a message box (its MOVC reads only data words), and the
+// timer interrupt, the key on P0.0 and the outputs on P1, P2 and P5 do their work. The project examples/PROJECT:
+// its first build leaves its sources as they are, and Go stops on a breakpoint in each of its modules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
 #include <string>
 
+#include "builder/build_commands.h"
+#include "builder/project.h"
 #include "debugger/breakpoints.h"
 #include "debugger/built_program_fixture.h"
 #include "debugger/run_control.h"
 #include "ice/ice_break_slots.h"
+#include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "sim/sim_pins.h"
 #include "sim/sim_state.h"
@@ -91,6 +98,79 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
     ASSERT_EQ(g_TargetPc, checkAlarm);
     EXPECT_EQ(Ram(0x10), 1u);     // Count
     EXPECT_EQ(Ram(0xD1), 0x06u);  // P1: the digit 1
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The example project, examples/PROJECT: built once from its sources as shipped, a debug session stops on a
+// breakpoint in each of its two modules, and the build left the sources as they were.
+class ExampleProjectRunTest : public BuiltProgramFixture {
+protected:
+    void SetUp() override
+    {
+        SetUpProgram("MAIN.ASM");
+        DbgInstallBreakpointHooks();
+        DbgClearAllBreakpoints();
+        IceResetBreakHardware(1);
+        char cwd[PATH_MAX];
+        savedCwd_ = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+        folder_ = program_->workFolder() + "/PROJECT/";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::copy(std::string(K7_SOURCE_DIR) + "/examples/PROJECT", folder_,
+                              std::filesystem::copy_options::recursive);
+        PrjClearState();
+    }
+    void TearDown() override
+    {
+        DbgClearAllBreakpoints();
+        IceResetBreakHardware(1);
+        PrjClearState();
+        BuiltProgramFixture::TearDown();
+        if (::chdir(savedCwd_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << savedCwd_;
+    }
+    // The 1-based number of the line of `file` that starts with `text`.
+    static int LineOf(const std::string& file, const std::string& text)
+    {
+        const std::string source = ReadFileBytes(file);
+        int line = 1;
+        for (size_t at = 0; at < source.size(); ++line) {
+            if (source.compare(at, text.size(), text) == 0)
+                return line;
+            const size_t end = source.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        ADD_FAILURE() << "no line " << text << " in " << file;
+        return 0;
+    }
+
+    std::string folder_;
+    std::string savedCwd_;
+};
+
+TEST_F(ExampleProjectRunTest, StopsOnABreakpointInEachModuleFromTheFirstBuild)
+{
+    const std::string main = folder_ + "MAIN.ASM";
+    const std::string delay = folder_ + "LIB/DELAY.ASM";
+    const std::string mainSource = ReadFileBytes(main);
+    const std::string delaySource = ReadFileBytes(delay);
+    ASSERT_EQ(PrjOpenProjectFile(folder_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
+    ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneTextsOf(ui));
+    EXPECT_EQ(ReadFileBytes(main), mainSource);
+    EXPECT_EQ(ReadFileBytes(delay), delaySource);
+
+    int entry = 0;
+    ASSERT_EQ(DbgToggleBreakpoint(delay, LineOf(delay, "delay:"), &entry, 0), kToggleSet);
+    ASSERT_EQ(DbgToggleBreakpoint(main, LineOf(main, "tick:"), &entry, 0), kToggleSet);
+    DbgStartRunCommand(kRowStepInto);
+    ASSERT_EQ(g_DebugSessionOpen, 1);
+    // MAIN.ASM calls delay (address 24), which calls back tick (address 19).
+    DbgStartRunCommand(kRowGo);
+    EXPECT_EQ(g_TargetPc, 24u);
+    DbgStartRunCommand(kRowGo);
+    EXPECT_EQ(g_TargetPc, 19u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
