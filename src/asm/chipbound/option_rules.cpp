@@ -221,8 +221,8 @@ void ParseSection()
                 g_OptionRuleEmitWord = Emit;
                 ChipParseOptionHelp();
                 g_OptionRuleEmitWord = nullptr;
-                AsmNextToken();
-                AsmFlowEndRuleStatement();
+                // The help reader reads characters, up to and past the closing brace's line end: the next
+                // statement starts with the next token.
                 continue;
             }
             AsmErrorRecover(msg::Chk_Option_Rule);
