@@ -23,6 +23,22 @@
 
 namespace {
 
+// The 1-based number of the first line of `source` that starts with `text`.
+int LineStarting(const std::string& source, const std::string& text)
+{
+    int line = 1;
+    for (size_t at = 0; at < source.size(); ++line) {
+        if (source.compare(at, text.size(), text) == 0)
+            return line;
+        const size_t end = source.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+}
+
 class ExampleRunTest : public BuiltProgramFixture {
 protected:
     void SetUp() override
@@ -46,21 +62,7 @@ protected:
         BuiltProgramFixture::TearDown();
     }
 
-    // The 1-based number of the source line that starts with `text`.
-    int LineOf(const std::string& text) const
-    {
-        int line = 1;
-        for (size_t at = 0; at < source_.size(); ++line) {
-            if (source_.compare(at, text.size(), text) == 0)
-                return line;
-            const size_t end = source_.find('\n', at);
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        ADD_FAILURE() << "no line " << text;
-        return 0;
-    }
+    int LineOf(const std::string& text) const { return LineStarting(source_, text); }
     uint32_t Ram(uint32_t address) const { return g_SimRam[address] & 0xFF; }
 
     std::string source_;
@@ -128,21 +130,9 @@ protected:
         if (::chdir(savedCwd_.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << savedCwd_;
     }
-    // The 1-based number of the line of `file` that starts with `text`.
     static int LineOf(const std::string& file, const std::string& text)
     {
-        const std::string source = ReadFileBytes(file);
-        int line = 1;
-        for (size_t at = 0; at < source.size(); ++line) {
-            if (source.compare(at, text.size(), text) == 0)
-                return line;
-            const size_t end = source.find('\n', at);
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        ADD_FAILURE() << "no line " << text << " in " << file;
-        return 0;
+        return LineStarting(ReadFileBytes(file), text);
     }
 
     std::string folder_;
