@@ -151,9 +151,9 @@ TEST_F(ExampleProjectRunTest, StopsOnABreakpointInEachModuleFromTheFirstBuild)
     EXPECT_EQ(ReadFileBytes(main), mainSource);
     EXPECT_EQ(ReadFileBytes(delay), delaySource);
 
-    int entry = 0;
-    ASSERT_EQ(DbgToggleBreakpoint(delay, LineOf(delay, "delay:"), &entry, 0), kToggleSet);
-    ASSERT_EQ(DbgToggleBreakpoint(main, LineOf(main, "tick:"), &entry, 0), kToggleSet);
+    int delayEntry = 0, tickEntry = 0;  // the lines hold no marker yet
+    ASSERT_EQ(DbgToggleBreakpoint(delay, LineOf(delay, "delay:"), &delayEntry, 0), kToggleSet);
+    ASSERT_EQ(DbgToggleBreakpoint(main, LineOf(main, "tick:"), &tickEntry, 0), kToggleSet);
     DbgStartRunCommand(kRowStepInto);
     ASSERT_EQ(g_DebugSessionOpen, 1);
     // MAIN.ASM calls delay (address 24), which calls back tick (address 19).
