@@ -49,8 +49,10 @@ protected:
         DbgInstallBreakpointHooks();
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
-        WriteFileBytes(program_->workFolder() + "/DEMODEFS.INC",
-                       ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMODEFS.INC"));
+        // The example's include file, and its pin rules, which tie P0.0 to the PC's key A.
+        for (const char* name : {"DEMODEFS.INC", "DEMO7077.PIN"})
+            WriteFileBytes(program_->workFolder() + "/" + name,
+                           ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/" + name));
         source_ = ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/DEMO7077.ASM");
         BuildSource(source_);
     }
@@ -76,6 +78,7 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
     ASSERT_EQ(DbgToggleBreakpoint(path_, LineOf("        CALL    CheckAlarm"), &entry, 0), kToggleSet);
     DbgStartRunCommand(kRowStepInto);
     ASSERT_EQ(g_DebugSessionOpen, 1);
+    SimSetPinLevel(0, 1);  // the key up: its pin pulled high
     const uint32_t stop = g_TargetPc;
     DbgStartRunCommand(kRowGo);
     ASSERT_NE(g_TargetPc, stop);

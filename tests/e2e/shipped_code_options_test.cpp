@@ -128,20 +128,26 @@ TEST_F(ShippedCodeOptions, TheOtpChipsDialogAppliesItsRulesAndOkWritesTheBlock)
 {
     const std::string path = Work("OPT7077.ASM");
     WriteFileBytes(path, std::string("        CHIP    QL3P7077\n") + kProgramBody);
-    // High_Clk Xtal_32K (the fourth value) relabels Fcpu and hides the noise filter, set to Disable; back to the
-    // internal oscillator (the first), Fcpu has its own names again and the filter keeps the value it was given.
-    g_play.picks = {{"High_Clk", 3}, {"High_Clk", 0}};
+    // Fcpu Fhosc_2 (the fourth value), then the RC oscillator (the third): the rules set Fcpu to Fhosc_4 and
+    // disable its list. Then a 32768 Hz crystal (the fourth): Fcpu shows the instruction rates with their own help
+    // texts, and the noise filter is set to Disable and hidden.
+    g_play.picks = {{"Fcpu", 3}, {"High_Clk", 2}, {"High_Clk", 3}};
     g_play.afterPick = [](size_t pick, const CodeOptionChoice& choice) {
-        const CodeOptionChoice::Slot& fcpu = choice.Slots()[SlotOf(choice, "Fcpu")];
+        const int fcpuSlot = SlotOf(choice, "Fcpu");
+        const CodeOptionChoice::Slot& fcpu = choice.Slots()[fcpuSlot];
         const CodeOptionChoice::Slot& filter = choice.Slots()[SlotOf(choice, "Noise_Filter")];
         if (pick == 0) {
-            EXPECT_EQ(EntryTexts(fcpu), (std::vector<std::string>{"Fcpu_8192", "Fcpu_4096", "Fcpu_2048", "Fcpu_16384"}));
-            EXPECT_EQ(choice.ListTip(SlotOf(choice, "Fcpu")), "8192 instructions a second (high clock / 4).");
-            EXPECT_FALSE(filter.shown);
-        } else {
-            EXPECT_EQ(EntryTexts(fcpu), (std::vector<std::string>{"Fhosc_4", "Fhosc_8", "Fhosc_16", "Fhosc_2"}));
+            EXPECT_TRUE(fcpu.enabled);
+            EXPECT_EQ(fcpu.selected, 3);
+        } else if (pick == 1) {
+            EXPECT_FALSE(fcpu.enabled);
+            EXPECT_EQ(fcpu.selected, 0);
             EXPECT_TRUE(filter.shown);
-            EXPECT_TRUE(filter.enabled);
+        } else {
+            EXPECT_TRUE(fcpu.enabled);
+            EXPECT_EQ(EntryTexts(fcpu), (std::vector<std::string>{"Fcpu_8192", "Fcpu_4096", "Fcpu_2048", "Fcpu_16384"}));
+            EXPECT_EQ(choice.ListTip(fcpuSlot), "8192 instructions a second (high clock / 4).");
+            EXPECT_FALSE(filter.shown);
         }
     };
     ASSERT_TRUE(Build(path)) << Pane();
@@ -150,20 +156,22 @@ TEST_F(ShippedCodeOptions, TheOtpChipsDialogAppliesItsRulesAndOkWritesTheBlock)
     EXPECT_EQ(g_play.editable, 1);  // every option was open
     EXPECT_EQ(g_play.labels, (std::vector<std::string>{"Security", "Watch_Dog", "High_Clk", "Fcpu", "Reset_Pin", "LVD",
                                                        "Noise_Filter"}));
+    // The hidden noise filter stays out of the block; Fcpu, shown with a display list, carries its index and the
+    // name shown.
     const std::string block =
         "        CHIP    QL3P7077\n"
         "//{{QUELT_CODE_OPTION\n"
-        "\t.Code_Option\tNoise_Filter\tDisable\t\t; Noise filter off.\n"
         "\t.Code_Option\tLVD\t\tLVD_L\t\t; Reset below 2.0 V.\n"
         "\t.Code_Option\tReset_Pin\tReset\t\t; P1.1 is the external reset input.\n"
-        "\t.Code_Option\tFcpu\t\tFhosc_4\t\t; Instruction cycle = high clock / 4.\n"
-        "\t.Code_Option\tHigh_Clk\tIHRC_16M\t; Internal 16 MHz RC oscillator, XIN and XOUT are not used.\n"
+        "\t.Code_Option\tFcpu\t\t#0     ; Fcpu = Fcpu_8192\t; 8192 instructions a second (high clock / 4).\n"
+        "\t.Code_Option\tHigh_Clk\tXtal_32K\t; 32768 Hz crystal on XIN and XOUT.\n"
         "\t.Code_Option\tWatch_Dog\tAlways_On\t; The watchdog runs in every mode, green and sleep modes included.\n"
         "\t.Code_Option\tSecurity\tEnable\t\t; The program cannot be read back from the chip.\n"
         "//}}QUELT_CODE_OPTION\n";
     EXPECT_EQ(ReadFileBytes(path), block + kProgramBody);
 
-    // Built again: the dialog opens read-only and the source stays as it is.
+    // Built again: the dialog opens read-only, and the item of Fcpu, rewritten as its display list applies again,
+    // reads as before.
     g_play.picks.clear();
     ASSERT_TRUE(Build(path)) << Pane();
     EXPECT_EQ(g_play.calls, 2);
