@@ -4,8 +4,8 @@
 ; key on P0.0, counts its presses in two decimal digits on the seven-segment outputs P1 (units) and P2 (tens),
 ; moves a light along P5 at every fourth tick (each press turns it round; it stands still once the count reaches
 ; the alarm value), and adds the ticks to a 16-bit total: every 1000 ticks make a lap, which toggles the decimal
-; point of P2 and lets a held light run again. At start-up it clears the RAM, sums its own program words and reads
-; the lap's length and the alarm value from a table of data words.
+; point of P2 and lets a held light run again. At start-up it clears the RAM, sums the words of its data table and
+; reads the lap's length and the alarm value from it.
 ;
 ; scripts/run.sh builds it when given no arguments (k7asm /a DEMO7077.ASM). The build writes, beside the
 ; source, the program file DEMO7077.QL3, the listing DEMO7077.LST and the message file DEMO7077.ERR. Words 4-7
@@ -31,7 +31,9 @@
 
 ; The code options, in the block that the Code Option dialog keeps: the program locked against reading back, the
 ; watchdog in normal mode, a 1-10 MHz crystal with one instruction every four clocks, P1.1 as the reset pin, the
-; low-voltage flag below 2.4 V, the noise filter on.
+; low-voltage flag below 2.4 V, the noise filter on. They are settled, so the window does not show the dialog
+; after each build; without the next line it does (read-only until "Update Code Option" is pressed).
+        .NO_CODE_OPTION_WINDOW
 //{{QUELT_CODE_OPTION
         .Code_Option    Security        Enable
         .Code_Option    Watch_Dog       Enable
@@ -71,6 +73,7 @@ IsrEnd: POP
 ; One 16-bit word each: MOVC gives its low byte in A and its high byte in R.
 Limits: DW      1000            ; Limit: the ticks of a lap (03E8h)
         DW      0x25            ; Alarm: the count that holds the light
+LimitsEnd:                      ; the first word after the table
 
 ; ---- start-up -------------------------------------------------------------------------------------------------
 Start:  BankSel 0               ; the banked operands below address bank 0
@@ -129,10 +132,11 @@ ClearBank:
         B0BCLR  Y.0             ; Y = 0
         JMP     ClearBank
 
-; Sum = the 16-bit sum of the program's words, read back through MOVC: the ROM self-test.
+; Sum = the 16-bit sum of the data table's words, read back through MOVC: the table's self-test. MOVC reads data
+; words only: the simulator stops a run at a MOVC of an instruction word ("The command access to undefined ROM !!!").
 RomSum: B0MOV   X, #0           ; X = 0
-        B0MOV   Y, #0           ; Y = 0: the program lies in the first 256 words
-        B0MOV   Z, #0           ; Z = 0
+        B0MOV   Y, #Limits$H    ; Y:Z = the table's first word
+        B0MOV   Z, #Limits$L
         CLR     SumLow                         
         CLR     SumHigh                         
 @@:     MOVC                    ; A = the low byte, R = the high byte of ROM word Y:Z
@@ -142,7 +146,7 @@ RomSum: B0MOV   X, #0           ; X = 0
         INCMS   Z               ; Z + 1 (it does not reach 0 here)
         NOP
         B0MOV   A, Z            ; Z
-        CMPRS   A, #ProgramEnd  ; past the last word? skip the jump then
+        CMPRS   A, #LimitsEnd$L ; past the table's last word? skip the jump then
         JMP     @B
         RET
 

@@ -14,6 +14,18 @@
 
         CHIP    QL3P7077
 
+; The code options, as the Code Option dialog writes them. The window shows them in the dialog after each build,
+; read-only until "Update Code Option" is pressed.
+//{{QUELT_CODE_OPTION
+	.Code_Option	Security	Disable		; The program can be read back, for verification.
+	.Code_Option	Watch_Dog	Enable		; The watchdog runs in normal mode and stops in green and sleep modes.
+	.Code_Option	High_Clk	IHRC_16M	; Internal 16 MHz RC oscillator, XIN and XOUT are not used.
+	.Code_Option	Fcpu		Fhosc_4		; Instruction cycle = high clock / 4.
+	.Code_Option	Reset_Pin	Reset		; P1.1 is the external reset input.
+	.Code_Option	LVD		LVD_L		; Reset below 2.0 V.
+	.Code_Option	Noise_Filter	Disable		; Noise filter off.
+//}}QUELT_CODE_OPTION
+
 void    Pulse(BYTE len)         ; the interrupt's procedure, defined below the others
 
         ORG     0

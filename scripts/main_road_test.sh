@@ -22,6 +22,8 @@
 # on the JMP's line as the file now holds it), pastes two lines that another X client (xclip) holds on the
 # clipboard, and debugs a copy of the example project without its block after its first F7 (the arrow on JMP
 # start, F9 refused on a data line), each file saved with its own LF line ends.
+# Then it runs the bundled example with Go on the settings a fresh program folder has (no message box comes), and
+# takes the Code Option dialog that F7 shows for a source without a code-option block with OK, which writes the block.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -898,6 +900,66 @@ if [ -n "$app_pid" ]; then
     send alt+n
     wait_for 15 "the program to end after the window's close" program_ended
 fi
+
+# ---- 11. the bundled examples on the shipped settings ----------------------------------------------------------
+# A fresh copy of the example: F7 builds it, F11 opens the session, F5 runs it with the settings as first written
+# (MOVC=Enable) and no message box comes while it runs; F5 breaks it, again without a box, and Shift+F5 ends the
+# session. Then a source without a code-option block: F7 shows the Code Option dialog (its caption is the chip's
+# name), Enter takes it with OK, and the block is written after the CHIP line.
+examples_road() {
+    local ex="$outdir/examples"
+    mkdir -p "$ex"
+    cp "$root/examples/DEMO7077.ASM" "$root/examples/DEMODEFS.INC" "$root/examples/DEMO7077.PIN" "$ex/"
+    rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
+    printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
+    local saved_work=$work saved_err=$err_file
+    work=$ex
+    err_file="$ex/DEMO7077.ERR"
+    start_program DEMO7077.ASM
+    wait_for 15 "the main window on the example" window_shown
+    wait_for 10 "the main window to be active" window_active
+    send F7
+    wait_for 10 "F7 to build the example" err_says_success
+    debug_key F11 "example_session"
+    send F5
+    # The run goes on: one second without a message box, the program alive.
+    local i
+    for i in $(seq 1 10); do
+        sleep 0.1
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the example ran"
+        box_active && fail "a message box came up while the example ran"
+    done
+    shot "example_running"
+    debug_key F5 "example_break"
+    debug_key shift+F5 "example_session_ended"
+    grep -qi '^MOVC=Enable' <(tr -d '\r' <"$progdir/K7ASM.INI") || fail "K7ASM.INI does not say MOVC=Enable"
+    send alt+F4
+    wait_for 15 "the program to end after the example" program_ended
+    [ "$exit_status" = 0 ] || fail "closing the window after the example ended the program with status $exit_status"
+
+    err_file="$ex/NOBLOCK.ERR"
+    printf '        CHIP    QL3P7077\n        ORG     0\n        JMP     Start\n        ORG     8\nStart:  JMP     Start\n' \
+        >"$ex/NOBLOCK.ASM"
+    start_program NOBLOCK.ASM
+    wait_for 15 "the main window on a source without options" window_shown
+    wait_for 10 "the main window to be active" window_active
+    send F7
+    wait_for 10 "F7 to show the Code Option dialog" dialog_active "QL3P7077"
+    shot "code_option_dialog"
+    send Return
+    wait_for 10 "the build after OK" err_says_success
+    wait_for 10 "the main window to take the keys after OK" window_active
+    shot "code_option_written"
+    [ "$(sed -n 2p "$ex/NOBLOCK.ASM" | tr -d '\r')" = "//{{QUELT_CODE_OPTION" ] || fail "OK wrote no block after the CHIP line"
+    grep -q '^	\.Code_Option	Security	Enable' "$ex/NOBLOCK.ASM" || fail "the block has no Security item"
+    grep -q '^//}}QUELT_CODE_OPTION' "$ex/NOBLOCK.ASM" || fail "the block has no end marker"
+    send alt+F4
+    wait_for 15 "the program to end after the Code Option dialog" program_ended
+    [ "$exit_status" = 0 ] || fail "closing the window after the Code Option dialog ended the program with status $exit_status"
+    work=$saved_work
+    err_file=$saved_err
+}
+examples_road
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

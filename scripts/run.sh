@@ -25,7 +25,7 @@ work="$root/out/examples"
 mkdir -p "$work"
 # A fresh copy of the source, without the outputs of an earlier run.
 rm -f "$work/$name".*
-cp "$root/examples/$name.ASM" "$root/examples/DEMODEFS.INC" "$work/"
+cp "$root/examples/$name.ASM" "$root/examples/$name.PIN" "$root/examples/DEMODEFS.INC" "$work/"
 cd "$work"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -39,7 +39,7 @@ status=0
 echo
 echo "Files written:"
 for f in "$name".*; do
-  [ "$f" = "$name.ASM" ] && continue
+  case "$f" in "$name.ASM" | "$name.PIN") continue ;; esac
   printf '  %-16s %8d bytes\n' "$f" "$(stat -c %s "$f")"
 done
 exit "$status"

@@ -9,6 +9,18 @@
 ; parameters is shared as well: the delay module declares fill with EXTERN PROC and calls it.
 
         CHIP    QL3P7077        ; every module names the project's chip
+; The code options belong to the main module, the first of the LINK list: only its block may hold them. They are
+; written as the Code Option dialog writes them; the dialog is not shown after each build while they are settled.
+        .NO_CODE_OPTION_WINDOW
+//{{QUELT_CODE_OPTION
+	.Code_Option	Security	Disable		; The program can be read back, for verification.
+	.Code_Option	Watch_Dog	Enable		; The watchdog runs in normal mode and stops in green and sleep modes.
+	.Code_Option	High_Clk	IHRC_16M	; Internal 16 MHz RC oscillator, XIN and XOUT are not used.
+	.Code_Option	Fcpu		Fhosc_4		; Instruction cycle = high clock / 4.
+	.Code_Option	Reset_Pin	Reset		; P1.1 is the external reset input.
+	.Code_Option	LVD		LVD_L		; Reset below 2.0 V.
+	.Code_Option	Noise_Filter	Disable		; Noise filter off.
+//}}QUELT_CODE_OPTION
         PUBLIC  start, tick     ; the routines the other modules may call
         PUBLIC  counter, fill   ; the RAM variable and the procedure they may use
         EXTERN  LABEL delay     ; a routine of LIB/DELAY.ASM

@@ -200,19 +200,61 @@ TEST_F(ChipPostPassTest, TheRuleSectionCompilesToTestsAssignmentsAndJumps)
     g_OptionRuleProgram = nullptr;
 }
 
-TEST_F(ChipPostPassTest, AChipWithoutRulesBuildsWithoutAMessage)
+// A display list with its help texts inside a block, followed by another statement: the help text's block ends
+// its statement at its closing brace's line, and the rules go on after it.
+TEST_F(ChipPostPassTest, AHelpBlockInTheRulesIsFollowedByTheNextStatement)
+{
+    std::string description = OptionChip(kMaskTest);
+    const size_t rules = description.find("IF (Osc == RC)");
+    description.replace(rules, description.find("ENDP") - rules,
+                        "IF (Osc == Xtal) {\n"
+                        "    Option 1 Watch_Dog On Off\n"
+                        "    .Help {\n"
+                        "        On : \"runs\"\n"
+                        "    }\n"
+                        "    Option_Hide Clk Slow\n"
+                        "}\n");
+    UseChip(description);
+    BeginBuild("QL3PTEST");
+    OptionRuleProgram rules_;
+    ASSERT_EQ(ChipCompileOptionRules(&rules_), 1) << Pane();
+    // "Osc != Xtal" jumps past the block (12); the display list 0 for row 1, its help list 1, the hidden Clk
+    // Slow, the end word.
+    EXPECT_EQ(std::vector<uint16_t>(rules_.code, rules_.code + 13),
+              (std::vector<uint16_t>{1, 0, 1, 12, 4, 0, 1, 5, 1, 3, 2, 0, 6}));
+
+    g_OptionRuleProgram = &rules_;
+    g_CodeOptionValue = 0x1;  // Osc Xtal
+    ChipRunOptionRules();
+    EXPECT_EQ(g_OptionDisplayIndex[1], 0);
+    EXPECT_EQ(g_OptionHelpIndex[1], 1);
+    EXPECT_EQ(g_OptionAuxLists[1], (OptionNameList{"Watch_Dog", "runs", ""}));
+    EXPECT_EQ(g_RuleHiddenBits, 0xCu);
+    g_OptionRuleProgram = nullptr;
+}
+
+// Without the rule section there is no Code Option dialog. A build that would show it names the missing section
+// once per chip and run; a batch build, which shows no dialog, builds without a message.
+TEST_F(ChipPostPassTest, AChipWithoutRulesIsNamedOnceByTheBuildsThatWouldShowTheDialog)
 {
     std::string description = OptionChip(kMaskTest);
     description.resize(description.find("/*\n//{{QUELT_OPTION_RULE"));
     UseChip(description);
+    g_OptionRulesMissingNamed.clear();
     std::vector<std::string> boxes;
     const MessageBoxHandler saved = SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, unsigned) {
         boxes.push_back(text);
         return 1;
     });
     EXPECT_TRUE(Build("\tDC 0x8008\n")) << Pane();
-    SetMessageBoxHandler(saved);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+    g_CmdLineBatch = 0;
+    for (int build = 0; build < 2; ++build)
+        EXPECT_TRUE(Build("\tDC 0x8008\n")) << Pane();
+    SetMessageBoxHandler(saved);
+    g_OptionRulesMissingNamed.clear();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Loss QUELT_OPTION_RULE from .INC !!"});
 }
 
 TEST_F(ChipPostPassTest, AFaultyRuleIsReportedAtItsLine)

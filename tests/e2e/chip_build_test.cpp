@@ -222,6 +222,7 @@ const std::vector<ExampleLine> kExample = {
     {"Limits:", kLimits},
     {"DW 1000", 1000},  // a data word holds its value
     {"DW 0x25", 0x25},
+    {"LimitsEnd:", kStart},  // the first word after the table, where Start stands too
     {"Start:", kStart},
     {"B0MOV RBANK, #0", B0MovMI(0x87, 0)},
     {"CALL ClearRam", op::Call | kClearRam},
@@ -278,8 +279,8 @@ const std::vector<ExampleLine> kExample = {
     {"JMP ClearBank", op::Jmp | kClearBank},
     {"RomSum:", kRomSum},
     {"B0MOV X, #0", B0MovMI(0x85, 0)},
-    {"B0MOV Y, #0", B0MovMI(0x84, 0)},
-    {"B0MOV Z, #0", B0MovMI(0x83, 0)},
+    {"B0MOV Y, #Limits$H", B0MovMI(0x84, kLimits >> 8)},
+    {"B0MOV Z, #Limits$L", B0MovMI(0x83, kLimits & 0xFF)},
     {"CLR SumLow", op::Clr | M(0x14)},
     {"CLR SumHigh", op::Clr | M(0x15)},
     {"@@:", kSumLoop},
@@ -290,7 +291,7 @@ const std::vector<ExampleLine> kExample = {
     {"INCMS Z", op::Incms | M(0x83)},
     {"NOP", op::Nop},
     {"B0MOV A, Z", op::B0MovAM | M(0x83)},
-    {"CMPRS A, #ProgramEnd", op::CmprsAI | kProgramEnd},  // a label further down, patched when it comes
+    {"CMPRS A, #LimitsEnd$L", op::CmprsAI | (kStart & 0xFF)},
     {"JMP @B", op::Jmp | kSumLoop},
     {"RET", op::Ret},
     {"InitPorts:", kInitPorts},
@@ -481,7 +482,8 @@ SourceStatement Parse(const std::string& line)
 bool IsDirective(const std::string& statement)
 {
     return statement.rfind("CHIP ", 0) == 0 || statement.rfind("ECHO ", 0) == 0 || statement.rfind("ORG ", 0) == 0 ||
-           statement.rfind(".Code_Option ", 0) == 0 || statement.rfind("//", 0) == 0;
+           statement.rfind(".Code_Option ", 0) == 0 || statement == ".NO_CODE_OPTION_WINDOW" ||
+           statement.rfind("//", 0) == 0;
 }
 
 // The words of a statement: its blanks and commas are separators.

@@ -23,7 +23,7 @@
 //   their targets and packs DELAY's code range behind them without the separators, so the words are the same
 //   thirty-one; the end of the program is the position after the last range's separator (32).
 // - DEMO.QL3 starts with the 256-byte text header "%15s %10s:%04X %08X0006%04X%08X%04X%04X%04X%04X" (chip name,
-//   program version, INC_VER 0x0102, used size 31, the format number, code-option word 0x00F0, OTP_BODY_SIZE 0x1000,
+//   program version, INC_VER 0x0102, used size 31, the format number, code-option word 0x03F8, OTP_BODY_SIZE 0x1000,
 //   PGM_TYPE 1, ASM_FORMAT 1, option layout 2, CHIP_ID 0x7077), zero bytes from byte 72, then the code words,
 //   little-endian.
 // - Each module file begins with the format version 8 and the link mode 0, as u32 values.
@@ -136,9 +136,15 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
 {
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
     EXPECT_EQ(g_Project.sourceFiles, (std::vector<std::string>{work_ + "MAIN.ASM", work_ + "LIB/DELAY.ASM"}));
+    const std::string mainSource = ReadFileBytes(work_ + "MAIN.ASM");
+    const std::string delaySource = ReadFileBytes(work_ + "LIB/DELAY.ASM");
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
     EXPECT_TRUE(boxes_.empty());
+    // The main module's block sets every option the rules leave to the source: the first build writes nothing
+    // into the sources, so their lines stay where the editor and the breakpoints have them.
+    EXPECT_EQ(ReadFileBytes(work_ + "MAIN.ASM"), mainSource);
+    EXPECT_EQ(ReadFileBytes(work_ + "LIB/DELAY.ASM"), delaySource);
 
     // The items in LINK order, then the link.
     const std::string pane = Pane();
@@ -146,13 +152,15 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
         << pane;
 
     // The link finishes the image as a single-source build is finished: words 4-7 take QL3P7077's
-    // MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF; no `.Code_Option` item sets a bit, so the option value is the
-    // Fix_High rows 12-15 (0xF000) and the code-option word 0x00F0 (its bytes exchanged); the last ROM word holds
-    // the value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x00F0.
+    // MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF. MAIN.ASM's items: Security Disable (row 0, value 1: 0x001),
+    // Watch_Dog Enable (row 1, value 1: 0x002), High_Clk IHRC_16M, Fcpu Fhosc_4, Reset_Pin Reset and LVD LVD_L
+    // (all value 0), Noise_Filter Disable (row 11, value 1: 0x800); with the Fix_High rows 12-15 (0xF000) the
+    // option value is 0xF803 and the code-option word 0x03F8 (its bytes exchanged); the last ROM word holds the
+    // value's bytes 0 and 1 (byte form of PGM_TYPE 1): 0x03F8.
     const std::string header = "       QL3P7077 " + ProgramFileVersionField() +
                                ":0102 0000001F"
                                "0006"
-                               "00F0"
+                               "03F8"
                                "00001000"
                                "0001"
                                "0001"
@@ -165,7 +173,7 @@ TEST_F(ProjectExample, BuildsModuleByModuleAndLinksThem)
     EXPECT_EQ(image.substr(72, 256 - 72), std::string(256 - 72, '\0'));
     EXPECT_EQ(image.substr(256, words.size()), words);
     EXPECT_EQ(image.substr(256 + words.size(), 2 * 0xFFF - words.size()), std::string(2 * 0xFFF - words.size(), '\0'));
-    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string("\xF0\x00", 2));
+    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string("\xF8\x03", 2));
 
     for (const std::string& module : {work_ + "OBJ/MAIN.LIB", work_ + "LIB/OBJ/DELAY.LIB"}) {
         const std::string bytes = ReadFileBytes(module);

@@ -15,6 +15,7 @@
 
 OptionRuleProgram* g_OptionRuleProgram = nullptr;
 CodeOptionServices g_CodeOptionServices;
+std::set<std::string> g_OptionRulesMissingNamed;
 
 namespace {
 
@@ -338,16 +339,22 @@ void ChipComputeOptionWord()
         int result = 1;
 
         OptionRuleProgram program;
-        if (ChipCompileOptionRules(&program)) {
+        // An editor's rebuild request shows the dialog whatever the batch and suppression flags say.
+        const bool dialogShown =
+            g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow));
+        // Without the rule section no dialog comes: a build that would show it says why, once per chip and run.
+        const bool sayWhenMissing = dialogShown && !g_OptionRulesMissingNamed.count(AsciiUpper(g_ChipName));
+        if (ChipCompileOptionRules(&program, sayWhenMissing)) {
             g_OptionRuleProgram = &program;
             ChipRunOptionRules();
             const int need = ChipOptionsNeedDialog(saved, open);
-            // An editor's rebuild request shows the dialog whatever the batch and suppression flags say; an
-            // assembly made again after the choice was written into the source asks nothing a second time.
+            // An assembly made again after the choice was written into the source asks nothing a second time.
             if (g_OptionBlockWrite.choiceWritten)
                 result = 1;
-            else if (g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow)))
+            else if (dialogShown)
                 result = g_CodeOptionServices.runDialog ? g_CodeOptionServices.runDialog(need) : 1;
+        } else if (sayWhenMissing) {
+            g_OptionRulesMissingNamed.insert(AsciiUpper(g_ChipName));
         }
         if (result == 2) {
             g_OptionRuleProgram = nullptr;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "chip/chip_record.h"
@@ -71,8 +72,12 @@ void ChipSetCodeOptionField(unsigned n, int v);
 // name (or the value) names nothing.
 int ChipParseCodeOptionItem();
 // Compiles the chip description's rule section into `program`. 1 when the section exists and compiled without
-// an error; a description without the section gives 0 without a message.
-int ChipCompileOptionRules(OptionRuleProgram* program);
+// an error; a description without the section gives 0, with the message box that names the missing section when
+// `sayWhenMissing` is set.
+int ChipCompileOptionRules(OptionRuleProgram* program, bool sayWhenMissing = false);
+// The chips (upper-case names) whose missing rule section has been named in this run of the program: a build
+// that could show the Code Option dialog names it once per chip, not at every build.
+extern std::set<std::string> g_OptionRulesMissingNamed;
 // Runs the compiled rules (nothing without a program).
 void ChipRunOptionRules();
 // True when the rules changed a bit the source set, an open bit is neither forced nor hidden, or a virtual option

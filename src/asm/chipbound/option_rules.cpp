@@ -221,8 +221,8 @@ void ParseSection()
                 g_OptionRuleEmitWord = Emit;
                 ChipParseOptionHelp();
                 g_OptionRuleEmitWord = nullptr;
-                AsmNextToken();
-                AsmFlowEndRuleStatement();
+                // The help reader reads characters, up to and past the closing brace's line end: the next
+                // statement starts with the next token.
                 continue;
             }
             AsmErrorRecover(msg::Chk_Option_Rule);
@@ -240,15 +240,15 @@ void ParseSection()
 
 }  // namespace
 
-int ChipCompileOptionRules(OptionRuleProgram* program)
+int ChipCompileOptionRules(OptionRuleProgram* program, bool sayWhenMissing)
 {
     if (!program)
         return 0;
     std::unique_ptr<IncFile> inc = ChipOpenIncFile();
     if (!inc)
         return 0;
-    // The section is optional: a chip without rules builds without a message.
-    const int markerLine = ChipFindIncSection(inc, kRuleSection, true);
+    // The section is optional: a chip without rules builds as one whose rules leave every choice to the source.
+    const int markerLine = ChipFindIncSection(inc, kRuleSection, !sayWhenMissing);
     if (markerLine == 0)
         return 0;
     // The rules start on the line after the marker.
