@@ -17,8 +17,9 @@
 # document window through the File menu and answers the save question, quits through File > Exit and through the
 # window manager's close, opens a binary file as a dump through File > Open, and at the end opens a source and
 # converts an image whose names hold blanks, accents and CJK characters through the real file dialogs. After each
-# step it checks what the step wrote (the source, the build's message file, the HEX, netlist and LCD model files, the settings, the
-# updater's arguments, the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder.
+# step it checks what the step wrote (the source, the build's message file, the HEX, netlist and LCD model files,
+# the settings, the updater's arguments, the exit status, the recent list in K7ASM.IN2) and saves a screenshot under
+# the output folder.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
