@@ -1,5 +1,7 @@
 // The image conversions: split, byte and word dumps, Intel HEX, the symbol map and the .EPM command, checked
 // against outputs worked out by hand from the formats (tests/tools/golden/).
+#include <new>
+
 #include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "support/program_runner.h"
@@ -230,6 +232,13 @@ TEST_F(ConversionsTest, EmptyAndOversizedInputsAreRefusedWithTheirNames)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(std::filesystem::file_size(Work("I.LOW")), kToolMaxInputBytes / 2);
     EXPECT_EQ(std::filesystem::file_size(Work("I.HIG")), kToolMaxInputBytes / 2);
+}
+
+// A command that runs out of memory ends with a message; the program goes on.
+TEST_F(ConversionsTest, AnAllocationFailureEndsTheCommandWithAMessage)
+{
+    ToolRunGuarded([] { throw std::bad_alloc(); });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Allocate memory fail !!!"});
 }
 
 // The split's halves are written as a pair: when either cannot be written, both old files stay as they were.

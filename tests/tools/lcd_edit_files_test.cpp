@@ -162,7 +162,7 @@ TEST_F(LcdEditFiles, TheDotEditorRefusesAPlaneFormFile)
     boxes.clear();
     EXPECT_FALSE(LcdEditLoadDots(path));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, path + " is a bitmap-plane LCD file: open it with \"Edit the BMP / BMS plane\" !!!");
+    EXPECT_EQ(boxes[0], path + " is a bitmap-plane LCD file: open it with \"Edit the BMP / BMS plane\" !!!");
     EXPECT_EQ(g_LcdInfo.geometry.x, 30);
     EXPECT_EQ(g_LcdInfo.dots[5], std::vector<uint32_t>{7});
     EXPECT_EQ(g_LcdBaseBitmap.width, 8);
