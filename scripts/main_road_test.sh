@@ -781,6 +781,26 @@ grep -qix "File1=$dump_file" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null ||
 # A source and a program image whose names hold blanks, accents and CJK characters, typed into the dialogs as a
 # user types them: the source opens (its name joins the recent list as the file system's bytes) and the HEX file is
 # written beside the image under the image's name.
+# xdotool types a character that the keyboard map lacks by mapping it onto a spare key for the moment: the program
+# must read the new map before the next such character comes, or the character is lost. Those characters go one
+# at a time with a pause.
+type_name() {
+    local LC_ALL=C.UTF-8
+    local text=$1 ascii="" c i
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        if [[ $c == [[:print:]] && $(printf '%s' "$c" | wc -c) == 1 ]]; then
+            ascii+=$c
+            continue
+        fi
+        [ -n "$ascii" ] && type_text "$ascii"
+        ascii=""
+        xdotool type --clearmodifiers --delay 100 "$c"
+        sleep 0.2
+    done
+    [ -n "$ascii" ] && type_text "$ascii"
+    return 0
+}
 names_road() {
     local source="$work/Démo ü 日本.ASM" image="$work/sp ace ü 日本.BIN" hex="$work/sp ace ü 日本.HEX"
     cp "$root/examples/DEMO7077.ASM" "$source"
@@ -792,7 +812,7 @@ names_road() {
     open_menu f
     send o
     wait_for 10 "File > Open to open its dialog" dialog_active "Open"
-    type_text "$source"
+    type_name "$source"
     shot "non_ascii_open_dialog"
     send Return
     wait_for 10 "the source with a non-ASCII name to open" window_active
@@ -802,7 +822,7 @@ names_road() {
     send h
     wait_for 10 "the HEX command's file dialog" dialog_active "Open .BIN / .QL3 file"
     send ctrl+a
-    type_text "$image"
+    type_name "$image"
     shot "non_ascii_hex_dialog"
     send Return
     hex_of_image() { [ -s "$hex" ]; }
