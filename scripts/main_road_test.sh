@@ -828,7 +828,7 @@ names_road() {
     hex_of_image() { [ -s "$hex" ]; }
     wait_for 10 "the HEX file of the image with a non-ASCII name" hex_of_image
     wait_for 10 "the main window to take the keys again" window_active
-    [ "$(cat "$hex")" = "$(printf ':020000040000FA\n:040000000102030400F2\n:00000001FF')" ] ||
+    [ "$(cat "$hex")" = "$(printf ':020000040000FA\n:0400000001020304F2\n:00000001FF')" ] ||
         fail "the HEX file of $image holds: $(cat "$hex")"
     shot "non_ascii_hex_written"
     send alt+F4
