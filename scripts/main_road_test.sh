@@ -15,15 +15,16 @@
 # F4 to the next), finds a word with Ctrl+F and replaces one with Ctrl+H, searches the work folder with the Standard
 # toolbar's Find in Files, clicks the Standard toolbar's Save button and hides the Output bar with Alt+2, closes the
 # document window through the File menu and answers the save question, quits through File > Exit and through the
-# window manager's close, and at the end opens a binary file as a dump through File > Open. After each step it checks
+# window manager's close, and opens a binary file as a dump through File > Open. After each step it checks
 # what the step wrote (the source, the build's message file, the HEX, netlist and LCD model files, the settings, the
 # updater's arguments, the exit status, the recent list in K7ASM.IN2) and saves a screenshot under the output folder.
-# Last, it builds a source without a code-option block with F7 (the block the build writes; the message and the caret
+# Then it builds a source without a code-option block with F7 (the block the build writes; the message and the caret
 # on the JMP's line as the file now holds it), pastes two lines that another X client (xclip) holds on the
 # clipboard, and debugs a copy of the example project without its block after its first F7 (the arrow on JMP
-# start, F9 refused on a data line), each file saved with its own LF line ends.
-# Then it runs the bundled example with Go on the settings a fresh program folder has (no message box comes), and
-# takes the Code Option dialog that F7 shows for a source without a code-option block with OK, which writes the block.
+# start, F9 refused on a data line), each file saved with its own LF line ends; it runs the bundled example with Go
+# on the settings a fresh program folder has (no message box comes), and takes the Code Option dialog that F7 shows
+# for a source without a code-option block with OK, which writes the block. At the end it opens a source and
+# converts an image whose names hold blanks, accents and CJK characters through the real file dialogs.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -960,6 +961,68 @@ examples_road() {
     err_file=$saved_err
 }
 examples_road
+
+# ---- 12. names as the desktop has them: File > Open and Tools > Output .HEX through the real file dialogs ----------
+# A source and a program image whose names hold blanks, accents and CJK characters, typed into the dialogs as a
+# user types them: the source opens (its name joins the recent list as the file system's bytes) and the HEX file is
+# written beside the image under the image's name.
+# xdotool types a character that the keyboard map lacks by mapping it onto a spare key for the moment: the program
+# must read the new map before the next such character comes, or the character is lost. Those characters go one
+# at a time with a pause.
+type_name() {
+    local LC_ALL=C.UTF-8
+    local text=$1 ascii="" c i
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        if [[ $c == [[:print:]] && $(printf '%s' "$c" | wc -c) == 1 ]]; then
+            ascii+=$c
+            continue
+        fi
+        [ -n "$ascii" ] && type_text "$ascii"
+        ascii=""
+        xdotool type --clearmodifiers --delay 100 "$c"
+        sleep 0.2
+    done
+    [ -n "$ascii" ] && type_text "$ascii"
+    return 0
+}
+names_road() {
+    local source="$work/Démo ü 日本.ASM" image="$work/sp ace ü 日本.BIN" hex="$work/sp ace ü 日本.HEX"
+    cp "$root/examples/DEMO7077.ASM" "$source"
+    printf '\x01\x02\x03\x04' >"$image"
+    rm -f "$hex"
+    start_program
+    wait_for 15 "the main window" window_shown
+    wait_for 10 "the main window to be active" window_active
+    open_menu f
+    send o
+    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+    type_name "$source"
+    shot "non_ascii_open_dialog"
+    send Return
+    wait_for 10 "the source with a non-ASCII name to open" window_active
+    sleep 0.3
+    shot "non_ascii_source_opened"
+    open_menu t
+    send h
+    wait_for 10 "the HEX command's file dialog" dialog_active "Open .BIN / .QL3 file"
+    send ctrl+a
+    type_name "$image"
+    shot "non_ascii_hex_dialog"
+    send Return
+    hex_of_image() { [ -s "$hex" ]; }
+    wait_for 10 "the HEX file of the image with a non-ASCII name" hex_of_image
+    wait_for 10 "the main window to take the keys again" window_active
+    [ "$(cat "$hex")" = "$(printf ':020000040000FA\n:0400000001020304F2\n:00000001FF')" ] ||
+        fail "the HEX file of $image holds: $(cat "$hex")"
+    shot "non_ascii_hex_written"
+    send alt+F4
+    wait_for 15 "the program to end after the window's close" program_ended
+    [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
+    grep -qx "File1=$source" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null ||
+        fail "K7ASM.IN2 does not list $source as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
+}
+names_road
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

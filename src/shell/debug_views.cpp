@@ -38,7 +38,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         m_view = new MemDump(m_doc.get(), this);
         setWidget(m_view);
-        setWindowTitle(UiText(m_doc->Title()));
+        setWindowTitle(UiPathText(m_doc->Title()));
     }
     ~MemDumpFrame() override
     {

@@ -389,7 +389,7 @@ void CMEditView::UpdateTitle()
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || !m_doc)
         return;
-    const QString title = UiText(m_doc->shownTitle());
+    const QString title = UiPathText(m_doc->shownTitle());
     if (sub->windowTitle() != title)
         sub->setWindowTitle(title);
 }

@@ -54,12 +54,12 @@ public:
     }
     bool AskSaveFileName(std::string* path) override
     {
-        QFileDialog dialog(DialogOwner(), "Save As", UiText(*path), "All Files (*.*) (*)");
+        QFileDialog dialog(DialogOwner(), "Save As", UiPathText(*path), "All Files (*.*) (*)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        *path = UiBytes(dialog.selectedFiles().front());
+        *path = UiPathBytes(dialog.selectedFiles().front());
         return true;
     }
     // The file's index in the last build's debug information, where the execution point is looked up.
@@ -141,7 +141,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         m_view = new CAsmView(m_doc.get(), this);
         setWidget(m_view);
-        setWindowTitle(UiText(m_doc->shownTitle()));
+        setWindowTitle(UiPathText(m_doc->shownTitle()));
         // The frame passes the focus on to its view at once: the view's focus is the frame's.
         m_view->installEventFilter(this);
     }

@@ -30,9 +30,9 @@
 std::string g_BrowseFolder;
 
 std::function<std::string(QWidget* parent)> g_BrowseForFolder = [](QWidget* parent) {
-    const QString chosen = QFileDialog::getExistingDirectory(parent, "Directory name:", UiText(g_BrowseFolder),
+    const QString chosen = QFileDialog::getExistingDirectory(parent, "Directory name:", UiPathText(g_BrowseFolder),
                                                              QFileDialog::ShowDirsOnly);
-    return UiBytes(chosen);
+    return UiPathBytes(chosen);
 };
 
 namespace {
@@ -103,7 +103,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
     auto* folderLabel = new QLabel("In f&older :", this);
     m_folder = UiHistoryComboBox(this);
     folderLabel->setBuddy(m_folder);
-    UiFillHistoryCombo(m_folder, g_FolderHistory, nullptr);
+    UiFillHistoryCombo(m_folder, g_FolderHistory, nullptr, HistoryKind::kPaths);
     m_browse = new QPushButton("&...", this);
     m_browse->setAutoDefault(false);
     m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance("...") + 24);
@@ -118,7 +118,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
 
     auto* group = new QGroupBox("Look in additional folders:", this);
     m_list = new QListWidget(group);
-    UiFillHistoryListBox(m_list, g_AddFolderHistory);
+    UiFillHistoryListBox(m_list, g_AddFolderHistory, HistoryKind::kPaths);
     m_list->installEventFilter(this);
     auto tool = [&](const char* tip, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(group);
@@ -176,7 +176,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
         if (folder.empty())
             return;
         g_BrowseFolder = folder;
-        m_folder->setEditText(UiText(folder));
+        m_folder->setEditText(UiPathText(folder));
     });
     connect(m_new, &QToolButton::clicked, this, [this] { OnNew(); });
     connect(m_delete, &QToolButton::clicked, this, [this] { OnDelete(); });
@@ -191,7 +191,7 @@ CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText
 
 void CFindInFilesDlg::UpdateFindButton()
 {
-    const std::string folder = UiBytes(m_folder->currentText());
+    const std::string folder = UiPathBytes(m_folder->currentText());
     m_findButton->setEnabled(!m_find->currentText().isEmpty() && !m_types->currentText().isEmpty() &&
                              (folder.empty() || Exists(folder)));
 }
@@ -223,7 +223,7 @@ std::string CFindInFilesDlg::BrowseNewFolder()
         if (folder.empty())
             return folder;
         g_BrowseFolder = folder;
-        if (m_list->findItems(UiText(folder), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+        if (m_list->findItems(UiPathText(folder), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
             return folder;
         AppMessageBox("Duplicate directory specification.", kMbOk | kMbIconWarning);
     }
@@ -235,7 +235,7 @@ void CFindInFilesDlg::OnNew()
     if (folder.empty())
         return;
     const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : m_list->count();
-    m_list->insertItem(row, UiText(folder));
+    m_list->insertItem(row, UiPathText(folder));
     m_list->setCurrentRow(row);
 }
 
@@ -244,7 +244,7 @@ void CFindInFilesDlg::OnReplace(int row)
     const std::string folder = BrowseNewFolder();
     if (folder.empty() || row < 0)
         return;
-    m_list->item(row)->setText(UiText(folder));
+    m_list->item(row)->setText(UiPathText(folder));
     m_list->setCurrentRow(row);
 }
 
@@ -272,10 +272,10 @@ void CFindInFilesDlg::OnMove(int step)
 void CFindInFilesDlg::done(int r)
 {
     if (r == QDialog::Accepted)
-        UiReadHistoryListBox(g_AddFolderHistory, m_list);
+        UiReadHistoryListBox(g_AddFolderHistory, m_list, HistoryKind::kPaths);
     m_text = UiBytes(m_find->currentText());
     const std::string types = UiBytes(m_types->currentText());
-    const std::string folder = UiBytes(m_folder->currentText());
+    const std::string folder = UiPathBytes(m_folder->currentText());
     m_result = 0;
     if (!m_text.empty() && !types.empty()) {
         g_FindHistory.Add(m_text);

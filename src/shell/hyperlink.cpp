@@ -172,7 +172,7 @@ int UiShellOpen(const std::string& target)
 {
     if (g_opener)
         return g_opener(target);
-    const QUrl url = QUrl::fromUserInput(UiText(target));
+    const QUrl url = QUrl::fromUserInput(UiPathText(target));
     if (!url.isValid())
         return 2;
     return QDesktopServices::openUrl(url) ? 33 : 31;

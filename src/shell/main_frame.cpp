@@ -128,7 +128,7 @@ bool CMainFrame::Create()
     if (titleName.size() > 259)
         titleName.resize(259);
     g_FrameTitle = AppFrameTitleFor(titleName, g_VersionText);
-    setWindowTitle(UiText(g_FrameTitle));
+    setWindowTitle(UiTextWithPaths(g_FrameTitle));
 
     CreateStatusBar();
     AppInstallDebuggerFrame(*this);
@@ -272,7 +272,7 @@ int CMainFrame::PaneWidth(int pane) const
 
 void CMainFrame::RefreshTitle()
 {
-    const QString title = UiText(g_FrameTitle + g_TitleSuffix);
+    const QString title = UiTextWithPaths(g_FrameTitle + g_TitleSuffix);
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -375,7 +375,7 @@ void CMainFrame::FillRecentItems(QMenu* menu, int firstId, int lastId, const Rec
     for (int i = 0; i < list->Size() && firstId + i <= lastId; ++i) {
         if (list->Entry(i).empty())
             break;
-        const QString text = QString("&%1 ").arg(i + 1) + UiText(list->MenuText(i));
+        const QString text = QString("&%1 ").arg(i + 1) + UiPathText(list->MenuText(i));
         if (i == 0) {
             first->setText(text);
             continue;
@@ -592,14 +592,14 @@ void CMainFrame::InstallFrameCommands()
     for (int id : kToolCommandIds)
         map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
     // The ROM netlist, the writer program and the user tools of section [HOTKEY] (these on no menu).
-    map.On(kCmdOutputSil, [](int) { ToolWriteRomNetlist(); }, [](CmdUI& ui) { ui.enabled = ToolUpdateRomNetlist(); });
+    map.On(kCmdOutputSil, [](int) { ToolRunGuarded(ToolWriteRomNetlist); }, [](CmdUI& ui) { ui.enabled = ToolUpdateRomNetlist(); });
     map.On(kCmdSwiftWriter, [](int) { AppRunSwiftWriter(); }, [](CmdUI& ui) { ui.enabled = ToolUpdateSwiftWriter(); });
     map.OnRange(kCmdHotKeyEdit, kCmdHotKeyEdit + kHotKeyCount - 1,
                 [](int id) { ToolEditHotKey(id - kCmdHotKeyEdit); }, [](CmdUI& ui) { ui.enabled = true; });
     map.OnRange(kCmdHotKeyRun, kCmdHotKeyRun + kHotKeyCount - 1,
                 [](int id) { ToolRunHotKey(id - kCmdHotKeyRun); }, [](CmdUI& ui) { ui.enabled = true; });
-    map.On(kCmdLcdEdit, [](int) { ToolEditLcdPane(); }, shared);
-    map.On(kCmdBmpEdit, [](int) { ToolEditBmpPlanes(); }, shared);
+    map.On(kCmdLcdEdit, [](int) { ToolRunGuarded(ToolEditLcdPane); }, shared);
+    map.On(kCmdBmpEdit, [](int) { ToolRunGuarded(ToolEditBmpPlanes); }, shared);
     // The Breakpoints dialog, after the rows took the lines of the open documents as they are now; Edit Code shows
     // the row's line when it closes.
     map.On(kCmdDebugBreakpoints, [this](int) {

@@ -145,7 +145,7 @@ int QtShowMessageBox(const std::string& text, const std::string& caption, unsign
     QMessageBox box(owner);
     box.setWindowTitle(UiText(caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(UiText(text));
+    box.setText(UiTextWithPaths(text));
     box.setIcon(IconFor(type));
     const ButtonSet set = ButtonsFor(type);
     QPushButton* buttons[3] = {};

@@ -115,7 +115,7 @@ CStringInputDlg* UiActiveStringDialog()
 
 CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string& initialPath,
                    const std::string& filter, const char* okText, const char* cancelText)
-    : QFileDialog(parent, UiText(title), UiText(initialPath), UiText(filter))
+    : QFileDialog(parent, UiText(title), UiPathText(initialPath), UiText(filter))
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     if (okText)
@@ -141,10 +141,10 @@ int AppBrowseFile(const char* title, const char* okText, const char* cancelText,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const std::string name = AppPathFileName(path);
     if (!name.empty())
-        dialog.selectFile(UiText(name));
+        dialog.selectFile(UiPathText(name));
     const int result = dialog.exec();
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = UiBytes(dialog.selectedFiles().front());
+        path = UiPathBytes(dialog.selectedFiles().front());
     return result;
 }
 

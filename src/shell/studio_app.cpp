@@ -316,13 +316,13 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
     QWidget* owner = m_frame.get();
     QString filter = TemplateFilter(templateId) + ";;All Files (*.*) (*)";
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and tests can drive it.
-    QFileDialog dialog(owner, open ? QString("Open") : QString(), UiText(path), filter);
+    QFileDialog dialog(owner, open ? QString("Open") : QString(), UiPathText(path), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    path = UiBytes(dialog.selectedFiles().front());
+    path = UiPathBytes(dialog.selectedFiles().front());
     return true;
 }
 

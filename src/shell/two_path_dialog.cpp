@@ -22,8 +22,8 @@ CTwoPathDlg::CTwoPathDlg(QWidget* parent, const std::string& caption, const std:
 {
     setWindowTitle(UiText(caption));
     auto* grid = new QGridLayout(this);
-    m_edit1 = new QLineEdit(UiText(path1), this);
-    m_edit2 = new QLineEdit(UiText(path2), this);
+    m_edit1 = new QLineEdit(UiPathText(path1), this);
+    m_edit2 = new QLineEdit(UiPathText(path2), this);
     m_browse1 = new QPushButton("Browse", this);
     m_browse2 = new QPushButton("Browse", this);
     grid->addWidget(new QLabel(UiText(label1), this), 0, 0);
@@ -42,14 +42,14 @@ CTwoPathDlg::CTwoPathDlg(QWidget* parent, const std::string& caption, const std:
 
 std::string CTwoPathDlg::Path(int index) const
 {
-    return UiBytes(Edit(index)->text());
+    return UiPathBytes(Edit(index)->text());
 }
 
 void CTwoPathDlg::Browse(QLineEdit* edit, const std::string& filter)
 {
-    std::string path = UiBytes(edit->text());
+    std::string path = UiPathBytes(edit->text());
     if (AppBrowseFile(nullptr, nullptr, nullptr, path, filter) == QDialog::Accepted)
-        edit->setText(UiText(path));
+        edit->setText(UiPathText(path));
 }
 
 void CTwoPathDlg::accept()

@@ -46,9 +46,9 @@ void UiAddWorkspacePages(CTabbedBar& workspace, int options)
 
     // A file opens in the editor; a label or a routine shows its source line.
     QObject::connect(files, &File_View::openFileRequested, files,
-                     [](const QString& path) { AppActivateFileView(UiBytes(path)); });
+                     [](const QString& path) { AppActivateFileView(UiPathBytes(path)); });
     QObject::connect(files, &File_View::buildRequested, files,
-                     [](const QString& item) { BuildStartProjectBuild(0, 1, 0, UiBytes(item)); });
+                     [](const QString& item) { BuildStartProjectBuild(0, 1, 0, UiPathBytes(item)); });
     QObject::connect(info, &Info_View::showSourceRequested, info, [](uint32_t position) {
         if (position != 0)
             AppShowSourcePosition(position & 0xFFFFF, static_cast<int>(position >> 20));

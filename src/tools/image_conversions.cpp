@@ -58,7 +58,7 @@ bool PickInput(std::string& path, ByteVector& bytes, bool quietWhenUnreadable)
     path = g_LastImagePath;
     if (!ToolUi().BrowseFile(kToolOpenImageTitle, kToolOpenImageFilter, path))
         return false;
-    auto file = quietWhenUnreadable ? ToolReadFile(path) : ToolReadInput(path);
+    auto file = ToolReadInput(path, quietWhenUnreadable);
     if (!file)
         return false;
     bytes = std::move(*file);
@@ -197,8 +197,9 @@ void ToolSplitImage()
         return;
     const ToolWaitCursor wait;
     const auto [low, high] = ToolSplitBytes(*code);
-    if (ToolWriteOutput(AppPathChangeExtTo(path, ".LOW"), low))
-        ToolWriteOutput(AppPathChangeExtTo(path, ".HIG"), high);
+    // The halves only make sense together: both new or both old.
+    ToolWriteOutputSet({{AppPathChangeExtTo(path, ".LOW"), std::string(low.begin(), low.end())},
+                        {AppPathChangeExtTo(path, ".HIG"), std::string(high.begin(), high.end())}});
 }
 
 void ToolDumpByteRom()

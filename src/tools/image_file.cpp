@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "chip/ql3_header.h"
 #include "platform/message_box.h"
@@ -24,29 +27,70 @@ bool ToolIsMsk(const std::string& path)
     return AppPathHasExt(path, {".MSK"}) != 0;
 }
 
-std::optional<ByteVector> ToolReadFile(const std::string& path)
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Up to `limit` bytes of the stream; nothing when a read fails.
+std::optional<ByteVector> ReadAtMost(std::FILE* f, std::size_t limit)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(AppOpenRegularFile(path, "rb"), std::fclose);
-    if (!f)
-        return std::nullopt;
     ByteVector bytes;
     uint8_t chunk[65536];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+    while (bytes.size() < limit) {
+        const std::size_t n = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), f);
         bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk)
+        if (n == 0)
             break;
     }
-    if (std::ferror(f.get()))
+    if (std::ferror(f))
         return std::nullopt;
     return bytes;
 }
 
-std::optional<ByteVector> ToolReadInput(const std::string& path)
+void SayTooLarge(const std::string& path, std::uintmax_t size)
 {
-    auto bytes = ToolReadFile(path);
-    if (!bytes)
-        AppMessageBox("Can't open the file " + path + " !!!", kMbOk | kMbIconQuestion);
+    AppMessageBox(ToolFormat("%s is too large (%ju bytes): the tools read files of at most %zu bytes !!!",
+                             path.c_str(), size, kToolMaxInputBytes),
+                  kMbOk | kMbIconQuestion);
+}
+
+}  // namespace
+
+std::optional<ByteVector> ToolReadFile(const std::string& path)
+{
+    FilePtr f(AppOpenRegularFile(path, "rb"), std::fclose);
+    if (!f)
+        return std::nullopt;
+    return ReadAtMost(f.get(), SIZE_MAX);
+}
+
+std::optional<ByteVector> ToolReadInput(const std::string& path, bool quietWhenUnreadable)
+{
+    FilePtr f(AppOpenRegularFile(path, "rb"), std::fclose);
+    struct stat st {};
+    std::optional<ByteVector> bytes;
+    if (f && fstat(fileno(f.get()), &st) == 0) {
+        // The size is checked before anything is read: a file no program image could be is never loaded.
+        if (static_cast<std::uintmax_t>(st.st_size) > kToolMaxInputBytes) {
+            SayTooLarge(path, static_cast<std::uintmax_t>(st.st_size));
+            return std::nullopt;
+        }
+        // One byte past the limit tells a file that grew since the check.
+        bytes = ReadAtMost(f.get(), kToolMaxInputBytes + 1);
+    }
+    if (!bytes) {
+        if (!quietWhenUnreadable)
+            AppMessageBox("Can't open the file " + path + " !!!", kMbOk | kMbIconQuestion);
+        return std::nullopt;
+    }
+    if (bytes->size() > kToolMaxInputBytes) {
+        SayTooLarge(path, bytes->size());
+        return std::nullopt;
+    }
+    if (bytes->empty()) {
+        AppMessageBox(path + " is empty !!!", kMbOk | kMbIconQuestion);
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -68,6 +112,28 @@ bool ToolWriteOutput(const std::string& path, const void* data, std::size_t size
         return true;
     AppMessageBox("Can't create the file " + path + " !!!", kMbOk | kMbIconQuestion);
     return false;
+}
+
+bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs)
+{
+    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+    for (const ToolOutput& output : outputs) {
+        auto writer = std::make_unique<AtomicFileWriter>(output.path, AtomicSync::kReplaceOnly);
+        // Flushed here, so that a full disk shows before any old file is replaced.
+        if (!writer->Open() || !writer->Write(output.bytes) || std::fflush(writer->file()) != 0 ||
+            std::ferror(writer->file())) {
+            AppMessageBox("Can't create the file " + output.path + " !!!", kMbOk | kMbIconQuestion);
+            return false;  // the temporaries written so far go with their writers
+        }
+        writers.push_back(std::move(writer));
+    }
+    for (const auto& writer : writers) {
+        if (!writer->Commit()) {
+            AppMessageBox("Can't create the file " + writer->path() + " !!!", kMbOk | kMbIconQuestion);
+            return false;
+        }
+    }
+    return true;
 }
 
 uint16_t ToolByteSum(const uint8_t* bytes, long count, long from, long to)

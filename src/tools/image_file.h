@@ -19,10 +19,17 @@ extern const char* const kToolOpenReportFilter;
 bool ToolIsQl3(const std::string& path);
 bool ToolIsMsk(const std::string& path);
 
+// The largest input file the image tools read: a program image is at most 65,536 words (128 KiB) after a program
+// file's 256-byte header; eight times that leaves room for padded images while every output of the largest input
+// (ten text bytes per byte for the test patterns) stays a few MB and every conversion takes well under a second.
+inline constexpr std::size_t kToolMaxInputBytes = 1024 * 1024;
+
 // The file's bytes; nothing when it cannot be opened or read (no message).
 std::optional<ByteVector> ToolReadFile(const std::string& path);
-// The same, after "Can't open the file %s !!!" (question icon) when it cannot be read.
-std::optional<ByteVector> ToolReadInput(const std::string& path);
+// The bytes of an image tool's input: nothing after "Can't open the file %s !!!" (question icon) when it cannot be
+// read, unless quiet. Whether quiet or not, an input larger than kToolMaxInputBytes is refused before it is read
+// ("%s is too large ..."), and an empty one gives "%s is empty !!!": nothing is written from either.
+std::optional<ByteVector> ToolReadInput(const std::string& path, bool quietWhenUnreadable = false);
 // The code bytes of an input: after the 256-byte header of a program file, the whole of any other file. Nothing,
 // after "The file format is unknown !!!", for a program file shorter than its header.
 std::optional<ByteVector> ToolCodeBytes(const std::string& path, const ByteVector& file);
@@ -38,6 +45,17 @@ inline bool ToolWriteOutput(const std::string& path, const ByteVector& bytes)
 {
     return ToolWriteOutput(path, bytes.data(), bytes.size());
 }
+
+// One file of a set of outputs: its path and its whole content.
+struct ToolOutput {
+    std::string path;
+    std::string bytes;
+};
+// Writes outputs that belong together (a split pair, the test pattern files) as a set: every file is written to
+// its temporary first and replaces the old one only when all were written, so that a full disk or a file that may
+// not be replaced leaves every old file as it was. False after "Can't create the file %s !!!" for the first file
+// that could not be written.
+bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs);
 
 // The 16-bit sum of the bytes from..to (both included) that lie in the first `count` bytes.
 uint16_t ToolByteSum(const uint8_t* bytes, long count, long from, long to);

@@ -99,6 +99,18 @@ std::string LcdEditPlanesDefaultName(const std::string& targetPath)
 
 bool LcdEditLoadDots(const std::string& path)
 {
+    // Nothing in the file tells the two forms apart, but a dot-list file never reads as planes: a file that does
+    // is the plane editor's, and read as dots it would show as an empty model that OK would save over it.
+    if (!IsEmptyFile(path)) {
+        ModelSnapshot snapshot;
+        const bool planeForm = AppLoadArchive(path, g_BmpInfo) == 0;
+        snapshot.Restore();
+        if (planeForm) {
+            AppMessageBox(path + " is a bitmap-plane LCD file: open it with \"Edit the BMP / BMS plane\" !!!",
+                          kMbIconQuestion);
+            return false;
+        }
+    }
     return Load(path, g_LcdInfo, false);
 }
 

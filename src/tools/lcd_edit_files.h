@@ -10,7 +10,8 @@ std::string LcdEditDotsDefaultName(const std::string& targetPath);
 std::string LcdEditPlanesDefaultName(const std::string& targetPath);
 
 // Loads the file as dot lists or as planes (the plane array then at least 8192 long). A file that does not load
-// leaves the model as it was; a zero-length file opens as an empty model. true on success.
+// leaves the model as it was; a zero-length file opens as an empty model. true on success. A plane-form file is
+// refused as dot lists, with a message that names the plane editor.
 bool LcdEditLoadDots(const std::string& path);
 bool LcdEditLoadPlanes(const std::string& path);
 

@@ -201,12 +201,26 @@ std::string LcdPictureMessage(const std::string& path, LcdPictureResult result)
     switch (result) {
     case LcdPictureResult::kNotMono: return path + " is not a BMP of MONO colors !!!";
     case LcdPictureResult::kNoWhite: return path + " has bad RGBQUAD !!!";
+    case LcdPictureResult::kCompressed: return path + " is a Compress file, can't be access !!!";
     case LcdPictureResult::kTooLarge:
         return path + " is larger than " + std::to_string(kLcdMaxPictureSide) + " x " +
                std::to_string(kLcdMaxPictureSide) + " pixels !!!";
     case LcdPictureResult::kOk: break;
     }
     return {};
+}
+
+LcdPictureResult LcdCheckBmpHeaders(const uint8_t* head, std::size_t size)
+{
+    // File header (14 bytes) then the information header: its size at 14, its compression at 30.
+    constexpr std::size_t kInfoAt = 14, kCompressionAt = 30, kInfoHeaderSize = 40;
+    auto word32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(head[at]) | static_cast<uint32_t>(head[at + 1]) << 8 |
+               static_cast<uint32_t>(head[at + 2]) << 16 | static_cast<uint32_t>(head[at + 3]) << 24;
+    };
+    if (size < kCompressionAt + 4 || head[0] != 'B' || head[1] != 'M' || word32(kInfoAt) < kInfoHeaderSize)
+        return LcdPictureResult::kOk;
+    return word32(kCompressionAt) != 0 ? LcdPictureResult::kCompressed : LcdPictureResult::kOk;
 }
 
 LcdPictureResult LcdImportPicture(int width, int height, const std::vector<uint32_t>& palette,

@@ -53,9 +53,13 @@ private:
 };
 
 // ---- the picture import ------------------------------------------------------------------------------------------
-enum class LcdPictureResult { kOk, kNotMono, kNoWhite, kTooLarge };
+enum class LcdPictureResult { kOk, kNotMono, kNoWhite, kTooLarge, kCompressed };
 // The message for a refused picture: the path followed by the text.
 std::string LcdPictureMessage(const std::string& path, LcdPictureResult result);
+// The check a .BMP file's headers get before the picture is decoded: kCompressed for a compression other than 0
+// (the plane editor reads uncompressed pictures only), kOk otherwise. `head` is the file's first bytes (at least
+// 34 for the check to apply); a file that is no .BMP, or a header without a compression field, passes.
+LcdPictureResult LcdCheckBmpHeaders(const uint8_t* head, std::size_t size);
 // Takes a decoded picture as the model's base picture: palette is its colour table (or its distinct colours when
 // it has none), pixels its colours 0xRRGGBB row by row. Exactly two colours, one of them white, are accepted;
 // white is the background. On success the dot lists and planes are emptied, the geometry is the picture's (zoom

@@ -159,10 +159,11 @@ int ToolWriteTestPatternFiles(const std::string& imagePath, uint32_t pgmType)
     ByteVector inverse = *image;
     for (uint8_t& b : inverse)
         b = static_cast<uint8_t>(~b);
-    return ToolWriteOutput(AppPathChangeExtTo(imagePath, ".WRT"), ToolBitPatternText(*image)) &&
-                   ToolWriteOutput(AppPathChangeExtTo(imagePath, ".RED"),
-                                   ToolBitPatternText(ToolReadBackBytes(*image, pgmType))) &&
-                   ToolWriteOutput(AppPathChangeExtTo(imagePath, ".INV"), ToolBitPatternText(inverse))
+    // The three patterns are read together by the writer: all new or all old.
+    return ToolWriteOutputSet({{AppPathChangeExtTo(imagePath, ".WRT"), ToolBitPatternText(*image)},
+                               {AppPathChangeExtTo(imagePath, ".RED"),
+                                ToolBitPatternText(ToolReadBackBytes(*image, pgmType))},
+                               {AppPathChangeExtTo(imagePath, ".INV"), ToolBitPatternText(inverse)}})
                ? 1
                : 0;
 }

@@ -8,5 +8,8 @@
 inline constexpr int kToolCommandIds[] = {kCmdOutputHex, kCmdOutputMap, kCmdOutputRom, kCmdByteRom, kCmdOutputEprom,
                                           kCmdSplit,     kCmdOutputTst, kCmdReport,    kCmdOpenShort, kCmdChipInformation};
 
-// Runs an image tool's command to its end; false when the id is none of them.
+// Runs a tool command; a failed allocation inside it ends the command with "Allocate memory fail !!!" instead of
+// the program.
+void ToolRunGuarded(void (*command)());
+// Runs an image tool's command to its end (guarded); false when the id is none of them.
 bool ToolRunCommand(int id);

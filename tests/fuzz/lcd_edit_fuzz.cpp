@@ -2,6 +2,8 @@
 // - a .LCD file opened by the dot editor and by the plane editor: a load either succeeds or leaves the model as it
 //   was; a loaded dot model spreads into the grid (pixels outside it only counted) and comes back as dot lists
 //   that store and load again;
+// - a .LCD file is never taken by both editors, unless it is empty (the dot editor refuses a plane-form file);
+// - the headers of a .BMP file: anything but a compressed .BMP passes the check;
 // - a small picture (two size bytes, then one byte per pixel, 0xFF white): the import takes it or refuses it with
 //   a message, and every region of what it took moves to a plane and back without changing the picture.
 #include <algorithm>
@@ -36,7 +38,8 @@ void CheckModelFile(const fuzz::Env& env, const uint8_t* data, size_t size)
     g_LcdInfo.dots.assign(40, std::nullopt);
     g_LcdInfo.dots[33] = std::vector<uint32_t>{(1u << 16) | 2};
     const std::string before = Store(g_LcdInfo);
-    if (LcdEditLoadDots(path)) {
+    const bool dots = LcdEditLoadDots(path);
+    if (dots) {
         LcdEditGrid grid;
         grid.LoadDots(g_LcdInfo.dots, g_LcdComShift);
         g_LcdInfo.dots = grid.ToDots(g_LcdComShift);
@@ -56,10 +59,20 @@ void CheckModelFile(const fuzz::Env& env, const uint8_t* data, size_t size)
     g_LcdInfo.geometry = LcdGeometry{5, 3, 0, 0, 2, 2};
     g_BmpInfo.byteCount = 12;
     const std::string planesBefore = Store(g_BmpInfo);
-    if (LcdEditLoadPlanes(path))
+    if (LcdEditLoadPlanes(path)) {
         FUZZ_CHECK(g_BmpInfo.planeBitmaps.size() >= kLcdMinPlanes, "the plane array holds at least 8192 planes");
-    else
+        FUZZ_CHECK(!dots || size == 0, "only an empty file opens in both editors");
+    } else
         FUZZ_CHECK(Store(g_BmpInfo) == planesBefore, "a failed plane load leaves the model as it was");
+}
+
+void CheckBmpHeaders(const uint8_t* data, size_t size)
+{
+    const LcdPictureResult result = LcdCheckBmpHeaders(data, size);
+    FUZZ_CHECK(result == LcdPictureResult::kOk || result == LcdPictureResult::kCompressed,
+               "the headers pass or are refused as compressed");
+    if (size < 2 || data[0] != 'B' || data[1] != 'M')
+        FUZZ_CHECK(result == LcdPictureResult::kOk, "a file that is no .BMP passes");
 }
 
 void CheckPicture(const uint8_t* data, size_t size)
@@ -103,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ClearWork();
     fuzz::ClearBoxes();
     CheckModelFile(env, data, size);
+    CheckBmpHeaders(data, size);
     CheckPicture(data, size);
     LcdResetModel();
     return 0;

@@ -3,6 +3,7 @@
 // - the split halves have half the code bytes each;
 // - the Intel HEX text is records whose checksums hold, and its data records give back the code bytes (for a
 //   program file the OTP area of its header) in order;
+// - the tools' read gives the file back whole, or refuses an empty or oversized one with one message;
 // - the report either stops with one message or shows its box; the test image, with the file's second half as
 //   its test code, ends without a fault.
 #include <cstddef>
@@ -80,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = env.work + "F" + kKinds[data[0] % 3];
     const ByteVector file(data + 1, data + size);
     fuzz::WriteFile(path, std::string(file.begin(), file.end()));
+
+    fuzz::ClearBoxes();
+    const auto read = ToolReadInput(path, true);
+    const bool refused = file.empty() || file.size() > kToolMaxInputBytes;
+    FUZZ_CHECK(refused ? !read && fuzz::Boxes().size() == 1 : read && *read == file && fuzz::Boxes().empty(),
+               "the tools read the file whole or refuse an empty or oversized one with a message");
 
     // The conversions.
     const auto code = ToolCodeBytes(path, file);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QTest>
@@ -379,6 +380,59 @@ TEST_F(EditorInMainFrame, FileNewAndFileOpenOpenEditorWindows)
     EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 3);
     QApplication::processEvents();
     EXPECT_TRUE(frame.grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/file_new_open.png")));
+}
+
+// Names as a desktop has them: blanks, accents, CJK characters and bytes that are not UTF-8 open through the real
+// file dialog, title their window as the dialog showed them, join the recent list so, and save under a new name
+// through Save As.
+TEST_F(EditorInMainFrame, FileNamesWithBlanksAccentsCjkAndInvalidBytesOpenAndSave)
+{
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    const std::string names[] = {"sp ace D\xC3\xA9mo \xC3\xBC.ASM", "\xC3\x84\xC3\xA4 \xE6\x97\xA5\xE6\x9C\xAC.ASM",
+                                 "bad\xFF name.ASM"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        WriteFileBytes(path, "; one line\n");
+        // The dialog lists the name as the desktop does (the replacement character for a byte that is not UTF-8).
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(name));
+        k7test::DialogAnswerer answerer([&](QWidget* w) {
+            auto* dialog = dynamic_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(folder)) + "/" + shown);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        frame.ActionFor(kCmdFileOpen)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answerer.count, 1);
+        ASSERT_NE(ActiveView(), nullptr);
+        EXPECT_EQ(ActiveView()->Document()->path(), path);
+        EXPECT_EQ(ActiveView()->parentWidget()->windowTitle(), shown);
+        // The File menu's first recent entry.
+        QMenu* fileMenu = nullptr;
+        for (QAction* popup : frame.menuBar()->actions())
+            if (popup->text() == "&File")
+                fileMenu = popup->menu();
+        ASSERT_NE(fileMenu, nullptr);
+        emit fileMenu->aboutToShow();
+        const QString recent = frame.ActionFor(kCmdFileMru1)->text();
+        EXPECT_TRUE(recent.endsWith(shown)) << recent.toStdString();
+    }
+
+    // Save As under a name with accents and CJK characters writes that file.
+    const std::string saved = folder + "/s\xC3\xB6 \xE6\x97\xA5.ASM";
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(saved));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame.ActionFor(kCmdFileSaveAs)->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    EXPECT_EQ(ReadFileBytes(saved), "; one line\n");
+    EXPECT_EQ(ActiveView()->parentWidget()->windowTitle(), QString::fromStdU16String(u"s\u00F6 \u65E5.ASM"));
 }
 
 // An editor window brings the editor template's menu and keys (the Build menu, F7); when the last one closes the

@@ -324,4 +324,46 @@ TEST_F(FindInFilesCommand, ToolbarButtonSearchesIntoPane1)
     SavePicture(g_FindPane1, "find_in_files_pane1.png");
 }
 
+// A folder and files whose names hold accents and CJK characters: the folder typed as the desktop shows it is
+// searched, and the results name the files by their bytes; the source's own text keeps its bytes.
+TEST_F(FindInFilesCommand, FoldersAndFilesWithNonAsciiNames)
+{
+    const std::string folder = tmp.File("d\xC3\xA9j\xC3\xA0 \xE6\x97\xA5");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/\xC3\xA9t\xC3\xA9.asm";
+    WriteFileBytes(file, "; needle caf\xE9\n");
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    QApplication::processEvents();
+    app->OnIdle();
+
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CFindInFilesDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->FindCombo()->setEditText("needle");
+        dialog->FolderCombo()->setEditText(QString::fromStdU16String(u"/d\u00E9j\u00E0 \u65E5").prepend(
+            QString::fromStdString(tmp.path())));
+        EXPECT_TRUE(dialog->FindButton()->isEnabled());  // the folder exists
+        dialog->FindButton()->click();
+    });
+    QAction* item = frame.ActionFor(kEditCmdFindInFiles);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    ASSERT_NE(g_FindPane1, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return g_FindPane1->Model().LineCount() >= 2 && g_FindPane1->Model().Line(1).text ==
+                                                                   file + "(1): ; needle caf\xE9"; },
+        20000));
+    EditFindInFilesWait();
+    QApplication::processEvents();
+    ASSERT_EQ(g_FindLocations1.count(), 1);
+    EXPECT_EQ(g_FindLocations1.FileOf(0), file);
+    // The folder went into the history as its bytes.
+    ASSERT_FALSE(g_FolderHistory.Strings().empty());
+    EXPECT_EQ(g_FolderHistory.Strings().front(), folder);
+}
+
 }  // namespace

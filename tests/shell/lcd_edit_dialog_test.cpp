@@ -31,6 +31,7 @@
 #include "sim/lcd_model.h"
 #include "support/test_files.h"
 #include "tools/lcd_edit_files.h"
+#include "tools/lcd_edit_planes.h"
 #include "tools/ui/lcd_edit_dialog.h"
 
 namespace {
@@ -533,6 +534,18 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
     noWhite.fill(qRgb(0, 0, 0));
     noWhite.setPixel(3, 0, qRgb(0, 0, 255));
     ASSERT_TRUE(noWhite.save(QString::fromStdString(dir + "/BLUE.PNG"), "PNG"));
+    // A run-length picture of two colours, 4 x 1: black, black, white, white.
+    std::string rle = "BM";
+    auto le = [&rle](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            rle.push_back(static_cast<char>(v >> 8 * i));
+    };
+    le(70, 4), le(0, 4), le(62, 4);                        // file size, reserved, pixel data offset
+    le(40, 4), le(4, 4), le(1, 4), le(1, 2), le(8, 2);     // header size, width, height, planes, bits per pixel
+    le(1, 4), le(8, 4), le(0, 4), le(0, 4), le(2, 4), le(0, 4);  // RLE8, image size, resolution, colours used
+    le(0x000000, 4), le(0xFFFFFF, 4);                      // palette
+    rle += std::string("\x02\x00\x02\x01\x00\x00\x00\x01", 8);  // two of 0, two of 1, end of line, end
+    WriteFileBytes(dir + "/RLE.BMP", rle);
 
     QAction* item = Item(kCmdBmpEdit, "&BMP Edit ...");
     ASSERT_NE(item, nullptr);
@@ -541,7 +554,8 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
         const char* text;
     };
     for (const Case& c : {Case{"JUNK.BMP", " is not a Bitmap file !!!"}, Case{"GREY.PNG", " is not a BMP of MONO colors !!!"},
-                          Case{"BLUE.PNG", " has bad RGBQUAD !!!"}}) {
+                          Case{"BLUE.PNG", " has bad RGBQUAD !!!"},
+                          Case{"RLE.BMP", " is a Compress file, can't be access !!!"}}) {
         k7test::ScriptedBoxes boxes;
         bool editorOpened = false;
         DialogAnswerer answerer([&](QWidget* w) {
@@ -559,6 +573,57 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
         EXPECT_EQ(boxes.boxes[0].text, dir + "/" + c.name + c.text);
         EXPECT_EQ(g_LcdState[0], 0);
     }
+}
+
+// LCD Edit refuses a plane-form file (read as dot lists it would show empty, and OK would write it over in the other
+// form), and saves a dot-list file over itself whatever characters its name holds.
+TEST_F(LcdEditCommands, LcdEditRefusesPlaneFormAndSavesOverANonAsciiName)
+{
+    ASSERT_EQ(LcdImportPicture(16, 1, {0x000000, 0xFFFFFF}, std::vector<uint32_t>(16, 0x000000)),
+              LcdPictureResult::kOk);
+    const std::string planes = dir + "/pl\xC3\xA4ne \xE6\x97\xA5.LCD";
+    ASSERT_TRUE(LcdEditSavePlanes(planes, "K7P042", "DEMO.ASM"));
+    const std::string planeBytes = ReadFileBytes(planes);
+    g_LcdInfo.geometry = LcdGeometry{10, 4, 0, 0, 8, 4};
+    g_LcdInfo.dots.assign(8192, std::nullopt);
+    const std::string dots = dir + "/w\xC3\xBC.LCD";
+    ASSERT_TRUE(LcdEditSaveDots(dots));
+    LcdResetModel();
+
+    QAction* item = Item(kCmdLcdEdit, "LCD Edit ...");
+    ASSERT_NE(item, nullptr);
+    for (const std::string& path : {planes, dots}) {
+        SCOPED_TRACE(path);
+        k7test::ScriptedBoxes boxes;
+        bool editorOpened = false;
+        DialogAnswerer answerer([&](QWidget* w) {
+            if (auto* files = dynamic_cast<QFileDialog*>(w)) {
+                files->selectFile(QString::fromStdString(path));
+                static_cast<QDialog*>(files)->accept();
+            } else if (auto* lcd = dynamic_cast<CLcdEditDlg*>(w)) {
+                editorOpened = true;
+                Click(*lcd, 1, 1);
+                QTest::mouseClick(lcd->OkButton(), Qt::LeftButton);
+            }
+        });
+        item->trigger();
+        if (path == planes) {
+            EXPECT_FALSE(editorOpened);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text,
+                      planes + " is a bitmap-plane LCD file: open it with \"Edit the BMP / BMS plane\" !!!");
+            EXPECT_EQ(ReadFileBytes(planes), planeBytes);
+        } else {
+            EXPECT_TRUE(editorOpened);
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+    }
+    // Saved over the file it opened: no other file beside the two.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    LcdResetModel();
+    ASSERT_TRUE(LcdEditLoadDots(dots));
+    ASSERT_EQ(g_LcdInfo.dots.size(), 8192u);
+    EXPECT_EQ(g_LcdInfo.dots[0], std::vector<uint32_t>{(1u << 16) | 1});
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/ui/text_codec.h"
+#include "support/test_files.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -82,6 +85,67 @@ TEST_F(UiTextCodec, AnotherKnownPageIsUsedBothWays)
     ASSERT_EQ(text.size(), 1);
     EXPECT_EQ(text.at(0).unicode(), 0xE9);
     EXPECT_EQ(UiBytes(text), "\xC3\xA9");
+}
+
+// File names cross as the file system's bytes, whatever the code page and the locale: blanks, accents and CJK
+// characters show as themselves and come back as the same bytes.
+TEST_F(UiTextCodec, FileNamesAreTheFileSystemsBytes)
+{
+    struct Case {
+        std::string bytes;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"/tmp/sp ace/D\xC3\xA9mo \xC3\xBC.ASM", u"/tmp/sp ace/D\u00E9mo \u00FC.ASM"},
+        {"\xC3\x84\xC3\xA4 \xE6\x97\xA5\xE6\x9C\xAC.QL3", u"\u00C4\u00E4 \u65E5\u672C.QL3"},
+        {"plain.bin", u"plain.bin"},
+    };
+    for (const char* page : {"ISO-8859-1", "UTF-8"}) {
+        ASSERT_TRUE(UiSetCodePage(page));
+        for (const char* locale : {"C", "C.UTF-8"}) {
+            std::setlocale(LC_ALL, locale);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.bytes + " " + page + " " + locale);
+                EXPECT_EQ(UiPathText(c.bytes), QString::fromStdU16String(c.shown));
+                EXPECT_EQ(UiPathBytes(QString::fromStdU16String(c.shown)), c.bytes);
+            }
+        }
+    }
+}
+
+// A name that is not valid UTF-8 shows with the replacement character; taken back, it names the one entry of its
+// folder that shows so.
+TEST_F(UiTextCodec, ANameThatIsNotUtf8ComesBackAsTheEntryItShows)
+{
+    const std::string folder = MakeTempDir();
+    const std::string sub = folder + "/sub \xFF dir";
+    std::filesystem::create_directory(sub);
+    const std::string name = sub + "/bad\xE9name.BIN";
+    WriteFileBytes(name, "x");
+    const QString shown = UiPathText(name);
+    EXPECT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(UiPathBytes(shown), name);
+    // Relative to the current folder as well.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(sub);
+    EXPECT_EQ(UiPathBytes(UiPathText("bad\xE9name.BIN")), "bad\xE9name.BIN");
+    // Two entries that show alike: neither is guessed.
+    WriteFileBytes(sub + "/bad\xE8name.BIN", "y");
+    EXPECT_EQ(UiPathBytes(UiPathText("bad\xE9name.BIN")), "bad\xEF\xBF\xBDname.BIN");
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
+// Texts that the program composes from its words and file names: UTF-8 runs are names' characters, any other
+// byte is the code page's.
+TEST_F(UiTextCodec, TextsWithPathsShowNamesAsTheDesktopDoes)
+{
+    EXPECT_EQ(UiTextWithPaths("Can't open the file /w/sp ace \xC3\xBC.BIN !!!"),
+              QString::fromStdU16String(u"Can't open the file /w/sp ace \u00FC.BIN !!!"));
+    EXPECT_EQ(UiTextWithPaths("k7asm - [\xE6\x97\xA5.ASM]"), QString::fromStdU16String(u"k7asm - [\u65E5.ASM]"));
+    // A lone Latin-1 byte of a source line is the code page's character.
+    EXPECT_EQ(UiTextWithPaths("a.asm(3): caf\xE9 x"), QString::fromStdU16String(u"a.asm(3): caf\u00E9 x"));
+    EXPECT_EQ(UiTextWithPaths(""), QString());
 }
 
 }  // namespace

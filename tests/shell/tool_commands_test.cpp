@@ -3,6 +3,7 @@
 // .SIL netlist, the Swift Writer and the E.V. clock dialog of the Option menu the same way, and the user tools of
 // section [HOTKEY] by their command ids.
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -170,6 +171,41 @@ TEST_F(ToolsInMainFrame, SplitThroughItsMenuItem)
     EXPECT_EQ(answerer.count, 1);
     EXPECT_EQ(ReadFileBytes(work + "S.LOW"), "\x11\x33");
     EXPECT_EQ(ReadFileBytes(work + "S.HIG"), "\x22\x44");
+}
+
+// The tools open and write the files a user names in their dialogs, whatever characters the names hold: each
+// name is picked as the dialog lists it (a byte that is not UTF-8 as the replacement character).
+TEST_F(ToolsInMainFrame, ToolsOpenAndWriteNamesWithBlanksAccentsCjkAndInvalidBytes)
+{
+    g_CfgSil = 8;
+    const std::string stems[] = {"sp ace \xC3\xBC", "\xC3\x84\xC3\xA4 \xE6\x97\xA5\xE6\x9C\xAC", "bad\xFF name"};
+    struct Tool {
+        int id;
+        std::vector<const char*> outputs;
+    };
+    const Tool tools[] = {{kCmdSplit, {".LOW", ".HIG"}}, {kCmdOutputHex, {".HEX"}}, {kCmdByteRom, {".ROM"}},
+                          {kCmdOutputSil, {".SIL"}}};
+    for (const std::string& stem : stems) {
+        const std::string input = work + stem + ".BIN";
+        WriteFileBytes(input, std::string("\x11\x22\x33\x44", 4));
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(input));
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(stem + " " + std::to_string(tool.id));
+            k7test::ScriptedBoxes boxes;
+            DialogAnswerer answerer([&](QWidget* w) {
+                auto* dialog = dynamic_cast<QFileDialog*>(w);
+                ASSERT_NE(dialog, nullptr);
+                dialog->selectFile(shown);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            Frame().ActionFor(tool.id)->trigger();
+            EXPECT_EQ(answerer.count, 1);
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+            for (const char* ext : tool.outputs)
+                EXPECT_TRUE(fs::exists(work + stem + ext)) << ext;
+        }
+        EXPECT_EQ(ReadFileBytes(work + stem + ".LOW"), "\x11\x33");
+    }
 }
 
 // MASK, or Escape, builds a mask image.

@@ -1,5 +1,7 @@
 // The image conversions: split, byte and word dumps, Intel HEX, the symbol map and the .EPM command, checked
 // against outputs worked out by hand from the formats (tests/tools/golden/).
+#include <new>
+
 #include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "support/program_runner.h"
@@ -100,7 +102,6 @@ TEST_F(ConversionsTest, IntelHexOfRawFiles)
         const char* golden;
     };
     const Case cases[] = {
-        {"", "empty.hex"},
         {Bytes({0xA5}), "one.hex"},
         {Counting(10), "ten.hex"},
         {Counting(16), "sixteen.hex"},
@@ -193,6 +194,77 @@ TEST_F(ConversionsTest, UnreadableInputOrOutputIsReportedAndNothingIsWritten)
     RunWith(kCmdSplit, input);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + Work("O.LOW") + " !!!"});
     EXPECT_FALSE(Exists("O.HIG"));
+}
+
+// Every image tool refuses an empty input and one larger than any program image could be, with a message naming
+// it, and writes nothing; the size is checked before the file is read.
+TEST_F(ConversionsTest, EmptyAndOversizedInputsAreRefusedWithTheirNames)
+{
+    struct Command {
+        int id;
+        std::vector<const char*> outputs;
+    };
+    const Command commands[] = {
+        {kCmdSplit, {"I.LOW", "I.HIG"}}, {kCmdOutputHex, {"I.HEX"}}, {kCmdOutputRom, {"I.ROM"}},
+        {kCmdByteRom, {"I.ROM"}},        {kCmdReport, {}},          {kCmdOutputTst, {"I.WRT"}},
+    };
+    const std::string path = Work("I.BIN");
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.id);
+        boxes.clear();
+        WriteFileBytes(path, "");
+        RunWith(c.id, path);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + " is empty !!!"});
+
+        // One byte past the limit, as a sparse file: refused from its size alone.
+        boxes.clear();
+        std::filesystem::resize_file(path, kToolMaxInputBytes + 1);
+        RunWith(c.id, path);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + " is too large (1048577 bytes): the tools read files of "
+                                                              "at most 1048576 bytes !!!"});
+        for (const char* output : c.outputs)
+            EXPECT_FALSE(Exists(output)) << output;
+    }
+    // At the limit the input is read.
+    std::filesystem::resize_file(path, kToolMaxInputBytes);
+    boxes.clear();
+    RunWith(kCmdSplit, path);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(std::filesystem::file_size(Work("I.LOW")), kToolMaxInputBytes / 2);
+    EXPECT_EQ(std::filesystem::file_size(Work("I.HIG")), kToolMaxInputBytes / 2);
+}
+
+// A command that runs out of memory ends with a message; the program goes on.
+TEST_F(ConversionsTest, AnAllocationFailureEndsTheCommandWithAMessage)
+{
+    ToolRunGuarded([] { throw std::bad_alloc(); });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Allocate memory fail !!!"});
+}
+
+// The split's halves are written as a pair: when either cannot be written, both old files stay as they were.
+TEST_F(ConversionsTest, SplitPairIsAllNewOrAllOld)
+{
+    const std::string input = Put("P.BIN", Bytes({1, 2, 3, 4}));
+    for (const char* blocked : {"P.LOW", "P.HIG"}) {
+        SCOPED_TRACE(blocked);
+        Put("P.LOW", "old low");
+        Put("P.HIG", "old high");
+        // A file that may not be replaced stands for a disk that refuses the write.
+        std::filesystem::permissions(Work(blocked), std::filesystem::perms::owner_read);
+        boxes.clear();
+        RunWith(kCmdSplit, input);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + Work(blocked) + " !!!"});
+        EXPECT_EQ(ReadFileBytes(Work("P.LOW")), "old low");
+        EXPECT_EQ(ReadFileBytes(Work("P.HIG")), "old high");
+        std::filesystem::permissions(Work(blocked), std::filesystem::perms::owner_all);
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 3);
+    boxes.clear();
+    RunWith(kCmdSplit, input);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadFileBytes(Work("P.LOW")), Bytes({1, 3}));
+    EXPECT_EQ(ReadFileBytes(Work("P.HIG")), Bytes({2, 4}));
 }
 
 class SymbolMapTest : public ConversionsTest {

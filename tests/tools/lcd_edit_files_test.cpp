@@ -145,6 +145,38 @@ TEST_F(LcdEditFiles, PlaneFormOfAPictureAfterOneClick)
     EXPECT_TRUE(g_LcdBaseBitmap.Dark(9, 0));
 }
 
+// The dot editor refuses a plane-form file with a message that names the plane editor: read as dot lists it would
+// show as an empty model, and OK would write it over in the other form.
+TEST_F(LcdEditFiles, TheDotEditorRefusesAPlaneFormFile)
+{
+    ASSERT_EQ(LcdImportPicture(16, 1, {0x000000, 0xFFFFFF}, std::vector<uint32_t>(16, 0x000000)),
+              LcdPictureResult::kOk);
+    const std::string path = MakeTempDir() + "/PLANES.LCD";
+    ASSERT_TRUE(LcdEditSavePlanes(path, "K7P042", "DEMO.ASM"));
+    const std::string file = ReadFileBytes(path);
+
+    g_LcdInfo.geometry = LcdGeometry{30, 20, 2, 1, 3, 3};
+    g_LcdInfo.dots.assign(8192, std::nullopt);
+    g_LcdInfo.dots[5] = std::vector<uint32_t>{7};
+    g_LcdBaseBitmap = LcdBlankBitmap(8, 8);
+    boxes.clear();
+    EXPECT_FALSE(LcdEditLoadDots(path));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], path + " is a bitmap-plane LCD file: open it with \"Edit the BMP / BMS plane\" !!!");
+    EXPECT_EQ(g_LcdInfo.geometry.x, 30);
+    EXPECT_EQ(g_LcdInfo.dots[5], std::vector<uint32_t>{7});
+    EXPECT_EQ(g_LcdBaseBitmap.width, 8);
+    EXPECT_EQ(ReadFileBytes(path), file);
+
+    // A dot-list file still opens.
+    const std::string dots = MakeTempDir() + "/DOTS.LCD";
+    WriteFileBytes(dots, OneDotFile(Header(2, 1, 0, 0, 4, 4), 8192, 0, 1));
+    boxes.clear();
+    EXPECT_TRUE(LcdEditLoadDots(dots));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(g_LcdInfo.geometry.x, 2);
+}
+
 TEST_F(LcdEditFiles, AFailedLoadLeavesTheModelAsItWas)
 {
     const std::string dir = MakeTempDir();

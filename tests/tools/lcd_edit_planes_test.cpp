@@ -166,6 +166,41 @@ TEST_F(LcdEditPlanes, PictureImportAcceptsTwoColoursWithWhite)
     }
 }
 
+// The headers of a .BMP file: the compression field (offset 30, after the 14-byte file header and the information
+// header's size, width, height, planes and bits per pixel) must be 0.
+TEST(LcdBmpHeaders, ACompressedPictureIsRefused)
+{
+    auto head = [](uint32_t infoSize, uint32_t compression) {
+        std::string h = "BM";
+        h.resize(14, '\0');
+        for (uint32_t v : {infoSize, 8u, 8u})
+            for (int i = 0; i < 4; ++i)
+                h.push_back(static_cast<char>(v >> 8 * i));
+        h += std::string("\x01\x00\x01\x00", 4);  // one plane, one bit per pixel
+        for (int i = 0; i < 4; ++i)
+            h.push_back(static_cast<char>(compression >> 8 * i));
+        return h;
+    };
+    struct Case {
+        std::string bytes;
+        LcdPictureResult result;
+    };
+    const Case cases[] = {
+        {head(40, 0), LcdPictureResult::kOk},
+        {head(40, 1), LcdPictureResult::kCompressed},  // run-length, 8 bits
+        {head(40, 2), LcdPictureResult::kCompressed},  // run-length, 4 bits
+        {head(124, 3), LcdPictureResult::kCompressed},  // bit fields, in a later header
+        {head(12, 1), LcdPictureResult::kOk},  // the old 12-byte header has no compression field
+        {head(40, 1).substr(0, 33), LcdPictureResult::kOk},  // too short to say
+        {"PNG" + head(40, 1).substr(3), LcdPictureResult::kOk},  // not a .BMP
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LcdCheckBmpHeaders(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.result)
+            << testing::PrintToString(c.bytes);
+    }
+    EXPECT_EQ(LcdPictureMessage("P.BMP", LcdPictureResult::kCompressed), "P.BMP is a Compress file, can't be access !!!");
+}
+
 TEST_F(LcdEditPlanes, AnImportedPictureBecomesTheModel)
 {
     g_LcdInfo.dots.assign(3, std::vector<uint32_t>{1});

@@ -285,14 +285,27 @@ TEST(TestPatternFiles, ReadBackByProgramTypeAndProtection)
     std::filesystem::remove_all(folder);
 }
 
+// The three pattern files are a set: when one cannot be written, none is (the old ones stay).
 TEST_F(TestImageTest, PatternFileThatCannotBeWrittenIsReported)
 {
     const std::string image = Put("I.BIN", Bytes({1, 2, 3, 4}));
     std::filesystem::create_directory(Work("I.RED"));  // a folder where the read-back file would go
     EXPECT_EQ(ToolWriteTestPatternFiles(image, 1), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + Work("I.RED") + " !!!"});
-    EXPECT_TRUE(Exists("I.WRT"));
+    EXPECT_FALSE(Exists("I.WRT"));
     EXPECT_FALSE(Exists("I.INV"));
+
+    std::filesystem::remove(Work("I.RED"));
+    for (const char* name : {"I.WRT", "I.RED"})
+        Put(name, "old");
+    Put("I.INV", "old inverse");
+    std::filesystem::permissions(Work("I.INV"), std::filesystem::perms::owner_read);
+    boxes.clear();
+    EXPECT_EQ(ToolWriteTestPatternFiles(image, 1), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + Work("I.INV") + " !!!"});
+    EXPECT_EQ(ReadFileBytes(Work("I.WRT")), "old");
+    EXPECT_EQ(ReadFileBytes(Work("I.RED")), "old");
+    EXPECT_EQ(ReadFileBytes(Work("I.INV")), "old inverse");
 }
 
 }  // namespace

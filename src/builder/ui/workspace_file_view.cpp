@@ -214,7 +214,7 @@ void File_View::OpenItem(int64_t data)
 {
     if (data < 0 || data >= static_cast<int64_t>(m_paths.size()))
         return;
-    emit openFileRequested(UiText(m_paths[static_cast<size_t>(data)]));
+    emit openFileRequested(UiPathText(m_paths[static_cast<size_t>(data)]));
 }
 
 void File_View::FillContextMenu(QMenu& menu)
@@ -275,7 +275,7 @@ bool File_View::RunCommand(int id)
         return true;
     case kIdWorkspaceCompile:
         if (MenuItem())
-            emit buildRequested(UiText(EntryPath(MenuItem())));
+            emit buildRequested(UiPathText(EntryPath(MenuItem())));
         return true;
     case kIdWorkspaceIncludeByName:
         SortIncludeFilesByName();

@@ -127,7 +127,7 @@ QTreeWidgetItem* CFileView::InsertRootItem(const std::string& text)
     clear();
     const std::string label = !text.empty() && text[0] == ' ' ? ProjectTitle() + text : text;
     auto* root = new QTreeWidgetItem(this);
-    root->setText(0, UiText(label));
+    root->setText(0, UiPathText(label));
     root->setIcon(0, Image(kImageRoot));
     root->setData(0, Qt::UserRole, static_cast<qlonglong>(kItemRoot));
     return root;
@@ -136,7 +136,7 @@ QTreeWidgetItem* CFileView::InsertRootItem(const std::string& text)
 QTreeWidgetItem* CFileView::InsertItem(QTreeWidgetItem* parent, const std::string& text, int image, int64_t data)
 {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, UiText(text));
+    item->setText(0, UiPathText(text));
     item->setIcon(0, Image(image));
     item->setData(0, Qt::UserRole, static_cast<qlonglong>(data));
     item->setData(0, Qt::UserRole + 1, image);
@@ -324,7 +324,7 @@ std::string CFileView::TreeText() const
     while (!stack.empty()) {
         auto [item, depth] = stack.back();
         stack.pop_back();
-        text += std::string(static_cast<size_t>(depth) * 2, ' ') + UiBytes(item->text(0)) + " [" +
+        text += std::string(static_cast<size_t>(depth) * 2, ' ') + UiPathBytes(item->text(0)) + " [" +
                 std::to_string(ItemData(item)) + "]\n";
         for (int i = item->childCount() - 1; i >= 0; --i)
             stack.emplace_back(item->child(i), depth + 1);

@@ -18,30 +18,44 @@
 #include "editor/search_history.h"
 #include "platform/ui/text_codec.h"
 
-void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial)
+namespace {
+
+QString Shown(HistoryKind kind, const std::string& s)
+{
+    return kind == HistoryKind::kPaths ? UiPathText(s) : UiText(s);
+}
+
+std::string Taken(HistoryKind kind, const QString& s)
+{
+    return kind == HistoryKind::kPaths ? UiPathBytes(s) : UiBytes(s);
+}
+
+}  // namespace
+
+void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial, HistoryKind kind)
 {
     combo->clear();
     for (const std::string& s : list.Strings())
-        combo->addItem(UiText(s));
+        combo->addItem(Shown(kind, s));
     if (initial && !initial->empty())
-        combo->insertItem(0, UiText(*initial));
+        combo->insertItem(0, Shown(kind, *initial));
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
 }
 
-void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list)
+void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list, HistoryKind kind)
 {
     listBox->clear();
     for (const std::string& s : list.Strings())
-        listBox->addItem(UiText(s));
+        listBox->addItem(Shown(kind, s));
     if (listBox->count() > 0)
         listBox->setCurrentRow(0);
 }
 
-void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox)
+void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox, HistoryKind kind)
 {
     std::vector<std::string> items;
     for (int i = 0; i < listBox->count(); ++i)
-        items.push_back(UiBytes(listBox->item(i)->text()));
+        items.push_back(Taken(kind, listBox->item(i)->text()));
     list.Assign(items);
 }
 

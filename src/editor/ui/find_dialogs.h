@@ -17,13 +17,17 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+// How a history's strings show: as text (find and replace texts, file types) or as file names (folders).
+enum class HistoryKind { kText, kPaths };
+
 // FillComboBox: the strings in order, a non-empty initial text inserted first, position 0 selected.
-void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial);
+void UiFillHistoryCombo(QComboBox* combo, const CHistoryList& list, const std::string* initial,
+                        HistoryKind kind = HistoryKind::kText);
 // An editable combo box of a history list: typed text is taken as typed (no completion, no insertion).
 QComboBox* UiHistoryComboBox(QWidget* parent);
 // FillListBox (the first item selected) and ReadListBox (the list box's first `maximum` items become the strings).
-void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list);
-void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox);
+void UiFillHistoryListBox(QListWidget* listBox, const CHistoryList& list, HistoryKind kind = HistoryKind::kText);
+void UiReadHistoryListBox(CHistoryList& list, const QListWidget* listBox, HistoryKind kind = HistoryKind::kText);
 
 
 // One request of a dialog: the find text, the replacement and the flags; returns 1 when something was found or

@@ -177,7 +177,7 @@ void COutputPane::paintEvent(QPaintEvent* e)
         p.setPen(Rgb(colours.text));
         const std::string cells = Expand(line.text, m_model.TabWidth());
         if (static_cast<int>(cells.size()) > firstColumn) {
-            const QString text = UiText(std::string_view(cells).substr(static_cast<size_t>(firstColumn)));
+            const QString text = UiTextWithPaths(std::string_view(cells).substr(static_cast<size_t>(firstColumn)));
             // Cell by cell, so that the text keeps to the grid whatever the font's advances.
             const int shown = std::min<int>(static_cast<int>(text.size()), width / m_charWidth + 2);
             for (int k = 0; k < shown; ++k)

@@ -15,6 +15,17 @@ QString UiText(std::string_view bytes);
 // Latin-1).
 std::string UiBytes(const QString& text);
 
+// A file name between the widgets and the program: the file system's own bytes, never the code page, so that the
+// name shows as the desktop shows it and opens the file it names. A name whose bytes are not valid UTF-8 shows
+// with the replacement character, and that character taken back names the folder entry it stands for when there
+// is exactly one such entry (the file dialogs hand such names over that way).
+QString UiPathText(std::string_view path);
+std::string UiPathBytes(const QString& path);
+// A text that the program composes from its own words and from file names (a message, a title, an Output pane
+// line): a run of bytes above ASCII that is valid UTF-8 is part of a name and shows as the file system's; any
+// other byte goes through the code page, as a source's text does.
+QString UiTextWithPaths(std::string_view bytes);
+
 // The code page in use: Latin-1 unless a setting names another 8-bit page that the converters know. False, and the
 // page unchanged, for a name they do not know.
 bool UiSetCodePage(const std::string& name);

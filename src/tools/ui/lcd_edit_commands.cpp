@@ -1,7 +1,7 @@
 // The command bodies of the LCD editors: pick the file, load it or the picture, run the dialog, save on OK.
-#include <QFile>
 #include <QImage>
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <set>
@@ -14,6 +14,7 @@
 #include "tools/lcd_edit_files.h"
 #include "tools/lcd_edit_planes.h"
 #include "tools/tool_services.h"
+#include "platform/ui/text_codec.h"
 #include "tools/ui/lcd_edit_dialog.h"
 
 namespace {
@@ -39,7 +40,18 @@ std::string SavePath(std::string path)
 // Reads a picture through Qt into the model: any format Qt reads with two colours, one of them white.
 bool ImportPicture(const std::string& path)
 {
-    const QImage image(QFile::decodeName(path.c_str()));
+    uint8_t head[34] = {};
+    std::size_t headSize = 0;
+    if (std::FILE* f = AppOpenRegularFile(path, "rb")) {
+        headSize = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    // The decoder would expand a run-length picture; the plane editor refuses it before it is decoded.
+    if (LcdCheckBmpHeaders(head, headSize) == LcdPictureResult::kCompressed) {
+        AppMessageBox(LcdPictureMessage(path, LcdPictureResult::kCompressed), kMbIconQuestion);
+        return false;
+    }
+    const QImage image(UiPathText(path));
     if (image.isNull()) {
         AppMessageBox(path + " is not a Bitmap file !!!", kMbIconQuestion);
         return false;

@@ -35,7 +35,7 @@ CTestReportDlg::CTestReportDlg(const std::string& info, int availableMask, QWidg
 
 void CTestReportDlg::OnInitDialog()
 {
-    m_info->setText(UiText(m_infoText));
+    m_info->setText(UiTextWithPaths(m_infoText));
     m_otp->setEnabled((m_available & kTestFileOtp) != 0);
     m_mask->setEnabled((m_available & kTestFileMask) != 0);
 }
