@@ -2,6 +2,9 @@
 
 #include "chip/program_image.h"
 #include "ice/ice_connect.h"
+#include "ice/ice_ppdev.h"
+#include "ice/ice_report.h"
+#include "ice/ice_t0_ram.h"
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
@@ -38,10 +41,14 @@ bool IceDispatchInstalled()
 }
 
 namespace {
-// The entry of the kind in use, or null when that kind has none (or no kind is in use).
+// The entry of the kind in use, or null when that kind has none (or no kind is in use). After a lost link the
+// connection is over: every operation does nothing until the user's Reset connects again, so that one lost board
+// costs one message and not one per byte a window wants.
 template <typename Entry>
 Entry EntryOf(Entry IceDispatchRow::*member)
 {
+    if (IceLinkLost())
+        return nullptr;
     const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
     return row ? row->*member : nullptr;
 }
@@ -55,6 +62,9 @@ void Run(void (*IceDispatchRow::*member)())
 
 int IceConnect()
 {
+    // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
+    g_IceLinkFault = IceLinkFaultState{};
+    g_IcePpdev.told = 0;
     return g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator();
 }
 
@@ -75,6 +85,8 @@ void IceDisableWatchdogStop() { Run(&IceDispatchRow::disableWatchdogStop); }
 
 int IceReadRamByte(int address)
 {
+    if (IceLinkLost())
+        return kIceReadFailed;
     auto entry = EntryOf(&IceDispatchRow::readRamByte);
     return entry ? entry(address) : 0;
 }
@@ -87,12 +99,16 @@ int IceReadRamBlock(int address, int count)
 
 int IceWriteRamByte(int address, int value)
 {
+    if (IceLinkLost())
+        return 0;
     auto entry = EntryOf(&IceDispatchRow::writeRamByte);
     return entry ? entry(address, value) : g_IceType;
 }
 
 int IceWriteCodeWord(int address, int word)
 {
+    if (IceLinkLost())
+        return 0;
     auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
     return entry ? entry(address, word) : g_IceType;
 }
