@@ -294,16 +294,18 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
 std::string IceUsbLinkFailureText()
 {
     std::lock_guard<std::mutex> guard(g_TransferLock);
-    char where[64];
-    std::snprintf(where, sizeof where, " (bus %03u, device %03u)", g_Link.bus, g_Link.address);
-    std::string text = "The USB device " + DeviceName(g_Link.vendor, g_Link.product);
+    const std::string device = DeviceName(g_Link.vendor, g_Link.product);
+    char text[256];
     if (!g_Link.handle)
-        return text + " is not open.";
-    text += where;
-    if (g_Link.lastError == 0)
-        return text + " moved fewer bytes than asked.";
-    // libusb's own text of the error, which does not follow the locale.
-    return text + " failed: " + libusb_strerror(g_Link.lastError) + " (" + libusb_error_name(g_Link.lastError) + ").";
+        std::snprintf(text, sizeof text, "The USB device %s is not open.", device.c_str());
+    else if (g_Link.lastError == 0)
+        std::snprintf(text, sizeof text, "The USB device %s (bus %03u, device %03u) moved fewer bytes than asked.",
+                      device.c_str(), g_Link.bus, g_Link.address);
+    else  // libusb's own text of the error, which does not follow the locale
+        std::snprintf(text, sizeof text, "The USB device %s (bus %03u, device %03u) failed: %s (%s).", device.c_str(),
+                      g_Link.bus, g_Link.address, libusb_strerror(g_Link.lastError),
+                      libusb_error_name(g_Link.lastError));
+    return text;
 }
 
 int IceUsbWrite(const uint8_t* buffer, int length)

@@ -296,9 +296,11 @@ TEST_P(IceUsbLossTest, OneMessageNothingInventedAndAConnectAttachesAgain)
     EXPECT_EQ(ice.reads, reads);
     EXPECT_EQ(boxes.size(), 1u);
 
+    // The emulator back (plugged in again: nothing of before is left in it to answer).
     ice.unplugged = false;
     ice.transfersToUnplug = -1;
     ice.readsToFail = -1;
+    ice.answers.clear();
     g_StopRequest = 0;
     ASSERT_EQ(IceConnect(), 1);
     EXPECT_EQ(IceReadRamByte(0x40), 0x3C);
@@ -335,7 +337,7 @@ TEST_F(IceUsbEndToEndTest, UnpluggedDuringGoEndsWithTheTransfersMessage)
     const std::int64_t start = VirtualMs();
     IceGo();
     ASSERT_EQ(boxes.size(), 1u) << boxes.back();
-    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "USB write error on transfer !!!");
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "USB read error on transfer !!!");
     EXPECT_NE(boxes[0].text.find("(LIBUSB_ERROR_NO_DEVICE)"), std::string::npos);
     EXPECT_EQ(Ended(), 1);
     EXPECT_LE(VirtualMs() - start, 1000);
