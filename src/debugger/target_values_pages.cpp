@@ -105,6 +105,14 @@ void RamLikePage(uint32_t address, uint32_t base, uint32_t size, intptr_t* value
         break;
     }
     case kPageReadChecked:
+        // After a refresh that read the block, its units come from the RAM image it filled: one read of the board
+        // per paint, not one per unit. The address rule still decides which units exist.
+        if (EmulatorReadable()) {
+            const bool exists = address < kSimRamCells && DbgRamAddressExists(address);
+            *value = exists ? static_cast<intptr_t>(g_SimRam[address] & 0xFF) : 0;
+            *code = exists ? 1 : 0;
+            break;
+        }
         *value = *DbgRamByteCell(address);
         *code = g_RamCellValid;
         break;
