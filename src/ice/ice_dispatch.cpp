@@ -53,10 +53,22 @@ Entry EntryOf(Entry IceDispatchRow::*member)
     return row ? row->*member : nullptr;
 }
 
+// What an operation gave, unless the link was lost on its way: then it failed whatever it says, and no emulator is
+// attached (an operation that sets the flag at its end must not undo the session's end).
+int Unless(int result, int failed)
+{
+    if (!IceLinkLost())
+        return result;
+    g_IceAttached = 0;
+    return failed;
+}
+
 void Run(void (*IceDispatchRow::*member)())
 {
-    if (auto routine = EntryOf(member))
+    if (auto routine = EntryOf(member)) {
         routine();
+        Unless(0, 0);
+    }
 }
 }  // namespace
 
@@ -65,13 +77,13 @@ int IceConnect()
     // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
     g_IceLinkFault = IceLinkFaultState{};
     g_IcePpdev.told = 0;
-    return g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator();
+    return Unless(g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator(), 0);
 }
 
 int IceDownloadCodeImage()
 {
     auto entry = EntryOf(&IceDispatchRow::downloadCodeImage);
-    return entry ? entry() : 0;
+    return entry ? Unless(entry(), 0) : 0;
 }
 
 void IceStepInto() { Run(&IceDispatchRow::stepInto); }
@@ -88,13 +100,13 @@ int IceReadRamByte(int address)
     if (IceLinkLost())
         return kIceReadFailed;
     auto entry = EntryOf(&IceDispatchRow::readRamByte);
-    return entry ? entry(address) : 0;
+    return entry ? Unless(entry(address), kIceReadFailed) : 0;
 }
 
 int IceReadRamBlock(int address, int count)
 {
     auto entry = EntryOf(&IceDispatchRow::readRamBlock);
-    return entry ? entry(address, count) : 0;
+    return entry ? Unless(entry(address, count), 0) : 0;
 }
 
 int IceWriteRamByte(int address, int value)
@@ -102,7 +114,7 @@ int IceWriteRamByte(int address, int value)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeRamByte);
-    return entry ? entry(address, value) : g_IceType;
+    return entry ? Unless(entry(address, value), 0) : g_IceType;
 }
 
 int IceWriteCodeWord(int address, int word)
@@ -110,7 +122,7 @@ int IceWriteCodeWord(int address, int word)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    return entry ? entry(address, word) : g_IceType;
+    return entry ? Unless(entry(address, word), 0) : g_IceType;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
@@ -119,13 +131,13 @@ int IceWriteBreakOrCodeWord(int address, int flag)
     if (!entry)
         return 0;
     const int word = flag ? kIceSoftwareBreakWord : static_cast<int>(ImgGetCodeWord(address) & 0xFFFF);
-    return entry(address, word);
+    return Unless(entry(address, word), 0);
 }
 
 int IceDownloadFile(int option)
 {
     auto entry = EntryOf(&IceDispatchRow::downloadFile);
-    return entry ? entry(option) : 0;
+    return entry ? Unless(entry(option), 0) : 0;
 }
 
 int IceGetUserPort()

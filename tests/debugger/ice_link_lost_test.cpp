@@ -146,3 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class IceLinkLostDownloadTest : public IceLinkLostTest {};
+
+// A download during which the device vanishes fails, whatever the download would have said at its end, and leaves
+// no emulator attached: the one message is the lost port's.
+TEST_F(IceLinkLostDownloadTest, ADownloadThatLosesTheDeviceFails)
+{
+    DbgResetTarget();
+    ASSERT_EQ(g_IceAttached, 1);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    attached.kernel.port(0).vanished = true;
+    EXPECT_EQ(IceDownloadCodeImage(), 0);
+    EXPECT_EQ(g_IceAttached, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         std::string("The parallel port 0x378 (/dev/parport0) failed: No such device (error 19).\n") +
+                         kAdvice});
+}
+
+}  // namespace
