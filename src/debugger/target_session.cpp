@@ -17,6 +17,7 @@
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
+#include "ice/ice_report.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
@@ -219,7 +220,8 @@ int DbgReportUndefinedJump()
 
 void DbgCheckIceStopState()
 {
-    if (g_IceType != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17)
+    // After a lost link nothing read from the board is the board's: its stack cannot be judged.
+    if (g_IceType != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
     const int flags = IceStopFlags();

@@ -41,8 +41,13 @@ void ReadImageByte(uint32_t address, uint32_t limit, intptr_t* value, int* code)
         return;
     }
     if (EmulatorReadable()) {
-        const int byte = IceReadRamByte(static_cast<int>(address)) & 0xFF;
-        g_SimRam[address] = (g_SimRam[address] & ~0xFFu) | static_cast<uint32_t>(byte);
+        const int byte = IceReadRamByte(static_cast<int>(address));
+        if (byte < 0) {
+            *value = 0;
+            *code = kValueAbsent;
+            return;
+        }
+        g_SimRam[address] = (g_SimRam[address] & ~0xFFu) | static_cast<uint32_t>(byte & 0xFF);
     }
     *value = static_cast<intptr_t>(g_SimRam[address] & 0xFF);
     *code = ByteState(address);
@@ -89,15 +94,25 @@ void RamLikePage(uint32_t address, uint32_t base, uint32_t size, intptr_t* value
         break;
     }
     case kPageRefresh: {
+        // One block read of the units a paint is about to show, into the RAM image; where the link has no block
+        // read (or it failed) the paint reads unit by unit, and a failure there ends the session, after which the
+        // units come from the image.
         *code = 0;
-        if (!EmulatorReadable())
+        const intptr_t count = std::min<intptr_t>(*value, static_cast<intptr_t>(limit) - address);
+        if (!EmulatorReadable() || address >= limit || count <= 0)
             break;
-        for (uint32_t a = base; a < limit && a < kSimRamCells; ++a)
-            g_SimRam[a] = (g_SimRam[a] & ~0xFFu) | (static_cast<uint32_t>(IceReadRamByte(static_cast<int>(a))) & 0xFF);
-        *code = 1;
+        *code = IceReadRamBlock(static_cast<int>(address), static_cast<int>(count)) ? 1 : 0;
         break;
     }
     case kPageReadChecked:
+        // After a refresh that read the block, its units come from the RAM image it filled: one read of the board
+        // per paint, not one per unit. The address rule still decides which units exist.
+        if (EmulatorReadable()) {
+            const bool exists = address < kSimRamCells && DbgRamAddressExists(address);
+            *value = exists ? static_cast<intptr_t>(g_SimRam[address] & 0xFF) : 0;
+            *code = exists ? 1 : 0;
+            break;
+        }
         *value = *DbgRamByteCell(address);
         *code = g_RamCellValid;
         break;

@@ -237,7 +237,9 @@ uint8_t* DbgRamByteCell(uint32_t address)
         return Dummy(0, 0);
     if (g_RunThreadActive.load())
         return address < kSimRamCells ? ImageByte(address) : Dummy(0, 0);
-    return Dummy(IceReadRamByte(static_cast<int>(address)) & 0xFF, 1);
+    // A byte the emulator could not give is not readable: the views show it as such, never as a value.
+    const int byte = IceReadRamByte(static_cast<int>(address));
+    return byte < 0 ? Dummy(0, 0) : Dummy(byte & 0xFF, 1);
 }
 
 int DbgWriteRamByte(uint32_t address, int value)

@@ -4,6 +4,7 @@
 
 #include "ice/ice_board_lines.h"
 #include "ice/ice_ev_kinds.h"
+#include "ice/ice_report.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -72,7 +73,7 @@ uint32_t IceReadHwPattern()
     // The first strap line answering every data line means that line never goes low: the inverter that drives
     // it is stuck high.
     if ((pattern & 0xFF00) == 0x7F00)
-        AppMessageBox("HW0 fix high at U4.3 !!!", kMbIconQuestion);
+        IceMessageBox("HW0 fix high at U4.3 !!!", kMbIconQuestion);
     return pattern >> 8 & 0xFF;
 }
 
@@ -158,7 +159,7 @@ int IceJtagIdentify(const EvKindEntry* table)
         if (match)
             return row;
         if (!g_IceVersionQuery)
-            AppMessageBox("Error JTAG value !!!", kMbIconQuestion);
+            IceMessageBox("Error JTAG value !!!", kMbIconQuestion);
         return -1;
     }
     return -1;

@@ -1,6 +1,7 @@
 // The technician's pin tests of the board's logic chips and the EPP switch of the block downloads.
 #include "ice/ice_board_lines.h"
 #include "ice/ice_board_probe.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "platform/message_box.h"
 
@@ -12,7 +13,7 @@ bool DataJtag() { return (g_IceBoardWiring & kIceWiringDataJtag) != 0; }
 bool Ask(const char* text)
 {
     IceLineFlush();
-    return AppMessageBoxCaption(text, "Debug ICE", kMbYesNo | kMbIconQuestion) != kIdNo;
+    return IceMessageBoxCaption(text, "Debug ICE", kMbYesNo | kMbIconQuestion) != kIdNo;
 }
 
 }  // namespace

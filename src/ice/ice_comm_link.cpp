@@ -1,5 +1,6 @@
 #include "ice/ice_comm_link.h"
 
+#include "ice/ice_report.h"
 #include "chip/program_image.h"
 #include "ice/ice_connect.h"
 #include "ice/ice_port_io.h"
@@ -93,7 +94,7 @@ uint8_t IceCommReceiveByte()
 int IceCommOpenPort()
 {
     if (!IceSelectPort()) {
-        AppMessageBox("Print port not detected !!!", kMbOk | kMbIconQuestion);
+        IceMessageBox("Print port not detected !!!", kMbOk | kMbIconQuestion);
         return 0;
     }
     g_CommLink.statusShadow = g_IcePortIo.readByte(static_cast<uint16_t>(g_IcePortStatus));

@@ -97,11 +97,11 @@ int InitialiseUsbDevice()
     if (ok)
         return 1;
     if (!g_IcePreferUsb) {
-        AppMessageBox(kIceCannotFind, kMbIconInformation);
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     if (!g_IceDownloadCommand && !g_IceUsbNoPower)
-        AppMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
+        IceMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
                       kMbIconInformation);
     if (!g_IceUsbNoPower)
         IceUsbSendIdle();
@@ -171,7 +171,7 @@ int IceConnectEmulator()
         g_IceType = g_IceDetectedType;
         if (g_IceType != kIceNone && InitialiseType())
             return 1;
-        AppMessageBox(kIceCannotFind, kMbIconInformation);
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
         Forget();
         return 0;
     }
@@ -217,7 +217,7 @@ int IceFindPort()
     }
     g_IcePortFound &= (1 << count) - 1;
     if (!g_IcePortFound)
-        AppMessageBox("Before use ICE, must set Parallel Port Address to 0x378 or 0x278 at BIOS !!", kMbIconQuestion);
+        IceMessageBox("Before use ICE, must set Parallel Port Address to 0x378 or 0x278 at BIOS !!", kMbIconQuestion);
 
     for (int i = 0; i < count; ++i) {
         if (!(g_IcePortFound & (1 << i)))

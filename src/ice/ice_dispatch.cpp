@@ -2,6 +2,9 @@
 
 #include "chip/program_image.h"
 #include "ice/ice_connect.h"
+#include "ice/ice_ppdev.h"
+#include "ice/ice_report.h"
+#include "ice/ice_t0_ram.h"
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
@@ -38,30 +41,49 @@ bool IceDispatchInstalled()
 }
 
 namespace {
-// The entry of the kind in use, or null when that kind has none (or no kind is in use).
+// The entry of the kind in use, or null when that kind has none (or no kind is in use). After a lost link the
+// connection is over: every operation does nothing until the user's Reset connects again, so that one lost board
+// costs one message and not one per byte a window wants.
 template <typename Entry>
 Entry EntryOf(Entry IceDispatchRow::*member)
 {
+    if (IceLinkLost())
+        return nullptr;
     const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
     return row ? row->*member : nullptr;
 }
 
+// What an operation gave, unless the link was lost on its way: then it failed whatever it says, and no emulator is
+// attached (an operation that sets the flag at its end must not undo the session's end).
+int Unless(int result, int failed)
+{
+    if (!IceLinkLost())
+        return result;
+    g_IceAttached = 0;
+    return failed;
+}
+
 void Run(void (*IceDispatchRow::*member)())
 {
-    if (auto routine = EntryOf(member))
+    if (auto routine = EntryOf(member)) {
         routine();
+        Unless(0, 0);
+    }
 }
 }  // namespace
 
 int IceConnect()
 {
-    return g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator();
+    // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
+    g_IceLinkFault = IceLinkFaultState{};
+    g_IcePpdev.told = 0;
+    return Unless(g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator(), 0);
 }
 
 int IceDownloadCodeImage()
 {
     auto entry = EntryOf(&IceDispatchRow::downloadCodeImage);
-    return entry ? entry() : 0;
+    return entry ? Unless(entry(), 0) : 0;
 }
 
 void IceStepInto() { Run(&IceDispatchRow::stepInto); }
@@ -75,26 +97,32 @@ void IceDisableWatchdogStop() { Run(&IceDispatchRow::disableWatchdogStop); }
 
 int IceReadRamByte(int address)
 {
+    if (IceLinkLost())
+        return kIceReadFailed;
     auto entry = EntryOf(&IceDispatchRow::readRamByte);
-    return entry ? entry(address) : 0;
+    return entry ? Unless(entry(address), kIceReadFailed) : 0;
 }
 
 int IceReadRamBlock(int address, int count)
 {
     auto entry = EntryOf(&IceDispatchRow::readRamBlock);
-    return entry ? entry(address, count) : 0;
+    return entry ? Unless(entry(address, count), 0) : 0;
 }
 
 int IceWriteRamByte(int address, int value)
 {
+    if (IceLinkLost())
+        return 0;
     auto entry = EntryOf(&IceDispatchRow::writeRamByte);
-    return entry ? entry(address, value) : g_IceType;
+    return entry ? Unless(entry(address, value), 0) : g_IceType;
 }
 
 int IceWriteCodeWord(int address, int word)
 {
+    if (IceLinkLost())
+        return 0;
     auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    return entry ? entry(address, word) : g_IceType;
+    return entry ? Unless(entry(address, word), 0) : g_IceType;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
@@ -103,13 +131,13 @@ int IceWriteBreakOrCodeWord(int address, int flag)
     if (!entry)
         return 0;
     const int word = flag ? kIceSoftwareBreakWord : static_cast<int>(ImgGetCodeWord(address) & 0xFFFF);
-    return entry(address, word);
+    return Unless(entry(address, word), 0);
 }
 
 int IceDownloadFile(int option)
 {
     auto entry = EntryOf(&IceDispatchRow::downloadFile);
-    return entry ? entry(option) : 0;
+    return entry ? Unless(entry(option), 0) : 0;
 }
 
 int IceGetUserPort()

@@ -77,7 +77,9 @@ IceDispatchRow* IceDispatchRowOf(int type);
 // Whether any kind's command layer is installed at all.
 bool IceDispatchInstalled();
 
-// The connect: g_IceDispatch.connect when a test put one there, else IceConnectEmulator (ice_connect.h).
+// The connect: g_IceDispatch.connect when a test put one there, else IceConnectEmulator (ice_connect.h). It
+// forgets the lost link of the last connection (g_IceLinkFault): until a link is lost, the operations below reach
+// the board; after that they do nothing (a read gives -1, a write 0) until the next connect.
 int IceConnect();
 int IceDownloadCodeImage();
 void IceStepInto();
@@ -85,7 +87,10 @@ void IceStepOver();
 void IceStepOut();
 void IceGo();
 void IceRunToCursor();
+// The byte at a RAM address, or -1 when it could not be read.
 int IceReadRamByte(int address);
+// The bytes from the address on into the RAM image: 1 when the block was read, 0 when it was not (a failure, or a
+// link without block reads).
 int IceReadRamBlock(int address, int count);
 int IceWriteRamByte(int address, int value);
 int IceWriteCodeWord(int address, int word);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ice/ice_report.h"
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
 #include "chip/ql3_header.h"
@@ -38,7 +39,7 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
 {
     const std::string ext = AppSplitPath(path).ext;
     if (!AsciiEqualNoCase(ext, ".QL3")) {
-        AppMessageBox("Only .QL3 file support download !!", kMbIconQuestion);
+        IceMessageBox("Only .QL3 file support download !!", kMbIconQuestion);
         return kIceDownloadFileDone;
     }
     if (!ToolReadQl3HeaderAndTail(path))

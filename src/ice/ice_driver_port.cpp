@@ -4,6 +4,7 @@
 
 #include "ice/ice_port_io.h"
 #include "ice/ice_ppdev.h"
+#include "ice/ice_report.h"
 
 IceDriverState g_IceDriver;
 
@@ -19,14 +20,15 @@ void EmptyBuffer()
 void Append(uint8_t byte) { g_IceDriver.buffer[g_IceDriver.count++] = byte; }
 
 // The offset of a port in the open range, opening the device for the port's range when needed; -1 when the port
-// cannot be reached. A device closed by a failed send is opened again once, by the next access; a device that did
-// not open stays closed until the next port selection asks again (IceUseDriverPortIo), so that a port held by
-// another program costs one bounded claim and not one per access.
+// cannot be reached. A device closed by a failed send stays closed until the user's Reset connects again: the send
+// lost the link (IceReportLinkLost) and nothing of the connection can be trusted. A device that did not open stays
+// closed until the next port selection asks again (IceUseDriverPortIo), so that a port held by another program
+// costs one bounded claim and not one per access.
 int Offset(uint16_t port)
 {
     int p = port;
     if (!IceDriverDeviceOpen()) {
-        if (!g_IceDriver.reopen)
+        if (!g_IceDriver.reopen || IceLinkLost())
             return -1;
         g_IceDriver.reopen = false;
         if (!IceDriverOpenRange(port))
@@ -96,8 +98,10 @@ int IceDriverFlush()
     if (g_IceDriver.sendObserver)
         g_IceDriver.sendObserver(g_IceDriver.buffer, count);
     if (IceDriverSend(g_IceDriver.buffer, count) != count) {
+        const std::string cause = IcePpdevFailureText();
         IceDriverCloseDevice();
         g_IceDriver.reopen = true;
+        IceReportLinkLost(cause + "\n" + kIceLinkLostAdvice);
         return 0;
     }
     return 1;

@@ -34,11 +34,11 @@ int IceEvCheckChipVersion()
     const int c = g_IceEvChip.evClass;
     if (c == 0) {
         if (g_IceEvChip.iceMode != 1 && v < 4)
-            AppMessageBox("Please update E.V. board to Q3KD", kMbIconQuestion);
+            IceMessageBox("Please update E.V. board to Q3KD", kMbIconQuestion);
         return 1;
     }
     if (v > 3) {
-        AppMessageBox("Please use old E.V. board (Q3KC) for old chip", kMbIconQuestion);
+        IceMessageBox("Please use old E.V. board (Q3KC) for old chip", kMbIconQuestion);
         return 0;
     }
     switch (v) {
@@ -54,14 +54,14 @@ int IceEvCheckChipVersion()
         if (CommonClass(c))
             return 1;
         if (c == 11) {
-            AppMessageBox("GREEN switch be disabled !!!", kMbIconInformation);
+            IceMessageBox("GREEN switch be disabled !!!", kMbIconInformation);
             return 1;
         }
         if (c == 3) {
             IceReportError("Please adjuest GREEN switch to enable !!!", kMbIconQuestion);
             return 0;
         }
-        AppMessageBox(WithChipName("Please use other E.V. to emulate %s !!!"), kMbIconQuestion);
+        IceMessageBox(WithChipName("Please use other E.V. to emulate %s !!!"), kMbIconQuestion);
         return 1;
     case 3:
         if (CommonClass(c)) {
@@ -70,7 +70,7 @@ int IceEvCheckChipVersion()
         }
         if (c == 3 || c == 11)
             return 1;
-        AppMessageBox(WithChipName("Please use other E.V. to emulate %s !!!"), kMbIconQuestion);
+        IceMessageBox(WithChipName("Please use other E.V. to emulate %s !!!"), kMbIconQuestion);
         return 1;
     default:
         return 1;
@@ -91,7 +91,7 @@ int IceEvCheckBuildVersion(int newBoard)
     g_IceOldBoardBuild = 1;
     g_IceEvBoardValue = newBoard;
     ProfileWriteString(g_IdeIniPath, "INI", "ICE_VERSION", std::to_string(newBoard).c_str());
-    AppMessageBox("The Assembly is newer than ICE board,\n  please re-Assembly again !", kMbIconQuestion);
+    IceMessageBox("The Assembly is newer than ICE board,\n  please re-Assembly again !", kMbIconQuestion);
     if (g_IceHostHooks.markBuildNotDone)
         g_IceHostHooks.markBuildNotDone();
     return 0;

@@ -190,7 +190,7 @@ int IceEvIdentifyBoard()
         return 0;
 
     if (g_IceEvCore == 4)
-        AppMessageBox("The E.V. board of Q3KD is too older,\nplease update it !", kMbIconQuestion);
+        IceMessageBox("The E.V. board of Q3KD is too older,\nplease update it !", kMbIconQuestion);
     else
         AppSetPopupText(ConnectPopup(g_IceEvCore));
     return 1;

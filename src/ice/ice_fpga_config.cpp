@@ -7,6 +7,7 @@
 #include "ice/ice_board_lines.h"
 #include "ice/ice_board_probe.h"
 #include "ice/ice_ev_kinds.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -70,7 +71,7 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
             std::fclose(file.f);
             file.f = nullptr;
             IceLineControl(4);
-            AppMessageBox("INIT -> PS3 always low !!!", kMbIconQuestion);
+            IceMessageBox("INIT -> PS3 always low !!!", kMbIconQuestion);
             return false;
         }
         IceLineControl(4);
@@ -101,12 +102,12 @@ std::FILE* IceOpenBitFile(const char* name)
     const std::string path = AppBitFilePath(name);
     const std::optional<std::string> found = AppFindFileNoCase(AppReadableProgramPath(path));
     if (!found) {
-        AppMessageBox("Loss system file " + path + " !!!", kMbIconQuestion);
+        IceMessageBox("Loss system file " + path + " !!!", kMbIconQuestion);
         return nullptr;
     }
     std::FILE* f = AppOpenRegularFile(*found, "rb");
     if (!f)
-        AppMessageBox("File " + *found + " can't open !!!", kMbIconQuestion);
+        IceMessageBox("File " + *found + " can't open !!!", kMbIconQuestion);
     return f;
 }
 
@@ -157,8 +158,8 @@ int IceFpgaConfigure(const EvKindEntry& row)
         }
     }
     if (IceFpgaProgramPulse())
-        AppMessageBox("Config FPGA not success (at D0 & CLK) !!!", kMbIconQuestion);
+        IceMessageBox("Config FPGA not success (at D0 & CLK) !!!", kMbIconQuestion);
     else
-        AppMessageBox("Config FPGA not success (at PROG & INIT)!!!", kMbIconQuestion);
+        IceMessageBox("Config FPGA not success (at PROG & INIT)!!!", kMbIconQuestion);
     return 0;
 }

@@ -6,10 +6,12 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "ice/ice_driver_port.h"
 #include "ice/ice_port_system.h"
+#include "ice/ice_report.h"
 #include "platform/message_box.h"
 
 IcePpdevState g_IcePpdev;
@@ -39,7 +41,7 @@ void Tell(IcePortProblem problem, const std::string& text)
     if (g_IcePpdev.told & problem)
         return;
     g_IcePpdev.told |= problem;
-    AppMessageBox(text, kMbIconQuestion);
+    IceMessageBox(text, kMbIconQuestion);
 }
 
 // The number N of the device /dev/parportN that serves the port `base`, and the port's own base; -1 when none.
@@ -59,7 +61,13 @@ int FindDevice(int base, int* portBase)
     return -1;
 }
 
-int Ioctl(unsigned long request, void* arg) { return g_IcePortSystem.ioctl(g_IcePpdev.fd, request, arg); }
+int Ioctl(unsigned long request, void* arg)
+{
+    const int rc = g_IcePortSystem.ioctl(g_IcePpdev.fd, request, arg);
+    if (rc < 0)
+        g_IcePpdev.lastError = errno;
+    return rc;
+}
 
 bool SetMode(int mode)
 {
@@ -83,7 +91,12 @@ bool IsEpp(int reg) { return reg >= kRegEppAddress && reg <= kRegEppLast; }
 
 bool WriteEpp(int reg, const uint8_t* bytes, int n)
 {
-    return SetMode(EppMode(reg)) && g_IcePortSystem.write(g_IcePpdev.fd, bytes, static_cast<size_t>(n)) == n;
+    if (!SetMode(EppMode(reg)))
+        return false;
+    if (g_IcePortSystem.write(g_IcePpdev.fd, bytes, static_cast<size_t>(n)) == n)
+        return true;
+    g_IcePpdev.lastError = errno;
+    return false;
 }
 
 // One byte written to a register of the port. The status register takes no writes; a register the device does not
@@ -140,8 +153,12 @@ int ReadRegister(int reg)
     default:
         if (!IsEpp(reg))
             return 0;
-        if (!SetMode(EppMode(reg)) || g_IcePortSystem.read(g_IcePpdev.fd, &value, 1) != 1)
+        if (!SetMode(EppMode(reg)))
             return -1;
+        if (g_IcePortSystem.read(g_IcePpdev.fd, &value, 1) != 1) {
+            g_IcePpdev.lastError = errno;
+            return -1;
+        }
         return value;
     }
 }
@@ -235,8 +252,21 @@ int IceDriverOpenDevice(int base, int length)
     return 1;
 }
 
+std::string IcePpdevFailureText()
+{
+    std::string text = "The parallel port " + Hex(g_IcePpdev.portBase) + " (" + DevicePath(g_IcePpdev.number) + ")";
+    const int error = g_IcePpdev.lastError;
+    if (error == 0)
+        return text + " was sent commands it cannot take.";
+    // The error's own description, which does not follow the locale (the message's other words do not either).
+    const char* description = strerrordesc_np(error);
+    return text + " failed: " + (description ? description : "unknown error") + " (error " + std::to_string(error) +
+           ").";
+}
+
 int IceDriverSend(uint8_t* bytes, int count)
 {
+    g_IcePpdev.lastError = 0;
     if (!IceDriverDeviceOpen())
         return -1;
     const int offsetBase = g_IcePpdev.rangeLow - g_IcePpdev.portBase;

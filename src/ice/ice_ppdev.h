@@ -30,7 +30,8 @@ struct IcePpdevState {
     int direction = -1;     // the data direction last set (0 out, 1 in); -1 not yet set
     int mode = -1;          // the transfer mode last set; -1 the mode of the claim
     bool fastWrite = false;
-    int told = 0;           // IcePortProblem bits already told this run
+    int told = 0;           // IcePortProblem bits already told since the last connect
+    int lastError = 0;      // errno of the call that failed the last send; 0 for a buffer that cannot be decoded
 };
 extern IcePpdevState g_IcePpdev;
 
@@ -47,5 +48,7 @@ bool IceDriverDeviceServes(int base);
 // cannot be decoded. A read leaves its value in bytes[0]; the identify command leaves 0x57 0x8D in bytes[0..1], so
 // the buffer has room for two bytes even when it holds one command.
 int IceDriverSend(uint8_t* bytes, int count);
+// Why the last send failed, naming the port, its device and the error's text.
+std::string IcePpdevFailureText();
 // Releases and closes the device: 1 when one was open and closed cleanly, else 0.
 int IceDriverCloseDevice();

@@ -1,6 +1,7 @@
 #include "ice/ice_t0_command.h"
 
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "platform/clock.h"
 
@@ -15,7 +16,9 @@ constexpr int kClockPulses = 6;
 constexpr int kResyncRounds = 3;
 constexpr int kResyncStrobes = 8;
 
-bool Open() { return g_Ice.type == kIcePrinterPort0; }
+// After a lost transfer the board is not spoken to: a port that no longer answers reads 0, which would satisfy the
+// waits for a cleared status bit and come back as data that the board never sent.
+bool Open() { return g_Ice.type == kIcePrinterPort0 && !IceLinkLost(); }
 
 void PutData(int byte)
 {
@@ -160,7 +163,11 @@ static int WaitStatus(int mask, int shortWait, bool wantSet)
 {
     if (!Open())
         return 0;
-    auto reached = [mask, wantSet] { return ((GetStatus() & mask) != 0) == wantSet; };
+    // A status read that lost the link reaches nothing, whatever it seems to show.
+    auto reached = [mask, wantSet] {
+        const int status = GetStatus();
+        return !IceLinkLost() && ((status & mask) != 0) == wantSet;
+    };
     if (reached())
         return 1;
     const std::int64_t limit = shortWait ? kShortWaitMs : kLongWaitMs;
@@ -168,9 +175,13 @@ static int WaitStatus(int mask, int shortWait, bool wantSet)
     while (g_IceClockMs() - start <= limit) {
         if (reached())
             return 1;
+        if (IceLinkLost())
+            return 0;
     }
     // A set wait answers the masked bit itself, a clear wait 1 or 0.
     const int last = GetStatus() & mask;
+    if (IceLinkLost())
+        return 0;
     return wantSet ? last : (last ? 0 : 1);
 }
 

@@ -104,7 +104,7 @@ int IceT0PrepareEppWrite(uint32_t start)
             ok = WriteTestPasses();
         if (!ok) {
             g_IceT0EppState = -1;
-            AppMessageBox("Use EPP mode will run faster, please modify your BIOS !!!", kMbIconInformation);
+            IceMessageBox("Use EPP mode will run faster, please modify your BIOS !!!", kMbIconInformation);
             return 0;
         }
     }

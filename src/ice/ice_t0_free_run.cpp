@@ -3,6 +3,7 @@
 
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_paced_sleep.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_run.h"
@@ -162,7 +163,7 @@ int IceT0ReadStopCause(int)
                           "When you read ROM at 0x%X,\nsome pattern match to S/W Breakpoint,\nand it will reduce the "
                           "speed at free-run,\nAnd warning just one time.",
                           address);
-            AppMessageBox(text, kMbIconQuestion);
+            IceMessageBox(text, kMbIconQuestion);
             return 1;
         }
         g_IceSwBreakResume = 1;

@@ -3,6 +3,7 @@
 #include "ice/ice_board_probe.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_usb_adapter.h"
@@ -53,7 +54,7 @@ int IceT0IdentifyBoard(int report)
         // A board whose id no kind serves carries an FPGA configuration newer than this program knows; it cannot
         // be driven, so the identification fails after the message.
         if (report)
-            AppMessageBox("The .BIT file must update !!!", kMbIconQuestion);
+            IceMessageBox("The .BIT file must update !!!", kMbIconQuestion);
         return 0;
     }
     g_IceFamily = static_cast<int>(k_IceEvKinds[row].family);
@@ -95,19 +96,19 @@ void IceT0LatchSelfTest()
     IceT0Control(kIceCtlCommand);
     IceT0Data(0xFF);
     IceT0Flush();
-    if (AppMessageBoxCaption("Please check 74HC14(U4) pin 2,4,6,8,10,12, 74HC14(U5) pin 2,4, and 74HC157 pin "
+    if (IceMessageBoxCaption("Please check 74HC14(U4) pin 2,4,6,8,10,12, 74HC14(U5) pin 2,4, and 74HC157 pin "
                              "4,7,9,12 if stay on low level in the ICE!!",
                              kCaption, kAsk) == kIdNo)
         return;
     IceT0Data(0x00);
     IceT0Flush();
-    if (AppMessageBoxCaption("Please check 74HC14(U4) pin 2,4,6,8,10,12 and 74HC14(U5) pin 2,4, if stay on high "
+    if (IceMessageBoxCaption("Please check 74HC14(U4) pin 2,4,6,8,10,12 and 74HC14(U5) pin 2,4, if stay on high "
                              "level in the ICE!!",
                              kCaption, kAsk) == kIdNo)
         return;
     IceT0Data(0x5A);
     IceT0Flush();
-    if (AppMessageBoxCaption("Please check 74HC157 pin 4,7,9,12 if stay on high level in the ICE!!", kCaption,
+    if (IceMessageBoxCaption("Please check 74HC157 pin 4,7,9,12 if stay on high level in the ICE!!", kCaption,
                              kAsk) == kIdNo)
         return;
     IceT0Control(kIceCtlOp1);

@@ -4,6 +4,7 @@
 #include "ice/ice_board_probe.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
@@ -46,12 +47,12 @@ int IceT0CheckPower(int flag)
         IceT0SendCommand(26, 0, clock, RangeCode());
         IceT0Flush();
         if (flag)
-            AppMessageBox("The E.V. board waste too much current,\n      so force close power.", kMbIconQuestion);
+            IceMessageBox("The E.V. board waste too much current,\n      so force close power.", kMbIconQuestion);
         return 0;
     }
     if (flag)
         return 1;
-    AppMessageBox("Please send power to E.V. board,\nor from MENU to select ICE power.", kMbIconQuestion);
+    IceMessageBox("Please send power to E.V. board,\nor from MENU to select ICE power.", kMbIconQuestion);
     return 0;
 }
 

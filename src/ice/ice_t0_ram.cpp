@@ -29,6 +29,8 @@ void SetRbank(int value)
 int ReadFamily17(int address)
 {
     const int value = IceT0ReadBoardWord(static_cast<uint32_t>(address)) & 0xFF;
+    if (IceLinkLost())
+        return kIceReadFailed;
     IceT0KeepInImage(address, value);
     return value;
 }

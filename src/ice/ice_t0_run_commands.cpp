@@ -3,6 +3,7 @@
 // with the address window; family-17 boards step it instruction by instruction.
 #include "ice/ice_break_slots.h"
 #include "ice/ice_ev_identify.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_code_ram.h"
 #include "ice/ice_t0_command.h"
@@ -150,7 +151,7 @@ int RunToCursorBody(int file, int line)
         return 1;
     const int count = g_IceCursorLineScan ? g_IceCursorLineScan(file, line, g_IceWindowStep) : 0;
     if (count == 0) {
-        AppMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
+        IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
     const bool range = g_IceRunTargetEnd > g_IceRunTarget && g_IceWindowStep;

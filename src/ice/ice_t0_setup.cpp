@@ -94,19 +94,19 @@ int SetupFamily17()
         return 1;
     g_BitFilePath = BitFileIn(IceEvBitFolder());
     if (!FileExists(g_BitFilePath)) {
-        AppMessageBox(OtherEmulatorText(), kMbIconQuestion);
+        IceMessageBox(OtherEmulatorText(), kMbIconQuestion);
         return 0;
     }
     if (g_IceVersionQuery)
         return 1;
     if (!g_IceLsUsbConfirmed && IsLsUsbChip()) {
-        if (AppMessageBoxCaption("Please Confirm the ICE Type is QL3ICE7K-LS-USB!!", "Warming Message",
+        if (IceMessageBoxCaption("Please Confirm the ICE Type is QL3ICE7K-LS-USB!!", "Warming Message",
                                  kMbYesNo | kMbIconQuestion) == kIdNo)
             return 0;
         g_IceLsUsbConfirmed = 1;
     }
     if (!IceT0LoadEvFpga() && !IceT0LoadEvFpga()) {
-        AppMessageBox("EV configure fail!!", kMbIconQuestion);
+        IceMessageBox("EV configure fail!!", kMbIconQuestion);
         return 0;
     }
     return 1;
@@ -164,10 +164,10 @@ int IceT0ConfigureBoard()
     if (IceT0IdentifyBoard(1)) {
         if (g_IceFamily == static_cast<int>(k_IceEvKinds[row].family))
             return 1;
-        AppMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
+        IceMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
         return 0;
     }
-    AppMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
+    IceMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
     if (g_IceBoardDiagnostics)
         IceT0LatchSelfTest();
     return 0;
@@ -178,7 +178,7 @@ int IceT0SendBitFile()
     std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceBitFilePath), "rb");
     if (!f) {
         g_IceBitFileMissing = g_IceBitFilePath;
-        AppMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
+        IceMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
         return 0;
     }
     if (g_IceLptOverUsb) {
@@ -237,7 +237,7 @@ int IceT0SetupEv()
     if (g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount && (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyNoSetup))
         return 1;
     if (!IceEvSendSupplyClass()) {
-        AppMessageBox("The E.V. board can't detect power !!!", kMbIconQuestion);
+        IceMessageBox("The E.V. board can't detect power !!!", kMbIconQuestion);
         return 0;
     }
     IceT0SendCommand(22, 0, 0x30, 0);

@@ -28,7 +28,8 @@ int IceT0Spool(int* result)
         IceT0Transact(kIceCtlCommand, kRunControlCommand, 0);
         if (!IceT0Transact(kIceCtlOp1, kSpoolStep, kIceTxWaitClear)) {
             IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
-            IceReportError("CPU can't spool !!!", kMbIconQuestion);
+            // The board stopped answering: nothing it could be asked next in this connection would answer either.
+            IceReportLinkLost("CPU can't spool !!!");
             return 0;
         }
         const bool more = i < kIceSpoolListMax && g_IceSpoolList[i + 1] != 0;
@@ -39,7 +40,8 @@ int IceT0Spool(int* result)
         *result = static_cast<int>(IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd | 2));
     else
         IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
-    return 1;
+    // A transfer that failed on the way has been reported; what it seemed to read is not the board's.
+    return IceLinkLost() ? 0 : 1;
 }
 
 int IceT0SpoolWords(std::initializer_list<uint16_t> words, int* result)

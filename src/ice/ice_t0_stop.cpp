@@ -90,7 +90,7 @@ void TargetNeedsReset()
 int CheckStopFamily17()
 {
     if (!StopHandshake(kIceTxWaitClear | 1)) {
-        AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+        IceMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         IceT0SendCommand(7, 18, kIceNoOperand, kIceNoOperand);
         IceT0Flush();
         g_IcePacedClock.sleepMs(kWakeSettleMs);
@@ -105,18 +105,18 @@ int CheckStopFamily17()
     bool resetRequested = false;
     int collected = 0;
     if (flags & 1) {
-        AppMessageBox("Stack overflow/underflow, unmatch call/return pair.", kMbIconInformation);
+        IceMessageBox("Stack overflow/underflow, unmatch call/return pair.", kMbIconInformation);
         TargetNeedsReset();
         resetRequested = true;
     }
     if ((flags & 2) && Reg(kRegFlagsOut) != 2) {
-        if (AppMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
+        if (IceMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
                                  "Watch_Dog Message", kMbYesNo | kMbIconQuestion) == kIdYes)
             collected |= 2;
         IceT0Reset();
     }
     if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
-        AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
+        IceMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
         TargetNeedsReset();
         resetRequested = true;
     }
@@ -191,7 +191,7 @@ int IceT0CheckStop()
             }
         }
         if (!ordinary && pass == 0)
-            AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+            IceMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
     }
     if (!ordinary) {
         const int v = IceT0ReadWord(0x12);
@@ -205,7 +205,7 @@ int IceT0CheckStop()
         if ((state == 3 || state == 5) && g_IceEvCore == 1)
             ++pc;
         SetPc(pc);
-        AppMessageBox("Wake up the chip !!!", kMbIconInformation);
+        IceMessageBox("Wake up the chip !!!", kMbIconInformation);
     }
     int a = 0;
     if (!IceT0SpoolWords({kSpoolHandA}, &a))

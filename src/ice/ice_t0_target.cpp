@@ -30,7 +30,7 @@ int IceT0CheckMovc(int address)
 {
     if (!g_CodeWords || address < 0 || static_cast<uint32_t>(address) >= kCodeWords ||
         g_CodeWords[address] != kMovc) {
-        AppMessageBox("The prev command : MOVC\nmaybe point to a S/W Breakpoint,\nand will read an invalid value.\n",
+        IceMessageBox("The prev command : MOVC\nmaybe point to a S/W Breakpoint,\nand will read an invalid value.\n",
                       kMbIconQuestion);
         return 0;
     }
@@ -56,7 +56,7 @@ int IceLoadImageFile(const std::string& path, long offset)
     if (!f || std::fseek(f, offset, SEEK_SET) != 0) {
         if (f)
             std::fclose(f);
-        AppMessageBox("Can't open the .QL3/.BIN file !!", kMbIconQuestion);
+        IceMessageBox("Can't open the .QL3/.BIN file !!", kMbIconQuestion);
         return 0;
     }
     uint32_t words = 0;
@@ -74,7 +74,7 @@ int IceLoadImageFile(const std::string& path, long offset)
     g_UsedSize = words;
     g_ChipRecord.romSize = words;
     if (tooLong) {
-        AppMessageBox("The .QL3/.BIN file is larger than 64K words !!", kMbIconQuestion);
+        IceMessageBox("The .QL3/.BIN file is larger than 64K words !!", kMbIconQuestion);
         return 0;
     }
     return 1;

@@ -166,10 +166,10 @@ int IceT1ResetChip()
         const int v = (IceT1Status() & 0xF0) ^ 0x10;
         if (v & 0x30)
             return Fail("RESET can't success !!!");
-        if (AppMessageBox("P1Sync not ready,\nMaybe CPU is 32768 (or slow),\nWait for ready ?", kMbYesNo) ==
+        if (IceMessageBox("P1Sync not ready,\nMaybe CPU is 32768 (or slow),\nWait for ready ?", kMbYesNo) ==
             kIdYes)
             continue;
-        AppMessageBox(PinHints(v), kMbIconQuestion);
+        IceMessageBox(PinHints(v), kMbIconQuestion);
         return 0;
     }
 }

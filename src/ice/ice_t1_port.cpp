@@ -31,8 +31,9 @@ int IceT1Status()
 
 bool IceT1WaitStatus(int mask, int value, int reads)
 {
-    for (int i = 0; i < reads; ++i)
-        if ((IceT1Status() & mask) == value)
+    // A read that lost the link reaches nothing, whatever it seems to show.
+    for (int i = 0; i < reads && !IceLinkLost(); ++i)
+        if ((IceT1Status() & mask) == value && !IceLinkLost())
             return true;
     return false;
 }
@@ -121,7 +122,7 @@ int IceT1Spool(uint16_t word)
     IceT1Control(8);
     if (!IceT1WaitStatus(0x40, 0x40)) {
         IceReportError("Spool can't fetch !!!", 0x20);
-        AppMessageBox("U7.2-5 = HHLL, U7.21 = H", 0x20);
+        IceMessageBox("U7.2-5 = HHLL, U7.21 = H", 0x20);
         return 0;
     }
     IceT1Control(10);

@@ -1,6 +1,7 @@
 // The halt of the type-1 emulator's chip with its context read, and the context load before a run.
 #include <initializer_list>
 
+#include "ice/ice_report.h"
 #include "chip/register_model.h"
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_port_io.h"
@@ -171,7 +172,7 @@ int IceT1Halt()
     const int state = FirstRound(pcLow);
     if (state != kNoState) {
         // Information, not a failure: the session goes on with the chip woken up.
-        AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+        IceMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         if (!WakeUp(pcLow))
             return 0;
     }

@@ -121,7 +121,7 @@ int CheckSpoolAnswer()
         return 1;
     IceAdapterSetMode(kIceModePorts);
     IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
-    IceReportError("CPU can't spool !!!", kMbIconQuestion);
+    IceReportLinkLost("CPU can't spool !!!");
     return 0;
 }
 
@@ -254,7 +254,7 @@ int IceAdapterCheckFirmware()
     char text[96];
     std::snprintf(text, sizeof text, "Please upgrade USB ICE firmware version V%x.%02x !!", g_IceMinFirmware >> 8,
                   g_IceMinFirmware & 0xFF);
-    AppMessageBox(text, kMbIconInformation);
+    IceMessageBox(text, kMbIconInformation);
     return 0;
 }
 

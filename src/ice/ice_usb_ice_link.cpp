@@ -3,6 +3,7 @@
 
 #include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
+#include "ice/ice_report.h"
 #include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_link.h"
 #include "platform/message_box.h"
@@ -51,7 +52,7 @@ int ReadAnswer()
     if (IceUsbRead(g_IceUsbAnswer, kIceUsbReport))
         return 1;
     if (alive)
-        AppMessageBox(kReadDataFail, kMbIconQuestion);
+        IceMessageBox(kReadDataFail, kMbIconQuestion);
     return 0;
 }
 
@@ -109,7 +110,7 @@ int IceUsbReopen()
     const int vendor = IceUsbVendorId();
     if (vendor && IceUsbLinkOpen(static_cast<uint16_t>(vendor), kIceUsbEmulatorProduct) == kIceUsbOpened)
         return 1;
-    AppMessageBox("Please Connect USB ICE ,and Reset again !!!", kMbIconQuestion);
+    IceMessageBox("Please Connect USB ICE ,and Reset again !!!", kMbIconQuestion);
     IceUsbLinkClose();
     g_IceUsbLoaded = 0;
     g_DebugSessionOpen = 0;

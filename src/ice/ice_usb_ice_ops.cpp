@@ -52,7 +52,7 @@ int Unsupported(const char* what)
 {
     char text[160];
     std::snprintf(text, sizeof text, "The USB ICE %s is not supported by this program.", what);
-    AppMessageBox(text, kMbIconQuestion);
+    IceMessageBox(text, kMbIconQuestion);
     return 0;
 }
 
@@ -93,7 +93,7 @@ int IceUsbIdentifyFamily(int report)
     // The USB emulator's table has one row before its end mark.
     if (row < 0 || k_IceUsbEvKinds[row].kind == 0) {
         if (report)
-            AppMessageBox("The .BIT file must update !!!", kMbIconQuestion);
+            IceMessageBox("The .BIT file must update !!!", kMbIconQuestion);
         return 0;
     }
     g_IceFamily = static_cast<int>(k_IceUsbEvKinds[row].family);
@@ -121,11 +121,11 @@ int IceUsbConfigure()
         return 0;
     g_QuickReset = 0;
     if (!IceUsbIdentifyFamily(0)) {
-        AppMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
+        IceMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
         return 0;
     }
     if (g_IceFamily != static_cast<int>(k_IceUsbEvKinds[found].family)) {
-        AppMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
+        IceMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
         return 0;
     }
     return 1;
@@ -171,9 +171,10 @@ int IceUsbHandshake()
     return 0;
 }
 
-int IceUsbInitialize()
+namespace {
+
+int InitializeSteps()
 {
-    g_IceAttached = 0;
     IceUsbTakeChipAttributes();
     if (!IceUsbConfigure())
         return 0;
@@ -201,6 +202,19 @@ int IceUsbInitialize()
     g_IceRegBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
     g_IceAttached = 1;
     return 1;
+}
+
+}  // namespace
+
+int IceUsbInitialize()
+{
+    g_IceAttached = 0;
+    // A download inside the handshake marks the emulator attached before the handshake has finished: a failure
+    // after it must not leave the debugger believing that an emulator is there.
+    const int ok = InitializeSteps();
+    if (!ok)
+        g_IceAttached = 0;
+    return ok;
 }
 
 int IceUsbInitializeAndHide()
@@ -233,7 +247,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     g_IceUsbNoPower = 0;
     if (!IceUsbPowerOk()) {
         g_IceUsbNoPower = 1;
-        AppMessageBox(kIceCannotFind, kMbIconInformation);
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     IceUsbPutByte(31);
@@ -314,7 +328,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
 
     if (!IceUsbPowerOk()) {
         g_IceUsbNoPower = 1;
-        AppMessageBox(kIceCannotFind, kMbIconInformation);
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
     const int checksum = IceUsbQuery(76, 0)[0];
@@ -390,8 +404,9 @@ int IceUsbReadRamBlock(int address, int count)
     const int pc = ice_run::Pc();
     for (int done = 0; done < count; done += 64) {
         IceUsbWriteRegister16(33, address + done);
+        // A block that did not come is a failed read, not a read of the bytes the image held before.
         if (!IceUsbReadBlock28(35, 64))
-            break;
+            return 0;
         // Only the bytes asked for are stored, and only inside the RAM image.
         for (int i = 0; i < 64 && done + i < count; ++i) {
             const int a = address + done + i;

@@ -55,9 +55,12 @@ int g_RunStopMark = 0;       // the run loop stopped on a 0x2840 chip: find the 
 int g_StepOverMark = 0;      // the same after a Step Over
 int g_RomWriteStopMark = 0;
 
-// A whole wait of ms milliseconds (a paced wait counts from its last period, which may be long past).
+// A whole wait of ms milliseconds (a paced wait counts from its last period, which may be long past). Once the link
+// is lost nothing will answer: the polls that follow end without waiting.
 void Sleep(int ms)
 {
+    if (IceLinkLost())
+        return;
     IcePacedSleep(0);
     IcePacedSleep(ms);
 }
@@ -70,7 +73,7 @@ void SetControl4(int bits, bool on)
 
 bool WaitStatusBit0(int polls, int ms)
 {
-    for (int i = 0; i < polls; ++i) {
+    for (int i = 0; i < polls && !IceLinkLost(); ++i) {
         const int s = IceUsbReadStatus();
         if (s >= 0 && (s & 1))
             return true;
@@ -84,7 +87,7 @@ bool PowerOkOrEnd()
     if (IceUsbPowerOk())
         return true;
     g_IceUsbNoPower = 1;
-    AppMessageBox(kIceCannotFind, kMbIconInformation);
+    IceMessageBox(kIceCannotFind, kMbIconInformation);
     if (g_IceHostHooks.endSession)
         g_IceHostHooks.endSession();
     return false;
@@ -154,6 +157,8 @@ bool Synchronise(bool* skip)
         int pc = IceUsbReadPc();
         int passes = 0;
         while (pc != Pc() && passes < 50) {
+            if (IceLinkLost())
+                return false;
             pc = IceUsbReadPc();
             IceUsbReadRegister(kRegWake);
             const int s = IceUsbReadStatus();
@@ -206,7 +211,7 @@ int IceUsbCheckStop()
     Sleep(25);
     g_IceUsbState5 = IceUsbReadRegister(kRegState);
     if (g_IceUsbState5 >= 0 && (g_IceUsbState5 & 0x30) == 0x30) {
-        AppMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
+        IceMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         SetControl4(0x40, true);
         Sleep(200);
         if (!WaitStatusBit0(50, 10)) {
@@ -236,7 +241,7 @@ int IceUsbCheckStop()
     // set the first one again with the second write.
     int remaining = flags;
     if (flags & 1) {
-        const int answer = AppMessageBoxCaption(
+        const int answer = IceMessageBoxCaption(
             "Stack overflow/underflow, unmatch call/return pair.\n\nIf press Yes and <F5>. ICE continues running.\n\n"
             "If press No and <F5>. ICE enters Reset state.",
             "Stack Message", kMbYesNo | kMbIconQuestion);
@@ -252,7 +257,7 @@ int IceUsbCheckStop()
         IceUsbWriteMemory(kStopFlags, remaining);
     }
     if (flags & 2) {
-        const int answer = AppMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
+        const int answer = IceMessageBoxCaption("Watch_Dog Overflow, ICE will be reset. \nJust Warning at this time ?",
                                                 "Watch_Dog Message", kMbYesNo | kMbIconQuestion);
         if (answer == kIdYes)
             collected |= 2;
@@ -262,7 +267,7 @@ int IceUsbCheckStop()
     if (flags & 0x10)
         ReadBackRom();
     if ((flags & 4) && g_IceUsbChip.stkpBit2) {
-        AppMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
+        IceMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
         RequestReset();
         collected |= 4;
     }
@@ -315,7 +320,7 @@ int IceUsbRun()
     while (!g_StopRequest) {
         if (!IceUsbPowerOk()) {
             g_IceUsbNoPower = 1;
-            AppMessageBox(kIceCannotFind, kMbIconInformation);
+            IceMessageBox(kIceCannotFind, kMbIconInformation);
             if (g_IceHostHooks.endSession)
                 g_IceHostHooks.endSession();
             return 0;
@@ -564,7 +569,7 @@ int IceUsbRunToCursor()
     }
     const int armed = g_IceCursorLineScan ? g_IceCursorLineScan(file, line, 0) : 0;
     if (!armed) {
-        AppMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
+        IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
     RunBegin();

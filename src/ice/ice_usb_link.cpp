@@ -48,6 +48,9 @@ struct Link {
     Endpoint in;
     uint16_t vendor = 0;
     uint16_t product = 0;
+    unsigned bus = 0;      // where the device sits, for the messages
+    unsigned address = 0;
+    int lastError = 0;     // the libusb error of the last transfer that failed (0: a short transfer)
 };
 Link g_Link;
 // One transfer at a time: the run thread and the window thread both reach the device, never on purpose together.
@@ -203,6 +206,8 @@ int OpenLocked(uint16_t vendor, uint16_t product, std::string* noAccess)
         g_Link.handle = handle;
         g_Link.vendor = vendor;
         g_Link.product = product;
+        g_Link.bus = g_IceLibUsb.getBusNumber(list[i]);
+        g_Link.address = g_IceLibUsb.getDeviceAddress(list[i]);
         result = kIceUsbOpened;
         break;
     }
@@ -239,7 +244,7 @@ int IceUsbLinkOpen(uint16_t vendor, uint16_t product)
         result = OpenLocked(vendor, product, &noAccess);
     }
     if (!noAccess.empty())
-        AppMessageBox(noAccess, kMbIconQuestion);
+        IceMessageBox(noAccess, kMbIconQuestion);
     return result;
 }
 
@@ -259,6 +264,7 @@ int IceUsbLinkWrite(const uint8_t* buffer, int length)
     int transferred = 0;
     const int rc = Transfer(g_Link.out, wire, count, &transferred);
     LogTransfer("out", wire, count, rc);
+    g_Link.lastError = rc;
     return rc == 0 && transferred == count ? 1 : 0;
 }
 
@@ -273,6 +279,7 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
     int transferred = 0;
     const int rc = Transfer(g_Link.in, wire, kIceUsbWireBytes, &transferred);
     LogTransfer("in", wire, rc == 0 ? transferred : 0, rc);
+    g_Link.lastError = rc;
     if (rc != 0 || transferred <= 0)
         return 0;
     if (length == kIceUsbReportBytes) {
@@ -284,6 +291,23 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
     return 1;
 }
 
+std::string IceUsbLinkFailureText()
+{
+    std::lock_guard<std::mutex> guard(g_TransferLock);
+    const std::string device = DeviceName(g_Link.vendor, g_Link.product);
+    char text[256];
+    if (!g_Link.handle)
+        std::snprintf(text, sizeof text, "The USB device %s is not open.", device.c_str());
+    else if (g_Link.lastError == 0)
+        std::snprintf(text, sizeof text, "The USB device %s (bus %03u, device %03u) moved fewer bytes than asked.",
+                      device.c_str(), g_Link.bus, g_Link.address);
+    else  // libusb's own text of the error, which does not follow the locale
+        std::snprintf(text, sizeof text, "The USB device %s (bus %03u, device %03u) failed: %s (%s).", device.c_str(),
+                      g_Link.bus, g_Link.address, libusb_strerror(g_Link.lastError),
+                      libusb_error_name(g_Link.lastError));
+    return text;
+}
+
 int IceUsbWrite(const uint8_t* buffer, int length)
 {
     if (!g_IceLinkAlive)
@@ -291,7 +315,7 @@ int IceUsbWrite(const uint8_t* buffer, int length)
     if (IceUsbLinkWrite(buffer, length))
         return 1;
     g_IceLinkAlive = 0;
-    IceReportError("USB write error on transfer !!!", kMbIconQuestion);
+    IceReportLinkLost(IceLinkLostText("USB write error on transfer !!!", IceUsbLinkFailureText()));
     return 0;
 }
 
@@ -302,6 +326,6 @@ int IceUsbRead(uint8_t* buffer, int length)
     if (IceUsbLinkRead(buffer, length))
         return 1;
     g_IceLinkAlive = 0;
-    IceReportError("USB read error on transfer !!!", kMbIconQuestion);
+    IceReportLinkLost(IceLinkLostText("USB read error on transfer !!!", IceUsbLinkFailureText()));
     return 0;
 }

@@ -65,9 +65,11 @@ bool IceUsbLinkIsOpen();
 int IceUsbLinkWrite(const uint8_t* buffer, int length);
 int IceUsbLinkRead(uint8_t* buffer, int length);
 
+// Why the last transfer failed: the device, where it sits and libusb's text of the error.
+std::string IceUsbLinkFailureText();
 // The checked transfers that the adapter and the USB emulator use: 0 at once while g_IceLinkAlive is clear; a
-// failure reports "USB write error on transfer !!!" / "USB read error on transfer !!!" through IceReportError
-// (question icon), clears g_IceLinkAlive and gives 0. 1 on success.
+// failure reports "USB write error on transfer !!!" / "USB read error on transfer !!!" with its cause
+// (IceReportLinkLost, question icon), clears g_IceLinkAlive and gives 0. 1 on success.
 int IceUsbWrite(const uint8_t* buffer, int length);
 int IceUsbRead(uint8_t* buffer, int length);
 

@@ -17,6 +17,7 @@
 #include "ice/ice_connect.h"
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_usb_adapter.h"
 #include "ice/ice_usb_ice.h"
@@ -147,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedType = g_Ice.type;
     const uint32_t savedRom = g_ChipRecord.romSize;
+    g_IceLinkFault = IceLinkFaultState{};
 
     // The adapter: a block read into an array that ends right after the bytes asked for.
     g_AskedVendor = form65 ? 0x1D57 : 0x04B4;
@@ -167,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_AskedVendor = 0x1D57;
     g_AskedProduct = 0x5500;
     g_IceLinkAlive = 1;
+    g_IceLinkFault = IceLinkFaultState{};  // each phase starts on a live link, as after a connect
     if (IceFindUsbIce()) {
         g_Ice.type = kIceUsb;
         std::vector<uint32_t> saved(g_SimRam, g_SimRam + kSimRamCells);
@@ -180,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_ChipRecord.romSize = 0x40;
         IceUsbCheckStop();
         g_IceLinkAlive = 1;
+        g_IceLinkFault = IceLinkFaultState{};
         IceUsbDownloadImage();
     }
     IceUsbLinkClose();
@@ -192,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_IceLibUsb = savedApi;
     g_IdeIn2Path = savedIn2;
     g_IceLinkAlive = 0;
+    g_IceLinkFault = IceLinkFaultState{};
     g_IceLptOverUsb = 0;
     g_IceUsbLoaded = 0;
     g_IceAttached = 0;

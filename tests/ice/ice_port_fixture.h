@@ -10,6 +10,7 @@
 
 #include "ice/ice_driver_port.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "platform/message_box.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"
@@ -31,6 +32,7 @@ class IcePortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        g_IceLinkFault = IceLinkFaultState{};
         savedTable_ = g_IcePortIo;
         savedDirect_ = g_IceDirectPortIo;
         savedPort_ = g_IcePort;
@@ -47,6 +49,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(savedBox_);
+        g_IceLinkFault = IceLinkFaultState{};
         g_IcePortIo = savedTable_;
         g_IceDirectPortIo = savedDirect_;
         IceSetPort(savedPort_);

@@ -160,7 +160,9 @@ TEST_F(IcePpdevTest, TheLoopbackPortAnswersThroughTheDevice)
     EXPECT_EQ(board0.control, 0x24);
 }
 
-TEST_F(IcePpdevTest, AFailedSendReadsZeroClosesTheDeviceAndTheNextAccessOpensItAgain)
+// A failed send loses the link: the device closes, the user is told once which port and device failed and why, and
+// nothing opens it again until the user's Reset selects the port anew.
+TEST_F(IcePpdevTest, AFailedSendClosesTheDeviceTellsItsCauseOnceAndOnlyAResetOpensItAgain)
 {
     OpenPort();
     board0.status = 0x87;
@@ -170,9 +172,22 @@ TEST_F(IcePpdevTest, AFailedSendReadsZeroClosesTheDeviceAndTheNextAccessOpensItA
     EXPECT_EQ(Do({2, 0x379, 0}), 0);
     EXPECT_EQ(kernel.calls, (Calls{"EIO", "PPRELEASE", "close"}));
     EXPECT_FALSE(IceDriverDeviceOpen());
+    EXPECT_TRUE(IceLinkLost());
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "The parallel port 0x378 (/dev/parport0) failed: Input/output error (error 5).\n"
+                         "Check the emulator's cable and power, then press Reset to connect again."}));
+    EXPECT_EQ(boxTypes, (std::vector<unsigned>{kMbIconQuestion}));
 
     kernel.failTransfers = false;
     kernel.calls.clear();
+    EXPECT_EQ(Do({3, 0x378, 0x22}), 0);
+    EXPECT_EQ(Do({2, 0x379, 0}), 0);
+    EXPECT_TRUE(kernel.calls.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // The Reset: the connect forgets the lost link and selects the port again.
+    g_IceLinkFault = IceLinkFaultState{};
+    ASSERT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_EQ(Do({2, 0x379, 0}), 0x87);
     EXPECT_EQ(kernel.calls, (Calls{"open /dev/parport0", "PPCLAIM", "PPRCONTROL", "PPRSTATUS"}));
 }

@@ -78,6 +78,7 @@ protected:
         savedFamily17_ = g_IceT0Family17;
         savedFamily_ = g_IceFamily;
         savedFlags_ = g_IceEvKindFlags;
+        g_IceLinkFault = IceLinkFaultState{};
         g_Ice.type = kIcePrinterPort0;
         IceSetPort(0x378);
         g_IceT0Family17 = 0;
@@ -94,6 +95,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(savedBox_);
+        g_IceLinkFault = IceLinkFaultState{};
         g_Ice.type = savedType_;
         IceSetPort(savedPort_);
         g_IceHostHooks = savedHooks_;

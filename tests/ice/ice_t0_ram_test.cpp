@@ -137,10 +137,16 @@ TEST_F(IceT0RamTest, AFailedSpoolIsReportedAndLeavesTheImageCell)
     board.spoolHangs = true;
     EXPECT_EQ(IceT0ReadRamByte(0x45), kIceReadFailed);
     EXPECT_EQ(g_SimRam[0x45], 0x66u);
+    // One message: the board stopped answering, and nothing more goes to it until the next connect.
+    const size_t accesses = recorder.accesses.size();
     EXPECT_EQ(IceT0ReadRamByte(0x1A5), kIceReadFailed);
     EXPECT_EQ(IceT0WriteRamByte(0x45, 1), 0);
+    ExpectBox("CPU can't spool !!!");
+    EXPECT_EQ(recorder.accesses.size(), accesses);
     board.spoolHangs = false;
-    // The bank select of the failed read did not count: the next read selects bank 1 again.
+    // After the user's Reset (the connect forgets the lost link) the bank select of the failed read did not count:
+    // the next read selects bank 1 again.
+    g_IceLinkFault = IceLinkFaultState{};
     board.spooled.clear();
     IceT0ReadRamByte(0x1A5);
     EXPECT_EQ(board.spooled, (Words{0x3701, 0x1EA5, 0x2FCE}));

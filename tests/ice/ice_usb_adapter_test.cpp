@@ -1,5 +1,6 @@
 // The USB-to-printer-port adapter: opening it in either form, the mode-0 port stream byte for byte, and the
 // transfers' failures.
+#include <cstdio>
 #include <random>
 
 #include "ice_usb_fixture.h"
@@ -109,12 +110,19 @@ TEST_F(IceAdapterTest, AStatusReadSendsAtOnceAndOtherReadsStayOffTheLink)
         g_IcePortIo.writeByte2(0x37B, 1);  // no register of the port: ignored
         g_IcePortIo.flush();
         EXPECT_EQ(model->written.size(), 1u);
-        // A read that brings nothing answers 0 and kills the link.
+        // A read that brings nothing answers 0 and kills the link, naming the device and the time-out.
         model->readsToFail = 0;
         EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0);
         EXPECT_EQ(g_IceLinkAlive, 0);
-        EXPECT_EQ(boxes.back(), (UsbBox{"USB read error on transfer !!!", kMbIconQuestion}));
+        char device[64];
+        std::snprintf(device, sizeof device, "%04x:%04x", model->vendor, model->product);
+        EXPECT_EQ(boxes.back(),
+                  (UsbBox{std::string("USB read error on transfer !!!\nThe USB device ") + device +
+                              " (bus 001, device 007) failed: Operation timed out (LIBUSB_ERROR_TIMEOUT).\n"
+                              "Check the emulator's cable and power, then press Reset to connect again.",
+                          kMbIconQuestion}));
         boxes.clear();
+        g_IceLinkFault = IceLinkFaultState{};
         model->readsToFail = -1;
         IceUsbLinkClose();
     }
@@ -161,7 +169,11 @@ TEST_F(IceAdapterTest, AFailedWriteEndsTheSessionAndLaterTransfersFailSilently)
     form64.writesToFail = 0;
     g_IcePortIo.writeByte2(0x378, 1);
     g_IcePortIo.flush();
-    EXPECT_EQ(boxes, (std::vector<UsbBox>{{"USB write error on transfer !!!", kMbIconQuestion}}));
+    EXPECT_EQ(boxes, (std::vector<UsbBox>{
+                         {"USB write error on transfer !!!\nThe USB device 04b4:1002 (bus 001, device 007) failed: "
+                          "Pipe error (LIBUSB_ERROR_PIPE).\n"
+                          "Check the emulator's cable and power, then press Reset to connect again.",
+                          kMbIconQuestion}}));
     EXPECT_EQ(Ended(), 1);
     EXPECT_EQ(g_IceLinkAlive, 0);
     form64.writesToFail = -1;

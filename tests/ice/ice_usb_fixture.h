@@ -43,6 +43,7 @@ class IceUsbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        g_IceLinkFault = IceLinkFaultState{};
         savedIn2_ = g_IdeIn2Path;
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
         savedTable_ = g_IcePortIo;
@@ -94,6 +95,7 @@ protected:
         g_IceMinFirmware = 0x120;
         g_IceDetectedType = -1;
         g_StopRequest = 0;
+        g_IceLinkFault = IceLinkFaultState{};
     }
     // The target's PC as the link reads and sets it.
     static int& Pc()

@@ -2,6 +2,9 @@
 // the image (family 18 downloads before its handshake) and analyses its first stop; then a Step Into and a Go that
 // stops at a hardware slot. Breakpoints armed through the breakpoint layer reach the emulator's slots, and every
 // connect takes the selected chip's attributes.
+#include <functional>
+#include <string>
+
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
@@ -235,6 +238,109 @@ TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)
     EXPECT_EQ(IceConnect(), 0);
     EXPECT_EQ(g_IceClockFault, 1);
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"Please check Crystal/Resonator !", kMbIconInformation}}));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kAdvice[] = "Check the emulator's cable and power, then press Reset to connect again.";
+
+// The family-18 handshake downloads first, which marks the emulator attached; a handshake that then fails must not
+// leave it so.
+TEST_F(IceUsbEndToEndTest, AFailedHandshakeLeavesNothingAttached)
+{
+    ice.status = 0;
+    EXPECT_EQ(IceConnect(), 0);
+    EXPECT_FALSE(ice.rom.empty());
+    EXPECT_EQ(g_IceAttached, 0);
+}
+
+struct UsbLossCase {
+    const char* name;
+    std::function<void(UsbIceModel&)> fault;
+    std::string message;
+    std::int64_t boundMs;  // the longest the failing read may take on the virtual clock
+};
+
+class IceUsbLossTest : public IceUsbEndToEndTest, public ::testing::WithParamInterface<UsbLossCase> {};
+
+// A RAM read that meets the fault fails with one message naming the device and the cause; later operations do
+// nothing and say nothing until the next connect, which works again once the emulator is back.
+TEST_P(IceUsbLossTest, OneMessageNothingInventedAndAConnectAttachesAgain)
+{
+    const UsbLossCase& c = GetParam();
+    bus.clockMs = &VirtualMs();
+    ASSERT_EQ(IceConnect(), 1);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    g_DebugSessionOpen = 1;
+    ice.memory[0x40] = 0x3C;
+    ASSERT_EQ(IceReadRamByte(0x40), 0x3C);
+
+    c.fault(ice);
+    const std::int64_t start = VirtualMs();
+    EXPECT_EQ(IceReadRamByte(0x40), -1);
+    EXPECT_LE(VirtualMs() - start, c.boundMs);
+    EXPECT_EQ(boxes, (std::vector<UsbBox>{{c.message, kMbIconQuestion}}));
+    EXPECT_EQ(Ended(), 1);
+    EXPECT_EQ(g_StopRequest, 1);
+
+    const size_t written = ice.written.size();
+    const int reads = ice.reads;
+    EXPECT_EQ(IceReadRamByte(0x40), -1);
+    EXPECT_EQ(IceReadRamBlock(0x40, 64), 0);
+    EXPECT_EQ(IceWriteRamByte(0x40, 1), 0);
+    IceGo();
+    IceStepInto();
+    EXPECT_EQ(ice.written.size(), written);
+    EXPECT_EQ(ice.reads, reads);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // The emulator back (plugged in again: nothing of before is left in it to answer).
+    ice.unplugged = false;
+    ice.transfersToUnplug = -1;
+    ice.readsToFail = -1;
+    ice.answers.clear();
+    g_StopRequest = 0;
+    ASSERT_EQ(IceConnect(), 1);
+    EXPECT_EQ(IceReadRamByte(0x40), 0x3C);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, IceUsbLossTest,
+    ::testing::Values(
+        // Unplugged: the first report out fails at once.
+        UsbLossCase{"Unplugged", [](UsbIceModel& m) { m.unplugged = true; },
+                    std::string("USB write error on transfer !!!\nThe USB device 1d57:5500 (bus 001, device 007) "
+                                "failed: No such device (it may have been disconnected) (LIBUSB_ERROR_NO_DEVICE).\n") +
+                        kAdvice,
+                    0},
+        // The emulator stops answering: the first answer waits for the link's time-out, once.
+        UsbLossCase{"NoAnswer", [](UsbIceModel& m) { m.readsToFail = 0; },
+                    std::string("USB read error on transfer !!!\nThe USB device 1d57:5500 (bus 001, device 007) "
+                                "failed: Operation timed out (LIBUSB_ERROR_TIMEOUT).\n") +
+                        kAdvice,
+                    kIceUsbTimeoutMs}),
+    [](const ::testing::TestParamInfo<UsbLossCase>& info) { return std::string(info.param.name); });
+
+// The emulator unplugged while the target runs: the run ends with the one message of the lost transfer, not with a
+// chip said to be asleep, and within the poll that met it.
+TEST_F(IceUsbEndToEndTest, UnpluggedDuringGoEndsWithTheTransfersMessage)
+{
+    bus.clockMs = &VirtualMs();
+    ASSERT_EQ(IceConnect(), 1);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    g_DebugSessionOpen = 1;
+    ice.statusPollsStopped = 1000000;  // the target runs until it is stopped
+    ice.transfersToUnplug = 40;
+    const std::int64_t start = VirtualMs();
+    IceGo();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "USB read error on transfer !!!");
+    EXPECT_NE(boxes[0].text.find("(LIBUSB_ERROR_NO_DEVICE)"), std::string::npos);
+    EXPECT_EQ(Ended(), 1);
+    EXPECT_LE(VirtualMs() - start, 1000);
 }
 
 }  // namespace

@@ -117,13 +117,16 @@ TEST_F(IceUsbIceTest, AMemoryReadThroughTheRegisters)
     g_IceUsbReadSpace = 1;
     IceUsbReadMemory(0x10);
     EXPECT_EQ(ice.reports[0], Report({0x00, 0x16, 0x01, 0x20, 0x20}));
-    // A read that fails leaves register 32 as it was: the last write is not sent.
+    // A read that fails leaves register 32 as it was: the last write is not sent. The failed transfer is told once,
+    // with its cause; the request's own "USB read data fail !!" would say the same again and is not shown.
     ice.reports.clear();
     ice.readsToFail = 0;
     EXPECT_EQ(IceUsbReadMemory(0x1234), -1);
     EXPECT_EQ(ice.reports.size(), 3u);
-    EXPECT_EQ(boxes, (std::vector<UsbBox>{{"USB read error on transfer !!!", kMbIconQuestion},
-                                          {"USB read data fail !!", kMbIconQuestion}}));
+    EXPECT_EQ(boxes, (std::vector<UsbBox>{{"USB read error on transfer !!!\nThe USB device 1d57:5500 (bus 001, device "
+                                           "007) failed: Operation timed out (LIBUSB_ERROR_TIMEOUT).\n"
+                                           "Check the emulator's cable and power, then press Reset to connect again.",
+                                           kMbIconQuestion}}));
 }
 
 TEST_F(IceUsbIceTest, AMemoryWriteAndQueuedBytesGoBeforeARequest)

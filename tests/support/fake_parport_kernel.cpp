@@ -65,7 +65,7 @@ int FakeOpen(const char* path, int)
         return Fail(ENOENT);
     RECORD(std::string("open ") + path);
     FakeParportKernel::Port* p = PortOf(kFdBase + number);
-    if (!p || !p->node)
+    if (!p || !p->node || p->vanished)
         return Fail(ENOENT);
     if (!p->permitted)
         return Fail(EACCES);
@@ -88,7 +88,11 @@ int FakeIoctl(int fd, unsigned long request, void* arg)
     }
     if (request == PPRELEASE) {
         RECORD("PPRELEASE");
-        return 0;
+        return p->vanished ? Fail(ENODEV) : 0;
+    }
+    if (p->vanished) {
+        RECORD("ENODEV");
+        return Fail(ENODEV);
     }
     if (g_Kernel->failTransfers) {
         RECORD("EIO");
@@ -136,6 +140,8 @@ long FakeRead(int fd, void* data, size_t size)
         return Fail(EBADF);
     ++g_Kernel->transfers;
     RECORD("read " + std::to_string(size));
+    if (p->vanished)
+        return Fail(ENODEV);
     if (g_Kernel->failTransfers)
         return Fail(EIO);
     auto* bytes = static_cast<uint8_t*>(data);
@@ -159,6 +165,8 @@ long FakeWrite(int fd, const void* data, size_t size)
         }
         g_Kernel->calls.push_back(text);
     }
+    if (p->vanished)
+        return Fail(ENODEV);
     if (g_Kernel->failTransfers)
         return Fail(EIO);
     if (p->board) {
@@ -189,7 +197,7 @@ bool FakeReadText(const char* path, std::string* text)
         std::strcmp(tail, "base-addr") != 0)
         return false;
     FakeParportKernel::Port* p = PortOf(kFdBase + number);
-    if (!p)
+    if (!p || p->vanished)
         return false;
     *text = std::to_string(p->base) + "\t" + std::to_string(p->base + 0x400) + "\n";
     return true;

@@ -20,6 +20,9 @@ public:
         bool node = true;       // /dev/parportN exists (ppdev loaded)
         bool permitted = true;  // the user may open it
         bool busy = false;      // another driver holds it: the claim blocks
+        // The device is gone (its adapter unplugged, its module unloaded): no node and no /proc entry, and every
+        // call on a descriptor still open fails with ENODEV.
+        bool vanished = false;
         IcePortModel* board = nullptr;
         // The kernel's view of the port.
         uint8_t data = 0;

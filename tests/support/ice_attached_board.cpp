@@ -11,6 +11,7 @@
 #include "ice/ice_ev_identify.h"
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ice_t0_buffer_ram.h"
 #include "ice/ice_t0_setup.h"
 #include "platform/ide_settings.h"
@@ -37,6 +38,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     saved_->runtime = runtime ? runtime : "";
     setenv("XDG_RUNTIME_DIR", MakeTempDir().c_str(), 1);
     programFolder = MakeTempDir();
+    g_IceLinkFault = IceLinkFaultState{};
     namespace fs = std::filesystem;
     fs::create_directories(fs::path(programFolder) / "BIT");
     fs::create_directories(fs::path(programFolder) / "USE_INC2");
@@ -83,6 +85,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
 IceAttachedBoard::~IceAttachedBoard()
 {
     IceSetActivePort(0);
+    g_IceLinkFault = IceLinkFaultState{};
     g_IceType = kIceNone;
     g_IceDetectedType = kIceNone;
     g_IceAttached = 0;

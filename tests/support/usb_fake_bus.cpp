@@ -31,11 +31,13 @@ void Exit(libusb_context* context)
 ssize_t GetList(libusb_context*, libusb_device*** list)
 {
     auto** out = new libusb_device*[g_Bus->devices.size() + 1];
-    for (size_t i = 0; i < g_Bus->devices.size(); ++i)
-        out[i] = reinterpret_cast<libusb_device*>(g_Bus->devices[i]);
-    out[g_Bus->devices.size()] = nullptr;
+    size_t n = 0;
+    for (UsbFakeDevice* d : g_Bus->devices)
+        if (!d->unplugged)
+            out[n++] = reinterpret_cast<libusb_device*>(d);
+    out[n] = nullptr;
     *list = out;
-    return static_cast<ssize_t>(g_Bus->devices.size());
+    return static_cast<ssize_t>(n);
 }
 void FreeList(libusb_device** list, int) { delete[] list; }
 int GetDescriptor(libusb_device* device, libusb_device_descriptor* descriptor)
@@ -117,12 +119,21 @@ int Transfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char
     *transferred = 0;
     if (!d || !d->claimed || d->bulk != bulk)
         return LIBUSB_ERROR_IO;
+    if (d->transfersToUnplug == 0)
+        d->unplugged = true;
+    if (d->transfersToUnplug >= 0)
+        --d->transfersToUnplug;
+    if (d->unplugged)
+        return LIBUSB_ERROR_NO_DEVICE;
     d->lastTimeout = timeout;
     if (endpoint & LIBUSB_ENDPOINT_IN) {
         d->lastInEndpoint = endpoint;
         ++d->reads;
-        if (d->readsToFail == 0 || d->answers.empty())
+        if (d->readsToFail == 0 || d->answers.empty()) {
+            if (g_Bus->clockMs)
+                *g_Bus->clockMs += timeout;
             return LIBUSB_ERROR_TIMEOUT;
+        }
         if (d->readsToFail > 0)
             --d->readsToFail;
         const std::vector<uint8_t> answer = d->answers.front();

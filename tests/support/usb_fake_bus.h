@@ -31,6 +31,8 @@ public:
     bool endpoints = true;        // the interface has its two endpoints
     int writesToFail = -1;        // after this many good OUT transfers every later one fails (-1 never)
     int readsToFail = -1;
+    bool unplugged = false;       // pulled from the bus: not listed, and every transfer fails with NO_DEVICE
+    int transfersToUnplug = -1;   // pulled after this many more transfers (-1 never)
 
     std::vector<std::vector<uint8_t>> written;   // every OUT transfer
     std::deque<std::vector<uint8_t>> answers;    // what the next IN transfers return (empty: the read times out)
@@ -64,6 +66,8 @@ public:
     void Plug(UsbFakeDevice* device) { devices.push_back(device); }
     std::vector<UsbFakeDevice*> devices;
     int contexts = 0;   // libusb contexts open
+    // A transfer that times out moves this clock (milliseconds) on by its time-out, as the real wait would take.
+    std::int64_t* clockMs = nullptr;
 private:
     IceLibUsbApi saved_;
 };
