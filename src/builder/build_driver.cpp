@@ -554,8 +554,12 @@ int BuildFinishAssembly(const std::string& target)
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
-            g_Report.reportPos = {};
-            AsmReportKeepPosition(msg::No_Chip);
+            // An assembly that was stopped already (a source that could not be read) has had its message: the
+            // chip it never reached is no second fault.
+            if (!g_Report.asmStopped) {
+                g_Report.reportPos = {};
+                AsmReportKeepPosition(msg::No_Chip);
+            }
             AsmStopAssembly();
         } else if (g_PostAssemblyRoutine && !g_Report.asmStopped) {
             g_PostAssemblyRoutine();

@@ -277,6 +277,14 @@ BatchState* BatchOf(const std::string& file)
     return t_batch && t_batch->file == file ? t_batch : nullptr;
 }
 
+// A write refused before it reaches the file: inside a batch of the file it fails the batch.
+bool Refuse(const std::string& file)
+{
+    if (BatchState* batch = BatchOf(file))
+        batch->failed = true;
+    return false;
+}
+
 // Applies an edit under the write lock: edit(EditableFile&) returns false to refuse, and sets changed. Inside a
 // batch of the file the edit changes the batch's lines only; a refused edit fails the whole batch.
 template <typename Edit>
@@ -464,7 +472,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 {
     std::string_view sec = AsciiTrim(section);
     if (!ValidSection(sec))
-        return false;
+        return Refuse(file);
 
     if (!key) {
         // Delete every section of the name, with all its lines.
@@ -482,7 +490,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 
     std::string_view k = AsciiTrim(key);
     if (!ValidKey(k))
-        return false;
+        return Refuse(file);
 
     if (!value) {
         // Delete every line of the key in the section.
@@ -503,7 +511,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 
     std::string_view v = AsciiTrim(value);
     if (HasLineBreak(v))
-        return false;
+        return Refuse(file);
 
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
@@ -569,7 +577,7 @@ bool ProfileRewriteSectionAtEnd(const std::string& file, std::string_view sectio
     std::string_view sec = AsciiTrim(section);
     std::vector<std::string> body;
     if (!ValidSection(sec) || !SectionBody(lines, body, ends))
-        return false;
+        return Refuse(file);
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         const std::vector<std::string> before = f.lines;
         for (;;) {
@@ -592,10 +600,10 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
 {
     std::string_view sec = AsciiTrim(section);
     if (!ValidSection(sec))
-        return false;
+        return Refuse(file);
     std::vector<std::string> body;
     if (!SectionBody(lines, body))
-        return false;
+        return Refuse(file);
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
         if (header == std::string::npos) {
@@ -664,8 +672,10 @@ bool ProfileBatch::Commit()
 
 std::string ProfileQuotedValue(std::string_view value)
 {
+    if (Unquote(value).size() != value.size())
+        return value.front() + std::string(value) + value.back();  // one more pair of its own quotes
     const bool edgeBlank = !value.empty() && (AsciiIsBlank(value.front()) || AsciiIsBlank(value.back()));
-    if (edgeBlank || Unquote(value).size() != value.size())
+    if (edgeBlank)
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }

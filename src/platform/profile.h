@@ -111,9 +111,9 @@ private:
     void* m_state;
 };
 
-// A value as a writer stores it so that ProfileGetString reads the same bytes back: a value with a blank at either
-// end, or itself enclosed in a pair of the same quotes, is enclosed in one more pair of double quotes (the reader
-// trims and unquotes once).
+// A value as a writer stores it so that ProfileGetString reads the same bytes back (the reader trims, and unquotes
+// once): a value itself enclosed in a pair of the same quotes gets one more pair of them, and one with a blank at
+// either end is enclosed in double quotes.
 std::string ProfileQuotedValue(std::string_view value);
 
 // A value as the readers with a C buffer of `size` bytes (size >= 1) take it: up to its first NUL byte and at most
