@@ -122,11 +122,19 @@ std::string PrjStoredItemName(const std::string& path, const std::string& projec
 
 bool PrjItemNameFits(const std::string& path, const std::string& projectFile)
 {
-    if (PrjStoredItemName(path, projectFile).size() <= kPrjValueMax)
-        return true;
+    const std::string stored = PrjStoredItemName(path, projectFile);
     // It would not read back whole.
-    AppMessageBox("The path " + path + " is too long for the project file", kMbOk | kMbIconQuestion);
-    return false;
+    if (stored.size() > kPrjValueMax) {
+        AppMessageBox("The path " + path + " is too long for the project file", kMbOk | kMbIconQuestion);
+        return false;
+    }
+    // A value is one line of the file.
+    if (stored.find_first_of("\r\n") != std::string::npos) {
+        AppMessageBox("The path " + path + " holds a line break and cannot be kept in the project file",
+                      kMbOk | kMbIconQuestion);
+        return false;
+    }
+    return true;
 }
 
 // ---- item lists ---------------------------------------------------------------------------------------------------

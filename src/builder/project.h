@@ -49,7 +49,7 @@ std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFol
 // under when it was read (kept as it was, separators and all), else its PrjEncodeItemPath form.
 std::string PrjStoredItemName(const std::string& path, const std::string& projectFile);
 // Whether that stored name fits a value of the project file; when not, says so: "The path %s is too long for the
-// project file".
+// project file", or that it holds a line break.
 bool PrjItemNameFits(const std::string& path, const std::string& projectFile);
 
 // ---- item lists ---------------------------------------------------------------------------------------------------

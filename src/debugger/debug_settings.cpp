@@ -105,9 +105,16 @@ bool SaveRegisterLayout(const std::string& file)
 {
     if (g_RegisterDirty == 0)
         return true;
+    // A line break typed into the layout's text ends a line too (the file's lines cannot hold one).
+    std::vector<std::string> lines;
+    for (const std::string& line : DbgRegisterLayoutLines(g_RegisterDirty)) {
+        std::size_t from = 0;
+        for (std::size_t end; (end = line.find_first_of("\r\n", from)) != std::string::npos; from = end + 1)
+            lines.push_back(line.substr(from, end - from));
+        lines.push_back(line.substr(from));
+    }
     // The short last line of a layout made from the grid ends in a blank, and keeps it in the file.
-    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", DbgRegisterLayoutLines(g_RegisterDirty),
-                                      ProfileLineEnds::kTrailingBlanksKept);
+    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", lines, ProfileLineEnds::kTrailingBlanksKept);
 }
 
 }  // namespace

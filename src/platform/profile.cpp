@@ -672,6 +672,7 @@ bool ProfileBatch::Commit()
 
 std::string ProfileQuotedValue(std::string_view value)
 {
+    value = value.substr(0, value.find_first_of("\r\n"));
     if (Unquote(value).size() != value.size())
         return value.front() + std::string(value) + value.back();  // one more pair of its own quotes
     const bool edgeBlank = !value.empty() && (AsciiIsBlank(value.front()) || AsciiIsBlank(value.back()));

@@ -113,7 +113,8 @@ private:
 
 // A value as a writer stores it so that ProfileGetString reads the same bytes back (the reader trims, and unquotes
 // once): a value itself enclosed in a pair of the same quotes gets one more pair of them, and one with a blank at
-// either end is enclosed in double quotes.
+// either end is enclosed in double quotes. A line can hold no line break: the value ends before its first one (so
+// that one such value never makes a whole save fail).
 std::string ProfileQuotedValue(std::string_view value);
 
 // A value as the readers with a C buffer of `size` bytes (size >= 1) take it: up to its first NUL byte and at most

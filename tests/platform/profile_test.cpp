@@ -576,6 +576,9 @@ TEST(ProfileValues, QuotedValuesReadBackAsTheyWere)
         ASSERT_TRUE(ProfileWriteString(file, "S", "k", ProfileQuotedValue(c.value).c_str()));
         EXPECT_EQ(ProfileGetString(file, "S", "k", "default"), c.value);
     }
+    // A line break cannot be stored in a line: the value ends before it.
+    EXPECT_EQ(ProfileQuotedValue("two\nlines"), "two");
+    EXPECT_EQ(ProfileQuotedValue("end \r\n"), "\"end \"");
     using namespace std::string_literals;
     EXPECT_EQ(ProfileBufferValue("count \0junk"s, 260), "count ");
     EXPECT_EQ(ProfileBufferValue("\0x"s, 260), "");
