@@ -576,35 +576,6 @@ bool AppWriteFollowsLink(unsigned linkOwner, unsigned folderOwner, unsigned fold
     return !sharedFolder || linkOwner == writer || linkOwner == folderOwner;
 }
 
-std::FILE* AppOpenLogFile(std::string_view path, bool append)
-{
-    const std::string target = WriteTargetOf(path);
-    if (target.empty()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    // O_NOFOLLOW: a link that may not be followed (or one planted after the look above) fails with ELOOP.
-    const int fd = open(target.c_str(),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
-                        0666);
-    if (fd < 0)
-        return nullptr;
-    struct stat st = {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        errno = err;
-        return nullptr;
-    }
-    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, append ? "ab" : "wb");
-    if (!f) {
-        const int err = errno;
-        close(fd);
-        errno = err;
-    }
-    return f;
-}
 
 namespace {
 
@@ -671,6 +642,36 @@ bool ProcessRuns(long pid)
 }
 
 }  // namespace
+
+std::FILE* AppOpenLogFile(std::string_view path, bool append)
+{
+    const std::string target = WriteTargetOf(path);
+    if (target.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // O_NOFOLLOW: a link that may not be followed (or one planted after the look above) fails with ELOOP.
+    const int fd = open(target.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+                        0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, append ? "ab" : "wb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
 
 int AppRemoveStaleTempFiles(std::string_view path)
 {

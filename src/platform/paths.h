@@ -162,7 +162,7 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
 bool AppWriteFollowsLink(unsigned linkOwner, unsigned folderOwner, unsigned folderMode, unsigned writer);
 
 // Opens a log for writing (emptied, or appended to), through a link only as AppWriteFollowsLink allows: a link
-// that may not be followed gives nullptr with errno ELOOP. Only a regular file is opened (a FIFO or a device is
+// that may not be followed gives nullptr (errno ELOOP, or EACCES where the kernel refuses it first). Only a regular file is opened (a FIFO or a device is
 // refused: EINVAL, a folder EISDIR). nullptr and errno on failure.
 std::FILE* AppOpenLogFile(std::string_view path, bool append);
 

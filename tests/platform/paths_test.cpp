@@ -763,7 +763,7 @@ TEST(AtomicWrite, ALinkPlantedInASharedFolderIsReplacedNotFollowed)
         EXPECT_FALSE(std::filesystem::is_symlink(out));
         EXPECT_EQ(ReadRaw(out), "listing\n");
         EXPECT_EQ(AppOpenLogFile(log, false), nullptr);
-        EXPECT_EQ(errno, ELOOP);
+        EXPECT_TRUE(errno == ELOOP || errno == EACCES) << errno;  // (the kernel may refuse the link first)
         EXPECT_EQ(AppOpenLogFile(log, true), nullptr);
         EXPECT_EQ(ReadRaw(victim), "keep me\n");
     }
