@@ -348,6 +348,12 @@ void BuildProjectTargets(const std::string& item)
     bool someRebuilt = false;
 
     BuildBeginTarget(g_TargetPath);
+    // The project's message file: the old one goes now, so that a build that stops before the link never leaves
+    // the "Success" of an earlier one; with REPORT on it holds this build's messages until the link, which starts
+    // its own.
+    if (!BuildOpenErrFile())
+        BuildReportErrFileFailure();
+    bool linked = false;
     AppMakeSubfolder(g_TargetPath, "OBJ");
     const std::string programFile = BuildImagePathQl3();
 
@@ -358,6 +364,8 @@ void BuildProjectTargets(const std::string& item)
     const std::size_t mostModules = kByteChainPoolSize - 1;
     const bool tooMany = item.empty() && items.size() > mostModules;
     if (tooMany) {
+        // No item is assembled: the chip is the one the build's reset would name.
+        g_ChipName = kBuildUndefChipName;
         AsmOutputErrorf("The project has %zu items, one link takes at most %zu modules ...", items.size(), mostModules);
         g_LastBuildOk = 0;
     }
@@ -403,6 +411,7 @@ void BuildProjectTargets(const std::string& item)
     g_AsmRequest.libraryTarget = 0;
     g_AsmRequest.listing = 0;
 
+    const bool itemsOk = g_LastBuildOk != 0;
     if (!item.empty()) {
         g_LastBuildOk = 0;  // one item brought up to date: no link follows
     } else if (g_LastBuildOk) {
@@ -410,6 +419,15 @@ void BuildProjectTargets(const std::string& item)
         g_BuildLinkStep = 1;
         BuildTarget(g_TargetPath);
         g_BuildLinkStep = 0;
+        linked = true;
+    }
+    if (!linked) {
+        // Refused or stopped at an item (or one item brought up to date): the message file ends here, and says
+        // "Success" only for an item that was.
+        if (!itemsOk)
+            g_Report.asmOutputValid = 0;
+        if (!BuildFinishErrFile())
+            g_LastBuildOk = 0;
     }
 
     g_AsmRequest.linkPlacementPending = 0;

@@ -67,7 +67,6 @@ namespace {
 // request bit comes from chip data, so the repetitions are bounded all the same.
 constexpr uint32_t kMaxRepeatedRuns = 8;
 
-constexpr const char* kUndefChipName = "Undef Chip";
 constexpr const char* kRollingCodeSection = "Rolling Code";
 // The keys that `.ROLLING_CODE` writes into its section.
 constexpr std::string_view kRollingCodeKeys[] = {"Address", "Word_Length", "Order", "Format", "Count", "Step"};
@@ -182,8 +181,7 @@ void BuildTarget(const std::string& target)
     if (!g_ProjectBuildActive)
         BuildBeginTarget(target);
     if (!errFileOk)
-        AsmOutputErrorf("Cannot open output file %s ... (%s)", s_errPath.c_str(),
-                        AppFileErrorText(s_errPath, s_errError).c_str());
+        BuildReportErrFileFailure();
 
     if (!g_Project.open)
         g_AsmRequest.keepIni = 0;
@@ -323,7 +321,7 @@ void BuildResetChipState()
 {
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
-    g_ChipName = kUndefChipName;
+    g_ChipName = kBuildUndefChipName;
     g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
@@ -356,6 +354,12 @@ bool BuildOpenErrFile()
     s_errWriter = std::move(writer);
     g_ErrFile = s_errWriter->file();
     return true;
+}
+
+void BuildReportErrFileFailure()
+{
+    AsmOutputErrorf("Cannot open output file %s ... (%s)", s_errPath.c_str(),
+                    AppFileErrorText(s_errPath, s_errError).c_str());
 }
 
 bool BuildFinishErrFile()
@@ -590,8 +594,12 @@ int BuildFinishAssembly(const std::string& target)
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
-            g_Report.reportPos = {};
-            AsmReportKeepPosition(msg::No_Chip);
+            // An assembly that was stopped already (a source that could not be read) has had its message: the
+            // chip it never reached is no second fault.
+            if (!g_Report.asmStopped) {
+                g_Report.reportPos = {};
+                AsmReportKeepPosition(msg::No_Chip);
+            }
             AsmStopAssembly();
         } else if (g_PostAssemblyRoutine && !g_Report.asmStopped) {
             g_PostAssemblyRoutine();

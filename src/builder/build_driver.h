@@ -56,6 +56,10 @@ bool BuildOpenErrFile();
 // Ends the message file: "\nSuccess" (no line end) when the output is valid, then puts it in place. false when
 // the file could not be written (reported).
 bool BuildFinishErrFile();
+// Reports in the Build pane that the message file BuildOpenErrFile was asked for could not be made.
+void BuildReportErrFileFailure();
+// The chip's name until a CHIP statement selects one.
+inline constexpr const char* kBuildUndefChipName = "Undef Chip";
 
 // Clears the Build pane with its counters, posts "Compile ...", clears the per-target flags and deletes
 // ERROR#XO.LOG in the target's folder.

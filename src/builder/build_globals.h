@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ProjectState {
     std::string openFile;                  // the document opened when the project is activated
     std::vector<std::string> headerFiles;  // HEAD
     std::vector<std::string> includeFiles; // DEPEND
+    // The names as the project file stored them, by full path, with the folder they were read against: a save
+    // writes an item's name back as it was stored (LIB\DELAY.ASM stays so) while it still names that file.
+    std::map<std::string, std::pair<std::string, std::string>> storedItemNames;
 
     bool operator==(const ProjectState&) const = default;
 };

@@ -110,6 +110,33 @@ std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFol
     return AppNormalizePath(path);
 }
 
+std::string PrjStoredItemName(const std::string& path, const std::string& projectFile)
+{
+    const std::string folder = ProjectFolderOf(projectFile);
+    // A file read from this folder's project file keeps the name it was stored under.
+    if (auto it = g_Project.storedItemNames.find(path);
+        it != g_Project.storedItemNames.end() && it->second.second == folder)
+        return it->second.first;
+    return PrjEncodeItemPath(path, folder);
+}
+
+bool PrjItemNameFits(const std::string& path, const std::string& projectFile)
+{
+    const std::string stored = PrjStoredItemName(path, projectFile);
+    // It would not read back whole.
+    if (stored.size() > kPrjValueMax) {
+        AppMessageBox("The path " + path + " is too long for the project file", kMbOk | kMbIconQuestion);
+        return false;
+    }
+    // A value is one line of the file.
+    if (stored.find_first_of("\r\n") != std::string::npos) {
+        AppMessageBox("The path " + path + " holds a line break and cannot be kept in the project file",
+                      kMbOk | kMbIconQuestion);
+        return false;
+    }
+    return true;
+}
+
 // ---- item lists ---------------------------------------------------------------------------------------------------
 
 void PrjReadItemListFrom(const std::string& projectFile, std::vector<std::string>& list, const char* section)
@@ -142,7 +169,9 @@ void PrjReadItemListFrom(const std::string& projectFile, std::vector<std::string
         const std::string full = PrjResolveItemPath(value, folder);
         if (std::optional<std::string> onDisk = FindItemFile(full)) {
             list.push_back(*onDisk);
+            g_Project.storedItemNames[*onDisk] = {value, folder};
         } else {
+            g_Project.storedItemNames[full] = {value, folder};
             list.push_back(full);
             AppMessageBox("Can not find the file " + full + " from project : [" + section + "] " + key,
                           kMbOk | kMbIconQuestion);
@@ -158,17 +187,16 @@ bool PrjWriteItemListTo(const std::string& projectFile, const std::vector<std::s
     for (const std::string& entry : list) {
         if (entry.empty())
             continue;  // an empty value would end the list when it is read back
-        const std::string stored = PrjEncodeItemPath(entry, folder);
-        if (stored.size() > kPrjValueMax) {
-            // It would not read back whole; the project keeps the items it can hold.
-            AppMessageBox("The path " + entry + " is too long for the project file", kMbOk | kMbIconQuestion);
-            continue;
-        }
+        if (!PrjItemNameFits(entry, projectFile))
+            continue;  // the project keeps the items it can hold
+        const std::string stored = PrjStoredItemName(entry, projectFile);
         lines.push_back(ItemKey(++n) + "=" + stored);
     }
     // Keys of the section that are not items are not ours to drop.
+    // (A key or value holding a stray CR cannot be written back as one line: such a line is left out rather than
+    // failing the whole save.)
     for (const auto& [key, value] : ProfileGetSection(projectFile, section))
-        if (!IsItemKey(key))
+        if (!IsItemKey(key) && key.find('\r') == std::string::npos && value.find('\r') == std::string::npos)
             lines.push_back(key + "=" + value);
 
     bool ok;

@@ -45,6 +45,12 @@ std::string PrjResolveItemPath(std::string_view stored, std::string_view project
 // The stored form of a full path: without the project folder when it lies in it (compared without regard to case,
 // at a folder boundary), else "$:" and the rest when it lies in the program folder, else the path itself.
 std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFolder);
+// What a save into the project file stores for a full path: the name that the file's folder's project stored it
+// under when it was read (kept as it was, separators and all), else its PrjEncodeItemPath form.
+std::string PrjStoredItemName(const std::string& path, const std::string& projectFile);
+// Whether that stored name fits a value of the project file; when not, says so: "The path %s is too long for the
+// project file", or that it holds a line break.
+bool PrjItemNameFits(const std::string& path, const std::string& projectFile);
 
 // ---- item lists ---------------------------------------------------------------------------------------------------
 

@@ -21,9 +21,10 @@ void ChipRecord::Clear()
 }
 
 ChipRecord g_ChipRecord;
-constinit CurrentChip g_CurrentChip;
-constinit ChipAttributeValues g_ChipAttributes;
-constinit ChipLastingAttributes g_ChipLastingAttributes;
+// Not constinit: these hold std::string, which has no constant default constructor under every compiler.
+CurrentChip g_CurrentChip;
+ChipAttributeValues g_ChipAttributes;
+ChipLastingAttributes g_ChipLastingAttributes;
 uint16_t g_CodeOptionWord = 0;
 constinit ChipCodeOptions g_CodeOptions;
 constinit ChipPostAssembly g_ChipPostAssembly;

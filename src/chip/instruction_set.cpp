@@ -72,11 +72,6 @@ int* LiveMember(T& variable)
     static_assert(sizeof(T) == sizeof(int));
     return reinterpret_cast<int*>(&variable);
 }
-template <auto& Variable>
-int* Live()
-{
-    return LiveMember(Variable);
-}
 
 constexpr ChipInstructionRow k_BaseRows[] = {
     Multi("MOV", kFormsMov, E::AsmEncodeAluOp),
@@ -137,10 +132,10 @@ constexpr ChipInstructionRow k_ValueRows[] = {
     // Members are reached through a lambda: not every compiler takes a subobject as a template argument.
     Value("@CODE_SIZE", [] { return LiveMember(g_ChipRecord.codeSize); }),
     Value("@ROM_SIZE", [] { return LiveMember(g_ChipRecord.romSize); }),
-    Value("@RAM_SIZE", Live<ChipAttributes::RamSizeAsGiven>),
-    Value("@USED_SIZE", Live<g_UsedSize>),
-    Value("@LCD_SIZE", Live<ChipAttributes::LcdSize>),
-    Value("@LCD_BITS", Live<ChipAttributes::LcdBits>),
+    Value("@RAM_SIZE", [] { return LiveMember(ChipAttributes::RamSizeAsGiven); }),
+    Value("@USED_SIZE", [] { return LiveMember(g_UsedSize); }),
+    Value("@LCD_SIZE", [] { return LiveMember(ChipAttributes::LcdSize); }),
+    Value("@LCD_BITS", [] { return LiveMember(ChipAttributes::LcdBits); }),
 };
 constexpr ChipInstructionSet k_ValueSet = {-1, "@VALUES", -1, k_ValueRows, std::size(k_ValueRows)};
 

@@ -123,7 +123,21 @@ bool DbgLoadSaveBreakpoints(int load, const std::string& iniPath)
         DbgBindBreakpointFileIndexes();
         return true;
     }
+    // A file whose name the project file cannot hold is not written; its rows go with it, before the files are
+    // numbered, so that every row written names the file it was set in.
     DbgCompactBreakpointFiles();
+    bool dropped = false;
+    for (const std::string& file : g_BreakpointFiles) {
+        if (!file.empty() && PrjItemNameFits(file, iniPath))
+            continue;
+        const long index = &file - g_BreakpointFiles.data();
+        for (BreakpointEntry& e : g_BreakpointTable)
+            if (e.line != 0 && e.file == index)
+                e = BreakpointEntry{};
+        dropped = true;
+    }
+    if (dropped)
+        DbgCompactBreakpointFiles();
     bool ok = PrjWriteItemListTo(iniPath, g_BreakpointFiles, kSectionFiles);
     ok = SaveRows(iniPath) && ok;
     DbgClearAllBreakpoints();

@@ -1,5 +1,7 @@
 #include "debugger/debug_session.h"
 
+#include <optional>
+
 #include "builder/build_debugger_hooks.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_settings.h"
@@ -9,8 +11,10 @@
 #include "builder/build_globals.h"
 #include "builder/project.h"
 #include "platform/editor_services.h"
+#include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/settings_files.h"
 #include "platform/run_state.h"
 
@@ -58,11 +62,23 @@ bool DbgLoadSaveDebugSettings(int load)
     const std::string file = g_Project.open ? g_TargetPath : DbgSettingsFileWithoutProject();
     if (load && g_Project.open)
         g_Project.folder = AppPathFolderUp(g_TargetPath, 0);
+    // A save writes the file once, every section together: a kill or a failed write never leaves the breakpoint
+    // rows of one save beside the file list of another (a row would then name another file).
+    std::optional<ProfileBatch> batch;
+    if (!load)
+        batch.emplace(file);
     // The watch pages, ORDER and REGISTER_0; then the breakpoints, the register breakpoint and the item lists.
     bool ok = DbgLoadSaveWatchSettings(load, file);
     ok = DbgLoadSaveBreakpoints(load, file) && ok;
     ok = DbgLoadSaveRegisterBreak(load, file.c_str()) != 0 && ok;
     ok = PrjLoadOrSaveItemLists(load, file) && ok;
+    if (batch && !batch->Commit() && ok) {
+        // Every section was accepted and the file itself could not be replaced: the old file stays whole.
+        AppMessageBox((g_Project.open ? "Can not write the project file [ " : "Can not write the settings file [ ") +
+                          file + " ]",
+                      kMbOk | kMbIconQuestion);
+        ok = false;
+    }
     // The margins show what was loaded or that a save emptied the table.
     DbgRefreshBreakpointMarkers(-1);
     return ok;

@@ -1,8 +1,10 @@
 #include "debugger/debug_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "debugger/watch_lists.h"
+#include "platform/ascii.h"
 #include "platform/profile.h"
 
 int g_PrjIncludeSortByName = 0;
@@ -28,12 +30,13 @@ void LoadWatchPage(const std::string& file, int page)
     std::vector<std::string>& names = g_WatchNames[page];
     names.clear();
     g_WatchAddresses[page].clear();
-    char value[kWatchNameChars];
+    // The section is read once, not once per name: a page of many names loads in time linear in the file.
+    const ProfileSectionReader section(file, WatchSection(page));
     for (std::size_t i = 0;; ++i) {
-        ProfileGetStringBuf(file, WatchSection(page), VarKey(i), "", value, sizeof value);
-        if (value[0] == '\0')
+        std::string value = ProfileBufferValue(section.Get(VarKey(i)), kWatchNameChars);
+        if (value.empty())
             break;
-        names.emplace_back(value);
+        names.push_back(std::move(value));
     }
     g_WatchDirty[page] = 0;
 }
@@ -43,10 +46,9 @@ bool SaveWatchPage(const std::string& file, int page)
     const std::vector<std::string>& names = g_WatchNames[page];
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        // A name enclosed in a pair of quotes would lose them when read back: it is kept in one more pair.
-        const std::string& name = names[i];
-        const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
-        lines.push_back(VarKey(i) + "=" + (quoted ? name.front() + name + name.back() : name));
+        // A name enclosed in a pair of quotes or with blanks at its ends would lose them when read back: it is
+        // kept in one more pair.
+        lines.push_back(VarKey(i) + "=" + ProfileQuotedValue(names[i]));
     }
     return ProfileRewriteSectionAtEnd(file, WatchSection(page), lines);
 }
@@ -78,11 +80,20 @@ bool SaveOrder(const std::string& file)
 void LoadRegisterLayout(const std::string& file)
 {
     // The whole section, however long: a layout cut short would be saved back cut.
+    // Byte 1 separates the lines in memory; inside a line of the file it is no name character, so it reads as a
+    // blank (else a save would split the line there and the next load would read other lines).
+    auto asText = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\x01', ' ');
+        return std::string(AsciiTrim(text));
+    };
     std::string layout;
-    for (const auto& [key, value] : ProfileGetSection(file, "REGISTER_0")) {
-        layout += key;
-        if (!value.empty())
-            layout += "=" + value;
+    for (const auto& [rawKey, rawValue] : ProfileGetSection(file, "REGISTER_0")) {
+        std::string line = asText(rawKey);
+        if (const std::string value = asText(rawValue); !value.empty())
+            line += "=" + value;
+        if (line.empty())
+            continue;
+        layout += line;
         layout.push_back('\x01');
     }
     g_RegisterLayout = layout.empty() ? kDefaultRegisterLayout : layout;
@@ -94,7 +105,16 @@ bool SaveRegisterLayout(const std::string& file)
 {
     if (g_RegisterDirty == 0)
         return true;
-    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", DbgRegisterLayoutLines(g_RegisterDirty));
+    // A line break typed into the layout's text ends a line too (the file's lines cannot hold one).
+    std::vector<std::string> lines;
+    for (const std::string& line : DbgRegisterLayoutLines(g_RegisterDirty)) {
+        std::size_t from = 0;
+        for (std::size_t end; (end = line.find_first_of("\r\n", from)) != std::string::npos; from = end + 1)
+            lines.push_back(line.substr(from, end - from));
+        lines.push_back(line.substr(from));
+    }
+    // The short last line of a layout made from the grid ends in a blank, and keeps it in the file.
+    return ProfileRewriteSectionAtEnd(file, "REGISTER_0", lines, ProfileLineEnds::kTrailingBlanksKept);
 }
 
 }  // namespace

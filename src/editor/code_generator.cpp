@@ -21,6 +21,12 @@ std::string EditRunCodeGenerator(const std::function<void()>& whileWaiting)
     case NamedSharedBlock::OpenResult::MapFailed:
         AppMessageBox("Can't map view of file.", kMbIconQuestion);
         return {};
+    case NamedSharedBlock::OpenResult::Foreign:
+        AppMessageBox("The shared memory " + g_CodeShareName +
+                          " of the code generator belongs to another user or is open to others: it is not used. "
+                          "Remove it (/dev/shm" + g_CodeShareName + ") or ask its owner to.",
+                      kMbIconQuestion);
+        return {};
     }
     block.Data()[0] = 0;
     const std::string wanted = AppProgramFilePath(nullptr, kCodeGeneratorName, nullptr);

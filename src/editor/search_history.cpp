@@ -45,21 +45,25 @@ void CHistoryList::Assign(const std::vector<std::string>& items)
 void CHistoryList::Load(const std::string& iniPath)
 {
     m_strings.clear();
+    const ProfileSectionReader section(iniPath, m_section);
     for (int i = 1; i <= m_maximum; ++i) {
-        char value[kValueBuffer];
-        if (ProfileGetStringBuf(iniPath, m_section, KeyOf(i), "", value, sizeof value) == 0)
+        std::string value = ProfileBufferValue(section.Get(KeyOf(i)), kValueBuffer);
+        if (value.empty())
             break;
-        m_strings.emplace_back(value);
+        m_strings.push_back(std::move(value));
     }
 }
 
 bool CHistoryList::Save(const std::string& iniPath) const
 {
+    // One write of the file; a text with blanks at its ends (a search for "x ") is quoted so that it reads back.
+    ProfileBatch batch(iniPath);
     bool ok = ProfileDeleteSection(iniPath, m_section);
     for (size_t i = 0; i < m_strings.size(); ++i)
-        ok = ProfileWriteString(iniPath, m_section, KeyOf(static_cast<int>(i) + 1).c_str(), m_strings[i].c_str()) &&
+        ok = ProfileWriteString(iniPath, m_section, KeyOf(static_cast<int>(i) + 1).c_str(),
+                                ProfileQuotedValue(m_strings[i]).c_str()) &&
              ok;
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void EditLoadHistoryLists(const std::string& iniPath)

@@ -570,14 +570,27 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
 
+bool AppWriteFollowsLink(unsigned linkOwner, unsigned folderOwner, unsigned folderMode, unsigned writer)
+{
+    const bool sharedFolder = (folderMode & S_ISVTX) != 0 && (folderMode & S_IWOTH) != 0;
+    return !sharedFolder || linkOwner == writer || linkOwner == folderOwner;
+}
+
+
 namespace {
 
-// The file that a write of `path` replaces: the path itself, or the file a symbolic link names.
+// The file that a write of `path` replaces: the path itself, or the file a symbolic link names when the link may
+// be followed (AppWriteFollowsLink); a link that may not is replaced itself.
 std::string WriteTargetOf(std::string_view path)
 {
     std::string target = AppNormalizePath(path);
     struct stat st;
     if (!target.empty() && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const std::string folder = FolderOf(target);
+        struct stat dir;
+        if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0 ||
+            !AppWriteFollowsLink(st.st_uid, dir.st_uid, dir.st_mode, geteuid()))
+            return target;
         if (char* real = realpath(target.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -629,6 +642,36 @@ bool ProcessRuns(long pid)
 }
 
 }  // namespace
+
+std::FILE* AppOpenLogFile(std::string_view path, bool append)
+{
+    const std::string target = WriteTargetOf(path);
+    if (target.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // O_NOFOLLOW: a link that may not be followed (or one planted after the look above) fails with ELOOP.
+    const int fd = open(target.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+                        0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, append ? "ab" : "wb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
 
 int AppRemoveStaleTempFiles(std::string_view path)
 {
@@ -689,7 +732,7 @@ bool AtomicFileWriter::Open()
 {
     if (m_file || m_committed)
         return Fail(EINVAL);
-    // Write through a symbolic link to the file it names (a dangling link is replaced).
+    // Write through a symbolic link to the file it names where that is safe (a dangling link is replaced).
     m_target = WriteTargetOf(m_path);
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EISDIR);
@@ -698,7 +741,11 @@ bool AtomicFileWriter::Open()
     uid_t uid = 0;
     gid_t gid = 0;
     bool haveOwner = false;
-    if (stat(m_target.c_str(), &st) == 0) {
+    // A link that is not followed is replaced as it stands: nothing is taken from the file it names.
+    const bool linkReplaced = lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (linkReplaced) {
+        // (nothing to keep)
+    } else if (stat(m_target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return Fail(EISDIR);
         // A read-only file is not replaced, even where the folder would allow the rename (or we are root).
@@ -724,7 +771,7 @@ bool AtomicFileWriter::Open()
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
         std::string temp = dir + prefix + std::to_string(getpid()) + "-" +
                            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp);
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

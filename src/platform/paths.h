@@ -153,10 +153,25 @@ std::FILE* AppOpenFileNoCase(std::string_view path, const char* mode, std::strin
 
 // --- Atomic writes --------------------------------------------------------------------------------------------------
 
+// Whether a write of a name that is a symbolic link goes to the file that the link names. In a folder that
+// everybody may write and that has the sticky bit (/tmp and the like) a link is followed only when it is the
+// writer's own or the folder owner's: a link planted there by another user must not send a build's outputs or
+// logs into a file of the writer's choosing (the write then replaces the name itself, which the sticky bit
+// refuses for another user's link). Elsewhere a link is the user's own arrangement and is followed. (The kernel
+// applies the same rule to opens when fs.protected_symlinks is set; the writes here resolve links themselves.)
+bool AppWriteFollowsLink(unsigned linkOwner, unsigned folderOwner, unsigned folderMode, unsigned writer);
+
+// Opens a log for writing (emptied, or appended to), through a link only as AppWriteFollowsLink allows: a link
+// that may not be followed gives nullptr (errno ELOOP, or EACCES where the kernel refuses it first). Only a regular file is opened (a FIFO or a device is
+// refused: EINVAL, a folder EISDIR). nullptr and errno on failure.
+std::FILE* AppOpenLogFile(std::string_view path, bool append);
+
 // Writes a file the safe way: the bytes go into a temporary file in the same folder, which is flushed to disk
 // and then renamed over the target. On any failure the temporary file is removed, the old file is left as it
 // was and the result is false (and errno tells why). A target that is a symbolic link is written through the
-// link. An existing target that is read-only (no write permission bits, or not writable by us) is not replaced.
+// link when AppWriteFollowsLink allows, else the name itself is replaced (the temporary file is created with
+// O_EXCL and O_NOFOLLOW, so it is never a link either). An existing target that is read-only (no write permission
+// bits, or not writable by us) is not replaced.
 // A new file gets the mode 0666 less the umask; a replaced file keeps its mode.
 //
 // A file the user owns (a source, the project, the settings) is also forced to disk before the rename, and the

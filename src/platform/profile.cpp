@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -51,9 +52,14 @@ void ForgetProfileText(const std::string& file)
     std::erase_if(g_profileCache, [&](const CachedText& c) { return c.path == file; });
 }
 
-// The text of a settings file for reading, as ReadWholeFile gives it.
+std::optional<std::string> BatchText(const std::string& file);
+
+// The text of a settings file for reading, as ReadWholeFile gives it (inside a batch of the file, as the batch has
+// made it so far).
 std::optional<std::string> ReadProfileText(const std::string& file)
 {
+    if (std::optional<std::string> pending = BatchText(file))
+        return pending;
     struct stat st;
     if (stat(AppNormalizePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadWholeFile(file);  // what is wrong is for the reader to say
@@ -256,10 +262,57 @@ bool LoadForEdit(const std::string& file, EditableFile* out)
     return true;
 }
 
-// Applies an edit under the write lock: edit(EditableFile&) returns false to refuse, and sets changed.
+// The batch of this thread (ProfileBatch): the file's edited lines, held until Commit writes them at once.
+struct BatchState {
+    std::string file;
+    EditableFile text;
+    bool loaded = false;
+    bool changed = false;
+    bool failed = false;
+};
+thread_local BatchState* t_batch = nullptr;
+
+BatchState* BatchOf(const std::string& file)
+{
+    return t_batch && t_batch->file == file ? t_batch : nullptr;
+}
+
+// A write refused before it reaches the file: inside a batch of the file it fails the batch.
+bool Refuse(const std::string& file)
+{
+    if (BatchState* batch = BatchOf(file))
+        batch->failed = true;
+    return false;
+}
+
+// Applies an edit under the write lock: edit(EditableFile&) returns false to refuse, and sets changed. Inside a
+// batch of the file the edit changes the batch's lines only; a refused edit fails the whole batch.
 template <typename Edit>
 bool EditProfile(const std::string& file, Edit edit)
 {
+    if (BatchState* batch = BatchOf(file)) {
+        if (batch->failed)
+            return false;
+        if (!batch->loaded) {
+            std::lock_guard<std::mutex> lock(g_profileWriteMutex);
+            if (!LoadForEdit(file, &batch->text)) {
+                batch->failed = true;
+                return false;
+            }
+            batch->loaded = true;
+        }
+        EditableFile copy = batch->text;
+        bool changed = false;
+        if (!edit(copy, changed)) {
+            batch->failed = true;
+            return false;
+        }
+        if (changed) {
+            batch->text = std::move(copy);
+            batch->changed = true;
+        }
+        return true;
+    }
     std::lock_guard<std::mutex> lock(g_profileWriteMutex);
     EditableFile f;
     if (!LoadForEdit(file, &f))
@@ -273,6 +326,13 @@ bool EditProfile(const std::string& file, Edit edit)
     const bool written = WriteFileAtomic(file, f.Serialize());
     ForgetProfileText(file);
     return written;
+}
+
+std::optional<std::string> BatchText(const std::string& file)
+{
+    if (BatchState* batch = BatchOf(file); batch && batch->loaded)
+        return batch->text.Serialize();
+    return std::nullopt;
 }
 
 bool ValidSection(std::string_view section)
@@ -412,7 +472,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 {
     std::string_view sec = AsciiTrim(section);
     if (!ValidSection(sec))
-        return false;
+        return Refuse(file);
 
     if (!key) {
         // Delete every section of the name, with all its lines.
@@ -430,7 +490,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 
     std::string_view k = AsciiTrim(key);
     if (!ValidKey(k))
-        return false;
+        return Refuse(file);
 
     if (!value) {
         // Delete every line of the key in the section.
@@ -451,7 +511,7 @@ bool ProfileWriteString(const std::string& file, std::string_view section, const
 
     std::string_view v = AsciiTrim(value);
     if (HasLineBreak(v))
-        return false;
+        return Refuse(file);
 
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
@@ -491,15 +551,20 @@ bool ProfileDeleteSection(const std::string& file, std::string_view section)
 
 namespace {
 
-// The lines of a section as they are stored: trimmed, empty ones left out; false for a line with a line break.
-bool SectionBody(const std::vector<std::string>& lines, std::vector<std::string>& body)
+// The lines of a section as they are stored: trimmed (or only their leading blanks dropped), empty ones left out;
+// false for a line with a line break.
+bool SectionBody(const std::vector<std::string>& lines, std::vector<std::string>& body,
+                 ProfileLineEnds ends = ProfileLineEnds::kTrimmed)
 {
     for (const std::string& line : lines) {
         if (HasLineBreak(line))
             return false;
         std::string_view t = AsciiTrim(line);
-        if (!t.empty())
-            body.emplace_back(t);
+        if (t.empty())
+            continue;
+        if (ends == ProfileLineEnds::kTrailingBlanksKept)
+            t = std::string_view(line).substr(static_cast<std::size_t>(t.data() - line.data()));
+        body.emplace_back(t);
     }
     return true;
 }
@@ -507,12 +572,12 @@ bool SectionBody(const std::vector<std::string>& lines, std::vector<std::string>
 }  // namespace
 
 bool ProfileRewriteSectionAtEnd(const std::string& file, std::string_view section,
-                                const std::vector<std::string>& lines)
+                                const std::vector<std::string>& lines, ProfileLineEnds ends)
 {
     std::string_view sec = AsciiTrim(section);
     std::vector<std::string> body;
-    if (!ValidSection(sec) || !SectionBody(lines, body))
-        return false;
+    if (!ValidSection(sec) || !SectionBody(lines, body, ends))
+        return Refuse(file);
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         const std::vector<std::string> before = f.lines;
         for (;;) {
@@ -535,10 +600,10 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
 {
     std::string_view sec = AsciiTrim(section);
     if (!ValidSection(sec))
-        return false;
+        return Refuse(file);
     std::vector<std::string> body;
     if (!SectionBody(lines, body))
-        return false;
+        return Refuse(file);
     return EditProfile(file, [&](EditableFile& f, bool& changed) {
         auto [header, end] = f.FindSection(sec);
         if (header == std::string::npos) {
@@ -558,4 +623,106 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
         changed = true;
         return true;
     });
+}
+
+// --- Batches --------------------------------------------------------------------------------------------------------
+
+ProfileBatch::ProfileBatch(std::string file) : m_state(nullptr)
+{
+    if (t_batch)
+        return;  // an outer batch holds the writes already
+    auto* state = new BatchState;
+    state->file = std::move(file);
+    t_batch = state;
+    m_state = state;
+}
+
+ProfileBatch::~ProfileBatch()
+{
+    auto* state = static_cast<BatchState*>(m_state);
+    if (!state)
+        return;
+    if (t_batch == state)
+        t_batch = nullptr;
+    delete state;
+}
+
+bool ProfileBatch::Commit()
+{
+    auto* state = static_cast<BatchState*>(m_state);
+    if (!state)
+        return true;  // nested: the outer batch writes
+    if (t_batch != state)
+        return !state->failed;
+    t_batch = nullptr;
+    if (state->failed)
+        return false;
+    if (!state->changed)
+        return true;
+    std::lock_guard<std::mutex> lock(g_profileWriteMutex);
+    ForgetProfileText(state->file);
+    const bool written = WriteFileAtomic(state->file, state->text.Serialize());
+    ForgetProfileText(state->file);
+    if (!written)
+        state->failed = true;
+    return written;
+}
+
+// --- Values ---------------------------------------------------------------------------------------------------------
+
+std::string ProfileQuotedValue(std::string_view value)
+{
+    value = value.substr(0, value.find_first_of("\r\n"));
+    if (Unquote(value).size() != value.size())
+        return value.front() + std::string(value) + value.back();  // one more pair of its own quotes
+    const bool edgeBlank = !value.empty() && (AsciiIsBlank(value.front()) || AsciiIsBlank(value.back()));
+    if (edgeBlank)
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
+std::string ProfileBufferValue(std::string_view value, std::size_t size)
+{
+    value = value.substr(0, value.find('\0'));
+    return std::string(value.substr(0, size > 0 ? size - 1 : 0));
+}
+
+namespace {
+std::string LowerKey(std::string_view key)
+{
+    std::string lower(AsciiTrim(key));
+    for (char& c : lower)
+        c = AsciiToLower(c);
+    return lower;
+}
+}  // namespace
+
+ProfileSectionReader::ProfileSectionReader(const std::string& file, std::string_view section)
+{
+    std::optional<std::string> data = ReadProfileText(file);
+    if (!data)
+        return;
+    std::vector<std::string_view> lines = SplitLines(*data);
+    ForEachInSection(lines, AsciiTrim(section), [&](const LineInfo& info) {
+        if (info.kind != LineKind::Key)
+            return true;
+        std::optional<std::string> value;
+        if (info.hasValue)
+            value = std::string(Unquote(info.rawValue));
+        m_sorted.emplace_back(LowerKey(info.name), std::move(value));
+        return true;
+    });
+    // The first key of a name wins: a stable sort keeps file order among equal names.
+    std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::string ProfileSectionReader::Get(std::string_view key, std::string_view def) const
+{
+    const std::string lower = LowerKey(key);
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), lower,
+                               [](const auto& entry, const std::string& k) { return entry.first < k; });
+    if (it == m_sorted.end() || it->first != lower || !it->second)
+        return DefaultText(def);
+    return *it->second;
 }

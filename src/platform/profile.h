@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,5 +88,47 @@ bool ProfileWriteSection(const std::string& file, std::string_view section, cons
 // removed and, when there are lines, the section is written anew at the end of the file with the given "key=value"
 // lines (trimmed; a line with a line break is refused and nothing changes). Nothing is left half done: a failed
 // write keeps the old file whole.
+// With kTrailingBlanksKept a line keeps the blanks at its end (a reader trims them; the stored bytes keep them).
+enum class ProfileLineEnds { kTrimmed, kTrailingBlanksKept };
 bool ProfileRewriteSectionAtEnd(const std::string& file, std::string_view section,
-                                const std::vector<std::string>& lines);
+                                const std::vector<std::string>& lines,
+                                ProfileLineEnds ends = ProfileLineEnds::kTrimmed);
+
+// The writes of this thread to one file gathered into one: while a batch lives, every write above to its file
+// changes only the batch's copy (and reads of the file see that copy); Commit then replaces the file once. A write
+// refused inside the batch fails it: Commit writes nothing and returns false, so that the file never holds part
+// of the changes. A batch that is not committed writes nothing. A batch opened inside another batch of the thread
+// adds its writes to the outer one.
+class ProfileBatch {
+public:
+    explicit ProfileBatch(std::string file);
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+    bool Commit();
+
+private:
+    void* m_state;
+};
+
+// A value as a writer stores it so that ProfileGetString reads the same bytes back (the reader trims, and unquotes
+// once): a value itself enclosed in a pair of the same quotes gets one more pair of them, and one with a blank at
+// either end is enclosed in double quotes. A line can hold no line break: the value ends before its first one (so
+// that one such value never makes a whole save fail).
+std::string ProfileQuotedValue(std::string_view value);
+
+// A value as the readers with a C buffer of `size` bytes (size >= 1) take it: up to its first NUL byte and at most
+// size - 1 bytes.
+std::string ProfileBufferValue(std::string_view value, std::size_t size);
+
+// The keys of one section read at once, for a reader that asks for many keys of it (each ProfileGetString reads
+// the whole file). Get gives what ProfileGetString would: the first key of the name (any ASCII case), unquoted;
+// the default when it is missing or has no '='.
+class ProfileSectionReader {
+public:
+    ProfileSectionReader(const std::string& file, std::string_view section);
+    std::string Get(std::string_view key, std::string_view def = {}) const;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_sorted;  // lower-case key, value
+};

@@ -6,20 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
 
 // Opens the name exclusively, or the existing block when nobody holds its lock; -1 with `inUse` set when another
-// holder has it.
-int OpenLocked(const std::string& name, bool& inUse)
+// holder has it, with `foreign` set when the existing block is not this user's alone.
+int OpenLocked(const std::string& name, bool& inUse, bool& foreign)
 {
     inUse = false;
-    int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    foreign = false;
+    int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == EEXIST)
-        fd = ::shm_open(name.c_str(), O_RDWR, 0600);
+        fd = ::shm_open(name.c_str(), O_RDWR | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
+    // The names are one space for every user of the machine: a block that another user made (or that others may
+    // read or write) would let them put text into this user's editor, or read it; it is not used.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        foreign = true;
+        return -1;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         inUse = true;
@@ -34,9 +44,10 @@ NamedSharedBlock::OpenResult NamedSharedBlock::Open(const std::string& name, std
 {
     Close();
     bool inUse = false;
-    const int fd = OpenLocked(name, inUse);
+    bool foreign = false;
+    const int fd = OpenLocked(name, inUse, foreign);
     if (fd < 0)
-        return inUse ? OpenResult::InUse : OpenResult::CreateFailed;
+        return foreign ? OpenResult::Foreign : inUse ? OpenResult::InUse : OpenResult::CreateFailed;
     m_fd = fd;
     m_name = name;
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {

@@ -1,7 +1,8 @@
 // A named block of shared memory that another program opens by the same name and writes into: the code
 // generator hands its text back through one. The block is created exclusively and locked while it is in use; a
 // block of that name that nobody holds any more (its creator ended without removing it) is taken over, since a
-// named block here outlives its last user, whereas one that another instance holds is refused.
+// named block here outlives its last user, whereas one that another instance holds is refused. The block is the
+// user's own (mode 0600); one that another user made, or that others may open, is refused.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,9 @@
 
 class NamedSharedBlock {
 public:
-    enum class OpenResult { Ok, InUse, CreateFailed, MapFailed };
+    // Foreign: a block of that name exists that is not this user's alone (another owner, or access for others);
+    // it is neither used nor taken over.
+    enum class OpenResult { Ok, InUse, CreateFailed, MapFailed, Foreign };
 
     NamedSharedBlock() = default;
     ~NamedSharedBlock() { Close(); }

@@ -46,7 +46,11 @@ CLiveUpdateLauncher::CLiveUpdateLauncher(const std::string& programFolder)
     m_bAutoRun = autoRun != 0;
 
     const std::string name = appName.data();
-    if (!name.empty()) {
+    // The updater is a program of the program folder, named by its file name: a name with a folder in it
+    // ("../outside/upd.sh", "/tmp/x") would start a program from elsewhere, and is not taken (the bare folder is
+    // left, which starts nothing, as without a name).
+    const bool plainName = name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+    if (!name.empty() && plainName) {
         const std::optional<std::string> found = FindInFolder(folder, name);
         m_updater = found ? *found : folder + name;
     }

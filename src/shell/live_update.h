@@ -20,7 +20,9 @@ public:
 
     bool IsConfigured() const { return m_bConfigured; }
     bool IsAutoRun() const { return m_bAutoRun; }
-    // The updater's path: the program folder followed by AppName, as the name is found on disk.
+    // The updater's path: the program folder followed by AppName, as the name is found on disk. AppName is a file
+    // name of the program folder: a name that holds a folder (a separator, "..") is not taken, and the path is
+    // then the bare folder, which starts nothing.
     const std::string& UpdaterPath() const { return m_updater; }
 
 private:

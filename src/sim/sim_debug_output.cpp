@@ -148,7 +148,8 @@ void CloseAndNumber()
 bool SimOpenRunLog(const std::string& path, bool create)
 {
     CloseLog();
-    g_SimRunLogFile = std::fopen(path.c_str(), create ? "w" : "a");
+    // Not through a link that another user planted in a shared folder.
+    g_SimRunLogFile = AppOpenLogFile(path, !create);
     if (!g_SimRunLogFile)
         return false;
     g_runLogPath = path;

@@ -757,8 +757,10 @@ TEST_F(AssemblyPassTest, AMissingIncludeStopsTheAssemblyAtTheIncludeLine)
     EXPECT_EQ(g_Report.asmStopped, 1);
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     ASSERT_EQ(PaneLines().size(), 1u);
-    EXPECT_EQ(PaneLines()[0], path + "(2): File not exist, stop compile !!! Failed to open file (" + tempDir +
-                                  "/NONE.INC): No such file or directory");
+    // The file as the source wrote it and the full path it was looked for under, as every report of a named file
+    // gives them.
+    EXPECT_EQ(PaneLines()[0], path + "(2): File not exist, stop compile !!! Failed to open file (NONE.INC, searched as " +
+                                  tempDir + "/NONE.INC): No such file or directory");
     EXPECT_EQ((std::vector<std::string>{"EMIT", "INC"}), CallNames());
     EXPECT_EQ(g_Report.errorJmpStack.depth, -1);
 }

@@ -700,9 +700,13 @@ TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
         {"@FILESIZE(" + written + "TABLE.BIN)", 300, 0, false},
         {"@FILESIZE(" + written + "table.bin)+1", 301, 0, false},  // the name on disk is found ignoring case
         {"@FILESIZE($:EMPTY.BIN)", 0, 0, false},                    // "$:" is the program folder
-        // The message names the file as the source wrote it, and says why it cannot be read.
+        // The message names the file as the source wrote it and where it was looked for, and says why it cannot
+        // be read.
         {"@FILESIZE(" + written + "NONE.BIN)", 0, msg::File_Null, true,
-         " Failed to open file (" + written + "NONE.BIN): No such file or directory"},
+         " Failed to open file (" + written + "NONE.BIN, searched as " + folder + "NONE.BIN): No such file or directory"},
+        {"@FILESIZE(NONE.BIN)", 0, msg::File_Null, true,
+         " Failed to open file (NONE.BIN, searched as " + std::filesystem::current_path().string() +
+             "/NONE.BIN): No such file or directory"},
         {"@FILESIZE(", 0, msg::Source_Error, true},  // no name before the line end
         {"@FILESIZE " + written + "TABLE.BIN", 0, msg::Miss_SStart, false},
         {"@FILESIZE(" + written + "TABLE.BIN", 0, msg::Miss_SEnd, false},

@@ -2,11 +2,14 @@
 // project with three files, and the values a load skips.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "builder/build_globals.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_session.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "support/test_files.h"
@@ -163,6 +166,81 @@ TEST_F(BreakpointFileTest, NoProjectLoadsNothingAndSaveClears)
     ASSERT_TRUE(DbgLoadSaveBreakpoints(0, project));
     EXPECT_EQ(g_BreakpointTable[0].line, 0u);
     EXPECT_EQ(Value("BREAKPOINT", "ITEM_0"), "");
+}
+
+TEST_F(BreakpointFileTest, ARowKeepsItsFileThroughASaveOfAFileListWithLinesItCannotWriteBack)
+{
+    // A stray line of the file list that holds a lone CR (found by fuzzing) cannot be written back as one line.
+    // The list is written without it; the row still names the file it was set in after a save and a load.
+    for (const char* name : {"T", "3"})
+        WriteFileBytes(Path(name), "\tNOP\n");
+    WriteFileBytes(project, "[BREAKFILE]\nITEM_1=T\nI\r_\nITEM_2=3\n[BREAKPOINT]\nITEM_0=1_5_1_0_2_0");
+    ASSERT_TRUE(DbgLoadSaveBreakpoints(1, project));
+    ASSERT_EQ(g_BreakpointTable[0].line, 5u);
+    ASSERT_EQ(g_BreakpointFiles.at(static_cast<size_t>(g_BreakpointTable[0].file)), Path("3"));
+    EXPECT_TRUE(DbgLoadSaveBreakpoints(0, project));
+    ASSERT_TRUE(DbgLoadSaveBreakpoints(1, project));
+    ASSERT_EQ(g_BreakpointTable[0].line, 5u);
+    EXPECT_EQ(g_BreakpointFiles.at(static_cast<size_t>(g_BreakpointTable[0].file)), Path("3"));
+    EXPECT_EQ(g_BreakpointTable[1].line, 0u);
+}
+
+TEST_F(BreakpointFileTest, AFileWhosePathTheProjectCannotHoldTakesItsRowsAlongAndNoOtherRowMoves)
+{
+    // A path of more than 259 characters does not fit a value of the project file: that file and its rows are
+    // not saved, and the rows of the other files keep their files.
+    std::string deep = folder;
+    while (deep.size() < 300)
+        deep += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const std::string longFile = deep + "/LONG.ASM";
+    WriteFileBytes(longFile, "\tNOP\n");
+    int a = 0, b = 0;
+    ASSERT_EQ(DbgToggleBreakpoint(longFile, 4, &a, 0), kToggleSet);
+    ASSERT_EQ(DbgToggleBreakpoint(Path("MAIN.ASM"), 3, &b, 0), kToggleSet);
+    DbgLoadSaveBreakpoints(0, project);
+    EXPECT_EQ(Value("BREAKFILE", "ITEM_1"), "MAIN.ASM");
+    EXPECT_EQ(Value("BREAKFILE", "ITEM_2"), "");
+    EXPECT_EQ(Value("BREAKPOINT", "ITEM_0"), "0_3_-1_0_2_0");
+    ASSERT_TRUE(DbgLoadSaveBreakpoints(1, project));
+    ASSERT_EQ(g_BreakpointTable[0].line, 3u);
+    EXPECT_EQ(g_BreakpointFiles.at(static_cast<size_t>(g_BreakpointTable[0].file)), Path("MAIN.ASM"));
+    EXPECT_EQ(g_BreakpointTable[1].line, 0u);
+}
+
+TEST_F(BreakpointFileTest, TheDebugSettingsAreSavedInOneWriteOfTheProjectFile)
+{
+    // Watch pages, breakpoint files and rows, the register breakpoint and the item lists: one replacement of the
+    // file (each replacement forces the file and its folder to disk: two syncs), so that no kill between two
+    // writes can pair the rows of one save with the file list of another.
+    const std::string savedTarget = g_TargetPath;
+    g_TargetPath = project;
+    int a = 0, b = 0;
+    ASSERT_EQ(DbgToggleBreakpoint(Path("SUB.ASM"), 2, &a, 0), kToggleSet);
+    ASSERT_EQ(DbgToggleBreakpoint(Path("MAIN.ASM"), 9, &b, 0), kToggleSet);
+    const unsigned long before = AppAtomicSyncCount();
+    EXPECT_TRUE(DbgLoadSaveDebugSettings(0));
+    EXPECT_EQ(AppAtomicSyncCount() - before, 2u);
+    EXPECT_EQ(Value("BREAKFILE", "ITEM_1"), "SUB.ASM");
+    EXPECT_EQ(Value("BREAKFILE", "ITEM_2"), "MAIN.ASM");
+    EXPECT_EQ(Value("BREAKPOINT", "ITEM_1"), "1_9_-1_0_2_0");
+    g_TargetPath = savedTarget;
+}
+
+TEST_F(BreakpointFileTest, ItemPathsAreWrittenBackAsTheyWereStored)
+{
+    // A project written on another system names its items with backslashes: a save that changes nothing in the
+    // lists writes them as they were (LIB\DELAY.ASM stays so), whatever form a new item would get.
+    std::filesystem::create_directories(Path("LIB"));
+    WriteFileBytes(Path("LIB/DELAY.ASM"), "\tNOP\n");
+    WriteFileBytes(project, "[BREAKFILE]\nITEM_1=LIB\\DELAY.ASM\nITEM_2=main.asm\n[BREAKPOINT]\nITEM_0=0_5_-1_0_2_0\n"
+                            "ITEM_1=1_6_-1_0_2_0\n");
+    const std::string before = ReadFileBytes(project);
+    ASSERT_TRUE(DbgLoadSaveBreakpoints(1, project));
+    EXPECT_EQ(g_BreakpointFiles, (std::vector<std::string>{Path("LIB/DELAY.ASM"), Path("MAIN.ASM")}));
+    ASSERT_TRUE(DbgLoadSaveBreakpoints(0, project));
+    EXPECT_EQ(ReadFileBytes(project), before);
+    g_Project.storedItemNames.clear();
 }
 
 }  // namespace

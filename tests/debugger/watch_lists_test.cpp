@@ -328,7 +328,7 @@ TEST_F(DebugSettingsTest, SavesOnlyChangedPagesAndTheLayout)
     EXPECT_EQ(Text(), "[WATCH_0]\nVAR_0=count\nVAR_1=buf[1]\n"
                       "[WATCH_3]\nVAR_0=X\n"
                       "[ORDER]\nLibrarySortName=TRUE\n"
-                      "[REGISTER_0]\nA,b PCL PCH PFLAG,b H\nL DP0X Y Z DP1X\nSTKP\n");
+                      "[REGISTER_0]\nA,b PCL PCH PFLAG,b H\nL DP0X Y Z DP1X\nSTKP \n");  // the short line keeps its blank
     // The dirty bytes stay: a second save writes the same again over a file whose sections were changed.
     EXPECT_EQ(g_WatchDirty[0], 2);
     const std::string first = Text();
@@ -426,6 +426,75 @@ TEST_F(DebugSettingsTest, ANameInQuotesLoadsBackWithThem)
     g_WatchNames[0].clear();
     ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
     EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"\"x\"", "'a'", "\"b'"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugSettingsTest, NamesComeBackAsTheyWereSaved)
+{
+    using namespace std::string_literals;
+    // A name with blanks at its ends is quoted so that the load's trim leaves it whole; a name read with a NUL byte
+    // ends there, as the 260-byte buffer of the load ends it, and a save and a load give that name back.
+    g_WatchNames[0] = {"quote ", " lead", "\"x\""};
+    g_WatchDirty[0] = 2;
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
+    EXPECT_EQ(Text(), "[WATCH_0]\nVAR_0=\"quote \"\nVAR_1=\" lead\"\nVAR_2=\"\"x\"\"\n");
+    g_WatchNames[0].clear();
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"quote ", " lead", "\"x\""}));
+
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a NUL byte inside a name", "[WATCH_0]\nVAR_0=count \0junk\nVAR_1=b\n"s, {"count ", "b"}},
+        {"a name of a NUL byte ends the page", "[WATCH_0]\nVAR_0=a\nVAR_1=\0\nVAR_2=c\n"s, {"a"}},
+        {"a quoted name with a trailing blank", "[WATCH_0]\nVAR_0=\"quote \"\n", {"quote "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(file_, c.file);
+        ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+        EXPECT_EQ(g_WatchNames[0], c.names);
+        g_WatchDirty[0] = 2;
+        ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
+        g_WatchNames[0].clear();
+        ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+        EXPECT_EQ(g_WatchNames[0], c.names);
+    }
+}
+
+TEST_F(DebugSettingsTest, ManyNamesLoadFromOneReadOfTheSection)
+{
+    // 20,000 names: each is found in the section read once (a read of the file per name took seconds here).
+    std::string text = "[WATCH_2]\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i) {
+        names.push_back("n" + std::to_string(i));
+        text += "var_" + std::to_string(i) + "=" + names.back() + "\n";
+    }
+    text += "VAR_5=duplicate, not read\n";
+    WriteFileBytes(file_, text);
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+    EXPECT_EQ(g_WatchNames[2], names);
+}
+
+TEST_F(DebugSettingsTest, AByteOneInsideALayoutLineReadsAsABlank)
+{
+    // Byte 1 separates the layout's lines in memory: inside a line of the file it is no name character, and the
+    // line stays one line through a save and a load.
+    WriteFileBytes(file_, "[REGISTER_0]\nA\x01PCL,d\nX=\x01\n\x01\nSTKP\n");
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01STKP\x01"));
+    g_RegisterDirty = 1;
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
+    EXPECT_EQ(Text(), "[REGISTER_0]\nA PCL,d\nX\nSTKP\n");
+    ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
+    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01STKP\x01"));
 }
 
 }  // namespace

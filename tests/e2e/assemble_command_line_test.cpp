@@ -64,6 +64,23 @@ TEST_F(AssembleCommandLine, ASourceWithoutChipPrintsTheBuildAndFails)
     }
 }
 
+TEST_F(AssembleCommandLine, AUtf16SourceIsRefusedOnceAndWithoutAPosition)
+{
+    // The refusal is the one fault: no "missing CHIP" follows it, and a message without a position is written
+    // "error : ..." (not as line 0 of no file).
+    WriteFileBytes(Work("U.asm"), std::string("\xFF\xFE" "C\0H\0I\0P\0\n\0", 12));
+    ProgramRun run = program.Run({"/a", "U.asm"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string err = ReadFileBytes(Work("U.ERR"));
+    const std::string why = "): the file is UTF-16 text; the assembler reads 8-bit text (save it as ANSI or UTF-8)\n";
+    EXPECT_EQ(err.rfind("error : Failed to open file (", 0), 0u) << err;
+    EXPECT_TRUE(EndsWith(err, why)) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(run.out.find(kNoChipText), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("UTF-16"), std::string::npos) << run.out;
+}
+
 TEST_F(AssembleCommandLine, OtherSwitchesAreSkippedAndTheOutputsGoBesideTheSource)
 {
     fs::create_directories(Work("src"));

@@ -316,6 +316,15 @@ TEST_F(ProjectExample, AProjectOfMoreItemsThanALinkTakesIsRefusedAtOnce)
             << Pane();
         EXPECT_EQ(Pane().find("I1.ASM"), std::string::npos) << "no item is assembled\n" << Pane();
         EXPECT_FALSE(fs::exists(work_ + "OBJ/I1.LIB"));
+        // The refusal is in the message file too, which says no "Success"; the sizes name the chip as a build
+        // that selected none does.
+        const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
+        EXPECT_NE(err.find("The project has " + std::to_string(n) + " items, one link takes at most 255 modules ..."),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+        EXPECT_NE(Pane().find("Chip Undef Chip has maximum "), std::string::npos) << Pane();
+        EXPECT_EQ(Pane().find("Chip  has"), std::string::npos) << Pane();
     }
 }
 
@@ -401,6 +410,33 @@ TEST_F(ProjectExample, TheFirstBuildWritesTheBlockAndRecordsTheLinesAsTheSources
     EXPECT_EQ(fs::last_write_time(work_ + "OBJ/MAIN.LIB"), mainTime);
     EXPECT_EQ(ReadFileBytes(work_ + "MAIN.ASM"), mainAfter);
     checkLines();
+}
+
+// A project build that stops at an item never leaves the "Success" of the build before it in the message file.
+TEST_F(ProjectExample, AFailedItemLeavesNoEarlierSuccessInTheMessageFile)
+{
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    BuildRunCommand(kCmdBuildRebuildAll);
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    ASSERT_TRUE(ReadFileBytes(work_ + "DEMO.ERR").ends_with("\nSuccess"));
+    for (const char* name : {"MAIN.ASM", "LIB/DELAY.ASM"}) {
+        SCOPED_TRACE(name);
+        const std::string source = ReadFileBytes(work_ + name);
+        WriteFileBytes(work_ + name, source + "        NOSUCHWORD\n");
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+        BuildRunCommand(kCmdBuildRebuildAll);
+        EXPECT_EQ(g_LastBuildOk, 0) << Pane();
+        const std::string err = ReadFileBytes(work_ + "DEMO.ERR");
+        EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+        EXPECT_NE(err.find("error"), std::string::npos) << err;
+        WriteFileBytes(work_ + name, source);
+    }
+    // Without REPORT the build writes no message file and removes the old one.
+    g_CfgReport = 0;
+    WriteFileBytes(work_ + "DEMO.ERR", "old\nSuccess");
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    BuildRunCommand(kCmdBuildRebuildAll);
+    EXPECT_FALSE(fs::exists(work_ + "DEMO.ERR"));
 }
 
 TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)

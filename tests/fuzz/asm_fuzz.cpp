@@ -1,8 +1,10 @@
 // A whole build of a source text, as `k7asm /a NAME.ASM` runs it with the shipped chips: the reader, tokenizer,
 // statement loop, chip selection, expressions, the syntax-driven instructions, the listing and the output files.
 // Besides running without a fault, a build must tell the same result everywhere (fuzz::BuildAndCheck), and it is
-// repeatable: built again at once, the same source gives the same files. A source that builds also builds as the
-// one item of a project, whose link must read back the module file that its assembly wrote and give the same code.
+// repeatable: built again at once, the same source gives the same files. Built as the one item of a project, the
+// project's build tells its result truly too; a source that builds both ways gives the same code through the link,
+// which reads back the module file that its assembly wrote. (A source may build alone and not as a module: a
+// top-level ENDP, for one, is refused only in a module.)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string image = fuzz::ImageWords(g_LastImagePath);
     fuzz::ClearBoxes();
     std::string linked;
-    FUZZ_CHECK(fuzz::ProjectBuildAndCheck(source, &linked), "a source that builds also builds as a project of its own");
+    if (!fuzz::ProjectBuildAndCheck(source, &linked))
+        return 0;
     // The link step finishes the ROM (its last words) by itself, which the assembly of a source does not do yet:
     // the code both give is compared.
     const size_t common = std::min(linked.size(), image.size());

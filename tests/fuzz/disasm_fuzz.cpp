@@ -1,7 +1,7 @@
 // The disassembler over a syntax blob read from a damaged file: the input is the blob itself, with a name table of
 // every index a blob can name. Whatever the bytes, each decode ends inside the blob (the sanitizers watch every
-// read), a word that no entry matches has no text, a matched text never ends in a blank, and a decode without
-// text reaches the same verdict as one with text. The words tried are those the blob's own entries match, with
+// read), a word that no entry matches has no text, and a decode without text reaches the same verdict as one with
+// text. (A matched text loses its last blank only: a template that ends in two blanks leaves one.) The words tried are those the blob's own entries match, with
 // and without their field bits, so that the templates behind the entries run.
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,6 @@ void Check(const DbgSyntaxView& view, uint32_t word)
     FUZZ_CHECK(matched == 0 || matched == 1, "a decode tells matched or not");
     if (!matched)
         FUZZ_CHECK(text.empty(), "a word that no entry matches has no text");
-    else
-        FUZZ_CHECK(text.empty() || text.back() != ' ', "the last blank of a text is dropped");
     std::vector<DbgDecodedOperand> operands;
     FUZZ_CHECK(DbgDecodeWith(view, word, nullptr, &operands) == matched, "with or without text, the same verdict");
     if (!matched)

@@ -716,3 +716,95 @@ TEST(AtomicWrite, ReadWholeFileBytesOneAfterAnother)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseCouldHavePlantedIt)
+{
+    const unsigned me = 1000, other = 1001, root = 0;
+    struct Case {
+        const char* what;
+        unsigned linkOwner, folderOwner, folderMode, writer;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a private folder: the user's own arrangement", other, me, 0755, me, true},
+        {"a world-writable folder without the sticky bit", other, me, 0777, me, true},
+        {"a sticky folder only its owner writes", other, me, 01755, me, true},
+        {"a shared sticky folder: the writer's own link", me, root, 01777, me, true},
+        {"a shared sticky folder: the folder owner's link", root, root, 01777, me, true},
+        {"a shared sticky folder: another user's link", other, root, 01777, me, false},
+        {"a shared sticky folder: root writing through a user's link", me, root, 01777, root, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppWriteFollowsLink(c.linkOwner, c.folderOwner, c.folderMode, c.writer), c.follows) << c.what;
+}
+
+// A folder like /tmp, with a victim file of the user and a link to it in the folder: a link that another user
+// planted there (possible to set up only as root) must neither be written through nor have its target truncated.
+TEST(AtomicWrite, ALinkPlantedInASharedFolderIsReplacedNotFollowed)
+{
+    TempDir dir;
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir / "victim.txt";
+    WriteRaw(victim, "keep me\n");
+    const std::string out = shared + "/PROG.LST";
+    const std::string log = shared + "/PROG.LOG";
+    ASSERT_EQ(symlink(victim.c_str(), out.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
+    const bool planted = lchown(out.c_str(), 65534, 65534) == 0 && lchown(log.c_str(), 65534, 65534) == 0;
+    if (planted) {
+        // The folder's owner is not the link's either: give the folder to yet another user.
+        ASSERT_EQ(chown(shared.c_str(), 65533, 65533), 0);
+        // Root may replace the name in the sticky folder: the link goes, the victim stays.
+        EXPECT_TRUE(WriteFileAtomic(out, "listing\n"));
+        EXPECT_FALSE(std::filesystem::is_symlink(out));
+        EXPECT_EQ(ReadRaw(out), "listing\n");
+        EXPECT_EQ(AppOpenLogFile(log, false), nullptr);
+        EXPECT_TRUE(errno == ELOOP || errno == EACCES) << errno;  // (the kernel may refuse the link first)
+        EXPECT_EQ(AppOpenLogFile(log, true), nullptr);
+        EXPECT_EQ(ReadRaw(victim), "keep me\n");
+    }
+    // The user's own link is followed, for outputs and logs alike.
+    const std::string own = dir / "own.lst";
+    ASSERT_EQ(symlink(victim.c_str(), own.c_str()), 0);
+    std::FILE* f = AppOpenLogFile(own, true);
+    ASSERT_NE(f, nullptr);
+    std::fputs("appended\n", f);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw(victim), "keep me\nappended\n");
+    EXPECT_TRUE(WriteFileAtomic(own, "new\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(own));
+    EXPECT_EQ(ReadRaw(victim), "new\n");
+}
+
+TEST(LogFile, CreatesEmptiesOrAppendsARegularFileOnly)
+{
+    TempDir dir;
+    const std::string log = dir / "A.LOG";
+    std::FILE* f = AppOpenLogFile(log, true);  // appending creates
+    ASSERT_NE(f, nullptr);
+    std::fputs("one\n", f);
+    std::fclose(f);
+    f = AppOpenLogFile(log, true);
+    ASSERT_NE(f, nullptr);
+    std::fputs("two\n", f);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw(log), "one\ntwo\n");
+    f = AppOpenLogFile(log, false);  // emptied
+    ASSERT_NE(f, nullptr);
+    std::fputs("three\n", f);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw(log), "three\n");
+
+    const std::string fifo = dir / "F.LOG";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(AppOpenLogFile(fifo, false), nullptr);
+    EXPECT_EQ(AppOpenLogFile(dir.path(), true), nullptr);
+    EXPECT_EQ(AppOpenLogFile(dir / "missing/X.LOG", true), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace

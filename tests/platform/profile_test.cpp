@@ -1,6 +1,8 @@
 // Profile (INI) files: the Windows profile semantics that the program relies on.
 #include "platform/profile.h"
 
+#include "platform/paths.h"
+
 #include "platform_test_util.h"
 
 #include <csignal>
@@ -494,6 +496,119 @@ TEST(ProfileWrite, ConcurrentWritersLoseNothing)
     EXPECT_EQ(ProfileGetSectionKeys(file, "S").size(), 2u * kPerThread);
     EXPECT_EQ(ProfileGetInt(file, "S", "a39", -1), 39);
     EXPECT_EQ(ProfileGetInt(file, "S", "b39", -1), 39);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileBatch, WritesTheFileOnceWithEveryChange)
+{
+    TempDir dir;
+    const std::string file = dir / "p.prj";
+    const std::string other = dir / "other.ini";
+    WriteRaw(file, "[A]\nk=1\n");
+    {
+        ProfileBatch batch(file);
+        EXPECT_TRUE(ProfileWriteString(file, "A", "k", "2"));
+        EXPECT_TRUE(ProfileWriteSection(file, "B", {"x=1", "y=2"}));
+        EXPECT_TRUE(ProfileRewriteSectionAtEnd(file, "C", {"z=3"}));
+        EXPECT_TRUE(ProfileWriteString(other, "O", "k", "v"));  // another file is written at once
+        // Reads see the batch; the file is as it was until the commit.
+        EXPECT_EQ(ProfileGetString(file, "A", "k"), "2");
+        EXPECT_EQ(ProfileGetSectionKeys(file, "B"), (std::vector<std::string>{"x", "y"}));
+        EXPECT_EQ(ReadRaw(file), "[A]\nk=1\n");
+        EXPECT_EQ(ReadRaw(other), "[O]\nk=v\n");
+        const unsigned long before = AppAtomicSyncCount();
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(AppAtomicSyncCount() - before, 2u);  // one replacement: the file and its folder
+    }
+    EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
+
+    // Not committed: nothing is written.
+    {
+        ProfileBatch batch(file);
+        EXPECT_TRUE(ProfileWriteString(file, "A", "k", "3"));
+    }
+    EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
+
+    // A refused write fails the batch: the commit writes none of the changes, also those made before it.
+    {
+        ProfileBatch batch(file);
+        EXPECT_TRUE(ProfileWriteString(file, "A", "k", "4"));
+        EXPECT_FALSE(ProfileWriteSection(file, "B", {"bad\rline"}));
+        EXPECT_FALSE(ProfileWriteString(file, "D", "k", "5"));  // after a refusal nothing more is taken
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
+
+    // A file that cannot be replaced: the commit fails and the file stays.
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    {
+        ProfileBatch batch(file);
+        EXPECT_TRUE(ProfileWriteString(file, "A", "k", "6"));
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
+}
+
+TEST(ProfileValues, QuotedValuesReadBackAsTheyWere)
+{
+    TempDir dir;
+    const std::string file = dir / "q.ini";
+    struct Case {
+        std::string value;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"quote ", "\"quote \""},
+        {" lead", "\" lead\""},
+        {"\t", "\"\t\""},
+        {"\"x\"", "\"\"x\"\""},
+        {"'a'", "''a''"},
+        {"\"b'", "\"b'"},  // no pair: as it stands
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ProfileQuotedValue(c.value), c.stored);
+        ASSERT_TRUE(ProfileWriteString(file, "S", "k", ProfileQuotedValue(c.value).c_str()));
+        EXPECT_EQ(ProfileGetString(file, "S", "k", "default"), c.value);
+    }
+    // A line break cannot be stored in a line: the value ends before it.
+    EXPECT_EQ(ProfileQuotedValue("two\nlines"), "two");
+    EXPECT_EQ(ProfileQuotedValue("end \r\n"), "\"end \"");
+    using namespace std::string_literals;
+    EXPECT_EQ(ProfileBufferValue("count \0junk"s, 260), "count ");
+    EXPECT_EQ(ProfileBufferValue("\0x"s, 260), "");
+    EXPECT_EQ(ProfileBufferValue(std::string(300, 'v'), 260), std::string(259, 'v'));
+    EXPECT_EQ(ProfileBufferValue("abc", 1), "");
+}
+
+TEST(ProfileValues, ASectionReadOnceGivesWhatEachKeyReadGives)
+{
+    TempDir dir;
+    const std::string file = dir / "r.ini";
+    WriteRaw(file, "[A]\nk=1\nK=2\nq=\"x \"\nnovalue\nempty=\n[B]\nb=3\n[a]\nlate=4\n");
+    const ProfileSectionReader reader(file, " a ");
+    for (const char* key : {"k", "K", " k ", "q", "novalue", "empty", "b", "late", "missing"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(reader.Get(key, "dflt "), ProfileGetString(file, "A", key, "dflt "));
+    }
+    EXPECT_EQ(reader.Get("k"), "1");
+    EXPECT_EQ(reader.Get("q"), "x ");
+    EXPECT_EQ(ProfileSectionReader(dir / "none.ini", "A").Get("k", "d"), "d");
+}
+
+TEST(ProfileWrite, ASectionKeepsTheTrailingBlanksOfItsLinesWhenAsked)
+{
+    TempDir dir;
+    const std::string file = dir / "t.ini";
+    ASSERT_TRUE(ProfileRewriteSectionAtEnd(file, "R", {"  A B ", "C", "   "}, ProfileLineEnds::kTrailingBlanksKept));
+    EXPECT_EQ(ReadRaw(file), "[R]\nA B \nC\n");
+    ASSERT_TRUE(ProfileRewriteSectionAtEnd(file, "R", {"A B ", "C"}));
+    EXPECT_EQ(ReadRaw(file), "[R]\nA B\nC\n");
 }
 
 }  // namespace

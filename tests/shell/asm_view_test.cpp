@@ -16,6 +16,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -465,6 +466,34 @@ TEST_F(CodeGeneratorInView, ABlockThatAnotherInstanceHoldsIsRefusedAndALeftOneTa
     Choose(kCmdAsmGenerateCode);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"NOP", "COUNT\tEQU\t5", "\tNOP", "\tNOP"}));
+}
+
+TEST_F(CodeGeneratorInView, ABlockThatIsNotTheUsersAloneIsRefused)
+{
+    // The block's name is one for every user of the machine: a block that others may write (or that another user
+    // made) could put their text into this editor. It is refused with a message, and left where it is.
+    Mode("nop");
+    const int fd = ::shm_open(g_CodeShareName.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchmod(fd, 0666), 0);
+    const char planted[] = "\tCALL planted\n";
+    ASSERT_EQ(::ftruncate(fd, kCodeShareSize), 0);
+    ASSERT_EQ(::pwrite(fd, planted, sizeof planted, 0), static_cast<ssize_t>(sizeof planted));
+    Choose(kCmdAsmGenerateCode);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("belongs to another user or is open to others"), std::string::npos) << messages[0];
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"COUNT\tEQU\t5", "\tNOP", "\tNOP"}));
+    struct stat st;
+    ASSERT_EQ(::fstat(fd, &st), 0);  // still there, as its owner left it
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    // Another user's block with the private mode (possible to set up only as root) is refused as well.
+    if (::fchmod(fd, 0600) == 0 && ::fchown(fd, 65534, 65534) == 0) {
+        messages.clear();
+        Choose(kCmdAsmGenerateCode);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"COUNT\tEQU\t5", "\tNOP", "\tNOP"}));
+    }
+    ::close(fd);
 }
 
 }  // namespace

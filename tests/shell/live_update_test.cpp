@@ -141,6 +141,35 @@ TEST(LiveUpdateLauncher, TableOfIniFiles)
     }
 }
 
+TEST(LiveUpdateLauncher, TheUpdaterIsTakenOnlyFromTheProgramFolder)
+{
+    // A QlLU.ini that names a program elsewhere (beside the program folder, in a folder below it, or by an absolute
+    // path) starts nothing, although each of those programs exists.
+    k7test::QtApp();
+    const TempFolder root;
+    const UpdaterFolder folder(root.path());
+    const std::string outside = root.path() + "/outside/";
+    fs::create_directories(outside);
+    fs::create_directories(folder.folder() + "sub");
+    fs::copy_file(K7_UPDATER_STAND_IN, folder.folder() + "../upd.exe");
+    fs::copy_file(K7_UPDATER_STAND_IN, folder.folder() + "sub/upd.exe");
+    fs::copy_file(K7_UPDATER_STAND_IN, outside + "upd.exe");
+    const std::string names[] = {"../upd.exe", "..\\upd.exe", "sub/upd.exe", outside + "upd.exe", "..", "."};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        folder.WriteIni("[General]\nAppName=" + name + "\nAutoRun=1\n");
+        const CLiveUpdateLauncher launcher(folder.folder());
+        EXPECT_TRUE(launcher.IsConfigured());
+        EXPECT_EQ(launcher.UpdaterPath(), folder.folder());
+        launcher.RunAtStartup();
+        launcher.RunNow();
+        EXPECT_EQ(folder.Runs(0), std::vector<std::string>{});
+        for (const std::string& other : {folder.folder() + "../" + kCalls, folder.folder() + "sub/" + kCalls,
+                                         outside + kCalls})
+            EXPECT_FALSE(fs::exists(other)) << other;
+    }
+}
+
 TEST(LiveUpdateLauncher, TheFileIsReadOnceWhenTheLauncherIsMade)
 {
     const TempFolder root;

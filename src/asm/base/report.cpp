@@ -245,6 +245,11 @@ void AsmWriteErrFileLine(uint32_t line, uint32_t fileIndex, const std::string& t
 
 void AsmWriteErrFileError(const std::string& text)
 {
+    // A report without a position is written without one (not as line 0 of no file).
+    if (g_Report.reportPos.Empty()) {
+        ErrFilePrint("error : " + text + "\n");
+        return;
+    }
     AsmWriteErrFileLine(g_Report.reportPos.line, g_Report.reportPos.file, text, kSeverityError);
 }
 
@@ -252,7 +257,7 @@ void AsmWriteError(const std::string& text)
 {
     g_Report.errorSeen = 1;
     if (g_Report.reportPos.Empty()) {
-        ErrFilePrint("error : " + text + "\n");
+        AsmWriteErrFileError(text);
         AsmOutputLine(nullptr, 0, text, kSeverityError);
         return;
     }

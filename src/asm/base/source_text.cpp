@@ -58,9 +58,16 @@ std::string AsmOpenFailureText(const std::string& path, const std::string& reaso
     return "Failed to open file (" + path + "): " + reason;
 }
 
+std::string AsmOpenFailureNaming(const std::string& written, const std::string& searched, const std::string& reason)
+{
+    const std::string names = searched.empty() || searched == written ? written : written + ", searched as " + searched;
+    return " " + AsmOpenFailureText(names, reason);
+}
+
 std::string AsmOpenFailureDetail(const std::string& path)
 {
-    return " " + AsmOpenFailureText(path, AppOpenFailureReason(path));
+    const std::string reason = AppOpenFailureReason(path);
+    return AsmOpenFailureNaming(path, AppFullPath(path).value_or(path), reason);
 }
 
 std::string AsmUtf16SourceText(const std::string& path)

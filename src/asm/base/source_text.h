@@ -37,7 +37,11 @@ SourceTextStatus AsmReadSourceText(const std::string& path, AsmScrambleDecoder d
 
 // "Failed to open file (path): reason", the text that says why a file cannot be read.
 std::string AsmOpenFailureText(const std::string& path, const std::string& reason);
-// " Failed to open file (path): reason" after an open of `path` failed, to follow a message's text.
+// The detail of message 68 and the other reports of a file that a source names: " Failed to open file (written,
+// searched as full): reason", the name as the source wrote it and the full path it was looked for under (just
+// "(written)" when the two are the same text).
+std::string AsmOpenFailureNaming(const std::string& written, const std::string& searched, const std::string& reason);
+// That detail after an open of `path` (as the source wrote it) failed, the reason taken from the failure.
 std::string AsmOpenFailureDetail(const std::string& path);
 // The text for a UTF-16 source.
 std::string AsmUtf16SourceText(const std::string& path);

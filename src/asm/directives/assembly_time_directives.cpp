@@ -52,7 +52,8 @@ void OpenCmdLog(const std::string& path, const char* mode)
     AsmCloseCmdLog();
     if (mode[0] == 'a')
         NoteAppend(path);
-    g_AsmCmdLogFile = std::fopen(path.c_str(), mode);
+    // Not through a link that another user planted in a shared folder.
+    g_AsmCmdLogFile = AppOpenLogFile(path, mode[0] == 'a');
     if (!g_AsmCmdLogFile) {
         const std::string text = "Can't open the log file " + path;
         AsmErrorTextAbort(text.c_str());

@@ -654,16 +654,26 @@ void AsmProcessStatement()
 
 // ---- the pass ----------------------------------------------------------------------------------------------------
 
+namespace {
+// The name as the source wrote it of the file that AsmAssembleFile is about to read; empty otherwise.
+std::string s_writtenName;
+}  // namespace
+
 void AsmReportSourceNotFound(const char* name, const std::string& reason)
 {
     g_Report.asmOutputValid = 0;
     const std::string file = name != nullptr ? name : "";
-    const std::string why = reason.empty() ? std::string() : " " + AsmOpenFailureText(file, reason);
     if (g_Report.errorJmpStack.depth < 0) {
+        const std::string why = reason.empty() ? std::string() : " " + AsmOpenFailureText(file, reason);
         const std::string text = FormatPrintf("Source File %s not found", file.c_str()) + (why.empty() ? "" : "." + why);
         AsmErrorTextOrStop(text.c_str());
         return;
     }
+    // An INCLUDE names its file as the source wrote it, with the full path it was looked for under, as every
+    // other report of a named file does.
+    const std::string written = s_writtenName.empty() ? file : s_writtenName;
+    s_writtenName.clear();
+    const std::string why = reason.empty() ? std::string() : AsmOpenFailureNaming(written, file, reason);
     AsmErrorNaming(msg::File_Null, why, kReportStop);
 }
 
@@ -674,6 +684,9 @@ void AsmAssembleSourcePass(const char* path)
         return;
     }
     const int mode = g_Pass.mode;
+    // The written name is for this file's open only, not for the files it includes.
+    const std::string written = std::move(s_writtenName);
+    s_writtenName.clear();
 
     PassFile source;
     std::string name;
@@ -692,6 +705,7 @@ void AsmAssembleSourcePass(const char* path)
             g_Report.asmOutputValid = 0;
             AsmErrorTextOrStop(AsmUtf16SourceText(name).c_str());
         } else {
+            s_writtenName = written;
             AsmReportSourceNotFound(path, source.text.reason);
         }
         g_Report.asmOutputValid = 0;
@@ -775,7 +789,9 @@ void AsmAssembleFile(const char* path, int mode)
     if (g_PassHooks.statusSetFile != nullptr)
         g_PassHooks.statusSetFile(full->c_str());
     g_Pass.mode = mode;
+    s_writtenName = given;
     AsmAssembleSourcePass(full->c_str());
+    s_writtenName.clear();
     folder.Restore();
     if (g_Report.asmStopped)
         return;
