@@ -3,6 +3,7 @@
 // "SimulatorGo" runs the simulator's own Go on a thread for the same time. Both report simulated cycles per second:
 // the first is to reach at least 90% of the second. "StepIntoToShownLine" is one Step Into from the command to the
 // PC's line handed to the editor (the run thread started and joined, the stop handled), in wall time.
+// "F5GoAgainstSimulatorGo" runs the two in turn and reports their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -130,6 +131,59 @@ void BM_SimulatorGo(benchmark::State& state)
     AppSetRunState(kRunIdle);
 }
 BENCHMARK(BM_SimulatorGo)->UseRealTime()->Iterations(5);
+
+// Both runs in turn, each iteration one of each, so that a machine whose load changes from minute to minute still
+// compares them in the same minute: "ratio" is Go through run control over the simulator's own Go.
+void BM_F5GoAgainstSimulatorGo(benchmark::State& state)
+{
+    CountingFrame frame;
+    SetDbgFrameServices(&frame);
+    DbgInstallNotifyHandler();
+    SetUpSession();
+    double f5Cycles = 0, f5Seconds = 0, simCycles = 0, simSeconds = 0;
+    // One timed run: its cycles and seconds are added to the totals; false when it stopped by itself.
+    auto timed = [](auto start, auto stop, double* cycles, double* seconds) {
+        const uint32_t before = g_SimCpu.cycleCount;
+        const auto begin = std::chrono::steady_clock::now();
+        g_StopRequest = 0;
+        start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+        stop();
+        *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        *cycles += static_cast<double>(g_SimCpu.cycleCount - before);
+        return !g_SimRunControl.errorStop;
+    };
+    std::thread run;
+    for (auto _ : state) {
+        const bool f5 = timed([] { DbgStartLiveRoutine(SimGo); },
+                              [] {
+                                  DbgBreakExecution();
+                                  DbgJoinWorkers();
+                                  g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
+                              },
+                              &f5Cycles, &f5Seconds);
+        const bool sim = f5 && timed([&run] { run = std::thread(SimGo); },
+                                     [&run] {
+                                         SimRequestStop();
+                                         run.join();
+                                     },
+                                     &simCycles, &simSeconds);
+        if (!f5 || !sim) {
+            state.SkipWithError(SimGetErrorText());
+            break;
+        }
+    }
+    if (f5Seconds > 0 && simSeconds > 0 && simCycles > 0) {
+        state.counters["f5_cycles/s"] = benchmark::Counter(f5Cycles / f5Seconds);
+        state.counters["sim_cycles/s"] = benchmark::Counter(simCycles / simSeconds);
+        state.counters["ratio"] = benchmark::Counter((f5Cycles / f5Seconds) / (simCycles / simSeconds));
+    }
+    DbgUninstallNotifyHandler();
+    SetDbgFrameServices(nullptr);
+    g_DebugSessionOpen = 0;
+    AppSetRunState(kRunIdle);
+}
+BENCHMARK(BM_F5GoAgainstSimulatorGo)->UseRealTime()->Iterations(5);
 
 void BM_StepIntoToShownLine(benchmark::State& state)
 {

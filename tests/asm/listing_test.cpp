@@ -158,6 +158,35 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
     EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
+TEST_F(ListingTest, ListedTextOfAnySizeComesBackWholeAndInOrder)
+{
+    // Far more text than the listing keeps in memory, and a line longer than that between the others: every line
+    // is listed once, in its place, beside an empty record (the lines emit nothing).
+    std::string source;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 12000; ++i) {
+        lines.push_back("; line " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 61), 'a' + i % 26));
+        if (i == 7000)
+            lines.push_back("; " + std::string(700000, 'L'));
+    }
+    for (const std::string& line : lines)
+        source += line + "\n";
+    AsmOpenListTemp(target, true);
+    ASSERT_TRUE(AsmListTempOpen());
+    AssembleThroughReader(source, {});
+    AsmFinishListFile(target);
+
+    std::string expected;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        expected += " " + std::string(5 - number.size(), ' ') + number + "  " + "000000" + kBlank13 + lines[i] + "\n";
+    }
+    const std::string listed = ReadFileBytes(lstPath);
+    EXPECT_EQ(listed.size(), expected.size());
+    EXPECT_TRUE(listed == expected);
+    EXPECT_FALSE(AppFileExists(ls0Path));
+}
+
 TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
 {
     const std::string veryLong(5000, 'x');

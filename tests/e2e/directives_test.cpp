@@ -20,6 +20,16 @@ namespace {
 constexpr uint16_t kNop = 0x0000;
 constexpr uint16_t kRet = 0x0E00;
 
+// A false branch of instruction lines long enough that lines cross the reader's buffer at many places, with
+// conditional words hidden in their comments; its ELSE branch holds the one word.
+const std::string kLongSkippedBranch = [] {
+    std::string s = "        IF 0\n";
+    for (int i = 0; i < 120; ++i)
+        s += "        MOV     A, #" + std::to_string(i % 200) + std::string(static_cast<size_t>(i % 37), ' ') +
+             "   ; ENDIF ELSE " + std::string(static_cast<size_t>(i % 53), '-') + "\n";
+    return s + "        ELSE\n        DW 3\n        ENDIF\n";
+}();
+
 class DirectiveWords : public WordsFixture {};
 
 TEST_P(DirectiveWords, AssembleToTheseWords)
@@ -94,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                                            "        IFDEF Here\n        DW 2\n        ENDIF\n"
                                            "        IFNDEF Here\n        DW 3\n        ENDIF\n",
                   {1, 2, 0}},
+        WordsCase{"LongFalseBranchOfInstructionLines", kLongSkippedBranch.c_str(), {3}},
+        WordsCase{"CommentsAndStringsInAFalseBranchHideItsWords",
+                  "        IF 0\n        NOP ; ENDIF\n        DB \"ENDIF\"\n  /* ENDIF\n  ENDIF */\n"
+                  "        MOV A, #1 // ELSE\n        NOP\tENDIF\n        ENDIF\n        DW 4\n",
+                  {4}},
         WordsCase{"HashFormsShareTheHandlers", "        #IF 0\n        DW 1\n        #ELSE\n        DW 2\n        #ENDIF\n",
                   {2, 0}}),
     CaseNamed());

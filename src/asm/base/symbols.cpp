@@ -103,6 +103,27 @@ uint32_t AsmHashName(const char* name)
     return ((h & 0x1F00) >> 3) | (h & 0x1F);
 }
 
+AsmNameHashes AsmHashNameBoth(const char* name)
+{
+    const auto fold = [](uint32_t c) { return c - 'a' <= 'z' - 'a' ? c - 32u : c; };
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    uint32_t x = 0;
+    uint32_t h = 2166136261u;
+    for (;;) {
+        const uint32_t lo = p[0];
+        if (!lo)
+            break;
+        h = (h ^ fold(lo)) * 16777619u;
+        const uint32_t hi = p[1];
+        x ^= lo | hi << 8;
+        if (!hi)
+            break;
+        h = (h ^ fold(hi)) * 16777619u;
+        p += 2;
+    }
+    return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h};
+}
+
 bool AsmNameEquals(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -171,11 +192,9 @@ namespace {
 class NameIndex {
 public:
     // The first record of a name (null: no record has it), with the cursor on it.
-    SymbolRecord* First(const char* name, SymbolNameCursor* cursor)
+    SymbolRecord* First(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor)
     {
-        uint32_t folded = 0;
-        const uint32_t bucket = Hashes(name, &folded);
-        const Slot* slot = Usable(bucket) ? Find(name, folded) : nullptr;
+        const Slot* slot = Usable(hashes.bucket) ? Find(name, hashes.folded) : nullptr;
         if (!slot)
             return Place(cursor, 0);
         cursor->entry = slot->first;
@@ -192,9 +211,9 @@ public:
             entry = 0;
             if (const SymbolRecord* last = AsmSymbolAt(cursor->record)) {
                 const char* name = last->GetName();
-                uint32_t folded = 0;
-                if (Usable(Hashes(name, &folded)))
-                    if (const Slot* slot = Find(name, folded))
+                const AsmNameHashes hashes = AsmHashNameBoth(name);
+                if (Usable(hashes.bucket))
+                    if (const Slot* slot = Find(name, hashes.folded))
                         for (entry = slot->first; entry != 0 && entries_[entry].record != cursor->record;)
                             entry = entries_[entry].nextSame;
             }
@@ -225,10 +244,11 @@ public:
 
     // `record` was linked into its bucket right behind `predecessor`, the last record of the same name that the
     // walk meets before it (null: it is the first of its name).
-    void Added(SymbolRecord* record, const SymbolRecord* predecessor, uint32_t bucket)
+    void Added(SymbolRecord* record, const SymbolRecord* predecessor, const AsmNameHashes& hashes)
     {
+        const uint32_t bucket = hashes.bucket;
         const char* name = record->GetName();
-        Slot* slot = FindOrInsert(name, FoldedHash(name));
+        Slot* slot = FindOrInsert(name, hashes.folded);
         const uint32_t entry = NewEntry(AsmSymbolOffset(record));
         if (!predecessor) {
             entries_[entry].nextSame = slot->first;
@@ -315,38 +335,7 @@ private:
         uint32_t record = 0;  // the record of the first entry, so that a lookup finds it without the entries
     };
 
-    static uint32_t Fold(uint32_t c) { return c - 'a' <= 'z' - 'a' ? c - 32u : c; }
-
-    // The hash of a name as AsmNameEquals compares it (ASCII letters folded to upper case).
-    static uint32_t FoldedHash(const char* name)
-    {
-        uint32_t h = 2166136261u;
-        for (const auto* p = reinterpret_cast<const uint8_t*>(name); *p; ++p)
-            h = (h ^ Fold(*p)) * 16777619u;
-        return h;
-    }
-
-    // The name's bucket (AsmHashName) and, in *folded, its FoldedHash, in one pass over it.
-    static uint32_t Hashes(const char* name, uint32_t* folded)
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(name);
-        uint32_t x = 0;
-        uint32_t h = 2166136261u;
-        for (;;) {
-            const uint32_t lo = p[0];
-            if (!lo)
-                break;
-            h = (h ^ Fold(lo)) * 16777619u;
-            const uint32_t hi = p[1];
-            x ^= lo | hi << 8;
-            if (!hi)
-                break;
-            h = (h ^ Fold(hi)) * 16777619u;
-            p += 2;
-        }
-        *folded = h;
-        return ((x & 0x1F00) >> 3) | (x & 0x1F);
-    }
+    static uint32_t FoldedHash(const char* name) { return AsmHashNameBoth(name).folded; }
 
     // Every entry names a record that was in the pool the index is kept for (Usable checks that it still is).
     const char* NameOf(const Slot& slot) const
@@ -439,7 +428,14 @@ SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor)
 {
     if (!name)
         return g_nameIndex.Place(cursor, 0);
-    return g_nameIndex.First(name, cursor);
+    return g_nameIndex.First(name, AsmHashNameBoth(name), cursor);
+}
+
+SymbolRecord* AsmFirstSymbolNamedHashed(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor)
+{
+    if (!name)
+        return g_nameIndex.Place(cursor, 0);
+    return g_nameIndex.First(name, hashes, cursor);
 }
 
 SymbolRecord* AsmNextSymbolNamed(SymbolNameCursor* cursor)
@@ -526,7 +522,7 @@ void AsmResetSymbolTable()
     g_positionOverflowReported = false;
 }
 
-SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind)
+SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind, const char* hashedName, const AsmNameHashes* hashes)
 {
     const size_t room = AsmPoolRoom();
     if (room <= SymbolRecord::kHeaderSize || !g_SymbolHash[0]) {
@@ -548,7 +544,8 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind)
     record->value = 0;
     record->position = 0;
     record->link = 0;
-    const uint32_t bucket = AsmHashName(name);
+    const AsmNameHashes nameHashes = hashes != nullptr && name == hashedName ? *hashes : AsmHashNameBoth(name);
+    const uint32_t bucket = nameHashes.bucket;
     const uint32_t offset = AsmSymbolOffset(record);
     bool indexed = g_nameIndex.Usable(bucket);
     const SymbolRecord* predecessor = nullptr;  // the last record of the name that the walk meets before this one
@@ -572,7 +569,7 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind)
         g_SymbolHash[0][bucket] = offset;
     }
     if (indexed)
-        g_nameIndex.Added(record, predecessor, bucket);
+        g_nameIndex.Added(record, predecessor, nameHashes);
     AsmPoolAlloc(SymbolRecord::kHeaderSize + length + 1);
     g_Tok.curSymbol = record;
     return record;
@@ -763,8 +760,15 @@ KeywordEntry* AsmFindKeyword(const char* name)
 {
     if (!g_SymbolHash[1] || !name)
         return nullptr;
+    return AsmFindKeywordInBucket(name, AsmHashName(name));
+}
+
+KeywordEntry* AsmFindKeywordInBucket(const char* name, uint32_t bucket)
+{
+    if (!g_SymbolHash[1] || !name || bucket >= kNameHashBuckets)
+        return nullptr;
     size_t steps = 0;
-    for (KeywordEntry* row = InstalledRow(g_SymbolHash[1][AsmHashName(name)]);
+    for (KeywordEntry* row = InstalledRow(g_SymbolHash[1][bucket]);
          row && steps <= g_installedRows.size(); row = InstalledRow(row->next), ++steps) {
         if (AsmNameEquals(row->name, name))
             return row;

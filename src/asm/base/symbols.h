@@ -256,6 +256,8 @@ void AsmInstallKeywordTable(KeywordEntry* head);
 void AsmInstallChipKeywords(int index);
 // The keyword row of a name, or null.
 KeywordEntry* AsmFindKeyword(const char* name);
+// The same with the name's bucket already known (AsmHashName of the name).
+KeywordEntry* AsmFindKeywordInBucket(const char* name, uint32_t bucket);
 // For the editor's colouring: copies the names of the INITCPU, INITCPU2, ALLCPU and DIFFCPU rows into names[],
 // filling it from the end and decrementing *count, until *count is 0.
 void AsmCollectKeywordNames(const char** names, int* count);
@@ -263,6 +265,14 @@ void AsmCollectKeywordNames(const char** names, int* count);
 // ---- hash and pool access -------------------------------------------------------------------------------------
 // h = XOR of the name's bytes taken as little-endian 16-bit words; bucket = ((h & 0x1F00) >> 3) | (h & 0x1F).
 uint32_t AsmHashName(const char* name);
+// Both hashes of a name, taken in one pass over it: its bucket (AsmHashName) and the hash of the index of the
+// records by name (the name with ASCII letters folded to upper case). The tokenizer takes them once per
+// identifier and hands them to every lookup of that identifier.
+struct AsmNameHashes {
+    uint32_t bucket = 0;
+    uint32_t folded = 0;
+};
+AsmNameHashes AsmHashNameBoth(const char* name);
 // ASCII case-insensitive equality of two NUL-terminated names.
 bool AsmNameEquals(const char* a, const char* b);
 
@@ -283,6 +293,8 @@ struct SymbolNameCursor {
     uint32_t generation = 0;  // the table's generation then: a table built anew finds the record again
 };
 SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor);
+// The same with the name's hashes already known (AsmHashNameBoth of the name).
+SymbolRecord* AsmFirstSymbolNamedHashed(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor);
 SymbolRecord* AsmNextSymbolNamed(SymbolNameCursor* cursor);
 
 // The first record of the bucket walk with that name (ignoring case) that the predicate accepts; null when none.
@@ -319,7 +331,10 @@ inline char* AsmNameSlot() { return reinterpret_cast<char*>(g_RecordCursor) + Sy
 // Links the prepared record around the name already written at AsmNameSlot(): kind 40, all other fields 0,
 // at the head of its bucket or right behind `behind` (a record of the same bucket). It becomes g_Tok.curSymbol and
 // the cursor moves behind the name. Null (after fatal 63) when the pool is full.
-SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind = nullptr);
+// A caller that has hashed the name it wrote at `hashedName` (AsmHashNameBoth) passes both: when the record's name
+// stands there, it is not hashed again.
+SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind = nullptr, const char* hashedName = nullptr,
+                                    const AsmNameHashes* hashes = nullptr);
 // Copies the name to the prepared record and links it as above.
 SymbolRecord* AsmDefineSymbol(const char* name);
 // As AsmDefineSymbol; when a symbol of that name exists, first reports message 210 at its position.

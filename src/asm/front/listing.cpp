@@ -24,14 +24,17 @@ namespace {
 
 // The text of the listed lines, one line per listing record, each ended by a line end; it is merged with the
 // records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
-// starts (a folder that cannot take it means no listing) and is held until the end; the text itself stays in
-// memory, so the merge reads nothing back from the disk.
+// starts (a folder that cannot take it means no listing) and is held until the end.
 //
-// The text grows in blocks that never move, so that a large listing is not copied again each time it grows. The
-// blocks are pages of their own; past the first stretch of the text (all that most listings need) each further
-// stretch of a block is made present in one step before it is written, rather than a page fault at a time.
+// The text is written into one block of memory; when the block is full and the temporary listing is open, the
+// block goes into that file and is written again from its start, and the merge reads the file back a block at a
+// time. Memory that a process writes for the first time costs a page fault per page, which is far more than
+// passing the same bytes through the file: so a listing of any size touches no more than one block of fresh memory.
+// Without the file (or once a write to it failed) the text grows in further blocks that never move.
 constexpr size_t kTextBlockSize = 1u << 20;
 constexpr size_t kTextStretch = 1u << 16;
+// The part of the block that is filled before it goes into the file.
+constexpr size_t kSpillSize = 1u << 18;
 
 class ListText {
 public:
@@ -40,12 +43,19 @@ public:
     ListText& operator=(const ListText&) = delete;
     ~ListText() { Clear(); }
 
+    // The file that takes the full blocks (not owned; null: all of the text stays in memory).
+    void SetSpill(std::FILE* file)
+    {
+        spill_ = file;
+        spillFailed_ = false;
+    }
+
     void Append(const char* bytes, size_t n)
     {
         while (n > 0) {
-            if (lastUsed_ == kTextBlockSize)
+            if (lastUsed_ >= BlockLimit() && !Spill())
                 NewBlock();
-            const size_t k = std::min(n, kTextBlockSize - lastUsed_);
+            const size_t k = std::min(n, BlockLimit() - lastUsed_);
             char* at = blocks_.back() + lastUsed_;
             if (lastUsed_ + k > present_) {
                 // The stretches that these bytes reach, unless this is the very first of the text.
@@ -61,35 +71,69 @@ public:
             n -= k;
         }
     }
-    // The number of blocks and the bytes of block i.
+    // The bytes that went into the file, which come first, and the file.
+    uint64_t Spilled() const { return spilled_; }
+    std::FILE* SpillFile() const { return spill_; }
+    // The number of blocks in memory and the bytes of block i.
     size_t Blocks() const { return blocks_.size(); }
     std::string_view Block(size_t i) const
     {
-        return {blocks_[i], i + 1 == blocks_.size() ? lastUsed_ : kTextBlockSize};
+        return {blocks_[i], i + 1 == blocks_.size() ? lastUsed_ : closedSizes_[i]};
     }
     void Clear()
     {
         for (char* block : blocks_)
             AppUnmapPages(block, kTextBlockSize);
         blocks_.clear();
+        closedSizes_.clear();
         lastUsed_ = kTextBlockSize;
         present_ = 0;
+        spilled_ = 0;
+        spill_ = nullptr;
+        spillFailed_ = false;
     }
 
 private:
+    // The bytes a block takes: while the file takes the text, only the first part of the one block is used.
+    size_t BlockLimit() const
+    {
+        return spill_ != nullptr && !spillFailed_ && blocks_.size() == 1 ? kSpillSize : kTextBlockSize;
+    }
+
+    // Moves the full block into the file and makes it empty again; false when there is no file or it failed
+    // (what it holds already stays valid up to Spilled()).
+    bool Spill()
+    {
+        if (spill_ == nullptr || spillFailed_ || blocks_.size() != 1)
+            return false;
+        if (std::fwrite(blocks_[0], 1, lastUsed_, spill_) != lastUsed_) {
+            spillFailed_ = true;
+            return false;
+        }
+        spilled_ += lastUsed_;
+        lastUsed_ = 0;
+        return true;
+    }
+
     void NewBlock()
     {
         void* block = AppMapPages(kTextBlockSize);
         if (block == nullptr)
             throw std::bad_alloc();
+        if (!blocks_.empty())
+            closedSizes_.push_back(lastUsed_);
         blocks_.push_back(static_cast<char*>(block));
         lastUsed_ = 0;
         present_ = 0;
     }
 
     std::vector<char*> blocks_;
+    std::vector<size_t> closedSizes_;   // the bytes of each block before the last
     size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
     size_t present_ = 0;                // bytes of the last block made present
+    std::FILE* spill_ = nullptr;
+    bool spillFailed_ = false;
+    uint64_t spilled_ = 0;
 };
 
 std::FILE* s_ls0 = nullptr;
@@ -118,18 +162,22 @@ void CloseTemp()
     s_lineStarted = false;
 }
 
-// Reads the text line by line across its blocks.
+// Reads the text line by line: first the part in the file, a block at a time, then the blocks in memory.
 class TextLines {
 public:
-    explicit TextLines(const ListText& text) : text_(text) {}
-    // The next line without its line end; false when the text has no more.
+    explicit TextLines(const ListText& text) : text_(text)
+    {
+        fileLeft_ = text.Spilled();
+        if (fileLeft_ > 0 && (std::fflush(text.SpillFile()) != 0 || fseeko(text.SpillFile(), 0, SEEK_SET) != 0))
+            failed_ = true;
+    }
+    // The next line without its line end; false when the text has no more (or could not be read: Failed()).
     bool Next(std::string_view& line)
     {
-        while (block_ < text_.Blocks()) {
-            const std::string_view b = text_.Block(block_);
+        std::string_view b;
+        while (!failed_ && NextChunk(b)) {
             if (at_ >= b.size()) {
-                ++block_;
-                at_ = 0;
+                Advance();
                 continue;
             }
             const void* end = std::memchr(b.data() + at_, '\n', b.size() - at_);
@@ -150,16 +198,54 @@ public:
                 return true;
             }
         }
-        if (spill_.empty())
+        if (failed_ || spill_.empty())
             return false;
         joined_.swap(spill_);
         spill_.clear();
         line = joined_;
         return true;
     }
+    bool Failed() const { return failed_; }
 
 private:
+    // The chunk the reading stands in: a block read from the file, or a block in memory. False at the end.
+    bool NextChunk(std::string_view& chunk)
+    {
+        if (inFile_ || fileLeft_ > 0) {
+            if (!inFile_) {
+                const size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, kSpillSize));
+                if (!read_.Reserve(want, 0) || std::fread(read_.data(), 1, want, text_.SpillFile()) != want) {
+                    failed_ = true;
+                    return false;
+                }
+                fileLeft_ -= want;
+                fileChunk_ = {read_.data(), want};
+                inFile_ = true;
+            }
+            chunk = fileChunk_;
+            return true;
+        }
+        if (block_ >= text_.Blocks())
+            return false;
+        chunk = text_.Block(block_);
+        return true;
+    }
+    // Done with the current chunk.
+    void Advance()
+    {
+        if (inFile_)
+            inFile_ = false;
+        else
+            ++block_;
+        at_ = 0;
+    }
+
     const ListText& text_;
+    uint64_t fileLeft_ = 0;
+    bool inFile_ = false;
+    bool failed_ = false;
+    std::string_view fileChunk_;
+    AppFileBytes read_;
     size_t block_ = 0;
     size_t at_ = 0;
     std::string spill_;
@@ -417,6 +503,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
         AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
         return;
     }
+    s_text.SetSpill(s_ls0);
     g_Listing.state = 2;
 }
 
@@ -537,7 +624,7 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
         at += line.size();
         *at++ = '\n';
     }
-    if (!flush())
+    if (!flush() || lines.Failed())
         return false;
     return std::ferror(lst) == 0;
 }

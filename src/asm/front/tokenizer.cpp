@@ -290,11 +290,11 @@ bool OpenProcSymbolVisible(const SymbolRecord* s)
 // The tokenizer's lookup: newest first; deleted symbols only when `takeDeleted`; scoped symbols only in their
 // scope; never-token kinds passed over. When no PROC scope is current, *behind receives the last scoped symbol
 // of the name met on the way (a new record is linked behind it, so that it never hides them).
-SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolRecord** behind)
+SymbolRecord* FindTokenSymbol(const char* name, const AsmNameHashes& hashes, bool takeDeleted, SymbolRecord** behind)
 {
     SymbolRecord* remembered = nullptr;
     SymbolNameCursor cursor;
-    for (SymbolRecord* s = AsmFirstSymbolNamed(name, &cursor); s; s = AsmNextSymbolNamed(&cursor)) {
+    for (SymbolRecord* s = AsmFirstSymbolNamedHashed(name, hashes, &cursor); s; s = AsmNextSymbolNamed(&cursor)) {
         const int kind = s->kind;
         if (kind == kSymDeleted) {
             if (takeDeleted)
@@ -634,9 +634,10 @@ void NoteArmingName(const char* name, size_t length)
 
 // Makes the record prepared at the cursor a real one (kind 40, at its place in the bucket) and applies the
 // undefined-name rule.
-void LinkPreparedAndApply(SymbolRecord* behind, const ScannedSuffix* suffix = nullptr)
+void LinkPreparedAndApply(SymbolRecord* behind, const ScannedSuffix* suffix = nullptr,
+                          const AsmNameHashes* hashes = nullptr)
 {
-    SymbolRecord* r = AsmLinkPreparedRecord(behind);
+    SymbolRecord* r = AsmLinkPreparedRecord(behind, g_NameStart, hashes);
     s_scan.prepared = nullptr;
     if (!r)
         return;
@@ -652,8 +653,10 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
 {
     const char* name = g_NameStart;
     NoteArmingName(name, length);
+    // The name is hashed once here; every lookup below (keywords, symbols, the link of a new record) takes these.
+    const AsmNameHashes hashes = AsmHashNameBoth(name);
 
-    if (KeywordEntry* row = AsmFindKeyword(name)) {
+    if (KeywordEntry* row = AsmFindKeywordInBucket(name, hashes.bucket)) {
         SetKeywordToken(row);
         g_Tok.resolution = 2;
         if (g_Reader.curChar == '$')
@@ -664,7 +667,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
     SymbolRecord* behind = nullptr;
     SymbolRecord* s = g_TokenizerHooks.findMacroLocal ? g_TokenizerHooks.findMacroLocal(name) : nullptr;
     if (!s)
-        s = FindTokenSymbol(name, g_Tok.refMode == 4, &behind);
+        s = FindTokenSymbol(name, hashes, g_Tok.refMode == 4, &behind);
 
     if (s) {
         g_Tok.lastFoundSymbol = s;
@@ -700,7 +703,7 @@ IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitut
         s_scan.prepared = r;
         s_scan.preparedBehind = behind;
     } else {
-        LinkPreparedAndApply(behind);
+        LinkPreparedAndApply(behind, nullptr, &hashes);
     }
     if (g_Reader.curChar == '$' && g_Tok.token.Kind() == kTokUndefined)
         ApplyDollarSuffix(kSymUndefined);

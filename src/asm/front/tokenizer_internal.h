@@ -8,6 +8,7 @@
 
 #include "asm/base/asm_globals.h"
 #include "asm/base/string_pool.h"
+#include "asm/base/symbols.h"
 #include "asm/front/tokenizer.h"
 
 struct SymbolRecord;
@@ -95,8 +96,12 @@ size_t CollectIdentifier();
 // Copies a text into the name slot (TEXTEQU replacement of a word).
 void ReplaceName(const char* text);
 // The symbol a name stands for under the tokenizer's scope rules (deleted symbols only when asked); *behind, when
-// asked, is where a new record of the name is to be linked.
-SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolRecord** behind);
+// asked, is where a new record of the name is to be linked. `hashes` are the name's (AsmHashNameBoth).
+SymbolRecord* FindTokenSymbol(const char* name, const AsmNameHashes& hashes, bool takeDeleted, SymbolRecord** behind);
+inline SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolRecord** behind)
+{
+    return FindTokenSymbol(name, AsmHashNameBoth(name), takeDeleted, behind);
+}
 // The value of a run of hexadecimal digits.
 uint32_t ParseHex(const char* p);
 

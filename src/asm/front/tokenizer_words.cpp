@@ -173,45 +173,52 @@ int AsmScanName(int mode)
     if (s_scan.nameOverflow)
         return 0;
     const char* name = g_NameStart;
+    // Hashed once for every lookup below; after a report the link hashes the name where it stands.
+    const AsmNameHashes hashes = AsmHashNameBoth(name);
+    bool reported = false;
+    const auto report = [&reported, name](int id) {
+        reported = true;
+        ReportName(id, name);
+    };
     switch (mode) {
     case kScanDeclare:
     case kScanDeclareCheck: {
-        SymbolRecord* s = FindTokenSymbol(name, false, nullptr);
+        SymbolRecord* s = FindTokenSymbol(name, hashes, false, nullptr);
         if (!s) {
-            if (AsmFindKeyword(name))
-                ReportName(msg::Var_Keyword, name);
+            if (AsmFindKeywordInBucket(name, hashes.bucket))
+                report(msg::Var_Keyword);
         } else if (s->kind == kSymProcParam) {
-            ReportName(msg::Proc_P_Redefined, name);
+            report(msg::Proc_P_Redefined);
         } else if (s->kind == kSymProcLocal || s->kind == kSymOpenProc || s->kind == kSymProcLabel) {
-            ReportName(msg::Var_Redefined, name);
+            report(msg::Var_Redefined);
         }
         if (mode == kScanDeclare)
-            AsmLinkPreparedRecord(nullptr);
+            AsmLinkPreparedRecord(nullptr, name, reported ? nullptr : &hashes);
         else
             g_Tok.curSymbol = s;
         break;
     }
     case kScanDeclareNew:
     case kScanDeclareNewCheck: {
-        SymbolRecord* s = FindTokenSymbol(name, false, nullptr);
+        SymbolRecord* s = FindTokenSymbol(name, hashes, false, nullptr);
         if (!s) {
-            if (AsmFindKeyword(name))
-                ReportName(msg::Var_Keyword, name);
+            if (AsmFindKeywordInBucket(name, hashes.bucket))
+                report(msg::Var_Keyword);
         } else {
-            ReportName(msg::Var_Redefined, name);
+            report(msg::Var_Redefined);
         }
         if (mode == kScanDeclareNew)
-            AsmLinkPreparedRecord(nullptr);
+            AsmLinkPreparedRecord(nullptr, name, reported ? nullptr : &hashes);
         else
             g_Tok.curSymbol = s;
         break;
     }
     case kScanNotKeyword:
-        if (!FindTokenSymbol(name, false, nullptr) && AsmFindKeyword(name))
+        if (!FindTokenSymbol(name, hashes, false, nullptr) && AsmFindKeywordInBucket(name, hashes.bucket))
             ReportName(msg::Var_Keyword, name);
         break;
     case kScanLookup:
-        g_Tok.curSymbol = FindTokenSymbol(name, false, nullptr);
+        g_Tok.curSymbol = FindTokenSymbol(name, hashes, false, nullptr);
         g_Tok.curKeyword = nullptr;
         break;
     default:
