@@ -1,7 +1,7 @@
 // A build and a debug session in the program's window, through its keys: the assembly status window shows a
-// build's counts, the Disassembly bar lists each line's data words after that line, a breakpoint removed after an
-// edit that was not built yet leaves the image, and after Stop Debugging the Disassembly bar shows no execution
-// point and the status bar shows the editor's caret again.
+// build's counts, a breakpoint removed after an edit that was not built yet leaves the image (and a saved edit
+// moves the image's lines with it), and after Stop Debugging the Disassembly bar shows no execution point and the
+// status bar shows the editor's caret again, also after Find Next.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include "builder/build_globals.h"
 #include "builder/ui/build_status_window.h"
 #include "chip/program_image.h"
-#include "debugger/disassembly_listing.h"
 #include "editor/edit_document.h"
 #include "editor/location_lists.h"
 #include "editor/ui/find_dialogs.h"
@@ -34,8 +33,6 @@
 namespace {
 
 // Line numbers of the source below.
-constexpr int kLineTable = 5;
-constexpr int kLineSecondWord = 6;
 constexpr int kLineStart = 7;
 constexpr int kLineCall = 9;
 
@@ -146,29 +143,6 @@ TEST_F(DebugSessionWindow, TheStatusWindowShowsTheCountsOfABuildWithErrors)
     QApplication::processEvents();
     EXPECT_EQ(g_LastBuildOk, 1);
     EXPECT_FALSE(status->isVisible());
-}
-
-TEST_F(DebugSessionWindow, TheDisassemblyBarListsEachLinesDataWordsAfterIt)
-{
-    CMEditView* view = StartSession();
-    ASSERT_NE(view, nullptr);
-    QTest::keyClick(view, Qt::Key_8, Qt::AltModifier);
-    QApplication::processEvents();
-    ASSERT_TRUE(g_DisListing.built);
-    const std::vector<ListingRow>& rows = g_DisListing.rows;
-    std::size_t at = 0;
-    while (at < rows.size() && !(rows[at].kind == kListingData && rows[at].b == 8))
-        ++at;
-    ASSERT_LT(at + 4, rows.size());
-    ASSERT_GE(at, 1u);
-    const std::vector<ListingRow> want = {
-        {kListingSource, 0, 0, kLineTable},      {kListingData, 0, 1, 8},
-        {kListingSource, 0, 0, kLineSecondWord}, {kListingData, 0, 1, 9},
-        {kListingSource, 0, 0, kLineStart},      {kListingInstruction, 0, 1, 10},
-    };
-    EXPECT_EQ(std::vector<ListingRow>(rows.begin() + static_cast<std::ptrdiff_t>(at - 1),
-                                      rows.begin() + static_cast<std::ptrdiff_t>(at + 5)),
-              want);
 }
 
 TEST_F(DebugSessionWindow, ABreakpointRemovedAfterAnUnbuiltEditLeavesTheImage)

@@ -171,11 +171,7 @@ void AsmEmitDataWord(uint32_t value)
         StorePendingTag(address);
         AddressSourceRecord* record = ImgGetSourceRecord(address);
         CheckOverwrite(!ImgRecordIsEmpty(record), msg::Data_OverWrite);
-        // The data word keeps the line that wrote it, as a word emitted without the code flag does: the mixed
-        // listing shows each line's data after that line, one row per line.
-        record->Set(g_Reader.curFile, g_Reader.curLine);
-        record->state = 1;
-        record->scope = 0;
+        ImgMarkRecordAssembled(record);
     }
     *ImgGetCodeWordPtr(address) = word;
     ++g_Emit.locationCounter;
