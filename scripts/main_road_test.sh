@@ -496,8 +496,13 @@ rm -f "$lcd_file"
 open_tools_item "tools_menu_lcd_edit" Up
 wait_for 10 "the LCD editor's file dialog" dialog_active "Open / New .LCD file"
 shot "lcd_open_or_new"
-# Escape is the dialog's "New": an empty model.
+# Escape cancels the command: no editor comes, the main window takes the keys again.
 send Escape
+wait_for 10 "Escape to leave LCD Edit" window_active
+open_tools_item "tools_menu_lcd_edit_again" Up
+wait_for 10 "the LCD editor's file dialog again" dialog_active "Open / New .LCD file"
+# "New" (three Tabs from the file name, then Space) starts from the model in memory, an empty one here.
+send Tab Tab Tab space
 wait_for 10 "the LCD Edit dialog" dialog_found "LCD Edit"
 dialog_start_height="$(dialog_height)"
 # The fields in their order from SEG (which has the focus): X 32, Y 8, then past COM to Zoom 10; Tab once more

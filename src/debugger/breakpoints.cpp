@@ -105,8 +105,9 @@ int DbgToggleBreakpoint(const std::string& path, int line, int* entry, int noBas
     const int held = *entry - 1;
     if (*entry != 0 && ValidRow(held) && g_BreakpointTable[held].line != 0) {
         if (g_BreakpointTable[held].enabled) {
-            if (DbgBreakpointsBound())
-                DbgDisarmBreakpoint(held);
+            // The row's marks go with it even after an edit that was not built yet: the image that the next run
+            // uses still carries them, at the line the row names (a saved edit moves the image's lines too).
+            DbgDisarmBreakpoint(held);
             FreeRow(held);
             g_BreakpointMarkersDirty = 1;
             RepaintMargins();

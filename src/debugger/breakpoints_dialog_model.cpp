@@ -239,8 +239,8 @@ void CBreakpointsDlgModel::Remove()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    if (DbgBreakpointsBound())
-        DbgDisarmBreakpoint(row);
+    // The row's marks go even after an edit that was not built yet: the next run's image still carries them.
+    DbgDisarmBreakpoint(row);
     g_BreakpointTable[row].line = 0;
     const bool wasLast = m_state.selection == static_cast<int>(m_items.size()) - 1;
     DbgRefreshBreakpointMarkers(row);

@@ -121,6 +121,8 @@ void CoreInstall()
     g_IceHostHooks.setRunWindowState = DbgSetRunWindowState;
     g_IceHostHooks.lcdRefreshPeriodic = [] { return g_LcdRefreshPeriodic.load(); };
     g_IceHostHooks.lcdShown = [] { return g_LcdDisplayOn.load() != 0 ? 1 : 0; };
+    // A stop reads the LCD RAM only while the LCD display shows it.
+    g_IceHostHooks.lcdVisible = g_IceHostHooks.lcdShown;
     g_IceHostHooks.mainWindowMinimised = [] {
         return g_SimPacingHooks.mainWindowMinimised ? g_SimPacingHooks.mainWindowMinimised() : 0;
     };

@@ -39,6 +39,8 @@ void ProgramDbgFrame::LeaveDebugLayout()
 {
     if (UiIsBarMode(4))
         UiSetBarMode(g_Project.open ? 3 : 2);
+    // The execution point went with the session: the margins and the listing lose its arrow.
+    EditRepaintMargins();
 }
 
 void ProgramDbgFrame::Sleep(int ms)

@@ -13,6 +13,9 @@ public:
     // The Save As dialog ("Save As", "All Files (*.*)", asks before overwriting, the folder must exist), starting
     // with `path`: true with the chosen name in path, false on Cancel.
     virtual bool AskSaveFileName(std::string* path) { return false; }
+    // The document has been saved under `path` (Save, Save As, the question before a build or a close): the name
+    // goes to the top of the recent file list. Without a window there is no list to show, so nothing is done.
+    virtual void DocumentSaved(const std::string& path) {}
     // The file's index in the loaded project's debug information, -1 when none.
     virtual int ProjectIndexOfPath(const std::string& path) { return -1; }
 };

@@ -291,6 +291,7 @@ bool CMEditDoc::DoSave(const std::string& path)
     if (!OnSaveDocument(name))
         return false;
     SetPathName(name);
+    DocHost().DocumentSaved(name);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct EvKindEntry;
 
@@ -51,7 +52,8 @@ int IceFpgaConfigure(const EvKindEntry& row);
 // The most bytes of one bitstream.
 constexpr long kIceFpgaMaxBytes = 0x20000;
 // Opens a file of the BIT folder for binary reading; a message and null when it is missing or does not open.
-std::FILE* IceOpenBitFile(const char* name);
+// `found`, when given, receives the file's path.
+std::FILE* IceOpenBitFile(const char* name, std::string* found = nullptr);
 
 void IceEppSwitchOn();
 void IceEppSwitchOff();

@@ -9,6 +9,7 @@
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
+#include "ice/ice_usb_adapter.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -55,7 +56,8 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
 {
     if (!IceFpgaProgramPulse())
         return false;
-    FileCloser file{IceOpenBitFile(row.file)};
+    std::string path;
+    FileCloser file{IceOpenBitFile(row.file, &path)};
     if (!file.f)
         return false;
     // A .BIT file carries a header before the stream; the stream starts at its first 0xFF.
@@ -76,9 +78,15 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
         }
         IceLineControl(4);
     }
-    for (long n = 0; c != EOF && n < kIceFpgaMaxBytes; ++n, c = std::fgetc(file.f)) {
-        for (int b = 0; b < 8; ++b)
-            IceFpgaClockBit(bitFile ? c >> (7 - b) & 1 : c >> b & 1);
+    if (g_IceLptOverUsb) {
+        // Over the USB adapter the adapter clocks the file into the FPGA itself, from its bytes as they stand.
+        if (!IceAdapterProgramIceFpga(path, static_cast<int>(kIceFpgaMaxBytes)))
+            return false;
+    } else {
+        for (long n = 0; c != EOF && n < kIceFpgaMaxBytes; ++n, c = std::fgetc(file.f)) {
+            for (int b = 0; b < 8; ++b)
+                IceFpgaClockBit(bitFile ? c >> (7 - b) & 1 : c >> b & 1);
+        }
     }
     if (DataConfig()) {
         const bool done = StatusBit3();
@@ -97,7 +105,7 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
 
 }  // namespace
 
-std::FILE* IceOpenBitFile(const char* name)
+std::FILE* IceOpenBitFile(const char* name, std::string* foundPath)
 {
     const std::string path = AppBitFilePath(name);
     const std::optional<std::string> found = AppFindFileNoCase(AppReadableProgramPath(path));
@@ -108,6 +116,8 @@ std::FILE* IceOpenBitFile(const char* name)
     std::FILE* f = AppOpenRegularFile(*found, "rb");
     if (!f)
         IceMessageBox("File " + *found + " can't open !!!", kMbIconQuestion);
+    if (foundPath)
+        *foundPath = *found;
     return f;
 }
 

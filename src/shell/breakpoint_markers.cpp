@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "debugger/breakpoints.h"
+#include "debugger/target_values.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
 #include "editor/line_markers.h"
@@ -53,6 +55,11 @@ public:
             DbgUpdateBreakpointLine(line, entry, mode);
         else
             Before().SetItemLine(kind, entry, line, mode);
+    }
+    // A saved source's lines moved: the image's source records and the symbols' positions follow them.
+    void RemapSourceLines(int projectIndex, const std::vector<int>& oldToNew) override
+    {
+        DbgRemapSourceLines(projectIndex, oldToNew);
     }
 };
 

@@ -551,9 +551,8 @@ void CMEditView::InstallDocumentCommands()
         UpdateTitle();
     });
     m_documentCommands.On(kCmdFileSaveAs, [this](int) {
-        if (m_doc && m_doc->DoSave(std::string()))
-            if (CStudioApp* app = AppTheApp())
-                app->AddToRecentFileList(m_doc->path());
+        if (m_doc)
+            m_doc->DoSave(std::string());
         UpdateTitle();
     });
     m_documentCommands.On(kCmdFileClose, [this](int) {

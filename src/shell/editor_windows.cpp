@@ -62,6 +62,11 @@ public:
         *path = UiPathBytes(dialog.selectedFiles().front());
         return true;
     }
+    void DocumentSaved(const std::string& path) override
+    {
+        if (CStudioApp* app = AppTheApp())
+            app->AddToRecentFileList(path);
+    }
     // The file's index in the last build's debug information, where the execution point is looked up.
     int ProjectIndexOfPath(const std::string& path) override { return DbgFileIndexOfPath(path.c_str()); }
 };
@@ -101,6 +106,7 @@ public:
     void RefreshProjectIndexes() override { editor->RefreshProjectIndexes(); }
     void ResetBuildLocations(int clearList) override { editor->ResetBuildLocations(clearList); }
     void WaitFindInFiles() override { editor->WaitFindInFiles(); }
+    int MarkErrorLine(const std::string& file, int line) override { return editor->MarkErrorLine(file, line); }
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {
         auto* view = qobject_cast<CAsmView*>(QApplication::focusWidget());

@@ -115,7 +115,6 @@ bool CMainFrame::Create()
     setCentralWidget(m_mdi);
 
     AsmMarkDbcsLeadBytes();
-    Parts().SubclassMdiClient();
     // The program folder: the executable's (main has set it already; tests set a copy of their own).
     if (g_ProgramFolder.empty())
         AppInitProgramFolder();
@@ -471,6 +470,17 @@ void CMainFrame::UpdateAccelerator()
         });
         m_shortcuts.push_back(shortcut);
     }
+    // Ctrl+F4 is also the MDI area's own key: it closes the active document window whatever has the focus (a
+    // docked bar, a memory dump, the session's keys), unless the table in force gives the key itself.
+    if (table.CommandFor(Qt::Key_F4, kAccelCtrl) == 0) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
+                sub->close();
+        });
+        m_shortcuts.push_back(shortcut);
+    }
 }
 
 // ---- routing ----------------------------------------------------------------------------------------------------
@@ -548,6 +558,11 @@ void CMainFrame::InstallFrameCommands()
                 shared(ui);
         });
     }
+    // File > Close of a document window whose view has no Close of its own (a memory dump): its window closes.
+    map.On(kCmdFileClose, [this](int) {
+        if (QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr)
+            sub->close();
+    }, [this](CmdUI& ui) { ui.enabled = m_mdi && m_mdi->activeSubWindow(); });
     map.On(kCmdOpenProject, [](int cmd) { PrjRunCommand(cmd); }, shared);
     map.On(kCmdNewProject, [](int cmd) { PrjRunCommand(cmd); }, shared);
     map.On(kCmdCloseProject, [](int cmd) { PrjRunCommand(cmd); },

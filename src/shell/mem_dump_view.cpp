@@ -7,7 +7,9 @@
 #include <QScrollBar>
 
 #include "debugger/mem_dump_doc.h"
+#include "shell/accelerators.h"
 #include "shell/command_menu.h"
+#include "shell/command_table.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "platform/command_ids.h"
 
@@ -165,6 +167,16 @@ bool MemDump::HasCommandHandler(int id) const
     if (IsBarPage())
         return id == kCmdMemUseHorzScroll || id == kCmdBarDockingView || id == kCmdBarHide;
     return id == kCmdFileSave || id == kCmdFileSaveAs || (id >= kCmdDumpTextFormat && id <= kCmdDumpLongFormat);
+}
+
+const AccelTable* MemDump::DocumentAccelerator() const
+{
+    return IsBarPage() ? nullptr : &EditorAccelTable();
+}
+
+int MemDump::DocumentMenu() const
+{
+    return IsBarPage() ? 0 : kMenuEditor;
 }
 
 bool MemDump::OnUpdateCommand(CmdUI& ui)

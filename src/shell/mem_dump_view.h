@@ -37,6 +37,10 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CmdUI& ui) override;
     bool HasCommandHandler(int id) const override;
+    // A binary file's window shows the program's document menu and keys (the editor template's), so that the
+    // Window, View and Debug menus and the debugging keys stay within reach while it is active.
+    const AccelTable* DocumentAccelerator() const override;
+    int DocumentMenu() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

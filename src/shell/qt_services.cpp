@@ -137,6 +137,18 @@ void RunOnUiThreadAndWait(const std::function<void()>& fn)
     QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
 }
 
+void UiWaitCursor(bool on)
+{
+    if (!QCoreApplication::instance())
+        return;
+    RunOnUiThreadAndWait([on] {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
 int QtShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
     QPointer<QWidget> focus = QApplication::focusWidget();

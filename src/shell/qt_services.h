@@ -20,5 +20,7 @@ void UninstallQtServices();
 // Runs fn on the user-interface thread and waits for it: at once when called there, else through the event queue.
 // Without an application object it runs on the calling thread.
 void RunOnUiThreadAndWait(const std::function<void()>& fn);
+// The wait cursor over the whole application shown (true) or taken away (false), from any thread; calls nest.
+void UiWaitCursor(bool on);
 // Whether the calling thread is the application's (the user-interface thread, which owns every window).
 bool OnUiThread();

@@ -1,5 +1,6 @@
 #include "shell/shared_dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,7 +115,7 @@ CStringInputDlg* UiActiveStringDialog()
 }
 
 CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string& initialPath,
-                   const std::string& filter, const char* okText, const char* cancelText)
+                   const std::string& filter, const char* okText, const char* cancelText, const char* otherText)
     : QFileDialog(parent, UiText(title), UiPathText(initialPath), UiText(filter))
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -122,6 +123,8 @@ CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string&
         m_okText = UiText(okText);
     if (cancelText)
         m_cancelText = UiText(cancelText);
+    if (otherText)
+        m_otherText = UiText(otherText);
 }
 
 void CFileDlg::showEvent(QShowEvent* event)
@@ -130,13 +133,20 @@ void CFileDlg::showEvent(QShowEvent* event)
         setLabelText(QFileDialog::Accept, m_okText);
     if (!m_cancelText.isNull())
         setLabelText(QFileDialog::Reject, m_cancelText);
+    // The third button sits in the dialog's own button box, beside Open and Cancel.
+    if (!m_otherText.isNull() && !m_otherAdded)
+        if (auto* box = findChild<QDialogButtonBox*>()) {
+            QPushButton* other = box->addButton(m_otherText, QDialogButtonBox::ActionRole);
+            connect(other, &QPushButton::clicked, this, [this] { done(kBrowseOtherButton); });
+            m_otherAdded = true;
+        }
     QFileDialog::showEvent(event);
 }
 
 int AppBrowseFile(const char* title, const char* okText, const char* cancelText, std::string& path,
-                  const std::string& filter)
+                  const std::string& filter, const char* otherText)
 {
-    CFileDlg dialog(nullptr, title ? title : "", path, filter, okText, cancelText);
+    CFileDlg dialog(nullptr, title ? title : "", path, filter, okText, cancelText, otherText);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const std::string name = AppPathFileName(path);

@@ -52,24 +52,30 @@ int UiAskString(const std::string& caption, std::string& text, int requireText, 
 // The dialog UiAskString is showing (nullptr when none), so that tests can answer it.
 CStringInputDlg* UiActiveStringDialog();
 
-// An open-file dialog whose OK and Cancel buttons can carry other texts.
+// The result of a file dialog ended through its third button.
+enum : int { kBrowseOtherButton = 2 };
+
+// An open-file dialog whose OK and Cancel buttons can carry other texts, with an optional third button that ends
+// the dialog with kBrowseOtherButton.
 class CFileDlg : public QFileDialog {
 public:
     CFileDlg(QWidget* parent, const std::string& title, const std::string& initialPath, const std::string& filter,
-             const char* okText, const char* cancelText);
+             const char* okText, const char* cancelText, const char* otherText = nullptr);
 
 protected:
     // The buttons take their texts as the dialog opens, once its widgets exist.
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString m_okText, m_cancelText;
+    QString m_okText, m_cancelText, m_otherText;
+    bool m_otherAdded = false;
 };
 
 // Browses for a file: title, OK and Cancel texts (each optional), the path shown first and returned, the filter
-// ("Text (*.txt);;All (*)"). QDialog::Accepted with the chosen full path in `path`, else QDialog::Rejected.
+// ("Text (*.txt);;All (*)"). QDialog::Accepted with the chosen full path in `path`, kBrowseOtherButton when the
+// third button (shown when `otherText` is given) ended it, else QDialog::Rejected.
 int AppBrowseFile(const char* title, const char* okText, const char* cancelText, std::string& path,
-                  const std::string& filter);
+                  const std::string& filter, const char* otherText = nullptr);
 
 // The file prompt of document template `stringId` (162 sources, 202 and 359 projects): an open dialog titled
 // "Open" when mustExist is set, a save dialog otherwise. 1 with the file in `path`; a file that must exist and

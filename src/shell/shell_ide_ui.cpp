@@ -4,7 +4,11 @@
 #include "editor/document_list.h"
 
 #include "platform/recent_list.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "shell/accelerators.h"
+#include "shell/child_frames.h"
 #include "shell/bar_layout.h"
 #include "shell/command_table.h"
 #include "editor/output_pane_model.h"
@@ -78,10 +82,31 @@ void ShellIdeUi::RefreshWorkspaceViews(bool withFilePage, const std::vector<std:
     m_headless.RefreshWorkspaceViews(withFilePage, files);
     WorkspaceRefreshViews(withFilePage, files);
 }
-bool ShellIdeUi::AnyDocumentOpen() { return m_headless.AnyDocumentOpen(); }
+// The documents are the windows of the main frame's MDI area (editor windows and memory dumps alike).
+bool ShellIdeUi::AnyDocumentOpen()
+{
+    QMdiArea* area = m_app.MainFrame() ? m_app.MainFrame()->MdiArea() : nullptr;
+    return area && HasOtherChildFrame(*area, nullptr);
+}
 void ShellIdeUi::SaveAllDocumentsWithBackup() { AppForEachDocument(AppSaveDocumentWithBackup); }
-bool ShellIdeUi::CloseAllDocuments() { return m_headless.CloseAllDocuments(); }
-void ShellIdeUi::RedrawAllDocumentFrames() { m_headless.RedrawAllDocumentFrames(); }
+// Each window is closed as File > Close closes it: a modified document asks whether to save it first, and a
+// Cancel there (or a failed save) keeps that window and every window after it.
+bool ShellIdeUi::CloseAllDocuments()
+{
+    QMdiArea* area = m_app.MainFrame() ? m_app.MainFrame()->MdiArea() : nullptr;
+    if (!area)
+        return true;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (!sub->close())
+            return false;
+    return true;
+}
+void ShellIdeUi::RedrawAllDocumentFrames()
+{
+    if (QMdiArea* area = m_app.MainFrame() ? m_app.MainFrame()->MdiArea() : nullptr)
+        for (QMdiSubWindow* sub : area->subWindowList())
+            sub->update();
+}
 void ShellIdeUi::AddRecentProject(const std::string& path)
 {
     if (RecentFileList* list = AppRecentProjects())

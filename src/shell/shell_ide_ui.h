@@ -1,8 +1,8 @@
 // The shell's side of the services that the tool chain asks of the user interface: the title, the file dialogs
 // and opening documents go to the application and its main frame; the Build and Log panes get their lines through
-// the pane codes; the workspace bar and the documents' windows, whose parts are not built yet, stay with the
-// headless implementation, which keeps what it is given (and echoes the Build lines to standard output while there
-// is no Build pane, so that a build's messages are seen).
+// the pane codes; the workspace pages are refreshed and the documents are the main frame's MDI windows. Until the
+// Build pane exists the headless implementation keeps the Build lines (and echoes them to standard output, so that
+// a build's messages are seen).
 #pragma once
 
 #include "platform/ide_services.h"

@@ -2,7 +2,11 @@
 
 #include <QToolBar>
 
+#include "builder/ui/build_status_window.h"
+#include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/target_session.h"
+#include "ice/ice_t0_run.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/ui/run_window_dlg.h"
@@ -11,6 +15,7 @@
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
 #include "ice/ice_port_io.h"
+#include "ice/ice_report.h"
 #include "ice/ui/ice_progress_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/error_list.h"
@@ -24,6 +29,7 @@
 #include "shell/bar_layout.h"
 #include "shell/dock_bars.h"
 #include "shell/output_bar.h"
+#include "shell/qt_services.h"
 #include "shell/toolbars.h"
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
@@ -70,6 +76,24 @@ void ShellParts::DetectPortAccess()
 }
 
 void ShellParts::CreateProgressDialog() { IceCreateProgressDialog(); }
+
+void ShellParts::CreateBuildStatusWindow() { BuildInstallStatusWindow(AppMainFrame()); }
+
+void ShellParts::DestroyBuildStatusWindow() { BuildUninstallStatusWindow(); }
+
+void ShellParts::ClearAllBreakpoints() { DbgClearAllBreakpoints(); }
+
+void ShellParts::SwBreakModeChanged(int, bool attached, bool reload)
+{
+    // Between off and on the emulator's image must be loaded afresh: the next Reset does it fully.
+    if (reload) {
+        g_IceImageCurrent = 0;
+        g_TargetReady = 0;
+    }
+    // The mode is already in g_CfgSwBreakMode; an attached emulator takes it at once.
+    if (attached)
+        IceT0ApplySwBreakMode();
+}
 
 bool ShellParts::OpenDocument(const std::string& path)
 {
@@ -190,6 +214,8 @@ void InstallShellPartLinks()
     g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
     g_DbgRunWindowHooks.breakExecution = [] { Parts().BreakExecution(); };
+    // The emulator link's long operations (a download) show the wait cursor.
+    g_IceHostHooks.waitCursor = [](int on) { UiWaitCursor(on != 0); };
     SetErrorNavigatorHost(&g_errorNavigatorHost);
 }
 
@@ -198,6 +224,7 @@ void UninstallShellPartLinks()
     g_SimLcdHooks = SimLcdHooks{};
     g_DbgStartScriptedRun = nullptr;
     g_DbgRunWindowHooks.breakExecution = nullptr;
+    g_IceHostHooks.waitCursor = nullptr;
     SetErrorNavigatorHost(nullptr);
 }
 

@@ -1,11 +1,14 @@
 // The calls that start-up, the idle pass, the main frame and shutdown make into other parts of the program: the
 // editor's windows (opening a document, the overwrite mode, the question about modified documents), the Output
-// bar (its creation, showing it, Next and Previous Error), the title tip, and parts not built yet: the editor's
-// document template, the other docking bars and the toolbars, the debugger's windows and threads, the live-update
-// launcher. Each is one call here, in
-// the order the shell makes them; the default implementation of a call whose part is not built does nothing yet.
-// A part, when it is built, takes its call over (by filling it in here, or through an implementation that the
-// start-up installs), and tests install a recording one to see the order.
+// bar (its creation, showing it, Next and Previous Error), the title tip, the docking bars and the toolbars, the
+// debugger's windows and threads, the build's status window, the emulator link, the live-update launcher. Each is
+// one call here, in the order the shell makes them, and each default is the program's own part; tests install a
+// recording one to see the order.
+//
+// The document kinds need no registration: an editor window or a memory dump is chosen by the file's extension
+// (AppOpenDocumentByExtension), their file-dialog filters and menus are constant data, and the error list's
+// template, which nothing opens, is not made at all. The MDI area needs no subclass either: the Window menu lists
+// the windows and ends with "Windows .." as it opens (UiFillWindowMenu).
 #pragma once
 
 #include <string>
@@ -15,14 +18,11 @@ public:
     virtual ~ShellParts() = default;
 
     // ---- application start-up ----
-    virtual void RegisterEditorTemplate() {}      // assembly documents with their frames and views (template 169)
-    virtual void BuildErrorListTemplate() {}      // the error list's template, kept unregistered (204)
-    virtual void RegisterMemoryDumpTemplate() {}  // .BIN files as memory-dump documents (356)
     virtual void DetectPortAccess();              // the emulator link's choice of printer-port access
     // Opens a document through its template (the file is shown in an editor); false when it was not opened.
     virtual bool OpenDocument(const std::string& path);
     virtual void CreateRunWindow();               // the debugger's hidden Run window
-    virtual void CreateBuildStatusWindow() {}     // the hidden assembly status window
+    virtual void CreateBuildStatusWindow();       // the hidden assembly status window
     virtual void CreateProgressDialog();          // the emulator link's progress dialog
     // The settings loader (AppLoadShellSettings): 0 ends start-up.
     virtual int LoadSettings();
@@ -31,8 +31,7 @@ public:
     virtual void StartScriptedRun(int step);      // the debugger's scripted run of `/r`
 
     // ---- main frame creation ----
-    virtual void SubclassMdiClient() {}           // the MDI client's own painting and window menu
-    virtual void ClearAllBreakpoints() {}
+    virtual void ClearAllBreakpoints();           // the breakpoint table emptied
     virtual void LoadSearchHistories(const std::string& in2Path);  // the search histories from K7ASM.IN2
     // The toolbars for a menu and the docking bars; false makes the frame's creation fail.
     virtual bool CreateToolBars(int menuId, int kind);
@@ -51,7 +50,9 @@ public:
     // ---- settings commands ----
     // The S/W break mode has changed (0 off, 1 detect, 2 bypass): with an emulator attached it is applied at once,
     // and `reload` (a change between off and on) makes the next Reset load the emulator fully.
-    virtual void SwBreakModeChanged(int mode, bool attached, bool reload) {}
+    virtual void SwBreakModeChanged(int mode, bool attached, bool reload);
+    // Closes the status window (before the main frame goes).
+    virtual void DestroyBuildStatusWindow();
 
     // ---- idle popup ----
     virtual void ShowTitleTip(const std::string& text);  // centred on the main window

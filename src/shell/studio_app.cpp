@@ -117,12 +117,8 @@ bool CStudioApp::InitInstance()
         m_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
     InstallAppCommands();
 
-    // The document templates: assembly sources (with the editor's menu and keys, which are data here), the error
-    // list kept aside, and the memory dump of binary files.
-    Parts().RegisterEditorTemplate();
-    Parts().BuildErrorListTemplate();
-    Parts().RegisterMemoryDumpTemplate();
-
+    // The document kinds (assembly sources and memory dumps) are chosen by a file's extension when it opens; they
+    // need no registration.
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;
@@ -151,6 +147,9 @@ bool CStudioApp::InitInstance()
     // The recent lists exist from the settings on: the files opened before (from the command line) join them.
     for (const std::string& path : std::exchange(m_recentBeforeLists, {}))
         AddToRecentFileList(path);
+    // The file the user named comes in front of the one the last project opened (opening it again activates it).
+    if (!m_commandLineDocument.empty())
+        Parts().OpenDocument(m_commandLineDocument);
     if (!g_CmdLineNoUi)
         Parts().StartLcdThreads();
     Parts().RunLiveUpdateAtStartup();
@@ -170,6 +169,7 @@ bool CStudioApp::DecideCommandLine()
     m_buildRequested = false;
     m_runRequested = false;
     m_openInEditor = true;
+    m_commandLineDocument.clear();
     if (m_commandLine.file.empty())
         return true;
 
@@ -184,8 +184,10 @@ bool CStudioApp::DecideCommandLine()
         m_buildRequested = true;
         m_runRequested = true;
     }
-    if (m_openInEditor)
-        OpenDocumentFile(m_commandLine.file);
+    if (m_openInEditor && OpenDocumentFile(m_commandLine.file)) {
+        std::optional<std::string> full = AppFullPath(m_commandLine.file);
+        m_commandLineDocument = full ? *full : m_commandLine.file;
+    }
     return true;
 }
 
@@ -222,6 +224,9 @@ int CStudioApp::ExitInstance()
         SetIdeUiServices(m_ideUiBefore);
         m_ideUiBefore = nullptr;
     }
+    // The status window is a child of the frame: it goes first.
+    if (g_theApp == this)
+        Parts().DestroyBuildStatusWindow();
     m_frame.reset();
     g_AsmViewActive = 0;  // no view is left
     m_ideUi.reset();

@@ -66,6 +66,9 @@ private:
     bool m_buildRequested = false;
     bool m_runRequested = false;
     bool m_openInEditor = true;
+    // The file that the command line opened (its full path), brought to the front again once the settings have
+    // opened the last project's file.
+    std::string m_commandLineDocument;
     std::unique_ptr<CMainFrame> m_frame;
     CommandMap m_commands;
     IdleStatus m_idleStatus;

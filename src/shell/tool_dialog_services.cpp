@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "shell/qt_services.h"
 #include "shell/shared_dialogs.h"
 #include "tools/tool_services.h"
 #include "tools/ui/tool_dialogs.h"
@@ -14,15 +15,21 @@ class QtToolUi : public ToolUiServices {
 public:
     int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override
     {
-        return BrowseFileLabelled(title, {}, {}, filter, path);
+        std::string chosen = path;
+        if (AppBrowseFile(title.c_str(), nullptr, nullptr, chosen, ToolQtFileFilter(filter)) != QDialog::Accepted)
+            return 0;
+        path = chosen;
+        return 1;
     }
-    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
+    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& secondText,
                            const std::string& filter, std::string& path) override
     {
         std::string chosen = path;
-        if (AppBrowseFile(title.c_str(), okText.empty() ? nullptr : okText.c_str(),
-                          cancelText.empty() ? nullptr : cancelText.c_str(), chosen,
-                          ToolQtFileFilter(filter)) != QDialog::Accepted)
+        const int result = AppBrowseFile(title.c_str(), okText.empty() ? nullptr : okText.c_str(), nullptr, chosen,
+                                         ToolQtFileFilter(filter), secondText.empty() ? nullptr : secondText.c_str());
+        if (result == kBrowseOtherButton)
+            return kBrowseSecond;
+        if (result != QDialog::Accepted)
             return 0;
         path = chosen;
         return 1;
@@ -41,8 +48,8 @@ public:
     {
         return UiAskString(caption, text, 0, 1);
     }
-    void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void EndWait() override { QApplication::restoreOverrideCursor(); }
+    void BeginWait() override { UiWaitCursor(true); }
+    void EndWait() override { UiWaitCursor(false); }
 };
 
 QtToolUi g_qtToolUi;

@@ -27,6 +27,19 @@ int HeadlessToolUi::BrowseFile(const std::string& title, const std::string& filt
     return 1;
 }
 
+int HeadlessToolUi::BrowseFileLabelled(const std::string& title, const std::string&, const std::string&,
+                                       const std::string& filter, std::string& path)
+{
+    browsed.push_back(Browse{title, filter, path});
+    const auto reply = TakeFront(browseReplies);
+    if (!reply || !*reply)
+        return 0;
+    if ((*reply)->empty())
+        return kBrowseSecond;
+    path = **reply;
+    return 1;
+}
+
 int HeadlessToolUi::PromptSaveFile(int templateId, std::string& path)
 {
     saveTemplates.push_back(templateId);

@@ -13,6 +13,8 @@
 enum : int { kTestChoiceOtp = 1, kTestChoiceMask = 2 };
 // Bits of the available-files mask of the test-code choice.
 enum : int { kTestFileOtp = 1, kTestFileMask = 2 };
+// The answer of BrowseFileLabelled when its second button ended it.
+enum : int { kBrowseSecond = 2 };
 
 class ToolUiServices {
 public:
@@ -20,9 +22,10 @@ public:
     // An open-file dialog: title, filter in the "Text (*.a;*.b)|*.a;*.b||" form, the path shown first and
     // returned. 1 with the chosen path, 0 on Cancel.
     virtual int BrowseFile(const std::string& title, const std::string& filter, std::string& path) = 0;
-    // The same dialog with its two buttons relabelled (the LCD editor's "Open" and "New"): 1 with the chosen path
-    // when the first was pressed, 0 for the second or Escape.
-    virtual int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
+    // The same dialog with its OK button relabelled and a second answer beside it (the LCD editor's "Open" and
+    // "New"), and Cancel (or Escape) to leave: 1 with the chosen path for the first, kBrowseSecond for the second,
+    // 0 when cancelled.
+    virtual int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& secondText,
                                    const std::string& filter, std::string& path) = 0;
     // The save dialog of a document template (356 binary files): 1 with the chosen path, 0 on Cancel.
     virtual int PromptSaveFile(int templateId, std::string& path) = 0;
@@ -44,12 +47,9 @@ public:
         std::string title, filter, initial;
     };
     int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override;
-    // Answered as BrowseFile: the labels change no answer.
-    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& cancelText,
-                           const std::string& filter, std::string& path) override
-    {
-        return BrowseFile(title, filter, path);
-    }
+    // Answered as BrowseFile, but an empty reply is the second button.
+    int BrowseFileLabelled(const std::string& title, const std::string& okText, const std::string& secondText,
+                           const std::string& filter, std::string& path) override;
     int PromptSaveFile(int templateId, std::string& path) override;
     int ChooseTestCode(const std::string& info, int availableMask) override;
     int AskString(const std::string& caption, std::string& text) override;

@@ -152,4 +152,31 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
     }
 }
 
+TEST_F(IceAdapterEndToEndTest, TheEmulatorFpgaIsConfiguredThroughTheAdapter)
+{
+    // A board whose emulator FPGA holds nothing yet: the connect finds its kind over JTAG and the adapter clocks the
+    // kind's file into it in its configuration mode (1), the file's bytes as they stand, before DONE is read.
+    const std::string stream("\xFF\xFF\x55\x99\xAA\x66\x01\x80\x3C", 9);
+    PutBitFile("Q3KE_V5.bit", stream);
+    for (bool form65 : {false, true}) {
+        SCOPED_TRACE(form65 ? "65-byte form" : "64-byte form");
+        UsbAdapterModel adapter(form65 ? 0x1D57 : 0x04B4, form65 ? kIceUsbAdapterProduct : 0x1002, form65, &board);
+        adapter.ev = &board;
+        bus.devices = {&adapter};
+        board.configured = false;
+        board.configBits.clear();
+        board.expectedStream = Bytes(stream);
+        g_Ice.type = kIceNone;
+        g_IceAttached = 0;
+        ASSERT_EQ(IceConnect(), 1);
+        EXPECT_EQ(adapter.streamed[1], Bytes(stream));
+        EXPECT_EQ(board.ConfigBytesMsbFirst(), Bytes(stream));
+        EXPECT_TRUE(board.configured);
+        EXPECT_EQ(g_IceAttached.load(), 1);
+        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        IceUsbLinkClose();
+    }
+}
+
 }  // namespace

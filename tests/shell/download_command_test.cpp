@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
+
+#include "debugger/target_session.h"
+#include "ice/ice_report.h"
 #include "platform/command_ids.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
@@ -111,6 +115,68 @@ TEST_F(DownloadInMainFrame, NotWhileTheEmulatorRunsTheTarget)
     EXPECT_TRUE(promptTitles.empty());
     g_TargetBusy = 0;
     EXPECT_TRUE(k7test::MenuItem(Frame(), kCmdDownload)->isEnabled());
+}
+
+// The program's own wait cursor hook: what the cursor was after each of its calls during the download.
+std::vector<int> g_cursorShapes;
+void (*g_programWaitCursor)(int) = nullptr;
+
+TEST_F(DownloadInMainFrame, TheDownloadShowsTheWaitCursorAndTakesItAway)
+{
+    ASSERT_NE(g_IceHostHooks.waitCursor, nullptr);
+    // The program's hook runs as it is; only what the cursor became is noted after each call.
+    g_programWaitCursor = g_IceHostHooks.waitCursor;
+    g_cursorShapes.clear();
+    g_IceHostHooks.waitCursor = [](int on) {
+        g_programWaitCursor(on);
+        const QCursor* cursor = QApplication::overrideCursor();
+        g_cursorShapes.push_back(cursor ? static_cast<int>(cursor->shape()) : -1);
+    };
+    QApplication::setActiveWindow(&Frame());
+    auto answerer = AnswerWithProgram();
+    QTest::keyClick(&Frame(), Qt::Key_F8);
+    g_IceHostHooks.waitCursor = g_programWaitCursor;
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Download OK, MCU free running!!"}));
+    EXPECT_EQ(g_cursorShapes, (std::vector<int>{Qt::WaitCursor, -1}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadInMainFrame, TheSoftwareBreakModeReachesTheAttachedBoard)
+{
+    // The board attached by a download; then each S/W break item sends the board its control flags at once.
+    QApplication::setActiveWindow(&Frame());
+    {
+        auto answerer = AnswerWithProgram();
+        QTest::keyClick(&Frame(), Qt::Key_F8);
+    }
+    ASSERT_EQ(g_IceAttached.load(), 1);
+    struct Case {
+        int id;
+        int flags;  // bit 2: the board stops on a read of a software-breakpoint pattern
+    };
+    for (const Case& c : {Case{kCmdSwBreakDetect, 4}, Case{kCmdSwBreakBypass, 0}, Case{kCmdSwBreakDisable, 0},
+                          Case{kCmdSwBreakDetect, 4}}) {
+        SCOPED_TRACE(c.id);
+        attached.board.commands.clear();
+        QAction* item = k7test::MenuItem(Frame(), c.id);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_FALSE(attached.board.commands.empty());
+        EXPECT_EQ(attached.board.commands.back(), (IceEvBoardModel::Command{22, 0, 0x10, c.flags}));
+        EXPECT_EQ(attached.board.controlFlags, c.flags);
+        EXPECT_TRUE(k7test::MenuItem(Frame(), c.id)->isChecked());
+    }
+    // Between off and on the next Reset loads the emulator fully.
+    g_IceImageCurrent = 1;
+    g_TargetReady = 1;
+    k7test::MenuItem(Frame(), kCmdSwBreakDisable)->trigger();
+    EXPECT_EQ(g_IceImageCurrent.load(), 0);
+    EXPECT_EQ(g_TargetReady.load(), 0);
+    // Without an emulator the mode is only stored.
+    g_IceAttached = 0;
+    attached.board.commands.clear();
+    k7test::MenuItem(Frame(), kCmdSwBreakDetect)->trigger();
+    EXPECT_TRUE(attached.board.commands.empty());
 }
 
 }  // namespace

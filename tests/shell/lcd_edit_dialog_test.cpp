@@ -380,6 +380,18 @@ TEST_F(LcdEditDialog, PlaneModeRegionsAndMoveModes)
     EXPECT_FALSE(g_BmpInfo.planeBitmaps[(1 << 5) + 1]->Dark(13, 1));
 }
 
+// How many Tabs take the focus from the LCD editor's file name to its file dialog's "New" button.
+constexpr int kTabsToNew = 3;
+
+// The file dialog's "New" button, beside Open and Cancel.
+QPushButton* NewButton(QWidget& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "New")
+            return button;
+    return nullptr;
+}
+
 // The commands through the main window's menu items.
 class LcdEditCommands : public LcdEditDialog {
 protected:
@@ -444,12 +456,14 @@ TEST_F(LcdEditCommands, EditTheLcdPaneOpensLoadsAndSaves)
     QAction* item = Item(kCmdLcdEdit, "LCD Edit ...");
     ASSERT_NE(item, nullptr);
     std::string title, accept, reject;
+    bool hasNew = false;
     bool sawCell = false;
     DialogAnswerer answerer([&](QWidget* w) {
         if (auto* files = dynamic_cast<QFileDialog*>(w)) {
             title = files->windowTitle().toStdString();
             accept = files->labelText(QFileDialog::Accept).toStdString();
             reject = files->labelText(QFileDialog::Reject).toStdString();
+            hasNew = NewButton(*files) != nullptr;
             files->selectFile(QString::fromStdString(dir + "/DEMO.LCD"));
             static_cast<QDialog*>(files)->accept();
         } else if (auto* lcd = dynamic_cast<CLcdEditDlg*>(w)) {
@@ -463,7 +477,8 @@ TEST_F(LcdEditCommands, EditTheLcdPaneOpensLoadsAndSaves)
     EXPECT_EQ(answerer.count, 2);
     EXPECT_EQ(title, "Open / New .LCD file");
     EXPECT_EQ(accept, "Open");
-    EXPECT_EQ(reject, "New");
+    EXPECT_EQ(reject, "Cancel");
+    EXPECT_TRUE(hasNew);
     EXPECT_TRUE(sawCell);
     EXPECT_EQ(g_LcdState[0], 1);
     EXPECT_EQ(g_LcdState[1], 0);
@@ -475,6 +490,65 @@ TEST_F(LcdEditCommands, EditTheLcdPaneOpensLoadsAndSaves)
     ASSERT_EQ(g_LcdInfo.dots.size(), 8192u);
     EXPECT_EQ(g_LcdInfo.dots[0], std::vector<uint32_t>{0});
     EXPECT_EQ(g_LcdInfo.dots[(2 << 5) + 5], std::vector<uint32_t>{(1u << 16) | 3});
+}
+
+TEST_F(LcdEditCommands, TheFileDialogsNewStartsFromTheModelAndCancelLeaves)
+{
+    // The model in memory: one pixel (3, 1) of dot (2, 5), 10 x 4 pixels.
+    g_LcdInfo.geometry = LcdGeometry{10, 4, 0, 0, 8, 4};
+    g_LcdInfo.dots.assign(8192, std::nullopt);
+    g_LcdInfo.dots[(2 << 5) + 5] = std::vector<uint32_t>{(1u << 16) | 3};
+    g_LcdState[0] = 0;
+    QAction* item = Item(kCmdLcdEdit, "LCD Edit ...");
+    ASSERT_NE(item, nullptr);
+
+    // Escape in the file dialog leaves the command: no editor, nothing saved, the model as it was.
+    int editors = 0;
+    {
+        DialogAnswerer answerer([&](QWidget* w) {
+            if (dynamic_cast<QFileDialog*>(w))
+                QTest::keyClick(w, Qt::Key_Escape);
+            else if (auto* lcd = dynamic_cast<CLcdEditDlg*>(w)) {
+                ++editors;
+                lcd->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(answerer.count, 1);
+    }
+    EXPECT_EQ(editors, 0);
+    EXPECT_EQ(g_LcdState[0], 0);
+    EXPECT_EQ(g_LcdInfo.dots[(2 << 5) + 5], std::vector<uint32_t>{(1u << 16) | 3});
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    // "New" opens the editor on the model in memory.
+    bool sawCell = false;
+    {
+        DialogAnswerer answerer([&](QWidget* w) {
+            if (auto* files = dynamic_cast<QFileDialog*>(w)) {
+                // Reached from the keyboard: Tab from the file name, then Space. The real-display road walks the
+                // same keys.
+                QPushButton* newButton = NewButton(*files);
+                ASSERT_NE(newButton, nullptr);
+                int tabs = 0;
+                while (QApplication::focusWidget() != newButton && tabs < 16) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Tab);
+                    ++tabs;
+                }
+                EXPECT_EQ(tabs, kTabsToNew);
+                QTest::keyClick(newButton, Qt::Key_Space);
+            } else if (auto* lcd = dynamic_cast<CLcdEditDlg*>(w)) {
+                ++editors;
+                Mouse(lcd->Canvas(), QEvent::MouseMove, lcd->CellCentre(3, 1), Qt::NoButton, Qt::NoButton);
+                sawCell = lcd->Status()->text().toStdString() == "SEG : 02 COM : 05\nX : 003    Y : 001";
+                lcd->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(answerer.count, 2);
+    }
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(sawCell);
 }
 
 TEST_F(LcdEditCommands, EditThePlanesImportsAPictureAndSavesTheModel)

@@ -171,8 +171,7 @@ TEST_F(MainWindow, StartUpAndShutdownRunTheirStepsInOrder)
     ASSERT_TRUE(Start());
     // A first start (no VERSION in the settings) opens the readme while the settings load.
     const std::vector<std::string> startUp = {
-        "RegisterEditorTemplate", "BuildErrorListTemplate", "RegisterMemoryDumpTemplate",
-        "SubclassMdiClient",      "ClearAllBreakpoints",    "LoadSearchHistories",
+        "ClearAllBreakpoints",    "LoadSearchHistories",
         "CreateToolBars 169 2",   "CreateDockingBars 60",   "DetectPortAccess",
         "CreateRunWindow",        "CreateBuildStatusWindow", "CreateProgressDialog",
         "LoadSettings",           "OpenDocument " + folder + "/QL3Readme.TXT",

@@ -106,9 +106,6 @@ public:
     int lcdPictures = 0;      // pictures the LCD thread announced
     std::vector<std::string> titleTips;  // the texts shown; "<hide>" for each hide
 
-    void RegisterEditorTemplate() override { calls.push_back("RegisterEditorTemplate"); }
-    void BuildErrorListTemplate() override { calls.push_back("BuildErrorListTemplate"); }
-    void RegisterMemoryDumpTemplate() override { calls.push_back("RegisterMemoryDumpTemplate"); }
     void DetectPortAccess() override { calls.push_back("DetectPortAccess"); }
     bool OpenDocument(const std::string& path) override
     {
@@ -130,7 +127,6 @@ public:
         calls.push_back("StartScriptedRun");
         scriptedRunStep = step;
     }
-    void SubclassMdiClient() override { calls.push_back("SubclassMdiClient"); }
     void ClearAllBreakpoints() override { calls.push_back("ClearAllBreakpoints"); }
     void LoadSearchHistories(const std::string&) override { calls.push_back("LoadSearchHistories"); }
     bool CreateToolBars(int menuId, int kind) override

@@ -173,6 +173,14 @@ void IceEvBoardModel::ConfigBit(bool bit)
     configBits.push_back(bit ? 1 : 0);
 }
 
+void IceEvBoardModel::ClockConfigurationByte(uint8_t byte)
+{
+    if (fpga_ == Fpga::Idle)
+        return;
+    for (int b = 7; b >= 0; --b)
+        ConfigBit(byte >> b & 1);
+}
+
 std::vector<uint8_t> IceEvBoardModel::ConfigBytesMsbFirst() const
 {
     std::vector<uint8_t> out((configBits.size() + 7) / 8, 0);

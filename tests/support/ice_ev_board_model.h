@@ -214,6 +214,9 @@ public:
     int progPulses = 0;                     // PROG assertions seen
     // The clocked bits packed into bytes, first bit as the most significant one.
     std::vector<uint8_t> ConfigBytesMsbFirst() const;
+    // The eight bits of a byte clocked into the configuration, most significant first, as the USB adapter's
+    // configuration mode drives the lines (only while the FPGA waits for or takes its configuration).
+    void ClockConfigurationByte(uint8_t byte);
     // One instruction word executed on the evaluation chip as a spool executes it (a USB adapter's spool modes
     // hand their words over this way).
     void ExecuteSpooled(uint16_t word) { Spool(word); }

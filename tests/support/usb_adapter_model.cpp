@@ -101,6 +101,11 @@ void UsbAdapterModel::OnWrite(const std::vector<uint8_t>& wire)
         Ports(r, n);
         break;
     case 1:
+        if (ev)
+            for (int i = 0; i < n; ++i)
+                ev->ClockConfigurationByte(r[i]);
+        streamed[mode].insert(streamed[mode].end(), r, r + n);
+        break;
     case 2:
         streamed[mode].insert(streamed[mode].end(), r, r + n);
         break;

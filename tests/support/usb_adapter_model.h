@@ -22,8 +22,9 @@ public:
 
     bool form65;
     IcePortModel* board;
-    // When set, the spool modes run their words on this board's evaluation chip and the RAM modes (4, 18) read its
-    // data memory; else they answer from the settings below.
+    // When set, the spool modes run their words on this board's evaluation chip, the RAM modes (4, 18) read its
+    // data memory and mode 1 clocks its bytes into the board's emulator FPGA; else they answer from the settings
+    // below.
     IceEvBoardModel* ev = nullptr;
     // The port accesses replayed, as short words: "Dxx" data written, "Cx" control written, "S" status read.
     std::vector<std::string> ports;

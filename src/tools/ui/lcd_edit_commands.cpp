@@ -88,7 +88,13 @@ bool ImportPicture(const std::string& path)
 void ToolEditLcdPane()
 {
     std::string path = LcdEditDotsDefaultName(g_TargetPath);
-    if (ToolUi().BrowseFileLabelled("Open / New .LCD file", "Open", "New", "LCD File (*.lcd)|*.lcd||", path)) {
+    // "Open" loads the picked model, "New" starts from the one in memory; Cancel (or Escape) leaves the command,
+    // so that opening the dialog by mistake changes nothing.
+    const int answer =
+        ToolUi().BrowseFileLabelled("Open / New .LCD file", "Open", "New", "LCD File (*.lcd)|*.lcd||", path);
+    if (answer == 0)
+        return;
+    if (answer == 1) {
         if (!AppFileExists(path) || !LcdEditLoadDots(path))
             return;
     } else {

@@ -1,0 +1,169 @@
+// The program a user starts has every part wired: with the windowed program started on its production services
+// (no recording stand-in installed), every slot of every hook table that the layers declare is filled, every
+// service interface is the program's own rather than the headless one, and the slots left empty are exactly those
+// that have nothing to do in the program (each named below with the reason).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+#include "asm/base/report.h"
+#include "asm/encode/operands.h"
+#include "asm/encode/register_operands.h"
+#include "asm/encode/syntax_asm.h"
+#include "asm/expr/expr_eval.h"
+#include "asm/expr/fixup_kinds.h"
+#include "asm/expr/symbol_query.h"
+#include "asm/front/chip_select_hooks.h"
+#include "asm/front/pass_hooks.h"
+#include "asm/front/reader.h"
+#include "asm/front/tokenizer.h"
+#include "builder/build_commands.h"
+#include "builder/build_debugger_hooks.h"
+#include "builder/call_depth.h"
+#include "builder/object_file.h"
+#include "builder/ui/build_status_window.h"
+#include "chip/inc_lookup.h"
+#include "debugger/debug_frame.h"
+#include "debugger/disassembler.h"
+#include "debugger/run_window.h"
+#include "debugger/target_session.h"
+#include "debugger/ui/debug_view_hooks.h"
+#include "debugger/watch_lists.h"
+#include "editor/document_host.h"
+#include "ice/ice_break_board.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_progress.h"
+#include "ice/ice_report.h"
+#include "platform/editor_services.h"
+#include "platform/ide_services.h"
+#include "platform/ide_settings.h"
+#include "shell/dock_bars.h"
+#include "shell/shell_parts.h"
+#include "sim/register_effects.h"
+#include "sim/sim_debug_output.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_lcd.h"
+#include "sim/sim_lcd_thread.h"
+#include "sim/sim_pacing.h"
+#include "sim/sim_run.h"
+#include "sim/sim_trace.h"
+#include "shell_test_support.h"
+#include "tools/tool_services.h"
+#include "tools/writer_launcher.h"
+
+namespace {
+
+// The slots of a table made only of pointers, by their byte offset: the offsets of the empty ones. A slot added to
+// a table later is checked without a change here.
+template <class Table>
+std::vector<std::size_t> EmptySlots(const Table& table)
+{
+    static_assert(sizeof(Table) % sizeof(void*) == 0, "a table of pointers only");
+    std::vector<std::size_t> empty;
+    for (std::size_t at = 0; at < sizeof(Table); at += sizeof(void*)) {
+        std::uintptr_t word = 0;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(&table) + at, sizeof word);
+        if (word == 0)
+            empty.push_back(at);
+    }
+    return empty;
+}
+
+// A slot that stays empty in the program, with the reason.
+struct Allowed {
+    std::size_t offset;
+    const char* why;
+};
+
+template <class Table>
+void ExpectFilled(const char* name, const Table& table, const std::vector<Allowed>& allowed = {})
+{
+    std::map<std::size_t, const char*> reasons;
+    for (const Allowed& a : allowed)
+        reasons[a.offset] = a.why;
+    for (std::size_t at : EmptySlots(table))
+        EXPECT_TRUE(reasons.count(at)) << name << ": the slot at byte " << at << " is empty";
+    // An allowed slot that got filled means the list above is out of date.
+    for (const Allowed& a : allowed) {
+        std::uintptr_t word = 0;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(&table) + a.offset, sizeof word);
+        EXPECT_EQ(word, 0u) << name << ": the slot at byte " << a.offset << " is filled now (" << a.why << ")";
+    }
+}
+
+class ProductionWiring : public k7test::ProgramWindowTest {};
+
+TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
+{
+    Start();
+
+    ExpectFilled("g_IceHostHooks", g_IceHostHooks);
+    ExpectFilled("g_IceProgressHooks", g_IceProgressHooks);
+    ExpectFilled("g_IceUsbHooks", g_IceUsbHooks);
+    ExpectFilled("g_IceChoiceHooks", g_IceChoiceHooks);
+    ExpectFilled("g_IceUsbBreakHooks", g_IceUsbBreakHooks);
+    ExpectFilled("g_IceRegisterMapHooks", g_IceRegisterMapHooks);
+    ExpectFilled("g_SimDebuggerHooks", g_SimDebuggerHooks);
+    ExpectFilled("g_SimChipHooks", g_SimChipHooks);
+    ExpectFilled("g_SimExecHooks", g_SimExecHooks);
+    ExpectFilled("g_SimPacingHooks", g_SimPacingHooks);
+    ExpectFilled("g_SimPeripheralHooks", g_SimPeripheralHooks);
+    ExpectFilled("g_SimLcdFormHooks", g_SimLcdFormHooks);
+    ExpectFilled("g_SimTraceHooks", g_SimTraceHooks);
+    ExpectFilled("g_SimDebugOutputHooks", g_SimDebugOutputHooks);
+    ExpectFilled("g_SimRunHooks", g_SimRunHooks);
+    ExpectFilled("g_SimLcdHooks", g_SimLcdHooks);
+    ExpectFilled("g_BuildDebuggerHooks", g_BuildDebuggerHooks);
+    ExpectFilled("g_BuildCommandHooks", g_BuildCommandHooks);
+    ExpectFilled("g_CallDepthHooks", g_CallDepthHooks);
+    ExpectFilled("g_ObjectSectionHooks", g_ObjectSectionHooks);
+    ExpectFilled("g_DbgSessionHooks", g_DbgSessionHooks);
+    ExpectFilled("g_DbgRunWindowHooks", g_DbgRunWindowHooks);
+    ExpectFilled("g_DbgDisasmHooks", g_DbgDisasmHooks);
+    ExpectFilled("g_WatchListHooks", g_WatchListHooks);
+    ExpectFilled("g_SettingsChangeHooks", g_SettingsChangeHooks);
+    ExpectFilled("g_ReportSkipHooks", g_ReportSkipHooks);
+    ExpectFilled("g_RegisterModelHooks", g_RegisterModelHooks);
+    ExpectFilled("g_SyntaxHooks", g_SyntaxHooks);
+    ExpectFilled("g_OperandHooks", g_OperandHooks);
+    ExpectFilled("g_ReaderHooks", g_ReaderHooks);
+    ExpectFilled("g_PassHooks", g_PassHooks);
+    ExpectFilled("g_TokenizerHooks", g_TokenizerHooks);
+    ExpectFilled("g_ChipSelectHooks", g_ChipSelectHooks);
+    ExpectFilled("g_ExprHooks", g_ExprHooks);
+    ExpectFilled("g_QueryHooks", g_QueryHooks);
+    ExpectFilled("g_ChipFieldHooks", g_ChipFieldHooks);
+
+    // The tables of std::function slots, one by one.
+    const DebugViewHooks& views = DbgViewHooks();
+    EXPECT_TRUE(views.isDocked && views.toggleDocking && views.hideBar && views.redrawDebugBars &&
+                views.showCaretPosition && views.reopenViewAs);
+    const DebugPageHooks& pages = UiDebugPageHooks();
+    EXPECT_TRUE(pages.refreshRows && pages.reloadMemory && pages.appendWatch && pages.showDisassemblyAtPc &&
+                pages.refreshDisassembly && pages.callStack);
+}
+
+TEST_F(ProductionWiring, EveryServiceIsTheProgramsOwn)
+{
+    Start();
+    // The tool chain's services are the windowed ones, not the headless defaults that `/a` and the tests use.
+    EXPECT_NE(&IdeUi(), static_cast<IdeUiServices*>(&HeadlessUi()));
+    EXPECT_EQ(dynamic_cast<HeadlessEditor*>(&IdeEditor()), nullptr);
+    EXPECT_EQ(dynamic_cast<HeadlessToolUi*>(&ToolUi()), nullptr);
+    EXPECT_NE(typeid(DocHost()), typeid(DocumentHost));
+    EXPECT_EQ(dynamic_cast<HeadlessDbgFrame*>(&DbgFrame()), nullptr);
+    // The build's status window exists, hidden, and shows the build's model.
+    ASSERT_NE(BuildStatusDialog(), nullptr);
+    EXPECT_FALSE(BuildStatusDialog()->isVisible());
+    EXPECT_TRUE(g_BuildStatusWindow.created);
+    EXPECT_NE(g_PassHooks.statusSetFile, nullptr);
+}
+
+}  // namespace
