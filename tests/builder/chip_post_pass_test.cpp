@@ -12,6 +12,7 @@
 #include "asm/pass/chip_post_pass.h"
 #include "asm/chipbound/code_options.h"
 #include "link_test_support.h"
+#include "support/program_runner.h"
 #include "platform/profile.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
@@ -98,7 +99,8 @@ protected:
 struct ReservedCase {
     const char* name;
     const char* body;
-    const char* message;  // the Build-pane line; empty: the build succeeds
+    const char* message;  // the Build-pane line, behind "(line): "; empty: the build succeeds
+    const char* at;       // the source line that the message names, as the file holds it after the build
 };
 std::ostream& operator<<(std::ostream& os, const ReservedCase& c) { return os << c.name; }
 
@@ -113,18 +115,29 @@ TEST_P(ReservedWords, AreCheckedAfterThePass)
         return;
     }
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(PaneLine(SourcePath("T") + c.message)) << Pane();
+    // The build may have written the code-option block below the CHIP line: the message names the line as the
+    // file now holds it.
+    uint32_t line = 0;
+    uint32_t number = 0;
+    for (const std::string& text : TextLines(ReadFileBytes(SourcePath("T")))) {
+        ++number;
+        if (line == 0 && text == c.at)
+            line = number;
+    }
+    ASSERT_NE(line, 0u) << ReadFileBytes(SourcePath("T"));
+    EXPECT_TRUE(PaneLine(SourcePath("T") + "(" + std::to_string(line) + "): " + c.message)) << Pane();
     EXPECT_FALSE(PaneHas("EPROM Check Sum")) << Pane();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReservedWords,
     ::testing::Values(
-        ReservedCase{"NopJumpNopNop", "\tDC 0\n\tDC 0x8010\n\tDC 0\n\tDC 0\n", ""},
-        ReservedCase{"JumpBelowEight", "\tDC 0x8004\n", "(2): ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!"},
-        ReservedCase{"NoCodeAtAll", "", "(1): ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!"},
+        ReservedCase{"NopJumpNopNop", "\tDC 0\n\tDC 0x8010\n\tDC 0\n\tDC 0\n", "", ""},
+        ReservedCase{"JumpBelowEight", "\tDC 0x8004\n", "ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!",
+                     "\tDC 0x8004"},
+        ReservedCase{"NoCodeAtAll", "", "ORG 0 - 3 must be NOP and JMP to ORG 8 or above !!!", "\tCHIP\tQL3PTEST"},
         ReservedCase{"CodeInWordsFourToSeven", "\tDC 0x8008\n\tORG 5\n\tDC 0\n",
-                     "(4): ORG 4 - 7 are reserved, can't place code !!!"}),
+                     "ORG 4 - 7 are reserved, can't place code !!!", "\tDC 0"}),
     CaseNamed());
 
 TEST_F(ChipPostPassTest, TheMaskTestCodeFillsWordsFourToSeven)

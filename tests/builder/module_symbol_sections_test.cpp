@@ -94,11 +94,21 @@ TEST_F(SymbolSectionsTest, AnUnusedPrivateVariableIsBypassedWhenDataUnusedIsEnab
 
 // ---- user types and typed globals ---------------------------------------------------------------------------------
 
-// The code word at the first address of the image whose source line is `line` of the module source `name`.
+// The code word at the first address of the image whose source line is the first line of the module source `name`
+// that reads `text`, in the file as it now stands (a build may have written the code-option block into it).
 class TypeSectionsTest : public SymbolSectionsTest {
 protected:
-    uint16_t WordOfLine(const std::string& name, uint32_t line)
+    uint16_t WordOfLine(const std::string& name, const std::string& text)
     {
+        uint32_t line = 0;
+        uint32_t number = 0;
+        for (const std::string& l : TextLines(ReadFileBytes(SourcePath(name)))) {
+            ++number;
+            if (line == 0 && l == text)
+                line = number;
+        }
+        if (line == 0)
+            ADD_FAILURE() << name << " has no line " << text;
         for (const ImageWord& w : Image())
             if (w.file == SourcePath(name) && w.line == line)
                 return w.word;
@@ -233,7 +243,7 @@ TEST_F(TypeSectionsTest, AnExternTypedGlobalJoinsARamVariableOfItsSize)
         EXPECT_EQ(static_cast<uint32_t>(s->value) >> 16, 2u);
         const uint32_t address = static_cast<uint32_t>(s->value) & 0xFFFF;
         // MOV A,M: 0x1E00 | the address's low byte.
-        EXPECT_EQ(WordOfLine("A", userFirst ? 5 : 3), 0x1E00 | (address & 0xFF));
+        EXPECT_EQ(WordOfLine("A", "        MOV A, total"), 0x1E00 | (address & 0xFF));
         // The typed global left the list of variables the link allocates.
         for (SymbolRecord* t = AsmSymbolAt(g_TypedDataList); t; t = AsmSymbolAt(t->link))
             EXPECT_NE(t, s);
@@ -301,8 +311,8 @@ TEST_F(TypeSectionsTest, TypedGlobalsAModuleKeepsToItselfGetRamOfTheirOwn)
     const std::string body = "BYTE own\n        MOV A, own\n        RET\n";
     AssembleItems({{"A", "        JMP 8\n        ORG 8\n" + body}, {"B", body}});
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
-    const uint16_t a = WordOfLine("A", 5);
-    const uint16_t b = WordOfLine("B", 3);
+    const uint16_t a = WordOfLine("A", "        MOV A, own");
+    const uint16_t b = WordOfLine("B", "        MOV A, own");
     EXPECT_EQ(a & 0xFF00, 0x1E00);
     EXPECT_EQ(b & 0xFF00, 0x1E00);
     EXPECT_EQ((a & 0xFF) + (b & 0xFF), 1) << std::hex << a << " " << b;

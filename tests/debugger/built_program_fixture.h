@@ -20,6 +20,28 @@
 #include "support/program_runner.h"
 #include "support/test_files.h"
 
+// A code-option block that sets every option of QL3P7077, for the end of a test program, where it moves no line:
+// without one, the first build writes one below the CHIP line and every line below it moves down. (The program's
+// last line must end with its line end.)
+inline constexpr char kQl3p7077OptionBlock[] =
+    "//{{QUELT_CODE_OPTION\n"
+    "        .Code_Option    Noise_Filter    Enable\n"
+    "        .Code_Option    LVD             LVD_L\n"
+    "        .Code_Option    Reset_Pin       Reset\n"
+    "        .Code_Option    Fcpu            Fhosc_4\n"
+    "        .Code_Option    High_Clk        IHRC_16M\n"
+    "        .Code_Option    Watch_Dog       Always_On\n"
+    "        .Code_Option    Security        Enable\n"
+    "//}}QUELT_CODE_OPTION\n";
+
+// A QL3P7077 source with the block at its end when it has none.
+inline std::string WithOptionBlockAtTheEnd(const std::string& source)
+{
+    const bool needsBlock =
+        source.find("QL3P7077") != std::string::npos && source.find("QUELT_CODE_OPTION") == std::string::npos;
+    return needsBlock ? source + kQl3p7077OptionBlock : source;
+}
+
 class BuiltProgramFixture : public DbgCoreFixture {
 protected:
     static void SetUpTestSuite() { program_ = std::make_unique<ProgramFolderCopy>(); }
@@ -37,9 +59,11 @@ protected:
     }
 
     // Writes and builds the source; the build must succeed. What the windows were told is taken.
+    // A QL3P7077 source without a code-option block gets the block at its end, where it moves no line: the tests
+    // name lines of the source as written.
     void BuildSource(const std::string& source)
     {
-        WriteFileBytes(path_, source);
+        WriteFileBytes(path_, WithOptionBlockAtTheEnd(source));
         g_TargetPath = path_;
         BuildAssemble(1, 1, 0);
         ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneTextsOf(ui));

@@ -19,6 +19,7 @@
 #include "sim/sim_run_fixture.h"
 #include "support/asm_fixture.h"
 #include "support/param_names.h"
+#include "debugger/built_program_fixture.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -88,11 +89,12 @@ protected:
         SimRunFixture::TearDown();
     }
 
-    // Builds the source in the program's work folder; true when the build succeeded.
+    // Builds the source in the program's work folder; true when the build succeeded. A QL3P7077 source without a
+    // code-option block gets the block at its end, where it moves no line.
     bool Build(const std::string& name, const std::string& source)
     {
         const std::string path = program.workFolder() + "/" + name;
-        WriteFileBytes(path, source);
+        WriteFileBytes(path, WithOptionBlockAtTheEnd(source));
         g_TargetPath = path;
         return BuildAssembleTarget(path) == 1;
     }
