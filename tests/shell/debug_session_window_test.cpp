@@ -22,6 +22,8 @@
 #include "editor/ui/find_dialogs.h"
 #include "platform/command_ids.h"
 #include "platform/message_box.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_session.h"
 #include "debugger/target_session.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
@@ -56,8 +58,14 @@ protected:
     {
         if (app && g_DebugSessionOpen.load() && ActiveView())
             QTest::keyClick(ActiveView(), Qt::Key_F5, Qt::ShiftModifier);
+        // The session and the build of this test leave nothing for the next one.
+        if (g_DebugSessionOpen.load())
+            DbgEndSession();
         g_DebugSessionOpen = 0;
         ProgramWindowTest::TearDown();
+        DbgClearAllBreakpoints();
+        g_LastBuildOk = 0;
+        g_BreakpointsUnbound = 1;
     }
     // The program started on a source of the test, built with F7; the view has the focus.
     CMEditView* StartBuilt(const char* text)

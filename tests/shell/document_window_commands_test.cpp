@@ -28,6 +28,8 @@
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 #include "platform/recent_list.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_session.h"
 #include "debugger/target_session.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
@@ -51,8 +53,14 @@ protected:
     }
     void TearDown() override
     {
+        // The session and the build of this test leave nothing for the next one.
+        if (g_DebugSessionOpen.load())
+            DbgEndSession();
         g_DebugSessionOpen = 0;
         ProgramWindowTest::TearDown();
+        DbgClearAllBreakpoints();
+        g_LastBuildOk = 0;
+        g_BreakpointsUnbound = 1;
     }
     QMdiArea& Area() { return *Frame().MdiArea(); }
     int Windows() { return static_cast<int>(Area().subWindowList().size()); }
