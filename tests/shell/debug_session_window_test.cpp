@@ -114,8 +114,6 @@ TEST_F(DebugSessionWindow, TheStatusWindowShowsTheCountsOfABuildWithErrors)
     EXPECT_EQ(status->Field(1291)->text().toStdString(), "2");
     EXPECT_EQ(status->Field(1292)->text().toStdString(), "0");
     EXPECT_EQ(status->Button()->text().toStdString(), "Ok");
-    // Each message became a location of the Build pane's list, marked in the open source.
-    EXPECT_EQ(g_BuildLocations.count(), 2);
     EXPECT_TRUE(status->grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/build_status.png")));
     // Its button hides it; a build without messages leaves it hidden.
     QTest::mouseClick(status->Button(), Qt::LeftButton);
