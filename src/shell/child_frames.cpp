@@ -1,7 +1,9 @@
 #include "shell/child_frames.h"
 
 #include <QCloseEvent>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
@@ -32,8 +34,17 @@ void ActivateChildFrame(QMdiArea& area, QMdiSubWindow& frame)
         active = nullptr;
     const ChildShow show = ChildFrameShowRule(active != nullptr, active && active->isMaximized(), frame.isMaximized(),
                                               frame.isMinimized());
-    if (frame.mdiArea() != &area)
+    if (frame.mdiArea() != &area) {
         area.addSubWindow(&frame);
+        // Ctrl+F4 is the main frame's key for the active window wherever the focus is; the window's own menu keeps
+        // its item without the key, so that the two never compete for it.
+        if (QMenu* menu = frame.systemMenu())
+            for (QAction* action : menu->actions()) {
+                QList<QKeySequence> keys = action->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0)
+                    action->setShortcuts(keys);
+            }
+    }
     switch (show) {
     case ChildShow::Maximized: frame.showMaximized(); break;
     case ChildShow::Minimized: frame.showMinimized(); break;

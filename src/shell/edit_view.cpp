@@ -379,7 +379,9 @@ void CMEditView::Refresh()
             viewport()->update(0, top * m_lineHeight, viewport()->width(), (bottom - top + 1) * m_lineHeight);
     }
     UpdateScrollBars();
-    if (m_model.TakeCaretMoved() && hasFocus())
+    // The caret pane follows the view that has the focus in its window, also while another window (a dialog, or
+    // the main window inactive for a moment) is the active one.
+    if (m_model.TakeCaretMoved() && (hasFocus() || (window() && window()->focusWidget() == this)))
         UiShowCaretPosition(m_model.Caret().column, m_model.Caret().line);
     UpdateTitle();
 }

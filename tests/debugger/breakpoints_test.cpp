@@ -90,6 +90,18 @@ TEST_F(BreakpointTest, ToggleSetsRemovesAndRefusesLinesWithoutCode)
     EXPECT_EQ(g_BreakpointTable[entry - 1].baseLine, 0u);
 }
 
+TEST_F(BreakpointTest, ARemovalAfterAnUnbuiltEditTakesTheMarkOutOfTheImage)
+{
+    int entry = 0;
+    ASSERT_EQ(DbgToggleBreakpoint(kMain, 3, &entry, 0), kToggleSet);
+    ASSERT_EQ(Byte(2), kBreakByteSoftware);
+    // The source was edited and not built again: the next run still uses this image, so the mark goes with the row.
+    g_BreakpointsUnbound = 1;
+    EXPECT_EQ(DbgToggleBreakpoint(kMain, 3, &entry, 0), kToggleRemoved);
+    EXPECT_EQ(g_BreakpointTable[0].line, 0u);
+    EXPECT_EQ(Byte(2), kBreakByteCode);
+}
+
 TEST_F(BreakpointTest, ToggleOnADisabledRowSetsItAgain)
 {
     int entry = 0;

@@ -28,6 +28,9 @@
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 #include "platform/recent_list.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_session.h"
+#include "debugger/target_session.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -50,8 +53,14 @@ protected:
     }
     void TearDown() override
     {
+        // The session and the build of this test leave nothing for the next one.
+        if (g_DebugSessionOpen.load())
+            DbgEndSession();
         g_DebugSessionOpen = 0;
         ProgramWindowTest::TearDown();
+        DbgClearAllBreakpoints();
+        g_LastBuildOk = 0;
+        g_BreakpointsUnbound = 1;
     }
     QMdiArea& Area() { return *Frame().MdiArea(); }
     int Windows() { return static_cast<int>(Area().subWindowList().size()); }
@@ -169,7 +178,7 @@ TEST_F(DocumentWindowCommands, CtrlF4AndFileCloseCloseTheActiveWindowInEveryLayo
     CtrlF4();
     EXPECT_EQ(Windows(), 0);
 
-    // A debug session on the simulator (F7 builds, F11 opens it), the focus in a docked bar; then File > Close.
+    // A debug session on the simulator (F7 builds, Ctrl+F5 resets the target and opens it), the focus in a docked bar; then File > Close.
     ASSERT_TRUE(app->OpenDocumentFile(Work("DEMO7077.ASM")));
     QApplication::processEvents();
     CMEditView* view = ActiveView();
@@ -178,9 +187,10 @@ TEST_F(DocumentWindowCommands, CtrlF4AndFileCloseCloseTheActiveWindowInEveryLayo
     QTest::keyClick(view, Qt::Key_F7);
     QApplication::processEvents();
     ASSERT_EQ(g_LastBuildOk, 1);
-    QTest::keyClick(view, Qt::Key_F11);
-    QApplication::processEvents();
-    ASSERT_EQ(g_DebugSessionOpen.load(), 1);
+    // The reset that opens the session (on the simulator: no emulator answers here), as the debug commands
+    // start it.
+    DbgResetTarget();
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 1 && !g_TargetBusy.load(); }, 10000));
     ASSERT_TRUE(app->OpenDocumentFile(Work("DEMODEFS.INC")));
     QApplication::processEvents();
     ASSERT_EQ(Windows(), 2);

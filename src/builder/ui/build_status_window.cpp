@@ -1,7 +1,9 @@
 #include "builder/ui/build_status_window.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -77,8 +79,15 @@ void CBuildStatusDlg::Repaint(const BuildStatusWindowModel& model)
     m_warnings->setText(QString::number(model.warnings));
     if (!model.buttonText.empty())
         m_button->setText(UiText(model.buttonText));
-    if (model.visible != isVisible())
+    if (model.visible != isVisible()) {
+        // The window that had the keys keeps them: the status window only shows the build beside it.
+        QPointer<QWidget> active = QApplication::activeWindow();
+        if (active == this || !active)
+            active = parentWidget();
         setVisible(model.visible);
+        if (active && QApplication::activeWindow() != active)
+            active->activateWindow();
+    }
     if (isVisible())
         repaint();
 }
