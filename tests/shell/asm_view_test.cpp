@@ -528,12 +528,12 @@ TEST_F(AsmViewAfterABuild, GoToDefinitionShowsTheLineThatDefinesTheTipsSymbol)
     QApplication::processEvents();
     ASSERT_EQ(g_LastBuildOk, 1);
 
-    // "        CALL    ReadKey" is line 109; ReadKey is defined on line 161.
-    ASSERT_EQ(view->Model().Line(108).text, "        CALL    ReadKey");
-    view->Model().GotoLine(109);
+    // "        CALL    ReadKey" is line 112; ReadKey is defined on line 165.
+    ASSERT_EQ(view->Model().Line(111).text, "        CALL    ReadKey");
+    view->Model().GotoLine(112);
     view->Refresh();
     QApplication::processEvents();
-    const QPoint over = view->CellRect(18, 108).center();
+    const QPoint over = view->CellRect(18, 111).center();
     QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(view->viewport()->mapToGlobal(over)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
@@ -556,9 +556,9 @@ TEST_F(AsmViewAfterABuild, GoToDefinitionShowsTheLineThatDefinesTheTipsSymbol)
     QApplication::processEvents();
     EXPECT_EQ(text, "Go to &Definition of ReadKey");
     EXPECT_TRUE(enabled);
-    EXPECT_EQ(view->m_symbolPosition & 0xFFFFF, 161);
+    EXPECT_EQ(view->m_symbolPosition & 0xFFFFF, 165);
     ASSERT_NE(View(), nullptr);
-    EXPECT_EQ(View()->Model().Caret().line, 160);
+    EXPECT_EQ(View()->Model().Caret().line, 164);
 }
 
 }  // namespace

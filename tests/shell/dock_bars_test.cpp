@@ -641,11 +641,11 @@ TEST_F(BarsInTheWindow, TheLabelPageListsTheLabelsOfTheBuild)
     QTest::keyClick(&Frame(), Qt::Key_F7);
     QApplication::processEvents();
     const std::string text = info->TreeText();
-    // "Start:" is on line 76 of the example, "Isr:" on line 55, both in the build's file 0 (the main source): their
+    // "Start:" is on line 79 of the example, "Isr:" on line 57, both in the build's file 0 (the main source): their
     // packed positions are the line numbers.
     EXPECT_NE(text.find("  Code Label [-14]\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("    Start [76]\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("    Isr [55]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Start [79]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Isr [57]\n"), std::string::npos) << text;
 }
 
 TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
