@@ -567,7 +567,8 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
                 lcd->reject();
             }
         });
-        item->trigger();
+        // The menu may have been rebuilt since: the item as it is now.
+        app->MainFrame()->ActionFor(kCmdBmpEdit)->trigger();
         EXPECT_FALSE(editorOpened) << c.name;
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes.boxes[0].text, dir + "/" + c.name + c.text);
