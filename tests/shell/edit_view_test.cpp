@@ -407,7 +407,7 @@ TEST_F(EditorInMainFrame, FileNamesWithBlanksAccentsAndCjkOpenAndSave)
     });
     frame.ActionFor(kCmdFileSaveAs)->trigger();
     EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(ReadFileBytes(saved), "; one line\n");
+    EXPECT_EQ(ReadFileBytes(saved), "; one line");  // the last line is written without a line end
     EXPECT_EQ(ActiveView()->parentWidget()->windowTitle(), QString::fromStdU16String(u"s\u00F6 \u65E5.ASM"));
 }
 

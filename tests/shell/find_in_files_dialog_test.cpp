@@ -348,7 +348,11 @@ TEST_F(FindInFilesCommand, FoldersAndFilesWithNonAsciiNames)
         EXPECT_TRUE(dialog->FindButton()->isEnabled());  // the folder exists
         dialog->FindButton()->click();
     });
-    QAction* item = frame.ActionFor(kEditCmdFindInFiles);
+    QAction* item = nullptr;
+    for (QToolBar* bar : UiToolBars())
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == kEditCmdFindInFiles)
+                item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(answerer.count, 1);

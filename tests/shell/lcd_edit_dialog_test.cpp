@@ -568,7 +568,9 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
             }
         });
         // The menu may have been rebuilt since: the item as it is now.
-        app->MainFrame()->ActionFor(kCmdBmpEdit)->trigger();
+        QAction* current = Item(kCmdBmpEdit, "&BMP Edit ...");
+        ASSERT_NE(current, nullptr);
+        current->trigger();
         EXPECT_FALSE(editorOpened) << c.name;
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes.boxes[0].text, dir + "/" + c.name + c.text);
