@@ -252,6 +252,16 @@ TEST_F(FindInFilesDialog, CancelReturnsNothing)
 }
 
 // Command 314 from the Standard toolbar: the dialog, a search of a folder, the result lines in Find in Files 1.
+// The Standard toolbar's Find in Files button.
+QAction* FindInFilesButton()
+{
+    for (QToolBar* bar : UiToolBars())
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == kEditCmdFindInFiles)
+                return a;
+    return nullptr;
+}
+
 class FindInFilesCommand : public ::testing::Test {
 protected:
     void SetUp() override { k7test::QtApp(); }
@@ -282,11 +292,7 @@ TEST_F(FindInFilesCommand, ToolbarButtonSearchesIntoPane1)
     sub->widget()->setFocus();
     app->OnIdle();
 
-    QAction* button = nullptr;
-    for (QToolBar* bar : UiToolBars())
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == kEditCmdFindInFiles)
-                button = a;
+    QAction* button = FindInFilesButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), "Find in Files");
     EXPECT_TRUE(frame.UpdateCommand(kEditCmdFindInFiles).enabled);
@@ -348,7 +354,7 @@ TEST_F(FindInFilesCommand, FoldersAndFilesWithNonAsciiNames)
         EXPECT_TRUE(dialog->FindButton()->isEnabled());  // the folder exists
         dialog->FindButton()->click();
     });
-    QAction* item = frame.ActionFor(kEditCmdFindInFiles);
+    QAction* item = FindInFilesButton();
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(answerer.count, 1);

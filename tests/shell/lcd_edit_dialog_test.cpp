@@ -641,7 +641,10 @@ TEST_F(LcdEditCommands, PicturesThatAreRefused)
                 lcd->reject();
             }
         });
-        item->trigger();
+        // The menu may have been rebuilt since: the item as it is now.
+        QAction* current = Item(kCmdBmpEdit, "&BMP Edit ...");
+        ASSERT_NE(current, nullptr);
+        current->trigger();
         EXPECT_FALSE(editorOpened) << c.name;
         ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes.boxes[0].text, dir + "/" + c.name + c.text);

@@ -126,13 +126,15 @@ TEST_F(UiTextCodec, ANameThatIsNotUtf8ComesBackAsTheEntryItShows)
     EXPECT_TRUE(shown.contains(QChar::ReplacementCharacter));
     EXPECT_EQ(UiPathBytes(shown), name);
     // Relative to the current folder as well.
-    const auto before = std::filesystem::current_path();
+    // (An earlier test may have left the current folder removed: it is then not restored.)
+    std::error_code noFolder;
+    const auto before = std::filesystem::current_path(noFolder);
     std::filesystem::current_path(sub);
     EXPECT_EQ(UiPathBytes(UiPathText("bad\xE9name.BIN")), "bad\xE9name.BIN");
     // Two entries that show alike: neither is guessed.
     WriteFileBytes(sub + "/bad\xE8name.BIN", "y");
     EXPECT_EQ(UiPathBytes(UiPathText("bad\xE9name.BIN")), "bad\xEF\xBF\xBDname.BIN");
-    std::filesystem::current_path(before);
+    std::filesystem::current_path(noFolder ? std::filesystem::temp_directory_path() : before);
     std::filesystem::remove_all(folder);
 }
 
