@@ -594,9 +594,9 @@ int BuildFinishAssembly(const std::string& target)
 
     RunGuarded([&] {
         if (g_ChipRecord.familyIndex == 0) {
-            // An assembly that was stopped already (a source that could not be read) has had its message: the
-            // chip it never reached is no second fault.
-            if (!g_Report.asmStopped) {
+            // A source that could not be read at all (missing, UTF-16) has had its message: the chip it never
+            // reached is no second fault. (A source that was read and failed its CHIP statement gets both.)
+            if (!(g_Report.asmStopped && g_AsmSourceFiles.empty())) {
                 g_Report.reportPos = {};
                 AsmReportKeepPosition(msg::No_Chip);
             }

@@ -73,10 +73,13 @@ TEST_F(AssembleCommandLine, AUtf16SourceIsRefusedOnceAndWithoutAPosition)
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     const std::string err = ReadFileBytes(Work("U.ERR"));
-    const std::string why = "): the file is UTF-16 text; the assembler reads 8-bit text (save it as ANSI or UTF-8)\n";
-    EXPECT_EQ(err.rfind("error : Failed to open file (", 0), 0u) << err;
-    EXPECT_TRUE(EndsWith(err, why)) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string line = "\nerror : Failed to open file (" + Work("U.asm") +
+                             "): the file is UTF-16 text; the assembler reads 8-bit text (save it as ANSI or UTF-8)\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find("error"), err.find(line) + 1) << "one error only\n" << err;
+    EXPECT_EQ(err.rfind("error"), err.find(line) + 1) << "one error only\n" << err;
+    EXPECT_EQ(err.find("(0)"), std::string::npos) << err;
+    EXPECT_FALSE(EndsWith(err, "\nSuccess")) << err;
     EXPECT_EQ(run.out.find(kNoChipText), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("UTF-16"), std::string::npos) << run.out;
 }
