@@ -72,29 +72,50 @@ void SetUpSession()
     g_StopRequest = 0;
 }
 
-// Runs Go for kRunMs in every iteration: `start` begins it, `stop` breaks it and waits for its end. Reports the
-// simulated cycles per second of wall time.
+// One Go of kRunMs: `start` begins it, `stop` breaks it and waits for its end. Adds its simulated cycles and its
+// wall time to the totals; false when the run ended by itself (an error stop), whose cycles of a shorter run would
+// count over the whole time.
+template <class Start, class Stop>
+bool TimedRun(Start start, Stop stop, double* cycles, double* seconds)
+{
+    const uint32_t before = g_SimCpu.cycleCount;
+    const auto begin = std::chrono::steady_clock::now();
+    g_StopRequest = 0;
+    start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+    stop();
+    *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (g_SimRunControl.errorStop)
+        return false;
+    *cycles += static_cast<double>(g_SimCpu.cycleCount - before);
+    return true;
+}
+
+// Runs Go for kRunMs in every iteration. Reports the simulated cycles per second of wall time.
 template <class Start, class Stop>
 void TimedGo(benchmark::State& state, Start start, Stop stop)
 {
-    uint64_t cycles = 0;
+    double cycles = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const uint32_t before = g_SimCpu.cycleCount;
-        const auto begin = std::chrono::steady_clock::now();
-        g_StopRequest = 0;
-        start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        stop();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        // A run that ended by itself (an error stop) would count the cycles of a shorter run over the whole time.
-        if (g_SimRunControl.errorStop) {
+        if (!TimedRun(start, stop, &cycles, &seconds)) {
             state.SkipWithError(SimGetErrorText());
             break;
         }
-        cycles += g_SimCpu.cycleCount - before;
     }
-    state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles) / seconds);
+    state.counters["cycles/s"] = benchmark::Counter(cycles / seconds);
+}
+
+// Go as F5 starts it, and its break as the Break command gives it.
+void StartF5Go()
+{
+    DbgStartLiveRoutine(SimGo);
+}
+void BreakF5Go()
+{
+    DbgBreakExecution();
+    DbgJoinWorkers();
+    g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);  // the next Go starts from a code line
 }
 
 void BM_F5Go(benchmark::State& state)
@@ -103,13 +124,7 @@ void BM_F5Go(benchmark::State& state)
     SetDbgFrameServices(&frame);
     DbgInstallNotifyHandler();
     SetUpSession();
-    TimedGo(
-        state, [] { DbgStartLiveRoutine(SimGo); },
-        [] {
-            DbgBreakExecution();
-            DbgJoinWorkers();
-            g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);  // the next Go starts from a code line
-        });
+    TimedGo(state, StartF5Go, BreakF5Go);
     DbgUninstallNotifyHandler();
     SetDbgFrameServices(nullptr);
     g_DebugSessionOpen = 0;
@@ -141,33 +156,15 @@ void BM_F5GoAgainstSimulatorGo(benchmark::State& state)
     DbgInstallNotifyHandler();
     SetUpSession();
     double f5Cycles = 0, f5Seconds = 0, simCycles = 0, simSeconds = 0;
-    // One timed run: its cycles and seconds are added to the totals; false when it stopped by itself.
-    auto timed = [](auto start, auto stop, double* cycles, double* seconds) {
-        const uint32_t before = g_SimCpu.cycleCount;
-        const auto begin = std::chrono::steady_clock::now();
-        g_StopRequest = 0;
-        start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        stop();
-        *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        *cycles += static_cast<double>(g_SimCpu.cycleCount - before);
-        return !g_SimRunControl.errorStop;
-    };
     std::thread run;
     for (auto _ : state) {
-        const bool f5 = timed([] { DbgStartLiveRoutine(SimGo); },
-                              [] {
-                                  DbgBreakExecution();
-                                  DbgJoinWorkers();
-                                  g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
-                              },
-                              &f5Cycles, &f5Seconds);
-        const bool sim = f5 && timed([&run] { run = std::thread(SimGo); },
-                                     [&run] {
-                                         SimRequestStop();
-                                         run.join();
-                                     },
-                                     &simCycles, &simSeconds);
+        const bool f5 = TimedRun(StartF5Go, BreakF5Go, &f5Cycles, &f5Seconds);
+        const bool sim = f5 && TimedRun([&run] { run = std::thread(SimGo); },
+                                        [&run] {
+                                            SimRequestStop();
+                                            run.join();
+                                        },
+                                        &simCycles, &simSeconds);
         if (!f5 || !sim) {
             state.SkipWithError(SimGetErrorText());
             break;

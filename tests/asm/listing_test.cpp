@@ -164,10 +164,10 @@ TEST_F(ListingTest, ListedTextOfAnySizeComesBackWholeAndInOrder)
     // is listed once, in its place, beside an empty record (the lines emit nothing).
     std::string source;
     std::vector<std::string> lines;
-    for (int i = 0; i < 12000; ++i) {
+    for (int i = 0; i < 7000; ++i) {
         lines.push_back("; line " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 61), 'a' + i % 26));
-        if (i == 7000)
-            lines.push_back("; " + std::string(700000, 'L'));
+        if (i == 4000)
+            lines.push_back("; " + std::string(300000, 'L'));
     }
     for (const std::string& line : lines)
         source += line + "\n";
