@@ -52,6 +52,13 @@ const char* const kSource =
     "Work:   NOP\n"
     "        RET\n";
 
+// The shipped chip's option rules would show the Code Option dialog at every build in the window: the tests'
+// sources ask for none, at their end, where the directive moves no line.
+std::string WithoutOptionWindow(const std::string& source)
+{
+    return source + "        .NO_CODE_OPTION_WINDOW\n";
+}
+
 class DebugSessionWindow : public k7test::ProgramWindowTest {
 protected:
     void TearDown() override
@@ -70,7 +77,7 @@ protected:
     // The program started on a source of the test, built with F7; the view has the focus.
     CMEditView* StartBuilt(const char* text)
     {
-        WriteFileBytes(Work("PROG.ASM"), text);
+        WriteFileBytes(Work("PROG.ASM"), WithoutOptionWindow(text));
         Start({Work("PROG.ASM")});
         CMEditView* view = ActiveView();
         if (!view)
@@ -118,7 +125,7 @@ TEST_F(DebugSessionWindow, TheStatusWindowShowsTheCountsOfABuildWithErrors)
     // Its button hides it; a build without messages leaves it hidden.
     QTest::mouseClick(status->Button(), Qt::LeftButton);
     EXPECT_FALSE(status->isVisible());
-    WriteFileBytes(Work("GOOD.ASM"), kSource);
+    WriteFileBytes(Work("GOOD.ASM"), WithoutOptionWindow(kSource));
     ASSERT_TRUE(app->OpenDocumentFile(Work("GOOD.ASM")));
     QApplication::processEvents();
     view = ActiveView();

@@ -243,7 +243,7 @@ TEST_F(DocumentWindowCommands, ANewDocumentSavedWithCtrlSJoinsTheRecentFileList)
     });
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(ReadFileBytes(saved), "NOP");
+    EXPECT_EQ(ReadFileBytes(saved), "NOP\n");  // a new file gets LF line ends
     ASSERT_NE(AppRecentFiles(), nullptr);
     EXPECT_EQ(AppRecentFiles()->Entry(0), saved);
 }

@@ -429,7 +429,7 @@ TEST_F(EditorInMainFrame, FileNamesWithBlanksAccentsAndCjkOpenAndSave)
     });
     frame.ActionFor(kCmdFileSaveAs)->trigger();
     EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(ReadFileBytes(saved), "; one line");  // the last line is written without a line end
+    EXPECT_EQ(ReadFileBytes(saved), "; one line\n");  // the file keeps its line ends, the last one too
     EXPECT_EQ(ActiveView()->parentWidget()->windowTitle(), QString::fromStdU16String(u"s\u00F6 \u65E5.ASM"));
 }
 

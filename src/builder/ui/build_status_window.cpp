@@ -1,6 +1,7 @@
 #include "builder/ui/build_status_window.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -70,6 +71,20 @@ void CBuildStatusDlg::reject()
     BuildStatusWindowButton();
 }
 
+bool CBuildStatusDlg::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::MouseButtonPress)
+        m_keysOwner = nullptr;
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget* owner = m_keysOwner ? m_keysOwner.data() : (isVisible() ? nullptr : parentWidget());
+        m_keysOwner = nullptr;
+        if (owner)
+            QApplication::setActiveWindow(owner->window());
+    }
+    return handled;
+}
+
 void CBuildStatusDlg::Repaint(const BuildStatusWindowModel& model)
 {
     setWindowTitle(UiText(model.caption));
@@ -85,8 +100,18 @@ void CBuildStatusDlg::Repaint(const BuildStatusWindowModel& model)
         if (active == this || !active)
             active = parentWidget();
         setVisible(model.visible);
-        if (active && QApplication::activeWindow() != active)
+        if (model.visible) {
+            // The first activation after the show is the show's own, unless the user clicks into the window first.
+            m_keysOwner = active;
+        } else {
+            m_keysOwner = nullptr;
+        }
+        // Asking the window system to activate is not enough: until it answers, the keys of the window that had
+        // them (the main frame's shortcuts among them) would go nowhere.
+        if (active && QApplication::activeWindow() != active) {
             active->activateWindow();
+            QApplication::setActiveWindow(active);
+        }
     }
     if (isVisible())
         repaint();

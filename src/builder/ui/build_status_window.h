@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "builder/build_commands.h"
 
@@ -24,6 +25,9 @@ public:
 protected:
     // Closing the window only hides it, as its button does.
     void reject() override;
+    // The window shows without taking the keys: the activation that a window system may deliver for its show
+    // (queued while the build ran), or one after it was hidden again, goes back to the window that had them.
+    bool event(QEvent* event) override;
 
 private:
     QLabel* m_file = nullptr;
@@ -31,6 +35,7 @@ private:
     QLabel* m_errors = nullptr;
     QLabel* m_warnings = nullptr;
     QPushButton* m_button = nullptr;
+    QPointer<QWidget> m_keysOwner;  // the window that had the keys when this one was shown, until its first activation
 };
 
 // At start-up: the window made, hidden and centred on the main window, and installed as the build's view of the
