@@ -501,8 +501,9 @@ send Escape
 wait_for 10 "Escape to leave LCD Edit" window_active
 open_tools_item "tools_menu_lcd_edit_again" Up
 wait_for 10 "the LCD editor's file dialog again" dialog_active "Open / New .LCD file"
-# "New" (three Tabs from the file name, then Space) starts from the model in memory, an empty one here.
-send Tab Tab Tab space
+# "New" (two Tabs from the file name, past the file type, then Space) starts from the model in memory, an empty one
+# here.
+send Tab Tab space
 wait_for 10 "the LCD Edit dialog" dialog_found "LCD Edit"
 dialog_start_height="$(dialog_height)"
 # The fields in their order from SEG (which has the focus): X 32, Y 8, then past COM to Zoom 10; Tab once more

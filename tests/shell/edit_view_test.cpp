@@ -69,6 +69,8 @@ protected:
     }
     void Open(const std::vector<std::string>& texts)
     {
+        // The view of an earlier Open goes first: it would paint the document's old lines, which the new text frees.
+        view.reset();
         view = k7test::ShowEditView(doc, texts);
     }
     QImage Picture() { return view->viewport()->grab().toImage(); }

@@ -381,7 +381,7 @@ TEST_F(LcdEditDialog, PlaneModeRegionsAndMoveModes)
 }
 
 // How many Tabs take the focus from the LCD editor's file name to its file dialog's "New" button.
-constexpr int kTabsToNew = 3;
+constexpr int kTabsToNew = 2;  // past the file type; New stands first in the button column
 
 // The file dialog's "New" button, beside Open and Cancel.
 QPushButton* NewButton(QWidget& dialog)
@@ -530,6 +530,8 @@ TEST_F(LcdEditCommands, TheFileDialogsNewStartsFromTheModelAndCancelLeaves)
                 // same keys.
                 QPushButton* newButton = NewButton(*files);
                 ASSERT_NE(newButton, nullptr);
+                // The keys go to the dialog once the window system has activated it.
+                ASSERT_TRUE(QTest::qWaitForWindowActive(files));
                 int tabs = 0;
                 while (QApplication::focusWidget() != newButton && tabs < 16) {
                     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Tab);

@@ -165,6 +165,8 @@ void EditViewTest::TearDown()
 
 void EditViewTest::Open(const std::vector<std::string>& texts)
 {
+    // The view of an earlier Open goes first: it would paint the document's old lines, which the new text frees.
+    view.reset();
     view = ShowEditView(doc, texts);
 }
 
