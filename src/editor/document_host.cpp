@@ -3,7 +3,15 @@
 #include "platform/service_slot.h"
 
 namespace {
-ServiceSlot<DocumentHost, DocumentHost> g_hostSlot;
+
+class HeadlessDocumentHost : public DocumentHost {
+public:
+    // Without a window there is no recent file list: `/a` and the tests that run no window keep none.
+    void DocumentSaved(const std::string&) override {}
+};
+
+ServiceSlot<DocumentHost, HeadlessDocumentHost> g_hostSlot;
+
 }  // namespace
 
 DocumentHost* SetDocumentHost(DocumentHost* host)

@@ -209,6 +209,8 @@ TEST_F(EditorTest, NewDocumentIsOneEmptyLine)
     EXPECT_EQ(ReadFileBytes(dir.File("new.asm")), "\n");
     EXPECT_EQ(doc.path(), dir.File("new.asm"));
     EXPECT_EQ(doc.shownTitle(), "new.asm");
+    // The saved name goes to the recent file list.
+    EXPECT_EQ(host.savedNames, std::vector<std::string>{dir.File("new.asm")});
 }
 
 // ---- modified state, title and undo -----------------------------------------------------------------------------
@@ -450,6 +452,8 @@ TEST_F(EditorTest, ReadOnlyFileAsksForAnotherName)
     EXPECT_EQ(ReadFileBytes(ro2), "B");
     EXPECT_EQ(ReadFileBytes(dir.File("ok.asm")), "A");
     EXPECT_EQ(doc.path(), dir.File("ok.asm"));
+    // Only the name that was written joins the recent file list.
+    EXPECT_EQ(host.savedNames, std::vector<std::string>{dir.File("ok.asm")});
 }
 
 TEST_F(EditorTest, CancelOnTheReadOnlyQuestionSavesNothing)

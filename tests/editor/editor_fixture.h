@@ -55,11 +55,13 @@ class ScriptedHost : public DocumentHost {
 public:
     bool AskString(const std::string& prompt, std::string* answer) override;
     bool AskSaveFileName(std::string* path) override;
+    void DocumentSaved(const std::string& path) override { savedNames.push_back(path); }
     int ProjectIndexOfPath(const std::string& path) override;
 
     std::vector<std::string> replies;  // "\x1b" stands for Cancel
     std::vector<std::string> prompts;
     std::vector<std::string> saveNames;  // names chosen in the Save As dialog; Cancel when none is left
+    std::vector<std::string> savedNames;  // every name a save wrote, in order
     std::map<std::string, int> projectIndexes;
 };
 

@@ -26,6 +26,7 @@ public:
         *answer = "pw";
         return true;
     }
+    void DocumentSaved(const std::string&) override {}  // the fuzzer keeps no recent list
 };
 
 std::vector<std::string> Texts(const CMEditDoc& doc)
