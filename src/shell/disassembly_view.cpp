@@ -17,7 +17,7 @@
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
-#include "shell/breakpoint_icons.h"
+#include "debugger/ui/breakpoint_icons.h"
 #include "shell/shell_globals.h"
 #include "sim/sim_state.h"
 

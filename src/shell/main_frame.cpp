@@ -47,7 +47,7 @@
 #include "shell/command_table.h"
 #include "shell/debug_tool_commands.h"
 #include "shell/dock_bars.h"
-#include "shell/editor_cell.h"
+#include "editor/ui/editor_cell.h"
 #include "shell/frame_minimised.h"
 #include "shell/program_launch.h"
 #include "shell/download_commands.h"

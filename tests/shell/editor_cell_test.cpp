@@ -1,7 +1,7 @@
 // The character cell of the document views.
 #include <gtest/gtest.h>
 
-#include "shell/editor_cell.h"
+#include "editor/ui/editor_cell.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/run_state.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
-#include "shell/execution_point.h"
+#include "debugger/ui/execution_point.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"

@@ -1,4 +1,4 @@
-#include "shell/breakpoint_icons.h"
+#include "debugger/ui/breakpoint_icons.h"
 
 #include <QPainter>
 

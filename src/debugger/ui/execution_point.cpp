@@ -1,4 +1,4 @@
-#include "shell/execution_point.h"
+#include "debugger/ui/execution_point.h"
 
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"

@@ -1,4 +1,4 @@
-#include "shell/stimulus_keys.h"
+#include "debugger/ui/stimulus_keys.h"
 
 #include "sim/sim_pins.h"
 

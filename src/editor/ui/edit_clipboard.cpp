@@ -1,4 +1,4 @@
-#include "shell/edit_clipboard.h"
+#include "editor/ui/edit_clipboard.h"
 #include "editor/line_reader.h"
 #include "platform/ui/text_codec.h"
 

@@ -1,4 +1,4 @@
-#include "shell/editor_cell.h"
+#include "editor/ui/editor_cell.h"
 
 #include <algorithm>
 #include <cstdlib>
