@@ -44,7 +44,6 @@ public:
     const std::string& Target() const { return m_target; }
     bool Visited() const { return m_visited; }
     bool Active() const { return m_active; }
-    bool Hover() const { return m_hover; }
     unsigned Style() const { return m_style; }
     // The colour the link draws in now.
     QColor CurrentColour() const;

@@ -73,11 +73,6 @@ void UiFillOutputBar(CTabbedBar& bar, int options)
     bar.SetPageChangeCallback([](int page) { UiOutputPageChanged(page); });
 }
 
-QDockWidget* UiOutputBar()
-{
-    return g_OutputBar;
-}
-
 QTabWidget* UiOutputTabs()
 {
     return g_OutputBar ? g_OutputBar->Tabs() : nullptr;
@@ -141,11 +136,6 @@ void UiOutputPageChanged(int)
             pane->Model().ClearCurrentEntry();
             pane->viewport()->update();
         }
-}
-
-void UiShowOutputBar(bool force)
-{
-    UiShowBar(kOutputBarId - 380, force ? 1 : 0);
 }
 
 bool UiIsOutputBarVisible()

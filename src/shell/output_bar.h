@@ -8,7 +8,6 @@
 
 #include "platform/notify.h"
 
-class QDockWidget;
 class QTabWidget;
 class COutputPane;
 class CTabbedBar;
@@ -32,8 +31,7 @@ extern int g_LogPaneWritten;
 
 // Fills the Output bar with its pages by the options (the docking bars make the bar itself).
 void UiFillOutputBar(CTabbedBar& bar, int options);
-// The bar and its tabs (null before creation and after the frame went).
-QDockWidget* UiOutputBar();
+// The bar's tabs (null before creation and after the frame went).
 QTabWidget* UiOutputTabs();
 
 // Makes the page current: 1 when the bar was visible already; otherwise, with show, shows it and returns 0.
@@ -47,8 +45,7 @@ int UiOutputPrevLocation();
 int UiSelectDebugPage();
 // The page-change callback: the current locations forgotten in the editors and in every pane.
 void UiOutputPageChanged(int page);
-// View > Output: shows the bar (force) or toggles it; and whether it shows.
-void UiShowOutputBar(bool force);
+// Whether the bar shows.
 bool UiIsOutputBarVisible();
 
 // The windowed Build and Log pane calls: each sends its pane code and returns false when the pane does not exist.

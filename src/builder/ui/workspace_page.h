@@ -94,7 +94,6 @@ public:
     // Starts a drag of the item: only with dragging on, a project open, and an entry. The tree's own move then
     // ends in dropEvent.
     bool BeginDrag(QTreeWidgetItem* item);
-    QTreeWidgetItem* DraggedItem() const { return m_dragged; }
     // The item may take the dragged one: an entry beside it in the same folder.
     bool CanDropOn(const QTreeWidgetItem* target) const;
 

@@ -38,7 +38,6 @@ public:
 
     AutoGrid& Grid() { return m_grid; }
     const AutoGrid& Grid() const { return m_grid; }
-    int PageKind() const { return m_grid.pageKind; }
     int EditState() const { return m_grid.editState; }
 
     // The cell click: x = -1 for Enter.
@@ -54,8 +53,7 @@ public:
     QMenu* CreateContextMenu(QWidget* parent);
     void RunMenuCommand(int id);
 
-    // The header's height and the row pitch in pixels.
-    int HeaderHeight() const { return View().lineHeight; }
+    // The row pitch in pixels.
     int RowPitch() const { return View().lineHeight + 1; }
     // The rectangle of a row's cells in the viewport (the row relative to the top row).
     QRect RowRect(int row) const;

@@ -30,7 +30,6 @@ public:
     QComboBox* TypeCombo() const { return m_type; }
     QLineEdit* CountEdit() const { return m_count; }
     QPushButton* RemoveButton() const { return m_remove; }
-    QPushButton* RemoveAllButton() const { return m_removeAll; }
     QPushButton* EditCodeButton() const { return m_editCode; }
 
 protected:

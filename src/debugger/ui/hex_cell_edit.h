@@ -15,7 +15,6 @@ public:
 
     // Editing on with a maximum digit count, or off (0).
     void SetEditing(bool enabled, int maxDigits);
-    int MaxDigits() const { return m_maxDigits; }
 
     // Each change of the text is handed to the bar; the arrows and Tab ask it for another cell.
     std::function<void(const QString& text)> changed;

@@ -147,7 +147,6 @@ CRunWindowDlg::CRunWindowDlg()
     m_text->setText(UiText(text));
     adjustSize();
     CentreOnScreen();
-    m_templateWindow = frameGeometry();
     m_templateClient = rect();
 }
 

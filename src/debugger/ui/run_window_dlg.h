@@ -48,8 +48,7 @@ public:
     QLabel* StateText() const { return m_text; }
     QPushButton* StopButton() const { return m_stop; }
     CLcdDisplayView* LcdView() const { return m_lcd; }
-    // The rectangles taken when the window was created; the plain form returns to them.
-    QRect TemplateWindowRect() const { return m_templateWindow; }
+    // The client rectangle taken when the window was created; the plain form returns to it.
     QRect TemplateClientRect() const { return m_templateClient; }
 
 protected:
@@ -61,7 +60,6 @@ private:
     QLabel* m_text = nullptr;
     QPushButton* m_stop = nullptr;
     CLcdDisplayView* m_lcd = nullptr;
-    QRect m_templateWindow;
     QRect m_templateClient;
 };
 

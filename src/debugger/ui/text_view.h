@@ -116,8 +116,6 @@ public:
 
     // Ends the edit: the focus goes to the parent and the done callback runs with the current text.
     void EndEdit();
-    bool StartedByKey() const { return m_startedByKey; }
-    const std::string& InitialText() const { return m_initialText; }
     int Options() const { return m_options; }
     bool Finished() const { return !m_done; }
 

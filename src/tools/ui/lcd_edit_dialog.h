@@ -51,7 +51,6 @@ public:
     QWidget* Canvas() const;
     int Mode() const { return m_currentMode; }
     LcdPen Pen() const { return m_pen; }
-    int Zoom() const { return m_zoom; }
     // The screen rectangle of a cell inside the canvas (for the tests' clicks).
     QPoint CellCentre(int x, int y) const;
 
