@@ -79,6 +79,8 @@ protected:
             WriteFileBytes(program_->workFolder() + "/" + companion, Example(companion));
         source_ = Example(name + ".ASM");
         BuildSource(source_);
+        // Its code-option block is complete: the first build leaves every line where it stands.
+        EXPECT_EQ(ReadFileBytes(path_), source_);
     }
     static std::string Example(const std::string& name)
     {
@@ -86,6 +88,14 @@ protected:
     }
 
     int LineOf(const std::string& text) const { return LineStarting(source_, text); }
+    // A breakpoint on the first line that starts with `text`, then F11: the reset opens the session.
+    void OpenSessionWithBreakpointOn(const std::string& text)
+    {
+        int entry = 0;
+        ASSERT_EQ(DbgToggleBreakpoint(path_, LineOf(text), &entry, 0), kToggleSet);
+        DbgStartRunCommand(kRowStepInto);
+        ASSERT_EQ(g_DebugSessionOpen, 1);
+    }
     uint32_t Ram(uint32_t address) const { return g_SimRam[address] & 0xFF; }
 
     std::string source_;
@@ -96,10 +106,7 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
 {
     BuildExample("DEMO7077", {"DEMODEFS.INC", "DEMO7077.PIN"});
     // A breakpoint on the main loop's last call: reached once per timer tick, after the outputs were written.
-    int entry = 0;
-    ASSERT_EQ(DbgToggleBreakpoint(path_, LineOf("        CALL    CheckAlarm"), &entry, 0), kToggleSet);
-    DbgStartRunCommand(kRowStepInto);
-    ASSERT_EQ(g_DebugSessionOpen, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenSessionWithBreakpointOn("        CALL    CheckAlarm"));
     SimSetPinLevel(0, 1);  // the key up: its pin pulled high
     const uint32_t stop = g_TargetPc;
     DbgStartRunCommand(kRowGo);
@@ -139,11 +146,8 @@ bool LcdPixelOn(int x, int y)
 TEST_F(ExampleRunTest, TheLcdExampleShowsItsClockKeyAndLightOnTheLcd)
 {
     BuildExample("DEMO7688", {"DEMO7688.PIN", "DEMO7688.LCD"});
-    int entry = 0;
     // A breakpoint at the start of a tick's work: the LCD then shows what the tick before left.
-    ASSERT_EQ(DbgToggleBreakpoint(path_, LineOf("        CALL    ReadKey"), &entry, 0), kToggleSet);
-    DbgStartRunCommand(kRowStepInto);
-    ASSERT_EQ(g_DebugSessionOpen, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenSessionWithBreakpointOn("        CALL    ReadKey"));
     // The session's reset loaded DEMO7688.LCD: the Run window is the LCD display, four screen pixels a pixel of
     // the 84 x 42 glass.
     EXPECT_EQ(g_LcdDisplayOn.load(), 1);
