@@ -931,10 +931,16 @@ examples_road() {
     wait_for 10 "F7 to build the example" err_says_success
     debug_key F11 "example_session"
     send F5
-    lcd_display_shown() { xdotool search --onlyvisible --pid "$app_pid" --name '^LCD Display$' >/dev/null 2>&1; }
+    # The search also lists windows of other names (the main window among them): the one named so is taken.
+    lcd_window=""
+    lcd_display_shown() {
+        local w
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" --name '^LCD Display$' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "LCD Display" ] && lcd_window=$w && return 0
+        done
+        return 1
+    }
     wait_for 10 "the LCD display while the example runs" lcd_display_shown
-    local lcd_window
-    lcd_window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^LCD Display$' | head -n1)"
     import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_before.png"
     # The run goes on: two seconds without a message box, the program alive, the clock's seconds going on.
     local i
