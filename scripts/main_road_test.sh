@@ -912,9 +912,10 @@ fi
 # ---- 11. the bundled examples on the shipped settings ----------------------------------------------------------
 # A fresh copy of the example that scripts/run.sh opens, with its pin rules and its LCD model: F7 builds it, F11
 # opens the session, F5 runs it with the settings as first written (MOVC=Enable), the Run window shows the LCD
-# ("LCD Display") with the clock going, and no message box comes while it runs; F5 breaks it, again without a box,
-# and Shift+F5 ends the session. Then a source without a code-option block: F7 shows the Code Option dialog (its
-# caption is the chip's name), Enter takes it with OK, and the block is written after the CHIP line.
+# ("LCD Display") with the clock going, key A counts as the key on P0.0, and no message box comes while it runs;
+# F5 breaks it, again without a box, and Shift+F5 ends the session; Alt+F4 then ends the program with the LCD
+# display still up. Then a source without a code-option block: F7 shows the Code Option dialog (its caption is the
+# chip's name), Enter takes it with OK, and the block is written after the CHIP line.
 examples_road() {
     local ex="$outdir/examples"
     mkdir -p "$ex"
@@ -950,6 +951,14 @@ examples_road() {
         box_active && fail "a message box came up while the example ran"
     done
     shot "example_running_lcd"
+    # Key A, which DEMO7688.PIN ties to P0.0, pressed in the source window: the program counts it (the presses on
+    # the display's left), and the source takes no letter.
+    xdotool keydown --clearmodifiers a
+    sleep 0.4
+    xdotool keyup a
+    sleep 0.5
+    shot "example_key_a_pressed"
+    cmp -s "$ex/DEMO7688.ASM" "$root/examples/DEMO7688.ASM" || fail "key A went into the source while the example ran"
     # The display shows segments (dark pixels on its white), and they changed while the program ran.
     import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_after.png"
     local dark changed
