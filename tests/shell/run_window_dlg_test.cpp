@@ -405,12 +405,25 @@ TEST_F(LcdCommandsInMainFrame, ABuildTurnsTheLcdDisplayOff)
 }
 
 // The LCD display has no owner on the screen: up when the user closes the main window, it does not keep the
-// program running.
-TEST_F(LcdCommandsInMainFrame, ClosingTheMainWindowWithTheLcdDisplayUpEndsTheProgram)
+// program running. (The program runs in a program folder of its own: the close saves the bars' layouts there.)
+class LcdDisplayAtExit : public k7test::ProgramWindowTest {
+protected:
+    void TearDown() override
+    {
+        SimShowRunWindowWithoutLcd();
+        DbgRunWindowClosed();
+        LcdResetModel();
+        k7test::ProgramWindowTest::TearDown();
+    }
+};
+
+TEST_F(LcdDisplayAtExit, ClosingTheMainWindowWithTheLcdDisplayUpEndsTheProgram)
 {
+    Start();
+    CRunWindowDlg* dlg = DbgQtRunWindow().Window();
+    ASSERT_NE(dlg, nullptr);
     LoadTestModel();
     SimShowLcdAsPixelLists();
-    Frame().show();
     DbgToggleRunWindow();
     QApplication::processEvents();
     ASSERT_TRUE(dlg->isVisible());
