@@ -959,6 +959,12 @@ examples_road() {
     sleep 0.5
     shot "example_key_a_pressed"
     cmp -s "$ex/DEMO7688.ASM" "$root/examples/DEMO7688.ASM" || fail "key A went into the source while the example ran"
+    # The presses read 01: four screen pixels a pixel of the glass, whose digits 0 and 1 stand at x = 4 and 22,
+    # y = 4, segment a across their top (x + 5, y), segment b down their right (x + 10, y + 5).
+    import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_key.png"
+    lcd_dark() { [ "$(convert "$outdir/example_lcd_key.png" -colorspace gray -format "%[fx:p{$(($1 * 4 + 2)),$(($2 * 4 + 2))}.intensity < 0.5]" info:)" = 1 ]; }
+    lcd_dark 9 4 && lcd_dark 14 9 || fail "the presses' tens digit does not show 0"
+    lcd_dark 32 9 && ! lcd_dark 27 4 || fail "the presses' units digit does not show 1 after key A"
     # The display shows segments (dark pixels on its white), and they changed while the program ran.
     import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_after.png"
     local dark changed
