@@ -22,8 +22,9 @@
 # on the JMP's line as the file now holds it), pastes two lines that another X client (xclip) holds on the
 # clipboard, and debugs a copy of the example project without its block after its first F7 (the arrow on JMP
 # start, F9 refused on a data line), each file saved with its own LF line ends; it runs the bundled example with Go
-# on the settings a fresh program folder has (no message box comes), and takes the Code Option dialog that F7 shows
-# for a source without a code-option block with OK, which writes the block. At the end it opens a source and
+# on the settings a fresh program folder has (no message box comes, the Run window shows the example's LCD), and
+# takes the Code Option dialog that F7 shows for a source without a code-option block with OK, which writes the
+# block. At the end it opens a source and
 # converts an image whose names hold blanks, accents and CJK characters through the real file dialogs.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
@@ -87,7 +88,7 @@ shot() {
 }
 
 # ---- the display and the window manager -------------------------------------------------------------------------
-for tool in Xvfb openbox xdotool xprop import convert; do
+for tool in Xvfb openbox xdotool xprop import convert compare; do
     command -v "$tool" >/dev/null || { echo "main road: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "main road: no program at $program" >&2; exit 1; }
@@ -909,34 +910,68 @@ if [ -n "$app_pid" ]; then
 fi
 
 # ---- 11. the bundled examples on the shipped settings ----------------------------------------------------------
-# A fresh copy of the example: F7 builds it, F11 opens the session, F5 runs it with the settings as first written
-# (MOVC=Enable) and no message box comes while it runs; F5 breaks it, again without a box, and Shift+F5 ends the
-# session. Then a source without a code-option block: F7 shows the Code Option dialog (its caption is the chip's
-# name), Enter takes it with OK, and the block is written after the CHIP line.
+# A fresh copy of the example that scripts/run.sh opens, with its pin rules and its LCD model: F7 builds it, F11
+# opens the session, F5 runs it with the settings as first written (MOVC=Enable), the Run window shows the LCD
+# ("LCD Display") with the clock going, key A counts as the key on P0.0, and no message box comes while it runs;
+# F5 breaks it, again without a box, and Shift+F5 ends the session; Alt+F4 then ends the program with the LCD
+# display still up. Then a source without a code-option block: F7 shows the Code Option dialog (its caption is the
+# chip's name), Enter takes it with OK, and the block is written after the CHIP line.
 examples_road() {
     local ex="$outdir/examples"
     mkdir -p "$ex"
-    cp "$root/examples/DEMO7077.ASM" "$root/examples/DEMODEFS.INC" "$root/examples/DEMO7077.PIN" "$ex/"
+    cp "$root/examples/DEMO7688.ASM" "$root/examples/DEMO7688.PIN" "$root/examples/DEMO7688.LCD" "$ex/"
     rm -f "$progdir/K7ASM.INI" "$progdir/K7ASM.IN2"
     printf '[INI]\nVERSION=k7asm\nREPORT=1\n' >"$progdir/K7ASM.INI"
     local saved_work=$work saved_err=$err_file
     work=$ex
-    err_file="$ex/DEMO7077.ERR"
-    start_program DEMO7077.ASM
+    err_file="$ex/DEMO7688.ERR"
+    start_program DEMO7688.ASM
     wait_for 15 "the main window on the example" window_shown
     wait_for 10 "the main window to be active" window_active
     send F7
     wait_for 10 "F7 to build the example" err_says_success
     debug_key F11 "example_session"
     send F5
-    # The run goes on: one second without a message box, the program alive.
+    # The search also lists windows of other names (the main window among them): the one named so is taken.
+    lcd_window=""
+    lcd_display_shown() {
+        local w
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" --name '^LCD Display$' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "LCD Display" ] && lcd_window=$w && return 0
+        done
+        return 1
+    }
+    wait_for 10 "the LCD display while the example runs" lcd_display_shown
+    import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_before.png"
+    # The run goes on: two seconds without a message box, the program alive, the clock's seconds going on.
     local i
-    for i in $(seq 1 10); do
+    for i in $(seq 1 20); do
         sleep 0.1
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the example ran"
         box_active && fail "a message box came up while the example ran"
     done
-    shot "example_running"
+    shot "example_running_lcd"
+    # Key A, which DEMO7688.PIN ties to P0.0, pressed in the source window: the program counts it (the presses on
+    # the display's left), and the source takes no letter.
+    xdotool keydown --clearmodifiers a
+    sleep 0.4
+    xdotool keyup a
+    sleep 0.5
+    shot "example_key_a_pressed"
+    cmp -s "$ex/DEMO7688.ASM" "$root/examples/DEMO7688.ASM" || fail "key A went into the source while the example ran"
+    # The presses read 01: four screen pixels a pixel of the glass, whose digits 0 and 1 stand at x = 4 and 22,
+    # y = 4, segment a across their top (x + 5, y), segment b down their right (x + 10, y + 5).
+    import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_key.png"
+    lcd_dark() { [ "$(convert "$outdir/example_lcd_key.png" -colorspace gray -format "%[fx:p{$(($1 * 4 + 2)),$(($2 * 4 + 2))}.intensity < 0.5]" info:)" = 1 ]; }
+    lcd_dark 9 4 && lcd_dark 14 9 || fail "the presses' tens digit does not show 0"
+    lcd_dark 32 9 && ! lcd_dark 27 4 || fail "the presses' units digit does not show 1 after key A"
+    # The display shows segments (dark pixels on its white), and they changed while the program ran.
+    import -display "$DISPLAY" -window "$lcd_window" "$outdir/example_lcd_after.png"
+    local dark changed
+    dark="$(convert "$outdir/example_lcd_after.png" -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:)"
+    awk -v d="$dark" 'BEGIN { exit !(d > 0.02) }' || fail "the LCD display shows no segments (dark share $dark)"
+    changed="$(compare -metric AE "$outdir/example_lcd_before.png" "$outdir/example_lcd_after.png" null: 2>&1 || true)"
+    [ "${changed%% *}" != 0 ] || fail "the LCD display did not change while the example ran"
     debug_key F5 "example_break"
     debug_key shift+F5 "example_session_ended"
     grep -qi '^MOVC=Enable' <(tr -d '\r' <"$progdir/K7ASM.INI") || fail "K7ASM.INI does not say MOVC=Enable"

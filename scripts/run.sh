@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs k7asm with the given arguments (for example: scripts/run.sh /a prog.asm). Without
-# arguments it works on a copy of the bundled example, examples/DEMO7077.ASM, under out/examples/: when a display
-# is available ($DISPLAY or $WAYLAND_DISPLAY) it opens the main window with the example; otherwise it builds the
-# example with /a and lists the files the build wrote. The exit status is the program's.
+# arguments it works on a copy of the bundled example, examples/DEMO7688.ASM with its pin rules and its LCD model,
+# under out/examples/: when a display is available ($DISPLAY or $WAYLAND_DISPLAY) it opens the main window with the
+# example; otherwise it builds the example with /a and lists the files the build wrote. The exit status is the
+# program's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -20,12 +21,12 @@ if [ $# -gt 0 ]; then
   exec "$program" "$@"
 fi
 
-name=DEMO7077
+name=DEMO7688
 work="$root/out/examples"
 mkdir -p "$work"
 # A fresh copy of the source, without the outputs of an earlier run.
 rm -f "$work/$name".*
-cp "$root/examples/$name.ASM" "$root/examples/$name.PIN" "$root/examples/DEMODEFS.INC" "$work/"
+cp "$root/examples/$name.ASM" "$root/examples/$name.PIN" "$root/examples/$name.LCD" "$work/"
 cd "$work"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -39,7 +40,7 @@ status=0
 echo
 echo "Files written:"
 for f in "$name".*; do
-  case "$f" in "$name.ASM" | "$name.PIN") continue ;; esac
+  case "$f" in "$name.ASM" | "$name.PIN" | "$name.LCD") continue ;; esac
   printf '  %-16s %8d bytes\n' "$f" "$(stat -c %s "$f")"
 done
 exit "$status"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -401,6 +402,42 @@ TEST_F(LcdCommandsInMainFrame, ABuildTurnsTheLcdDisplayOff)
     EXPECT_EQ(g_LcdDisplayOn.load(), 0);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->windowTitle(), "Run");
+}
+
+// The LCD display has no owner on the screen: up when the user closes the main window, it does not keep the
+// program running. (The program runs in a program folder of its own: the close saves the bars' layouts there.)
+class LcdDisplayAtExit : public k7test::ProgramWindowTest {
+protected:
+    void TearDown() override
+    {
+        SimShowRunWindowWithoutLcd();
+        DbgRunWindowClosed();
+        LcdResetModel();
+        k7test::ProgramWindowTest::TearDown();
+    }
+};
+
+TEST_F(LcdDisplayAtExit, ClosingTheMainWindowWithTheLcdDisplayUpEndsTheProgram)
+{
+    Start();
+    CRunWindowDlg* dlg = DbgQtRunWindow().Window();
+    ASSERT_NE(dlg, nullptr);
+    LoadTestModel();
+    SimShowLcdAsPixelLists();
+    DbgToggleRunWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg->isVisible());
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, &Frame(), [this] { Frame().close(); });
+    QApplication::exec();
+    EXPECT_FALSE(timedOut) << "the program went on after its main window closed";
 }
 
 // ---- the Reset Option dialog --------------------------------------------------------------------------------------

@@ -120,6 +120,9 @@ CRunWindowDlg::CRunWindowDlg()
     setModal(false);
     // Shown while the user goes on working in the editor: never takes the focus from it.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The window has no owner on the screen: up as the LCD display, it must not keep the program running once the
+    // main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_text = new QLabel(this);
