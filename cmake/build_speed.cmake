@@ -20,17 +20,17 @@ set(K7_UNITY_SEPARATE
   fixup_directions_test.cpp fixup_kinds_test.cpp flow_compiler.cpp hash_directives_test.cpp ice_board_probe.cpp
   ice_board_probe_test.cpp ice_driver_encoding_test.cpp ice_driver_port.cpp ice_ev_identify.cpp
   ice_ev_identify_test.cpp ice_ev_rom_writes.cpp ice_fpga_config.cpp ice_port_direct.cpp ice_ppdev.cpp
-  ice_reset_test.cpp ice_t0_buffer_ram.cpp ice_t0_buffer_ram_test.cpp ice_t0_command_test.cpp ice_t0_download.cpp
-  ice_t0_epp.cpp ice_t0_free_run.cpp ice_t0_identify.cpp ice_t0_ram_test.cpp ice_t0_run_commands.cpp
-  ice_t0_setup_test.cpp ice_t0_step.cpp ice_t0_step_test.cpp ice_t0_stop.cpp ice_t1_run_commands.cpp
-  ice_t1_run_halt.cpp ice_usb_adapter_e2e_test.cpp ice_usb_adapter_run_test.cpp ice_usb_adapter_test.cpp
-  ice_usb_ice_ops.cpp image_conversions_test.cpp image_report.cpp include_directives.cpp ini_file_test.cpp
-  keyword_tables_test.cpp lcd_edit_dialog_test.cpp macro_text.cpp macros_test.cpp mem_dump_model.cpp operands.cpp
-  operands_test.cpp option_rules.cpp procedures_test.cpp ram_operand_kinds_test.cpp ram_operand_words_test.cpp
-  register_effects.cpp shell_parts.cpp sim_pins.cpp sim_run.cpp sim_state.cpp sim_trace_test.cpp syntax_asm_test.cpp
-  sys_register_layout.cpp sys_register_layout_test.cpp target_session.cpp target_values_pages.cpp
-  target_values_pages_test.cpp target_values_ram_test.cpp tool_dialog_services.cpp toolbar_icons.cpp type_operand.cpp
-  typed_decl.cpp typed_operand_test.cpp usb_adapter_model.cpp watch_items.cpp
+  ice_reset_test.cpp ice_run_bench.cpp ice_t0_buffer_ram.cpp ice_t0_buffer_ram_test.cpp ice_t0_command_test.cpp
+  ice_t0_download.cpp ice_t0_epp.cpp ice_t0_free_run.cpp ice_t0_identify.cpp ice_t0_ram_test.cpp
+  ice_t0_run_commands.cpp ice_t0_setup_test.cpp ice_t0_step.cpp ice_t0_step_test.cpp ice_t0_stop.cpp
+  ice_t1_run_commands.cpp ice_t1_run_halt.cpp ice_usb_adapter_e2e_test.cpp ice_usb_adapter_run_test.cpp
+  ice_usb_adapter_test.cpp ice_usb_ice_ops.cpp image_conversions_test.cpp image_report.cpp include_directives.cpp
+  ini_file_test.cpp keyword_tables_test.cpp lcd_edit_dialog_test.cpp macro_text.cpp macros_test.cpp mem_dump_model.cpp
+  operands.cpp operands_test.cpp option_rules.cpp procedures_test.cpp ram_operand_kinds_test.cpp
+  ram_operand_words_test.cpp register_effects.cpp shell_parts.cpp sim_pins.cpp sim_run.cpp sim_state.cpp
+  sim_trace_test.cpp syntax_asm_test.cpp sys_register_layout.cpp sys_register_layout_test.cpp target_session.cpp
+  target_values_pages.cpp target_values_pages_test.cpp target_values_ram_test.cpp tool_dialog_services.cpp
+  toolbar_icons.cpp type_operand.cpp typed_decl.cpp typed_operand_test.cpp usb_adapter_model.cpp watch_items.cpp
 )
 
 # Called once every target is defined: marks the files of K7_UNITY_SEPARATE in every target that compiles them.
