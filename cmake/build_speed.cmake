@@ -9,6 +9,9 @@ set(K7_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 if(K7_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${K7_UNITY_BATCH_SIZE})
+  # A test's class derived from its file's fixture in an anonymous namespace is as local as it was before; GCC only
+  # says otherwise because the file is now included by the batch rather than compiled as the main file.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endif()
 
 # Files that compile alone: their file-local helpers share names with another file's of the same target.
