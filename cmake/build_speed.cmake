@@ -1,0 +1,63 @@
+# How the tree compiles fast: the settings that decide the build's time, in one place, for every target.
+#
+# Unity builds: each target compiles its sources in batches, one translation unit per batch, so that the headers
+# every file includes (the standard library, GoogleTest, Qt) are parsed and their templates instantiated once per
+# batch rather than once per file. A file whose file-local names clash with another file's in the same target stays
+# a translation unit of its own (K7_UNITY_SEPARATE below, by file name, wherever the file sits).
+option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(K7_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+if(K7_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${K7_UNITY_BATCH_SIZE})
+  # A test's class derived from its file's fixture in an anonymous namespace is as local as it was before; GCC only
+  # says otherwise because the file is now included by the batch rather than compiled as the main file.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
+# Files that compile alone: their file-local helpers share names with another file's of the same target.
+set(K7_UNITY_SEPARATE
+  assembly_time_directives_test.cpp auto_view.cpp breakpoints_dialog_model_test.cpp breakpoints_session_test.cpp
+  build_commands_test.cpp cond_directives.cpp data_tip_source.cpp declarations_test.cpp dialog_bars_test.cpp
+  directives_test.cpp edit_view.cpp edit_view_test.cpp editor_windows.cpp expr_eval.cpp expr_test.cpp
+  fake_parport_kernel.cpp fill_ram.cpp find_dialogs_test.cpp find_in_files_dialog_test.cpp fixup_chip_fields.cpp
+  fixup_directions_test.cpp fixup_kinds_test.cpp flow_compiler.cpp hash_directives_test.cpp ice_board_probe.cpp
+  ice_board_probe_test.cpp ice_driver_encoding_test.cpp ice_driver_port.cpp ice_ev_identify.cpp
+  ice_ev_identify_test.cpp ice_ev_rom_writes.cpp ice_fpga_config.cpp ice_port_direct.cpp ice_ppdev.cpp
+  ice_reset_test.cpp ice_run_bench.cpp ice_t0_buffer_ram.cpp ice_t0_buffer_ram_test.cpp ice_t0_command_test.cpp
+  ice_t0_download.cpp ice_t0_epp.cpp ice_t0_free_run.cpp ice_t0_identify.cpp ice_t0_ram_test.cpp
+  ice_t0_run_commands.cpp ice_t0_setup_test.cpp ice_t0_step.cpp ice_t0_step_test.cpp ice_t0_stop.cpp
+  ice_t1_run_commands.cpp ice_t1_run_halt.cpp ice_usb_adapter_e2e_test.cpp ice_usb_adapter_run_test.cpp
+  ice_usb_adapter_test.cpp ice_usb_ice_ops.cpp image_conversions_test.cpp image_report.cpp include_directives.cpp
+  ini_file_test.cpp keyword_tables_test.cpp lcd_edit_dialog_test.cpp macro_text.cpp macros_test.cpp mem_dump_model.cpp
+  operands.cpp operands_test.cpp option_rules.cpp procedures_test.cpp ram_operand_kinds_test.cpp
+  ram_operand_words_test.cpp register_effects.cpp shell_parts.cpp sim_pins.cpp sim_run.cpp sim_state.cpp
+  sim_trace_test.cpp syntax_asm_test.cpp sys_register_layout.cpp sys_register_layout_test.cpp target_session.cpp
+  target_values_pages.cpp target_values_pages_test.cpp target_values_ram_test.cpp tool_dialog_services.cpp
+  toolbar_icons.cpp type_operand.cpp typed_decl.cpp typed_operand_test.cpp usb_adapter_model.cpp watch_items.cpp
+)
+
+# Called once every target is defined: marks the files of K7_UNITY_SEPARATE in every target that compiles them.
+function(k7_unity_separate_files)
+  if(NOT K7_UNITY_BUILD)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source ${sources})
+        get_filename_component(name ${source} NAME)
+        if(name IN_LIST K7_UNITY_SEPARATE)
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
