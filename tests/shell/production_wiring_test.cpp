@@ -1,8 +1,7 @@
 // The program a user starts has every part wired: with the windowed program started on its production services
 // (no recording stand-in installed), every slot of every hook table that the layers declare is filled and every
 // service interface is the program's own rather than the headless one. The slots left empty are named below with
-// the reason: filled later by their part (a chip selected, a listing written), nothing to do in this system, or
-// "NOT WIRED YET", which names what still waits for its part's production implementation.
+// the reason: filled later by their part (a chip selected, a listing written) or nothing to do in this system.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -111,45 +110,35 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
                   {offsetof(SimChipHooks, enterInterrupt), "the same"},
                   {offsetof(SimChipHooks, isInterruptPending), "the same"}});
     ExpectFilled("g_SimExecHooks", g_SimExecHooks,
-                 {{offsetof(SimExecHooks, clockTick), "the simulator's clock fills it when its peripherals start"},
-                  {offsetof(SimExecHooks, recordRamAccess), "NOT WIRED YET: the simulator's RAM accesses"}});
-    ExpectFilled("g_SimPacingHooks", g_SimPacingHooks,
-                 {{offsetof(SimPacingHooks, counter), "NOT WIRED YET: the real-time pacing's counter"},
-                  {offsetof(SimPacingHooks, frequency), "NOT WIRED YET: the same"},
-                  {offsetof(SimPacingHooks, sleepTicks), "NOT WIRED YET: the same"}});
+                 {{offsetof(SimExecHooks, clockTick), "the simulator's clock fills it when its peripherals start"}});
+    ExpectFilled("g_SimPacingHooks", g_SimPacingHooks);
     ExpectFilled("g_SimPeripheralHooks", g_SimPeripheralHooks,
                  {{offsetof(SimPeripheralHooks, oscmPostWrite), "the simulator's clock fills it when it starts"},
-                  {offsetof(SimPeripheralHooks, wakeUp), "NOT WIRED YET: the wake-up from sleep"},
-                  {offsetof(SimPeripheralHooks, soundSample), "NOT WIRED YET: the sound samples"}});
+                  {offsetof(SimPeripheralHooks, soundSample), "no sound device: sound output is never active"}});
     ExpectFilled("g_SimLcdFormHooks", g_SimLcdFormHooks);
     ExpectFilled("g_SimTraceHooks", g_SimTraceHooks);
     ExpectFilled("g_SimDebugOutputHooks", g_SimDebugOutputHooks);
     ExpectFilled("g_SimRunHooks", g_SimRunHooks,
-                 {{offsetof(SimRunHooks, feedSound), "NOT WIRED YET: the sound sampler"}});
+                 {{offsetof(SimRunHooks, feedSound), "no sound device: the sampler is never started"}});
     ExpectFilled("g_SimLcdHooks", g_SimLcdHooks);
     ExpectFilled("g_BuildDebuggerHooks", g_BuildDebuggerHooks);
     ExpectFilled("g_BuildCommandHooks", g_BuildCommandHooks);
-    ExpectFilled("g_CallDepthHooks", g_CallDepthHooks,
-                 {{offsetof(CallDepthHooks, showCallTreePage), "NOT WIRED YET: the workspace's call-tree page"}});
+    ExpectFilled("g_CallDepthHooks", g_CallDepthHooks);
     ExpectFilled("g_ObjectSectionHooks", g_ObjectSectionHooks);
-    ExpectFilled("g_DbgSessionHooks", g_DbgSessionHooks,
-                 {{offsetof(DbgSessionHooks, versionQuery), "NOT WIRED YET: the About dialog's emulator query"}});
-    ExpectFilled("g_DbgRunWindowHooks", g_DbgRunWindowHooks,
-                 {{offsetof(DbgRunWindowHooks, usbTransferInProgress), "NOT WIRED YET: the USB emulator's busy state"}});
+    ExpectFilled("g_DbgSessionHooks", g_DbgSessionHooks);
+    ExpectFilled("g_DbgRunWindowHooks", g_DbgRunWindowHooks);
     ExpectFilled("g_DbgDisasmHooks", g_DbgDisasmHooks);
     ExpectFilled("g_WatchListHooks", g_WatchListHooks);
     ExpectFilled("g_SettingsChangeHooks", g_SettingsChangeHooks);
     ExpectFilled("g_ReportSkipHooks", g_ReportSkipHooks);
     ExpectFilled("g_RegisterModelHooks", g_RegisterModelHooks);
-    ExpectFilled("g_SyntaxHooks", g_SyntaxHooks,
-                 {{offsetof(AsmSyntaxHooks, recordGreenEntry), "NOT WIRED YET: the green-mode entry list"}});
+    ExpectFilled("g_SyntaxHooks", g_SyntaxHooks);
     ExpectFilled("g_OperandHooks", g_OperandHooks,
-                 {{offsetof(AsmOperandHooks, flowLabel), "NOT WIRED YET: the flow compiler's labels"}});
+                 {{offsetof(AsmOperandHooks, flowLabel), "the structured-flow compiler never asks for an @@: address"}});
     ExpectFilled("g_ReaderHooks", g_ReaderHooks,
                  {{offsetof(AsmReaderHooks, flushListLine), "the listing fills it while a listing is written"},
                   {offsetof(AsmReaderHooks, drainListLine), "the same"}});
-    ExpectFilled("g_PassHooks", g_PassHooks,
-                 {{offsetof(AsmPassHooks, externSizeMatches), "NOT WIRED YET: the size check of an EXTERN"}});
+    ExpectFilled("g_PassHooks", g_PassHooks);
     ExpectFilled("g_TokenizerHooks", g_TokenizerHooks);
     ExpectFilled("g_ChipSelectHooks", g_ChipSelectHooks);
     ExpectFilled("g_ExprHooks", g_ExprHooks);
