@@ -1030,8 +1030,8 @@ names_road() {
 }
 names_road
 
-# ---- 13. closing: Ctrl+F4 closes the active source, asking about its edit; File > Close Project closes the project's
-# windows, asking about theirs. A key typed and Ctrl+S afterwards change no file: no window of it is left.
+# ---- 13. closing: Ctrl+F4 closes the active source, asking about its edit; File > Close Project asks whether to close
+# every document window, then about each edit. A key typed and Ctrl+S afterwards change no file: no window of it is left.
 closing_road() {
     local src="$work/CLOSE.ASM" projc="$work/PROJC"
     cp "$root/examples/DEMO7077.ASM" "$src"
@@ -1065,7 +1065,12 @@ closing_road() {
     type_text "; kept"
     open_menu f
     send e
-    wait_for 10 "Close Project's save question" box_active
+    wait_for 10 "Close Project's question" box_active
+    shot "close_project_question"
+    local close_box=$box_window
+    send alt+y
+    other_box() { box_active && [ "$box_window" != "$close_box" ]; }
+    wait_for 10 "the save question of MAIN.ASM" other_box
     shot "close_project_save_question"
     send alt+y
     wait_for 10 "the save question to go" box_gone
