@@ -1065,5 +1065,63 @@ names_road() {
 }
 names_road
 
+# ---- 13. closing: Ctrl+F4 closes the active source, asking about its edit; File > Close Project asks whether to close
+# every document window, then about each edit. A key typed and Ctrl+S afterwards change no file: no window of it is left.
+closing_road() {
+    local src="$work/CLOSE.ASM" projc="$work/PROJC"
+    cp "$root/examples/DEMO7077.ASM" "$src"
+    cp "$src" "$outdir/close_before.asm"
+    start_program CLOSE.ASM
+    wait_for 15 "the main window" window_shown
+    wait_for 10 "the main window to be active" window_active
+    send ctrl+End Return
+    type_text "; not kept"
+    send ctrl+F4
+    wait_for 10 "Ctrl+F4's save question" box_active
+    shot "ctrl_f4_save_question"
+    send alt+n
+    wait_for 10 "the save question to go" box_gone
+    type_text "x"
+    send ctrl+s
+    sleep 0.3
+    holds "$src" "$outdir/close_before.asm" || fail "Ctrl+F4 with No left the source open or changed it"
+    shot "ctrl_f4_closed"
+
+    cp -r "$root/examples/PROJECT" "$projc"
+    open_menu f
+    send p
+    menu_open && send Return
+    wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
+    type_text "$projc/DEMO.PRJ"
+    send Return
+    wait_for 10 "the project to open" window_active
+    sleep 0.3
+    send ctrl+End Return
+    type_text "; kept"
+    open_menu f
+    send e
+    wait_for 10 "Close Project's question" box_active
+    shot "close_project_question"
+    local close_box=$box_window
+    send alt+y
+    other_box() { box_active && [ "$box_window" != "$close_box" ]; }
+    wait_for 10 "the save question of MAIN.ASM" other_box
+    shot "close_project_save_question"
+    send alt+y
+    wait_for 10 "the save question to go" box_gone
+    saved_with_line() { [ "$(tail -n 1 "$projc/MAIN.ASM" | tr -d '\r')" = "; kept" ]; }
+    wait_for 10 "Yes to save MAIN.ASM" saved_with_line
+    cp "$projc/MAIN.ASM" "$outdir/main_after_close.asm"
+    type_text "x"
+    send ctrl+s
+    sleep 0.3
+    holds "$projc/MAIN.ASM" "$outdir/main_after_close.asm" || fail "Close Project left MAIN.ASM open"
+    shot "project_closed"
+    send alt+F4
+    wait_for 15 "the program to end after the window's close" program_ended
+    [ "$exit_status" = 0 ] || fail "closing the window after Close Project ended the program with status $exit_status"
+}
+closing_road
+
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

@@ -101,6 +101,10 @@ void AsmInstall()
     // The definition values and the syntax-driven assembler check against the register model.
     g_OperandHooks.checkRegisterBit = ChipCheckRegisterBit;
     g_SyntaxHooks.applyRule = ChipApplySyntaxRule;
+    // The green-mode entries that the post-assembly pass checks.
+    g_SyntaxHooks.recordGreenEntry = ChipNoteGreenEntry;
+    // g_OperandHooks.flowLabel stays empty: the structured-flow compiler never asks for an @@: address (nothing
+    // sets the anonymous-label flag's bit 1).
     AsmInstallRegisterAccessChecks();
 
     // The emulator's register map takes its built-in form from the assembler's table.

@@ -11,6 +11,7 @@
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
 #include "asm/expr/user_types.h"
+#include "asm/front/pass_hooks.h"
 #include "builder/linker.h"
 #include "builder/module_proc_section.h"
 #include "builder/module_sections_internal.h"
@@ -141,8 +142,7 @@ bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
         AsmReportLinkSymbolError(msg::LIB_Symbol2, "REG", m, s);
         return true;
     }
-    const uint32_t size = static_cast<uint32_t>(m->value) >> 16;
-    if (LinkTypedByteSize(s->GetTypeLink()) != size)
+    if (!LinkResolveExternIfSizeMatches(s, m))
         AsmReportLinkSymbolError(msg::LIB_Symbol, "extern", m, s);
     // The definition patches the references that wait in the chain, then drops the chain.
     s->flags = static_cast<uint8_t>(s->flags & ~kSymFlagDeclaredOnly);
@@ -299,6 +299,15 @@ uint32_t LinkTypedByteSize(uint32_t typeLink)
     return AsmGetTypeCountSize(code, static_cast<uint16_t>(typeLink >> 16));
 }
 
+bool LinkResolveExternIfSizeMatches(SymbolRecord* declared, const SymbolRecord* defining)
+{
+    const uint32_t size = LinkTypedByteSize(declared->GetTypeLink());
+    if (size == 0 || size != static_cast<uint32_t>(defining->value) >> 16)
+        return false;
+    LinkRemoveExternEntry(declared);
+    return true;
+}
+
 void LinkWriteSymbolSections(ObjWriter& out)
 {
     LinkWriteTypeSections(out);
@@ -315,4 +324,6 @@ void LinkInstallSymbolSections()
     g_ObjectSectionHooks.readSection[kObjDataSymbols - kObjProcedures] = LinkReadDataSection;
     g_ObjectSectionHooks.readSection[kObjChipRegisters - kObjProcedures] = LinkReadChipRegisterSection;
     g_ObjectSectionHooks.readSection[kObjRegisterAliases - kObjProcedures] = LinkReadAliasSection;
+    // A typed variable declared EXTERN and given its room with DS in the source must get its declared size.
+    g_PassHooks.externSizeMatches = [](SymbolRecord* symbol) { return LinkResolveExternIfSizeMatches(symbol, symbol); };
 }

@@ -28,6 +28,10 @@ const char* LinkGetDataTypeName(uint32_t typeCode);
 // its type code (char, BYTE, short, WORD, int, DWORD) times its array count (1 when the count is 0); 0 for any
 // other type, which no RAM variable defines.
 uint32_t LinkTypedByteSize(uint32_t typeLink);
+// True when the size field of the defining symbol (the top 16 bits of its value) is the byte size of the declared
+// typed global's type (a type without one never matches); the declared symbol then leaves the typed-data list.
+bool LinkResolveExternIfSizeMatches(SymbolRecord* declared, const SymbolRecord* defining);
 
-// Installs the writer and the readers (these and module_type_sections.h's) in the module file's section slots.
+// Installs the writer and the readers (these and module_type_sections.h's) in the module file's section slots, and
+// the extern size check of the source pass.
 void LinkInstallSymbolSections();

@@ -31,6 +31,8 @@
 #include "ice/ice_report.h"
 #include "platform/notify.h"
 #include "ice/ice_comm_link.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_usb_link.h"
 #include "ice/ice_t1_ram.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
@@ -69,6 +71,13 @@ void CoreInstall()
     // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
     DbgInstallScopeTests();
     g_DbgSessionHooks.clearSymbolScopeCache = DbgClearSymbolScopeCache;
+    // The About box's identification of the emulator: one connect under the query flags, without a session.
+    g_DbgSessionHooks.versionQuery = DbgQueryEmulatorVersion;
+    // While a run outlasts its launch wait the Run window stays as it is when a USB link is in use and a transfer
+    // is under way on it.
+    g_DbgRunWindowHooks.usbTransferInProgress = [] {
+        return (g_IceLptOverUsb || g_IceUsbLoaded) && IceUsbLinkTransferInProgress() ? 1 : 0;
+    };
     // The emulator's trace playback column of the run-command table, and the latch of its stops.
     DbgInstallIceTrace();
     // The symbol search appends names to the watch pages.

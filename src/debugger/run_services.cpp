@@ -106,6 +106,8 @@ void DbgInstallSimHooks()
     g_SimDebuggerHooks.snapshotRam = DbgSnapshotRam;
     g_SimDebuggerHooks.mirrorPcToRam = DbgMirrorPcToRam;
     g_SimDebuggerHooks.recordRamAccess = DbgRecordRamAccess;
+    // Every instruction that touches RAM records its operand (outside Go, which runs without the bookkeeping).
+    g_SimExecHooks.recordRamAccess = DbgRecordRamAccess;
     g_SimDebuggerHooks.clearRamAccessRing = DbgClearRamAccessRing;
     g_SimDebuggerHooks.resetTrace = DbgResetSimTrace;
 }

@@ -14,6 +14,7 @@
 #include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/symbol_names.h"
+#include "ice/ice_connect.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_download_file.h"
 #include "ice/ice_ev_kinds.h"
@@ -117,6 +118,19 @@ bool IsReturnWord(uint32_t word)
 void DbgTakePositionFromPc()
 {
     g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
+}
+
+void DbgQueryEmulatorVersion()
+{
+    // Found by the printer-port search or not found: the search starts afresh rather than setting up the board
+    // that the last connect left.
+    if (!g_IceUsbFound) {
+        g_IceLptOverUsb = 0;
+        g_IceType = -1;
+    }
+    g_IceQueryRetry = 1;
+    IceConnect();
+    g_IceQueryRetry = 0;
 }
 
 void DbgResetTarget()

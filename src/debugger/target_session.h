@@ -36,6 +36,8 @@ struct DbgSessionHooks {
 };
 extern DbgSessionHooks g_DbgSessionHooks;
 
+// The emulator identified for the About box, without a session: one connect under the query flags.
+void DbgQueryEmulatorVersion();
 // Opens or refreshes the session (the reset thread, the session check of Run to Cursor and PC to Cursor).
 void DbgResetTarget();
 

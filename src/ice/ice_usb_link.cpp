@@ -1,5 +1,6 @@
 #include "ice/ice_usb_link.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +117,16 @@ void LogTransfer(const char* direction, const uint8_t* bytes, int count, int rc)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Transfers under way: read without the lock by a thread that only asks whether the device is busy.
+std::atomic<int> g_TransfersUnderWay{0};
+
 int Transfer(const Endpoint& ep, uint8_t* data, int length, int* transferred)
 {
     auto* call = ep.interrupt ? g_IceLibUsb.interruptTransfer : g_IceLibUsb.bulkTransfer;
-    return call(g_Link.handle, ep.address, data, length, transferred, kIceUsbTimeoutMs);
+    ++g_TransfersUnderWay;
+    const int rc = call(g_Link.handle, ep.address, data, length, transferred, kIceUsbTimeoutMs);
+    --g_TransfersUnderWay;
+    return rc;
 }
 
 bool ParseHex16(const std::string& text, uint16_t* value)
@@ -289,6 +296,11 @@ int IceUsbLinkRead(uint8_t* buffer, int length)
         std::memcpy(buffer, wire, static_cast<size_t>(length));
     }
     return 1;
+}
+
+int IceUsbLinkTransferInProgress()
+{
+    return g_TransfersUnderWay.load() != 0 ? 1 : 0;
 }
 
 std::string IceUsbLinkFailureText()

@@ -64,6 +64,8 @@ bool IceUsbLinkIsOpen();
 // read that brought nothing). Transfers never overlap: a second caller waits for the first to finish.
 int IceUsbLinkWrite(const uint8_t* buffer, int length);
 int IceUsbLinkRead(uint8_t* buffer, int length);
+// 1 while a transfer is under way on the device (asked from another thread than the one transferring).
+int IceUsbLinkTransferInProgress();
 
 // Why the last transfer failed: the device, where it sits and libusb's text of the error.
 std::string IceUsbLinkFailureText();

@@ -5,6 +5,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <cstdio>
+
+#include "debugger/target_session.h"
+#include "ice/ice_board_probe.h"
+#include "ice/ice_connect.h"
+#include "ice/ice_usb_adapter.h"
 #include "platform/message_box.h"
 #include "shell/hyperlink.h"
 #include "shell/main_frame.h"
@@ -21,7 +28,49 @@ constexpr const char* kLinkTargets[3] = {
 };
 constexpr const char* kNoEmulator = "- - - - -";
 
+// The boards the emulator fields name, by the board word of the last detection. The first row's adapter in its
+// 65-byte form is asked for its serial number by a second query.
+struct KnownBoard {
+    uint32_t word;
+    const char* ice;
+    const char* version;
+};
+constexpr KnownBoard kKnownBoards[] = {
+    {0x04200800, "QL3ICE7K Plus II", "V4.1"}, {0x04082000, "QL3ICE7K Plus II", "V3.1"},
+    {0x40102000, "ICE7K-FS-USB-V2", "V11"},   {0x40201000, "QL3ICE7K", "V10"},
+    {0x20104000, "QL3ICE7K Plus", "V20"},
+};
+
 }  // namespace
+
+void CAboutDlg::IdentifyEmulator()
+{
+    g_IceVersionQuery = 1;
+    g_IceVersionQueryDone = 0;
+    DbgResetTarget();
+    if (!g_IceUsbFound && !g_IcePortChanged)
+        return;
+    for (const KnownBoard& board : kKnownBoards) {
+        if (board.word != g_IceHwPattern)
+            continue;
+        if (&board == &kKnownBoards[0]) {
+            if (!g_IceAdapterQuelt)
+                continue;
+            g_IcePortChanged = 0;
+            g_IceVersionQuery = 1;
+            g_IceVersionQueryDone = 1;
+            DbgResetTarget();
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "%x", static_cast<unsigned>(g_IceAdapterVersion & 0xFFFF));
+            m_fields[2]->setText(serial);
+        } else {
+            g_IceAdapterVersion = 0;
+        }
+        m_fields[0]->setText(board.ice);
+        m_fields[1]->setText(board.version);
+        return;
+    }
+}
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
@@ -54,5 +103,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 void AppRunAboutBox()
 {
     CAboutDlg box(AppMainFrame());
+    box.IdentifyEmulator();
     box.exec();
 }

@@ -18,6 +18,9 @@ public:
     QLabel* Caption() const { return m_caption; }
     // The emulator fields "ICE:", "VER:" and "S/N:" (0 to 2).
     QLabel* EmulatorField(int index) const { return m_fields[static_cast<size_t>(index)]; }
+    // Asks the emulator link to identify the emulator without opening a debug session, and fills the fields
+    // when the board is one the box knows.
+    void IdentifyEmulator();
 
 private:
     std::array<CHyperLink*, 3> m_links{};

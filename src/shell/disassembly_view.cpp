@@ -146,8 +146,9 @@ void DisView::paintEvent(QPaintEvent*)
         const int ascent = m_rowAscent;
         const bool codeWords = s.showCodeWords != 0;
         const QRect textArea(s.marginWidth, 0, std::max(0, width - s.marginWidth), height);
-        // While a run goes the run thread writes the PC: the arrow comes back with the stop's repaint.
-        const bool pcKnown = !g_TargetBusy.load();
+        // While a run goes the run thread writes the PC: the arrow comes back with the stop's repaint. Outside a
+        // session there is no next statement.
+        const bool pcKnown = g_DebugSessionOpen.load() && !g_TargetBusy.load();
         const uint32_t pc = pcKnown ? g_TargetPc : 0;
         for (int r = s.topRow; r < static_cast<int>(rows.size()) && y < height; ++r, y += s.lineHeight) {
             const ListingRow& row = rows[static_cast<size_t>(r)];

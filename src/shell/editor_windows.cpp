@@ -106,6 +106,7 @@ public:
     void RefreshProjectIndexes() override { editor->RefreshProjectIndexes(); }
     void ResetBuildLocations(int clearList) override { editor->ResetBuildLocations(clearList); }
     void WaitFindInFiles() override { editor->WaitFindInFiles(); }
+    int MarkErrorLine(const std::string& file, int line) override { return editor->MarkErrorLine(file, line); }
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {
         auto* view = qobject_cast<CAsmView*>(QApplication::focusWidget());

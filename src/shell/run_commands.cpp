@@ -19,6 +19,7 @@
 #include "shell/command_routing.h"
 #include "shell/command_rules.h"
 #include "shell/data_tip_source.h"
+#include "shell/disassembly_view.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -43,6 +44,8 @@ public:
         if (m_frame && UiIsBarMode(4))
             m_frame->SetFrameAccelerator(EditorAccelTable());
         ProgramDbgFrame::LeaveDebugLayout();
+        // The Disassembly bar's PC arrow goes with the session.
+        DbgInvalidateDisassemblyView();
     }
     void RefreshDebugViews() override
     {

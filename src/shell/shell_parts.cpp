@@ -2,6 +2,7 @@
 
 #include <QToolBar>
 
+#include "builder/call_depth.h"
 #include "builder/ui/build_status_window.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
@@ -216,6 +217,8 @@ void InstallShellPartLinks()
     g_DbgRunWindowHooks.breakExecution = [] { Parts().BreakExecution(); };
     // The emulator link's long operations (a download) show the wait cursor.
     g_IceHostHooks.waitCursor = [](int on) { UiWaitCursor(on != 0); };
+    // A call-depth analysis that failed the build shows the Workspace bar's call tree.
+    g_CallDepthHooks.showCallTreePage = UiShowCallTreePage;
     SetErrorNavigatorHost(&g_errorNavigatorHost);
 }
 
@@ -225,6 +228,7 @@ void UninstallShellPartLinks()
     g_DbgStartScriptedRun = nullptr;
     g_DbgRunWindowHooks.breakExecution = nullptr;
     g_IceHostHooks.waitCursor = nullptr;
+    g_CallDepthHooks.showCallTreePage = nullptr;
     SetErrorNavigatorHost(nullptr);
 }
 

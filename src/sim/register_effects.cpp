@@ -34,7 +34,9 @@ uint32_t RegisterOf(const uint32_t* code)
 // ---- access functions ---------------------------------------------------------------------------------------------
 
 // The copy of a register's cell that an access goes through: a write lands in `hold` (with `written`, the cell as
-// the write starts from) for the post-write to take, a debugger's view in `viewHold`, a read in the read copy.
+// the write starts from) for the post-write to take, a read in the read copy. The debugger's access goes through
+// `viewHold` while a run is in progress; between runs it goes through `hold`, loaded with the cell, so that a value
+// the debugger stores reaches the register's post-write as a program's write does.
 uint32_t* HeldCopy(const uint32_t* code, uint32_t cell, uint32_t written, uint32_t& hold, uint32_t& viewHold)
 {
     if (IsWrite(code)) {
@@ -42,8 +44,9 @@ uint32_t* HeldCopy(const uint32_t* code, uint32_t cell, uint32_t written, uint32
         return &hold;
     }
     if (IsView(code)) {
-        viewHold = cell;
-        return &viewHold;
+        uint32_t& copy = g_TargetBusy.load(std::memory_order_relaxed) ? viewHold : hold;
+        copy = cell;
+        return &copy;
     }
     g_SimSpecial.readCopy = cell;
     return &g_SimSpecial.readCopy;

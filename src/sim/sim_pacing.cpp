@@ -27,20 +27,17 @@ constexpr uint64_t kRateLimit = 10000000;
 
 int64_t Counter()
 {
-    return g_SimPacingHooks.counter ? g_SimPacingHooks.counter() : PerfCounter();
+    return g_SimPacingHooks.counter();
 }
 
 int64_t Frequency()
 {
-    return g_SimPacingHooks.frequency ? g_SimPacingHooks.frequency() : PerfFrequency();
+    return g_SimPacingHooks.frequency();
 }
 
 void Sleep(int64_t ticks)
 {
-    if (g_SimPacingHooks.sleepTicks)
-        g_SimPacingHooks.sleepTicks(ticks);
-    else
-        SleepTicks(ticks);
+    g_SimPacingHooks.sleepTicks(ticks);
 }
 
 // The rate at which cycles are owed: the clock that drives the instruction cycles now.

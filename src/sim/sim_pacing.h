@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/clock.h"
+
 enum SimPacingMode : int {
     kSimPaceFreeRunning = 0,  // no waiting (the machine has no high-resolution counter)
     kSimPaceAdaptive = 1,     // selected by nothing; runs as fixed rate
@@ -46,12 +48,12 @@ constexpr int kSimMeasuredRateCap = 9999999;
 // The main frame's notification code for a changed measured rate.
 constexpr int kNotifyRunRate = 5;
 
-// Services of the neighbouring parts. May be left null: the platform's counter and sleep serve then, and the
-// Run window is not told.
+// Services of the neighbouring parts. The counter, its frequency and the sleep are the platform's (steady_clock and
+// a thread sleep) unless a test replaces them; the Run window's two may be left null: it is then not told.
 struct SimPacingHooks {
-    int64_t (*counter)() = nullptr;           // the high-resolution counter now
-    int64_t (*frequency)() = nullptr;         // its ticks per second (0: there is no such counter)
-    void (*sleepTicks)(int64_t ticks) = nullptr;
+    int64_t (*counter)() = PerfCounter;        // the high-resolution counter now
+    int64_t (*frequency)() = PerfFrequency;    // its ticks per second (0: there is no such counter)
+    void (*sleepTicks)(int64_t ticks) = SleepTicks;
     // The Run window switches to its rate display (before the notification is posted).
     void (*showRunRate)() = nullptr;
     // 1 while the main window is minimised: no notification is posted then.

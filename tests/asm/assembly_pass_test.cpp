@@ -601,7 +601,7 @@ TEST_F(AssemblyPassTest, TheExternCheckAfterDsIsReportedWhenTheSizesDiffer)
     g_Emit.segmentKind = 1;
     g_PassHooks.externSizeMatches = [](SymbolRecord*) { return false; };
     SymbolRecord* ext = AsmDefineSymbol("EXT");
-    ext->kind = kSymDataLabel;
+    ext->kind = kSymTypedVariable;
     ext->flags = kSymFlagDeclaredOnly;
     const std::string path = AssembleText("EXT DS 2\n");
     ASSERT_EQ(PaneLines().size(), 1u);

@@ -123,7 +123,9 @@ TEST_F(TargetSessionTest, TheVersionQueryOpensNoSession)
     DbgResetTarget();
     EXPECT_EQ(g_IceVersionQuery, 0);
     EXPECT_EQ(g_DebugSessionOpen, 0);
-    EXPECT_TRUE(fake.Take().empty());
+    // One connect under the query flags identifies the emulator; nothing else reaches it.
+    EXPECT_EQ(fake.Take(), (std::vector<std::string>{"connect"}));
+    EXPECT_EQ(g_IceQueryRetry, 0);
 }
 
 // ---- the emulator's stop checks --------------------------------------------------------------------------------------

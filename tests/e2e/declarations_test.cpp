@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"HashConditionals", "#DEFINE FAST 1\n#IFDEF FAST\n        NOP\n#ELSE\n        DW 5\n#ENDIF\n"
                                       "        RET\n",
                   {kNop, kRet}},
+        WordsCase{"ExternGivenItsRoomWithDs",
+                  "        EXTERN  WORD buf\n.DATA\nbuf     DS 2\n.CODE\n        NOP\n        RET\n", {kNop, kRet}},
         WordsCase{"SwitchOnAnEqu", "MODE    EQU 2\n.SWITCH MODE\n.CASE 1\n        DW 1\n.CASE 2\n        NOP\n"
                                    ".DEFAULT\n        DW 3\n.ENDS\n        RET\n",
                   {kNop, kRet}}),
@@ -57,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         BuildMessageCase{"DefineThatExpandsItself", "#DEFINE LOOPY LOOPY+1\n        DW LOOPY\n",
                     "M.ASM(2) : error : Over TextEqu, Please check your program for loop-textequ !!!"},
         BuildMessageCase{"CaseOutsideASwitch", ".CASE 1\n", "M.ASM(2) : error : Not need CASE here !!!"},
-        BuildMessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"}),
+        BuildMessageCase{"SwitchLeftOpen", ".SWITCH 1\n", "error : Need ENDS but not find !!!"},
+        // A WORD declared EXTERN takes two bytes: DS 1 gives it room of another size.
+        BuildMessageCase{"ExternGivenRoomOfAnotherSize", "        EXTERN  WORD buf\n.DATA\nbuf     DS 1\n",
+                         "M.ASM(4) : error : The Symbol 'buf' has other type !!!"}),
     CaseNamed());
 
 }  // namespace

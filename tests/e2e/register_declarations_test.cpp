@@ -198,4 +198,24 @@ TEST_F(RegisterDeclarations, DeclarationDirectivesBelongToTheDescription)
         << Errors();
 }
 
+// A description with the green-mode rule: B0BSET 0CAh.4 (0x6CCA), which enters green mode, must be followed by
+// B0BSET 0FFh.7 (0x6FFF) and NOP; otherwise the build fails with message 281 at the word that breaks the rule.
+TEST_F(RegisterDeclarations, AGreenModeEntryNeedsItsFollowingWords)
+{
+    std::string chip = ReadFileBytes(program.folder() + "/USE_INC2/QL3P7077.INC");
+    const std::string command = ".ASSEMBLY COMMAND          PUSH\n";
+    const std::size_t at = chip.find(command);
+    ASSERT_NE(at, std::string::npos);
+    chip.insert(at + command.size(), ".ASSEMBLY COMMAND          GREEN_B0BSET_LIMIT\n");
+    WriteFileBytes(program.folder() + "/USE_INC2/TESTGRN.INC", chip);
+
+    ProgramRun run = Build("        CHIP    TESTGRN\n        B0BSET  0CAH.4\n        DW      6FFFH\n        NOP\n");
+    EXPECT_EQ(run.exitCode, 0) << Errors();
+    run = Build("        CHIP    TESTGRN\n        B0BSET  0CAH.4\n        NOP\n        NOP\n");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(Errors().find("T.ASM(3) : error : After GREEN mode command need B0BSET 0FFh.7 and NOP !!!"),
+              std::string::npos)
+        << Errors();
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // A build and a debug session in the program's window, through its keys: the assembly status window shows a
-// build's counts, and after Stop Debugging the status bar shows the editor's caret again, also after Find Next.
+// build's counts and F4 walks its messages; a failed call-depth analysis shows the call tree; after Stop Debugging
+// the status bar shows the editor's caret again, also after Find Next, and no PC arrow stays; a breakpoint taken
+// away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a P0 write
+// wakes the CPU from "H-Stop".
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,7 +29,13 @@
 #include "debugger/debug_session.h"
 #include "debugger/target_session.h"
 #include "platform/run_state.h"
+#include "debugger/run_services.h"
+#include "debugger/target_values_ram.h"
+#include "shell/disassembly_view.h"
+#include "shell/dock_bars.h"
 #include "shell/edit_view.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_state.h"
 #include "shell/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell_test_support.h"
@@ -101,6 +110,23 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 1 && !g_TargetBusy.load(); }, 10000));
         return g_DebugSessionOpen.load() ? ActiveView() : nullptr;
     }
+    // A run command's key, and the wait until the run has stopped and its stop has been shown.
+    static void RunKey(CMEditView* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view, key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !g_TargetBusy.load() && !g_RunRefreshPending.load(); }, 10000));
+        QApplication::processEvents();
+    }
+    // The 1-based line of the active source that starts with the text (the build puts the code options at the
+    // top of a source that has none), 0 when none does.
+    int LineStarting(const std::string& text)
+    {
+        const std::vector<std::string> lines = k7test::DocumentTexts(*ActiveView()->Document());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(text, 0) == 0)
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
     void GoToLine(CMEditView* view, int line)
     {
         QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
@@ -168,6 +194,149 @@ TEST_F(DebugSessionWindow, AfterStopDebuggingTheStatusBarShowsTheEditorsCaret)
     QApplication::processEvents();
     EXPECT_EQ(answerer.count, 1);
     EXPECT_EQ(Frame().PaneText(kPaneCaret), CaretPaneText(view->Model().Caret().column, view->Model().Caret().line));
+}
+
+TEST_F(DebugSessionWindow, F4WalksTheBuildsMessagesInTheSource)
+{
+    CMEditView* view = StartBuilt("        CHIP    QL3P7077\n        NOP\n        FOO\n        NOP\n        BAR\n");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_LastBuildOk, 0);
+    // Each message of the build is a location of the Build pane, in the source that is open.
+    ASSERT_EQ(g_BuildLocations.count(), 2);
+    EXPECT_EQ(g_BuildLocations.FileOf(0), Work("PROG.ASM"));
+    EXPECT_EQ(g_BuildLocations.Item(0).Line(), 3);
+    EXPECT_EQ(g_BuildLocations.Item(1).Line(), 5);
+    view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    // The build shows its first message; F4 and Shift+F4 move between the messages' lines (0-based 2 and 4).
+    EXPECT_EQ(view->Model().Caret().line, 2);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F4);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveView()->Model().Caret().line, 4);
+    QTest::keyClick(ActiveView(), Qt::Key_F4, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveView()->Model().Caret().line, 2);
+    QTest::keyClick(ActiveView(), Qt::Key_F4);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveView()->Model().Caret().line, 4);
+}
+
+TEST_F(DebugSessionWindow, AFailedCallDepthAnalysisShowsTheCallTree)
+{
+    WriteFileBytes(program.folder() + "/K7ASM.INI", "[WARNING]\nCALL_CHECK=Enable\n");
+    CMEditView* view = StartBuilt("        CHIP    QL3P7077\n        ORG     0\n        JMP     Start\n"
+                                  "        ORG     10H\nStart:  JMP     40H\n");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(g_LastBuildOk, 0);
+    ASSERT_NE(g_WorkspaceBar, nullptr);
+    ASSERT_EQ(g_CallTreePageIndex, 2);
+    EXPECT_EQ(g_WorkspaceBar->CurrentPage(), 2);
+}
+
+TEST_F(DebugSessionWindow, AfterStopDebuggingNoPcArrowStaysInTheDisassembly)
+{
+    CMEditView* view = StartSession();
+    ASSERT_NE(view, nullptr);
+    // The Disassembly bar shown (Alt+8), then a step: the stop brings the bar to the PC.
+    if (!DbgRememberedDisassemblyView() || !DbgRememberedDisassemblyView()->isVisible())
+        QTest::keyClick(view, Qt::Key_8, Qt::AltModifier);
+    QApplication::processEvents();
+    RunKey(ActiveView(), Qt::Key_F11);
+    ASSERT_EQ(g_TargetPc, 0x0Au);
+    DisView* dis = DbgRememberedDisassemblyView();
+    ASSERT_NE(dis, nullptr);
+    ASSERT_TRUE(dis->isVisible());
+    const auto arrowShown = [dis] {
+        const QImage image = dis->viewport()->grab().toImage();
+        return k7test::AnyPixel(image, QRect(0, 0, dis->State().marginWidth, image.height()),
+                                [](QColor c) { return c == QColor(255, 255, 0); });
+    };
+    EXPECT_TRUE(arrowShown());
+    dis->viewport()->grab().save(QString::fromStdString(k7test::ShellPictureFolder() + "/dis_pc.png"));
+    QAction* stop = k7test::MenuItem(Frame(), kCmdDebugStopDebugging);
+    ASSERT_NE(stop, nullptr);
+    stop->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 0; }, 10000));
+    QApplication::processEvents();
+    EXPECT_FALSE(arrowShown());
+}
+
+TEST_F(DebugSessionWindow, ABreakpointTakenAwayAfterAnEditThatWasNotRebuiltNoLongerStops)
+{
+    // Loop: NOP (0BH) and the NOP after the call (0DH) get breakpoints.
+    constexpr uint32_t kLoop = 0x0B, kAfterCall = 0x0D;
+    CMEditView* view = StartSession();
+    ASSERT_NE(view, nullptr);
+    const int loopLine = LineStarting("Loop:");
+    const int afterCallLine = LineStarting("Work:") - 2;
+    ASSERT_GT(loopLine, 0);
+    for (int line : {loopLine, afterCallLine}) {
+        GoToLine(view, line);
+        QTest::keyClick(view, Qt::Key_F9);
+    }
+    RunKey(view, Qt::Key_F5);
+    ASSERT_EQ(g_TargetPc, kLoop);
+    // A line typed above the loop: the source is newer than the build, and the loop is a line further down.
+    view = ActiveView();
+    GoToLine(view, loopLine - 1);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "        NOP");
+    {
+        // F5 asks whether to build again: No runs the program that was built.
+        k7test::ScriptedBoxes boxes({kIdNo});
+        RunKey(view, Qt::Key_F5);
+    }
+    ASSERT_EQ(g_TargetPc, kAfterCall);
+    RunKey(ActiveView(), Qt::Key_F5);
+    ASSERT_EQ(g_TargetPc, kLoop);
+    view = ActiveView();
+    GoToLine(view, loopLine + 1);
+    QTest::keyClick(view, Qt::Key_F9);
+    QApplication::processEvents();
+    // Each Go passes the loop's line and stops only at the breakpoint that is left.
+    for (int i = 0; i < 2; ++i) {
+        RunKey(ActiveView(), Qt::Key_F5);
+        EXPECT_EQ(g_TargetPc, kAfterCall) << i;
+    }
+}
+
+// MOV A,#5 (0x2D05), MOV 21H,A (0x1F21), BSET 22H.3 (0x4B22) from 10H: the write and the bit write each leave their
+// operand in the ring of recent RAM accesses: the address, and the bit operand as 0x40000000 + (bit << 16) + address.
+TEST_F(DebugSessionWindow, StepsRecordTheRamTheyWrite)
+{
+    CMEditView* view = StartBuilt("        CHIP    QL3P7077\n        ORG     0\n        JMP     Start\n"
+                                  "        ORG     10H\nStart:  MOV     A, #5\n        MOV     21H, A\n"
+                                  "        BSET    22H.3\n        JMP     Start\n");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_LastBuildOk, 1);
+    DbgResetTarget();
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 1 && !g_TargetBusy.load(); }, 10000));
+    EXPECT_EQ(DbgRamAccessCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        RunKey(ActiveView(), Qt::Key_F11);
+    EXPECT_EQ(g_TargetPc, 0x13u);
+    ASSERT_EQ(DbgRamAccessCount(), 2);
+    EXPECT_EQ(DbgRamAccessAt(0), 0x21u);
+    EXPECT_EQ(DbgRamAccessAt(1), kSimRingBitBase + (3u << 16) + 0x22u);
+}
+
+// Sleep mode written to OSCM (bit 3) while the target is stopped halts it in "H-Stop"; a P0 write with a 0 bit
+// wakes it: "Stop" again, and OSCM has left sleep mode.
+TEST_F(DebugSessionWindow, AP0WriteWakesTheCpuFromHStop)
+{
+    CMEditView* view = StartSession();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_RunState.load(), kRunStopped);
+    // P0's pull-ups on: its input pins read 1, so sleep mode is not refused for a pin that would wake it at once.
+    DbgWriteTargetValue(kRegP0ur, 0x0F);
+    ASSERT_EQ(g_SimRam[kRegP0] & 0x0Fu, 0x0Fu);
+    DbgWriteTargetValue(kRegOscm, 0x08);
+    ASSERT_EQ(g_RunState.load(), kRunHaltStopped);
+    DbgWriteTargetValue(kRegP0, 0x00);
+    EXPECT_EQ(g_RunState.load(), kRunStopped);
+    EXPECT_EQ(g_SimRam[kRegOscm] & 0x18u, 0u);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The program a user starts has every part wired: with the windowed program started on its production services
 // (no recording stand-in installed), every slot of every hook table that the layers declare is filled and every
 // service interface is the program's own rather than the headless one. The slots left empty are named below with
-// the reason: filled later by their part (a chip selected, a listing written), nothing to do in this system, or
-// "NOT WIRED YET", which names what still waits for its part's production implementation.
+// the reason: filled later by their part (a chip selected, a listing written) or nothing to do in this system.
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,19 @@
 #include "sim/sim_pacing.h"
 #include "sim/sim_run.h"
 #include "sim/sim_trace.h"
+#include "ice/ice_board_probe.h"
+#include "ice/ice_dispatch.h"
+#include "ice/ice_port_io.h"
+#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_link.h"
+#include "platform/clock.h"
+#include "platform/command_ids.h"
+#include "platform/profile.h"
+#include "platform/settings_files.h"
+#include "shell/about_dialog.h"
 #include "shell_test_support.h"
+#include "support/usb_adapter_model.h"
+#include "support/usb_fake_bus.h"
 #include "tools/tool_services.h"
 #include "tools/writer_launcher.h"
 
@@ -111,45 +124,35 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
                   {offsetof(SimChipHooks, enterInterrupt), "the same"},
                   {offsetof(SimChipHooks, isInterruptPending), "the same"}});
     ExpectFilled("g_SimExecHooks", g_SimExecHooks,
-                 {{offsetof(SimExecHooks, clockTick), "the simulator's clock fills it when its peripherals start"},
-                  {offsetof(SimExecHooks, recordRamAccess), "NOT WIRED YET: the simulator's RAM accesses"}});
-    ExpectFilled("g_SimPacingHooks", g_SimPacingHooks,
-                 {{offsetof(SimPacingHooks, counter), "NOT WIRED YET: the real-time pacing's counter"},
-                  {offsetof(SimPacingHooks, frequency), "NOT WIRED YET: the same"},
-                  {offsetof(SimPacingHooks, sleepTicks), "NOT WIRED YET: the same"}});
+                 {{offsetof(SimExecHooks, clockTick), "the simulator's clock fills it when its peripherals start"}});
+    ExpectFilled("g_SimPacingHooks", g_SimPacingHooks);
     ExpectFilled("g_SimPeripheralHooks", g_SimPeripheralHooks,
                  {{offsetof(SimPeripheralHooks, oscmPostWrite), "the simulator's clock fills it when it starts"},
-                  {offsetof(SimPeripheralHooks, wakeUp), "NOT WIRED YET: the wake-up from sleep"},
-                  {offsetof(SimPeripheralHooks, soundSample), "NOT WIRED YET: the sound samples"}});
+                  {offsetof(SimPeripheralHooks, soundSample), "no sound device: sound output is never active"}});
     ExpectFilled("g_SimLcdFormHooks", g_SimLcdFormHooks);
     ExpectFilled("g_SimTraceHooks", g_SimTraceHooks);
     ExpectFilled("g_SimDebugOutputHooks", g_SimDebugOutputHooks);
     ExpectFilled("g_SimRunHooks", g_SimRunHooks,
-                 {{offsetof(SimRunHooks, feedSound), "NOT WIRED YET: the sound sampler"}});
+                 {{offsetof(SimRunHooks, feedSound), "no sound device: the sampler is never started"}});
     ExpectFilled("g_SimLcdHooks", g_SimLcdHooks);
     ExpectFilled("g_BuildDebuggerHooks", g_BuildDebuggerHooks);
     ExpectFilled("g_BuildCommandHooks", g_BuildCommandHooks);
-    ExpectFilled("g_CallDepthHooks", g_CallDepthHooks,
-                 {{offsetof(CallDepthHooks, showCallTreePage), "NOT WIRED YET: the workspace's call-tree page"}});
+    ExpectFilled("g_CallDepthHooks", g_CallDepthHooks);
     ExpectFilled("g_ObjectSectionHooks", g_ObjectSectionHooks);
-    ExpectFilled("g_DbgSessionHooks", g_DbgSessionHooks,
-                 {{offsetof(DbgSessionHooks, versionQuery), "NOT WIRED YET: the About dialog's emulator query"}});
-    ExpectFilled("g_DbgRunWindowHooks", g_DbgRunWindowHooks,
-                 {{offsetof(DbgRunWindowHooks, usbTransferInProgress), "NOT WIRED YET: the USB emulator's busy state"}});
+    ExpectFilled("g_DbgSessionHooks", g_DbgSessionHooks);
+    ExpectFilled("g_DbgRunWindowHooks", g_DbgRunWindowHooks);
     ExpectFilled("g_DbgDisasmHooks", g_DbgDisasmHooks);
     ExpectFilled("g_WatchListHooks", g_WatchListHooks);
     ExpectFilled("g_SettingsChangeHooks", g_SettingsChangeHooks);
     ExpectFilled("g_ReportSkipHooks", g_ReportSkipHooks);
     ExpectFilled("g_RegisterModelHooks", g_RegisterModelHooks);
-    ExpectFilled("g_SyntaxHooks", g_SyntaxHooks,
-                 {{offsetof(AsmSyntaxHooks, recordGreenEntry), "NOT WIRED YET: the green-mode entry list"}});
+    ExpectFilled("g_SyntaxHooks", g_SyntaxHooks);
     ExpectFilled("g_OperandHooks", g_OperandHooks,
-                 {{offsetof(AsmOperandHooks, flowLabel), "NOT WIRED YET: the flow compiler's labels"}});
+                 {{offsetof(AsmOperandHooks, flowLabel), "the structured-flow compiler never asks for an @@: address"}});
     ExpectFilled("g_ReaderHooks", g_ReaderHooks,
                  {{offsetof(AsmReaderHooks, flushListLine), "the listing fills it while a listing is written"},
                   {offsetof(AsmReaderHooks, drainListLine), "the same"}});
-    ExpectFilled("g_PassHooks", g_PassHooks,
-                 {{offsetof(AsmPassHooks, externSizeMatches), "NOT WIRED YET: the size check of an EXTERN"}});
+    ExpectFilled("g_PassHooks", g_PassHooks);
     ExpectFilled("g_TokenizerHooks", g_TokenizerHooks);
     ExpectFilled("g_ChipSelectHooks", g_ChipSelectHooks);
     ExpectFilled("g_ExprHooks", g_ExprHooks);
@@ -181,6 +184,121 @@ TEST_F(ProductionWiring, EveryServiceIsTheProgramsOwn)
     EXPECT_FALSE(BuildStatusDialog()->isVisible());
     EXPECT_TRUE(g_BuildStatusWindow.created);
     EXPECT_NE(g_PassHooks.statusSetFile, nullptr);
+}
+
+// The pacer keeps simulated time on the platform's high-resolution counter: it runs at the fixed rate, and waits
+// with the platform's sleep.
+TEST_F(ProductionWiring, ThePacerRunsOnThePlatformsCounter)
+{
+    Start();
+    EXPECT_EQ(g_SimPacingHooks.counter, &PerfCounter);
+    EXPECT_EQ(g_SimPacingHooks.frequency, &PerfFrequency);
+    EXPECT_EQ(g_SimPacingHooks.sleepTicks, &SleepTicks);
+    EXPECT_EQ(g_SimPacing.mode, kSimPaceFixedRate);
+}
+
+// The emulator link's state that the USB tests below change, put back afterwards.
+class UsbLinkScope {
+public:
+    UsbLinkScope()
+        : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
+          m_type(g_IceType), m_found(g_IceUsbFound), m_overUsb(g_IceLptOverUsb), m_alive(g_IceLinkAlive),
+          m_opened(g_IceAdapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
+          m_version(g_IceAdapterVersion), m_changed(g_IcePortChanged)
+    {
+        ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
+        bus.Plug(&adapter);
+    }
+    ~UsbLinkScope()
+    {
+        IceUsbLinkClose();
+        g_IcePortIo = m_io;
+        g_IcePort = m_port;
+        g_IcePortControl = m_control;
+        g_IceHwPattern = m_pattern;
+        g_IceType = m_type;
+        g_IceUsbFound = m_found;
+        g_IceLptOverUsb = m_overUsb;
+        g_IceLinkAlive = m_alive;
+        g_IceAdapterOpened = m_opened;
+        g_IceAdapterQuelt = m_quelt;
+        g_IceAdapterMode = m_mode;
+        g_IceAdapterVersion = m_version;
+        g_IcePortChanged = m_changed;
+        g_IceVersionQuery = g_IceVersionQueryDone = g_IceQueryRetry = 0;
+    }
+
+    UsbFakeBus bus;
+    // The maker's adapter in its 65-byte form, with no board behind it.
+    UsbAdapterModel adapter{0x1D57, kIceUsbAdapterProduct, true, nullptr};
+
+private:
+    IcePortIoTable m_io;
+    int m_port, m_control;
+    uint32_t m_pattern;
+    int m_type, m_found, m_overUsb, m_alive, m_opened, m_quelt;
+    uint8_t m_mode;
+    int m_version, m_changed;
+};
+
+// Help > About asks the emulator link who is there without opening a session: the adapter of the board whose
+// straps the last detection read (0x04200800) is the "QL3ICE7K Plus II" "V4.1", and its serial number is the word
+// its version query answers, in lower-case hexadecimal.
+TEST_F(ProductionWiring, TheAboutBoxNamesTheEmulatorThatAnswers)
+{
+    Start();
+    UsbLinkScope usb;
+    usb.adapter.version = 0x02B3;
+    g_IceHwPattern = 0x04200800;
+    std::vector<std::string> fields;
+    k7test::DialogAnswerer answerer([&fields](QWidget* w) {
+        if (auto* box = dynamic_cast<CAboutDlg*>(w)) {
+            for (int i = 0; i < 3; ++i)
+                fields.push_back(box->EmulatorField(i)->text().toStdString());
+            box->accept();
+        }
+    });
+    QAction* about = k7test::MenuItem(Frame(), kCmdAppAbout);
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(fields, (std::vector<std::string>{"QL3ICE7K Plus II", "V4.1", "2b3"}));
+    EXPECT_EQ(g_DebugSessionOpen.load(), 0);
+    EXPECT_EQ(g_IceVersionQuery, 0);
+    // Each of the two queries asked the adapter for its version (mode 20) and nothing else.
+    EXPECT_EQ(usb.adapter.modes, (std::vector<int>{20, 20}));
+}
+
+// While a transfer is under way on the USB link, a run that outlasts its launch wait leaves the Run window as it
+// is; once the transfer is over the window shows.
+class BusyAdapter : public UsbAdapterModel {
+public:
+    using UsbAdapterModel::UsbAdapterModel;
+    void OnWrite(const std::vector<uint8_t>& wire) override
+    {
+        DbgShowRunWindowForRun();
+        shownDuringTransfer = shownDuringTransfer || DbgIsRunWindowVisible() != 0;
+        ++transfers;
+        UsbAdapterModel::OnWrite(wire);
+    }
+    bool shownDuringTransfer = false;
+    int transfers = 0;
+};
+
+TEST_F(ProductionWiring, TheRunWindowWaitsForAUsbTransfer)
+{
+    Start();
+    UsbLinkScope usb;
+    usb.bus.devices.clear();
+    BusyAdapter adapter(0x1D57, kIceUsbAdapterProduct, true, nullptr);
+    usb.bus.Plug(&adapter);
+    ASSERT_EQ(IceOpenUsbAdapter(), 1);
+    ASSERT_EQ(g_IceLptOverUsb, 1);
+    EXPECT_GT(adapter.transfers, 0);
+    EXPECT_FALSE(adapter.shownDuringTransfer);
+    EXPECT_EQ(DbgIsRunWindowVisible(), 0);
+    DbgShowRunWindowForRun();
+    EXPECT_NE(DbgIsRunWindowVisible(), 0);
+    DbgRunWindowAfterRun();
 }
 
 }  // namespace

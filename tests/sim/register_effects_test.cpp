@@ -461,18 +461,36 @@ TEST_F(SimRegisterFixture, WideLcdControllerCells)
 
 // ---- the debugger's reads ----------------------------------------------------------------------------------------
 
-TEST_F(SimRegisterFixture, DebuggerReadsUseTheirOwnHoldingCells)
+TEST_F(SimRegisterFixture, DebuggerReadsDuringARunUseTheirOwnHoldingCells)
 {
     Masks(0xB2, 0xFF, 0xFF);
     g_SimRam[0xB2] = 0x42;
     g_SimRam[0xD2] = 0x24;
     g_SimSpecial.maskedHold = 0x99;
     g_SimSpecial.portHold = 0x88;
+    g_TargetBusy = 1;
     EXPECT_EQ(View(0xB2), 0x42u);
     EXPECT_EQ(View(0xD2), 0x24u);
+    g_TargetBusy = 0;
     EXPECT_EQ(g_SimSpecial.maskedHold, 0x99u);
     EXPECT_EQ(g_SimSpecial.portHold, 0x88u);
     EXPECT_EQ(g_SimCpu.portWriteFlag, 0u);
+}
+
+// Between runs the debugger stores a register's value through the cell its read gave, then runs the register's
+// post-write (as its memory and register pages do): the value takes effect as a program's write would.
+TEST_F(SimRegisterFixture, ADebuggerStoreBetweenRunsReachesTheRegistersPostWrite)
+{
+    InstallRecordingHooks();
+    ChipAttributes::PortPins[0] = 4;
+    SimResetRegisters();
+    g_RunState = kRunHaltStopped;
+    EXPECT_EQ(View(kRegP0), g_SimRam[kRegP0] & 0xFF);
+    *SimMapRamAddress(kRegP0, &g_SimCpu.viewAddress) = 0xF7;  // bit 3 is 0
+    SimAfterRamWrite(g_SimCpu.viewAddress);
+    EXPECT_EQ(g_SimSpecial.outputLatch[0], 0xF7u);
+    EXPECT_EQ(g_simHookLog.wakeUps, 1);
+    EXPECT_EQ(g_RunState.load(), kRunStopped);
 }
 
 }  // namespace

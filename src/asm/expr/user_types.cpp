@@ -469,6 +469,24 @@ uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol)
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 
+void AsmUnlinkTypedData(SymbolRecord* symbol)
+{
+    const uint32_t offset = AsmSymbolOffset(symbol);
+    uint32_t* at = &g_TypedDataList;
+    uint32_t steps = static_cast<uint32_t>(kStringPoolSize / SymbolRecord::kHeaderSize);
+    while (*at && steps--) {
+        if (*at == offset) {
+            *at = symbol->link;
+            symbol->link = 0;
+            return;
+        }
+        SymbolRecord* s = AsmSymbolAt(*at);
+        if (!s)
+            return;
+        at = &s->link;
+    }
+}
+
 void AsmResetUserTypes()
 {
     g_TypeTable = TypeTable{};

@@ -185,5 +185,7 @@ uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol);
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 // The typed global variables, newest first, through their list links (pool offsets of their records).
 extern uint32_t g_TypedDataList;
+// Takes a typed global out of the typed-data list; nothing when it is not in it.
+void AsmUnlinkTypedData(SymbolRecord* symbol);
 // The build reset of the type table and the typed-data list.
 void AsmResetUserTypes();

@@ -24,6 +24,7 @@
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
 #include "asm/encode/syntax_asm.h"
+#include "asm/expr/user_types.h"
 #include "asm/front/tokenizer.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
@@ -216,8 +217,13 @@ void StatementAfterDataSymbol(SymbolRecord* symbol)
         AsmErrorRecover(msg::Syntax_Error);
         return;
     }
+    // DS puts the label on the data-symbol list through the link field that the typed-data list uses: a typed
+    // variable leaves that list first. Only a typed variable has a declared size for the extern check.
+    const bool typed = symbol->kind == kSymTypedVariable || symbol->kind == kSymTypedLibVariable;
+    if (typed)
+        AsmUnlinkTypedData(symbol);
     RunLabelRoutine(row, symbol);
-    if (g_PassHooks.externSizeMatches != nullptr && !g_PassHooks.externSizeMatches(symbol))
+    if (typed && g_PassHooks.externSizeMatches != nullptr && !g_PassHooks.externSizeMatches(symbol))
         AsmErrorWithText(msg::SymName_BadType, symbol->GetName());
     RequireEndOfStatement();
 }
