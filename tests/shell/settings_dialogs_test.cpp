@@ -221,11 +221,15 @@ TEST_F(SharedDialogs, BrowseFileNamesAndHandsBackTheEntriesQtCannotList)
         QString shown;
         DialogAnswerer answerer([&](QWidget* w) {
             auto* line = w->findChild<QLabel*>("unlistableNames");
-            ASSERT_NE(line, nullptr);
-            EXPECT_TRUE(line->isVisible());
+            if (!line || !line->isVisible()) {
+                ADD_FAILURE() << "the dialog names no entry that it cannot list";
+                static_cast<QDialog*>(w)->reject();
+                return;
+            }
             shown = QTextDocumentFragment::fromHtml(line->text()).toPlainText();
-            if (*chosen == '0')
+            if (*chosen == '0') {
                 EXPECT_TRUE(w->grab().save(QString::fromStdString(Picture("browse_file_unlistable_names.png"))));
+            }
             emit line->linkActivated(chosen);
         });
         std::string path = dir + "/good.bin";

@@ -20,7 +20,7 @@ namespace {
 bool IsUtf8(const char* name)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(QByteArrayView(name));
+    const QString decoded = utf8.decode(QByteArrayView(name));  // (decode only describes the work; this does it)
     return !utf8.hasError();
 }
 
