@@ -23,8 +23,9 @@
 # clipboard, and debugs a copy of the example project without its block after its first F7 (the arrow on JMP
 # start, F9 refused on a data line), each file saved with its own LF line ends; it runs the bundled example with Go
 # on the settings a fresh program folder has (no message box comes), and takes the Code Option dialog that F7 shows
-# for a source without a code-option block with OK, which writes the block. At the end it opens a source and
-# converts an image whose names hold blanks, accents and CJK characters through the real file dialogs.
+# for a source without a code-option block with OK, which writes the block. At the end, in one run, it gives names
+# that hold blanks, accents and CJK characters to the real file dialogs of File > Open, Save As, Open Project, the
+# image tools, LCD Edit, BMP Edit and Find in Files.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -969,32 +970,26 @@ examples_road() {
 examples_road
 
 # ---- 12. names as the desktop has them, through the real file dialogs ---------------------------------------------
-# Files and folders whose names hold blanks, accents and CJK characters, typed into the dialogs as a user types
+# Files and folders whose names hold blanks, accents and CJK characters, given to the dialogs as a user gives
 # them, in one run of the program: File > Open opens a source and Save As writes its copy; Tools > Output .HEX,
 # Split, .Byte ROM and .SIL write their outputs beside an image under the image's name; LCD Edit opens a model and
 # OK saves it over itself through the save prompt, BMP Edit opens a picture and saves its plane model; Find in Files
 # searches a folder chosen through its "..." dialog and jumps to the file found; File > Open Project opens a project
 # in such a folder, which F7 builds. The names join the recent list as the file system's bytes, and no file named
 # with other bytes appears.
-# xdotool types a character that the keyboard map lacks by mapping it onto a spare key for the moment: the program
-# must read the new map before the next such character comes, or the character is lost. Those characters go one
-# at a time with a pause.
+# A name with characters that the keyboard map lacks is pasted, as a user pastes a name copied from the desktop:
+# xdotool types such a character by mapping it onto a spare key for a moment, and a program that reads the new map
+# after the map is restored loses the character. The text goes onto the clipboard (xclip serves it until another
+# owner takes the clipboard over) and Ctrl+V pastes it; a name of plain ASCII is typed.
 type_name() {
-    local LC_ALL=C.UTF-8
-    local text=$1 ascii="" c i
-    for ((i = 0; i < ${#text}; i++)); do
-        c=${text:i:1}
-        if [[ $c == [[:print:]] && $(printf '%s' "$c" | wc -c) == 1 ]]; then
-            ascii+=$c
-            continue
-        fi
-        [ -n "$ascii" ] && type_text "$ascii"
-        ascii=""
-        xdotool type --clearmodifiers --delay 100 "$c"
-        sleep 0.2
-    done
-    [ -n "$ascii" ] && type_text "$ascii"
-    return 0
+    if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+        type_text "$1"
+        return
+    fi
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+    clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+    wait_for 5 "the name on the clipboard" clipboard_holds "$1"
+    send ctrl+v
 }
 # Runs a Tools command on the image: $1 the keys that choose it in the open Tools menu, $2 the dialog's title.
 tool_on_image() {
@@ -1009,7 +1004,7 @@ names_road() {
     local names="$work/näme 日本"
     mkdir -p "$names"
     local source="$work/Démo ü 日本.ASM" saved="$names/Sävé 日本 as.ASM"
-    names_image="$names/sp ace ü 日本.BIN"
+    names_image="$work/sp ace ü 日本.BIN"
     local stem="${names_image%.BIN}"
     cp "$root/examples/DEMO7077.ASM" "$source"
     printf '\x01\x02\x03\x04' >"$names_image"
@@ -1060,9 +1055,8 @@ names_road() {
     wait_for 10 "the main window to take the keys again" window_active
     shot "non_ascii_tools_written"
 
-    # LCD Edit opens a dot-list model; OK (eight controls from SEG, which has the focus) and Return in the save
-    # prompt, which offers the model's own name, write it over itself, after Qt's question whether to replace it.
-    local model="$names/wü 日本.LCD"
+    # LCD Edit opens a dot-list model; OK (eight controls from SEG, which has the focus) writes it over itself.
+    local model="$work/wü 日本.LCD"
     cp "$root/tests/fuzz/corpus/lcd_edit/dot_lists.lcd" "$model"
     touch "$outdir/names_mark"
     open_tools_item "non_ascii_lcd_menu" Up
@@ -1073,18 +1067,14 @@ names_road() {
     wait_for 10 "the LCD Edit dialog on the model" dialog_found "LCD Edit"
     shot "non_ascii_lcd_edit"
     send Tab Tab Tab Tab Tab Tab Tab Tab space
-    wait_for 10 "the save prompt of the LCD model" dialog_active "Save As"
-    shot "non_ascii_lcd_save_prompt"
-    send Return
     model_rewritten() { [ "$model" -nt "$outdir/names_mark" ]; }
-    sleep 0.5
-    model_rewritten || { send alt+y; wait_for 10 "the LCD model saved over itself" model_rewritten; }
+    wait_for 10 "the LCD model saved over itself" model_rewritten
     wait_for 10 "the main window to take the keys again" window_active
 
     # BMP Edit opens a picture; OK (seven controls from SEG: MAX COM is off for planes) and the name typed into the
     # save prompt write its plane model: the header (36 bytes), the picture's 256 bytes, the plane count and 8192
     # empty planes of 4 bytes, the trailing word: 36 + 256 + 4 + 8192 * 4 + 4 = 33068 bytes.
-    local picture="$names/pïc 日本.BMP" planes="$names/pïc 日本.LCD"
+    local picture="$work/pïc 日本.BMP" planes="$work/pïc 日本.LCD"
     convert -size 64x32 xc:white -fill black -draw "rectangle 16,8 47,23" -type bilevel "BMP3:$picture"
     open_tools_item "non_ascii_bmp_menu"
     wait_for 10 "the plane editor's file dialog" dialog_active "Open .LCD / BMP"

@@ -86,6 +86,7 @@ void UiNoteUnlistableNames(QFileDialog* dialog)
     line->setObjectName("unlistableNames");
     line->setWordWrap(true);
     line->setTextFormat(Qt::RichText);
+    line->setTextInteractionFlags(Qt::TextBrowserInteraction);  // the links reached with Tab as well
     grid->addWidget(line, grid->rowCount(), 0, 1, grid->columnCount());
     // A name chosen here goes into the name field and ends the dialog as Open would; Qt's own check that the file
     // exists would look for the replacement character's bytes, so the dialog is accepted past it.
