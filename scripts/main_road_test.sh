@@ -24,8 +24,8 @@
 # start, F9 refused on a data line), each file saved with its own LF line ends; it runs the bundled example with Go
 # on the settings a fresh program folder has (no message box comes, the Run window shows the example's LCD), and
 # takes the Code Option dialog that F7 shows for a source without a code-option block with OK, which writes the
-# block. At the end it opens a source and
-# converts an image whose names hold blanks, accents and CJK characters through the real file dialogs.
+# block. At the end, in one run, it gives names that hold blanks, accents and CJK characters to the real file
+# dialogs of File > Open, Save As, Open Project, the image tools, LCD Edit, BMP Edit and Find in Files.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -1003,38 +1003,50 @@ examples_road() {
 }
 examples_road
 
-# ---- 12. names as the desktop has them: File > Open and Tools > Output .HEX through the real file dialogs ----------
-# A source and a program image whose names hold blanks, accents and CJK characters, typed into the dialogs as a
-# user types them: the source opens (its name joins the recent list as the file system's bytes) and the HEX file is
-# written beside the image under the image's name.
-# xdotool types a character that the keyboard map lacks by mapping it onto a spare key for the moment: the program
-# must read the new map before the next such character comes, or the character is lost. Those characters go one
-# at a time with a pause.
+# ---- 12. names as the desktop has them, through the real file dialogs ---------------------------------------------
+# Files and folders whose names hold blanks, accents and CJK characters, given to the dialogs as a user gives
+# them, in one run of the program: File > Open opens a source and Save As writes its copy; Tools > Output .HEX,
+# Split, .Byte ROM and .SIL write their outputs beside an image under the image's name; LCD Edit opens a model and
+# OK saves it over itself through the save prompt, BMP Edit opens a picture and saves its plane model; Find in Files
+# searches a folder chosen through its "..." dialog and jumps to the file found; File > Open Project opens a project
+# in such a folder, which F7 builds. The names join the recent list as the file system's bytes, and no file named
+# with other bytes appears.
+# A name with characters that the keyboard map lacks is pasted, as a user pastes a name copied from the desktop:
+# xdotool types such a character by mapping it onto a spare key for a moment, and a program that reads the new map
+# after the map is restored loses the character. The text goes onto the clipboard (xclip serves it until another
+# owner takes the clipboard over) and Ctrl+V pastes it; a name of plain ASCII is typed.
 type_name() {
-    local LC_ALL=C.UTF-8
-    local text=$1 ascii="" c i
-    for ((i = 0; i < ${#text}; i++)); do
-        c=${text:i:1}
-        if [[ $c == [[:print:]] && $(printf '%s' "$c" | wc -c) == 1 ]]; then
-            ascii+=$c
-            continue
-        fi
-        [ -n "$ascii" ] && type_text "$ascii"
-        ascii=""
-        xdotool type --clearmodifiers --delay 100 "$c"
-        sleep 0.2
-    done
-    [ -n "$ascii" ] && type_text "$ascii"
-    return 0
+    if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+        type_text "$1"
+        return
+    fi
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+    clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+    wait_for 5 "the name on the clipboard" clipboard_holds "$1"
+    send ctrl+v
+}
+# Runs a Tools command on the image: $1 the keys that choose it in the open Tools menu, $2 the dialog's title.
+tool_on_image() {
+    open_menu t
+    send $1
+    wait_for 10 "the file dialog of Tools ($1)" dialog_active "$2"
+    send ctrl+a
+    type_name "$names_image"
+    send Return
 }
 names_road() {
-    local source="$work/Démo ü 日本.ASM" image="$work/sp ace ü 日本.BIN" hex="$work/sp ace ü 日本.HEX"
+    local names="$work/näme 日本"
+    mkdir -p "$names"
+    local source="$work/Démo ü 日本.ASM" saved="$names/Sävé 日本 as.ASM"
+    names_image="$work/sp ace ü 日本.BIN"
+    local stem="${names_image%.BIN}"
     cp "$root/examples/DEMO7077.ASM" "$source"
-    printf '\x01\x02\x03\x04' >"$image"
-    rm -f "$hex"
+    printf '\x01\x02\x03\x04' >"$names_image"
     start_program
     wait_for 15 "the main window" window_shown
     wait_for 10 "the main window to be active" window_active
+
+    # File > Open, then File > Save As under another name in another folder.
     open_menu f
     send o
     wait_for 10 "File > Open to open its dialog" dialog_active "Open"
@@ -1044,24 +1056,127 @@ names_road() {
     wait_for 10 "the source with a non-ASCII name to open" window_active
     sleep 0.3
     shot "non_ascii_source_opened"
-    open_menu t
-    send h
-    wait_for 10 "the HEX command's file dialog" dialog_active "Open .BIN / .QL3 file"
+    open_menu f
+    send a
+    wait_for 10 "File > Save As to open its dialog" dialog_active "Save As"
     send ctrl+a
-    type_name "$image"
-    shot "non_ascii_hex_dialog"
+    type_name "$saved"
+    shot "non_ascii_save_as_dialog"
     send Return
-    hex_of_image() { [ -s "$hex" ]; }
+    saved_copy() { holds "$saved" "$source"; }
+    wait_for 10 "Save As to write $saved" saved_copy
+    wait_for 10 "the main window to take the keys again" window_active
+
+    # The image tools: .HEX, Split (two below .Byte ROM, which the first B makes current), .Byte ROM, .SIL.
+    tool_on_image h "Open .BIN / .QL3 file"
+    hex_of_image() { [ -s "$stem.HEX" ]; }
     wait_for 10 "the HEX file of the image with a non-ASCII name" hex_of_image
     wait_for 10 "the main window to take the keys again" window_active
-    [ "$(cat "$hex")" = "$(printf ':020000040000FA\n:0400000001020304F2\n:00000001FF')" ] ||
-        fail "the HEX file of $image holds: $(cat "$hex")"
+    [ "$(cat "$stem.HEX")" = "$(printf ':020000040000FA\n:0400000001020304F2\n:00000001FF')" ] ||
+        fail "the HEX file of $names_image holds: $(cat "$stem.HEX")"
     shot "non_ascii_hex_written"
+    tool_on_image "b Down Down Return" "Open .BIN / .QL3 file"
+    split_of_image() { [ "$(od -An -tx1 "$stem.LOW" 2>/dev/null)" = " 01 03" ] && [ "$(od -An -tx1 "$stem.HIG" 2>/dev/null)" = " 02 04" ]; }
+    wait_for 10 "the split halves of the image with a non-ASCII name" split_of_image
+    wait_for 10 "the main window to take the keys again" window_active
+    tool_on_image "b Return" "Open .BIN / .QL3 file"
+    rom_of_image() { [ -s "$stem.ROM" ]; }
+    wait_for 10 "the .Byte ROM file of the image with a non-ASCII name" rom_of_image
+    wait_for 10 "the main window to take the keys again" window_active
+    tool_on_image s "Open .QL3 / .BIN"
+    sil_of_image() { [ -s "$stem.SIL" ] && [ "$(tail -n 1 "$stem.SIL")" = ".eom" ]; }
+    wait_for 10 "the .SIL file of the image with a non-ASCII name" sil_of_image
+    wait_for 10 "the main window to take the keys again" window_active
+    shot "non_ascii_tools_written"
+
+    # LCD Edit opens a dot-list model; OK (eight controls from SEG, which has the focus) writes it over itself.
+    local model="$work/wü 日本.LCD"
+    cp "$root/tests/fuzz/corpus/lcd_edit/dot_lists.lcd" "$model"
+    touch "$outdir/names_mark"
+    open_tools_item "non_ascii_lcd_menu" Up
+    wait_for 10 "the LCD editor's file dialog" dialog_active "Open / New .LCD file"
+    send ctrl+a
+    type_name "$model"
+    send Return
+    wait_for 10 "the LCD Edit dialog on the model" dialog_found "LCD Edit"
+    shot "non_ascii_lcd_edit"
+    send Tab Tab Tab Tab Tab Tab Tab Tab space
+    model_rewritten() { [ "$model" -nt "$outdir/names_mark" ]; }
+    wait_for 10 "the LCD model saved over itself" model_rewritten
+    wait_for 10 "the main window to take the keys again" window_active
+
+    # BMP Edit opens a picture; OK (seven controls from SEG: MAX COM is off for planes) and the name typed into the
+    # save prompt write its plane model: the header (36 bytes), the picture's 256 bytes, the plane count and 8192
+    # empty planes of 4 bytes, the trailing word: 36 + 256 + 4 + 8192 * 4 + 4 = 33068 bytes.
+    local picture="$work/pïc 日本.BMP" planes="$work/pïc 日本.LCD"
+    convert -size 64x32 xc:white -fill black -draw "rectangle 16,8 47,23" -type bilevel "BMP3:$picture"
+    open_tools_item "non_ascii_bmp_menu"
+    wait_for 10 "the plane editor's file dialog" dialog_active "Open .LCD / BMP"
+    send ctrl+a
+    type_name "$picture"
+    send Return
+    wait_for 10 "the LCD Edit dialog on the picture" dialog_found "LCD Edit"
+    shot "non_ascii_bmp_edit"
+    send Tab Tab Tab Tab Tab Tab Tab space
+    wait_for 10 "the save prompt of the plane model" dialog_active "Save As"
+    send ctrl+a
+    type_name "$planes"
+    send Return
+    wait_for 10 "the plane model of 33068 bytes" file_size_is "$planes" 33068
+    wait_for 10 "the main window to take the keys again" window_active
+
+    # Find in Files: the folder chosen through "..." (Alt+.), the first result opened with the caret on its line.
+    local found_file="$names/fïnd 日本/nämé ü.ASM"
+    mkdir -p "${found_file%/*}"
+    printf '; first line\n; needle of the names road\n' >"$found_file"
+    find_save_button
+    xdotool mousemove --window "$main_window" $((save_x + 200)) $((save_y + 3)) click 1
+    wait_for 10 "the toolbar's Find in Files button to open its dialog" dialog_active "Find in Files"
+    send ctrl+a
+    type_text "needle of the names road"
+    send alt+period
+    wait_for 10 "the folder dialog of Find in Files" dialog_active "Directory name:"
+    send ctrl+a
+    type_name "${found_file%/*}"
+    shot "non_ascii_find_folder_dialog"
+    send Return
+    wait_for 10 "the Find in Files dialog again" dialog_active "Find in Files"
+    shot "non_ascii_find_in_files"
+    send Return
+    wait_for 10 "the Find in Files dialog to go" window_active
+    sleep 1
+    send Home
+    type_text "; found"
+    send ctrl+s
+    found_marked() { [ "$(sed -n 2p "$found_file")" = "; found; needle of the names road" ]; }
+    wait_for 10 "the search to open $found_file on the found line" found_marked
+    shot "non_ascii_found"
+
+    # File > Open Project (p selects it among the two items with that letter, Enter chooses it), then F7.
+    local names_proj="$names/Prøj 日本"
+    cp -r "$root/examples/PROJECT" "$names_proj"
+    open_menu f
+    send p
+    menu_open && send Return
+    wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
+    type_name "$names_proj/DEMO.PRJ"
+    send Return
+    wait_for 10 "the project to open" window_active
+    names_proj_built() { [ -f "$names_proj/DEMO.ERR" ] && [ "$names_proj/DEMO.ERR" -nt "$outdir/mark" ] && tail -c 7 "$names_proj/DEMO.ERR" | grep -q '^Success$'; }
+    build_with_f7 "the project in $names_proj" names_proj_built
+    shot "non_ascii_project_built"
+
     send alt+F4
     wait_for 15 "the program to end after the window's close" program_ended
     [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
-    grep -qx "File1=$source" <(tr -d '\r' <"$progdir/K7ASM.IN2") 2>/dev/null ||
-        fail "K7ASM.IN2 does not list $source as File1: $(cat "$progdir/K7ASM.IN2" 2>/dev/null)"
+    local recent
+    recent="$(tr -d '\r' <"$progdir/K7ASM.IN2" 2>/dev/null)"
+    for f in "$source" "$saved"; do
+        grep -qx "File[0-9]*=$f" <<<"$recent" || fail "K7ASM.IN2 does not list $f: $recent"
+    done
+    # Every name written is valid UTF-8: none was turned into the bytes of another code page.
+    find "$work" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 ||
+        fail "a file was written under a name that is not valid UTF-8: $(find "$work" | LC_ALL=C grep -a '[^ -~]' | cat -v)"
 }
 names_road
 

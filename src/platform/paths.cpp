@@ -609,6 +609,17 @@ std::string TempPrefixOf(const std::string& dir, const std::string& target)
     return "." + base + ".tmp";
 }
 
+// A fresh name for a temporary file of the target whose folder and prefix are given (one that may already exist:
+// the caller creates it exclusively and asks again).
+std::string NewTempName(const std::string& dir, const std::string& prefix)
+{
+    static std::atomic<unsigned> counter{0};
+    const unsigned long stamp =
+        static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
+    return dir + prefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+           std::to_string(stamp);
+}
+
 // Whether the rest of a temporary file's name after its prefix is "<pid>-<counter>-<stamp>"; *pid gets the pid.
 bool ParseTempSuffix(std::string_view rest, long* pid)
 {
@@ -765,12 +776,8 @@ bool AtomicFileWriter::Open()
     // What a writer of this file left when its program was killed goes now; nothing else would ever remove it.
     AppRemoveStaleTempFiles(m_target);
 
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long stamp = static_cast<unsigned long>(
-            std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
-        std::string temp = dir + prefix + std::to_string(getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp);
+        std::string temp = NewTempName(dir, prefix);
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -807,12 +814,14 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size)
     return true;
 }
 
-bool AtomicFileWriter::Commit()
+std::string AtomicFileWriter::NewSiblingName() const
 {
-    if (m_committed)
-        return true;
-    if (!m_file)
-        return Fail(EBADF);
+    const std::string dir = FolderOf(m_target);
+    return NewTempName(dir, TempPrefixOf(dir, m_target));
+}
+
+int AtomicFileWriter::Finish()
+{
     int err = 0;
     if (std::fflush(m_file) != 0 || std::ferror(m_file))
         err = errno ? errno : EIO;
@@ -827,6 +836,27 @@ bool AtomicFileWriter::Commit()
     m_file = nullptr;
     if (!err && m_error)
         err = m_error;  // an earlier Write failed
+    return err;
+}
+
+void AtomicFileWriter::SyncFolder() const
+{
+    ++s_syncCount;
+    std::string dir = FolderOf(m_target);
+    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)fsync(dfd);
+        close(dfd);
+    }
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (m_committed)
+        return true;
+    if (!m_file)
+        return Fail(EBADF);
+    int err = Finish();
     if (!err && rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         err = errno;
     if (err) {
@@ -836,17 +866,9 @@ bool AtomicFileWriter::Commit()
     }
     m_tempPath.clear();
     m_committed = true;
-    if (!toDisk)
-        return true;
-
     // Best effort: make the rename itself durable.
-    ++s_syncCount;
-    std::string dir = FolderOf(m_target);
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)fsync(dfd);
-        close(dfd);
-    }
+    if (m_sync == AtomicSync::kToDisk)
+        SyncFolder();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The program folder: the folder that holds the running executable, with a trailing '/' (empty until
 // AppInitProgramFolder or AppSetProgramFolder has run; program-folder paths are then relative to the current
@@ -200,6 +201,15 @@ public:
     // Gives up: closes and removes the temporary file.
     void Abandon();
 
+    // Commits open writers whose files belong together (a split pair, a set of pattern files) as one: every
+    // temporary file is finished first; then each old file is kept under a temporary name while the new one is
+    // renamed over it, and the kept files are removed only when every rename succeeded. When a step fails, each
+    // file already replaced gets its old content back (a file that did not exist goes again), every temporary
+    // file is removed, and the result is false with *failed the index of the writer that failed (its error() says
+    // why). An old file that cannot be put back (only a folder that refuses renames it has just allowed would do
+    // that) stays under its temporary name.
+    static bool CommitSet(const std::vector<AtomicFileWriter*>& writers, std::size_t* failed = nullptr);
+
     const std::string& path() const { return m_path; }        // the target as given
     const std::string& tempPath() const { return m_tempPath; }
     bool committed() const { return m_committed; }
@@ -207,6 +217,12 @@ public:
 
 private:
     bool Fail(int err);
+    // Flushes, syncs (kToDisk) and closes the temporary file: 0, or the errno of the first failure of that or of an
+    // earlier write.
+    int Finish();
+    void SyncFolder() const;
+    // A fresh temporary name beside the target (removed as stale once this process has ended).
+    std::string NewSiblingName() const;
 
     std::string m_path;
     std::string m_target;  // the file actually replaced (the link's target for a symbolic link)
@@ -223,6 +239,12 @@ private:
 // process that no longer runs, a program killed while it wrote; their names hold that process's id. Returns the
 // number of files removed. Every AtomicFileWriter::Open does this for its own target.
 int AppRemoveStaleTempFiles(std::string_view path);
+
+// The rename with which a set of files replaces its targets (AtomicFileWriter::CommitSet): the system's rename
+// unless a test installs one that fails for a chosen target, to see what a failure in the middle of a set leaves.
+// Returns the one it replaces; nullptr restores the system's.
+using AppRenameFn = int (*)(const char* from, const char* to);
+AppRenameFn AppSetSetRenameForTests(AppRenameFn rename);
 
 // The whole file at once through AtomicFileWriter.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, AtomicSync sync = AtomicSync::kToDisk);

@@ -28,6 +28,7 @@
 #include "shell/shell_globals.h"
 #include "shell/source_jumps.h"
 #include "shell/studio_app.h"
+#include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
@@ -55,11 +56,13 @@ public:
     bool AskSaveFileName(std::string* path) override
     {
         QFileDialog dialog(DialogOwner(), "Save As", UiPathText(*path), "All Files (*.*) (*)");
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        UiNoteUnlistableNames(&dialog);
+        if (dialog.exec() != QDialog::Accepted || UiDialogPath(dialog).empty())
             return false;
-        *path = UiPathBytes(dialog.selectedFiles().front());
+        *path = UiDialogPath(dialog);
         return true;
     }
     void DocumentSaved(const std::string& path) override

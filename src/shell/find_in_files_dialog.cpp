@@ -25,14 +25,18 @@
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 
 std::string g_BrowseFolder;
 
 std::function<std::string(QWidget* parent)> g_BrowseForFolder = [](QWidget* parent) {
-    const QString chosen = QFileDialog::getExistingDirectory(parent, "Directory name:", UiPathText(g_BrowseFolder),
-                                                             QFileDialog::ShowDirsOnly);
-    return UiPathBytes(chosen);
+    QFileDialog dialog(parent, "Directory name:", UiPathText(g_BrowseFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    UiNoteUnlistableNames(&dialog);
+    return dialog.exec() == QDialog::Accepted ? UiDialogPath(dialog) : std::string();
 };
 
 namespace {

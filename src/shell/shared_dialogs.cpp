@@ -10,6 +10,7 @@
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
+#include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
@@ -119,6 +120,7 @@ CFileDlg::CFileDlg(QWidget* parent, const std::string& title, const std::string&
     : QFileDialog(parent, UiText(title), UiPathText(initialPath), UiText(filter))
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    UiNoteUnlistableNames(this);
     if (okText)
         m_okText = UiText(okText);
     if (cancelText)
@@ -153,8 +155,8 @@ int AppBrowseFile(const char* title, const char* okText, const char* cancelText,
     if (!name.empty())
         dialog.selectFile(UiPathText(name));
     const int result = dialog.exec();
-    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = UiPathBytes(dialog.selectedFiles().front());
+    if (result == QDialog::Accepted && !UiDialogPath(dialog).empty())
+        path = UiDialogPath(dialog);
     return result;
 }
 

@@ -39,6 +39,7 @@
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
 #include "shell/toolbars.h"
+#include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 #include "shell/tool_dialog_services.h"
 
@@ -325,9 +326,10 @@ bool CStudioApp::DoPromptFileName(std::string& path, int templateId, bool open, 
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    UiNoteUnlistableNames(&dialog);
+    if (dialog.exec() != QDialog::Accepted || UiDialogPath(dialog).empty())
         return false;
-    path = UiPathBytes(dialog.selectedFiles().front());
+    path = UiDialogPath(dialog);
     return true;
 }
 

@@ -127,13 +127,14 @@ bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs)
         }
         writers.push_back(std::move(writer));
     }
-    for (const auto& writer : writers) {
-        if (!writer->Commit()) {
-            AppMessageBox("Can't create the file " + writer->path() + " !!!", kMbOk | kMbIconQuestion);
-            return false;
-        }
-    }
-    return true;
+    std::vector<AtomicFileWriter*> set;
+    for (const auto& writer : writers)
+        set.push_back(writer.get());
+    std::size_t failed = 0;
+    if (AtomicFileWriter::CommitSet(set, &failed))
+        return true;
+    AppMessageBox("Can't create the file " + set[failed]->path() + " !!!", kMbOk | kMbIconQuestion);
+    return false;
 }
 
 uint16_t ToolByteSum(const uint8_t* bytes, long count, long from, long to)

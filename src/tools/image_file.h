@@ -52,9 +52,10 @@ struct ToolOutput {
     std::string bytes;
 };
 // Writes outputs that belong together (a split pair, the test pattern files) as a set: every file is written to
-// its temporary first and replaces the old one only when all were written, so that a full disk or a file that may
-// not be replaced leaves every old file as it was. False after "Can't create the file %s !!!" for the first file
-// that could not be written.
+// its temporary first and replaces the old one only when all were written, and a rename that fails puts back the
+// old files already replaced (AtomicFileWriter::CommitSet), so that a full disk or a file that may not be replaced
+// leaves every old file as it was. False after "Can't create the file %s !!!" for the first file that could not be
+// written or renamed.
 bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs);
 
 // The 16-bit sum of the bytes from..to (both included) that lie in the first `count` bytes.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -583,6 +584,60 @@ TEST(AtomicWrite, WriterClass)
     AtomicFileWriter notOpen(dir / "x");
     EXPECT_FALSE(notOpen.Write("x"));
     EXPECT_FALSE(notOpen.Commit());
+}
+
+// The target whose replacing rename fails while a set is committed ("" for none).
+std::string g_refusedRenameTarget;
+
+int RenameRefusing(const char* from, const char* to)
+{
+    if (g_refusedRenameTarget == to) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+// A set of files is all new or all old: a rename that fails after others succeeded puts every old file back and
+// removes a file that was new; the kept copies and the temporary files go either way.
+TEST(AtomicWrite, ASetIsCommittedAllNewOrAllOld)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"A.LOW", "B.HIG", "C.NEW"};
+    const AppRenameFn before = AppSetSetRenameForTests(RenameRefusing);
+    for (std::size_t refused = 0; refused <= names.size(); ++refused) {
+        SCOPED_TRACE(refused);
+        WriteRaw(dir / "A.LOW", "old a");
+        WriteRaw(dir / "B.HIG", "old b");
+        std::filesystem::remove(dir / "C.NEW");
+        g_refusedRenameTarget = refused < names.size() ? dir / names[refused] : std::string();
+        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+        std::vector<AtomicFileWriter*> set;
+        for (const std::string& name : names) {
+            writers.push_back(std::make_unique<AtomicFileWriter>(dir / name, AtomicSync::kReplaceOnly));
+            ASSERT_TRUE(writers.back()->Open());
+            ASSERT_TRUE(writers.back()->Write("new " + name));
+            set.push_back(writers.back().get());
+        }
+        std::size_t failed = 99;
+        const bool committed = AtomicFileWriter::CommitSet(set, &failed);
+        if (refused == names.size()) {
+            ASSERT_TRUE(committed);
+            for (const std::string& name : names)
+                EXPECT_EQ(ReadRaw(dir / name), "new " + name);
+            EXPECT_EQ(k7test::ListFolder(dir.path()), names);
+            continue;
+        }
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(failed, refused);
+        EXPECT_EQ(set[refused]->error(), ENOSPC);
+        EXPECT_EQ(ReadRaw(dir / "A.LOW"), "old a");
+        EXPECT_EQ(ReadRaw(dir / "B.HIG"), "old b");
+        EXPECT_EQ(k7test::ListFolder(dir.path()), (std::vector<std::string>{"A.LOW", "B.HIG"}));
+        for (AtomicFileWriter* writer : set)
+            EXPECT_FALSE(writer->committed());
+    }
+    AppSetSetRenameForTests(before);
 }
 
 // The id of a process that has ended (a child that exited and was reaped).

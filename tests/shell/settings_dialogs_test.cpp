@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <deque>
@@ -28,6 +29,7 @@
 #include "platform/profile.h"
 #include "platform/recent_list.h"
 #include "platform/run_state.h"
+#include "platform/ui/file_dialog_names.h"
 #include "shell/main_frame.h"
 #include "shell/settings_load.h"
 #include "shell/shared_dialogs.h"
@@ -199,6 +201,57 @@ TEST_F(SharedDialogs, BrowseFileRelabelsTheButtons)
     EXPECT_EQ(rejectLabel, "Skip");
     EXPECT_EQ(title, "Writer Program");
     EXPECT_EQ(path, dir + "/pick.bin");
+    fs::remove_all(dir);
+}
+
+// Qt's dialog cannot list a name whose bytes are not valid UTF-8; the dialog names such entries under its list,
+// and each of them chosen there comes back as its own bytes, even two that show alike.
+TEST_F(SharedDialogs, BrowseFileNamesAndHandsBackTheEntriesQtCannotList)
+{
+    const std::string dir = MakeTempDir();
+    WriteFileBytes(dir + "/good.bin", "x");
+    WriteFileBytes(dir + "/a\xFF" "b.bin", "x");
+    WriteFileBytes(dir + "/a\xFE" "b.bin", "x");
+    fs::create_directory(dir + "/sub\xE9");
+    const QString replacement(QChar::ReplacementCharacter);
+    const QString alike = "a" + replacement + "b.bin", sub = "sub" + replacement;
+    EXPECT_EQ(UiUnlistableNames(dir), (QStringList{alike, alike, sub}));
+    for (const char* chosen : {"0", "1", "2"}) {
+        SCOPED_TRACE(chosen);
+        QString shown;
+        DialogAnswerer answerer([&](QWidget* w) {
+            auto* line = w->findChild<QLabel*>("unlistableNames");
+            if (!line || !line->isVisible()) {
+                ADD_FAILURE() << "the dialog names no entry that it cannot list";
+                static_cast<QDialog*>(w)->reject();
+                return;
+            }
+            shown = QTextDocumentFragment::fromHtml(line->text()).toPlainText();
+            if (*chosen == '0') {
+                EXPECT_TRUE(w->grab().save(QString::fromStdString(Picture("browse_file_unlistable_names.png"))));
+            }
+            emit line->linkActivated(chosen);
+        });
+        std::string path = dir + "/good.bin";
+        EXPECT_EQ(AppBrowseFile("Open", nullptr, nullptr, path, "All (*)"), QDialog::Accepted);
+        EXPECT_EQ(shown, "Not listed above, as their names are not valid UTF-8: " + alike + ", " + alike + ", " + sub);
+        const char* expected[] = {"/a\xFE" "b.bin", "/a\xFF" "b.bin", "/sub\xE9"};
+        EXPECT_EQ(path, dir + expected[*chosen - '0']);
+    }
+    // A folder dialog names only the folders; a folder without such names shows no line.
+    QFileDialog folders(nullptr, "Directory name:", QString::fromStdString(dir));
+    folders.setOption(QFileDialog::DontUseNativeDialog, true);
+    folders.setFileMode(QFileDialog::Directory);
+    UiNoteUnlistableNames(&folders);
+    auto* line = folders.findChild<QLabel*>("unlistableNames");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(line->text()).toPlainText(),
+              "Not listed above, as their names are not valid UTF-8: " + sub);
+    fs::remove(dir + "/sub\xE9");
+    fs::remove(dir + "/a\xFF" "b.bin");
+    fs::remove(dir + "/a\xFE" "b.bin");
+    emit folders.directoryEntered(QString::fromStdString(dir));
+    EXPECT_TRUE(line->isHidden());
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 // The image conversions: split, byte and word dumps, Intel HEX, the symbol map and the .EPM command, checked
 // against outputs worked out by hand from the formats (tests/tools/golden/).
+#include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include "asm/base/symbols.h"
@@ -258,7 +260,23 @@ TEST_F(ConversionsTest, SplitPairIsAllNewOrAllOld)
         EXPECT_EQ(ReadFileBytes(Work("P.HIG")), "old high");
         std::filesystem::permissions(Work(blocked), std::filesystem::perms::owner_all);
     }
-    // No temporary file is left beside them.
+    // The high half's rename fails after the low half has replaced its old file: the old low half comes back.
+    static std::string refused;
+    refused = Work("P.HIG");
+    const AppRenameFn before = AppSetSetRenameForTests([](const char* from, const char* to) {
+        if (refused == to) {
+            errno = EIO;
+            return -1;
+        }
+        return std::rename(from, to);
+    });
+    boxes.clear();
+    RunWith(kCmdSplit, input);
+    AppSetSetRenameForTests(before);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + refused + " !!!"});
+    EXPECT_EQ(ReadFileBytes(Work("P.LOW")), "old low");
+    EXPECT_EQ(ReadFileBytes(Work("P.HIG")), "old high");
+    // No temporary file and no kept old file is left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 3);
     boxes.clear();
     RunWith(kCmdSplit, input);

@@ -18,7 +18,8 @@ std::string UiBytes(const QString& text);
 // A file name between the widgets and the program: the file system's own bytes, never the code page, so that the
 // name shows as the desktop shows it and opens the file it names. A name whose bytes are not valid UTF-8 shows
 // with the replacement character, and that character taken back names the folder entry it stands for when there
-// is exactly one such entry (the file dialogs hand such names over that way).
+// is exactly one such entry (a name typed or pasted into a file dialog as it shows; a dialog's own choice of such
+// an entry comes back as its bytes through UiDialogPath).
 QString UiPathText(std::string_view path);
 std::string UiPathBytes(const QString& path);
 // A text that the program composes from its own words and from file names (a message, a title, an Output pane
