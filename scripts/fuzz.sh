@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the file readers with libFuzzer (clang):
-#   scripts/fuzz.sh [target] [seconds] [--keep]
+#   scripts/fuzz.sh [target] [seconds] [--runs=N] [--jobs=N] [--keep]
 #   scripts/fuzz.sh --replay [target]
 # target   a fuzz target: the <name> of tests/fuzz/<name>_fuzz.cpp (asm, bol, editor_document, errinfo, inc, ini,
 #          module, pin, scr, sym), or "all" (the default), which runs each in turn
 # seconds  how long each target runs (default 60)
+# --runs=N each target runs N executions instead, however long they take (the clean-run check of every target:
+#          scripts/fuzz.sh all --runs=1000000 --jobs=3)
+# --jobs=N fuzzes N targets at the same time (default 1); each then writes its output to
+#          build/fuzz/logs/<target>.log, and a line tells when it ends
 # --keep   afterwards merges the new inputs that add coverage into the seed corpus tests/fuzz/corpus/<target>/
 # --replay builds the whole tree with clang, runs each target once over its seed corpus and tries nothing new
 #          (scripts/test.sh replays the corpora in its g++ build; this is the clang build's replay)
@@ -20,6 +24,8 @@ cd "$root"
 
 target=all
 seconds=60
+runs=0
+jobs=1
 keep=0
 replay=0
 positional=()
@@ -27,7 +33,9 @@ for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
     --replay) replay=1 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --runs=*) runs="${arg#--runs=}" ;;
+    --jobs=*) jobs="${arg#--jobs=}" ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) positional+=("$arg") ;;
   esac
 done
@@ -35,6 +43,16 @@ done
 [ ${#positional[@]} -ge 2 ] && seconds="${positional[1]}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "fuzz.sh: seconds must be a number of at least 1, not '$seconds'" >&2
+  exit 2
+fi
+for value in "$runs" "$jobs"; do
+  if ! [[ "$value" =~ ^[0-9]+$ ]]; then
+    echo "fuzz.sh: --runs and --jobs take a number, not '$value'" >&2
+    exit 2
+  fi
+done
+if [ "$jobs" -lt 1 ]; then
+  echo "fuzz.sh: --jobs must be at least 1" >&2
   exit 2
 fi
 
@@ -79,25 +97,57 @@ if [ "$replay" = 1 ]; then
   done
   exit "$found"
 fi
-for name in "${targets[@]}"; do
-  program="$build/bin/k7_fuzz_$name"
+# Fuzzes one target; its exit status is 1 when it found something.
+fuzz_one() {
+  local name="$1"
+  local program="$build/bin/k7_fuzz_$name"
   # Absolute paths: a target may change the current folder.
-  seeds="$root/tests/fuzz/corpus/$name"
-  work="$root/$build/corpus/$name"
-  artifacts="$root/$build/artifacts/$name"
+  local seeds="$root/tests/fuzz/corpus/$name"
+  local work="$root/$build/corpus/$name"
+  local artifacts="$root/$build/artifacts/$name"
   mkdir -p "$work" "$artifacts" "$seeds"
-  dict=()
+  local dict=()
   [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="$root/tests/fuzz/$name.dict")
-  echo "== fuzzing $name for $seconds s (new inputs in $work, findings in $artifacts)"
-  if ! nice "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+  local limit=(-max_total_time="$seconds")
+  local what="for $seconds s"
+  if [ "$runs" -gt 0 ]; then
+    limit=(-runs="$runs")
+    what="for $runs executions"
+  fi
+  echo "== fuzzing $name $what (new inputs in $work, findings in $artifacts)"
+  if ! nice "$program" "${limit[@]}" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "${dict[@]}" "$work" "$seeds"; then
     echo "== $name found a fault: see $artifacts/" >&2
-    found=1
-    continue
+    return 1
   fi
   if [ "$keep" = 1 ]; then
     echo "== merging the new inputs of $name into $seeds"
     nice "$program" -merge=1 "$seeds" "$work"
   fi
+}
+
+if [ "$jobs" = 1 ]; then
+  for name in "${targets[@]}"; do
+    fuzz_one "$name" || found=1
+  done
+  exit "$found"
+fi
+logs="$root/$build/logs"
+mkdir -p "$logs"
+declare -A pids=()
+wait_for_one() {
+  local pid status=0
+  wait -n -p pid || status=$?
+  echo "== ${pids[$pid]} ended with status $status (its output: $logs/${pids[$pid]}.log)"
+  [ "$status" = 0 ] || found=1
+  unset "pids[$pid]"
+}
+for name in "${targets[@]}"; do
+  [ "${#pids[@]}" -ge "$jobs" ] && wait_for_one
+  fuzz_one "$name" >"$logs/$name.log" 2>&1 &
+  pids[$!]="$name"
+done
+while [ "${#pids[@]}" -gt 0 ]; do
+  wait_for_one
 done
 exit "$found"

@@ -683,7 +683,9 @@ std::string ProfileQuotedValue(std::string_view value)
 
 std::string ProfileBufferValue(std::string_view value, std::size_t size)
 {
-    value = value.substr(0, value.find('\0'));
+    // A CR inside a line ends the value too: a writer cannot store one (ProfileQuotedValue ends the value before
+    // it), so a value read with one would not read back the same after a save.
+    value = value.substr(0, value.find_first_of(std::string_view("\0\r", 2)));
     return std::string(value.substr(0, size > 0 ? size - 1 : 0));
 }
 

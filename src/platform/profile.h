@@ -117,8 +117,8 @@ private:
 // that one such value never makes a whole save fail).
 std::string ProfileQuotedValue(std::string_view value);
 
-// A value as the readers with a C buffer of `size` bytes (size >= 1) take it: up to its first NUL byte and at most
-// size - 1 bytes.
+// A value as the readers with a C buffer of `size` bytes (size >= 1) take it: up to its first NUL byte or CR (a
+// lone CR inside the line, which no writer can store) and at most size - 1 bytes.
 std::string ProfileBufferValue(std::string_view value, std::size_t size);
 
 // The keys of one section read at once, for a reader that asks for many keys of it (each ProfileGetString reads

@@ -66,6 +66,11 @@ void LcdSerializeHeader(Archive& ar, LcdGeometry& g)
     // A dot index must fit the simulator's bit image; MAX COM 0 would leave no COM part at all.
     if (maxCom < 1 || static_cast<uint32_t>(maxCom) > kLcdMaxComLimit)
         throw ArchiveError("the LCD model has " + std::to_string(maxCom) + " COM lines");
+    // The current COM line is one of them: a COM word of 0xFFFF with MAX COM 32 could not be stored again (it
+    // would read back as MAX COM 0).
+    if (com < 0 || com >= maxCom)
+        throw ArchiveError("the LCD model's COM line " + std::to_string(com) + " is not one of its " +
+                           std::to_string(maxCom) + " COM lines");
     g = LcdGeometry{x, y, seg, com, zoom, simSize};
     g_LcdMaxCom = maxCom;
     g_LcdComShift = LcdComShiftFor(static_cast<uint32_t>(maxCom));

@@ -436,7 +436,8 @@ TEST_F(DebugSettingsTest, NamesComeBackAsTheyWereSaved)
 {
     using namespace std::string_literals;
     // A name with blanks at its ends is quoted so that the load's trim leaves it whole; a name read with a NUL byte
-    // ends there, as the 260-byte buffer of the load ends it, and a save and a load give that name back.
+    // ends there, as the 260-byte buffer of the load ends it (and so does one read with a lone CR), and a save and
+    // a load give that name back.
     g_WatchNames[0] = {"quote ", " lead", "\"x\""};
     g_WatchDirty[0] = 2;
     ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
@@ -453,6 +454,8 @@ TEST_F(DebugSettingsTest, NamesComeBackAsTheyWereSaved)
     const Case cases[] = {
         {"a NUL byte inside a name", "[WATCH_0]\nVAR_0=count \0junk\nVAR_1=b\n"s, {"count ", "b"}},
         {"a name of a NUL byte ends the page", "[WATCH_0]\nVAR_0=a\nVAR_1=\0\nVAR_2=c\n"s, {"a"}},
+        // A lone CR inside a line cannot be saved in one: the name ends before it.
+        {"a CR inside a name", "[WATCH_0]\nVAR_0=count\nVAR_1=b\rf[1]\nVAR_2=c\n", {"count", "b", "c"}},
         {"a quoted name with a trailing blank", "[WATCH_0]\nVAR_0=\"quote \"\n", {"quote "}},
     };
     for (const Case& c : cases) {

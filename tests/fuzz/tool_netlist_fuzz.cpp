@@ -1,7 +1,7 @@
 // An image file as the ROM netlist reads it, with the program folder's optional header file: the first byte picks
 // the width (6, 8, 12, 16 or another), whether the input is a program file and whether a Quelt.SIL is present; the
 // rest is split at the second byte into the header file and the image. The command runs headless and either
-// reports one message or writes a netlist that:
+// reports one message (an empty input file, a program file shorter than its header) or writes a netlist that:
 // - starts with the header file's text (its CR LF pairs as LF) or the built-in header;
 // - has one data line per 16 cells, each starting "\n+ " and its address digits, then the fill line and ".eom".
 #include <algorithm>
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::remove(headerPath.c_str());
 
     const std::string out = env.work + "F.SIL";
-    if (ql3 && image.size() < 256) {
-        FUZZ_CHECK(fuzz::Boxes().size() == 1 && !fuzz::Exists(out), "a short program file is refused");
+    if (image.empty() || (ql3 && image.size() < 256)) {
+        FUZZ_CHECK(fuzz::Boxes().size() == 1 && !fuzz::Exists(out), "an empty input or a short program file is refused");
         return 0;
     }
     FUZZ_CHECK(fuzz::Boxes().empty() && fuzz::Exists(out), "the netlist is written");

@@ -582,6 +582,8 @@ TEST(ProfileValues, QuotedValuesReadBackAsTheyWere)
     using namespace std::string_literals;
     EXPECT_EQ(ProfileBufferValue("count \0junk"s, 260), "count ");
     EXPECT_EQ(ProfileBufferValue("\0x"s, 260), "");
+    EXPECT_EQ(ProfileBufferValue("b\rf[1]", 260), "b");
+    EXPECT_EQ(ProfileBufferValue("\rx", 260), "");
     EXPECT_EQ(ProfileBufferValue(std::string(300, 'v'), 260), std::string(259, 'v'));
     EXPECT_EQ(ProfileBufferValue("abc", 1), "");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/archive.h"
 #include "sim/lcd_model.h"
@@ -51,25 +52,26 @@ TEST_F(LcdModelTest, HeaderKeepsMaxComInTheHighHalfOfTheComWordOnlyWhenItIsNot32
         uint32_t comWord;
         int shift;
     };
-    const Case cases[] = {{32, 0x00000007, 5}, {16, 0x00100007, 5}, {64, 0x00400007, 7}, {48, 0x00300007, 6},
-                          {256, 0x01000007, 9}, {3, 0x00030007, 2}};
+    // COM 2: a line of every MAX COM here, down to the editor's least of 3.
+    const Case cases[] = {{32, 0x00000002, 5}, {16, 0x00100002, 5}, {64, 0x00400002, 7}, {48, 0x00300002, 6},
+                          {256, 0x01000002, 9}, {3, 0x00030002, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxCom);
         Fresh();
         g_LcdMaxCom = c.maxCom;
-        g_LcdInfo.geometry = LcdGeometry{100, 20, 3, 7, 2, 3};
+        g_LcdInfo.geometry = LcdGeometry{100, 20, 3, 2, 2, 3};
         const std::string expected = Bytes().U32(100).U32(20).U32(3).U32(c.comWord).U32(2).U32(3)  // header
                                          .U32(0).U16(0).str();  // reserved word, no dots
         const std::string stored = Store(g_LcdInfo);
         EXPECT_EQ(stored, expected);
         // The COM in memory never carries MAX COM, so a second save writes the same bytes.
-        EXPECT_EQ(g_LcdInfo.geometry.com, 7);
+        EXPECT_EQ(g_LcdInfo.geometry.com, 2);
         EXPECT_EQ(Store(g_LcdInfo), expected);
         Fresh();
         ASSERT_TRUE(Load(g_LcdInfo, stored));
         EXPECT_EQ(g_LcdMaxCom, c.maxCom);
         EXPECT_EQ(g_LcdComShift, c.shift);
-        EXPECT_EQ(g_LcdInfo.geometry.com, 7);
+        EXPECT_EQ(g_LcdInfo.geometry.com, 2);
         EXPECT_EQ(g_LcdInfo.geometry.x, 100);
         EXPECT_EQ(g_LcdInfo.geometry.simSize, 3);
     }
@@ -172,6 +174,12 @@ TEST_F(LcdModelTest, ReadersRefuseDamagedFiles)
         {"a back-reference before the class", false, header(8, 4, 0).U32(0).U16(1).U16(0x8001).U16(0).str()},
         {"an unknown tag", false, header(8, 4, 0).U32(0).U16(1).U16(0x7FFF).str()},
         {"more COM lines than the display has", false, header(8, 4, 0x02000000).U32(0).U16(0).str()},
+        // The current COM line is below MAX COM: COM 0xFFFF with MAX COM 32 would be stored as a COM word that
+        // reads back as MAX COM 0.
+        {"COM 0xFFFF of 32 COM lines", false, header(8, 4, 0x0020FFFF).U32(0).U16(0).str()},
+        {"COM 32 of 32 COM lines", false, header(8, 4, 32).U32(0).U16(0).str()},
+        {"COM 64 of 64 COM lines", false, header(8, 4, 0x00400040).U32(0).U16(0).str()},
+        {"a plane model's COM past its COM lines", true, header(8, 1, 0x0020FFFF).U32(0).U32(1).U32(1).str()},
         {"a negative picture", false, header(0xFFFFFFFF, 4, 0).U32(0).U16(0).str()},
         {"a picture too large", true, header(100000, 100000, 0).U32(0).U32(1).U32(1).str()},
         // A dot-list model's picture is at most the LCD editor's grid of 640 x 128; a file of a few bytes must not
@@ -196,6 +204,13 @@ TEST_F(LcdModelTest, ReadersRefuseDamagedFiles)
     EXPECT_TRUE(Load(g_LcdInfo, header(640, 128, 0).U32(0).U16(0).str()));
     EXPECT_EQ(g_LcdInfo.geometry.x, 640);
     EXPECT_EQ(g_LcdInfo.geometry.y, 128);
+    // The last COM line of each MAX COM loads.
+    for (const auto& [comWord, com] : {std::pair<uint32_t, int>{31, 31}, {0x0040003F, 63}}) {
+        SCOPED_TRACE(comWord);
+        Fresh();
+        EXPECT_TRUE(Load(g_LcdInfo, header(8, 4, comWord).U32(0).U16(0).str()));
+        EXPECT_EQ(g_LcdInfo.geometry.com, com);
+    }
 }
 
 }  // namespace
