@@ -151,13 +151,24 @@ void EditClearMarkerKind(uint32_t kind)
 void EditAttachMarkers(CLineList& lines, MarkerLocationSource& source, int kind, bool reattach, bool reportMissing)
 {
     const MarkerByte b = EditMarkerByteOf(kind);
+    // The lines by number. A reattach clears every line's byte first and makes the index on the way; otherwise the
+    // first location that names a line makes it, so that a file without locations of this kind costs no walk over
+    // its lines.
     std::vector<LineRecord*> byNumber;
-    byNumber.reserve(lines.size());
-    for (LineRecord& line : lines) {
-        byNumber.push_back(&line);
-        if (reattach)
-            EditSetMarkerByte(line, 0, b.mask, b.shift);
-    }
+    bool indexed = false;
+    const auto index = [&] {
+        if (indexed)
+            return;
+        indexed = true;
+        byNumber.reserve(lines.size());
+        for (LineRecord& line : lines) {
+            byNumber.push_back(&line);
+            if (reattach)
+                EditSetMarkerByte(line, 0, b.mask, b.shift);
+        }
+    };
+    if (reattach)
+        index();
     for (;;) {
         int entry = 0;
         const int lineNo = source.Next(&entry);
@@ -165,6 +176,7 @@ void EditAttachMarkers(CLineList& lines, MarkerLocationSource& source, int kind,
             break;
         if (lineNo < 0)
             continue;
+        index();
         if (static_cast<size_t>(lineNo) > byNumber.size()) {
             if (reportMissing)
                 source.Missing(entry);

@@ -11,6 +11,38 @@ bool IsLeadByte(unsigned char c)
     return (k_CharClass[c] & kCharDbcsLead) != 0;
 }
 
+// The bytes that a run of single cells stops at, by what they may mean: each lexical state stops at a few of them
+// only, and every other byte takes one cell and changes nothing but the blank prefix.
+enum : uint8_t {
+    kStopTab = 1,     // a tab moves to the next stop
+    kStopHigh = 2,    // 0x80 and above: a lead byte takes its trail byte with it
+    kStopSlash = 4,   // "//" and "/*"
+    kStopSemicolon = 8,
+    kStopQuote = 16,
+    kStopStar = 32,   // "*/"
+};
+constexpr uint8_t kStopsInCode = kStopTab | kStopHigh | kStopSlash | kStopSemicolon | kStopQuote;
+constexpr uint8_t kStopsInLineComment = kStopTab | kStopHigh;
+constexpr uint8_t kStopsInBlockComment = kStopTab | kStopHigh | kStopStar;
+constexpr uint8_t kStopsInString = kStopTab | kStopHigh | kStopQuote;
+
+struct StopTable {
+    uint8_t v[256] = {};
+};
+constexpr StopTable BuildStops()
+{
+    StopTable t;
+    t.v[static_cast<uint8_t>('\t')] = kStopTab;
+    for (int c = 0x80; c < 256; ++c)
+        t.v[c] = kStopHigh;
+    t.v[static_cast<uint8_t>('/')] = kStopSlash;
+    t.v[static_cast<uint8_t>(';')] = kStopSemicolon;
+    t.v[static_cast<uint8_t>('"')] = kStopQuote;
+    t.v[static_cast<uint8_t>('*')] = kStopStar;
+    return t;
+}
+constexpr StopTable kStops = BuildStops();
+
 constexpr char kOpenMarker[] = "{{QUELT_";
 constexpr char kCloseMarker[] = "}}QUELT_";
 constexpr size_t kMarkerLength = 8;
@@ -27,6 +59,24 @@ int EditMeasureLine(std::string_view text, uint32_t* state, int tabWidth)
     bool lineComment = false;
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
+        // A run of bytes that the state in force passes over takes one cell each, at once.
+        const uint8_t stops = lineComment                     ? kStopsInLineComment
+                              : (st & kLineInBlockComment) ? kStopsInBlockComment
+                              : (st & kLineInString)       ? kStopsInString
+                                                           : kStopsInCode;
+        size_t j = i;
+        while (j < n && (kStops.v[static_cast<unsigned char>(text[j])] & stops) == 0)
+            ++j;
+        if (j != i) {
+            column += static_cast<int>(j - i);
+            if (stops == kStopsInString)
+                blankPrefix = false;
+            else if (stops == kStopsInCode && blankPrefix)
+                blankPrefix = text.find_first_not_of(' ', i) >= j;
+            i = j;
+            if (i == n)
+                break;
+        }
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\t') {
             column += tabWidth - column % tabWidth;

@@ -1,5 +1,6 @@
 #include "editor/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,12 +29,22 @@ public:
         }
         m_firstEndOpen = false;
         size_t start = i;
+        // The next CR and the next LF, each searched for again only once it lies behind.
+        auto find = [&](char c, size_t from) {
+            const void* at = std::memchr(data + from, c, size - from);
+            return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data) : size;
+        };
+        size_t nextCr = find('\r', i);
+        size_t nextLf = find('\n', i);
         while (i < size) {
+            if (nextCr < i)
+                nextCr = find('\r', i);
+            if (nextLf < i)
+                nextLf = find('\n', i);
+            i = std::min(nextCr, nextLf);
+            if (i == size)
+                break;
             const char c = data[i];
-            if (c != '\r' && c != '\n') {
-                ++i;
-                continue;
-            }
             Deliver(data + start, i - start);
             ++i;
             const bool first = !m_sawEnd;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/base/messages.h"
+#include "asm/front/macro_text.h"
 #include "support/param_names.h"
 
 using namespace tokentest;
@@ -375,3 +376,27 @@ TEST_F(TokenizerTest, EndOfInputStaysTheEnd)
 }
 
 }  // namespace
+
+// ---- macro bodies ------------------------------------------------------------------------------------------------
+
+TEST_F(TokenizerTest, MacroBodyKeepsItsBlanksAsWritten)
+{
+    // As the MACRO directive calls it: the definition line's end is current.
+    Feed("M MACRO\n  NOP \t  X\n\t ENDM\n");
+    AsmSkipLine();
+    std::vector<uint8_t> body;
+    EXPECT_EQ(AsmWithRecovery([&] { body = AsmCollectMacroBody({}, 100, true, false); }), 0);
+    // The lines before ENDM as written; the last line end becomes a blank, and two zeros end the body.
+    const std::string expected = std::string("  NOP \t  X ") + '\0' + '\0';
+    EXPECT_EQ(std::string(body.begin(), body.end()), expected);
+    EXPECT_TRUE(PaneTexts().empty());
+}
+
+TEST_F(TokenizerTest, MacroBodyThatOutgrowsItsRoomInARunOfBlanksIsBufferOver)
+{
+    // The room ends at the first blank after "  NOP".
+    Feed("M MACRO\n  NOP \t  X\n ENDM\n");
+    AsmSkipLine();
+    EXPECT_NE(AsmWithRecovery([] { AsmCollectMacroBody({}, 5, true, false); }), 0);
+    EXPECT_EQ(PaneTexts(), std::vector<std::string>{Text(msg::Buffer_Over)});
+}

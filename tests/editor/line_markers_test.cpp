@@ -171,4 +171,23 @@ TEST_F(EditorTest, EntriesBeyondAByteGetNoMarker)
     EXPECT_EQ(doc.lines().back().MarkerSlot(), 0);   // entry 255 would wrap to 0
 }
 
+TEST_F(EditorTest, LocationsBeyondTheLastLineAreReportedAndOthersPinned)
+{
+    const std::string path = dir.File("m.asm");
+    WriteFileBytes(path, "a\nb\nc");
+    clients.entries[kLocationBuild] = {Entry{"elsewhere", 9}, Entry{path, 5}, Entry{path, 3}};
+    clients.entries[kLocationFind1] = {Entry{"elsewhere", 1}};  // nothing of this file: its lines stay bare
+    CMEditDoc doc;
+    ASSERT_TRUE(doc.Open(path));
+    EXPECT_EQ(clients.entries[kLocationBuild][1].line, 0);  // line 5 of a three-line file: reported missing
+    EXPECT_EQ(clients.entries[kLocationBuild][0].line, 9);  // another file's location is not this file's to report
+    std::vector<int> slots;
+    for (const LineRecord& line : doc.lines())
+        slots.push_back(line.MarkerSlot());
+    EXPECT_EQ(slots[0], 0);
+    EXPECT_EQ(slots[1], 0);
+    ASSERT_NE(slots[2], 0);
+    EXPECT_EQ(EditQueryMarker(doc.lines().back(), kLocationFind1), 0);
+}
+
 }  // namespace

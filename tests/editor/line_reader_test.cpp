@@ -59,6 +59,7 @@ const SplitCase kSplitCases[] = {
     {"CrCrIsTwoEnds", "A\r\rB", {"A", "", "B"}, "\r", false},
     {"EndsWithACr", "A\nB\r", {"A", "B"}, "\n", true},
     {"NoLineEnd", "A", {"A"}, "", false},
+    {"MixedEndsFarApart", "A\nB\nC\r\nD\rE", {"A", "B", "C", "D", "E"}, "\n", false},
     {"NulAndHighBytesStay", std::string("a\0\xff", 3) + "\nb", {std::string("a\0\xff", 3), "b"}, "\n", false},
 };
 

@@ -281,6 +281,26 @@ struct BodyWriter {
     }
 };
 
+// A blank is current in the body: it and the blanks after it in the buffered line go into the body at once, and
+// the last of them becomes current (the loop takes it as any other character). Returns false when there is no such
+// run, or when the body's limit falls within it (the loop reports it at its byte).
+bool TakeBlankRun(BodyWriter& out)
+{
+    const uint8_t* end = nullptr;
+    const uint8_t* run = AsmPlainRun(&end);
+    if (run == nullptr)
+        return false;
+    size_t n = 0;
+    while (run + n < end && (run[n] == ' ' || run[n] == '\t'))
+        ++n;
+    if (n == 0 || out.bytes.size() + n > out.limit)
+        return false;
+    out.bytes.push_back(static_cast<uint8_t>(g_Reader.curChar));
+    out.bytes.insert(out.bytes.end(), run, run + n - 1);
+    AsmTakePlain(static_cast<uint32_t>(n));
+    return true;
+}
+
 // Copies a comment that starts at the current character (';' or the '/' of "//" already taken into the body)
 // up to the line end, which stays current.
 void CopyLineComment(BodyWriter& out)
@@ -411,6 +431,8 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             continue;
         }
         if (!AsmIsMacroWordChar(c)) {
+            if ((c == ' ' || c == '\t') && TakeBlankRun(out))
+                continue;
             out.Put(c);
             AsmReadChar();
             continue;
