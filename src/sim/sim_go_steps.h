@@ -114,7 +114,10 @@ struct FastPolicy : StepCount {
 
     uint32_t pc = 0;
     uint32_t a = 0;
-    uint32_t pflag = 0;
+    // PFLAG, with the trace: PFLAG << 16 | g_fastTraceFlags, the third word of a trace record but for the cycle
+    // count, so that a record takes one OR to build.
+    static constexpr uint32_t kPflagShift = kTrace ? 16 : 0;
+    uint32_t pflagBits = 0;
     uint32_t cycles = 0;
     // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
     uint32_t plannedAt = 0;
@@ -125,7 +128,10 @@ struct FastPolicy : StepCount {
     {
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
-        pflag = g_SimRam[kRegPflag];
+        if constexpr (kTrace)
+            pflagBits = (g_SimRam[kRegPflag] & 0xFF) << kPflagShift | g_fastTraceFlags;
+        else
+            pflagBits = g_SimRam[kRegPflag];
         cycles = g_SimCpu.cycleCount;
         if constexpr (kClock)
             plannedAt = cycles + g_SimClockPlan.countdown;
@@ -190,10 +196,14 @@ struct FastPolicy : StepCount {
         }
     }
 
-    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
+    K7_SIM_INLINE uint32_t Pflag() const { return pflagBits >> kPflagShift; }
+    // The flag instructions write a byte (SetFlags).
     K7_SIM_INLINE void SetPflag(uint32_t value)
     {
-        pflag = value;
+        if constexpr (kTrace)
+            pflagBits = value << kPflagShift | (pflagBits & 0xFFFF);
+        else
+            pflagBits = value;
         g_SimRam[kRegPflag] = value;
     }
 
@@ -201,9 +211,21 @@ struct FastPolicy : StepCount {
     {
         ++cycles;
         if constexpr (kClock) {
-            if (cycles == plannedAt)
+            if (cycles == plannedAt) [[unlikely]]
                 Out(SimClockPlannedCycle);
         }
+    }
+    K7_SIM_INLINE void TickTwice()
+    {
+        if constexpr (kClock) {
+            // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
+            if (plannedAt - cycles - 1 < 2) [[unlikely]] {
+                Tick();
+                Tick();
+                return;
+            }
+        }
+        cycles += 2;
     }
     // The record fits: see FitRing.
     K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
@@ -217,13 +239,13 @@ struct FastPolicy : StepCount {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
+            Write(pc, saved, cycles << 24 | pflagBits);
     }
     K7_SIM_INLINE void SaveCell(uint32_t extra)
     {
         if constexpr (kTrace) {
             const SimCpuState& cpu = g_SimCpu;
-            if (cpu.portWriteFlag)
+            if (cpu.portWriteFlag) [[unlikely]]
                 Out([=] { SimTraceSaveCell(extra); });
             else
                 Trace((*cpu.currentCell & 0xFF) | extra);
@@ -241,7 +263,7 @@ struct FastPolicy : StepCount {
     }
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
+        if (address < g_fastRamLimit && address - 0x80 >= 0x80) [[likely]] {
             *code = kSimCodeNoEffect;
             return &g_SimRam[address];
         }
@@ -327,7 +349,7 @@ K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32
 {
     constexpr Leave kLeave = LeaveOf(kKind);
     const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
-    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) {
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) [[unlikely]] {
         p.Out(SaveCheckpoint);
         p.Attend();
     }
@@ -376,9 +398,10 @@ GoEnd FusedSteps(uint64_t& budget)
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--p.steps == 0 ||                                                                                      \
-            (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) ||                      \
-            ((test) && BreakAt(records, pc))) {                                                                    \
+        if (__builtin_expect(--p.steps == 0 ||                                                                     \
+                                 (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) || \
+                                 ((test) && BreakAt(records, pc)),                                                 \
+                             0)) {                                                                                 \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
         }                                                                                                          \
@@ -408,7 +431,7 @@ GoEnd FusedSteps(uint64_t& budget)
 // the step lands on a plain instruction start, with it otherwise.
 #define K7_SIM_STEP_OF(label, kind, op)                                                                            \
     label:                                                                                                         \
-        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
+        if (FusedPrepare<kind>(p, records, pc, word)) [[likely]] {                                                 \
             op(p, word);                                                                                           \
             K7_SIM_NEXT(false);                                                                                    \
         }                                                                                                          \

@@ -6,15 +6,15 @@
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
-// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
-// Trace(saved) the normal trace record; SaveCell(extra) the write instructions' record of g_SimCpu.currentCell
-// (with `extra` added to the saved value);
-// TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
-// data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
-// in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
-// not inline, with the state where the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace)
-// before the call and taken back from there after it, and returns what f returns; Attend() after something that
-// signalled attention without a call through Out (the loop looks at the slow path's conditions after the step).
+// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle and
+// TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra) the write instructions' record of
+// g_SimCpu.currentCell (with `extra` added to the saved value); TraceSpecial(word0, word1, kind);
+// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
+// SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state in place nor a look afterwards
+// (true when it ran; false when the full one must run); Out(f) calls f, which is not inline, with the state where
+// the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from
+// there after it, and returns what f returns; Attend() after something that signalled attention without a call
+// through Out (the loop looks at the slow path's conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
@@ -47,6 +47,11 @@ struct HookedPolicy {
             tick();
         else
             ++g_SimCpu.cycleCount;
+    }
+    static void TickTwice()
+    {
+        Tick();
+        Tick();
     }
     static void Trace(uint32_t saved)
     {
@@ -118,7 +123,7 @@ K7_SIM_INLINE void WarnByRule(P& p, SimWarningRule rule, int type, bool warningA
 template <class P>
 K7_SIM_INLINE void AdvancePc(P& p)
 {
-    if ((++p.pc & 0x3FFF) == 0)
+    if ((++p.pc & 0x3FFF) == 0) [[unlikely]]
         WarnByRule(p, kSimRuleIp16k, kSimErrIp16k);
 }
 
@@ -140,7 +145,7 @@ K7_SIM_INLINE void FinishPlain(P& p)
 template <class P>
 K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
-    if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag)
+    if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
         p.Out([record, encodedAddress] { record(encodedAddress); });
 }
 
@@ -175,7 +180,7 @@ K7_SIM_INLINE void FinishWrite(P& p)
 {
     SimCpuState& cpu = g_SimCpu;
     const uint32_t code = cpu.writtenAddress;
-    if (code == kSimCodeNoEffect) {
+    if (code == kSimCodeNoEffect) [[likely]] {
         AdvancePc(p);
         p.Tick();
         return;
@@ -185,8 +190,7 @@ K7_SIM_INLINE void FinishWrite(P& p)
         if (g_SimWideCore)
             pc |= (g_SimRam[kRegTc0r] & 3) << 16;
         p.pc = pc;
-        p.Tick();
-        p.Tick();
+        p.TickTwice();
         return;
     }
     if (!p.QuietPostWrite(code))
@@ -435,8 +439,7 @@ K7_SIM_INLINE void CallTo(P& p, uint32_t target)
     p.pc += 1;
     NoteCallForStepOver(p);
     p.pc = target;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 // RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
@@ -448,8 +451,7 @@ K7_SIM_INLINE void Return(P& p, Before before)
     p.Trace(p.a);
     before(p);
     ReturnFromCall(p, [](P& p) { return Pop(p); });
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
@@ -940,8 +942,7 @@ K7_SIM_INLINE void OpSjmp(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.pc = word & 0x1FF;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 template <class P>
@@ -1005,8 +1006,7 @@ K7_SIM_INLINE void OpJmp(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.pc = (word & 0x3FFF) + g_SimCpu.jumpPageBase;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 template <class P>
@@ -1033,8 +1033,7 @@ K7_SIM_INLINE void EnterInterrupt(P& p)
     Stkp() &= ~kStkpGie;
     p.pc = g_SimIntVector6 ? 6 : 8;
     p.Tick();
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 }  // namespace sim_instructions
