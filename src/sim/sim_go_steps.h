@@ -114,12 +114,15 @@ struct FastPolicy : StepCount {
 
     uint32_t pc = 0;
     uint32_t a = 0;
-    // PFLAG, with the trace: PFLAG << 16 | g_fastTraceFlags, the third word of a trace record but for the cycle
-    // count, so that a record takes one OR to build.
+    // PFLAG; with the trace, the third word of a trace record: the cycle count's low byte << 24 | PFLAG << 16 |
+    // g_fastTraceFlags, which the ticks and the flag writes keep up to date, so that a record takes nothing to build.
     static constexpr uint32_t kPflagShift = kTrace ? 16 : 0;
-    uint32_t pflagBits = 0;
+    static constexpr uint32_t kTickInFlags = kTrace ? 1u << 24 : 0;
+    uint32_t flags = 0;
+    // The cycle counter; with the clock, the clock's countdown instead (a tick is one decrement and its test), and the
+    // cycle count at which the countdown reaches 0 (counted modulo 2^32 as the counter is), which give the counter.
     uint32_t cycles = 0;
-    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
+    uint32_t countdown = 0;
     uint32_t plannedAt = 0;
     // Where the next trace record goes.
     uint32_t* head = g_SimTraceRing;
@@ -128,13 +131,16 @@ struct FastPolicy : StepCount {
     {
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
+        if constexpr (kClock) {
+            countdown = g_SimClockPlan.countdown;
+            plannedAt = g_SimCpu.cycleCount + countdown;
+        } else {
+            cycles = g_SimCpu.cycleCount;
+        }
         if constexpr (kTrace)
-            pflagBits = (g_SimRam[kRegPflag] & 0xFF) << kPflagShift | g_fastTraceFlags;
+            flags = g_SimCpu.cycleCount << 24 | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift | g_fastTraceFlags;
         else
-            pflagBits = g_SimRam[kRegPflag];
-        cycles = g_SimCpu.cycleCount;
-        if constexpr (kClock)
-            plannedAt = cycles + g_SimClockPlan.countdown;
+            flags = g_SimRam[kRegPflag];
         if constexpr (kTrace)
             head = g_SimTraceRing + g_SimTrace.head;
     }
@@ -142,9 +148,9 @@ struct FastPolicy : StepCount {
     {
         g_SimCpu.pc = pc;
         g_SimCpu.a = a;
-        g_SimCpu.cycleCount = cycles;
+        g_SimCpu.cycleCount = Cycles();
         if constexpr (kClock)
-            g_SimClockPlan.countdown = plannedAt - cycles;
+            g_SimClockPlan.countdown = countdown;
         // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
         if constexpr (kTrace) {
             if (head == g_SimTraceRing + kSimTraceWords) {
@@ -196,36 +202,49 @@ struct FastPolicy : StepCount {
         }
     }
 
-    K7_SIM_INLINE uint32_t Pflag() const { return pflagBits >> kPflagShift; }
+    K7_SIM_INLINE uint32_t Pflag() const { return (flags >> kPflagShift) & 0xFF; }
     // The flag instructions write a byte (SetFlags).
     K7_SIM_INLINE void SetPflag(uint32_t value)
     {
         if constexpr (kTrace)
-            pflagBits = value << kPflagShift | (pflagBits & 0xFFFF);
+            flags = value << kPflagShift | (flags & 0xFF00FFFF);
         else
-            pflagBits = value;
+            flags = value;
         g_SimRam[kRegPflag] = value;
     }
 
+    // The cycle count's byte in the flags word goes first: a planned cycle's call out takes the word back from the
+    // counter it stored.
     K7_SIM_INLINE void Tick()
     {
-        ++cycles;
+        flags += kTickInFlags;
         if constexpr (kClock) {
-            if (cycles == plannedAt) [[unlikely]]
+            if (--countdown == 0) [[unlikely]]
                 Out(SimClockPlannedCycle);
+        } else {
+            ++cycles;
         }
     }
     K7_SIM_INLINE void TickTwice()
     {
         if constexpr (kClock) {
             // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
-            if (plannedAt - cycles - 1 < 2) [[unlikely]] {
+            if (countdown - 1 < 2) [[unlikely]] {
                 Tick();
                 Tick();
                 return;
             }
+            countdown -= 2;
+        } else {
+            cycles += 2;
         }
-        cycles += 2;
+        flags += 2 * kTickInFlags;
+    }
+    K7_SIM_INLINE uint32_t Cycles() const
+    {
+        if constexpr (kClock)
+            return plannedAt - countdown;
+        return cycles;
     }
     // The record fits: see FitRing.
     K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
@@ -239,16 +258,15 @@ struct FastPolicy : StepCount {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | pflagBits);
+            Write(pc, saved, flags);
     }
-    K7_SIM_INLINE void SaveCell(uint32_t extra)
+    K7_SIM_INLINE void SaveCell(uint32_t extra, bool port)
     {
         if constexpr (kTrace) {
-            const SimCpuState& cpu = g_SimCpu;
-            if (cpu.portWriteFlag) [[unlikely]]
+            if (port) [[unlikely]]
                 Out([=] { SimTraceSaveCell(extra); });
             else
-                Trace((*cpu.currentCell & 0xFF) | extra);
+                Trace((*g_SimCpu.currentCell & 0xFF) | extra);
         }
     }
     K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
@@ -261,6 +279,8 @@ struct FastPolicy : StepCount {
         if constexpr (kTrace)
             Out(SimTraceMarkInterruptEntry);
     }
+    // The loop runs only while no ring of RAM accesses is fed (SelectPolicy).
+    static constexpr bool kFeedsRing = false;
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
         if (address < g_fastRamLimit && address - 0x80 >= 0x80) [[likely]] {
@@ -315,20 +335,28 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 // Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
 // instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
 // to pass: one look at the next record stands for both.
+//
+// A step starts at most at kLastCodeAddress, so the next word is past the image only when it is 0x10000, a multiple
+// of 16K: the next word counts as plain only when it is not at a 16K boundary, which tells both that it is in the
+// image and that the step's PC+1 does not cross a boundary (whose test in the instruction then folds away). A step
+// to a boundary takes the break test instead.
 template <Leave kLeave>
 K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
 {
     auto plain = [records](uint32_t address) {
         return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
     };
+    auto plainNext = [records, pc] {
+        return ((pc + 1) & 0x3FFF) != 0 && records[pc + 1].state == kRecordNoBreak;
+    };
     if constexpr (kLeave == Leave::Next)
-        return plain(pc + 1);
+        return plainNext();
     if constexpr (kLeave == Leave::Skip)
-        return plain(pc + 1) && plain(pc + 2);
+        return plainNext() && plain(pc + 2);
     if constexpr (kLeave == Leave::Write)
-        return !ReachesPc(word) && plain(pc + 1);
+        return !ReachesPc(word) && plainNext();
     if constexpr (kLeave == Leave::SkipWrite)
-        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
+        return !ReachesPc(word) && plainNext() && plain(pc + 2);
     if constexpr (kLeave == Leave::Jump)
         return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
     if constexpr (kLeave == Leave::ShortJump)
@@ -338,7 +366,7 @@ K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_
         return target >= 0 && plain(static_cast<uint32_t>(target));
     }
     if constexpr (kLeave == Leave::NopWord)
-        return word == 0 && plain(pc + 1);
+        return word == 0 && plainNext();
     return false;
 }
 

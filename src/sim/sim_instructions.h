@@ -7,8 +7,9 @@
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
 // cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle and
-// TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra) the write instructions' record of
-// g_SimCpu.currentCell (with `extra` added to the saved value); TraceSpecial(word0, word1, kind);
+// TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra, port) the write instructions' record of
+// g_SimCpu.currentCell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the
+// mapping); kFeedsRing whether it feeds the debugger's ring of RAM accesses; TraceSpecial(word0, word1, kind);
 // MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
 // SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state in place nor a look afterwards
 // (true when it ran; false when the full one must run); Out(f) calls f, which is not inline, with the state where
@@ -58,7 +59,8 @@ struct HookedPolicy {
         if (void (*append)(uint32_t) = g_SimExecHooks.traceAppendStep)
             append(saved);
     }
-    static void SaveCell(uint32_t extra)
+    // The trace service looks at the port flag itself.
+    static void SaveCell(uint32_t extra, bool /*port*/)
     {
         if (void (*save)(uint32_t) = g_SimExecHooks.traceSaveCell)
             save(extra);
@@ -75,6 +77,7 @@ struct HookedPolicy {
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
+    static constexpr bool kFeedsRing = true;
     static void Attend() {}
     // A call out of the inline sequence: the state is where everything else looks for it.
     template <class F>
@@ -142,11 +145,15 @@ K7_SIM_INLINE void FinishPlain(P& p)
     p.Tick();
 }
 
+// The debugger's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
+// ring is fed).
 template <class P>
 K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
-    if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
-        p.Out([record, encodedAddress] { record(encodedAddress); });
+    if constexpr (P::kFeedsRing) {
+        if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
+            p.Out([record, encodedAddress] { record(encodedAddress); });
+    }
 }
 
 // Operand forms.
@@ -162,24 +169,36 @@ K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
     return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
 
+// What a write instruction writes: the cell, its data address and the access code that mapping it left (as in
+// g_SimCpu.currentCell, effectiveAddress and writtenAddress). The write's tail tests these values as the mapping
+// gave them, which a plain cell's mapping decides at once, rather than loading them again after the instruction's
+// other stores.
+struct WriteTarget {
+    uint32_t* cell;
+    uint32_t address;
+    uint32_t code;
+};
+
 // The first half of a write instruction: map the cell for writing and record its old value (and `extra`, bits
 // above the ones the record uses for the cell and a port's latch).
 template <class P>
-K7_SIM_INLINE uint32_t* BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
-{
-    g_SimCpu.portWriteFlag = 0;
-    g_SimCpu.effectiveAddress = address;
-    uint32_t* cell = p.Map(address, &g_SimCpu.writtenAddress);
-    g_SimCpu.currentCell = cell;
-    p.SaveCell(extra);
-    return cell;
-}
-
-template <class P>
-K7_SIM_INLINE void FinishWrite(P& p)
+K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
     SimCpuState& cpu = g_SimCpu;
+    cpu.portWriteFlag = 0;
+    cpu.effectiveAddress = address;
+    uint32_t* cell = p.Map(address, &cpu.writtenAddress);
     const uint32_t code = cpu.writtenAddress;
+    const bool port = cpu.portWriteFlag != 0;
+    cpu.currentCell = cell;
+    p.SaveCell(extra, port);
+    return {cell, address, code};
+}
+
+// The write's tail after the store, for the access code that the write's mapping left.
+template <class P>
+K7_SIM_INLINE void FinishWrite(P& p, uint32_t code)
+{
     if (code == kSimCodeNoEffect) [[likely]] {
         AdvancePc(p);
         p.Tick();
@@ -203,11 +222,11 @@ K7_SIM_INLINE void FinishWrite(P& p)
 
 // The second half: store the byte, feed the ring, run the tail.
 template <class P>
-K7_SIM_INLINE void EndWrite(P& p, uint32_t* cell, uint32_t value, uint32_t ringOffset = 0)
+K7_SIM_INLINE void EndWrite(P& p, const WriteTarget& target, uint32_t value, uint32_t ringOffset = 0)
 {
-    *cell = value & 0xFF;
-    Ring(p, g_SimCpu.effectiveAddress + ringOffset);
-    FinishWrite(p);
+    *target.cell = value & 0xFF;
+    Ring(p, target.address + ringOffset);
+    FinishWrite(p, target.code);
 }
 
 // A read instruction: the record of A, the operand, the operation (which gets the policy and the operand, and sets A
@@ -225,9 +244,9 @@ K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
-    uint32_t* cell = BeginWrite(p, address);
-    const uint32_t d = op(p, *cell & 0xFF) & 0xFF;
-    EndWrite(p, cell, d);
+    const WriteTarget target = BeginWrite(p, address);
+    const uint32_t d = op(p, *target.cell & 0xFF) & 0xFF;
+    EndWrite(p, target, d);
     return d;
 }
 
@@ -237,10 +256,10 @@ K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 template <class P>
 K7_SIM_INLINE void Exchange(P& p, uint32_t address)
 {
-    uint32_t* cell = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
+    const WriteTarget target = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
     const uint32_t a = p.a;
-    p.a = *cell & 0xFF;
-    EndWrite(p, cell, a);
+    p.a = *target.cell & 0xFF;
+    EndWrite(p, target, a);
 }
 
 // ---- arithmetic --------------------------------------------------------------------------------------------------
@@ -313,10 +332,10 @@ K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 template <class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    uint32_t* cell = BeginWrite(p, address);
-    const uint32_t old = *cell & 0xFF;
+    const WriteTarget target = BeginWrite(p, address);
+    const uint32_t old = *target.cell & 0xFF;
     const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
-    EndWrite(p, cell, d, kSimRingBitBase + (bit << 16));
+    EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
 }
 
 template <class P>
@@ -921,8 +940,8 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
-    p.SaveCell(0);
-    EndWrite(p, cell, Immediate(word));
+    p.SaveCell(0, false);
+    EndWrite(p, WriteTarget{cell, reg, reg}, Immediate(word));
 }
 
 template <class P>
