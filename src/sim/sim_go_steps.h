@@ -203,14 +203,10 @@ struct FastPolicy : StepCount {
     }
 
     K7_SIM_INLINE uint32_t Pflag() const { return (flags >> kPflagShift) & 0xFF; }
-    // The flag instructions write a byte (SetFlags).
-    K7_SIM_INLINE void SetPflag(uint32_t value)
+    K7_SIM_INLINE void SetFlagBits(uint32_t low)
     {
-        if constexpr (kTrace)
-            flags = value << kPflagShift | (flags & 0xFF00FFFF);
-        else
-            flags = value;
-        g_SimRam[kRegPflag] = value;
+        flags = (flags & ~(0x0Fu << kPflagShift)) | low << kPflagShift;
+        g_SimRam[kRegPflag] = Pflag();
     }
 
     // The cycle count's byte in the flags word goes first: a planned cycle's call out takes the word back from the

@@ -5,8 +5,8 @@
 // planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
-// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle and
+// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG and SetFlagBits(low) its low
+// nibble with the page bits kept (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle and
 // TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra, port) the write instructions' record of
 // g_SimCpu.currentCell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the
 // mapping); kFeedsRing whether it feeds the debugger's ring of RAM accesses; TraceSpecial(word0, word1, kind);
@@ -40,7 +40,7 @@ struct HookedPolicy {
     static constexpr uint32_t& a = g_SimCpu.a;
     // PFLAG, read and written whole.
     static uint32_t Pflag() { return g_SimRam[kRegPflag]; }
-    static void SetPflag(uint32_t value) { g_SimRam[kRegPflag] = value; }
+    static void SetFlagBits(uint32_t low) { g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & 0xF0) | low; }
 
     static void Tick()
     {
@@ -103,7 +103,7 @@ K7_SIM_INLINE uint32_t FlagZ(P& p) { return (p.Pflag() & kFlagZ) != 0 ? 1 : 0; }
 template <class P>
 K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
 {
-    p.SetPflag((p.Pflag() & 0xF0) | kFlagAlwaysOne | c << 2 | dc << 1 | z);
+    p.SetFlagBits(kFlagAlwaysOne | c << 2 | dc << 1 | z);
 }
 template <class P>
 K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlags(p, FlagC(p), FlagDc(p), d == 0); }
