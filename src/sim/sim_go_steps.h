@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -385,6 +386,14 @@ K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32
 // to the next instruction's step (through a table of the step addresses by opcode), so that the host's branch
 // prediction sees the simulated program's order of instructions instead of one shared jump; everything that is
 // not a plain next step leaves through one shared slow path.
+// The opcode (the word's high byte) of the word at pc, loaded by itself: the dispatch does not wait for the word's
+// shift.
+K7_SIM_INLINE uint32_t OpcodeAt(const uint16_t* code, uint32_t pc)
+{
+    static_assert(std::endian::native == std::endian::little);
+    return reinterpret_cast<const uint8_t*>(code + pc)[1];
+}
+
 template <class P>
 GoEnd FusedSteps(uint64_t& budget)
 {
@@ -430,7 +439,7 @@ GoEnd FusedSteps(uint64_t& budget)
             goto after_step;                                                                                       \
         }                                                                                                          \
         word = code[pc];                                                                                           \
-        goto* dispatch[word >> 8];                                                                                 \
+        goto* dispatch[OpcodeAt(code, pc)];                                                                        \
     } while (0)
 
     for (;;) {
