@@ -92,10 +92,11 @@ struct StepCount {
     K7_SIM_INLINE void Attend() { Limit(1); }
 };
 
-// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
-// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
-// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
-// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
+// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter (with the
+// clock: the clock's countdown and planned cycle) and the trace ring's head in itself (Store puts them back where
+// the rest of the simulator looks, Load takes them from there); Refresh takes what only a slow path changes. It
+// keeps a copy of PFLAG too (with the trace, inside the trace record's third word), which it writes through to the
+// cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
 // a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
 // attention: the loop loads the copy again before the next step.
 //
