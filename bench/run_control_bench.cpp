@@ -3,8 +3,12 @@
 // "SimulatorGo" runs the simulator's own Go on a thread for the same time. Both report simulated cycles per second:
 // the first is to reach at least 90% of the second. "StepIntoToShownLine" is one Step Into from the command to the
 // PC's line handed to the editor (the run thread started and joined, the stop handled), in wall time.
-// "F5GoAgainstSimulatorGo" runs the two in turn and reports their ratio.
+// "F5GoAgainstSimulatorGo" runs the two in turn and reports their ratio, by wall time and by the process's CPU time
+// (the run thread's, the launcher's and the notifications' together), which a machine shared with other work
+// disturbs far less than the wall time.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstring>
@@ -72,19 +76,29 @@ void SetUpSession()
     g_StopRequest = 0;
 }
 
-// One Go of kRunMs: `start` begins it, `stop` breaks it and waits for its end. Adds its simulated cycles and its
-// wall time to the totals; false when the run ended by itself (an error stop), whose cycles of a shorter run would
-// count over the whole time.
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One Go of kRunMs: `start` begins it, `stop` breaks it and waits for its end. Adds its simulated cycles, its wall
+// time and (when asked) the CPU time of the process to the totals; false when the run ended by itself (an error
+// stop), whose cycles of a shorter run would count over the whole time.
 template <class Start, class Stop>
-bool TimedRun(Start start, Stop stop, double* cycles, double* seconds)
+bool TimedRun(Start start, Stop stop, double* cycles, double* seconds, double* cpuSeconds = nullptr)
 {
     const uint32_t before = g_SimCpu.cycleCount;
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = ProcessCpuSeconds();
     g_StopRequest = 0;
     start();
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
     stop();
     *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (cpuSeconds)
+        *cpuSeconds += ProcessCpuSeconds() - cpuBegin;
     if (g_SimRunControl.errorStop)
         return false;
     *cycles += static_cast<double>(g_SimCpu.cycleCount - before);
@@ -155,16 +169,16 @@ void BM_F5GoAgainstSimulatorGo(benchmark::State& state)
     SetDbgFrameServices(&frame);
     DbgInstallNotifyHandler();
     SetUpSession();
-    double f5Cycles = 0, f5Seconds = 0, simCycles = 0, simSeconds = 0;
+    double f5Cycles = 0, f5Seconds = 0, f5Cpu = 0, simCycles = 0, simSeconds = 0, simCpu = 0;
     std::thread run;
     for (auto _ : state) {
-        const bool f5 = TimedRun(StartF5Go, BreakF5Go, &f5Cycles, &f5Seconds);
+        const bool f5 = TimedRun(StartF5Go, BreakF5Go, &f5Cycles, &f5Seconds, &f5Cpu);
         const bool sim = f5 && TimedRun([&run] { run = std::thread(SimGo); },
                                         [&run] {
                                             SimRequestStop();
                                             run.join();
                                         },
-                                        &simCycles, &simSeconds);
+                                        &simCycles, &simSeconds, &simCpu);
         if (!f5 || !sim) {
             state.SkipWithError(SimGetErrorText());
             break;
@@ -174,6 +188,11 @@ void BM_F5GoAgainstSimulatorGo(benchmark::State& state)
         state.counters["f5_cycles/s"] = benchmark::Counter(f5Cycles / f5Seconds);
         state.counters["sim_cycles/s"] = benchmark::Counter(simCycles / simSeconds);
         state.counters["ratio"] = benchmark::Counter((f5Cycles / f5Seconds) / (simCycles / simSeconds));
+    }
+    if (f5Cpu > 0 && simCpu > 0 && simCycles > 0) {
+        state.counters["f5_cycles/cpu_s"] = benchmark::Counter(f5Cycles / f5Cpu);
+        state.counters["sim_cycles/cpu_s"] = benchmark::Counter(simCycles / simCpu);
+        state.counters["cpu_ratio"] = benchmark::Counter((f5Cycles / f5Cpu) / (simCycles / simCpu));
     }
     DbgUninstallNotifyHandler();
     SetDbgFrameServices(nullptr);

@@ -31,7 +31,7 @@ Hooked g_hooked;
 
 void SimFinishWriteInstruction()
 {
-    FinishWrite(g_hooked);
+    FinishWrite(g_hooked, g_SimCpu.writtenAddress);
 }
 
 // ---- stack -------------------------------------------------------------------------------------------------------

@@ -19,7 +19,9 @@ PolicyKind SelectPolicy()
                        h.traceMarkInterruptEntry == &SimTraceMarkInterruptEntry;
     const bool noTrace =
         !h.traceAppendStep && !h.traceSaveCell && !h.traceAppendSpecial && !h.traceMarkInterruptEntry;
-    if ((!clock && h.clockTick) || (!trace && !noTrace))
+    // The loop's own policies feed no ring of RAM accesses.
+    const bool ring = h.recordRamAccess && !g_SimGoFlag;
+    if ((!clock && h.clockTick) || (!trace && !noTrace) || ring)
         return PolicyKind::Hooked;
     if (clock)
         return trace ? PolicyKind::ClockTrace : PolicyKind::Clock;

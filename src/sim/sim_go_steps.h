@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -91,10 +92,11 @@ struct StepCount {
     K7_SIM_INLINE void Attend() { Limit(1); }
 };
 
-// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter, the clock's
-// planned cycle and the trace ring's head in itself (Store puts them back where the rest of the simulator looks, Load
-// takes them from there); Refresh takes what only a slow path changes. It keeps a copy of PFLAG too, which it writes
-// through to the cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
+// The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter (with the
+// clock: the clock's countdown and planned cycle) and the trace ring's head in itself (Store puts them back where
+// the rest of the simulator looks, Load takes them from there); Refresh takes what only a slow path changes. It
+// keeps a copy of PFLAG too (with the trace, inside the trace record's third word), which it writes through to the
+// cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
 // a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
 // attention: the loop loads the copy again before the next step.
 //
@@ -114,9 +116,15 @@ struct FastPolicy : StepCount {
 
     uint32_t pc = 0;
     uint32_t a = 0;
-    uint32_t pflag = 0;
+    // PFLAG; with the trace, the third word of a trace record: the cycle count's low byte << 24 | PFLAG << 16 |
+    // g_fastTraceFlags, which the ticks and the flag writes keep up to date, so that a record takes nothing to build.
+    static constexpr uint32_t kPflagShift = kTrace ? 16 : 0;
+    static constexpr uint32_t kTickInFlags = kTrace ? 1u << 24 : 0;
+    uint32_t flags = 0;
+    // The cycle counter; with the clock, the clock's countdown instead (a tick is one decrement and its test), and the
+    // cycle count at which the countdown reaches 0 (counted modulo 2^32 as the counter is), which give the counter.
     uint32_t cycles = 0;
-    // The cycle count at which the clock's countdown reaches 0 (counted modulo 2^32 as the counter is).
+    uint32_t countdown = 0;
     uint32_t plannedAt = 0;
     // Where the next trace record goes.
     uint32_t* head = g_SimTraceRing;
@@ -125,10 +133,16 @@ struct FastPolicy : StepCount {
     {
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
-        pflag = g_SimRam[kRegPflag];
-        cycles = g_SimCpu.cycleCount;
-        if constexpr (kClock)
-            plannedAt = cycles + g_SimClockPlan.countdown;
+        if constexpr (kClock) {
+            countdown = g_SimClockPlan.countdown;
+            plannedAt = g_SimCpu.cycleCount + countdown;
+        } else {
+            cycles = g_SimCpu.cycleCount;
+        }
+        if constexpr (kTrace)
+            flags = g_SimCpu.cycleCount << 24 | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift | g_fastTraceFlags;
+        else
+            flags = g_SimRam[kRegPflag];
         if constexpr (kTrace)
             head = g_SimTraceRing + g_SimTrace.head;
     }
@@ -136,9 +150,9 @@ struct FastPolicy : StepCount {
     {
         g_SimCpu.pc = pc;
         g_SimCpu.a = a;
-        g_SimCpu.cycleCount = cycles;
+        g_SimCpu.cycleCount = Cycles();
         if constexpr (kClock)
-            g_SimClockPlan.countdown = plannedAt - cycles;
+            g_SimClockPlan.countdown = countdown;
         // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
         if constexpr (kTrace) {
             if (head == g_SimTraceRing + kSimTraceWords) {
@@ -190,20 +204,45 @@ struct FastPolicy : StepCount {
         }
     }
 
-    K7_SIM_INLINE uint32_t Pflag() const { return pflag; }
-    K7_SIM_INLINE void SetPflag(uint32_t value)
+    K7_SIM_INLINE uint32_t Pflag() const { return (flags >> kPflagShift) & 0xFF; }
+    K7_SIM_INLINE void SetFlagBits(uint32_t low)
     {
-        pflag = value;
-        g_SimRam[kRegPflag] = value;
+        flags = (flags & ~(0x0Fu << kPflagShift)) | low << kPflagShift;
+        g_SimRam[kRegPflag] = Pflag();
     }
 
+    // The cycle count's byte in the flags word goes first: a planned cycle's call out takes the word back from the
+    // counter it stored.
     K7_SIM_INLINE void Tick()
     {
-        ++cycles;
+        flags += kTickInFlags;
         if constexpr (kClock) {
-            if (cycles == plannedAt)
+            if (--countdown == 0) [[unlikely]]
                 Out(SimClockPlannedCycle);
+        } else {
+            ++cycles;
         }
+    }
+    K7_SIM_INLINE void TickTwice()
+    {
+        if constexpr (kClock) {
+            // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
+            if (countdown - 1 < 2) [[unlikely]] {
+                Tick();
+                Tick();
+                return;
+            }
+            countdown -= 2;
+        } else {
+            cycles += 2;
+        }
+        flags += 2 * kTickInFlags;
+    }
+    K7_SIM_INLINE uint32_t Cycles() const
+    {
+        if constexpr (kClock)
+            return plannedAt - countdown;
+        return cycles;
     }
     // The record fits: see FitRing.
     K7_SIM_INLINE void Write(uint32_t word0, uint32_t word1, uint32_t word2)
@@ -217,16 +256,15 @@ struct FastPolicy : StepCount {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, cycles << 24 | (pflag & 0xFF) << 16 | g_fastTraceFlags);
+            Write(pc, saved, flags);
     }
-    K7_SIM_INLINE void SaveCell(uint32_t extra)
+    K7_SIM_INLINE void SaveCell(uint32_t extra, bool port)
     {
         if constexpr (kTrace) {
-            const SimCpuState& cpu = g_SimCpu;
-            if (cpu.portWriteFlag)
+            if (port) [[unlikely]]
                 Out([=] { SimTraceSaveCell(extra); });
             else
-                Trace((*cpu.currentCell & 0xFF) | extra);
+                Trace((*g_SimCpu.currentCell & 0xFF) | extra);
         }
     }
     K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
@@ -239,9 +277,11 @@ struct FastPolicy : StepCount {
         if constexpr (kTrace)
             Out(SimTraceMarkInterruptEntry);
     }
+    // The loop runs only while no ring of RAM accesses is fed (SelectPolicy).
+    static constexpr bool kFeedsRing = false;
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (address < g_fastRamLimit && address - 0x80 >= 0x80) {
+        if (address < g_fastRamLimit && address - 0x80 >= 0x80) [[likely]] {
             *code = kSimCodeNoEffect;
             return &g_SimRam[address];
         }
@@ -293,20 +333,28 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 // Whether every PC that a step of the leave class can take (without a slow path, which signals attention) is an
 // instruction start without a break mark. Such a step cannot leave the code, and the break test after it is known
 // to pass: one look at the next record stands for both.
+//
+// A step starts at most at kLastCodeAddress, so the next word is past the image only when it is 0x10000, a multiple
+// of 16K: the next word counts as plain only when it is not at a 16K boundary, which tells both that it is in the
+// image and that the step's PC+1 does not cross a boundary (whose test in the instruction then folds away). A step
+// to a boundary takes the break test instead.
 template <Leave kLeave>
 K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
 {
     auto plain = [records](uint32_t address) {
         return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
     };
+    auto plainNext = [records, pc] {
+        return ((pc + 1) & 0x3FFF) != 0 && records[pc + 1].state == kRecordNoBreak;
+    };
     if constexpr (kLeave == Leave::Next)
-        return plain(pc + 1);
+        return plainNext();
     if constexpr (kLeave == Leave::Skip)
-        return plain(pc + 1) && plain(pc + 2);
+        return plainNext() && plain(pc + 2);
     if constexpr (kLeave == Leave::Write)
-        return !ReachesPc(word) && plain(pc + 1);
+        return !ReachesPc(word) && plainNext();
     if constexpr (kLeave == Leave::SkipWrite)
-        return !ReachesPc(word) && plain(pc + 1) && plain(pc + 2);
+        return !ReachesPc(word) && plainNext() && plain(pc + 2);
     if constexpr (kLeave == Leave::Jump)
         return plain((word & 0x3FFF) + g_SimCpu.jumpPageBase);
     if constexpr (kLeave == Leave::ShortJump)
@@ -316,7 +364,7 @@ K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_
         return target >= 0 && plain(static_cast<uint32_t>(target));
     }
     if constexpr (kLeave == Leave::NopWord)
-        return word == 0 && plain(pc + 1);
+        return word == 0 && plainNext();
     return false;
 }
 
@@ -327,7 +375,7 @@ K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32
 {
     constexpr Leave kLeave = LeaveOf(kKind);
     const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
-    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) {
+    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) [[unlikely]] {
         p.Out(SaveCheckpoint);
         p.Attend();
     }
@@ -339,6 +387,14 @@ K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32
 // to the next instruction's step (through a table of the step addresses by opcode), so that the host's branch
 // prediction sees the simulated program's order of instructions instead of one shared jump; everything that is
 // not a plain next step leaves through one shared slow path.
+// The opcode (the word's high byte) of the word at pc, loaded by itself: the dispatch does not wait for the word's
+// shift.
+K7_SIM_INLINE uint32_t OpcodeAt(const uint16_t* code, uint32_t pc)
+{
+    static_assert(std::endian::native == std::endian::little);
+    return reinterpret_cast<const uint8_t*>(code + pc)[1];
+}
+
 template <class P>
 GoEnd FusedSteps(uint64_t& budget)
 {
@@ -376,14 +432,15 @@ GoEnd FusedSteps(uint64_t& budget)
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
         pc = p.pc;                                                                                                 \
-        if (--p.steps == 0 ||                                                                                      \
-            (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) ||                      \
-            ((test) && BreakAt(records, pc))) {                                                                    \
+        if (__builtin_expect(--p.steps == 0 ||                                                                     \
+                                 (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) || \
+                                 ((test) && BreakAt(records, pc)),                                                 \
+                             0)) {                                                                                 \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
         }                                                                                                          \
         word = code[pc];                                                                                           \
-        goto* dispatch[word >> 8];                                                                                 \
+        goto* dispatch[OpcodeAt(code, pc)];                                                                        \
     } while (0)
 
     for (;;) {
@@ -408,7 +465,7 @@ GoEnd FusedSteps(uint64_t& budget)
 // the step lands on a plain instruction start, with it otherwise.
 #define K7_SIM_STEP_OF(label, kind, op)                                                                            \
     label:                                                                                                         \
-        if (FusedPrepare<kind>(p, records, pc, word)) {                                                            \
+        if (FusedPrepare<kind>(p, records, pc, word)) [[likely]] {                                                 \
             op(p, word);                                                                                           \
             K7_SIM_NEXT(false);                                                                                    \
         }                                                                                                          \

@@ -5,16 +5,17 @@
 // planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Pflag() and SetPflag(value), PFLAG (whose
-// cell the policy may read from a copy of its own, but always writes through); Tick() one machine cycle;
-// Trace(saved) the normal trace record; SaveCell(extra) the write instructions' record of g_SimCpu.currentCell
-// (with `extra` added to the saved value);
-// TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the
-// data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state
-// in place nor a look afterwards (true when it ran; false when the full one must run); Out(f) calls f, which is
-// not inline, with the state where the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace)
-// before the call and taken back from there after it, and returns what f returns; Attend() after something that
-// signalled attention without a call through Out (the loop looks at the slow path's conditions after the step).
+// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG and SetFlagBits(low) its low
+// nibble with the page bits kept (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle and
+// TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra, port) the write instructions' record of
+// g_SimCpu.currentCell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the
+// mapping); kFeedsRing whether it feeds the debugger's ring of RAM accesses; TraceSpecial(word0, word1, kind);
+// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
+// SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state in place nor a look afterwards
+// (true when it ran; false when the full one must run); Out(f) calls f, which is not inline, with the state where
+// the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from
+// there after it, and returns what f returns; Attend() after something that signalled attention without a call
+// through Out (the loop looks at the slow path's conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
@@ -39,7 +40,7 @@ struct HookedPolicy {
     static constexpr uint32_t& a = g_SimCpu.a;
     // PFLAG, read and written whole.
     static uint32_t Pflag() { return g_SimRam[kRegPflag]; }
-    static void SetPflag(uint32_t value) { g_SimRam[kRegPflag] = value; }
+    static void SetFlagBits(uint32_t low) { g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & 0xF0) | low; }
 
     static void Tick()
     {
@@ -48,12 +49,18 @@ struct HookedPolicy {
         else
             ++g_SimCpu.cycleCount;
     }
+    static void TickTwice()
+    {
+        Tick();
+        Tick();
+    }
     static void Trace(uint32_t saved)
     {
         if (void (*append)(uint32_t) = g_SimExecHooks.traceAppendStep)
             append(saved);
     }
-    static void SaveCell(uint32_t extra)
+    // The trace service looks at the port flag itself.
+    static void SaveCell(uint32_t extra, bool /*port*/)
     {
         if (void (*save)(uint32_t) = g_SimExecHooks.traceSaveCell)
             save(extra);
@@ -70,6 +77,7 @@ struct HookedPolicy {
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
+    static constexpr bool kFeedsRing = true;
     static void Attend() {}
     // A call out of the inline sequence: the state is where everything else looks for it.
     template <class F>
@@ -95,7 +103,7 @@ K7_SIM_INLINE uint32_t FlagZ(P& p) { return (p.Pflag() & kFlagZ) != 0 ? 1 : 0; }
 template <class P>
 K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
 {
-    p.SetPflag((p.Pflag() & 0xF0) | kFlagAlwaysOne | c << 2 | dc << 1 | z);
+    p.SetFlagBits(kFlagAlwaysOne | c << 2 | dc << 1 | z);
 }
 template <class P>
 K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlags(p, FlagC(p), FlagDc(p), d == 0); }
@@ -118,7 +126,7 @@ K7_SIM_INLINE void WarnByRule(P& p, SimWarningRule rule, int type, bool warningA
 template <class P>
 K7_SIM_INLINE void AdvancePc(P& p)
 {
-    if ((++p.pc & 0x3FFF) == 0)
+    if ((++p.pc & 0x3FFF) == 0) [[unlikely]]
         WarnByRule(p, kSimRuleIp16k, kSimErrIp16k);
 }
 
@@ -137,11 +145,15 @@ K7_SIM_INLINE void FinishPlain(P& p)
     p.Tick();
 }
 
+// The debugger's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
+// ring is fed).
 template <class P>
 K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
-    if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag)
-        p.Out([record, encodedAddress] { record(encodedAddress); });
+    if constexpr (P::kFeedsRing) {
+        if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
+            p.Out([record, encodedAddress] { record(encodedAddress); });
+    }
 }
 
 // Operand forms.
@@ -157,25 +169,37 @@ K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
     return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
 
+// What a write instruction writes: the cell, its data address and the access code that mapping it left (as in
+// g_SimCpu.currentCell, effectiveAddress and writtenAddress). The write's tail tests these values as the mapping
+// gave them, which a plain cell's mapping decides at once, rather than loading them again after the instruction's
+// other stores.
+struct WriteTarget {
+    uint32_t* cell;
+    uint32_t address;
+    uint32_t code;
+};
+
 // The first half of a write instruction: map the cell for writing and record its old value (and `extra`, bits
 // above the ones the record uses for the cell and a port's latch).
 template <class P>
-K7_SIM_INLINE uint32_t* BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
-{
-    g_SimCpu.portWriteFlag = 0;
-    g_SimCpu.effectiveAddress = address;
-    uint32_t* cell = p.Map(address, &g_SimCpu.writtenAddress);
-    g_SimCpu.currentCell = cell;
-    p.SaveCell(extra);
-    return cell;
-}
-
-template <class P>
-K7_SIM_INLINE void FinishWrite(P& p)
+K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
     SimCpuState& cpu = g_SimCpu;
+    cpu.portWriteFlag = 0;
+    cpu.effectiveAddress = address;
+    uint32_t* cell = p.Map(address, &cpu.writtenAddress);
     const uint32_t code = cpu.writtenAddress;
-    if (code == kSimCodeNoEffect) {
+    const bool port = cpu.portWriteFlag != 0;
+    cpu.currentCell = cell;
+    p.SaveCell(extra, port);
+    return {cell, address, code};
+}
+
+// The write's tail after the store, for the access code that the write's mapping left.
+template <class P>
+K7_SIM_INLINE void FinishWrite(P& p, uint32_t code)
+{
+    if (code == kSimCodeNoEffect) [[likely]] {
         AdvancePc(p);
         p.Tick();
         return;
@@ -185,8 +209,7 @@ K7_SIM_INLINE void FinishWrite(P& p)
         if (g_SimWideCore)
             pc |= (g_SimRam[kRegTc0r] & 3) << 16;
         p.pc = pc;
-        p.Tick();
-        p.Tick();
+        p.TickTwice();
         return;
     }
     if (!p.QuietPostWrite(code))
@@ -199,11 +222,11 @@ K7_SIM_INLINE void FinishWrite(P& p)
 
 // The second half: store the byte, feed the ring, run the tail.
 template <class P>
-K7_SIM_INLINE void EndWrite(P& p, uint32_t* cell, uint32_t value, uint32_t ringOffset = 0)
+K7_SIM_INLINE void EndWrite(P& p, const WriteTarget& target, uint32_t value, uint32_t ringOffset = 0)
 {
-    *cell = value & 0xFF;
-    Ring(p, g_SimCpu.effectiveAddress + ringOffset);
-    FinishWrite(p);
+    *target.cell = value & 0xFF;
+    Ring(p, target.address + ringOffset);
+    FinishWrite(p, target.code);
 }
 
 // A read instruction: the record of A, the operand, the operation (which gets the policy and the operand, and sets A
@@ -221,9 +244,9 @@ K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
-    uint32_t* cell = BeginWrite(p, address);
-    const uint32_t d = op(p, *cell & 0xFF) & 0xFF;
-    EndWrite(p, cell, d);
+    const WriteTarget target = BeginWrite(p, address);
+    const uint32_t d = op(p, *target.cell & 0xFF) & 0xFF;
+    EndWrite(p, target, d);
     return d;
 }
 
@@ -233,10 +256,10 @@ K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 template <class P>
 K7_SIM_INLINE void Exchange(P& p, uint32_t address)
 {
-    uint32_t* cell = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
+    const WriteTarget target = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
     const uint32_t a = p.a;
-    p.a = *cell & 0xFF;
-    EndWrite(p, cell, a);
+    p.a = *target.cell & 0xFF;
+    EndWrite(p, target, a);
 }
 
 // ---- arithmetic --------------------------------------------------------------------------------------------------
@@ -309,10 +332,10 @@ K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 template <class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    uint32_t* cell = BeginWrite(p, address);
-    const uint32_t old = *cell & 0xFF;
+    const WriteTarget target = BeginWrite(p, address);
+    const uint32_t old = *target.cell & 0xFF;
     const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
-    EndWrite(p, cell, d, kSimRingBitBase + (bit << 16));
+    EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
 }
 
 template <class P>
@@ -435,8 +458,7 @@ K7_SIM_INLINE void CallTo(P& p, uint32_t target)
     p.pc += 1;
     NoteCallForStepOver(p);
     p.pc = target;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 // RET, RETI and RETLW: the record, `before` (GIE or A), the pop, two cycles. An empty stack is a hard error inside
@@ -448,8 +470,7 @@ K7_SIM_INLINE void Return(P& p, Before before)
     p.Trace(p.a);
     before(p);
     ReturnFromCall(p, [](P& p) { return Pop(p); });
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 K7_SIM_INLINE uint32_t PackBytes(const uint32_t* bytes)
@@ -919,8 +940,8 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
-    p.SaveCell(0);
-    EndWrite(p, cell, Immediate(word));
+    p.SaveCell(0, false);
+    EndWrite(p, WriteTarget{cell, reg, reg}, Immediate(word));
 }
 
 template <class P>
@@ -940,8 +961,7 @@ K7_SIM_INLINE void OpSjmp(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.pc = word & 0x1FF;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 template <class P>
@@ -1005,8 +1025,7 @@ K7_SIM_INLINE void OpJmp(P& p, uint32_t word)
 {
     p.Trace(p.a);
     p.pc = (word & 0x3FFF) + g_SimCpu.jumpPageBase;
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 template <class P>
@@ -1033,8 +1052,7 @@ K7_SIM_INLINE void EnterInterrupt(P& p)
     Stkp() &= ~kStkpGie;
     p.pc = g_SimIntVector6 ? 6 : 8;
     p.Tick();
-    p.Tick();
-    p.Tick();
+    p.TickTwice();
 }
 
 }  // namespace sim_instructions

@@ -167,10 +167,14 @@ K7_SIM_INLINE int64_t ReturnTarget()
            (g_SimRam[kRegStackHigh + d] & 3) << 16;
 }
 
+// PCL, PCH, E5 and the two indirect registers: one bit each in a mask from PCL on, so that the common operand (a RAM
+// address below PCL) is decided by one comparison.
 K7_SIM_INLINE bool ReachesPc(uint32_t word)
 {
-    const uint32_t operand = word & 0xFF;
-    return operand == kRegPcl || operand == kRegPch || (operand >= kRegE5 && operand <= kRegAtYz);
+    constexpr uint32_t kMask = 1u << (kRegPcl - kRegPcl) | 1u << (kRegPch - kRegPcl) | 1u << (kRegE5 - kRegPcl) |
+                               1u << (kRegAtHl - kRegPcl) | 1u << (kRegAtYz - kRegPcl);
+    const uint32_t offset = (word & 0xFF) - kRegPcl;
+    return offset <= kRegAtYz - kRegPcl && ((kMask >> offset) & 1) != 0;
 }
 
 // Whether executing `word` at `pc` with a handler of the leave class may end where there is no code.
