@@ -308,7 +308,9 @@ TEST_F(ListingViewAlone, KeysMoveTheFreeCaretAndShowItsPosition)
 
 TEST_F(ListingViewAlone, TheNextStatementArrowShowsOnlyWhileTheTargetStands)
 {
-    // The PC (3) is the instruction of line 4, row 8: its margin holds the yellow arrow.
+    // In a debug session the PC (3) is the instruction of line 4, row 8: its margin holds the yellow arrow.
+    const int sessionBefore = g_DebugSessionOpen.load();
+    g_DebugSessionOpen = 1;
     const DisViewState& s = view->State();
     ASSERT_EQ(s.topRow, 0);
     ASSERT_GT(s.pageRows, 8);
@@ -324,6 +326,10 @@ TEST_F(ListingViewAlone, TheNextStatementArrowShowsOnlyWhileTheTargetStands)
     EXPECT_FALSE(arrowShown());
     g_TargetBusy = 0;
     EXPECT_TRUE(arrowShown());
+    // Without a session there is no next statement.
+    g_DebugSessionOpen = 0;
+    EXPECT_FALSE(arrowShown());
+    g_DebugSessionOpen = sessionBefore;
 }
 
 TEST_F(ListingViewAlone, TheWheelStopsAtTheLastPage)
