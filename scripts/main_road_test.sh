@@ -1042,6 +1042,8 @@ names_road() {
     local stem="${names_image%.BIN}"
     cp "$root/examples/DEMO7077.ASM" "$source"
     printf '\x01\x02\x03\x04' >"$names_image"
+    # .SIL needs its cell width, which the settings of the examples' step lack.
+    tr -d '\r' <"$progdir/K7ASM.INI" | grep -q '^SIL=' || sed -i '/^\[INI\]/a SIL=8' "$progdir/K7ASM.INI"
     start_program
     wait_for 15 "the main window" window_shown
     wait_for 10 "the main window to be active" window_active
