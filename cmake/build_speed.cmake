@@ -4,7 +4,9 @@
 # every file includes (the standard library, GoogleTest, Qt) are parsed and their templates instantiated once per
 # batch rather than once per file. A file whose file-local names clash with another file's in the same target stays
 # a translation unit of its own (K7_UNITY_SEPARATE below, by file name, wherever the file sits).
-option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+# Off until the whole test run passes with it: with it on, a few tests of the emulator link and of the windows
+# still fail when their whole program runs (they pass alone), which points at state shared between files of one batch.
+option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
 set(K7_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 if(K7_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
