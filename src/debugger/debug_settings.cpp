@@ -89,10 +89,12 @@ void LoadRegisterLayout(const std::string& file)
     std::string layout;
     for (const auto& [rawKey, rawValue] : ProfileGetSection(file, "REGISTER_0")) {
         std::string line = asText(rawKey);
-        if (const std::string value = asText(rawValue); !value.empty())
-            line += "=" + value;
+        // A key of blanks alone ("\x01=PCL" reads as " =PCL") is no key line, as "=PCL" is none: the line would be
+        // saved as "=PCL", which the next load skips.
         if (line.empty())
             continue;
+        if (const std::string value = asText(rawValue); !value.empty())
+            line += "=" + value;
         layout += line;
         layout.push_back('\x01');
     }

@@ -489,8 +489,9 @@ TEST_F(DebugSettingsTest, ManyNamesLoadFromOneReadOfTheSection)
 TEST_F(DebugSettingsTest, AByteOneInsideALayoutLineReadsAsABlank)
 {
     // Byte 1 separates the layout's lines in memory: inside a line of the file it is no name character, and the
-    // line stays one line through a save and a load.
-    WriteFileBytes(file_, "[REGISTER_0]\nA\x01PCL,d\nX=\x01\n\x01\nSTKP\n");
+    // line stays one line through a save and a load. A key of byte 1 alone reads as a blank key, which is no key
+    // line, as "=U" is none.
+    WriteFileBytes(file_, "[REGISTER_0]\nA\x01PCL,d\nX=\x01\n\x01\n\x01=T\n=U\nSTKP\n");
     ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
     EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01STKP\x01"));
     g_RegisterDirty = 1;
