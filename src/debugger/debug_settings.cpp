@@ -89,12 +89,14 @@ void LoadRegisterLayout(const std::string& file)
     std::string layout;
     for (const auto& [rawKey, rawValue] : ProfileGetSection(file, "REGISTER_0")) {
         std::string line = asText(rawKey);
-        // A key of blanks alone ("\x01=PCL" reads as " =PCL") is no key line, as "=PCL" is none: the line would be
-        // saved as "=PCL", which the next load skips.
-        if (line.empty())
-            continue;
         if (const std::string value = asText(rawValue); !value.empty())
             line += "=" + value;
+        // With its bytes 1 read as blanks, a line that the file's rules would not read as a key line is none: a
+        // blank key ("\x01=PCL" reads as " =PCL"), a section header ("\x01[WATCH_0]") or a comment ("\x01;x").
+        // Kept, it would be saved as such a line, which the next load skips or takes as a section.
+        if (line.empty() || line.front() == '=' || line.front() == ';' ||
+            (line.front() == '[' && line.find(']') != std::string::npos))
+            continue;
         layout += line;
         layout.push_back('\x01');
     }
