@@ -82,8 +82,10 @@ void LoadRegisterLayout(const std::string& file)
     // The whole section, however long: a layout cut short would be saved back cut.
     // Byte 1 separates the lines in memory; inside a line of the file it is no name character, so it reads as a
     // blank (else a save would split the line there and the next load would read other lines).
+    // A lone CR inside a line reads as a blank too: a save would end the line there.
     auto asText = [](std::string text) {
         std::replace(text.begin(), text.end(), '\x01', ' ');
+        std::replace(text.begin(), text.end(), '\r', ' ');
         return std::string(AsciiTrim(text));
     };
     std::string layout;
