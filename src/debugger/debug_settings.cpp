@@ -82,8 +82,10 @@ void LoadRegisterLayout(const std::string& file)
     // The whole section, however long: a layout cut short would be saved back cut.
     // Byte 1 separates the lines in memory; inside a line of the file it is no name character, so it reads as a
     // blank (else a save would split the line there and the next load would read other lines).
+    // A lone CR inside a line reads as a blank too: a save would end the line there.
     auto asText = [](std::string text) {
         std::replace(text.begin(), text.end(), '\x01', ' ');
+        std::replace(text.begin(), text.end(), '\r', ' ');
         return std::string(AsciiTrim(text));
     };
     std::string layout;
@@ -91,7 +93,11 @@ void LoadRegisterLayout(const std::string& file)
         std::string line = asText(rawKey);
         if (const std::string value = asText(rawValue); !value.empty())
             line += "=" + value;
-        if (line.empty())
+        // With its bytes 1 read as blanks, a line that the file's rules would not read as a key line is none: a
+        // blank key ("\x01=PCL" reads as " =PCL"), a section header ("\x01[WATCH_0]") or a comment ("\x01;x").
+        // Kept, it would be saved as such a line, which the next load skips or takes as a section.
+        if (line.empty() || line.front() == '=' || line.front() == ';' ||
+            (line.front() == '[' && line.find(']') != std::string::npos))
             continue;
         layout += line;
         layout.push_back('\x01');

@@ -489,15 +489,18 @@ TEST_F(DebugSettingsTest, ManyNamesLoadFromOneReadOfTheSection)
 TEST_F(DebugSettingsTest, AByteOneInsideALayoutLineReadsAsABlank)
 {
     // Byte 1 separates the layout's lines in memory: inside a line of the file it is no name character, and the
-    // line stays one line through a save and a load.
-    WriteFileBytes(file_, "[REGISTER_0]\nA\x01PCL,d\nX=\x01\n\x01\nSTKP\n");
+    // line stays one line through a save and a load. A line that reads, byte 1 as a blank, as no key line is none:
+    // a blank key (as "=U" is none), a section header or a comment. A lone CR reads as a blank too: a save would end
+    // the line there.
+    WriteFileBytes(file_, "[REGISTER_0]\nA\x01PCL,d\nX=\x01\n\x01\n\x01=T\n=U\n\x01[WATCH_0]\n\x01[V=W]\n\x01;Y\n"
+                          "\x01[Z\nP\r[Q]\nSTKP\n");
     ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
-    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01STKP\x01"));
+    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01[Z\x01P [Q]\x01STKP\x01"));
     g_RegisterDirty = 1;
     ASSERT_TRUE(DbgLoadSaveWatchSettings(0, file_));
-    EXPECT_EQ(Text(), "[REGISTER_0]\nA PCL,d\nX\nSTKP\n");
+    EXPECT_EQ(Text(), "[REGISTER_0]\nA PCL,d\nX\n[Z\nP [Q]\nSTKP\n");
     ASSERT_TRUE(DbgLoadSaveWatchSettings(1, file_));
-    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01STKP\x01"));
+    EXPECT_EQ(g_RegisterLayout, std::string("A PCL,d\x01X\x01[Z\x01P [Q]\x01STKP\x01"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The breakpoint sections of a project file as the project's load reads them. Whatever the file holds, the loaded
 // rows are within the table's rules (a known file, a line, a type 0 or 1, a count up to 256 and at least 2 for a
-// count trigger, no two rows on one line of one file), and a save followed by a load gives the same rows back.
+// count trigger, no two rows on one line of one file), and a save followed by a load gives the same rows back, but
+// for those of a file whose name the project file cannot hold (which the save drops with a message).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "builder/build_globals.h"
+#include "builder/project.h"
 #include "debugger/breakpoints.h"
 #include "fuzz_env.h"
 #include "platform/run_state.h"
@@ -52,10 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(!(g_BreakpointTable[q].line == e.line && g_BreakpointTable[q].file == e.file),
                        "no two rows on one line of one file");
     }
-    const std::vector<Row> loaded = Rows();
+    // A file whose name the project file cannot hold (a line break in it, or too long) is dropped by the save with
+    // its rows and a message; every other row comes back.
+    std::vector<Row> kept;
+    for (const Row& row : Rows())
+        if (PrjItemNameFits(std::get<0>(row), project))
+            kept.push_back(row);
     DbgLoadSaveBreakpoints(0, project);
     DbgLoadSaveBreakpoints(1, project);
-    FUZZ_CHECK(Rows() == loaded, "a save and a load give the rows back");
+    FUZZ_CHECK(Rows() == kept, "a save and a load give the rows back but those of a file the project cannot name");
 
     DbgClearAllBreakpoints();
     g_Project = saved;
