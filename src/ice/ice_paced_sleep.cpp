@@ -7,18 +7,14 @@ IcePacedClock g_IcePacedClock = {PerfCounter, PerfFrequency, SleepMs};
 namespace {
 
 std::int64_t g_Reference = 0;
-std::int64_t g_TicksPerMs = 0;
 
-// The ticks per millisecond, read on first use by either branch: a wait that comes before any period start
-// must not divide by zero.
+// The ticks per millisecond of the clock in use, read at each call (the counter's frequency is a constant read):
+// a cached figure would outlive a change of the clock, and a wait that comes before any period start must not
+// divide by zero.
 std::int64_t TicksPerMs()
 {
-    if (g_TicksPerMs <= 0) {
-        g_TicksPerMs = g_IcePacedClock.frequency() / 1000;
-        if (g_TicksPerMs <= 0)
-            g_TicksPerMs = 1;
-    }
-    return g_TicksPerMs;
+    const std::int64_t perMs = g_IcePacedClock.frequency() / 1000;
+    return perMs > 0 ? perMs : 1;
 }
 
 }  // namespace
