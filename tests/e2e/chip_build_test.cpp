@@ -63,11 +63,6 @@ std::string ProgramFile(const std::string& headerText, const std::vector<uint16_
     return file;
 }
 
-std::string ProgramFile(const std::string& headerText, uint32_t words)
-{
-    return ProgramFile(headerText, {}, words);
-}
-
 // The listing prefix of a line that emits no word.
 std::string NoWordPrefix(int record, uint32_t address)
 {
