@@ -100,12 +100,6 @@ void Forget(Bar*& slot, Bar* bar)
 
 std::vector<QPointer<CSizingControlBar>> g_bars;
 
-void Hide(CSizingControlBar* bar)
-{
-    if (bar)
-        bar->hide();
-}
-
 }  // namespace
 
 // ---- sizing bar -------------------------------------------------------------------------------------------------
