@@ -817,7 +817,9 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size)
 std::string AtomicFileWriter::NewSiblingName() const
 {
     const std::string dir = FolderOf(m_target);
-    return NewTempName(dir, TempPrefixOf(dir, m_target));
+    std::string prefix = TempPrefixOf(dir, m_target);
+    prefix.replace(prefix.size() - 3, 3, "old");  // ".NAME.tmp" -> ".NAME.old"
+    return NewTempName(dir, prefix);
 }
 
 int AtomicFileWriter::Finish()

@@ -202,12 +202,12 @@ public:
     void Abandon();
 
     // Commits open writers whose files belong together (a split pair, a set of pattern files) as one: every
-    // temporary file is finished first; then each old file is kept under a temporary name while the new one is
+    // temporary file is finished first; then each old file is kept aside (".NAME.old<pid>-...") while the new one is
     // renamed over it, and the kept files are removed only when every rename succeeded. When a step fails, each
     // file already replaced gets its old content back (a file that did not exist goes again), every temporary
     // file is removed, and the result is false with *failed the index of the writer that failed (its error() says
     // why). An old file that cannot be put back (only a folder that refuses renames it has just allowed would do
-    // that) stays under its temporary name.
+    // that) stays under its kept name, which no later write of the target takes for a stale temporary file.
     static bool CommitSet(const std::vector<AtomicFileWriter*>& writers, std::size_t* failed = nullptr);
 
     const std::string& path() const { return m_path; }        // the target as given
@@ -221,7 +221,8 @@ private:
     // earlier write.
     int Finish();
     void SyncFolder() const;
-    // A fresh temporary name beside the target (removed as stale once this process has ended).
+    // A fresh name beside the target for its old file kept aside during CommitSet (".NAME.old<pid>-..."): named
+    // apart from the temporary files, which a later write removes as stale, so an old file never goes that way.
     std::string NewSiblingName() const;
 
     std::string m_path;
