@@ -29,24 +29,18 @@
 #include "sim/sim_lcd.h"
 #include "sim/sim_pins.h"
 #include "sim/sim_state.h"
+#include "support/program_runner.h"
 #include "support/test_files.h"
 
 namespace {
 
-// The 1-based number of the first line of `source` that starts with `text`.
-int LineStarting(const std::string& source, const std::string& text)
+// The 1-based number of the first line of `source` that starts with `text` (a failure when none does).
+int LineStartingIn(const std::string& source, const std::string& text)
 {
-    int line = 1;
-    for (size_t at = 0; at < source.size(); ++line) {
-        if (source.compare(at, text.size(), text) == 0)
-            return line;
-        const size_t end = source.find('\n', at);
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    ADD_FAILURE() << "no line " << text;
-    return 0;
+    const int line = LineStarting(TextLines(source), text);
+    if (line == 0)
+        ADD_FAILURE() << "no line " << text;
+    return line;
 }
 
 class ExampleRunTest : public BuiltProgramFixture {
@@ -87,7 +81,7 @@ protected:
         return ReadFileBytes(std::string(K7_SOURCE_DIR) + "/examples/" + name);
     }
 
-    int LineOf(const std::string& text) const { return LineStarting(source_, text); }
+    int LineOf(const std::string& text) const { return LineStartingIn(source_, text); }
     // A breakpoint on the first line that starts with `text`, then F11: the reset opens the session.
     void OpenSessionWithBreakpointOn(const std::string& text)
     {
@@ -266,7 +260,7 @@ protected:
     }
     static int LineOf(const std::string& file, const std::string& text)
     {
-        return LineStarting(ReadFileBytes(file), text);
+        return LineStartingIn(ReadFileBytes(file), text);
     }
 
     std::string folder_;

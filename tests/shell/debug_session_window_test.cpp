@@ -121,11 +121,7 @@ protected:
     // top of a source that has none), 0 when none does.
     int LineStarting(const std::string& text)
     {
-        const std::vector<std::string> lines = k7test::DocumentTexts(*ActiveView()->Document());
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].rfind(text, 0) == 0)
-                return static_cast<int>(i) + 1;
-        return 0;
+        return ::LineStarting(k7test::DocumentTexts(*ActiveView()->Document()), text);
     }
     void GoToLine(CMEditView* view, int line)
     {

@@ -103,7 +103,7 @@ TEST_F(UiTextCodec, FileNamesAreTheFileSystemsBytes)
     for (const char* page : {"ISO-8859-1", "UTF-8"}) {
         ASSERT_TRUE(UiSetCodePage(page));
         for (const char* locale : {"C", "C.UTF-8"}) {
-            std::setlocale(LC_ALL, locale);
+            ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.bytes + " " + page + " " + locale);
                 EXPECT_EQ(UiPathText(c.bytes), QString::fromStdU16String(c.shown));

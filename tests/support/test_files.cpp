@@ -29,6 +29,14 @@ std::string ReadFileBytes(const std::string& path)
     return ss.str();
 }
 
+int LineStarting(const std::vector<std::string>& lines, const std::string& start)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(start, 0) == 0)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui)
 {
     std::vector<std::string> texts;

@@ -10,6 +10,9 @@
 // The texts of a headless Build pane's lines, without their positions.
 std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui);
 
+// The number (from 1) of the first line that starts with `start`; 0 when none does.
+int LineStarting(const std::vector<std::string>& lines, const std::string& start);
+
 // A fresh temporary folder under /tmp, private to the calling test.
 std::string MakeTempDir();
 // Writes bytes into a file; fails the test when it cannot.
