@@ -104,13 +104,7 @@ protected:
             ADD_FAILURE() << "cannot return to " << savedCwd_;
     }
 
-    std::string Pane() const
-    {
-        std::string text;
-        for (const auto& loc : ui_.buildPane)
-            text += HeadlessIdeUi::FormatLocation(loc) + "\n";
-        return text;
-    }
+    std::string Pane() const { return PaneTextOf(ui_); }
 
     // Everything in the folder made `age` old.
     static void AgeTree(const std::string& root, std::chrono::seconds age)

@@ -104,13 +104,7 @@ protected:
         g_TargetPath = path;
         return BuildAssembleTarget(path) == 1;
     }
-    std::string Pane() const
-    {
-        std::string text;
-        for (const auto& loc : ui_.buildPane)
-            text += HeadlessIdeUi::FormatLocation(loc) + "\n";
-        return text;
-    }
+    std::string Pane() const { return PaneTextOf(ui_); }
 
     HeadlessIdeUi ui_;
     std::vector<std::string> boxes_;

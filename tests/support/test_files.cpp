@@ -37,6 +37,14 @@ int LineStarting(const std::vector<std::string>& lines, const std::string& start
     return 0;
 }
 
+std::string PaneTextOf(const HeadlessIdeUi& ui)
+{
+    std::string text;
+    for (const auto& loc : ui.buildPane)
+        text += HeadlessIdeUi::FormatLocation(loc) + "\n";
+    return text;
+}
+
 std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui)
 {
     std::vector<std::string> texts;

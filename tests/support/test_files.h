@@ -9,6 +9,8 @@
 
 // The texts of a headless Build pane's lines, without their positions.
 std::vector<std::string> PaneTextsOf(const HeadlessIdeUi& ui);
+// The headless Build pane's lines as the window shows them (with their positions), each ended by a line end.
+std::string PaneTextOf(const HeadlessIdeUi& ui);
 
 // The number (from 1) of the first line that starts with `start`; 0 when none does.
 int LineStarting(const std::vector<std::string>& lines, const std::string& start);
