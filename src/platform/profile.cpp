@@ -301,16 +301,14 @@ bool EditProfile(const std::string& file, Edit edit)
             }
             batch->loaded = true;
         }
-        EditableFile copy = batch->text;
+        // The batch's own lines take the edit: a refused edit fails the batch, whose lines are then never written.
         bool changed = false;
-        if (!edit(copy, changed)) {
+        if (!edit(batch->text, changed)) {
             batch->failed = true;
             return false;
         }
-        if (changed) {
-            batch->text = std::move(copy);
+        if (changed)
             batch->changed = true;
-        }
         return true;
     }
     std::lock_guard<std::mutex> lock(g_profileWriteMutex);
@@ -330,7 +328,8 @@ bool EditProfile(const std::string& file, Edit edit)
 
 std::optional<std::string> BatchText(const std::string& file)
 {
-    if (BatchState* batch = BatchOf(file); batch && batch->loaded)
+    // A failed batch writes nothing: its reads see the file as it stays.
+    if (BatchState* batch = BatchOf(file); batch && batch->loaded && !batch->failed)
         return batch->text.Serialize();
     return std::nullopt;
 }
