@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStringDecoder>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,13 +15,6 @@
 #include "platform/ui/text_codec.h"
 
 namespace {
-
-bool IsUtf8(const char* name)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = utf8.decode(QByteArrayView(name));  // (decode only describes the work; this does it)
-    return !utf8.hasError();
-}
 
 // The folder's bytes and the bytes of each unlistable entry, as the line shows them.
 constexpr const char* kChosenBytes = "k7ChosenPathBytes";
@@ -36,7 +28,7 @@ std::vector<std::string> UnlistableEntries(const std::string& folder, bool folde
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
     while (const dirent* entry = readdir(dir)) {
         struct stat st {};
-        if (!IsUtf8(entry->d_name) &&
+        if (!UiDecodeUtf8(entry->d_name) &&
             (!foldersOnly || (stat((prefix + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))))
             entries.emplace_back(entry->d_name);
     }

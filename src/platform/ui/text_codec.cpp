@@ -58,6 +58,15 @@ const std::string& UiCodePage()
     return CodePage();
 }
 
+std::optional<QString> UiDecodeUtf8(std::string_view bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
 QString UiPathText(std::string_view path)
 {
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
@@ -128,9 +137,8 @@ QString UiTextWithPaths(std::string_view bytes)
         if (end == i)
             continue;
         const std::string_view run = bytes.substr(i, end - i);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString asName = utf8.decode(QByteArrayView(run.data(), static_cast<qsizetype>(run.size())));
-        text += utf8.hasError() ? UiText(run) : asName;
+        const std::optional<QString> asName = UiDecodeUtf8(run);
+        text += asName ? *asName : UiText(run);
         i = end;
     }
     return text;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ std::string UiBytes(const QString& text);
 // is exactly one such entry (a name typed or pasted into a file dialog as it shows; a dialog's own choice of such
 // an entry comes back as its bytes through UiDialogPath).
 QString UiPathText(std::string_view path);
+// The bytes decoded as UTF-8, or nothing when they are not valid UTF-8.
+std::optional<QString> UiDecodeUtf8(std::string_view bytes);
 std::string UiPathBytes(const QString& path);
 // A text that the program composes from its own words and from file names (a message, a title, an Output pane
 // line): a run of bytes above ASCII that is valid UTF-8 is part of a name and shows as the file system's; any
