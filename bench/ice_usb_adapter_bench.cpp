@@ -19,7 +19,7 @@
 #include "ice/ice_t0_download.h"
 #include "ice/ice_t0_epp.h"
 #include "ice/ice_t0_setup.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_link.h"
 #include "platform/ide_settings.h"
 #include "platform/profile.h"

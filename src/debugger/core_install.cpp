@@ -38,7 +38,7 @@
 #include "ice/ice_t0_row.h"
 #include "ice/ice_t0_run.h"
 #include "platform/editor_services.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_ice.h"
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"

@@ -13,27 +13,16 @@
 #include "platform/instance_registry.h"
 #include "platform/message_box.h"
 
-int g_IceActivePort = 0;
 int g_IceSavedPort = 0;
 int k_IcePortCandidates[4] = {0x378, 0x278, 0, 0};
 int g_IcePortMask = 0xFF;
 int g_IcePortFound = 0;
 
-int g_IceLinkAlive = 0;
-int g_IceUsbLoaded = 0;
-int g_IceLptOverUsb = 0;
 int g_IceUsbFound = 0;
 int g_IcePortChanged = 0;
-int g_IceAdapterOpened = 0;
 int g_IceUsbLibrary = 0;
-int g_IceUsbNoPower = 0;
-int g_IceClockFault = 0;
-int g_IceVersionQueryDone = 0;
 int g_IceQueryRetry = 0;
-int g_IceDownloadCommand = 0;
 
-IceUsbConnectHooks g_IceUsbHooks;
-int (*g_IceDetectType1)(int port) = nullptr;
 IceChoiceHooks g_IceChoiceHooks;
 
 namespace {
@@ -109,6 +98,14 @@ int InitialiseUsbDevice()
 }
 
 }  // namespace
+
+int IceConnect()
+{
+    // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
+    g_IceLinkFault = IceLinkFaultState{};
+    g_IcePpdev.told = 0;
+    return IceUnlessLinkLost(g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator(), 0);
+}
 
 void IceUsbSendIdle()
 {

@@ -3,9 +3,10 @@
 // answer; then the set-up of the kind found. Also the reconnect of an E.V. board before a FLASH download.
 #pragma once
 
-// The printer-port base in use; 0: the next connect selects a port again. Set through IceSetActivePort, which also
-// records it in the per-user instance registry so that other instances leave the port alone.
-extern int g_IceActivePort;
+#include "ice/ice_link_state.h"
+
+// Sets g_IceActivePort (ice_link_state.h) and records it in the per-user instance registry, so that other
+// instances leave the port alone.
 void IceSetActivePort(int port);
 // g_IceActivePort as it was when the current connect began.
 extern int g_IceSavedPort;
@@ -18,46 +19,27 @@ extern int g_IcePortMask;
 // candidate i at bit 8 + 2i.
 extern int g_IcePortFound;
 
-// The link flags: the USB link works, the chip is run by the USB emulator, the USB emulator is open, the
-// printer-port protocol runs over the USB adapter.
-extern int g_IceLinkAlive;
-extern int g_IceUsbLoaded;
-extern int g_IceLptOverUsb;
 // Connect bookkeeping.
 extern int g_IceUsbFound;
 extern int g_IcePortChanged;
-extern int g_IceAdapterOpened;
 extern int g_IceUsbLibrary;       // 0: no USB library loaded
-extern int g_IceUsbNoPower;
-extern int g_IceClockFault;
-// The About dialog's version query: the adapter has answered (the connect ends there), and the retry that the
-// debugger's reset asks for before a query connect.
-extern int g_IceVersionQueryDone;
+// The retry that the debugger's reset asks for before the About dialog's version query connect.
 extern int g_IceQueryRetry;
-// Set while the Download command runs: the USB emulator's failure messages stay silent.
-extern int g_IceDownloadCommand;
 
-// What the USB layers give the connect. Every entry may stay empty: then no USB device is ever found.
-struct IceUsbConnectHooks {
-    int (*openEmulator)() = nullptr;      // 1 when a USB emulator opened; sets g_IceDetectedType
-    int (*openAdapter)() = nullptr;       // 1 when the USB-to-printer-port adapter opened; sets g_IceDetectedType
-    int (*adapterIs65Byte)() = nullptr;   // the adapter runs in its 65-byte form
-    void (*putByte)(int byte) = nullptr;  // queue a byte for the USB emulator
-    void (*flushPacket)() = nullptr;      // send the queued bytes
-};
-extern IceUsbConnectHooks g_IceUsbHooks;
-// Tells the USB emulator that the host is done with it for now (command 31 with 0), through the hooks above;
-// nothing when they are empty.
+// Tells the USB emulator that the host is done with it for now (command 31 with 0), through g_IceUsbHooks; nothing
+// when they are empty.
 void IceUsbSendIdle();
 
-// The older printer-port emulator's detection on a port base (1 when it answers); null: no such emulator.
-extern int (*g_IceDetectType1)(int port);
 // The E.V. board's detection on a port base (1 when it answers). Runs with g_IceType 0 for its duration, since
 // the type-0 layer only touches the port while type 0 is in use, and puts g_IceType back.
 int IceDetectTypeEv(int port);
 
 // 1 when an emulator is connected and initialised, else 0 (with the messages of the failure).
 int IceConnectEmulator();
+// The connect that the debugger calls: g_IceDispatch.connect when a test put one there, else IceConnectEmulator.
+// It forgets the lost link of the last connection (g_IceLinkFault), so that the dispatchers (ice_dispatch.h) reach
+// the board again.
+int IceConnect();
 // 1 when a printer port with an emulator is selected (g_IcePort and g_IceActivePort then hold it).
 int IceSelectPort();
 // The chosen port base or 0.

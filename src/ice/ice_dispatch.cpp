@@ -1,10 +1,8 @@
 #include "ice/ice_dispatch.h"
 
 #include "chip/program_image.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_ppdev.h"
+#include "ice/ice_link_state.h"
 #include "ice/ice_report.h"
-#include "ice/ice_t0_ram.h"
 
 int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
@@ -53,9 +51,16 @@ Entry EntryOf(Entry IceDispatchRow::*member)
     return row ? row->*member : nullptr;
 }
 
-// What an operation gave, unless the link was lost on its way: then it failed whatever it says, and no emulator is
-// attached (an operation that sets the flag at its end must not undo the session's end).
-int Unless(int result, int failed)
+void Run(void (*IceDispatchRow::*member)())
+{
+    if (auto routine = EntryOf(member)) {
+        routine();
+        IceUnlessLinkLost(0, 0);
+    }
+}
+}  // namespace
+
+int IceUnlessLinkLost(int result, int failed)
 {
     if (!IceLinkLost())
         return result;
@@ -63,27 +68,10 @@ int Unless(int result, int failed)
     return failed;
 }
 
-void Run(void (*IceDispatchRow::*member)())
-{
-    if (auto routine = EntryOf(member)) {
-        routine();
-        Unless(0, 0);
-    }
-}
-}  // namespace
-
-int IceConnect()
-{
-    // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
-    g_IceLinkFault = IceLinkFaultState{};
-    g_IcePpdev.told = 0;
-    return Unless(g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator(), 0);
-}
-
 int IceDownloadCodeImage()
 {
     auto entry = EntryOf(&IceDispatchRow::downloadCodeImage);
-    return entry ? Unless(entry(), 0) : 0;
+    return entry ? IceUnlessLinkLost(entry(), 0) : 0;
 }
 
 void IceStepInto() { Run(&IceDispatchRow::stepInto); }
@@ -100,13 +88,13 @@ int IceReadRamByte(int address)
     if (IceLinkLost())
         return kIceReadFailed;
     auto entry = EntryOf(&IceDispatchRow::readRamByte);
-    return entry ? Unless(entry(address), kIceReadFailed) : 0;
+    return entry ? IceUnlessLinkLost(entry(address), kIceReadFailed) : 0;
 }
 
 int IceReadRamBlock(int address, int count)
 {
     auto entry = EntryOf(&IceDispatchRow::readRamBlock);
-    return entry ? Unless(entry(address, count), 0) : 0;
+    return entry ? IceUnlessLinkLost(entry(address, count), 0) : 0;
 }
 
 int IceWriteRamByte(int address, int value)
@@ -114,7 +102,7 @@ int IceWriteRamByte(int address, int value)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeRamByte);
-    return entry ? Unless(entry(address, value), 0) : g_IceType;
+    return entry ? IceUnlessLinkLost(entry(address, value), 0) : g_IceType;
 }
 
 int IceWriteCodeWord(int address, int word)
@@ -122,7 +110,7 @@ int IceWriteCodeWord(int address, int word)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    return entry ? Unless(entry(address, word), 0) : g_IceType;
+    return entry ? IceUnlessLinkLost(entry(address, word), 0) : g_IceType;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
@@ -131,13 +119,13 @@ int IceWriteBreakOrCodeWord(int address, int flag)
     if (!entry)
         return 0;
     const int word = flag ? kIceSoftwareBreakWord : static_cast<int>(ImgGetCodeWord(address) & 0xFFFF);
-    return Unless(entry(address, word), 0);
+    return IceUnlessLinkLost(entry(address, word), 0);
 }
 
 int IceDownloadFile(int option)
 {
     auto entry = EntryOf(&IceDispatchRow::downloadFile);
-    return entry ? Unless(entry(option), 0) : 0;
+    return entry ? IceUnlessLinkLost(entry(option), 0) : 0;
 }
 
 int IceGetUserPort()

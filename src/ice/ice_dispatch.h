@@ -77,10 +77,13 @@ IceDispatchRow* IceDispatchRowOf(int type);
 // Whether any kind's command layer is installed at all.
 bool IceDispatchInstalled();
 
-// The connect: g_IceDispatch.connect when a test put one there, else IceConnectEmulator (ice_connect.h). It
-// forgets the lost link of the last connection (g_IceLinkFault): until a link is lost, the operations below reach
-// the board; after that they do nothing (a read gives -1, a write 0) until the next connect.
-int IceConnect();
+// The operations below reach the board until a link is lost (g_IceLinkFault); after that they do nothing (a read
+// gives kIceReadFailed, a write 0) until the next connect (IceConnect, ice_connect.h), which forgets the lost link.
+// What an operation gave, unless the link was lost on its way: then it failed whatever it says (`failed`), and no
+// emulator is attached (an operation that sets the flag at its end must not undo the session's end).
+int IceUnlessLinkLost(int result, int failed);
+// A read that the board could not complete: the caller shows the value as unknown and the RAM image keeps its cell.
+constexpr int kIceReadFailed = -1;
 int IceDownloadCodeImage();
 void IceStepInto();
 void IceStepOver();

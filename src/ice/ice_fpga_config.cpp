@@ -9,7 +9,7 @@
 #include "ice/ice_ev_kinds.h"
 #include "ice/ice_report.h"
 #include "ice/ice_t0_command.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"

@@ -6,7 +6,7 @@
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -4,6 +4,8 @@
 // Every byte read lands in the RAM image (g_SimRam) as well.
 #pragma once
 
+#include "ice/ice_dispatch.h"
+
 // What the host keeps of the halted target's context. A reset is an assignment of IceT0Context{}.
 struct IceT0Context {
     int pflag = 0;          // register 0x86 as last read or written
@@ -16,10 +18,7 @@ extern IceT0Context g_IceT0Context;
 // Data addresses with a meaning of their own.
 enum : int { kIceRegPflag = 0x86, kIceRegRbank = 0x87, kIceRegPcl = 0xCE, kIceRegPch = 0xCF };
 
-// A read that the board could not complete: the caller shows the value as unknown and the RAM image keeps its cell.
-constexpr int kIceReadFailed = -1;
-
-// The byte at a data address (0-255), or kIceReadFailed.
+// The byte at a data address (0-255), or kIceReadFailed (ice_dispatch.h).
 int IceT0ReadRamByte(int address);
 // Writes a data byte; 1 on success, 0 when the board failed.
 int IceT0WriteRamByte(int address, int value);

@@ -12,7 +12,7 @@
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
 #include "ice/ice_t0_identify.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

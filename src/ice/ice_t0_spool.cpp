@@ -3,7 +3,7 @@
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_command.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 
 uint16_t g_IceSpoolList[kIceSpoolListMax + 1] = {};

@@ -1,10 +1,14 @@
 // The adapter's block commands: each sets its mode, puts its request, sends it, reads the answer and returns to
-// mode 0 on every exit.
+// mode 0 on every exit; and the open, which asks for the firmware or, for the About dialog, the version.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "chip/program_image.h"
+#include "ice/ice_board_probe.h"
+#include "ice/ice_dispatch.h"
 #include "ice/ice_ev_kinds.h"
+#include "ice/ice_port_io.h"
 #include "ice/ice_progress.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
@@ -12,12 +16,13 @@
 #include "ice/ice_t0_ram.h"
 #include "ice/ice_t0_run_host.h"
 #include "ice/ice_t0_spool.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_link.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
 IceStopCounters g_IceStopCounters;
+int g_IceAdapterVersion = 0;
 int IceFamilyHasTrace()
 {
     return g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount && (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace)
@@ -25,13 +30,14 @@ int IceFamilyHasTrace()
                : 0;
 }
 int (*g_IceHasTraceBuffer)() = IceFamilyHasTrace;
-IceAdapterRamCache g_IceAdapterRamCache;
 
 namespace {
 
 // The largest configuration file the adapter streams.
 constexpr long kFpgaFileMax = 746288;
 constexpr int kFamily17 = 17;
+// The board strap word of the adapters that answer the About dialog's version query.
+constexpr uint32_t kVersionQueryStrap = 0x04200800;
 
 // Sets a mode for one command and puts mode 0 back when the command ends, however it ends.
 class ModeScope {
@@ -372,9 +378,72 @@ int IceAdapterReadRamCached(int address, int* out)
     return 1;
 }
 
-void IceAdapterClearRamCache()
+int IceOpenUsbAdapter()
 {
-    // A generation that wrapped to 0 would make the stamps of a fresh cache valid.
-    if (++g_IceAdapterRamCache.generation == 0)
-        g_IceAdapterRamCache = IceAdapterRamCache{};
+    g_IceAdapterQuelt = 0;
+    g_IceAdapterOpened = 0;
+    g_IceDetectedType = -1;
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+    bool opened = IceUsbAdapterIds(&vendor, &product) && IceUsbLinkOpen(vendor, product) == kIceUsbOpened;
+    if (!opened) {
+        // The 65-byte form is the maker's product; without a configured vendor id no device is searched.
+        const int maker = IceUsbVendorId();
+        opened = maker != 0 && IceUsbLinkOpen(static_cast<uint16_t>(maker), kIceUsbAdapterProduct) == kIceUsbOpened;
+        g_IceAdapterQuelt = opened ? 1 : 0;
+    }
+    if (!opened)
+        return 0;
+    g_IceAdapterOpened = 1;
+    g_IceAdapterMode = kIceModePorts;
+    IceUseAdapterPortIo();
+    g_IceDetectedType = kIcePrinterPort0;
+    g_IceLptOverUsb = 1;
+    g_IceLinkAlive = 1;
+    if (g_IceVersionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapterQuelt) {
+        IceAdapterSetMode(kIceModeVersion);
+        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware & 0xFF));
+        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware >> 8));
+        IceAdapterFlush();
+        if (!IceAdapterReadAnswer()) {
+            IceAdapterSetMode(kIceModePorts);
+            return 0;
+        }
+        // The mode stays 20 until the next command sets another.
+        g_IceAdapterVersion = g_IceAdapterAnswer[0] | g_IceAdapterAnswer[1] << 8;
+        g_IceVersionQueryDone = 1;
+        return 1;
+    }
+    IceAdapterCheckFirmware();
+    return 1;
+}
+
+int IceAdapterReadRamBlock(int address, int count)
+{
+    if (!g_SimRam || !IceAdapterReadBlock(address, count, g_SimRam, static_cast<int>(kSimRamCells)))
+        return 0;
+    return count;
+}
+
+namespace {
+
+// The latch's one-exchange read of a stop: only while the printer-port protocol runs over the adapter (the read
+// itself refuses otherwise, and the latch then reads the counters through the printer-port commands).
+int ReadStopCountersOverAdapter(int* tracePointer, uint32_t* cycles)
+{
+    if (!IceAdapterReadStopCounters())
+        return 0;
+    *tracePointer = g_IceStopCounters.tracePointer;
+    *cycles = g_IceStopCounters.cycles;
+    return 1;
+}
+
+}  // namespace
+
+void IceInstallUsbAdapter()
+{
+    g_IceUsbHooks.openAdapter = IceOpenUsbAdapter;
+    g_IceUsbHooks.adapterIs65Byte = [] { return g_IceAdapterQuelt; };
+    g_IceDispatch.t0.readRamBlock = IceAdapterReadRamBlock;
+    g_IceDispatch.t0.readStopCounters = ReadStopCountersOverAdapter;
 }

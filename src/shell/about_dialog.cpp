@@ -11,7 +11,7 @@
 #include "debugger/target_session.h"
 #include "ice/ice_board_probe.h"
 #include "ice/ice_connect.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 #include "shell/hyperlink.h"
 #include "shell/main_frame.h"

@@ -13,7 +13,7 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_services.h"
 #include "ice/ice_t0_row.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_link.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"

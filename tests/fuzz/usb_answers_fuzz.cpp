@@ -19,7 +19,7 @@
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
 #include "ice/ice_services.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_ice_ops.h"
 #include "ice/ice_usb_ice_run.h"

@@ -15,7 +15,7 @@
 #include "ice/ice_t0_row.h"
 #include "ice/ice_t0_setup.h"
 #include "ice/ice_t0_spool.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_link.h"
 #include "ice_board_fixture.h"
 #include "platform/ide_settings.h"

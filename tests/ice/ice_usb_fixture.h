@@ -14,7 +14,7 @@
 #include "ice/ice_paced_sleep.h"
 #include "ice/ice_port_io.h"
 #include "ice/ice_report.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_ice.h"
 #include "ice/ice_usb_link.h"
 #include "platform/message_box.h"

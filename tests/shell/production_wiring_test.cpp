@@ -59,7 +59,7 @@
 #include "ice/ice_board_probe.h"
 #include "ice/ice_dispatch.h"
 #include "ice/ice_port_io.h"
-#include "ice/ice_usb_adapter.h"
+#include "ice/ice_usb_adapter_modes.h"
 #include "ice/ice_usb_link.h"
 #include "platform/clock.h"
 #include "platform/command_ids.h"
