@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/ice_comm_link.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_port_io.h"
+#include "ice/connect/ice_comm_link.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/port/ice_port_io.h"
 #include "platform/run_state.h"
 #include "support/ice_comm_device.h"
 #include "support/ice_recording_port_io.h"

@@ -7,10 +7,10 @@
 
 #include <chrono>
 
-#include "ice/ice_connect.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_t0_row.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/board/ice_t0_row.h"
 #include "platform/message_box.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"

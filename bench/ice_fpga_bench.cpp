@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_board_probe.h"
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_services.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/base/ice_services.h"
 #include "platform/paths.h"
 #include "support/ice_board_table.h"
 #include "support/ice_ev_board_model.h"

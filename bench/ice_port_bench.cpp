@@ -12,8 +12,8 @@
 
 #include <chrono>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_port_io.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_port_io.h"
 #include "support/fake_parport_kernel.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "chip/program_image.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_services.h"
-#include "ice/ice_t0_command.h"
-#include "ice/ice_t0_run.h"
-#include "ice/ice_t0_spool.h"
-#include "ice/ice_t0_step.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/base/ice_services.h"
+#include "ice/board/ice_t0_command.h"
+#include "ice/board/ice_t0_run.h"
+#include "ice/board/ice_t0_spool.h"
+#include "ice/board/ice_t0_step.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 #include "support/ice_board_table.h"

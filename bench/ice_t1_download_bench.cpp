@@ -5,8 +5,8 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_t1_download.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/t1/ice_t1_download.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "support/ice_recording_port_io.h"

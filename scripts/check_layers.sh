@@ -3,10 +3,10 @@
 #  - a file of src/<layer>/ includes a header of a layer that is not below it; a window folder src/<layer>/ui/ may
 #    use its own layer, the layers below it and their window folders, never the shell or a layer beside it,
 #  - the folders' includes form a cycle (the top, which is one library, counts as one folder),
-#  - a sub-folder of the assembler (src/asm/<part>/, an object library of its own) includes a header of a sub-folder
-#    that it does not link, directly or through the ones it links (k7_asm_part in CMakeLists.txt), or a file of
-#    src/asm/ itself (the wiring above every sub-folder),
-#  - the assembler's sub-folders and src/asm/ itself include each other in a cycle, or
+#  - a sub-folder of a layer (src/<layer>/<part>/, an object library of its own: the assembler's, the emulator
+#    link's) includes a header of a sub-folder that it does not link, directly or through the ones it links (k7_part
+#    in CMakeLists.txt), or a file of src/<layer>/ itself (the wiring above every sub-folder),
+#  - a layer's sub-folders and src/<layer>/ itself include each other in a cycle, or
 #  - a layer library needs a symbol that only a library not below it defines (nm).
 #
 # scripts/check_layers.sh <source folder> [<folder of the layer libraries>]
@@ -38,12 +38,13 @@ declare -A library=(
 rules="$(
     for layer in "${!below[@]}"; do echo "below $layer ${below[$layer]}"; done
     for layer in "${!library[@]}"; do echo "library $layer ${library[$layer]}"; done
-    # The assembler's sub-folders and the ones each links (the object libraries' links in CMakeLists.txt).
-    sed -n 's/^[[:space:]]*k7_asm_part(\([a-z_]*\)\(.*\))[[:space:]]*$/asmpart \1 \2/p' "${1}/CMakeLists.txt" |
-        sed 's/k7asm_//g'
+    # The layers' sub-folders and the ones each links (the object libraries' links in CMakeLists.txt), each named
+    # "<layer>/<part>": k7_part(ice usb k7ice_port ...) gives "part ice/usb ice/port ...".
+    sed -n 's/^[[:space:]]*k7_part(\([a-z0-9_]*\)[[:space:]]\{1,\}\([a-z0-9_]*\)\(.*\))[[:space:]]*$/part \1\/\2 \3/p' \
+        "${1}/CMakeLists.txt" | sed -E 's/ k7([a-z0-9]+)_([a-z0-9]+)/ \1\/\2/g'
 )"
 read -r -d '' functions <<'AWK' || true
-# The table of rules: the layers below each layer, each layer's library, the assembler's sub-folders' links.
+# The table of rules: the layers below each layer, each layer's library, the layers' sub-folders' links.
 function load_rules(text,   lines, n, i, f, k, j, part, todo, seen, link, t) {
     n = split(text, lines, "\n")
     for (i = 1; i <= n; i++) {
@@ -54,28 +55,28 @@ function load_rules(text,   lines, n, i, f, k, j, part, todo, seen, link, t) {
             below[f[2]] = below[f[2]] " "
         } else if (f[1] == "library") {
             library[f[2]] = f[3]
-        } else if (f[1] == "asmpart") {
-            asm_links[f[2]] = ""
-            for (j = 3; j <= k; j++) asm_links[f[2]] = asm_links[f[2]] " " f[j]
+        } else if (f[1] == "part") {
+            part_links[f[2]] = ""
+            for (j = 3; j <= k; j++) part_links[f[2]] = part_links[f[2]] " " f[j]
         }
     }
-    # The sub-folders below a sub-folder, all the way down, as " a b c ".
-    for (part in asm_links) {
+    # The sub-folders below a sub-folder, all the way down, as " <layer>/a <layer>/b ".
+    for (part in part_links) {
         seen = " "
-        todo = asm_links[part]
+        todo = part_links[part]
         while ((k = split(todo, t, " ")) > 0) {
             link = t[1]
             todo = ""
             for (j = 2; j <= k; j++) todo = todo " " t[j]
-            if (!(link in asm_links) || index(seen, " " link " ")) continue
+            if (!(link in part_links) || index(seen, " " link " ")) continue
             seen = seen link " "
-            todo = todo " " asm_links[link]
+            todo = todo " " part_links[link]
         }
-        asm_below_of[part] = seen
+        part_below_of[part] = seen
     }
 }
-# The folder a file or an included header belongs to, into SUB: "<layer>", "<layer>/ui" or, in the assembler,
-# "asm/<part>"; and its layer folder into LAYER (an assembler sub-folder is the assembler).
+# The folder a file or an included header belongs to, into SUB: "<layer>", "<layer>/ui" or, in a layer in
+# sub-folders, "<layer>/<part>"; and its layer folder into LAYER (a sub-folder is its layer).
 function folder_of(path,   p, top, rest, first) {
     p = index(path, "/")
     if (p == 0) { top = path; rest = path } else { top = substr(path, 1, p - 1); rest = substr(path, p + 1) }
@@ -83,18 +84,19 @@ function folder_of(path,   p, top, rest, first) {
     if ((p = index(rest, "/")) > 0) first = substr(rest, 1, p - 1)
     if (substr(rest, 1, 3) == "ui/") {
         SUB = top "/ui"; LAYER = top "/ui"
-    } else if (top == "asm" && index(rest, "/") > 0 && (first in asm_links)) {
-        SUB = "asm/" first; LAYER = "asm"
+    } else if (index(rest, "/") > 0 && ((top "/" first) in part_links)) {
+        SUB = top "/" first; LAYER = top
     } else {
         SUB = top; LAYER = top
     }
 }
-# Whether assembler folder `from` may include assembler folder `to` ("asm" is src/asm/ itself, "asm/<part>" a
-# sub-folder): src/asm/ may include every sub-folder, a sub-folder those below it and never src/asm/.
-function asm_allowed(from, to) {
-    if (to == "asm") return 0
-    if (from == "asm") return 1
-    return index(asm_below_of[substr(from, 5)], " " substr(to, 5) " ") > 0
+# Whether folder `from` may include folder `to` of the same layer ("<layer>" is src/<layer>/ itself,
+# "<layer>/<part>" a sub-folder): src/<layer>/ may include every sub-folder, a sub-folder those below it and never
+# src/<layer>/.
+function part_allowed(from, to) {
+    if (index(to, "/") == 0) return 0
+    if (index(from, "/") == 0) return 1
+    return index(part_below_of[from], " " to " ") > 0
 }
 # Whether folder `from` may include (or use) folder `to`.
 function allowed(from, to,   base, target) {
@@ -123,7 +125,7 @@ fail() {
 
 # ---- includes -----------------------------------------------------------------------------------------------------
 # Every file of the tree, then each source and header read for its includes: "fail <message>", "edge <from> <to>"
-# between folders and "asm <from> <to>" between the assembler's sub-folders.
+# between folders and "part <layer> <from> <to>" between a layer's sub-folders.
 findings="$(mktemp)"
 trap 'rm -f "$findings"' EXIT
 find "$src" -type f | awk -v src="$src" -v rules="$rules" "$functions"'
@@ -141,10 +143,10 @@ find "$src" -type f | awk -v src="$src" -v rules="$rules" "$functions"'
                 sub(/^[^"]*"/, "", header); sub(/"$/, "", header)
                 if (index(header, "/") == 0 || !(header in exists)) continue  # a header of another tree
                 folder_of(header); to_sub = SUB; to = LAYER
-                if (from == "asm" && to == "asm" && from_sub != to_sub) {
-                    if (!asm_allowed(from_sub, to_sub))
+                if (from == to && from_sub != to_sub && from !~ /\/ui$/) {
+                    if (!part_allowed(from_sub, to_sub))
                         print "fail src/" rel " includes " header ": " to_sub " is not linked below " from_sub
-                    print "asm " from_sub " " to_sub
+                    print "part " from " " from_sub " " to_sub
                 }
                 if (from == to) continue
                 if (!allowed(from, to)) print "fail src/" rel " includes " header ": " to " is not below " from
@@ -163,10 +165,12 @@ if ! cycle="$(sed -n 's/^edge //p' "$findings" | sort -u | tsort 2>&1 >/dev/null
     fail "the folders' includes form a cycle: $(echo "$cycle" | grep -v 'input contains a loop' | sed 's/^tsort: //' | tr '\n' ' ')"
 fi
 
-# A cycle between the assembler's sub-folders (src/asm/ itself counts as one of them).
-if ! cycle="$(sed -n 's/^asm //p' "$findings" | sort -u | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
-    fail "the assembler's sub-folders include each other in a cycle: $(echo "$cycle" | grep -v 'input contains a loop' | sed 's/^tsort: //' | tr '\n' ' ')"
-fi
+# A cycle between a layer's sub-folders (src/<layer>/ itself counts as one of them).
+for layer in $(sed -n 's/^part \([^ ]*\) .*/\1/p' "$findings" | sort -u); do
+    if ! cycle="$(sed -n "s/^part $layer //p" "$findings" | sort -u | tsort 2>&1 >/dev/null)" || [[ -n "$cycle" ]]; then
+        fail "the sub-folders of src/$layer/ include each other in a cycle: $(echo "$cycle" | grep -v 'input contains a loop' | sed 's/^tsort: //' | tr '\n' ' ')"
+    fi
+done
 
 # ---- symbols ------------------------------------------------------------------------------------------------------
 # Each library's symbol table, read once ("<layer> <nm line>"); every symbol that a library needs and does not define

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ice/ice_port_io.h"
+#include "ice/port/ice_port_io.h"
 #include "support/ice_ev_board_model.h"
 
 inline IceEvBoardModel* g_BenchBoard = nullptr;

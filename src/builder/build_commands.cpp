@@ -15,7 +15,7 @@
 #include "builder/output_files.h"
 #include "builder/project.h"
 #include "chip/chip_record.h"
-#include "ice/ice_services.h"
+#include "ice/base/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"

@@ -7,7 +7,7 @@
 #include "chip/program_image.h"
 #include "debugger/debug_frame.h"
 #include "debugger/target_session.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
 #include "sim/sim_debug_output.h"

@@ -7,7 +7,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/target_values_ram.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "platform/ascii.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"

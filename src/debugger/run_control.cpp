@@ -15,7 +15,7 @@
 #include "debugger/debug_frame.h"
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "platform/clock.h"
 #include "platform/app_popup.h"
 #include "platform/editor_services.h"

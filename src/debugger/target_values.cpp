@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_records.h"
 #include "asm/base/ref_chains.h"
@@ -10,7 +10,7 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "debugger/source_lines.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

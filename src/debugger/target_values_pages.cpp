@@ -10,9 +10,9 @@
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_usb_ice.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/usbice/ice_usb_ice.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "debugger/target_session.h"
-#include "ice/ice_board_probe.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_usb_adapter_modes.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/board/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 #include "shell/hyperlink.h"
 #include "shell/main_frame.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/run_state.h"
-#include "ice/ice_services.h"
+#include "ice/base/ice_services.h"
 
 int g_CaretColumn = -1;
 int g_CaretLine = -1;

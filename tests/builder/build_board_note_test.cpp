@@ -1,7 +1,7 @@
 // Every build notes whether it is made for the older E.V. boards before it assembles anything.
 #include <gtest/gtest.h>
 
-#include "ice/ice_ev_identify.h"
+#include "ice/board/ice_ev_identify.h"
 #include "link_test_support.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "builder/output_files.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_services.h"
+#include "ice/base/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/error_list.h"
 #include "platform/ide_settings.h"

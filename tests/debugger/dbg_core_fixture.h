@@ -16,7 +16,7 @@
 #include "debugger/frame_notify.h"
 #include "debugger/run_control.h"
 #include "debugger/target_session.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"

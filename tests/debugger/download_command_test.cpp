@@ -11,9 +11,9 @@
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
 #include "debugger/download_command.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_t0_row.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/board/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 #include "support/test_files.h"
 

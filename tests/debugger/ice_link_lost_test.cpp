@@ -13,9 +13,9 @@
 #include "debugger/dbg_core_fixture.h"
 #include "debugger/target_values_pages.h"
 #include "debugger/target_values_ram.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_report.h"
-#include "ice/ice_t0_row.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_t0_command.h"
-#include "ice/ice_t0_row.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/board/ice_t0_command.h"
+#include "ice/board/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 
 namespace {

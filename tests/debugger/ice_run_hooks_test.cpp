@@ -8,9 +8,9 @@
 
 #include "chip/program_image.h"
 #include "debugger/core_install.h"
-#include "ice/ice_report.h"
-#include "ice/ice_services.h"
-#include "ice/ice_t0_run.h"
+#include "ice/base/ice_report.h"
+#include "ice/base/ice_services.h"
+#include "ice/board/ice_t0_run.h"
 #include "platform/notify.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_pacing.h"

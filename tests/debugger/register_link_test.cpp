@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "ice/ice_comm_link.h"
+#include "ice/connect/ice_comm_link.h"
 #include "platform/run_state.h"
 #include "sim/sim_register_fixture.h"
 #include "sim/sim_state.h"

@@ -10,7 +10,7 @@
 #include "asm/base/report.h"
 #include "builder/build_driver.h"
 #include "builder/build_globals.h"
-#include "ice/ice_services.h"
+#include "ice/base/ice_services.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"

@@ -9,7 +9,7 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "debugger/dbg_core_fixture.h"
-#include "ice/ice_ev_kinds.h"
+#include "ice/board/ice_ev_kinds.h"
 #include "platform/clock.h"
 #include "platform/notify.h"
 #include "sim/sim_state.h"

@@ -14,7 +14,7 @@
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
-#include "ice/ice_dispatch.h"
+#include "ice/base/ice_dispatch.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 

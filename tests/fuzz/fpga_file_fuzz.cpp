@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fuzz_env.h"
-#include "ice/ice_board_probe.h"
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_services.h"
-#include "ice/ice_t0_setup.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/base/ice_services.h"
+#include "ice/board/ice_t0_setup.h"
 #include "platform/paths.h"
 
 namespace {

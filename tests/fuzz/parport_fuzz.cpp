@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_env.h"
-#include "ice/ice_driver_port.h"
-#include "ice/ice_port_system.h"
-#include "ice/ice_ppdev.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_port_system.h"
+#include "ice/port/ice_ppdev.h"
 
 namespace {
 

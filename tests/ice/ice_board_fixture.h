@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_board_probe.h"
-#include "ice/ice_ev_kinds.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/board/ice_ev_kinds.h"
 #include "ice_t0_fixture.h"
 #include "platform/paths.h"
 #include "support/test_files.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_board_probe.h"
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_t0_identify.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/board/ice_t0_identify.h"
 #include "ice_board_fixture.h"
 
 namespace {

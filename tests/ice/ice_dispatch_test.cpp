@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/ice_connect.h"
-#include "ice/ice_dispatch.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/base/ice_dispatch.h"
 #include "support/ice_dispatch_fake.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_download_file.h"
-#include "ice/ice_t0_download.h"
-#include "ice/ice_t0_setup.h"
+#include "ice/connect/ice_download_file.h"
+#include "ice/board/ice_t0_download.h"
+#include "ice/board/ice_t0_setup.h"
 #include "ice_board_fixture.h"
 #include "support/ice_attached_board.h"
 #include "support/test_files.h"

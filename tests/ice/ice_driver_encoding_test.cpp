@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_ppdev.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_ppdev.h"
 #include "ice_port_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_t0_spool.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/board/ice_t0_spool.h"
 #include "platform/app_popup.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"

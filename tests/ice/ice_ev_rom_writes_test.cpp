@@ -6,10 +6,10 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_ev_rom_writes.h"
-#include "ice/ice_t0_ram.h"
-#include "ice/ice_t0_setup.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/board/ice_ev_rom_writes.h"
+#include "ice/board/ice_t0_ram.h"
+#include "ice/board/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ice/ice_paced_sleep.h"
+#include "ice/base/ice_paced_sleep.h"
 
 namespace {
 

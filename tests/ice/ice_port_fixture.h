@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_report.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/base/ice_report.h"
 #include "platform/message_box.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/ice_port_direct.h"
-#include "ice/ice_port_io.h"
+#include "ice/port/ice_port_direct.h"
+#include "ice/port/ice_port_io.h"
 #include "platform/ide_settings.h"
 #include "platform/settings_files.h"
 #include "support/ice_recording_port_io.h"

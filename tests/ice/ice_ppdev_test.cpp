@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_port_system.h"
-#include "ice/ice_ppdev.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_port_system.h"
+#include "ice/port/ice_ppdev.h"
 #include "ice_port_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_services.h"
+#include "ice/base/ice_services.h"
 #include "support/test_files.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_t0_buffer_ram.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/board/ice_t0_buffer_ram.h"
 #include "ice_t0_fixture.h"
 
 namespace {

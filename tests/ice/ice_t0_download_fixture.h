@@ -6,10 +6,10 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_t0_download.h"
-#include "ice/ice_t0_epp.h"
-#include "ice/ice_t0_setup.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/board/ice_t0_download.h"
+#include "ice/board/ice_t0_epp.h"
+#include "ice/board/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
 #include "platform/ide_settings.h"
 

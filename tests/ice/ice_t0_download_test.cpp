@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_t0_buffer_ram.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/board/ice_t0_buffer_ram.h"
 #include "ice_t0_download_fixture.h"
 #include "support/test_files.h"
 

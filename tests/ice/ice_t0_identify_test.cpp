@@ -2,9 +2,9 @@
 // kernel driver's batched encoding.
 #include <string>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_t0_identify.h"
-#include "ice/ice_t0_spool.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/board/ice_t0_identify.h"
+#include "ice/board/ice_t0_spool.h"
 #include "support/fake_parport_kernel.h"
 #include "ice_t0_fixture.h"
 

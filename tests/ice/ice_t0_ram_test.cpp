@@ -6,8 +6,8 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_t0_ram.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/board/ice_t0_ram.h"
 #include "ice_t0_fixture.h"
 
 namespace {

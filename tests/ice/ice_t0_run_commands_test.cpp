@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "ice/ice_break_slots.h"
+#include "ice/board/ice_break_slots.h"
 #include "ice_t0_run_fixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
-#include "ice/ice_report.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_paced_sleep.h"
-#include "ice/ice_t0_ram.h"
-#include "ice/ice_t0_setup.h"
-#include "ice/ice_t0_spool.h"
-#include "ice/ice_t0_step.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_paced_sleep.h"
+#include "ice/board/ice_t0_ram.h"
+#include "ice/board/ice_t0_setup.h"
+#include "ice/board/ice_t0_spool.h"
+#include "ice/board/ice_t0_step.h"
 #include "ice_t0_fixture.h"
 
 namespace {

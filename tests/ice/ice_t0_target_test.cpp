@@ -8,8 +8,8 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
-#include "ice/ice_t0_ram.h"
-#include "ice/ice_t0_target.h"
+#include "ice/board/ice_t0_ram.h"
+#include "ice/board/ice_t0_target.h"
 #include "ice_t0_fixture.h"
 #include "support/test_files.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "chip/inc_lookup.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_t1_connect.h"
-#include "ice/ice_t1_port.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/t1/ice_t1_connect.h"
+#include "ice/t1/ice_t1_port.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "support/ice_t1_session.h"

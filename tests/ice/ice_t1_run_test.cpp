@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ice/ice_dispatch.h"
-#include "ice/ice_t1_port.h"
-#include "ice/ice_t1_run.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/t1/ice_t1_port.h"
+#include "ice/t1/ice_t1_run.h"
 #include "support/ice_t1_session.h"
 
 namespace {

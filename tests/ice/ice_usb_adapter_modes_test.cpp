@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ice/ice_ev_kinds.h"
-#include "ice/ice_t0_command.h"
-#include "ice/ice_t0_ram.h"
-#include "ice/ice_t0_spool.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/board/ice_t0_command.h"
+#include "ice/board/ice_t0_ram.h"
+#include "ice/board/ice_t0_spool.h"
 #include "ice_usb_fixture.h"
 
 namespace {

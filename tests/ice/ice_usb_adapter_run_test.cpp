@@ -1,8 +1,8 @@
 // The E.V. board's run commands over the USB adapter, in both packet forms: Go runs the program on the board until
 // a software breakpoint, and Step Over runs a call, with every port access carried by the adapter's packets.
-#include "ice/ice_t0_run.h"
-#include "ice/ice_usb_adapter_modes.h"
-#include "ice/ice_usb_link.h"
+#include "ice/board/ice_t0_run.h"
+#include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/usb/ice_usb_link.h"
 #include "ice_t0_run_fixture.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"

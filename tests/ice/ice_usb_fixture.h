@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_board_probe.h"
-#include "ice/ice_dispatch.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/base/ice_dispatch.h"
 #include "chip/chip_record.h"
-#include "ice/ice_paced_sleep.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_report.h"
-#include "ice/ice_usb_adapter_modes.h"
-#include "ice/ice_usb_ice.h"
-#include "ice/ice_usb_link.h"
+#include "ice/base/ice_paced_sleep.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/usbice/ice_usb_ice.h"
+#include "ice/usb/ice_usb_link.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"

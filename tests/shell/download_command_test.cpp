@@ -15,8 +15,8 @@
 #include <QCursor>
 
 #include "debugger/target_session.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_report.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_report.h"
 #include "platform/command_ids.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_choice.h"
-#include "ice/ice_connect.h"
+#include "ice/connect/ice_choice.h"
+#include "ice/connect/ice_connect.h"
 #include "ice/ui/ice_choice_dialog.h"
 #include "platform/run_state.h"
 #include "shell_test_support.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ice/ice_progress.h"
+#include "ice/base/ice_progress.h"
 #include "ice/ui/ice_progress_dialog.h"
 #include "shell_test_support.h"
 

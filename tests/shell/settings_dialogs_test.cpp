@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "builder/build_globals.h"
-#include "ice/ice_clock_select.h"
+#include "ice/board/ice_clock_select.h"
 #include "ice/ui/clock_control_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ice/ice_driver_port.h"
-#include "ice/ice_port_system.h"
-#include "ice/ice_ppdev.h"
+#include "ice/port/ice_driver_port.h"
+#include "ice/port/ice_port_system.h"
+#include "ice/port/ice_ppdev.h"
 
 namespace {
 

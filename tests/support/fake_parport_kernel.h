@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_port_system.h"
+#include "ice/port/ice_port_system.h"
 #include "support/ice_port_model.h"
 
 class FakeParportKernel {

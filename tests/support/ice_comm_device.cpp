@@ -1,8 +1,8 @@
 #include "support/ice_comm_device.h"
 
-#include "ice/ice_connect.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_t0_command.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/board/ice_t0_command.h"
 #include "platform/run_state.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "ice/ice_comm_link.h"
+#include "ice/connect/ice_comm_link.h"
 #include "support/ice_port_model.h"
 #include "support/ice_recording_port_io.h"
 

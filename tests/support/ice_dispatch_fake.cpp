@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ice/ice_connect.h"
+#include "ice/connect/ice_connect.h"
 #include "platform/run_state.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ice/ice_connect.h"
-#include "ice/ice_dispatch.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/base/ice_dispatch.h"
 
 class FakeIceDispatch {
 public:

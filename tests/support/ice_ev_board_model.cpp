@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "ice/ice_t0_command.h"
+#include "ice/board/ice_t0_command.h"
 
 namespace {
 

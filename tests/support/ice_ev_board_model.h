@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "ice/ice_paced_sleep.h"
+#include "ice/base/ice_paced_sleep.h"
 #include "support/ice_port_model.h"
 
 class IceEvBoardModel : public IcePortModel {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ice/ice_port_io.h"
+#include "ice/port/ice_port_io.h"
 #include "support/ice_port_model.h"
 
 struct IcePortAccess {

@@ -1,11 +1,11 @@
 #include "support/ice_t1_session.h"
 
-#include "ice/ice_connect.h"
-#include "ice/ice_ev_identify.h"
-#include "ice/ice_port_io.h"
-#include "ice/ice_t0_setup.h"
-#include "ice/ice_t1_port.h"
-#include "ice/ice_t1_ram.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/board/ice_t0_setup.h"
+#include "ice/t1/ice_t1_port.h"
+#include "ice/t1/ice_t1_ram.h"
 #include "platform/run_state.h"
 
 namespace {

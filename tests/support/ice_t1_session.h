@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/ice_dispatch.h"
-#include "ice/ice_report.h"
+#include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_report.h"
 #include "platform/message_box.h"
 #include "support/ice_recording_port_io.h"
 #include "support/ice_t1_board_model.h"

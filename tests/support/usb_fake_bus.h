@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "ice/ice_usb_link.h"
+#include "ice/usb/ice_usb_link.h"
 
 class UsbFakeDevice {
 public:

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ice/ice_clock_select.h"
+#include "ice/board/ice_clock_select.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/ui/text_codec.h"

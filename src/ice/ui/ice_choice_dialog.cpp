@@ -5,7 +5,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "ice/ice_connect.h"
+#include "ice/connect/ice_connect.h"
 #include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "ice/ice_choice.h"
+#include "ice/connect/ice_choice.h"
 
 class QPushButton;
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "ice/ice_progress.h"
+#include "ice/base/ice_progress.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,0 +1,208 @@
+// The free run on the E.V. board with its stop polling, the board's stop reasons and its control register.
+#include <cstdio>
+
+#include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_report.h"
+#include "ice/base/ice_services.h"
+#include "ice/board/ice_t0_command.h"
+#include "ice/board/ice_t0_run.h"
+#include "ice/board/ice_t0_run_host.h"
+#include "ice/board/ice_t0_setup.h"
+#include "ice/board/ice_t0_step.h"
+#include "ice/board/ice_t0_target.h"
+#include "platform/ide_settings.h"
+#include "platform/message_box.h"
+#include "platform/run_state.h"
+
+using namespace ice_run;
+
+uint32_t g_IceLastCycles = 0;
+std::atomic<int> g_IceSwBreakResume{0};
+int g_IceFastTranslateRequest = 0;
+int g_IceFastTranslateActive = 0;
+
+namespace {
+
+enum : int { kRunCommand = 7, kStart = 0, kHaltTarget = 0x80, kCounterCommand = 9, kTraceCommand = 10 };
+enum : int { kControlCommand = 22, kControlRegister = 0x10 };
+constexpr int kPollsPerPcRead = 4;
+constexpr int kReasonBoardStop = 1;      // boards of generation 4 on: the run-control error bit 0x10000 too
+constexpr int kReasonPattern = 4;        // a read of the software breakpoint's word
+constexpr int kBoardStopError = 0x10000;
+constexpr int kTraceWrapped = 0x400;
+constexpr unsigned kWaitBit4 = 0;
+
+// The short poll intervals before the paced ones.
+int NextInterval(int ms)
+{
+    switch (ms) {
+    case 0:
+        return 2;
+    case 2:
+        return 10;
+    case 10:
+        return 50;
+    default:
+        return kIceFreeRunPace;
+    }
+}
+
+// The LCD refresh while the target runs: halt it, analyse the stop (which reads the LCD RAM), give it its state
+// back and start it again. -1 when the board did not halt (this poll ends), 0 when the run must end, 1 done.
+int RefreshLcdWhileRunning()
+{
+    IceT0SendCommand(kRunCommand, kHaltTarget, kIceNoOperand, kIceNoOperand);
+    IceT0Transact(kIceCtlCommand, kRunCommand, 0);
+    IceT0Transact(kIceCtlOp1, 2, 0);
+    IceT0Transact(kIceCtlOp2, kIceNoOperand, 0);
+    if (!IceT0Transact(kIceCtlOp3, kIceNoOperand, kIceTxWaitSet | kWaitBit4))
+        return -1;
+    if (!IceT0CheckStop() || !IceT0LoadResumeState())
+        return 0;
+    IceT0SendCommand(kRunCommand, kStart, kIceNoOperand, kIceNoOperand);
+    IceT0SendCommand(kCounterCommand, 1, kIceNoOperand, kIceNoOperand);
+    return 1;
+}
+
+// Every fourth paced poll: the PC and the cycle counter; the main window follows the PC to a new source line.
+void ReadPcAndCycles()
+{
+    const int pc = static_cast<int>(IceT0Transact(kIceCtlCommand, kCounterCommand, 4));
+    const uint32_t cycles = IceT0Transact(kIceCtlOp1, 1, 8) >> 2;
+    IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
+    if (g_IceHostHooks.setCycles)
+        g_IceHostHooks.setCycles(cycles, cycles - g_IceLastCycles);
+    g_IceLastCycles = cycles;
+    if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine())
+        FollowPc(pc);
+    RunWindowState(kRunWindowStateCycles);
+}
+
+bool LcdRefreshedWhileRunning()
+{
+    return g_IceHostHooks.lcdRefreshPeriodic && g_IceHostHooks.lcdRefreshPeriodic() && g_IceHostHooks.lcdShown &&
+           g_IceHostHooks.lcdShown();
+}
+
+void SendControlFlags()
+{
+    IceT0SendCommand(kControlCommand, 0, kControlRegister, g_IceControlFlags);
+}
+
+}  // namespace
+
+int IceT0FreeRun(int runFlag)
+{
+    RunWindowState(kRunWindowStateRun);
+    IceT0SendCommand(kCounterCommand, 1, kIceNoOperand, kIceNoOperand);
+    int interval = 0;
+    int polls = 0;
+    while (!g_StopRequest) {
+        const int status = IceT0ReadStatus();
+        if (status & kIceStatusDone)
+            break;
+        if (interval < kIceFreeRunPace) {
+            IceT0Flush();
+            g_IcePacedClock.sleepMs(interval);
+            interval = NextInterval(interval);
+            if (interval == kIceFreeRunPace)
+                IcePacedSleep(0);
+            continue;
+        }
+        if (!runFlag || (status & kIceStatusHalt)) {
+            RunWindowState(kRunWindowStateHalt);
+        } else {
+            const int lcd = LcdRefreshedWhileRunning() ? RefreshLcdWhileRunning() : 1;
+            if (lcd == 0)
+                return 0;
+            if (lcd > 0) {
+                if (++polls % kPollsPerPcRead == 0)
+                    ReadPcAndCycles();
+                else
+                    IceT0SendCommand(kCounterCommand, 0, kIceNoOperand, kIceNoOperand);
+            }
+        }
+        IceT0Flush();
+        IcePacedSleep(kIceFreeRunPace);
+    }
+    IceT0SendCommand(kRunCommand, kHaltTarget, kIceNoOperand, kIceNoOperand);
+    return IceT0CheckStop();
+}
+
+int IceT0Go()
+{
+    if (!IceT0LoadResumeState())
+        return 0;
+    IceT0SendCommand(kRunCommand, kStart, kIceNoOperand, kIceNoOperand);
+    return IceT0FreeRun(1);
+}
+
+int IceT0ReadStopCause(int)
+{
+    int flags = static_cast<int>(IceT0Transact(kIceCtlCommand, kControlCommand, 1)) & g_IceControlFlags;
+    IceT0Transact(kIceCtlOp1, 0, kIceTxEnd);
+    if (flags == 0)
+        return 0;
+    int p = static_cast<int>(IceT0Transact(kIceCtlCommand, kTraceCommand, 4));
+    const bool traceEmpty = p == 0;
+    if (p != 0)
+        p = (p - 1) | (p >= kTraceWrapped ? kTraceWrapped : 0);
+    bool selected = false;
+    int address = 0;
+    if (flags & kReasonPattern) {
+        IceT0SendCommand(kTraceCommand, kIceNoOperand, p & 0xFF, p >> 8 & 0xFF);
+        address = IceT0ReadNibbles(4) & 0xFFFF;
+        selected = true;
+        if (!IceT0CheckMovc(address))
+            return 1;
+        if (g_IceSwBreakWarnOnce) {
+            g_IceSwBreakWarnOnce = 0;
+            char text[192];
+            std::snprintf(text, sizeof text,
+                          "When you read ROM at 0x%X,\nsome pattern match to S/W Breakpoint,\nand it will reduce the "
+                          "speed at free-run,\nAnd warning just one time.",
+                          address);
+            IceMessageBox(text, kMbIconQuestion);
+            return 1;
+        }
+        g_IceSwBreakResume = 1;
+        flags &= ~kReasonPattern;
+    }
+    if (!selected)
+        IceT0SendCommand(kTraceCommand, kIceNoOperand, p & 0xFF, p >> 8 & 0xFF);
+    if (flags == 0)
+        return 0;
+    int pc = selected ? address : IceT0ReadNibbles(4) & 0xFFFF;
+    if (traceEmpty) {
+        // Nothing was traced: the entry would say 0, the reset vector. The board's own PC is where it stopped.
+        pc = static_cast<int>(IceT0Transact(kIceCtlCommand, kCounterCommand, 4)) & 0xFFFF;
+        IceT0Transact(kIceCtlOp1, 1, 8);
+        IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
+    }
+    SetPc(pc);
+    if (g_IceHostHooks.addRunErrors)
+        g_IceHostHooks.addRunErrors(flags | ((flags & kReasonBoardStop) ? kBoardStopError : 0));
+    return 1;
+}
+
+void IceT0DisableWatchdogStop()
+{
+    g_IceControlFlags &= ~2;
+    SendControlFlags();
+}
+
+void IceT0ApplySwBreakMode()
+{
+    if (g_CfgSwBreakMode == 1)
+        g_IceControlFlags |= kReasonPattern;
+    else
+        g_IceControlFlags &= ~kReasonPattern;
+    SendControlFlags();
+}
+
+void IceT0SendRegisterBreak(int a, int b, int c)
+{
+    if (g_Ice.type == 0)
+        IceT0SendCommand(8, a, b, c);
+}

@@ -1,0 +1,96 @@
+// What the run routines on the E.V. board ask of the layers above and of the program image, each answered safely
+// when the layer above installed nothing (no PC, no breakpoint, nothing recorded).
+#pragma once
+
+#include <cstdint>
+
+#include "chip/program_image.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_t0_ram.h"
+
+namespace ice_run {
+
+constexpr int kNoAddress = 0x10000;  // PCs at or above this hold no code
+
+inline int Pc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
+inline void SetPc(int pc)
+{
+    if (g_IceHostHooks.setTargetPc)
+        g_IceHostHooks.setTargetPc(pc);
+}
+// A write to one of the PC's register cells (kIceRegPcl or kIceRegPch) sets that byte of the target's PC.
+inline void SetPcByte(int address, int value)
+{
+    const int pc = Pc();
+    SetPc(address == kIceRegPcl ? (pc & ~0xFF) | (value & 0xFF) : (pc & 0xFF) | (value & 0xFF) << 8);
+}
+inline void SetPreviousPc()
+{
+    if (g_IceHostHooks.setPreviousPc)
+        g_IceHostHooks.setPreviousPc(Pc());
+}
+inline void RunWindowState(int state)
+{
+    if (g_IceHostHooks.setRunWindowState)
+        g_IceHostHooks.setRunWindowState(state);
+}
+inline int ShouldBreakAtPc() { return g_IceHostHooks.shouldBreakAtPc ? g_IceHostHooks.shouldBreakAtPc() : 0; }
+inline int RegisterBreak(int mode)
+{
+    return g_IceHostHooks.checkRegisterBreak ? g_IceHostHooks.checkRegisterBreak(mode) : 0;
+}
+inline void RecordPcOperand()
+{
+    if (g_IceHostHooks.recordPcOperand)
+        g_IceHostHooks.recordPcOperand();
+}
+inline int DebugNopConsumed() { return g_IceHostHooks.debugNopConsumed ? g_IceHostHooks.debugNopConsumed() : 0; }
+
+// The source record of a code address; an empty one outside the image.
+inline AddressSourceRecord Record(int address)
+{
+    AddressSourceRecord r{};
+    r.Clear();
+    if (g_SourceRecords && address >= 0 && address < kNoAddress)
+        r = g_SourceRecords[address];
+    return r;
+}
+// The break byte of a code address (0 outside the image: no code).
+inline int BreakByte(int address) { return Record(address).state; }
+inline uint16_t ImageWord(int address)
+{
+    return g_CodeWords && address >= 0 && address < kNoAddress ? g_CodeWords[address] : 0;
+}
+// Whether the PC is at an address of the source line.
+inline bool PcOnLine(int file, int line)
+{
+    const AddressSourceRecord r = Record(Pc());
+    return Pc() < kNoAddress && static_cast<int>(r.file) == file && static_cast<int>(r.line) == line;
+}
+
+// The PC a free run found at a new source line: the target's PC, and the main window follows it unless minimised.
+inline void FollowPc(int pc)
+{
+    SetPc(pc);
+    const bool minimised = g_IceHostHooks.mainWindowMinimised && g_IceHostHooks.mainWindowMinimised();
+    if (!minimised && g_IceHostHooks.showPcLine)
+        g_IceHostHooks.showPcLine();
+}
+
+// A run command's frame: the simulator's run begin, the PC before it, the body, the run end whatever way the body
+// ended, and the stop latched. The body's result.
+template <class Body>
+int FramedRun(Body body)
+{
+    if (g_IceHostHooks.runBegin)
+        g_IceHostHooks.runBegin();
+    SetPreviousPc();
+    const int result = body();
+    if (g_IceHostHooks.runEnd)
+        g_IceHostHooks.runEnd();
+    if (g_IceHostHooks.latchStopState)
+        g_IceHostHooks.latchStopState();
+    return result;
+}
+
+}  // namespace ice_run

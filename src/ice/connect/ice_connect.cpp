@@ -1,0 +1,302 @@
+// The connect and the printer-port search. Every port access goes through g_IcePortIo; other instances' ports come
+// from the per-user instance registry.
+#include "ice/connect/ice_connect.h"
+
+#include "ice/base/ice_dispatch.h"
+#include "ice/connect/ice_download_file.h"
+#include "ice/port/ice_port_io.h"
+#include "ice/port/ice_ppdev.h"
+#include "ice/base/ice_progress.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_t0_identify.h"
+#include "platform/ide_settings.h"
+#include "platform/instance_registry.h"
+#include "platform/message_box.h"
+
+int g_IceSavedPort = 0;
+int k_IcePortCandidates[4] = {0x378, 0x278, 0, 0};
+int g_IcePortMask = 0xFF;
+int g_IcePortFound = 0;
+
+int g_IceUsbFound = 0;
+int g_IcePortChanged = 0;
+int g_IceUsbLibrary = 0;
+int g_IceQueryRetry = 0;
+
+IceChoiceHooks g_IceChoiceHooks;
+
+namespace {
+
+int Call(int (*hook)())
+{
+    return hook ? hook() : 0;
+}
+
+// The set-up of the kind now in g_IceType, through its row.
+int InitialiseType()
+{
+    const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
+    return row && row->initialise ? row->initialise() : 0;
+}
+
+void Forget()
+{
+    IceSetActivePort(0);
+    g_IceType = kIceNone;
+}
+
+// The candidates of this search: the third is the ADD_PORT setting unless it repeats one of the first two.
+int FillCandidates()
+{
+    const int added = g_CfgAddPort;
+    k_IcePortCandidates[2] = added == k_IcePortCandidates[0] || added == k_IcePortCandidates[1] ? 0 : added;
+    int count = 0;
+    while (count < 3 && k_IcePortCandidates[count])
+        ++count;
+    return count;
+}
+
+// A machine whose kernel serves none of the candidate ports has no printer-port emulator: the connect then ends
+// without asking for a device that is not there, which a user of the simulator alone would be told about at every
+// first reset.
+bool NoPrinterPortHere()
+{
+    if (g_IceDirectPortIo)
+        return false;
+    const int count = FillCandidates();
+    for (int i = 0; i < count; ++i)
+        if (IceDriverDeviceServes(k_IcePortCandidates[i]))
+            return false;
+    return true;
+}
+
+void ClosePort()
+{
+    if (g_IcePortIo.close)
+        g_IcePortIo.close();
+}
+
+// Step 6: a USB device answered.
+int InitialiseUsbDevice()
+{
+    g_IceType = g_IceDetectedType;
+    const int ok = InitialiseType();
+    if (g_IceType == kIceUsb && (g_IceLptOverUsb || g_IceUsbLoaded))
+        IceProgressEnd();
+    if (ok)
+        return 1;
+    if (!g_IcePreferUsb) {
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
+        return 0;
+    }
+    if (!g_IceDownloadCommand && !g_IceUsbNoPower)
+        IceMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
+                      kMbIconInformation);
+    if (!g_IceUsbNoPower)
+        IceUsbSendIdle();
+    return 0;
+}
+
+}  // namespace
+
+int IceConnect()
+{
+    // The user's Reset: whatever failed in the last connection is tried again, and told again when it fails.
+    g_IceLinkFault = IceLinkFaultState{};
+    g_IcePpdev.told = 0;
+    return IceUnlessLinkLost(g_IceDispatch.connect ? g_IceDispatch.connect() : IceConnectEmulator(), 0);
+}
+
+void IceUsbSendIdle()
+{
+    if (!g_IceUsbHooks.putByte || !g_IceUsbHooks.flushPacket)
+        return;
+    g_IceUsbHooks.putByte(31);
+    g_IceUsbHooks.putByte(0);
+    g_IceUsbHooks.flushPacket();
+}
+
+void IceSetActivePort(int port)
+{
+    if (g_IceActivePort == port)
+        return;
+    g_IceActivePort = port;
+    InstanceRegistryRecordPort(port);
+}
+
+int IceConnectEmulator()
+{
+    g_IceSavedPort = g_IceActivePort;
+    g_IceUsbLibrary = 0;
+    if (g_IceType == kIcePrinterPort0) {
+        if (!g_IceLptOverUsb) {
+            if (InitialiseType())
+                return 1;
+        } else if (g_IceActivePort) {
+            IceSetActivePort(0);
+        }
+    }
+    g_IceUsbLoaded = 0;
+    g_IceLptOverUsb = 0;
+    g_IceLinkAlive = 0;
+    g_IceUsbFound = Call(g_IcePreferUsb ? g_IceUsbHooks.openEmulator : g_IceUsbHooks.openAdapter);
+
+    if (g_IceVersionQueryDone) {
+        g_IceVersionQueryDone = 0;
+        return 0;
+    }
+    if (g_IceQueryRetry) {
+        g_IceQueryRetry = 0;
+        if (!Call(g_IceUsbHooks.adapterIs65Byte))
+            return 0;
+    }
+    if (g_IceUsbFound)
+        return InitialiseUsbDevice();
+
+    // A port kept from an earlier connect is used again without a search; selecting it cannot fail but for the
+    // port access.
+    const int reused = g_IceActivePort != 0;
+    if (!IceSelectPort()) {
+        Forget();
+        return 0;
+    }
+    if (reused) {
+        // The emulator on a kept port may have changed since its kind was found: it is found again, and a failure
+        // there is told rather than passed over in silence.
+        g_IceDetectedType = IceDetectType(g_IceActivePort);
+        g_IcePortChanged = g_IceDetectedType != g_IceType;
+        g_IceType = g_IceDetectedType;
+        if (g_IceType != kIceNone && InitialiseType())
+            return 1;
+        IceMessageBox(kIceCannotFind, kMbIconInformation);
+        Forget();
+        return 0;
+    }
+    g_IcePortChanged = 1;
+    g_IceType = g_IceDetectedType;
+    return InitialiseType();
+}
+
+int IceSelectPort()
+{
+    if (NoPrinterPortHere() || !IceEnsurePortAccess())
+        return 0;
+    const int port = g_IceActivePort ? g_IceActivePort : IceFindPort();
+    if (!port) {
+        ClosePort();
+        return 0;
+    }
+    IceSetPort(port);
+    if (port != g_IceActivePort) {
+        IceSetActivePort(port);
+        const int control = g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortControl));
+        g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(control & 0xDF));
+    }
+    return 1;
+}
+
+int IceFindPort()
+{
+    const int count = FillCandidates();
+    g_IcePortFound = g_IcePortMask;
+
+    for (const int other : InstanceRegistryOtherPorts())
+        for (int i = 0; i < count; ++i)
+            if (k_IcePortCandidates[i] == other)
+                g_IcePortFound &= ~(1 << i);
+
+    for (int i = 0; i < count; ++i) {
+        if (!(g_IcePortFound & (1 << i)) || IceLoopbackTest(k_IcePortCandidates[i]))
+            continue;
+        g_IcePortFound &= ~(1 << i);
+        if (i < 2)
+            g_IcePortMask &= ~(1 << i);
+    }
+    g_IcePortFound &= (1 << count) - 1;
+    if (!g_IcePortFound)
+        IceMessageBox("Before use ICE, must set Parallel Port Address to 0x378 or 0x278 at BIOS !!", kMbIconQuestion);
+
+    for (int i = 0; i < count; ++i) {
+        if (!(g_IcePortFound & (1 << i)))
+            continue;
+        g_IceDetectedType = IceDetectType(k_IcePortCandidates[i]);
+        if (g_IceDetectedType < 0)
+            g_IcePortFound &= ~(1 << i);
+        else
+            g_IcePortFound |= g_IceDetectedType << (8 + 2 * i);
+    }
+
+    const int candidates = g_IcePortFound & 0xFF;
+    if (!candidates)
+        return 0;
+    int index = -1;
+    if ((candidates & (candidates - 1)) == 0) {
+        index = __builtin_ctz(static_cast<unsigned>(candidates));
+    } else {
+        index = IceChoosePort(g_IcePortFound);
+        if (index < 0 || index >= count || !(candidates & (1 << index)))
+            return 0;
+    }
+    g_IceDetectedType = (g_IcePortFound >> (8 + 2 * index)) & 3;
+    return k_IcePortCandidates[index];
+}
+
+int IceLoopbackTest(int port)
+{
+    const auto base = static_cast<uint16_t>(port);
+    g_IcePortIo.writeByte2(static_cast<uint16_t>(base + 2), 4);
+    for (const uint8_t pattern : {uint8_t{0x55}, uint8_t{0xAA}}) {
+        g_IcePortIo.writeByte2(base, pattern);
+        if (g_IcePortIo.readByte2(base) != pattern)
+            return 0;
+    }
+    return 1;
+}
+
+int IceDetectTypeEv(int port)
+{
+    const int before = g_IceType;
+    g_IceType = kIcePrinterPort0;
+    const int found = IceT0OpenPort(port);
+    g_IceType = before;
+    return found;
+}
+
+int IceDetectType(int port)
+{
+    if (IceDetectTypeEv(port))
+        return kIcePrinterPort0;
+    if (g_IceDetectType1 && g_IceDetectType1(port))
+        return kIcePrinterPort1;
+    return kIceNone;
+}
+
+int IceReconnectEv()
+{
+    const int before = g_IceActivePort;
+    if (g_IceType == kIcePrinterPort0) {
+        if (InitialiseType())
+            return 1;
+        ClosePort();
+        IceSetActivePort(0);
+    }
+    if (!IceSelectPort())
+        return 0;
+    if (g_IceActivePort == before && g_IceType == g_IceDetectedType) {
+        Forget();
+        return 0;
+    }
+    g_IceType = g_IceDetectedType;
+    if (g_IceType == kIcePrinterPort0) {
+        if (InitialiseType())
+            return 1;
+        ClosePort();
+    }
+    Forget();
+    return 0;
+}
+
+int IceChoosePort(int mask)
+{
+    return g_IceChoiceHooks.choosePort ? g_IceChoiceHooks.choosePort(mask) : -1;
+}
