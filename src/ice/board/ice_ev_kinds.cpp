@@ -21,8 +21,6 @@ constexpr uint32_t kIds8[] = {0x20401000, 0};
 constexpr uint32_t kIds9[] = {0x08020400, 0};
 constexpr uint32_t kIds10[] = {0x04081000, 0x04001004, 0};
 constexpr uint32_t kUsbIds[] = {1, 0};
-constexpr uint32_t kBoard355Ids[] = {0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D,
-                                     0x7E, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0};
 
 }  // namespace
 
@@ -36,8 +34,6 @@ const EvKindEntry k_IceEvKinds[] = {
 };
 
 const EvKindEntry k_IceUsbEvKinds[] = {Kind(kUsbIds, 0x300, 18, "Q3KE.bit"), kEnd};
-
-const EvKindEntry k_IceBoard355Kinds[] = {Kind(kBoard355Ids, 0x300, 17, "Q3KE.bit"), kEnd};
 
 const IceFamilyRow k_IceFamilyTable[kIceFamilyCount + 1] = {
     {0, 0x8802, 0xFFFE, 0, 2, 0x007},  {0, 0x8811, 0xFFFE, 0, 2, 0x107},  {1, 0x1401, 0, 0, 0, 0x000},

@@ -1,6 +1,6 @@
 // The E.V. kinds: which board ids an FPGA configuration serves, the core family and the configuration file of
-// each, for the printer-port emulators, the USB emulator and the 355-series board; and the table of core
-// families with the id word each E.V. board answers and its breakpoint resources. Constant data only.
+// each, for the printer-port emulators and the USB emulator; and the table of core families with the id word each
+// E.V. board answers and its breakpoint resources. Constant data only.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,6 @@ struct EvKindEntry {
 
 extern const EvKindEntry k_IceEvKinds[];        // printer-port emulators
 extern const EvKindEntry k_IceUsbEvKinds[];     // USB emulator
-extern const EvKindEntry k_IceBoard355Kinds[];  // 355-series board
 
 // One core family. A row whose id word is 0xFFFFFFFF ends the table.
 struct IceFamilyRow {

@@ -48,7 +48,6 @@ void IceSetPort(int base)
 }
 
 int IcePortNoOp() { return 0; }
-int IcePortNoOp2() { return 0; }
 
 int IceDetectWindows9x()
 {

@@ -33,9 +33,8 @@ void IceSetPort(int base);
 // 1 when the port instructions are used, 0 when the kernel's parallel-port device is.
 extern int g_IceDirectPortIo;
 
-// Empty table entries.
+// An empty table entry.
 int IcePortNoOp();
-int IcePortNoOp2();
 
 // Chooses the transport once at start-up. The port instructions are used only when the user asks for them
 // (K7ASM.IN2, section ICE, DIRECT_PORT_IO=YES) and the system grants them for the printer ports (root or
