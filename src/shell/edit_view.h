@@ -13,7 +13,7 @@
 #include "editor/edit_document.h"
 #include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 class CMEditView : public QAbstractScrollArea, public CommandView, public EditDocumentView {
     Q_OBJECT

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/idle_popup.h"
 #include "shell/keyboard_locks.h"
 #include "shell/status_panes.h"
