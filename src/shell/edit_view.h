@@ -23,7 +23,6 @@ public:
     ~CMEditView() override;
 
     EditViewModel& Model() { return m_model; }
-    EditFindState& FindState() { return m_find; }
     CMEditDoc* Document() const { return m_doc; }
     // The cell size in pixels.
     int CharWidth() const { return m_charWidth; }

@@ -19,7 +19,7 @@
 #include "platform/ui/command_routing.h"
 #include "shell/command_rules.h"
 #include "shell/data_tip_source.h"
-#include "shell/disassembly_view.h"
+#include "debugger/ui/disassembly_view.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"

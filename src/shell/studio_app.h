@@ -52,7 +52,6 @@ public:
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CommandMap& Commands() { return m_commands; }
-    const CommandLine& ParsedCommandLine() const { return m_commandLine; }
     const std::string& ProgramPath() const { return m_programPath; }
 
 private:

@@ -1,4 +1,4 @@
-#include "shell/disassembly_view.h"
+#include "debugger/ui/disassembly_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "shell/mem_dump_view.h"
+#include "debugger/ui/mem_dump_view.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
