@@ -16,8 +16,8 @@
 #include "debugger/disassembly_listing.h"
 #include "debugger/mem_dump_doc.h"
 #include "debugger/target_values_pages.h"
-#include "shell/disassembly_view.h"
-#include "shell/mem_dump_view.h"
+#include "debugger/ui/disassembly_view.h"
+#include "debugger/ui/mem_dump_view.h"
 #include "support/offscreen_app.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The Disassembly bar's view without a display: the page of listing rows it shows, its horizontal scroll in
 // characters over 1024 columns, a free caret (column and row of the listing), the keys, the wheel, the scroll bars
-// and the jump to a code address. The Qt view (shell/disassembly_view.h) paints from it.
+// and the jump to a code address. The Qt view (debugger/ui/disassembly_view.h) paints from it.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,7 @@
 // What the memory dump window shows and does, without a display: rows of hexadecimal units (bytes, 16-bit or
 // 32-bit words) after an address column, over a Memory bar page's data callback or a binary file's bytes; the
 // row geometry that a new size gives (with or without horizontal scrolling), the digits typed over a unit, the
-// texts and colours of the visible rows and the group marks. The Qt view (shell/mem_dump_view.h) paints from
+// texts and colours of the visible rows and the group marks. The Qt view (debugger/ui/mem_dump_view.h) paints from
 // it and forwards its size, keys and characters.
 #pragma once
 

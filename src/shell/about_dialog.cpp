@@ -13,7 +13,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
-#include "shell/hyperlink.h"
+#include "platform/ui/hyperlink.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
 #include "platform/ui/text_codec.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/command_routing.h"  // the menu resources' ids
+
 struct MenuNode {
     std::string text;             // the item's text ("&Go\tF5": after the tab the key shown), a popup's title
     int id = 0;                   // the command; 0 for a separator or a popup
@@ -14,9 +16,6 @@ struct MenuNode {
     bool IsSeparator() const { return id == 0 && items.empty(); }
     bool IsPopup() const { return !items.empty(); }
 };
-
-// 206: the assembly source view's right-button menu, popup 0 outside a debug session and popup 1 in one.
-enum : int { kMenuFrame = 159, kMenuEditor = 169, kMenuAsmContext = 206 };
 
 // The top-level popups of a menu resource (empty for an unknown id).
 const std::vector<MenuNode>& MenuResource(int id);

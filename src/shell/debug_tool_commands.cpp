@@ -4,7 +4,7 @@
 #include "debugger/ui/register_break_dlg.h"
 #include "debugger/ui/search_symbol_dlg.h"
 #include "platform/command_ids.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/command_rules.h"
 #include "shell/shared_dialogs.h"
 

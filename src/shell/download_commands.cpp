@@ -5,7 +5,7 @@
 #include "debugger/download_command.h"
 #include "ice/ui/ice_choice_dialog.h"
 #include "platform/command_ids.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/shared_dialogs.h"
 
 void AppInstallDownloadCommand(CommandMap& map)

@@ -13,7 +13,7 @@
 #include "editor/edit_document.h"
 #include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 class CMEditView : public QAbstractScrollArea, public CommandView, public EditDocumentView {
     Q_OBJECT
@@ -23,7 +23,6 @@ public:
     ~CMEditView() override;
 
     EditViewModel& Model() { return m_model; }
-    EditFindState& FindState() { return m_find; }
     CMEditDoc* Document() const { return m_doc; }
     // The cell size in pixels.
     int CharWidth() const { return m_charWidth; }

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "debugger/source_lines.h"
-#include "shell/disassembly_view.h"
+#include "debugger/ui/disassembly_view.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"

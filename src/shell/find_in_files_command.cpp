@@ -2,12 +2,13 @@
 // the selection or the word at the caret, and its answer starts the search into the chosen Find in Files pane.
 #include <QCoreApplication>
 
+#include "builder/build_globals.h"
 #include "editor/document_list.h"
 #include "editor/edit_document.h"
 #include "editor/edit_find.h"
 #include "editor/find_in_files.h"
 #include "shell/edit_view.h"
-#include "shell/find_in_files_dialog.h"
+#include "editor/ui/find_in_files_dialog.h"
 #include "shell/output_bar.h"
 #include "shell/qt_services.h"
 
@@ -70,7 +71,7 @@ void CMEditView::OnEditFindInFiles()
     UiInstallFindInFilesWait();
     EditFindInFilesWait();
     const std::string initial = EnsureAttached() ? EditInitialFindText(m_model) : std::string();
-    CFindInFilesDlg dialog(this, initial, m_doc ? m_doc->path() : std::string());
+    CFindInFilesDlg dialog(this, initial, m_doc ? m_doc->path() : std::string(), g_TargetPath);
     dialog.exec();
     activateWindow();
     setFocus(Qt::OtherFocusReason);

@@ -54,6 +54,7 @@
 #include "shell/run_commands.h"
 #include "shell/run_window_commands.h"
 #include "shell/shell_globals.h"
+#include "platform/ui/text_metrics.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
 #include "shell/status_panes.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/accelerators.h"
-#include "shell/command_routing.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/command_routing.h"
 #include "shell/live_update.h"
 
 class QLabel;

@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/ui/text_codec.h"
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 
 bool OnUiThread()
 {

@@ -6,7 +6,7 @@
 #include "debugger/ui/reset_option_dlg.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/main_frame.h"
 #include "sim/lcd_model.h"
 #include "sim/sim_lcd.h"

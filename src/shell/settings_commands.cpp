@@ -6,7 +6,7 @@
 #include "platform/number_text.h"
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/shared_dialogs.h"
 #include "shell/shell_parts.h"
 

@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "shell/main_frame.h"
-#include "shell/shell_globals.h"
+#include "platform/ui/text_metrics.h"
 #include "shell/studio_app.h"
 #include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"

@@ -1,7 +1,7 @@
 // The state that the application object and the main frame own: the command-line flags that only the shell
-// reads, the settings-file paths, the frame's title and the text metrics that the editor and the text windows
-// draw with. (The flags and texts that the tool chain reads as well, g_CmdLineBatch, g_CmdLineNoUi,
-// g_VersionText and g_MainCaption, live in the platform layer.)
+// reads, the settings-file paths, the frame's title and its font's metrics. (The flags and texts that the tool
+// chain reads as well, g_CmdLineBatch, g_CmdLineNoUi, g_VersionText and g_MainCaption, live in the platform layer;
+// the metrics that the editor and the text windows draw with in platform/ui/text_metrics.h.)
 #pragma once
 
 #include <string>
@@ -26,12 +26,3 @@ struct FrameTextMetric {
     int maxCharWidth = 0;
 };
 extern FrameTextMetric g_FrameTextMetric;
-
-// The line height, character width and left icon margin of every editor and text window, from the fixed font.
-extern int g_EditLineHeight;
-extern int g_EditCharWidth;
-extern int g_EditMarginWidth;
-// The character cell of the document views and the offset of the text in it.
-extern int g_EditCellWidth;
-extern int g_EditCellHeight;
-extern int g_EditCellOffset;

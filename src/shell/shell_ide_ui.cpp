@@ -7,7 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 #include "shell/child_frames.h"
 #include "shell/bar_layout.h"
 #include "shell/command_table.h"

@@ -35,7 +35,7 @@
 #include "shell/settings_load.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 #include "sim/sim_lcd_thread.h"
 #include "sim/sim_run.h"
 #include "tools/sync_service.h"

@@ -1,5 +1,5 @@
 #include "shell/studio_app.h"
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -142,7 +142,7 @@ bool CStudioApp::InitInstance()
         Parts().CreateBuildStatusWindow();
         Parts().CreateProgressDialog();
     }
-    SetTitleTipCreator(UiCreateTitleTip);
+    SetTitleTipCreator([] { UiCreateTitleTip(AppMainFrame()); });
     if (!Parts().LoadSettings())
         return false;
     // The recent lists exist from the settings on: the files opened before (from the command line) join them.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/idle_popup.h"
 #include "shell/keyboard_locks.h"
 #include "shell/status_panes.h"
@@ -52,7 +52,6 @@ public:
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CommandMap& Commands() { return m_commands; }
-    const CommandLine& ParsedCommandLine() const { return m_commandLine; }
     const std::string& ProgramPath() const { return m_programPath; }
 
 private:

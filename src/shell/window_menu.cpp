@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "platform/command_ids.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/windows_dialog.h"
 
 namespace {

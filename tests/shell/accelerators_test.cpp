@@ -5,7 +5,7 @@
 
 #include "builder/build_commands.h"
 #include "platform/command_ids.h"
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 
 namespace {
 

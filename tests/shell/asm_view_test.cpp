@@ -29,7 +29,7 @@
 #include "builder/build_globals.h"
 #include "debugger/data_tip_text.h"
 #include "debugger/mem_dump_doc.h"
-#include "shell/mem_dump_view.h"
+#include "debugger/ui/mem_dump_view.h"
 #include "editor/code_generator.h"
 #include "editor/data_tips.h"
 #include "editor/edit_document.h"

@@ -2,7 +2,7 @@
 // rules.
 #include <gtest/gtest.h>
 
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/command_rules.h"
 
 namespace {

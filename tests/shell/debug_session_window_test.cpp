@@ -31,7 +31,7 @@
 #include "platform/run_state.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values_ram.h"
-#include "shell/disassembly_view.h"
+#include "debugger/ui/disassembly_view.h"
 #include "shell/dock_bars.h"
 #include "shell/edit_view.h"
 #include "sim/sim_exec.h"

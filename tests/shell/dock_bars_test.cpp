@@ -33,7 +33,7 @@
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_layout_files.h"
 #include "shell/dock_bars.h"

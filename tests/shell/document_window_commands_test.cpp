@@ -34,7 +34,7 @@
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
-#include "shell/mem_dump_view.h"
+#include "debugger/ui/mem_dump_view.h"
 #include "shell/settings_load.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"

@@ -18,7 +18,7 @@
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 #include "shell_test_support.h"
 
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 #include "shell/command_table.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"

@@ -29,7 +29,7 @@
 #include "platform/command_ids.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"

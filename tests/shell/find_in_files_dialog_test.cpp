@@ -34,7 +34,7 @@
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "shell/edit_view.h"
-#include "shell/find_in_files_dialog.h"
+#include "editor/ui/find_in_files_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
@@ -136,7 +136,7 @@ TEST_F(FindInFilesDialog, TextsSeedsTooltipsAndTheFindRule)
     g_AddFolderHistory.Assign({a, gone});
     g_FolderHistory.Assign({gone, a});
     g_FindHistory.Add("old");
-    CFindInFilesDlg dialog(nullptr, "init", tmp.File("doc.asm"));
+    CFindInFilesDlg dialog(nullptr, "init", tmp.File("doc.asm"), std::string());
     dialog.show();
 
     EXPECT_EQ(dialog.windowTitle(), "Find in Files");
@@ -188,7 +188,7 @@ TEST_F(FindInFilesDialog, TextsSeedsTooltipsAndTheFindRule)
 
 TEST_F(FindInFilesDialog, AdditionalFoldersButtonsAndKeys)
 {
-    CFindInFilesDlg dialog(nullptr, "x", std::string());
+    CFindInFilesDlg dialog(nullptr, "x", std::string(), std::string());
     dialog.show();
     QListWidget* list = dialog.FolderList();
     scope.answers = {"/f1", "/f2", "/f1", "/f3"};
@@ -245,7 +245,7 @@ TEST_F(FindInFilesDialog, AdditionalFoldersButtonsAndKeys)
 
 TEST_F(FindInFilesDialog, CancelReturnsNothing)
 {
-    CFindInFilesDlg dialog(nullptr, "x", std::string());
+    CFindInFilesDlg dialog(nullptr, "x", std::string(), std::string());
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.Result(), 0);
@@ -328,6 +328,34 @@ TEST_F(FindInFilesCommand, ToolbarButtonSearchesIntoPane1)
     EXPECT_EQ(g_FindLocations1.FileOf(1), tmp.File("lib.inc"));
     EXPECT_EQ(g_FindLocations1.Item(1).Line(), 1);
     SavePicture(g_FindPane1, "find_in_files_pane1.png");
+}
+
+// The editor's command opens the dialog in the folder of the build's target, ahead of the document's.
+TEST_F(FindInFilesCommand, TheDialogStartsInTheTargetsFolder)
+{
+    const std::string target = tmp.File("proj");
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->MainFrame();
+    ASSERT_TRUE(frame.ExecuteCommand(kCmdFileNew));
+    QApplication::processEvents();
+    app->OnIdle();
+    g_TargetPath = target + "/proj.prj";
+
+    QStringList folders;
+    k7test::DialogAnswerer answerer([&](QWidget* w) {
+        auto* dialog = dynamic_cast<CFindInFilesDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        folders = Items(dialog->FolderCombo());
+        dialog->reject();
+    });
+    QAction* button = FindInFilesButton();
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    EXPECT_EQ(answerer.count, 1);
+    ASSERT_FALSE(folders.isEmpty());
+    EXPECT_EQ(folders.front(), QString::fromStdString(target));
 }
 
 // A folder and files whose names hold accents and CJK characters: the folder typed as the desktop shows it is

@@ -35,7 +35,7 @@
 #include "shell/output_bar.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 #include "shell_test_support.h"
 #include "support/program_runner.h"
 #include "support/test_files.h"

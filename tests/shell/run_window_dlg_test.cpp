@@ -24,7 +24,7 @@
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
 #include "platform/run_state.h"
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"

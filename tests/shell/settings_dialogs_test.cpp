@@ -33,7 +33,7 @@
 #include "shell/main_frame.h"
 #include "shell/settings_load.h"
 #include "shell/shared_dialogs.h"
-#include "shell/shell_globals.h"
+#include "platform/ui/text_metrics.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"

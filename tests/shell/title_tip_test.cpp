@@ -14,9 +14,9 @@
 #include "platform/message_box.h"
 #include "platform/title_tip.h"
 #include "shell/about_dialog.h"
-#include "shell/hyperlink.h"
-#include "shell/shell_globals.h"
-#include "shell/title_tip.h"
+#include "platform/ui/hyperlink.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/title_tip.h"
 #include "shell/two_path_dialog.h"
 #include "shell_test_support.h"
 

@@ -26,7 +26,7 @@
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 #include "platform/run_state.h"
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 #include "shell/main_frame.h"
 #include "shell/shared_dialogs.h"
 #include "shell/shell_globals.h"

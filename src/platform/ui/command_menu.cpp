@@ -1,4 +1,4 @@
-#include "shell/command_menu.h"
+#include "platform/ui/command_menu.h"
 
 #include <QMenu>
 

@@ -1,4 +1,4 @@
-#include "shell/title_tip.h"
+#include "platform/ui/title_tip.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -10,19 +10,19 @@
 
 #include <algorithm>
 
-#include "shell/main_frame.h"
-#include "shell/shell_globals.h"
-#include "shell/studio_app.h"
 #include "platform/ui/text_codec.h"
+#include "platform/ui/text_metrics.h"
 
 namespace {
 
 QPointer<CTitleTip> g_TitleTip;
+// The program's main window, which the window that created the tip named.
+QPointer<QWidget> g_TipMainWindow;
 
 QWidget* TipParent()
 {
-    if (QWidget* frame = AppMainFrame())
-        return frame;
+    if (g_TipMainWindow)
+        return g_TipMainWindow;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QMainWindow"))
             return w;
@@ -172,11 +172,12 @@ void CTitleTip::mousePressEvent(QMouseEvent* e)
     QApplication::sendEvent(target, &forwarded);
 }
 
-void UiCreateTitleTip()
+void UiCreateTitleTip(QWidget* mainWindow)
 {
     // `/a` loads the settings without a window system: its tips stay with the headless tip.
     if (g_TitleTip || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    g_TipMainWindow = mainWindow;
     g_TitleTip = new CTitleTip(TipParent());
 }
 

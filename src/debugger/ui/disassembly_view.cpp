@@ -1,4 +1,4 @@
-#include "shell/disassembly_view.h"
+#include "debugger/ui/disassembly_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,14 +11,14 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/text_view_state.h"
-#include "shell/command_menu.h"
+#include "platform/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/text_view.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "debugger/ui/breakpoint_icons.h"
-#include "shell/shell_globals.h"
+#include "platform/ui/text_metrics.h"
 #include "sim/sim_state.h"
 
 namespace {

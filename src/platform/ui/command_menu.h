@@ -2,7 +2,7 @@
 // view's update handler as the menu is made, and run through the view's command handler.
 #pragma once
 
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 class QAction;
 class QMenu;

@@ -1,8 +1,7 @@
-#include "shell/accelerators.h"
+#include "platform/ui/accelerators.h"
 
 #include <Qt>
 
-#include "builder/build_commands.h"
 #include "platform/command_ids.h"
 
 int AccelTable::CommandFor(int key, unsigned modifiers) const

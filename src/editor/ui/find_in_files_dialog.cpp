@@ -1,4 +1,4 @@
-#include "shell/find_in_files_dialog.h"
+#include "editor/ui/find_in_files_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,6 @@
 
 #include <sys/stat.h>
 
-#include "builder/build_globals.h"
 #include "editor/edit_find.h"
 #include "editor/find_in_files.h"
 #include "editor/search_history.h"
@@ -71,13 +70,14 @@ std::string EditDefaultFindFolder(const std::string& targetPath, const std::stri
     return FolderOf(programPath);
 }
 
-CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText, const std::string& documentPath)
+CFindInFilesDlg::CFindInFilesDlg(QWidget* parent, const std::string& initialText, const std::string& documentPath,
+                                 const std::string& targetPath)
     : QDialog(parent)
 {
     setWindowTitle("Find in Files");
 
     // The folder to start from goes first; folders that are gone, and the same folder written otherwise, leave.
-    const std::string current = EditDefaultFindFolder(g_TargetPath, documentPath, g_ProgramFolder + "/k7asm");
+    const std::string current = EditDefaultFindFolder(targetPath, documentPath, g_ProgramFolder + "/k7asm");
     std::vector<std::string> folders{current};
     for (const std::string& f : g_FolderHistory.Strings())
         if (IsFolder(f) && !AsciiEqualNoCase(f, current))

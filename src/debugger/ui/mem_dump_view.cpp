@@ -1,4 +1,4 @@
-#include "shell/mem_dump_view.h"
+#include "debugger/ui/mem_dump_view.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -7,9 +7,8 @@
 #include <QScrollBar>
 
 #include "debugger/mem_dump_doc.h"
-#include "shell/accelerators.h"
-#include "shell/command_menu.h"
-#include "shell/command_table.h"
+#include "platform/ui/accelerators.h"
+#include "platform/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "platform/command_ids.h"
 

@@ -1,4 +1,4 @@
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 void CommandMap::OnRange(int first, int last, Handler handler, Updater updater)
 {

@@ -10,7 +10,7 @@
 
 #include "debugger/disassembly_view_state.h"
 #include "debugger/ui/row_font.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 class QMenu;
 

@@ -36,8 +36,10 @@ private:
 };
 
 // The window, created once at start-up by the settings load (with the main window as its parent; not without a
-// window system, as for `/a`) and closed at shutdown. Without it, shows and hides go to the headless tip.
-void UiCreateTitleTip();
+// window system, as for `/a`) and closed at shutdown. Without it, shows and hides go to the headless tip. The main
+// window (its parent, and the window a tip without a place is centred on) is the one named, else the first
+// top-level main window.
+void UiCreateTitleTip(QWidget* mainWindow = nullptr);
 void UiCloseTitleTip();
 // The window while it exists.
 CTitleTip* UiTitleTip();

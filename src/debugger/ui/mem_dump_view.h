@@ -8,7 +8,7 @@
 
 #include "debugger/mem_dump_model.h"
 #include "debugger/ui/row_font.h"
-#include "shell/command_routing.h"
+#include "platform/ui/command_routing.h"
 
 class MemDumpDoc;
 class QMenu;

@@ -26,8 +26,9 @@ extern std::string g_BrowseFolder;
 class CFindInFilesDlg : public QDialog {
     Q_OBJECT
 public:
-    // documentPath: the active document's path ("" when none).
-    CFindInFilesDlg(QWidget* parent, const std::string& initialText, const std::string& documentPath);
+    // documentPath: the active document's path ("" when none); targetPath: the build's target ("" when none).
+    CFindInFilesDlg(QWidget* parent, const std::string& initialText, const std::string& documentPath,
+                    const std::string& targetPath);
 
     // After exec: the flags (0 when cancelled or when the text or the types are empty) and the text. The
     // histories and the options are stored back.

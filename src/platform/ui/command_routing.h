@@ -12,6 +12,10 @@
 
 struct AccelTable;
 
+// The menu resources: the frame's own menu 159 (no document open), the editor template's full menu 169, and 206, the
+// assembly source view's right-button menu (popup 0 outside a debug session and popup 1 in one).
+enum : int { kMenuFrame = 159, kMenuEditor = 169, kMenuAsmContext = 206 };
+
 // The state of a menu item, toolbar button or status pane that an update handler fills.
 struct CmdUI {
     int id = 0;

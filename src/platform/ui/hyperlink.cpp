@@ -1,4 +1,4 @@
-#include "shell/hyperlink.h"
+#include "platform/ui/hyperlink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
