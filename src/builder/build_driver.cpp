@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "asm/asm_state.h"
 #include "asm/base/asm_globals.h"
 #include "asm/pass/assembly_pass.h"
 #include "asm/directives/assembly_time_directives.h"
@@ -276,44 +277,11 @@ int BuildAssembleItem(const std::string& item)
 
 void BuildResetAssembler()
 {
-    LinkResetState();       // notes the counters a module starts with, before the emitter's reset clears them
-    AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
-    ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
+    LinkResetState();  // notes the counters a module starts with, before the assembler's reset clears them
+    AsmResetBuildState();
     if (g_SimRam)
         ImgZeroArena(g_SimRam, kSimRamCells * sizeof g_SimRam[0]);
-
-    AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
-    g_PostAssemblyRoutine = nullptr;
-    g_Reader.curLine = 0;
-    g_Reader.curFile = 0;
-
-    AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
-    AsmResetPicEncoders();  // no RETLW table open
-    g_Emit.segmentKind = kSegCode;
-    g_Emit.locationCounter = 0;
-    AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
-    AsmResetCondState();
-    AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
-    AsmResetProcedures();    // the procedure list, the open procedure and the procedure table
-
-    AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
-    AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
-    g_AsmSourceFiles.clear();
-    g_PublicList.clear();
-    AsmClearSimulatorCommands();  // queued simulator commands, .LOG count, RAM end address
-    g_DataBlockOpen = 0;
-    AsmResetExprState();
-    AsmResetOperandState();  // the high-RAM bit flag
-    AsmResetEquState();      // the by-address bit names and the register chains
-    AsmResetAttributeSuffixes();
-    AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
-    AsmResetFixupKindState();
-    g_Patch.kind = 0;
-    g_Patch.failed = 0;
-    g_Expr.trackRegister = 0;
-    AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
-    AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
-    g_CallGraph.root = 0;    // the last build's graph went with the pool
+    g_CallGraph.root = 0;    // the last build's graph went with the node pool
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 

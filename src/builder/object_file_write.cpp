@@ -211,9 +211,9 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
 
     WriteCodeChunks(out);
 
-    const uint32_t poolLength = std::min(g_ByteChainPool.length, kByteChainPoolSize);
+    const uint32_t poolLength = std::min(g_LinkState.byteChainPool.length, kByteChainPoolSize);
     out.RecordHeader(kObjByteChainPool, poolLength);
-    out.Bytes(g_ByteChainPool.bytes, poolLength);
+    out.Bytes(g_LinkState.byteChainPool.bytes, poolLength);
 
     WriteLabels(out);
     WriteAddressReferences(out);

@@ -153,7 +153,7 @@ void CoreInstall()
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
-    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_LogDirectiveCount; };
+    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_SimScript.logDirectiveCount; };
     // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
     g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
     g_DbgStartScriptedRun = DbgStartScriptedRun;

@@ -192,7 +192,7 @@ const SymbolRecord* DbgDataLabelAt(uint32_t address, uint32_t* offset)
 bool DbgRamAddressExists(uint32_t address)
 {
     const uint32_t ramSize = ChipAttributes::RamSize;
-    if (ChipIs(kChipRamEndLimit) && g_RamEndAdrEnabled && address <= g_RamEndAdr)
+    if (ChipIs(kChipRamEndLimit) && g_SimScript.ramEndAdrEnabled && address <= g_SimScript.ramEndAdr)
         return false;
     if (ChipIs(kChipLowRegisters)) {
         if (address >= ramSize)

@@ -29,7 +29,7 @@ protected:
         FieldCaseFixture<exprtest::ExprFixture>::SetUp();
         // The symbol-table fixture put test routines over two kinds; the assembler's own come back.
         AsmInitFixupKinds();
-        AsmResetFixupKindState();
+        g_FixupKindState = FixupKindState{};
         saved_ = {g_ChipName, ChipAttributes::RamSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
                   ChipAttributes::LcdStartGiven};
         const FieldCase& c = GetParam();
@@ -48,7 +48,7 @@ protected:
         ChipAttributes::LcdSize = saved_.lcd;
         ChipAttributes::LcdStart = saved_.lcdStart;
         ChipAttributes::LcdStartGiven = saved_.lcdGiven;
-        AsmResetFixupKindState();
+        g_FixupKindState = FixupKindState{};
         g_Patch.kind = 0;
         FieldCaseFixture<exprtest::ExprFixture>::TearDown();
     }

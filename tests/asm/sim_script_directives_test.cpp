@@ -28,7 +28,8 @@ protected:
         savedLow_ = g_CfgLowClock;
         savedLongRom_ = ChipAttributes::LongRomSize;
         savedList_ = g_SimCommandList;
-        AsmClearSimulatorCommands();
+        g_SimCommandList.clear();
+        g_SimScript = SimScriptState{};
         AsmInstallDirectiveTables();
     }
     void TearDown() override
@@ -36,7 +37,8 @@ protected:
         g_CfgHighClock = savedHigh_;
         g_CfgLowClock = savedLow_;
         ChipAttributes::LongRomSize = savedLongRom_;
-        AsmClearSimulatorCommands();
+        g_SimCommandList.clear();
+        g_SimScript = SimScriptState{};
         g_SimCommandList = savedList_;
         SourcePassFixture::TearDown();
     }
@@ -66,16 +68,17 @@ TEST_F(SimScriptDirectivesTest, CommandsAreQueuedAtTheirMarkerAddresses)
     EXPECT_EQ(g_SimCommandList[2].address, 3u);
     EXPECT_EQ(g_SimCommandList[2].code, static_cast<uint32_t>(kSimCmdLogCreate));
     EXPECT_EQ(g_SimCommandList[2].text[0], tempDir + "/RUN.TXT");
-    EXPECT_EQ(g_LogDirectiveCount, 2);
-    EXPECT_EQ(g_RamEndAdrEnabled, 1);
-    EXPECT_EQ(g_RamEndAdr, 0x7Fu);
+    EXPECT_EQ(g_SimScript.logDirectiveCount, 2);
+    EXPECT_EQ(g_SimScript.ramEndAdrEnabled, 1);
+    EXPECT_EQ(g_SimScript.ramEndAdr, 0x7Fu);
     const uint16_t words[] = {0x001F, 0x0000, 0x001F, 0x001F, 0x0012, 0x8007, 0x0001, 0x0012, 0x800A, 0x0002};
     for (uint32_t a = 0; a < 10; ++a)
         EXPECT_EQ(g_CodeWords[a], words[a]) << a;
-    AsmClearSimulatorCommands();
+    g_SimCommandList.clear();
+    g_SimScript = SimScriptState{};
     EXPECT_TRUE(g_SimCommandList.empty());
-    EXPECT_EQ(g_LogDirectiveCount, 0);
-    EXPECT_EQ(g_RamEndAdrEnabled, 0);
+    EXPECT_EQ(g_SimScript.logDirectiveCount, 0);
+    EXPECT_EQ(g_SimScript.ramEndAdrEnabled, 0);
 }
 
 // A run stops at instruction starts and steps over the operand words: the marker and its jump are instructions of

@@ -497,7 +497,7 @@ TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
 size_t g_pendingAtPostPass = 0;
 void RecordingPostPass()
 {
-    g_pendingAtPostPass = g_StatementLocalRefs.size();
+    g_pendingAtPostPass = g_FixupKindState.statementLocalRefs.size();
 }
 
 TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssemblyPass)
@@ -509,13 +509,13 @@ TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssem
     g_BuildWriteOutputs = 0;
     FixupRecord r{};
     r.SetKindWord(5, kNoListIndex);
-    g_StatementLocalRefs.assign(1, r);
+    g_FixupKindState.statementLocalRefs.assign(1, r);
     g_pendingAtPostPass = 0;
     g_PostAssemblyRoutine = RecordingPostPass;
 
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
     EXPECT_EQ(g_pendingAtPostPass, 1u);
-    EXPECT_TRUE(g_StatementLocalRefs.empty());
+    EXPECT_TRUE(g_FixupKindState.statementLocalRefs.empty());
 }
 
 // A symbol with one pending reference at the line.

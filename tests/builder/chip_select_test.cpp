@@ -521,7 +521,7 @@ TEST_F(ShippedChipTest, TheSymbolFilesListTheRegistersAndBitsThatTheDescriptions
         }
         // Every register and bit of the description is listed under its value, and nothing else is.
         std::map<std::string, int32_t> declared;
-        for (const SymbolRecord* s = AsmSymbolAt(g_ChipRegisterSymbols); g_ChipRegisterSymbols && s;
+        for (const SymbolRecord* s = AsmSymbolAt(g_Equ.chipRegisterSymbols); g_Equ.chipRegisterSymbols && s;
              s = s->link ? AsmSymbolAt(s->link) : nullptr) {
             ASSERT_TRUE(s->kind == kSymSysRegister || s->kind == kSymSysRegBits) << s->GetName();
             declared[s->GetName()] = s->value;

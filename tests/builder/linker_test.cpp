@@ -134,7 +134,7 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
                 ++address;
             }
         }
-        EXPECT_EQ(g_ByteChainPool.length, modules.size() + 1);
+        EXPECT_EQ(g_LinkState.byteChainPool.length, modules.size() + 1);
         EXPECT_TRUE(PaneHas("Link ...")) << ::testing::PrintToString(PaneTexts());
     }
 }

@@ -459,7 +459,7 @@ protected:
     {
         LinkFixture::SetUp();
         BeginBuild();
-        g_LinkModulePath = ModulePath("M");
+        g_LinkState.modulePath = ModulePath("M");
     }
 };
 
@@ -603,7 +603,7 @@ TEST_F(SectionEntryTest, ADamagedTypeSectionFailsWholeAndLeavesTheTablesAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BeginBuild();
-        g_LinkModulePath = ModulePath("M");
+        g_LinkState.modulePath = ModulePath("M");
         ObjReader in(c.bytes);
         EXPECT_FALSE(LinkReadTypeSection(in, c.count));
         EXPECT_EQ(g_TypeTable.count, 0u);
@@ -634,7 +634,7 @@ TEST_F(SectionEntryTest, ThreeHundredTypesOfTwoModulesStayReachableInThePagedTab
     ObjReader in1(first);
     ASSERT_TRUE(LinkReadTypeSection(in1, 150));
     // The second module numbers its types from 8 again; its last one is defined and uses its first one.
-    g_LinkTypeMap.clear();
+    g_LinkState.typeMap.clear();
     const std::string second = section(150, 299) + TypeEntry("t299", Block(8 + 149, 1, Member(8, 5, "m", 0)));
     ObjReader in2(second);
     ASSERT_TRUE(LinkReadTypeSection(in2, 150));

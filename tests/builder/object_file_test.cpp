@@ -535,7 +535,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     EXPECT_EQ(g_WordTags[0x101], saved_.tags[1]);
     EXPECT_EQ(g_Emit.codeSegPos, 0x102u);
     EXPECT_EQ(g_Emit.dataSegPos, 0x30u);
-    EXPECT_EQ(g_ByteChainPool.length, 2u);
+    EXPECT_EQ(g_LinkState.byteChainPool.length, 2u);
 
     // The main module's code-option state became the build's.
     EXPECT_EQ(g_OptionLayout, 1u);
@@ -617,7 +617,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     EXPECT_EQ(ImgGetCodeWord(0x40), saved_.words[0].word);
     EXPECT_EQ(ImgGetCodeWord(0x141), saved_.words[0x101].word);
     EXPECT_EQ(g_Emit.codeSegPos, 0x143u);
-    EXPECT_EQ(g_LinkBase, 0x40);
+    EXPECT_EQ(g_LinkState.base, 0x40);
     // Every list's address moved with it.
     EXPECT_EQ(g_Placement.codeRanges[0].start, 0x40u);
     EXPECT_EQ(g_Placement.orgBlocks[0].start, 0x48u);
@@ -862,7 +862,7 @@ TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
         BuildResetAssembler();
         ui.buildPane.clear();
         g_ChipName = kChip;
-        g_ByteChainPool.length = kByteChainPoolSize;
+        g_LinkState.byteChainPool.length = kByteChainPoolSize;
         g_AsmRequest.linkExpectMain = 1;
         EXPECT_FALSE(LinkReadObjectFile(path, module));
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});

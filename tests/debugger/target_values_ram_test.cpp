@@ -173,9 +173,9 @@ TEST_F(TargetValueTest, PcBytesComeFromThePc)
 
 TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
 {
-    const uint32_t savedEnd = g_RamEndAdr;
-    const int savedEnabled = g_RamEndAdrEnabled;
-    g_RamEndAdrEnabled = 0;
+    const uint32_t savedEnd = g_SimScript.ramEndAdr;
+    const int savedEnabled = g_SimScript.ramEndAdrEnabled;
+    g_SimScript.ramEndAdrEnabled = 0;
     struct Case {
         uint32_t address;
         bool exists;
@@ -192,12 +192,12 @@ TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
         EXPECT_EQ(DbgRamAddressExists(c.address), c.exists) << std::hex << c.address;
 
     // .Ram_EndAdr hides the RAM up to its value on this chip.
-    g_RamEndAdrEnabled = 1;
-    g_RamEndAdr = 0x10;
+    g_SimScript.ramEndAdrEnabled = 1;
+    g_SimScript.ramEndAdr = 0x10;
     EXPECT_FALSE(DbgRamAddressExists(0x10));
     EXPECT_TRUE(DbgRamAddressExists(0x11));
-    g_RamEndAdr = savedEnd;
-    g_RamEndAdrEnabled = savedEnabled;
+    g_SimScript.ramEndAdr = savedEnd;
+    g_SimScript.ramEndAdrEnabled = savedEnabled;
 }
 
 // An emulator reached through a recording dispatch table.

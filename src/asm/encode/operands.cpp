@@ -684,8 +684,3 @@ void AsmDropFileLocals(int list, uint32_t boundary)
     }
     g_StringPoolLimit = end;
 }
-
-void AsmResetOperandState()
-{
-    g_HighRamBitSeen = 0;
-}

@@ -3,7 +3,7 @@
 #include "asm/expr/fixup_kind_support.h"
 #include "chip/chip_record.h"
 
-int32_t g_PatchValueSaved = 0;
+FixupKindState g_FixupKindState;
 
 namespace {
 
@@ -362,13 +362,13 @@ void ApplyAttributeConvert(FixupRecord& r)
     const AttributeSuffix& row = k_AttributeSuffixes[Row];
     if (!AttributeClassAllows(row, r))
         return;
-    g_PatchValueSaved = g_Patch.value;
+    g_FixupKindState.patchValueSaved = g_Patch.value;
     g_Patch.value = static_cast<int32_t>(AttributeOf(row, PatchValue()) & row.mask);
 }
 
 void ApplyRestoreValue(FixupRecord&)
 {
-    g_Patch.value = g_PatchValueSaved;
+    g_Patch.value = g_FixupKindState.patchValueSaved;
 }
 
 // ---- applies: code addresses -------------------------------------------------------------------------------------
@@ -759,10 +759,4 @@ void AsmInitFixupKinds()
     FixupKindReg(134, CheckByte, HookOwn, ApplyByteAt<8>);
     FixupKindReg(135, CheckByte, HookOwn, ApplyByteAt<0>);
     FixupKindReg(136, CheckByte, HookOwn, ApplyByteAt<8>);
-}
-
-void AsmResetFixupKindState()
-{
-    g_PatchValueSaved = 0;
-    g_StatementLocalRefs.clear();
 }
