@@ -64,7 +64,7 @@ void SetUpChip()
     g_SourceRecords[0x0100].state = 1;
 
     ChipAttributes::RamSize = 0x200;
-    g_RamBankMask = 1;
+    g_ChipRegisterModel.ramBankMask = 1;
     g_ChipRecord.familyIndex = kTableQl337x;
     g_ChipRecord.codeSize = 0x1000;
     g_DebuggerMode = 1;

@@ -66,7 +66,7 @@ struct Setting {
         SetMessageBoxHandler([](const std::string&, const std::string&, unsigned type) {
             return MessageBoxDefaultAnswer(type);
         });
-        g_ChipName = "BIGCHIP";
+        g_CurrentChip.name = "BIGCHIP";
         AsmResetSymbolTable();
         for (int i = 0; i < 4000; ++i) {
             SymbolRecord* s = AsmDefineSymbol(("Label_" + std::to_string(i)).c_str());

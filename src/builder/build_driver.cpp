@@ -289,8 +289,8 @@ void BuildResetChipState()
 {
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
-    g_ChipName = kBuildUndefChipName;
-    g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
+    g_CurrentChip.name = kBuildUndefChipName;
+    g_CurrentChip.statementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
         AsmSetSymbolKindValue(name, kSymTextEqu, 0);
@@ -363,24 +363,24 @@ void BuildBeginTarget(const std::string& target)
 void BuildReportSizes()
 {
     // The used size and the voice-ROM figures are what the chip's post-assembly pass left.
-    const int used = static_cast<int>(g_UsedSize);
+    const int used = static_cast<int>(g_ChipPostAssembly.usedSize);
     const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
     const bool overflow = g_Emit.overflowReported != 0;
-    if (g_IceChipModel != 0) {
-        const int vromUsed = g_SizeFigures.usedPastRom;
-        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(),
-                        g_SizeFigures.usablePastRom, userRom);
+    if (g_ChipAttributes.iceChipModel != 0) {
+        const int vromUsed = g_ChipPostAssembly.sizeFigures.usedPastRom;
+        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_CurrentChip.name.c_str(),
+                        g_ChipPostAssembly.sizeFigures.usablePastRom, userRom);
         if (overflow) {
             AsmOutputPrintf("The program need vrom size : %d, prom size : %d", vromUsed, used);
         } else {
             AsmOutputPrintf("The program has used vrom size : %d, prom size : %d [0x%X]", vromUsed, used,
                             static_cast<unsigned>(used));
             AsmOutputPrintf("The program remain free vrom size : %d, prom size : %d for use",
-                            g_SizeFigures.usablePastUsed, userRom - used);
+                            g_ChipPostAssembly.sizeFigures.usablePastUsed, userRom - used);
         }
         return;
     }
-    AsmOutputPrintf("Chip %s has maximum program ROM size : %d", g_ChipName.c_str(), userRom);
+    AsmOutputPrintf("Chip %s has maximum program ROM size : %d", g_CurrentChip.name.c_str(), userRom);
     if (overflow) {
         AsmOutputPrintf("The program need size : %d", used);
     } else {

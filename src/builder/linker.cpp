@@ -172,23 +172,23 @@ void LinkProjectModules(const std::vector<std::string>& items)
         g_AsmRequest.linkExpectMain = 0;
     }
     g_AsmRequest.linkExpectMain = 0;
-    g_UsedSize = g_Emit.codeSegPos;
+    g_ChipPostAssembly.usedSize = g_Emit.codeSegPos;
     g_Emit.highestEmitted = g_Emit.codeSegPos;
     // The chip was selected by the link, not by a statement: the checks of the whole program that find no source
     // line of their own name the first source's CHIP statement, never a line of the chip's description.
-    g_ChipStatementPos = ChipStatementPosition{};
+    g_CurrentChip.statementPos = ChipStatementPosition{};
     if (!items.empty())
         for (std::size_t i = 0; i < g_AsmSourceFiles.size() && i <= 0xFFF; ++i)
             if (SameSourceFile(g_AsmSourceFiles[i], items.front())) {
-                g_ChipStatementPos.line = g_LinkMainChipLine;
-                g_ChipStatementPos.file = static_cast<uint32_t>(i);
+                g_CurrentChip.statementPos.line = g_LinkMainChipLine;
+                g_CurrentChip.statementPos.file = static_cast<uint32_t>(i);
                 break;
             }
 }
 
 uint32_t LinkChipStatementLineIn(const std::string& source)
 {
-    const ChipStatementPosition at = g_ChipStatementPos;
+    const ChipStatementPosition at = g_CurrentChip.statementPos;
     return at.file < g_AsmSourceFiles.size() && SameSourceFile(g_AsmSourceFiles[at.file], source) ? at.line : 0;
 }
 

@@ -157,7 +157,7 @@ Stop ReadChip(ObjReader& in)
     std::string chip;
     if (!in.CountedText(chip))
         return Refuse("the chip name cut off or holding a NUL byte");
-    const std::string& expected = g_BuildLinkStep ? g_LinkProjectChip : g_ChipName;
+    const std::string& expected = g_BuildLinkStep ? g_LinkProjectChip : g_CurrentChip.name;
     if (!AsciiEqualNoCase(chip, expected)) {
         AsmOutputErrorf(kChipDiffers, expected.c_str(), chip.c_str());
         AsmStopAssembly();
@@ -174,9 +174,9 @@ Stop ReadOptionState(ObjReader& in)
         return Refuse("the option state cut off");
     if (layout > 2)
         return Refuse("an option layout beyond 2");
-    g_OptionLayout = layout;
+    g_CodeOptions.layout = layout;
     ChipAttributes::PgmType = pgmType;
-    g_CodeOptionValue = static_cast<uint64_t>(high) << 32 | low;
+    g_CodeOptions.value = static_cast<uint64_t>(high) << 32 | low;
     return Stop::None;
 }
 

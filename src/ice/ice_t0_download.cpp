@@ -144,7 +144,7 @@ void SendThreeBytes(int command, int value)
 
 int DownloadCount()
 {
-    return static_cast<int>((IceT0LoadMode() & 2) ? g_ChipRecord.romSize : g_UsedSize);
+    return static_cast<int>((IceT0LoadMode() & 2) ? g_ChipRecord.romSize : g_ChipPostAssembly.usedSize);
 }
 
 int RoundUp32(int count) { return (count + 31) / 32 * 32; }

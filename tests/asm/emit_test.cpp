@@ -114,7 +114,7 @@ TEST_F(EmitTest, CodeWordsCarryTheirPositionTagAndMarks)
     EXPECT_EQ(ImgGetSourceRecord(0x21)->state, 2);
     EXPECT_EQ(g_Emit.locationCounter, 0x22u);
     EXPECT_EQ(g_Emit.highestEmitted, 0x22u);
-    EXPECT_EQ(g_UsedSize, 0x22u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x22u);
     EXPECT_EQ(g_Emit.operandFieldValue, 0x0456);
     EXPECT_FALSE(ImgIsPageUsed(0x20));  // the page bitmap is for data words
     EXPECT_TRUE(PaneLines().empty());
@@ -129,7 +129,7 @@ TEST_F(EmitTest, CodeWordWithoutTheCodeFlagIsMarkedAsData)
     EXPECT_EQ(r->line, 5u);
     EXPECT_EQ(r->state, 1);
     EXPECT_EQ(g_Emit.highestEmitted, 0u);  // only instruction words raise it
-    EXPECT_EQ(g_UsedSize, 0x31u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x31u);
 }
 
 TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
@@ -149,7 +149,7 @@ TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
     const AddressSourceRecord* r = ImgGetSourceRecord(0x1234);
     EXPECT_EQ(r->state, 1);
     EXPECT_EQ(r->line, 0u);
-    EXPECT_EQ(g_UsedSize, 0x1235u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x1235u);
     EXPECT_EQ(g_Emit.highestEmitted, 0u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(EmitTest, AfterAnErrorWordsOnlyAdvanceTheCounter)
     EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(0x40)));
     EXPECT_EQ(g_Emit.locationCounter, 0x41u);
     EXPECT_EQ(g_Emit.highestEmitted, 0x41u);
-    EXPECT_EQ(g_UsedSize, 0x41u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x41u);
 }
 
 // ---- overwrites ----------------------------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ TEST_F(EmitTest, CodePastTheCodeSizeIsReportedOnceAndNothingMoreIsStored)
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_Emit.overflowReported, 1);
     EXPECT_EQ(g_Emit.locationCounter, kCodeSize + 1);
-    EXPECT_EQ(g_UsedSize, kCodeSize + 1);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, kCodeSize + 1);
     EXPECT_EQ(g_Emit.highestEmitted, kCodeSize + 1);
 
     // Further words of the target: counted, not stored, not reported.

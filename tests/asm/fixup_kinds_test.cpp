@@ -41,12 +41,12 @@ protected:
         AsmInitFixupKinds();
         g_FixupKindState = FixupKindState{};
         g_ChipFieldHooks = AsmChipFieldHooks{};
-        savedChipName_ = g_ChipName;
+        savedChipName_ = g_CurrentChip.name;
         savedRam_ = ChipAttributes::RamSize;
         savedLcd_ = ChipAttributes::LcdSize;
         savedLcdStart_ = ChipAttributes::LcdStart;
         savedLcdGiven_ = ChipAttributes::LcdStartGiven;
-        g_ChipName = "QL3P7077";
+        g_CurrentChip.name = "QL3P7077";
         ChipAttributes::RamSize = 0x200;
         ChipAttributes::LcdSize = 0x20;
         ChipAttributes::LcdStart = 0;
@@ -64,7 +64,7 @@ protected:
     {
         g_ChipFieldHooks = AsmChipFieldHooks{};
         g_FixupKindState = FixupKindState{};
-        g_ChipName = savedChipName_;
+        g_CurrentChip.name = savedChipName_;
         ChipAttributes::RamSize = savedRam_;
         ChipAttributes::LcdSize = savedLcd_;
         ChipAttributes::LcdStart = savedLcdStart_;
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FixupKindsTest, DataWordsOfTheThirteenBitChip)
 {
-    g_ChipName = "QL3P70L86";
+    g_CurrentChip.name = "QL3P70L86";
     struct {
         uint32_t value;
         uint32_t expected;

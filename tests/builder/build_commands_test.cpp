@@ -437,7 +437,7 @@ protected:
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
         g_ChipRecord.Clear();
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_LinkProjectChip.clear();
         g_LinkMode = 0;
         BuildCommandsTest::TearDown();

@@ -52,7 +52,7 @@ void FakeChipDirective()
     g_ChipRecord.InitHead(38, g_fakeChip.romWords, g_fakeChip.romWords, 0);
     ChipAttributes::RomSize = g_fakeChip.romWords;
     ChipAttributes::UserRomSize = g_fakeChip.userRomWords;
-    g_ChipName = "TESTCHIP";
+    g_CurrentChip.name = "TESTCHIP";
     if (g_fakeChip.setsRerun) {
         const uint32_t count = g_AsmRequest.runFlags >> kBuildRunCountShift;
         if (count == 0)
@@ -91,10 +91,10 @@ protected:
         g_AsmRequest.keepIni = 0;
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.cancelled = 0;
-        g_EpmBuild = 0;
-        g_EncryptedImage = 0;
-        g_IceChipModel = 0;
-        g_ChipTestCodeName.clear();
+        g_ChipPostAssembly.epmBuild = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
+        g_ChipAttributes.iceChipModel = 0;
+        g_CurrentChip.testCodeName.clear();
         ChipAttributes::OutputName.clear();
         ChipAttributes::EB_ICE = 0;
         // A build keeps the ROM sizes of the chip selected before it until a description sets them again; each
@@ -114,7 +114,7 @@ protected:
         ChipAttributes::EB_ICE = 0;
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
-        g_IceChipModel = 0;
+        g_ChipAttributes.iceChipModel = 0;
         AsmReportFixture::TearDown();
     }
 
@@ -605,18 +605,18 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
         SCOPED_TRACE(c.name);
         ui.buildPane.clear();
         g_ReportCounts.buildLinesPosted = 0;
-        g_ChipName = "QL3TEST";
+        g_CurrentChip.name = "QL3TEST";
         ChipAttributes::RomSize = 0x1000;
         ChipAttributes::UserRomSize = 0xF00;
         g_ChipRecord.romSize = 0x2000;
-        g_UsedSize = 0x1F0;
-        g_SizeFigures = ChipSizeFigures{300, 4096, 3796};
-        g_IceChipModel = c.iceModel;
+        g_ChipPostAssembly.usedSize = 0x1F0;
+        g_ChipPostAssembly.sizeFigures = ChipSizeFigures{300, 4096, 3796};
+        g_ChipAttributes.iceChipModel = c.iceModel;
         g_Emit.overflowReported = c.overflow;
         BuildReportSizes();
         EXPECT_EQ(PaneLines(), c.lines);
     }
-    g_SizeFigures = ChipSizeFigures{};
+    g_ChipPostAssembly.sizeFigures = ChipSizeFigures{};
     g_Emit.overflowReported = 0;
 }
 

@@ -309,7 +309,7 @@ protected:
     static std::vector<ImageWord> Image()
     {
         std::vector<ImageWord> words;
-        for (uint32_t a = 0; a < g_UsedSize && a < kCodeAddressCount; ++a) {
+        for (uint32_t a = 0; a < g_ChipPostAssembly.usedSize && a < kCodeAddressCount; ++a) {
             const AddressSourceRecord* r = ImgGetSourceRecord(a);
             // A record without a source line names no file, whatever its index.
             const bool hasLine = r->line != 0 && !r->IsSpecialLine();

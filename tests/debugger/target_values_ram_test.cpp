@@ -161,14 +161,14 @@ TEST_F(TargetValueTest, WritesReachTheSimulatorsMemory)
 
 TEST_F(TargetValueTest, PcBytesComeFromThePc)
 {
-    g_TargetPc = 0x1234;
+    g_SimCpu.pc = 0x1234;
     g_SimRam[kRegPcl] = 0;
     g_SimRam[kRegPch] = 0;
     EXPECT_EQ(*DbgRamByteCell(kRegPcl), 0x34);
     EXPECT_EQ(*DbgRamByteCell(kRegPch), 0x12);
     EXPECT_EQ(g_RamCellValid, 1);
     EXPECT_EQ(DbgReadTargetValue(kRegPch, nullptr, nullptr), 0x12);
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
 }
 
 TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
@@ -221,7 +221,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     g_IceType = kIcePrinterPort0;
     g_IceAttached = 1;
     s_iceReads = 0;
-    g_TargetPc = 0x0456;
+    g_SimCpu.pc = 0x0456;
 
     EXPECT_EQ(*DbgRamByteCell(0x20), 0x20 ^ 0xFF);
     EXPECT_EQ(s_iceReads, 1);
@@ -251,7 +251,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     g_RunThreadActive = 0;
 
     g_IceAttached = 0;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     g_IceType = kIceNone;
     IceSetDispatchTable(&saved);
 }
@@ -259,15 +259,15 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 TEST_F(TargetValueTest, TheDisassemblerTakesTheBankFromRbank)
 {
     DbgInstallTargetValueHooks();
-    const uint32_t savedMask = g_RamBankMask;
-    g_RamBankMask = 0x03;
+    const uint32_t savedMask = g_ChipRegisterModel.ramBankMask;
+    g_ChipRegisterModel.ramBankMask = 0x03;
     g_SimRam[kRegRbank] = 0x01;
     ASSERT_NE(g_DbgDisasmHooks.ramBankOffset, nullptr);
     EXPECT_EQ(g_DbgDisasmHooks.ramBankOffset(), 0x100u);
     g_SimRam[kRegRbank] = 0x06;
     EXPECT_EQ(g_DbgDisasmHooks.ramBankOffset(), 0x200u);
     g_SimRam[kRegRbank] = 0;
-    g_RamBankMask = savedMask;
+    g_ChipRegisterModel.ramBankMask = savedMask;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ protected:
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
         g_ChipRecord.Clear();
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_LinkProjectChip.clear();
         SetMessageBoxHandler(std::move(savedBox_));
         SetIdeUiServices(nullptr);

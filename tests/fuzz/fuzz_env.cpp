@@ -188,7 +188,7 @@ BuildFiles RunBuild(const std::string& source)
 {
     // The one thing a build is meant to carry into the next: the walk of `CHIP @SEARCH_ALL_CHIP` takes the next
     // chip file at every build. Each build here starts the walk afresh.
-    g_SearchAllIndex = 0;
+    g_CurrentChip.searchAllIndex = 0;
     g_TargetPath = source;
     const std::string text = ReadFile(source);
     BuildAssemble(1, 1, 0);

@@ -154,7 +154,7 @@ std::vector<int> g_WaitCursor;
 TEST_F(IceWholeDownloadTest, TheBufferRamHoldsTheImageAfterEveryDownload)
 {
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 0x345;
+    g_ChipPostAssembly.usedSize = 0x345;
     g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
     for (int f17 : {0, 1}) {
         for (int load : {0, 1, 2, 3}) {
@@ -184,7 +184,7 @@ TEST_F(IceWholeDownloadTest, OlderBoardsFrameEveryByteByItsBit7)
 {
     Board(0);
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 2;
+    g_ChipPostAssembly.usedSize = 2;
     g_CfgIceLoad = 0;
     g_CodeWords[0] = 0x8005;  // 05 after nothing (bit 7 clear), then 80 after 05
     g_CodeWords[1] = 0x1290;  // 90 after 80, then 12 after 90
@@ -208,7 +208,7 @@ TEST_F(IceWholeDownloadTest, OlderBoardVerificationRepairsAWord)
 {
     Board(0);
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 0x40;
+    g_ChipPostAssembly.usedSize = 0x40;
     g_CfgIceLoad = 1;
     // The low byte of word 0x30 (byte 0x60, which the RAM test's address walk leaves alone) is lost once.
     board.loseOnce = {2 * 0x30};

@@ -42,7 +42,7 @@ protected:
         savedHooks_ = g_IceUsbHooks;
         savedLoad_ = g_CfgIceLoad;
         savedRom_ = g_ChipRecord.romSize;
-        savedChip_ = g_ChipName;
+        savedChip_ = g_CurrentChip.name;
         IceInstallType0Row();
         IceInstallUsbAdapter();
         g_Ice.type = kIceNone;
@@ -61,7 +61,7 @@ protected:
         g_IceSessionLoad = -1;
         g_CfgIceLoad = 2;
         g_IceAttached = 0;
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_ChipRecord.romSize = 0x1000;
         g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
         g_IceHostHooks.targetPc = [] { return g_Pc; };
@@ -75,7 +75,7 @@ protected:
         g_IceUsbHooks = savedHooks_;
         g_CfgIceLoad = savedLoad_;
         g_ChipRecord.romSize = savedRom_;
-        g_ChipName = savedChip_;
+        g_CurrentChip.name = savedChip_;
         g_IdeIn2Path = savedIn2_;
         g_IceLptOverUsb = 0;
         g_IceLinkAlive = 0;

@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         k7test::QtApp();
-        saved = {g_ChipName, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_OptionLayout};
+        saved = {g_CurrentChip.name, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_CodeOptions.layout};
         app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
         ASSERT_TRUE(app->InitInstance());
         // A document window brings the editor's menu, which holds the Tools popup.
@@ -97,10 +97,10 @@ protected:
             app->ExitInstance();
         app.reset();
         g_LastImagePath.clear();
-        g_ChipName = saved.name;
+        g_CurrentChip.name = saved.name;
         ChipAttributes::PgmType = saved.pgmType;
         ChipAttributes::AsmFormat = saved.asmFormat;
-        g_OptionLayout = saved.layout;
+        g_CodeOptions.layout = saved.layout;
     }
     CMainFrame& Frame() { return *app->MainFrame(); }
     QMenu* ToolsMenu()
@@ -321,7 +321,7 @@ TEST_F(ToolsInMainFrame, SwiftWriterRunsBesideTheWindow)
     EXPECT_EQ(g_LastBuildOk, 0);
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "Swift Writer ended with exit status 5 !!!");
-    EXPECT_EQ(ReadFileBytes(work + "args"), work + "P.QL3|" + g_ChipName + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
+    EXPECT_EQ(ReadFileBytes(work + "args"), work + "P.QL3|" + g_CurrentChip.name + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
 }
 
 // The user tools of section [HOTKEY] are on no menu and no key: only their command ids reach them.

@@ -21,10 +21,10 @@ public:
     {
         savedHigh_ = g_CfgHighClock;
         savedLow_ = g_CfgLowClock;
-        savedMasksLoaded_ = g_SimRegisterMasksLoaded;
+        savedMasksLoaded_ = g_ChipRegisterModel.masksLoaded;
         g_CfgHighClock = 1000000;
         g_CfgLowClock = 8192;
-        g_SimRegisterMasksLoaded = 0;
+        g_ChipRegisterModel.masksLoaded = 0;
     }
 
     void Restore()
@@ -35,7 +35,7 @@ public:
         g_SimUntickCompareMatch = 0;
         g_CfgHighClock = savedHigh_;
         g_CfgLowClock = savedLow_;
-        g_SimRegisterMasksLoaded = savedMasksLoaded_;
+        g_ChipRegisterModel.masksLoaded = savedMasksLoaded_;
     }
 
 private:

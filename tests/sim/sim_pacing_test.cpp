@@ -210,7 +210,7 @@ TEST_F(SimPacingFixture, AHaltedCycleKeepsTheCycleCountAndTakesItsTime)
         Masks(reg, 0xFF, 0xFF);
     Write(kRegT0m, 0xF0);
     g_SimRam[kRegP0] = 0xFF;  // no pin wakes the CPU
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     g_RunState = kRunHalted;
     SimStartPacing();
     const int64_t start = g_fake.now;

@@ -64,10 +64,10 @@ protected:
         g_TargetBusy = 0;
         g_StopRequest = 0;
         g_RunState = 0;
-        g_SimWideCore = 0;
-        g_RomPageBits = 0;
-        g_RamBankMask = 1;
-        g_IceChipModel = 0;
+        g_ChipRegisterModel.wideCore = 0;
+        g_ChipRegisterModel.romPageBits = 0;
+        g_ChipRegisterModel.ramBankMask = 1;
+        g_ChipAttributes.iceChipModel = 0;
         g_SimViewValueValid = 1;
         g_CfgWarnMovr = 1;
         SimClearWarningLatches();
@@ -108,7 +108,7 @@ protected:
         const uint32_t code = g_SimCpu.writtenAddress;
         if (code == kSimCodePcWritten) {
             g_SimCpu.pc = g_SimRam[kRegPcl] | g_SimRam[kRegPch] << 8;
-            if (g_SimWideCore)
+            if (g_ChipRegisterModel.wideCore)
                 g_SimCpu.pc += (g_SimRam[kRegTc0r] & 3) << 16;
         } else {
             SimAfterRamWrite(code);

@@ -14,7 +14,7 @@
 void ChipHandleAssemblyDirective();
 // The value list of `UNBLANK_SPACE`: up to four {start, length} pairs.
 void ChipParseUnblankRanges();
-// The `.Help { <value name> : "<text>" ... }` statement for the option defined last (g_CurrentOption). The help
+// The `.Help { <value name> : "<text>" ... }` statement for the option defined last (g_CodeOptions.tables.currentOption). The help
 // list of a real or virtual option holds, at each value's position, that value's text (empty when none).
 void ChipParseOptionHelp();
 

@@ -34,7 +34,7 @@ bool s_bitNamesNoted = false;
 // The description declares registers itself only while no emulator supplies a register model of its own.
 bool ChipDescriptionMode()
 {
-    return g_LoadingChipInc != 0 && g_IceChipModel == 0;
+    return g_CurrentChip.loadingChipInc != 0 && g_ChipAttributes.iceChipModel == 0;
 }
 
 bool IsBitKind(int kind)

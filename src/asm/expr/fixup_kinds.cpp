@@ -39,7 +39,7 @@ void CheckHighWord(ExprValue& v) { v.value >>= 16; }
 // DW and DC: a word, or on the chip with 13-bit data words, 13 bits.
 void CheckDataWord(ExprValue& v)
 {
-    if (g_ChipName == kThirteenBitDataChip) {
+    if (g_CurrentChip.name == kThirteenBitDataChip) {
         if (!AsmInSignRange(v.value, 13))
             return CheckFailsRecover(msg::Over_0x2000);
         v.value &= Mask(13);
@@ -270,7 +270,7 @@ void ApplyDataWord(FixupRecord& r)
     if (!w.ok())
         return;
     const uint64_t sum = static_cast<uint64_t>(w[0]) + PatchValue();
-    if (g_ChipName == kThirteenBitDataChip) {
+    if (g_CurrentChip.name == kThirteenBitDataChip) {
         if (sum >= 0x2000)
             return AsmFixupError(msg::Over_0x2000, r);
     } else if (sum >= 0x10000) {
