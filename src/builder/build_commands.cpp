@@ -212,7 +212,7 @@ void BuildCmdCompileItem(const std::string& item)
 
 void BuildSaveAllDocuments()
 {
-    if (g_CfgBackup && !g_TargetPath.empty()) {
+    if (g_Cfg.backup && !g_TargetPath.empty()) {
         std::string folder;
         AppMakeSubfolder(g_TargetPath, "BACKUP", &folder);
         g_BackupFolder = folder;
@@ -336,7 +336,7 @@ bool BuildModuleIsCurrent(const std::string& module, bool firstItem)
 
 void BuildProjectTargets(const std::string& item)
 {
-    g_LinkMode = g_CfgOptimization ? kLinkRelocatable : kLinkAbsolute;
+    g_LinkMode = g_Cfg.optimization ? kLinkRelocatable : kLinkAbsolute;
     g_AsmRequest.linkPlacementPending = g_LinkMode == kLinkRelocatable ? 1 : 0;
     g_AsmRequest.libraryTarget = 1;
     g_AsmRequest.linkExpectMain = 1;

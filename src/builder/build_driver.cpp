@@ -310,7 +310,7 @@ bool BuildOpenErrFile()
     s_errFailed = false;
     s_errPath = AppPathWithExt(g_TargetPath, "ERR");
     RemoveFile(s_errPath);
-    if (!g_CfgReport)
+    if (!g_Cfg.report)
         return true;
 
     auto writer = std::make_unique<AtomicFileWriter>(s_errPath, AtomicSync::kReplaceOnly);
@@ -628,7 +628,7 @@ int BuildFinishAssembly(const std::string& target)
     // it either way (the calls between procedures, the procedures the interrupt routine reaches).
     if (g_Report.asmOutputValid && !g_AsmRequest.libraryTarget) {
         RunGuarded([] {
-            if (g_CfgCallCheck == kCallCheckEnable)
+            if (g_Cfg.callCheck == kCallCheckEnable)
                 BuildAnalyseStackDepth();
             else
                 BuildCollectCallGraph();

@@ -52,7 +52,7 @@ namespace {
 // DATA_UNUSED "Enable": unused aliases and variables are left out of the module file.
 bool DropUnused()
 {
-    return g_CfgDataUnused == 0;
+    return g_Cfg.dataUnused == 0;
 }
 
 

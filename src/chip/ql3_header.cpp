@@ -65,7 +65,8 @@ void ToolParseQl3Header(const uint8_t header[kQl3HeaderSize])
     // version text after it.
     std::string_view name(reinterpret_cast<const char*>(header) + kQl3ChipNameAt, kQl3ChipNameBytes);
     name = AsciiTrim(name.substr(0, name.find('\0')));
-    g_CurrentChip.name = std::string(name.substr(0, std::find_if(name.begin(), name.end(), AsciiIsBlank) - name.begin()));
+    g_CurrentChip.name =
+        std::string(name.substr(0, std::find_if(name.begin(), name.end(), AsciiIsBlank) - name.begin()));
     const uint32_t version = Ql3HexField(header, kQl3FormatVersionAt, 4);
     if (version < 4)
         return;

@@ -221,7 +221,8 @@ int DbgReportUndefinedJump()
     const uint32_t word = ImgGetCodeWord(g_SimCpu.pc);
     std::string text;
     if (word & 0x8000) {
-        const unsigned rbank = (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_ChipRegisterModel.ramBankMask) << 10;
+        const unsigned rbank =
+            (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_ChipRegisterModel.ramBankMask) << 10;
         text = Format("Jump / Call to undef space [%05X + RBANK (%05X)].", word & 0x3FFF, rbank);
     } else if (IsReturnWord(word)) {
         text = Format("Ret / Reti to undef space at %05X.", g_SimCpu.pc);

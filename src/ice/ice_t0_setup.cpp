@@ -202,7 +202,8 @@ int IceT0LoadEvFpga()
 {
     // A file that was missing blocks its own loads only while it is still missing.
     if (!g_IceBitFileMissing.empty()) {
-        if (g_IceBitFileMissing == g_ChipLastingAttributes.bitFilePath && !FileExists(g_ChipLastingAttributes.bitFilePath))
+        const std::string& bitFile = g_ChipLastingAttributes.bitFilePath;
+        if (g_IceBitFileMissing == bitFile && !FileExists(bitFile))
             return 0;
         g_IceBitFileMissing.clear();
     }
@@ -253,8 +254,8 @@ int IceT0SetupEv()
     g_IceResetMode = 1;
     if (!IceT0Reset())
         return 0;
-    g_IceControlFlags = g_CfgSwBreakMode == 1 ? 4 : 0;
-    g_IceSwBreaksAllowed = g_CfgSwBreakMode != 0 ? 1 : 0;
+    g_IceControlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
+    g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
     const int flags = k_IceFamilyTable[g_IceFamily].flags;

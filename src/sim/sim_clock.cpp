@@ -524,8 +524,8 @@ namespace {
 void RescaleToBase(uint32_t base)
 {
     SimOscillatorState& o = g_SimOscillator;
-    const uint32_t high = Rate(g_CfgHighClock);
-    const uint32_t low = Rate(g_CfgLowClock);
+    const uint32_t high = Rate(g_Cfg.highClock);
+    const uint32_t low = Rate(g_Cfg.lowClock);
     const uint32_t to = base ? low : high;
     const uint32_t from = base ? high : low;
     o.clockBase = base;
@@ -551,9 +551,9 @@ void SelectClocks()
     c.highOscillatorOn = (oscm & kOscmHighStop) == 0 ? 1 : 0;
     c.lowOscillatorOn = (g_ChipRegisterModel.masksLoaded || (oscm & kOscmLowStop) == 0) ? 1 : 0;
     if (o.clockBase == 0)
-        o.otherRate = c.lowOscillatorOn ? Rate(g_CfgLowClock) : 0;
+        o.otherRate = c.lowOscillatorOn ? Rate(g_Cfg.lowClock) : 0;
     else
-        o.otherRate = c.highOscillatorOn ? Rate(g_CfgHighClock) : 0;
+        o.otherRate = c.highOscillatorOn ? Rate(g_Cfg.highClock) : 0;
 }
 
 }  // namespace
@@ -577,7 +577,7 @@ void SimResetClockScaling()
     CatchUp();
     SimOscillatorState& o = g_SimOscillator;
     o.clockBase = 0;
-    o.cycleRate = Rate(g_CfgHighClock);
+    o.cycleRate = Rate(g_Cfg.highClock);
     g_SimMilliseconds = 0;
     o.msAccumulator = o.msRemainder = 0;
     o.otherAccumulator = o.otherRemainder = 0;
@@ -618,10 +618,10 @@ OscmSelection SelectionOf(uint32_t value, uint32_t writeMask)
     if (g_ChipRegisterModel.wideCore || !g_ChipRegisterModel.masksLoaded) {
         if (value & kOscmWatchdogSlow) {
             s.watchdogSource = 1;
-            s.watchdogRate = Rate(g_CfgLowClock);
+            s.watchdogRate = Rate(g_Cfg.lowClock);
         } else {
             s.watchdogSource = 0;
-            s.watchdogRate = Rate(g_CfgHighClock);
+            s.watchdogRate = Rate(g_Cfg.highClock);
         }
         s.watchdogPeriod = WideWatchdogPeriod(value);
     } else if (value & kOscmWatchdogSlow) {
@@ -639,7 +639,7 @@ OscmSelection SelectionOf(uint32_t value, uint32_t writeMask)
     s.highOn = (value & kOscmHighStop) == 0 ? 1 : 0;
     s.lowOn = (g_ChipRegisterModel.masksLoaded || (value & kOscmLowStop) == 0) ? 1 : 0;
     s.watchdogEnable = g_ChipRegisterModel.wideCore ? ((value & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
-    s.otherRate = o.clockBase == 0 ? (s.lowOn ? Rate(g_CfgLowClock) : 0) : (s.highOn ? Rate(g_CfgHighClock) : 0);
+    s.otherRate = o.clockBase == 0 ? (s.lowOn ? Rate(g_Cfg.lowClock) : 0) : (s.highOn ? Rate(g_Cfg.highClock) : 0);
     return s;
 }
 

@@ -618,7 +618,8 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
     uint32_t address = 0;
     switch (word & 3) {
     case 0:
-        address = (g_SimRam[kRegX] & (g_ChipRegisterModel.wideCore ? 0x07u : 0x0Fu)) << 16 | Byte(kRegY) << 8 | Byte(kRegZ);
+        address = (g_SimRam[kRegX] & (g_ChipRegisterModel.wideCore ? 0x07u : 0x0Fu)) << 16 | Byte(kRegY) << 8 |
+                  Byte(kRegZ);
         break;
     case 1: {
         address = (g_SimRam[kRegX1] & 7) << 16 | Byte(kRegY1) << 8 | Byte(kRegZ1);

@@ -33,13 +33,13 @@ int RuleSetting(SimWarningRule rule)
 {
     switch (rule) {
     case kSimRuleIp16k:
-        return g_CfgWarnIp16k;
+        return g_Cfg.warnIp16k;
     case kSimRuleStkp:
-        return g_CfgWarnStkp;
+        return g_Cfg.warnStkp;
     case kSimRuleMovr:
-        return g_CfgWarnMovr;
+        return g_Cfg.warnMovr;
     case kSimRuleMovc:
-        return g_CfgWarnMovc;
+        return g_Cfg.warnMovc;
     }
     return 1;
 }
@@ -284,7 +284,7 @@ void SimResetRegisters()
     if (!g_SimRam)
         return;
     g_SimCpu.pc = 0;
-    if (g_CfgIceComm)
+    if (g_Cfg.iceComm)
         LinkResync();
 
     SimClockState& clock = g_SimClock;

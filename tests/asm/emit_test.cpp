@@ -40,7 +40,7 @@ protected:
         std::memset(g_CodeWords, 0, sizeof(uint16_t) * kCodeAddressCount);
         std::memset(g_PageBitmap, 0, 32);
         std::fill(g_WordTags, g_WordTags + kCodeAddressCount, uint16_t{0xFFFF});
-        savedOverwrite_ = g_CfgCodeOverWrite;
+        savedOverwrite_ = g_Cfg.codeOverWrite;
         g_ChipRecord.codeSize = kCodeSize;
         g_ChipRecord.romSize = kRomSize;
         ChipAttributes::RomSize = kMaskBody;
@@ -50,7 +50,7 @@ protected:
         g_Emit.segmentKind = 4;
         g_Emit.locationCounter = 0;
         g_DataBlockOpen = 0;
-        g_CfgCodeOverWrite = 1;
+        g_Cfg.codeOverWrite = 1;
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
         g_Reader.curFile = 0;
         g_Reader.curLine = 5;
@@ -60,7 +60,7 @@ protected:
 
     void TearDown() override
     {
-        g_CfgCodeOverWrite = savedOverwrite_;
+        g_Cfg.codeOverWrite = savedOverwrite_;
         g_ChipRecord.codeSize = g_ChipRecord.romSize = 0;
         ChipAttributes::RomSize = 0;
         ChipAttributes::LongRomSize = 0;
@@ -179,7 +179,7 @@ class EmitOverwriteTest : public EmitTest, public ::testing::WithParamInterface<
 TEST_P(EmitOverwriteTest, ReportedOncePerBuildUnlessEnabled)
 {
     const OverwriteCase c = GetParam();
-    g_CfgCodeOverWrite = c.setting;
+    g_Cfg.codeOverWrite = c.setting;
     auto emit = [&](uint32_t w) {
         if (c.data)
             AsmEmitDataWord(w);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EmitTest, ClearingTheOverwriteFlagAllowsTheNextReport)
 {
-    g_CfgCodeOverWrite = 2;
+    g_Cfg.codeOverWrite = 2;
     Org(0x10);
     EmitCode(1);
     Org(0x10);
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Segments, EmitSegmentTest,
 
 TEST_F(EmitTest, InstructionAcrossThe16KBoundaryWarnsUnlessTheChipHasALongRom)
 {
-    g_CfgCodeOverWrite = 0;  // the words below are placed over each other on purpose
+    g_Cfg.codeOverWrite = 0;  // the words below are placed over each other on purpose
     Org(0x3FFF);
     EmitCode(0x0000);
     EmitCode(0x0000);

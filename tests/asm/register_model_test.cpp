@@ -34,8 +34,10 @@ struct ChipState {
     int32_t lcdStartGiven = LcdStartGiven, hasLcd = HasLcd, newCodeOption = NEW_CODEOPTION;
     int32_t jumpTableNext = JumpTableNext;
     int32_t portPins[8];
-    int wideCore = g_ChipRegisterModel.wideCore, iceModel = g_ChipAttributes.iceChipModel, masksLoaded = g_ChipRegisterModel.masksLoaded;
-    uint32_t bankMask = g_ChipRegisterModel.ramBankMask, pageBits = g_ChipRegisterModel.romPageBits, highMask = g_ChipRegisterModel.romAddrHighMask;
+    int wideCore = g_ChipRegisterModel.wideCore, iceModel = g_ChipAttributes.iceChipModel,
+        masksLoaded = g_ChipRegisterModel.masksLoaded;
+    uint32_t bankMask = g_ChipRegisterModel.ramBankMask, pageBits = g_ChipRegisterModel.romPageBits,
+             highMask = g_ChipRegisterModel.romAddrHighMask;
     uint32_t portMask[kPortCount];
     ChipFeatureFlags features = g_ChipFeatures;
     ChipRegisterModelHooks hooks = g_RegisterModelHooks;

@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         SourcePassFixture::SetUp();
-        savedHigh_ = g_CfgHighClock;
-        savedLow_ = g_CfgLowClock;
+        savedHigh_ = g_Cfg.highClock;
+        savedLow_ = g_Cfg.lowClock;
         savedLongRom_ = ChipAttributes::LongRomSize;
         savedList_ = g_SimCommandList;
         g_SimCommandList.clear();
@@ -34,8 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        g_CfgHighClock = savedHigh_;
-        g_CfgLowClock = savedLow_;
+        g_Cfg.highClock = savedHigh_;
+        g_Cfg.lowClock = savedLow_;
         ChipAttributes::LongRomSize = savedLongRom_;
         g_SimCommandList.clear();
         g_SimScript = SimScriptState{};
@@ -116,17 +116,17 @@ TEST_F(SimScriptDirectivesTest, ALongRomChipRefusesDebugBlocks)
 
 TEST_F(SimScriptDirectivesTest, SimulateSetsTheClocksOrShowsItsFormat)
 {
-    g_CfgHighClock = 1000;
-    g_CfgLowClock = 100;
+    g_Cfg.highClock = 1000;
+    g_Cfg.lowClock = 100;
     Assemble("        .SIMULATE HCLK 2000\n        .SIMULATE LCLK 200\n        .SIMULATE MCLK\n");
-    EXPECT_EQ(g_CfgHighClock, 1000u);
-    EXPECT_EQ(g_CfgLowClock, 100u);
+    EXPECT_EQ(g_Cfg.highClock, 1000u);
+    EXPECT_EQ(g_Cfg.lowClock, 100u);
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"Format : .Simulate HCLK clk(>3000)",
                                                      "Format : .Simulate LCLK clk(>300)",
                                                      "Format : .Simulate HCLK/LCLK .."}));
     Assemble("        .SIMULATE hclk 4000000\n        .SIMULATE LCLK 32768\n");
-    EXPECT_EQ(g_CfgHighClock, 1000000u);
-    EXPECT_EQ(g_CfgLowClock, 8192u);
+    EXPECT_EQ(g_Cfg.highClock, 1000000u);
+    EXPECT_EQ(g_Cfg.lowClock, 8192u);
 }
 
 struct PrintfCase {

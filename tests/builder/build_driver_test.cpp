@@ -85,7 +85,7 @@ protected:
         g_fakeChip = FakeChip{};
         workDir = tempDir + "/work";
         fs::create_directories(workDir);
-        g_CfgReport = 1;
+        g_Cfg.report = 1;
         g_Project.open = 0;
         g_ProjectBuildActive = 0;
         g_AsmRequest.keepIni = 0;
@@ -108,7 +108,7 @@ protected:
     void TearDown() override
     {
         AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective) = savedChipSlot;
-        g_CfgReport = 0;
+        g_Cfg.report = 0;
         g_TargetPath.clear();
         g_LastImagePath.clear();
         ChipAttributes::EB_ICE = 0;
@@ -296,7 +296,7 @@ TEST_F(BuildDriverTest, TheOpenSegmentIsClosedAtTheEndOfTheBuild)
 
 TEST_F(BuildDriverTest, WithoutReportNoMessageFileIsWrittenAndAnOldOneIsDeleted)
 {
-    g_CfgReport = 0;
+    g_Cfg.report = 0;
     WriteFileBytes(Work("T.ERR"), "old");
     Build("T.asm", "\n");
     EXPECT_FALSE(fs::exists(Work("T.ERR")));

@@ -415,16 +415,16 @@ TEST_F(ChipPostPassTest, TheTestCodeIsListedOnlyWithTheListTestSetting)
 {
     UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_CODE TESTCODE.ASM\n"));
     WriteFileBytes(program + "TESTCODE.ASM", "\tORG 0xFF0\n\tDC 0x1111 ; maker's test line\n");
-    const int saved = g_CfgListTest;
+    const int saved = g_Cfg.listTest;
     for (const int listTest : {0, 1}) {
-        g_CfgListTest = listTest;
+        g_Cfg.listTest = listTest;
         g_AsmRequest.listing = 1;
         ASSERT_TRUE(Build("\tDC 0x8008 ; user's line\n")) << Pane();
         const std::string listing = ReadFileBytes(project + "T.LST");
         EXPECT_NE(listing.find("user's line"), std::string::npos) << listTest;
         EXPECT_EQ(listing.find("maker's test line") != std::string::npos, listTest == 1) << listing;
     }
-    g_CfgListTest = saved;
+    g_Cfg.listTest = saved;
     g_AsmRequest.listing = 0;
 }
 

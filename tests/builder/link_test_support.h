@@ -127,7 +127,7 @@ protected:
         g_ProjectBuildActive = 0;
         g_AsmRequest.listing = 0;
         g_BuildWriteOutputs = 0;
-        g_CfgReport = 0;
+        g_Cfg.report = 0;
         // The tests of the module file's records start without section readers; those of the sections install
         // them.
         savedSections_ = g_ObjectSectionHooks;

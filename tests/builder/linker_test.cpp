@@ -142,9 +142,9 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
 TEST_F(LinkerTest, TheLinkLineIsAnInformationalLineOfTheMessageFileToo)
 {
     BuildModules({{"A", kMainA2}, {"B", kModuleB2}});
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
-    g_CfgReport = 0;
+    g_Cfg.report = 0;
     const std::string err = ReadFileBytes(project + "PROG.ERR");
     EXPECT_EQ(err.rfind("Compile ...\nLink ...\n", 0), 0u) << err;
 }

@@ -20,11 +20,11 @@ protected:
         LinkFixture::SetUp();
         LinkInstallSymbolSections();
         AppSetProgramFolder(shipped_.folder());
-        savedDataUnused_ = g_CfgDataUnused;
+        savedDataUnused_ = g_Cfg.dataUnused;
     }
     void TearDown() override
     {
-        g_CfgDataUnused = savedDataUnused_;
+        g_Cfg.dataUnused = savedDataUnused_;
         LinkFixture::TearDown();
     }
 
@@ -78,14 +78,14 @@ TEST_F(SymbolSectionsTest, PrivateRamVariablesOfTheSameNameStayApart)
 
 TEST_F(SymbolSectionsTest, AnUnusedPrivateVariableIsBypassedWhenDataUnusedIsEnabled)
 {
-    g_CfgDataUnused = 0;
+    g_Cfg.dataUnused = 0;
     AssembleItems({{"A", ".DATA\nspare   DS 1\n.CODE\n        RET\n"}});
     EXPECT_TRUE(PaneHas("spare not be used, and be bypass")) << ::testing::PrintToString(PaneTexts());
     const std::string bytes = ReadFileBytes(ModulePath("A"));
     EXPECT_EQ(bytes.find("spare"), std::string::npos);
 
     // Disabled (the default), the variable is written.
-    g_CfgDataUnused = 1;
+    g_Cfg.dataUnused = 1;
     ui.buildPane.clear();
     AssembleItems({{"A", ".DATA\nspare   DS 1\n.CODE\n        RET\n"}});
     EXPECT_FALSE(PaneHas("spare not be used, and be bypass"));

@@ -47,14 +47,14 @@ class ExampleRunTest : public BuiltProgramFixture {
 protected:
     void SetUp() override
     {
-        savedMovc_ = g_CfgWarnMovc;
-        g_CfgWarnMovc = 0;  // "Enable", as the settings are first written: a MOVC of an instruction word stops
+        savedMovc_ = g_Cfg.warnMovc;
+        g_Cfg.warnMovc = 0;  // "Enable", as the settings are first written: a MOVC of an instruction word stops
     }
     void TearDown() override
     {
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
-        g_CfgWarnMovc = savedMovc_;
+        g_Cfg.warnMovc = savedMovc_;
         // The next test finds no LCD model and the plain Run window.
         LcdResetModel();
         SimShowRunWindowWithoutLcd();

@@ -96,7 +96,7 @@ const Env& Setup()
     // As `k7asm /a` builds: no window, the message file always written.
     g_CmdLineNoUi = 1;
     g_CmdLineBatch = 1;
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     AsmInitSymbolKindClasses();
     AsmLoadErrInfoFile();
 

@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FUZZ_CHECK(fuzz::Boxes().empty(), "a file with a header is read without a message");
-    FUZZ_CHECK(g_CurrentChip.name.size() <= 16 && g_CurrentChip.name.find(' ') == std::string::npos, "the chip name is one word");
-    FUZZ_CHECK(ChipAttributes::PgmType <= 0xFFFF && ChipAttributes::AsmFormat <= 0xFFFF && g_CodeOptions.layout <= 0xFFFF,
+    FUZZ_CHECK(g_CurrentChip.name.size() <= 16 && g_CurrentChip.name.find(' ') == std::string::npos,
+               "the chip name is one word");
+    FUZZ_CHECK(ChipAttributes::PgmType <= 0xFFFF && ChipAttributes::AsmFormat <= 0xFFFF &&
+                   g_CodeOptions.layout <= 0xFFFF,
                "the header's numbers have four digits");
     if (g_CodeOptions.layout == 1)
         FUZZ_CHECK(g_CodeOptions.value <= 0xFFFF, "a one-word option value fits 16 bits");

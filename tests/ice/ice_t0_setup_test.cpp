@@ -25,14 +25,15 @@ protected:
     void SetUp() override
     {
         IceProbeTest::SetUp();
-        saved_ = {g_CfgEvPower, g_CfgEvClockSel, g_CfgEvClock, g_CfgSwBreakMode, g_CfgIceLoad, ChipAttributes::LcdBits};
+        saved_ = {g_Cfg.evPower, g_Cfg.evClockSel, g_Cfg.evClock, g_Cfg.swBreakMode, g_Cfg.iceLoad,
+                  ChipAttributes::LcdBits};
         savedChip_ = g_CurrentChip.name;
         savedBit_ = g_ChipLastingAttributes.bitFilePath;
-        g_CfgEvPower = 1;
-        g_CfgEvClockSel = 2;
-        g_CfgEvClock = 0x1F4;  // 500
-        g_CfgSwBreakMode = 1;
-        g_CfgIceLoad = 0;
+        g_Cfg.evPower = 1;
+        g_Cfg.evClockSel = 2;
+        g_Cfg.evClock = 0x1F4;  // 500
+        g_Cfg.swBreakMode = 1;
+        g_Cfg.iceLoad = 0;
         ChipAttributes::LcdBits = 4;
         g_IceBitFilePath.clear();
         g_IceBitFileMissing.clear();
@@ -49,11 +50,11 @@ protected:
     }
     void TearDown() override
     {
-        g_CfgEvPower = saved_[0];
-        g_CfgEvClockSel = saved_[1];
-        g_CfgEvClock = saved_[2];
-        g_CfgSwBreakMode = saved_[3];
-        g_CfgIceLoad = saved_[4];
+        g_Cfg.evPower = saved_[0];
+        g_Cfg.evClockSel = saved_[1];
+        g_Cfg.evClock = saved_[2];
+        g_Cfg.swBreakMode = saved_[3];
+        g_Cfg.iceLoad = saved_[4];
         ChipAttributes::LcdBits = saved_[5];
         g_CurrentChip.name = savedChip_;
         g_ChipLastingAttributes.bitFilePath = savedBit_;
@@ -107,8 +108,8 @@ TEST_F(IceSetupTest, PowerAndClockBytesBySelection)
     const Case cases[] = {{1, 0, 0x80, 0x00}, {1, 1, 0x80, 0x80}, {2, 2, 0xC0, 0x40}, {2, 3, 0xC0, 0x20}, {1, 4, 0x80, 0x10}};
     for (const Case& c : cases) {
         board.commands.clear();
-        g_CfgEvPower = c.power;
-        g_CfgEvClockSel = c.clockSel;
+        g_Cfg.evPower = c.power;
+        g_Cfg.evClockSel = c.clockSel;
         EXPECT_EQ(IceT0CheckPower(0), 1);
         // The clock goes out as the low byte of the setting (500 -> 0xF4).
         EXPECT_EQ(board.commands, (std::vector<Command>{{26, c.powerCode, 0xF4, c.range}}));
@@ -120,7 +121,7 @@ TEST_F(IceSetupTest, PowerFailures)
 {
     board.configured = true;
     // No power asked for and none from outside.
-    g_CfgEvPower = 0;
+    g_Cfg.evPower = 0;
     EXPECT_EQ(IceT0CheckPower(0), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{
                          {"Please send power to E.V. board,\nor from MENU to select ICE power.", kMbIconQuestion}}));
@@ -133,7 +134,7 @@ TEST_F(IceSetupTest, PowerFailures)
     // Power asked for that never comes is switched off again.
     board.externalPower = false;
     board.overCurrent = true;
-    g_CfgEvPower = 1;
+    g_Cfg.evPower = 1;
     board.commands.clear();
     EXPECT_EQ(IceT0CheckPower(0), 0);
     EXPECT_EQ(board.commands, (std::vector<Command>{{26, 0x80, 0xF4, 0x40}, {26, 0, 0xF4, 0x40}}));
@@ -279,7 +280,7 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     EXPECT_TRUE(Sent({22, 0, 0x20, 0}));
     // The session downloads everything; the user's setting stays.
     EXPECT_EQ(g_IceSessionLoad, 2);
-    EXPECT_EQ(g_CfgIceLoad, 0);
+    EXPECT_EQ(g_Cfg.iceLoad, 0);
     EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
 

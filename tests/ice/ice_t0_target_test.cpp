@@ -23,8 +23,9 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const uint32_t saved[] = {g_ChipRegisterModel.romAddrHighMask, g_ChipPostAssembly.usedSize, g_ChipRecord.romSize, ChipAttributes::LcdSize,
-                                  ChipAttributes::LcdStart, static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
+        const uint32_t saved[] = {g_ChipRegisterModel.romAddrHighMask, g_ChipPostAssembly.usedSize,
+                                  g_ChipRecord.romSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
+                                  static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
         std::copy(std::begin(saved), std::end(saved), saved_);
         g_IceT0Context = {};
         g_A = -1;

@@ -40,7 +40,7 @@ protected:
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_ADAPTER", "04b4:1002");
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
-        savedLoad_ = g_CfgIceLoad;
+        savedLoad_ = g_Cfg.iceLoad;
         savedRom_ = g_ChipRecord.romSize;
         savedChip_ = g_CurrentChip.name;
         IceInstallType0Row();
@@ -59,7 +59,7 @@ protected:
         PutFile("ql3_cvsa_ice.INI", "");
         g_IceT0EppState = 0;
         g_IceSessionLoad = -1;
-        g_CfgIceLoad = 2;
+        g_Cfg.iceLoad = 2;
         g_IceAttached = 0;
         g_CurrentChip.name.clear();
         g_ChipRecord.romSize = 0x1000;
@@ -73,7 +73,7 @@ protected:
         IceUsbLinkClose();
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
-        g_CfgIceLoad = savedLoad_;
+        g_Cfg.iceLoad = savedLoad_;
         g_ChipRecord.romSize = savedRom_;
         g_CurrentChip.name = savedChip_;
         g_IdeIn2Path = savedIn2_;

@@ -19,11 +19,11 @@ class SimTestClockSettings {
 public:
     void Apply()
     {
-        savedHigh_ = g_CfgHighClock;
-        savedLow_ = g_CfgLowClock;
+        savedHigh_ = g_Cfg.highClock;
+        savedLow_ = g_Cfg.lowClock;
         savedMasksLoaded_ = g_ChipRegisterModel.masksLoaded;
-        g_CfgHighClock = 1000000;
-        g_CfgLowClock = 8192;
+        g_Cfg.highClock = 1000000;
+        g_Cfg.lowClock = 8192;
         g_ChipRegisterModel.masksLoaded = 0;
     }
 
@@ -33,8 +33,8 @@ public:
         g_SimClockPlan = SimClockPlan{};
         g_SimMilliseconds = 0;
         g_SimUntickCompareMatch = 0;
-        g_CfgHighClock = savedHigh_;
-        g_CfgLowClock = savedLow_;
+        g_Cfg.highClock = savedHigh_;
+        g_Cfg.lowClock = savedLow_;
         g_ChipRegisterModel.masksLoaded = savedMasksLoaded_;
     }
 

@@ -23,7 +23,7 @@ class SimMillisecondTest : public SimClockFixture, public ::testing::WithParamIn
 
 TEST_P(SimMillisecondTest, CountsWholeMillisecondsOfSimulatedTime)
 {
-    g_CfgHighClock = GetParam().rate;
+    g_Cfg.highClock = GetParam().rate;
     Reset();
     for (uint32_t n = 1; n <= GetParam().cycles; ++n) {
         SimClockTick();
@@ -49,8 +49,8 @@ TEST_F(SimClockFixture, FourMegahertzOscillatorCountsOneMillisecondPerThousandCy
 // A clock setting of 0 would make the payout of every cycle endless; such a clock runs at one cycle per second.
 TEST_F(SimClockFixture, ZeroClockSettingsRunAtOneCyclePerSecond)
 {
-    g_CfgHighClock = 0;
-    g_CfgLowClock = 0;
+    g_Cfg.highClock = 0;
+    g_Cfg.lowClock = 0;
     Reset();
     EXPECT_EQ(g_SimOscillator.cycleRate, 1u);
     Ticks(3);
@@ -860,8 +860,8 @@ TEST_P(SimClockPlanTest, QuietCyclesCountedInOneStepMatchTheCycleByCycleModel)
 {
     const PlanCase& c = GetParam();
     g_ChipRegisterModel.wideCore = c.wide;
-    g_CfgHighClock = c.high;
-    g_CfgLowClock = c.low;
+    g_Cfg.highClock = c.high;
+    g_Cfg.lowClock = c.low;
     g_ChipRegisterModel.masksLoaded = c.masksLoaded;
     Masks(kRegOscm, 0xFF, 0xFF);
     Masks(kRegTc1r, 0xFF, 0xFF);

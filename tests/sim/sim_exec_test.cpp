@@ -612,7 +612,7 @@ TEST_F(SimExecFixture, MovcRuleSettings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting * 0x10000 + c.address);
         ResetChip();
-        g_CfgWarnMovc = c.setting;
+        g_Cfg.warnMovc = c.setting;
         g_SimRam[kRegY] = c.address >> 8;
         g_SimRam[kRegZ] = c.address & 0xFF;
         Load({0x0D00});
@@ -682,7 +682,7 @@ TEST_F(SimExecFixture, CrossingSixteenKIsTheIp16kRule)
     EXPECT_STREQ(SimGetErrorText(), "IP Over 16K Range !!!");
 
     ResetChip();
-    g_CfgWarnIp16k = 1;  // Disable
+    g_Cfg.warnIp16k = 1;  // Disable
     g_SimCpu.pc = 0x3FFF;
     Step();
     EXPECT_EQ(g_SimCpu.pc, 0x4000u);

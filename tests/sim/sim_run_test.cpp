@@ -480,7 +480,7 @@ protected:
     void SetUp() override
     {
         SimRunFixture::SetUp();
-        g_CfgHighClock = 3200;
+        g_Cfg.highClock = 3200;
         g_ChipRegisterModel.masksLoaded = 1;
         Masks(kRegOscm, 0xFF, 0xFF);
         Reset();

@@ -78,7 +78,7 @@ TEST_F(SimRegisterFixture, ScratchCellReadsZeroAndSwallowsWrites)
 
 TEST_F(SimRegisterFixture, DebuggerReadOfUnmappedAddressClearsValueValid)
 {
-    g_CfgWarnMovr = 0;
+    g_Cfg.warnMovr = 0;
     EXPECT_EQ(View(0x300), 0u);
     EXPECT_EQ(g_SimViewValueValid, 0);
     EXPECT_EQ(g_SimRunControl.warningStop, 0);  // only a program's write is a MOVR matter
@@ -104,7 +104,7 @@ class SimMovrRuleTest : public SimRegisterFixture, public ::testing::WithParamIn
 TEST_P(SimMovrRuleTest, UnmappedWriteFollowsSetting)
 {
     const RuleCase& c = GetParam();
-    g_CfgWarnMovr = c.setting;
+    g_Cfg.warnMovr = c.setting;
     auto stops = [] {
         g_SimRunControl = SimRunControl{};
         g_StopRequest = 0;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimMovrRuleTest,
 
 TEST_F(SimRegisterFixture, WarningSettingRaisesOnlyWhenItsTestApplies)
 {
-    g_CfgWarnMovc = 3;
+    g_Cfg.warnMovc = 3;
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, false), 0);
     EXPECT_EQ(g_SimRunControl.warningStop, 0);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, true), 1);
@@ -146,8 +146,8 @@ TEST_F(SimRegisterFixture, WarningSettingRaisesOnlyWhenItsTestApplies)
 
 TEST_F(SimRegisterFixture, OnceLatchesAreKeptPerRule)
 {
-    g_CfgWarnIp16k = 2;
-    g_CfgWarnMovc = 2;
+    g_Cfg.warnIp16k = 2;
+    g_Cfg.warnMovc = 2;
     EXPECT_EQ(SimWarnByRule(kSimRuleIp16k, kSimErrIp16k), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleIp16k, kSimErrIp16k), 0);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom), 1);
@@ -341,14 +341,14 @@ TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
 
 TEST_F(SimRegisterFixture, ChipSetUpRearmsOnceRules)
 {
-    const int saved = g_CfgWarnMovr;
-    g_CfgWarnMovr = 2;
+    const int saved = g_Cfg.warnMovr;
+    g_Cfg.warnMovr = 2;
     SimClearWarningLatches();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 0);
     ChipCompleteRegisterMasks();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
-    g_CfgWarnMovr = saved;
+    g_Cfg.warnMovr = saved;
     g_SimRunControl = SimRunControl{};
     g_StopRequest = 0;
 }

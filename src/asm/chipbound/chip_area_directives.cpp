@@ -145,7 +145,8 @@ void AsmDirUniqueCode()
     const std::string uni = SideFilePath("UNI");
     if (uni.empty())
         return;
-    if (WriteKey(uni, kUniqueSection, "Chip_Name", g_CurrentChip.name) && WriteKey(uni, kUniqueSection, "Address", Hex(a)))
+    if (WriteKey(uni, kUniqueSection, "Chip_Name", g_CurrentChip.name) &&
+        WriteKey(uni, kUniqueSection, "Address", Hex(a)))
         WriteKey(uni, kUniqueSection, "Word_Length", std::to_string(n));
 }
 

@@ -364,9 +364,11 @@ void ReadValueNames(OptionNameList& list)
 
 int FindVirtualOption(const std::string& name)
 {
-    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i)
-        if (!g_CodeOptions.tables.virtualNames[i].empty() && AsmNameEquals(g_CodeOptions.tables.virtualNames[i][0].c_str(), name.c_str()))
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
+        const auto& names = g_CodeOptions.tables.virtualNames[i];
+        if (!names.empty() && AsmNameEquals(names[0].c_str(), name.c_str()))
             return i;
+    }
     return -1;
 }
 
@@ -572,8 +574,8 @@ void ParseOptionHelp()
         option = &g_CodeOptions.tables.names[current];
     } else if (current >= rows && current < rows + g_CodeOptions.tables.virtualCount) {
         option = &g_CodeOptions.tables.virtualNames[current - rows];
-    } else if (current >= rows + kVirtualOptionMax && current < rows + kVirtualOptionMax + g_CodeOptions.tables.auxCount &&
-               g_OptionRuleEmitWord) {
+    } else if (current >= rows + kVirtualOptionMax &&
+               current < rows + kVirtualOptionMax + g_CodeOptions.tables.auxCount && g_OptionRuleEmitWord) {
         option = &g_CodeOptions.tables.auxLists[current - rows - kVirtualOptionMax];
         displayList = true;
     }

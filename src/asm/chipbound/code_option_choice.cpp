@@ -32,7 +32,8 @@ const OptionNameList* ShownList(int option)
 {
     if (option < kOptionIndexSize) {
         const uint8_t display = g_CodeOptions.tables.displayIndex[option];
-        if (display != kNoOptionList && display < g_CodeOptions.tables.auxCount && !g_CodeOptions.tables.auxLists[display].empty())
+        if (display != kNoOptionList && display < g_CodeOptions.tables.auxCount &&
+            !g_CodeOptions.tables.auxLists[display].empty())
             return &g_CodeOptions.tables.auxLists[display];
     }
     return ChipOptionList(option);

@@ -81,7 +81,8 @@ std::string ChipCodeOptionItemLine(int row)
         text = buffer;
     }
 
-    const std::string* help = row < kOptionIndexSize ? AuxEntry(g_CodeOptions.tables.helpIndex[row], value + 1) : nullptr;
+    const std::string* help =
+        row < kOptionIndexSize ? AuxEntry(g_CodeOptions.tables.helpIndex[row], value + 1) : nullptr;
     if (help && !help->empty()) {
         // Each line end of the help text (CR LF, LF or CR) becomes one blank.
         std::string flat;

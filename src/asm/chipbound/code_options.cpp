@@ -153,9 +153,11 @@ int ChipFindOptionRow(const char* name)
     for (int row = 0; row < rows; ++row)
         if (!g_CodeOptions.tables.names[row].empty() && AsciiEqualNoCase(g_CodeOptions.tables.names[row][0], name))
             return row;
-    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i)
-        if (!g_CodeOptions.tables.virtualNames[i].empty() && AsciiEqualNoCase(g_CodeOptions.tables.virtualNames[i][0], name))
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
+        const auto& names = g_CodeOptions.tables.virtualNames[i];
+        if (!names.empty() && AsciiEqualNoCase(names[0], name))
             return rows + i;
+    }
     return -1;
 }
 
@@ -334,7 +336,8 @@ void ChipComputeOptionWord()
         // Only the bits of options the chip defines can be open: a bit that belongs to no option has nothing
         // for the user to choose.
         const uint64_t open =
-            ChipDefinedOptionBits() & g_CodeOptions.validMask & ~(g_CodeOptions.defined | g_CodeOptions.fixedHigh[0] | g_CodeOptions.fixedLow[0]);
+            ChipDefinedOptionBits() & g_CodeOptions.validMask &
+            ~(g_CodeOptions.defined | g_CodeOptions.fixedHigh[0] | g_CodeOptions.fixedLow[0]);
         const uint64_t saved = g_CodeOptions.value;
         int result = 1;
 

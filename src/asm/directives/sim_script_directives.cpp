@@ -248,9 +248,9 @@ void AsmDirSimulate()
             AsmMessageText("Format : .Simulate HCLK clk(>3000)");
             return;
         }
-        g_CfgHighClock = value / 4;
+        g_Cfg.highClock = value / 4;
         if (g_AsmSetSimClockRate)
-            g_AsmSetSimClockRate(g_CfgHighClock);
+            g_AsmSetSimClockRate(g_Cfg.highClock);
         return;
     }
     if (AsciiEqualNoCase(word, "LCLK")) {
@@ -259,7 +259,7 @@ void AsmDirSimulate()
             AsmMessageText("Format : .Simulate LCLK clk(>300)");
             return;
         }
-        g_CfgLowClock = value / 4;
+        g_Cfg.lowClock = value / 4;
         return;
     }
     AsmMessageText("Format : .Simulate HCLK/LCLK ..");

@@ -50,7 +50,8 @@ public:
     {
         Register(Name(registerPattern, static_cast<uint32_t>(port)), address, registerFlag);
         for (uint32_t bit = 0; bit < 8; ++bit)
-            Bit(Name(bitPattern, static_cast<uint32_t>(port), bit), bit, FlagOf(g_ChipRegisterModel.portMask[port]), 1u << bit);
+            Bit(Name(bitPattern, static_cast<uint32_t>(port), bit), bit, FlagOf(g_ChipRegisterModel.portMask[port]),
+                1u << bit);
     }
     void Close()
     {

@@ -45,7 +45,7 @@ void StorePendingTag(uint32_t address)
 // The overwrite rule: once per build (ORG clears the flag), unless the setting is "Enable" (0).
 void CheckOverwrite(bool occupied, int id)
 {
-    if (!occupied || g_Emit.overwriteReported || g_CfgCodeOverWrite == 0)
+    if (!occupied || g_Emit.overwriteReported || g_Cfg.codeOverWrite == 0)
         return;
     g_Emit.overwriteReported = 1;
     AsmError(id);

@@ -172,7 +172,7 @@ int MergeTestCode()
     }
     g_ChipRecord.codeSize = RomSize;
     g_PostAssemblyRoutine = nullptr;
-    if (!g_CfgListTest && g_Listing.state == 2)
+    if (!g_Cfg.listTest && g_Listing.state == 2)
         g_Listing.state = 1;
     AsmAssembleFile(path.c_str(), kPassInternal);
     if (!g_Report.asmOutputValid)
@@ -367,7 +367,8 @@ void ReportEpromChecksum(bool format2Finished, uint32_t k)
 bool SecurityEnabled()
 {
     auto enabled = [](const char* option) {
-        const uint32_t field = ChipLookupIncOptionField(g_CurrentChip.name.c_str(), ".ASSEMBLY", "OPTION", option, "Enable");
+        const uint32_t field =
+            ChipLookupIncOptionField(g_CurrentChip.name.c_str(), ".ASSEMBLY", "OPTION", option, "Enable");
         const uint32_t position = field >> 16;
         const uint32_t mask = (field >> 8) & 0xFF;
         const uint32_t bit = field & 0xFF;
