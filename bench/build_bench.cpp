@@ -272,7 +272,7 @@ void BuildInProcess(benchmark::State& state)
         state.SkipWithError("cannot write the source");
         return;
     }
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     auto build = [&folder]() {
         g_TargetPath = folder.source;
         g_BuildWriteOutputs = 1;

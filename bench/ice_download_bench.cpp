@@ -42,7 +42,7 @@ void Download(benchmark::State& state)
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedType = g_Ice.type;
     const uint32_t savedRom = g_ChipRecord.romSize;
-    const int savedLoad = g_CfgIceLoad;
+    const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_IceFamily;
     const int savedKind = g_IceEvKindFlags;
     const int savedEpp = g_IceT0EppState;
@@ -55,7 +55,7 @@ void Download(benchmark::State& state)
     g_IcePortIo = kBenchBoardTable;
     IceSetPort(0x378);
     g_ChipRecord.romSize = kWords;
-    g_CfgIceLoad = 3;  // the whole ROM, verified
+    g_Cfg.iceLoad = 3;  // the whole ROM, verified
     g_IceSessionLoad = -1;
     g_IceT0Family17 = family17 ? 1 : 0;
     g_IceFamily = family17 ? kIceFamily17 : 1;
@@ -86,7 +86,7 @@ void Download(benchmark::State& state)
     g_IcePortIo = savedTable;
     g_Ice.type = savedType;
     g_ChipRecord.romSize = savedRom;
-    g_CfgIceLoad = savedLoad;
+    g_Cfg.iceLoad = savedLoad;
     g_IceFamily = savedFamily;
     g_IceEvKindFlags = savedKind;
     g_IceT0EppState = savedEpp;

@@ -44,13 +44,13 @@ void RunIdentify(benchmark::State& state, bool driver)
 {
     const IcePortIoTable savedTable = g_IcePortIo;
     const IceRegisterMapHooks savedMap = g_IceRegisterMapHooks;
-    const int savedModel = g_IceChipModel;
-    const std::string savedChip = g_ChipName;
+    const int savedModel = g_ChipAttributes.iceChipModel;
+    const std::string savedChip = g_CurrentChip.name;
     const int savedType = g_Ice.type;
     g_Ice.type = kIcePrinterPort0;
     IceSetPort(0x378);
-    g_ChipName = "QL3BENCH";
-    g_IceChipModel = 1;
+    g_CurrentChip.name = "QL3BENCH";
+    g_ChipAttributes.iceChipModel = 1;
     g_IceRegisterMapHooks.builtinMap = FullRegisterMap;
     g_IceEvChip.iceMode = 1;
 
@@ -92,8 +92,8 @@ void RunIdentify(benchmark::State& state, bool driver)
         g_IcePortIo.close();
     g_IcePortIo = savedTable;
     g_IceRegisterMapHooks = savedMap;
-    g_IceChipModel = savedModel;
-    g_ChipName = savedChip;
+    g_ChipAttributes.iceChipModel = savedModel;
+    g_CurrentChip.name = savedChip;
     g_IceEvChip = {};
     g_Ice.type = savedType;
 }

@@ -59,7 +59,7 @@ public:
         IceSetPort(0x378);
         g_StopRequest = 0;
         g_IceT0CachedPc = -1;
-        g_TargetPc = 0x100;
+        g_SimCpu.pc = 0x100;
     }
     ~OnBoard()
     {

@@ -42,11 +42,11 @@ void DownloadOverAdapter(benchmark::State& state)
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedType = g_Ice.type;
     const uint32_t savedRom = g_ChipRecord.romSize;
-    const int savedLoad = g_CfgIceLoad;
+    const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_IceFamily;
     g_Ice.type = kIcePrinterPort0;
     g_ChipRecord.romSize = kWords;
-    g_CfgIceLoad = 3;  // the whole ROM, verified
+    g_Cfg.iceLoad = 3;  // the whole ROM, verified
     g_IceSessionLoad = -1;
     g_IceT0Family17 = 1;
     g_IceFamily = kIceFamily17;
@@ -90,7 +90,7 @@ void DownloadOverAdapter(benchmark::State& state)
     g_IcePortIo = savedTable;
     g_Ice.type = savedType;
     g_ChipRecord.romSize = savedRom;
-    g_CfgIceLoad = savedLoad;
+    g_Cfg.iceLoad = savedLoad;
     g_IceFamily = savedFamily;
     g_IceT0Family17 = 0;
     g_IceAttached = 0;

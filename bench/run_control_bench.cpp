@@ -129,7 +129,7 @@ void BreakF5Go()
 {
     DbgBreakExecution();
     DbgJoinWorkers();
-    g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);  // the next Go starts from a code line
+    g_PcSourcePos = *ImgGetSourceRecord(g_SimCpu.pc);  // the next Go starts from a code line
 }
 
 void BM_F5Go(benchmark::State& state)

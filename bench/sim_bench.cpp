@@ -64,7 +64,7 @@ void SetUpChip()
     g_SourceRecords[0x0100].state = 1;
 
     ChipAttributes::RamSize = 0x200;
-    g_RamBankMask = 1;
+    g_ChipRegisterModel.ramBankMask = 1;
     g_ChipRecord.familyIndex = kTableQl337x;
     g_ChipRecord.codeSize = 0x1000;
     g_DebuggerMode = 1;
@@ -229,8 +229,8 @@ void BM_SimGoPacedIdleLoop(benchmark::State& state)
 {
     SetUpChip();
     g_CodeWords[0] = 0x8000;
-    const unsigned savedHigh = g_CfgHighClock;
-    g_CfgHighClock = 1000000;
+    const unsigned savedHigh = g_Cfg.highClock;
+    g_Cfg.highClock = 1000000;
     Install(true, true);
     SimInstallPacingHooks();
     constexpr uint64_t kSteps = 100000;  // two cycles each
@@ -252,7 +252,7 @@ void BM_SimGoPacedIdleLoop(benchmark::State& state)
     state.counters["simulated_s_per_s"] = real > 0 ? static_cast<double>(state.iterations()) * 0.2 / real : 0;
     g_SimExecHooks = SimExecHooks{};
     g_SimRunHooks = SimRunHooks{};
-    g_CfgHighClock = savedHigh;
+    g_Cfg.highClock = savedHigh;
     g_RunState = 0;
 }
 BENCHMARK(BM_SimGoPacedIdleLoop)->UseRealTime()->Iterations(5);

@@ -37,7 +37,7 @@ void BM_ReadValueWithName(benchmark::State& state)
         state.SkipWithError("cannot write the source");
         return;
     }
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     g_TargetPath = folder.source;
     g_BuildWriteOutputs = 1;
     BuildAssemble(1, 1, 0);

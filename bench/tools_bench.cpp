@@ -66,7 +66,7 @@ struct Setting {
         SetMessageBoxHandler([](const std::string&, const std::string&, unsigned type) {
             return MessageBoxDefaultAnswer(type);
         });
-        g_ChipName = "BIGCHIP";
+        g_CurrentChip.name = "BIGCHIP";
         AsmResetSymbolTable();
         for (int i = 0; i < 4000; ++i) {
             SymbolRecord* s = AsmDefineSymbol(("Label_" + std::to_string(i)).c_str());
@@ -128,12 +128,12 @@ void BM_TestImage(benchmark::State& state)
 void BM_RomNetlist(benchmark::State& state)
 {
     Setting& s = TheSetting();
-    g_CfgSil = 8;
+    g_Cfg.sil = 8;
     for (auto _ : state) {
         s.dialogs.browseReplies.push_back(s.image);
         ToolWriteRomNetlist();
     }
-    g_CfgSil = 0;
+    g_Cfg.sil = 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(2 * kWords));
 }
 

@@ -36,7 +36,7 @@ bool BuildOnce()
                                           BenchProgramWithManySymbols(kSymbols, kDataLabels, 4, kCodeLabels));
     if (folder.source.empty())
         return false;
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     g_TargetPath = folder.source;
     g_BuildWriteOutputs = 1;
     BuildAssemble(1, 1, 0);

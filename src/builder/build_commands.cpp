@@ -212,7 +212,7 @@ void BuildCmdCompileItem(const std::string& item)
 
 void BuildSaveAllDocuments()
 {
-    if (g_CfgBackup && !g_TargetPath.empty()) {
+    if (g_Cfg.backup && !g_TargetPath.empty()) {
         std::string folder;
         AppMakeSubfolder(g_TargetPath, "BACKUP", &folder);
         g_BackupFolder = folder;
@@ -336,7 +336,7 @@ bool BuildModuleIsCurrent(const std::string& module, bool firstItem)
 
 void BuildProjectTargets(const std::string& item)
 {
-    g_LinkMode = g_CfgOptimization ? kLinkRelocatable : kLinkAbsolute;
+    g_LinkMode = g_Cfg.optimization ? kLinkRelocatable : kLinkAbsolute;
     g_AsmRequest.linkPlacementPending = g_LinkMode == kLinkRelocatable ? 1 : 0;
     g_AsmRequest.libraryTarget = 1;
     g_AsmRequest.linkExpectMain = 1;
@@ -365,7 +365,7 @@ void BuildProjectTargets(const std::string& item)
     const bool tooMany = item.empty() && items.size() > mostModules;
     if (tooMany) {
         // No item is assembled: the chip is the one the build's reset would name.
-        g_ChipName = kBuildUndefChipName;
+        g_CurrentChip.name = kBuildUndefChipName;
         AsmOutputErrorf("The project has %zu items, one link takes at most %zu modules ...", items.size(), mostModules);
         g_LastBuildOk = 0;
     }
@@ -391,7 +391,7 @@ void BuildProjectTargets(const std::string& item)
                 AppMakeSubfolder(source, "OBJ");
             if (BuildAssembleItem(source)) {
                 if (first) {
-                    g_LinkProjectChip = g_ChipName;
+                    g_LinkProjectChip = g_CurrentChip.name;
                     g_LinkMainChipLine = LinkChipStatementLineIn(source);
                 }
                 // Options written back into the main module's source: the link writes the outputs.

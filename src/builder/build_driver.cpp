@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "asm/asm_state.h"
 #include "asm/base/asm_globals.h"
 #include "asm/pass/assembly_pass.h"
 #include "asm/directives/assembly_time_directives.h"
@@ -276,44 +277,11 @@ int BuildAssembleItem(const std::string& item)
 
 void BuildResetAssembler()
 {
-    LinkResetState();       // notes the counters a module starts with, before the emitter's reset clears them
-    AsmResetSymbolTable();  // string pool, both name hashes, reference blocks
-    ChipResetSyntaxTables();  // the loaded symbol file points into the string pool
+    LinkResetState();  // notes the counters a module starts with, before the assembler's reset clears them
+    AsmResetBuildState();
     if (g_SimRam)
         ImgZeroArena(g_SimRam, kSimRamCells * sizeof g_SimRam[0]);
-
-    AsmResetReporting();    // output valid, not stopped, recovery depth -1, no catch, no report position
-    g_PostAssemblyRoutine = nullptr;
-    g_Reader.curLine = 0;
-    g_Reader.curFile = 0;
-
-    AsmResetEmitter();      // marks, pending tag, listing switch (off until the temporary listing opens)
-    AsmResetPicEncoders();  // no RETLW table open
-    g_Emit.segmentKind = kSegCode;
-    g_Emit.locationCounter = 0;
-    AsmResetSegmentState();  // the .CONST and .ROM positions, segment names, placement lists
-    AsmResetCondState();
-    AsmResetUserTypes();     // the type table and the typed-data list live in the string pool
-    AsmResetProcedures();    // the procedure list, the open procedure and the procedure table
-
-    AsmResetInputState();   // frames, conditional stack, line ring, local-name lists
-    AsmResetTokenizerState();  // token, code-option block, the first PCL and PCH accesses
-    g_AsmSourceFiles.clear();
-    g_PublicList.clear();
-    AsmClearSimulatorCommands();  // queued simulator commands, .LOG count, RAM end address
-    g_DataBlockOpen = 0;
-    AsmResetExprState();
-    AsmResetOperandState();  // the high-RAM bit flag
-    AsmResetEquState();      // the by-address bit names and the register chains
-    AsmResetAttributeSuffixes();
-    AsmInitFixupKinds();     // every kind's routines, whatever replaced one since
-    AsmResetFixupKindState();
-    g_Patch.kind = 0;
-    g_Patch.failed = 0;
-    g_Expr.trackRegister = 0;
-    AsmResetAssemblyPass();  // the statement routine becomes AsmProcessStatement
-    AsmFlowReset();          // the structured-flow state and the node pool (which holds the call graph too)
-    g_CallGraph.root = 0;    // the last build's graph went with the pool
+    g_CallGraph.root = 0;    // the last build's graph went with the node pool
     LinkApplyModuleStart();  // the segment counters: 0, or where the previous item of an absolute project ended
 }
 
@@ -321,8 +289,8 @@ void BuildResetChipState()
 {
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
-    g_ChipName = kBuildUndefChipName;
-    g_ChipStatementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
+    g_CurrentChip.name = kBuildUndefChipName;
+    g_CurrentChip.statementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.
     if (SymbolRecord* name = AsmDefineSymbol(kChipNameSymbol)) {
         AsmSetSymbolKindValue(name, kSymTextEqu, 0);
@@ -342,7 +310,7 @@ bool BuildOpenErrFile()
     s_errFailed = false;
     s_errPath = AppPathWithExt(g_TargetPath, "ERR");
     RemoveFile(s_errPath);
-    if (!g_CfgReport)
+    if (!g_Cfg.report)
         return true;
 
     auto writer = std::make_unique<AtomicFileWriter>(s_errPath, AtomicSync::kReplaceOnly);
@@ -395,24 +363,24 @@ void BuildBeginTarget(const std::string& target)
 void BuildReportSizes()
 {
     // The used size and the voice-ROM figures are what the chip's post-assembly pass left.
-    const int used = static_cast<int>(g_UsedSize);
+    const int used = static_cast<int>(g_ChipPostAssembly.usedSize);
     const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
     const bool overflow = g_Emit.overflowReported != 0;
-    if (g_IceChipModel != 0) {
-        const int vromUsed = g_SizeFigures.usedPastRom;
-        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_ChipName.c_str(),
-                        g_SizeFigures.usablePastRom, userRom);
+    if (g_ChipAttributes.iceChipModel != 0) {
+        const int vromUsed = g_ChipPostAssembly.sizeFigures.usedPastRom;
+        AsmOutputPrintf("Chip %s has maximum vrom size : %d, prom size : %d", g_CurrentChip.name.c_str(),
+                        g_ChipPostAssembly.sizeFigures.usablePastRom, userRom);
         if (overflow) {
             AsmOutputPrintf("The program need vrom size : %d, prom size : %d", vromUsed, used);
         } else {
             AsmOutputPrintf("The program has used vrom size : %d, prom size : %d [0x%X]", vromUsed, used,
                             static_cast<unsigned>(used));
             AsmOutputPrintf("The program remain free vrom size : %d, prom size : %d for use",
-                            g_SizeFigures.usablePastUsed, userRom - used);
+                            g_ChipPostAssembly.sizeFigures.usablePastUsed, userRom - used);
         }
         return;
     }
-    AsmOutputPrintf("Chip %s has maximum program ROM size : %d", g_ChipName.c_str(), userRom);
+    AsmOutputPrintf("Chip %s has maximum program ROM size : %d", g_CurrentChip.name.c_str(), userRom);
     if (overflow) {
         AsmOutputPrintf("The program need size : %d", used);
     } else {
@@ -660,7 +628,7 @@ int BuildFinishAssembly(const std::string& target)
     // it either way (the calls between procedures, the procedures the interrupt routine reaches).
     if (g_Report.asmOutputValid && !g_AsmRequest.libraryTarget) {
         RunGuarded([] {
-            if (g_CfgCallCheck == kCallCheckEnable)
+            if (g_Cfg.callCheck == kCallCheckEnable)
                 BuildAnalyseStackDepth();
             else
                 BuildCollectCallGraph();

@@ -42,8 +42,8 @@ int BuildAssembleItem(const std::string& item);
 
 // ---- steps (each also used on its own by the project build and the tests) ------------------------------------------
 
-// The reset of every assembly: string pool, name hashes and reference blocks, the simulated RAM, the reporting
-// state, the reader, the tokenizer and the emitter, the file lists, and the statement routine.
+// The reset of every assembly: the linker's state, the assembler's (AsmResetBuildState: every cluster fresh, the
+// pools emptied), the simulated RAM, and the segment counters a module starts with.
 void BuildResetAssembler();
 // The chip side of the reset: installs the four directive tables, clears the chip record and names the chip
 // "Undef Chip" until a CHIP statement selects one.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// CALL_CHECK (g_CfgCallCheck): the analysis reports only when it says "Enable".
+// CALL_CHECK (g_Cfg.callCheck): the analysis reports only when it says "Enable".
 constexpr int kCallCheckEnable = 0;
 
 // One mark per code address below the chip's code-size limit. While the graph is traced: 0x4000 reached from the

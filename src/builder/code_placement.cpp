@@ -202,7 +202,7 @@ void LinkPlaceCode()
 {
     const uint32_t romSize = std::min(ChipAttributes::RomSize, kCodeAddressCount);
     const uint32_t limit = std::min(ChipAttributes::UserRomSize, kCodeAddressCount);
-    const uint32_t highest = std::min(g_UsedSize, kCodeAddressCount);
+    const uint32_t highest = std::min(g_ChipPostAssembly.usedSize, kCodeAddressCount);
     const uint32_t highestEmitted = std::min(g_Emit.highestEmitted, kCodeAddressCount);
 
     // The map covers every assembled address up to the highest location and every position up to the ROM size.
@@ -332,7 +332,7 @@ void LinkPlaceCode()
         AsmOutputErrorf(kOverCodeSize, limit, static_cast<unsigned>(end));
         // The size report shows the room the program needs.
         g_Emit.overflowReported = 1;
-        g_UsedSize = static_cast<uint32_t>(end);
+        g_ChipPostAssembly.usedSize = static_cast<uint32_t>(end);
         FailBuild();
         return;
     }
@@ -353,6 +353,6 @@ void LinkPlaceCode()
         g_WordTags[at] = copies.tag[i];
     }
     g_Emit.highestEmitted = static_cast<uint32_t>(end);
-    g_UsedSize = static_cast<uint32_t>(end);
+    g_ChipPostAssembly.usedSize = static_cast<uint32_t>(end);
     LinkRemapAddresses(maps, 1);
 }

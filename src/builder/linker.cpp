@@ -22,15 +22,10 @@
 #include "chip/program_image.h"
 #include "platform/paths.h"
 
-int32_t g_LinkBase = 0;
 std::string g_LinkProjectChip;
 uint32_t g_LinkMainChipLine = 0;
 std::string g_LinkModuleFolder;
-std::string g_LinkModulePath;
-std::vector<int32_t> g_LinkFileIndexMap;
-std::vector<uint16_t> g_LinkTypeMap;
-ByteChainPool g_ByteChainPool;
-uint32_t g_LinkPoolOffset = 0;
+LinkState g_LinkState;
 
 namespace {
 
@@ -58,7 +53,7 @@ bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRec
             return LinkRefuse("a reference list cut off");
         if (kind >= kFixupKindCount)
             return LinkRefuse("a reference of a fixup kind outside the registry");
-        const int64_t at = static_cast<int64_t>(address) + g_LinkBase;
+        const int64_t at = static_cast<int64_t>(address) + g_LinkState.base;
         if (at < 0 || at >= static_cast<int64_t>(kCodeAddressCount))
             return LinkRefuse("a reference outside the image");
 
@@ -66,9 +61,9 @@ bool ReadReferences(ObjReader& in, bool longEntries, RefAction action, SymbolRec
         r.address = static_cast<int32_t>(at);
         r.SetKindWord(kind, kNoListIndex);
         if (longEntries) {
-            if (file >= g_LinkFileIndexMap.size())
+            if (file >= g_LinkState.fileIndexMap.size())
                 return LinkRefuse("a reference of a file the module does not list");
-            const int32_t mapped = g_LinkFileIndexMap[file];
+            const int32_t mapped = g_LinkState.fileIndexMap[file];
             if (mapped >= 0 && mapped <= 0xFFFF) {
                 r.line = static_cast<int32_t>(line);
                 r.file = static_cast<uint16_t>(mapped);
@@ -156,13 +151,7 @@ void LinkResetState()
     g_SimCommandList.clear();
     g_BinIncludeFiles.clear();
 
-    g_LinkBase = 0;
-    g_LinkFileIndexMap.clear();
-    g_LinkTypeMap.clear();
-    g_LinkModulePath.clear();
-    g_ByteChainPool = ByteChainPool{};
-    g_ByteChainPool.length = 1;  // the single byte 0 every build starts with
-    g_LinkPoolOffset = 0;
+    g_LinkState = LinkState{};
 }
 
 void LinkApplyModuleStart()
@@ -183,23 +172,23 @@ void LinkProjectModules(const std::vector<std::string>& items)
         g_AsmRequest.linkExpectMain = 0;
     }
     g_AsmRequest.linkExpectMain = 0;
-    g_UsedSize = g_Emit.codeSegPos;
+    g_ChipPostAssembly.usedSize = g_Emit.codeSegPos;
     g_Emit.highestEmitted = g_Emit.codeSegPos;
     // The chip was selected by the link, not by a statement: the checks of the whole program that find no source
     // line of their own name the first source's CHIP statement, never a line of the chip's description.
-    g_ChipStatementPos = ChipStatementPosition{};
+    g_CurrentChip.statementPos = ChipStatementPosition{};
     if (!items.empty())
         for (std::size_t i = 0; i < g_AsmSourceFiles.size() && i <= 0xFFF; ++i)
             if (SameSourceFile(g_AsmSourceFiles[i], items.front())) {
-                g_ChipStatementPos.line = g_LinkMainChipLine;
-                g_ChipStatementPos.file = static_cast<uint32_t>(i);
+                g_CurrentChip.statementPos.line = g_LinkMainChipLine;
+                g_CurrentChip.statementPos.file = static_cast<uint32_t>(i);
                 break;
             }
 }
 
 uint32_t LinkChipStatementLineIn(const std::string& source)
 {
-    const ChipStatementPosition at = g_ChipStatementPos;
+    const ChipStatementPosition at = g_CurrentChip.statementPos;
     return at.file < g_AsmSourceFiles.size() && SameSourceFile(g_AsmSourceFiles[at.file], source) ? at.line : 0;
 }
 
@@ -215,7 +204,7 @@ bool LinkLibraryModule(const std::string& modulePath)
         AsmStopAssembly();
         return false;
     }
-    g_LinkModulePath = modulePath;
+    g_LinkState.modulePath = modulePath;
     AsmCloseSegment();
 
     const uint8_t segmentKind = g_Emit.segmentKind;
@@ -267,9 +256,9 @@ bool LinkMapTypeCode(uint16_t code, uint16_t* mapped)
         return true;
     }
     const uint32_t index = code - kTypeFirstUser;
-    if (index >= g_LinkTypeMap.size())
+    if (index >= g_LinkState.typeMap.size())
         return false;
-    *mapped = g_LinkTypeMap[index];
+    *mapped = g_LinkState.typeMap[index];
     return true;
 }
 
@@ -280,9 +269,9 @@ bool LinkMapPosition(uint32_t position, uint32_t* mapped)
         return true;
     }
     const uint32_t file = AsmPositionFile(position);
-    if (file >= g_LinkFileIndexMap.size())
+    if (file >= g_LinkState.fileIndexMap.size())
         return false;
-    const int32_t index = g_LinkFileIndexMap[file];
+    const int32_t index = g_LinkState.fileIndexMap[file];
     if (index < 0 || index > static_cast<int32_t>(kPositionMaxFile))
         *mapped = 0;
     else
@@ -292,18 +281,18 @@ bool LinkMapPosition(uint32_t position, uint32_t* mapped)
 
 bool LinkMapSourceRecord(AddressSourceRecord& record)
 {
-    if (record.file >= g_LinkFileIndexMap.size())
+    if (record.file >= g_LinkState.fileIndexMap.size())
         return LinkRefuse("a source record of a file the module does not list");
-    if (record.scope + g_LinkPoolOffset > 0xFF)
+    if (record.scope + g_LinkState.poolOffset > 0xFF)
         return LinkRefuse("a scope id beyond the table");
-    const int32_t index = g_LinkFileIndexMap[record.file];
+    const int32_t index = g_LinkState.fileIndexMap[record.file];
     if (index < 0 || index > 0xFFFF) {
         record.file = 0;
         record.line = 0xFFFFFFFFu;
     } else {
         record.file = static_cast<uint16_t>(index);
     }
-    record.scope = static_cast<uint8_t>(record.scope + g_LinkPoolOffset);
+    record.scope = static_cast<uint8_t>(record.scope + g_LinkState.poolOffset);
     return true;
 }
 
@@ -597,9 +586,9 @@ void AsmReportLinkSymbolError(int id, const char* kindWord, const SymbolRecord* 
     const char* name = named ? named->GetName() : "";
     g_Report.reportPos = ReportPosition{};
     if (id == msg::LIB_Symbol)
-        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkModulePath.c_str(), kindWord, name);
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol, g_LinkState.modulePath.c_str(), kindWord, name);
     else
-        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, kindWord, name, g_LinkModulePath.c_str());
+        AsmReportf(kReportError | kReportInvalid, msg::LIB_Symbol2, kindWord, name, g_LinkState.modulePath.c_str());
     AsmReportSeeDeclaration(tableSymbol);
     AsmReportSeeDeclaration(moduleSymbol);
 }

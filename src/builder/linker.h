@@ -22,25 +22,14 @@
 struct SymbolRecord;
 
 // ---- link state -----------------------------------------------------------------------------------------------
-// Added to every code address read from the current module: in link mode 1 the code-segment position at the
-// start of the module, in link mode 0 zero.
-extern int32_t g_LinkBase;
 // The chip every module of the project must name (the chip of its first module).
 extern std::string g_LinkProjectChip;
 // The line of the CHIP statement in the project's first source, as its last assembly found it (0 when unknown).
 extern uint32_t g_LinkMainChipLine;
 // The base of the relative file names of the module being read.
 extern std::string g_LinkModuleFolder;
-// The module file being read; messages about it name it.
-extern std::string g_LinkModulePath;
 // After a build of `source`: the line of its CHIP statement when that statement stands in `source` itself, else 0.
 uint32_t LinkChipStatementLineIn(const std::string& source);
-// One entry per name of the current module's file-name record: that name's index in g_AsmSourceFiles, or -1.
-extern std::vector<int32_t> g_LinkFileIndexMap;
-// One entry per user type of the current module, in the module's numbering (type code 8 is entry 0): the code the
-// type has in the link. Every module numbers its types from 8, so each type code a module file holds goes through
-// this map before it is used.
-extern std::vector<uint16_t> g_LinkTypeMap;
 
 // The table of scope parents: the byte at a scope id is the id of its parent scope, 0 ends a chain, index 0 is
 // never a scope. Every build starts it with the single byte 0; each module of a link appends its own bytes, so
@@ -50,9 +39,25 @@ struct ByteChainPool {
     uint8_t bytes[kByteChainPoolSize] = {};
     uint32_t length = 0;
 };
-extern ByteChainPool g_ByteChainPool;
-// The pool's length before the current module was read: the module's scope ids are moved up by it.
-extern uint32_t g_LinkPoolOffset;
+// The state of a link (and of a build, which the linker's part of the build reset starts afresh): what the module
+// being read maps its addresses, file names, types and scopes through. LinkState{} is the state of a fresh build.
+struct LinkState {
+    // Added to every code address read from the current module: in link mode 1 the code-segment position at the
+    // start of the module, in link mode 0 zero.
+    int32_t base = 0;
+    // The module file being read; messages about it name it.
+    std::string modulePath;
+    // One entry per name of the current module's file-name record: that name's index in g_AsmSourceFiles, or -1.
+    std::vector<int32_t> fileIndexMap;
+    // One entry per user type of the current module, in the module's numbering (type code 8 is entry 0): the code
+    // the type has in the link. Every module numbers its types from 8, so each type code a module file holds goes
+    // through this map before it is used.
+    std::vector<uint16_t> typeMap;
+    ByteChainPool byteChainPool{{}, 1};  // the single byte 0 every build starts with
+    // The pool's length before the current module was read: the module's scope ids are moved up by it.
+    uint32_t poolOffset = 0;
+};
+extern LinkState g_LinkState;
 
 // ---- build steps ------------------------------------------------------------------------------------------------
 // The linker's part of the build reset, at its start: notes the counters the module starts with (a project item
@@ -104,7 +109,7 @@ SymbolRecord* LinkPrepareModuleSymbol(const std::string& name, const ObjSymbolHe
 SymbolRecord* LinkPrepareModuleSymbolBehind(const void* front, std::size_t size, const std::string& name,
                                             const ObjSymbolHead& head);
 // A type code of the current module as a code of the link: codes 0 to 7 stay, a user type code goes through
-// g_LinkTypeMap. false for a user type code the module does not declare.
+// g_LinkState.typeMap. false for a user type code the module does not declare.
 bool LinkMapTypeCode(uint16_t code, uint16_t* mapped);
 // Links the prepared record at the head of its name's bucket, keeping its fields; null when the pool is full.
 SymbolRecord* LinkInsertModuleSymbol(SymbolRecord* prepared);
@@ -125,7 +130,7 @@ SymbolRecord* LinkReadLabelSymbol(ObjReader& in, const ObjSymbolHead& head);
 // for a damaged entry.
 bool LinkResolveLabel(ObjReader& in, const ObjSymbolHead& head, int kind, int relocatedKind);
 
-// Reference-list readers. Each reads entries up to the end entry, moves every code address by g_LinkBase and
+// Reference-list readers. Each reads entries up to the end entry, moves every code address by g_LinkState.base and
 // returns false for a damaged list (cut off, a fixup kind outside the registry, an address outside the image, a
 // file index outside the map).
 bool LinkApplyShortReferences(ObjReader& in);                       // AsmApplyFixup with g_Patch.value

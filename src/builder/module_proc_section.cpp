@@ -190,7 +190,7 @@ bool Relocate(int32_t* address)
 {
     if (*address == -1)
         return true;
-    const int64_t at = static_cast<int64_t>(*address) + g_LinkBase;
+    const int64_t at = static_cast<int64_t>(*address) + g_LinkState.base;
     if (at < 0 || at >= static_cast<int64_t>(kCodeAddressCount))
         return LinkRefuse("a procedure outside the image");
     *address = static_cast<int32_t>(at);

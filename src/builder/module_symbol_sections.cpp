@@ -52,7 +52,7 @@ namespace {
 // DATA_UNUSED "Enable": unused aliases and variables are left out of the module file.
 bool DropUnused()
 {
-    return g_CfgDataUnused == 0;
+    return g_Cfg.dataUnused == 0;
 }
 
 
@@ -102,7 +102,7 @@ bool KeepPrivate(SymbolRecord* m, uint32_t& list)
     SymbolRecord* s = LinkInsertModuleSymbol(m);
     if (!s)
         return false;
-    s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
+    s->scope = static_cast<uint16_t>(s->scope + g_LinkState.poolOffset);
     LinkInto(list, s);
     return true;
 }
@@ -162,11 +162,11 @@ bool JoinTypedGlobal(SymbolRecord* s, SymbolRecord* m)
 void LinkWriteRegisterSections(ObjWriter& out)
 {
     WriteSection(
-        out, kObjChipRegisters, g_ChipRegisterSymbols,
+        out, kObjChipRegisters, g_Equ.chipRegisterSymbols,
         [](int k) { return k == kSymSysRegister || k == kSymSysRegBits; },
         [](const SymbolRecord& s) { return LinkSymbolUsed(s); }, false);
     WriteSection(
-        out, kObjRegisterAliases, g_UserRegisterAliases,
+        out, kObjRegisterAliases, g_Equ.userRegisterAliases,
         [](int k) { return k >= kSymSysRegAlias && k <= kSymSysBitsAliasPrivate; },
         [](const SymbolRecord& s) {
             const bool here = s.kind == kSymSysRegAliasHere || s.kind == kSymSysBitsAliasHere;
@@ -257,15 +257,15 @@ bool LinkReadAliasSection(ObjReader& in, uint32_t count)
         case kSymSysRegAliasHere:
         case kSymSysBitsAliasHere:
             m->kind = static_cast<uint8_t>(m->kind + 1);
-            return KeepPrivate(m, g_UserRegisterAliases);
+            return KeepPrivate(m, g_Equ.userRegisterAliases);
         case kSymSysRegAliasPrivate:
         case kSymSysBitsAliasPrivate:
-            return KeepPrivate(m, g_UserRegisterAliases);
+            return KeepPrivate(m, g_Equ.userRegisterAliases);
         case kSymSysRegAlias:
         case kSymSysBitsAlias: {
             const int publicKind = m->kind;
             bool isNew = false;
-            SymbolRecord* s = JoinOrKeep(m, g_UserRegisterAliases, &isNew);
+            SymbolRecord* s = JoinOrKeep(m, g_Equ.userRegisterAliases, &isNew);
             if (!s)
                 return false;
             if (isNew)

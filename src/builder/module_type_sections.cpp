@@ -235,7 +235,7 @@ bool NoTypeContainsItself(const std::vector<TypeEntry>& entries)
 // a code the module does not declare.
 bool MapTypes(std::vector<TypeEntry>& entries)
 {
-    const uint32_t base = static_cast<uint32_t>(g_LinkTypeMap.size());
+    const uint32_t base = static_cast<uint32_t>(g_LinkState.typeMap.size());
     uint32_t next = kTypeFirstUser + g_TypeTable.count;
     for (TypeEntry& e : entries) {
         SymbolRecord* same = LinkTypeNamed(e.name);
@@ -248,7 +248,7 @@ bool MapTypes(std::vector<TypeEntry>& entries)
                 return LinkRefuse("more user types than a link can number");
             e.code = static_cast<uint16_t>(next++);
         }
-        g_LinkTypeMap.push_back(e.code);
+        g_LinkState.typeMap.push_back(e.code);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         TypeEntry& e = entries[i];
@@ -387,7 +387,7 @@ bool ReadGlobal(ObjReader& in)
         SymbolRecord* s = LinkInsertModuleSymbol(m);
         if (!s)
             return false;
-        s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
+        s->scope = static_cast<uint16_t>(s->scope + g_LinkState.poolOffset);
         return KeepGlobal(in, s, kSymHiddenTypedData, head.flags);
     }
 
@@ -471,7 +471,7 @@ bool LinkReadTypeSection(ObjReader& in, uint32_t count)
     // Every entry takes at least its head and its name's length byte.
     if (!in.CanHold(count, 9))
         return LinkRefuse("more user types than bytes");
-    if (count > kMaxUserTypes - g_LinkTypeMap.size())
+    if (count > kMaxUserTypes - g_LinkState.typeMap.size())
         return LinkRefuse("more user types than a module can number");
     std::vector<TypeEntry> entries(count);
     for (TypeEntry& e : entries)

@@ -47,14 +47,14 @@ using namespace objfile;
 
 ModuleCounters LinkCurrentCounters()
 {
-    return ModuleCounters{g_Emit.locationCounter, g_UsedSize, g_Emit.highestEmitted, g_Emit.codeSegPos,
+    return ModuleCounters{g_Emit.locationCounter, g_ChipPostAssembly.usedSize, g_Emit.highestEmitted, g_Emit.codeSegPos,
                           g_Emit.dataSegPos};
 }
 
 void LinkSetCurrentCounters(const ModuleCounters& c)
 {
     g_Emit.locationCounter = c.location;
-    g_UsedSize = c.highestLocation;
+    g_ChipPostAssembly.usedSize = c.highestLocation;
     g_Emit.highestEmitted = c.highestEmitted;
     g_Emit.codeSegPos = c.codeSegPos;
     g_Emit.dataSegPos = c.dataSegPos;

@@ -129,7 +129,7 @@ Stop ReadFileNames(ObjReader& in, const std::string& path, uint32_t count)
     AddModuleFile(path);
     const bool noFolder = g_LinkModuleFolder.empty();
     auto addMapped = [noFolder](const std::string& name) {
-        g_LinkFileIndexMap.push_back(noFolder ? -1 : static_cast<int32_t>(AsmRegisterSourceFile(name)));
+        g_LinkState.fileIndexMap.push_back(noFolder ? -1 : static_cast<int32_t>(AsmRegisterSourceFile(name)));
     };
     for (uint32_t i = 0; i < count; ++i) {
         std::string raw;
@@ -139,7 +139,7 @@ Stop ReadFileNames(ObjReader& in, const std::string& path, uint32_t count)
             // A bracket from an earlier link: the module path after it is no file of this module.
             if (i + 1 >= count)
                 return Refuse("a bracket as the last file name");
-            g_LinkFileIndexMap.push_back(-1);
+            g_LinkState.fileIndexMap.push_back(-1);
             if (!in.CountedText(raw))
                 return Refuse("a file name cut off or holding a NUL byte");
             ++i;
@@ -157,7 +157,7 @@ Stop ReadChip(ObjReader& in)
     std::string chip;
     if (!in.CountedText(chip))
         return Refuse("the chip name cut off or holding a NUL byte");
-    const std::string& expected = g_BuildLinkStep ? g_LinkProjectChip : g_ChipName;
+    const std::string& expected = g_BuildLinkStep ? g_LinkProjectChip : g_CurrentChip.name;
     if (!AsciiEqualNoCase(chip, expected)) {
         AsmOutputErrorf(kChipDiffers, expected.c_str(), chip.c_str());
         AsmStopAssembly();
@@ -174,9 +174,9 @@ Stop ReadOptionState(ObjReader& in)
         return Refuse("the option state cut off");
     if (layout > 2)
         return Refuse("an option layout beyond 2");
-    g_OptionLayout = layout;
+    g_CodeOptions.layout = layout;
     ChipAttributes::PgmType = pgmType;
-    g_CodeOptionValue = static_cast<uint64_t>(high) << 32 | low;
+    g_CodeOptions.value = static_cast<uint64_t>(high) << 32 | low;
     return Stop::None;
 }
 
@@ -205,7 +205,7 @@ Stop ReadBinIncludes(ObjReader& in, uint32_t count)
 
 Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uint32_t count)
 {
-    const int64_t at = static_cast<int64_t>(address) + g_LinkBase;
+    const int64_t at = static_cast<int64_t>(address) + g_LinkState.base;
     const int64_t end = at + count;
     if (address >= kCodeAddressCount || at < 0 || end > static_cast<int64_t>(kCodeAddressCount)) {
         const int64_t exist = g_Emit.codeSegPos;
@@ -243,7 +243,7 @@ Stop ReadCodeChunk(ObjReader& in, const std::string& path, uint32_t address, uin
 
 Stop ReadBytePool(ObjReader& in, const std::string& path, uint32_t count, uint32_t* moduleLength)
 {
-    const uint32_t offset = g_LinkPoolOffset;
+    const uint32_t offset = g_LinkState.poolOffset;
     if (count > kByteChainPoolSize)
         return Refuse("a byte-chain table longer than the table");
     if (offset >= kByteChainPoolSize || offset + count > kByteChainPoolSize) {
@@ -259,8 +259,8 @@ Stop ReadBytePool(ObjReader& in, const std::string& path, uint32_t count, uint32
         if (bytes[i] >= count)
             return Refuse("a parent scope outside the module's table");
     for (uint32_t i = 0; i < count; ++i)
-        g_ByteChainPool.bytes[offset + i] = static_cast<uint8_t>(bytes[i] + offset);
-    g_ByteChainPool.bytes[offset] = 0;
+        g_LinkState.byteChainPool.bytes[offset + i] = static_cast<uint8_t>(bytes[i] + offset);
+    g_LinkState.byteChainPool.bytes[offset] = 0;
     *moduleLength = count;
     return Stop::None;
 }
@@ -277,7 +277,7 @@ void AddLooseRef(int32_t address, int kind)
 Stop ReadRefGroup(ObjReader& in, uint32_t count)
 {
     g_Patch.kind = kSymCodeLabel;
-    const int32_t value = static_cast<int32_t>(count + static_cast<uint32_t>(g_LinkBase));
+    const int32_t value = static_cast<int32_t>(count + static_cast<uint32_t>(g_LinkState.base));
     if (g_AsmRequest.linkPlacementPending) {
         g_AddrRefTable.BeginGroup(static_cast<uint32_t>(value));
         return Checked(LinkReadGroupReferences(in, AddGroupRef), "a reference group");
@@ -303,7 +303,7 @@ Stop ReadRangeList(ObjReader& in, uint32_t count, std::vector<SegmentRangeEntry>
         in.U32(e.start);
         in.U32(e.second);
         in.U32(e.length);
-        e.start += static_cast<uint32_t>(g_LinkBase);
+        e.start += static_cast<uint32_t>(g_LinkState.base);
         list.push_back(e);
     }
     return Stop::None;
@@ -317,7 +317,7 @@ Stop ReadPairList(ObjReader& in, uint32_t count, std::vector<AddressPairEntry>& 
         AddressPairEntry e;
         in.U32(e.address);
         in.U32(e.second);
-        e.address += static_cast<uint32_t>(g_LinkBase);
+        e.address += static_cast<uint32_t>(g_LinkState.base);
         list.push_back(e);
     }
     return Stop::None;
@@ -335,7 +335,7 @@ Stop ReadSimCommands(ObjReader& in, uint32_t count)
         for (std::string& text : e.text)
             if (!in.CountedText(text))
                 return Refuse("a simulator command's text cut off or holding a NUL byte");
-        e.address += static_cast<uint32_t>(g_LinkBase);
+        e.address += static_cast<uint32_t>(g_LinkState.base);
         g_SimCommandList.push_back(std::move(e));
     }
     return Stop::None;
@@ -353,15 +353,15 @@ Stop ReadSection(ObjReader& in, uint8_t type, uint32_t count)
 Stop ReadAddressLabel(ObjReader& in, const ObjSymbolHead& head)
 {
     const bool relocated = head.kind == kSymRelocCodeLabel || head.kind == kSymPlacedCodeLabel;
-    g_Patch.value = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
-    if (static_cast<uint32_t>(head.aux) + g_LinkPoolOffset > 0xFFFF)
+    g_Patch.value = static_cast<int32_t>(head.value + (relocated ? static_cast<uint32_t>(g_LinkState.base) : 0u));
+    if (static_cast<uint32_t>(head.aux) + g_LinkState.poolOffset > 0xFFFF)
         return Refuse("a label's scope beyond the table");
     SymbolRecord* s = LinkReadLabelSymbol(in, head);
     if (!s)
         return Refuse("a label");
     AsmLinkIntoLabelList(s);
     s->kind = static_cast<uint8_t>(relocated ? kSymPlacedCodeLabel : kSymPlacedDataLabel);
-    s->scope = static_cast<uint16_t>(s->scope + g_LinkPoolOffset);
+    s->scope = static_cast<uint16_t>(s->scope + g_LinkState.poolOffset);
     return Stop::None;
 }
 
@@ -438,16 +438,16 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         ReportAndStop(kVersionDiffers, path);
         return LinkRefuse("another version or link mode");
     }
-    g_LinkBase = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_Emit.codeSegPos) : 0;
-    g_LinkPoolOffset = g_ByteChainPool.length;
+    g_LinkState.base = g_LinkMode == kLinkRelocatable ? static_cast<int32_t>(g_Emit.codeSegPos) : 0;
+    g_LinkState.poolOffset = g_LinkState.byteChainPool.length;
     // Each module takes at least one scope id, and scope ids are bytes: a module that finds the table full is
     // refused by name before any of its records is read.
-    if (g_LinkPoolOffset >= kByteChainPoolSize) {
+    if (g_LinkState.poolOffset >= kByteChainPoolSize) {
         ReportAndStop(kTooManyModules, path);
         return LinkRefuse("too many modules");
     }
-    g_LinkFileIndexMap.clear();
-    g_LinkTypeMap.clear();
+    g_LinkState.fileIndexMap.clear();
+    g_LinkState.typeMap.clear();
     uint32_t poolLength = 0;
     uint32_t seen = 0;
 
@@ -541,7 +541,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         case kSymTypedDataLabel: {
             const ObjSymbolHead head{static_cast<uint16_t>(raw[0] | raw[1] << 8), raw[2], type, count, address};
             const bool relocated = type == kSymCodeLabel && (head.flags & kSymFlagValueInChain);
-            g_Patch.value = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkBase) : 0u));
+            g_Patch.value = static_cast<int32_t>(count + (relocated ? static_cast<uint32_t>(g_LinkState.base) : 0u));
             const bool ok = type == kSymCodeLabel
                                 ? LinkResolveLabel(in, head, kSymCodeLabel, kSymRelocCodeLabel)
                                 : LinkResolveLabel(in, head, kSymTypedDataLabel, kSymRelocDataLabel);
@@ -562,7 +562,7 @@ bool ReadObjectRecords(const std::string& path, std::string_view bytes)
         ReportDamaged(path);
         return false;
     }
-    g_ByteChainPool.length = g_LinkPoolOffset + poolLength;
+    g_LinkState.byteChainPool.length = g_LinkState.poolOffset + poolLength;
     if (g_AsmRequest.linkPlacementPending)
         ++g_Emit.codeSegPos;
     return true;

@@ -148,7 +148,7 @@ void WriteAddressReferences(ObjWriter& out)
 
 uint32_t LinkNextCodeChunk(uint32_t* address, uint32_t maxWords)
 {
-    const uint32_t end = std::min(g_UsedSize, kCodeAddressCount);
+    const uint32_t end = std::min(g_ChipPostAssembly.usedSize, kCodeAddressCount);
     while (*address < end && ImgRecordIsEmpty(ImgGetSourceRecord(*address)))
         ++*address;
     if (*address >= end)
@@ -185,7 +185,7 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
 
     WriteNames(out, kObjFileNames, g_AsmSourceFiles, folder);
     out.RecordHeader(kObjChip, 1);
-    out.CountedString(g_ChipName);
+    out.CountedString(g_CurrentChip.name);
 
     const bool main = g_AsmRequest.linkExpectMain != 0;
     out.RecordHeader(main ? kObjMainModule : kObjFurtherModule, 1);
@@ -195,10 +195,10 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
         WriteCounters(out, LinkCurrentCounters());
     }
     if (main) {
-        out.U32(g_OptionLayout);
+        out.U32(g_CodeOptions.layout);
         out.U32(ChipAttributes::PgmType);
-        out.U32(static_cast<uint32_t>(g_CodeOptionValue));
-        out.U32(static_cast<uint32_t>(g_CodeOptionValue >> 32));
+        out.U32(static_cast<uint32_t>(g_CodeOptions.value));
+        out.U32(static_cast<uint32_t>(g_CodeOptions.value >> 32));
     }
 
     WriteNames(out, kObjBinIncludes, g_BinIncludeFiles, folder);
@@ -211,9 +211,9 @@ bool LinkBuildObjectFile(const std::string& path, std::string* bytes, std::strin
 
     WriteCodeChunks(out);
 
-    const uint32_t poolLength = std::min(g_ByteChainPool.length, kByteChainPoolSize);
+    const uint32_t poolLength = std::min(g_LinkState.byteChainPool.length, kByteChainPoolSize);
     out.RecordHeader(kObjByteChainPool, poolLength);
-    out.Bytes(g_ByteChainPool.bytes, poolLength);
+    out.Bytes(g_LinkState.byteChainPool.bytes, poolLength);
 
     WriteLabels(out);
     WriteAddressReferences(out);

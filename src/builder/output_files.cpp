@@ -112,15 +112,15 @@ uint8_t g_ImageKey[kEncryptKeySize];
 ImageHeaderFields BuildImageHeaderFields()
 {
     ImageHeaderFields f;
-    f.chipName = g_ChipName;
+    f.chipName = g_CurrentChip.name;
     f.versionText = g_VersionText;
     f.incVersion = ChipAttributes::IncVersion;
-    f.usedSize = g_UsedSize;
+    f.usedSize = g_ChipPostAssembly.usedSize;
     f.codeOptionWord = g_CodeOptionWord;
     f.otpBodySize = ChipAttributes::OtpBodySize;
     f.pgmType = ChipAttributes::PgmType;
     f.asmFormat = ChipAttributes::AsmFormat;
-    f.optionLayout = g_OptionLayout;
+    f.optionLayout = g_CodeOptions.layout;
     f.chipId = ChipAttributes::ChipId;
     return f;
 }
@@ -151,7 +151,7 @@ std::array<uint8_t, kImageHeaderSize> BuildFormatImageHeader(const ImageHeaderFi
 ImageOutputChoice BuildChooseImageOutput(const std::string& binPath)
 {
     ImageOutputChoice c;
-    const bool plainChip = g_IceChipModel == 0 && g_ChipTestCodeName.empty();
+    const bool plainChip = g_ChipAttributes.iceChipModel == 0 && g_CurrentChip.testCodeName.empty();
     c.withHeader = plainChip;
     // The OUTPUT name is a file name in the target's folder; a folder part in it is not followed.
     std::string outputName = AppPathFileName(ChipAttributes::OutputName);
@@ -175,7 +175,7 @@ uint32_t BuildImageWordCount()
 
 uint32_t BuildEpmWordCount()
 {
-    return std::min(std::max(g_ChipRecord.romSize, g_UsedSize), kCodeAddressCount);
+    return std::min(std::max(g_ChipRecord.romSize, g_ChipPostAssembly.usedSize), kCodeAddressCount);
 }
 
 void BuildWriteOutputs(const std::string& target)
@@ -192,7 +192,7 @@ void BuildWriteOutputs(const std::string& target)
 
 bool BuildWriteImageFile(const std::string& binPath)
 {
-    if (g_EpmBuild) {
+    if (g_ChipPostAssembly.epmBuild) {
         std::string epm = AppPathWithExt(binPath, "EPM");
         std::string bytes;
         AppendWordsLE(bytes, BuildEpmWordCount());
@@ -220,7 +220,7 @@ bool BuildWriteImageFile(const std::string& binPath)
     }
     g_LastImagePath = choice.path;
 
-    if (choice.isQl3 && g_EncryptedImage)
+    if (choice.isQl3 && g_ChipPostAssembly.encryptedImage)
         BuildEncryptImage(choice.path);
     return true;
 }

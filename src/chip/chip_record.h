@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 // ---- chip record ------------------------------------------------------------------------------------------------
 // Twelve words: the sizes and the family of the current chip (and, in the linker, of the chip its libraries were
 // built for).
@@ -49,13 +48,6 @@ struct CurrentChip {
     int loadingChipInc = 0;              // 1 while the chip description is being assembled
 };
 extern CurrentChip g_CurrentChip;
-
-inline constexpr auto& g_ChipName = g_CurrentChip.name;
-inline constexpr auto& g_ChipTestCodeName = g_CurrentChip.testCodeName;
-inline constexpr auto& g_TargetFileName = g_CurrentChip.targetFileName;
-inline constexpr auto& g_ChipStatementPos = g_CurrentChip.statementPos;
-inline constexpr auto& g_SearchAllIndex = g_CurrentChip.searchAllIndex;
-inline constexpr auto& g_LoadingChipInc = g_CurrentChip.loadingChipInc;
 
 // ---- chip attributes -----------------------------------------------------------------------------------------------
 // The chip description's keys fill them, each under the name the key gives it (ChipAttributes::RamSize...). They
@@ -276,10 +268,6 @@ inline constexpr auto& SpecialChipFlag = g_ChipAttributes.SpecialChipFlag;
 
 }  // namespace ChipAttributes
 
-inline constexpr auto& g_BitFilePath = g_ChipLastingAttributes.bitFilePath;
-inline constexpr auto& g_IceChipModel = g_ChipAttributes.iceChipModel;
-inline constexpr auto& g_AssemblyLineState = g_ChipAttributes.assemblyLineState;
-
 // ---- code-option word -----------------------------------------------------------------------------------------
 // The final 16-bit option word that the code-option step leaves for the image header (not carried by ROM). A chip
 // selection leaves it alone: a build whose option step does not run writes the word of the build before.
@@ -374,37 +362,6 @@ struct ChipCodeOptions {
 };
 extern ChipCodeOptions g_CodeOptions;
 
-inline constexpr auto& g_CodeOptionValue = g_CodeOptions.value;
-inline constexpr auto& g_OptionLayout = g_CodeOptions.layout;
-inline constexpr auto& g_CodeOptionDefined = g_CodeOptions.defined;
-inline constexpr auto& g_OptionSourceValue = g_CodeOptions.sourceValue;
-inline constexpr auto& g_OptionFixedHigh = g_CodeOptions.fixedHigh;
-inline constexpr auto& g_OptionFixedLow = g_CodeOptions.fixedLow;
-inline constexpr auto& g_OptionValidMask = g_CodeOptions.validMask;
-inline constexpr auto& g_OptionAndMask = g_CodeOptions.andMask;
-inline constexpr auto& g_OptionOrMask = g_CodeOptions.orMask;
-inline constexpr auto& g_OptionXorMask = g_CodeOptions.xorMask;
-inline constexpr auto& g_OptionSwapTable = g_CodeOptions.swapTable;
-
-inline constexpr auto& g_CodeOptionNames = g_CodeOptions.tables.names;
-inline constexpr auto& g_VirtualOptionNames = g_CodeOptions.tables.virtualNames;
-inline constexpr auto& g_VirtualOptionCount = g_CodeOptions.tables.virtualCount;
-inline constexpr auto& g_VirtualOptionValue = g_CodeOptions.tables.virtualValue;
-inline constexpr auto& g_VirtualOptionSourceValue = g_CodeOptions.tables.virtualSourceValue;
-inline constexpr auto& g_VirtualOptionDefined = g_CodeOptions.tables.virtualDefined;
-inline constexpr auto& g_OptionAuxLists = g_CodeOptions.tables.auxLists;
-inline constexpr auto& g_OptionAuxCount = g_CodeOptions.tables.auxCount;
-inline constexpr auto& g_OptionHelpIndex = g_CodeOptions.tables.helpIndex;
-inline constexpr auto& g_OptionDisplayIndex = g_CodeOptions.tables.displayIndex;
-inline constexpr auto& g_HiddenOptionRows = g_CodeOptions.tables.hiddenRows;
-inline constexpr auto& g_RuleForcedBits = g_CodeOptions.tables.ruleForcedBits;
-inline constexpr auto& g_RuleHiddenBits = g_CodeOptions.tables.ruleHiddenBits;
-inline constexpr auto& g_RuleForcedVirtual = g_CodeOptions.tables.ruleForcedVirtual;
-inline constexpr auto& g_RuleHiddenVirtual = g_CodeOptions.tables.ruleHiddenVirtual;
-inline constexpr auto& g_OptionPositions = g_CodeOptions.tables.positions;
-inline constexpr auto& g_CurrentOption = g_CodeOptions.tables.currentOption;
-inline constexpr auto& g_OptionUnknownSeen = g_CodeOptions.tables.unknownSeen;
-
 // ---- post-assembly state ------------------------------------------------------------------------------------------
 // The size figures that the post-assembly pass records for the size report, when it computes the EPROM checksum:
 // the used size past the ROM size, the usable ROM size past the ROM size, and the usable ROM size past the used
@@ -434,15 +391,6 @@ struct ChipPostAssembly {
 };
 extern ChipPostAssembly g_ChipPostAssembly;
 
-inline constexpr auto& g_UsedSize = g_ChipPostAssembly.usedSize;
-inline constexpr auto& g_SizeFigures = g_ChipPostAssembly.sizeFigures;
-inline constexpr auto& g_EpmBuild = g_ChipPostAssembly.epmBuild;
-inline constexpr auto& g_UsedSizeAtPass = g_ChipPostAssembly.usedSizeAtPass;
-inline constexpr auto& g_HighestAtPass = g_ChipPostAssembly.highestAtPass;
-inline constexpr auto& g_GreenEntries = g_ChipPostAssembly.greenEntries;
-inline constexpr auto& g_GreenEntryCount = g_ChipPostAssembly.greenEntryCount;
-inline constexpr auto& g_EncryptedImage = g_ChipPostAssembly.encryptedImage;
-
 // The chip-bound directives' state, which every chip selection starts afresh.
 struct ChipBoundDirectives {
     int32_t fillWord = -1;        // the word that fills the free ROM; -1 none
@@ -452,10 +400,6 @@ struct ChipBoundDirectives {
     uint32_t rollingCodeWords = 0;
 };
 extern ChipBoundDirectives g_ChipBoundDirectives;
-
-inline constexpr auto& g_FillWord = g_ChipBoundDirectives.fillWord;
-inline constexpr auto& g_RollingCodeReserved = g_ChipBoundDirectives.rollingCodeReserved;
-inline constexpr auto& g_RollingCodeWords = g_ChipBoundDirectives.rollingCodeWords;
 
 // ---- the chip reset ---------------------------------------------------------------------------------------------
 // Starts every record that a chip selection starts afresh from its defaults: the attributes (ChipAttributeValues),

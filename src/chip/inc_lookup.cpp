@@ -382,8 +382,8 @@ uint32_t ChipLookupIncOptionField(const char* chip, const char* key, const char*
 std::unique_ptr<IncFile> ChipOpenIncFile()
 {
     auto f = std::make_unique<IncFile>();
-    f->chip = g_ChipName;
-    if (g_ChipName.empty() || !ReadIncText(IncPath(g_ChipName), f->text)) {
+    f->chip = g_CurrentChip.name;
+    if (g_CurrentChip.name.empty() || !ReadIncText(IncPath(g_CurrentChip.name), f->text)) {
         AppMessageBox("Loss .INC file !!", kMbIconQuestion);
         return nullptr;
     }
@@ -449,7 +449,7 @@ int IncReadOptionSelector(IncFile& f, int& index, int& count)
         if (!((s >> n) & 1))
             continue;
         count *= 2;
-        index = index * 2 + static_cast<int>((g_CodeOptionValue >> n) & 1);
+        index = index * 2 + static_cast<int>((g_CodeOptions.value >> n) & 1);
     }
     return 1;
 }
@@ -460,7 +460,7 @@ int ChipBuildIceRegisterMap(int writeMask[kIceRegisterMapSize], int* values, int
         writeMask[i] = -1;
     if (!values || capacity <= 0)
         return 0;
-    if (g_IceChipModel != 0 || boardType < 4) {
+    if (g_ChipAttributes.iceChipModel != 0 || boardType < 4) {
         if (!g_IceRegisterMapHooks.builtinMap)
             return 0;
         g_IceRegisterMapHooks.builtinMap(writeMask, values, capacity);

@@ -32,7 +32,7 @@ struct IncFile {
     std::string text;
     size_t pos = 0;
 };
-// Opens <program folder>USE_INC2/<g_ChipName>.INC. Null after the message box "Loss .INC file !!".
+// Opens <program folder>USE_INC2/<g_CurrentChip.name>.INC. Null after the message box "Loss .INC file !!".
 std::unique_ptr<IncFile> ChipOpenIncFile();
 // Reads on to the marker "//{{<name>" (letter case counts) and returns its line number (from 1), the file then
 // positioned right after it. At the end of the file the search goes on once in the file that the description's

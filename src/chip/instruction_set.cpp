@@ -133,7 +133,7 @@ constexpr ChipInstructionRow k_ValueRows[] = {
     Value("@CODE_SIZE", [] { return LiveMember(g_ChipRecord.codeSize); }),
     Value("@ROM_SIZE", [] { return LiveMember(g_ChipRecord.romSize); }),
     Value("@RAM_SIZE", [] { return LiveMember(ChipAttributes::RamSizeAsGiven); }),
-    Value("@USED_SIZE", [] { return LiveMember(g_UsedSize); }),
+    Value("@USED_SIZE", [] { return LiveMember(g_ChipPostAssembly.usedSize); }),
     Value("@LCD_SIZE", [] { return LiveMember(ChipAttributes::LcdSize); }),
     Value("@LCD_BITS", [] { return LiveMember(ChipAttributes::LcdBits); }),
 };

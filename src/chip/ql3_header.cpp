@@ -60,19 +60,20 @@ void ToolParseQl3Header(const uint8_t header[kQl3HeaderSize])
 {
     ChipAttributes::PgmType = 1;
     ChipAttributes::AsmFormat = 1;
-    g_OptionLayout = 1;
+    g_CodeOptions.layout = 1;
     // The name field is bytes 0-14 (the writer's "%15s" and a blank); a name that fills it must not run on into the
     // version text after it.
     std::string_view name(reinterpret_cast<const char*>(header) + kQl3ChipNameAt, kQl3ChipNameBytes);
     name = AsciiTrim(name.substr(0, name.find('\0')));
-    g_ChipName = std::string(name.substr(0, std::find_if(name.begin(), name.end(), AsciiIsBlank) - name.begin()));
+    g_CurrentChip.name =
+        std::string(name.substr(0, std::find_if(name.begin(), name.end(), AsciiIsBlank) - name.begin()));
     const uint32_t version = Ql3HexField(header, kQl3FormatVersionAt, 4);
     if (version < 4)
         return;
     Ql3ScanHex(header, kQl3PgmTypeAt, 4, ChipAttributes::PgmType);
     if (version > 4) {
         Ql3ScanHex(header, kQl3AsmFormatAt, 4, ChipAttributes::AsmFormat);
-        Ql3ScanHex(header, kQl3OptionClassAt, 4, g_OptionLayout);
+        Ql3ScanHex(header, kQl3OptionClassAt, 4, g_CodeOptions.layout);
     }
 }
 
@@ -80,7 +81,7 @@ void ToolReadQl3Tail(const uint8_t tail[kQl3TailSize])
 {
     const bool little = Ql3LittleEndianOptionType(ChipAttributes::PgmType);
     uint64_t value = 0;
-    if (g_OptionLayout == 1) {
+    if (g_CodeOptions.layout == 1) {
         value = little ? (tail[6] | static_cast<uint64_t>(tail[7]) << 8) : (static_cast<uint64_t>(tail[6]) << 8 | tail[7]);
     } else if (little) {
         for (int i = 0; i < 4; ++i)
@@ -89,7 +90,7 @@ void ToolReadQl3Tail(const uint8_t tail[kQl3TailSize])
         for (int i = 0; i < 8; ++i)
             value |= static_cast<uint64_t>(tail[7 - i]) << (8 * i);
     }
-    g_CodeOptionValue = value;
+    g_CodeOptions.value = value;
 }
 
 int ToolReadQl3HeaderAndTail(const std::string& path)

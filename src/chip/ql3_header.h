@@ -38,11 +38,11 @@ bool Ql3ScanHex(const uint8_t* header, int offset, int digits, uint32_t& value);
 // The same, 0 when no digit is there.
 uint32_t Ql3HexField(const uint8_t* header, int offset, int digits);
 
-// Program type 1, ASM_FORMAT 1 and option-size class 1; then the chip name (into g_ChipName: the first word of
+// Program type 1, ASM_FORMAT 1 and option-size class 1; then the chip name (into g_CurrentChip.name: the first word of
 // bytes 0-14), and from format
 // version 4 on the program type, from version 5 on ASM_FORMAT and the option-size class.
 void ToolParseQl3Header(const uint8_t header[kQl3HeaderSize]);
-// Sets g_CodeOptionValue from the last 8 bytes of an image, by the option-size class and the program type.
+// Sets g_CodeOptions.value from the last 8 bytes of an image, by the option-size class and the program type.
 void ToolReadQl3Tail(const uint8_t tail[kQl3TailSize]);
 // Both, from the file: 1, or 0 after "Can't open the .QL3 file !!" (a file that cannot be opened) or "The file
 // format is unknown !!!" (a file shorter than its header); question icon.

@@ -31,8 +31,8 @@ uint32_t BankMaskFor(uint32_t ramSize)
 
 uint32_t HighMaskFor(uint32_t romSize)
 {
-    if (g_RomPageBits != 0)
-        return ((g_RomPageBits << 2) & 0xC0) | 0x3F;
+    if (g_ChipRegisterModel.romPageBits != 0)
+        return ((g_ChipRegisterModel.romPageBits << 2) & 0xC0) | 0x3F;
     if (romSize > 0x2000)
         return 0x3F;
     if (romSize > 0x1000)
@@ -77,10 +77,10 @@ void SetEmulatorRegisterMasks()
         SetMasksIf(f.indexRegisters != 0, a, 0xFF);
     for (uint32_t a : {0x82u, 0x83u, 0x84u})
         SetMasks(a, 0xFF);
-    SetMasks(0x86, g_RomPageBits | 7);
-    SetMasks(0x87, g_RamBankMask);
+    SetMasks(0x86, g_ChipRegisterModel.romPageBits | 7);
+    SetMasks(0x87, g_ChipRegisterModel.ramBankMask);
     SetMasksIf(f.digitalToAnalog != 0, 0xB0, 0xFF);
-    if (g_SimWideCore || f.analogToDigital) {
+    if (g_ChipRegisterModel.wideCore || f.analogToDigital) {
         SetMasks(0xB1, 0xFF);
         RegisterReadMask[0xB2 - kSystemRegisterBase] = 0xFF;
         SetMasks(0xB3, 0xFF);
@@ -94,10 +94,10 @@ void SetEmulatorRegisterMasks()
     RegisterReadMask[0xD0 - kSystemRegisterBase] = 0xFF;
     SetMasks(0xE0, 0xFF);
     for (uint32_t i = 1; i <= 7; ++i) {
-        SetMasks(0xC0 + i, g_PortMask[i]);
-        SetMasks(0xD0 + i, g_PortMask[i]);
+        SetMasks(0xC0 + i, g_ChipRegisterModel.portMask[i]);
+        SetMasks(0xD0 + i, g_ChipRegisterModel.portMask[i]);
         if (i < 6)
-            SetMasks(0xE0 + i, g_PortMask[i]);
+            SetMasks(0xE0 + i, g_ChipRegisterModel.portMask[i]);
     }
     const int interruptFlags[8] = {f.externalInterrupt[0], f.externalInterrupt[1], f.externalInterrupt[2],
                                    f.serialIo, f.timer0, f.timerCounter0, f.timerCounter1, f.timeBase};
@@ -138,16 +138,16 @@ void ChipClearRegisterMasks()
 
 int ChipCompleteRegisterMasks()
 {
-    g_SimRegisterMasksLoaded = 1;
-    ++g_ChipSetupCount;
+    g_ChipRegisterModel.masksLoaded = 1;
+    ++g_ChipRegisterModel.setupCount;
     // No description of this system can set a stack-level flag yet; without one the chip keeps the depth its
     // reset gave it rather than a depth of 0, which would make every call overflow.
     for (int level = 8; level >= 1; --level)
-        if (g_SimStackLevelFlags[level - 1]) {
+        if (g_ChipRegisters.stackLevelFlags[level - 1]) {
             StackLevels = level;
             break;
         }
-    g_SimChipQl3p5991 = AsciiEqualNoCase(g_ChipName, "QL3P5991") ? 1 : 0;
+    g_ChipRegisterModel.chipQl3p5991 = AsciiEqualNoCase(g_CurrentChip.name, "QL3P5991") ? 1 : 0;
 
     for (int i = 0; i < kSimRegisterCount; ++i) {
         // A register declared as a whole gets all eight bits of its access; one whose bits were declared
@@ -182,27 +182,27 @@ void ChipSetupRegisterMasks()
     // The record's sizes are the chip attributes' own; the masks follow the attributes.
     g_OpcodeShift = 8;
 
-    g_RamBankMask = g_SimWideCore ? 0x1F : BankMaskFor(RamSize);
-    if (g_SimWideCore)
-        g_RomPageBits = 0xF0;
+    g_ChipRegisterModel.ramBankMask = g_ChipRegisterModel.wideCore ? 0x1F : BankMaskFor(RamSize);
+    if (g_ChipRegisterModel.wideCore)
+        g_ChipRegisterModel.romPageBits = 0xF0;
     else if (RomSize > 0x8000)
-        g_RomPageBits = 0x30;
+        g_ChipRegisterModel.romPageBits = 0x30;
     else if (RomSize > 0x4000)
-        g_RomPageBits = 0x10;
+        g_ChipRegisterModel.romPageBits = 0x10;
     else
-        g_RomPageBits = 0;
-    g_RomAddrHighMask = HighMaskFor(RomSize);
+        g_ChipRegisterModel.romPageBits = 0;
+    g_ChipRegisterModel.romAddrHighMask = HighMaskFor(RomSize);
     if (NEW_CODEOPTION)
-        g_RomAddrHighMask = HighMaskFor(UserRomSize);
+        g_ChipRegisterModel.romAddrHighMask = HighMaskFor(UserRomSize);
     for (int i = 0; i < kPortCount; ++i)
-        g_PortMask[i] = PortMaskFor(PortPins[i]);
+        g_ChipRegisterModel.portMask[i] = PortMaskFor(PortPins[i]);
 
-    if (g_IceChipModel == 3) {
+    if (g_ChipAttributes.iceChipModel == 3) {
         static constexpr int32_t kModel3Pins[6] = {4, 6, 8, 0, 8, 8};
         for (int i = 0; i < 6; ++i)
             PortPins[i] = kModel3Pins[i];
     }
-    if (g_IceChipModel != 0)
+    if (g_ChipAttributes.iceChipModel != 0)
         SetEmulatorRegisterMasks();
 }
 

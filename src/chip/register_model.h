@@ -4,8 +4,8 @@
 // built-in registers, and the classification of data addresses. The assembler fills the tables while it
 // assembles the description; the simulator, the emulator link and the assembler's checks read them.
 //
-// Several of these keep the simulator's names (g_SimWideCore, g_RomPageBits, g_RamBankMask, RegisterKind and the
-// masks): the simulator is their main reader, but they describe the chip, so they live here, below both.
+// Several of these keep the simulator's names (wideCore, romPageBits, ramBankMask, RegisterKind and the masks): the
+// simulator is their main reader, but they describe the chip, so they live here, below both.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +35,6 @@ struct ChipRegisterModel {
     uint32_t setupCount = 0;
 };
 extern ChipRegisterModel g_ChipRegisterModel;
-
-inline constexpr auto& g_RomAddrHighMask = g_ChipRegisterModel.romAddrHighMask;
-inline constexpr auto& g_PortMask = g_ChipRegisterModel.portMask;
-inline constexpr auto& g_SimWideCore = g_ChipRegisterModel.wideCore;
-inline constexpr auto& g_RomPageBits = g_ChipRegisterModel.romPageBits;
-inline constexpr auto& g_RamBankMask = g_ChipRegisterModel.ramBankMask;
-inline constexpr auto& g_SimRegisterMasksLoaded = g_ChipRegisterModel.masksLoaded;
-inline constexpr auto& g_SimChipQl3p5991 = g_ChipRegisterModel.chipQl3p5991;
-inline constexpr auto& g_ChipSetupCount = g_ChipRegisterModel.setupCount;
 
 // ---- feature flags --------------------------------------------------------------------------------------------
 // Integers of the chip model that gate built-in registers and bits (and some register masks of an emulator
@@ -113,7 +104,6 @@ inline constexpr auto& RegisterReadMask = g_ChipRegisters.readMask;
 inline constexpr auto& RegisterWriteMask = g_ChipRegisters.writeMask;
 inline constexpr auto& RegisterWriteHighMask = g_ChipRegisters.writeHighMask;
 inline constexpr auto& RegisterWriteLowMask = g_ChipRegisters.writeLowMask;
-inline constexpr auto& g_SimStackLevelFlags = g_ChipRegisters.stackLevelFlags;
 enum : uint32_t { kRegKindReadWrite = 1, kRegKindDeclaredBits = 2, kRegKindReadOnly = 4, kRegKindWriteOnly = 8,
                   kRegKindFixedBits = 0x10, kRegKindReadWrite32 = 32 };
 // Resets the five tables (kinds and masks 0, write-low masks all ones) and the stack-level flags; part of the chip

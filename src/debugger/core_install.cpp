@@ -95,8 +95,8 @@ void CoreInstall()
     // What the emulator link needs from above: the session, the build's success flag and the target's registers.
     g_IceHostHooks = {DbgEndSession, [] { return g_LastBuildOk; }, [] { g_LastBuildOk = 0; },
                       [](int value) { g_SimCpu.a = static_cast<uint32_t>(value); },
-                      [] { return static_cast<int>(g_TargetPc); },
-                      [](int pc) { g_TargetPc = static_cast<uint32_t>(pc); },
+                      [] { return static_cast<int>(g_SimCpu.pc); },
+                      [](int pc) { g_SimCpu.pc = static_cast<uint32_t>(pc); },
                       [] {
                           g_SimRunControl.errorStop = g_SimRunControl.warningStop = 0;
                           g_SimRunControl.errorType = g_SimRunControl.stopReason = 0;
@@ -120,7 +120,7 @@ void CoreInstall()
     g_IceHostHooks.debugNopConsumed = [] { return SimDoDebugNop() == 0 ? 1 : 0; };
     g_IceHostHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
     g_IceHostHooks.recordPcOperand = [] {
-        const int address = DbgDecodeOperandAddress(static_cast<int>(g_TargetPc));
+        const int address = DbgDecodeOperandAddress(static_cast<int>(g_SimCpu.pc));
         if (address >= 0)
             DbgRecordRamAccess(static_cast<uint32_t>(address));
     };
@@ -153,7 +153,7 @@ void CoreInstall()
 
     // The debug output names its log files after the target.
     g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
-    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_LogDirectiveCount; };
+    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_SimScript.logDirectiveCount; };
     // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
     g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
     g_DbgStartScriptedRun = DbgStartScriptedRun;

@@ -36,7 +36,7 @@ std::intptr_t DbgOnIdeNotify(int code, std::intptr_t wparam, std::intptr_t lpara
         DbgFrame().LeaveDebugLayout();
         return 0;
     case kNotifyShowPcLine:
-        ShowRecord(*ImgGetSourceRecord(g_TargetPc));
+        ShowRecord(*ImgGetSourceRecord(g_SimCpu.pc));
         return 0;
     case kNotifyBuild:
         g_BuildWriteOutputs = 1;

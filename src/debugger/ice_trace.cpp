@@ -27,7 +27,7 @@ bool InPlayback() { return g_RunState.load() == kRunTrace; }
 
 const AddressSourceRecord* PcRecord()
 {
-    return g_TargetPc < kCodeAddressCount ? &g_SourceRecords[g_TargetPc] : nullptr;
+    return g_SimCpu.pc < kCodeAddressCount ? &g_SourceRecords[g_SimCpu.pc] : nullptr;
 }
 
 // Playback goes on: no stop asked, still in playback, and the PC on code.
@@ -56,7 +56,7 @@ int SkipCall()
             --g_IceTrace.callDepth;
             continue;
         }
-        if (static_cast<int>(g_TargetPc) == g_IceRunTarget)
+        if (static_cast<int>(g_SimCpu.pc) == g_IceRunTarget)
             return 1;
     }
 }
@@ -144,7 +144,7 @@ void DbgStepIceTrace(int step)
         if (move > 0) {
             if (newAge <= 0) {
                 AppSetRunState(kRunRunning);
-                g_TargetPc = g_IceTrace.savedPc;
+                g_SimCpu.pc = g_IceTrace.savedPc;
                 newAge = 0;
             }
             f = ((newest - newAge) & kIceTraceIndexMask) | wrapped;
@@ -153,7 +153,7 @@ void DbgStepIceTrace(int step)
                 newAge = oldest;
             f = ((newest - newAge) & kIceTraceIndexMask) | wrapped;
             if (r == w && f != r) {
-                g_IceTrace.savedPc = g_TargetPc;
+                g_IceTrace.savedPc = g_SimCpu.pc;
                 AppSetRunState(kRunTrace);
             }
         }
@@ -167,7 +167,7 @@ void DbgStepIceTrace(int step)
         const int address = IceReadTraceRecord();
         if (address >= 0 && static_cast<uint32_t>(address) < kCodeAddressCount &&
             g_SourceRecords[address].IsValidCodeLine()) {
-            g_TargetPc = static_cast<uint32_t>(address);
+            g_SimCpu.pc = static_cast<uint32_t>(address);
             return;
         }
         // A record without source: on to the next newer one.
@@ -211,7 +211,7 @@ void DbgIceTraceStepOver()
         const AddressSourceRecord line = *start;
         do {
             if (IceCheckCallAtPc()) {
-                if (!SkipCall() || static_cast<int>(g_TargetPc) != g_IceRunTarget)
+                if (!SkipCall() || static_cast<int>(g_SimCpu.pc) != g_IceRunTarget)
                     return;
             } else if (!Forward()) {
                 return;
@@ -224,7 +224,7 @@ void DbgIceTraceStepOut()
 {
     Framed([] {
         while (CanGoOn()) {
-            g_SimCpu.previousPc = g_TargetPc;
+            g_SimCpu.previousPc = g_SimCpu.pc;
             if (IceCheckCallAtPc()) {
                 if (!SkipCall())
                     return;

@@ -230,7 +230,7 @@ int DbgCheckRegisterBreak(int /*fromRun*/)
     const RegisterBreakSettings& s = g_RegisterBreak;
     if (!s.enabled)
         return 0;
-    const int w = static_cast<int>(ImgGetCodeWord(g_TargetPc) & 0xFFFF);
+    const int w = static_cast<int>(ImgGetCodeWord(g_SimCpu.pc) & 0xFFFF);
     const int d = w >> 8;
     const int bank = static_cast<int>(g_SimCpu.bankOffset);
     int b = 0;

@@ -121,7 +121,7 @@ int DbgRunColumn()
 
 int DbgCanStepOut()
 {
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         return 1;
     return ((g_SimRam[kRegStkp] + 1) & 0x0F) >= 8 ? 1 : 0;
 }
@@ -236,7 +236,7 @@ int DbgEnsureSessionNow()
     DbgResetTarget();
     if (!g_DebugSessionOpen.load())
         return 0;
-    if (!ImgGetSourceRecord(g_TargetPc)->IsMarked()) {
+    if (!ImgGetSourceRecord(g_SimCpu.pc)->IsMarked()) {
         DbgEndSession();
         AppMessageBox(SimGetErrorText(), kMbIconQuestion);
     }
@@ -327,7 +327,7 @@ void DbgSetPcToCursor(const char* path, int line)
     }
     if (!DbgEnsureSessionNow())
         return;
-    g_TargetPc = static_cast<uint32_t>(address);
+    g_SimCpu.pc = static_cast<uint32_t>(address);
     DbgTakePositionFromPc();
     if (!g_IceAttached.load())
         DbgResetSimTrace();

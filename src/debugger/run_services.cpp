@@ -58,7 +58,7 @@ void DbgMirrorPcToRam()
     const uint32_t pc = g_SimCpu.pc;
     g_SimRam[kRegPcl] = pc & 0xFF;
     g_SimRam[kRegPch] = (pc >> 8) & 0xFF;
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         g_SimRam[kRegTc0r] = (pc >> 16) & 3;
 }
 

@@ -108,7 +108,7 @@ void AsmRunSimulatorCommand(uint32_t markerAddress)
     case kSimCmdAsmRun:
     case kSimCmdRstRun:
     case kSimCmdQuitAsm:
-        g_TargetPc = markerAddress;
+        g_SimCpu.pc = markerAddress;
         g_SimRunControl.breakpointResult = 1;
         g_StopRequest = 1;
         if (g_DbgStartScriptedRun)

@@ -117,7 +117,7 @@ bool IsReturnWord(uint32_t word)
 
 void DbgTakePositionFromPc()
 {
-    g_PcSourcePos = *ImgGetSourceRecord(g_TargetPc);
+    g_PcSourcePos = *ImgGetSourceRecord(g_SimCpu.pc);
 }
 
 void DbgQueryEmulatorVersion()
@@ -200,15 +200,15 @@ int DbgFindLastIceTraceEntry()
         AppSetRunState(kRunStopped);
         return 0;
     }
-    uint32_t last = g_TargetPc;
+    uint32_t last = g_SimCpu.pc;
     while (g_RunState.load() == kRunTrace) {
-        last = g_TargetPc;
-        const uint32_t before = g_TargetPc;
+        last = g_SimCpu.pc;
+        const uint32_t before = g_SimCpu.pc;
         h.stepIceTrace(1);
-        if (g_RunState.load() == kRunTrace && g_TargetPc == before && !h.iceTraceCanStep(1))
+        if (g_RunState.load() == kRunTrace && g_SimCpu.pc == before && !h.iceTraceCanStep(1))
             break;  // a trace that cannot move on ends the walk
     }
-    g_TargetPc = last;
+    g_SimCpu.pc = last;
     AppSetRunState(kRunStopped);
     DbgTakePositionFromPc();
     return 1;
@@ -218,15 +218,16 @@ int DbgReportUndefinedJump()
 {
     if (!DbgFindLastIceTraceEntry())
         return 0;
-    const uint32_t word = ImgGetCodeWord(g_TargetPc);
+    const uint32_t word = ImgGetCodeWord(g_SimCpu.pc);
     std::string text;
     if (word & 0x8000) {
-        const unsigned rbank = (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_RamBankMask) << 10;
+        const unsigned rbank =
+            (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_ChipRegisterModel.ramBankMask) << 10;
         text = Format("Jump / Call to undef space [%05X + RBANK (%05X)].", word & 0x3FFF, rbank);
     } else if (IsReturnWord(word)) {
-        text = Format("Ret / Reti to undef space at %05X.", g_TargetPc);
+        text = Format("Ret / Reti to undef space at %05X.", g_SimCpu.pc);
     } else {
-        text = Format("The last record of Trace_Buf is [%05X].", g_TargetPc);
+        text = Format("The last record of Trace_Buf is [%05X].", g_SimCpu.pc);
     }
     AppMessageBox(text, kMbIconQuestion);
     return 1;
@@ -278,7 +279,7 @@ void DbgHandleTargetStop()
             AppMessageBox(Format("Over the source code range [%x], need reset again", g_SimRunControl.noCodePc),
                           kMbIconQuestion);
             if (!DbgReportUndefinedJump()) {
-                g_TargetPc = g_SimCpu.previousPc;
+                g_SimCpu.pc = g_SimCpu.previousPc;
                 DbgTakePositionFromPc();
             }
             g_IceImageCurrent = 0;
@@ -293,7 +294,7 @@ void DbgHandleTargetStop()
         AppMessageBox(SimGetErrorText(), kMbIconQuestion);
     }
     // Names are looked up in the scope of the stop's PC, and the Auto items are those around it.
-    DbgSetScope(DbgProcAt(g_TargetPc), g_TargetPc);
+    DbgSetScope(DbgProcAt(g_SimCpu.pc), g_SimCpu.pc);
     DbgFrame().ShowSourcePosition(g_PcSourcePos.line, g_PcSourcePos.file);
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyDebugRefresh);
 }

@@ -50,13 +50,13 @@ uint32_t PairValue(int code, const uint32_t* ram)
 
 int DbgNextStackEntry(int* cursor)
 {
-    const bool lowRegisters = g_ChipName == kChipLowRegisters;
+    const bool lowRegisters = g_CurrentChip.name == kChipLowRegisters;
     if (*cursor != 256 && !(lowRegisters && *cursor == 226) && *cursor >= 0 && *cursor + 1 < 256) {
         const uint32_t at = static_cast<uint32_t>(*cursor);
         const uint32_t low = *DbgRamByteCell(at);
         const uint32_t high = *DbgRamByteCell(at + 1);
         *cursor += 2;
-        const uint32_t address = (high * 256 + low - 1) & (g_RomAddrHighMask * 256 + 255);
+        const uint32_t address = (high * 256 + low - 1) & (g_ChipRegisterModel.romAddrHighMask * 256 + 255);
         if (HasCodeLine(address))
             return static_cast<int>(address);
     }
@@ -81,7 +81,7 @@ void DbgRegisterBarWrite(int code, int value)
         const uint32_t address = static_cast<uint32_t>(value);
         if (g_TargetBusy.load() || !HasCodeLine(address))
             return;
-        g_TargetPc = address;
+        g_SimCpu.pc = address;
         g_PcSourcePos = g_SourceRecords[address];
         DbgRegisterBarControl(1);
     } else if (IsPairCode(code)) {
@@ -100,7 +100,7 @@ int DbgRegisterBarRead(int code, unsigned* changeBits)
         value = g_SimCpu.a & 0xFF;
         before = g_DbgSnapshotA & 0xFF;
     } else if (code == 1) {
-        value = g_TargetPc;
+        value = g_SimCpu.pc;
         before = g_DbgSnapshotPc;
     } else if (IsPairCode(code)) {
         value = PairValue(code, g_SimRam);

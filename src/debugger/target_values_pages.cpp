@@ -123,7 +123,7 @@ void RamLikePage(uint32_t address, uint32_t base, uint32_t size, intptr_t* value
 uint32_t RamPageSize()
 {
     const uint32_t ramSize = ChipAttributes::RamSize;
-    if (g_ChipName == kChipLowRegisters && ramSize <= 26)
+    if (g_CurrentChip.name == kChipLowRegisters && ramSize <= 26)
         return 64;
     return ramSize <= 128 ? 256 : ramSize;
 }
@@ -234,8 +234,8 @@ void DbgBuildRegisterNameText(SymbolRecord* const* names, int count, int separat
     constexpr size_t kMaxWidth = 12;
     // The text begins with the chip's name on a line of its own.
     g_RegisterNameText.clear();
-    if (!g_ChipName.empty()) {
-        g_RegisterNameText = g_ChipName;
+    if (!g_CurrentChip.name.empty()) {
+        g_RegisterNameText = g_CurrentChip.name;
         g_RegisterNameText += '\n';
     }
     for (int row = 0; row < count; row += 8) {

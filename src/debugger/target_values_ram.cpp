@@ -34,7 +34,7 @@ constexpr uint32_t kWindow0Base = 0xD00;
 constexpr uint32_t kWindow1Base = 0xE00;
 constexpr uint32_t kLcdBase = 0xF00;
 
-bool ChipIs(const char* name) { return g_ChipName == name; }
+bool ChipIs(const char* name) { return g_CurrentChip.name == name; }
 bool ExtendedWindows() { return ChipAttributes::UsbFifoGiven != 0; }
 
 bool RegisterImplemented(uint32_t address)
@@ -51,11 +51,11 @@ uint32_t MaskedRamAddress(uint32_t address)
 // The PC's byte that PCL, PCH or (wide core) 0xCD stands for; -1 for other addresses.
 int PcByteOf(uint32_t address)
 {
-    const uint32_t pc = g_TargetPc;
+    const uint32_t pc = g_SimCpu.pc;
     switch (address) {
     case kRegPcl: return static_cast<int>(pc & 0xFF);
     case kRegPch: return static_cast<int>(pc >> 8 & 0xFF);
-    case kRegTc0r: return g_SimWideCore ? static_cast<int>(pc >> 16 & 0xFF) : -1;
+    case kRegTc0r: return g_ChipRegisterModel.wideCore ? static_cast<int>(pc >> 16 & 0xFF) : -1;
     default: return -1;
     }
 }
@@ -171,7 +171,7 @@ int ReadByte(uint32_t a, std::string* name, int* info)
     return value;
 }
 
-uint32_t RamBankOffset() { return (g_SimRam[kRegRbank] & g_RamBankMask) << 8; }
+uint32_t RamBankOffset() { return (g_SimRam[kRegRbank] & g_ChipRegisterModel.ramBankMask) << 8; }
 
 }  // namespace
 
@@ -192,7 +192,7 @@ const SymbolRecord* DbgDataLabelAt(uint32_t address, uint32_t* offset)
 bool DbgRamAddressExists(uint32_t address)
 {
     const uint32_t ramSize = ChipAttributes::RamSize;
-    if (ChipIs(kChipRamEndLimit) && g_RamEndAdrEnabled && address <= g_RamEndAdr)
+    if (ChipIs(kChipRamEndLimit) && g_SimScript.ramEndAdrEnabled && address <= g_SimScript.ramEndAdr)
         return false;
     if (ChipIs(kChipLowRegisters)) {
         if (address >= ramSize)

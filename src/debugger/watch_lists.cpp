@@ -430,7 +430,7 @@ void DbgRefreshCallStackAndStatus()
 {
     g_CallStackTexts.clear();
     g_CallStackAddresses.clear();
-    const uint32_t pc = g_TargetPc;
+    const uint32_t pc = g_SimCpu.pc;
     g_CallStackTexts.push_back(DbgProcNameAt(pc));
     g_CallStackAddresses.push_back(pc);
     DbgSetScope(DbgProcAt(pc), pc);

@@ -98,7 +98,7 @@ void AppSaveDocumentWithBackup(CMEditDoc& doc)
 {
     if (!doc.IsModified())
         return;
-    if (g_CfgBackup && !g_BackupFolder.empty() && !doc.path().empty()) {
+    if (g_Cfg.backup && !g_BackupFolder.empty() && !doc.path().empty()) {
         // The old backup is replaced only by a whole copy: a copy cut short must not leave half a backup.
         if (const std::optional<std::string> bytes = ReadWholeFile(doc.path()))
             WriteFileAtomic(g_BackupFolder + AppPathFileName(doc.path()), *bytes);

@@ -68,49 +68,49 @@ void ReadIceSection()
 
     const std::string load = ReadText(in2, "ICE", "ICE_Load");
     static constexpr std::array<const char*, 4> kLoadWords = {"Use", "Use_Check", "All", "All_Check"};
-    g_CfgIceLoad = -1;
+    g_Cfg.iceLoad = -1;
     for (std::size_t i = 0; i < kLoadWords.size(); ++i)
         if (AsciiEqualNoCase(load, kLoadWords[i]))
-            g_CfgIceLoad = static_cast<int>(i);
-    if (g_CfgIceLoad < 0) {
-        g_CfgIceLoad = 0;
+            g_Cfg.iceLoad = static_cast<int>(i);
+    if (g_Cfg.iceLoad < 0) {
+        g_Cfg.iceLoad = 0;
         ProfileWriteString(in2, "ICE", "ICE_Load", "Use");
         ProfileWriteString(in2, "ICE", "ICE_Load_Way", "Use,Use_Check,All,All_Check");
     }
 
-    g_CfgAddPort = ProfileGetInt(in2, "ICE", "ADD_PORT", 0);
+    g_Cfg.addPort = ProfileGetInt(in2, "ICE", "ADD_PORT", 0);
 
     const std::string swBreak = ReadText(in2, "ICE", "RD_SWBRK");
-    g_CfgSwBreakMode = AsciiEqualNoCase(swBreak, "DETECT") ? 1 : AsciiEqualNoCase(swBreak, "BYPASS") ? 2 : 0;
+    g_Cfg.swBreakMode = AsciiEqualNoCase(swBreak, "DETECT") ? 1 : AsciiEqualNoCase(swBreak, "BYPASS") ? 2 : 0;
 
-    g_CfgIceComm = AppReadYesNo("ICE", "COMM", in2, 0);
+    g_Cfg.iceComm = AppReadYesNo("ICE", "COMM", in2, 0);
 
     const std::string power = ReadText(in2, "ICE", "EV_POWER");
     if (AsciiEqualNoCase(power, "3.3V")) {
-        g_CfgEvPower = 1;
+        g_Cfg.evPower = 1;
     } else if (AsciiEqualNoCase(power, "5.0V")) {
-        g_CfgEvPower = 2;
+        g_Cfg.evPower = 2;
     } else if (AsciiEqualNoCase(power, "NULL")) {
-        g_CfgEvPower = 0;
+        g_Cfg.evPower = 0;
     } else {
-        g_CfgEvPower = 1;
+        g_Cfg.evPower = 1;
         if (!power.empty())
             ProfileWriteString(in2, "ICE", "EV_POWER", "3.3V");
     }
 
-    g_CfgEvClockSel = ProfileGetInt(in2, "ICE", "EV_CLOCK_SEL", 0);
-    if (static_cast<unsigned>(g_CfgEvClockSel) > 4) {
+    g_Cfg.evClockSel = ProfileGetInt(in2, "ICE", "EV_CLOCK_SEL", 0);
+    if (static_cast<unsigned>(g_Cfg.evClockSel) > 4) {
         ProfileWriteString(in2, "ICE", "EV_CLOCK_SEL", "0");
-        g_CfgEvClockSel = 0;
+        g_Cfg.evClockSel = 0;
     }
-    g_CfgEvClock = ProfileGetInt(in2, "ICE", "EV_CLOCK", 0);
-    const unsigned clock = static_cast<unsigned>(g_CfgEvClock);
-    if (clock >= 1000 || (clock >= 1 && clock <= 99 && g_CfgEvClockSel != 4)) {
+    g_Cfg.evClock = ProfileGetInt(in2, "ICE", "EV_CLOCK", 0);
+    const unsigned clock = static_cast<unsigned>(g_Cfg.evClock);
+    if (clock >= 1000 || (clock >= 1 && clock <= 99 && g_Cfg.evClockSel != 4)) {
         ProfileWriteString(in2, "ICE", "EV_CLOCK", "0");
-        g_CfgEvClock = 0;
+        g_Cfg.evClock = 0;
     }
 
-    g_CfgOptimization = AppReadYesNo("INI", "OPTIMIZATION", in2, 0);
+    g_Cfg.optimization = AppReadYesNo("INI", "OPTIMIZATION", in2, 0);
 }
 
 // The chip descriptions are data of the program: they are made read-only so that an editor does not change them
@@ -201,10 +201,10 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
 
     const int highClock = ProfileGetInt(ini, "INI", "HighClock", 0);
     const int lowClock = ProfileGetInt(ini, "INI", "LowClock", 0);
-    g_CfgSil = ProfileGetInt(ini, "INI", "SIL", 0);
-    g_CfgReport = mode.forceReport ? 1 : 0;
+    g_Cfg.sil = ProfileGetInt(ini, "INI", "SIL", 0);
+    g_Cfg.report = mode.forceReport ? 1 : 0;
 
-    g_CfgCodeOverWrite = AppParseWarningLevel(ReadText(ini, "INI", "Code_OverWrite"), 1);
+    g_Cfg.codeOverWrite = AppParseWarningLevel(ReadText(ini, "INI", "Code_OverWrite"), 1);
 
     if (steps.createRecentLists)
         steps.createRecentLists();
@@ -218,7 +218,7 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
     if (steps.startServices)
         steps.startServices();
 
-    g_CfgDownLoad = ReadText(ini, "INI", "DownLoad");
+    g_Cfg.downLoad = ReadText(ini, "INI", "DownLoad");
     const std::string version = ReadText(ini, "INI", "VERSION");
     if (!AsciiEqualNoCase(version, g_VersionText) && !mode.batch) {
         // Only a readme that is there is opened: a missing one would greet every first start with an error.
@@ -231,19 +231,19 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
     ReadIceSection();
 
     AppSetHighClock(RepairClock("HighClock", highClock, 3000, 3580000));
-    g_CfgLowClock = RepairClock("LowClock", lowClock, 300, 32768);
-    g_CfgClockDivisor = 4;
+    g_Cfg.lowClock = RepairClock("LowClock", lowClock, 300, 32768);
+    g_Cfg.clockDivisor = 4;
 
-    g_CfgWarnMovc = AppReadWarningSetting("WARNING", "MOVC", 0);
-    g_CfgWarnMovr = AppReadWarningSetting("WARNING", "MOVR", 0);
-    g_CfgWarnStkp = AppReadWarningSetting("WARNING", "STKP", 0);
-    g_CfgWarnIp16k = AppReadWarningSetting("WARNING", "IP16K", 0);
-    g_CfgCallCheck = AppReadWarningSetting("WARNING", "CALL_CHECK", g_CfgCallCheck);
-    g_CfgDataUnused = AppReadWarningSetting("WARNING", "DATA_UNUSED", g_CfgDataUnused);
+    g_Cfg.warnMovc = AppReadWarningSetting("WARNING", "MOVC", 0);
+    g_Cfg.warnMovr = AppReadWarningSetting("WARNING", "MOVR", 0);
+    g_Cfg.warnStkp = AppReadWarningSetting("WARNING", "STKP", 0);
+    g_Cfg.warnIp16k = AppReadWarningSetting("WARNING", "IP16K", 0);
+    g_Cfg.callCheck = AppReadWarningSetting("WARNING", "CALL_CHECK", g_Cfg.callCheck);
+    g_Cfg.dataUnused = AppReadWarningSetting("WARNING", "DATA_UNUSED", g_Cfg.dataUnused);
     if (!mode.forceReport)
-        g_CfgReport = ProfileGetInt(ini, "INI", "REPORT", 0);
-    g_CfgBackup = ProfileGetInt(ini, "INI", "BACKUP", 0);
-    g_CfgListTest = ProfileGetInt(ini, "INI", "LIST_TEST", 0);
+        g_Cfg.report = ProfileGetInt(ini, "INI", "REPORT", 0);
+    g_Cfg.backup = ProfileGetInt(ini, "INI", "BACKUP", 0);
+    g_Cfg.listTest = ProfileGetInt(ini, "INI", "LIST_TEST", 0);
 
     MarkChipDescriptionsReadOnly();
     return 1;

@@ -12,13 +12,13 @@
 
 int AppAskAddPrintPort()
 {
-    std::string text = AppFormatAddPort(g_CfgAddPort);
+    std::string text = AppFormatAddPort(g_Cfg.addPort);
     for (;;) {
         if (!UiAskString("Add Print Port", text, 0, 1))
             return 0;
         int port = 0;
         if (DbgParseNumber(text.c_str(), &port, 0)) {
-            g_CfgAddPort = port;
+            g_Cfg.addPort = port;
             AppWriteAddPort(port);
             return 1;
         }
@@ -31,25 +31,25 @@ void AppInstallSettingsCommands(CommandMap& map)
         const int mode = id - kCmdSwBreakDisable;
         const bool attached = g_IceAttached.load() != 0;
         // Between off and on the emulator must be loaded afresh at the next Reset.
-        const bool reload = attached && ((g_CfgSwBreakMode == 0) != (mode == 0));
-        g_CfgSwBreakMode = mode;
+        const bool reload = attached && ((g_Cfg.swBreakMode == 0) != (mode == 0));
+        g_Cfg.swBreakMode = mode;
         Parts().SwBreakModeChanged(mode, attached, reload);
         AppWriteSwBreakMode(mode);
-    }, [](CmdUI& ui) { ui.checked = g_CfgSwBreakMode == ui.id - kCmdSwBreakDisable; });
+    }, [](CmdUI& ui) { ui.checked = g_Cfg.swBreakMode == ui.id - kCmdSwBreakDisable; });
 
     map.OnRange(kCmdEvPowerOff, kCmdEvPower50, [](int id) {
-        g_CfgEvPower = id - kCmdEvPowerOff;
-        AppWriteEvPower(g_CfgEvPower);
-    }, [](CmdUI& ui) { ui.checked = g_CfgEvPower == ui.id - kCmdEvPowerOff; });
+        g_Cfg.evPower = id - kCmdEvPowerOff;
+        AppWriteEvPower(g_Cfg.evPower);
+    }, [](CmdUI& ui) { ui.checked = g_Cfg.evPower == ui.id - kCmdEvPowerOff; });
 
     map.OnRange(kCmdOptimizeOff, kCmdOptimizeOn, [](int id) {
-        g_CfgOptimization = id - kCmdOptimizeOff;
-        AppWriteOptimization(g_CfgOptimization);
-    }, [](CmdUI& ui) { ui.checked = g_CfgOptimization == ui.id - kCmdOptimizeOff; });
+        g_Cfg.optimization = id - kCmdOptimizeOff;
+        AppWriteOptimization(g_Cfg.optimization);
+    }, [](CmdUI& ui) { ui.checked = g_Cfg.optimization == ui.id - kCmdOptimizeOff; });
 
     map.On(kCmdEvClock, [](int) {
         if (IceRunClockControlDialog())
-            AppWriteEvClock(g_CfgEvClock, g_CfgEvClockSel);
+            AppWriteEvClock(g_Cfg.evClock, g_Cfg.evClockSel);
     });
 
     map.On(kCmdAddPrintPort, [](int) { AppAskAddPrintPort(); });

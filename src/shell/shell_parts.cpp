@@ -91,7 +91,7 @@ void ShellParts::SwBreakModeChanged(int, bool attached, bool reload)
         g_IceImageCurrent = 0;
         g_TargetReady = 0;
     }
-    // The mode is already in g_CfgSwBreakMode; an attached emulator takes it at once.
+    // The mode is already in g_Cfg.swBreakMode; an attached emulator takes it at once.
     if (attached)
         IceT0ApplySwBreakMode();
 }

@@ -62,12 +62,12 @@ uint32_t* AccWide(uint32_t* code)
 {
     // The wide core's extra registers have side effects (multiplier, shifter, forced bits), so their post-writes
     // run after a program's write.
-    return g_SimWideCore ? AccPlainPost(code) : SimScratchRamCell(code);
+    return g_ChipRegisterModel.wideCore ? AccPlainPost(code) : SimScratchRamCell(code);
 }
 
 uint32_t* AccWideReadOnly(uint32_t* code)
 {
-    if (!g_SimWideCore)
+    if (!g_ChipRegisterModel.wideCore)
         return SimScratchRamCell(code);
     // A copy: a write lands in the copy and never in the register.
     g_SimCpu.scratchCell = Reg(RegisterOf(code)) & 0xFF;
@@ -116,9 +116,9 @@ uint32_t* AccPortMode(uint32_t* code)
 
 uint32_t* AccP0m(uint32_t* code)
 {
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         return AccPortMode(code);
-    if (g_IceChipModel != 0)
+    if (g_ChipAttributes.iceChipModel != 0)
         return SimScratchRamCell(code);
     return SimTakeRamCell(code);
 }
@@ -126,17 +126,17 @@ uint32_t* AccP0m(uint32_t* code)
 uint32_t* AccC3C7(uint32_t* code)
 {
     // On the wide core these are plain registers whose absent bits are forced to 1 after every write.
-    return g_SimWideCore ? AccPlainPost(code) : AccPortMode(code);
+    return g_ChipRegisterModel.wideCore ? AccPlainPost(code) : AccPortMode(code);
 }
 
 uint32_t* AccPc(uint32_t* code)
 {
     const uint32_t reg = RegisterOf(code);
     uint32_t pc = g_SimCpu.pc + (IsWrite(code) ? 1u : 0u);
-    pc &= g_SimWideCore ? 0x3FFFFu : 0xFFFFu;
+    pc &= g_ChipRegisterModel.wideCore ? 0x3FFFFu : 0xFFFFu;
     Reg(kRegPcl) = pc & 0xFF;
     Reg(kRegPch) = (pc >> 8) & 0xFF;
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         Reg(kRegTc0r) = (pc >> 16) & 0x03;
     *code = kSimCodePcWritten;
     return &Reg(reg);
@@ -151,7 +151,7 @@ uint32_t* AccOscm(uint32_t* code)
 uint32_t* AccIndirect(uint32_t* code)
 {
     const uint32_t reg = RegisterOf(code);
-    if (reg == kRegE5 && !g_SimWideCore)
+    if (reg == kRegE5 && !g_ChipRegisterModel.wideCore)
         return AccPortMode(code);
     const uint32_t high = reg == kRegAtYz ? Reg(kRegY) : Reg(kRegH);
     const uint32_t low = reg == kRegAtYz ? Reg(kRegZ) : Reg(kRegL);
@@ -178,13 +178,13 @@ void PostOnes(uint32_t reg)
 
 void PostX(uint32_t reg)
 {
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         Reg(reg) = (Reg(reg) | 0xF8) & 0xFF;
 }
 
 void PostPflag(uint32_t)
 {
-    const uint32_t pages = g_RomPageBits & 0xF0;
+    const uint32_t pages = g_ChipRegisterModel.romPageBits & 0xF0;
     uint32_t& pflag = Reg(kRegPflag);
     g_SimCpu.jumpPageBase = (pflag & pages) << 10;
     pflag = (pflag | (pages ^ 0xF0) | kFlagAlwaysOne) & 0xFF;
@@ -193,16 +193,16 @@ void PostPflag(uint32_t)
 void PostRbank(uint32_t)
 {
     // At most six bank bits: the bank offset never leaves the simulated memory.
-    const uint32_t banks = g_RamBankMask & 0x3F;
+    const uint32_t banks = g_ChipRegisterModel.ramBankMask & 0x3F;
     uint32_t& rbank = Reg(kRegRbank);
-    rbank = (rbank | ~g_RamBankMask) & 0xFF;
+    rbank = (rbank | ~g_ChipRegisterModel.ramBankMask) & 0xFF;
     g_SimCpu.bankOffset = (rbank & banks) << 8;
 }
 
 void PostStkp(uint32_t)
 {
     uint32_t& stkp = Reg(kRegStkp);
-    stkp = (stkp | (g_SimWideCore ? 0x78u : 0x70u)) & 0xFF;
+    stkp = (stkp | (g_ChipRegisterModel.wideCore ? 0x78u : 0x70u)) & 0xFF;
 }
 
 void PostInt(uint32_t reg)
@@ -260,7 +260,7 @@ void PostSiom(uint32_t reg)
 void PostAdm(uint32_t reg)
 {
     Merge(reg);
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         return;
     if ((Reg(reg) & 0xC0) == 0xC0 && g_SimClock.conversionCountdown == 0)
         g_SimClock.conversionCountdown = (Reg(kRegAdr) & 0x20) ? 17 : 13;
@@ -279,7 +279,7 @@ void PostDam(uint32_t reg)
 void PostLcdm(uint32_t reg)
 {
     Merge(reg);
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         Reg(reg) |= 0x23;
     if (g_SimPeripheralHooks.requestLcdRedraw)
         g_SimPeripheralHooks.requestLcdRedraw(0);
@@ -302,7 +302,7 @@ void PostPortMode(uint32_t reg)
 
 void PostC3C7(uint32_t reg)
 {
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         PostPortMode(reg);
         return;
     }
@@ -492,7 +492,7 @@ void SimAfterLcdRamWrite(uint32_t code)
             g_SimPeripheralHooks.requestLcdRedraw(0);
     };
     const uint32_t lcdm = Reg(kRegLcdm);
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         if (code >= 0xF00 && code < 0xF80 && (lcdm & 0x28) == 0x08 && g_SimClock.lowOscillatorOn)
             redraw();
         return;

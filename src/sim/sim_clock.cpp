@@ -45,7 +45,7 @@ inline uint32_t& Reg(uint32_t address)
 // The request of a timer: with the chip's masks loaded always, else only while its interrupt is enabled.
 inline void RaiseTimerRequest(uint32_t bit)
 {
-    if (g_SimRegisterMasksLoaded || (Reg(kRegInten) & bit) != 0)
+    if (g_ChipRegisterModel.masksLoaded || (Reg(kRegInten) & bit) != 0)
         Reg(kRegIntrq) |= bit;
     g_SimClock.eventFlag = 1;
     SimSignalAttention();
@@ -411,7 +411,7 @@ uint32_t WideWatchdogPeriod(uint32_t oscm)
 void WakeLcdForOscm(uint32_t oldValue, uint32_t newValue)
 {
     bool wake;
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         wake = ((oldValue ^ newValue) & kOscmLowStop) != 0;
     } else {
         const uint32_t both = kOscmHighStop | kOscmLowStop;
@@ -524,8 +524,8 @@ namespace {
 void RescaleToBase(uint32_t base)
 {
     SimOscillatorState& o = g_SimOscillator;
-    const uint32_t high = Rate(g_CfgHighClock);
-    const uint32_t low = Rate(g_CfgLowClock);
+    const uint32_t high = Rate(g_Cfg.highClock);
+    const uint32_t low = Rate(g_Cfg.lowClock);
     const uint32_t to = base ? low : high;
     const uint32_t from = base ? high : low;
     o.clockBase = base;
@@ -549,11 +549,11 @@ void SelectClocks()
     SimClockState& c = g_SimClock;
     const uint32_t oscm = Reg(kRegOscm);
     c.highOscillatorOn = (oscm & kOscmHighStop) == 0 ? 1 : 0;
-    c.lowOscillatorOn = (g_SimRegisterMasksLoaded || (oscm & kOscmLowStop) == 0) ? 1 : 0;
+    c.lowOscillatorOn = (g_ChipRegisterModel.masksLoaded || (oscm & kOscmLowStop) == 0) ? 1 : 0;
     if (o.clockBase == 0)
-        o.otherRate = c.lowOscillatorOn ? Rate(g_CfgLowClock) : 0;
+        o.otherRate = c.lowOscillatorOn ? Rate(g_Cfg.lowClock) : 0;
     else
-        o.otherRate = c.highOscillatorOn ? Rate(g_CfgHighClock) : 0;
+        o.otherRate = c.highOscillatorOn ? Rate(g_Cfg.highClock) : 0;
 }
 
 }  // namespace
@@ -577,7 +577,7 @@ void SimResetClockScaling()
     CatchUp();
     SimOscillatorState& o = g_SimOscillator;
     o.clockBase = 0;
-    o.cycleRate = Rate(g_CfgHighClock);
+    o.cycleRate = Rate(g_Cfg.highClock);
     g_SimMilliseconds = 0;
     o.msAccumulator = o.msRemainder = 0;
     o.otherAccumulator = o.otherRemainder = 0;
@@ -615,13 +615,13 @@ OscmSelection SelectionOf(uint32_t value, uint32_t writeMask)
     const SimOscillatorState& o = g_SimOscillator;
     const SimClockState& c = g_SimClock;
     OscmSelection s{};
-    if (g_SimWideCore || !g_SimRegisterMasksLoaded) {
+    if (g_ChipRegisterModel.wideCore || !g_ChipRegisterModel.masksLoaded) {
         if (value & kOscmWatchdogSlow) {
             s.watchdogSource = 1;
-            s.watchdogRate = Rate(g_CfgLowClock);
+            s.watchdogRate = Rate(g_Cfg.lowClock);
         } else {
             s.watchdogSource = 0;
-            s.watchdogRate = Rate(g_CfgHighClock);
+            s.watchdogRate = Rate(g_Cfg.highClock);
         }
         s.watchdogPeriod = WideWatchdogPeriod(value);
     } else if (value & kOscmWatchdogSlow) {
@@ -637,9 +637,9 @@ OscmSelection SelectionOf(uint32_t value, uint32_t writeMask)
     s.toHigh = o.clockBase == 1 && (value & kOscmLowBase) == 0;
     s.toLow = o.clockBase == 0 && (value & writeMask & kOscmLowBase) != 0;
     s.highOn = (value & kOscmHighStop) == 0 ? 1 : 0;
-    s.lowOn = (g_SimRegisterMasksLoaded || (value & kOscmLowStop) == 0) ? 1 : 0;
-    s.watchdogEnable = g_SimWideCore ? ((value & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
-    s.otherRate = o.clockBase == 0 ? (s.lowOn ? Rate(g_CfgLowClock) : 0) : (s.highOn ? Rate(g_CfgHighClock) : 0);
+    s.lowOn = (g_ChipRegisterModel.masksLoaded || (value & kOscmLowStop) == 0) ? 1 : 0;
+    s.watchdogEnable = g_ChipRegisterModel.wideCore ? ((value & kOscmWatchdogSelect) == 0 ? 1 : 0) : c.watchdogEnable;
+    s.otherRate = o.clockBase == 0 ? (s.lowOn ? Rate(g_Cfg.lowClock) : 0) : (s.highOn ? Rate(g_Cfg.highClock) : 0);
     return s;
 }
 
@@ -673,7 +673,7 @@ bool SimOscmQuietPostWrite()
     if (SelectionChanges(SelectionOf(newValue, writeMask)))
         return false;
     // ... the cell already agreeing with its merge into itself, no CPU mode that stops or is reserved ...
-    if (g_SimRegisterMasksLoaded &&
+    if (g_ChipRegisterModel.masksLoaded &&
         (SimMergeMasked(kRegOscm, newValue, newValue) != newValue || ((newValue & writeMask) & 0x18) != 0))
         return false;
     // ... and a CPU with a clock that is not halted: nothing changes but the watchdog's clear.
@@ -724,7 +724,7 @@ void SimOscmPostWrite()
         Plan();
     }
 
-    if (g_SimRegisterMasksLoaded) {
+    if (g_ChipRegisterModel.masksLoaded) {
         // The value stored above is merged into itself: the cell keeps agreeing with the clock selection the
         // written value made; only bits the chip can neither read nor write read 1.
         cell = SimMergeMasked(kRegOscm, newValue, newValue);
@@ -751,7 +751,7 @@ void SimOscmPostWrite()
     // The CPU clock stopped.
     if (RefuseStopForPortWakeUp())
         return;
-    if (g_SimWideCore && c.lowOscillatorOn && (Reg(kRegP7m) & 0x02) != 0) {
+    if (g_ChipRegisterModel.wideCore && c.lowOscillatorOn && (Reg(kRegP7m) & 0x02) != 0) {
         cell &= ~kOscmHighStop;
         SimUpdateClockSelect();
         SimEnterHalt(500);

@@ -92,7 +92,7 @@ void SimHaltStep()
 void SimWakeUp()
 {
     uint32_t& oscm = g_SimRam[kRegOscm];
-    if (g_SimRegisterMasksLoaded) {
+    if (g_ChipRegisterModel.masksLoaded) {
         const uint32_t w = SimWriteMaskOf(kRegOscm);
         if ((oscm & w & 0x18) == 0x10) {
             oscm &= ~0x18u;
@@ -109,7 +109,7 @@ void SimWakeUp()
 
 int SimPortWakeUpPending()
 {
-    const uint32_t ports = g_SimWideCore ? 3 : 1;
+    const uint32_t ports = g_ChipRegisterModel.wideCore ? 3 : 1;
     for (uint32_t port = 0; port < ports; ++port) {
         const uint32_t mask = SimPortPinMask(port);
         const uint32_t levels = (g_SimRam[kRegP0 + port] | g_SimRam[kRegP0m + port]) & mask;

@@ -206,7 +206,7 @@ K7_SIM_INLINE void FinishWrite(P& p, uint32_t code)
     }
     if (code == kSimCodePcWritten) {
         uint32_t pc = (Byte(kRegPcl)) | Byte(kRegPch) << 8;
-        if (g_SimWideCore)
+        if (g_ChipRegisterModel.wideCore)
             pc |= (g_SimRam[kRegTc0r] & 3) << 16;
         p.pc = pc;
         p.TickTwice();
@@ -324,7 +324,7 @@ K7_SIM_INLINE uint32_t SwapNibbles(uint32_t m) { return ((m << 4) | (m >> 4)) & 
 // bank-relative forms only while no bank is selected).
 K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 {
-    if (g_SimWideCore && (word & 0xFF) == kRegE5 && (!bankRelative || g_SimCpu.bankOffset == 0))
+    if (g_ChipRegisterModel.wideCore && (word & 0xFF) == kRegE5 && (!bankRelative || g_SimCpu.bankOffset == 0))
         return g_SimRam[kRegBitsel] & 7;
     return (word >> 8) & 7;
 }
@@ -353,14 +353,14 @@ K7_SIM_INLINE uint32_t& Stkp() { return g_SimRam[kRegStkp]; }
 
 K7_SIM_INLINE bool PushWouldFail()
 {
-    return g_SimWideCore ? (Stkp() & 7) == 0 : (Stkp() & 8) == 0;
+    return g_ChipRegisterModel.wideCore ? (Stkp() & 7) == 0 : (Stkp() & 8) == 0;
 }
 
 template <class P>
 K7_SIM_INLINE int Push(P& p, uint32_t address)
 {
     uint32_t& stkp = Stkp();
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         if ((stkp & 8) == 0)
             return 0;
         const uint32_t d = stkp & 0x0F;
@@ -387,7 +387,7 @@ template <class P>
 K7_SIM_INLINE int32_t Pop(P& p)
 {
     uint32_t& stkp = Stkp();
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         const uint32_t d = (stkp + 1) & 0x0F;
         if (d < 8) {
             RaiseError(p, kSimErrStackUnder);
@@ -407,7 +407,7 @@ K7_SIM_INLINE int32_t Pop(P& p)
 
 K7_SIM_INLINE uint32_t StackDepth()
 {
-    return Stkp() & (g_SimWideCore ? 7u : 0x0Fu);
+    return Stkp() & (g_ChipRegisterModel.wideCore ? 7u : 0x0Fu);
 }
 
 // Step Over's bookkeeping at a call (after the push): the first call at the starting depth remembers its return.
@@ -443,7 +443,7 @@ K7_SIM_INLINE bool CallPushed(P& p, uint32_t returnAddress)
 {
     if (Push(p, returnAddress))
         return true;
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         RaiseError(p, kSimErrStackOver);
         return false;
     }
@@ -618,7 +618,8 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
     uint32_t address = 0;
     switch (word & 3) {
     case 0:
-        address = (g_SimRam[kRegX] & (g_SimWideCore ? 0x07u : 0x0Fu)) << 16 | Byte(kRegY) << 8 | Byte(kRegZ);
+        address = (g_SimRam[kRegX] & (g_ChipRegisterModel.wideCore ? 0x07u : 0x0Fu)) << 16 | Byte(kRegY) << 8 |
+                  Byte(kRegZ);
         break;
     case 1: {
         address = (g_SimRam[kRegX1] & 7) << 16 | Byte(kRegY1) << 8 | Byte(kRegZ1);
@@ -649,7 +650,7 @@ K7_SIM_INLINE void OpMovc(P& p, uint32_t word)
     // Under the "Warning" setting only a read at or beyond the end of the built image counts.
     const bool dataWord = inImage && g_SourceRecords[address].state == 1;
     if (!dataWord)
-        WarnByRule(p, kSimRuleMovc, kSimErrUndefinedRom, address >= g_UsedSize);
+        WarnByRule(p, kSimRuleMovc, kSimErrUndefinedRom, address >= g_ChipPostAssembly.usedSize);
     FinishPlain(p);
     p.Tick();
 }

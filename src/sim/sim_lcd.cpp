@@ -283,7 +283,7 @@ int SimLcdBit(uint32_t row, uint32_t bitOffset)
 
 void SimRefreshAllLcd()
 {
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         RefreshStandardCore();
         return;
     }

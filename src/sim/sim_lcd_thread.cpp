@@ -180,7 +180,7 @@ void SimStartLcdAndSoundThreads()
         g_FindDoneEvent = new Event(true);
     }
     // SimSetClockRate turns a configured 0 into its default rate.
-    SimSetClockRate(g_CfgHighClock);
+    SimSetClockRate(g_Cfg.highClock);
 
     g_lcdStartDone = 1;
     g_lcdStartDone.notify_all();

@@ -45,7 +45,7 @@ uint32_t CurrentRate()
 {
     const SimPacingState& p = g_SimPacing;
     if (g_SimOscillator.clockBase == 1)
-        return std::max(g_CfgLowClock, 1u);
+        return std::max(g_Cfg.lowClock, 1u);
     return std::max(p.clockRate, 1u);
 }
 
@@ -149,7 +149,7 @@ void SimInstallPacingHooks()
     run.paceHaltedCycle = &SimPaceHaltedCycle;
     // The pacer follows the high clock whenever the settings change it (the settings are loaded after this).
     g_SettingsChangeHooks.highClockChanged = &SimSetClockRate;
-    SimSetClockRate(g_CfgHighClock);
+    SimSetClockRate(g_Cfg.highClock);
 }
 
 void SimSetClockRate(uint32_t cyclesPerSecond)
@@ -161,7 +161,7 @@ void SimSetClockRate(uint32_t cyclesPerSecond)
     }
     if (cyclesPerSecond == 0) {
         cyclesPerSecond = kDefaultClockRate;
-        g_CfgHighClock = kDefaultClockRate;
+        g_Cfg.highClock = kDefaultClockRate;
     }
     p.clockRate = cyclesPerSecond;
 }

@@ -20,7 +20,7 @@ uint32_t& Cell(uint32_t reg)
 // The port-mode register of a port, 0 where the port has none (P3M and P7M are other registers on the wide core).
 uint32_t PortMode(uint32_t port)
 {
-    if (g_SimWideCore && (port == 3 || port == 7))
+    if (g_ChipRegisterModel.wideCore && (port == 3 || port == 7))
         return 0;
     return Cell(kRegP0m + port);
 }
@@ -29,7 +29,7 @@ uint32_t PortMode(uint32_t port)
 // addresses after them are the indirect registers).
 uint32_t PortPullUps(uint32_t port)
 {
-    if (port > 5 || (port == 5 && g_SimWideCore))
+    if (port > 5 || (port == 5 && g_ChipRegisterModel.wideCore))
         return 0;
     return Cell(kRegP0ur + port);
 }
@@ -217,7 +217,7 @@ void SimSetPinLevel(int pin, int level)
     const uint32_t mask = 1u << bit;
     uint32_t& cell = Cell(kRegP0 + port);
     uint8_t& state = g_SimPinStates[pin];
-    if ((PortMode(port) & mask) && (port != 0 || g_SimWideCore)) {
+    if ((PortMode(port) & mask) && (port != 0 || g_ChipRegisterModel.wideCore)) {
         // An output pin is what its latch drives, and reads so.
         if (g_SimSpecial.outputLatch[port] & mask) {
             state = kPinDrivenHigh;
@@ -236,7 +236,7 @@ void SimSetPinLevel(int pin, int level)
         return;
     case kPinPulledLow:
     case kPinDrivenLow:
-        if (!g_SimWideCore && port == 0 && bit <= 2 && (cell & mask) && (Cell(kRegInten) & mask) &&
+        if (!g_ChipRegisterModel.wideCore && port == 0 && bit <= 2 && (cell & mask) && (Cell(kRegInten) & mask) &&
             (SimWriteMaskOf(kRegIntrq) & mask)) {
             Cell(kRegIntrq) |= mask;
             SimSignalAttention();

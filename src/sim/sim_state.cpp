@@ -25,7 +25,7 @@ namespace {
 // new set-up (a completed chip description) re-arms every rule.
 struct OnceLatch {
     bool set = false;
-    uint32_t setup = 0;  // g_ChipSetupCount when it was set
+    uint32_t setup = 0;  // g_ChipRegisterModel.setupCount when it was set
 };
 OnceLatch g_onceLatch[4];
 
@@ -33,13 +33,13 @@ int RuleSetting(SimWarningRule rule)
 {
     switch (rule) {
     case kSimRuleIp16k:
-        return g_CfgWarnIp16k;
+        return g_Cfg.warnIp16k;
     case kSimRuleStkp:
-        return g_CfgWarnStkp;
+        return g_Cfg.warnStkp;
     case kSimRuleMovr:
-        return g_CfgWarnMovr;
+        return g_Cfg.warnMovr;
     case kSimRuleMovc:
-        return g_CfgWarnMovc;
+        return g_Cfg.warnMovc;
     }
     return 1;
 }
@@ -115,13 +115,13 @@ bool WatchdogDisabledByOption()
 {
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows && row < 64; ++row) {
-        const OptionNameList& names = g_CodeOptionNames[row];
+        const OptionNameList& names = g_CodeOptions.tables.names[row];
         if (names.size() < 2 || !AsciiEqualNoCase(names[0], "Watch_Dog"))
             continue;
         const int width = ChipFieldWidth(ChipPaddedValueCount(static_cast<int>(names.size() - 1)));
         if (width <= 0 || row + width > 64)
             return false;
-        const uint64_t value = (g_CodeOptionValue >> row) & ((uint64_t{1} << width) - 1);
+        const uint64_t value = (g_CodeOptions.value >> row) & ((uint64_t{1} << width) - 1);
         return value + 1 < names.size() && AsciiEqualNoCase(names[value + 1], "Disable");
     }
     return false;
@@ -189,7 +189,7 @@ uint32_t* SimScratchRamCell(uint32_t* code)
 uint32_t* SimAccessRegister(uint32_t address, uint32_t* code)
 {
     // An indirect register never reaches itself or another indirect register: that would loop.
-    if (address == kRegAtHl || address == kRegAtYz || (g_SimWideCore && address == kRegE5))
+    if (address == kRegAtHl || address == kRegAtYz || (g_ChipRegisterModel.wideCore && address == kRegE5))
         return SimScratchRamCell(code);
     if (code == &g_SimCpu.writtenAddress)
         g_SimCpu.effectiveAddress = address;
@@ -227,7 +227,7 @@ uint32_t* SimMapRamAddressSlow(uint32_t address, uint32_t* code)
         }
         if (!ChipAttributes::HasLcd)
             return SimScratchRamCell(code);
-        if (!g_SimWideCore) {
+        if (!g_ChipRegisterModel.wideCore) {
             if (address >= 0xF00 && address < 0xF80) {
                 *code = address;
                 return &g_SimRam[address];
@@ -284,7 +284,7 @@ void SimResetRegisters()
     if (!g_SimRam)
         return;
     g_SimCpu.pc = 0;
-    if (g_CfgIceComm)
+    if (g_Cfg.iceComm)
         LinkResync();
 
     SimClockState& clock = g_SimClock;
@@ -293,13 +293,13 @@ void SimResetRegisters()
     clock.watchdogPrescaler = 0;
     clock.watchdogOverflows = 0;
     clock.timeBase = 0;
-    clock.watchdogEnable = g_SimWideCore ? 0 : (WatchdogDisabledByOption() ? 0 : 1);
+    clock.watchdogEnable = g_ChipRegisterModel.wideCore ? 0 : (WatchdogDisabledByOption() ? 0 : 1);
 
     g_SimIntVector6 = 0;
     std::memset(g_SimShadowBank, 0, sizeof g_SimShadowBank);
     SimResetSpecialState();
 
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         for (uint32_t c = 0x1000; c < 0x2000; c += 0x400)
             g_SimRam[c] = 0;
 
@@ -381,9 +381,9 @@ int SimWarnByRule(SimWarningRule rule, int type, bool warningApplies)
     case 0:
         break;
     case 2:
-        if (g_onceLatch[index].set && g_onceLatch[index].setup == g_ChipSetupCount)
+        if (g_onceLatch[index].set && g_onceLatch[index].setup == g_ChipRegisterModel.setupCount)
             return 0;
-        g_onceLatch[index] = OnceLatch{true, g_ChipSetupCount};
+        g_onceLatch[index] = OnceLatch{true, g_ChipRegisterModel.setupCount};
         break;
     case 3:
         if (!warningApplies)

@@ -72,8 +72,8 @@ struct SimCpuState {
     uint32_t a = 0;                 // accumulator (8 bits used)
     uint32_t pc = 0;                // program counter: 16 bits on the standard core, 18 on the wide core
     uint32_t previousPc = 0;        // PC before the current instruction
-    uint32_t bankOffset = 0;        // (RBANK & g_RamBankMask) << 8, added to bank-relative operands
-    uint32_t jumpPageBase = 0;      // (PFLAG & g_RomPageBits) << 10, added to JMP and CALL targets
+    uint32_t bankOffset = 0;        // (RBANK & g_ChipRegisterModel.ramBankMask) << 8, added to bank-relative operands
+    uint32_t jumpPageBase = 0;      // (PFLAG & g_ChipRegisterModel.romPageBits) << 10, added to JMP and CALL targets
     uint32_t cycleCount = 0;        // machine cycles since reset
     uint32_t scratchCell = 0;       // the cell of an unmapped address (reads 0, writes vanish)
     uint32_t effectiveAddress = 0;  // data address of the current instruction's memory operand
@@ -84,8 +84,6 @@ struct SimCpuState {
     uint32_t viewAddress = 0;       // access code of the debugger's reads and writes
 };
 extern SimCpuState g_SimCpu;
-// The debugger's name for the program counter.
-inline uint32_t& g_TargetPc = g_SimCpu.pc;
 
 inline uint32_t SimReadMaskOf(uint32_t reg) { return RegisterReadMask[(reg - 0x80) & 0x7F]; }
 inline uint32_t SimWriteMaskOf(uint32_t reg) { return RegisterWriteMask[(reg - 0x80) & 0x7F]; }

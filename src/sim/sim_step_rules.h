@@ -156,7 +156,7 @@ void RefreshHandlerTable();
 K7_SIM_INLINE int64_t ReturnTarget()
 {
     const uint32_t stkp = g_SimRam[kRegStkp];
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         const uint32_t d = (stkp + 1) & 0x0F;
         if (d < 8)
             return -1;

@@ -220,7 +220,7 @@ inline uint32_t& Stkp()
 // PC (the back-step found it on the return itself).
 bool PopFailed()
 {
-    return !g_SimWideCore && ((Stkp() + 1) & 0x0F) < 8 && g_SimCpu.previousPc == g_SimCpu.pc;
+    return !g_ChipRegisterModel.wideCore && ((Stkp() + 1) & 0x0F) < 8 && g_SimCpu.previousPc == g_SimCpu.pc;
 }
 
 void ReturnBack()
@@ -229,7 +229,7 @@ void ReturnBack()
     if (PopFailed())
         return;
     uint32_t& stkp = Stkp();
-    if (g_SimWideCore)
+    if (g_ChipRegisterModel.wideCore)
         stkp = (stkp & ~7u) | ((stkp - 1) & 7);
     else
         stkp -= 1;
@@ -240,7 +240,7 @@ void CallBack()
     Untick();
     const uint32_t s = Saved();
     uint32_t& stkp = Stkp();
-    if (!g_SimWideCore) {
+    if (!g_ChipRegisterModel.wideCore) {
         stkp += 1;
         const uint32_t d = stkp & 0x0F;
         g_SimRam[0xE0 + 2 * d] = s & 0xFF;

@@ -242,7 +242,7 @@ void ToolBuildEpm()
     // The re-assembly command's settings: outputs written, everything assembled again.
     g_BuildWriteOutputs = 1;
     g_ProjectBuildRebuildAll = 1;
-    g_EpmBuild = 1;
+    g_ChipPostAssembly.epmBuild = 1;
     BuildAssemble(1, 1, 0);
-    g_EpmBuild = 0;
+    g_ChipPostAssembly.epmBuild = 0;
 }

@@ -147,7 +147,7 @@ void ToolFormatOptionLines(const std::string& chip, std::string& text)
         if (!width)
             continue;
         const int mask = (1 << width) - 1;
-        const int k = static_cast<int>((g_CodeOptionValue >> i) & static_cast<uint64_t>(mask));
+        const int k = static_cast<int>((g_CodeOptions.value >> i) & static_cast<uint64_t>(mask));
         text += "\n";
         text += ToolFormat("%-16s\t: ", words[0].c_str());
         if (k + 1 < static_cast<int>(words.size()))
@@ -165,7 +165,7 @@ std::optional<std::string> ToolImageReportText(const std::string& path, const By
     long length = static_cast<long>(file.size());
     const uint8_t* image = file.data();
     ChipAttributes::AsmFormat = 1;
-    g_OptionLayout = 1;
+    g_CodeOptions.layout = 1;
     const bool ql3 = ToolIsQl3(path);
     if (ql3) {
         if (file.size() < kQl3HeaderSize)
@@ -176,7 +176,7 @@ std::optional<std::string> ToolImageReportText(const std::string& path, const By
     }
     if (ToolIsMsk(path))
         length &= ~63L;
-    const std::string chip = g_ChipName;
+    const std::string chip = g_CurrentChip.name;
     if (!ToolChipIncExists(chip))
         return fail(ToolFormat("Can't find the %s.inc file !!!", chip.c_str()));
 

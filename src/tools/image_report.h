@@ -16,7 +16,7 @@ uint8_t ToolTransformByte(uint8_t b);
 int ToolChipIncExists(const std::string& chip);
 
 // Appends, for each option field of the chip's description (rows OPTION i, else OPTION_Hide i, i from 0 to 63),
-// "\n", the field name as "%-16s\t: " and the name of the value g_CodeOptionValue selects.
+// "\n", the field name as "%-16s\t: " and the name of the value g_CodeOptions.value selects.
 void ToolFormatOptionLines(const std::string& chip, std::string& text);
 
 // The first word of a value.

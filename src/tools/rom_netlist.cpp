@@ -134,7 +134,7 @@ std::string ToolRomNetlistBody(const ByteVector& code, int width)
 
 bool ToolUpdateRomNetlist()
 {
-    return g_CfgSil != 0 && g_TargetBusy.load() == 0;
+    return g_Cfg.sil != 0 && g_TargetBusy.load() == 0;
 }
 
 void ToolWriteRomNetlist()
@@ -153,7 +153,7 @@ void ToolWriteRomNetlist()
     std::string text;
     const std::string headerPath = AppFindUnderProgramFolder(kToolNetlistHeaderFile);
     const auto header = headerPath.empty() ? std::nullopt : ToolReadFile(headerPath);
-    text = header ? TextWithLfLineEnds(*header) : ToolRomNetlistHeader(g_CfgSil);
-    text += ToolRomNetlistBody(*code, g_CfgSil);
+    text = header ? TextWithLfLineEnds(*header) : ToolRomNetlistHeader(g_Cfg.sil);
+    text += ToolRomNetlistBody(*code, g_Cfg.sil);
     ToolWriteOutput(AppPathChangeExtTo(path, ".SIL"), text);
 }

@@ -79,7 +79,7 @@ const char* FwdrstText(const WordView& a, long end, const std::string& icName)
     if (maybe)
         return "Maybe";
     const uint32_t field = ChipLookupIncOptionField(icName.c_str(), kAssembly, "OPTION", "Watch_Dog", "Enable");
-    if (field && ((g_CodeOptionValue >> (field & 0x3F)) & (field >> 8 & 0xFF)) == (field >> 16))
+    if (field && ((g_CodeOptions.value >> (field & 0x3F)) & (field >> 8 & 0xFF)) == (field >> 16))
         return "Fail";
     return "No";
 }
@@ -182,7 +182,7 @@ int ToolBuildTestImageFrom(const std::string& path)
     const uint8_t* user = userFile->data();
     ChipAttributes::PgmType = 1;
     ChipAttributes::AsmFormat = 1;
-    g_OptionLayout = 1;
+    g_CodeOptions.layout = 1;
     long userSize = 0;
     bool haveOverride = false;
     uint32_t overrideWord = 0;
@@ -210,8 +210,8 @@ int ToolBuildTestImageFrom(const std::string& path)
         ToolParseQl3Header(header);
 
         std::string otpName, maskName;
-        ChipLookupIncKey(g_ChipName.c_str(), kAssembly, "OTP_TEST_FILE", kIncNoIndex, otpName);
-        ChipLookupIncKey(g_ChipName.c_str(), kAssembly, "MASK_TEST_FILE", kIncNoIndex, maskName);
+        ChipLookupIncKey(g_CurrentChip.name.c_str(), kAssembly, "OTP_TEST_FILE", kIncNoIndex, otpName);
+        ChipLookupIncKey(g_CurrentChip.name.c_str(), kAssembly, "MASK_TEST_FILE", kIncNoIndex, maskName);
         otpName = ToolFirstWord(otpName);
         maskName = ToolFirstWord(maskName);
         bool otpExists = false, maskExists = false;
@@ -327,7 +327,7 @@ int ToolBuildTestImageFrom(const std::string& path)
     }
 
     const bool mask = ChipAttributes::PgmType == 0;
-    const bool wideOptions = g_OptionLayout == 2;
+    const bool wideOptions = g_CodeOptions.layout == 2;
     if (mask) {
         if (nt - end < h / 2) {
             Say("Error : User use too much space, can't fill test-code !!!");
@@ -347,7 +347,7 @@ int ToolBuildTestImageFrom(const std::string& path)
             a.Set(p, b[p]);
         const long codeBytes = std::min(2 * end, static_cast<long>(bytesA.size()));
         a.Set(wideOptions ? nt - 9 : nt - 2, ToolByteSum(bytesA.data(), codeBytes, 0, codeBytes - 1) & 0xFF);
-        if (g_OptionLayout < 2)
+        if (g_CodeOptions.layout < 2)
             a.Set(nt - 3, 0);
         const long balance = wideOptions ? nt - 10 : nt - 4;
         a.Set(balance, 0);

@@ -73,7 +73,7 @@ std::string ToolSwiftWriterPath()
 
 std::vector<std::string> ToolSwiftWriterArguments()
 {
-    return {g_LastImagePath, g_ChipName, AppProgramFilePath("BIT_FILE", "Q3KE_TEST", ".BIT")};
+    return {g_LastImagePath, g_CurrentChip.name, AppProgramFilePath("BIT_FILE", "Q3KE_TEST", ".BIT")};
 }
 
 bool ToolRunSwiftWriter(const SwiftWriterHooks& hooks)

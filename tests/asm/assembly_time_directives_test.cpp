@@ -43,7 +43,8 @@ protected:
         AsmCloseCmdLog();
         g_AsmRequest.targetPath = savedTarget_;
         g_AsmRunCommandLine = savedRunner_;
-        AsmClearSimulatorCommands();
+        g_SimCommandList.clear();
+        g_SimScript = SimScriptState{};
         SourcePassFixture::TearDown();
     }
     void Assemble(const std::string& text)

@@ -40,11 +40,11 @@ protected:
         AsmResetTokenizerState();
         g_ChipRecord.Clear();
         g_AsmRequest.runFlags = 0;
-        g_ChipTestCodeName.clear();
-        g_BitFilePath.clear();
+        g_CurrentChip.testCodeName.clear();
+        g_ChipLastingAttributes.bitFilePath.clear();
         ChipResetAttributes();
         RamSize = RomSize = UserRomSize = TestStart = OtpBodySize = 0;
-        g_AssemblyLineState = 0;  // as the description loader leaves it
+        g_ChipAttributes.assemblyLineState = 0;  // as the description loader leaves it
         g_AsmSourceFiles = {"TEST.INC"};
         AppSetProgramFolder(tempDir);
     }
@@ -119,8 +119,8 @@ protected:
 TEST_F(ChipAttributeTest, IncVerClearsTheSizesAndGivesEveryPortEightPins)
 {
     Lines({"RAM_SIZE 256", "OTP_BODY_SIZE 0x1000", "USER_ROM_SIZE 0xFF0", "TEST_START 0xF00", "PORT_PINS 1, 2"});
-    g_ChipTestCodeName = "T.BIN";
-    g_BitFilePath = "X.BIT";
+    g_CurrentChip.testCodeName = "T.BIN";
+    g_ChipLastingAttributes.bitFilePath = "X.BIT";
     Lines({"INC_VER 0x12345"});
     EXPECT_EQ(IncVersion, 0x2345u);
     EXPECT_EQ(RamSize, 0u);
@@ -129,8 +129,8 @@ TEST_F(ChipAttributeTest, IncVerClearsTheSizesAndGivesEveryPortEightPins)
     EXPECT_EQ(UserRomSize, 0u);
     EXPECT_EQ(TestStart, 0u);
     EXPECT_EQ(g_ChipRecord.codeSize, 0u);
-    EXPECT_TRUE(g_ChipTestCodeName.empty());
-    EXPECT_TRUE(g_BitFilePath.empty());
+    EXPECT_TRUE(g_CurrentChip.testCodeName.empty());
+    EXPECT_TRUE(g_ChipLastingAttributes.bitFilePath.empty());
     for (int32_t pins : PortPins)
         EXPECT_EQ(pins, 8);
 }
@@ -308,16 +308,16 @@ TEST_F(ChipAttributeTest, EarlierAttributesStayAfterAStop)
 
 TEST_F(ChipAttributeTest, LinesAreRefusedAfterTheResetAndSkippedAfterSkipNext)
 {
-    g_AssemblyLineState = 1;
+    g_ChipAttributes.assemblyLineState = 1;
     EXPECT_NE(Line("RAM_SIZE 48"), 0);
     ExpectStop(Text(msg::AsmOpt4_Format));
     EXPECT_EQ(RamSize, 0u);
 
     AsmResetReporting();
     ui.buildPane.clear();
-    g_AssemblyLineState = 0;
+    g_ChipAttributes.assemblyLineState = 0;
     Lines({"SKIP_NEXT"});
-    EXPECT_EQ(g_AssemblyLineState, 3);
+    EXPECT_EQ(g_ChipAttributes.assemblyLineState, 3);
     Lines({"XYZ whatever 1 2 3", "RAM_SIZE 99"});
     EXPECT_EQ(RamSize, 0u);
 }
@@ -337,30 +337,30 @@ TEST_F(ChipAttributeTest, MaskTestCodeKeepsFourWordsAndMarksTheBuild)
 TEST_F(ChipAttributeTest, Otp2MskSetsTheMasksAndOrsTheSwapBytesIn)
 {
     Lines({"OTP2MSK 0xFFFF, 0, 0, 0x10, 0x32"});
-    EXPECT_EQ(g_OptionAndMask, 0xFFFFu);
-    EXPECT_EQ(g_OptionOrMask, 0u);
-    EXPECT_EQ(g_OptionXorMask, 0u);
-    EXPECT_EQ(g_OptionSwapTable[0], 0x10);
-    EXPECT_EQ(g_OptionSwapTable[1], 0x32);
-    EXPECT_EQ(g_OptionSwapTable[2], 0);
+    EXPECT_EQ(g_CodeOptions.andMask, 0xFFFFu);
+    EXPECT_EQ(g_CodeOptions.orMask, 0u);
+    EXPECT_EQ(g_CodeOptions.xorMask, 0u);
+    EXPECT_EQ(g_CodeOptions.swapTable[0], 0x10);
+    EXPECT_EQ(g_CodeOptions.swapTable[1], 0x32);
+    EXPECT_EQ(g_CodeOptions.swapTable[2], 0);
 
     Lines({"OTP2MSK 0x7FFF 1 2 0x01"});
-    EXPECT_EQ(g_OptionAndMask, 0x7FFFu);
-    EXPECT_EQ(g_OptionOrMask, 1u);
-    EXPECT_EQ(g_OptionXorMask, 2u);
-    EXPECT_EQ(g_OptionSwapTable[0], 0x11);  // ORed into what the first line stored
+    EXPECT_EQ(g_CodeOptions.andMask, 0x7FFFu);
+    EXPECT_EQ(g_CodeOptions.orMask, 1u);
+    EXPECT_EQ(g_CodeOptions.xorMask, 2u);
+    EXPECT_EQ(g_CodeOptions.swapTable[0], 0x11);  // ORed into what the first line stored
 }
 
 TEST_F(ChipAttributeTest, TheFourthByteOfAGroupClearsTheNextGroupFirst)
 {
-    std::memset(g_OptionSwapTable, 0xEE, sizeof g_OptionSwapTable);
-    std::memset(g_OptionSwapTable, 0, 4);
+    std::memset(g_CodeOptions.swapTable, 0xEE, sizeof g_CodeOptions.swapTable);
+    std::memset(g_CodeOptions.swapTable, 0, 4);
     Lines({"OTP2MSK 0xFFFF 0 0  0x10 0x32 0x54 0x76  0x98"});
-    EXPECT_EQ(g_OptionSwapTable[3], 0x76);
-    EXPECT_EQ(g_OptionSwapTable[4], 0x98);
-    EXPECT_EQ(g_OptionSwapTable[5], 0);
-    EXPECT_EQ(g_OptionSwapTable[7], 0);
-    EXPECT_EQ(g_OptionSwapTable[8], 0xEE);  // group 2 is cleared only when group 1 fills
+    EXPECT_EQ(g_CodeOptions.swapTable[3], 0x76);
+    EXPECT_EQ(g_CodeOptions.swapTable[4], 0x98);
+    EXPECT_EQ(g_CodeOptions.swapTable[5], 0);
+    EXPECT_EQ(g_CodeOptions.swapTable[7], 0);
+    EXPECT_EQ(g_CodeOptions.swapTable[8], 0xEE);  // group 2 is cleared only when group 1 fills
 }
 
 TEST_F(ChipAttributeTest, CommandWordsSetTheirFlagsAndIgnoreOthers)
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChipAttributeTest, FileNamesKeepTheirTextAndExpandTheProgramFolder)
 {
     Lines({"TEST_CODE $:TEST/T7077.BIN ; the test code", "OUTPUT \"CHIP.OTP\"", "MASK_TEST_FILE M.BIN"});
-    EXPECT_EQ(g_ChipTestCodeName, AppProgramRelPath("TEST/T7077.BIN"));
+    EXPECT_EQ(g_CurrentChip.testCodeName, AppProgramRelPath("TEST/T7077.BIN"));
     EXPECT_EQ(OutputName, "CHIP.OTP");
     EXPECT_EQ(OtpDwRule, 0);
     Lines({"OTP_TEST_FILE ql38p"});
@@ -418,7 +418,7 @@ TEST_F(ChipAttributeTest, OtherTestFilesLeaveTheDataWordRuleOff)
 TEST_F(ChipAttributeTest, BitFileNamesAFileOfTheProgramFolder)
 {
     Lines({"BIT_FILE B7077"});
-    EXPECT_EQ(g_BitFilePath, AppProgramFilePath("BIT_FILE", "B7077", ".BIT"));
+    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, AppProgramFilePath("BIT_FILE", "B7077", ".BIT"));
 }
 
 TEST_F(ChipAttributeTest, IceModeAsksForASecondRunAndNamesTheRun)
@@ -443,9 +443,9 @@ TEST_F(ChipAttributeTest, AnOptionRowPadsItsValuesToAPowerOfTwo)
 {
     Lines({"OPTION 3 Watch_Dog Enable Disable Always"});
     const OptionNameList expected{"Watch_Dog", "Enable", "Disable", "Always", ""};
-    EXPECT_EQ(g_CodeOptionNames[3], expected);
-    EXPECT_EQ(g_CurrentOption, 3);
-    EXPECT_EQ(g_HiddenOptionRows[0], 0u);
+    EXPECT_EQ(g_CodeOptions.tables.names[3], expected);
+    EXPECT_EQ(g_CodeOptions.tables.currentOption, 3);
+    EXPECT_EQ(g_CodeOptions.tables.hiddenRows[0], 0u);
 }
 
 struct PadCase {
@@ -473,46 +473,46 @@ TEST_F(ChipAttributeTest, XIsAnUnnamedValueAndHideMarksTheRow)
 {
     Lines({"OPTION_HIDE 9 LVD LVD_L X LVD_H"});
     const OptionNameList expected{"LVD", "LVD_L", "", "LVD_H", ""};
-    EXPECT_EQ(g_CodeOptionNames[9], expected);
-    EXPECT_EQ(g_HiddenOptionRows[0], uint64_t{1} << 9);
+    EXPECT_EQ(g_CodeOptions.tables.names[9], expected);
+    EXPECT_EQ(g_CodeOptions.tables.hiddenRows[0], uint64_t{1} << 9);
 }
 
 TEST_F(ChipAttributeTest, FixedRangesSetBitsInTheirBlocks)
 {
     Lines({"OPTION 4:7 Fix_High", "OPTION 12 : 13 Fix_Low", "OPTION 20 Fix_High"});
-    EXPECT_EQ(g_OptionFixedHigh[0], 0xF0u | 1u << 20);
-    EXPECT_EQ(g_OptionFixedLow[0], 0x3000u);
-    EXPECT_TRUE(g_CodeOptionNames[4].empty());
+    EXPECT_EQ(g_CodeOptions.fixedHigh[0], 0xF0u | 1u << 20);
+    EXPECT_EQ(g_CodeOptions.fixedLow[0], 0x3000u);
+    EXPECT_TRUE(g_CodeOptions.tables.names[4].empty());
 }
 
 TEST_F(ChipAttributeTest, RowsAboveSixtyThreeNeedTheNewCodeOptionCommand)
 {
     Lines({"OPTION 65 Osc A B"});  // 65 & 0x3F: row 1
-    EXPECT_FALSE(g_CodeOptionNames[1].empty());
+    EXPECT_FALSE(g_CodeOptions.tables.names[1].empty());
 
     Lines({"INC_VER 1", "COMMAND NEW_CODEOPTION", "OPTION 200 Clk A B", "OPTION 130:131 Fix_High"});
     EXPECT_EQ(ChipOptionRowCount(), 256);
-    EXPECT_EQ(g_CodeOptionNames[200][0], "Clk");
-    EXPECT_EQ(g_OptionFixedHigh[2], 0x0Cu);
+    EXPECT_EQ(g_CodeOptions.tables.names[200][0], "Clk");
+    EXPECT_EQ(g_CodeOptions.fixedHigh[2], 0x0Cu);
 }
 
 TEST_F(ChipAttributeTest, AVirtualOptionFollowsTheRealRows)
 {
     Lines({"OPTION_VIRTUAL Package LQFP64 LQFP48 DIP28"});
-    EXPECT_EQ(g_VirtualOptionCount, 1);
+    EXPECT_EQ(g_CodeOptions.tables.virtualCount, 1);
     const OptionNameList expected{"Package", "LQFP64", "LQFP48", "DIP28", ""};
-    EXPECT_EQ(g_VirtualOptionNames[0], expected);
-    EXPECT_EQ(g_CurrentOption, 64);
+    EXPECT_EQ(g_CodeOptions.tables.virtualNames[0], expected);
+    EXPECT_EQ(g_CodeOptions.tables.currentOption, 64);
 }
 
 TEST_F(ChipAttributeTest, ASeventeenthVirtualOptionIsRefused)
 {
     for (int i = 0; i < kVirtualOptionMax; ++i)
         Lines({"OPTION_VIRTUAL V" + std::to_string(i) + " A B"});
-    EXPECT_EQ(g_VirtualOptionCount, kVirtualOptionMax);
+    EXPECT_EQ(g_CodeOptions.tables.virtualCount, kVirtualOptionMax);
     EXPECT_NE(Line("OPTION_VIRTUAL V16 A B"), 0);
     ExpectStop(Text(msg::AsmOpt_Format));
-    EXPECT_EQ(g_VirtualOptionCount, kVirtualOptionMax);
+    EXPECT_EQ(g_CodeOptions.tables.virtualCount, kVirtualOptionMax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -546,8 +546,8 @@ TEST_F(ChipAttributeTest, TheEndLineFinishesTheOptionWords)
     Lines({"INC_VER 1", "OTP_BODY_SIZE 0x1000", "USER_ROM_SIZE 0xFF0", "OTP_TEST_SIZE 0x10"});
     Lines(kCompleteRows);
     Lines({"OPTION 0FFh"});
-    EXPECT_EQ(g_OptionLayout, 2u);
-    EXPECT_EQ(g_OptionValidMask, ~uint64_t{0});
+    EXPECT_EQ(g_CodeOptions.layout, 2u);
+    EXPECT_EQ(g_CodeOptions.validMask, ~uint64_t{0});
     EXPECT_EQ(g_ChipRecord.romSize, 0xFFCu);
     EXPECT_EQ(OtpTestSize, 0xFF0u);
 }
@@ -588,7 +588,7 @@ TEST_F(ChipAttributeTest, FormatTwoLeavesSixteenWordsBelowTheOtpEnd)
     Lines({"ASM_FORMAT 2", "OTP_BODY_SIZE 0x1000", "USER_ROM_SIZE 0xFF0"});
     Lines(kCompleteRows);
     Lines({"OPTION 0FFh"});
-    EXPECT_EQ(g_OptionLayout, 2u);
+    EXPECT_EQ(g_CodeOptions.layout, 2u);
 }
 
 // ---- help texts ----------------------------------------------------------------------------------------------------
@@ -598,11 +598,11 @@ TEST_F(ChipAttributeTest, HelpTextsGoToTheValuesTheyName)
     Lines({"OPTION 1 Watch_Dog Always_On Enable Disable"});
     ASSERT_EQ(Help(" {\n  disable : \"Off.\"\n  Always_On: \"Always \\\"on\\\".\" ; note\n}"), 0) << Joined();
     EXPECT_TRUE(AsmTokenIsLineEnd());
-    ASSERT_EQ(g_OptionAuxCount, 1);
+    ASSERT_EQ(g_CodeOptions.tables.auxCount, 1);
     const OptionNameList expected{"Watch_Dog", "Always \"on\".", "", "Off.", ""};
-    EXPECT_EQ(g_OptionAuxLists[0], expected);
-    EXPECT_EQ(g_OptionHelpIndex[1], 0);
-    EXPECT_EQ(g_CurrentOption, -1);
+    EXPECT_EQ(g_CodeOptions.tables.auxLists[0], expected);
+    EXPECT_EQ(g_CodeOptions.tables.helpIndex[1], 0);
+    EXPECT_EQ(g_CodeOptions.tables.currentOption, -1);
     EXPECT_TRUE(PaneTexts().empty());
 }
 
@@ -610,8 +610,8 @@ TEST_F(ChipAttributeTest, AVirtualOptionTakesHelpToo)
 {
     Lines({"OPTION_VIRTUAL Package LQFP64 LQFP48"});
     ASSERT_EQ(Help("{ LQFP48 : \"48 pins\" }"), 0) << Joined();
-    EXPECT_EQ(g_OptionHelpIndex[64], 0);
-    EXPECT_EQ(g_OptionAuxLists[0][2], "48 pins");
+    EXPECT_EQ(g_CodeOptions.tables.helpIndex[64], 0);
+    EXPECT_EQ(g_CodeOptions.tables.auxLists[0][2], "48 pins");
 }
 
 struct HelpCase {
@@ -626,7 +626,7 @@ TEST_P(HelpStopTest, StopsTheAssembly)
     Lines({"OPTION 0 Security Enable Disable"});
     EXPECT_NE(Help(GetParam().text), 0);
     ExpectStop(Text(GetParam().message));
-    EXPECT_EQ(g_OptionHelpIndex[0], kNoOptionList);
+    EXPECT_EQ(g_CodeOptions.tables.helpIndex[0], kNoOptionList);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HelpStopTest,
@@ -654,7 +654,7 @@ TEST_F(ChipAttributeTest, HelpNeedsAnOptionJustDefined)
 
 TEST_F(ChipAttributeTest, HelpStopsAtSixtyFourLists)
 {
-    g_OptionAuxCount = kOptionAuxListMax;
+    g_CodeOptions.tables.auxCount = kOptionAuxListMax;
     Lines({"OPTION 0 Security Enable Disable"});
     EXPECT_NE(Help("{ Enable : \"x\" }"), 0);
     ExpectStop(Text(msg::Over_AuxiOpt));
@@ -670,20 +670,20 @@ void RecordWord(uint16_t word)
 TEST_F(ChipAttributeTest, HelpOfADisplayListIsEmittedForTheRules)
 {
     g_emitted.clear();
-    g_OptionAuxLists[0] = {"Speed", "Slow", "Fast"};
-    g_OptionAuxCount = 1;
-    g_CurrentOption = 64 + kVirtualOptionMax + 0;
+    g_CodeOptions.tables.auxLists[0] = {"Speed", "Slow", "Fast"};
+    g_CodeOptions.tables.auxCount = 1;
+    g_CodeOptions.tables.currentOption = 64 + kVirtualOptionMax + 0;
     // Outside the rule compilation a display list is out of place.
     EXPECT_NE(Help("{ Fast : \"f\" }"), 0);
     ExpectStop(Text(msg::Chk_Option_Pos2));
 
     AsmResetReporting();
     ui.buildPane.clear();
-    g_CurrentOption = 64 + kVirtualOptionMax + 0;
+    g_CodeOptions.tables.currentOption = 64 + kVirtualOptionMax + 0;
     g_OptionRuleEmitWord = RecordWord;
     ASSERT_EQ(Help("{ Fast : \"f\" }"), 0) << Joined();
     EXPECT_EQ(g_emitted, (std::vector<uint16_t>{5, 1}));
-    EXPECT_EQ(g_OptionAuxLists[1][2], "f");
+    EXPECT_EQ(g_CodeOptions.tables.auxLists[1][2], "f");
 }
 
 // ---- the reset -------------------------------------------------------------------------------------------------------
@@ -694,21 +694,21 @@ TEST_F(ChipAttributeTest, TheResetEmptiesTheOptionTables)
            "LCD_SIZE 4 4", "COMMAND MUL"});
     ASSERT_EQ(Help("{ A : \"a\" }"), 0);
     ChipResetAttributes();
-    EXPECT_TRUE(g_CodeOptionNames[3].empty());
-    EXPECT_EQ(g_VirtualOptionCount, 0);
-    EXPECT_EQ(g_OptionAuxCount, 0);
-    EXPECT_EQ(g_OptionFixedHigh[0], 0u);
-    EXPECT_EQ(g_HiddenOptionRows[0], 0u);
-    EXPECT_EQ(g_OptionHelpIndex[64], kNoOptionList);
-    EXPECT_EQ(g_OptionAndMask, 0xFFFFu);
-    EXPECT_EQ(g_OptionOrMask, 0u);
-    EXPECT_EQ(g_OptionSwapTable[0], 0);
-    EXPECT_EQ(g_OptionLayout, 1u);
+    EXPECT_TRUE(g_CodeOptions.tables.names[3].empty());
+    EXPECT_EQ(g_CodeOptions.tables.virtualCount, 0);
+    EXPECT_EQ(g_CodeOptions.tables.auxCount, 0);
+    EXPECT_EQ(g_CodeOptions.fixedHigh[0], 0u);
+    EXPECT_EQ(g_CodeOptions.tables.hiddenRows[0], 0u);
+    EXPECT_EQ(g_CodeOptions.tables.helpIndex[64], kNoOptionList);
+    EXPECT_EQ(g_CodeOptions.andMask, 0xFFFFu);
+    EXPECT_EQ(g_CodeOptions.orMask, 0u);
+    EXPECT_EQ(g_CodeOptions.swapTable[0], 0);
+    EXPECT_EQ(g_CodeOptions.layout, 1u);
     EXPECT_EQ(LcdSize, 0u);
     EXPECT_EQ(HasLcd, 0);
     EXPECT_EQ(MUL, 0);
-    EXPECT_EQ(g_AssemblyLineState, 1);
-    EXPECT_EQ(g_CurrentOption, -1);
+    EXPECT_EQ(g_ChipAttributes.assemblyLineState, 1);
+    EXPECT_EQ(g_CodeOptions.tables.currentOption, -1);
 }
 
 }  // namespace

@@ -15,20 +15,20 @@ protected:
     void SetUp() override
     {
         ChipResetOptionTables();
-        g_CodeOptionValue = 0;
+        g_CodeOptions.value = 0;
         g_OptionRuleProgram = nullptr;
     }
     void TearDown() override
     {
         g_OptionRuleProgram = nullptr;
         ChipResetOptionTables();
-        g_CodeOptionValue = 0;
+        g_CodeOptions.value = 0;
     }
     // Real options with two values at rows 0 .. n-1.
     static void TwoValueRows(int n)
     {
         for (int row = 0; row < n; ++row)
-            g_CodeOptionNames[row] = {"Opt" + std::to_string(row), "On", "Off"};
+            g_CodeOptions.tables.names[row] = {"Opt" + std::to_string(row), "On", "Off"};
     }
     // A rule program of the given words.
     void Rules(std::vector<uint16_t> words)
@@ -77,10 +77,10 @@ TEST_F(CodeOptionChoiceTest, SeventeenOptionsUseTheLargeTemplate)
 TEST_F(CodeOptionChoiceTest, VirtualOptionsComeFirstAndHideRowsGetNoSlot)
 {
     TwoValueRows(3);
-    g_HiddenOptionRows[0] = 1u << 1;  // row 1 defined with the _HIDE form
-    g_VirtualOptionNames[0] = {"Package", "DIP", "SOP"};
-    g_VirtualOptionCount = 1;
-    g_VirtualOptionValue[0] = 1;
+    g_CodeOptions.tables.hiddenRows[0] = 1u << 1;  // row 1 defined with the _HIDE form
+    g_CodeOptions.tables.virtualNames[0] = {"Package", "DIP", "SOP"};
+    g_CodeOptions.tables.virtualCount = 1;
+    g_CodeOptions.tables.virtualValue[0] = 1;
     CodeOptionChoice choice(1);
     EXPECT_EQ(choice.visible(), 3);
     EXPECT_EQ(choice.Slots()[0].label, "Package");
@@ -89,16 +89,16 @@ TEST_F(CodeOptionChoiceTest, VirtualOptionsComeFirstAndHideRowsGetNoSlot)
     EXPECT_EQ(choice.Slots()[2].option, 2);
 
     // The collected choice leaves the field of the _HIDE row at 0.
-    g_CodeOptionValue = 0x7;
+    g_CodeOptions.value = 0x7;
     choice.Refresh();
     choice.Collect();
-    EXPECT_EQ(g_CodeOptionValue, 0x5u);
-    EXPECT_EQ(g_VirtualOptionValue[0], 1);
+    EXPECT_EQ(g_CodeOptions.value, 0x5u);
+    EXPECT_EQ(g_CodeOptions.tables.virtualValue[0], 1);
 }
 
 TEST_F(CodeOptionChoiceTest, UnnamedValuesAreNoEntriesAndPositionsCountThem)
 {
-    g_CodeOptionNames[0] = {"Reset", "Enable", "", "Disable", ""};
+    g_CodeOptions.tables.names[0] = {"Reset", "Enable", "", "Disable", ""};
     CodeOptionChoice choice(1);
     const CodeOptionChoice::Slot& slot = choice.Slots()[0];
     ASSERT_EQ(slot.entries.size(), 2u);
@@ -108,10 +108,10 @@ TEST_F(CodeOptionChoiceTest, UnnamedValuesAreNoEntriesAndPositionsCountThem)
     EXPECT_EQ(choice.Slots()[0].selected, 1);
 
     // An unnamed current value selects the named entry before it.
-    g_CodeOptionValue = 3;
+    g_CodeOptions.value = 3;
     choice.Refresh();
     EXPECT_EQ(choice.Slots()[0].selected, 1);
-    g_CodeOptionValue = 1;
+    g_CodeOptions.value = 1;
     choice.Refresh();
     EXPECT_EQ(choice.Slots()[0].selected, 0);
 }
@@ -147,21 +147,21 @@ TEST_F(CodeOptionChoiceTest, APickRunsTheRulesAgain)
     EXPECT_FALSE(choice.Slots()[1].enabled);
     choice.Pick(0, 1);  // Opt0 Off: Opt1 hidden at Off
     EXPECT_FALSE(choice.Slots()[1].shown);
-    EXPECT_EQ(g_CodeOptionValue, 0x3u);
+    EXPECT_EQ(g_CodeOptions.value, 0x3u);
     choice.Pick(0, 0);
     EXPECT_TRUE(choice.Slots()[1].shown);
-    EXPECT_EQ(g_CodeOptionValue, 0x0u);
+    EXPECT_EQ(g_CodeOptions.value, 0x0u);
 }
 
 TEST_F(CodeOptionChoiceTest, TheDisplayListReplacesTheNamesAndTipsComeFromTheHelpList)
 {
-    g_CodeOptionNames[0] = {"Clk", "Slow", "Fast", "Medium", ""};
-    g_OptionAuxLists[0] = {"Speed", "Low", "High", "Mid", ""};
-    g_OptionAuxLists[1] = {"Clk", "1 MHz", "", "2 MHz", ""};
-    g_OptionAuxCount = 2;
-    g_OptionDisplayIndex[0] = 0;
-    g_OptionHelpIndex[0] = 1;
-    g_CodeOptionValue = 2;
+    g_CodeOptions.tables.names[0] = {"Clk", "Slow", "Fast", "Medium", ""};
+    g_CodeOptions.tables.auxLists[0] = {"Speed", "Low", "High", "Mid", ""};
+    g_CodeOptions.tables.auxLists[1] = {"Clk", "1 MHz", "", "2 MHz", ""};
+    g_CodeOptions.tables.auxCount = 2;
+    g_CodeOptions.tables.displayIndex[0] = 0;
+    g_CodeOptions.tables.helpIndex[0] = 1;
+    g_CodeOptions.value = 2;
     CodeOptionChoice choice(1);
     const CodeOptionChoice::Slot& slot = choice.Slots()[0];
     EXPECT_EQ(slot.label, "Speed");

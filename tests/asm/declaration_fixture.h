@@ -24,8 +24,9 @@ inline void InstallDeclarationDirectives()
     AsmInstallSwitchDirectives();
     AsmInstallTypedDeclarations();
     AsmInstallDirectiveTables();
-    AsmResetCondState();
-    AsmResetUserTypes();
+    g_Cond = CondState{};
+    g_TypeTable = TypeTable{};
+    g_TypedDataList = 0;
 }
 
 class DeclarationFixture : public SourcePassFixture {
@@ -38,7 +39,8 @@ protected:
 
     void TearDown() override
     {
-        AsmResetUserTypes();
+        g_TypeTable = TypeTable{};
+        g_TypedDataList = 0;
         SourcePassFixture::TearDown();
     }
 

@@ -40,7 +40,7 @@ protected:
         std::memset(g_CodeWords, 0, sizeof(uint16_t) * kCodeAddressCount);
         std::memset(g_PageBitmap, 0, 32);
         std::fill(g_WordTags, g_WordTags + kCodeAddressCount, uint16_t{0xFFFF});
-        savedOverwrite_ = g_CfgCodeOverWrite;
+        savedOverwrite_ = g_Cfg.codeOverWrite;
         g_ChipRecord.codeSize = kCodeSize;
         g_ChipRecord.romSize = kRomSize;
         ChipAttributes::RomSize = kMaskBody;
@@ -50,7 +50,7 @@ protected:
         g_Emit.segmentKind = 4;
         g_Emit.locationCounter = 0;
         g_DataBlockOpen = 0;
-        g_CfgCodeOverWrite = 1;
+        g_Cfg.codeOverWrite = 1;
         g_AsmSourceFiles = {"/p/MAIN.ASM"};
         g_Reader.curFile = 0;
         g_Reader.curLine = 5;
@@ -60,7 +60,7 @@ protected:
 
     void TearDown() override
     {
-        g_CfgCodeOverWrite = savedOverwrite_;
+        g_Cfg.codeOverWrite = savedOverwrite_;
         g_ChipRecord.codeSize = g_ChipRecord.romSize = 0;
         ChipAttributes::RomSize = 0;
         ChipAttributes::LongRomSize = 0;
@@ -114,7 +114,7 @@ TEST_F(EmitTest, CodeWordsCarryTheirPositionTagAndMarks)
     EXPECT_EQ(ImgGetSourceRecord(0x21)->state, 2);
     EXPECT_EQ(g_Emit.locationCounter, 0x22u);
     EXPECT_EQ(g_Emit.highestEmitted, 0x22u);
-    EXPECT_EQ(g_UsedSize, 0x22u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x22u);
     EXPECT_EQ(g_Emit.operandFieldValue, 0x0456);
     EXPECT_FALSE(ImgIsPageUsed(0x20));  // the page bitmap is for data words
     EXPECT_TRUE(PaneLines().empty());
@@ -129,7 +129,7 @@ TEST_F(EmitTest, CodeWordWithoutTheCodeFlagIsMarkedAsData)
     EXPECT_EQ(r->line, 5u);
     EXPECT_EQ(r->state, 1);
     EXPECT_EQ(g_Emit.highestEmitted, 0u);  // only instruction words raise it
-    EXPECT_EQ(g_UsedSize, 0x31u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x31u);
 }
 
 TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
@@ -149,7 +149,7 @@ TEST_F(EmitTest, DataWordsSetTheirPageBitAndLeaveTheLineAlone)
     const AddressSourceRecord* r = ImgGetSourceRecord(0x1234);
     EXPECT_EQ(r->state, 1);
     EXPECT_EQ(r->line, 0u);
-    EXPECT_EQ(g_UsedSize, 0x1235u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x1235u);
     EXPECT_EQ(g_Emit.highestEmitted, 0u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(EmitTest, AfterAnErrorWordsOnlyAdvanceTheCounter)
     EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(0x40)));
     EXPECT_EQ(g_Emit.locationCounter, 0x41u);
     EXPECT_EQ(g_Emit.highestEmitted, 0x41u);
-    EXPECT_EQ(g_UsedSize, 0x41u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x41u);
 }
 
 // ---- overwrites ----------------------------------------------------------------------------------------------------
@@ -179,7 +179,7 @@ class EmitOverwriteTest : public EmitTest, public ::testing::WithParamInterface<
 TEST_P(EmitOverwriteTest, ReportedOncePerBuildUnlessEnabled)
 {
     const OverwriteCase c = GetParam();
-    g_CfgCodeOverWrite = c.setting;
+    g_Cfg.codeOverWrite = c.setting;
     auto emit = [&](uint32_t w) {
         if (c.data)
             AsmEmitDataWord(w);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EmitTest, ClearingTheOverwriteFlagAllowsTheNextReport)
 {
-    g_CfgCodeOverWrite = 2;
+    g_Cfg.codeOverWrite = 2;
     Org(0x10);
     EmitCode(1);
     Org(0x10);
@@ -252,7 +252,7 @@ TEST_F(EmitTest, CodePastTheCodeSizeIsReportedOnceAndNothingMoreIsStored)
     EXPECT_EQ(g_Report.asmOutputValid, 0);
     EXPECT_EQ(g_Emit.overflowReported, 1);
     EXPECT_EQ(g_Emit.locationCounter, kCodeSize + 1);
-    EXPECT_EQ(g_UsedSize, kCodeSize + 1);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, kCodeSize + 1);
     EXPECT_EQ(g_Emit.highestEmitted, kCodeSize + 1);
 
     // Further words of the target: counted, not stored, not reported.
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Segments, EmitSegmentTest,
 
 TEST_F(EmitTest, InstructionAcrossThe16KBoundaryWarnsUnlessTheChipHasALongRom)
 {
-    g_CfgCodeOverWrite = 0;  // the words below are placed over each other on purpose
+    g_Cfg.codeOverWrite = 0;  // the words below are placed over each other on purpose
     Org(0x3FFF);
     EmitCode(0x0000);
     EmitCode(0x0000);

@@ -30,8 +30,8 @@ protected:
         AsmInstallPicEncoders();
         AsmInstallDirectiveTables();
         AsmInstallChipKeywords(family_);
-        AsmResetPicEncoders();
-        AsmResetOperandState();  // no bit operand above 0x100 seen yet
+        g_PicRetlwTable = PicRetlwTable{};
+        g_HighRamBitSeen = 0;  // no bit operand above 0x100 seen yet
         savedPcl_ = g_Tok.pclAddress;
         g_Tok.pclAddress = 0xCE;
         ChipAttributes::RamSize = 0x180;  // bank 0, the registers, bank 1

@@ -47,7 +47,7 @@ protected:
         AsmResetInputState();
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
-        AsmResetExprState();
+        g_Expr = ExprState{};
         g_Emit.codeFlag = 1;
         g_Expr.trackRegister = 0;
         g_AsmSourceFiles = {"MAIN.ASM"};
@@ -59,7 +59,7 @@ protected:
         AsmResetInputState();
         AsmResetTokenizerState();
         AsmResetAttributeSuffixes();
-        AsmResetExprState();
+        g_Expr = ExprState{};
         g_Tok.refMode = 0;
         g_Emit.codeFlag = 0;
         g_AsmRequest.listing = 0;

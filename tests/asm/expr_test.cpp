@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/base/addr_refs.h"
+#include "asm/asm_state.h"
 #include "asm/base/asm_globals.h"
 #include "asm/expr/expr_eval.h"
 #include "asm/expr_fixture.h"
@@ -651,7 +652,11 @@ TEST_F(ExprTest, TheGlobalIntRegisterIsExchangedAndSurvivesTheReset)
 {
     g_GlobalIntRegister = 0;
     EXPECT_EQ(Expr("@SET_GLOBAL_INT(5)\n").value.value, 0u);
-    AsmResetExprState();
+    // The build's reset, then the fixture's state (keywords, source) again for the next evaluation.
+    AsmResetBuildState();
+    EXPECT_EQ(g_GlobalIntRegister, 5u);
+    TearDown();
+    SetUp();
     EXPECT_EQ(Expr("@SET_GLOBAL_INT(9)\n").value.value, 5u);
     EXPECT_EQ(g_GlobalIntRegister, 9u);
     g_GlobalIntRegister = 0;

@@ -29,11 +29,11 @@ protected:
         FieldCaseFixture<exprtest::ExprFixture>::SetUp();
         // The symbol-table fixture put test routines over two kinds; the assembler's own come back.
         AsmInitFixupKinds();
-        AsmResetFixupKindState();
-        saved_ = {g_ChipName, ChipAttributes::RamSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
+        g_FixupKindState = FixupKindState{};
+        saved_ = {g_CurrentChip.name, ChipAttributes::RamSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
                   ChipAttributes::LcdStartGiven};
         const FieldCase& c = GetParam();
-        g_ChipName = c.chip;
+        g_CurrentChip.name = c.chip;
         ChipAttributes::RamSize = c.ram;
         ChipAttributes::LcdSize = 0x20;
         ChipAttributes::LcdStart = 0;
@@ -43,12 +43,12 @@ protected:
 
     void TearDown() override
     {
-        g_ChipName = saved_.chip;
+        g_CurrentChip.name = saved_.chip;
         ChipAttributes::RamSize = saved_.ram;
         ChipAttributes::LcdSize = saved_.lcd;
         ChipAttributes::LcdStart = saved_.lcdStart;
         ChipAttributes::LcdStartGiven = saved_.lcdGiven;
-        AsmResetFixupKindState();
+        g_FixupKindState = FixupKindState{};
         g_Patch.kind = 0;
         FieldCaseFixture<exprtest::ExprFixture>::TearDown();
     }

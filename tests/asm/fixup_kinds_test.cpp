@@ -39,14 +39,14 @@ protected:
         ExprFixture::SetUp();
         // The symbol-table fixture registered test routines over two kinds; the real ones come back.
         AsmInitFixupKinds();
-        AsmResetFixupKindState();
+        g_FixupKindState = FixupKindState{};
         g_ChipFieldHooks = AsmChipFieldHooks{};
-        savedChipName_ = g_ChipName;
+        savedChipName_ = g_CurrentChip.name;
         savedRam_ = ChipAttributes::RamSize;
         savedLcd_ = ChipAttributes::LcdSize;
         savedLcdStart_ = ChipAttributes::LcdStart;
         savedLcdGiven_ = ChipAttributes::LcdStartGiven;
-        g_ChipName = "QL3P7077";
+        g_CurrentChip.name = "QL3P7077";
         ChipAttributes::RamSize = 0x200;
         ChipAttributes::LcdSize = 0x20;
         ChipAttributes::LcdStart = 0;
@@ -63,8 +63,8 @@ protected:
     void TearDown() override
     {
         g_ChipFieldHooks = AsmChipFieldHooks{};
-        AsmResetFixupKindState();
-        g_ChipName = savedChipName_;
+        g_FixupKindState = FixupKindState{};
+        g_CurrentChip.name = savedChipName_;
         ChipAttributes::RamSize = savedRam_;
         ChipAttributes::LcdSize = savedLcd_;
         ChipAttributes::LcdStart = savedLcdStart_;
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FixupKindsTest, DataWordsOfTheThirteenBitChip)
 {
-    g_ChipName = "QL3P70L86";
+    g_CurrentChip.name = "QL3P70L86";
     struct {
         uint32_t value;
         uint32_t expected;
@@ -812,21 +812,21 @@ TEST_F(FixupKindsTest, ChipFieldsSetTheirValuesAsideForTheEncoder)
     uint32_t zero = 0;
     g_Tok.refMode = 7;
     EXPECT_TRUE(Check(50, zero, kNumber, 0x20).empty());
-    EXPECT_TRUE(g_StatementLocalRefs.empty());
+    EXPECT_TRUE(g_FixupKindState.statementLocalRefs.empty());
     EXPECT_EQ(g_Tok.refMode, 7);
 
     uint32_t v = 0x1234;
     EXPECT_TRUE(Check(50, v, kNumber, 0x20).empty());
     EXPECT_EQ(v, 0u);
     EXPECT_EQ(g_Tok.refMode, 50);
-    ASSERT_EQ(g_StatementLocalRefs.size(), 1u);
-    EXPECT_EQ(g_StatementLocalRefs[0].address, 0x20);
-    EXPECT_EQ(g_StatementLocalRefs[0].Kind(), 50);
-    EXPECT_EQ(g_StatementLocalRefs[0].line, 0x1234);
+    ASSERT_EQ(g_FixupKindState.statementLocalRefs.size(), 1u);
+    EXPECT_EQ(g_FixupKindState.statementLocalRefs[0].address, 0x20);
+    EXPECT_EQ(g_FixupKindState.statementLocalRefs[0].Kind(), 50);
+    EXPECT_EQ(g_FixupKindState.statementLocalRefs[0].line, 0x1234);
 
     // Released without patching: dropped, the encoder never sees them.
     AsmReleasePendingReferences(0);
-    EXPECT_TRUE(g_StatementLocalRefs.empty());
+    EXPECT_TRUE(g_FixupKindState.statementLocalRefs.empty());
     EXPECT_TRUE(EncodeCalls().empty());
 
     // Released with patching: the encoder gets the variant, the address and the value.
@@ -834,7 +834,7 @@ TEST_F(FixupKindsTest, ChipFieldsSetTheirValuesAsideForTheEncoder)
     Check(61, v, kNumber, 0x21);
     g_Reader.curLine = 40;
     AsmReleasePendingReferences(1);
-    EXPECT_TRUE(g_StatementLocalRefs.empty());
+    EXPECT_TRUE(g_FixupKindState.statementLocalRefs.empty());
     ASSERT_EQ(EncodeCalls().size(), 1u);
     EXPECT_EQ(EncodeCalls()[0].variant, 15);
     EXPECT_EQ(EncodeCalls()[0].address, 0x21u);

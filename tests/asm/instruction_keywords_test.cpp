@@ -112,7 +112,7 @@ TEST_F(ChipKeywordsTest, ValueSymbolsTakeTheirLiveValuesInEveryFamily)
         ChipAttributes::RamSizeAsGiven = 256;
         ChipAttributes::LcdSize = 32;
         ChipAttributes::LcdBits = 8;
-        g_UsedSize = 0x123;
+        g_ChipPostAssembly.usedSize = 0x123;
         AsmInstallChipKeywords(family);
         struct Value {
             const char* name;
@@ -131,7 +131,7 @@ TEST_F(ChipKeywordsTest, ValueSymbolsTakeTheirLiveValuesInEveryFamily)
     ChipAttributes::RamSizeAsGiven = 0;
     ChipAttributes::LcdSize = 0;
     ChipAttributes::LcdBits = 0;
-    g_UsedSize = 0;
+    g_ChipPostAssembly.usedSize = 0;
 }
 
 TEST_F(ChipKeywordsTest, ChipSelectionInstallsTheFamily)

@@ -48,19 +48,19 @@ protected:
     {
         EncoderFixture::SetUp();
         savedPost_ = g_PostAssemblyRoutine;
-        savedIceModel_ = g_IceChipModel;
+        savedIceModel_ = g_ChipAttributes.iceChipModel;
         g_PostAssemblyRoutine = nullptr;
         ChipAttributes::LcdSize = 0;
         SetRules(kNone);
         ChipClearRegisterMasks();
-        g_IceChipModel = 1;  // the register checks judge nothing unless a test declares registers
+        g_ChipAttributes.iceChipModel = 1;  // the register checks judge nothing unless a test declares registers
     }
     void TearDown() override
     {
         SetRules(kNone);
         ChipClearRegisterMasks();
         g_PostAssemblyRoutine = savedPost_;
-        g_IceChipModel = savedIceModel_;
+        g_ChipAttributes.iceChipModel = savedIceModel_;
         EncoderFixture::TearDown();
     }
 
@@ -71,7 +71,7 @@ protected:
         SJMP = (rules & kSjmp) != 0;
         RETLW = (rules & kRetlw) != 0;
         PUSH = (rules & kPush) != 0;
-        g_SimWideCore = (rules & kWide) != 0;
+        g_ChipRegisterModel.wideCore = (rules & kWide) != 0;
         AfImmediateCheck = (rules & kAf) != 0;
         NO_B0XCH = (rules & kNoB0Xch) != 0;
         B0XCH_LIMIT = (rules & kB0XchLimit) != 0;
@@ -323,7 +323,7 @@ protected:
     void SetUp() override
     {
         NativeEncoderTest::SetUp();
-        g_IceChipModel = 0;
+        g_ChipAttributes.iceChipModel = 0;
         DeclareRegister(0x86, 0xFF, 0xFF);
         DeclareRegister(0xCE, 0xFF, 0xFF);           // PCL
         DeclareRegister(0xD0, 0xFF, 0x00);           // read only
@@ -407,7 +407,7 @@ TEST_F(NativeRegisterChecks, ThePclRulesJudgeTheInstructionsOwnAddress)
 
 TEST_F(NativeRegisterChecks, AConnectedEmulatorsModelTurnsTheChecksOff)
 {
-    g_IceChipModel = 3;
+    g_ChipAttributes.iceChipModel = 3;
     EXPECT_TRUE(Run("MOV 0D0H, A\nMOV A, 0C8H\nBSET 0CAH.2").empty());
 }
 

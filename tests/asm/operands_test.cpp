@@ -131,9 +131,9 @@ TEST_F(OperandTest, ASystemRegisterBitIsCheckedByTheChipModel)
     Equ("0x90.1");
     Equ("0x7F.2");
     EXPECT_EQ(checked, (std::vector<uint32_t>{0x9001}));
-    g_LoadingChipInc = 1;
+    g_CurrentChip.loadingChipInc = 1;
     Equ("0x91.1");
-    g_LoadingChipInc = 0;
+    g_CurrentChip.loadingChipInc = 0;
     EXPECT_EQ(checked.size(), 1u);
 }
 

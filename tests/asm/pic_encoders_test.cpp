@@ -149,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the value of entry i in A when they reach the one RET.
 TEST_F(PicEncoderTest, RetlwAfterAnAddToPclChainsItsEntries)
 {
-    const int savedOverwrite = g_CfgCodeOverWrite;
-    g_CfgCodeOverWrite = 1;  // "Disable": emitting over a word would be an error
+    const int savedOverwrite = g_Cfg.codeOverWrite;
+    g_Cfg.codeOverWrite = 1;  // "Disable": emitting over a word would be an error
     Assemble("PCL EQU 0CEH\nADDWF PCL, F\nRETLW 1\nRETLW 2\nRETLW 3\nNOP\n");
-    g_CfgCodeOverWrite = savedOverwrite;
+    g_Cfg.codeOverWrite = savedOverwrite;
     EXPECT_TRUE(PaneTexts().empty()) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_Report.asmOutputValid, 1);
     EXPECT_EQ(Words(6), (std::vector<uint16_t>{0x13CE, 0x1D02, 0x1D02, 0x1D01, 0x0E00, 0x0000}));

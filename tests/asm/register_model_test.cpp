@@ -34,8 +34,10 @@ struct ChipState {
     int32_t lcdStartGiven = LcdStartGiven, hasLcd = HasLcd, newCodeOption = NEW_CODEOPTION;
     int32_t jumpTableNext = JumpTableNext;
     int32_t portPins[8];
-    int wideCore = g_SimWideCore, iceModel = g_IceChipModel, masksLoaded = g_SimRegisterMasksLoaded;
-    uint32_t bankMask = g_RamBankMask, pageBits = g_RomPageBits, highMask = g_RomAddrHighMask;
+    int wideCore = g_ChipRegisterModel.wideCore, iceModel = g_ChipAttributes.iceChipModel,
+        masksLoaded = g_ChipRegisterModel.masksLoaded;
+    uint32_t bankMask = g_ChipRegisterModel.ramBankMask, pageBits = g_ChipRegisterModel.romPageBits,
+             highMask = g_ChipRegisterModel.romAddrHighMask;
     uint32_t portMask[kPortCount];
     ChipFeatureFlags features = g_ChipFeatures;
     ChipRegisterModelHooks hooks = g_RegisterModelHooks;
@@ -46,7 +48,7 @@ struct ChipState {
     ChipState()
     {
         std::memcpy(portPins, PortPins, sizeof portPins);
-        std::memcpy(portMask, g_PortMask, sizeof portMask);
+        std::memcpy(portMask, g_ChipRegisterModel.portMask, sizeof portMask);
         std::memcpy(kinds, RegisterKind, sizeof kinds);
         std::memcpy(reads, RegisterReadMask, sizeof reads);
         std::memcpy(writes, RegisterWriteMask, sizeof writes);
@@ -64,13 +66,13 @@ struct ChipState {
         NEW_CODEOPTION = newCodeOption;
         JumpTableNext = jumpTableNext;
         std::memcpy(PortPins, portPins, sizeof portPins);
-        g_SimWideCore = wideCore;
-        g_IceChipModel = iceModel;
-        g_SimRegisterMasksLoaded = masksLoaded;
-        g_RamBankMask = bankMask;
-        g_RomPageBits = pageBits;
-        g_RomAddrHighMask = highMask;
-        std::memcpy(g_PortMask, portMask, sizeof portMask);
+        g_ChipRegisterModel.wideCore = wideCore;
+        g_ChipAttributes.iceChipModel = iceModel;
+        g_ChipRegisterModel.masksLoaded = masksLoaded;
+        g_ChipRegisterModel.ramBankMask = bankMask;
+        g_ChipRegisterModel.romPageBits = pageBits;
+        g_ChipRegisterModel.romAddrHighMask = highMask;
+        std::memcpy(g_ChipRegisterModel.portMask, portMask, sizeof portMask);
         g_ChipFeatures = features;
         g_RegisterModelHooks = hooks;
         g_PostAssemblyRoutine = post;
@@ -100,8 +102,8 @@ protected:
         NEW_CODEOPTION = 0;
         for (int32_t& pins : PortPins)
             pins = 8;
-        g_SimWideCore = 0;
-        g_IceChipModel = 0;
+        g_ChipRegisterModel.wideCore = 0;
+        g_ChipAttributes.iceChipModel = 0;
         g_ChipFeatures = ChipFeatureFlags{};
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.linkExpectMain = 0;
@@ -153,9 +155,9 @@ TEST_P(BankMasks, CoverTheHighestBank)
 {
     const BankCase& c = GetParam();
     RamSize = c.ramSize;
-    g_SimWideCore = c.wideCore;
+    g_ChipRegisterModel.wideCore = c.wideCore;
     ChipSetupRegisterModel(&g_ChipRecord);
-    EXPECT_EQ(g_RamBankMask, c.mask) << std::hex << c.ramSize;
+    EXPECT_EQ(g_ChipRegisterModel.ramBankMask, c.mask) << std::hex << c.ramSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(RamSizes, BankMasks,
@@ -182,10 +184,10 @@ TEST_P(RomMasks, FollowTheRomSize)
     RomSize = c.romSize;
     UserRomSize = c.userRomSize;
     NEW_CODEOPTION = c.newCodeOption;
-    g_SimWideCore = c.wideCore;
+    g_ChipRegisterModel.wideCore = c.wideCore;
     ChipSetupRegisterModel(&g_ChipRecord);
-    EXPECT_EQ(g_RomPageBits, c.pageBits) << std::hex << c.romSize;
-    EXPECT_EQ(g_RomAddrHighMask, c.highMask) << std::hex << c.romSize;
+    EXPECT_EQ(g_ChipRegisterModel.romPageBits, c.pageBits) << std::hex << c.romSize;
+    EXPECT_EQ(g_ChipRegisterModel.romAddrHighMask, c.highMask) << std::hex << c.romSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,19 +209,19 @@ TEST_F(RegisterModelTest, PortMasksFollowThePinCounts)
     ChipSetupRegisterModel(&g_ChipRecord);
     const uint32_t expected[8] = {0xF, 0xFF, 0, 1, 0, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(g_PortMask[i], expected[i]) << i;
+        EXPECT_EQ(g_ChipRegisterModel.portMask[i], expected[i]) << i;
     EXPECT_EQ(g_OpcodeShift, 8);
 }
 
 TEST_F(RegisterModelTest, EmulatorModelThreeFixesThePortPins)
 {
-    g_IceChipModel = 3;
+    g_ChipAttributes.iceChipModel = 3;
     ChipSetupRegisterModel(&g_ChipRecord);
     EXPECT_EQ(std::vector<int32_t>(PortPins, PortPins + 8), (std::vector<int32_t>{4, 6, 8, 0, 8, 8, 8, 8}));
     // Another model keeps the description's pins.
     for (int32_t& pins : PortPins)
         pins = 2;
-    g_IceChipModel = 2;
+    g_ChipAttributes.iceChipModel = 2;
     ChipSetupRegisterModel(&g_ChipRecord);
     EXPECT_EQ(PortPins[0], 2);
     EXPECT_EQ(PortPins[3], 2);
@@ -262,7 +264,7 @@ TEST_F(RegisterModelTest, TheEmulatorsRegisterModelSetsTheMasks)
     PortPins[6] = 2;
     g_ChipFeatures.externalInterrupt[1] = 1;
     g_ChipFeatures.timerCounter0 = 1;
-    g_IceChipModel = 1;
+    g_ChipAttributes.iceChipModel = 1;
     ChipSetupRegisterModel(&g_ChipRecord);
 
     auto read = [](uint32_t a) { return RegisterReadMask[a - 0x80]; };
@@ -302,11 +304,11 @@ TEST_F(RegisterModelTest, TheEmulatorsRegisterModelSetsTheMasks)
 
 TEST_F(RegisterModelTest, EmulatorMasksOfTheWideCoreAndTheOptionalUnits)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     HasLcd = 1;
     g_ChipFeatures.serialIo = 1;
     g_ChipFeatures.timerCounter1 = 1;
-    g_IceChipModel = 6;
+    g_ChipAttributes.iceChipModel = 6;
     ChipSetupRegisterModel(&g_ChipRecord);
     auto read = [](uint32_t a) { return RegisterReadMask[a - 0x80]; };
     auto write = [](uint32_t a) { return RegisterWriteMask[a - 0x80]; };
@@ -540,9 +542,9 @@ TEST_F(RegisterModelTest, RowsAreEnabledByTheirFlags)
     EXPECT_TRUE(ChipBuiltinRowEnabled(Row("FPAGE1")));
     EXPECT_FALSE(ChipBuiltinRowEnabled(Row("FPAGE2")));
     // The CPU-mode bit follows the loaded description; features follow their flags.
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     EXPECT_FALSE(ChipBuiltinRowEnabled(Row("FCPUM0")));
-    g_SimRegisterMasksLoaded = 1;
+    g_ChipRegisterModel.masksLoaded = 1;
     EXPECT_TRUE(ChipBuiltinRowEnabled(Row("FCPUM0")));
     g_ChipFeatures.indexRegisters = 1;
     EXPECT_TRUE(ChipBuiltinRowEnabled(Row("L")));
@@ -564,7 +566,7 @@ TEST_F(RegisterModelTest, BuiltinSymbolsNeedTheEmulatorsRegisterModel)
 TEST_F(RegisterModelTest, OnlyTheEnabledRegistersAndBitsBecomeKeywords)
 {
     PortPins[2] = 4;
-    g_IceChipModel = 1;
+    g_ChipAttributes.iceChipModel = 1;
     ChipSetupRegisterModel(&g_ChipRecord);
     // A stale entry of an earlier registration does not survive it.
     g_BuiltinBitByAddr[(0xB0 & 0x7F) + 7 * kBuiltinAddressCount] = &k_BuiltinRegisters[0];
@@ -601,7 +603,7 @@ TEST_F(RegisterModelTest, TheChipSelectionSetsUpTheModel)
     ASSERT_NE(g_ChipSelectHooks.setupRegisterModel, nullptr);
     RamSize = 0x300;
     g_ChipSelectHooks.setupRegisterModel(g_ChipRecord);
-    EXPECT_EQ(g_RamBankMask, 3u);
+    EXPECT_EQ(g_ChipRegisterModel.ramBankMask, 3u);
 }
 
 }  // namespace

@@ -24,19 +24,21 @@ protected:
     void SetUp() override
     {
         SourcePassFixture::SetUp();
-        savedHigh_ = g_CfgHighClock;
-        savedLow_ = g_CfgLowClock;
+        savedHigh_ = g_Cfg.highClock;
+        savedLow_ = g_Cfg.lowClock;
         savedLongRom_ = ChipAttributes::LongRomSize;
         savedList_ = g_SimCommandList;
-        AsmClearSimulatorCommands();
+        g_SimCommandList.clear();
+        g_SimScript = SimScriptState{};
         AsmInstallDirectiveTables();
     }
     void TearDown() override
     {
-        g_CfgHighClock = savedHigh_;
-        g_CfgLowClock = savedLow_;
+        g_Cfg.highClock = savedHigh_;
+        g_Cfg.lowClock = savedLow_;
         ChipAttributes::LongRomSize = savedLongRom_;
-        AsmClearSimulatorCommands();
+        g_SimCommandList.clear();
+        g_SimScript = SimScriptState{};
         g_SimCommandList = savedList_;
         SourcePassFixture::TearDown();
     }
@@ -66,16 +68,17 @@ TEST_F(SimScriptDirectivesTest, CommandsAreQueuedAtTheirMarkerAddresses)
     EXPECT_EQ(g_SimCommandList[2].address, 3u);
     EXPECT_EQ(g_SimCommandList[2].code, static_cast<uint32_t>(kSimCmdLogCreate));
     EXPECT_EQ(g_SimCommandList[2].text[0], tempDir + "/RUN.TXT");
-    EXPECT_EQ(g_LogDirectiveCount, 2);
-    EXPECT_EQ(g_RamEndAdrEnabled, 1);
-    EXPECT_EQ(g_RamEndAdr, 0x7Fu);
+    EXPECT_EQ(g_SimScript.logDirectiveCount, 2);
+    EXPECT_EQ(g_SimScript.ramEndAdrEnabled, 1);
+    EXPECT_EQ(g_SimScript.ramEndAdr, 0x7Fu);
     const uint16_t words[] = {0x001F, 0x0000, 0x001F, 0x001F, 0x0012, 0x8007, 0x0001, 0x0012, 0x800A, 0x0002};
     for (uint32_t a = 0; a < 10; ++a)
         EXPECT_EQ(g_CodeWords[a], words[a]) << a;
-    AsmClearSimulatorCommands();
+    g_SimCommandList.clear();
+    g_SimScript = SimScriptState{};
     EXPECT_TRUE(g_SimCommandList.empty());
-    EXPECT_EQ(g_LogDirectiveCount, 0);
-    EXPECT_EQ(g_RamEndAdrEnabled, 0);
+    EXPECT_EQ(g_SimScript.logDirectiveCount, 0);
+    EXPECT_EQ(g_SimScript.ramEndAdrEnabled, 0);
 }
 
 // A run stops at instruction starts and steps over the operand words: the marker and its jump are instructions of
@@ -113,17 +116,17 @@ TEST_F(SimScriptDirectivesTest, ALongRomChipRefusesDebugBlocks)
 
 TEST_F(SimScriptDirectivesTest, SimulateSetsTheClocksOrShowsItsFormat)
 {
-    g_CfgHighClock = 1000;
-    g_CfgLowClock = 100;
+    g_Cfg.highClock = 1000;
+    g_Cfg.lowClock = 100;
     Assemble("        .SIMULATE HCLK 2000\n        .SIMULATE LCLK 200\n        .SIMULATE MCLK\n");
-    EXPECT_EQ(g_CfgHighClock, 1000u);
-    EXPECT_EQ(g_CfgLowClock, 100u);
+    EXPECT_EQ(g_Cfg.highClock, 1000u);
+    EXPECT_EQ(g_Cfg.lowClock, 100u);
     EXPECT_EQ(PaneTexts(), (std::vector<std::string>{"Format : .Simulate HCLK clk(>3000)",
                                                      "Format : .Simulate LCLK clk(>300)",
                                                      "Format : .Simulate HCLK/LCLK .."}));
     Assemble("        .SIMULATE hclk 4000000\n        .SIMULATE LCLK 32768\n");
-    EXPECT_EQ(g_CfgHighClock, 1000000u);
-    EXPECT_EQ(g_CfgLowClock, 8192u);
+    EXPECT_EQ(g_Cfg.highClock, 1000000u);
+    EXPECT_EQ(g_Cfg.lowClock, 8192u);
 }
 
 struct PrintfCase {

@@ -73,7 +73,7 @@ protected:
         SymbolTableFixture::SetUp();
         ChipResetSyntaxTables();
         AsmResetAttributeSuffixes();
-        g_EncryptedImage = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
         g_RamAttributeFirstKind = -1;
         ChipAttributes::SmallCore = 0;
         ChipAttributes::LongRomSize = 0;
@@ -82,7 +82,7 @@ protected:
     {
         ChipResetSyntaxTables();
         AsmResetAttributeSuffixes();
-        g_EncryptedImage = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
         SymbolTableFixture::TearDown();
     }
 
@@ -171,7 +171,7 @@ TEST_F(SymLoaderTest, ReadsBackWhatTheCompilerWrote)
     ASSERT_EQ(Load(ChipSerializeBolImage(image), &messages), 1);
     EXPECT_EQ(messages, std::vector<std::string>{});
     ExpectLoadedAs(image);
-    EXPECT_EQ(g_EncryptedImage, 0);
+    EXPECT_EQ(g_ChipPostAssembly.encryptedImage, 0);
     // The statement entries the compiler made are in the loaded tables.
     EXPECT_GT(g_ChipSyntax.charEntries['+'], 0);
     EXPECT_GT(g_ChipSyntax.ramEntries[0], 0);
@@ -246,10 +246,10 @@ TEST_F(SymLoaderTest, WithoutSymFileTheExistingBolIsLoaded)
 TEST_F(SymLoaderTest, NameBeginningWithThreeDotsAsksForAnEncryptedImage)
 {
     ASSERT_EQ(Load(ChipSerializeBolImage(CompileOk("[IO_LIST]\nP0, ...ENC\n"))), 1);
-    EXPECT_EQ(g_EncryptedImage, 1);
+    EXPECT_EQ(g_ChipPostAssembly.encryptedImage, 1);
     // Each load starts without it.
     ASSERT_EQ(Load(ChipSerializeBolImage(CompileOk(kSmallSym))), 1);
-    EXPECT_EQ(g_EncryptedImage, 0);
+    EXPECT_EQ(g_ChipPostAssembly.encryptedImage, 0);
 }
 
 TEST_F(SymLoaderTest, MissingFileIsReported)

@@ -20,7 +20,8 @@ protected:
         SymbolTableFixture::SetUp();
         savedHooks_ = g_QueryHooks;
         g_SymbolSearch = SymbolSearchState{};
-        AsmResetUserTypes();
+        g_TypeTable = TypeTable{};
+        g_TypedDataList = 0;
         g_DebuggerMode = 1;
     }
     void TearDown() override
@@ -28,7 +29,8 @@ protected:
         g_DebuggerMode = 0;
         g_QueryHooks = savedHooks_;
         g_SymbolSearch = SymbolSearchState{};
-        AsmResetUserTypes();
+        g_TypeTable = TypeTable{};
+        g_TypedDataList = 0;
         SymbolTableFixture::TearDown();
     }
 

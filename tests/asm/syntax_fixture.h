@@ -66,8 +66,8 @@ protected:
         g_OperandHooks = AsmOperandHooks{};
         AppliedRules().clear();
 
-        AsmResetExprState();
-        AsmResetOperandState();
+        g_Expr = ExprState{};
+        g_HighRamBitSeen = 0;
         ChipResetSyntaxTables();
         ChipAttributes::RamSize = 0x80;
         ChipAttributes::SmallCore = 0;

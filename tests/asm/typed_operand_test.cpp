@@ -67,7 +67,8 @@ protected:
 
     void TearDown() override
     {
-        AsmResetUserTypes();
+        g_TypeTable = TypeTable{};
+        g_TypedDataList = 0;
         g_RegisterAccessChecks = savedChecks_;
         ChipAttributes::LcdSize = savedLcdSize_;
         SyntaxFixture::TearDown();

@@ -56,9 +56,9 @@ protected:
         g_AsmRequest.cancelled = 0;
         g_BuildCancelAnswer = 0;
         g_BuildInProgress = 0;
-        g_CfgBackup = 0;
-        g_CfgReport = 0;
-        g_CfgOptimization = 0;
+        g_Cfg.backup = 0;
+        g_Cfg.report = 0;
+        g_Cfg.optimization = 0;
         g_CmdLineNoUi = 0;
         g_CmdLineBatch = 0;
         g_DebugInfoLoaded = 0;
@@ -201,7 +201,7 @@ TEST_F(BuildCommandsTest, NoBuildOutsideAStatementEndsTheSession)
 
 TEST_F(BuildCommandsTest, SavingMakesTheBackupFolderBesideTheTarget)
 {
-    g_CfgBackup = 1;
+    g_Cfg.backup = 1;
     g_TargetPath = Put("MAIN.ASM");
     EXPECT_EQ(BuildCheckOutOfDate(1), 0);
     EXPECT_TRUE(fs::is_directory(folder + "BACKUP"));
@@ -210,7 +210,7 @@ TEST_F(BuildCommandsTest, SavingMakesTheBackupFolderBesideTheTarget)
 
     // Without the setting no folder is made.
     fs::remove(folder + "BACKUP");
-    g_CfgBackup = 0;
+    g_Cfg.backup = 0;
     g_BackupFolder.clear();
     BuildCheckOutOfDate(1);
     EXPECT_FALSE(fs::exists(folder + "BACKUP"));
@@ -437,7 +437,7 @@ protected:
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
         g_ChipRecord.Clear();
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_LinkProjectChip.clear();
         g_LinkMode = 0;
         BuildCommandsTest::TearDown();
@@ -630,7 +630,7 @@ TEST_F(ProjectBuildTest, AFailingItemStopsAnAbsoluteBuildAndAlwaysTheLink)
     EXPECT_EQ(ui.nextLocationCalls, 1);
 
     // Relocatable modules: the other items are still assembled, but nothing is linked.
-    g_CfgOptimization = 1;
+    g_Cfg.optimization = 1;
     ui.buildPane.clear();
     BuildRunCommand(kCmdBuildProject);
     EXPECT_EQ(g_LastBuildOk, 0);

@@ -52,7 +52,7 @@ void FakeChipDirective()
     g_ChipRecord.InitHead(38, g_fakeChip.romWords, g_fakeChip.romWords, 0);
     ChipAttributes::RomSize = g_fakeChip.romWords;
     ChipAttributes::UserRomSize = g_fakeChip.userRomWords;
-    g_ChipName = "TESTCHIP";
+    g_CurrentChip.name = "TESTCHIP";
     if (g_fakeChip.setsRerun) {
         const uint32_t count = g_AsmRequest.runFlags >> kBuildRunCountShift;
         if (count == 0)
@@ -85,16 +85,16 @@ protected:
         g_fakeChip = FakeChip{};
         workDir = tempDir + "/work";
         fs::create_directories(workDir);
-        g_CfgReport = 1;
+        g_Cfg.report = 1;
         g_Project.open = 0;
         g_ProjectBuildActive = 0;
         g_AsmRequest.keepIni = 0;
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.cancelled = 0;
-        g_EpmBuild = 0;
-        g_EncryptedImage = 0;
-        g_IceChipModel = 0;
-        g_ChipTestCodeName.clear();
+        g_ChipPostAssembly.epmBuild = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
+        g_ChipAttributes.iceChipModel = 0;
+        g_CurrentChip.testCodeName.clear();
         ChipAttributes::OutputName.clear();
         ChipAttributes::EB_ICE = 0;
         // A build keeps the ROM sizes of the chip selected before it until a description sets them again; each
@@ -108,13 +108,13 @@ protected:
     void TearDown() override
     {
         AsmDirHandlerSlot(DirHandler::ChipHandleChipDirective) = savedChipSlot;
-        g_CfgReport = 0;
+        g_Cfg.report = 0;
         g_TargetPath.clear();
         g_LastImagePath.clear();
         ChipAttributes::EB_ICE = 0;
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
-        g_IceChipModel = 0;
+        g_ChipAttributes.iceChipModel = 0;
         AsmReportFixture::TearDown();
     }
 
@@ -296,7 +296,7 @@ TEST_F(BuildDriverTest, TheOpenSegmentIsClosedAtTheEndOfTheBuild)
 
 TEST_F(BuildDriverTest, WithoutReportNoMessageFileIsWrittenAndAnOldOneIsDeleted)
 {
-    g_CfgReport = 0;
+    g_Cfg.report = 0;
     WriteFileBytes(Work("T.ERR"), "old");
     Build("T.asm", "\n");
     EXPECT_FALSE(fs::exists(Work("T.ERR")));
@@ -497,7 +497,7 @@ TEST_F(BuildDriverTest, ACatchWhoseMessageNeverCameIsReportedAtTheCatch)
 size_t g_pendingAtPostPass = 0;
 void RecordingPostPass()
 {
-    g_pendingAtPostPass = g_StatementLocalRefs.size();
+    g_pendingAtPostPass = g_FixupKindState.statementLocalRefs.size();
 }
 
 TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssemblyPass)
@@ -509,13 +509,13 @@ TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssem
     g_BuildWriteOutputs = 0;
     FixupRecord r{};
     r.SetKindWord(5, kNoListIndex);
-    g_StatementLocalRefs.assign(1, r);
+    g_FixupKindState.statementLocalRefs.assign(1, r);
     g_pendingAtPostPass = 0;
     g_PostAssemblyRoutine = RecordingPostPass;
 
     EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
     EXPECT_EQ(g_pendingAtPostPass, 1u);
-    EXPECT_TRUE(g_StatementLocalRefs.empty());
+    EXPECT_TRUE(g_FixupKindState.statementLocalRefs.empty());
 }
 
 // A symbol with one pending reference at the line.
@@ -605,18 +605,18 @@ TEST_F(BuildDriverTest, TheSizeReportFollowsTheChipAndTheOverflow)
         SCOPED_TRACE(c.name);
         ui.buildPane.clear();
         g_ReportCounts.buildLinesPosted = 0;
-        g_ChipName = "QL3TEST";
+        g_CurrentChip.name = "QL3TEST";
         ChipAttributes::RomSize = 0x1000;
         ChipAttributes::UserRomSize = 0xF00;
         g_ChipRecord.romSize = 0x2000;
-        g_UsedSize = 0x1F0;
-        g_SizeFigures = ChipSizeFigures{300, 4096, 3796};
-        g_IceChipModel = c.iceModel;
+        g_ChipPostAssembly.usedSize = 0x1F0;
+        g_ChipPostAssembly.sizeFigures = ChipSizeFigures{300, 4096, 3796};
+        g_ChipAttributes.iceChipModel = c.iceModel;
         g_Emit.overflowReported = c.overflow;
         BuildReportSizes();
         EXPECT_EQ(PaneLines(), c.lines);
     }
-    g_SizeFigures = ChipSizeFigures{};
+    g_ChipPostAssembly.sizeFigures = ChipSizeFigures{};
     g_Emit.overflowReported = 0;
 }
 

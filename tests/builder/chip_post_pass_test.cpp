@@ -175,7 +175,7 @@ TEST_F(ChipPostPassTest, TheItemsSetTheOptionWordAndTheWordsAtTheTop)
                       "//}}QUELT_CODE_OPTION\n"
                       "\tDC 0x8008\n"))
         << Pane();
-    EXPECT_EQ(g_CodeOptionValue, 0xFBu);
+    EXPECT_EQ(g_CodeOptions.value, 0xFBu);
     EXPECT_EQ(g_CodeOptionWord, 0xFB00);
     EXPECT_EQ(g_CodeWords[0xFFF], 0x00FB);
     EXPECT_EQ(g_CodeWords[0xFFE], 0);
@@ -187,7 +187,7 @@ TEST_F(ChipPostPassTest, TheRulesForceAnOptionTheSourceLeftOpen)
                       "//}}QUELT_CODE_OPTION\n\tDC 0x8008\n"))
         << Pane();
     // Osc RC (0): the rule sets Watch_Dog Enable (0) over the source's Disable.
-    EXPECT_EQ(g_CodeOptionValue & 0x3, 0u);
+    EXPECT_EQ(g_CodeOptions.value & 0x3, 0u);
 }
 
 TEST_F(ChipPostPassTest, TheRuleSectionCompilesToTestsAssignmentsAndJumps)
@@ -201,15 +201,15 @@ TEST_F(ChipPostPassTest, TheRuleSectionCompilesToTestsAssignmentsAndJumps)
               (std::vector<uint16_t>{1, 0, 0, 8, 2, 1, 0, 11, 3, 1, 1, 6}));
 
     g_OptionRuleProgram = &rules;
-    g_CodeOptionValue = 0x2;  // Osc RC, Watch_Dog Disable
+    g_CodeOptions.value = 0x2;  // Osc RC, Watch_Dog Disable
     ChipRunOptionRules();
-    EXPECT_EQ(g_CodeOptionValue, 0u);
-    EXPECT_EQ(g_RuleForcedBits, 0x2u);
-    g_CodeOptionValue = 0x1;  // Osc Xtal
+    EXPECT_EQ(g_CodeOptions.value, 0u);
+    EXPECT_EQ(g_CodeOptions.tables.ruleForcedBits, 0x2u);
+    g_CodeOptions.value = 0x1;  // Osc Xtal
     ChipRunOptionRules();
-    EXPECT_EQ(g_CodeOptionValue, 0x3u);
-    EXPECT_EQ(g_RuleHiddenBits, 0x2u);
-    EXPECT_EQ(g_RuleForcedBits, 0u);
+    EXPECT_EQ(g_CodeOptions.value, 0x3u);
+    EXPECT_EQ(g_CodeOptions.tables.ruleHiddenBits, 0x2u);
+    EXPECT_EQ(g_CodeOptions.tables.ruleForcedBits, 0u);
     g_OptionRuleProgram = nullptr;
 }
 
@@ -237,12 +237,12 @@ TEST_F(ChipPostPassTest, AHelpBlockInTheRulesIsFollowedByTheNextStatement)
               (std::vector<uint16_t>{1, 0, 1, 12, 4, 0, 1, 5, 1, 3, 2, 0, 6}));
 
     g_OptionRuleProgram = &rules_;
-    g_CodeOptionValue = 0x1;  // Osc Xtal
+    g_CodeOptions.value = 0x1;  // Osc Xtal
     ChipRunOptionRules();
-    EXPECT_EQ(g_OptionDisplayIndex[1], 0);
-    EXPECT_EQ(g_OptionHelpIndex[1], 1);
-    EXPECT_EQ(g_OptionAuxLists[1], (OptionNameList{"Watch_Dog", "runs", ""}));
-    EXPECT_EQ(g_RuleHiddenBits, 0xCu);
+    EXPECT_EQ(g_CodeOptions.tables.displayIndex[1], 0);
+    EXPECT_EQ(g_CodeOptions.tables.helpIndex[1], 1);
+    EXPECT_EQ(g_CodeOptions.tables.auxLists[1], (OptionNameList{"Watch_Dog", "runs", ""}));
+    EXPECT_EQ(g_CodeOptions.tables.ruleHiddenBits, 0xCu);
     g_OptionRuleProgram = nullptr;
 }
 
@@ -321,28 +321,28 @@ TEST_F(ChipPostPassTest, TheFirstUnknownOptionListsTheOptions)
 
 TEST(CodeOptionWord, MasksSwapsAndTheByteExchange)
 {
-    const uint32_t savedAnd = g_OptionAndMask, savedOr = g_OptionOrMask, savedXor = g_OptionXorMask;
+    const uint32_t savedAnd = g_CodeOptions.andMask, savedOr = g_CodeOptions.orMask, savedXor = g_CodeOptions.xorMask;
     uint8_t savedSwaps[16];
-    std::memcpy(savedSwaps, g_OptionSwapTable, 16);
-    g_OptionAndMask = 0xFFFF;
-    g_OptionOrMask = g_OptionXorMask = 0;
-    std::memset(g_OptionSwapTable, 0, 16);
+    std::memcpy(savedSwaps, g_CodeOptions.swapTable, 16);
+    g_CodeOptions.andMask = 0xFFFF;
+    g_CodeOptions.orMask = g_CodeOptions.xorMask = 0;
+    std::memset(g_CodeOptions.swapTable, 0, 16);
     EXPECT_EQ(ChipShapeOptionWord(0x12345), 0x4523);
     // One swap: bits 0 and 1 exchanged (0x0001 -> 0x0002, then the bytes exchanged).
-    g_OptionSwapTable[0] = 0x10;
+    g_CodeOptions.swapTable[0] = 0x10;
     EXPECT_EQ(ChipShapeOptionWord(0x1), 0x0200);
     // A zero byte ends the swaps: the second group (bits 2 and 3) is never reached.
-    g_OptionSwapTable[4] = 0x32;
+    g_CodeOptions.swapTable[4] = 0x32;
     EXPECT_EQ(ChipShapeOptionWord(0x4), 0x0400);
-    g_OptionAndMask = 0xFF;
-    g_OptionOrMask = 0x100;
-    g_OptionXorMask = 0x3;
-    std::memset(g_OptionSwapTable, 0, 16);
+    g_CodeOptions.andMask = 0xFF;
+    g_CodeOptions.orMask = 0x100;
+    g_CodeOptions.xorMask = 0x3;
+    std::memset(g_CodeOptions.swapTable, 0, 16);
     EXPECT_EQ(ChipShapeOptionWord(0xABCD), 0xCE01);  // (0xCD | 0x100) ^ 3 = 0x1CE
-    g_OptionAndMask = savedAnd;
-    g_OptionOrMask = savedOr;
-    g_OptionXorMask = savedXor;
-    std::memcpy(g_OptionSwapTable, savedSwaps, 16);
+    g_CodeOptions.andMask = savedAnd;
+    g_CodeOptions.orMask = savedOr;
+    g_CodeOptions.xorMask = savedXor;
+    std::memcpy(g_CodeOptions.swapTable, savedSwaps, 16);
 }
 
 // ---- checksums -------------------------------------------------------------------------------------------------
@@ -378,7 +378,7 @@ TEST_F(ChipPostPassTest, TheSecuritySumOfTheHighBytes)
     using namespace ChipAttributes;
     const uint32_t savedType = PgmType;
     BeginBuild("QL3PTEST");
-    g_ChipName = "QL3PNONE";  // no description: no Security option, which counts as on
+    g_CurrentChip.name = "QL3PNONE";  // no description: no Security option, which counts as on
     PgmType = 2;
     g_ChipRecord.romSize = 0x1000;
     std::fill(g_CodeWords, g_CodeWords + 0x1000, 0);
@@ -415,16 +415,16 @@ TEST_F(ChipPostPassTest, TheTestCodeIsListedOnlyWithTheListTestSetting)
 {
     UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_CODE TESTCODE.ASM\n"));
     WriteFileBytes(program + "TESTCODE.ASM", "\tORG 0xFF0\n\tDC 0x1111 ; maker's test line\n");
-    const int saved = g_CfgListTest;
+    const int saved = g_Cfg.listTest;
     for (const int listTest : {0, 1}) {
-        g_CfgListTest = listTest;
+        g_Cfg.listTest = listTest;
         g_AsmRequest.listing = 1;
         ASSERT_TRUE(Build("\tDC 0x8008 ; user's line\n")) << Pane();
         const std::string listing = ReadFileBytes(project + "T.LST");
         EXPECT_NE(listing.find("user's line"), std::string::npos) << listTest;
         EXPECT_EQ(listing.find("maker's test line") != std::string::npos, listTest == 1) << listing;
     }
-    g_CfgListTest = saved;
+    g_Cfg.listTest = saved;
     g_AsmRequest.listing = 0;
 }
 
@@ -438,9 +438,9 @@ TEST_F(ChipPostPassTest, AMissingTestCodeFileStopsTheBuild)
 TEST_F(ChipPostPassTest, TheEmulatorImageStartsWithTheRoutineThatSetsTheWriteMasks)
 {
     UseChip(OptionChip(std::string(kMaskTest) + ".ASSEMBLY TEST_START 0x0F00\n"));
-    g_EpmBuild = 1;
+    g_ChipPostAssembly.epmBuild = 1;
     const bool ok = Build("\tDC 0x8008\n\tDC 0x1234\n");
-    g_EpmBuild = 0;
+    g_ChipPostAssembly.epmBuild = 0;
     ASSERT_TRUE(ok) << Pane();
     // TEST_START 0x0F00 (page 0): the reset code loads the full mask into PFLAG (0x86) and PCH (0xCF), selects
     // page 0 and jumps to the routine, which ends with the program's own words 0-3.

@@ -79,7 +79,7 @@ protected:
         fs::create_directories(program_ + "/USE_INC2");
         fs::create_directories(work_);
         AppSetProgramFolder(program_);
-        g_SearchAllIndex = 0;
+        g_CurrentChip.searchAllIndex = 0;
         g_AsmRequest.runFlags = 0;
     }
 
@@ -87,7 +87,7 @@ protected:
     {
         g_ChipSelectHooks = savedHooks_;
         AppSetProgramFolder("");
-        g_SearchAllIndex = 0;
+        g_CurrentChip.searchAllIndex = 0;
         g_AsmRequest.runFlags = 0;
         g_AsmRequest.targetPath.clear();
         ChipResetAttributes();
@@ -144,16 +144,16 @@ TEST_F(ChipSelectTest, ChipSelectsAndAssemblesTheDescription)
     Chip("QL3P7756.INC", Description(".ASSEMBLY CHIP_ID 0x7756\n"));
     Assemble("; a program\n\tCHIP ql3p7756 ; the chip\n");
     ExpectClean();
-    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(g_CurrentChip.name, "QL3P7756");
     EXPECT_EQ(g_ChipRecord.familyIndex, 38);
     EXPECT_EQ(ChipId, 0x7756);
     EXPECT_EQ(IncVersion, 0x101u);
     EXPECT_EQ(g_ChipRecord.romSize, 0xFFCu);
     EXPECT_EQ(g_ChipRecord.codeSize, 0xFF0u);
-    EXPECT_EQ(g_ChipStatementPos.line, 2u);
-    EXPECT_EQ(g_TargetFileName, "MAIN.ASM");
-    EXPECT_EQ(g_LoadingChipInc, 0);
-    EXPECT_EQ(g_AssemblyLineState, 0);
+    EXPECT_EQ(g_CurrentChip.statementPos.line, 2u);
+    EXPECT_EQ(g_CurrentChip.targetFileName, "MAIN.ASM");
+    EXPECT_EQ(g_CurrentChip.loadingChipInc, 0);
+    EXPECT_EQ(g_ChipAttributes.assemblyLineState, 0);
     EXPECT_EQ(g_hooks.registerMasks, 1);
     EXPECT_EQ(g_hooks.families, std::vector<int>{38});
     // The build driver defined @QLT_CPU_NAME with an empty text; the selection gives it the chip's name.
@@ -224,7 +224,7 @@ TEST_F(ChipSelectTest, ASecondChipIsRefusedBeforeAnythingIsReset)
     Chip("QL3P7757.INC", Description(".ASSEMBLY CHIP_ID 0x7757\n"));
     Assemble("CHIP QL3P7756\n.ASSEMBLY LCD_SIZE 8, 4\nCHIP QL3P7757\n");
     ExpectStop(Text(msg::Chip_Redefined), 3);
-    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(g_CurrentChip.name, "QL3P7756");
     EXPECT_EQ(ChipId, 0x7756);
     EXPECT_EQ(LcdSize, 8u);  // the source's own attribute line after CHIP was accepted and stays
 }
@@ -246,7 +246,7 @@ TEST_F(ChipSelectTest, AFailingDescriptionStopsTheWholeAssembly)
     EXPECT_NE(ui.buildPane[0].file.find("QL3P7756.INC"), std::string::npos);
     EXPECT_EQ(ui.buildPane.size(), 1u);
     EXPECT_EQ(RamSize, 0u);  // cleared by INC_VER; neither later line ran
-    EXPECT_EQ(g_LoadingChipInc, 0);
+    EXPECT_EQ(g_CurrentChip.loadingChipInc, 0);
 }
 
 // ---- sizes -----------------------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ TEST_F(ChipSelectTest, TheBuildSelectsByTheNameItPutsDown)
     g_Tok.token.value = '[';
     ChipSelect(1);
     ExpectClean();
-    EXPECT_EQ(g_ChipName, "QL3P7756");
+    EXPECT_EQ(g_CurrentChip.name, "QL3P7756");
     EXPECT_EQ(ChipId, 9);
     EXPECT_EQ(g_ChipRecord.familyIndex, 38);
 }
@@ -362,7 +362,7 @@ TEST_F(ChipSelectTest, SearchAllChipWalksTheFolderOneChipPerBuild)
         ExpectClean();
         EXPECT_NE(g_AsmRequest.runFlags & kBuildRunSearchAllChip, 0u);
         g_AsmRequest.runFlags = 0;
-        selected.push_back(g_ChipName);
+        selected.push_back(g_CurrentChip.name);
         SymbolRecord* s = AsmFindSymbolOfKind(kSearchAllChipName, kSymEqu);
         ASSERT_NE(s, nullptr);
         symbolValues.push_back(s->value);
@@ -381,17 +381,17 @@ TEST_F(ChipSelectTest, SearchAllChipInAnEmptyFolderIsAFailedSelection)
 {
     Assemble("CHIP @SEARCH_ALL_CHIP\n");
     ExpectStop(Text(msg::Chip_Fail), 1);
-    EXPECT_EQ(g_SearchAllIndex, 0);
+    EXPECT_EQ(g_CurrentChip.searchAllIndex, 0);
 }
 
 TEST_F(ChipSelectTest, SearchAllChipStartsAgainWhenTheFolderLostFiles)
 {
     Chip("QL3P0001.INC", Description());
-    g_SearchAllIndex = 5;
+    g_CurrentChip.searchAllIndex = 5;
     Assemble("CHIP @SEARCH_ALL_CHIP\n");
     ExpectClean();
-    EXPECT_EQ(g_ChipName, "QL3P0001");
-    EXPECT_EQ(g_SearchAllIndex, 0);
+    EXPECT_EQ(g_CurrentChip.name, "QL3P0001");
+    EXPECT_EQ(g_CurrentChip.searchAllIndex, 0);
 }
 
 // ---- the descriptions we ship -----------------------------------------------------------------------------------
@@ -433,17 +433,17 @@ TEST_F(ShippedChipTest, TheStandardOtpChip)
     EXPECT_EQ(MUL, 0);
     EXPECT_EQ(MaskTestCode[0], 0x5A5A);
     EXPECT_NE(g_AsmRequest.runFlags & kBuildRunMaskTestCode, 0u);
-    EXPECT_EQ(g_OptionLayout, 2u);
-    EXPECT_EQ(g_CodeOptionNames[3][0], "High_Clk");
-    EXPECT_EQ(g_CodeOptionNames[3].size(), 9u);
-    EXPECT_EQ(g_OptionFixedHigh[0], 0xF000u);
-    EXPECT_EQ(g_OptionFixedLow[0], 0xFFFFFF0000u);
+    EXPECT_EQ(g_CodeOptions.layout, 2u);
+    EXPECT_EQ(g_CodeOptions.tables.names[3][0], "High_Clk");
+    EXPECT_EQ(g_CodeOptions.tables.names[3].size(), 9u);
+    EXPECT_EQ(g_CodeOptions.fixedHigh[0], 0xF000u);
+    EXPECT_EQ(g_CodeOptions.fixedLow[0], 0xFFFFFF0000u);
     // Every option has its help.
     for (int row : {0, 1, 3, 6, 8, 9, 11}) {
-        ASSERT_FALSE(g_CodeOptionNames[row].empty()) << row;
-        const uint8_t list = g_OptionHelpIndex[row];
+        ASSERT_FALSE(g_CodeOptions.tables.names[row].empty()) << row;
+        const uint8_t list = g_CodeOptions.tables.helpIndex[row];
         ASSERT_NE(list, kNoOptionList) << row;
-        EXPECT_FALSE(g_OptionAuxLists[list][1].empty()) << row;
+        EXPECT_FALSE(g_CodeOptions.tables.auxLists[list][1].empty()) << row;
     }
 }
 
@@ -492,12 +492,12 @@ TEST_F(ShippedChipTest, TheLcdChip)
     EXPECT_EQ(LcdBits, 8);
     EXPECT_EQ(PgmType, 2u);
     EXPECT_EQ(New_Checksum, 1);
-    EXPECT_EQ(g_OptionSwapTable[0], 0xA8);
-    EXPECT_EQ(g_CodeOptionNames[32][0], "LCD_Bias");
-    EXPECT_EQ(g_HiddenOptionRows[0], uint64_t{1} << 9);
-    ASSERT_EQ(g_VirtualOptionCount, 1);
-    EXPECT_EQ(Values(g_VirtualOptionNames[0]), (OptionNameList{"LQFP64", "LQFP48"}));
-    EXPECT_NE(g_OptionHelpIndex[64], kNoOptionList);
+    EXPECT_EQ(g_CodeOptions.swapTable[0], 0xA8);
+    EXPECT_EQ(g_CodeOptions.tables.names[32][0], "LCD_Bias");
+    EXPECT_EQ(g_CodeOptions.tables.hiddenRows[0], uint64_t{1} << 9);
+    ASSERT_EQ(g_CodeOptions.tables.virtualCount, 1);
+    EXPECT_EQ(Values(g_CodeOptions.tables.virtualNames[0]), (OptionNameList{"LQFP64", "LQFP48"}));
+    EXPECT_NE(g_CodeOptions.tables.helpIndex[64], kNoOptionList);
 }
 
 TEST_F(ShippedChipTest, TheSymbolFilesListTheRegistersAndBitsThatTheDescriptionsDeclare)
@@ -521,7 +521,7 @@ TEST_F(ShippedChipTest, TheSymbolFilesListTheRegistersAndBitsThatTheDescriptions
         }
         // Every register and bit of the description is listed under its value, and nothing else is.
         std::map<std::string, int32_t> declared;
-        for (const SymbolRecord* s = AsmSymbolAt(g_ChipRegisterSymbols); g_ChipRegisterSymbols && s;
+        for (const SymbolRecord* s = AsmSymbolAt(g_Equ.chipRegisterSymbols); g_Equ.chipRegisterSymbols && s;
              s = s->link ? AsmSymbolAt(s->link) : nullptr) {
             ASSERT_TRUE(s->kind == kSymSysRegister || s->kind == kSymSysRegBits) << s->GetName();
             declared[s->GetName()] = s->value;
@@ -550,14 +550,14 @@ TEST(ChipReset, NothingOfThePreviousChipsRegistersCarriesOver)
     RegisterWriteMask[0x51] = 0xF0;
     RegisterWriteHighMask[0x50] = 0x80;
     RegisterWriteLowMask[0x50] = 0x7F;
-    g_SimStackLevelFlags[3] = 1;
+    g_ChipRegisters.stackLevelFlags[3] = 1;
     ChipResetAttributes();
     EXPECT_EQ(RegisterKind[0x50], 0u);
     EXPECT_EQ(RegisterReadMask[0x50], 0u);
     EXPECT_EQ(RegisterWriteMask[0x51], 0u);
     EXPECT_EQ(RegisterWriteHighMask[0x50], 0u);
     EXPECT_EQ(RegisterWriteLowMask[0x50], 0xFFFFFFFFu);
-    EXPECT_EQ(g_SimStackLevelFlags[3], 0);
+    EXPECT_EQ(g_ChipRegisters.stackLevelFlags[3], 0);
 }
 
 // ---- a selection after another ------------------------------------------------------------------------------------
@@ -594,32 +594,34 @@ const StateMember kFreshMembers[] = {
     {"JumpTableNext", [] { return int64_t{JumpTableNext}; }, -1},
     {"StackLevels", [] { return int64_t{StackLevels}; }, 8},
     {"SpecialChipFlag", [] { return int64_t{SpecialChipFlag}; }, 0},
-    {"g_IceChipModel", [] { return int64_t{g_IceChipModel}; }, 0},
+    {"g_ChipAttributes.iceChipModel", [] { return int64_t{g_ChipAttributes.iceChipModel}; }, 0},
     // per-register tables
     {"RegisterKind[0x32]", [] { return int64_t{RegisterKind[0x32]}; }, 0},
     {"RegisterWriteLowMask[0x33]", [] { return int64_t{RegisterWriteLowMask[0x33]}; }, 0xFFFFFFFF},
-    {"g_SimStackLevelFlags[3]", [] { return int64_t{g_SimStackLevelFlags[3]}; }, 0},
+    {"g_ChipRegisters.stackLevelFlags[3]", [] { return int64_t{g_ChipRegisters.stackLevelFlags[3]}; }, 0},
     // code options
-    {"g_CodeOptionNames[0]", [] { return static_cast<int64_t>(g_CodeOptionNames[0].size()); }, 0},
-    {"g_HiddenOptionRows[0]", [] { return static_cast<int64_t>(g_HiddenOptionRows[0]); }, 0},
-    {"g_OptionFixedHigh[0]", [] { return static_cast<int64_t>(g_OptionFixedHigh[0]); }, 0},
-    {"g_VirtualOptionCount", [] { return int64_t{g_VirtualOptionCount}; }, 0},
-    {"g_VirtualOptionNames[0]", [] { return static_cast<int64_t>(g_VirtualOptionNames[0].size()); }, 0},
-    {"g_OptionAndMask", [] { return int64_t{g_OptionAndMask}; }, 0xFFFF},
-    {"g_OptionOrMask", [] { return int64_t{g_OptionOrMask}; }, 0},
-    {"g_OptionXorMask", [] { return int64_t{g_OptionXorMask}; }, 0},
-    {"g_OptionSwapTable[0]", [] { return int64_t{g_OptionSwapTable[0]}; }, 0},
-    {"g_CodeOptionValue", [] { return static_cast<int64_t>(g_CodeOptionValue); }, 0},
-    {"g_CodeOptionDefined", [] { return static_cast<int64_t>(g_CodeOptionDefined); }, 0},
-    {"g_OptionSourceValue", [] { return static_cast<int64_t>(g_OptionSourceValue); }, 0},
-    {"g_CurrentOption", [] { return int64_t{g_CurrentOption}; }, -1},
-    {"g_OptionUnknownSeen", [] { return int64_t{g_OptionUnknownSeen}; }, 0},
-    {"g_RuleForcedBits", [] { return static_cast<int64_t>(g_RuleForcedBits); }, 0},
-    {"g_OptionHelpIndex[5]", [] { return int64_t{g_OptionHelpIndex[5]}; }, kNoOptionList},
+    {"g_CodeOptions.tables.names[0]", [] { return static_cast<int64_t>(g_CodeOptions.tables.names[0].size()); }, 0},
+    {"g_CodeOptions.tables.hiddenRows[0]", [] { return static_cast<int64_t>(g_CodeOptions.tables.hiddenRows[0]); }, 0},
+    {"g_CodeOptions.fixedHigh[0]", [] { return static_cast<int64_t>(g_CodeOptions.fixedHigh[0]); }, 0},
+    {"g_CodeOptions.tables.virtualCount", [] { return int64_t{g_CodeOptions.tables.virtualCount}; }, 0},
+    {"g_CodeOptions.tables.virtualNames[0]",
+     [] { return static_cast<int64_t>(g_CodeOptions.tables.virtualNames[0].size()); }, 0},
+    {"g_CodeOptions.andMask", [] { return int64_t{g_CodeOptions.andMask}; }, 0xFFFF},
+    {"g_CodeOptions.orMask", [] { return int64_t{g_CodeOptions.orMask}; }, 0},
+    {"g_CodeOptions.xorMask", [] { return int64_t{g_CodeOptions.xorMask}; }, 0},
+    {"g_CodeOptions.swapTable[0]", [] { return int64_t{g_CodeOptions.swapTable[0]}; }, 0},
+    {"g_CodeOptions.value", [] { return static_cast<int64_t>(g_CodeOptions.value); }, 0},
+    {"g_CodeOptions.defined", [] { return static_cast<int64_t>(g_CodeOptions.defined); }, 0},
+    {"g_CodeOptions.sourceValue", [] { return static_cast<int64_t>(g_CodeOptions.sourceValue); }, 0},
+    {"g_CodeOptions.tables.currentOption", [] { return int64_t{g_CodeOptions.tables.currentOption}; }, -1},
+    {"g_CodeOptions.tables.unknownSeen", [] { return int64_t{g_CodeOptions.tables.unknownSeen}; }, 0},
+    {"g_CodeOptions.tables.ruleForcedBits",
+     [] { return static_cast<int64_t>(g_CodeOptions.tables.ruleForcedBits); }, 0},
+    {"g_CodeOptions.tables.helpIndex[5]", [] { return int64_t{g_CodeOptions.tables.helpIndex[5]}; }, kNoOptionList},
     // the chip-bound directives
-    {"g_FillWord", [] { return int64_t{g_FillWord}; }, -1},
-    {"g_RollingCodeReserved", [] { return int64_t{g_RollingCodeReserved}; }, 0},
-    {"g_RollingCodeWords", [] { return int64_t{g_RollingCodeWords}; }, 0},
+    {"g_ChipBoundDirectives.fillWord", [] { return int64_t{g_ChipBoundDirectives.fillWord}; }, -1},
+    {"g_ChipBoundDirectives.rollingCodeReserved", [] { return int64_t{g_ChipBoundDirectives.rollingCodeReserved}; }, 0},
+    {"g_ChipBoundDirectives.rollingCodeWords", [] { return int64_t{g_ChipBoundDirectives.rollingCodeWords}; }, 0},
 };
 
 // What a selection leaves as the first chip's description (or the first build) set it, with that value.
@@ -670,30 +672,30 @@ TEST_F(ChipSelectTest, ASelectionAfterAnotherStartsFromTheDefaults)
     ExpectClean();
     // What the first build's other writers left: the emulator link, the encoders, the description loader, the
     // option items and rules, the chip-bound directives and the option step.
-    g_IceChipModel = 3;
+    g_ChipAttributes.iceChipModel = 3;
     AfImmediateCheck = 0;
     JumpTableNext = 0x40;
     StackLevels = 4;
     SpecialChipFlag = 1;
     RegisterWriteLowMask[0x33] = 0x0F;
-    g_SimStackLevelFlags[3] = 1;
-    g_CodeOptionValue = 5;
-    g_CodeOptionDefined = 1;
-    g_OptionSourceValue = 4;
-    g_CurrentOption = 3;
-    g_OptionUnknownSeen = 1;
-    g_RuleForcedBits = 2;
-    g_OptionHelpIndex[5] = 0;
-    g_FillWord = 0x1234;
-    g_RollingCodeReserved = 1;
-    g_RollingCodeWords = 8;
+    g_ChipRegisters.stackLevelFlags[3] = 1;
+    g_CodeOptions.value = 5;
+    g_CodeOptions.defined = 1;
+    g_CodeOptions.sourceValue = 4;
+    g_CodeOptions.tables.currentOption = 3;
+    g_CodeOptions.tables.unknownSeen = 1;
+    g_CodeOptions.tables.ruleForcedBits = 2;
+    g_CodeOptions.tables.helpIndex[5] = 0;
+    g_ChipBoundDirectives.fillWord = 0x1234;
+    g_ChipBoundDirectives.rollingCodeReserved = 1;
+    g_ChipBoundDirectives.rollingCodeWords = 8;
     g_CodeOptionWord = 0x1234;
     for (const StateMember& m : kFreshMembers)
         EXPECT_NE(m.read(), m.expected) << m.name << " was not set by the first build";
 
     Assemble("CHIP QL3P7002\n");
     ExpectClean();
-    EXPECT_EQ(g_ChipName, "QL3P7002");
+    EXPECT_EQ(g_CurrentChip.name, "QL3P7002");
     for (const StateMember& m : kFreshMembers)
         EXPECT_EQ(m.read(), m.expected) << m.name;
     for (const StateMember& m : kLastingMembers)

@@ -356,22 +356,22 @@ protected:
     void TearDown() override
     {
         ChipResetOptionTables();
-        g_CodeOptionValue = 0;
+        g_CodeOptions.value = 0;
     }
     static void SetValue(int row, uint32_t value) { ChipStoreOptionRowValue(row, value); }
     static int AddAux(OptionNameList list)
     {
-        g_OptionAuxLists[g_OptionAuxCount] = std::move(list);
-        return g_OptionAuxCount++;
+        g_CodeOptions.tables.auxLists[g_CodeOptions.tables.auxCount] = std::move(list);
+        return g_CodeOptions.tables.auxCount++;
     }
 };
 
 TEST_F(CodeOptionItemLines, FollowTheNameAndValueWidths)
 {
-    g_CodeOptionNames[0] = {"Osc", "RC", "Xtal"};
-    g_CodeOptionNames[1] = {"Watch_Dog", "Enable", "Disabled_All"};
-    g_CodeOptionNames[2] = {"Clk", "Slow", "Fast", "Medium", ""};
-    g_CodeOptionNames[4] = {"Noise", "On", "Off"};
+    g_CodeOptions.tables.names[0] = {"Osc", "RC", "Xtal"};
+    g_CodeOptions.tables.names[1] = {"Watch_Dog", "Enable", "Disabled_All"};
+    g_CodeOptions.tables.names[2] = {"Clk", "Slow", "Fast", "Medium", ""};
+    g_CodeOptions.tables.names[4] = {"Noise", "On", "Off"};
     SetValue(0, 1);
     SetValue(1, 1);
     SetValue(2, 3);
@@ -380,8 +380,8 @@ TEST_F(CodeOptionItemLines, FollowTheNameAndValueWidths)
     EXPECT_EQ(ChipCodeOptionItemLine(2), "\t.Code_Option\tClk\t\t#3");  // an unnamed value
 
     // Help texts: after a short value text two tabs, after a long one one; line ends become blanks.
-    g_OptionHelpIndex[0] = static_cast<uint8_t>(AddAux({"Osc", "", "Crystal\r\nup to 8 MHz"}));
-    g_OptionHelpIndex[1] = static_cast<uint8_t>(AddAux({"Watch_Dog", "", "Off\nin every mode"}));
+    g_CodeOptions.tables.helpIndex[0] = static_cast<uint8_t>(AddAux({"Osc", "", "Crystal\r\nup to 8 MHz"}));
+    g_CodeOptions.tables.helpIndex[1] = static_cast<uint8_t>(AddAux({"Watch_Dog", "", "Off\nin every mode"}));
     EXPECT_EQ(ChipCodeOptionItemLine(0), "\t.Code_Option\tOsc\t\tXtal\t\t; Crystal up to 8 MHz");
     EXPECT_EQ(ChipCodeOptionItemLine(1), "\t.Code_Option\tWatch_Dog\tDisabled_All\t; Off in every mode");
     // A value without a help text has no comment.
@@ -390,17 +390,17 @@ TEST_F(CodeOptionItemLines, FollowTheNameAndValueWidths)
 
     // A display list: the index, then the list's name and the shown name.
     SetValue(2, 1);
-    g_OptionDisplayIndex[2] = static_cast<uint8_t>(AddAux({"Speed", "Low", "High", "Mid", ""}));
+    g_CodeOptions.tables.displayIndex[2] = static_cast<uint8_t>(AddAux({"Speed", "Low", "High", "Mid", ""}));
     EXPECT_EQ(ChipCodeOptionItemLine(2), "\t.Code_Option\tClk\t\t#1     ; Speed = High");
-    g_OptionHelpIndex[2] = static_cast<uint8_t>(AddAux({"Clk", "", "4 MHz", "", ""}));
+    g_CodeOptions.tables.helpIndex[2] = static_cast<uint8_t>(AddAux({"Clk", "", "4 MHz", "", ""}));
     EXPECT_EQ(ChipCodeOptionItemLine(2), "\t.Code_Option\tClk\t\t#1     ; Speed = High\t; 4 MHz");
 }
 
 TEST_F(CodeOptionItemLines, VirtualOptionsUseTheirOwnValue)
 {
-    g_VirtualOptionNames[0] = {"Package", "DIP", "SOP"};
-    g_VirtualOptionCount = 1;
-    g_VirtualOptionValue[0] = 1;
+    g_CodeOptions.tables.virtualNames[0] = {"Package", "DIP", "SOP"};
+    g_CodeOptions.tables.virtualCount = 1;
+    g_CodeOptions.tables.virtualValue[0] = 1;
     EXPECT_EQ(ChipCodeOptionItemLine(ChipOptionRowCount()), "\t.Code_Option\tPackage\t\tSOP");
     EXPECT_EQ(ChipCodeOptionItemLine(ChipOptionRowCount() + 1), "");  // no such option
 }

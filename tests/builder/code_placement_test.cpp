@@ -39,7 +39,7 @@ protected:
             r->file = 0;
             r->state = 3;
         }
-        g_UsedSize = std::max(g_UsedSize, start + count + 1);
+        g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, start + count + 1);
         g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, start + count);
     }
 
@@ -90,7 +90,7 @@ TEST_F(CodePlacementTest, FixedBlocksStayAndTheCodeSegmentFollowsTheLastOneWitho
     EXPECT_EQ(entry->value, 18);
     EXPECT_FALSE(entry->flags & kSymFlagValueInChain);
     // The end is the last range's separator position plus one.
-    EXPECT_EQ(g_UsedSize, 119u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 119u);
 }
 
 TEST_F(CodePlacementTest, AnAlignmentPointMovesTheRestOfItsRangeUpToTheBoundary)

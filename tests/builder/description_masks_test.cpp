@@ -24,17 +24,17 @@ protected:
     {
         AsmReportFixture::SetUp();
         ChipClearRegisterMasks();
-        std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
+        std::memset(g_ChipRegisters.stackLevelFlags, 0, sizeof g_ChipRegisters.stackLevelFlags);
         savedStackLevels_ = ChipAttributes::StackLevels;
-        savedChipName_ = g_ChipName;
+        savedChipName_ = g_CurrentChip.name;
         savedFamily_ = g_ChipRecord.familyIndex;
     }
     void TearDown() override
     {
         ChipClearRegisterMasks();
-        std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
+        std::memset(g_ChipRegisters.stackLevelFlags, 0, sizeof g_ChipRegisters.stackLevelFlags);
         ChipAttributes::StackLevels = savedStackLevels_;
-        g_ChipName = savedChipName_;
+        g_CurrentChip.name = savedChipName_;
         g_ChipRecord.familyIndex = savedFamily_;
         AsmReportFixture::TearDown();
     }
@@ -58,7 +58,7 @@ TEST_F(SimIncMaskTest, KindsOpenTheirMasks)
         EXPECT_EQ(RegisterReadMask[i], cases[i].read) << i;
         EXPECT_EQ(RegisterWriteMask[i], cases[i].write) << i;
     }
-    EXPECT_EQ(g_SimRegisterMasksLoaded, 1);
+    EXPECT_EQ(g_ChipRegisterModel.masksLoaded, 1);
     EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
@@ -93,19 +93,19 @@ TEST_F(SimIncMaskTest, WritableFixedBitFailsAndStopsTheWalk)
 
 TEST_F(SimIncMaskTest, StackLevelsAndChipFlag)
 {
-    g_SimStackLevelFlags[3] = 1;
-    g_SimStackLevelFlags[5] = 1;
-    g_ChipName = "QL3P5991";
+    g_ChipRegisters.stackLevelFlags[3] = 1;
+    g_ChipRegisters.stackLevelFlags[5] = 1;
+    g_CurrentChip.name = "QL3P5991";
     ChipApplyIncRegisterMasks();
     EXPECT_EQ(ChipAttributes::StackLevels, 6);
-    EXPECT_EQ(g_SimChipQl3p5991, 1);
+    EXPECT_EQ(g_ChipRegisterModel.chipQl3p5991, 1);
 
-    std::memset(g_SimStackLevelFlags, 0, sizeof g_SimStackLevelFlags);
-    g_ChipName = "QL3P0001";
+    std::memset(g_ChipRegisters.stackLevelFlags, 0, sizeof g_ChipRegisters.stackLevelFlags);
+    g_CurrentChip.name = "QL3P0001";
     ChipAttributes::StackLevels = 8;
     ChipApplyIncRegisterMasks();
     EXPECT_EQ(ChipAttributes::StackLevels, 8);  // no flag: the reset's depth stays
-    EXPECT_EQ(g_SimChipQl3p5991, 0);
+    EXPECT_EQ(g_ChipRegisterModel.chipQl3p5991, 0);
 }
 
 TEST_F(SimIncMaskTest, LoadFindsTheDescription)
@@ -117,10 +117,10 @@ TEST_F(SimIncMaskTest, LoadFindsTheDescription)
     AppSetProgramFolder(program);
     BuildResetAssembler();
     EXPECT_EQ(SimLoadIncRegisterMasks("NOSUCHCHIP"), 0);
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     RegisterKind[0x48] = 1;
     EXPECT_EQ(SimLoadIncRegisterMasks("TESTCHIP"), 1);
-    EXPECT_EQ(g_SimRegisterMasksLoaded, 1);
+    EXPECT_EQ(g_ChipRegisterModel.masksLoaded, 1);
     EXPECT_EQ(RegisterWriteMask[0x48], 0xFFu);
     AppSetProgramFolder("");
 }

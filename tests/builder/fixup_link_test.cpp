@@ -41,7 +41,7 @@ protected:
 
     void TearDown() override
     {
-        AsmResetFixupKindState();
+        g_FixupKindState = FixupKindState{};
         FieldCaseFixture<LinkFixture>::TearDown();
     }
 

@@ -127,7 +127,7 @@ protected:
         g_ProjectBuildActive = 0;
         g_AsmRequest.listing = 0;
         g_BuildWriteOutputs = 0;
-        g_CfgReport = 0;
+        g_Cfg.report = 0;
         // The tests of the module file's records start without section readers; those of the sections install
         // them.
         savedSections_ = g_ObjectSectionHooks;
@@ -309,7 +309,7 @@ protected:
     static std::vector<ImageWord> Image()
     {
         std::vector<ImageWord> words;
-        for (uint32_t a = 0; a < g_UsedSize && a < kCodeAddressCount; ++a) {
+        for (uint32_t a = 0; a < g_ChipPostAssembly.usedSize && a < kCodeAddressCount; ++a) {
             const AddressSourceRecord* r = ImgGetSourceRecord(a);
             // A record without a source line names no file, whatever its index.
             const bool hasLine = r->line != 0 && !r->IsSpecialLine();

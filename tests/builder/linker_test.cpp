@@ -134,7 +134,7 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
                 ++address;
             }
         }
-        EXPECT_EQ(g_ByteChainPool.length, modules.size() + 1);
+        EXPECT_EQ(g_LinkState.byteChainPool.length, modules.size() + 1);
         EXPECT_TRUE(PaneHas("Link ...")) << ::testing::PrintToString(PaneTexts());
     }
 }
@@ -142,9 +142,9 @@ TEST_F(LinkerTest, ProgramsOfTwoAndThreeModulesLinkToTheImageOfTheOneFileBuild)
 TEST_F(LinkerTest, TheLinkLineIsAnInformationalLineOfTheMessageFileToo)
 {
     BuildModules({{"A", kMainA2}, {"B", kModuleB2}});
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     ASSERT_EQ(LinkProject({"A", "B"}), 1) << ::testing::PrintToString(PaneTexts());
-    g_CfgReport = 0;
+    g_Cfg.report = 0;
     const std::string err = ReadFileBytes(project + "PROG.ERR");
     EXPECT_EQ(err.rfind("Compile ...\nLink ...\n", 0), 0u) << err;
 }
@@ -169,7 +169,7 @@ TEST_F(LinkerTest, TheLinkedWordsAreTheValuesOfTheLabelsOfOtherModules)
     for (uint32_t a = 0; a < expected.size(); ++a)
         words.push_back(static_cast<uint16_t>(ImgGetCodeWord(a)));
     EXPECT_EQ(words, expected);
-    EXPECT_EQ(g_UsedSize, 9u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 9u);
     EXPECT_EQ(g_Emit.highestEmitted, 9u);
 }
 
@@ -289,7 +289,7 @@ TEST_F(LinkerTest, ARelocatableLinkPlacesTheModulesAndPatchesWhatWaited)
     EXPECT_FALSE(ImgRecordIsEmpty(ImgGetSourceRecord(1)));
     EXPECT_TRUE(ImgRecordIsEmpty(ImgGetSourceRecord(2)));
     // The program ends after the last range's separator position.
-    EXPECT_EQ(g_UsedSize, 3u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 3u);
     SymbolRecord* far = Find("FAR");
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->kind, kSymCodeLabel);
@@ -319,7 +319,7 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
 
     g_TargetPath = SourcePath("ONE");
     ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
-    const uint32_t size = g_UsedSize;
+    const uint32_t size = g_ChipPostAssembly.usedSize;
     ASSERT_EQ(size, 6u);
     const std::vector<uint16_t> expected = CodeWords(size);
 
@@ -328,7 +328,7 @@ TEST_F(LinkerTest, InstructionModulesLinkToTheImageOfTheOneFileBuild)
 
     g_LinkProjectChip = "QL3P7077";
     ASSERT_EQ(LinkProject({"MAIN", "SUB"}), 1) << ::testing::PrintToString(PaneTexts());
-    ASSERT_EQ(g_UsedSize, size);
+    ASSERT_EQ(g_ChipPostAssembly.usedSize, size);
     EXPECT_EQ(CodeWords(size), expected);
     // The records name the lines as the files now hold them: the first build of a source without a code-option
     // block wrote one below its CHIP line.
@@ -379,7 +379,7 @@ TEST_F(LinkerTest, LocalLabelsOfARelocatableBuildLandWhereTheOneFileBuildPutsThe
 
     g_TargetPath = SourcePath("ONE");
     ASSERT_EQ(BuildAssembleTarget(g_TargetPath), 1) << ::testing::PrintToString(PaneLines());
-    const uint32_t size = g_UsedSize;
+    const uint32_t size = g_ChipPostAssembly.usedSize;
     ASSERT_EQ(size, 10u);
     const std::vector<uint16_t> expected = CodeWords(size);
     // JMP is 0x8000 | target: the first expansion at 0-2, the second at 3-5.

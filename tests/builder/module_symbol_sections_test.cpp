@@ -20,11 +20,11 @@ protected:
         LinkFixture::SetUp();
         LinkInstallSymbolSections();
         AppSetProgramFolder(shipped_.folder());
-        savedDataUnused_ = g_CfgDataUnused;
+        savedDataUnused_ = g_Cfg.dataUnused;
     }
     void TearDown() override
     {
-        g_CfgDataUnused = savedDataUnused_;
+        g_Cfg.dataUnused = savedDataUnused_;
         LinkFixture::TearDown();
     }
 
@@ -78,14 +78,14 @@ TEST_F(SymbolSectionsTest, PrivateRamVariablesOfTheSameNameStayApart)
 
 TEST_F(SymbolSectionsTest, AnUnusedPrivateVariableIsBypassedWhenDataUnusedIsEnabled)
 {
-    g_CfgDataUnused = 0;
+    g_Cfg.dataUnused = 0;
     AssembleItems({{"A", ".DATA\nspare   DS 1\n.CODE\n        RET\n"}});
     EXPECT_TRUE(PaneHas("spare not be used, and be bypass")) << ::testing::PrintToString(PaneTexts());
     const std::string bytes = ReadFileBytes(ModulePath("A"));
     EXPECT_EQ(bytes.find("spare"), std::string::npos);
 
     // Disabled (the default), the variable is written.
-    g_CfgDataUnused = 1;
+    g_Cfg.dataUnused = 1;
     ui.buildPane.clear();
     AssembleItems({{"A", ".DATA\nspare   DS 1\n.CODE\n        RET\n"}});
     EXPECT_FALSE(PaneHas("spare not be used, and be bypass"));
@@ -459,7 +459,7 @@ protected:
     {
         LinkFixture::SetUp();
         BeginBuild();
-        g_LinkModulePath = ModulePath("M");
+        g_LinkState.modulePath = ModulePath("M");
     }
 };
 
@@ -603,7 +603,7 @@ TEST_F(SectionEntryTest, ADamagedTypeSectionFailsWholeAndLeavesTheTablesAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BeginBuild();
-        g_LinkModulePath = ModulePath("M");
+        g_LinkState.modulePath = ModulePath("M");
         ObjReader in(c.bytes);
         EXPECT_FALSE(LinkReadTypeSection(in, c.count));
         EXPECT_EQ(g_TypeTable.count, 0u);
@@ -634,7 +634,7 @@ TEST_F(SectionEntryTest, ThreeHundredTypesOfTwoModulesStayReachableInThePagedTab
     ObjReader in1(first);
     ASSERT_TRUE(LinkReadTypeSection(in1, 150));
     // The second module numbers its types from 8 again; its last one is defined and uses its first one.
-    g_LinkTypeMap.clear();
+    g_LinkState.typeMap.clear();
     const std::string second = section(150, 299) + TypeEntry("t299", Block(8 + 149, 1, Member(8, 5, "m", 0)));
     ObjReader in2(second);
     ASSERT_TRUE(LinkReadTypeSection(in2, 150));

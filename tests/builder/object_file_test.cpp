@@ -192,7 +192,7 @@ protected:
     {
         ClearImage();
         BuildResetAssembler();
-        g_ChipName = kChip;
+        g_CurrentChip.name = kChip;
         g_ChipRecord.InitHead(38, 0x1000, 0x1000, 0);
         g_Emit.segmentKind = 4;
     }
@@ -204,7 +204,7 @@ protected:
         ClearImage();
         BuildResetAssembler();
         g_ReportCounts.buildLinesPosted = 0;
-        g_ChipName = kChip;
+        g_CurrentChip.name = kChip;
         g_AsmRequest.linkExpectMain = main ? 1 : 0;
         g_BuildLinkStep = 1;
         g_FixupLinking = 1;
@@ -241,9 +241,9 @@ TEST_F(ObjectFileTest, TheBytesOfASmallMainModule)
     g_AsmSourceFiles.push_back(program + "INC/X.INC");
     g_AsmSourceFiles.push_back("/nowhere/Y.INC");
     g_Emit.dataSegPos = 0x20;
-    g_OptionLayout = 2;
+    g_CodeOptions.layout = 2;
     ChipAttributes::PgmType = 1;
-    g_CodeOptionValue = 0x0000000100000005ull;
+    g_CodeOptions.value = 0x0000000100000005ull;
     SimCommandEntry command;
     command.address = 2;
     command.code = 5;
@@ -362,7 +362,7 @@ TEST_F(ObjectFileTest, CodeIsCutIntoChunksOfNonEmptySourceRecords)
         for (auto [first, n] : c.code) {
             for (uint32_t a = first; a < first + n; ++a)
                 ImgGetSourceRecord(a)->Set(0, 1);
-            g_UsedSize = std::max(g_UsedSize, first + n);
+            g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, first + n);
         }
         std::vector<std::pair<uint32_t, uint32_t>> chunks;
         uint32_t address = 0;
@@ -459,9 +459,9 @@ protected:
         g_BinIncludeFiles = {project + "DATA.BIN", program + "WAVE/X.WAV"};
         g_Emit.dataSegPos = 0x30;
         g_Emit.codeSegPos = 0x102;
-        g_OptionLayout = 1;
+        g_CodeOptions.layout = 1;
         ChipAttributes::PgmType = 2;
-        g_CodeOptionValue = 0x123456789ABCull;
+        g_CodeOptions.value = 0x123456789ABCull;
         g_CarriedPairs = {{7, 8}};
         g_Placement.alignPoints = {{0x10, 4}};
         g_Placement.codeRanges = {{0, 1, 5}};
@@ -509,9 +509,9 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
               (std::vector<int>{5, 0, 1, 2, 4, 10, 17, 21, 18, 19, 20, 6, 6, 7, 45, 43, 70, 64, 64, 64, 16, 12, 14,
                                 15, 13, 11, 22}));
 
-    g_OptionLayout = 0;
+    g_CodeOptions.layout = 0;
     ChipAttributes::PgmType = 0;
-    g_CodeOptionValue = 0;
+    g_CodeOptions.value = 0;
     ASSERT_TRUE(ReadBack(path, bytes)) << ::testing::PrintToString(PaneTexts());
     EXPECT_EQ(g_Report.asmOutputValid, 1);
 
@@ -525,7 +525,7 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
 
     // The image: the same words and source lines, the module's scope, the word tags. The word at 1 took the values
     // of the two address symbols that it waited for.
-    g_UsedSize = 0x102;
+    g_ChipPostAssembly.usedSize = 0x102;
     std::vector<ImageWord> expected = saved_.words;
     expected[1].word = static_cast<uint16_t>(expected[1].word + 2 + 0x41);
     EXPECT_EQ(Image(), expected);
@@ -535,12 +535,12 @@ TEST_F(ModuleRoundTrip, AnAbsoluteMainModuleReadsBackToItsState)
     EXPECT_EQ(g_WordTags[0x101], saved_.tags[1]);
     EXPECT_EQ(g_Emit.codeSegPos, 0x102u);
     EXPECT_EQ(g_Emit.dataSegPos, 0x30u);
-    EXPECT_EQ(g_ByteChainPool.length, 2u);
+    EXPECT_EQ(g_LinkState.byteChainPool.length, 2u);
 
     // The main module's code-option state became the build's.
-    EXPECT_EQ(g_OptionLayout, 1u);
+    EXPECT_EQ(g_CodeOptions.layout, 1u);
     EXPECT_EQ(ChipAttributes::PgmType, 2u);
-    EXPECT_EQ(g_CodeOptionValue, 0x123456789ABCull);
+    EXPECT_EQ(g_CodeOptions.value, 0x123456789ABCull);
 
     // The lists.
     EXPECT_EQ(g_BinIncludeFiles, saved_.bin);
@@ -604,7 +604,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     ClearImage();
     BuildResetAssembler();
     g_Emit.codeSegPos = 0x40;  // what the modules before it left
-    g_ChipName = kChip;
+    g_CurrentChip.name = kChip;
     g_AsmRequest.linkExpectMain = 0;
     g_BuildLinkStep = 1;
     g_AsmRequest.linkPlacementPending = 1;
@@ -617,7 +617,7 @@ TEST_F(ModuleRoundTrip, ARelocatableFurtherModuleIsMovedToTheEndOfTheLink)
     EXPECT_EQ(ImgGetCodeWord(0x40), saved_.words[0].word);
     EXPECT_EQ(ImgGetCodeWord(0x141), saved_.words[0x101].word);
     EXPECT_EQ(g_Emit.codeSegPos, 0x143u);
-    EXPECT_EQ(g_LinkBase, 0x40);
+    EXPECT_EQ(g_LinkState.base, 0x40);
     // Every list's address moved with it.
     EXPECT_EQ(g_Placement.codeRanges[0].start, 0x40u);
     EXPECT_EQ(g_Placement.orgBlocks[0].start, 0x48u);
@@ -803,7 +803,7 @@ TEST_F(ObjectFileTest, ALabelThatTheTableOnlyReferencedTakesTheModulesDefinition
         SCOPED_TRACE(placing);
         ClearImage();
         BuildResetAssembler();
-        g_ChipName = kChip;
+        g_CurrentChip.name = kChip;
         g_AsmRequest.linkExpectMain = 1;
         g_AsmRequest.linkPlacementPending = placing;
         // FAR was used before any module defined it: a pending symbol with one reference at 5.
@@ -838,7 +838,7 @@ TEST_F(ObjectFileTest, ACodeChunkPastTheEndOfTheImageNamesWhatItNeeds)
     const std::string path = ModulePath("M");
     std::string chunk = Header(6, 0x100, 0xFF80) + std::string(0x100 * 12, '\0');
     BuildResetAssembler();
-    g_ChipName = kChip;
+    g_CurrentChip.name = kChip;
     g_AsmRequest.linkExpectMain = 1;
     g_Emit.codeSegPos = 0xFF80;
     ui.buildPane.clear();
@@ -861,8 +861,8 @@ TEST_F(ObjectFileTest, ALinkTakesAtMost255Modules)
     for (const std::string& module : {MinimalModule(), chunkFirst}) {
         BuildResetAssembler();
         ui.buildPane.clear();
-        g_ChipName = kChip;
-        g_ByteChainPool.length = kByteChainPoolSize;
+        g_CurrentChip.name = kChip;
+        g_LinkState.byteChainPool.length = kByteChainPoolSize;
         g_AsmRequest.linkExpectMain = 1;
         EXPECT_FALSE(LinkReadObjectFile(path, module));
         EXPECT_EQ(PaneTexts(), std::vector<std::string>{path + " : one link takes at most 255 modules ..."});

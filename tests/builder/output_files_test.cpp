@@ -118,9 +118,9 @@ protected:
 
         std::fill(g_CodeWords, g_CodeWords + kCodeAddressCount, 0);
         g_ChipRecord.Clear();
-        g_ChipName = "QL3P7277A";
-        g_ChipTestCodeName.clear();
-        g_IceChipModel = 0;
+        g_CurrentChip.name = "QL3P7277A";
+        g_CurrentChip.testCodeName.clear();
+        g_ChipAttributes.iceChipModel = 0;
         ChipAttributes::OutputName.clear();
         ChipAttributes::IncVersion = 1;
         ChipAttributes::OtpBodySize = 0x1000;
@@ -132,10 +132,10 @@ protected:
         ChipAttributes::New_Checksum = 0;
         ChipAttributes::NEW_CODEOPTION = 0;
         g_CodeOptionWord = 0x5A3C;
-        g_OptionLayout = 1;
-        g_UsedSize = 0x1F0;
-        g_EpmBuild = 0;
-        g_EncryptedImage = 0;
+        g_CodeOptions.layout = 1;
+        g_ChipPostAssembly.usedSize = 0x1F0;
+        g_ChipPostAssembly.epmBuild = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
         g_VersionText = "2.00";
         g_AsmRequest.runFlags = 0;
         g_AsmRequest.cancelled = 0;
@@ -150,10 +150,10 @@ protected:
         g_TargetPath.clear();
         g_LastImagePath.clear();
         ChipAttributes::OutputName.clear();
-        g_ChipTestCodeName.clear();
-        g_IceChipModel = 0;
-        g_EpmBuild = 0;
-        g_EncryptedImage = 0;
+        g_CurrentChip.testCodeName.clear();
+        g_ChipAttributes.iceChipModel = 0;
+        g_ChipPostAssembly.epmBuild = 0;
+        g_ChipPostAssembly.encryptedImage = 0;
         AsmReportFixture::TearDown();
     }
 
@@ -301,8 +301,8 @@ TEST_F(OutputFilesTest, ImageFileChoice)
         for (const char* stale : {"T.BIN", "T.QL3", "T.MSK"})
             WriteFileBytes(Work(stale), "stale");
         ChipAttributes::OutputName = c.outputName;
-        g_IceChipModel = c.iceModel;
-        g_ChipTestCodeName = c.testCode;
+        g_ChipAttributes.iceChipModel = c.iceModel;
+        g_CurrentChip.testCodeName = c.testCode;
         g_LastImagePath.clear();
 
         BuildWriteOutputs(g_TargetPath);
@@ -366,13 +366,13 @@ TEST_F(OutputFilesTest, EpmHoldsTheLargerOfRomSizeAndHighestLocation)
     };
     for (uint32_t a = 0; a < kCodeAddressCount; ++a)
         g_CodeWords[a] = static_cast<uint16_t>(a * 3 + 1);
-    g_EpmBuild = 1;
+    g_ChipPostAssembly.epmBuild = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.rom << " / " << c.used);
         ui.buildPane.clear();
         g_ReportCounts.buildLinesPosted = 0;
         SetRom(c.rom);
-        g_UsedSize = c.used;
+        g_ChipPostAssembly.usedSize = c.used;
 
         ASSERT_TRUE(BuildWriteImageFile(Work("T.BIN")));
 
@@ -394,7 +394,7 @@ TEST_F(OutputFilesTest, NoEpmWithoutTheSwitch)
 TEST_F(OutputFilesTest, UnwritableFolderIsReportedAndLeavesNoFile)
 {
     SetRom(4);
-    g_EpmBuild = 1;
+    g_ChipPostAssembly.epmBuild = 1;
     g_TargetPath = workDir + "/missing-folder/T.asm";
     std::string epm = workDir + "/missing-folder/T.EPM";
 
@@ -595,8 +595,8 @@ TEST_F(EncryptedImageTest, BuildEncryptsTheProgramFileOnlyWhenTheChipAsksAndTheI
         SCOPED_TRACE(c.file);
         for (const auto& e : fs::directory_iterator(workDir))
             fs::remove(e.path());
-        g_EncryptedImage = c.encrypted;
-        g_IceChipModel = c.iceModel;
+        g_ChipPostAssembly.encryptedImage = c.encrypted;
+        g_ChipAttributes.iceChipModel = c.iceModel;
         ChipAttributes::OutputName = c.outputName;
         int callsBefore = callCount();
 
@@ -621,7 +621,7 @@ TEST_F(EncryptedImageTest, BuildEncryptsTheProgramFileOnlyWhenTheChipAsksAndTheI
 TEST_F(OutputFilesTest, WithoutTheEncryptionLibraryThePlainFileStaysAndTheBuildSaysSo)
 {
     SetRom(4);
-    g_EncryptedImage = 1;
+    g_ChipPostAssembly.encryptedImage = 1;
 
     BuildWriteOutputs(g_TargetPath);
 
@@ -744,8 +744,8 @@ TEST_F(OutputFilesTest, ChecksumReportSetsRomSizeAndPostsTheLowSixteenBits)
     // low 16 bits, 0, before the sum: 0x3FF * 0x1FE = 0x7F602.
     const int32_t savedOrg47 = ChipAttributes::ENABLE_ORG4_7;
     ChipAttributes::ENABLE_ORG4_7 = 1;
-    g_OptionLayout = 1;
-    g_CodeOptionValue = 0;
+    g_CodeOptions.layout = 1;
+    g_CodeOptions.value = 0;
 
     BuildReportChecksum();
     ChipAttributes::ENABLE_ORG4_7 = savedOrg47;

@@ -27,15 +27,15 @@ protected:
             boxes_.push_back(text);
             return kIdOk;
         });
-        savedChip_ = g_ChipName;
-        savedOptions_ = g_CodeOptionValue;
+        savedChip_ = g_CurrentChip.name;
+        savedOptions_ = g_CodeOptions.value;
     }
     void TearDown() override
     {
         SetMessageBoxHandler(savedBox_);
         AppSetProgramFolder("");
-        g_ChipName = savedChip_;
-        g_CodeOptionValue = savedOptions_;
+        g_CurrentChip.name = savedChip_;
+        g_CodeOptions.value = savedOptions_;
         fs::remove_all(root_);
     }
     void Inc(const std::string& chip, const std::string& text)
@@ -133,7 +133,7 @@ TEST_F(IncLookup, SectionsAndTheirIncludedFile)
 {
     Inc("BASE", "line\n//{{QUELT_SMOV_Q3KD\n 1 2\n");
     Inc("C1", "INCLUDE BASE.INC\n; one\n//{{OTHER rest\n//{{quelt_smov_q3kd\n");
-    g_ChipName = "C1";
+    g_CurrentChip.name = "C1";
     std::unique_ptr<IncFile> f = ChipOpenIncFile();
     ASSERT_TRUE(f);
     EXPECT_EQ(ChipFindIncSection(f, "OTHER"), 3);
@@ -145,7 +145,7 @@ TEST_F(IncLookup, SectionsAndTheirIncludedFile)
     EXPECT_FALSE(f);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Loss NOWHERE from .INC !!"});
 
-    g_ChipName = "ABSENT";
+    g_CurrentChip.name = "ABSENT";
     EXPECT_FALSE(ChipOpenIncFile());
     EXPECT_EQ(boxes_.back(), "Loss .INC file !!");
 }
@@ -154,7 +154,7 @@ TEST_F(IncLookup, OptionSelectors)
 {
     IncFile f;
     f.text = "FFFFFFFFFFFFFFFF 12 zz 1FF";
-    g_CodeOptionValue = 0x10;  // bit 4 set, bit 1 clear
+    g_CodeOptions.value = 0x10;  // bit 4 set, bit 1 clear
     int index = 0;
     int count = 0;
     EXPECT_EQ(IncReadOptionSelector(f, index, count), 0);
@@ -181,8 +181,8 @@ TEST_F(IncLookup, RegisterMapFromTheSection)
 {
     int map[kIceRegisterMapSize];
     int values[8];
-    g_ChipName = "C1";
-    g_CodeOptionValue = 0x2;
+    g_CurrentChip.name = "C1";
+    g_CodeOptions.value = 0x2;
     // Values 85 00, end; RAM entries: selector bit 1 at 0x10 chooses between 11 and 22; register entries: selector
     // bit 1 ORs 0x0F (not 0x01) into register 0x90.
     Inc("C1", SmovSection(256, "85 0 -1\n 2 10 11 22\n FFFFFFFFFFFFFFFF\n 2 90 01 0F\n FFFFFFFFFFFFFFFF\n"));

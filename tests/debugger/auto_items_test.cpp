@@ -88,7 +88,7 @@ TEST_F(AutoItemTest, AStopSetsTheScopeAtItsPc)
 {
     g_DebugSessionOpen = 1;
     for (const uint32_t pc : {AddressOfLine(27), 9u}) {
-        g_TargetPc = pc;
+        g_SimCpu.pc = pc;
         g_PcSourcePos = g_SourceRecords[pc];
         DbgHandleTargetStop();
         EXPECT_EQ(g_ScopeProc.address, pc);
@@ -98,7 +98,7 @@ TEST_F(AutoItemTest, AStopSetsTheScopeAtItsPc)
     EXPECT_EQ(g_ScopeProc.procedure, AsmSymbolOffset(DbgProcAt(8)));
     EXPECT_EQ(Names(), (std::vector<std::string>{"25 y", "25 sum"}));
     g_DebugSessionOpen = 0;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     g_SymbolLookup.address = 0;
 }
 

@@ -80,17 +80,17 @@ TEST_F(BreakpointSessionTest, GoAndRunToCursorStopAtABreakpointArmedByTheReset)
     OpenSession();
     EXPECT_EQ(g_SourceRecords[14].state, kBreakByteSoftware);
     DbgStartRunCommand(kRowGo);
-    EXPECT_EQ(g_TargetPc, 14u);
+    EXPECT_EQ(g_SimCpu.pc, 14u);
     EXPECT_EQ(g_SimRam[0x21] & 0xFF, 1u);
 
     // Run to Cursor to a line after the call stops at the breakpoint of the next pass first.
     DbgStartRunCommand(kRowGo);
-    EXPECT_EQ(g_TargetPc, 14u);
+    EXPECT_EQ(g_SimCpu.pc, 14u);
     EXPECT_EQ(g_SimRam[0x21] & 0xFF, 2u);
     DbgRunToCursor(path_.c_str(), 7);
-    EXPECT_EQ(g_TargetPc, 11u);
+    EXPECT_EQ(g_SimCpu.pc, 11u);
     DbgRunToCursor(path_.c_str(), 9);
-    EXPECT_EQ(g_TargetPc, 14u);
+    EXPECT_EQ(g_SimCpu.pc, 14u);
     EXPECT_EQ(g_SimRam[0x21] & 0xFF, 3u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -102,7 +102,7 @@ TEST_F(BreakpointSessionTest, ACountTriggerStopsOnEverySecondPass)
     OpenSession();
     for (uint32_t passes : {2u, 4u, 6u}) {
         DbgStartRunCommand(kRowGo);
-        EXPECT_EQ(g_TargetPc, 11u);
+        EXPECT_EQ(g_SimCpu.pc, 11u);
         EXPECT_EQ(g_SimRam[0x21] & 0xFF, passes);
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();

@@ -47,14 +47,14 @@ class ExampleRunTest : public BuiltProgramFixture {
 protected:
     void SetUp() override
     {
-        savedMovc_ = g_CfgWarnMovc;
-        g_CfgWarnMovc = 0;  // "Enable", as the settings are first written: a MOVC of an instruction word stops
+        savedMovc_ = g_Cfg.warnMovc;
+        g_Cfg.warnMovc = 0;  // "Enable", as the settings are first written: a MOVC of an instruction word stops
     }
     void TearDown() override
     {
         DbgClearAllBreakpoints();
         IceResetBreakHardware(1);
-        g_CfgWarnMovc = savedMovc_;
+        g_Cfg.warnMovc = savedMovc_;
         // The next test finds no LCD model and the plain Run window.
         LcdResetModel();
         SimShowRunWindowWithoutLcd();
@@ -102,10 +102,10 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
     // A breakpoint on the main loop's last call: reached once per timer tick, after the outputs were written.
     ASSERT_NO_FATAL_FAILURE(OpenSessionWithBreakpointOn("        CALL    CheckAlarm"));
     SimSetPinLevel(0, 1);  // the key up: its pin pulled high
-    const uint32_t stop = g_TargetPc;
+    const uint32_t stop = g_SimCpu.pc;
     DbgStartRunCommand(kRowGo);
-    ASSERT_NE(g_TargetPc, stop);
-    const uint32_t checkAlarm = g_TargetPc;
+    ASSERT_NE(g_SimCpu.pc, stop);
+    const uint32_t checkAlarm = g_SimCpu.pc;
 
     // The start-up summed the data table (1000 + 0x25 = 0x040D) and the first tick came through the interrupt.
     EXPECT_EQ(Ram(0x14) | Ram(0x15) << 8, 0x040Du);
@@ -115,7 +115,7 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
     // The light moves at every fourth tick: P5 = 0x02 after the fourth.
     for (int tick = 2; tick <= 4; ++tick) {
         DbgStartRunCommand(kRowGo);
-        ASSERT_EQ(g_TargetPc, checkAlarm);
+        ASSERT_EQ(g_SimCpu.pc, checkAlarm);
     }
     EXPECT_EQ(Ram(0x100), 4u);
     EXPECT_EQ(Ram(0xD5), 0x02u);
@@ -123,7 +123,7 @@ TEST_F(ExampleRunTest, GoRunsTheTimerTheKeyAndTheOutputsWithoutAMessageBox)
     // The key on P0.0 pressed (driven low): the next tick counts it and shows 1.
     SimSetPinLevel(0, 5);
     DbgStartRunCommand(kRowGo);
-    ASSERT_EQ(g_TargetPc, checkAlarm);
+    ASSERT_EQ(g_SimCpu.pc, checkAlarm);
     EXPECT_EQ(Ram(0x10), 1u);     // Count
     EXPECT_EQ(Ram(0xD1), 0x06u);  // P1: the digit 1
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -153,7 +153,7 @@ TEST_F(ExampleRunTest, TheLcdExampleShowsItsClockKeyAndLightOnTheLcd)
     }
     SimSetPinLevel(0, 1);  // the key up: its pin pulled high
     DbgStartRunCommand(kRowGo);
-    const uint32_t readKey = g_TargetPc;
+    const uint32_t readKey = g_SimCpu.pc;
     // The start-up drove the LCD (LCDM bit 3) and showed 00 00 without the colon, the light on bar 0 and P2.0.
     EXPECT_EQ(Ram(0xCB) & 0x28, 0x08u);
     for (uint32_t cell = 0xF00; cell <= 0xF03; ++cell)
@@ -161,14 +161,14 @@ TEST_F(ExampleRunTest, TheLcdExampleShowsItsClockKeyAndLightOnTheLcd)
     EXPECT_EQ(Ram(0xF04), 0x01u);
     EXPECT_EQ(Ram(0xD2), 0x01u);
     DbgStartRunCommand(kRowGo);
-    ASSERT_EQ(g_TargetPc, readKey);
+    ASSERT_EQ(g_SimCpu.pc, readKey);
     EXPECT_EQ(Ram(0xF01), 0xBFu);  // the first tick: the colon on SEG 1 COM7
 
     // The last tick of a second, and the eighth tick of the light.
     g_SimRam[0x12] = 34;  // SubTicks
     g_SimRam[0x13] = 7;   // Beat
     DbgStartRunCommand(kRowGo);
-    ASSERT_EQ(g_TargetPc, readKey);
+    ASSERT_EQ(g_SimCpu.pc, readKey);
     EXPECT_EQ(Ram(0x11), 1u);      // Seconds
     EXPECT_EQ(Ram(0xF03), 0x06u);  // the digit 1
     EXPECT_EQ(Ram(0xF04), 0x02u);  // the light one bar to the left
@@ -177,7 +177,7 @@ TEST_F(ExampleRunTest, TheLcdExampleShowsItsClockKeyAndLightOnTheLcd)
     // The key on P0.0 pressed (driven low): the next tick counts it.
     SimSetPinLevel(0, 5);
     DbgStartRunCommand(kRowGo);
-    ASSERT_EQ(g_TargetPc, readKey);
+    ASSERT_EQ(g_SimCpu.pc, readKey);
     EXPECT_EQ(Ram(0x10), 1u);      // Presses
     EXPECT_EQ(Ram(0xF01), 0x86u);  // 1 and the colon
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -286,9 +286,9 @@ TEST_F(ExampleProjectRunTest, StopsOnABreakpointInEachModuleFromTheFirstBuild)
     ASSERT_EQ(g_DebugSessionOpen, 1);
     // MAIN.ASM calls delay (address 24), which calls back tick (address 19).
     DbgStartRunCommand(kRowGo);
-    EXPECT_EQ(g_TargetPc, 24u);
+    EXPECT_EQ(g_SimCpu.pc, 24u);
     DbgStartRunCommand(kRowGo);
-    EXPECT_EQ(g_TargetPc, 19u);
+    EXPECT_EQ(g_SimCpu.pc, 19u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

@@ -44,7 +44,7 @@ TEST(IceHostHooksTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
     g_IceHostHooks.setAccumulator(0x5A);
     g_IceHostHooks.setTargetPc(0x123);
     EXPECT_EQ(g_SimCpu.a, 0x5Au);
-    EXPECT_EQ(g_TargetPc, 0x123u);
+    EXPECT_EQ(g_SimCpu.pc, 0x123u);
     EXPECT_EQ(g_IceHostHooks.targetPc(), 0x123);
     EXPECT_EQ(texts.size(), 2u);
 
@@ -57,7 +57,7 @@ TEST(IceHostHooksTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
 
     g_StopRequest = 0;
     g_IceOldBoardBuild = 0;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     g_SimCpu.a = 0;
     g_IdeIniPath = savedIni;
     SetMessageBoxHandler(saved);

@@ -62,16 +62,16 @@ protected:
         IceSetDispatchTable(nullptr);
         IceInstallType0Row();
         savedRom_ = g_ChipRecord.romSize;
-        savedUsed_ = g_UsedSize;
+        savedUsed_ = g_ChipPostAssembly.usedSize;
         g_ChipRecord.romSize = 0x1000;
-        g_UsedSize = kImageWords;
+        g_ChipPostAssembly.usedSize = kImageWords;
         for (uint32_t a = 0; a < kImageWords; ++a)
             g_CodeWords[a] = static_cast<uint16_t>(0x2000 + a);
     }
     void TearDown() override
     {
         g_ChipRecord.romSize = savedRom_;
-        g_UsedSize = savedUsed_;
+        g_ChipPostAssembly.usedSize = savedUsed_;
         DbgCoreFixture::TearDown();
     }
     // The board's traffic as the kernel counts it.

@@ -40,15 +40,15 @@ protected:
         IceSetDispatchTable(nullptr);
         IceInstallType0Row();
         savedRom_ = g_ChipRecord.romSize;
-        savedUsed_ = g_UsedSize;
+        savedUsed_ = g_ChipPostAssembly.usedSize;
         g_ChipRecord.romSize = 0x1000;
-        g_UsedSize = kImageWords;
+        g_ChipPostAssembly.usedSize = kImageWords;
         FillImage(0x2000);
     }
     void TearDown() override
     {
         g_ChipRecord.romSize = savedRom_;
-        g_UsedSize = savedUsed_;
+        g_ChipPostAssembly.usedSize = savedUsed_;
         DbgCoreFixture::TearDown();
     }
     // The program: word a is first + a.

@@ -60,7 +60,7 @@ TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
     // The breakpoint test reads the PC's break byte: 3 is code, 77 a software breakpoint.
     AddressSourceRecord& record = g_SourceRecords[0x120];
     const AddressSourceRecord savedRecord = record;
-    g_TargetPc = 0x120;
+    g_SimCpu.pc = 0x120;
     record.Set(0, 5);
     EXPECT_EQ(h.shouldBreakAtPc(), 0);
     record.state = 77;

@@ -55,7 +55,7 @@ protected:
         // Code lines 1-64 at addresses 0x100-0x13F.
         for (uint32_t a = 0x100; a < 0x140; ++a)
             g_SourceRecords[a].Set(0, a - 0xFF);
-        g_TargetPc = 0x13F;
+        g_SimCpu.pc = 0x13F;
     }
     void TearDown() override
     {
@@ -66,7 +66,7 @@ protected:
             g_SourceRecords[a].Clear();
             g_CodeWords[a] = 0;
         }
-        g_TargetPc = 0;
+        g_SimCpu.pc = 0;
         g_trace = nullptr;
         DbgCoreFixture::TearDown();
     }
@@ -127,20 +127,20 @@ TEST_F(IceTraceTest, SteppingBackStopsAtTheOldestRecord)
     EXPECT_EQ(g_RunState.load(), kRunTrace);
     EXPECT_EQ(g_IceTrace.savedPc, 0x13Fu);
     EXPECT_EQ(g_IceTrace.read, 9);
-    EXPECT_EQ(g_TargetPc, 0x109u);
+    EXPECT_EQ(g_SimCpu.pc, 0x109u);
     // 64 back in a trace of 10 records: the oldest one.
     DbgStepIceTrace(-64);
     EXPECT_EQ(g_IceTrace.read, 0);
-    EXPECT_EQ(g_TargetPc, 0x100u);
+    EXPECT_EQ(g_SimCpu.pc, 0x100u);
     EXPECT_EQ(DbgIceTraceCanStep(0), 0);
     EXPECT_EQ(DbgIceTracePosition(), 10);
     // Forward to the newest record ends playback with the live PC back.
     DbgStepIceTrace(3);
-    EXPECT_EQ(g_TargetPc, 0x103u);
+    EXPECT_EQ(g_SimCpu.pc, 0x103u);
     EXPECT_EQ(DbgIceTracePosition(), 3 << 16 | 10);
     DbgStepIceTrace(100);
     EXPECT_EQ(g_RunState.load(), kRunRunning);
-    EXPECT_EQ(g_TargetPc, 0x13Fu);
+    EXPECT_EQ(g_SimCpu.pc, 0x13Fu);
     EXPECT_EQ(g_IceTrace.read, 10);
 }
 
@@ -174,20 +174,20 @@ TEST_F(IceTraceTest, RecordsWithoutSourceAreSkippedForward)
     trace.records[7] = 0x2001;
     DbgStepIceTrace(-4);  // onto record 6: skipped to record 8
     EXPECT_EQ(g_IceTrace.read, 8);
-    EXPECT_EQ(g_TargetPc, 0x108u);
+    EXPECT_EQ(g_SimCpu.pc, 0x108u);
 }
 
 TEST_F(IceTraceTest, PlaybackRoutinesStopAtBreakpointsAndSkipCalls)
 {
     Record(40);
     DbgStepIceTrace(-30);  // record 10
-    EXPECT_EQ(g_TargetPc, 0x10Au);
+    EXPECT_EQ(g_SimCpu.pc, 0x10Au);
     DbgIceTraceStepInto();
-    EXPECT_EQ(g_TargetPc, 0x10Bu);
+    EXPECT_EQ(g_SimCpu.pc, 0x10Bu);
     // Go stops at a record whose address holds a breakpoint.
     g_SourceRecords[0x114].state = 4;
     DbgIceTraceGo();
-    EXPECT_EQ(g_TargetPc, 0x114u);
+    EXPECT_EQ(g_SimCpu.pc, 0x114u);
     EXPECT_EQ(g_RunState.load(), kRunTrace);
     g_SourceRecords[0x114].state = 3;
     // Step Over at a call skips the records up to its return target.
@@ -196,12 +196,12 @@ TEST_F(IceTraceTest, PlaybackRoutinesStopAtBreakpointsAndSkipCalls)
     trace.records[22] = 0x131;
     trace.records[23] = 0x115;    // back at the return target
     DbgIceTraceStepOver();
-    EXPECT_EQ(g_TargetPc, 0x115u);
+    EXPECT_EQ(g_SimCpu.pc, 0x115u);
     EXPECT_EQ(g_IceTrace.read, 23);
     // Go runs on to the newest record and ends playback: the run's end shows the stop.
     DbgIceTraceGo();
     EXPECT_EQ(g_RunState.load(), kRunStopped);
-    EXPECT_EQ(g_TargetPc, 0x13Fu);
+    EXPECT_EQ(g_SimCpu.pc, 0x13Fu);
 }
 
 TEST_F(IceTraceTest, StepOutEndsAfterTheReturn)
@@ -211,7 +211,7 @@ TEST_F(IceTraceTest, StepOutEndsAfterTheReturn)
     g_CodeWords[0x10C] = 0x0E00;  // a return at record 12
     DbgIceTraceStepOut();
     EXPECT_EQ(g_IceTrace.read, 13);
-    EXPECT_EQ(g_TargetPc, 0x10Du);
+    EXPECT_EQ(g_SimCpu.pc, 0x10Du);
 }
 
 TEST_F(IceTraceTest, RunToCursorStepsToTheLine)
@@ -220,7 +220,7 @@ TEST_F(IceTraceTest, RunToCursorStepsToTheLine)
     DbgStepIceTrace(-30);  // record 10, line 11
     g_PcSourcePos = g_SourceRecords[0x118];
     DbgIceTraceRunToCursor();
-    EXPECT_EQ(g_TargetPc, 0x118u);
+    EXPECT_EQ(g_SimCpu.pc, 0x118u);
     EXPECT_EQ(g_RunState.load(), kRunTrace);
 }
 
@@ -257,7 +257,7 @@ TEST_F(IceTraceTest, TheTraceCommandsMoveTheEmulatorsTrace)
     DbgRunTraceCommand(kCmdTraceNext);  // 64 on: back at the live target
     EXPECT_EQ(g_IceTrace.read, 10);
     EXPECT_NE(g_RunState.load(), kRunTrace);
-    EXPECT_EQ(g_TargetPc, 0x13Fu);
+    EXPECT_EQ(g_SimCpu.pc, 0x13Fu);
 }
 
 TEST_F(IceTraceTest, TheLatchIsTheEmulatorLinksStopHook)

@@ -43,7 +43,7 @@ protected:
     // The instruction word at the PC, the watched byte, the accumulator and the bank the target selected.
     void Target(int word, int address, int value, int a, int bankOffset)
     {
-        g_TargetPc = kPc;
+        g_SimCpu.pc = kPc;
         *ImgGetCodeWordPtr(kPc) = static_cast<uint16_t>(word);
         ice.ram[address] = value;
         g_SimCpu.a = static_cast<uint32_t>(a);

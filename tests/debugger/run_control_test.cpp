@@ -55,7 +55,7 @@ protected:
     {
         DbgStartRunCommand(kRowStepInto);
         ASSERT_EQ(g_DebugSessionOpen, 1);
-        ASSERT_EQ(g_TargetPc, 0u);
+        ASSERT_EQ(g_SimCpu.pc, 0u);
         frame.Take();
     }
 
@@ -64,11 +64,11 @@ protected:
 
 TEST_F(RunControlProgramTest, TheFirstStepOpensTheSessionAndOnlyResets)
 {
-    g_TargetPc = 0x123;
+    g_SimCpu.pc = 0x123;
     DbgStartRunCommand(kRowStepInto);
     EXPECT_EQ(g_DebugSessionOpen, 1);
     EXPECT_EQ(g_TargetAttached, 1);
-    EXPECT_EQ(g_TargetPc, 0u);
+    EXPECT_EQ(g_SimCpu.pc, 0u);
     EXPECT_EQ(g_RunState, kRunStopped);
     // The flags of a finished reset, and what the windows were asked.
     EXPECT_EQ(g_TargetBusy, 0);
@@ -78,7 +78,7 @@ TEST_F(RunControlProgramTest, TheFirstStepOpensTheSessionAndOnlyResets)
     EXPECT_TRUE(boxes.empty());
 
     DbgStartRunCommand(kRowStepInto);  // the second one steps
-    EXPECT_EQ(g_TargetPc, 8u);
+    EXPECT_EQ(g_SimCpu.pc, 8u);
     EXPECT_EQ(Line(), 4u);
     EXPECT_EQ(frame.Take(), (std::vector<std::string>{"guard", "show 4:0", "refresh", "afterRun"}));
 }
@@ -97,7 +97,7 @@ TEST_P(RunControlStepTest, EndsOnItsLine)
     OpenSession();
     for (int row : GetParam().rows)
         DbgStartRunCommand(row);
-    EXPECT_EQ(g_TargetPc, GetParam().pc);
+    EXPECT_EQ(g_SimCpu.pc, GetParam().pc);
     EXPECT_EQ(Line(), GetParam().line);
     EXPECT_EQ(g_RunState, kRunStopped);
     EXPECT_EQ(g_TargetBusy, 0);
@@ -117,7 +117,7 @@ TEST_F(RunControlProgramTest, GoRunsToABreakpointAndBreakStopsAnEndlessGo)
     g_SourceRecords[13].state = 77;  // a software breakpoint in sub
     DbgStartRunCommand(kRowGo);
     g_SourceRecords[13].state = 3;
-    EXPECT_EQ(g_TargetPc, 13u);
+    EXPECT_EQ(g_SimCpu.pc, 13u);
     EXPECT_EQ(Line(), 9u);
 
     // The loop never ends by itself: the launcher shows the Run window, and Break stops the run.
@@ -135,7 +135,7 @@ TEST_F(RunControlProgramTest, GoRunsToABreakpointAndBreakStopsAnEndlessGo)
     EXPECT_EQ(g_TargetBusy, 0);
     EXPECT_EQ(g_RunKeyboardHook, 0);
     EXPECT_EQ(g_RunState, kRunStopped);
-    EXPECT_TRUE(g_TargetPc == 11 || g_TargetPc == 12) << g_TargetPc;
+    EXPECT_TRUE(g_SimCpu.pc == 11 || g_SimCpu.pc == 12) << g_SimCpu.pc;
     EXPECT_EQ(g_SimRam[0x21] & 0xFF, 0x22u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -145,11 +145,11 @@ TEST_F(RunControlProgramTest, TheTraceStepsBackAndPlaybackRunsOnTheCallingThread
     OpenSession();
     for (int i = 0; i < 3; ++i)
         DbgStartRunCommand(kRowStepInto);  // 8, 9, 10
-    ASSERT_EQ(g_TargetPc, 10u);
+    ASSERT_EQ(g_SimCpu.pc, 10u);
     EXPECT_FALSE(DbgTraceCommandEnabled(kCmdTraceNext));
     ASSERT_TRUE(DbgTraceCommandEnabled(kCmdTracePrevSingle));
     DbgRunTraceCommand(kCmdTracePrevSingle);
-    EXPECT_EQ(g_TargetPc, 9u);
+    EXPECT_EQ(g_SimCpu.pc, 9u);
     EXPECT_EQ(g_RunState, kRunTrace);
     EXPECT_EQ(Line(), 5u);
     EXPECT_TRUE(DbgTraceCommandEnabled(kCmdTraceNext));
@@ -158,7 +158,7 @@ TEST_F(RunControlProgramTest, TheTraceStepsBackAndPlaybackRunsOnTheCallingThread
     // Step Into in playback: no worker, no Run window; the newest record ends playback.
     EXPECT_EQ(DbgRunColumn(), kColSimTrace);
     DbgStartRunCommand(kRowStepInto);
-    EXPECT_EQ(g_TargetPc, 10u);
+    EXPECT_EQ(g_SimCpu.pc, 10u);
     EXPECT_NE(g_RunState, kRunTrace);
     EXPECT_EQ(frame.Take(), (std::vector<std::string>{"show 6:0", "refresh"}));
 }
@@ -167,11 +167,11 @@ TEST_F(RunControlProgramTest, RunToCursorAndPcToCursor)
 {
     OpenSession();
     DbgRunToCursor(path_.c_str(), 9);
-    EXPECT_EQ(g_TargetPc, 13u);
+    EXPECT_EQ(g_SimCpu.pc, 13u);
     EXPECT_EQ(Line(), 9u);
 
     DbgSetPcToCursor(path_.c_str(), 5);
-    EXPECT_EQ(g_TargetPc, 9u);
+    EXPECT_EQ(g_SimCpu.pc, 9u);
     EXPECT_EQ(Line(), 5u);
     EXPECT_TRUE(boxes.empty());
 
@@ -182,7 +182,7 @@ TEST_F(RunControlProgramTest, RunToCursorAndPcToCursor)
     DbgRunToCursor("/nowhere/OTHER.ASM", 4);  // silently
     EXPECT_EQ(boxes, (std::vector<std::string>{"Can't run to here !!!", "Can't change PC to here !!!",
                                                "Can't change PC to the file !!!"}));
-    EXPECT_EQ(g_TargetPc, 9u);
+    EXPECT_EQ(g_SimCpu.pc, 9u);
 }
 
 TEST_F(RunControlProgramTest, StopDebuggingEndsTheSession)
@@ -205,7 +205,7 @@ TEST_F(RunControlProgramTest, AnimateStepsUntilABreakpoint)
     g_SourceRecords[13].state = 3;
     EXPECT_EQ(g_AutoRunActive, 0);
     EXPECT_EQ(g_TargetBusy, 0);
-    EXPECT_EQ(g_TargetPc, 13u);
+    EXPECT_EQ(g_SimCpu.pc, 13u);
     EXPECT_FALSE(frame.Has("runWindow"));  // an animated run never shows the Run window
 }
 

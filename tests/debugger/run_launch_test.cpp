@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         saved_ = *ImgGetSourceRecord(0);
         ImgGetSourceRecord(0)->Set(0, 2);  // the PC on a code line
-        g_TargetPc = 0;
+        g_SimCpu.pc = 0;
         g_PcSourcePos.Set(0, 2);
     }
     void TearDown() override

@@ -53,7 +53,7 @@ TEST_F(TargetSessionTest, WithoutAnEmulatorTheSessionOpensOnTheSimulator)
     EXPECT_EQ(g_TargetAttached, 1);
     EXPECT_EQ(g_IceAttached, 0);
     EXPECT_EQ(g_RunState, kRunStopped);
-    EXPECT_EQ(g_TargetPc, 0u);
+    EXPECT_EQ(g_SimCpu.pc, 0u);
     EXPECT_EQ(g_PcSourcePos.line, 2u);
     EXPECT_TRUE(boxes.empty()) << boxes.front();  // no "Can not find ICE" on the simulator
     // The main frame hears of the opening once per session.
@@ -203,14 +203,14 @@ TEST_F(TargetSessionTest, AnEmulatorStopOutsideTheSourceAsksForAReset)
     g_DebugSessionOpen = 1;
     g_IceAttached = 1;
     g_IceImageCurrent = 1;
-    g_TargetPc = 0x30;  // no source there
+    g_SimCpu.pc = 0x30;  // no source there
     g_SimCpu.previousPc = 8;
     g_SimRunControl.noCodePc = 0x30;
     g_PcSourcePos.Clear();
     DbgHandleTargetStop();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Over the source code range [30], need reset again");
-    EXPECT_EQ(g_TargetPc, 8u);
+    EXPECT_EQ(g_SimCpu.pc, 8u);
     EXPECT_EQ(g_PcSourcePos.line, 4u);
     EXPECT_EQ(g_TargetReady, 0);
     EXPECT_EQ(g_IceImageCurrent, 0);
@@ -220,7 +220,7 @@ TEST_F(TargetSessionTest, AnEmulatorStopOutsideTheSourceAsksForAReset)
 TEST_F(TargetSessionTest, ASimulatorStopWithoutCodeShowsTheSimulatorsText)
 {
     g_DebugSessionOpen = 1;
-    g_TargetPc = 8;
+    g_SimCpu.pc = 8;
     g_SimRunControl = SimRunControl{};
     g_PcSourcePos.Clear();  // the run cleared it: no code where it stopped
     DbgHandleTargetStop();
@@ -231,7 +231,7 @@ TEST_F(TargetSessionTest, ASimulatorStopWithoutCodeShowsTheSimulatorsText)
 
 TEST_F(TargetSessionTest, StopHandlingWaitsForTheRunThreadAndTheSession)
 {
-    g_TargetPc = 8;
+    g_SimCpu.pc = 8;
     g_PcSourcePos.Set(0, 4);
     DbgHandleTargetStop();  // no session
     g_DebugSessionOpen = 1;
@@ -259,7 +259,7 @@ class FrameNotifyTest : public TargetSessionTest, public ::testing::WithParamInt
 TEST_P(FrameNotifyTest, ServesTheCode)
 {
     const NotifyCase& c = GetParam();
-    g_TargetPc = 8;
+    g_SimCpu.pc = 8;
     EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, c.code, 0, c.lparam), c.result);
     EXPECT_EQ(frame.Take(), c.calls);
 }

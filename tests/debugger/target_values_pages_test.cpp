@@ -82,7 +82,7 @@ protected:
     {
         SetIdeEditorServices(previousEditor_);
         g_RomPatches.clear();
-        g_TargetPc = 0;
+        g_SimCpu.pc = 0;
         BuiltProgramFixture::TearDown();
     }
 
@@ -166,7 +166,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
 
 TEST_F(TargetPageTest, TheMemoryWindowReadsByTheAddressRule)
 {
-    g_TargetPc = 0x0109;
+    g_SimCpu.pc = 0x0109;
     EXPECT_EQ(Ask(DbgMemWndPageData, kRegPcl, kPageRead).value, 0x09);
     EXPECT_EQ(Ask(DbgMemWndPageData, kRegPch, kPageRead).value, 0x01);
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x21, kPageReadChecked, 0), (PageResult{0, 1}));
@@ -352,9 +352,9 @@ TEST_F(TargetPageTest, TheRegisterBarReadsWritesAndShowsLines)
 
     // The PC takes only an address on a code line.
     DbgRegisterBarWrite(1, 0x300);
-    EXPECT_EQ(g_TargetPc, 0u);
+    EXPECT_EQ(g_SimCpu.pc, 0u);
     DbgRegisterBarWrite(1, 8);
-    EXPECT_EQ(g_TargetPc, 8u);
+    EXPECT_EQ(g_SimCpu.pc, 8u);
     EXPECT_EQ(g_PcSourcePos.line, 11u);
     EXPECT_EQ(DbgRegisterBarRead(1, &change), 8);
     EXPECT_EQ(change, 8u);

@@ -161,21 +161,21 @@ TEST_F(TargetValueTest, WritesReachTheSimulatorsMemory)
 
 TEST_F(TargetValueTest, PcBytesComeFromThePc)
 {
-    g_TargetPc = 0x1234;
+    g_SimCpu.pc = 0x1234;
     g_SimRam[kRegPcl] = 0;
     g_SimRam[kRegPch] = 0;
     EXPECT_EQ(*DbgRamByteCell(kRegPcl), 0x34);
     EXPECT_EQ(*DbgRamByteCell(kRegPch), 0x12);
     EXPECT_EQ(g_RamCellValid, 1);
     EXPECT_EQ(DbgReadTargetValue(kRegPch, nullptr, nullptr), 0x12);
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
 }
 
 TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
 {
-    const uint32_t savedEnd = g_RamEndAdr;
-    const int savedEnabled = g_RamEndAdrEnabled;
-    g_RamEndAdrEnabled = 0;
+    const uint32_t savedEnd = g_SimScript.ramEndAdr;
+    const int savedEnabled = g_SimScript.ramEndAdrEnabled;
+    g_SimScript.ramEndAdrEnabled = 0;
     struct Case {
         uint32_t address;
         bool exists;
@@ -192,12 +192,12 @@ TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
         EXPECT_EQ(DbgRamAddressExists(c.address), c.exists) << std::hex << c.address;
 
     // .Ram_EndAdr hides the RAM up to its value on this chip.
-    g_RamEndAdrEnabled = 1;
-    g_RamEndAdr = 0x10;
+    g_SimScript.ramEndAdrEnabled = 1;
+    g_SimScript.ramEndAdr = 0x10;
     EXPECT_FALSE(DbgRamAddressExists(0x10));
     EXPECT_TRUE(DbgRamAddressExists(0x11));
-    g_RamEndAdr = savedEnd;
-    g_RamEndAdrEnabled = savedEnabled;
+    g_SimScript.ramEndAdr = savedEnd;
+    g_SimScript.ramEndAdrEnabled = savedEnabled;
 }
 
 // An emulator reached through a recording dispatch table.
@@ -221,7 +221,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     g_IceType = kIcePrinterPort0;
     g_IceAttached = 1;
     s_iceReads = 0;
-    g_TargetPc = 0x0456;
+    g_SimCpu.pc = 0x0456;
 
     EXPECT_EQ(*DbgRamByteCell(0x20), 0x20 ^ 0xFF);
     EXPECT_EQ(s_iceReads, 1);
@@ -251,7 +251,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     g_RunThreadActive = 0;
 
     g_IceAttached = 0;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     g_IceType = kIceNone;
     IceSetDispatchTable(&saved);
 }
@@ -259,15 +259,15 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 TEST_F(TargetValueTest, TheDisassemblerTakesTheBankFromRbank)
 {
     DbgInstallTargetValueHooks();
-    const uint32_t savedMask = g_RamBankMask;
-    g_RamBankMask = 0x03;
+    const uint32_t savedMask = g_ChipRegisterModel.ramBankMask;
+    g_ChipRegisterModel.ramBankMask = 0x03;
     g_SimRam[kRegRbank] = 0x01;
     ASSERT_NE(g_DbgDisasmHooks.ramBankOffset, nullptr);
     EXPECT_EQ(g_DbgDisasmHooks.ramBankOffset(), 0x100u);
     g_SimRam[kRegRbank] = 0x06;
     EXPECT_EQ(g_DbgDisasmHooks.ramBankOffset(), 0x200u);
     g_SimRam[kRegRbank] = 0;
-    g_RamBankMask = savedMask;
+    g_ChipRegisterModel.ramBankMask = savedMask;
 }
 
 }  // namespace

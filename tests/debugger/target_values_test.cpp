@@ -49,8 +49,8 @@ TEST(TargetOperandTest, TheRamOperandOfEachInstructionGroup)
 TEST(TargetStackTest, StepOutAndTheStackTopFollowStkp)
 {
     const uint32_t saved = g_SimRam[kRegStkp];
-    const bool savedWide = g_SimWideCore;
-    g_SimWideCore = false;
+    const bool savedWide = g_ChipRegisterModel.wideCore;
+    g_ChipRegisterModel.wideCore = false;
     struct Case {
         uint32_t stkp;
         int canStepOut, top;
@@ -61,10 +61,10 @@ TEST(TargetStackTest, StepOutAndTheStackTopFollowStkp)
         EXPECT_EQ(DbgCanStepOut(), c.canStepOut) << c.stkp;
         EXPECT_EQ(DbgStackTopAddress(), c.top) << c.stkp;
     }
-    g_SimWideCore = true;
+    g_ChipRegisterModel.wideCore = true;
     g_SimRam[kRegStkp] = 0x0F;
     EXPECT_EQ(DbgCanStepOut(), 1);
-    g_SimWideCore = savedWide;
+    g_ChipRegisterModel.wideCore = savedWide;
     g_SimRam[kRegStkp] = saved;
 }
 

@@ -273,7 +273,7 @@ TEST_F(WatchListTest, CallStackAtTheProgramCounter)
 {
     static std::string pane;
     g_WatchListHooks.setDebugPaneText = [](const char* text) { pane = text; };
-    g_TargetPc = 8;
+    g_SimCpu.pc = 8;
     g_CallStackMarker = {1, 5};
     DbgRefreshCallStackAndStatus();
     ASSERT_FALSE(g_CallStackTexts.empty());
@@ -287,7 +287,7 @@ TEST_F(WatchListTest, CallStackAtTheProgramCounter)
     EXPECT_EQ(g_CallStackMarker.line, 0u);
     DbgSelectCallStackEntry(99);  // no such entry: nothing
     g_WatchListHooks.setDebugPaneText = nullptr;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
 }
 
 // ---- the sections of the debug settings -------------------------------------------------------------------------

@@ -83,19 +83,19 @@ protected:
         work_ = program.workFolder() + "/PROJECT/";
         fs::copy(std::string(K7_SOURCE_DIR) + "/examples/PROJECT", work_, fs::copy_options::recursive);
         PrjClearState();
-        g_CfgReport = 1;
-        g_CfgOptimization = 0;
+        g_Cfg.report = 1;
+        g_Cfg.optimization = 0;
     }
 
     void TearDown() override
     {
         PrjClearState();
-        g_CfgReport = 0;
+        g_Cfg.report = 0;
         ChipResetAttributes();
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
         g_ChipRecord.Clear();
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_LinkProjectChip.clear();
         SetMessageBoxHandler(std::move(savedBox_));
         SetIdeUiServices(nullptr);
@@ -224,7 +224,7 @@ TEST_F(ProjectExample, ARelocatableBuildPlacesTheModulesAsTheOneFileBuildDoes)
 {
     EXPECT_EQ(OneFileWords(kWordList.size()), kWordList);
 
-    g_CfgOptimization = 1;
+    g_Cfg.optimization = 1;
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
     ASSERT_TRUE(BuildRunCommand(kCmdBuildProject));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
@@ -261,7 +261,7 @@ TEST_F(ProjectExample, TheCurrentLocationMovesWithTheCode)
     EXPECT_EQ(OneFileWords(words.size()), words);
 
     // Relocatable: the same words, then the last range's separator.
-    g_CfgOptimization = 1;
+    g_Cfg.optimization = 1;
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
     ASSERT_TRUE(BuildRunCommand(kCmdBuildRebuildAll));
     ASSERT_EQ(g_LastBuildOk, 1) << Pane();
@@ -426,7 +426,7 @@ TEST_F(ProjectExample, AFailedItemLeavesNoEarlierSuccessInTheMessageFile)
         WriteFileBytes(work_ + name, source);
     }
     // Without REPORT the build writes no message file and removes the old one.
-    g_CfgReport = 0;
+    g_Cfg.report = 0;
     WriteFileBytes(work_ + "DEMO.ERR", "old\nSuccess");
     ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
     BuildRunCommand(kCmdBuildRebuildAll);
@@ -438,7 +438,7 @@ TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
     WriteFileBytes(work_ + "LIB/DELAY.ASM", "        CHIP    QL3P7077\ndelay2: RET\n");
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        g_CfgOptimization = mode;
+        g_Cfg.optimization = mode;
         ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
         BuildRunCommand(kCmdBuildRebuildAll);
         EXPECT_EQ(g_LastBuildOk, 0) << Pane();

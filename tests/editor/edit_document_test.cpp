@@ -592,7 +592,7 @@ TEST_F(EditorTest, SaveWithBackupCopiesTheOldFileFirst)
         bool modified;
     };
     const Case cases[] = {{"backup", 1, true}, {"nobackup", 0, true}, {"unmodified", 1, false}};
-    const int savedBackup = g_CfgBackup;
+    const int savedBackup = g_Cfg.backup;
     const std::string savedFolder = g_BackupFolder;
     const std::string backups = dir.File("BACKUP");
     std::filesystem::create_directory(backups);
@@ -607,7 +607,7 @@ TEST_F(EditorTest, SaveWithBackupCopiesTheOldFileFirst)
             doc.CurrentUndoRecord().text = "NEW";
             doc.PushUndo(kUndoTypedWord, 1, 0);
         }
-        g_CfgBackup = c.backup;
+        g_Cfg.backup = c.backup;
         g_BackupFolder = backups + "/";
         AppForEachDocument(AppSaveDocumentWithBackup);
         const std::string copy = backups + "/" + c.name + ".asm";
@@ -618,7 +618,7 @@ TEST_F(EditorTest, SaveWithBackupCopiesTheOldFileFirst)
         EXPECT_EQ(ReadFileBytes(path).find("NEW") != std::string::npos, c.modified);
         EXPECT_FALSE(doc.IsModified());
     }
-    g_CfgBackup = savedBackup;
+    g_Cfg.backup = savedBackup;
     g_BackupFolder = savedFolder;
 }
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteFile(source, std::string_view(reinterpret_cast<const char*>(data), size));
     // The call-graph analysis reports for inputs of odd length and only collects the graph for the others, so that
     // both ways meet every kind of program.
-    g_CfgCallCheck = (size % 2 != 0) ? kCallCheckEnable : 1;
+    g_Cfg.callCheck = (size % 2 != 0) ? kCallCheckEnable : 1;
     const bool ok = fuzz::BuildAndCheck(source);
     fuzz::CheckRebuildIsTheSame();
     if (!ok)

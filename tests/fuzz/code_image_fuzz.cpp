@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t bytes = file.size() > static_cast<size_t>(offset) ? file.size() - static_cast<size_t>(offset) : 0;
     const size_t words = bytes / 2 < 0x10000 ? bytes / 2 : 0x10000;
     FUZZ_CHECK(ok == (bytes <= 0x20000 ? 1 : 0), "only a file longer than the image is refused");
-    FUZZ_CHECK(g_UsedSize == words && g_ChipRecord.romSize == words, "the words read are the sizes");
+    FUZZ_CHECK(g_ChipPostAssembly.usedSize == words && g_ChipRecord.romSize == words, "the words read are the sizes");
     for (size_t i = 0; i < words; ++i) {
         const size_t at = static_cast<size_t>(offset) + 2 * i;
         const auto word = static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);

@@ -96,7 +96,7 @@ const Env& Setup()
     // As `k7asm /a` builds: no window, the message file always written.
     g_CmdLineNoUi = 1;
     g_CmdLineBatch = 1;
-    g_CfgReport = 1;
+    g_Cfg.report = 1;
     AsmInitSymbolKindClasses();
     AsmLoadErrInfoFile();
 
@@ -188,7 +188,7 @@ BuildFiles RunBuild(const std::string& source)
 {
     // The one thing a build is meant to carry into the next: the walk of `CHIP @SEARCH_ALL_CHIP` takes the next
     // chip file at every build. Each build here starts the walk afresh.
-    g_SearchAllIndex = 0;
+    g_CurrentChip.searchAllIndex = 0;
     g_TargetPath = source;
     const std::string text = ReadFile(source);
     BuildAssemble(1, 1, 0);

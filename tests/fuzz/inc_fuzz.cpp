@@ -84,7 +84,7 @@ void CheckLookups(const std::string& text)
     }
 
     // Sections: the register map's own, and one named by the text after a marker.
-    g_ChipName = kChip;
+    g_CurrentChip.name = kChip;
     std::vector<std::string> sections = {"QUELT_SMOV_Q3KD"};
     const size_t marker = text.find("//{{");
     if (marker != std::string::npos) {
@@ -125,10 +125,10 @@ void CheckLookups(const std::string& text)
     std::array<int, kCapacity + kGuard> values;
     writeMask.fill(kUnset);
     values.fill(kUnset);
-    const int savedModel = g_IceChipModel;
-    g_IceChipModel = 0;
+    const int savedModel = g_ChipAttributes.iceChipModel;
+    g_ChipAttributes.iceChipModel = 0;
     const int built = ChipBuildIceRegisterMap(writeMask.data(), values.data(), kCapacity, 4);
-    g_IceChipModel = savedModel;
+    g_ChipAttributes.iceChipModel = savedModel;
     FUZZ_CHECK(built == 0 || built == 1, "the register map's result");
     FUZZ_CHECK(std::all_of(writeMask.begin() + kIceRegisterMapSize, writeMask.end(), [](int v) { return v == kUnset; }),
                "nothing written past the write-mask map");

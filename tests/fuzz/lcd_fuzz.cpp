@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SimLoadLcdModel(env.work + "TARGET");
 
     const int32_t savedHasLcd = ChipAttributes::HasLcd;
-    const int savedWide = g_SimWideCore;
+    const int savedWide = g_ChipRegisterModel.wideCore;
     ChipAttributes::HasLcd = 1;
     for (uint32_t a = 0xF00; a < 0x2000; ++a)
         g_SimRam[a] = 0xFF;
@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_SimRam[kRegLcdm] = 0x08;
     g_SimClock.lowOscillatorOn = 1;
     for (int wide = 0; wide < 2; ++wide) {
-        g_SimWideCore = wide;
+        g_ChipRegisterModel.wideCore = wide;
         SimPaintLcd();
         SimRefreshAllLcd();
     }
-    g_SimWideCore = savedWide;
+    g_ChipRegisterModel.wideCore = savedWide;
     ChipAttributes::HasLcd = savedHasLcd;
     std::memset(g_SimRam + 0xF00, 0, (0x2000 - 0xF00) * sizeof g_SimRam[0]);
 

@@ -14,20 +14,7 @@
 
 namespace {
 
-struct Loaded {
-    int values[20];
-    unsigned high, low;
-    std::string download;
-    bool operator==(const Loaded& o) const
-    {
-        for (int i = 0; i < 20; ++i)
-            if (values[i] != o.values[i])
-                return false;
-        return high == o.high && low == o.low && download == o.download;
-    }
-};
-
-Loaded LoadOnce(RecentFileList& files, RecentFileList& projects)
+IdeSettings LoadOnce(RecentFileList& files, RecentFileList& projects)
 {
     SettingsLoadSteps steps;
     steps.createRecentLists = [&] {
@@ -37,11 +24,7 @@ Loaded LoadOnce(RecentFileList& files, RecentFileList& projects)
     SettingsLoadMode mode;
     mode.batch = true;
     AppLoadSettings(steps, mode);
-    return Loaded{{g_CfgReport, g_CfgBackup, g_CfgCodeOverWrite, g_CfgOptimization, g_CfgCallCheck, g_CfgDataUnused,
-                   g_CfgWarnIp16k, g_CfgWarnStkp, g_CfgWarnMovr, g_CfgWarnMovc, g_CfgIceComm, g_CfgClockDivisor,
-                   g_CfgSil, g_CfgListTest, g_CfgIceLoad, g_CfgAddPort, g_CfgSwBreakMode, g_CfgEvPower,
-                   g_CfgEvClockSel, g_CfgEvClock},
-                  g_CfgHighClock, g_CfgLowClock, g_CfgDownLoad};
+    return g_Cfg;
 }
 
 }  // namespace
@@ -60,20 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AppSetSettingsPaths();
     fuzz::WriteFile(g_IdeIniPath, ini);
     fuzz::WriteFile(g_IdeIn2Path, in2);
-    g_CfgCallCheck = 1;
-    g_CfgDataUnused = 1;
+    g_Cfg.callCheck = 1;
+    g_Cfg.dataUnused = 1;
 
     RecentFileList files(12, "RECENT_FILE", "File%d"), projects(4, "RECENT_FILE", "Proj%d");
-    const Loaded first = LoadOnce(files, projects);
-    FUZZ_CHECK(g_CfgHighClock >= 3000 / 4 && g_CfgLowClock >= 300 / 4, "the clocks are repaired");
-    FUZZ_CHECK(g_CfgIceLoad >= 0 && g_CfgIceLoad <= 3, "ICE_Load is one of its words");
-    FUZZ_CHECK(g_CfgEvPower >= 0 && g_CfgEvPower <= 2, "EV_POWER is one of its words");
-    FUZZ_CHECK(static_cast<unsigned>(g_CfgEvClockSel) <= 4, "EV_CLOCK_SEL is repaired");
-    FUZZ_CHECK(static_cast<unsigned>(g_CfgEvClock) < 1000 &&
-                   !(g_CfgEvClock >= 1 && g_CfgEvClock <= 99 && g_CfgEvClockSel != 4),
+    const IdeSettings first = LoadOnce(files, projects);
+    FUZZ_CHECK(g_Cfg.highClock >= 3000 / 4 && g_Cfg.lowClock >= 300 / 4, "the clocks are repaired");
+    FUZZ_CHECK(g_Cfg.iceLoad >= 0 && g_Cfg.iceLoad <= 3, "ICE_Load is one of its words");
+    FUZZ_CHECK(g_Cfg.evPower >= 0 && g_Cfg.evPower <= 2, "EV_POWER is one of its words");
+    FUZZ_CHECK(static_cast<unsigned>(g_Cfg.evClockSel) <= 4, "EV_CLOCK_SEL is repaired");
+    FUZZ_CHECK(static_cast<unsigned>(g_Cfg.evClock) < 1000 &&
+                   !(g_Cfg.evClock >= 1 && g_Cfg.evClock <= 99 && g_Cfg.evClockSel != 4),
                "EV_CLOCK is repaired");
-    FUZZ_CHECK(g_CfgSwBreakMode >= 0 && g_CfgSwBreakMode <= 2, "RD_SWBRK is one of its words");
-    FUZZ_CHECK(g_CfgCodeOverWrite >= 0 && g_CfgCodeOverWrite <= 3, "Code_OverWrite is a level");
+    FUZZ_CHECK(g_Cfg.swBreakMode >= 0 && g_Cfg.swBreakMode <= 2, "RD_SWBRK is one of its words");
+    FUZZ_CHECK(g_Cfg.codeOverWrite >= 0 && g_Cfg.codeOverWrite <= 3, "Code_OverWrite is a level");
     for (const std::string& e : files.Entries())
         FUZZ_CHECK(e.size() < 260, "a recent entry fits its buffer");
 
@@ -83,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)first;
     const std::string iniAfter = fuzz::ReadFile(g_IdeIniPath), in2After = fuzz::ReadFile(g_IdeIn2Path);
     RecentFileList files2(12, "RECENT_FILE", "File%d"), projects2(4, "RECENT_FILE", "Proj%d");
-    const Loaded second = LoadOnce(files2, projects2);
+    const IdeSettings second = LoadOnce(files2, projects2);
     FUZZ_CHECK(fuzz::ReadFile(g_IdeIniPath) == iniAfter, "a second start leaves K7ASM.INI as it was");
     FUZZ_CHECK(fuzz::ReadFile(g_IdeIn2Path) == in2After, "a second start leaves K7ASM.IN2 as it was");
     RecentFileList files3(12, "RECENT_FILE", "File%d"), projects3(4, "RECENT_FILE", "Proj%d");

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The report, on the chips the program folder holds.
-    g_ChipName = env.chips.empty() ? std::string("NONE") : env.chips[data[0] % env.chips.size()];
+    g_CurrentChip.name = env.chips.empty() ? std::string("NONE") : env.chips[data[0] % env.chips.size()];
     fuzz::ClearBoxes();
     const auto report = ToolImageReportText(path, file);
     FUZZ_CHECK(report ? report->rfind("\nCPU is\t\t: ", 0) == 0 && fuzz::Boxes().empty() : fuzz::Boxes().size() == 1,

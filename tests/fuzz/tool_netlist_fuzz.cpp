@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ClearWork();
     fuzz::ClearBoxes();
     static const int kWidths[] = {6, 8, 12, 16, 10};
-    g_CfgSil = kWidths[(data[0] & 7) % 5];
+    g_Cfg.sil = kWidths[(data[0] & 7) % 5];
     const bool ql3 = data[0] & 8;
     const bool headerFile = data[0] & 16;
     const std::size_t split = std::min<std::size_t>(data[1], size - 2);
@@ -56,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!(header[i] == '\r' && i + 1 < header.size() && header[i + 1] == '\n'))
                 expectedHeader.push_back(header[i]);
     } else {
-        expectedHeader = ToolRomNetlistHeader(g_CfgSil);
+        expectedHeader = ToolRomNetlistHeader(g_Cfg.sil);
     }
     FUZZ_CHECK(text.compare(0, expectedHeader.size(), expectedHeader) == 0, "the header comes first");
     const std::string body = text.substr(expectedHeader.size());
     const std::size_t length = ql3 ? image.size() - 256 : image.size();
     FUZZ_CHECK(body.size() >= 5 && body.compare(body.size() - 5, 5, ".eom\n") == 0, "the netlist ends with .eom");
-    if (g_CfgSil == 10) {
+    if (g_Cfg.sil == 10) {
         FUZZ_CHECK(body == ".eom\n", "an unknown width has no data lines");
         return 0;
     }
-    const std::size_t cells = g_CfgSil <= 8 ? length : (length + 1) / 2;
+    const std::size_t cells = g_Cfg.sil <= 8 ? length : (length + 1) / 2;
     std::size_t lines = 0;
     for (std::size_t at = body.find("\n+ "); at != std::string::npos; at = body.find("\n+ ", at + 1))
         ++lines;

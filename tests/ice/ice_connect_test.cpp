@@ -74,7 +74,7 @@ protected:
         savedDirect_ = g_IceDirectPortIo;
         savedTable_ = g_IcePortIo;
         savedClock_ = g_IceClockMs;
-        savedAddPort_ = g_CfgAddPort;
+        savedAddPort_ = g_Cfg.addPort;
         g_IceDirectPortIo = 0;
         g_IceClockMs = [] { return g_now += 1; };
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
@@ -110,7 +110,7 @@ protected:
         g_IceDetectedType = kIceNone;
         g_IcePreferUsb = 0;
         g_IceLptOverUsb = 0;
-        g_CfgAddPort = 0;
+        g_Cfg.addPort = 0;
         Place(At::Dead, At::Dead, At::Dead);
     }
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
         g_IcePortIo = savedTable_;
         g_IceDirectPortIo = savedDirect_;
         g_IceClockMs = savedClock_;
-        g_CfgAddPort = savedAddPort_;
+        g_Cfg.addPort = savedAddPort_;
         g_IceType = kIceNone;
         g_IceDetectedType = kIceNone;
         g_IcePortMask = 0xFF;
@@ -198,7 +198,7 @@ TEST_P(IceConnectCases, FindsThePort)
 {
     const ConnectCase& c = GetParam();
     Place(c.p378, c.p278, c.p3bc);
-    g_CfgAddPort = c.addPort;
+    g_Cfg.addPort = c.addPort;
     if (c.otherInstance)
         ASSERT_TRUE(InstanceRegistryRecordPortOf(getppid(), c.otherInstance));
     g_dialogAnswer = c.dialogAnswer;

@@ -21,8 +21,8 @@ protected:
     {
         IceProbeTest::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedChip_ = g_ChipName;
-        savedBit_ = g_BitFilePath;
+        savedChip_ = g_CurrentChip.name;
+        savedBit_ = g_ChipLastingAttributes.bitFilePath;
         savedId_ = ChipAttributes::ChipId;
         savedRom_ = g_ChipRecord.romSize;
         g_IcePreferUsb = 0;
@@ -31,8 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        g_ChipName = savedChip_;
-        g_BitFilePath = savedBit_;
+        g_CurrentChip.name = savedChip_;
+        g_ChipLastingAttributes.bitFilePath = savedBit_;
         ChipAttributes::ChipId = savedId_;
         g_ChipRecord.romSize = savedRom_;
         g_IcePreferUsb = 0;
@@ -56,12 +56,12 @@ TEST_F(IceDownloadFileTest, AProgramFileIsLoadedAndTheDescriptionRead)
     const std::string path = dir_ + "/prog.ql3";  // the letter case of the extension does not matter
     WriteFileBytes(path, Ql3("QL3K7001", 0x300));
     ASSERT_EQ(IceDownloadReadFile(path), kIceDownloadFileReady);
-    EXPECT_EQ(g_ChipName, "QL3K7001");
-    EXPECT_EQ(g_UsedSize, 0x300u);
+    EXPECT_EQ(g_CurrentChip.name, "QL3K7001");
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x300u);
     EXPECT_EQ(g_ChipRecord.romSize, 0x300u);
     EXPECT_EQ(g_CodeWords[0], 0x1000);
     EXPECT_EQ(g_CodeWords[0x2FF], 0x12FF);
-    EXPECT_EQ(g_BitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
+    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
     EXPECT_EQ(g_QuickReset, 0);
     EXPECT_EQ(g_IceImageEnd, 0x300u);
     EXPECT_EQ(g_IcePreferUsb, 1);

@@ -36,15 +36,15 @@ protected:
     void SetUp() override
     {
         IceT0Test::SetUp();
-        savedChip_ = g_ChipName;
+        savedChip_ = g_CurrentChip.name;
         savedRam_ = ChipAttributes::RamSize;
         savedMap_ = g_IceRegisterMapHooks;
-        savedModel_ = g_IceChipModel;
+        savedModel_ = g_ChipAttributes.iceChipModel;
         savedIni_ = g_IdeIniPath;
-        g_ChipName = "QL3TEST";
+        g_CurrentChip.name = "QL3TEST";
         ChipAttributes::RamSize = 0;
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
-        g_IceChipModel = 1;
+        g_ChipAttributes.iceChipModel = 1;
         g_IdeIniPath = MakeTempDir() + "/K7ASM.INI";
         g_IceEvChip = {};
         g_IceEvChip.iceMode = 1;
@@ -63,10 +63,10 @@ protected:
     }
     void TearDown() override
     {
-        g_ChipName = savedChip_;
+        g_CurrentChip.name = savedChip_;
         ChipAttributes::RamSize = savedRam_;
         g_IceRegisterMapHooks = savedMap_;
-        g_IceChipModel = savedModel_;
+        g_ChipAttributes.iceChipModel = savedModel_;
         g_IdeIniPath = savedIni_;
         g_IceEvChip = {};
         IceT0Test::TearDown();
@@ -167,7 +167,7 @@ TEST_F(IceEvTest, IdentificationSpoolsTheChecksMasksAndRegisterImage)
 
 TEST_F(IceEvTest, AChipWithoutANameStopsAfterTheGeneration)
 {
-    g_ChipName.clear();
+    g_CurrentChip.name.clear();
     board.ram[134] = 0xFF;
     ASSERT_EQ(IceEvIdentifyBoard(), 1);
     EXPECT_EQ(g_IceEvCore, 1);
@@ -356,7 +356,7 @@ TEST_F(IceEvTest, Family17PresetVariants)
     g_IceFamily = 17;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chip);
-        g_ChipName = c.chip;
+        g_CurrentChip.name = c.chip;
         g_IceEvChip = c.traits;
         board.boardBytes.clear();
         ASSERT_EQ(IceEvIdentifyBoard(), 1);

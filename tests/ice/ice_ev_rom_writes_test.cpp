@@ -20,12 +20,12 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedName_ = g_ChipName;
+        savedName_ = g_CurrentChip.name;
         savedRom_ = g_ChipRecord.romSize;
         savedChip_ = g_IceEvChip;
         savedAttached_ = g_IceAttached;
         g_IceT0Context = {};
-        g_ChipName = "QL3K7001";
+        g_CurrentChip.name = "QL3K7001";
         g_ChipRecord.romSize = 0x1000;
         g_IceEvChip = {};
         g_IceAttached = 0;
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        g_ChipName = savedName_;
+        g_CurrentChip.name = savedName_;
         g_ChipRecord.romSize = savedRom_;
         g_IceEvChip = savedChip_;
         g_IceAttached = savedAttached_;
@@ -124,7 +124,7 @@ TEST_F(IceRomWritesTest, WritesBeyondTheRomAreIgnored)
 
 TEST_F(IceRomWritesTest, Ql3pChipsWriteOneWordMaskedToTheRom)
 {
-    g_ChipName = "QL3P7756";
+    g_CurrentChip.name = "QL3P7756";
     board.ram[160] = 0x12;  // 0x1234 & 0x0FFF = 0x234
     board.ram[161] = 0x34;
     board.ram[162] = 0x5A;

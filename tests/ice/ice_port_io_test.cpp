@@ -56,9 +56,9 @@ protected:
         IcePortTest::SetUp();
         dir_ = MakeTempDir();
         savedIn2_ = g_IdeIn2Path;
-        savedAddPort_ = g_CfgAddPort;
+        savedAddPort_ = g_Cfg.addPort;
         g_IdeIn2Path = dir_ + "/K7ASM.IN2";
-        g_CfgAddPort = 0;
+        g_Cfg.addPort = 0;
         IceDirectRevokeAll();
         g_IcePortIo = IcePortIoTable{};
     }
@@ -66,7 +66,7 @@ protected:
     {
         IceDirectRevokeAll();
         g_IdeIn2Path = savedIn2_;
-        g_CfgAddPort = savedAddPort_;
+        g_Cfg.addPort = savedAddPort_;
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
         IcePortTest::TearDown();
@@ -119,7 +119,7 @@ TEST_F(IceDetectTest, WithThePortInstructionsAccessNeedsNoDeviceAndCoversTheUser
     kernel.iopermResult = 0;
     ASSERT_EQ(IceDetectWindows9x(), 1);
     kernel.ioperms.clear();
-    g_CfgAddPort = 0x2E8;
+    g_Cfg.addPort = 0x2E8;
     EXPECT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_TRUE(kernel.calls.empty());  // no device opened
     EXPECT_EQ(kernel.ioperms, (Ranges{{0x2E8, 8}, {0x6E8, 8}}));

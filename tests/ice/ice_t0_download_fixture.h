@@ -21,7 +21,7 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedLoad_ = g_CfgIceLoad;
+        savedLoad_ = g_Cfg.iceLoad;
         savedSession_ = g_IceSessionLoad;
         savedRom_ = g_ChipRecord.romSize;
         savedAttached_ = g_IceAttached;
@@ -30,7 +30,7 @@ protected:
         savedEppFirst_ = g_IceEppFirstCheck;
         g_IceT0EppState = -1;  // a family-17 board has no EPP path
         g_IceSessionLoad = -1;
-        g_CfgIceLoad = 1;
+        g_Cfg.iceLoad = 1;
         g_ChipRecord.romSize = 0x1000;
         g_IceT0Family17 = 1;
         board.family17 = true;
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        g_CfgIceLoad = savedLoad_;
+        g_Cfg.iceLoad = savedLoad_;
         g_IceSessionLoad = savedSession_;
         g_ChipRecord.romSize = savedRom_;
         g_IceAttached = savedAttached_;

@@ -17,7 +17,7 @@ namespace {
 TEST_F(IceDownloadTest, BlockWriteFillsTheBufferRamWithAndWithoutReadBack)
 {
     for (int load : {0, 1, 2, 3}) {
-        g_CfgIceLoad = load;
+        g_Cfg.iceLoad = load;
         std::fill(board.buffer.begin(), board.buffer.end(), 0);
         board.commands.clear();
         g_IceAttached = 0;
@@ -154,12 +154,12 @@ std::vector<int> g_WaitCursor;
 TEST_F(IceWholeDownloadTest, TheBufferRamHoldsTheImageAfterEveryDownload)
 {
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 0x345;
+    g_ChipPostAssembly.usedSize = 0x345;
     g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
     for (int f17 : {0, 1}) {
         for (int load : {0, 1, 2, 3}) {
             Board(f17);
-            g_CfgIceLoad = load;
+            g_Cfg.iceLoad = load;
             g_IceAttached = 0;
             board.commands.clear();
             g_WaitCursor.clear();
@@ -184,8 +184,8 @@ TEST_F(IceWholeDownloadTest, OlderBoardsFrameEveryByteByItsBit7)
 {
     Board(0);
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 2;
-    g_CfgIceLoad = 0;
+    g_ChipPostAssembly.usedSize = 2;
+    g_Cfg.iceLoad = 0;
     g_CodeWords[0] = 0x8005;  // 05 after nothing (bit 7 clear), then 80 after 05
     g_CodeWords[1] = 0x1290;  // 90 after 80, then 12 after 90
     for (int i = 2; i < 32; ++i)
@@ -208,8 +208,8 @@ TEST_F(IceWholeDownloadTest, OlderBoardVerificationRepairsAWord)
 {
     Board(0);
     g_ChipRecord.romSize = 0x1000;
-    g_UsedSize = 0x40;
-    g_CfgIceLoad = 1;
+    g_ChipPostAssembly.usedSize = 0x40;
+    g_Cfg.iceLoad = 1;
     // The low byte of word 0x30 (byte 0x60, which the RAM test's address walk leaves alone) is lost once.
     board.loseOnce = {2 * 0x30};
     ASSERT_EQ(IceT0DownloadImage(), 1);

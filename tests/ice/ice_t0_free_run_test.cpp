@@ -163,10 +163,10 @@ TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneSte
     SoftwareBreak(0x300);
     board.ram[0x83] = 0x00;
     board.ram[0x84] = 0x03;
-    const int savedMode = g_CfgSwBreakMode;
-    g_CfgSwBreakMode = 1;
+    const int savedMode = g_Cfg.swBreakMode;
+    g_Cfg.swBreakMode = 1;
     IceT0ApplySwBreakMode();
-    g_CfgSwBreakMode = savedMode;
+    g_Cfg.swBreakMode = savedMode;
     EXPECT_EQ(board.controlFlags, 4);
     g_RunHost.pc = 0x60;
 
@@ -206,7 +206,7 @@ TEST_F(IceT0FreeRunTest, ControlFlagsReachTheBoardsControlRegister)
         {"pattern bypassed", 5, 2, 1},
         {"pattern detection off", 4, 0, 0},
     };
-    const int savedMode = g_CfgSwBreakMode;
+    const int savedMode = g_Cfg.swBreakMode;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         board.commands.clear();
@@ -214,14 +214,14 @@ TEST_F(IceT0FreeRunTest, ControlFlagsReachTheBoardsControlRegister)
         if (c.swBreakMode < 0) {
             IceT0DisableWatchdogStop();
         } else {
-            g_CfgSwBreakMode = c.swBreakMode;
+            g_Cfg.swBreakMode = c.swBreakMode;
             IceT0ApplySwBreakMode();
         }
         EXPECT_EQ(g_IceControlFlags, c.sent);
         EXPECT_EQ(board.commands, (std::vector<Command>{{22, 0, 0x10, c.sent}}));
         EXPECT_EQ(board.controlFlags, c.sent);
     }
-    g_CfgSwBreakMode = savedMode;
+    g_Cfg.swBreakMode = savedMode;
     // The register breakpoint goes to the E.V. board only.
     board.commands.clear();
     IceT0SendRegisterBreak(0x12, 0x34, 0x56);

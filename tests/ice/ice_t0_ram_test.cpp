@@ -22,10 +22,10 @@ protected:
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         savedContext_ = g_IceT0Context;
         savedOld_ = g_IceOldBoardBuild;
-        savedBankMask_ = g_RamBankMask;
+        savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         g_IceT0Context = {};
         g_IceOldBoardBuild = 0;
-        g_RamBankMask = 0x0F;
+        g_ChipRegisterModel.ramBankMask = 0x0F;
         g_Pc = 0;
         g_IceHostHooks.targetPc = [] { return g_Pc; };
         g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
@@ -34,7 +34,7 @@ protected:
     {
         g_IceT0Context = savedContext_;
         g_IceOldBoardBuild = savedOld_;
-        g_RamBankMask = savedBankMask_;
+        g_ChipRegisterModel.ramBankMask = savedBankMask_;
         IceT0Test::TearDown();
     }
 

@@ -52,8 +52,8 @@ protected:
                              g_IceEvCore, g_IceOldBoardBuild};
         std::copy(std::begin(saved), std::end(saved), saved_);
         savedContext_ = g_IceT0Context;
-        savedRomMask_ = g_RomAddrHighMask;
-        savedBankMask_ = g_RamBankMask;
+        savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
+        savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         savedScan_ = g_IceCursorLineScan;
         ImgClearImage(0);
         for (uint32_t a = 0; a < kCodeAddressCount; ++a)
@@ -65,8 +65,8 @@ protected:
         g_IceEvCore = 5;
         g_IceOldBoardBuild = 0;
         g_IceT0Context = {};
-        g_RomAddrHighMask = 0x3F;
-        g_RamBankMask = 0x0F;
+        g_ChipRegisterModel.romAddrHighMask = 0x3F;
+        g_ChipRegisterModel.ramBankMask = 0x0F;
         g_IceCursorLineScan = nullptr;
         g_IceSwBreakResume = 0;
         g_RunHost = {};
@@ -87,8 +87,8 @@ protected:
         g_IceEvCore = saved_[8];
         g_IceOldBoardBuild = saved_[9];
         g_IceT0Context = savedContext_;
-        g_RomAddrHighMask = savedRomMask_;
-        g_RamBankMask = savedBankMask_;
+        g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
+        g_ChipRegisterModel.ramBankMask = savedBankMask_;
         g_IceCursorLineScan = savedScan_;
         g_IceSwBreakResume = 0;
         IceSetPassCounter(0, 0);

@@ -25,14 +25,15 @@ protected:
     void SetUp() override
     {
         IceProbeTest::SetUp();
-        saved_ = {g_CfgEvPower, g_CfgEvClockSel, g_CfgEvClock, g_CfgSwBreakMode, g_CfgIceLoad, ChipAttributes::LcdBits};
-        savedChip_ = g_ChipName;
-        savedBit_ = g_BitFilePath;
-        g_CfgEvPower = 1;
-        g_CfgEvClockSel = 2;
-        g_CfgEvClock = 0x1F4;  // 500
-        g_CfgSwBreakMode = 1;
-        g_CfgIceLoad = 0;
+        saved_ = {g_Cfg.evPower, g_Cfg.evClockSel, g_Cfg.evClock, g_Cfg.swBreakMode, g_Cfg.iceLoad,
+                  ChipAttributes::LcdBits};
+        savedChip_ = g_CurrentChip.name;
+        savedBit_ = g_ChipLastingAttributes.bitFilePath;
+        g_Cfg.evPower = 1;
+        g_Cfg.evClockSel = 2;
+        g_Cfg.evClock = 0x1F4;  // 500
+        g_Cfg.swBreakMode = 1;
+        g_Cfg.iceLoad = 0;
         ChipAttributes::LcdBits = 4;
         g_IceBitFilePath.clear();
         g_IceBitFileMissing.clear();
@@ -41,22 +42,22 @@ protected:
         g_QuickReset = 0;
         g_IceSessionLoad = -1;
         g_IceAttached = 0;
-        g_ChipName = "QL3P7501";
-        g_BitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
+        g_CurrentChip.name = "QL3P7501";
+        g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
         g_IceHostHooks.setTargetPc = [](int pc) { s_pc = pc; };
         g_IceHostHooks.targetPc = [] { return s_pc; };
         s_pc = -1;
     }
     void TearDown() override
     {
-        g_CfgEvPower = saved_[0];
-        g_CfgEvClockSel = saved_[1];
-        g_CfgEvClock = saved_[2];
-        g_CfgSwBreakMode = saved_[3];
-        g_CfgIceLoad = saved_[4];
+        g_Cfg.evPower = saved_[0];
+        g_Cfg.evClockSel = saved_[1];
+        g_Cfg.evClock = saved_[2];
+        g_Cfg.swBreakMode = saved_[3];
+        g_Cfg.iceLoad = saved_[4];
         ChipAttributes::LcdBits = saved_[5];
-        g_ChipName = savedChip_;
-        g_BitFilePath = savedBit_;
+        g_CurrentChip.name = savedChip_;
+        g_ChipLastingAttributes.bitFilePath = savedBit_;
         g_IceAttached = 0;
         g_IceT0EppState = 0;
         g_IceBitFilePath.clear();
@@ -107,8 +108,8 @@ TEST_F(IceSetupTest, PowerAndClockBytesBySelection)
     const Case cases[] = {{1, 0, 0x80, 0x00}, {1, 1, 0x80, 0x80}, {2, 2, 0xC0, 0x40}, {2, 3, 0xC0, 0x20}, {1, 4, 0x80, 0x10}};
     for (const Case& c : cases) {
         board.commands.clear();
-        g_CfgEvPower = c.power;
-        g_CfgEvClockSel = c.clockSel;
+        g_Cfg.evPower = c.power;
+        g_Cfg.evClockSel = c.clockSel;
         EXPECT_EQ(IceT0CheckPower(0), 1);
         // The clock goes out as the low byte of the setting (500 -> 0xF4).
         EXPECT_EQ(board.commands, (std::vector<Command>{{26, c.powerCode, 0xF4, c.range}}));
@@ -120,7 +121,7 @@ TEST_F(IceSetupTest, PowerFailures)
 {
     board.configured = true;
     // No power asked for and none from outside.
-    g_CfgEvPower = 0;
+    g_Cfg.evPower = 0;
     EXPECT_EQ(IceT0CheckPower(0), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{
                          {"Please send power to E.V. board,\nor from MENU to select ICE power.", kMbIconQuestion}}));
@@ -133,7 +134,7 @@ TEST_F(IceSetupTest, PowerFailures)
     // Power asked for that never comes is switched off again.
     board.externalPower = false;
     board.overCurrent = true;
-    g_CfgEvPower = 1;
+    g_Cfg.evPower = 1;
     board.commands.clear();
     EXPECT_EQ(IceT0CheckPower(0), 0);
     EXPECT_EQ(board.commands, (std::vector<Command>{{26, 0x80, 0xF4, 0x40}, {26, 0, 0xF4, 0x40}}));
@@ -236,7 +237,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         board.expectedStream = Bytes("\xFF\x81\x42");
         g_IceAttached = 0;
         g_IceT0EppState = 0;
-        g_ChipName.clear();  // no chip: the E.V. board's generation is enough
+        g_CurrentChip.name.clear();  // no chip: the E.V. board's generation is enough
         ASSERT_EQ(IceT0Connect(), 1) << Shown();
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_IceFamily, c.family);
@@ -274,12 +275,12 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     EXPECT_EQ(g_IceT0EppState, -1);
     EXPECT_EQ(board.evBytes, board.evExpected);
     EXPECT_EQ(g_IceBitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
-    EXPECT_EQ(g_BitFilePath, g_IceBitFilePath);
+    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_IceBitFilePath);
     EXPECT_TRUE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(Sent({22, 0, 0x20, 0}));
     // The session downloads everything; the user's setting stays.
     EXPECT_EQ(g_IceSessionLoad, 2);
-    EXPECT_EQ(g_CfgIceLoad, 0);
+    EXPECT_EQ(g_Cfg.iceLoad, 0);
     EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
 
@@ -323,8 +324,8 @@ TEST_F(IceSetupTest, UseAnotherEmulatorTexts)
         SCOPED_TRACE(c.text);
         AppSetProgramFolder(dir_ + "/case" + std::to_string(++n));
         ConfiguredFamily17(0x04200800);
-        g_ChipName = c.chip;
-        g_BitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
+        g_CurrentChip.name = c.chip;
+        g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
         for (const char* folder : c.folders)
             PutFile("case" + std::to_string(n) + "/" + folder + "/Q3KE.BIT", "\xFF");
         boxes.clear();
@@ -335,7 +336,7 @@ TEST_F(IceSetupTest, UseAnotherEmulatorTexts)
     // On a board of the 955 straps the Plus II folder is another emulator's.
     AppSetProgramFolder(dir_ + "/last");
     ConfiguredFamily17(0x10204000);
-    g_BitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
+    g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
     PutFile("last/BIT_FILE/055_Plus7/Q3KE.BIT", "\xFF");
     boxes.clear();
     EXPECT_EQ(IceT0Connect(), 0);
@@ -345,7 +346,7 @@ TEST_F(IceSetupTest, UseAnotherEmulatorTexts)
 TEST_F(IceSetupTest, LsUsbChipAsksForTheEmulatorType)
 {
     ConfiguredFamily17(0x04200800);
-    g_ChipName = "QL3P7758";
+    g_CurrentChip.name = "QL3P7758";
     PutFile("BIT_FILE/055_Plus7/Q3KE.BIT", "\xFF\x01");
     board.evExpected = Bytes("\xFF\x01");
     std::vector<std::string> captions;
@@ -371,9 +372,9 @@ TEST_F(IceSetupTest, MissingBitFileIsTriedAgainOnceItExists)
 {
     board.configured = true;
     board.evExpected = Bytes("\xFF\x05");
-    g_BitFilePath = AppProgramFilePath("BIT_FILE", "GONE", ".BIT");
+    g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "GONE", ".BIT");
     EXPECT_EQ(IceT0LoadEvFpga(), 0);
-    EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Can't find " + g_BitFilePath, kMbIconQuestion}}));
+    EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Can't find " + g_ChipLastingAttributes.bitFilePath, kMbIconQuestion}}));
     EXPECT_TRUE(g_IceBitFilePath.empty());
 
     // While it is still missing: no new attempt and no new message.
@@ -406,7 +407,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     const int32_t savedIspYz = ChipAttributes::ENABLE_ISP_YZ;
     const uint32_t savedRom = g_ChipRecord.romSize;
     const IceEvChipTraits savedTraits = g_IceEvChip;
-    g_ChipName = "QL3K7001";
+    g_CurrentChip.name = "QL3K7001";
     g_ChipRecord.romSize = 0x1000;
     PutFile("ql3_cvsa_ice.INI", "");
     // The ROM-write stop as the target leaves it: flag bit 4, a 'Z' mailbox with its address bytes at 131/129

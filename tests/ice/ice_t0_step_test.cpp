@@ -35,11 +35,11 @@ protected:
         savedContext_ = g_IceT0Context;
         savedCachedPc_ = g_IceT0CachedPc;
         savedSleep_ = g_IcePacedClock.sleepMs;
-        savedBankMask_ = g_RamBankMask;
+        savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         g_IcePacedClock.sleepMs = [](int) {};
-        g_RamBankMask = 0x0F;
-        savedRomMask_ = g_RomAddrHighMask;
-        g_RomAddrHighMask = 0x3F;  // a 16K-word ROM
+        g_ChipRegisterModel.ramBankMask = 0x0F;
+        savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
+        g_ChipRegisterModel.romAddrHighMask = 0x3F;  // a 16K-word ROM
         g_IceT0Context = {};
         g_IceT0CachedPc = -1;
         g_IceRunTarget = -1;
@@ -61,8 +61,8 @@ protected:
         g_IceT0Context = savedContext_;
         g_IceT0CachedPc = savedCachedPc_;
         g_IcePacedClock.sleepMs = savedSleep_;
-        g_RamBankMask = savedBankMask_;
-        g_RomAddrHighMask = savedRomMask_;
+        g_ChipRegisterModel.ramBankMask = savedBankMask_;
+        g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
         g_IceRunTarget = -1;
         g_Board = nullptr;
         IceT0Test::TearDown();
@@ -341,7 +341,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         EXPECT_EQ(ready, c.ready);
     }
     // Only the chip's PC-high bits count.
-    g_RomAddrHighMask = 0x0F;
+    g_ChipRegisterModel.romAddrHighMask = 0x0F;
     StoppedFamily17(0xF345);
     board.boardWords[0x8005] = 0;
     EXPECT_EQ(IceT0CheckStop(), 1);

@@ -23,8 +23,9 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const uint32_t saved[] = {g_RomAddrHighMask, g_UsedSize, g_ChipRecord.romSize, ChipAttributes::LcdSize,
-                                  ChipAttributes::LcdStart, static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
+        const uint32_t saved[] = {g_ChipRegisterModel.romAddrHighMask, g_ChipPostAssembly.usedSize,
+                                  g_ChipRecord.romSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
+                                  static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
         std::copy(std::begin(saved), std::end(saved), saved_);
         g_IceT0Context = {};
         g_A = -1;
@@ -32,8 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        g_RomAddrHighMask = saved_[0];
-        g_UsedSize = saved_[1];
+        g_ChipRegisterModel.romAddrHighMask = saved_[0];
+        g_ChipPostAssembly.usedSize = saved_[1];
         g_ChipRecord.romSize = saved_[2];
         ChipAttributes::LcdSize = saved_[3];
         ChipAttributes::LcdStart = saved_[4];
@@ -47,7 +48,7 @@ private:
 
 TEST_F(IceT0TargetTest, MovcPutsTheTableWordInPlaceOfABreakWord)
 {
-    g_RomAddrHighMask = 0x0F;  // PC mask 0x0FFF
+    g_ChipRegisterModel.romAddrHighMask = 0x0F;  // PC mask 0x0FFF
     g_CodeWords[0x50] = 0x0D00;
     board.ram[131] = 0x34;
     board.ram[132] = 0x52;  // table address 0x5234 & 0x0FFF = 0x234
@@ -91,7 +92,7 @@ TEST_F(IceT0TargetTest, ImageFileLoadsLittleEndianWordsFromTheOffset)
     bytes += '\x7F';  // an odd last byte is no word
     WriteFileBytes(path, bytes);
     ASSERT_EQ(IceLoadImageFile(path, 256), 1);
-    EXPECT_EQ(g_UsedSize, 300u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 300u);
     EXPECT_EQ(g_ChipRecord.romSize, 300u);
     EXPECT_EQ(g_CodeWords[0], 0x8000);
     EXPECT_EQ(g_CodeWords[255], 0x80FF);
@@ -107,7 +108,7 @@ TEST_F(IceT0TargetTest, AFileLongerThanTheImageIsRefusedWithoutRunningPastIt)
     const std::string path = MakeTempDir() + "/big.bin";
     WriteFileBytes(path, std::string(0x20000, '\x11') + "\x22\x22");
     EXPECT_EQ(IceLoadImageFile(path, 0), 0);
-    EXPECT_EQ(g_UsedSize, 0x10000u);
+    EXPECT_EQ(g_ChipPostAssembly.usedSize, 0x10000u);
     EXPECT_EQ(g_CodeWords[0xFFFF], 0x1111);
     EXPECT_EQ(boxes.size(), 1u);
 

@@ -40,9 +40,9 @@ protected:
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_ADAPTER", "04b4:1002");
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
-        savedLoad_ = g_CfgIceLoad;
+        savedLoad_ = g_Cfg.iceLoad;
         savedRom_ = g_ChipRecord.romSize;
-        savedChip_ = g_ChipName;
+        savedChip_ = g_CurrentChip.name;
         IceInstallType0Row();
         IceInstallUsbAdapter();
         g_Ice.type = kIceNone;
@@ -59,9 +59,9 @@ protected:
         PutFile("ql3_cvsa_ice.INI", "");
         g_IceT0EppState = 0;
         g_IceSessionLoad = -1;
-        g_CfgIceLoad = 2;
+        g_Cfg.iceLoad = 2;
         g_IceAttached = 0;
-        g_ChipName.clear();
+        g_CurrentChip.name.clear();
         g_ChipRecord.romSize = 0x1000;
         g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
         g_IceHostHooks.targetPc = [] { return g_Pc; };
@@ -73,9 +73,9 @@ protected:
         IceUsbLinkClose();
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
-        g_CfgIceLoad = savedLoad_;
+        g_Cfg.iceLoad = savedLoad_;
         g_ChipRecord.romSize = savedRom_;
-        g_ChipName = savedChip_;
+        g_CurrentChip.name = savedChip_;
         g_IdeIn2Path = savedIn2_;
         g_IceLptOverUsb = 0;
         g_IceLinkAlive = 0;

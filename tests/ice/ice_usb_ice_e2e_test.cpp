@@ -184,10 +184,10 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 
 TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
 {
-    const uint32_t savedHigh = g_RomAddrHighMask;
-    const uint32_t savedBank = g_RamBankMask;
+    const uint32_t savedHigh = g_ChipRegisterModel.romAddrHighMask;
+    const uint32_t savedBank = g_ChipRegisterModel.ramBankMask;
     const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
-    const std::string savedName = g_ChipName;
+    const std::string savedName = g_CurrentChip.name;
     struct Case {
         uint32_t highMask, bankMask;
         int32_t isp;
@@ -200,10 +200,10 @@ TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
     for (const Case& c : cases) {
         g_IceUsbChip = IceUsbChip{};
         g_IceUsbChip.stkpBit2 = 1;  // what no description key sets stays as it was
-        g_RomAddrHighMask = c.highMask;
-        g_RamBankMask = c.bankMask;
+        g_ChipRegisterModel.romAddrHighMask = c.highMask;
+        g_ChipRegisterModel.ramBankMask = c.bankMask;
         ChipAttributes::ENABLE_ISP = c.isp;
-        g_ChipName = c.name;
+        g_CurrentChip.name = c.name;
         IceConnect();
         EXPECT_EQ(g_IceUsbChip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
         EXPECT_EQ(g_IceUsbChip.bankMask, static_cast<int>(c.bankMask)) << c.name;
@@ -219,17 +219,17 @@ TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
     // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
     // the PC's.
     g_IceUsbChip = IceUsbChip{};
-    g_RomAddrHighMask = 0x0F;
+    g_ChipRegisterModel.romAddrHighMask = 0x0F;
     ChipAttributes::ENABLE_ISP = 0;
-    g_ChipName = "QL2704";
+    g_CurrentChip.name = "QL2704";
     ice.pc = 0xF123;
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_EQ(IceUsbReadPc(), 0x0123);
 
-    g_RomAddrHighMask = savedHigh;
-    g_RamBankMask = savedBank;
+    g_ChipRegisterModel.romAddrHighMask = savedHigh;
+    g_ChipRegisterModel.ramBankMask = savedBank;
     ChipAttributes::ENABLE_ISP = savedIsp;
-    g_ChipName = savedName;
+    g_CurrentChip.name = savedName;
 }
 
 TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)

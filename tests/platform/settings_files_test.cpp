@@ -21,27 +21,16 @@ namespace {
 using k7test::ReadRaw;
 using k7test::WriteRaw;
 
-// Every global the loader fills, saved and put back around each test.
+// Everything the loader fills, saved and put back around each test.
 struct SettingsSnapshot {
-    int report = g_CfgReport, backup = g_CfgBackup, codeOverWrite = g_CfgCodeOverWrite,
-        optimization = g_CfgOptimization, callCheck = g_CfgCallCheck, dataUnused = g_CfgDataUnused,
-        ip16k = g_CfgWarnIp16k, stkp = g_CfgWarnStkp, movr = g_CfgWarnMovr, movc = g_CfgWarnMovc,
-        comm = g_CfgIceComm, divisor = g_CfgClockDivisor, sil = g_CfgSil, listTest = g_CfgListTest,
-        iceLoad = g_CfgIceLoad, addPort = g_CfgAddPort, swBreak = g_CfgSwBreakMode, evPower = g_CfgEvPower,
-        evClockSel = g_CfgEvClockSel, evClock = g_CfgEvClock;
-    unsigned high = g_CfgHighClock, low = g_CfgLowClock;
+    IdeSettings settings = g_Cfg;
     SettingsChangeHooks changeHooks = g_SettingsChangeHooks;
-    std::string download = g_CfgDownLoad, version = g_VersionText, ini = g_IdeIniPath, in2 = g_IdeIn2Path;
+    std::string version = g_VersionText, ini = g_IdeIniPath, in2 = g_IdeIn2Path;
 
     ~SettingsSnapshot()
     {
-        g_CfgReport = report, g_CfgBackup = backup, g_CfgCodeOverWrite = codeOverWrite;
-        g_CfgOptimization = optimization, g_CfgCallCheck = callCheck, g_CfgDataUnused = dataUnused;
-        g_CfgWarnIp16k = ip16k, g_CfgWarnStkp = stkp, g_CfgWarnMovr = movr, g_CfgWarnMovc = movc;
-        g_CfgIceComm = comm, g_CfgClockDivisor = divisor, g_CfgSil = sil, g_CfgListTest = listTest;
-        g_CfgIceLoad = iceLoad, g_CfgAddPort = addPort, g_CfgSwBreakMode = swBreak, g_CfgEvPower = evPower;
-        g_CfgEvClockSel = evClockSel, g_CfgEvClock = evClock, g_CfgHighClock = high, g_CfgLowClock = low;
-        g_CfgDownLoad = download, g_VersionText = version, g_IdeIniPath = ini, g_IdeIn2Path = in2;
+        g_Cfg = settings;
+        g_VersionText = version, g_IdeIniPath = ini, g_IdeIn2Path = in2;
         g_SettingsChangeHooks = changeHooks;
     }
 };
@@ -53,8 +42,8 @@ protected:
         AppSetProgramFolder(m_dir.path());
         AppSetSettingsPaths();
         g_VersionText = "2.00";
-        g_CfgCallCheck = 1;
-        g_CfgDataUnused = 1;
+        g_Cfg.callCheck = 1;
+        g_Cfg.dataUnused = 1;
     }
 
     std::string Ini() const { return m_dir / "K7ASM.INI"; }
@@ -123,8 +112,8 @@ TEST_P(SettingsKeyTest, DefaultAndRepair)
     }
 }
 
-long long High() { return g_CfgHighClock; }
-long long Low() { return g_CfgLowClock; }
+long long High() { return g_Cfg.highClock; }
+long long Low() { return g_Cfg.lowClock; }
 
 const KeyCase kKeyCases[] = {
     {"HighClockBelowLeastIsReplaced", "[INI]\nHighClock=2999\n", "", High, 895000, false, "INI", "HighClock", "3580000"},
@@ -134,79 +123,80 @@ const KeyCase kKeyCases[] = {
     {"LowClockMissingIsWritten", "", "", Low, 8192, false, "INI", "LowClock", "32768"},
     {"LowClockBelowLeastIsReplaced", "[INI]\nLowClock=299\n", "", Low, 8192, false, "INI", "LowClock", "32768"},
     {"LowClockAtLeastStays", "[INI]\nLowClock=300\n", "", Low, 75, false, "INI", "LowClock", "300"},
-    {"SilIsRead", "[INI]\nSIL=0x10\n", "", [] { return g_CfgSil; }, 16, false, "INI", "SIL", "0x10"},
-    {"CodeOverWriteWord", "[INI]\nCode_OverWrite=once\n", "", [] { return g_CfgCodeOverWrite; }, 2, false, "INI",
+    {"SilIsRead", "[INI]\nSIL=0x10\n", "", [] { return g_Cfg.sil; }, 16, false, "INI", "SIL", "0x10"},
+    {"CodeOverWriteWord", "[INI]\nCode_OverWrite=once\n", "", [] { return g_Cfg.codeOverWrite; }, 2, false, "INI",
      "Code_OverWrite", "once"},
-    {"CodeOverWriteWarningSpelling", "[INI]\nCode_OverWrite=Waring\n", "", [] { return g_CfgCodeOverWrite; }, 3,
+    {"CodeOverWriteWarningSpelling", "[INI]\nCode_OverWrite=Waring\n", "", [] { return g_Cfg.codeOverWrite; }, 3,
      false, "INI", "Code_OverWrite", "Waring"},
-    {"CodeOverWriteOtherTextIsDisable", "[INI]\nCode_OverWrite=7\n", "", [] { return g_CfgCodeOverWrite; }, 1,
+    {"CodeOverWriteOtherTextIsDisable", "[INI]\nCode_OverWrite=7\n", "", [] { return g_Cfg.codeOverWrite; }, 1,
      false, "INI", "Code_OverWrite", "7"},
-    {"CodeOverWriteMissingIsDisableNotWritten", "", "", [] { return g_CfgCodeOverWrite; }, 1, false, "INI",
+    {"CodeOverWriteMissingIsDisableNotWritten", "", "", [] { return g_Cfg.codeOverWrite; }, 1, false, "INI",
      "Code_OverWrite", std::nullopt},
-    {"DownLoadIsRead", "[INI]\nDownLoad=C:\\X\\Y.QL3\n", "", [] { return g_CfgDownLoad == "C:\\X\\Y.QL3" ? 1LL : 0LL; }, 1,
+    {"DownLoadIsRead", "[INI]\nDownLoad=C:\\X\\Y.QL3\n", "",
+     [] { return g_Cfg.downLoad == "C:\\X\\Y.QL3" ? 1LL : 0LL; }, 1,
      false, "INI", "DownLoad", "C:\\X\\Y.QL3"},
-    {"ReportIsRead", "[INI]\nREPORT=1\n", "", [] { return g_CfgReport; }, 1, false, "INI", "REPORT", "1"},
-    {"BackupIsRead", "[INI]\nBACKUP=1\n", "", [] { return g_CfgBackup; }, 1, false, "INI", "BACKUP", "1"},
-    {"ListTestIsRead", "[INI]\nLIST_TEST=3\n", "", [] { return g_CfgListTest; }, 3, false, "INI", "LIST_TEST", "3"},
-    {"MovcLowerCaseWordIsKept", "[WARNING]\nMOVC=once\n", "", [] { return g_CfgWarnMovc; }, 2, false, "WARNING",
+    {"ReportIsRead", "[INI]\nREPORT=1\n", "", [] { return g_Cfg.report; }, 1, false, "INI", "REPORT", "1"},
+    {"BackupIsRead", "[INI]\nBACKUP=1\n", "", [] { return g_Cfg.backup; }, 1, false, "INI", "BACKUP", "1"},
+    {"ListTestIsRead", "[INI]\nLIST_TEST=3\n", "", [] { return g_Cfg.listTest; }, 3, false, "INI", "LIST_TEST", "3"},
+    {"MovcLowerCaseWordIsKept", "[WARNING]\nMOVC=once\n", "", [] { return g_Cfg.warnMovc; }, 2, false, "WARNING",
      "MOVC", "once"},
-    {"MovcOtherNumberIsEnable", "[WARNING]\nMOVC=7\n", "", [] { return g_CfgWarnMovc; }, 7, false, "WARNING",
+    {"MovcOtherNumberIsEnable", "[WARNING]\nMOVC=7\n", "", [] { return g_Cfg.warnMovc; }, 7, false, "WARNING",
      "MOVC", "Enable"},
-    {"MovcOneIsDisable", "[WARNING]\nMOVC=1\n", "", [] { return g_CfgWarnMovc; }, 1, false, "WARNING", "MOVC",
+    {"MovcOneIsDisable", "[WARNING]\nMOVC=1\n", "", [] { return g_Cfg.warnMovc; }, 1, false, "WARNING", "MOVC",
      "Disable"},
-    {"MovrTwoIsOnce", "[WARNING]\nMOVR=2\n", "", [] { return g_CfgWarnMovr; }, 2, false, "WARNING", "MOVR", "Once"},
-    {"StkpMissingIsEnable", "", "", [] { return g_CfgWarnStkp; }, 0, false, "WARNING", "STKP", "Enable"},
-    {"Ip16kWarningWord", "[WARNING]\nIP16K=Warning\n", "", [] { return g_CfgWarnIp16k; }, 3, false, "WARNING",
+    {"MovrTwoIsOnce", "[WARNING]\nMOVR=2\n", "", [] { return g_Cfg.warnMovr; }, 2, false, "WARNING", "MOVR", "Once"},
+    {"StkpMissingIsEnable", "", "", [] { return g_Cfg.warnStkp; }, 0, false, "WARNING", "STKP", "Enable"},
+    {"Ip16kWarningWord", "[WARNING]\nIP16K=Warning\n", "", [] { return g_Cfg.warnIp16k; }, 3, false, "WARNING",
      "IP16K", "Warning"},
-    {"CallCheckMissingKeepsItsValue", "", "", [] { return g_CfgCallCheck; }, 1, false, "WARNING", "CALL_CHECK",
+    {"CallCheckMissingKeepsItsValue", "", "", [] { return g_Cfg.callCheck; }, 1, false, "WARNING", "CALL_CHECK",
      "Disable"},
-    {"DataUnusedWord", "[WARNING]\nDATA_UNUSED=Enable\n", "", [] { return g_CfgDataUnused; }, 0, false, "WARNING",
+    {"DataUnusedWord", "[WARNING]\nDATA_UNUSED=Enable\n", "", [] { return g_Cfg.dataUnused; }, 0, false, "WARNING",
      "DATA_UNUSED", "Enable"},
-    {"IceLoadMissingWritesBoth", "", "", [] { return g_CfgIceLoad; }, 0, true, "ICE", "ICE_Load", "Use"},
-    {"IceLoadMissingWritesTheWays", "", "", [] { return g_CfgIceLoad; }, 0, true, "ICE", "ICE_Load_Way",
+    {"IceLoadMissingWritesBoth", "", "", [] { return g_Cfg.iceLoad; }, 0, true, "ICE", "ICE_Load", "Use"},
+    {"IceLoadMissingWritesTheWays", "", "", [] { return g_Cfg.iceLoad; }, 0, true, "ICE", "ICE_Load_Way",
      "Use,Use_Check,All,All_Check"},
-    {"IceLoadWordIgnoringCase", "", "[ICE]\nICE_Load=all_check\n", [] { return g_CfgIceLoad; }, 3, true, "ICE",
+    {"IceLoadWordIgnoringCase", "", "[ICE]\nICE_Load=all_check\n", [] { return g_Cfg.iceLoad; }, 3, true, "ICE",
      "ICE_Load", "all_check"},
-    {"IceLoadWordLeavesTheWaysAlone", "", "[ICE]\nICE_Load=Use_Check\n", [] { return g_CfgIceLoad; }, 1, true, "ICE",
+    {"IceLoadWordLeavesTheWaysAlone", "", "[ICE]\nICE_Load=Use_Check\n", [] { return g_Cfg.iceLoad; }, 1, true, "ICE",
      "ICE_Load_Way", std::nullopt},
-    {"IceLoadOtherTextIsRepaired", "", "[ICE]\nICE_Load=Some\n", [] { return g_CfgIceLoad; }, 0, true, "ICE",
+    {"IceLoadOtherTextIsRepaired", "", "[ICE]\nICE_Load=Some\n", [] { return g_Cfg.iceLoad; }, 0, true, "ICE",
      "ICE_Load", "Use"},
-    {"AddPortHex", "", "[ICE]\nADD_PORT=0x378\n", [] { return g_CfgAddPort; }, 0x378, true, "ICE", "ADD_PORT",
+    {"AddPortHex", "", "[ICE]\nADD_PORT=0x378\n", [] { return g_Cfg.addPort; }, 0x378, true, "ICE", "ADD_PORT",
      "0x378"},
-    {"SwBreakDetect", "", "[ICE]\nRD_SWBRK=detect\n", [] { return g_CfgSwBreakMode; }, 1, true, "ICE", "RD_SWBRK",
+    {"SwBreakDetect", "", "[ICE]\nRD_SWBRK=detect\n", [] { return g_Cfg.swBreakMode; }, 1, true, "ICE", "RD_SWBRK",
      "detect"},
-    {"SwBreakBypass", "", "[ICE]\nRD_SWBRK=BYPASS\n", [] { return g_CfgSwBreakMode; }, 2, true, "ICE", "RD_SWBRK",
+    {"SwBreakBypass", "", "[ICE]\nRD_SWBRK=BYPASS\n", [] { return g_Cfg.swBreakMode; }, 2, true, "ICE", "RD_SWBRK",
      "BYPASS"},
-    {"SwBreakOtherIsOff", "", "[ICE]\nRD_SWBRK=on\n", [] { return g_CfgSwBreakMode; }, 0, true, "ICE", "RD_SWBRK",
+    {"SwBreakOtherIsOff", "", "[ICE]\nRD_SWBRK=on\n", [] { return g_Cfg.swBreakMode; }, 0, true, "ICE", "RD_SWBRK",
      "on"},
-    {"CommYes", "", "[ICE]\nCOMM=yes\n", [] { return g_CfgIceComm; }, 1, true, "ICE", "COMM", "yes"},
-    {"CommOtherIsNoAndNotWritten", "", "", [] { return g_CfgIceComm; }, 0, true, "ICE", "COMM", std::nullopt},
-    {"EvPowerMissingIsOneNotWritten", "", "", [] { return g_CfgEvPower; }, 1, true, "ICE", "EV_POWER", std::nullopt},
-    {"EvPowerEmptyIsOneNotWritten", "", "[ICE]\nEV_POWER=\n", [] { return g_CfgEvPower; }, 1, true, "ICE",
+    {"CommYes", "", "[ICE]\nCOMM=yes\n", [] { return g_Cfg.iceComm; }, 1, true, "ICE", "COMM", "yes"},
+    {"CommOtherIsNoAndNotWritten", "", "", [] { return g_Cfg.iceComm; }, 0, true, "ICE", "COMM", std::nullopt},
+    {"EvPowerMissingIsOneNotWritten", "", "", [] { return g_Cfg.evPower; }, 1, true, "ICE", "EV_POWER", std::nullopt},
+    {"EvPowerEmptyIsOneNotWritten", "", "[ICE]\nEV_POWER=\n", [] { return g_Cfg.evPower; }, 1, true, "ICE",
      "EV_POWER", ""},
-    {"EvPowerOtherTextIsRepaired", "", "[ICE]\nEV_POWER=abc\n", [] { return g_CfgEvPower; }, 1, true, "ICE",
+    {"EvPowerOtherTextIsRepaired", "", "[ICE]\nEV_POWER=abc\n", [] { return g_Cfg.evPower; }, 1, true, "ICE",
      "EV_POWER", "3.3V"},
-    {"EvPowerNull", "", "[ICE]\nEV_POWER=null\n", [] { return g_CfgEvPower; }, 0, true, "ICE", "EV_POWER", "null"},
-    {"EvPowerFive", "", "[ICE]\nEV_POWER=5.0V\n", [] { return g_CfgEvPower; }, 2, true, "ICE", "EV_POWER", "5.0V"},
-    {"EvClockSelAboveFourIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=5\n", [] { return g_CfgEvClockSel; }, 0, true, "ICE",
+    {"EvPowerNull", "", "[ICE]\nEV_POWER=null\n", [] { return g_Cfg.evPower; }, 0, true, "ICE", "EV_POWER", "null"},
+    {"EvPowerFive", "", "[ICE]\nEV_POWER=5.0V\n", [] { return g_Cfg.evPower; }, 2, true, "ICE", "EV_POWER", "5.0V"},
+    {"EvClockSelAboveFourIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=5\n", [] { return g_Cfg.evClockSel; }, 0, true, "ICE",
      "EV_CLOCK_SEL", "0"},
-    {"EvClockSelNegativeIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=-1\n", [] { return g_CfgEvClockSel; }, 0, true, "ICE",
+    {"EvClockSelNegativeIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=-1\n", [] { return g_Cfg.evClockSel; }, 0, true, "ICE",
      "EV_CLOCK_SEL", "0"},
-    {"EvClockSelFourStays", "", "[ICE]\nEV_CLOCK_SEL=4\n", [] { return g_CfgEvClockSel; }, 4, true, "ICE",
+    {"EvClockSelFourStays", "", "[ICE]\nEV_CLOCK_SEL=4\n", [] { return g_Cfg.evClockSel; }, 4, true, "ICE",
      "EV_CLOCK_SEL", "4"},
-    {"EvClockSmallWithSelFourStays", "", "[ICE]\nEV_CLOCK_SEL=4\nEV_CLOCK=50\n", [] { return g_CfgEvClock; }, 50,
+    {"EvClockSmallWithSelFourStays", "", "[ICE]\nEV_CLOCK_SEL=4\nEV_CLOCK=50\n", [] { return g_Cfg.evClock; }, 50,
      true, "ICE", "EV_CLOCK", "50"},
-    {"EvClockSmallWithOtherSelIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=3\nEV_CLOCK=50\n", [] { return g_CfgEvClock; },
+    {"EvClockSmallWithOtherSelIsRepaired", "", "[ICE]\nEV_CLOCK_SEL=3\nEV_CLOCK=50\n", [] { return g_Cfg.evClock; },
      0, true, "ICE", "EV_CLOCK", "0"},
-    {"EvClockHundredStays", "", "[ICE]\nEV_CLOCK_SEL=3\nEV_CLOCK=100\n", [] { return g_CfgEvClock; }, 100, true,
+    {"EvClockHundredStays", "", "[ICE]\nEV_CLOCK_SEL=3\nEV_CLOCK=100\n", [] { return g_Cfg.evClock; }, 100, true,
      "ICE", "EV_CLOCK", "100"},
-    {"EvClockThousandIsRepaired", "", "[ICE]\nEV_CLOCK=1000\n", [] { return g_CfgEvClock; }, 0, true, "ICE",
+    {"EvClockThousandIsRepaired", "", "[ICE]\nEV_CLOCK=1000\n", [] { return g_Cfg.evClock; }, 0, true, "ICE",
      "EV_CLOCK", "0"},
-    {"EvClockNegativeIsRepaired", "", "[ICE]\nEV_CLOCK=-3\n", [] { return g_CfgEvClock; }, 0, true, "ICE",
+    {"EvClockNegativeIsRepaired", "", "[ICE]\nEV_CLOCK=-3\n", [] { return g_Cfg.evClock; }, 0, true, "ICE",
      "EV_CLOCK", "0"},
-    {"OptimizationYes", "", "[INI]\nOPTIMIZATION=YES\n", [] { return g_CfgOptimization; }, 1, true, "INI",
+    {"OptimizationYes", "", "[INI]\nOPTIMIZATION=YES\n", [] { return g_Cfg.optimization; }, 1, true, "INI",
      "OPTIMIZATION", "YES"},
-    {"OptimizationOtherIsNo", "", "[INI]\nOPTIMIZATION=1\n", [] { return g_CfgOptimization; }, 0, true, "INI",
+    {"OptimizationOtherIsNo", "", "[INI]\nOPTIMIZATION=1\n", [] { return g_Cfg.optimization; }, 0, true, "INI",
      "OPTIMIZATION", "1"},
     // Bad input of every kind ends in the defaults: CR LF, no final line end, duplicate keys, binary bytes.
     {"CrLfAndNoFinalLineEnd", "[INI]\r\nHighClock=4000000\r\nLowClock=40000", "", Low, 10000, false, "INI",
@@ -222,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettingsKeyTest, ::testing::ValuesIn(kKeyCases),
 
 TEST_F(SettingsFilesTest, ClockDivisorIsFourAfterLoading)
 {
-    g_CfgClockDivisor = 0;
+    g_Cfg.clockDivisor = 0;
     Load();
-    EXPECT_EQ(g_CfgClockDivisor, 4);
+    EXPECT_EQ(g_Cfg.clockDivisor, 4);
 }
 
 // The follower of the high clock hears the loaded value (after the repair), once; so does it for a later change.
@@ -240,7 +230,7 @@ TEST_F(SettingsFilesTest, TheHighClockFollowerIsToldOfEveryChange)
     Load();
     EXPECT_EQ(told, (std::vector<unsigned>{2000000, 895000}));
     AppSetHighClock(1234);
-    EXPECT_EQ(g_CfgHighClock, 1234u);
+    EXPECT_EQ(g_Cfg.highClock, 1234u);
     EXPECT_EQ(told, (std::vector<unsigned>{2000000, 895000, 1234}));
 }
 
@@ -255,7 +245,7 @@ TEST_F(SettingsFilesTest, ForcedReportIgnoresTheKey)
 {
     WriteRaw(Ini(), "[INI]\nREPORT=0\n");
     Load(true, true);
-    EXPECT_EQ(g_CfgReport, 1);
+    EXPECT_EQ(g_Cfg.report, 1);
 }
 
 TEST_F(SettingsFilesTest, LevelWords)
@@ -448,8 +438,8 @@ TEST_F(SettingsFilesTest, StartChangeAndExitCycle)
     EXPECT_EQ(project, "/w/p.prj");
     EXPECT_EQ(files2.Entries(), files.Entries());
     EXPECT_EQ(projects2.Entries(), projects.Entries());
-    EXPECT_EQ(g_CfgEvPower, 2);
-    EXPECT_EQ(g_CfgOptimization, 1);
+    EXPECT_EQ(g_Cfg.evPower, 2);
+    EXPECT_EQ(g_Cfg.optimization, 1);
     EXPECT_EQ(ReadRaw(Ini()), iniBefore);
     EXPECT_EQ(ReadRaw(In2()), in2Before);
 }
@@ -461,7 +451,7 @@ TEST_F(SettingsFilesTest, SettingsFileThatCannotBeWrittenKeepsItsBytes)
     chmod(Ini().c_str(), 0444);
     Load();
     EXPECT_EQ(ReadRaw(Ini()), before);
-    EXPECT_EQ(g_CfgHighClock, 895000u);  // the repair is used even though it could not be stored
+    EXPECT_EQ(g_Cfg.highClock, 895000u);  // the repair is used even though it could not be stored
 }
 
 }  // namespace

@@ -49,19 +49,19 @@ protected:
     {
         k7test::QtApp();
         ChipResetOptionTables();
-        savedName_ = g_ChipName;
-        g_ChipName = "QL3P7756";
-        g_CodeOptionValue = 0;
+        savedName_ = g_CurrentChip.name;
+        g_CurrentChip.name = "QL3P7756";
+        g_CodeOptions.value = 0;
         // Osc, Watch_Dog (with help texts), Clk with an unnamed value, and a virtual option; the rules force the
         // watchdog on with the RC oscillator.
-        g_CodeOptionNames[0] = {"Osc", "RC", "Xtal"};
-        g_CodeOptionNames[1] = {"Watch_Dog", "Enable", "Disable"};
-        g_CodeOptionNames[2] = {"Clk", "Slow", "", "Fast", ""};
-        g_VirtualOptionNames[0] = {"Package", "DIP", "SOP"};
-        g_VirtualOptionCount = 1;
-        g_OptionAuxLists[0] = {"Watch_Dog", "Reset on time-out", "Free running"};
-        g_OptionAuxCount = 1;
-        g_OptionHelpIndex[1] = 0;
+        g_CodeOptions.tables.names[0] = {"Osc", "RC", "Xtal"};
+        g_CodeOptions.tables.names[1] = {"Watch_Dog", "Enable", "Disable"};
+        g_CodeOptions.tables.names[2] = {"Clk", "Slow", "", "Fast", ""};
+        g_CodeOptions.tables.virtualNames[0] = {"Package", "DIP", "SOP"};
+        g_CodeOptions.tables.virtualCount = 1;
+        g_CodeOptions.tables.auxLists[0] = {"Watch_Dog", "Reset on time-out", "Free running"};
+        g_CodeOptions.tables.auxCount = 1;
+        g_CodeOptions.tables.helpIndex[1] = 0;
         const uint16_t words[] = {1, 0, 0, 7, 2, 1, 0, 6};
         std::copy(std::begin(words), std::end(words), program_.code);
         g_OptionRuleProgram = &program_;
@@ -71,8 +71,8 @@ protected:
     {
         g_OptionRuleProgram = nullptr;
         ChipResetOptionTables();
-        g_CodeOptionValue = 0;
-        g_ChipName = savedName_;
+        g_CodeOptions.value = 0;
+        g_CurrentChip.name = savedName_;
     }
     static std::string Picture(const char* name) { return k7test::ShellPictureFolder() + "/" + name; }
 
@@ -119,7 +119,7 @@ TEST_F(CodeOptionDialogTest, ShowsOneListPerOptionAndTakesPicks)
 
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(g_CodeOptionValue, 0x0Bu);  // Xtal, Disable, Fast
+    EXPECT_EQ(g_CodeOptions.value, 0x0Bu);  // Xtal, Disable, Fast
 }
 
 TEST_F(CodeOptionDialogTest, AReadOnlyDialogOpensForChangesOnUpdate)
@@ -139,7 +139,7 @@ TEST_F(CodeOptionDialogTest, AReadOnlyDialogOpensForChangesOnUpdate)
 
 TEST_F(CodeOptionDialogTest, CancelLeavesTheOptionValueAsBefore)
 {
-    g_CodeOptionValue = 0x4;  // Clk value 1, an unnamed one
+    g_CodeOptions.value = 0x4;  // Clk value 1, an unnamed one
     bool answered = false;
     QTimer::singleShot(0, [&answered] {
         auto* dialog = dynamic_cast<CCodeOptionDlg*>(QApplication::activeModalWidget());
@@ -151,7 +151,7 @@ TEST_F(CodeOptionDialogTest, CancelLeavesTheOptionValueAsBefore)
     });
     EXPECT_EQ(ChipRunCodeOptionDialog(1), 2);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(g_CodeOptionValue, 0x4u);
+    EXPECT_EQ(g_CodeOptions.value, 0x4u);
 
     QTimer::singleShot(0, [] {
         if (auto* dialog = dynamic_cast<CCodeOptionDlg*>(QApplication::activeModalWidget()))
@@ -159,7 +159,7 @@ TEST_F(CodeOptionDialogTest, CancelLeavesTheOptionValueAsBefore)
     });
     EXPECT_EQ(ChipRunCodeOptionDialog(1), 1);
     // OK collects: Clk's unnamed value 1 shows the entry before it (Slow, 0).
-    EXPECT_EQ(g_CodeOptionValue, 0x0u);
+    EXPECT_EQ(g_CodeOptions.value, 0x0u);
 }
 
 TEST_F(CodeOptionDialogTest, TipsGoThroughTheTitleTipBelowTheControl)
@@ -237,8 +237,8 @@ TEST_F(CodeOptionDialogTest, KeysMoveBetweenListsAndCloseTheDialog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_CodeOptionValue = 0;
-        g_VirtualOptionValue[0] = 0;
+        g_CodeOptions.value = 0;
+        g_CodeOptions.tables.virtualValue[0] = 0;
         bool answered = false;
         int focusAfterTab = -1;
         QTimer::singleShot(0, [&] {
@@ -259,9 +259,9 @@ TEST_F(CodeOptionDialogTest, KeysMoveBetweenListsAndCloseTheDialog)
         EXPECT_EQ(ChipRunCodeOptionDialog(1), c.result);
         EXPECT_TRUE(answered);
         EXPECT_EQ(focusAfterTab, 1);
-        EXPECT_EQ(g_CodeOptionValue, c.value);
+        EXPECT_EQ(g_CodeOptions.value, c.value);
         if (c.result == 1) {
-            EXPECT_EQ(g_VirtualOptionValue[0], 1);
+            EXPECT_EQ(g_CodeOptions.tables.virtualValue[0], 1);
         }
     }
 }
@@ -283,9 +283,9 @@ TEST_F(CodeOptionDialogTest, TheThreeLayoutsBySlotCount)
         SCOPED_TRACE(c.picture);
         g_OptionRuleProgram = nullptr;
         for (int row = 0; row < 32; ++row)
-            g_CodeOptionNames[row].clear();
+            g_CodeOptions.tables.names[row].clear();
         for (int row = 0; row < c.options; ++row)
-            g_CodeOptionNames[row] = {"Opt" + std::to_string(row), "Off", "On"};
+            g_CodeOptions.tables.names[row] = {"Opt" + std::to_string(row), "Off", "On"};
         ChipRunOptionRules();
         CodeOptionChoice choice(1);
         CCodeOptionDlg dialog(choice);

@@ -239,7 +239,7 @@ TEST_F(DebugSessionWindow, AfterStopDebuggingNoPcArrowStaysInTheDisassembly)
         QTest::keyClick(view, Qt::Key_8, Qt::AltModifier);
     QApplication::processEvents();
     RunKey(ActiveView(), Qt::Key_F11);
-    ASSERT_EQ(g_TargetPc, 0x0Au);
+    ASSERT_EQ(g_SimCpu.pc, 0x0Au);
     DisView* dis = DbgRememberedDisassemblyView();
     ASSERT_NE(dis, nullptr);
     ASSERT_TRUE(dis->isVisible());
@@ -272,7 +272,7 @@ TEST_F(DebugSessionWindow, ABreakpointTakenAwayAfterAnEditThatWasNotRebuiltNoLon
         QTest::keyClick(view, Qt::Key_F9);
     }
     RunKey(view, Qt::Key_F5);
-    ASSERT_EQ(g_TargetPc, kLoop);
+    ASSERT_EQ(g_SimCpu.pc, kLoop);
     // A line typed above the loop: the source is newer than the build, and the loop is a line further down.
     view = ActiveView();
     GoToLine(view, loopLine - 1);
@@ -284,9 +284,9 @@ TEST_F(DebugSessionWindow, ABreakpointTakenAwayAfterAnEditThatWasNotRebuiltNoLon
         k7test::ScriptedBoxes boxes({kIdNo});
         RunKey(view, Qt::Key_F5);
     }
-    ASSERT_EQ(g_TargetPc, kAfterCall);
+    ASSERT_EQ(g_SimCpu.pc, kAfterCall);
     RunKey(ActiveView(), Qt::Key_F5);
-    ASSERT_EQ(g_TargetPc, kLoop);
+    ASSERT_EQ(g_SimCpu.pc, kLoop);
     view = ActiveView();
     GoToLine(view, loopLine + 1);
     QTest::keyClick(view, Qt::Key_F9);
@@ -294,7 +294,7 @@ TEST_F(DebugSessionWindow, ABreakpointTakenAwayAfterAnEditThatWasNotRebuiltNoLon
     // Each Go passes the loop's line and stops only at the breakpoint that is left.
     for (int i = 0; i < 2; ++i) {
         RunKey(ActiveView(), Qt::Key_F5);
-        EXPECT_EQ(g_TargetPc, kAfterCall) << i;
+        EXPECT_EQ(g_SimCpu.pc, kAfterCall) << i;
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(DebugSessionWindow, StepsRecordTheRamTheyWrite)
     EXPECT_EQ(DbgRamAccessCount(), 0);
     for (int i = 0; i < 4; ++i)
         RunKey(ActiveView(), Qt::Key_F11);
-    EXPECT_EQ(g_TargetPc, 0x13u);
+    EXPECT_EQ(g_SimCpu.pc, 0x13u);
     ASSERT_EQ(DbgRamAccessCount(), 2);
     EXPECT_EQ(DbgRamAccessAt(0), 0x21u);
     EXPECT_EQ(DbgRamAccessAt(1), kSimRingBitBase + (3u << 16) + 0x22u);

@@ -248,8 +248,8 @@ protected:
         g_DisListing.built = true;
         savedOk_ = g_LastBuildOk;
         g_LastBuildOk = 1;
-        savedPc_ = g_TargetPc;
-        g_TargetPc = 3;
+        savedPc_ = g_SimCpu.pc;
+        g_SimCpu.pc = 3;
         DbgViewHooks() = DebugViewHooks{};
         editorBefore_ = SetIdeEditorServices(&editor);
         view = std::make_unique<DisView>();
@@ -266,7 +266,7 @@ protected:
         SetIdeEditorServices(editorBefore_);
         DbgViewHooks() = DebugViewHooks{};
         g_LastBuildOk = savedOk_;
-        g_TargetPc = savedPc_;
+        g_SimCpu.pc = savedPc_;
     }
 
     std::string dir_;
@@ -458,7 +458,7 @@ TEST_F(DebugViewsInTheWindow, AltEightShowsTheListingOfTheBuildAndTheMemoryPages
     // The caret on the PC's instruction.
     const ListingRow& at = g_DisListing.rows[static_cast<size_t>(dis->State().caretRow)];
     EXPECT_EQ(at.kind, kListingInstruction);
-    EXPECT_GE(at.b, static_cast<int32_t>(g_TargetPc));
+    EXPECT_GE(at.b, static_cast<int32_t>(g_SimCpu.pc));
 
     // The Memory bar's pages: RAM 1 in bytes, ROM in code words.
     if (g_MemoryBar->isHidden())

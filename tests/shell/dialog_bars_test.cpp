@@ -35,8 +35,8 @@ std::string Picture(const char* name) { return k7test::ShellPictureFolder() + "/
 TEST(SysRegisterBar, FieldsShowTheRegistersAndWriteWhatIsTyped)
 {
     k7test::QtApp();
-    const uint32_t pc = g_TargetPc, a = g_SimCpu.a;
-    g_TargetPc = 0x1234;
+    const uint32_t pc = g_SimCpu.pc, a = g_SimCpu.a;
+    g_SimCpu.pc = 0x1234;
     g_DbgSnapshotPc = 0x1234;
     g_SimCpu.a = 0x5A;
     g_DbgSnapshotA = 0x00;
@@ -77,7 +77,7 @@ TEST(SysRegisterBar, FieldsShowTheRegistersAndWriteWhatIsTyped)
         EXPECT_EQ(bar.Field(1)->text(), "06");
         EXPECT_EQ(bar.Field(2)->text(), "00000110");
     }
-    g_TargetPc = pc;
+    g_SimCpu.pc = pc;
     g_SimCpu.a = a;
     g_DbgSnapshotPc = 0;
     g_DbgSnapshotA = 0;

@@ -515,13 +515,13 @@ TEST_F(EditorJumpsInMainFrame, AChosenCallStackEntryShowsItsLineWithTheCallStack
     QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(CaretLine(), 218);
     ASSERT_TRUE(AnyPixel(picture(), marginOf(218), CallStackGreen));
-    g_TargetPc = kPc;
+    g_SimCpu.pc = kPc;
     DbgRefreshCallStackAndStatus();
     EXPECT_EQ(g_CallStackMarker.line, 0u);
     ASSERT_TRUE(view->viewport()->rect().contains(marginOf(218)));
     EXPECT_FALSE(AnyPixel(picture(), marginOf(218), CallStackGreen));
 
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     *ImgGetSourceRecord(kPc) = savedPc;
     *ImgGetSourceRecord(kReturn) = savedReturn;
 }

@@ -295,10 +295,10 @@ protected:
     {
         Stop();
         g_CmdLineNoUi = g_CmdLineBatch = 0;
-        g_CfgEvPower = 1;
-        g_CfgOptimization = 0;
-        g_CfgAddPort = 0;
-        g_CfgSwBreakMode = 0;
+        g_Cfg.evPower = 1;
+        g_Cfg.optimization = 0;
+        g_Cfg.addPort = 0;
+        g_Cfg.swBreakMode = 0;
         AppSetProgramFolder(m_folderBefore);
         fs::remove_all(folder);
     }
@@ -395,12 +395,12 @@ TEST_F(RunningProgram, SettingsCommandsWriteTheirKeysAtOnce)
         int expected;
     };
     const Case cases[] = {
-        {kCmdEvPower50, "ICE", "EV_POWER", "5.0V", [] { return g_CfgEvPower; }, 2},
-        {kCmdEvPowerOff, "ICE", "EV_POWER", "NULL", [] { return g_CfgEvPower; }, 0},
-        {kCmdOptimizeOn, "INI", "OPTIMIZATION", "YES", [] { return g_CfgOptimization; }, 1},
-        {kCmdOptimizeOff, "INI", "OPTIMIZATION", "NO", [] { return g_CfgOptimization; }, 0},
-        {kCmdSwBreakBypass, "ICE", "RD_SWBRK", "BYPASS", [] { return g_CfgSwBreakMode; }, 2},
-        {kCmdSwBreakDisable, "ICE", "RD_SWBRK", "DISABLE", [] { return g_CfgSwBreakMode; }, 0},
+        {kCmdEvPower50, "ICE", "EV_POWER", "5.0V", [] { return g_Cfg.evPower; }, 2},
+        {kCmdEvPowerOff, "ICE", "EV_POWER", "NULL", [] { return g_Cfg.evPower; }, 0},
+        {kCmdOptimizeOn, "INI", "OPTIMIZATION", "YES", [] { return g_Cfg.optimization; }, 1},
+        {kCmdOptimizeOff, "INI", "OPTIMIZATION", "NO", [] { return g_Cfg.optimization; }, 0},
+        {kCmdSwBreakBypass, "ICE", "RD_SWBRK", "BYPASS", [] { return g_Cfg.swBreakMode; }, 2},
+        {kCmdSwBreakDisable, "ICE", "RD_SWBRK", "DISABLE", [] { return g_Cfg.swBreakMode; }, 0},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Frame().ExecuteCommand(c.id)) << c.id;
@@ -414,7 +414,7 @@ TEST_F(RunningProgram, SettingsCommandsWriteTheirKeysAtOnce)
 TEST_F(RunningProgram, AddPrintPortAsksUntilANumberIsGiven)
 {
     ASSERT_TRUE(Start());
-    g_CfgAddPort = 0x378;
+    g_Cfg.addPort = 0x378;
     std::deque<std::string> answers = {"port", "0x3bc"};
     std::vector<std::string> shown;
     DialogAnswerer answerer([&](QWidget* w) {
@@ -427,20 +427,20 @@ TEST_F(RunningProgram, AddPrintPortAsksUntilANumberIsGiven)
     });
     EXPECT_TRUE(Frame().ExecuteCommand(kCmdAddPrintPort));
     EXPECT_EQ(shown, (std::vector<std::string>{"0x378", "port"}));
-    EXPECT_EQ(g_CfgAddPort, 0x3bc);
+    EXPECT_EQ(g_Cfg.addPort, 0x3bc);
     EXPECT_EQ(ProfileGetString(In2(), "ICE", "ADD_PORT", ""), "0x3BC");
 }
 
 TEST_F(RunningProgram, AddPrintPortCancelledChangesNothing)
 {
     ASSERT_TRUE(Start());
-    g_CfgAddPort = 0x278;
+    g_Cfg.addPort = 0x278;
     DialogAnswerer answerer([](QWidget* w) {
         if (auto* dialog = dynamic_cast<QDialog*>(w))
             dialog->reject();
     });
     EXPECT_TRUE(Frame().ExecuteCommand(kCmdAddPrintPort));
-    EXPECT_EQ(g_CfgAddPort, 0x278);
+    EXPECT_EQ(g_Cfg.addPort, 0x278);
     EXPECT_EQ(ProfileGetString(In2(), "ICE", "ADD_PORT", "<missing>"), "<missing>");
 }
 

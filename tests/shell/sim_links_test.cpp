@@ -36,12 +36,12 @@ TEST(ShellPartLinks, TheSimulatorReachesTheCallsInForce)
 
     // A source's ASM_RUN command at a marker starts the scripted run with its code.
     const std::vector<SimCommandEntry> savedList = g_SimCommandList;
-    const uint32_t savedPc = g_TargetPc;
+    const uint32_t savedPc = g_SimCpu.pc;
     g_SimCommandList.assign({SimCommandEntry{0x40, kSimCmdAsmRun, {}}});
     AsmRunSimulatorCommand(0x40);
     EXPECT_EQ(parts.scriptedRunStep, static_cast<int>(kSimCmdAsmRun));
     g_SimCommandList = savedList;
-    g_TargetPc = savedPc;
+    g_SimCpu.pc = savedPc;
     g_StopRequest = 0;
 
     UninstallShellPartLinks();

@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         k7test::QtApp();
-        saved = {g_ChipName, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_OptionLayout};
+        saved = {g_CurrentChip.name, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_CodeOptions.layout};
         app = std::make_unique<CStudioApp>(std::vector<std::string>{}, "/opt/k7/K7ASM215");
         ASSERT_TRUE(app->InitInstance());
         // A document window brings the editor's menu, which holds the Tools popup.
@@ -86,8 +86,8 @@ protected:
         // The LCD thread's stop waits for an idle target.
         g_TargetBusy = 0;
         g_LastBuildOk = 0;
-        g_CfgSil = 0;
-        g_CfgEvClock = g_CfgEvClockSel = 0;
+        g_Cfg.sil = 0;
+        g_Cfg.evClock = g_Cfg.evClockSel = 0;
         // A writer script of a failed test still waits for its go.
         if (!work.empty())
             WriteFileBytes(work + "go", "");
@@ -97,10 +97,10 @@ protected:
             app->ExitInstance();
         app.reset();
         g_LastImagePath.clear();
-        g_ChipName = saved.name;
+        g_CurrentChip.name = saved.name;
         ChipAttributes::PgmType = saved.pgmType;
         ChipAttributes::AsmFormat = saved.asmFormat;
-        g_OptionLayout = saved.layout;
+        g_CodeOptions.layout = saved.layout;
     }
     CMainFrame& Frame() { return *app->MainFrame(); }
     QMenu* ToolsMenu()
@@ -177,7 +177,7 @@ TEST_F(ToolsInMainFrame, SplitThroughItsMenuItem)
 // name is picked as the dialog lists it (a byte that is not UTF-8 as the replacement character).
 TEST_F(ToolsInMainFrame, ToolsOpenAndWriteNamesWithBlanksAccentsCjkAndInvalidBytes)
 {
-    g_CfgSil = 8;
+    g_Cfg.sil = 8;
     const std::string stems[] = {"sp ace \xC3\xBC", "\xC3\x84\xC3\xA4 \xE6\x97\xA5\xE6\x9C\xAC", "bad\xFF name"};
     struct Tool {
         int id;
@@ -268,12 +268,12 @@ TEST_F(ToolsInMainFrame, SilThroughItsMenuItemWhenAWidthIsSet)
 {
     for (const auto& [sil, busy, enabled] : {std::tuple{0, 0, false}, std::tuple{16, 0, true}, std::tuple{16, 1, false},
                                              std::tuple{6, 0, true}}) {
-        g_CfgSil = sil;
+        g_Cfg.sil = sil;
         g_TargetBusy = busy;
         EXPECT_EQ(Enabled(kCmdOutputSil), enabled) << sil << " " << busy;
     }
     g_TargetBusy = 0;
-    g_CfgSil = 16;
+    g_Cfg.sil = 16;
     const std::string input = work + "N.BIN";
     WriteFileBytes(input, std::string("\x11\x22", 2));
     g_LastImagePath = input;
@@ -321,7 +321,8 @@ TEST_F(ToolsInMainFrame, SwiftWriterRunsBesideTheWindow)
     EXPECT_EQ(g_LastBuildOk, 0);
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "Swift Writer ended with exit status 5 !!!");
-    EXPECT_EQ(ReadFileBytes(work + "args"), work + "P.QL3|" + g_ChipName + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
+    EXPECT_EQ(ReadFileBytes(work + "args"),
+              work + "P.QL3|" + g_CurrentChip.name + "|" + folder + "/BIT_FILE/Q3KE_TEST.BIT|");
 }
 
 // The user tools of section [HOTKEY] are on no menu and no key: only their command ids reach them.
@@ -361,8 +362,8 @@ TEST_F(ToolsInMainFrame, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text().toStdString(), "E.V. Clock Control");
     EXPECT_TRUE(item->isEnabled());  // no enable rule: always there
-    g_CfgEvClock = 0;
-    g_CfgEvClockSel = 1;
+    g_Cfg.evClock = 0;
+    g_Cfg.evClockSel = 1;
     k7test::ScriptedBoxes boxes;
     std::string shownValue, shownText;
     int step = 0;
@@ -387,16 +388,16 @@ TEST_F(ToolsInMainFrame, ClockControlFromTheOptionMenuWritesBothKeysOnOk)
     EXPECT_EQ(step, 1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer between 100 and 999.");
-    EXPECT_EQ(g_CfgEvClock, 250);
-    EXPECT_EQ(g_CfgEvClockSel, 4);
+    EXPECT_EQ(g_Cfg.evClock, 250);
+    EXPECT_EQ(g_Cfg.evClockSel, 4);
     EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK", ""), "250");
     EXPECT_EQ(ProfileGetString(g_IdeIn2Path, "ICE", "EV_CLOCK_SEL", ""), "4");
 }
 
 TEST_F(ToolsInMainFrame, ClockControlCancelledChangesNothing)
 {
-        g_CfgEvClock = 300;
-    g_CfgEvClockSel = 2;
+        g_Cfg.evClock = 300;
+    g_Cfg.evClockSel = 2;
     const std::string before = ReadFileBytes(g_IdeIn2Path);
     DialogAnswerer answerer([](QWidget* w) {
         auto* dialog = dynamic_cast<CClockControlDlg*>(w);
@@ -408,8 +409,8 @@ TEST_F(ToolsInMainFrame, ClockControlCancelledChangesNothing)
     });
     k7test::MenuItem(Frame(), kCmdEvClock)->trigger();
     EXPECT_EQ(answerer.count, 1);
-    EXPECT_EQ(g_CfgEvClock, 300);
-    EXPECT_EQ(g_CfgEvClockSel, 2);
+    EXPECT_EQ(g_Cfg.evClock, 300);
+    EXPECT_EQ(g_Cfg.evClockSel, 2);
     EXPECT_EQ(ReadFileBytes(g_IdeIn2Path), before);
 }
 

@@ -441,7 +441,7 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
     g_DebugSessionOpen = 1;
     g_WatchNames[0] = {"Count", "Ticks", "Flags", "Missing"};
     DbgResolveWatchLists();
-    g_TargetPc = 8;
+    g_SimCpu.pc = 8;
     DbgRefreshCallStackAndStatus();
     {
         QMainWindow frame;
@@ -476,7 +476,7 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
         EXPECT_EQ(g_VariableBar->Box()->itemText(0).toStdString(), g_CallStackTexts[0]);
     }
     g_BarMode = 0;
-    g_TargetPc = 0;
+    g_SimCpu.pc = 0;
     ClearWatchListsForTest();
 }
 

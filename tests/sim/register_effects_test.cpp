@@ -32,7 +32,7 @@ class SimSideEffectTest : public SimRegisterFixture, public ::testing::WithParam
 TEST_P(SimSideEffectTest, WriteLeavesCells)
 {
     const SideEffectCase& c = GetParam();
-    g_SimWideCore = c.wide;
+    g_ChipRegisterModel.wideCore = c.wide;
     // The chip declares its peripheral registers fully, and interrupt requests 0, 4 and 5.
     for (uint32_t reg : {0xB0u, 0xB1u, 0xB2u, 0xB3u, 0xB4u, 0xB5u, 0xCBu, 0xCCu, 0xDEu})
         Masks(reg, 0xFF, 0xFF);
@@ -108,20 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimRegisterFixture, RbankBeyondItsBitsKeepsBankOffsetInRange)
 {
-    g_RamBankMask = 0x01;
+    g_ChipRegisterModel.ramBankMask = 0x01;
     Write(kRegRbank, 0xFF);
     EXPECT_EQ(g_SimRam[kRegRbank], 0xFFu);
     EXPECT_EQ(g_SimCpu.bankOffset, 0x100u);
 
     // A bank mask wider than six bits (no chip has one) still leaves the offset inside the data memory.
-    g_RamBankMask = 0xFFFF;
+    g_ChipRegisterModel.ramBankMask = 0xFFFF;
     Write(kRegRbank, 0xFF);
     EXPECT_EQ(g_SimCpu.bankOffset, 0x3F00u);
 }
 
 TEST_F(SimRegisterFixture, PflagSetsJumpPageAndForcedBits)
 {
-    g_RomPageBits = 0x30;
+    g_ChipRegisterModel.romPageBits = 0x30;
     Write(kRegPflag, 0x35);
     EXPECT_EQ(g_SimRam[kRegPflag], 0xFDu);  // absent page bits 6-7 and bit 3 read 1
     EXPECT_EQ(g_SimCpu.jumpPageBase, 0x30u << 10);
@@ -134,7 +134,7 @@ TEST_F(SimRegisterFixture, PostWriteKeepsCellToOneByte)
 {
     // Writers that store whole words (the debugger, direct register stores) never leave more than a byte.
     for (uint32_t reg : {0x85u, 0x86u, 0x87u, 0x8Au, 0xC8u, 0xDFu}) {
-        g_SimWideCore = 1;
+        g_ChipRegisterModel.wideCore = 1;
         g_SimRam[reg] = 0x1234;
         SimAfterRamWrite(reg);
         EXPECT_LE(g_SimRam[reg], 0xFFu) << std::hex << reg;
@@ -200,7 +200,7 @@ TEST_F(SimRegisterFixture, AdcModeStartsAndCancelsConversion)
     EXPECT_EQ(g_SimClock.conversionCountdown, 17u);
     // The wide core has no conversion countdown.
     g_SimClock.conversionCountdown = 0;
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     Write(0xB1, 0xC0);
     EXPECT_EQ(g_SimClock.conversionCountdown, 0u);
 }
@@ -209,7 +209,7 @@ TEST_F(SimRegisterFixture, AdcModeStartsAndCancelsConversion)
 
 TEST_F(SimRegisterFixture, WritingReadOnlyRegisterStopsOutsideReset)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     for (uint32_t reg : {0x98u, 0x9Bu, 0x9Cu, 0xA3u}) {
         g_SimRunControl = SimRunControl{};
         g_SimCpu.pc = 0;
@@ -248,14 +248,14 @@ TEST_F(SimRegisterFixture, WritingPclJumps)
 
 TEST_F(SimRegisterFixture, WideCorePcRegistersCarryBits16And17)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     g_SimCpu.pc = 0x2FFFF;
     EXPECT_EQ(Read(kRegPcl), 0xFFu);
     EXPECT_EQ(g_SimRam[kRegTc0r], 2u);
     Write(kRegPcl, 0x10);  // PC + 1 = 0x30000
     EXPECT_EQ(g_SimCpu.pc, 0x30010u);
     // The standard core's PC has 16 bits.
-    g_SimWideCore = 0;
+    g_ChipRegisterModel.wideCore = 0;
     g_SimCpu.pc = 0xFFFF;
     Write(kRegPch, 0x05);
     EXPECT_EQ(g_SimCpu.pc, 0x0500u);
@@ -277,7 +277,7 @@ class SimIndirectTest : public SimRegisterFixture, public ::testing::WithParamIn
 TEST_P(SimIndirectTest, ReachesTargetOrScratch)
 {
     const IndirectCase& c = GetParam();
-    g_SimWideCore = c.wide;
+    g_ChipRegisterModel.wideCore = c.wide;
     const bool yz = c.reg == kRegAtYz;
     g_SimRam[yz ? kRegY : kRegH] = c.high;
     g_SimRam[yz ? kRegZ : kRegL] = c.low;
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimRegisterFixture, IndirectWriteRunsTargetSideEffects)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     g_SimRam[kRegY] = 0;
     g_SimRam[kRegZ] = kRegMua;
     Write(kRegMub, 0x10);
@@ -375,10 +375,10 @@ TEST_F(SimRegisterFixture, P0mOfStandardCoreDependsOnEmulatorModel)
     EXPECT_EQ(Write(kRegP0m, 0xFF), kSimCodeNoEffect);  // a plain register
     EXPECT_EQ(g_SimRam[kRegP0m], 0xFFu);
     g_SimRam[kRegP0m] = 0;
-    g_IceChipModel = 2;
+    g_ChipAttributes.iceChipModel = 2;
     Write(kRegP0m, 0xFF);
     EXPECT_EQ(g_SimRam[kRegP0m], 0u);  // absent
-    g_SimWideCore = 1;  // the wide core's P0M is a port-mode register
+    g_ChipRegisterModel.wideCore = 1;  // the wide core's P0M is a port-mode register
     Write(kRegP0m, 0xFF);
     EXPECT_EQ(g_SimRam[kRegP0m], 0x0Fu);
 }
@@ -433,7 +433,7 @@ TEST_F(SimRegisterFixture, StandardLcdRamWriteRequestsRefreshWhenDisplayOn)
 TEST_F(SimRegisterFixture, WideLcdControllerCells)
 {
     InstallRecordingHooks();
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     ChipAttributes::HasLcd = 1;
     for (uint32_t a = 0x1400; a < 0x1800; ++a)
         g_SimRam[a] = 0x77;

@@ -19,12 +19,12 @@ class SimTestClockSettings {
 public:
     void Apply()
     {
-        savedHigh_ = g_CfgHighClock;
-        savedLow_ = g_CfgLowClock;
-        savedMasksLoaded_ = g_SimRegisterMasksLoaded;
-        g_CfgHighClock = 1000000;
-        g_CfgLowClock = 8192;
-        g_SimRegisterMasksLoaded = 0;
+        savedHigh_ = g_Cfg.highClock;
+        savedLow_ = g_Cfg.lowClock;
+        savedMasksLoaded_ = g_ChipRegisterModel.masksLoaded;
+        g_Cfg.highClock = 1000000;
+        g_Cfg.lowClock = 8192;
+        g_ChipRegisterModel.masksLoaded = 0;
     }
 
     void Restore()
@@ -33,9 +33,9 @@ public:
         g_SimClockPlan = SimClockPlan{};
         g_SimMilliseconds = 0;
         g_SimUntickCompareMatch = 0;
-        g_CfgHighClock = savedHigh_;
-        g_CfgLowClock = savedLow_;
-        g_SimRegisterMasksLoaded = savedMasksLoaded_;
+        g_Cfg.highClock = savedHigh_;
+        g_Cfg.lowClock = savedLow_;
+        g_ChipRegisterModel.masksLoaded = savedMasksLoaded_;
     }
 
 private:

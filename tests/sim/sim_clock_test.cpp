@@ -23,7 +23,7 @@ class SimMillisecondTest : public SimClockFixture, public ::testing::WithParamIn
 
 TEST_P(SimMillisecondTest, CountsWholeMillisecondsOfSimulatedTime)
 {
-    g_CfgHighClock = GetParam().rate;
+    g_Cfg.highClock = GetParam().rate;
     Reset();
     for (uint32_t n = 1; n <= GetParam().cycles; ++n) {
         SimClockTick();
@@ -49,14 +49,14 @@ TEST_F(SimClockFixture, FourMegahertzOscillatorCountsOneMillisecondPerThousandCy
 // A clock setting of 0 would make the payout of every cycle endless; such a clock runs at one cycle per second.
 TEST_F(SimClockFixture, ZeroClockSettingsRunAtOneCyclePerSecond)
 {
-    g_CfgHighClock = 0;
-    g_CfgLowClock = 0;
+    g_Cfg.highClock = 0;
+    g_Cfg.lowClock = 0;
     Reset();
     EXPECT_EQ(g_SimOscillator.cycleRate, 1u);
     Ticks(3);
     EXPECT_EQ(g_SimMilliseconds, 3000u);
     Masks(kRegOscm, 0xFF, 0xFF);
-    g_SimRegisterMasksLoaded = 1;
+    g_ChipRegisterModel.masksLoaded = 1;
     Write(kRegOscm, 0x04);
     EXPECT_EQ(g_SimOscillator.clockBase, 1u);
     Ticks(2);
@@ -114,7 +114,7 @@ class SimT0RequestTest : public SimClockFixture, public ::testing::WithParamInte
 TEST_P(SimT0RequestTest, OverflowRaisesTheRequestAtTheWrap)
 {
     DeclareTimers();
-    g_SimRegisterMasksLoaded = GetParam().masksLoaded;
+    g_ChipRegisterModel.masksLoaded = GetParam().masksLoaded;
     g_SimRam[kRegInten] = GetParam().inten;
     Write(kRegT0m, 0xF0);
     g_SimRam[kRegT0c] = 0xFE;
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Periods, SimSlowWatchdogTest,
 // The wide core's reset leaves the watchdog to OSCM, whose reset value 0 (bit 0 clear) enables it.
 TEST_F(SimClockFixture, WideCoreWatchdogFollowsOscmBit0)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     Reset();
     EXPECT_EQ(g_SimClock.watchdogEnable, 1u);
     Write(kRegOscm, 0x01);
@@ -348,7 +348,7 @@ protected:
     void SetUp() override
     {
         SimClockFixture::SetUp();
-        g_SimRegisterMasksLoaded = 1;
+        g_ChipRegisterModel.masksLoaded = 1;
         Masks(kRegOscm, 0xFF, 0xFF);
         Reset();
         ASSERT_EQ(g_SimClock.watchdogEnable, 1u);
@@ -447,7 +447,7 @@ protected:
     void SetUp() override
     {
         SimClockFixture::SetUp();
-        g_SimRegisterMasksLoaded = 1;
+        g_ChipRegisterModel.masksLoaded = 1;
         Masks(kRegOscm, 0xFF, 0xFF);
         Reset();
         g_SimClock.watchdogEnable = 0;
@@ -554,7 +554,7 @@ TEST_F(SimClockSelectTest, RefusedStopClearsTheStopBits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_SimRegisterMasksLoaded = c.masksLoaded;
+        g_ChipRegisterModel.masksLoaded = c.masksLoaded;
         Reset();
         g_TargetBusy = 1;
         g_RunState = kRunRunning;
@@ -609,7 +609,7 @@ TEST_F(SimClockFixture, RewritingOscmStillActsOnWhatItSelects)
     Write(kRegOscm, Reg(kRegOscm));
     EXPECT_EQ(g_RunState.load(), kRunRunning);
 
-    g_SimRegisterMasksLoaded = 1;
+    g_ChipRegisterModel.masksLoaded = 1;
     Masks(kRegOscm, 0xFF, 0xFF);
     Write(kRegOscm, 0x00);
     ASSERT_EQ(g_RunState.load(), kRunRunning);
@@ -617,7 +617,7 @@ TEST_F(SimClockFixture, RewritingOscmStillActsOnWhatItSelects)
     Write(kRegOscm, 0x08);
     EXPECT_EQ(g_RunState.load(), kRunHalted);
 
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     Write(kRegOscm, 0x04);
     ASSERT_EQ(g_SimOscillator.clockBase, 1u);
     SimResetClockScaling();
@@ -790,7 +790,7 @@ struct ReferenceClock {
         }
         r.reload[1] = g_SimRam[kRegTc0r] & 0xFF, r.reload[2] = g_SimRam[kRegTc1r] & 0xFF;
         r.inten = g_SimRam[kRegInten] & 0xFF, r.intenWrite = RegisterWriteMask[kRegInten - 0x80];
-        r.masksLoaded = g_SimRegisterMasksLoaded;
+        r.masksLoaded = g_ChipRegisterModel.masksLoaded;
         r.ms = g_SimMilliseconds, r.msAcc = o.msAccumulator, r.otherAcc = o.otherAccumulator;
         r.timeBase = c.timeBase, r.watchdogAcc = o.watchdogAccumulator, r.watchdogPrescaler = c.watchdogPrescaler;
         r.overflows = c.watchdogOverflows, r.conversion = c.conversionCountdown;
@@ -859,10 +859,10 @@ class SimClockPlanTest : public SimClockFixture, public ::testing::WithParamInte
 TEST_P(SimClockPlanTest, QuietCyclesCountedInOneStepMatchTheCycleByCycleModel)
 {
     const PlanCase& c = GetParam();
-    g_SimWideCore = c.wide;
-    g_CfgHighClock = c.high;
-    g_CfgLowClock = c.low;
-    g_SimRegisterMasksLoaded = c.masksLoaded;
+    g_ChipRegisterModel.wideCore = c.wide;
+    g_Cfg.highClock = c.high;
+    g_Cfg.lowClock = c.low;
+    g_ChipRegisterModel.masksLoaded = c.masksLoaded;
     Masks(kRegOscm, 0xFF, 0xFF);
     Masks(kRegTc1r, 0xFF, 0xFF);
     DeclareTimers();

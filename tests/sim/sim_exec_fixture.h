@@ -31,7 +31,7 @@ protected:
         g_ChipRecord.codeSize = 0x1000;
         ChipAttributes::MUL = 0;
         ChipAttributes::RETLW = 0;
-        g_CfgWarnIp16k = g_CfgWarnStkp = g_CfgWarnMovr = g_CfgWarnMovc = 0;  // Enable
+        g_Cfg.warnIp16k = g_Cfg.warnStkp = g_Cfg.warnMovr = g_Cfg.warnMovc = 0;  // Enable
         BuildMap();
         ResetChip();
     }

@@ -188,7 +188,7 @@ TEST_F(SimExecFixture, ImmediateToRegisterRunsItsPostWrite)
 
 TEST_F(SimExecFixture, PageBitsAddToJumpTargets)
 {
-    g_RomPageBits = 0x30;
+    g_ChipRegisterModel.romPageBits = 0x30;
     ResetChip();
     // B0MOV PFLAG,#10h selects page 1 (0x4000); JMP 5 then lands at 0x4005.
     Load({0x3610, 0x8005});
@@ -478,14 +478,14 @@ protected:
     void SetUp() override
     {
         SimExecFixture::SetUp();
-        savedMasksLoaded_ = g_SimRegisterMasksLoaded;
+        savedMasksLoaded_ = g_ChipRegisterModel.masksLoaded;
         g_SimRam[kRegP0] = 0xFF;  // every pin of P0 high: nothing wakes
         g_SimRam[kRegP0 + 1] = 0x0F;
         g_SimRam[kRegP0 + 2] = 0xFF;
     }
     void TearDown() override
     {
-        g_SimRegisterMasksLoaded = savedMasksLoaded_;
+        g_ChipRegisterModel.masksLoaded = savedMasksLoaded_;
         g_RunState = 0;
         SimExecFixture::TearDown();
     }
@@ -502,7 +502,7 @@ TEST_F(SimHaltTest, PortWakeUpLooksAtInputPinsThatReadLow)
     // P1 counts only on the wide core, and only its four pins.
     g_SimRam[kRegP0 + 1] = 0x07;
     EXPECT_EQ(SimPortWakeUpPending(), 0);
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     EXPECT_EQ(SimPortWakeUpPending(), 1);
     g_SimRam[kRegP0 + 1] = 0xEF;  // a low bit above the port's pins is no pin
     EXPECT_EQ(SimPortWakeUpPending(), 0);
@@ -522,7 +522,7 @@ TEST_F(SimHaltTest, WakeUpClearsTheStopBits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oscm);
-        g_SimRegisterMasksLoaded = c.masksLoaded;
+        g_ChipRegisterModel.masksLoaded = c.masksLoaded;
         RegisterWriteMask[kRegOscm - 0x80] = 0xFF;
         g_SimRam[kRegOscm] = c.oscm;
         SimWakeUp();
@@ -532,7 +532,7 @@ TEST_F(SimHaltTest, WakeUpClearsTheStopBits)
 
 TEST_F(SimHaltTest, HaltCycleWakesOnAnEventOrAPort)
 {
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     g_SimRam[kRegOscm] = 0x04;
     g_RunState = kRunHalted;
     SimHaltStep();
@@ -596,8 +596,8 @@ TEST_F(SimExecFixture, MovcOfAnInstructionWordIsTheMovcError)
 TEST_F(SimExecFixture, MovcRuleSettings)
 {
     // The image ends at 0x400, the chip's code size (0x1000) further up: Warning judges by the image.
-    const uint32_t savedUsedSize = g_UsedSize;
-    g_UsedSize = 0x400;
+    const uint32_t savedUsedSize = g_ChipPostAssembly.usedSize;
+    g_ChipPostAssembly.usedSize = 0x400;
     struct {
         int setting;
         uint32_t address;
@@ -612,14 +612,14 @@ TEST_F(SimExecFixture, MovcRuleSettings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting * 0x10000 + c.address);
         ResetChip();
-        g_CfgWarnMovc = c.setting;
+        g_Cfg.warnMovc = c.setting;
         g_SimRam[kRegY] = c.address >> 8;
         g_SimRam[kRegZ] = c.address & 0xFF;
         Load({0x0D00});
         Step();
         EXPECT_EQ(g_StopRequest.load(), c.stops);
     }
-    g_UsedSize = savedUsedSize;
+    g_ChipPostAssembly.usedSize = savedUsedSize;
 }
 
 TEST_F(SimExecFixture, MovcBeyondTheImageReadsZero)
@@ -682,7 +682,7 @@ TEST_F(SimExecFixture, CrossingSixteenKIsTheIp16kRule)
     EXPECT_STREQ(SimGetErrorText(), "IP Over 16K Range !!!");
 
     ResetChip();
-    g_CfgWarnIp16k = 1;  // Disable
+    g_Cfg.warnIp16k = 1;  // Disable
     g_SimCpu.pc = 0x3FFF;
     Step();
     EXPECT_EQ(g_SimCpu.pc, 0x4000u);
@@ -908,7 +908,7 @@ protected:
     void SetUp() override
     {
         SimExecFixture::SetUp();
-        g_SimWideCore = 1;
+        g_ChipRegisterModel.wideCore = 1;
         ResetChip();
     }
 };

@@ -249,7 +249,7 @@ TEST_F(SimLcdTest, BitmapModeDrawsPlanesOverTheBasePicture)
 
 TEST_F(SimLcdTest, WideCoreControllerReadsPagesFromItsStartLine)
 {
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     g_SimRam[kRegLcdm] = 0x08;
     g_SimRam[0x1000] = 0x08;  // controller 0 on
     g_SimRam[0x1002] = 3;     // start line 3: page 0 shifted right by 3

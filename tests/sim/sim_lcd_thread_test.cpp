@@ -33,7 +33,7 @@ protected:
     {
         SimRegisterFixture::SetUp();
         savedHooks_ = g_SimLcdHooks;
-        savedHighClock_ = g_CfgHighClock;
+        savedHighClock_ = g_Cfg.highClock;
         savedPacing_ = g_SimPacing;
         g_SimLcdHooks.lcdDisplayVisible = [] { return g_visible; };
         g_SimLcdHooks.pictureChanged = [] {
@@ -64,7 +64,7 @@ protected:
         g_LcdInfo.RemoveAllDots();
         std::fill(std::begin(g_SimLcd.bits), std::end(g_SimLcd.bits), 0u);
         g_SimLcdHooks = savedHooks_;
-        g_CfgHighClock = savedHighClock_;
+        g_Cfg.highClock = savedHighClock_;
         g_SimPacing = savedPacing_;
         SimRegisterFixture::TearDown();
     }
@@ -272,10 +272,10 @@ TEST_F(SimLcdThreadTest, StartSetsTheClockRateAndTheRunDoneEvent)
     } cases[] = {{0, 1000000}, {895000, 895000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configured);
-        g_CfgHighClock = c.configured;
+        g_Cfg.highClock = c.configured;
         g_SimPacing.clockRate = 1;
         SimStartLcdAndSoundThreads();
-        EXPECT_EQ(g_CfgHighClock, c.expected);
+        EXPECT_EQ(g_Cfg.highClock, c.expected);
         EXPECT_EQ(g_SimPacing.clockRate, c.expected);
         SimWaitOrSignalRunDone(0);
         SimWaitOrSignalRunDone(1);  // returns at once: the event was signalled

@@ -119,7 +119,7 @@ TEST_F(SimPacingFixture, TheLowClockPacesAtItsOwnRate)
     const int64_t start = g_fake.now;
     Run(500000);  // half a second of the high clock
     g_SimOscillator.clockBase = 1;
-    Run(g_CfgLowClock / 2);  // half a second of the low clock
+    Run(g_Cfg.lowClock / 2);  // half a second of the low clock
     EXPECT_GE(Elapsed(start), kSecond - 5000000);
     EXPECT_LE(Elapsed(start), kSecond + 5000000);
 }
@@ -210,7 +210,7 @@ TEST_F(SimPacingFixture, AHaltedCycleKeepsTheCycleCountAndTakesItsTime)
         Masks(reg, 0xFF, 0xFF);
     Write(kRegT0m, 0xF0);
     g_SimRam[kRegP0] = 0xFF;  // no pin wakes the CPU
-    g_SimRegisterMasksLoaded = 0;
+    g_ChipRegisterModel.masksLoaded = 0;
     g_RunState = kRunHalted;
     SimStartPacing();
     const int64_t start = g_fake.now;
@@ -255,7 +255,7 @@ TEST_F(SimPacingFixture, AClockRateOfZeroBecomesAMillion)
 {
     SimSetClockRate(0);
     EXPECT_EQ(g_SimPacing.clockRate, 1000000u);
-    EXPECT_EQ(g_CfgHighClock, 1000000u);
+    EXPECT_EQ(g_Cfg.highClock, 1000000u);
 }
 
 // A change of the high-clock setting (the settings loader, the clock directive) reaches the pacer.

@@ -128,7 +128,7 @@ TEST_F(SimPinsFixture, AnOutputPinFollowsItsLatch)
     g_SimSpecial.outputLatch[0] = 0xFF;
     SimSetPinLevel(Pin(0, 0), 5);
     EXPECT_EQ(State(Pin(0, 0)), kPinDrivenLow);
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     SimSetPinLevel(Pin(0, 0), 5);
     EXPECT_EQ(State(Pin(0, 0)), kPinDrivenHigh);
 }
@@ -136,7 +136,7 @@ TEST_F(SimPinsFixture, AnOutputPinFollowsItsLatch)
 TEST_F(SimPinsFixture, PortsWithoutModeOrPullUpRegisters)
 {
     // On the wide core 0xC3 is no port-mode register: P3's pins stay inputs whatever it holds.
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     ChipAttributes::PortPins[3] = 8;
     g_SimRam[kRegP3m] = 0xFF;
     g_SimSpecial.outputLatch[3] = 0xFF;
@@ -150,7 +150,7 @@ TEST_F(SimPinsFixture, PortsWithoutModeOrPullUpRegisters)
         EXPECT_EQ(State(Pin(port, 2)), kPinFloating) << port;
         EXPECT_EQ(g_SimRam[kRegP0 + port], 0u) << port;
     }
-    g_SimWideCore = 0;
+    g_ChipRegisterModel.wideCore = 0;
     g_SimRam[kRegP0ur + 5] = 0x04;
     SimSetPinLevel(Pin(5, 2), 0);
     EXPECT_EQ(State(Pin(5, 2)), kPinPulledHigh);
@@ -172,7 +172,7 @@ TEST_F(SimPinsFixture, AFallingP0PinRequestsItsExternalInterrupt)
         {Pin(0, 1), 0x02, 0xFF, 1, 5, 0x00}, {Pin(2, 1), 0x02, 0xFF, 0, 5, 0x00}, {Pin(0, 1), 0x02, 0xFF, 0, 4, 0x00},
     };
     for (const Case& c : cases) {
-        g_SimWideCore = c.wide;
+        g_ChipRegisterModel.wideCore = c.wide;
         Masks(kRegIntrq, 0xFF, c.writeMask);
         g_SimRam[kRegInten] = c.inten;
         g_SimRam[kRegIntrq] = 0;
@@ -181,7 +181,7 @@ TEST_F(SimPinsFixture, AFallingP0PinRequestsItsExternalInterrupt)
         EXPECT_EQ(g_SimRam[kRegIntrq], c.intrq) << c.pin << " " << c.inten << " " << c.writeMask;
     }
     // A pin that is low already requests nothing.
-    g_SimWideCore = 0;
+    g_ChipRegisterModel.wideCore = 0;
     Masks(kRegIntrq, 0xFF, 0xFF);
     g_SimRam[kRegInten] = 0x02;
     g_SimRam[kRegIntrq] = 0;

@@ -32,10 +32,10 @@ protected:
         savedRamSize_ = ChipAttributes::RamSize;
         savedHasLcd_ = ChipAttributes::HasLcd;
         std::memcpy(savedPortPins_, ChipAttributes::PortPins, sizeof savedPortPins_);
-        savedWarn_[0] = g_CfgWarnIp16k;
-        savedWarn_[1] = g_CfgWarnStkp;
-        savedWarn_[2] = g_CfgWarnMovr;
-        savedWarn_[3] = g_CfgWarnMovc;
+        savedWarn_[0] = g_Cfg.warnIp16k;
+        savedWarn_[1] = g_Cfg.warnStkp;
+        savedWarn_[2] = g_Cfg.warnMovr;
+        savedWarn_[3] = g_Cfg.warnMovc;
         Fresh();
     }
 
@@ -45,10 +45,10 @@ protected:
         ChipAttributes::RamSize = savedRamSize_;
         ChipAttributes::HasLcd = savedHasLcd_;
         std::memcpy(ChipAttributes::PortPins, savedPortPins_, sizeof savedPortPins_);
-        g_CfgWarnIp16k = savedWarn_[0];
-        g_CfgWarnStkp = savedWarn_[1];
-        g_CfgWarnMovr = savedWarn_[2];
-        g_CfgWarnMovc = savedWarn_[3];
+        g_Cfg.warnIp16k = savedWarn_[0];
+        g_Cfg.warnStkp = savedWarn_[1];
+        g_Cfg.warnMovr = savedWarn_[2];
+        g_Cfg.warnMovc = savedWarn_[3];
     }
 
     // The standard test chip with every piece of simulator state cleared.
@@ -64,12 +64,12 @@ protected:
         g_TargetBusy = 0;
         g_StopRequest = 0;
         g_RunState = 0;
-        g_SimWideCore = 0;
-        g_RomPageBits = 0;
-        g_RamBankMask = 1;
-        g_IceChipModel = 0;
+        g_ChipRegisterModel.wideCore = 0;
+        g_ChipRegisterModel.romPageBits = 0;
+        g_ChipRegisterModel.ramBankMask = 1;
+        g_ChipAttributes.iceChipModel = 0;
         g_SimViewValueValid = 1;
-        g_CfgWarnMovr = 1;
+        g_Cfg.warnMovr = 1;
         SimClearWarningLatches();
         ChipClearRegisterMasks();
         ChipAttributes::RamSize = 0x200;
@@ -108,7 +108,7 @@ protected:
         const uint32_t code = g_SimCpu.writtenAddress;
         if (code == kSimCodePcWritten) {
             g_SimCpu.pc = g_SimRam[kRegPcl] | g_SimRam[kRegPch] << 8;
-            if (g_SimWideCore)
+            if (g_ChipRegisterModel.wideCore)
                 g_SimCpu.pc += (g_SimRam[kRegTc0r] & 3) << 16;
         } else {
             SimAfterRamWrite(code);

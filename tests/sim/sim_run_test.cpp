@@ -428,7 +428,7 @@ protected:
     void SetUp() override
     {
         SimRunFixture::SetUp();
-        g_SimRegisterMasksLoaded = 1;
+        g_ChipRegisterModel.masksLoaded = 1;
         for (uint32_t reg : {kRegT0m, kRegIntrq, kRegInten})
             Masks(reg, 0xFF, 0xFF);
         Reset();
@@ -480,8 +480,8 @@ protected:
     void SetUp() override
     {
         SimRunFixture::SetUp();
-        g_CfgHighClock = 3200;
-        g_SimRegisterMasksLoaded = 1;
+        g_Cfg.highClock = 3200;
+        g_ChipRegisterModel.masksLoaded = 1;
         Masks(kRegOscm, 0xFF, 0xFF);
         Reset();
         ASSERT_EQ(g_SimClock.watchdogEnable, 1u);

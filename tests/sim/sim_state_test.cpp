@@ -29,7 +29,7 @@ class SimMapTest : public SimRegisterFixture, public ::testing::WithParamInterfa
 TEST_P(SimMapTest, MapsAddressToCellAndCode)
 {
     const MapCase& c = GetParam();
-    g_SimWideCore = c.wide;
+    g_ChipRegisterModel.wideCore = c.wide;
     ChipAttributes::RamSize = c.ramSize;
     ChipAttributes::HasLcd = c.hasLcd;
     uint32_t* cell = SimMapRamAddress(c.address, &g_SimCpu.writtenAddress);
@@ -78,7 +78,7 @@ TEST_F(SimRegisterFixture, ScratchCellReadsZeroAndSwallowsWrites)
 
 TEST_F(SimRegisterFixture, DebuggerReadOfUnmappedAddressClearsValueValid)
 {
-    g_CfgWarnMovr = 0;
+    g_Cfg.warnMovr = 0;
     EXPECT_EQ(View(0x300), 0u);
     EXPECT_EQ(g_SimViewValueValid, 0);
     EXPECT_EQ(g_SimRunControl.warningStop, 0);  // only a program's write is a MOVR matter
@@ -104,7 +104,7 @@ class SimMovrRuleTest : public SimRegisterFixture, public ::testing::WithParamIn
 TEST_P(SimMovrRuleTest, UnmappedWriteFollowsSetting)
 {
     const RuleCase& c = GetParam();
-    g_CfgWarnMovr = c.setting;
+    g_Cfg.warnMovr = c.setting;
     auto stops = [] {
         g_SimRunControl = SimRunControl{};
         g_StopRequest = 0;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimMovrRuleTest,
 
 TEST_F(SimRegisterFixture, WarningSettingRaisesOnlyWhenItsTestApplies)
 {
-    g_CfgWarnMovc = 3;
+    g_Cfg.warnMovc = 3;
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, false), 0);
     EXPECT_EQ(g_SimRunControl.warningStop, 0);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom, true), 1);
@@ -146,8 +146,8 @@ TEST_F(SimRegisterFixture, WarningSettingRaisesOnlyWhenItsTestApplies)
 
 TEST_F(SimRegisterFixture, OnceLatchesAreKeptPerRule)
 {
-    g_CfgWarnIp16k = 2;
-    g_CfgWarnMovc = 2;
+    g_Cfg.warnIp16k = 2;
+    g_Cfg.warnMovc = 2;
     EXPECT_EQ(SimWarnByRule(kSimRuleIp16k, kSimErrIp16k), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleIp16k, kSimErrIp16k), 0);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovc, kSimErrUndefinedRom), 1);
@@ -251,7 +251,7 @@ TEST_F(SimRegisterFixture, ResetGivesEachRegisterItsValue)
 {
     for (int wide = 0; wide <= 1; ++wide) {
         Fresh();
-        g_SimWideCore = wide;
+        g_ChipRegisterModel.wideCore = wide;
         for (uint32_t a = 0; a < 0x200; ++a)
             g_SimRam[a] = 0xFF;
         g_SimSpecial.oscmHold = 0xFF;
@@ -287,8 +287,8 @@ TEST_F(SimRegisterFixture, ResetAppliesKeepMaskBeforePostWrite)
 
 TEST_F(SimRegisterFixture, ResetClearsPeripheralStateAndDerivesOffsets)
 {
-    g_RomPageBits = 0x30;
-    g_RamBankMask = 3;
+    g_ChipRegisterModel.romPageBits = 0x30;
+    g_ChipRegisterModel.ramBankMask = 3;
     g_SimClock.prescaler[kSimTc1] = 9;
     g_SimClock.watchdogOverflows = 4;
     g_SimClock.timeBase = 0x123;
@@ -313,7 +313,7 @@ TEST_F(SimRegisterFixture, ResetClearsPeripheralStateAndDerivesOffsets)
     EXPECT_EQ(g_SimRam[kRegRbank], 0xFCu);
     EXPECT_EQ(g_SimCpu.bankOffset, 0u);
 
-    g_SimWideCore = 1;
+    g_ChipRegisterModel.wideCore = 1;
     g_SimRam[0x1400] = 0x55;
     g_SimRam[0x1401] = 0x66;
     SimResetRegisters();
@@ -325,15 +325,15 @@ TEST_F(SimRegisterFixture, ResetClearsPeripheralStateAndDerivesOffsets)
 TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
 {
     ChipResetOptionTables();
-    g_CodeOptionNames[4] = {"Watch_Dog", "Enable", "Disable", "Always", ""};
-    const uint64_t savedValue = g_CodeOptionValue;
-    g_CodeOptionValue = uint64_t{1} << 4;  // value 1: Disable
+    g_CodeOptions.tables.names[4] = {"Watch_Dog", "Enable", "Disable", "Always", ""};
+    const uint64_t savedValue = g_CodeOptions.value;
+    g_CodeOptions.value = uint64_t{1} << 4;  // value 1: Disable
     SimResetRegisters();
     EXPECT_EQ(g_SimClock.watchdogEnable, 0u);
-    g_CodeOptionValue = uint64_t{2} << 4;  // Always
+    g_CodeOptions.value = uint64_t{2} << 4;  // Always
     SimResetRegisters();
     EXPECT_EQ(g_SimClock.watchdogEnable, 1u);
-    g_CodeOptionValue = savedValue;
+    g_CodeOptions.value = savedValue;
     ChipResetOptionTables();
 }
 
@@ -341,14 +341,14 @@ TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
 
 TEST_F(SimRegisterFixture, ChipSetUpRearmsOnceRules)
 {
-    const int saved = g_CfgWarnMovr;
-    g_CfgWarnMovr = 2;
+    const int saved = g_Cfg.warnMovr;
+    g_Cfg.warnMovr = 2;
     SimClearWarningLatches();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 0);
     ChipCompleteRegisterMasks();
     EXPECT_EQ(SimWarnByRule(kSimRuleMovr, kSimErrRamAccess), 1);
-    g_CfgWarnMovr = saved;
+    g_Cfg.warnMovr = saved;
     g_SimRunControl = SimRunControl{};
     g_StopRequest = 0;
 }

@@ -136,7 +136,7 @@ protected:
         clock_.Apply();
         g_SimRunHooks = SimRunHooks{};
         g_SimTraceHooks = SimTraceHooks{};
-        g_SimRegisterMasksLoaded = 1;
+        g_ChipRegisterModel.masksLoaded = 1;
         // The A/D mode register is declared too, so that the reset starts no conversion (whose end back-step does
         // not take back).
         for (uint32_t reg : {kRegT0m, kRegTc0m, kRegTc0r, kRegIntrq, kRegInten, kRegAdm})

@@ -23,8 +23,8 @@ struct IceAttachedBoard::Saved {
     int direct = g_IceDirectPortIo;
     IcePortIoTable table = g_IcePortIo;
     int port = g_IcePort;
-    int settings[5] = {g_CfgEvPower, g_CfgEvClockSel, g_CfgEvClock, g_CfgSwBreakMode, g_CfgIceLoad};
-    int addPort = g_CfgAddPort;
+    int settings[5] = {g_Cfg.evPower, g_Cfg.evClockSel, g_Cfg.evClock, g_Cfg.swBreakMode, g_Cfg.iceLoad};
+    int addPort = g_Cfg.addPort;
     std::string runtime;
     bool hadRuntime = false;
     std::string programFolder = g_ProgramFolder;
@@ -65,12 +65,12 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     for (IceEvBoardModel::RamChip& chip : board.ramChips)
         chip.size = kind.chipBytes;
     g_IceDirectPortIo = 0;
-    g_CfgEvPower = 1;
-    g_CfgEvClockSel = 2;
-    g_CfgEvClock = 0x1F4;
-    g_CfgSwBreakMode = 1;
-    g_CfgIceLoad = 0;
-    g_CfgAddPort = 0;
+    g_Cfg.evPower = 1;
+    g_Cfg.evClockSel = 2;
+    g_Cfg.evClock = 0x1F4;
+    g_Cfg.swBreakMode = 1;
+    g_Cfg.iceLoad = 0;
+    g_Cfg.addPort = 0;
     g_IceActivePort = 0;
     g_IcePortMask = 0xFF;
     g_IceType = kIceNone;
@@ -96,12 +96,12 @@ IceAttachedBoard::~IceAttachedBoard()
     g_IcePortIo = saved_->table;
     g_IceDirectPortIo = saved_->direct;
     IceSetPort(saved_->port);
-    g_CfgEvPower = saved_->settings[0];
-    g_CfgEvClockSel = saved_->settings[1];
-    g_CfgEvClock = saved_->settings[2];
-    g_CfgSwBreakMode = saved_->settings[3];
-    g_CfgIceLoad = saved_->settings[4];
-    g_CfgAddPort = saved_->addPort;
+    g_Cfg.evPower = saved_->settings[0];
+    g_Cfg.evClockSel = saved_->settings[1];
+    g_Cfg.evClock = saved_->settings[2];
+    g_Cfg.swBreakMode = saved_->settings[3];
+    g_Cfg.iceLoad = saved_->settings[4];
+    g_Cfg.addPort = saved_->addPort;
     AppSetProgramFolder(saved_->programFolder);
     g_IceEvChip = saved_->chip;
     if (saved_->hadRuntime)

@@ -374,7 +374,7 @@ TEST_F(ConversionsTest, EpmRebuildThenTheMapOfThatBuild)
     g_LastBuildOk = 0;
     ASSERT_TRUE(ToolRunCommand(kCmdOutputEprom));
     EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(BoxTexts());
-    EXPECT_EQ(g_EpmBuild, 0);  // the switch is off again once the build is over
+    EXPECT_EQ(g_ChipPostAssembly.epmBuild, 0);  // the switch is off again once the build is over
     ASSERT_TRUE(Exists("T.EPM"));
     // The .EPM image: the raw code words of the build, as the program file carries them after its header.
     const std::string epm = ReadFileBytes(Work("T.EPM"));

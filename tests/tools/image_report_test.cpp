@@ -89,7 +89,7 @@ TEST_F(ImageReportTest, MaskFileRoundedDownWithoutAnySecurityField)
     PutInc("MSKCHIP",
            ".ASSEMBLY OTP_BODY_SIZE 0x1E0\n.ASSEMBLY USER_ROM_SIZE 0x100\n.ASSEMBLY PGM_TYPE 3\n"
            ".ASSEMBLY COMMAND +NEW_CODEOPTION\n.ASSEMBLY OPTION 0 Clock Fast Slow\n");
-    g_ChipName = "MSKCHIP";
+    g_CurrentChip.name = "MSKCHIP";
     Report(Put("M.MSK", std::string(1000, '\x01')));  // 1,000 bytes count as 960
     // EPROM sum: 960 bytes of 1 less the 24 bytes 928 .. 951 = 936 = 0x3A8. Security sum (type 3): the 240 odd
     // words give 480, less the 110 words 257, 259 ... 475 (220): 260 = 0x104. A .MSK file names no chip: no options.
@@ -138,7 +138,7 @@ TEST_F(ImageReportTest, OptionLinesFollowTheDescriptionRows)
            ".ASSEMBLY OPTION 13 : 3\n"                  // backwards: ignored, the walk goes on
            ".ASSEMBLY OPTION 14 Wide v0 v1 v2 v3 v4 v5 v6 v7 v8\n"  // nine names: four bits
            ".ASSEMBLY OPTION 18 None\n");
-    g_CodeOptionValue = 1ull << 0 | 3ull << 11 | 12ull << 14;
+    g_CodeOptions.value = 1ull << 0 | 3ull << 11 | 12ull << 14;
     std::string text = "head";
     ToolFormatOptionLines("OPTCHIP", text);
     EXPECT_EQ(text,
@@ -146,7 +146,7 @@ TEST_F(ImageReportTest, OptionLinesFollowTheDescriptionRows)
               "\nFirst           \t: y"
               "\nFour            \t: "        // value 3 has no name
               "\nWide            \t: ");      // value 12 neither
-    g_CodeOptionValue = 2ull << 11 | 8ull << 14;
+    g_CodeOptions.value = 2ull << 11 | 8ull << 14;
     text.clear();
     ToolFormatOptionLines("OPTCHIP", text);
     EXPECT_EQ(text, "\nFirst           \t: x\nFour            \t: c\nWide            \t: v8");

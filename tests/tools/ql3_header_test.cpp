@@ -30,14 +30,14 @@ TEST_F(Ql3HeaderTest, FieldsReadByTheFormatVersion)
         SCOPED_TRACE(c.version);
         ChipAttributes::PgmType = 9;
         ChipAttributes::AsmFormat = 9;
-        g_OptionLayout = 9;
+        g_CodeOptions.layout = 9;
         const std::string header = Ql3Header("QL3P7077", 0x10, c.version, 0x1234, 0x1000, c.pgmType, c.asmFormat,
                                              c.layout);
         ToolParseQl3Header(Data(header));
-        EXPECT_EQ(g_ChipName, "QL3P7077");
+        EXPECT_EQ(g_CurrentChip.name, "QL3P7077");
         EXPECT_EQ(ChipAttributes::PgmType, c.wantType);
         EXPECT_EQ(ChipAttributes::AsmFormat, c.wantFormat);
-        EXPECT_EQ(g_OptionLayout, c.wantLayout);
+        EXPECT_EQ(g_CodeOptions.layout, c.wantLayout);
     }
 }
 
@@ -57,7 +57,7 @@ TEST_F(Ql3HeaderTest, TheChipNameIsTheFirstWordOfBytes0To14)
         std::string header = Ql3Header("X", 0x10, 3, 0, 0x1000, 1, 1, 1);
         header.replace(0, 16, c.first16);
         ToolParseQl3Header(Data(header));
-        EXPECT_EQ(g_ChipName, c.name) << c.first16;
+        EXPECT_EQ(g_CurrentChip.name, c.name) << c.first16;
     }
 }
 
@@ -103,11 +103,11 @@ TEST_F(Ql3HeaderTest, TailByOptionClassAndProgramType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.layout << "/" << c.pgmType);
-        g_OptionLayout = c.layout;
+        g_CodeOptions.layout = c.layout;
         ChipAttributes::PgmType = c.pgmType;
-        g_CodeOptionValue = 0xDEAD;
+        g_CodeOptions.value = 0xDEAD;
         ToolReadQl3Tail(tail);
-        EXPECT_EQ(g_CodeOptionValue, c.value);
+        EXPECT_EQ(g_CodeOptions.value, c.value);
     }
 }
 
@@ -116,16 +116,16 @@ TEST_F(Ql3HeaderTest, ReadsHeaderAndTailOfAFile)
     const std::string header = Ql3Header("QL3P7688", 4, 6, 0, 0x1000, 3, 2, 1);
     const std::string path = Put("T.QL3", header + Words({1, 2, 3, 0xA55A}));
     ASSERT_EQ(ToolReadQl3HeaderAndTail(path), 1);
-    EXPECT_EQ(g_ChipName, "QL3P7688");
+    EXPECT_EQ(g_CurrentChip.name, "QL3P7688");
     EXPECT_EQ(ChipAttributes::PgmType, 3u);
     EXPECT_EQ(ChipAttributes::AsmFormat, 2u);
-    EXPECT_EQ(g_CodeOptionValue, 0xA55Au);
+    EXPECT_EQ(g_CodeOptions.value, 0xA55Au);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Ql3HeaderTest, MissingOrShortFileIsRefused)
 {
-    g_ChipName = "KEPT";
+    g_CurrentChip.name = "KEPT";
     EXPECT_EQ(ToolReadQl3HeaderAndTail(Work("absent.QL3")), 0);
     EXPECT_EQ(ToolReadQl3HeaderAndTail(Put("short.QL3", std::string(255, ' '))), 0);
     ASSERT_EQ(boxes.size(), 2u);
@@ -133,7 +133,7 @@ TEST_F(Ql3HeaderTest, MissingOrShortFileIsRefused)
     EXPECT_EQ(boxes[1].text, "The file format is unknown !!!");
     for (const Box& b : boxes)
         EXPECT_EQ(b.type & 0xF0, static_cast<unsigned>(kMbIconQuestion));
-    EXPECT_EQ(g_ChipName, "KEPT");
+    EXPECT_EQ(g_CurrentChip.name, "KEPT");
 }
 
 }  // namespace

@@ -26,18 +26,18 @@ protected:
     void SetUp() override
     {
         ToolsFixture::SetUp();
-        savedSil = g_CfgSil;
+        savedSil = g_Cfg.sil;
     }
     void TearDown() override
     {
-        g_CfgSil = savedSil;
+        g_Cfg.sil = savedSil;
         g_TargetBusy = 0;
         ToolsFixture::TearDown();
     }
     // Runs the command on a picked input at a width.
     void Run(const std::string& picked, int width)
     {
-        g_CfgSil = width;
+        g_Cfg.sil = width;
         dialogs.browseReplies.push_back(picked);
         ToolWriteRomNetlist();
     }
@@ -117,7 +117,7 @@ TEST_F(RomNetlistTest, AddressDigitsByImageSize)
 TEST_F(RomNetlistTest, DialogStartsAtTheLastImageAndCancelWritesNothing)
 {
     g_LastImagePath = Work("LAST.BIN");
-    g_CfgSil = 8;
+    g_Cfg.sil = 8;
     dialogs.browseReplies.push_back(std::nullopt);
     ToolWriteRomNetlist();
     ASSERT_EQ(dialogs.browsed.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(RomNetlistTest, EnabledWithAWidthWhileTheTargetIsIdle)
         bool enabled;
     };
     for (const Case& c : {Case{0, 0, false}, Case{8, 0, true}, Case{12, 1, false}, Case{16, 0, true}}) {
-        g_CfgSil = c.sil;
+        g_Cfg.sil = c.sil;
         g_TargetBusy = c.busy;
         EXPECT_EQ(ToolUpdateRomNetlist(), c.enabled) << c.sil << " " << c.busy;
     }

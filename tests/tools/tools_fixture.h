@@ -86,16 +86,16 @@ protected:
         uint32_t smallCore;
         static Chip Save()
         {
-            return Chip{g_ChipName, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_OptionLayout,
-                        g_CodeOptionValue, ChipAttributes::NEW_CODEOPTION, ChipAttributes::SmallCore};
+            return Chip{g_CurrentChip.name, ChipAttributes::PgmType, ChipAttributes::AsmFormat, g_CodeOptions.layout,
+                        g_CodeOptions.value, ChipAttributes::NEW_CODEOPTION, ChipAttributes::SmallCore};
         }
         void Restore() const
         {
-            g_ChipName = name;
+            g_CurrentChip.name = name;
             ChipAttributes::PgmType = pgmType;
             ChipAttributes::AsmFormat = asmFormat;
-            g_OptionLayout = layout;
-            g_CodeOptionValue = option;
+            g_CodeOptions.layout = layout;
+            g_CodeOptions.value = option;
             ChipAttributes::NEW_CODEOPTION = newCodeOption;
             ChipAttributes::SmallCore = smallCore;
         }

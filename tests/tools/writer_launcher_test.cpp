@@ -36,7 +36,7 @@ protected:
         };
         g_LastBuildOk = 1;
         g_LastImagePath = Work("PROG.QL3");
-        g_ChipName = "K7P301";
+        g_CurrentChip.name = "K7P301";
     }
     void TearDown() override
     {

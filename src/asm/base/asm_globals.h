@@ -1,7 +1,7 @@
 // The assembler's global state. The assembler is written as plain functions over these globals; each block
 // below belongs to one cluster of behaviour, whose file defines how it changes. A cluster is one struct whose
 // member initialisers are the state of a fresh build. All are defined in asm_globals.cpp (constant-initialised,
-// so no start-up code runs for them) and reset by the build reset.
+// so no start-up code runs for them); AsmResetBuildState (asm/asm_state.h) gives every cluster its fresh state.
 #pragma once
 
 #include <cstdint>

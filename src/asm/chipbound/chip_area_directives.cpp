@@ -69,12 +69,12 @@ void RollingCode()
 
     const uint32_t n = AsmEvalExpr().value;
     if (ffff) {
-        g_RollingCodeReserved = 1;
-        g_RollingCodeWords = n;
+        g_ChipBoundDirectives.rollingCodeReserved = 1;
+        g_ChipBoundDirectives.rollingCodeWords = n;
     }
     if (g_Emit.segmentKind != kSegCode)
         AsmErrorAbort(msg::Roll_Pos);
-    if (AsciiEqualNoCase(g_ChipName, kRolling13BitChip)) {
+    if (AsciiEqualNoCase(g_CurrentChip.name, kRolling13BitChip)) {
         if (n < 1 || n > 8)
             AsmErrorAbort(msg::Roll_13bit_Cnt);
         if (n & 1)
@@ -84,7 +84,7 @@ void RollingCode()
     }
     const uint32_t a = g_Emit.locationCounter;
     for (const char* chip : kRollingAvoidChips)
-        if (AsciiEqualNoCase(g_ChipName, chip) && a >= 1 && a <= 0xFF)
+        if (AsciiEqualNoCase(g_CurrentChip.name, chip) && a >= 1 && a <= 0xFF)
             AsmErrorAbort(msg::Roll_Avoid);
     if (a == 0 || (a <= 8 && a + n - 1 >= 8))
         AsmErrorAbort(msg::Roll_1or8Adr);
@@ -128,7 +128,7 @@ void AsmDirUniqueCode()
 {
     uint32_t a = g_Emit.locationCounter;
     const uint32_t n = AsmEvalExpr().value;
-    if (g_ChipName.rfind("QL3P", 0) == 0) {
+    if (g_CurrentChip.name.rfind("QL3P", 0) == 0) {
         if (g_Emit.segmentKind != kSegCode)
             AsmErrorAbort(msg::Unique_Pos);
         if (n != 2)
@@ -145,7 +145,8 @@ void AsmDirUniqueCode()
     const std::string uni = SideFilePath("UNI");
     if (uni.empty())
         return;
-    if (WriteKey(uni, kUniqueSection, "Chip_Name", g_ChipName) && WriteKey(uni, kUniqueSection, "Address", Hex(a)))
+    if (WriteKey(uni, kUniqueSection, "Chip_Name", g_CurrentChip.name) &&
+        WriteKey(uni, kUniqueSection, "Address", Hex(a)))
         WriteKey(uni, kUniqueSection, "Word_Length", std::to_string(n));
 }
 
@@ -153,12 +154,12 @@ void AsmDirFillSpace()
 {
     if (OtpBodySize == 0)
         AsmErrorTextAbort("Only OTP can use .Fill_Space command !!!");
-    if (!g_ChipTestCodeName.empty())
+    if (!g_CurrentChip.testCodeName.empty())
         AsmErrorTextAbort("Because exist test program, so the function be disabled !!!");
     const uint32_t value = AsmEvalExpr().value;
     if (value > 0xFFFF)
         AsmErrorSkipStatement(msg::Over_0x10000);
-    g_FillWord = static_cast<int32_t>(value);
+    g_ChipBoundDirectives.fillWord = static_cast<int32_t>(value);
 }
 
 void AsmDirCodeOption()
@@ -168,13 +169,13 @@ void AsmDirCodeOption()
     if (g_Tok.codeOptionBlock.state != kCodeOptionBlockOpen ||
         (g_AsmRequest.libraryTarget && !g_AsmRequest.linkExpectMain))
         AsmErrorAbort(msg::Chk_Option_Pos2);
-    if (g_IceChipModel != 0)
+    if (g_ChipAttributes.iceChipModel != 0)
         AsmErrorAbort(msg::Not_The_uC);
     if (ChipParseCodeOptionItem() != -1)
         return;
-    if (g_OptionUnknownSeen)
+    if (g_CodeOptions.tables.unknownSeen)
         AsmErrorAbort(msg::Chk_Option_NoDef2);
-    g_OptionUnknownSeen = 1;
+    g_CodeOptions.tables.unknownSeen = 1;
     AsmError(msg::Chk_Option_NoDef1);
     if (k_Messages[msg::Chk_Option_NoDef1].info == nullptr) {
         AsmOutputPrintf("Please use the following code to defined .Code_Option");
@@ -193,7 +194,7 @@ void AsmListCodeOptions()
 {
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows; ++row) {
-        const OptionNameList& list = g_CodeOptionNames[row];
+        const OptionNameList& list = g_CodeOptions.tables.names[row];
         if (list.empty())
             continue;
         std::string line = "   .Code_Option  ";

@@ -149,8 +149,8 @@ void KeyIncVer()
     UserRomSize = 0;
     TestStart = 0;
     OtpBodySize = 0;
-    g_ChipTestCodeName.clear();
-    g_BitFilePath.clear();
+    g_CurrentChip.testCodeName.clear();
+    g_ChipLastingAttributes.bitFilePath.clear();
     for (int32_t& pins : PortPins)
         pins = 8;
     ChipClearBuiltinRegisterTables();
@@ -221,17 +221,17 @@ void KeyOtp2Msk()
     uint32_t values[19] = {};
     const int n = ReadValueList(19, values);
     if (n > 0)
-        g_OptionAndMask = values[0];
+        g_CodeOptions.andMask = values[0];
     if (n > 1)
-        g_OptionOrMask = values[1];
+        g_CodeOptions.orMask = values[1];
     if (n > 2)
-        g_OptionXorMask = values[2];
+        g_CodeOptions.xorMask = values[2];
     for (int i = 3; i < n; ++i) {
         const int swap = i - 3;  // 0..15: group swap / 4, position swap % 4
         const int group = swap / 4;
         if (swap % 4 == 3 && group < 3)
-            std::memset(&g_OptionSwapTable[(group + 1) * 4], 0, 4);
-        g_OptionSwapTable[swap] |= static_cast<uint8_t>(values[i] & 0xFF);
+            std::memset(&g_CodeOptions.swapTable[(group + 1) * 4], 0, 4);
+        g_CodeOptions.swapTable[swap] |= static_cast<uint8_t>(values[i] & 0xFF);
     }
 }
 
@@ -320,7 +320,7 @@ void KeyInstrument()
 void KeyBitFile()
 {
     const std::string name = ReadNameWord();
-    g_BitFilePath = AppProgramFilePath("BIT_FILE", name, ".BIT");
+    g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", name, ".BIT");
     AsmNextToken();
 }
 
@@ -364,9 +364,11 @@ void ReadValueNames(OptionNameList& list)
 
 int FindVirtualOption(const std::string& name)
 {
-    for (int i = 0; i < g_VirtualOptionCount; ++i)
-        if (!g_VirtualOptionNames[i].empty() && AsmNameEquals(g_VirtualOptionNames[i][0].c_str(), name.c_str()))
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
+        const auto& names = g_CodeOptions.tables.virtualNames[i];
+        if (!names.empty() && AsmNameEquals(names[0].c_str(), name.c_str()))
             return i;
+    }
     return -1;
 }
 
@@ -378,23 +380,23 @@ void OptionVirtual()
     if (FindVirtualOption(name) >= 0)
         Stop(msg::AsmOpt_Format);
     // The table has room for sixteen; a seventeenth would be written past it.
-    if (g_VirtualOptionCount >= kVirtualOptionMax)
+    if (g_CodeOptions.tables.virtualCount >= kVirtualOptionMax)
         Stop(msg::AsmOpt_Format);
     OptionNameList list{name};
     ReadValueNames(list);
-    const int index = g_VirtualOptionCount++;
-    g_VirtualOptionNames[index] = std::move(list);
-    g_CurrentOption = ChipOptionRowCount() + index;
+    const int index = g_CodeOptions.tables.virtualCount++;
+    g_CodeOptions.tables.virtualNames[index] = std::move(list);
+    g_CodeOptions.tables.currentOption = ChipOptionRowCount() + index;
 }
 
 // Rows 0..39 that nothing defines: no option's field covers them and no fixed set of block 0 holds them.
 uint64_t UndefinedOptionBits()
 {
     constexpr int kCheckedRows = 40;
-    uint64_t covered = g_OptionFixedHigh[0] | g_OptionFixedLow[0];
+    uint64_t covered = g_CodeOptions.fixedHigh[0] | g_CodeOptions.fixedLow[0];
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows && row < kCheckedRows; ++row) {
-        const OptionNameList& list = g_CodeOptionNames[row];
+        const OptionNameList& list = g_CodeOptions.tables.names[row];
         if (list.empty())
             continue;
         const int width = ChipFieldWidth(static_cast<int>(list.size()) - 1);
@@ -418,8 +420,8 @@ void OptionEndLine()
     if (OtpTestSize > OtpBodySize || RomSize < 4)
         Stop(msg::AsmOpt4_Format);
     OtpTestSize = OtpBodySize - OtpTestSize;
-    g_OptionLayout = 2;
-    g_OptionValidMask = ~uint64_t{0};
+    g_CodeOptions.layout = 2;
+    g_CodeOptions.validMask = ~uint64_t{0};
     g_ChipRecord.romSize = RomSize - 4;
     if (const uint64_t undefined = UndefinedOptionBits()) {
         // All forty rows are named: rows 32..39 sit above the low word of the set.
@@ -457,7 +459,7 @@ void KeyOption(const std::string& key)
     const int rows = ChipOptionRowCount();
     const uint32_t row = NEW_CODEOPTION ? (n & 0xFFFF) : (n & 0x3F);
     // With NEW_CODEOPTION the row comes from a 16-bit field, the table ends at the chip's row count.
-    if (row >= static_cast<uint32_t>(rows) || !g_CodeOptionNames[row].empty())
+    if (row >= static_cast<uint32_t>(rows) || !g_CodeOptions.tables.names[row].empty())
         Stop(msg::AsmOpt_Format);
 
     std::string word;
@@ -481,7 +483,7 @@ void KeyOption(const std::string& key)
     const bool fixHigh = KeyIs(word, "Fix_High");
     if (fixHigh || KeyIs(word, "Fix_Low")) {
         for (uint32_t b = row; b <= last; ++b)
-            SetBlockBit(fixHigh ? g_OptionFixedHigh : g_OptionFixedLow, static_cast<int>(b));
+            SetBlockBit(fixHigh ? g_CodeOptions.fixedHigh : g_CodeOptions.fixedLow, static_cast<int>(b));
         AsmNextToken();
         return;
     }
@@ -493,10 +495,10 @@ void KeyOption(const std::string& key)
     const int width = ChipFieldWidth(static_cast<int>(list.size()) - 1);
     if (row + static_cast<uint32_t>(width) > static_cast<uint32_t>(rows))
         Stop(msg::AsmOpt_Format);
-    g_CodeOptionNames[row] = std::move(list);
+    g_CodeOptions.tables.names[row] = std::move(list);
     if (hide)
-        SetBlockBit(g_HiddenOptionRows, static_cast<int>(row));
-    g_CurrentOption = static_cast<int>(row);
+        SetBlockBit(g_CodeOptions.tables.hiddenRows, static_cast<int>(row));
+    g_CodeOptions.tables.currentOption = static_cast<int>(row);
 }
 
 // ---- help texts ----------------------------------------------------------------------------------------------------
@@ -565,21 +567,21 @@ namespace {
 void ParseOptionHelp()
 {
     const int rows = ChipOptionRowCount();
-    const int current = g_CurrentOption;
+    const int current = g_CodeOptions.tables.currentOption;
     const OptionNameList* option = nullptr;
     bool displayList = false;
     if (current >= 0 && current < rows) {
-        option = &g_CodeOptionNames[current];
-    } else if (current >= rows && current < rows + g_VirtualOptionCount) {
-        option = &g_VirtualOptionNames[current - rows];
-    } else if (current >= rows + kVirtualOptionMax && current < rows + kVirtualOptionMax + g_OptionAuxCount &&
-               g_OptionRuleEmitWord) {
-        option = &g_OptionAuxLists[current - rows - kVirtualOptionMax];
+        option = &g_CodeOptions.tables.names[current];
+    } else if (current >= rows && current < rows + g_CodeOptions.tables.virtualCount) {
+        option = &g_CodeOptions.tables.virtualNames[current - rows];
+    } else if (current >= rows + kVirtualOptionMax &&
+               current < rows + kVirtualOptionMax + g_CodeOptions.tables.auxCount && g_OptionRuleEmitWord) {
+        option = &g_CodeOptions.tables.auxLists[current - rows - kVirtualOptionMax];
         displayList = true;
     }
     if (!option || option->empty())
         Stop(msg::Chk_Option_Pos2);
-    if (g_OptionAuxCount >= kOptionAuxListMax)
+    if (g_CodeOptions.tables.auxCount >= kOptionAuxListMax)
         Stop(msg::Over_AuxiOpt);
 
     SkipBlanksAndLineEnds(msg::AsmOpt_Format);
@@ -622,15 +624,15 @@ void ParseOptionHelp()
         texts[position + 1] = std::move(text);
     }
 
-    const int list = g_OptionAuxCount++;
-    g_OptionAuxLists[list] = std::move(texts);
+    const int list = g_CodeOptions.tables.auxCount++;
+    g_CodeOptions.tables.auxLists[list] = std::move(texts);
     if (displayList) {
         g_OptionRuleEmitWord(5);
         g_OptionRuleEmitWord(static_cast<uint16_t>(list));
     } else {
-        g_OptionHelpIndex[current] = static_cast<uint8_t>(list);
+        g_CodeOptions.tables.helpIndex[current] = static_cast<uint8_t>(list);
     }
-    g_CurrentOption = -1;
+    g_CodeOptions.tables.currentOption = -1;
     AsmNextToken();
 }
 
@@ -659,11 +661,11 @@ void ParseUnblankRanges()
 
 void HandleAssemblyDirective()
 {
-    if (g_AssemblyLineState == 3) {
+    if (g_ChipAttributes.assemblyLineState == 3) {
         AsmSkipRestOfLine();
         return;
     }
-    if (g_AssemblyLineState != 0)
+    if (g_ChipAttributes.assemblyLineState != 0)
         Stop(msg::AsmOpt4_Format);
 
     std::string key;
@@ -697,7 +699,7 @@ void HandleAssemblyDirective()
     if (KeyIs(key, "INC_VER")) {
         KeyIncVer();
     } else if (KeyIs(key, "SKIP_NEXT")) {
-        g_AssemblyLineState = 3;
+        g_ChipAttributes.assemblyLineState = 3;
         AsmNextToken();
     } else if (KeyIs(key, "RAM_SIZE")) {
         RamSize = ReadValue();
@@ -726,7 +728,7 @@ void HandleAssemblyDirective()
     } else if (KeyIs(key, "MASK_TEST_CODE")) {
         KeyMaskTestCode();
     } else if (KeyIs(key, "TEST_CODE")) {
-        g_ChipTestCodeName = ReadFileName();
+        g_CurrentChip.testCodeName = ReadFileName();
     } else if (KeyIs(key, "OUTPUT")) {
         OutputName = ReadFileName();
     } else if (KeyIs(key, "PORT_PINS")) {

@@ -14,8 +14,9 @@
 void ChipHandleAssemblyDirective();
 // The value list of `UNBLANK_SPACE`: up to four {start, length} pairs.
 void ChipParseUnblankRanges();
-// The `.Help { <value name> : "<text>" ... }` statement for the option defined last (g_CurrentOption). The help
-// list of a real or virtual option holds, at each value's position, that value's text (empty when none).
+// The `.Help { <value name> : "<text>" ... }` statement for the option defined last
+// (g_CodeOptions.tables.currentOption). The help list of a real or virtual option holds, at each value's position,
+// that value's text (empty when none).
 void ChipParseOptionHelp();
 
 // The option-rule compiler installs this while it compiles its section: a `.Help` that follows a display list

@@ -10,30 +10,31 @@ bool IsRealRow(int option) { return option < ChipOptionRowCount(); }
 // Rows defined with the `_HIDE` form of OPTION never get a slot.
 bool DefinedHidden(int row)
 {
-    return (g_HiddenOptionRows[row >> 6] >> (row & 63)) & 1;
+    return (g_CodeOptions.tables.hiddenRows[row >> 6] >> (row & 63)) & 1;
 }
 
 bool RuleHidden(int option)
 {
     if (IsRealRow(option))
-        return (g_RuleHiddenBits & ChipOptionFieldMask(option)) != 0;
-    return (g_RuleHiddenVirtual >> (option - ChipOptionRowCount())) & 1;
+        return (g_CodeOptions.tables.ruleHiddenBits & ChipOptionFieldMask(option)) != 0;
+    return (g_CodeOptions.tables.ruleHiddenVirtual >> (option - ChipOptionRowCount())) & 1;
 }
 
 bool RuleForced(int option)
 {
     if (IsRealRow(option))
-        return (g_RuleForcedBits & ChipOptionFieldMask(option)) != 0;
-    return (g_RuleForcedVirtual >> (option - ChipOptionRowCount())) & 1;
+        return (g_CodeOptions.tables.ruleForcedBits & ChipOptionFieldMask(option)) != 0;
+    return (g_CodeOptions.tables.ruleForcedVirtual >> (option - ChipOptionRowCount())) & 1;
 }
 
 // The list a slot shows: the display list that the rules gave the option, else its own.
 const OptionNameList* ShownList(int option)
 {
     if (option < kOptionIndexSize) {
-        const uint8_t display = g_OptionDisplayIndex[option];
-        if (display != kNoOptionList && display < g_OptionAuxCount && !g_OptionAuxLists[display].empty())
-            return &g_OptionAuxLists[display];
+        const uint8_t display = g_CodeOptions.tables.displayIndex[option];
+        if (display != kNoOptionList && display < g_CodeOptions.tables.auxCount &&
+            !g_CodeOptions.tables.auxLists[display].empty())
+            return &g_CodeOptions.tables.auxLists[display];
     }
     return ChipOptionList(option);
 }
@@ -43,10 +44,10 @@ std::vector<int> SlotOptions()
 {
     std::vector<int> options;
     const int rows = ChipOptionRowCount();
-    for (int i = 0; i < g_VirtualOptionCount; ++i)
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i)
         options.push_back(rows + i);
     for (int row = 0; row < rows; ++row)
-        if (!g_CodeOptionNames[row].empty() && !DefinedHidden(row))
+        if (!g_CodeOptions.tables.names[row].empty() && !DefinedHidden(row))
             options.push_back(row);
     return options;
 }
@@ -125,7 +126,7 @@ void CodeOptionChoice::Collect()
     for (size_t k = 0; k < m_slots.size(); ++k)
         if (m_slots[k].option >= 0)
             before[k] = ChipOptionRowValue(m_slots[k].option);
-    g_CodeOptionValue = 0;
+    g_CodeOptions.value = 0;
     for (size_t k = 0; k < m_slots.size(); ++k) {
         const Slot& slot = m_slots[k];
         if (slot.option < 0)
@@ -153,10 +154,10 @@ std::string CodeOptionChoice::HelpEntry(int option, uint32_t k) const
 {
     if (option < 0 || option >= kOptionIndexSize)
         return {};
-    const uint8_t help = g_OptionHelpIndex[option];
-    if (help == kNoOptionList || help >= g_OptionAuxCount)
+    const uint8_t help = g_CodeOptions.tables.helpIndex[option];
+    if (help == kNoOptionList || help >= g_CodeOptions.tables.auxCount)
         return {};
-    const OptionNameList& texts = g_OptionAuxLists[help];
+    const OptionNameList& texts = g_CodeOptions.tables.auxLists[help];
     return k < texts.size() ? texts[k] : std::string();
 }
 

@@ -22,15 +22,15 @@ constexpr const char* kBlockEnd = "//}}QUELT_CODE_OPTION";
 // Entry k of an auxiliary list (help texts or display names), or null.
 const std::string* AuxEntry(uint8_t list, uint32_t k)
 {
-    if (list == kNoOptionList || list >= g_OptionAuxCount)
+    if (list == kNoOptionList || list >= g_CodeOptions.tables.auxCount)
         return nullptr;
-    const OptionNameList& entries = g_OptionAuxLists[list];
+    const OptionNameList& entries = g_CodeOptions.tables.auxLists[list];
     return k < entries.size() ? &entries[k] : nullptr;
 }
 
 bool DisplayListApplies(int row)
 {
-    return row < kOptionIndexSize && AuxEntry(g_OptionDisplayIndex[row], 0) != nullptr;
+    return row < kOptionIndexSize && AuxEntry(g_CodeOptions.tables.displayIndex[row], 0) != nullptr;
 }
 
 struct Item {
@@ -41,7 +41,7 @@ struct Item {
 // A row's item stands in the source when the row has a recorded position.
 bool HasItem(int row)
 {
-    return row < kOptionIndexSize && g_OptionPositions[row].line != 0;
+    return row < kOptionIndexSize && g_CodeOptions.tables.positions[row].line != 0;
 }
 
 const std::string* SourcePath(uint32_t file)
@@ -70,7 +70,7 @@ std::string ChipCodeOptionItemLine(int row)
 
     std::string text;
     if (DisplayListApplies(row)) {
-        const uint8_t display = g_OptionDisplayIndex[row];
+        const uint8_t display = g_CodeOptions.tables.displayIndex[row];
         const std::string* shown = AuxEntry(display, value + 1);
         std::snprintf(buffer, sizeof buffer, "#%u     ; ", value);
         text = buffer + *AuxEntry(display, 0) + " = " + (shown ? *shown : std::string());
@@ -81,7 +81,8 @@ std::string ChipCodeOptionItemLine(int row)
         text = buffer;
     }
 
-    const std::string* help = row < kOptionIndexSize ? AuxEntry(g_OptionHelpIndex[row], value + 1) : nullptr;
+    const std::string* help =
+        row < kOptionIndexSize ? AuxEntry(g_CodeOptions.tables.helpIndex[row], value + 1) : nullptr;
     if (help && !help->empty()) {
         // Each line end of the help text (CR LF, LF or CR) becomes one blank.
         std::string flat;
@@ -100,15 +101,15 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
 {
     batches.clear();
     const int rows = ChipOptionRowCount();
-    changed &= g_CodeOptionDefined;
-    open &= ~(g_RuleForcedBits | g_RuleHiddenBits);
-    const uint32_t ruledVirtual = g_RuleForcedVirtual | g_RuleHiddenVirtual;
+    changed &= g_CodeOptions.defined;
+    open &= ~(g_CodeOptions.tables.ruleForcedBits | g_CodeOptions.tables.ruleHiddenBits);
+    const uint32_t ruledVirtual = g_CodeOptions.tables.ruleForcedVirtual | g_CodeOptions.tables.ruleHiddenVirtual;
     uint32_t changedVirtual = 0;
     uint32_t newVirtual = 0;
-    for (int i = 0; i < g_VirtualOptionCount; ++i) {
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
         const uint32_t bit = 1u << i;
-        if (g_VirtualOptionDefined & bit) {
-            if (g_VirtualOptionValue[i] != g_VirtualOptionSourceValue[i])
+        if (g_CodeOptions.tables.virtualDefined & bit) {
+            if (g_CodeOptions.tables.virtualValue[i] != g_CodeOptions.tables.virtualSourceValue[i])
                 changedVirtual |= bit;
         } else if (!(ruledVirtual & bit)) {
             newVirtual |= bit;
@@ -120,11 +121,11 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
     // The items the source holds, in source order.
     std::vector<Item> items;
     for (int row = 0; row < rows; ++row)
-        if (!g_CodeOptionNames[row].empty() && HasItem(row))
-            items.push_back(Item{g_OptionPositions[row], row});
-    for (int i = 0; i < g_VirtualOptionCount; ++i)
-        if ((g_VirtualOptionDefined & (1u << i)) && HasItem(rows + i))
-            items.push_back(Item{g_OptionPositions[rows + i], rows + i});
+        if (!g_CodeOptions.tables.names[row].empty() && HasItem(row))
+            items.push_back(Item{g_CodeOptions.tables.positions[row], row});
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i)
+        if ((g_CodeOptions.tables.virtualDefined & (1u << i)) && HasItem(rows + i))
+            items.push_back(Item{g_CodeOptions.tables.positions[rows + i], rows + i});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.at.file != b.at.file ? a.at.file < b.at.file : a.at.line < b.at.line;
     });
@@ -137,7 +138,7 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
         if (hasStartMarker)
             anchor = ChipStatementPosition{g_Tok.codeOptionBlock.startLine, g_Tok.codeOptionBlock.startFile};
         else
-            anchor = g_ChipStatementPos;
+            anchor = g_CurrentChip.statementPos;
         writeStart = !hasStartMarker;
         writeEnd = writeEnd || !hasStartMarker;
     } else {
@@ -165,7 +166,7 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
     if (writeEnd)
         AddEdit(batches, *anchorPath, SourceLineEdit{at, 0, kBlockEnd});
     for (int row = 0; row < rows && open; ++row) {
-        if (g_CodeOptionNames[row].empty())
+        if (g_CodeOptions.tables.names[row].empty())
             continue;
         const uint64_t mask = ChipOptionFieldMask(row);
         if (!(open & mask))
@@ -173,7 +174,7 @@ int ChipPlanCodeOptionBlock(uint64_t open, uint64_t changed, std::vector<SourceE
         AddEdit(batches, *anchorPath, SourceLineEdit{at, 0, ChipCodeOptionItemLine(row)});
         open &= ~mask;
     }
-    for (int i = 0; i < g_VirtualOptionCount; ++i)
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i)
         if (newVirtual & (1u << i))
             AddEdit(batches, *anchorPath, SourceLineEdit{at, 0, ChipCodeOptionItemLine(rows + i)});
     if (writeStart)

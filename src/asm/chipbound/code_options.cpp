@@ -36,9 +36,9 @@ void ForceRow(int row, uint32_t value, bool hide)
     const int rows = ChipOptionRowCount();
     ChipStoreOptionRowValue(row, value);
     if (row >= rows)
-        (hide ? g_RuleHiddenVirtual : g_RuleForcedVirtual) |= 1u << (row - rows);
+        (hide ? g_CodeOptions.tables.ruleHiddenVirtual : g_CodeOptions.tables.ruleForcedVirtual) |= 1u << (row - rows);
     else
-        (hide ? g_RuleHiddenBits : g_RuleForcedBits) |= ChipOptionFieldMask(row);
+        (hide ? g_CodeOptions.tables.ruleHiddenBits : g_CodeOptions.tables.ruleForcedBits) |= ChipOptionFieldMask(row);
 }
 
 // A row that a rule word names must be an option: a word naming anything else ends the run.
@@ -74,7 +74,7 @@ int ReadItemValue(int row)
 
 uint64_t ChipOptionFieldMask(int row)
 {
-    const OptionNameList& list = g_CodeOptionNames[row];
+    const OptionNameList& list = g_CodeOptions.tables.names[row];
     const int width = ChipFieldWidth(static_cast<int>(list.size()) - 1);
     const uint64_t ones = width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
     return ones << (row & 63);
@@ -84,9 +84,9 @@ const OptionNameList* ChipOptionList(int row)
 {
     const int rows = ChipOptionRowCount();
     if (row >= 0 && row < rows)
-        return g_CodeOptionNames[row].empty() ? nullptr : &g_CodeOptionNames[row];
-    if (row >= rows && row < rows + g_VirtualOptionCount)
-        return &g_VirtualOptionNames[row - rows];
+        return g_CodeOptions.tables.names[row].empty() ? nullptr : &g_CodeOptions.tables.names[row];
+    if (row >= rows && row < rows + g_CodeOptions.tables.virtualCount)
+        return &g_CodeOptions.tables.virtualNames[row - rows];
     return nullptr;
 }
 
@@ -94,19 +94,19 @@ uint32_t ChipOptionRowValue(int row)
 {
     const int rows = ChipOptionRowCount();
     if (row >= rows)
-        return g_VirtualOptionValue[row - rows];
-    return static_cast<uint32_t>((g_CodeOptionValue & ChipOptionFieldMask(row)) >> (row & 63));
+        return g_CodeOptions.tables.virtualValue[row - rows];
+    return static_cast<uint32_t>((g_CodeOptions.value & ChipOptionFieldMask(row)) >> (row & 63));
 }
 
 void ChipStoreOptionRowValue(int row, uint32_t value)
 {
     const int rows = ChipOptionRowCount();
     if (row >= rows) {
-        g_VirtualOptionValue[row - rows] = static_cast<uint8_t>(value);
+        g_CodeOptions.tables.virtualValue[row - rows] = static_cast<uint8_t>(value);
         return;
     }
     const uint64_t mask = ChipOptionFieldMask(row);
-    g_CodeOptionValue = (g_CodeOptionValue & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
+    g_CodeOptions.value = (g_CodeOptions.value & ~mask) | ((static_cast<uint64_t>(value) << (row & 63)) & mask);
 }
 
 // ---- bits and fields ----------------------------------------------------------------------------------------------
@@ -129,12 +129,12 @@ int ChipCodeOptionBitOp(uint32_t set[2], unsigned n, int op)
 
 int ChipGetCodeOptionField(unsigned n, int mask)
 {
-    return static_cast<int>((g_CodeOptionValue >> (n & 63)) & static_cast<uint32_t>(mask));
+    return static_cast<int>((g_CodeOptions.value >> (n & 63)) & static_cast<uint32_t>(mask));
 }
 
 void ChipSetCodeOptionField(unsigned n, int v)
 {
-    g_CodeOptionValue |= static_cast<uint64_t>(static_cast<uint32_t>(v)) << (n & 63);
+    g_CodeOptions.value |= static_cast<uint64_t>(static_cast<uint32_t>(v)) << (n & 63);
 }
 
 uint64_t ChipDefinedOptionBits()
@@ -142,7 +142,7 @@ uint64_t ChipDefinedOptionBits()
     uint64_t bits = 0;
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows; ++row)
-        if (!g_CodeOptionNames[row].empty())
+        if (!g_CodeOptions.tables.names[row].empty())
             bits |= ChipOptionFieldMask(row);
     return bits;
 }
@@ -151,11 +151,13 @@ int ChipFindOptionRow(const char* name)
 {
     const int rows = ChipOptionRowCount();
     for (int row = 0; row < rows; ++row)
-        if (!g_CodeOptionNames[row].empty() && AsciiEqualNoCase(g_CodeOptionNames[row][0], name))
+        if (!g_CodeOptions.tables.names[row].empty() && AsciiEqualNoCase(g_CodeOptions.tables.names[row][0], name))
             return row;
-    for (int i = 0; i < g_VirtualOptionCount; ++i)
-        if (!g_VirtualOptionNames[i].empty() && AsciiEqualNoCase(g_VirtualOptionNames[i][0], name))
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
+        const auto& names = g_CodeOptions.tables.virtualNames[i];
+        if (!names.empty() && AsciiEqualNoCase(names[0], name))
             return rows + i;
+    }
     return -1;
 }
 
@@ -190,28 +192,28 @@ int ChipParseCodeOptionItem()
         return -1;
     if (row < rows) {
         const uint64_t mask = ChipOptionFieldMask(row);
-        if (g_CodeOptionDefined & (uint64_t{1} << (row & 63)))
+        if (g_CodeOptions.defined & (uint64_t{1} << (row & 63)))
             AsmErrorAbort(msg::Chk_Option_Redef);
         const int value = ReadItemValue(row);
         if (value < 0)
             return -1;
-        g_CodeOptionDefined |= mask;
+        g_CodeOptions.defined |= mask;
         ChipStoreOptionRowValue(row, static_cast<uint32_t>(value));
-        g_OptionSourceValue = g_CodeOptionValue;
-        g_OptionPositions[row] = StatementPosition();
+        g_CodeOptions.sourceValue = g_CodeOptions.value;
+        g_CodeOptions.tables.positions[row] = StatementPosition();
         AsmNextToken();
         return row;
     }
     const int i = row - rows;
-    if (g_VirtualOptionDefined & (1u << i))
+    if (g_CodeOptions.tables.virtualDefined & (1u << i))
         AsmErrorAbort(msg::Chk_Option_Redef);
     const int value = ReadItemValue(row);
     if (value < 0)
         return -1;
-    g_VirtualOptionDefined |= 1u << i;
-    g_VirtualOptionValue[i] = static_cast<uint8_t>(value);
-    g_VirtualOptionSourceValue[i] = static_cast<uint8_t>(value);
-    g_OptionPositions[row] = StatementPosition();
+    g_CodeOptions.tables.virtualDefined |= 1u << i;
+    g_CodeOptions.tables.virtualValue[i] = static_cast<uint8_t>(value);
+    g_CodeOptions.tables.virtualSourceValue[i] = static_cast<uint8_t>(value);
+    g_CodeOptions.tables.positions[row] = StatementPosition();
     AsmNextToken();
     return row;
 }
@@ -220,8 +222,8 @@ int ChipParseCodeOptionItem()
 
 void ChipRunOptionRules()
 {
-    g_RuleForcedBits = g_RuleHiddenBits = 0;
-    g_RuleForcedVirtual = g_RuleHiddenVirtual = 0;
+    g_CodeOptions.tables.ruleForcedBits = g_CodeOptions.tables.ruleHiddenBits = 0;
+    g_CodeOptions.tables.ruleForcedVirtual = g_CodeOptions.tables.ruleHiddenVirtual = 0;
     const OptionRuleProgram* program = g_OptionRuleProgram;
     if (!program)
         return;
@@ -254,14 +256,14 @@ void ChipRunOptionRules()
             const uint32_t row = at(pc + 2);
             if (row >= static_cast<uint32_t>(kOptionIndexSize))
                 return;
-            g_OptionDisplayIndex[row] = static_cast<uint8_t>(at(pc + 1));
+            g_CodeOptions.tables.displayIndex[row] = static_cast<uint8_t>(at(pc + 1));
             lastDisplayRow = static_cast<int>(row);
             pc += 3;
             break;
         }
         case kRuleHelp:
             if (lastDisplayRow >= 0)
-                g_OptionHelpIndex[lastDisplayRow] = static_cast<uint8_t>(at(pc + 1));
+                g_CodeOptions.tables.helpIndex[lastDisplayRow] = static_cast<uint8_t>(at(pc + 1));
             pc += 2;
             break;
         case kRuleEnd:
@@ -275,15 +277,15 @@ void ChipRunOptionRules()
 
 int ChipOptionsNeedDialog(uint64_t saved, uint64_t open)
 {
-    const uint64_t ruled = g_RuleForcedBits | g_RuleHiddenBits;
-    if ((saved ^ g_CodeOptionValue) & g_CodeOptionDefined)
+    const uint64_t ruled = g_CodeOptions.tables.ruleForcedBits | g_CodeOptions.tables.ruleHiddenBits;
+    if ((saved ^ g_CodeOptions.value) & g_CodeOptions.defined)
         return 1;
     if (open & ~ruled)
         return 1;
-    const uint32_t ruledVirtual = g_RuleForcedVirtual | g_RuleHiddenVirtual;
-    for (int i = 0; i < g_VirtualOptionCount; ++i) {
+    const uint32_t ruledVirtual = g_CodeOptions.tables.ruleForcedVirtual | g_CodeOptions.tables.ruleHiddenVirtual;
+    for (int i = 0; i < g_CodeOptions.tables.virtualCount; ++i) {
         const uint32_t bit = 1u << i;
-        if (!(g_VirtualOptionDefined & bit) && !(ruledVirtual & bit))
+        if (!(g_CodeOptions.tables.virtualDefined & bit) && !(ruledVirtual & bit))
             return 1;
     }
     return 0;
@@ -294,11 +296,11 @@ int ChipOptionsNeedDialog(uint64_t saved, uint64_t open)
 uint16_t ChipShapeOptionWord(uint64_t value)
 {
     uint32_t w = static_cast<uint32_t>(value);
-    w = ((w & g_OptionAndMask) | g_OptionOrMask) ^ g_OptionXorMask;
+    w = ((w & g_CodeOptions.andMask) | g_CodeOptions.orMask) ^ g_CodeOptions.xorMask;
     for (int g = 0; g < 4; ++g) {
         uint32_t group = 0;
         for (int i = 0; i < 4; ++i)
-            group |= static_cast<uint32_t>(g_OptionSwapTable[g * 4 + i]) << (8 * i);
+            group |= static_cast<uint32_t>(g_CodeOptions.swapTable[g * 4 + i]) << (8 * i);
         bool ended = false;
         for (int p = 0; p < 4; ++p) {
             const uint32_t rest = group >> (8 * p);
@@ -323,10 +325,10 @@ uint16_t ChipShapeOptionWord(uint64_t value)
 void ChipComputeOptionWord()
 {
     if (!(g_AsmRequest.runFlags & kBuildRunSearchAllChip)) {
-        if (g_IceChipModel != 0)
+        if (g_ChipAttributes.iceChipModel != 0)
             return;
         if (!(g_AsmRequest.runFlags & kBuildRunMaskTestCode)) {
-            g_Report.reportPos = {g_ChipStatementPos.line, g_ChipStatementPos.file};
+            g_Report.reportPos = {g_CurrentChip.statementPos.line, g_CurrentChip.statementPos.file};
             AsmReportKeepPosition(msg::AsmOpt3_Format);
             AsmStopAssembly();
             return;
@@ -334,8 +336,9 @@ void ChipComputeOptionWord()
         // Only the bits of options the chip defines can be open: a bit that belongs to no option has nothing
         // for the user to choose.
         const uint64_t open =
-            ChipDefinedOptionBits() & g_OptionValidMask & ~(g_CodeOptionDefined | g_OptionFixedHigh[0] | g_OptionFixedLow[0]);
-        const uint64_t saved = g_CodeOptionValue;
+            ChipDefinedOptionBits() & g_CodeOptions.validMask &
+            ~(g_CodeOptions.defined | g_CodeOptions.fixedHigh[0] | g_CodeOptions.fixedLow[0]);
+        const uint64_t saved = g_CodeOptions.value;
         int result = 1;
 
         OptionRuleProgram program;
@@ -343,7 +346,7 @@ void ChipComputeOptionWord()
         const bool dialogShown =
             g_RebuildRequest || !(g_CmdLineBatch || (g_AsmRequest.runFlags & kBuildRunNoOptionWindow));
         // Without the rule section no dialog comes: a build that would show it says why, once per chip and run.
-        const bool sayWhenMissing = dialogShown && !g_OptionRulesMissingNamed.count(AsciiUpper(g_ChipName));
+        const bool sayWhenMissing = dialogShown && !g_OptionRulesMissingNamed.count(AsciiUpper(g_CurrentChip.name));
         if (ChipCompileOptionRules(&program, sayWhenMissing)) {
             g_OptionRuleProgram = &program;
             ChipRunOptionRules();
@@ -354,7 +357,7 @@ void ChipComputeOptionWord()
             else if (dialogShown)
                 result = g_CodeOptionServices.runDialog ? g_CodeOptionServices.runDialog(need) : 1;
         } else if (sayWhenMissing) {
-            g_OptionRulesMissingNamed.insert(AsciiUpper(g_ChipName));
+            g_OptionRulesMissingNamed.insert(AsciiUpper(g_CurrentChip.name));
         }
         if (result == 2) {
             g_OptionRuleProgram = nullptr;
@@ -367,13 +370,13 @@ void ChipComputeOptionWord()
             g_OptionRuleProgram = nullptr;
             return;
         }
-        const uint64_t changed = saved ^ g_CodeOptionValue;
-        g_CodeOptionValue |= g_OptionFixedHigh[0];
+        const uint64_t changed = saved ^ g_CodeOptions.value;
+        g_CodeOptions.value |= g_CodeOptions.fixedHigh[0];
         // A failure to rewrite the source has been reported; it does not count as a changed source.
         if (!g_OptionBlockWrite.choiceWritten && ChipWriteCodeOptionBlock(open, changed) == 1 &&
             g_AsmRequest.libraryTarget && g_AsmRequest.linkExpectMain)
             g_AsmRequest.optionSourceChanged = 1;
         g_OptionRuleProgram = nullptr;
     }
-    g_CodeOptionWord = ChipShapeOptionWord(g_CodeOptionValue);
+    g_CodeOptionWord = ChipShapeOptionWord(g_CodeOptions.value);
 }

@@ -117,7 +117,7 @@ void RowValueStatement(uint16_t word, int row)
 // "Option <row> <name> <value names...>" and "Option_Virtual <virtual option> <name> <value names...>".
 void DisplayListStatement(int row)
 {
-    if (g_OptionAuxCount >= kOptionAuxListMax)
+    if (g_CodeOptions.tables.auxCount >= kOptionAuxListMax)
         AsmErrorRecover(msg::Over_AuxiOpt);
     OptionNameList list;
     for (;;) {
@@ -135,12 +135,12 @@ void DisplayListStatement(int row)
     if (list.size() < 2 || padded == 0)
         AsmErrorRecover(msg::Chk_Option_Rule);
     list.resize(static_cast<size_t>(padded) + 1);
-    const int aux = g_OptionAuxCount++;
-    g_OptionAuxLists[aux] = std::move(list);
+    const int aux = g_CodeOptions.tables.auxCount++;
+    g_CodeOptions.tables.auxLists[aux] = std::move(list);
     Emit(kRuleDisplay);
     Emit(static_cast<uint16_t>(aux));
     Emit(static_cast<uint16_t>(row));
-    g_CurrentOption = ChipOptionRowCount() + kVirtualOptionMax + aux;
+    g_CodeOptions.tables.currentOption = ChipOptionRowCount() + kVirtualOptionMax + aux;
 }
 
 void ParseStatement(const std::string& word)

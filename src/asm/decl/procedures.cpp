@@ -562,9 +562,3 @@ void AsmInstallProcedures()
     g_PassHooks.emitProcCall = AsmEmitProcCall;
     g_PassHooks.defineProcLocalLabel = AsmDefineProcLocalLabel;
 }
-
-void AsmResetProcedures()
-{
-    g_Procs = ProcState{};
-    g_Tok.curProcScope = 0;
-}

@@ -79,5 +79,3 @@ void AsmDeclareProcLocal(const char* name, uint16_t typeCode, uint16_t count);
 
 // Installs PROC and ENDP into their directive slots and the statement routine's hooks.
 void AsmInstallProcedures();
-// The build reset: no procedure, no list, no table.
-void AsmResetProcedures();

@@ -15,7 +15,6 @@
 #include "asm/front/tokenizer.h"
 #include "platform/ascii.h"
 
-
 namespace {
 
 constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
@@ -456,9 +455,4 @@ void AsmDirDbe()
     }
     AsmCondPopEntry();
     AsmNextToken();
-}
-
-void AsmResetCondState()
-{
-    g_Cond = CondState{};
 }

@@ -75,6 +75,3 @@ void AsmDirElse();
 void AsmDirEndif();
 void AsmDirDbs();
 void AsmDirDbe();
-
-// The conditional part of the build reset.
-void AsmResetCondState();

@@ -16,9 +16,7 @@
 #include "chip/register_model.h"
 
 SymbolRecord* g_BitNameByAddress[kBitNameByAddressCount];
-uint32_t g_ChipRegisterSymbols = 0;
-uint32_t g_UserRegisterAliases = 0;
-int g_CurrentChipRegister = -1;
+constinit EquState g_Equ;
 
 namespace {
 
@@ -29,9 +27,6 @@ constexpr int kKindUserSysBit = 38;
 constexpr uint32_t kDataAddressEnd = kLabelByAddressCount;
 constexpr uint32_t kBitTableAddressEnd = 0x100;
 
-// The register symbol that the bit declarations that follow it are linked behind (0 = none): the last register
-// declared, as long as it was a system register.
-uint32_t s_openGroup = 0;
 // Whether a bit name was noted since the table was last cleared: a program without bit names leaves the table's
 // 16 KB untouched, and clearing it is skipped.
 bool s_bitNamesNoted = false;
@@ -39,7 +34,7 @@ bool s_bitNamesNoted = false;
 // The description declares registers itself only while no emulator supplies a register model of its own.
 bool ChipDescriptionMode()
 {
-    return g_LoadingChipInc != 0 && g_IceChipModel == 0;
+    return g_CurrentChip.loadingChipInc != 0 && g_ChipAttributes.iceChipModel == 0;
 }
 
 bool IsBitKind(int kind)
@@ -87,7 +82,7 @@ void LinkAtHead(uint32_t& head, SymbolRecord* symbol)
 // Links a bit symbol behind the open register group (at the head of the chain when no group is open).
 void LinkInGroup(uint32_t& head, SymbolRecord* symbol)
 {
-    SymbolRecord* group = AsmSymbolAt(s_openGroup);
+    SymbolRecord* group = AsmSymbolAt(g_Equ.openGroup);
     if (!group || group == symbol) {
         LinkAtHead(head, symbol);
         return;
@@ -95,23 +90,23 @@ void LinkInGroup(uint32_t& head, SymbolRecord* symbol)
     symbol->link = group->link;
     group->link = AsmSymbolOffset(symbol);
     // The next bit goes behind this one, so that the bits keep their written order.
-    s_openGroup = AsmSymbolOffset(symbol);
+    g_Equ.openGroup = AsmSymbolOffset(symbol);
 }
 
 // The group stays open only while it is a system register (or one of its bits).
 void KeepGroupOnlyForSystemRegister()
 {
-    const SymbolRecord* group = AsmSymbolAt(s_openGroup);
+    const SymbolRecord* group = AsmSymbolAt(g_Equ.openGroup);
     if (!group || (group->kind != kSymSysRegister && group->kind != kSymSysRegBits))
-        s_openGroup = 0;
+        g_Equ.openGroup = 0;
 }
 
 // A register declaration of the description: the symbol heads the chip's chain and opens a group for its bits.
 void OpenRegisterGroup(SymbolRecord* label, int index)
 {
-    g_CurrentChipRegister = index;
-    LinkAtHead(g_ChipRegisterSymbols, label);
-    s_openGroup = AsmSymbolOffset(label);
+    g_Equ.currentChipRegister = index;
+    LinkAtHead(g_Equ.chipRegisterSymbols, label);
+    g_Equ.openGroup = AsmSymbolOffset(label);
 }
 
 }  // namespace
@@ -150,7 +145,7 @@ void AsmDirEqu(SymbolRecord* label)
                 ChipDeclareRegister(index, kChipRegisterDefined);
                 chain = Chain::ChipRegister;
             } else {
-                s_openGroup = 0;
+                g_Equ.openGroup = 0;
             }
         } else if (kind == kSymSysRegister) {
             kind = kKindUserSysRegister;
@@ -163,14 +158,14 @@ void AsmDirEqu(SymbolRecord* label)
 
     switch (chain) {
     case Chain::ChipRegisterBit:
-        LinkInGroup(g_ChipRegisterSymbols, label);
+        LinkInGroup(g_Equ.chipRegisterSymbols, label);
         break;
     case Chain::ChipRegister:
         OpenRegisterGroup(label, ChipRegisterIndex(v.value));
         break;
     case Chain::UserAlias:
     case Chain::UserAliasHead:
-        LinkAtHead(g_UserRegisterAliases, label);
+        LinkAtHead(g_Equ.userRegisterAliases, label);
         break;
     case Chain::DataSymbols:
         LinkInGroup(g_DataSymbols, label);
@@ -217,7 +212,7 @@ void AsmDirEquAccess(SymbolRecord* label, int access)
             ChipDeclareRegister(index, static_cast<uint32_t>(access));
             registerDeclared = true;
         } else {
-            s_openGroup = 0;
+            g_Equ.openGroup = 0;
         }
     } else if (IsBitKind(kind) || IsRegisterKind(kind)) {
         // Past the data memory: no register lives there.
@@ -236,7 +231,7 @@ void AsmDirEquAccess(SymbolRecord* label, int access)
     if (registerDeclared)
         OpenRegisterGroup(label, ChipRegisterIndex(v.value));
     else if (bitDeclared)
-        LinkInGroup(g_ChipRegisterSymbols, label);
+        LinkInGroup(g_Equ.chipRegisterSymbols, label);
 }
 
 void AsmDirEquR(SymbolRecord* label)
@@ -260,33 +255,29 @@ void AsmDirWLimit()
         AsmErrorAbort(msg::Not_In_System);
         return;
     }
-    if (g_CurrentChipRegister < 0) {
+    if (g_Equ.currentChipRegister < 0) {
         AsmFatal(msg::AsmOpt4_Format);
         return;
     }
     // The bits of the first mask must be written as 0, those of the second as 1.
     const uint32_t lowMask = AsmEvalExpr().value;
-    ChipSetRegisterWriteLow(g_CurrentChipRegister, lowMask);
+    ChipSetRegisterWriteLow(g_Equ.currentChipRegister, lowMask);
     if (!AsmTokenIsChar(',')) {
         AsmErrorAbort(msg::Miss_Dot);
         return;
     }
     const uint32_t highMask = AsmEvalExpr().value;
-    ChipSetRegisterWriteHigh(g_CurrentChipRegister, highMask);
+    ChipSetRegisterWriteHigh(g_Equ.currentChipRegister, highMask);
     if ((lowMask & highMask) != 0) {
         AsmFatal(msg::AsmOpt4_Format);
         return;
     }
-    g_CurrentChipRegister = -1;
+    g_Equ.currentChipRegister = -1;
 }
 
-void AsmResetEquState()
+void AsmClearBitNames()
 {
     if (s_bitNamesNoted)
         std::memset(g_BitNameByAddress, 0, sizeof g_BitNameByAddress);
     s_bitNamesNoted = false;
-    g_ChipRegisterSymbols = 0;
-    g_UserRegisterAliases = 0;
-    g_CurrentChipRegister = -1;
-    s_openGroup = 0;
 }

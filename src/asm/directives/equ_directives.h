@@ -17,13 +17,21 @@ enum : int { kEquAccessRead = 4, kEquAccessWrite = 8, kEquAccessReadModifyWrite 
 // The first bit symbol defined for each (address < 0x100, bit): index address + bit * 256.
 constexpr int kBitNameByAddressCount = 256 * 8;
 extern SymbolRecord* g_BitNameByAddress[kBitNameByAddressCount];
-// Heads (pool offsets, 0 = empty) of the chain of the register and bit symbols that the chip description declared,
-// and of the chain of user symbols that rename a system register (kind 35) or a system bit (kind 38). The chains
-// run through the symbols' list links.
-extern uint32_t g_ChipRegisterSymbols;
-extern uint32_t g_UserRegisterAliases;
-// The register-table index of the register that the description's last register declaration named; -1 none.
-extern int g_CurrentChipRegister;
+// The declaration directives' state of a build: chains and positions that point into the symbol pool, which the
+// build reset rewinds. The build reset assigns EquState{}.
+struct EquState {
+    // Heads (pool offsets, 0 = empty) of the chain of the register and bit symbols that the chip description
+    // declared, and of the chain of user symbols that rename a system register (kind 35) or a system bit (kind 38).
+    // The chains run through the symbols' list links.
+    uint32_t chipRegisterSymbols = 0;
+    uint32_t userRegisterAliases = 0;
+    // The register-table index of the register that the description's last register declaration named; -1 none.
+    int currentChipRegister = -1;
+    // The register symbol that the bit declarations that follow it are linked behind (0 = none): the last register
+    // declared, as long as it was a system register.
+    uint32_t openGroup = 0;
+};
+extern EquState g_Equ;
 
 // The handlers (the statement's label symbol; never null from the statement routine).
 void AsmDirEqu(SymbolRecord* label);
@@ -33,5 +41,7 @@ void AsmDirEquW(SymbolRecord* label);
 void AsmDirEquRmw(SymbolRecord* label);
 void AsmDirWLimit();
 
-// Clears the tables and chains above (they point into the symbol pool, which the build reset rewinds).
-void AsmResetEquState();
+// Empties the by-address bit-name table (it points into the symbol pool, which the build reset rewinds). The table
+// is cleared only when a name was noted since the last clearing, so that a build without bit names leaves its
+// 16 KB untouched.
+void AsmClearBitNames();

@@ -285,9 +285,3 @@ void AsmDirText()
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------------------------------
-
-void AsmResetSegmentState()
-{
-    g_Segments = SegmentState{};
-    g_Placement = PlacementLists{};
-}

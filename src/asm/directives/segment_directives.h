@@ -67,7 +67,3 @@ void AsmDirRom();
 void AsmDirOrg();
 void AsmDirAlign();
 void AsmDirText();
-
-// The segment part of the build reset: no names, lists empty, no fixed-address block. The segment kind and the
-// code and data positions are set by the build reset itself.
-void AsmResetSegmentState();

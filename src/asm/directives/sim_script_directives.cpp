@@ -21,9 +21,7 @@
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 
-int g_LogDirectiveCount = 0;
-uint32_t g_RamEndAdr = 0;
-int g_RamEndAdrEnabled = 0;
+constinit SimScriptState g_SimScript;
 void (*g_AsmSetSimClockRate)(uint32_t cyclesPerSecond) = nullptr;
 
 namespace {
@@ -150,13 +148,6 @@ void AsmReadPrintfStatement(std::string* format, void (*readValue)())
         AsmErrorAbort(msg::Syntax_Error);
 }
 
-void AsmClearSimulatorCommands()
-{
-    g_SimCommandList.clear();
-    g_LogDirectiveCount = 0;
-    g_RamEndAdr = 0;
-    g_RamEndAdrEnabled = 0;
-}
 
 void AsmEmitCommandMarker(bool withNop)
 {
@@ -244,7 +235,7 @@ void AsmDirSaveToData() { AsmEmitDebugBlock(kAsmMarkerSaveToData, false); }
 
 void AsmDirLog()
 {
-    ++g_LogDirectiveCount;
+    ++g_SimScript.logDirectiveCount;
     AsmEmitDebugBlock(kAsmMarkerLog, true);
 }
 
@@ -257,9 +248,9 @@ void AsmDirSimulate()
             AsmMessageText("Format : .Simulate HCLK clk(>3000)");
             return;
         }
-        g_CfgHighClock = value / 4;
+        g_Cfg.highClock = value / 4;
         if (g_AsmSetSimClockRate)
-            g_AsmSetSimClockRate(g_CfgHighClock);
+            g_AsmSetSimClockRate(g_Cfg.highClock);
         return;
     }
     if (AsciiEqualNoCase(word, "LCLK")) {
@@ -268,7 +259,7 @@ void AsmDirSimulate()
             AsmMessageText("Format : .Simulate LCLK clk(>300)");
             return;
         }
-        g_CfgLowClock = value / 4;
+        g_Cfg.lowClock = value / 4;
         return;
     }
     AsmMessageText("Format : .Simulate HCLK/LCLK ..");
@@ -277,8 +268,8 @@ void AsmDirSimulate()
 
 void AsmDirRamEndAdr()
 {
-    g_RamEndAdr = AsmEvalExpr().value;
-    g_RamEndAdrEnabled = 1;
+    g_SimScript.ramEndAdr = AsmEvalExpr().value;
+    g_SimScript.ramEndAdrEnabled = 1;
 }
 
 void AsmInstallSimScriptDirectives()

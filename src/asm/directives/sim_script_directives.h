@@ -34,16 +34,19 @@ constexpr uint32_t kAsmMarkerLog = 0x0012;
 constexpr uint32_t kAsmMarkerMonitorXy = 0x0013;
 constexpr uint32_t kAsmMarkerSaveToData = 0x0014;
 
-// The number of .LOG directives of the build (the debug output lays its dump lines out by it).
-extern int g_LogDirectiveCount;
-// .Ram_EndAdr: the value and whether it was given.
-extern uint32_t g_RamEndAdr;
-extern int g_RamEndAdrEnabled;
+// What the debug directives of a build leave for the debugger (beside the queued commands, g_SimCommandList). The
+// build reset assigns SimScriptState{}.
+struct SimScriptState {
+    // The number of .LOG directives of the build (the debug output lays its dump lines out by it).
+    int logDirectiveCount = 0;
+    // .Ram_EndAdr: the value and whether it was given.
+    uint32_t ramEndAdr = 0;
+    int ramEndAdrEnabled = 0;
+};
+extern SimScriptState g_SimScript;
 // Sets the simulator's clock rate from a high clock (the start-up wiring installs the simulator's routine).
 extern void (*g_AsmSetSimClockRate)(uint32_t cyclesPerSecond);
 
-// The build reset's part: no queued command, no .LOG directive, no RAM end address.
-void AsmClearSimulatorCommands();
 
 // Emits the command marker 0x001F as a code word, then 0x0000 when withNop is set.
 void AsmEmitCommandMarker(bool withNop);

@@ -50,7 +50,8 @@ public:
     {
         Register(Name(registerPattern, static_cast<uint32_t>(port)), address, registerFlag);
         for (uint32_t bit = 0; bit < 8; ++bit)
-            Bit(Name(bitPattern, static_cast<uint32_t>(port), bit), bit, FlagOf(g_PortMask[port]), 1u << bit);
+            Bit(Name(bitPattern, static_cast<uint32_t>(port), bit), bit, FlagOf(g_ChipRegisterModel.portMask[port]),
+                1u << bit);
     }
     void Close()
     {
@@ -113,8 +114,8 @@ void ChipBuildBuiltinRegisters()
 {
     ChipFeatureFlags& f = g_ChipFeatures;
     const int32_t* always = &g_FeatureAlwaysOne;
-    const int32_t* wide = &g_SimWideCore;
-    const int32_t* loaded = &g_SimRegisterMasksLoaded;
+    const int32_t* wide = &g_ChipRegisterModel.wideCore;
+    const int32_t* loaded = &g_ChipRegisterModel.masksLoaded;
     TableBuilder t;
 
     // The working registers.
@@ -137,10 +138,10 @@ void ChipBuildBuiltinRegisters()
     t.Bit("FZ", 0);
     t.Bit("FDC", 1);
     t.Bit("FC", 2);
-    t.Bits("FPAGE%u", 4, 4, FlagOf(g_RomPageBits), true);
+    t.Bits("FPAGE%u", 4, 4, FlagOf(g_ChipRegisterModel.romPageBits), true);
 
     t.Register("RBANK", 0x87);
-    t.Bits("FRBNKS%u", 0, 4, FlagOf(g_RamBankMask), true);
+    t.Bits("FRBNKS%u", 0, 4, FlagOf(g_ChipRegisterModel.ramBankMask), true);
 
     // The wide core's own registers.
     static const struct {
@@ -340,7 +341,7 @@ void ChipClearBuiltinRegisterTables()
 
 void ChipRegisterBuiltinSymbols()
 {
-    if (g_IceChipModel == 0)
+    if (g_ChipAttributes.iceChipModel == 0)
         return;
     ChipClearBuiltinRegisterTables();
     bool registerEnabled = false;
@@ -393,8 +394,8 @@ void AsmBuiltinRegisterMap(int* writeMask, int* values, int capacity)
         writeMask[0x78] = 0xFF;
         writeMask[0x79] = 0xFF;
         writeMask[0x7A] = static_cast<int>((LcdSize - 1) & 0xFF);
-        if (g_RamBankMask < 15)
-            g_RamBankMask = 15;
+        if (g_ChipRegisterModel.ramBankMask < 15)
+            g_ChipRegisterModel.ramBankMask = 15;
     } else {
         writeMask[0x78] = writeMask[0x79] = writeMask[0x7A] = 0;
     }
@@ -403,7 +404,7 @@ void AsmBuiltinRegisterMap(int* writeMask, int* values, int capacity)
     const uint32_t b = (lcdTop > ramTop ? lcdTop : ramTop) >> 7;
     writeMask[0x70] = static_cast<int>(((b >> 1) | ((b & 1) << 7)) & 0xFF);
     writeMask[0xCE] = 0xFF;
-    writeMask[0xCF] = static_cast<int>(g_RomAddrHighMask & 0xFF);
+    writeMask[0xCF] = static_cast<int>(g_ChipRegisterModel.romAddrHighMask & 0xFF);
     const int stackStart = 0x100 - 2 * (StackLevels < 0 ? 0 : StackLevels > 8 ? 8 : StackLevels);
     for (int a = 0xF0; a < 0x100; a += 2) {
         writeMask[a] = a < stackStart ? 0 : writeMask[0xCE];
@@ -423,9 +424,9 @@ void AsmBuiltinRegisterMap(int* writeMask, int* values, int capacity)
     put(0x87);
     put(0);
     put(0);
-    if (g_IceChipModel == 2 || g_IceChipModel == 6) {
+    if (g_ChipAttributes.iceChipModel == 2 || g_ChipAttributes.iceChipModel == 6) {
         writeMask[0xC1] = writeMask[0xD1] = writeMask[0xE1] = 0x0F;
-    } else if (g_IceChipModel == 3) {
+    } else if (g_ChipAttributes.iceChipModel == 3) {
         writeMask[0xD0] = writeMask[0xE0] = 0x0F;
         writeMask[0xC1] = writeMask[0xD1] = writeMask[0xE1] = 0x3F;
         for (int a : {0xC2, 0xD2, 0xE2, 0xC4, 0xD4, 0xE4, 0xC5, 0xD5, 0xE5})

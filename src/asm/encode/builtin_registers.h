@@ -31,8 +31,8 @@ extern KeywordEntry* g_BuiltinBitByAddr[8 * kBuiltinAddressCount];
 void ChipClearBuiltinRegisterTables();
 
 // Adds the enabled built-in registers and bits to the keyword hash and the by-address tables; only while an
-// emulator has reported its register model (g_IceChipModel not 0). Called by the keyword installer outside
-// debugger mode.
+// emulator has reported its register model (g_ChipAttributes.iceChipModel not 0). Called by the keyword installer
+// outside debugger mode.
 void ChipRegisterBuiltinSymbols();
 
 // The emulator's register map in its built-in form (writeMask[256], the value list with room for `capacity`

@@ -33,7 +33,7 @@ void AdvanceOnly()
     ++g_Emit.locationCounter;
     if (g_Emit.codeFlag)
         g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, g_Emit.locationCounter);
-    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
+    g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, g_Emit.locationCounter);
 }
 
 void StorePendingTag(uint32_t address)
@@ -45,7 +45,7 @@ void StorePendingTag(uint32_t address)
 // The overwrite rule: once per build (ORG clears the flag), unless the setting is "Enable" (0).
 void CheckOverwrite(bool occupied, int id)
 {
-    if (!occupied || g_Emit.overwriteReported || g_CfgCodeOverWrite == 0)
+    if (!occupied || g_Emit.overwriteReported || g_Cfg.codeOverWrite == 0)
         return;
     g_Emit.overwriteReported = 1;
     AsmError(id);
@@ -133,7 +133,7 @@ void AsmEmitCodeWord(uint32_t value)
     }
     *ImgGetCodeWordPtr(address) = word;
     ++g_Emit.locationCounter;
-    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
+    g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, g_Emit.locationCounter);
 }
 
 void AsmEmitDataWord(uint32_t value)
@@ -177,7 +177,7 @@ void AsmEmitDataWord(uint32_t value)
     ++g_Emit.locationCounter;
     if (g_DataBlockOpen)
         g_Emit.dbPair.merge = 0;
-    g_UsedSize = std::max(g_UsedSize, g_Emit.locationCounter);
+    g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, g_Emit.locationCounter);
 }
 
 void AsmResetEmitter()
@@ -189,7 +189,7 @@ void AsmResetEmitter()
     g_Emit.operandFieldValue = 0;
     g_Emit.word = 0;
     g_Emit.highestEmitted = 0;
-    g_UsedSize = 0;
+    g_ChipPostAssembly.usedSize = 0;
     g_Listing.state = 0;
     g_Listing.recordCount = 0;
     g_Emit.locationMark = 0;

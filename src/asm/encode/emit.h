@@ -4,8 +4,8 @@
 // record for it.
 //
 // State lives in asm_globals.h (code emission block): the location counter and its listing copy g_Emit.locationMark,
-// the segment kind, the code flag, the pending word tag, the marks g_Emit.highestEmitted and g_UsedSize, the
-// overflow- and overwrite-reported flags and the DB pairing state.
+// the segment kind, the code flag, the pending word tag, the marks g_Emit.highestEmitted and
+// g_ChipPostAssembly.usedSize, the overflow- and overwrite-reported flags and the DB pairing state.
 #pragma once
 
 #include <cstdint>

@@ -107,7 +107,7 @@ void ExpectAccumulatorAfter()
 // The instruction exists on the wide core or when the chip's rule word names it; else 74 ends the statement.
 void RequireInstruction(bool present)
 {
-    if (!present && g_SimWideCore == 0)
+    if (!present && g_ChipRegisterModel.wideCore == 0)
         AsmErrorRecover(msg::Not_The_uC);
 }
 
@@ -286,9 +286,9 @@ void AsmEncodeB0Mov()
     // B0MOV M,#I: M is one of the first eight working registers (sixteen on the wide core).
     if (ChipAttributes::NO_B0MOV_MI)
         RefuseInstruction("B0MOV M, #I");
-    const uint32_t last = g_SimWideCore ? 0x8F : 0x87;
+    const uint32_t last = g_ChipRegisterModel.wideCore ? 0x8F : 0x87;
     if (m < 0x80 || m > last)
-        AsmErrorRecover(g_SimWideCore ? msg::Over_0x808F : msg::Over_0x8087);
+        AsmErrorRecover(g_ChipRegisterModel.wideCore ? msg::Over_0x808F : msg::Over_0x8087);
     if (hash) {
         const uint32_t imm = ReadImmediate();
         AsmEmitCodeWord(op.form[2] + ((m & 0xF) << 8) + imm);
@@ -297,7 +297,7 @@ void AsmEncodeB0Mov()
             AsmError(msg::Bug_B0MOV_86);
         return;
     }
-    const uint32_t registerMask = g_SimWideCore ? 0xF : 0x7;
+    const uint32_t registerMask = g_ChipRegisterModel.wideCore ? 0xF : 0x7;
     AsmEmitCodeWord(op.form[2] + ((m & registerMask) << 8) + ReadImmediateSymbol());
 }
 

@@ -583,7 +583,8 @@ ExprValue AsmEvalEquValue()
     ExprValue bitValue;
     bitValue.SetKind(kind == kSymSysRegister ? kSymSysRegBits : kSymBit);
     bitValue.value = (address & 0xFFFFu) | bit << 16;
-    if (systemRegister && g_IceChipModel == 0 && !g_LoadingChipInc && g_OperandHooks.checkRegisterBit)
+    if (systemRegister && g_ChipAttributes.iceChipModel == 0 && !g_CurrentChip.loadingChipInc &&
+        g_OperandHooks.checkRegisterBit)
         g_OperandHooks.checkRegisterBit(address, bit);
     return bitValue;
 }
@@ -683,9 +684,4 @@ void AsmDropFileLocals(int list, uint32_t boundary)
         AsmReleaseReferences(s);
     }
     g_StringPoolLimit = end;
-}
-
-void AsmResetOperandState()
-{
-    g_HighRamBitSeen = 0;
 }

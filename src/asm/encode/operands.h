@@ -83,7 +83,3 @@ extern int g_HighRamBitSeen;
 // The kind byte of a file-local entry that names a `@@.name` record (a pending reference has its fixup kind
 // there, always below 137).
 constexpr uint32_t kLocalLabelEntryKind = 0xFF;
-
-// The build reset of the operand state (the anonymous-label state and the region are reset with the reader and
-// the string pool).
-void AsmResetOperandState();

@@ -233,11 +233,6 @@ void AsmEncodePicRetlw()
         g_Tok.pclAddress != 0 && before == static_cast<uint32_t>(g_Tok.pclAddress) ? g_Emit.locationCounter : -1;
 }
 
-void AsmResetPicEncoders()
-{
-    g_PicRetlwTable = PicRetlwTable{};
-}
-
 void AsmInstallPicEncoders()
 {
     ChipEncoderSlot(ChipEncoder::AsmEncodePicLiteralOp) = AsmEncodePicLiteralOp;

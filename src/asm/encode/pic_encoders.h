@@ -34,8 +34,5 @@ struct PicRetlwTable {
 };
 extern PicRetlwTable g_PicRetlwTable;
 
-// The build reset of the PIC-style encoders' state.
-void AsmResetPicEncoders();
-
 // Puts the encoders above into their slots of the built-in instruction rows.
 void AsmInstallPicEncoders();

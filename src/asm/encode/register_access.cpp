@@ -20,7 +20,7 @@ constexpr uint32_t kKindNoModify = 32;
 // own register model nothing is judged (returns -1).
 int OperandClass()
 {
-    if (g_IceChipModel != 0)
+    if (g_ChipAttributes.iceChipModel != 0)
         return -1;
     const int cls = ChipClassifyRamAddress(g_Expr.lastOperandValue);
     if (cls == kClassInvalid)
@@ -126,7 +126,7 @@ void AsmCheckRegisterModify()
 
 void AsmCheckRegisterWriteMask(int mode, uint32_t v)
 {
-    if (g_IceChipModel != 0)
+    if (g_ChipAttributes.iceChipModel != 0)
         return;
     const ChipRegisterAccess r = OperandRegister();
     const uint32_t mustBeZero = ~r.writeLow & 0xFF;

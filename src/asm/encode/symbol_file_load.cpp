@@ -109,7 +109,7 @@ int Install(BolReadResult result, BolImage& image)
     AsmResetAttributeSuffixes();
     for (size_t i = 0; i < image.suffixes.size(); ++i)
         k_AttributeSuffixes[i] = image.suffixes[i];
-    g_EncryptedImage = encrypted;
+    g_ChipPostAssembly.encryptedImage = encrypted;
     ChipInstallRamAttributeRoutines(image.firstRamAttributeKind);
     return 1;
 }
@@ -118,7 +118,7 @@ int Install(BolReadResult result, BolImage& image)
 
 int ChipLoadBolFile(const std::string& path)
 {
-    g_EncryptedImage = 0;
+    g_ChipPostAssembly.encryptedImage = 0;
     ChipResetSyntaxTables();
     BolImage image;
     return Install(ChipReadBolFile(path, image), image);
@@ -126,7 +126,7 @@ int ChipLoadBolFile(const std::string& path)
 
 int ChipLoadBolBytes(const std::string& bytes)
 {
-    g_EncryptedImage = 0;
+    g_ChipPostAssembly.encryptedImage = 0;
     ChipResetSyntaxTables();
     BolImage image;
     return Install(ChipReadBolBytes(bytes, image), image);

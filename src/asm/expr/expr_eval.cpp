@@ -37,7 +37,8 @@ int s_coreDepth = 0;
 constexpr int kMaxCoreDepth = 200 + 1;
 constexpr const char* kTooDeepText = "More than 200 nested parentheses in one expression !!!";
 // Branches of '?:' not taken, being evaluated: nothing in them records a fixup. They are scanned in mode 1; the
-// mode they stand for is kept here.
+// mode they stand for is kept here. Both depths return to 0 when the run that raised them ends, an error's unwinding
+// included, so no reset needs them.
 int s_untakenDepth = 0;
 int s_untakenMode = 0;
 
@@ -1017,14 +1018,3 @@ void AsmReportCurrentSymbolUndefined()
     const std::string text = std::string("\"") + s->GetName() + "\" is Undefine !!!";
     AsmErrorTextAbort(text.c_str());
 }
-
-void AsmResetExprState()
-{
-    // The register tracking is the operand parser's switch: the build reset clears it itself.
-    const int trackRegister = g_Expr.trackRegister;
-    g_Expr = ExprState{};
-    g_Expr.trackRegister = trackRegister;
-    s_coreDepth = 0;
-    s_untakenDepth = 0;
-}
-

@@ -119,7 +119,3 @@ void AsmOpInvalid(ExprValue& left, ExprValue& right);
 // Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs at start-up (AsmInstall);
 // calling it again changes nothing.
 void AsmInstallOperatorRoutines();
-
-// ---- state ----------------------------------------------------------------------------------------------------
-// The build reset of the evaluator's state (g_GlobalIntRegister keeps its value across builds).
-void AsmResetExprState();

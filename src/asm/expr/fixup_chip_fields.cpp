@@ -3,7 +3,6 @@
 #include "asm/expr/fixup_kind_support.h"
 #include "asm/expr/fixup_kinds.h"
 
-std::vector<FixupRecord> g_StatementLocalRefs;
 AsmChipFieldHooks g_ChipFieldHooks;
 
 namespace fixupkind {
@@ -27,7 +26,7 @@ void CheckChipField(ExprValue& v)
     FixupRecord record{};
     record.SetHereKind(Kind);
     record.line = static_cast<int32_t>(v.value);
-    g_StatementLocalRefs.push_back(record);
+    g_FixupKindState.statementLocalRefs.push_back(record);
     g_Tok.refMode = Kind;
     v.value = 0;
 }
@@ -72,19 +71,19 @@ void RegisterChipFieldKinds()
 void AsmReleasePendingReferences(int patch)
 {
     if (!patch) {
-        g_StatementLocalRefs.clear();
+        g_FixupKindState.statementLocalRefs.clear();
         return;
     }
     // Applying may record nothing new, but take the records out first so that a routine that reports cannot
     // see them twice.
     std::vector<FixupRecord> records;
-    records.swap(g_StatementLocalRefs);
+    records.swap(g_FixupKindState.statementLocalRefs);
     for (FixupRecord& record : records) {
         g_Patch.kind = fixupkind::kStatementPatchKind;
         AsmApplyFixup(record);
     }
     records.clear();
     // Keep the storage for the next statement.
-    if (g_StatementLocalRefs.empty())
-        g_StatementLocalRefs.swap(records);
+    if (g_FixupKindState.statementLocalRefs.empty())
+        g_FixupKindState.statementLocalRefs.swap(records);
 }

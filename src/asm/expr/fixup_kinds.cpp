@@ -3,7 +3,7 @@
 #include "asm/expr/fixup_kind_support.h"
 #include "chip/chip_record.h"
 
-int32_t g_PatchValueSaved = 0;
+FixupKindState g_FixupKindState;
 
 namespace {
 
@@ -39,7 +39,7 @@ void CheckHighWord(ExprValue& v) { v.value >>= 16; }
 // DW and DC: a word, or on the chip with 13-bit data words, 13 bits.
 void CheckDataWord(ExprValue& v)
 {
-    if (g_ChipName == kThirteenBitDataChip) {
+    if (g_CurrentChip.name == kThirteenBitDataChip) {
         if (!AsmInSignRange(v.value, 13))
             return CheckFailsRecover(msg::Over_0x2000);
         v.value &= Mask(13);
@@ -270,7 +270,7 @@ void ApplyDataWord(FixupRecord& r)
     if (!w.ok())
         return;
     const uint64_t sum = static_cast<uint64_t>(w[0]) + PatchValue();
-    if (g_ChipName == kThirteenBitDataChip) {
+    if (g_CurrentChip.name == kThirteenBitDataChip) {
         if (sum >= 0x2000)
             return AsmFixupError(msg::Over_0x2000, r);
     } else if (sum >= 0x10000) {
@@ -362,13 +362,13 @@ void ApplyAttributeConvert(FixupRecord& r)
     const AttributeSuffix& row = k_AttributeSuffixes[Row];
     if (!AttributeClassAllows(row, r))
         return;
-    g_PatchValueSaved = g_Patch.value;
+    g_FixupKindState.patchValueSaved = g_Patch.value;
     g_Patch.value = static_cast<int32_t>(AttributeOf(row, PatchValue()) & row.mask);
 }
 
 void ApplyRestoreValue(FixupRecord&)
 {
-    g_Patch.value = g_PatchValueSaved;
+    g_Patch.value = g_FixupKindState.patchValueSaved;
 }
 
 // ---- applies: code addresses -------------------------------------------------------------------------------------
@@ -759,10 +759,4 @@ void AsmInitFixupKinds()
     FixupKindReg(134, CheckByte, HookOwn, ApplyByteAt<8>);
     FixupKindReg(135, CheckByte, HookOwn, ApplyByteAt<0>);
     FixupKindReg(136, CheckByte, HookOwn, ApplyByteAt<8>);
-}
-
-void AsmResetFixupKindState()
-{
-    g_PatchValueSaved = 0;
-    g_StatementLocalRefs.clear();
 }

@@ -19,9 +19,6 @@
 // Registers the check, hook and apply routine of every kind. It runs at start-up and again at each build reset,
 // so a routine that was replaced in between is put back.
 void AsmInitFixupKinds();
-// The build reset of the kinds' state: the value kept by the attribute conversions (kinds 38-45) and the
-// statement-local records (kinds 46-61).
-void AsmResetFixupKindState();
 
 // ---- hooks ------------------------------------------------------------------------------------------------------
 // The hook of the kinds whose field cannot be patched later: a symbol that is not defined yet is an error.
@@ -33,14 +30,18 @@ bool AsmInSignRange(uint32_t v, int n);
 // v read as a signed 32-bit number lies in -2^(n-1) .. 2^(n-1) - 1.
 bool AsmInSignedRange(uint32_t v, int n);
 
-// ---- attribute conversions (kinds 38-45 and 62) ------------------------------------------------------------------
-// The value that kinds 38-45 remembered before they replaced g_Patch.value, and kind 62 puts back.
-extern int32_t g_PatchValueSaved;
-
-// ---- chip-syntax fields (kinds 46-61) ----------------------------------------------------------------------------
-// The values these fields set aside for the chip's encode hook. A record's line field holds the value; the records
-// of one statement are released before the next one, and at the end of the assembly.
-extern std::vector<FixupRecord> g_StatementLocalRefs;
+// ---- the kinds' state of a build ----------------------------------------------------------------------------------
+// The build reset assigns FixupKindState{}.
+struct FixupKindState {
+    // Attribute conversions (kinds 38-45 and 62): the value that kinds 38-45 remembered before they replaced
+    // g_Patch.value, and kind 62 puts back.
+    int32_t patchValueSaved = 0;
+    // Chip-syntax fields (kinds 46-61): the values these fields set aside for the chip's encode hook. A record's
+    // line field holds the value; the records of one statement are released before the next one, and at the end
+    // of the assembly.
+    std::vector<FixupRecord> statementLocalRefs;
+};
+extern FixupKindState g_FixupKindState;
 // Releases the statement-local records. With patch set each record is first applied (AsmApplyFixup) with
 // g_Patch.kind 19, which makes the record take its value from its line field and the current statement's
 // position; without it they are dropped unapplied.

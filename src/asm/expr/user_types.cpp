@@ -486,9 +486,3 @@ void AsmUnlinkTypedData(SymbolRecord* symbol)
         at = &s->link;
     }
 }
-
-void AsmResetUserTypes()
-{
-    g_TypeTable = TypeTable{};
-    g_TypedDataList = 0;
-}

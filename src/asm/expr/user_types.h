@@ -187,5 +187,3 @@ uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol);
 extern uint32_t g_TypedDataList;
 // Takes a typed global out of the typed-data list; nothing when it is not in it.
 void AsmUnlinkTypedData(SymbolRecord* symbol);
-// The build reset of the type table and the typed-data list.
-void AsmResetUserTypes();

@@ -100,14 +100,14 @@ int CheckGreenEntry(uint32_t entry)
 
 int CheckGreenEntries()
 {
-    if (!RuleGreenAny() || g_GreenEntryCount == 0)
+    if (!RuleGreenAny() || g_ChipPostAssembly.greenEntryCount == 0)
         return 1;
     uint32_t previous = 0;
     const uint32_t usable = std::min(g_ChipRecord.romSize, kCodeAddressCount);
-    for (uint32_t i = 0; i < g_GreenEntryCount; ++i) {
+    for (uint32_t i = 0; i < g_ChipPostAssembly.greenEntryCount; ++i) {
         uint32_t entry;
         if (i < kGreenEntryMax) {
-            entry = g_GreenEntries[i];
+            entry = g_ChipPostAssembly.greenEntries[i];
         } else {
             // Past the recorded ones the entries are found again in the image, after the previous one.
             entry = previous + 1;
@@ -125,10 +125,10 @@ int CheckGreenEntries()
 
 void FillFreeRom()
 {
-    if (g_FillWord == -1)
+    if (g_ChipBoundDirectives.fillWord == -1)
         return;
-    for (uint32_t a = g_UsedSizeAtPass; a < UserRomSize; ++a)
-        SetWord(a, static_cast<uint32_t>(g_FillWord) & 0xFFFF);
+    for (uint32_t a = g_ChipPostAssembly.usedSizeAtPass; a < UserRomSize; ++a)
+        SetWord(a, static_cast<uint32_t>(g_ChipBoundDirectives.fillWord) & 0xFFFF);
 }
 
 bool WordForm()
@@ -165,20 +165,20 @@ void StoreSet(uint32_t top, uint64_t set)
 
 int MergeTestCode()
 {
-    const std::string path = AppFindUnderProgramFolder(g_ChipTestCodeName);
+    const std::string path = AppFindUnderProgramFolder(g_CurrentChip.testCodeName);
     if (path.empty()) {
         AsmErrorTextStop("Loss test-file, (At QL3ASM.ZIP) ...");
         return 0;
     }
     g_ChipRecord.codeSize = RomSize;
     g_PostAssemblyRoutine = nullptr;
-    if (!g_CfgListTest && g_Listing.state == 2)
+    if (!g_Cfg.listTest && g_Listing.state == 2)
         g_Listing.state = 1;
     AsmAssembleFile(path.c_str(), kPassInternal);
     if (!g_Report.asmOutputValid)
         return 0;
 
-    const uint32_t n = g_OptionLayout == 2 ? 10 : 8;
+    const uint32_t n = g_CodeOptions.layout == 2 ? 10 : 8;
     if (RomSize < n || RomSize > kCodeAddressCount)
         return StopAt(msg::TestCode_OverWrite, kCodeAddressCount);
     if (WrittenBySource(RomSize - n))
@@ -190,12 +190,12 @@ int MergeTestCode()
     if (!g_Report.asmOutputValid)
         return 0;
     for (int k = 2; k <= 8; k += 2)
-        SetWord(RomSize - 8 + static_cast<uint32_t>(k - 2) / 2, ChipNameWord(g_ChipName.c_str(), k));
-    if (g_IceChipModel != 0)
+        SetWord(RomSize - 8 + static_cast<uint32_t>(k - 2) / 2, ChipNameWord(g_CurrentChip.name.c_str(), k));
+    if (g_ChipAttributes.iceChipModel != 0)
         SetWord(RomSize - 5, 0);
 
     const uint32_t byteSum = ChipByteSum(0, std::min(UserRomSize, kCodeAddressCount)) & 0xFF;
-    if (g_OptionLayout == 2) {
+    if (g_CodeOptions.layout == 2) {
         SetWord(RomSize - 9, byteSum);
     } else {
         SetWord(RomSize - 2, byteSum);
@@ -206,7 +206,7 @@ int MergeTestCode()
         wordSum += Word(a);
     for (uint32_t a = 4; a <= 7; ++a)
         wordSum += Word(a);
-    SetWord(g_OptionLayout == 2 ? RomSize - 10 : RomSize - 4, (0u - wordSum) & 0xFFFF);
+    SetWord(g_CodeOptions.layout == 2 ? RomSize - 10 : RomSize - 4, (0u - wordSum) & 0xFFFF);
     return 1;
 }
 
@@ -277,13 +277,13 @@ uint32_t FinishFormat2()
 
 int EpmStartup()
 {
-    if (!g_ChipTestCodeName.empty()) {
+    if (!g_CurrentChip.testCodeName.empty()) {
         SetWord(g_ChipRecord.romSize, kOtpMark);
-    } else if (g_ChipName.rfind("QL3P", 0) == 0) {
+    } else if (g_CurrentChip.name.rfind("QL3P", 0) == 0) {
         FillFreeRom();
         SetWord(RomSize - 1, kOtpMark);
-    } else if (g_ChipName.rfind("QL33X", 0) == 0) {
-        TestStart = (g_UsedSize + 0x1FF) & 0xFE00;
+    } else if (g_CurrentChip.name.rfind("QL33X", 0) == 0) {
+        TestStart = (g_ChipPostAssembly.usedSize + 0x1FF) & 0xFE00;
     }
 
     // The built-in register map, as the emulator board of this type takes it; no emulator setting is changed.
@@ -325,7 +325,7 @@ int EpmStartup()
     }
     for (uint32_t i = 0; i < routine.size(); ++i)
         SetWord(start + i, routine[i]);
-    g_UsedSize = std::max(g_UsedSize, end);
+    g_ChipPostAssembly.usedSize = std::max(g_ChipPostAssembly.usedSize, end);
     g_Emit.highestEmitted = std::max(g_Emit.highestEmitted, end);
 
     SetWord(0, kMovAImm | 0xFF);
@@ -342,20 +342,20 @@ int EpmStartup()
 // Raises nothing that the size report and the image header read: they show the size the program really uses.
 void ReportEpromChecksum(bool format2Finished, uint32_t k)
 {
-    uint32_t used = g_UsedSize;
+    uint32_t used = g_ChipPostAssembly.usedSize;
     if (used < RomSize)
         used = New_Checksum ? UserRomSize : RomSize;
     const uint32_t end = std::min(used, kCodeAddressCount);
     uint32_t b = ChipByteSum(0, end);
     if (NEW_CODEOPTION && end >= 5 && end - 5 > UserRomSize)
         b -= ChipByteSum(UserRomSize, end - 5);
-    g_SizeFigures.usedPastRom = static_cast<int32_t>(used - RomSize);
-    g_SizeFigures.usablePastRom = static_cast<int32_t>(g_ChipRecord.romSize - RomSize);
-    g_SizeFigures.usablePastUsed = static_cast<int32_t>(g_ChipRecord.romSize - used);
+    g_ChipPostAssembly.sizeFigures.usedPastRom = static_cast<int32_t>(used - RomSize);
+    g_ChipPostAssembly.sizeFigures.usablePastRom = static_cast<int32_t>(g_ChipRecord.romSize - RomSize);
+    g_ChipPostAssembly.sizeFigures.usablePastUsed = static_cast<int32_t>(g_ChipRecord.romSize - used);
     g_ChipRecord.romSize = RomSize;
     b &= 0xFFFF;
-    if (g_RollingCodeReserved)
-        b = (b - 2 * 255 * g_RollingCodeWords) & 0xFFFF;
+    if (g_ChipBoundDirectives.rollingCodeReserved)
+        b = (b - 2 * 255 * g_ChipBoundDirectives.rollingCodeWords) & 0xFFFF;
     if (AsmFormat == 2) {
         if (format2Finished)
             AsmOutputPrintf("EPROM Check Sum is %04X.", k);
@@ -367,14 +367,15 @@ void ReportEpromChecksum(bool format2Finished, uint32_t k)
 bool SecurityEnabled()
 {
     auto enabled = [](const char* option) {
-        const uint32_t field = ChipLookupIncOptionField(g_ChipName.c_str(), ".ASSEMBLY", "OPTION", option, "Enable");
+        const uint32_t field =
+            ChipLookupIncOptionField(g_CurrentChip.name.c_str(), ".ASSEMBLY", "OPTION", option, "Enable");
         const uint32_t position = field >> 16;
         const uint32_t mask = (field >> 8) & 0xFF;
         const uint32_t bit = field & 0xFF;
-        return ((g_CodeOptionValue >> (bit & 63)) & mask) == position;
+        return ((g_CodeOptions.value >> (bit & 63)) & mask) == position;
     };
     auto exists = [](const char* option) {
-        return ChipLookupIncOptionField(g_ChipName.c_str(), ".ASSEMBLY", "OPTION", option, "Enable") != 0;
+        return ChipLookupIncOptionField(g_CurrentChip.name.c_str(), ".ASSEMBLY", "OPTION", option, "Enable") != 0;
     };
     if (exists("Security0") && exists("Security1"))
         return enabled("Security0") || enabled("Security1");
@@ -418,22 +419,22 @@ uint8_t ChipSecurityByte(uint8_t b)
 
 void ChipNoteGreenEntry(uint32_t address)
 {
-    if (g_GreenEntryCount < kGreenEntryMax)
-        g_GreenEntries[g_GreenEntryCount] = address;
-    ++g_GreenEntryCount;
+    if (g_ChipPostAssembly.greenEntryCount < kGreenEntryMax)
+        g_ChipPostAssembly.greenEntries[g_ChipPostAssembly.greenEntryCount] = address;
+    ++g_ChipPostAssembly.greenEntryCount;
 }
 
 void ChipResetGreenEntries()
 {
-    g_GreenEntryCount = 0;
+    g_ChipPostAssembly.greenEntryCount = 0;
 }
 
 // ---- the checks -----------------------------------------------------------------------------------------------------
 
 int ChipCheckReservedAreas()
 {
-    g_UsedSizeAtPass = g_UsedSize;
-    g_HighestAtPass = g_Emit.highestEmitted;
+    g_ChipPostAssembly.usedSizeAtPass = g_ChipPostAssembly.usedSize;
+    g_ChipPostAssembly.highestAtPass = g_Emit.highestEmitted;
     if (!g_Report.asmOutputValid)
         return 0;
     if (!ENABLE_ORG4_7) {
@@ -464,7 +465,7 @@ int ChipCheckResetJump()
         if ((w & kJmpMask) == kJmp && (w & 0x3FFF) >= 8)
             return 1;
     }
-    ReportPosition at{g_ChipStatementPos.line, g_ChipStatementPos.file};
+    ReportPosition at{g_CurrentChip.statementPos.line, g_CurrentChip.statementPos.file};
     for (int a = 3; a >= 0; --a) {
         const ReportPosition p = PositionOf(static_cast<uint32_t>(a));
         if (!p.Empty()) {
@@ -485,8 +486,8 @@ void ChipStoreOptionWords()
     if (RomSize == 0 || RomSize > kCodeAddressCount)
         return;
     const uint32_t last = RomSize - 1;
-    if (g_OptionLayout != 2) {
-        uint32_t w = static_cast<uint32_t>(g_CodeOptionValue) & 0xFFFF;
+    if (g_CodeOptions.layout != 2) {
+        uint32_t w = static_cast<uint32_t>(g_CodeOptions.value) & 0xFFFF;
         if (!WordForm())
             w = ((w & 0xFF) << 8) | (w >> 8);
         SetWord(last, w);
@@ -494,7 +495,7 @@ void ChipStoreOptionWords()
     }
     if (RomSize < 4)
         return;
-    StoreSet(last, g_CodeOptionValue);
+    StoreSet(last, g_CodeOptions.value);
     // The fixed sets of the further blocks, four words each, below the option words. They must stay above the
     // user ROM and may not take a word the program wrote.
     const int blocks = ExtraOptionBlocks();
@@ -510,7 +511,7 @@ void ChipStoreOptionWords()
                 StopAt(msg::TestCode_OverWrite, a);
                 return;
             }
-        StoreSet(top, WordForm() ? g_OptionFixedHigh[b] : g_OptionFixedLow[b]);
+        StoreSet(top, WordForm() ? g_CodeOptions.fixedHigh[b] : g_CodeOptions.fixedLow[b]);
     }
 }
 
@@ -522,9 +523,9 @@ void ChipFinishRomImage()
 
 void ChipReportSecurityChecksum()
 {
-    const bool reserved = g_RollingCodeReserved != 0;
-    const uint32_t reservedWords = g_RollingCodeWords;
-    g_RollingCodeReserved = 0;
+    const bool reserved = g_ChipBoundDirectives.rollingCodeReserved != 0;
+    const uint32_t reservedWords = g_ChipBoundDirectives.rollingCodeWords;
+    g_ChipBoundDirectives.rollingCodeReserved = 0;
     if (OtpBodySize == 0 || !SecurityEnabled())
         return;
     const uint32_t u = g_ChipRecord.romSize;
@@ -587,12 +588,12 @@ void ChipPostAssemblyPass()
 
     bool format2Finished = false;
     uint32_t k = 0;
-    if (g_EpmBuild == 1) {
+    if (g_ChipPostAssembly.epmBuild == 1) {
         // The routine takes words 0-5 for its own jump; the program's reset jump, which the routine ends with,
         // is checked before it moves.
         if (!ChipCheckResetJump() || !EpmStartup())
             return;
-    } else if (!g_ChipTestCodeName.empty()) {
+    } else if (!g_CurrentChip.testCodeName.empty()) {
         if (!MergeTestCode())
             return;
     } else {
@@ -606,7 +607,7 @@ void ChipPostAssemblyPass()
             format2Finished = true;
         }
     }
-    if (g_EpmBuild != 1 && !ChipCheckResetJump())
+    if (g_ChipPostAssembly.epmBuild != 1 && !ChipCheckResetJump())
         return;
     ReportEpromChecksum(format2Finished, k);
     ChipReportSecurityChecksum();

@@ -62,14 +62,14 @@ std::string NextSearchAllChip()
     if (files.empty())
         Stop(msg::Chip_Fail);
     // The folder may have lost files since the last build.
-    size_t index = static_cast<size_t>(std::max(g_SearchAllIndex, 0));
+    size_t index = static_cast<size_t>(std::max(g_CurrentChip.searchAllIndex, 0));
     if (index >= files.size())
         index = 0;
     const std::string& file = files[index];
     ++index;
     if (index >= files.size())
         index = 0;
-    g_SearchAllIndex = static_cast<int>(index);
+    g_CurrentChip.searchAllIndex = static_cast<int>(index);
     DefineValueSymbol(kSearchAllChipName, static_cast<uint32_t>(index));
     return file.substr(0, file.size() - 4);
 }
@@ -81,13 +81,13 @@ struct LoadScope {
     uint32_t savedFile = g_Reader.curFile;
     LoadScope()
     {
-        g_LoadingChipInc = 1;
+        g_CurrentChip.loadingChipInc = 1;
         if (g_Listing.state != 0)
             g_Listing.state = 1;  // the description is not listed
     }
     ~LoadScope()
     {
-        g_LoadingChipInc = 0;
+        g_CurrentChip.loadingChipInc = 0;
         g_Listing.state = savedListState;
         g_Reader.curLine = savedLine;
         g_Reader.curFile = savedFile;
@@ -129,13 +129,13 @@ void SelectChip(int fromBuild)
         }
     }
 
-    g_TargetFileName = AppPathFileName(g_AsmRequest.targetPath);
+    g_CurrentChip.targetFileName = AppPathFileName(g_AsmRequest.targetPath);
     if (g_ChipSelectHooks.checkLcdModel)
-        g_ChipSelectHooks.checkLcdModel(g_TargetFileName, g_ChipName);
+        g_ChipSelectHooks.checkLcdModel(g_CurrentChip.targetFileName, g_CurrentChip.name);
     RamSizeAsGiven = RamSize;
     if (RamSize > 128)
         RamSize += 128;  // user RAM above bank 0 skips the system-register page 0x80-0xFF
-    if (AsmNameEquals(g_ChipName.c_str(), kShiftedRamChip))
+    if (AsmNameEquals(g_CurrentChip.name.c_str(), kShiftedRamChip))
         RamSize += 26;
 
     ImgClearImage(g_ChipRecord.codeSize);
@@ -154,9 +154,9 @@ int ChipLoadDescription(const std::string& chipName)
     const std::string path = ChipFindDescriptionFile(chipName);
     if (path.empty())
         return 0;
-    g_ChipName = AsciiUpper(chipName);
+    g_CurrentChip.name = AsciiUpper(chipName);
     g_ChipRecord.familyIndex = kFamilyDescription;
-    g_AssemblyLineState = 0;
+    g_ChipAttributes.assemblyLineState = 0;
     {
         LoadScope scope;
         AsmAssembleFile(path.c_str(), kPassInternal);
@@ -198,8 +198,8 @@ void ChipHandleChipDirective()
     RunHandler([] {
         if (g_ChipRecord.familyIndex != 0)
             Stop(msg::Chip_Redefined);
-        g_ChipStatementPos.line = g_Reader.curLine;
-        g_ChipStatementPos.file = g_Reader.curFile;
+        g_CurrentChip.statementPos.line = g_Reader.curLine;
+        g_CurrentChip.statementPos.file = g_Reader.curFile;
         AsmNextToken();
         SelectChip(0);
     });
@@ -219,7 +219,7 @@ void ChipApplySelection()
         g_ChipSelectHooks.installChipKeywords(g_ChipRecord.familyIndex);
     if (SymbolRecord* s = AsmFindSymbolOfKind(kChipNameSymbol, kSymTextEqu))
         if (g_ChipSelectHooks.defineTextMacro)
-            g_ChipSelectHooks.defineTextMacro(s, g_ChipName.c_str());
+            g_ChipSelectHooks.defineTextMacro(s, g_CurrentChip.name.c_str());
 }
 
 void ChipResetAttributes()

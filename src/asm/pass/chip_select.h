@@ -30,8 +30,8 @@ void ChipApplySelection();
 void ChipResetAttributes();
 
 // ---- the description ---------------------------------------------------------------------------------------------
-// Assembles the chip's description as source (without listing): g_ChipName becomes the name upper-cased, the
-// family index 38, `.ASSEMBLY` lines are accepted from here on, and g_LoadingChipInc is set while it runs.
+// Assembles the chip's description as source (without listing): g_CurrentChip.name becomes the name upper-cased, the
+// family index 38, `.ASSEMBLY` lines are accepted from here on, and g_CurrentChip.loadingChipInc is set while it runs.
 // Returns 0 (and changes nothing) when there is no description file.
 int ChipLoadDescription(const std::string& chipName);
 // What follows the assembly of the description (the selection's readRegisterMasks service): the chip's register

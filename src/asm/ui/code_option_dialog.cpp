@@ -92,7 +92,7 @@ QColor CodeOptionGreyText()
 
 CCodeOptionDlg::CCodeOptionDlg(CodeOptionChoice& choice, QWidget* parent) : QDialog(parent), m_choice(choice)
 {
-    setWindowTitle(UiText(g_ChipName));
+    setWindowTitle(UiText(g_CurrentChip.name));
     setObjectName(QStringLiteral("CodeOption%1").arg(choice.templateId()));
 
     const int slotCount = static_cast<int>(choice.Slots().size());
@@ -270,11 +270,11 @@ bool CCodeOptionDlg::eventFilter(QObject* watched, QEvent* event)
 
 int ChipRunCodeOptionDialog(int editable)
 {
-    const uint64_t saved = g_CodeOptionValue;
+    const uint64_t saved = g_CodeOptions.value;
     CodeOptionChoice choice(editable);
     CCodeOptionDlg dialog(choice, QApplication::activeWindow());
     const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
     if (result == 2)
-        g_CodeOptionValue = saved;
+        g_CodeOptions.value = saved;
     return result;
 }

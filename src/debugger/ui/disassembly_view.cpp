@@ -149,7 +149,7 @@ void DisView::paintEvent(QPaintEvent*)
         // While a run goes the run thread writes the PC: the arrow comes back with the stop's repaint. Outside a
         // session there is no next statement.
         const bool pcKnown = g_DebugSessionOpen.load() && !g_TargetBusy.load();
-        const uint32_t pc = pcKnown ? g_TargetPc : 0;
+        const uint32_t pc = pcKnown ? g_SimCpu.pc : 0;
         for (int r = s.topRow; r < static_cast<int>(rows.size()) && y < height; ++r, y += s.lineHeight) {
             const ListingRow& row = rows[static_cast<size_t>(r)];
             const QRect icon(2, y + 1, std::max(1, s.marginWidth - 4), std::max(1, s.lineHeight - 2));
@@ -303,9 +303,9 @@ bool DisView::OnCommand(int id)
     switch (id) {
     case kCmdDisGoToSource: ShowSourceOfRow(m_state.caretRow); break;
     case kCmdDisShowNextStatement: {
-        const AddressSourceRecord* record = ImgGetSourceRecord(g_TargetPc);
+        const AddressSourceRecord* record = ImgGetSourceRecord(g_SimCpu.pc);
         AppShowSourcePosition(record->line, record->file);
-        GoToAddress(static_cast<int>(g_TargetPc));
+        GoToAddress(static_cast<int>(g_SimCpu.pc));
         break;
     }
     case kCmdDisCodeWords:
@@ -337,7 +337,7 @@ void DbgShowDisassemblyAtPc(DisView* view)
         return;
     DbgBuildListing();
     view->Relayout();
-    view->GoToAddress(static_cast<int>(g_TargetPc));
+    view->GoToAddress(static_cast<int>(g_SimCpu.pc));
     g_rememberedView = view;
 }
 
@@ -346,7 +346,7 @@ void DbgRefreshDisassemblyView()
     if (!g_rememberedView)
         return;
     if (g_rememberedView->isVisible())
-        g_rememberedView->GoToAddress(static_cast<int>(g_TargetPc));
+        g_rememberedView->GoToAddress(static_cast<int>(g_SimCpu.pc));
     else
         g_rememberedView = nullptr;
 }

@@ -1,6 +1,6 @@
 // What the tool chain uses of the emulator link: which emulator is in use, the USB emulator's saved code image,
 // and the reader of the rolling-code file that builds write beside a source. The register-model kind that an
-// emulator reports is kept with the chip (g_IceChipModel in chip/chip_record.h).
+// emulator reports is kept with the chip (g_ChipAttributes.iceChipModel in chip/chip_record.h).
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@ bool InRange(int c, int low, int high) { return c >= low && c <= high; }
 // The classes that every E.V. of generation 1 to 3 emulates.
 bool CommonClass(int c) { return c == 2 || InRange(c, 4, 8); }
 
-std::string WithChipName(const char* format) { return FormatPrintf(format, g_ChipName.c_str()); }
+std::string WithChipName(const char* format) { return FormatPrintf(format, g_CurrentChip.name.c_str()); }
 
 }  // namespace
 

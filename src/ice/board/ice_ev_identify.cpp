@@ -173,7 +173,7 @@ int IceEvIdentifyBoard()
 
     if (!FindGeneration())
         return 0;
-    if (g_ChipName.empty())
+    if (g_CurrentChip.name.empty())
         return 1;
 
     Write(134, g_IceEvCore > 3 ? (Read(134) & 0xC7) : 0);
@@ -206,7 +206,7 @@ void IceEvInitFamily17Registers()
         for (int r = first; r <= last; ++r)
             set(r, v);
     };
-    if (g_ChipName == "QL3P70L86") {
+    if (g_CurrentChip.name == "QL3P70L86") {
         fill(50, 60, 0);
         set(62, 0);
         fill(38, 48, 255);
@@ -220,7 +220,7 @@ void IceEvInitFamily17Registers()
     if (!g_IceEvChip.keep198)
         set(198, 0);
     fill(200, 201, 0);
-    if (g_ChipName == "QL3P7296A")
+    if (g_CurrentChip.name == "QL3P7296A")
         set(208, 2);
     else
         fill(208, 214, 0);

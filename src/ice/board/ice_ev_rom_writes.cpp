@@ -52,7 +52,7 @@ void AndInto(uint32_t address, uint16_t word)
 
 void IceEvApplyRomWrites()
 {
-    if (g_ChipName.compare(0, 4, "QL3P") == 0) {
+    if (g_CurrentChip.name.compare(0, 4, "QL3P") == 0) {
         const uint32_t rom = RomWords();
         if (rom == 0)
             return;

@@ -144,7 +144,7 @@ void SendThreeBytes(int command, int value)
 
 int DownloadCount()
 {
-    return static_cast<int>((IceT0LoadMode() & 2) ? g_ChipRecord.romSize : g_UsedSize);
+    return static_cast<int>((IceT0LoadMode() & 2) ? g_ChipRecord.romSize : g_ChipPostAssembly.usedSize);
 }
 
 int RoundUp32(int count) { return (count + 31) / 32 * 32; }
@@ -208,7 +208,7 @@ struct WaitCursor {
 
 uint32_t g_IceImageEnd = 0;
 
-int IceT0LoadMode() { return g_IceSessionLoad >= 0 ? g_IceSessionLoad : g_CfgIceLoad; }
+int IceT0LoadMode() { return g_IceSessionLoad >= 0 ? g_IceSessionLoad : g_Cfg.iceLoad; }
 
 int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
 {

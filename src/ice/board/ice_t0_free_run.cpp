@@ -194,7 +194,7 @@ void IceT0DisableWatchdogStop()
 
 void IceT0ApplySwBreakMode()
 {
-    if (g_CfgSwBreakMode == 1)
+    if (g_Cfg.swBreakMode == 1)
         g_IceControlFlags |= kReasonPattern;
     else
         g_IceControlFlags &= ~kReasonPattern;

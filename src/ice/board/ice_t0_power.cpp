@@ -18,13 +18,13 @@ namespace {
 
 int PowerCode()
 {
-    if (g_CfgEvPower == 0)
+    if (g_Cfg.evPower == 0)
         return 0;
-    return g_CfgEvPower == 1 ? 0x80 : 0xC0;
+    return g_Cfg.evPower == 1 ? 0x80 : 0xC0;
 }
 
 // Selection 0 stops the clock; 1-4 pick the ranges 0x80, 0x40, 0x20, 0x10.
-int RangeCode() { return g_CfgEvClockSel >= 0 && g_CfgEvClockSel <= 8 ? (0x100 >> g_CfgEvClockSel) & 0xFF : 0; }
+int RangeCode() { return g_Cfg.evClockSel >= 0 && g_Cfg.evClockSel <= 8 ? (0x100 >> g_Cfg.evClockSel) & 0xFF : 0; }
 
 bool PowerSeen() { return (IceT0ReadStatus() & kIceStatusPower) != 0; }
 
@@ -34,7 +34,7 @@ int IceT0CheckPower(int flag)
 {
     const int power = PowerCode();
     // The clock goes out as the low byte of the setting.
-    const int clock = g_CfgEvClock & 0xFF;
+    const int clock = g_Cfg.evClock & 0xFF;
     IceT0Transact(kIceCtlCommand, 26, 0);
     IceT0Transact(kIceCtlOp1, power, 0);
     IceT0Transact(kIceCtlOp2, clock, 0);

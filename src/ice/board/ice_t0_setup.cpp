@@ -48,14 +48,14 @@ bool FileExists(const std::string& path) { return AppFindFileNoCase(AppReadableP
 
 bool IsLsUsbChip()
 {
-    return g_ChipName == "QL3P7756" || g_ChipName == "QL3P7757" || g_ChipName == "QL3P7758" ||
-           g_ChipName == "QL3P7759";
+    return g_CurrentChip.name == "QL3P7756" || g_CurrentChip.name == "QL3P7757" || g_CurrentChip.name == "QL3P7758" ||
+           g_CurrentChip.name == "QL3P7759";
 }
 
 // The chip's .BIT file name (without its folder and extension) followed by ".BIT", in a folder of the program.
 std::string BitFileIn(const char* folder)
 {
-    const std::string name = AppPathWithExt(AppPathFileName(g_BitFilePath), nullptr);
+    const std::string name = AppPathWithExt(AppPathFileName(g_ChipLastingAttributes.bitFilePath), nullptr);
     return AppProgramRelPath(std::string(folder) + "/" + name + ".BIT");
 }
 
@@ -66,7 +66,7 @@ std::string OtherEmulatorText()
     if (FileExists(BitFileIn(kBitRoot))) {
         if (IsLsUsbChip())
             format = "Please use QL3ICE7K-LS-USB to emulate %s function!!";
-        else if (g_ChipName == "Q3KE_TEST")
+        else if (g_CurrentChip.name == "Q3KE_TEST")
             format = "Please use QL3ICE7K to Execute Swift Writer function!!";
         else
             format = "Please use QL3ICE7K to emulate %s function!!";
@@ -79,7 +79,7 @@ std::string OtherEmulatorText()
         format = "Please use QL3ICE7K Plus II to emulate %s function!!";
     const size_t at = format.find("%s");
     if (at != std::string::npos)
-        format.replace(at, 2, g_ChipName);
+        format.replace(at, 2, g_CurrentChip.name);
     return format;
 }
 
@@ -92,8 +92,8 @@ int SetupFamily17()
     g_IceSessionLoad = 2;
     if (g_IceCvsaIniPresent)
         return 1;
-    g_BitFilePath = BitFileIn(IceEvBitFolder());
-    if (!FileExists(g_BitFilePath)) {
+    g_ChipLastingAttributes.bitFilePath = BitFileIn(IceEvBitFolder());
+    if (!FileExists(g_ChipLastingAttributes.bitFilePath)) {
         IceMessageBox(OtherEmulatorText(), kMbIconQuestion);
         return 0;
     }
@@ -202,16 +202,17 @@ int IceT0LoadEvFpga()
 {
     // A file that was missing blocks its own loads only while it is still missing.
     if (!g_IceBitFileMissing.empty()) {
-        if (g_IceBitFileMissing == g_BitFilePath && !FileExists(g_BitFilePath))
+        const std::string& bitFile = g_ChipLastingAttributes.bitFilePath;
+        if (g_IceBitFileMissing == bitFile && !FileExists(bitFile))
             return 0;
         g_IceBitFileMissing.clear();
     }
     if (g_IceCvsaIniPresent)
         return 1;
-    if (g_IceBitFilePath == g_BitFilePath)
+    if (g_IceBitFilePath == g_ChipLastingAttributes.bitFilePath)
         return 1;
     g_IceLsUsbConfirmed = IsLsUsbChip() ? 1 : 0;
-    g_IceBitFilePath = g_BitFilePath;
+    g_IceBitFilePath = g_ChipLastingAttributes.bitFilePath;
     IceT0SendCommand(22, 0, 0x20, 2);
     bool ok = IceT0WaitStatusClear(kIceStatusDone, 0) != 0;
     if (ok) {
@@ -253,8 +254,8 @@ int IceT0SetupEv()
     g_IceResetMode = 1;
     if (!IceT0Reset())
         return 0;
-    g_IceControlFlags = g_CfgSwBreakMode == 1 ? 4 : 0;
-    g_IceSwBreaksAllowed = g_CfgSwBreakMode != 0 ? 1 : 0;
+    g_IceControlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
+    g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
     const int flags = k_IceFamilyTable[g_IceFamily].flags;

@@ -36,7 +36,7 @@ void KeepRbank(int rbank)
 {
     IceT0KeepInImage(kIceRegRbank, rbank);
     g_IceT0Context.rbank = rbank & 0xFF;
-    g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_RamBankMask) << 8);
+    g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
     g_IceT0Context.selectedBank = -1;
 }
 
@@ -126,7 +126,7 @@ int CheckStopFamily17()
         IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
-    int pc = (Reg(kRegPch) & static_cast<int>(g_RomAddrHighMask)) << 8 | Reg(kRegPcl);
+    int pc = (Reg(kRegPch) & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) << 8 | Reg(kRegPcl);
     g_IceT0CachedPc = pc;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(Reg(kRegA));

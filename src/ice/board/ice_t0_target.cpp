@@ -38,7 +38,7 @@ int IceT0CheckMovc(int address)
     const int high = IceT0ReadRamByte(kMovcTableHigh);
     if (low == kIceReadFailed || high == kIceReadFailed)
         return 0;
-    const uint32_t table = static_cast<uint32_t>(low + 256 * high) & (g_RomAddrHighMask * 256 + 255);
+    const uint32_t table = static_cast<uint32_t>(low + 256 * high) & (g_ChipRegisterModel.romAddrHighMask * 256 + 255);
     if (table >= kCodeWords)
         return 0;
     if (g_SourceRecords && g_SourceRecords[table].state > kBreakWordMark) {
@@ -71,7 +71,7 @@ int IceLoadImageFile(const std::string& path, long offset)
     // A file longer than the image would run past it: it is refused, with the image full of its first words.
     const bool tooLong = words == kCodeWords && std::fgetc(f) != EOF;
     std::fclose(f);
-    g_UsedSize = words;
+    g_ChipPostAssembly.usedSize = words;
     g_ChipRecord.romSize = words;
     if (tooLong) {
         IceMessageBox("The .QL3/.BIN file is larger than 64K words !!", kMbIconQuestion);

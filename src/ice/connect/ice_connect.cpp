@@ -48,7 +48,7 @@ void Forget()
 // The candidates of this search: the third is the ADD_PORT setting unless it repeats one of the first two.
 int FillCandidates()
 {
-    const int added = g_CfgAddPort;
+    const int added = g_Cfg.addPort;
     k_IcePortCandidates[2] = added == k_IcePortCandidates[0] || added == k_IcePortCandidates[1] ? 0 : added;
     int count = 0;
     while (count < 3 && k_IcePortCandidates[count])

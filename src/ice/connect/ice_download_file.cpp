@@ -47,10 +47,10 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
     if (!IceLoadImageFile(path, kCodeOffset))
         return kIceDownloadFileNoImage;
 
-    const char* chip = g_ChipName.c_str();
+    const char* chip = g_CurrentChip.name.c_str();
     std::string bitName;
     ChipLookupIncKey(chip, kAssembly, "BIT_FILE", kIncNoIndex, bitName);
-    g_BitFilePath = g_ProgramFolder + "BIT_FILE/" + bitName + ".BIT";
+    g_ChipLastingAttributes.bitFilePath = g_ProgramFolder + "BIT_FILE/" + bitName + ".BIT";
     g_QuickReset = 0;
     g_IceImageEnd = g_ChipRecord.romSize;
 

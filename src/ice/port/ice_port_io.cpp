@@ -21,8 +21,8 @@ bool GrantCandidates()
         return false;
     IceDirectGrant(kSecondPort);
     IceDirectGrant(kMonoAdapterPort);
-    if (g_CfgAddPort > 0)
-        IceDirectGrant(g_CfgAddPort);
+    if (g_Cfg.addPort > 0)
+        IceDirectGrant(g_Cfg.addPort);
     return true;
 }
 
@@ -63,8 +63,8 @@ int IceEnsurePortAccess()
 {
     if (g_IceDirectPortIo) {
         // The user's own port may have been set since start-up.
-        if (g_CfgAddPort > 0)
-            IceDirectGrant(g_CfgAddPort);
+        if (g_Cfg.addPort > 0)
+            IceDirectGrant(g_Cfg.addPort);
         return 1;
     }
     return IceUseDriverPortIo();

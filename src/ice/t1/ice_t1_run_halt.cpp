@@ -143,7 +143,7 @@ bool ReadContext(int pcLow)
         return false;
     if (g_IceHostHooks.setAccumulator)
         g_IceHostHooks.setAccumulator(a);
-    int pc = (high & static_cast<int>(g_RomAddrHighMask)) * 256 + (pcLow & 0xFF);
+    int pc = (high & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) * 256 + (pcLow & 0xFF);
     if (g_IceEvCore == 0) {
         if (a == 0xFF)
             pc = (pc - 256) & 0xFFFF;

@@ -119,16 +119,16 @@ void CClockControlDlg::accept()
 int IceRunClockControlDialog()
 {
     CClockControlDlg dialog(QApplication::activeWindow());
-    dialog.range = g_CfgEvClockSel;
-    dialog.value = IceClockInitialValue(g_CfgEvClock);
+    dialog.range = g_Cfg.evClockSel;
+    dialog.value = IceClockInitialValue(g_Cfg.evClock);
     CClockControlDlg* before = g_activeDialog;
     g_activeDialog = &dialog;
     const int result = dialog.exec();
     g_activeDialog = before;
     if (result != QDialog::Accepted)
         return 0;
-    g_CfgEvClockSel = dialog.range;
-    g_CfgEvClock = dialog.value;
+    g_Cfg.evClockSel = dialog.range;
+    g_Cfg.evClock = dialog.value;
     return 1;
 }
 

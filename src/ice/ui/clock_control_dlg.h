@@ -47,7 +47,7 @@ private:
 };
 
 // The command "E.V. Clock Control": the dialog with the settings' range and value (500 for a value of 0); OK
-// stores both into g_CfgEvClockSel and g_CfgEvClock and gives 1, Cancel changes nothing and gives 0.
+// stores both into g_Cfg.evClockSel and g_Cfg.evClock and gives 1, Cancel changes nothing and gives 0.
 int IceRunClockControlDialog();
 // The dialog IceRunClockControlDialog is showing (nullptr when none), so that tests can answer it.
 CClockControlDlg* IceActiveClockControlDialog();

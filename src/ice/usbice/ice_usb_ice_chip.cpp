@@ -9,9 +9,9 @@ void IceUsbTakeChipAttributes()
 {
     IceUsbChip& chip = g_IceUsbChip;
     // The bits of PCH that hold PC bits are those the chip model lets the program write.
-    chip.pcHighMask = static_cast<int>(g_RomAddrHighMask);
-    chip.bankMask = static_cast<int>(g_RamBankMask);
+    chip.pcHighMask = static_cast<int>(g_ChipRegisterModel.romAddrHighMask);
+    chip.bankMask = static_cast<int>(g_ChipRegisterModel.ramBankMask);
     // "ENABLE_ISP" and "ENABLE_ISP_YZ" (which sets the first too) let the target rewrite its own ROM.
     chip.targetRomWrites = ChipAttributes::ENABLE_ISP != 0 ? 1 : 0;
-    chip.isQlfcta56 = g_ChipName == "QLFCTA56";
+    chip.isQlfcta56 = g_CurrentChip.name == "QLFCTA56";
 }

@@ -194,7 +194,7 @@ int InitializeSteps()
     const int ready = IceEvBoardReady();
     if (ready == 0 || (ready > 0 && !IceUsbHandshake()))
         return 0;
-    if (g_CfgSwBreakMode == 1)
+    if (g_Cfg.swBreakMode == 1)
         g_IceControlFlags = 4;
     if (!g_IceDownloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
         return 0;

@@ -148,5 +148,5 @@ void ToolEditBmpPlanes()
         return;
     const std::string savePath = SavePath(AppPathChangeExtTo(path, ".LCD"));
     if (!savePath.empty())
-        LcdEditSavePlanes(savePath, g_ChipName, AppPathFileName(g_TargetPath));
+        LcdEditSavePlanes(savePath, g_CurrentChip.name, AppPathFileName(g_TargetPath));
 }
