@@ -359,7 +359,13 @@ TEST_F(DebugSessionWindow, TheDebugButtonsFollowTheSessionAndTheRunsWithoutAnIdl
             s += button->isEnabled() ? '1' : '0';
         return s;
     };
-    const auto stopped = [] { return !g_TargetBusy.load() && !g_RunRefreshPending.load(); };
+    // The run's thread has ended and what it posted to the window is taken (a reset posts its stop).
+    const auto stopped = [] {
+        if (g_TargetBusy.load() || g_RunRefreshPending.load())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    };
     // After the build: everything that runs is on; Break and Stop Debugging are off.
     EXPECT_EQ(states(), "10011");
 
