@@ -20,9 +20,11 @@ void ShowRecord(const AddressSourceRecord& record)
 }
 }  // namespace
 
-std::intptr_t DbgOnIdeNotify(int code, std::intptr_t wparam, std::intptr_t lparam)
+std::intptr_t DbgOnIdeNotify(const Notification& n)
 {
-    switch (code) {
+    const std::intptr_t wparam = n.wparam;
+    const std::intptr_t lparam = n.lparam;
+    switch (n.code) {
     case kNotifyTargetStop:
         DbgHandleTargetStop();
         return 0;
@@ -43,8 +45,8 @@ std::intptr_t DbgOnIdeNotify(int code, std::intptr_t wparam, std::intptr_t lpara
         BuildAssemble(1, static_cast<int>(wparam), static_cast<int>(lparam));
         return 0;
     case kNotifyActivateFile:
-        if (lparam)
-            DbgFrame().ActivateFileView(reinterpret_cast<const char*>(lparam));
+        if (!n.text.empty())
+            DbgFrame().ActivateFileView(n.text);
         return 0;
     case kNotifyShowPackedLine:
         if (lparam) {

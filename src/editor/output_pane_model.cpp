@@ -34,12 +34,6 @@ bool EndsWithLineEnd(std::string_view text)
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
-std::string_view TextArg(std::intptr_t lparam)
-{
-    const char* text = reinterpret_cast<const char*>(lparam);
-    return text ? std::string_view(text) : std::string_view();
-}
-
 }  // namespace
 
 void OutputPaneModel::InitOutputPane(int tabWidth)
@@ -286,16 +280,16 @@ bool OutputPaneModel::ActivateLine(int line)
     return true;
 }
 
-OutputPaneModel::Effect OutputPaneModel::HandleNotify(int code, std::intptr_t lparam)
+OutputPaneModel::Effect OutputPaneModel::HandleNotify(const Notification& n)
 {
     Effect effect;
-    if (code > 0) {
-        AppendNumberedLine(TextArg(lparam));
+    if (n.code > 0) {
+        AppendNumberedLine(n.text);
         return effect;
     }
-    switch (code) {
-    case kPanePlainLine: AppendPlainLine(TextArg(lparam)); break;
-    case kPaneAppendLine: return AppendOutputLine(TextArg(lparam));
+    switch (n.code) {
+    case kPanePlainLine: AppendPlainLine(n.text); break;
+    case kPaneAppendLine: return AppendOutputLine(n.text);
     case kPaneNextLocation:
         if (GotoNextLocation()) {
             effect.caretToView = true;
@@ -307,15 +301,9 @@ OutputPaneModel::Effect OutputPaneModel::HandleNotify(int code, std::intptr_t lp
         effect.relayout = true;
         break;
     case kPaneSelectPage: effect.selectPage = true; break;
-    case kPaneAppendText: return AppendOutputText(TextArg(lparam));
-    case kPaneBuildLocation: {
-        const auto* record = reinterpret_cast<const OutputLocationRecord*>(lparam);
-        if (record == nullptr)
-            break;
-        return AddBuildLocationLine(record->text ? record->text : "", record->file ? record->file : "",
-                                    record->line);
-    }
-    case kPaneSetText: return SetOutputText(TextArg(lparam));
+    case kPaneAppendText: return AppendOutputText(n.text);
+    case kPaneBuildLocation: return AddBuildLocationLine(n.text, n.file, static_cast<int>(n.lparam));
+    case kPaneSetText: return SetOutputText(n.text);
     default: break;
     }
     return effect;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/line_record.h"
+#include "platform/notify.h"
 
 // The pane codes (wParam of WM_IDE_NOTIFY to a pane); any code above 0 appends a numbered line.
 enum : int {
@@ -20,13 +21,6 @@ enum : int {
     kPaneAppendText = -7,
     kPaneBuildLocation = -8,
     kPaneSetText = -9,
-};
-
-// The record that code -8 carries by address; it lives on the sender's stack during the send.
-struct OutputLocationRecord {
-    const char* text = nullptr;
-    const char* file = nullptr;
-    int line = 0;
 };
 
 // Where a numbered line leads: the entry number (1-based) of the line.
@@ -51,9 +45,9 @@ public:
     void SetMaximumEntries(int maximum) { m_maximum = maximum; }
 
     // ---- the pane codes ----
-    // Runs a code with its argument (a text, a record or nothing, as the code says). Codes -10 and -11 belong to
-    // editor views and do nothing here.
-    Effect HandleNotify(int code, std::intptr_t lparam);
+    // Runs a code with its argument (its text, the build location of text, file and line, or nothing, as the
+    // code says). Codes -10 and -11 belong to editor views and do nothing here.
+    Effect HandleNotify(const Notification& n);
 
     // Code 0: a plain line; no repaint.
     void AppendPlainLine(std::string_view text);

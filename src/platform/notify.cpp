@@ -49,7 +49,7 @@ NotifyDispatcher* GetNotifyDispatcher()
     return g_dispatcher.load();
 }
 
-std::intptr_t NotifyDeliver(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam)
+std::intptr_t NotifyDeliver(NotifyTarget target, const Notification& n)
 {
     if (!InRange(target))
         return 0;
@@ -58,14 +58,24 @@ std::intptr_t NotifyDeliver(NotifyTarget target, int code, std::intptr_t wparam,
         std::lock_guard<std::mutex> lock(g_handlerMutex);
         handler = g_handlers[static_cast<std::size_t>(target)];
     }
-    return handler ? (*handler)(code, wparam, lparam) : 0;
+    return handler ? (*handler)(n) : 0;
+}
+
+std::intptr_t IdeSendNotify(NotifyTarget target, const Notification& n)
+{
+    if (NotifyDispatcher* d = g_dispatcher.load())
+        return d->Send(target, n);
+    return NotifyDeliver(target, n);
 }
 
 std::intptr_t IdeSendNotify(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam)
 {
-    if (NotifyDispatcher* d = g_dispatcher.load())
-        return d->Send(target, code, wparam, lparam);
-    return NotifyDeliver(target, code, wparam, lparam);
+    return IdeSendNotify(target, Notification{code, wparam, lparam, {}, {}});
+}
+
+std::intptr_t IdeSendNotifyText(NotifyTarget target, int code, std::string text)
+{
+    return IdeSendNotify(target, Notification{code, 0, 0, std::move(text), {}});
 }
 
 bool IdeRemovePendingNotify(NotifyTarget target)
@@ -74,11 +84,16 @@ bool IdeRemovePendingNotify(NotifyTarget target)
     return d != nullptr && d->RemoveOnePending(target);
 }
 
-void IdePostNotify(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam)
+void IdePostNotify(NotifyTarget target, Notification n)
 {
     if (NotifyDispatcher* d = g_dispatcher.load()) {
-        d->Post(target, code, wparam, lparam);
+        d->Post(target, std::move(n));
         return;
     }
-    NotifyDeliver(target, code, wparam, lparam);
+    NotifyDeliver(target, n);
+}
+
+void IdePostNotify(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam)
+{
+    IdePostNotify(target, Notification{code, wparam, lparam, {}, {}});
 }

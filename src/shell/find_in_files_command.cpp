@@ -20,7 +20,8 @@ public:
     void Select(int which) override { UiSelectFindInFilesPane(which); }
     void Send(int code, const std::string& text) override
     {
-        UiSendFindInFilesPane(reinterpret_cast<std::intptr_t>(text.c_str()), code);
+        // A found line is shown up to its first NUL byte.
+        UiSendFindInFilesPane(code, text.c_str());
     }
     void GotoFirst() override { UiFindInFilesNextLocation(1); }
     // The location lists put their markers into the open documents: that happens on the documents' thread.

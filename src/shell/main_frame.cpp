@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -44,6 +45,7 @@
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "shell/command_rules.h"
+#include "shell/command_state_watch.h"
 #include "shell/command_table.h"
 #include "shell/debug_tool_commands.h"
 #include "shell/dock_bars.h"
@@ -59,6 +61,7 @@
 #include "shell/shutdown_rules.h"
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"
+#include "shell/toolbars.h"
 #include "platform/ui/text_codec.h"
 #include "shell/version_title.h"
 #include "shell/window_menu.h"
@@ -112,6 +115,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
+    m_stateWatch = new CCommandStateWatch(this);
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
 
@@ -147,9 +151,24 @@ bool CMainFrame::Create()
     UpdateMenu();
     m_currentAccel = nullptr;
     UpdateAccelerator();
-    connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleMenuAndKeys(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        ScheduleMenuAndKeys();
+        m_stateWatch->NoteViewMoved();
+    });
     // A document window brings its template's menu and keys; the last one closed gives the frame's back.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ScheduleMenuAndKeys(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        ScheduleMenuAndKeys();
+        m_stateWatch->NoteViewMoved();
+    });
+    // The Debug and Build toolbar buttons follow the session, the run, the build and the view as they change.
+    connect(m_stateWatch, &CCommandStateWatch::viewChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    connect(m_stateWatch, &CCommandStateWatch::sessionChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    connect(m_stateWatch, &CCommandStateWatch::runChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    connect(m_stateWatch, &CCommandStateWatch::buildChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    // The Debug toolbar's View buttons are checked while their bars show.
+    for (QDockWidget* bar : findChildren<QDockWidget*>())
+        connect(bar, &QDockWidget::visibilityChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    UiUpdateStateToolBarButtons();
     // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !g_TargetBusy.load())
@@ -529,7 +548,12 @@ std::vector<CommandTarget*> CMainFrame::RoutingChain() const
 
 bool CMainFrame::ExecuteCommand(int id)
 {
-    return RouteCommand(id, RoutingChain());
+    // A command can close the window (and take the frame with it).
+    const QPointer<CMainFrame> self(this);
+    const bool handled = RouteCommand(id, RoutingChain());
+    if (self && !m_destroyed)
+        m_stateWatch->Check();
+    return handled;
 }
 
 CmdUI CMainFrame::UpdateCommand(int id) const

@@ -12,6 +12,7 @@
 #include "platform/ui/command_routing.h"
 #include "shell/live_update.h"
 
+class CCommandStateWatch;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -61,8 +62,11 @@ public:
     QWidget* FindDockedFocusView() const;
     // The targets in routing order: docked focus view, active view, its document, this frame, the application.
     std::vector<CommandTarget*> RoutingChain() const;
+    // Runs the command through the routing, then looks whether the state that enable rules read changed with it.
     bool ExecuteCommand(int id);
     CmdUI UpdateCommand(int id) const;
+    // The state changes that the Debug and Build toolbar buttons follow.
+    CCommandStateWatch& StateWatch() const { return *m_stateWatch; }
     // The frame's own message map.
     CommandMap& Commands() { return m_commands; }
 
@@ -103,6 +107,7 @@ private:
     std::array<bool, 8> m_indicatorOn{};
     std::array<int, 8> m_paneWidths{};
     CommandMap m_commands;
+    CCommandStateWatch* m_stateWatch = nullptr;
     int m_menuId = 0;
     const AccelTable* m_frameAccel = nullptr;
     const AccelTable* m_currentAccel = nullptr;

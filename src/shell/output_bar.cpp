@@ -145,8 +145,7 @@ bool UiIsOutputBarVisible()
 
 bool UiSendBuildLocation(const std::string& text, const std::string& file, int line)
 {
-    const OutputLocationRecord record{text.c_str(), file.c_str(), line};
-    return IdeSendNotify(NotifyTarget::BuildPane, kPaneBuildLocation, 0, reinterpret_cast<std::intptr_t>(&record)) != 0;
+    return IdeSendNotify(NotifyTarget::BuildPane, Notification{kPaneBuildLocation, 0, line, text, file}) != 0;
 }
 
 bool UiSendBuildPaneCode(int code)
@@ -158,7 +157,7 @@ bool UiSendLogPaneText(const char* text)
 {
     if (text) {
         g_LogPaneWritten = 1;
-        return IdeSendNotify(NotifyTarget::LogPane, kPaneAppendText, 0, reinterpret_cast<std::intptr_t>(text)) != 0;
+        return IdeSendNotifyText(NotifyTarget::LogPane, kPaneAppendText, text) != 0;
     }
     return IdeSendNotify(NotifyTarget::LogPane, kPaneSelectPage, 0, g_LogPageIndex) != 0;
 }
@@ -175,9 +174,9 @@ void UiSelectFindInFilesPane(int which)
     UiSelectOutputPage(g_FindPage1Index + (which == 1 ? 1 : 0), 1);
 }
 
-std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code)
+std::intptr_t UiSendFindInFilesPane(int code, std::string text)
 {
-    return IdeSendNotify(g_CurrentFindPane, code, 0, lparam);
+    return IdeSendNotifyText(g_CurrentFindPane, code, std::move(text));
 }
 
 void UiFindInFilesNextLocation(std::intptr_t value)
@@ -188,7 +187,7 @@ void UiFindInFilesNextLocation(std::intptr_t value)
 
 bool UiSetDebugPaneText(const char* text)
 {
-    return IdeSendNotify(NotifyTarget::DebugPane, kPaneSetText, 0, reinterpret_cast<std::intptr_t>(text)) != 0;
+    return IdeSendNotifyText(NotifyTarget::DebugPane, kPaneSetText, text ? text : "") != 0;
 }
 
 void UiShowBuildPane()

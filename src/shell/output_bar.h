@@ -58,8 +58,8 @@ bool UiSendLogPaneCode(int code);
 extern NotifyTarget g_CurrentFindPane;
 // The search's pane: Find in Files 2 when which is 1, else 1; it is emptied, its page made current and the bar shown.
 void UiSelectFindInFilesPane(int which);
-// The search's pane calls (any thread): a pane code with its argument; the next numbered location (nothing for 0).
-std::intptr_t UiSendFindInFilesPane(std::intptr_t lparam, int code);
+// The search's pane calls (any thread): a pane code with its text; the next numbered location (nothing for 0).
+std::intptr_t UiSendFindInFilesPane(int code, std::string text);
 void UiFindInFilesNextLocation(std::intptr_t value);
 // The Debug pane's whole text replaced (any thread).
 bool UiSetDebugPaneText(const char* text);

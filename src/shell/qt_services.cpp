@@ -7,12 +7,11 @@
 #include <QThread>
 #include <QWidget>
 
-#include <mutex>
-
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/ui/text_codec.h"
 #include "platform/ui/title_tip.h"
+#include "shell/notify_bridge.h"
 
 bool OnUiThread()
 {
@@ -58,70 +57,7 @@ QMessageBox::Icon IconFor(unsigned type)
     }
 }
 
-// Delivers WM_IDE_NOTIFY on the user-interface thread.
-class UiNotifyDispatcher : public NotifyDispatcher {
-public:
-    std::intptr_t Send(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam) override
-    {
-        std::intptr_t result = 0;
-        RunOnUiThreadAndWait([&] { result = NotifyDeliver(target, code, wparam, lparam); });
-        return result;
-    }
-    void Post(NotifyTarget target, int code, std::intptr_t wparam, std::intptr_t lparam) override
-    {
-        const int t = Index(target);
-        if (t < 0)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_queued[t];
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [=, this] {
-                if (TakeDelivery(t))
-                    NotifyDeliver(target, code, wparam, lparam);
-            },
-            Qt::QueuedConnection);
-    }
-    // The queue keeps its order: the notification dropped is the next one of the target to come out of it.
-    bool RemoveOnePending(NotifyTarget target) override
-    {
-        const int t = Index(target);
-        if (t < 0)
-            return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_queued[t] <= m_dropped[t])
-            return false;
-        ++m_dropped[t];
-        return true;
-    }
-
-private:
-    static int Index(NotifyTarget target)
-    {
-        const int t = static_cast<int>(target);
-        return t >= 0 && t < kTargets ? t : -1;
-    }
-    // A notification of the target comes out of the queue: false when it is one of those dropped.
-    bool TakeDelivery(int t)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_queued[t];
-        if (m_dropped[t] > 0) {
-            --m_dropped[t];
-            return false;
-        }
-        return true;
-    }
-
-    static constexpr int kTargets = static_cast<int>(NotifyTarget::Count);
-    std::mutex m_mutex;
-    int m_queued[kTargets] = {};   // posted and not yet out of the queue
-    int m_dropped[kTargets] = {};  // of those, how many are to go undelivered
-};
-
-UiNotifyDispatcher g_dispatcher;
+CNotifyBridge* g_dispatcher = nullptr;
 NotifyDispatcher* g_dispatcherBefore = nullptr;
 MessageBoxHandler g_boxBefore;
 bool g_installed = false;
@@ -188,7 +124,11 @@ void InstallQtServices()
         RunOnUiThreadAndWait([&] { result = QtShowMessageBox(text, caption, type); });
         return result;
     });
-    g_dispatcherBefore = SetNotifyDispatcher(&g_dispatcher);
+    // One bridge for the process, made on the user-interface thread and kept: a worker may still be posting
+    // through it while the services are taken back.
+    if (!g_dispatcher)
+        g_dispatcher = new CNotifyBridge;
+    g_dispatcherBefore = SetNotifyDispatcher(g_dispatcher);
     UiInstallTitleTipService();
 }
 

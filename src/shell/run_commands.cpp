@@ -14,10 +14,12 @@
 #include "editor/edit_document.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
+#include "platform/notify.h"
 #include "platform/run_state.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_routing.h"
 #include "shell/command_rules.h"
+#include "shell/command_state_watch.h"
 #include "shell/data_tip_source.h"
 #include "debugger/ui/disassembly_view.h"
 #include "shell/dock_bars.h"
@@ -173,7 +175,14 @@ void AppInstallDebuggerFrame(CMainFrame& frame)
     AppUninstallDebuggerFrame();
     g_frameServices = new ShellDbgFrame(frame);
     SetDbgFrameServices(g_frameServices);
-    DbgInstallNotifyHandler();
+    // The main frame's notifications (a run's stop, a session opened or ended, a build and its end) are where
+    // the run, session and build state changes: the frame looks at it after each.
+    SetNotifyHandler(NotifyTarget::MainFrame, [target = QPointer<CMainFrame>(&frame)](const Notification& n) {
+        const std::intptr_t result = DbgOnIdeNotify(n);
+        if (target && OnUiThread())
+            target->StateWatch().Check();
+        return result;
+    });
     // The editor's data tips describe the names of the last build.
     DbgInstallDataTips();
     g_keyboardFilter = new RunKeyboardFilter;

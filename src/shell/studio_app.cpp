@@ -31,6 +31,7 @@
 #include "shell/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/keyboard_locks.h"
+#include "shell/command_state_watch.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 #include "shell/settings_load.h"
@@ -155,9 +156,11 @@ bool CStudioApp::InitInstance()
         Parts().StartLcdThreads();
     Parts().RunLiveUpdateAtStartup();
 
-    if (!m_buildRequested)
-        return true;
-    return BuildFromCommandLine();
+    const bool started = !m_buildRequested || BuildFromCommandLine();
+    // What the settings and the command line opened or built is the state the commands start from.
+    if (m_frame)
+        m_frame->StateWatch().Check();
+    return started;
 }
 
 bool CStudioApp::DecideCommandLine()

@@ -41,6 +41,25 @@ std::vector<int> BuildButtons(int kind)
     }
 }
 
+// The toolbars whose buttons follow the state-change signals rather than the idle pass.
+bool FollowsStateChanges(const QToolBar& bar)
+{
+    const int id = bar.property("k7BarId").toInt();
+    return id == kCmdToolBarDebug || id == kCmdToolBarBuild;
+}
+
+void UpdateButtons(QToolBar& bar, CMainFrame& frame)
+{
+    for (QAction* action : bar.actions()) {
+        if (action->isSeparator() || !action->data().isValid())
+            continue;
+        const CmdUI ui = frame.UpdateCommand(action->data().toInt());
+        action->setEnabled(ui.enabled);
+        action->setCheckable(ui.checked);
+        action->setChecked(ui.checked);
+    }
+}
+
 QToolBar* ToolBarById(int id)
 {
     for (const QPointer<QToolBar>& bar : g_toolBars)
@@ -132,7 +151,7 @@ int UiCreateToolBars(QMainWindow& frame, int standardResource, int kind)
             QAction* action = bar->addAction(ToolButtonIcon(command), UiText(ToolButtonTip(command)));
             action->setData(command);
             action->setToolTip(UiText(ToolButtonTip(command)));
-            // Until the routing says otherwise (the first idle pass), a button is off.
+            // Until the routing says otherwise (the first idle pass or state change), a button is off.
             action->setEnabled(false);
             QObject::connect(action, &QAction::triggered, bar, [command] {
                 if (CMainFrame* f = AppMainFrame())
@@ -174,16 +193,17 @@ void UiUpdateToolBarButtons()
     CMainFrame* frame = AppMainFrame();
     if (!frame)
         return;
-    for (QToolBar* bar : UiToolBars()) {
-        if (bar->isHidden())
-            continue;
-        for (QAction* action : bar->actions()) {
-            if (action->isSeparator() || !action->data().isValid())
-                continue;
-            const CmdUI ui = frame->UpdateCommand(action->data().toInt());
-            action->setEnabled(ui.enabled);
-            action->setCheckable(ui.checked);
-            action->setChecked(ui.checked);
-        }
-    }
+    for (QToolBar* bar : UiToolBars())
+        if (!bar->isHidden() && !FollowsStateChanges(*bar))
+            UpdateButtons(*bar, *frame);
+}
+
+void UiUpdateStateToolBarButtons()
+{
+    CMainFrame* frame = AppMainFrame();
+    if (!frame)
+        return;
+    for (QToolBar* bar : UiToolBars())
+        if (FollowsStateChanges(*bar))
+            UpdateButtons(*bar, *frame);
 }

@@ -1,6 +1,8 @@
 // The four toolbars of the main frame (Standard, Edit, Debug, Build): their button lists by toolbar kind, their
-// creation in one row at the top, the toggles of the View menu (commands 1510 + offset) and the buttons' state,
-// brought up to date at idle time from the frame's command routing as its menu items are.
+// creation in one row at the top, the toggles of the View menu (commands 1510 + offset) and the buttons' state from
+// the frame's command routing, as its menu items take theirs: the Debug and Build buttons when the session, run,
+// build or view state changes, the Standard and Edit buttons (the editor's selection, clipboard, undo and
+// bookmarks, which change with every key) at idle time.
 #pragma once
 
 #include <string>
@@ -30,5 +32,7 @@ int UiCreateToolBars(QMainWindow& frame, int standardResource, int kind);
 QToolBar* UiToolBarForCommand(int offset);
 // Every toolbar made, in creation order.
 std::vector<QToolBar*> UiToolBars();
-// Each button's enable state from the frame's routing (the update rules of its command).
+// Each button's enable state from the frame's routing (the update rules of its command): the Standard and Edit
+// toolbars' shown buttons (the idle pass), the Debug and Build toolbars' buttons, shown or not (the state changes).
 void UiUpdateToolBarButtons();
+void UiUpdateStateToolBarButtons();

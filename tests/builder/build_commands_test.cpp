@@ -237,8 +237,8 @@ TEST_F(BuildCommandsTest, TheStepAfterEveryBuild)
         {"the debugger's own build keeps it", 1, 0, 0, 0, 4, 1, 0, 1, 0},
     };
     int notified = 0;
-    NotifyHandler before = SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t, std::intptr_t) {
-        notified += code == 4;
+    NotifyHandler before = SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification& n) {
+        notified += n.code == 4;
         return std::intptr_t{0};
     });
     for (const Case& c : cases) {

@@ -43,8 +43,8 @@ TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
     // The PC line goes to the main frame as code 5; the minimised state is the one the shell gives the pacing.
     std::vector<int> codes;
     const NotifyHandler savedHandler =
-        SetNotifyHandler(NotifyTarget::MainFrame, [&codes](int code, std::intptr_t, std::intptr_t) {
-            codes.push_back(code);
+        SetNotifyHandler(NotifyTarget::MainFrame, [&codes](const Notification& n) {
+            codes.push_back(n.code);
             return std::intptr_t{0};
         });
     h.showPcLine();

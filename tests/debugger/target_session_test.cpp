@@ -283,9 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TargetSessionTest, CodeSevenActivatesTheFileView)
 {
-    static const char path[] = "/w/MAIN.ASM";
-    EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 7, 0, reinterpret_cast<intptr_t>(path)), 0);
+    EXPECT_EQ(IdeSendNotifyText(NotifyTarget::MainFrame, 7, "/w/MAIN.ASM"), 0);
     EXPECT_EQ(frame.Take(), (std::vector<std::string>{"activate /w/MAIN.ASM"}));
+    // Without a path nothing comes to the front.
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 7), 0);
+    EXPECT_EQ(frame.Take(), (std::vector<std::string>{}));
 }
 
 TEST_F(TargetSessionTest, CodeSixteenAnswersThePortOfAnEmulatorSession)

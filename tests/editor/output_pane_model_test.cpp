@@ -32,11 +32,10 @@ protected:
         EditorTest::TearDown();
     }
     std::vector<std::string> Texts() const { return TextsOf(pane.Lines()); }
-    std::intptr_t Text(const char* s) { return reinterpret_cast<std::intptr_t>(s); }
+    static Notification Note(int code, const char* text = "") { return Notification{code, 0, 0, text, {}}; }
     void Location(const char* text, const char* file, int line)
     {
-        const OutputLocationRecord record{text, file, line};
-        pane.HandleNotify(kPaneBuildLocation, reinterpret_cast<std::intptr_t>(&record));
+        pane.HandleNotify(Notification{kPaneBuildLocation, 0, line, text, file});
     }
 
     OutputPaneModel pane;
@@ -47,7 +46,7 @@ TEST_F(OutputPaneTest, AFreshPaneIsOnePlaceholderLine)
     EXPECT_EQ(Texts(), (std::vector<std::string>{""}));
     EXPECT_EQ(pane.EntryCount(), 0);
     EXPECT_EQ(pane.CurrentEntryLine(), -1);
-    pane.HandleNotify(kPanePlainLine, Text("first"));
+    pane.HandleNotify(Note(kPanePlainLine, "first"));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"first"}));
 }
 
@@ -65,9 +64,6 @@ TEST_F(OutputPaneTest, BuildLocationsBecomeNumberedLinesWithTheirLocations)
     ASSERT_EQ(g_BuildLocations.count(), 2);
     EXPECT_EQ(g_BuildLocations.FileOf(1), "/p/inc/regs.inc");
     EXPECT_EQ(pane.CaretLine(), 2);
-    // A record that is not there does nothing.
-    pane.HandleNotify(kPaneBuildLocation, 0);
-    EXPECT_EQ(pane.LineCount(), 3);
 }
 
 TEST_F(OutputPaneTest, The256thMessageWithAFileIsNotShownAtAll)
@@ -80,23 +76,23 @@ TEST_F(OutputPaneTest, The256thMessageWithAFileIsNotShownAtAll)
     EXPECT_EQ(pane.Line(255).text, "no file");
     EXPECT_EQ(g_BuildLocations.count(), 255);
     // Numbered lines of code n > 0 stop at the limit as well.
-    pane.HandleNotify(5, Text("more"));
+    pane.HandleNotify(Note(5, "more"));
     EXPECT_EQ(pane.LineCount(), 256);
 }
 
 TEST_F(OutputPaneTest, NextAndPreviousWalkTheNumberedLines)
 {
     Location("e1", "/a.asm", 1);
-    pane.HandleNotify(kPanePlainLine, Text("plain"));
+    pane.HandleNotify(Note(kPanePlainLine, "plain"));
     Location("e2", "/a.asm", 2);
-    pane.HandleNotify(3, Text("found"));  // a numbered line of another kind of sender; n is not used
+    pane.HandleNotify(Note(3, "found"));  // a numbered line of another kind of sender; n is not used
     EXPECT_EQ(pane.Line(3).number, 3);
 
     EXPECT_FALSE(pane.GotoPrevLocation());  // no current entry yet
     EXPECT_TRUE(pane.GotoNextLocation());
     EXPECT_EQ(pane.CurrentEntryLine(), 0);
     EXPECT_FALSE(pane.GotoPrevLocation());  // on the first: nothing
-    pane.HandleNotify(kPaneNextLocation, 0);
+    pane.HandleNotify(Note(kPaneNextLocation));
     EXPECT_EQ(pane.CurrentEntryLine(), 2);
     EXPECT_TRUE(pane.GotoNextLocation());
     EXPECT_EQ(pane.CurrentEntryLine(), 3);
@@ -145,17 +141,17 @@ TEST_F(OutputPaneTest, AppendedLinesAreCappedAt1000And999)
 TEST_F(OutputPaneTest, AppendedTextContinuesAnOpenLastLine)
 {
     pane.InitOutputPane(8);
-    pane.HandleNotify(kPaneAppendText, Text("abc"));
-    pane.HandleNotify(kPaneAppendText, Text("def\r\nghi"));
+    pane.HandleNotify(Note(kPaneAppendText, "abc"));
+    pane.HandleNotify(Note(kPaneAppendText, "def\r\nghi"));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"abcdef", "ghi"}));
-    pane.HandleNotify(kPaneAppendText, Text("\tjk\n"));
+    pane.HandleNotify(Note(kPaneAppendText, "\tjk\n"));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"abcdef", "ghi\tjk"}));
     EXPECT_EQ(pane.Line(1).width, 10);  // the tab measured to its stop of 8
     // A line that ended is not glued to the next text.
-    pane.HandleNotify(kPaneAppendText, Text("lm"));
+    pane.HandleNotify(Note(kPaneAppendText, "lm"));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"abcdef", "ghi\tjk", "lm"}));
     // Empty text does nothing.
-    const OutputPaneModel::Effect effect = pane.HandleNotify(kPaneAppendText, Text(""));
+    const OutputPaneModel::Effect effect = pane.HandleNotify(Note(kPaneAppendText, ""));
     EXPECT_FALSE(effect.relayout);
     EXPECT_EQ(pane.LineCount(), 3);
 }
@@ -164,22 +160,22 @@ TEST_F(OutputPaneTest, SetTextReplacesEverythingAndAsksForTheDebugPage)
 {
     Location("e1", "/a.asm", 1);
     pane.GotoNextLocation();
-    OutputPaneModel::Effect effect = pane.HandleNotify(kPaneSetText, Text("one\r\ntwo"));
+    OutputPaneModel::Effect effect = pane.HandleNotify(Note(kPaneSetText, "one\r\ntwo"));
     EXPECT_TRUE(effect.selectDebugPage);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(pane.EntryCount(), 0);
     EXPECT_EQ(pane.CurrentEntryLine(), -1);
     EXPECT_EQ(pane.CaretLine(), 0);
-    effect = pane.HandleNotify(kPaneSetText, Text(""));
+    effect = pane.HandleNotify(Note(kPaneSetText, ""));
     EXPECT_FALSE(effect.selectDebugPage);
     EXPECT_EQ(pane.LineCount(), 2);
 
-    pane.HandleNotify(kPaneClear, 0);
+    pane.HandleNotify(Note(kPaneClear));
     EXPECT_EQ(Texts(), (std::vector<std::string>{""}));
-    EXPECT_TRUE(pane.HandleNotify(kPaneSelectPage, 0).selectPage);
+    EXPECT_TRUE(pane.HandleNotify(Note(kPaneSelectPage)).selectPage);
     // The codes of editor views do nothing in a pane.
-    pane.HandleNotify(-10, 0);
-    pane.HandleNotify(-11, 0);
+    pane.HandleNotify(Note(-10));
+    pane.HandleNotify(Note(-11));
     EXPECT_EQ(Texts(), (std::vector<std::string>{""}));
 }
 

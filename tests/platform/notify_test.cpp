@@ -33,9 +33,9 @@ struct Call {
 TEST_F(NotifyTest, HeadlessSendRunsInlineAndReturnsTheResult)
 {
     std::vector<Call> calls;
-    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t w, std::intptr_t l) -> std::intptr_t {
-        calls.push_back({code, w, l, std::this_thread::get_id()});
-        return code == 14 ? 1 : 0;
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification& n) -> std::intptr_t {
+        calls.push_back({n.code, n.wparam, n.lparam, std::this_thread::get_id()});
+        return n.code == 14 ? 1 : 0;
     });
     EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 14, 0, 0), 1);
     EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 6, 1, 1), 0);
@@ -49,8 +49,8 @@ TEST_F(NotifyTest, HeadlessSendRunsInlineAndReturnsTheResult)
 TEST_F(NotifyTest, HeadlessPostRunsInline)
 {
     int seen = 0;
-    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t, std::intptr_t l) -> std::intptr_t {
-        seen = code * 1000 + static_cast<int>(l);
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification& n) -> std::intptr_t {
+        seen = n.code * 1000 + static_cast<int>(n.lparam);
         return 0;
     });
     IdePostNotify(NotifyTarget::MainFrame, 5);
@@ -72,7 +72,7 @@ TEST_F(NotifyTest, TargetWithoutHandlerIsHarmless)
     IdePostNotify(NotifyTarget::MainFrame, 2);
     EXPECT_EQ(IdeSendNotify(static_cast<NotifyTarget>(99), 1), 0);
     EXPECT_EQ(IdeSendNotify(static_cast<NotifyTarget>(-1), 1), 0);
-    EXPECT_FALSE(SetNotifyHandler(static_cast<NotifyTarget>(99), [](int, std::intptr_t, std::intptr_t) {
+    EXPECT_FALSE(SetNotifyHandler(static_cast<NotifyTarget>(99), [](const Notification&) {
         return std::intptr_t{1};
     }));
 }
@@ -81,8 +81,8 @@ TEST_F(NotifyTest, HandlersArePerTarget)
 {
     std::vector<std::string> log;
     auto handlerFor = [&](std::string name) {
-        return [&log, name](int code, std::intptr_t, std::intptr_t) -> std::intptr_t {
-            log.push_back(name + ":" + std::to_string(code));
+        return [&log, name](const Notification& n) -> std::intptr_t {
+            log.push_back(name + ":" + std::to_string(n.code));
             return 1;
         };
     };
@@ -96,36 +96,32 @@ TEST_F(NotifyTest, HandlersArePerTarget)
     // Replacing returns the handler before; an empty handler removes it.
     NotifyHandler before = SetNotifyHandler(NotifyTarget::BuildPane, {});
     ASSERT_TRUE(before);
-    EXPECT_EQ(before(-6, 0, 0), 1);
+    EXPECT_EQ(before(Notification{-6}), 1);
     EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -5), 0);
     EXPECT_EQ(log.back(), "build:-6");
 }
 
-TEST_F(NotifyTest, PointerParameterReachesTheHandler)
+TEST_F(NotifyTest, TextAndLocationReachTheHandler)
 {
-    struct Record {
-        const char* text;
-        const char* file;
-        int line;
-    };
     std::string shown;
-    SetNotifyHandler(NotifyTarget::BuildPane, [&](int code, std::intptr_t, std::intptr_t l) -> std::intptr_t {
-        if (code == -8) {
-            auto* r = reinterpret_cast<const Record*>(l);
-            shown = std::string(r->file) + "(" + std::to_string(r->line) + "): " + r->text;
-        }
+    SetNotifyHandler(NotifyTarget::BuildPane, [&](const Notification& n) -> std::intptr_t {
+        if (n.code == -8)
+            shown = n.file + "(" + std::to_string(n.lparam) + "): " + n.text;
+        else
+            shown = n.text;
         return 1;
     });
-    Record rec{"message", "main.asm", 12};
-    EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -8, 0, reinterpret_cast<std::intptr_t>(&rec)), 1);
+    EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, Notification{-8, 0, 12, "message", "main.asm"}), 1);
     EXPECT_EQ(shown, "main.asm(12): message");
+    EXPECT_EQ(IdeSendNotifyText(NotifyTarget::BuildPane, -7, "a line"), 1);
+    EXPECT_EQ(shown, "a line");
 }
 
 TEST_F(NotifyTest, HeadlessSendFromWorkerThreads)
 {
     std::atomic<int> total{0};
-    SetNotifyHandler(NotifyTarget::LogPane, [&](int, std::intptr_t, std::intptr_t l) -> std::intptr_t {
-        total += static_cast<int>(l);
+    SetNotifyHandler(NotifyTarget::LogPane, [&](const Notification& n) -> std::intptr_t {
+        total += static_cast<int>(n.lparam);
         return 1;
     });
     std::vector<std::thread> threads;
@@ -153,16 +149,16 @@ public:
         m_ui.join();
     }
 
-    std::intptr_t Send(NotifyTarget target, int code, std::intptr_t w, std::intptr_t l) override
+    std::intptr_t Send(NotifyTarget target, const Notification& n) override
     {
         if (std::this_thread::get_id() == m_ui.get_id())
-            return NotifyDeliver(target, code, w, l);  // a send on the UI thread runs at once
+            return NotifyDeliver(target, n);  // a send on the UI thread runs at once
         std::mutex doneMutex;
         std::condition_variable doneCv;
         bool done = false;
         std::intptr_t result = 0;
         Enqueue([&] {
-            std::intptr_t r = NotifyDeliver(target, code, w, l);
+            std::intptr_t r = NotifyDeliver(target, n);
             std::lock_guard<std::mutex> lock(doneMutex);
             result = r;
             done = true;
@@ -173,13 +169,13 @@ public:
         return result;
     }
 
-    void Post(NotifyTarget target, int code, std::intptr_t w, std::intptr_t l) override
+    void Post(NotifyTarget target, Notification n) override
     {
-        Enqueue([=] { NotifyDeliver(target, code, w, l); });
+        Enqueue([target, n = std::move(n)] { NotifyDeliver(target, n); });
     }
 
     // Runs everything queued so far (waits until the UI thread has reached it).
-    void Drain() { Send(NotifyTarget::Count, 0, 0, 0); }
+    void Drain() { Send(NotifyTarget::Count, Notification{}); }
 
     std::thread::id uiThread() const { return m_ui.get_id(); }
 
@@ -223,14 +219,14 @@ TEST_F(NotifyTest, DispatcherRunsHandlersOnItsUiThread)
 
     std::mutex m;
     std::vector<Call> calls;
-    SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, std::intptr_t w, std::intptr_t l) -> std::intptr_t {
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification& n) -> std::intptr_t {
         {
             std::lock_guard<std::mutex> lock(m);
-            calls.push_back({code, w, l, std::this_thread::get_id()});
+            calls.push_back({n.code, n.wparam, n.lparam, std::this_thread::get_id()});
         }
-        if (code == 1)  // a handler that sends again on the UI thread must not wait for itself
+        if (n.code == 1)  // a handler that sends again on the UI thread must not wait for itself
             return IdeSendNotify(NotifyTarget::MainFrame, 16, 0, 0) + 100;
-        return code == 16 ? 0x378 : 0;
+        return n.code == 16 ? 0x378 : 0;
     });
 
     // A worker sends (blocking) and posts (queued).
@@ -252,6 +248,39 @@ TEST_F(NotifyTest, DispatcherRunsHandlersOnItsUiThread)
         EXPECT_EQ(c.thread, ui.uiThread());
 
     EXPECT_EQ(SetNotifyDispatcher(nullptr), &ui);
+}
+
+// A posted text is the notification's own: the sender's buffer may be gone (reused) before the UI thread takes it.
+TEST_F(NotifyTest, APostedTextOutlivesItsSender)
+{
+    QueueDispatcher ui;
+    SetNotifyDispatcher(&ui);
+    std::mutex m;
+    std::vector<std::string> texts;
+    SetNotifyHandler(NotifyTarget::LogPane, [&](const Notification& n) -> std::intptr_t {
+        std::lock_guard<std::mutex> lock(m);
+        texts.push_back(n.text);
+        return 1;
+    });
+    // The UI thread is held until both posts are queued and the sender's buffer has been overwritten.
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold(gate);
+    SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification&) -> std::intptr_t {
+        std::lock_guard<std::mutex> wait(gate);
+        return 0;
+    });
+    IdePostNotify(NotifyTarget::MainFrame, Notification{});
+    {
+        std::string buffer = "first line";
+        IdePostNotify(NotifyTarget::LogPane, Notification{-7, 0, 0, buffer, {}});
+        buffer.assign("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
+        IdePostNotify(NotifyTarget::LogPane, Notification{-7, 0, 0, buffer.substr(0, 4), {}});
+    }
+    hold.unlock();
+    ui.Drain();
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(texts, (std::vector<std::string>{"first line", "XXXX"}));
+    SetNotifyDispatcher(nullptr);
 }
 
 TEST_F(NotifyTest, PostToATargetWithoutHandlerThroughTheDispatcher)

@@ -2,10 +2,11 @@
 // build's counts and F4 walks its messages; a failed call-depth analysis shows the call tree; after Stop Debugging
 // the status bar shows the editor's caret again, also after Find Next, and no PC arrow stays; a breakpoint taken
 // away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a P0 write
-// wakes the CPU from "H-Stop".
+// wakes the CPU from "H-Stop"; the Debug and Build toolbar buttons follow the session and the runs as they change.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
@@ -333,6 +334,56 @@ TEST_F(DebugSessionWindow, AP0WriteWakesTheCpuFromHStop)
     DbgWriteTargetValue(kRegP0, 0x00);
     EXPECT_EQ(g_RunState.load(), kRunStopped);
     EXPECT_EQ(g_SimRam[kRegOscm] & 0x18u, 0u);
+}
+
+// The buttons' enable rules are evaluated when the state they read changes: with the idle pass out of the event loop,
+// the Reset button opens the session on the simulator and Stop Debugging comes on; Go starts a run that goes on,
+// Break comes on and the steps go off; Break stops it and the steps come back; Stop Debugging ends the session.
+TEST_F(DebugSessionWindow, TheDebugButtonsFollowTheSessionAndTheRunsWithoutAnIdlePass)
+{
+    CMEditView* view = StartBuilt(kSource);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_LastBuildOk, 1);
+    QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, nullptr,
+                        nullptr);
+    QAction* reset = k7test::ToolButton(kCmdDebugReset);
+    QAction* stop = k7test::ToolButton(kCmdDebugStopDebugging);
+    QAction* brk = k7test::ToolButton(kCmdDebugBreak);
+    QAction* step = k7test::ToolButton(kCmdDebugStepInto);
+    QAction* go = k7test::ToolButton(kCmdDebugGo);
+    for (QAction* button : {reset, stop, brk, step, go})
+        ASSERT_NE(button, nullptr);
+    const auto states = [&] {
+        std::string s;
+        for (QAction* button : {reset, stop, brk, step, go})
+            s += button->isEnabled() ? '1' : '0';
+        return s;
+    };
+    // The run's thread has ended and what it posted to the window is taken (a reset posts its stop).
+    const auto stopped = [] {
+        if (g_TargetBusy.load() || g_RunRefreshPending.load())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    };
+    // After the build: everything that runs is on; Break and Stop Debugging are off.
+    EXPECT_EQ(states(), "10011");
+
+    reset->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_DebugSessionOpen.load() == 1 && stopped(); }, 10000));
+    EXPECT_EQ(states(), "11011");
+
+    go->trigger();
+    ASSERT_EQ(g_TargetBusy.load(), 1) << "the program loops for ever";
+    EXPECT_EQ(states(), "01100");
+
+    brk->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(stopped, 10000));
+    EXPECT_EQ(states(), "11011");
+
+    stop->trigger();
+    EXPECT_EQ(g_DebugSessionOpen.load(), 0);
+    EXPECT_EQ(states(), "10011");
 }
 
 }  // namespace

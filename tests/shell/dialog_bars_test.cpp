@@ -132,8 +132,8 @@ TEST(TabHBar, PagesCellsEditorAndDump)
     std::map<int, int> ram;
     std::vector<std::string> writes;
     int notified = 0;
-    const NotifyHandler before = SetNotifyHandler(NotifyTarget::MainFrame, [&](int code, intptr_t, intptr_t) {
-        if (code == 10)
+    const NotifyHandler before = SetNotifyHandler(NotifyTarget::MainFrame, [&](const Notification& n) {
+        if (n.code == 10)
             ++notified;
         return intptr_t{0};
     });

@@ -861,7 +861,7 @@ TEST_F(BarsInTheWindow, PaneCallsFromAWorkerThread)
     const int find1Before = g_FindPane1->Model().LineCount();
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        UiSendFindInFilesPane(reinterpret_cast<std::intptr_t>("one\r\ntwo"), kPaneAppendText);
+        UiSendFindInFilesPane(kPaneAppendText, "one\r\ntwo");
         UiSetDebugPaneText("a\r\nb\r\nc");
         done = true;
     });

@@ -14,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -38,7 +37,6 @@
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
-#include "shell/toolbars.h"
 #include "shell_test_support.h"
 #include "support/test_files.h"
 
@@ -255,11 +253,7 @@ TEST_F(FindInFilesDialog, CancelReturnsNothing)
 // The Standard toolbar's Find in Files button.
 QAction* FindInFilesButton()
 {
-    for (QToolBar* bar : UiToolBars())
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == kEditCmdFindInFiles)
-                return a;
-    return nullptr;
+    return k7test::ToolButton(kEditCmdFindInFiles);
 }
 
 class FindInFilesCommand : public ::testing::Test {

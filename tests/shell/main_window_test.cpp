@@ -415,11 +415,11 @@ TEST_F(MainWindow, NotificationsFromAWorkerRunOnTheUserInterfaceThread)
     ASSERT_TRUE(Start());
     std::thread::id ranOn;
     int posted = 0;
-    NotifyHandler before = SetNotifyHandler(NotifyTarget::LogPane, [&](int code, std::intptr_t, std::intptr_t lp) {
+    NotifyHandler before = SetNotifyHandler(NotifyTarget::LogPane, [&](const Notification& n) {
         ranOn = std::this_thread::get_id();
-        if (code == 2)
+        if (n.code == 2)
             ++posted;
-        return static_cast<std::intptr_t>(lp * 2);
+        return static_cast<std::intptr_t>(n.lparam * 2);
     });
     std::atomic<std::intptr_t> result{0};
     std::thread worker([&] {

@@ -114,7 +114,7 @@ TEST_F(OutputPanes, LogTextKeepsTheLogPageOnceAgainstTheDebugPage)
     EXPECT_EQ(UiSelectDebugPage(), 1);
     EXPECT_EQ(UiOutputTabs()->currentIndex(), g_DebugPageIndex);
     // Text for the Debug pane replaces all of it.
-    IdeSendNotify(NotifyTarget::DebugPane, kPaneSetText, 0, reinterpret_cast<std::intptr_t>("a\r\nb"));
+    IdeSendNotifyText(NotifyTarget::DebugPane, kPaneSetText, "a\r\nb");
     EXPECT_EQ(g_DebugPane->Model().LineCount(), 2);
 }
 

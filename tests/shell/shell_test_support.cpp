@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/paths.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
+#include "shell/toolbars.h"
 #include "platform/run_state.h"
 #include "shell/edit_view.h"
 #include "shell/main_frame.h"
@@ -210,6 +212,15 @@ QAction* MenuItem(CMainFrame& frame, int id)
         if (menu->actions().contains(action))
             emit menu->aboutToShow();
     return action;
+}
+
+QAction* ToolButton(int id)
+{
+    for (QToolBar* bar : UiToolBars())
+        for (QAction* action : bar->actions())
+            if (action->data().isValid() && action->data().toInt() == id)
+                return action;
+    return nullptr;
 }
 
 }  // namespace k7test

@@ -76,6 +76,8 @@ void PressMnemonic(QWidget* dialog, Qt::Key key, const std::function<bool()>& pr
 // The main frame's menu item of a command as its menu shows it when the menu opens (its update handlers run);
 // null, with a failure, when no menu holds it.
 QAction* MenuItem(CMainFrame& frame, int id);
+// The first toolbar button of a command, in the toolbars' creation order; null when no toolbar has it.
+QAction* ToolButton(int id);
 
 // True when some pixel of the rectangle (clipped to the image) satisfies the test.
 bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test);

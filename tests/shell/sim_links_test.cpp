@@ -88,8 +88,8 @@ protected:
     {
         k7test::QtApp();
         InstallQtServices();
-        before_ = SetNotifyHandler(NotifyTarget::MainFrame, [this](int code, std::intptr_t, std::intptr_t) {
-            delivered.push_back(code);
+        before_ = SetNotifyHandler(NotifyTarget::MainFrame, [this](const Notification& n) {
+            delivered.push_back(n.code);
             return std::intptr_t{0};
         });
     }

@@ -56,8 +56,8 @@ protected:
             g_fake.now += ticks + g_fake.nextSleepExtra;
             g_fake.nextSleepExtra = 0;
         };
-        savedHandler_ = SetNotifyHandler(NotifyTarget::MainFrame, [](int code, std::intptr_t, std::intptr_t) {
-            if (code == kNotifyRunRate)
+        savedHandler_ = SetNotifyHandler(NotifyTarget::MainFrame, [](const Notification& n) {
+            if (n.code == kNotifyRunRate)
                 g_rates.push_back(g_SimMeasuredRate.load());
             return std::intptr_t{0};
         });

@@ -47,7 +47,7 @@ COutputPane::COutputPane(NotifyTarget target, QWidget* parent) : QAbstractScroll
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     m_model.InitOutputPane(1);
-    SetNotifyHandler(m_target, [this](int code, std::intptr_t, std::intptr_t lparam) { return Notify(code, lparam); });
+    SetNotifyHandler(m_target, [this](const Notification& n) { return Notify(n); });
 }
 
 COutputPane::~COutputPane()
@@ -63,9 +63,9 @@ void COutputPane::InitOutputPane(int tabWidth, OutputGotoCallback callback, int 
     RefreshOutput();
 }
 
-std::intptr_t COutputPane::Notify(int code, std::intptr_t lparam)
+std::intptr_t COutputPane::Notify(const Notification& n)
 {
-    const OutputPaneModel::Effect effect = m_model.HandleNotify(code, lparam);
+    const OutputPaneModel::Effect effect = m_model.HandleNotify(n);
     Apply(effect);
     return 1;
 }

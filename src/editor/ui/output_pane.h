@@ -28,7 +28,7 @@ public:
     void SetDebugPageSelector(std::function<bool()> selectDebugPage) { m_selectDebugPage = std::move(selectDebugPage); }
 
     // Runs a pane code (the notification handler's body); returns 1.
-    std::intptr_t Notify(int code, std::intptr_t lparam);
+    std::intptr_t Notify(const Notification& n);
     // Next Error and Previous Error; each returns whether it moved.
     bool GotoNextLocation();
     bool GotoPrevLocation();

@@ -1,0 +1,33 @@
+// The state that the debug and build commands' enable rules read (the session, the run, the last build and the
+// project, the active view), watched at the points where it changes rather than at every idle pass: a command that
+// the main frame ran, a notification that the main frame took (a run's stop, a session opened or ended, a build's
+// end), and a move of the focus or of the active document window. Each signal comes once per change.
+#pragma once
+
+#include <QObject>
+
+#include "shell/command_rules.h"
+
+class CCommandStateWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit CCommandStateWatch(QObject* parent = nullptr);
+
+    // Compares the state now with the state last seen and emits a signal for each part that changed.
+    void Check();
+    // The focus or the active document window moved: the commands' routing changed with it.
+    void NoteViewMoved();
+
+signals:
+    // A debug session opened or ended, or the emulator came or went with it.
+    void sessionChanged(bool open);
+    // A run, step, reset, animated or scripted run began or ended (or, stopped, the stack's depth changed).
+    void runChanged(bool busy);
+    // A build ended with another result, or a project opened or closed.
+    void buildChanged(bool lastBuildOk);
+    // The view that the commands go to moved (focus, active document window, an assembly view or none).
+    void viewChanged();
+
+private:
+    CommandState m_seen;
+};
