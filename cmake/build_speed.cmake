@@ -43,6 +43,27 @@ function(k7_unity_separate_files)
   if(NOT K7_UNITY_BUILD)
     return()
   endif()
+  # A name that no file of the tree has any more (a file renamed or removed) is an error rather than a file that
+  # quietly joins a batch again under its new name.
+  file(GLOB_RECURSE tree_sources LIST_DIRECTORIES false ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.cpp
+       ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  set(tree_names "")
+  foreach(source ${tree_sources})
+    get_filename_component(name ${source} NAME)
+    list(APPEND tree_names ${name})
+  endforeach()
+  set(stale "")
+  foreach(name ${K7_UNITY_SEPARATE})
+    if(NOT name IN_LIST tree_names)
+      list(APPEND stale ${name})
+    endif()
+  endforeach()
+  if(stale)
+    list(JOIN stale " " stale)
+    message(FATAL_ERROR "K7_UNITY_SEPARATE (cmake/build_speed.cmake) names files that are not in the tree: ${stale}. "
+      "Put the new name of a renamed file in the list, and take out a removed one.")
+  endif()
+
   set(dirs ${CMAKE_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)
