@@ -7,12 +7,12 @@
 # so that it compiles alone.
 #
 # scripts/check_unity_names.sh <build folder>
-# Looks at every batch object (CMakeFiles/*/Unity/*.o) of a unity build with debug information (the test build),
+# Looks at every batch object (CMakeFiles/<target>.dir/Unity/*.o) of a unity build with debug information (the test build),
 # whose symbols carry the file that defines them.
 set -euo pipefail
 build="${1:?build folder}"
 
-mapfile -t objects < <(find "$build/CMakeFiles" -path '*/Unity/*.o' -type f | sort)
+mapfile -t objects < <(find "$build" -path '*/CMakeFiles/*/Unity/*.o' -type f | sort)
 if ((${#objects[@]} == 0)); then
     echo "no unity batch objects under $build (is the build a unity build?)" >&2
     exit 1
@@ -31,8 +31,9 @@ local_functions() {
     nm -C --defined-only "$1" | awk "$name_of"'
     $2 == "t" {
         sig = $0; sub(/^[0-9a-f]+ t /, "", sig); name = name_of(sig)
-        # A lambda belongs to the function it is in; the library'"'"'s own templates are not the files'"'"'.
-        if (sig ~ /\{lambda\(/ || name == "" || name ~ /^(std::|__gnu_cxx::|__cxx|_GLOBAL__|__static_initialization|__tcf_|\._anon)/) next
+        # A lambda belongs to the function it is in; the library'"'"'s own templates are not the files'"'"'; an
+        # operator of a file'"'"'s own type cannot be taken for another file'"'"'s.
+        if (sig ~ /\{lambda\(/ || name == "" || name ~ /(^|::)operator/ || name ~ /^(std::|__gnu_cxx::|__cxx|_GLOBAL__|__static_initialization|__tcf_|\._anon)/) next
         print name "\t" sig
     }'
 }
