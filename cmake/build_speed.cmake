@@ -4,9 +4,11 @@
 # every file includes (the standard library, GoogleTest, Qt) are parsed and their templates instantiated once per
 # batch rather than once per file. A file whose file-local names clash with another file's in the same target stays
 # a translation unit of its own (K7_UNITY_SEPARATE below, by file name, wherever the file sits).
-# Off until the whole test run passes with it: with it on, a few tests of the emulator link and of the windows
-# still fail when their whole program runs (they pass alone), which points at state shared between files of one batch.
-option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
+# A batch changes the order in which a test program meets its test cases (GoogleTest runs them in the order their
+# files were compiled), so every test sets up the state it relies on rather than taking it from the one before.
+# A file-local helper of one file that merely overloads another file's helper of the same name compiles without a
+# word and may be called in its place: scripts/check_unity_names.sh finds these in a test build.
+option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(K7_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 if(K7_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
@@ -43,6 +45,27 @@ function(k7_unity_separate_files)
   if(NOT K7_UNITY_BUILD)
     return()
   endif()
+  # A name that no file of the tree has any more (a file renamed or removed) is an error rather than a file that
+  # quietly joins a batch again under its new name.
+  file(GLOB_RECURSE tree_sources LIST_DIRECTORIES false ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.cpp
+       ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  set(tree_names "")
+  foreach(source ${tree_sources})
+    get_filename_component(name ${source} NAME)
+    list(APPEND tree_names ${name})
+  endforeach()
+  set(stale "")
+  foreach(name ${K7_UNITY_SEPARATE})
+    if(NOT name IN_LIST tree_names)
+      list(APPEND stale ${name})
+    endif()
+  endforeach()
+  if(stale)
+    list(JOIN stale " " stale)
+    message(FATAL_ERROR "K7_UNITY_SEPARATE (cmake/build_speed.cmake) names files that are not in the tree: ${stale}. "
+      "Put the new name of a renamed file in the list, and take out a removed one.")
+  endif()
+
   set(dirs ${CMAKE_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)

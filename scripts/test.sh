@@ -27,11 +27,22 @@ step "Building the release build with the benchmarks (out/)" cmake --build out -
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-step "Running the tests (ctest)" ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The bundled example and the window's main road use little of the processor (the road mostly waits for the window
+# to answer): they run beside ctest, their output kept apart in out/road.log and shown once ctest is over.
 # The release program is linked differently from the sanitized one (it carries its own C++ library): it must build
-# the bundled example too.
-step "Building the bundled example with the release program" \
-  env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null
-# The window's main road on a real X display (Xvfb).
-step "Walking the window's main road" scripts/main_road_test.sh out/bin/k7asm out/main_road
+# the bundled example too. The main road runs the window on a real X display (an Xvfb of its own).
+road_log=out/road.log
+(
+    step "Building the bundled example with the release program" \
+        env -u DISPLAY -u WAYLAND_DISPLAY scripts/run.sh >/dev/null &&
+        step "Walking the window's main road" scripts/main_road_test.sh out/bin/k7asm out/main_road
+) >"$road_log" 2>&1 &
+road=$!
+echo "== The bundled example and the window's main road run beside the tests (out/road.log)" >&2
+
+status=0
+step "Running the tests (ctest)" ctest --test-dir build/test --output-on-failure -j "$jobs" || status=$?
+wait "$road" || status=$?
+cat "$road_log" >&2
+exit "$status"

@@ -25,6 +25,10 @@ class DbgCoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A second set-up would keep this fixture's own stand-ins as "the ones before", and the tear-down would
+        // leave them installed (with a message box that writes into a fixture that is gone) for every later test.
+        ASSERT_FALSE(setUp_) << "the debugger core's fixture was set up twice";
+        setUp_ = true;
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         SetDbgFrameServices(&frame);
         DbgInstallNotifyHandler();
@@ -82,6 +86,7 @@ protected:
     std::deque<int> answers;
 
 private:
+    bool setUp_ = false;
     MessageBoxHandler savedBox_;
     IceDispatchTable savedDispatch_;
 };

@@ -97,7 +97,8 @@ protected:
         std::ofstream(source, std::ios::binary) << "COUNT\tEQU\t5\r\n\tNOP\r\n\tNOP\r\n";
         Start({source});
         ASSERT_NE(View(), nullptr);
-        g_CaretSymbolName.clear();
+        // No tip yet: neither the name nor the symbol of an earlier test's tip (a tip over no name leaves none).
+        DbgBuildHoverText("", "", 0);
         lastBuildOkBefore = g_LastBuildOk;
         targetBefore = g_TargetPath;
         CAsmView::s_execMenu = [this](QMenu& menu, QPoint at) { return Record(menu, at); };
@@ -111,7 +112,7 @@ protected:
         g_RunState = kRunIdle;
         g_TargetBusy = 0;
         g_DebugSessionOpen = 0;
-        g_CaretSymbolName.clear();
+        DbgBuildHoverText("", "", 0);
         AppTakePopupText();
     }
     CAsmView* View() { return ActiveAsmView(Frame()); }

@@ -84,9 +84,18 @@ protected:
     {
         k7test::QtApp();
         g_BarMode = 0;
+        // As at a fresh start: the tool chain sees the first bar mode (a program of an earlier test may have left
+        // its last mode with the process's headless services).
+        barModeBefore = HeadlessUi().barMode;
+        UiSetBarMode(0);
         UiCreateDockingBars(frame, kFrameBarOptions);
     }
-    void TearDown() override { g_BarMode = 0; }
+    void TearDown() override
+    {
+        g_BarMode = 0;
+        UiSetBarMode(barModeBefore);
+    }
+    int barModeBefore = 0;
 
     struct AppFirst {
         AppFirst() { k7test::QtApp(); }

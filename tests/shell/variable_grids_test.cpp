@@ -422,12 +422,17 @@ TEST_F(GridTest, LayoutStateInTheDebuggingLayoutOnly)
 }
 
 // The three bars during a session on the bundled example, saved as pictures.
-class GridBarsPictureTest : public BuiltProgramFixture {};
+class GridBarsPictureTest : public BuiltProgramFixture {
+protected:
+    void SetUp() override
+    {
+        k7test::QtApp();
+        SetUpProgram("DEMO7077.ASM");
+    }
+};
 
 TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
 {
-    k7test::QtApp();
-    SetUpProgram("DEMO7077.ASM");
     namespace fs = std::filesystem;
     const fs::path examples = fs::path(K7_SOURCE_DIR) / "examples";
     fs::copy_file(examples / "DEMODEFS.INC", fs::path(path_).parent_path() / "DEMODEFS.INC",
