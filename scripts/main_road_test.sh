@@ -1035,6 +1035,12 @@ tool_on_image() {
     type_name "$names_image"
     send Return
 }
+# File > Open's dialog, through the File menu.
+file_open_dialog() {
+    open_menu f
+    send o
+    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+}
 names_road() {
     local names="$work/näme 日本"
     mkdir -p "$names"
@@ -1050,9 +1056,7 @@ names_road() {
     wait_for 10 "the main window to be active" window_active
 
     # File > Open, then File > Save As under another name in another folder.
-    open_menu f
-    send o
-    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+    file_open_dialog
     type_name "$source"
     shot "non_ascii_open_dialog"
     send Return
@@ -1258,9 +1262,7 @@ raw_name_road() {
     wait_for 15 "the main window" window_shown
     wait_for 10 "the main window to be active" window_active
 
-    open_menu f
-    send o
-    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+    file_open_dialog
     local dialog
     dialog="$(xdotool getactivewindow)"
     send ctrl+a
