@@ -85,6 +85,11 @@ else
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# The targets' work folders go under TMPDIR: in memory when the system offers it and nothing else was chosen, since
+# the savers they run force every file to disk, which on a disk costs more than the rest of an execution.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 found=0
 if [ "$replay" = 1 ]; then

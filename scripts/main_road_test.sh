@@ -25,7 +25,8 @@
 # on the settings a fresh program folder has (no message box comes, the Run window shows the example's LCD), and
 # takes the Code Option dialog that F7 shows for a source without a code-option block with OK, which writes the
 # block. At the end, in one run, it gives names that hold blanks, accents and CJK characters to the real file
-# dialogs of File > Open, Save As, Open Project, the image tools, LCD Edit, BMP Edit and Find in Files.
+# dialogs of File > Open, Save As, Open Project, the image tools, LCD Edit, BMP Edit and Find in Files. Last, it opens
+# a source whose name is not valid UTF-8 through the line under File > Open's list that names it, and builds it.
 # It also prints how long the window took to appear and how long F7 took to report "Success".
 #
 # scripts/main_road_test.sh [program [output folder]]    (defaults: out/bin/k7asm, out/main_road)
@@ -1034,6 +1035,12 @@ tool_on_image() {
     type_name "$names_image"
     send Return
 }
+# File > Open's dialog, through the File menu.
+file_open_dialog() {
+    open_menu f
+    send o
+    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+}
 names_road() {
     local names="$work/näme 日本"
     mkdir -p "$names"
@@ -1049,9 +1056,7 @@ names_road() {
     wait_for 10 "the main window to be active" window_active
 
     # File > Open, then File > Save As under another name in another folder.
-    open_menu f
-    send o
-    wait_for 10 "File > Open to open its dialog" dialog_active "Open"
+    file_open_dialog
     type_name "$source"
     shot "non_ascii_open_dialog"
     send Return
@@ -1239,6 +1244,65 @@ closing_road() {
     [ "$exit_status" = 0 ] || fail "closing the window after Close Project ended the program with status $exit_status"
 }
 closing_road
+
+# ---- 14. a name that is not valid UTF-8: chosen from the line under File > Open's list, built, shown as the desktop does
+# A source named with the byte 0xE9 alone (a Latin-1 name, which no UTF-8 desktop can show whole) sits in a folder of
+# its own. Qt's file dialog cannot list it, so the dialog names it on a line under its list as a link: File > Open
+# goes to the folder by its path typed into the name field, a click on the link opens the source, and F7 builds it.
+# The message file names the source by its own bytes; the title shows the name with the replacement character for
+# that byte, as the desktop shows it, and never as the character that the byte stands for in a code page.
+raw_name_road() {
+    local folder="$work/raw"
+    mkdir -p "$folder"
+    local source="$folder/"$'n\xe9.ASM' err="$folder/"$'n\xe9.ERR'
+    local shown=$'n\xef\xbf\xbd.ASM'  # n, U+FFFD, .ASM in UTF-8
+    cp "$root/examples/DEMO7077.ASM" "$source"
+    cp "$root/examples/DEMODEFS.INC" "$folder/"
+    start_program
+    wait_for 15 "the main window" window_shown
+    wait_for 10 "the main window to be active" window_active
+
+    file_open_dialog
+    local dialog
+    dialog="$(xdotool getactivewindow)"
+    send ctrl+a
+    type_text "$folder/"
+    send Return
+    # The link is the line's blue text, in the dialog's last rows; its middle is clicked.
+    local link_at=""
+    link_shown() {
+        import -display "$DISPLAY" -window "$dialog" "$outdir/raw_name_dialog.png" 2>/dev/null || return 1
+        local height
+        height="$(convert "$outdir/raw_name_dialog.png" -format '%h' info:)"
+        link_at="$(convert "$outdir/raw_name_dialog.png" txt:- | grep -i '#0000FF' |
+            sed -n 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/p' |
+            awk -v top=$((height - 40)) '$2 >= top {x += $1; y += $2; n++} END {if (n) printf "%d %d", x / n, y / n}')"
+        [ -n "$link_at" ]
+    }
+    wait_for 10 "the line under File > Open's list to name $shown in $folder" link_shown
+    shot "raw_name_open_dialog"
+    local link_x link_y
+    read -r link_x link_y <<<"$link_at"
+    xdotool mousemove --window "$dialog" "$link_x" "$link_y" click 1
+    wait_for 10 "the source chosen through its link to open" window_active
+    title_is_shown() { [[ "$(xdotool getwindowname "$main_window")" == *"[$shown]" ]]; }
+    wait_for 10 "the title to show the source as [$shown]" title_is_shown
+    shot "raw_name_opened"
+
+    raw_built() { [ -f "$err" ] && [ "$err" -nt "$outdir/mark" ] && tail -c 7 "$err" | grep -q '^Success$'; }
+    build_with_f7 "$source" raw_built
+    shot "raw_name_built"
+    LC_ALL=C grep -q "^n"$'\xe9'"\.ASM(" "$err" || fail "the message file does not name the source by its bytes: $(cat -v "$err")"
+    local title
+    title="$(xdotool getwindowname "$main_window")"
+    [[ "$title" == *" {$folder/$shown} "* ]] || fail "the title does not show the built source as $folder/$shown: $title"
+    [[ "$title" != *"né"* ]] || fail "the title shows the byte 0xE9 as a character of the code page: $title"
+
+    send alt+F4
+    wait_for 15 "the program to end after the window's close" program_ended
+    [ "$exit_status" = 0 ] || fail "closing the window ended the program with status $exit_status"
+}
+raw_name_road
 
 echo "main road: passed (screenshots in $outdir)"
 echo "main road: the window appeared after $t_window and $t_window2; F7 reported Success after $t_build"

@@ -50,13 +50,20 @@ int KeepOld(const std::string& target, const std::function<std::string()>& fresh
     return EEXIST;
 }
 
+// Whether the kept name holds the only copy of the old file: the new file took the target's name, or the target
+// was moved away to keep it.
+bool KeptAlone(const Kept& kept)
+{
+    return !kept.name.empty() && (kept.replaced || kept.moved);
+}
+
 // Puts the old file back (or removes a new file that had no old one); false when that fails.
 bool PutBack(const std::string& target, const Kept& kept)
 {
     if (kept.name.empty())
         return !kept.replaced || unlink(target.c_str()) == 0;
-    if (kept.replaced || kept.moved)
-        return std::rename(kept.name.c_str(), target.c_str()) == 0;
+    if (KeptAlone(kept))
+        return SetRename(kept.name.c_str(), target.c_str()) == 0;
     // A second link to a file still in place: only the link goes.
     return unlink(kept.name.c_str()) == 0;
 }
@@ -111,9 +118,13 @@ bool AtomicFileWriter::CommitSet(const std::vector<AtomicFileWriter*>& writers, 
         return true;
     }
     // Back to the old set, newest first.
-    for (std::size_t i = n; i-- > 0;)
-        if (!PutBack(writers[i]->m_target, kept[i]))
-            writers[i]->Fail(errno ? errno : EIO);
+    for (std::size_t i = n; i-- > 0;) {
+        if (PutBack(writers[i]->m_target, kept[i]))
+            continue;
+        writers[i]->Fail(errno ? errno : EIO);
+        if (KeptAlone(kept[i]))
+            writers[i]->m_keptOld = kept[i].name;
+    }
     for (AtomicFileWriter* w : writers)
         w->Abandon();
     writers[bad]->Fail(err);

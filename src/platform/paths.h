@@ -207,13 +207,16 @@ public:
     // file already replaced gets its old content back (a file that did not exist goes again), every temporary
     // file is removed, and the result is false with *failed the index of the writer that failed (its error() says
     // why). An old file that cannot be put back (only a folder that refuses renames it has just allowed would do
-    // that) stays under its kept name, which no later write of the target takes for a stale temporary file.
+    // that) stays under its kept name, which no later write of the target takes for a stale temporary file, and
+    // keptOld() of its writer gives that name.
     static bool CommitSet(const std::vector<AtomicFileWriter*>& writers, std::size_t* failed = nullptr);
 
     const std::string& path() const { return m_path; }        // the target as given
     const std::string& tempPath() const { return m_tempPath; }
     bool committed() const { return m_committed; }
     int error() const { return m_error; }  // errno of the first failure, 0 when none
+    // Where the target's old content stays when a failed CommitSet could not put it back; empty otherwise.
+    const std::string& keptOld() const { return m_keptOld; }
 
 private:
     bool Fail(int err);
@@ -234,6 +237,7 @@ private:
     bool m_haveMode = false;
     unsigned m_mode = 0;
     int m_error = 0;
+    std::string m_keptOld;
 };
 
 // Removes the temporary files that an AtomicFileWriter of this path (or of the file its link names) left in a

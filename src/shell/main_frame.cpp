@@ -291,7 +291,8 @@ int CMainFrame::PaneWidth(int pane) const
 
 void CMainFrame::RefreshTitle()
 {
-    const QString title = UiTextWithPaths(g_FrameTitle + g_TitleSuffix);
+    // The suffix names the project or source file: its name shows as the file system's, whatever its bytes.
+    const QString title = UiTextWithPaths(g_FrameTitle) + UiPathText(g_TitleSuffix);
     if (windowTitle() != title)
         setWindowTitle(title);
 }

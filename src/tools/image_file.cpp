@@ -133,7 +133,12 @@ bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs)
     std::size_t failed = 0;
     if (AtomicFileWriter::CommitSet(set, &failed))
         return true;
-    AppMessageBox("Can't create the file " + set[failed]->path() + " !!!", kMbOk | kMbIconQuestion);
+    // An old file that could not be put back is not lost: the message says where it stays.
+    std::string text = "Can't create the file " + set[failed]->path() + " !!!";
+    for (const AtomicFileWriter* writer : set)
+        if (!writer->keptOld().empty())
+            text += "\nThe old content of " + writer->path() + " is kept in " + writer->keptOld() + ".";
+    AppMessageBox(text, kMbOk | kMbIconQuestion);
     return false;
 }
 

@@ -55,7 +55,7 @@ struct ToolOutput {
 // its temporary first and replaces the old one only when all were written, and a rename that fails puts back the
 // old files already replaced (AtomicFileWriter::CommitSet), so that a full disk or a file that may not be replaced
 // leaves every old file as it was. False after "Can't create the file %s !!!" for the first file that could not be
-// written or renamed.
+// written or renamed; an old file that could not be put back is named there with the file that now holds it.
 bool ToolWriteOutputSet(const std::vector<ToolOutput>& outputs);
 
 // The 16-bit sum of the bytes from..to (both included) that lie in the first `count` bytes.

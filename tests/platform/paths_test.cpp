@@ -640,6 +640,44 @@ TEST(AtomicWrite, ASetIsCommittedAllNewOrAllOld)
     AppSetSetRenameForTests(before);
 }
 
+// A rename that fails in the middle of a set, then a folder that refuses to give back an old file's name: the new
+// file stays under the target's name and the old one under its kept name, which the writer names; a file that
+// was not replaced yet keeps its old content and names nothing.
+int RenameRefusingTheSecondAndPutBacks(const char* from, const char* to)
+{
+    if (g_refusedRenameTarget == to || std::string(from).find("/.A.LOW.old") != std::string::npos) {
+        errno = EXDEV;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST(AtomicWrite, AnOldFileThatCannotBePutBackIsNamedByItsWriter)
+{
+    TempDir dir;
+    WriteRaw(dir / "A.LOW", "old a");
+    WriteRaw(dir / "B.HIG", "old b");
+    g_refusedRenameTarget = dir / "B.HIG";
+    const AppRenameFn before = AppSetSetRenameForTests(RenameRefusingTheSecondAndPutBacks);
+    AtomicFileWriter a(dir / "A.LOW", AtomicSync::kReplaceOnly), b(dir / "B.HIG", AtomicSync::kReplaceOnly);
+    ASSERT_TRUE(a.Open() && a.Write("new a") && b.Open() && b.Write("new b"));
+    std::size_t failed = 99;
+    EXPECT_FALSE(AtomicFileWriter::CommitSet({&a, &b}, &failed));
+    AppSetSetRenameForTests(before);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(ReadRaw(dir / "A.LOW"), "new a");
+    EXPECT_EQ(ReadRaw(dir / "B.HIG"), "old b");
+    const std::string prefix = dir / (".A.LOW.old" + std::to_string(getpid()) + "-");
+    EXPECT_EQ(a.keptOld().compare(0, prefix.size(), prefix), 0) << a.keptOld();
+    EXPECT_EQ(ReadRaw(a.keptOld()), "old a");
+    EXPECT_EQ(b.keptOld(), "");
+    EXPECT_EQ(k7test::ListFolder(dir.path()),
+              (std::vector<std::string>{a.keptOld().substr(dir.path().size() + 1), "A.LOW", "B.HIG"}));
+    // The next write of the target leaves the kept file alone.
+    ASSERT_TRUE(WriteFileAtomic(dir / "A.LOW", "newer a", AtomicSync::kReplaceOnly));
+    EXPECT_EQ(ReadRaw(a.keptOld()), "old a");
+}
+
 // The id of a process that has ended (a child that exited and was reaped).
 long EndedProcessId()
 {

@@ -213,6 +213,15 @@ TEST_F(MainWindow, TitleCaptionAndSettingsFiles)
     g_TitleSuffix = " {Proj : /work/A.PRJ}";
     Frame().RefreshTitle();
     EXPECT_EQ(Frame().windowTitle().toStdString(), "Bench Studio - 2.15 {Proj : /work/A.PRJ}");
+    // The suffix names a file: its name shows as the desktop shows it, a byte that is not UTF-8 as the
+    // replacement character, never as a character of the code page.
+    for (const auto& [suffix, shown] : {std::pair<std::string, std::string>{" {/work/n\xE9.ASM}", " {/work/n\uFFFD.ASM}"},
+                                        {" {/work/D\u00E9mo \u65E5.ASM}", " {/work/D\u00E9mo \u65E5.ASM}"}}) {
+        g_TitleSuffix = suffix;
+        Frame().RefreshTitle();
+        EXPECT_EQ(Frame().windowTitle().toStdString(), "Bench Studio - 2.15" + shown);
+    }
+    g_TitleSuffix.clear();
 
     EXPECT_EQ(g_EditCellHeight, 15);
     EXPECT_GE(g_EditCellOffset, 0);

@@ -255,6 +255,37 @@ TEST_F(SharedDialogs, BrowseFileNamesAndHandsBackTheEntriesQtCannotList)
     fs::remove_all(dir);
 }
 
+// A folder's path typed into the name field and Return move the dialog there, which it does not tell as a folder
+// entered: the line follows all the same.
+TEST_F(SharedDialogs, TheUnlistableNamesFollowAFolderTypedIntoTheNameField)
+{
+    const std::string dir = MakeTempDir();
+    fs::create_directory(dir + "/plain");
+    fs::create_directory(dir + "/raw");
+    WriteFileBytes(dir + "/raw/n\xE9.ASM", "x");
+    QFileDialog dialog(nullptr, "Open", QString::fromStdString(dir + "/plain"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    UiNoteUnlistableNames(&dialog);
+    auto* line = dialog.findChild<QLabel*>("unlistableNames");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    dialog.show();
+    name->setFocus();
+    name->setText(QString::fromStdString(dir + "/raw/"));  // as typed: the completer's list would take the keys
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir + "/raw");
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(line->text()).toPlainText(),
+              "Not listed above, as their names are not valid UTF-8: n" + QString(QChar::ReplacementCharacter) + ".ASM");
+    emit line->linkActivated("0");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(UiDialogPath(dialog), dir + "/raw/n\xE9.ASM");
+    fs::remove_all(dir);
+}
+
 TEST_F(SharedDialogs, BrowseFileCancelledKeepsThePath)
 {
     DialogAnswerer answerer([](QWidget* w) {

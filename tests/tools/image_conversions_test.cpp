@@ -285,6 +285,35 @@ TEST_F(ConversionsTest, SplitPairIsAllNewOrAllOld)
     EXPECT_EQ(ReadFileBytes(Work("P.HIG")), Bytes({2, 4}));
 }
 
+// When the high half's rename fails and the folder then refuses to give the low half its old name back, the new
+// low half stays and the old one is kept aside: the message says in which file.
+TEST_F(ConversionsTest, AnOldHalfThatCannotBePutBackIsNamedInTheMessage)
+{
+    const std::string input = Put("P.BIN", Bytes({1, 2, 3, 4}));
+    Put("P.LOW", "old low");
+    Put("P.HIG", "old high");
+    static std::string refused;
+    refused = Work("P.HIG");
+    const AppRenameFn before = AppSetSetRenameForTests([](const char* from, const char* to) {
+        if (refused == to || std::string(from).find("/.P.LOW.old") != std::string::npos) {
+            errno = EIO;
+            return -1;
+        }
+        return std::rename(from, to);
+    });
+    RunWith(kCmdSplit, input);
+    AppSetSetRenameForTests(before);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+        if (entry.path().filename().string().rfind(".P.LOW.old", 0) == 0)
+            kept.push_back(entry.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(kept[0]), "old low");
+    EXPECT_EQ(ReadFileBytes(Work("P.HIG")), "old high");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create the file " + refused + " !!!\nThe old content of " +
+                                                   Work("P.LOW") + " is kept in " + kept[0] + "."});
+}
+
 class SymbolMapTest : public ConversionsTest {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,8 +98,14 @@ void UiNoteUnlistableNames(QFileDialog* dialog)
             edit->setText(UiPathText(entries[i].toStdString()));
         dialog->QDialog::accept();
     });
+    // The dialog tells a folder entered from its list or its history (directoryEntered), but not one it moved to
+    // because a folder's path was typed into the name field: its model's root, which every move changes, is
+    // followed as well.
     QObject::connect(dialog, &QFileDialog::directoryEntered, line,
                      [dialog, line](const QString& folder) { ShowFor(dialog, line, folder); });
+    if (auto* model = dialog->findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, line,
+                         [dialog, line](const QString& folder) { ShowFor(dialog, line, folder); });
     ShowFor(dialog, line, dialog->directory().absolutePath());
 }
 
