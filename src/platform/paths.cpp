@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include "platform/ascii.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
@@ -968,6 +969,10 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         grown = new (std::nothrow) char[grownCapacity];
         if (grown == nullptr)
             return false;
+        // A large buffer is fresh memory that the read is about to fill whole: its pages are made present in one
+        // step rather than faulted in one by one as the read copies into them.
+        if (grownCapacity >= kSpareStep)
+            AppPrefaultPages(grown, grownCapacity);
     }
     const std::size_t kept = std::min(keep, size_);
     if (kept > 0)
