@@ -1,6 +1,8 @@
 // Start-up of the windowed program, from the application object to the main window's first paint, offscreen
 // (QT_QPA_PLATFORM=offscreen): the document templates, the frame with its status bar, menus and accelerators,
 // the command line, the settings step and the first idle pass. The goal is well under a second.
+// BM_StartUpWithLargeSource starts the same way with a 200K-line source named on the command line and ends at the
+// first paint of that source's editor view: the window with the source open, which is to take under 0.3 s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +11,9 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <string>
+
+#include "support/source_folder.h"
 
 #include "chip/program_image.h"
 #include "platform/paths.h"
@@ -77,5 +82,75 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Ends the event loop at the first paint of an editor view (the viewport of a CMEditView).
+class FirstEditorPaint : public QObject {
+public:
+    explicit FirstEditorPaint(QEventLoop& loop) : m_loop(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
+            watched->parent()->inherits("CMEditView")) {
+            painted = true;
+            m_loop.quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool painted = false;
+
+private:
+    QEventLoop& m_loop;
+};
+
+// A source of `lines` lines in the shape of firmware: instructions, labels, comments and definitions.
+std::string LargeSource(int lines)
+{
+    std::string s = "        CHIP    QL3P7077\n";
+    s.reserve(static_cast<size_t>(lines) * 28);
+    for (int i = 1; i < lines; ++i) {
+        switch (i % 4) {
+        case 0: s += "L" + std::to_string(i) + ":   MOV     A, #" + std::to_string(i % 200) + "\n"; break;
+        case 1: s += "        B0MOV   0x80, A         ; store it\n"; break;
+        case 2: s += "; line " + std::to_string(i) + " of the table\n"; break;
+        default: s += "K" + std::to_string(i) + "     EQU     " + std::to_string(i % 256) + "\n"; break;
+        }
+    }
+    return s;
+}
+
+void BM_StartUpWithLargeSource(benchmark::State& state)
+{
+    App();
+    ImgAllocateImage();
+    AppInitProgramFolder();
+    const BenchSourceFolder folder("startup", "LARGE.ASM", LargeSource(static_cast<int>(state.range(0))));
+    if (folder.source.empty()) {
+        state.SkipWithError("cannot write the source");
+        return;
+    }
+    for (auto _ : state) {
+        CStudioApp studio({folder.source}, "k7asm");
+        QEventLoop loop;
+        FirstEditorPaint watcher(loop);
+        qApp->installEventFilter(&watcher);
+        if (!studio.InitInstance()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!watcher.painted)
+            loop.exec();
+        qApp->removeEventFilter(&watcher);
+        if (!watcher.painted) {
+            state.SkipWithError("the source's view was not painted");
+            break;
+        }
+        state.PauseTiming();
+        studio.MainFrame()->close();
+        studio.ExitInstance();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpWithLargeSource)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
