@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/source_folder.h"
 
@@ -22,13 +23,15 @@
 
 namespace {
 
-// Ends the event loop at the first paint of the watched window.
+// Ends the event loop at the first paint of the watched window, or of its editor view only (the viewport of a
+// CMEditView) when `editorView`.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QEventLoop& loop) : m_loop(loop) {}
+    FirstPaint(QEventLoop& loop, bool editorView) : m_loop(loop), m_editorView(editorView) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint &&
+            (!m_editorView || (watched->parent() != nullptr && watched->parent()->inherits("CMEditView")))) {
             painted = true;
             m_loop.quit();
         }
@@ -38,6 +41,7 @@ public:
 
 private:
     QEventLoop& m_loop;
+    bool m_editorView;
 };
 
 QApplication& App()
@@ -52,22 +56,23 @@ QApplication& App()
     return *app;
 }
 
-void BM_StartUpToFirstPaint(benchmark::State& state)
+// Starts the program with `args` once per iteration, up to the first paint (of an editor view when `editorView`).
+void StartUpToFirstPaint(benchmark::State& state, const std::vector<std::string>& args, bool editorView)
 {
     App();
     ImgAllocateImage();
     AppInitProgramFolder();
     for (auto _ : state) {
-        CStudioApp studio({}, "k7asm");
+        CStudioApp studio(args, "k7asm");
         QEventLoop loop;
-        FirstPaint watcher(loop);
+        FirstPaint watcher(loop, editorView);
         // The frame exists only inside InitInstance; its paint is caught on the application.
         qApp->installEventFilter(&watcher);
         if (!studio.InitInstance()) {
             state.SkipWithError("start-up failed");
             break;
         }
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         if (!watcher.painted)
             loop.exec();
         qApp->removeEventFilter(&watcher);
@@ -81,26 +86,12 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_StartUpToFirstPaint(benchmark::State& state)
+{
+    StartUpToFirstPaint(state, {}, false);
+}
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// Ends the event loop at the first paint of an editor view (the viewport of a CMEditView).
-class FirstEditorPaint : public QObject {
-public:
-    explicit FirstEditorPaint(QEventLoop& loop) : m_loop(loop) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
-            watched->parent()->inherits("CMEditView")) {
-            painted = true;
-            m_loop.quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    bool painted = false;
-
-private:
-    QEventLoop& m_loop;
-};
 
 // A source of `lines` lines in the shape of firmware: instructions, labels, comments and definitions.
 std::string LargeSource(int lines)
@@ -120,36 +111,12 @@ std::string LargeSource(int lines)
 
 void BM_StartUpWithLargeSource(benchmark::State& state)
 {
-    App();
-    ImgAllocateImage();
-    AppInitProgramFolder();
     const BenchSourceFolder folder("startup", "LARGE.ASM", LargeSource(static_cast<int>(state.range(0))));
     if (folder.source.empty()) {
         state.SkipWithError("cannot write the source");
         return;
     }
-    for (auto _ : state) {
-        CStudioApp studio({folder.source}, "k7asm");
-        QEventLoop loop;
-        FirstEditorPaint watcher(loop);
-        qApp->installEventFilter(&watcher);
-        if (!studio.InitInstance()) {
-            state.SkipWithError("start-up failed");
-            break;
-        }
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!watcher.painted)
-            loop.exec();
-        qApp->removeEventFilter(&watcher);
-        if (!watcher.painted) {
-            state.SkipWithError("the source's view was not painted");
-            break;
-        }
-        state.PauseTiming();
-        studio.MainFrame()->close();
-        studio.ExitInstance();
-        state.ResumeTiming();
-    }
+    StartUpToFirstPaint(state, {folder.source}, true);
 }
 BENCHMARK(BM_StartUpWithLargeSource)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
