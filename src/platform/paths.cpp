@@ -969,10 +969,6 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         grown = new (std::nothrow) char[grownCapacity];
         if (grown == nullptr)
             return false;
-        // A large buffer is fresh memory that the read is about to fill whole: its pages are made present in one
-        // step rather than faulted in one by one as the read copies into them.
-        if (grownCapacity >= kSpareStep)
-            AppPrefaultPages(grown, grownCapacity);
     }
     const std::size_t kept = std::min(keep, size_);
     if (kept > 0)
@@ -1031,6 +1027,10 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         errno = ENOMEM;
         return false;
     }
+    // The read is about to fill the buffer to the file's length: in a large buffer of fresh memory the pages it
+    // reaches are made present in one step rather than faulted in one by one as the read copies into them.
+    if (room >= kSpareStep)
+        AppPrefaultPages(out->data(), room);
     for (;;) {
         if (filled == room) {
             room += room / 2 + 4096;
