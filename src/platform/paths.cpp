@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include "platform/ascii.h"
+#include "platform/memory_pages.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
@@ -1026,6 +1027,10 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         errno = ENOMEM;
         return false;
     }
+    // The read is about to fill the buffer to the file's length: in a large buffer of fresh memory the pages it
+    // reaches are made present in one step rather than faulted in one by one as the read copies into them.
+    if (room >= kSpareStep)
+        AppPrefaultPages(out->data(), room);
     for (;;) {
         if (filled == room) {
             room += room / 2 + 4096;

@@ -372,3 +372,30 @@ TEST_F(KeywordTablesTest, RowsThatAreNotOursHaveNoSlot)
 }
 
 }  // namespace
+
+// The skipper's first look at a word: every installed directive of a conditional class (not the plain one) is
+// announced by its first letter, in either case, and its length; a directive of the plain class alone is not,
+// and after the hash is cleared no word is.
+TEST_F(KeywordTablesTest, ConditionalDirectivesAreAnnouncedByTheirShape)
+{
+    std::set<std::pair<int, size_t>> conditional;
+    for (const int table : kDirectiveTables)
+        for (const KeywordEntry* row : RowsOf(table))
+            if (row->kind == kKwDirective && row->value != 1) {
+                const size_t length = std::string(row->name).size();
+                const int first = static_cast<unsigned char>(row->name[0]);
+                EXPECT_TRUE(AsmMayBeConditionalKeyword(first, length)) << row->name;
+                const int lower = first >= 'A' && first <= 'Z' ? first + 32 : first;
+                const int upper = first >= 'a' && first <= 'z' ? first - 32 : first;
+                EXPECT_TRUE(AsmMayBeConditionalKeyword(lower, length)) << row->name;
+                EXPECT_TRUE(AsmMayBeConditionalKeyword(upper, length)) << row->name;
+                conditional.insert({lower, length});
+            }
+    ASSERT_FALSE(conditional.empty());
+    EXPECT_EQ(conditional.count({'e', 4}), 1u);  // ELSE
+    EXPECT_FALSE(AsmMayBeConditionalKeyword('M', 3));  // MOV
+    EXPECT_FALSE(AsmMayBeConditionalKeyword('e', 3));  // EQU
+    AsmClearKeywordHash();
+    EXPECT_FALSE(AsmMayBeConditionalKeyword('I', 2));  // IF
+    EXPECT_FALSE(AsmMayBeConditionalKeyword('e', 4));  // ELSE
+}

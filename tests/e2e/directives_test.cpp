@@ -109,6 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "        IF 0\n        NOP ; ENDIF\n        DB \"ENDIF\"\n  /* ENDIF\n  ENDIF */\n"
                   "        MOV A, #1 // ELSE\n        NOP\tENDIF\n        ENDIF\n        DW 4\n",
                   {4}},
+        WordsCase{"LowerCaseDirectivesInAFalseBranch",
+                  "        IF 0\n        DW 1\n\tif 1\n        DW 2\n\tendif\n        else\n        DW 3\n        endif\n",
+                  {3, 0}},
+        WordsCase{"LabelThenElseOnOneLineTakesTheElse",
+                  "        IF 0\n        DW 1\nThere:  ELSE\n        DW 2\n        ENDIF\n", {2, 0}},
+        WordsCase{"NameThenElseSkipsTheLine",
+                  "        IF 0\nX       ELSE\n        DW 1\n        ENDIF\n        DW 2\n", {2, 0}},
+        WordsCase{"NamesAndNumbersBeforeTheElse",
+                  "        IF 0\nFOO     BAR, 0x12, 7\n        B0MOV   0x80, A\n        JMP     @B\nFOO2    (1)\n"
+                  "        ELSE\n        DW 5\n        ENDIF\n",
+                  {5, 0}},
         WordsCase{"HashFormsShareTheHandlers", "        #IF 0\n        DW 1\n        #ELSE\n        DW 2\n        #ENDIF\n",
                   {2, 0}}),
     CaseNamed());
@@ -155,6 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "M.ASM(4) : error : Not need ELSEIF here !!!"},
         BuildMessageCase{"OpenIfAtTheEnd", "        IF 1\n        NOP\n", "error : Need ENDIF but not find !!!"},
         BuildMessageCase{"EndInsideASkippedBranch", "        IF 0\n        NOP\n", "error : Need ENDIF but not find !!!"},
+        // A name at the start of a skipped line has the skipper read the token after it, which reports as it is read.
+        BuildMessageCase{"BadNumberAfterANameInASkippedBranch", "        IF 0\nFOO     12G\n        ENDIF\n",
+                         "M.ASM(3) : error : Invalide value !!!"},
+        BuildMessageCase{"BadCharacterAfterANameInASkippedBranch", "        IF 0\nFOO     'ab'\n        ENDIF\n",
+                         "M.ASM(3) : error : Invalid character constant !!!"},
         BuildMessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
         BuildMessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
                     "M.ASM(3) : error : Not need ENDIF here !!!"},

@@ -1,6 +1,8 @@
 #include "asm/base/symbols.h"
 
+#include <array>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "asm/base/report.h"
 #include "asm/base/string_pool.h"
 #include "chip/program_image.h"
+#include "platform/ascii.h"
 #include "platform/memory_pages.h"
 #include "platform/run_state.h"
 
@@ -686,6 +689,22 @@ KeywordEntry* InstalledRow(uint32_t index)
 {
     return (index != 0 && index < g_installedRows.size()) ? g_installedRows[index] : nullptr;
 }
+
+// The shapes of the installed directive rows that are not of the plain conditional class: bit `length` (31 for
+// 31 and longer) of the entry of the name's first byte, folded to lower case.
+std::array<uint32_t, 256> g_condShapes{};
+
+uint32_t ShapeBit(size_t length)
+{
+    return uint32_t{1} << (length < 31 ? length : 31);
+}
+
+void NoteRowShape(const KeywordEntry& row)
+{
+    if (row.kind != kKwDirective || row.value == 1 || row.name == nullptr || row.name[0] == 0)
+        return;
+    g_condShapes[static_cast<uint8_t>(AsciiToLower(row.name[0]))] |= ShapeBit(std::strlen(row.name));
+}
 }  // namespace
 
 void AsmClearKeywordHash()
@@ -693,6 +712,12 @@ void AsmClearKeywordHash()
     if (g_SymbolHash[1])
         std::memset(g_SymbolHash[1], 0, kNameHashBuckets * sizeof(uint32_t));
     g_installedRows.clear();
+    g_condShapes.fill(0);
+}
+
+bool AsmMayBeConditionalKeyword(int first, size_t length)
+{
+    return (g_condShapes[static_cast<uint8_t>(AsciiToLower(static_cast<char>(first)))] & ShapeBit(length)) != 0;
 }
 
 KeywordEntry KeywordEntry::KeywordRow(int kind, const char* name, int32_t value, KeywordRoutine routine)
@@ -752,6 +777,7 @@ void KeywordEntry::AddToHash()
     if (g_installedRows.empty())
         g_installedRows.push_back(nullptr);
     g_installedRows.push_back(this);
+    NoteRowShape(*this);
     next = g_SymbolHash[1][bucket];
     g_SymbolHash[1][bucket] = static_cast<uint32_t>(g_installedRows.size() - 1);
 }

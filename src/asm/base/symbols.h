@@ -254,6 +254,10 @@ void AsmInstallKeywordTable(KeywordEntry* head);
 // names, and stores the root head's value in g_ChipRecord.rootFamilyIndex. In debugger mode the family fills the
 // simulator's opcode map instead, through g_AsmInstallOpcodeMap (asm/encode/instruction_keywords.h).
 void AsmInstallChipKeywords(int index);
+// False when no installed directive row that the conditional skipper reacts to (a directive whose class is not
+// the plain one) has a name of that length starting with that character (either case): such a word needs no
+// lookup to be known as none of them. True may be a false alarm.
+bool AsmMayBeConditionalKeyword(int first, size_t length);
 // The keyword row of a name, or null.
 KeywordEntry* AsmFindKeyword(const char* name);
 // The same with the name's bucket already known (AsmHashName of the name).

@@ -12,6 +12,7 @@
 #include "asm/base/report.h"
 #include "asm/front/statement_skip.h"
 #include "asm/base/symbols.h"
+#include "asm/front/skipped_line.h"
 #include "asm/front/tokenizer.h"
 #include "platform/ascii.h"
 
@@ -207,6 +208,10 @@ void SkipLoop()
 {
     while (g_Cond.skipActive) {
         g_Tok.refMode = 1;
+        if (AsmTokenIsLineEnd() && AsmSkippedLineIsInert()) {
+            AsmSkipRestOfLine();
+            continue;
+        }
         AsmScanToken();
         if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kEndOfInput) {
             g_Cond.skipActive = 0;

@@ -214,7 +214,13 @@ private:
         if (inFile_ || fileLeft_ > 0) {
             if (!inFile_) {
                 const size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, kSpillSize));
-                if (!read_.Reserve(want, 0) || std::fread(read_.data(), 1, want, text_.SpillFile()) != want) {
+                if (!read_.Reserve(want, 0)) {
+                    failed_ = true;
+                    return false;
+                }
+                // The read fills the block whole: its pages are made present in one step, not one fault at a time.
+                AppPrefaultPages(read_.data(), want);
+                if (std::fread(read_.data(), 1, want, text_.SpillFile()) != want) {
                     failed_ = true;
                     return false;
                 }
@@ -593,6 +599,9 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     AppFileBytes block;
     if (!block.Reserve(kBlock, 0))
         throw std::bad_alloc();
+    // The part of the block that the lines will fill (each line takes its prefix at least) is made present in one
+    // step: a small listing leaves the rest of the block untouched.
+    AppPrefaultPages(block.data(), std::min<size_t>(kBlock, static_cast<size_t>(count) * kPrefixRoom));
     char* const begin = block.data();
     char* const limit = begin + kBlock;
     char* at = begin;

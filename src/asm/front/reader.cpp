@@ -518,6 +518,15 @@ void AsmReadCharSlow()
     UpdatePlainRun();
 }
 
+const uint8_t* AsmPeekBuffered(const uint8_t** end)
+{
+    if (!g_Reader.pushBack.empty() || s_resume.pending || g_Reader.inputFrameType != kFrameFile ||
+        s_bufferFile == nullptr || s_bufferFile != g_Reader.frameData.file || g_Reader.fileBufferPos >= kFileBufferSize)
+        return nullptr;
+    *end = g_Reader.fileBuffer + kFileBufferSize;
+    return g_Reader.fileBuffer + g_Reader.fileBufferPos;
+}
+
 void AsmPushBackText(const char* text, int terminator)
 {
     g_Reader.plainRun = false;

@@ -97,6 +97,12 @@ inline void AsmTakePlain(uint32_t n)
         g_Reader.charListed = false;
 }
 
+// The bytes that the reads after the current character take from the buffered source file, up to *end (each still
+// to be checked against k_ReaderPlainByte; a line end or 0xFF there is read as the reader reads it), or null when
+// the next read does not come from that buffer (a given-back or owed character, a text or body frame, a buffer to
+// load). Unlike AsmPlainRun it also looks ahead at a line start. Nothing is read.
+const uint8_t* AsmPeekBuffered(const uint8_t** end);
+
 // Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_Reader.curChar becomes
 // a blank. The text is copied. Given-back characters are not counted, not listed and leave the line state alone.
 void AsmPushBackText(const char* text, int terminator);

@@ -1,0 +1,15 @@
+// A cheap look at a line of a false conditional branch before the block skipper reads it token by token.
+//
+// Most lines of a skipped branch are instructions, data, definitions and comments, and the skipper only passes
+// over them: it reads their first token, and a second one when the first is a name, to see whether a label or a
+// conditional directive stands there. Both tokens are looked up in the keyword and symbol tables, which costs
+// more than the rest of the line. Looking at the line's bytes in the reader's buffer first settles most lines
+// without a lookup: a first word whose first character and length match no conditional directive, not followed by
+// ':', and a second token whose scan cannot report, expand a text or arm anything, leave nothing for the token
+// reads to do but to read the line, which passing over it does alike (the listing gets the same characters).
+#pragma once
+
+// At the first character of a line in a false branch (the token is a line end): true when the skipper may pass
+// over the rest of the line at once, with the same effect as reading its tokens. False whenever that is not
+// certain from the bytes at hand (the line is then read token by token).
+bool AsmSkippedLineIsInert();
