@@ -233,7 +233,8 @@ struct FastPolicy : StepCount {
     {
         if constexpr (kClock) {
             // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
-            if (countdown - 1 < 2) [[unlikely]] {
+            // (A countdown of 0 is 2^32 ticks away; its two ticks one by one reach no planned cycle either.)
+            if (countdown <= 2) [[unlikely]] {
                 Tick();
                 Tick();
                 return;
