@@ -202,17 +202,18 @@ struct WriteTarget {
 template <class P>
 K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
-    if (uint32_t* cell = p.PlainCell(address)) [[likely]] {
-        p.SaveCell(cell, extra, false);
-        return {cell, address, kSimCodeNoEffect};
+    uint32_t* cell = p.PlainCell(address);
+    uint32_t code = kSimCodeNoEffect;
+    bool port = false;
+    if (!cell) [[unlikely]] {
+        SimCpuState& cpu = g_SimCpu;
+        cpu.portWriteFlag = 0;
+        cpu.effectiveAddress = address;
+        cell = p.Map(address, &cpu.writtenAddress);
+        code = cpu.writtenAddress;
+        port = cpu.portWriteFlag != 0;
+        cpu.currentCell = cell;
     }
-    SimCpuState& cpu = g_SimCpu;
-    cpu.portWriteFlag = 0;
-    cpu.effectiveAddress = address;
-    uint32_t* cell = p.Map(address, &cpu.writtenAddress);
-    const uint32_t code = cpu.writtenAddress;
-    const bool port = cpu.portWriteFlag != 0;
-    cpu.currentCell = cell;
     p.SaveCell(cell, extra, port);
     return {cell, address, code};
 }
