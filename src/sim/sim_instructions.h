@@ -6,18 +6,19 @@
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG, SetFlagBits(low) its low
-// nibble with the page bits kept and UpdateFlagBits(keep, bits) the low nibble's bits outside `keep` replaced by `bits`
-// (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle and
-// TickTwice() two; Trace(saved) the normal trace record; SaveCell(cell, extra, port) the write instructions' record
-// of the cell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the mapping, which has
-// then left the cell in g_SimCpu.currentCell); PlainCell(address) the cell of a plain RAM address when the policy
-// can tell at once (no access function, no register), else null; kFeedsRing whether it feeds the debugger's ring of RAM accesses; TraceSpecial(word0, word1, kind);
-// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
-// SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state in place nor a look afterwards
-// (true when it ran; false when the full one must run); Out(f) calls f, which is not inline, with the state where
-// the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from
-// there after it, and returns what f returns; Attend() after something that signalled attention without a call
-// through Out (the loop looks at the slow path's conditions after the step).
+// nibble with the page bits kept and UpdateFlagBits(keep, bits) the low nibble's bits outside `keep` replaced by
+// `bits` (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle
+// and TickTwice() two; Trace(saved) the normal trace record; SaveCell(cell, extra, port) the write instructions'
+// record of the cell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the mapping,
+// which has then left the cell in g_SimCpu.currentCell); PlainCell(address) the cell of a plain RAM address when the
+// policy can tell at once (no access function, no register), else null; kFeedsRing whether it feeds the debugger's
+// ring of RAM accesses; TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push;
+// Map(address, code) the data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs
+// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
+// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
+// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
+// Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
+// conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
