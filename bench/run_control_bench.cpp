@@ -3,13 +3,16 @@
 // "SimulatorGo" runs the simulator's own Go on a thread for the same time. Both report simulated cycles per second:
 // the first is to reach at least 90% of the second. "StepIntoToShownLine" is one Step Into from the command to the
 // PC's line handed to the editor (the run thread started and joined, the stop handled), in wall time.
-// "F5GoAgainstSimulatorGo" runs the two in turn and reports their ratio, by wall time and by the process's CPU time
+// "F5GoAgainstSimulatorGo" runs the two in turn and reports their ratio, by wall time, by the process's CPU time
 // (the run thread's, the launcher's and the notifications' together), which a machine shared with other work
-// disturbs far less than the wall time.
+// disturbs far less than the wall time, and by the CPU time of the run thread alone (the loop's own cost, apart from
+// the threads around it); "best_ratio" is that of the fastest run of each by wall time, which on a loaded machine
+// comes closest to what each does undisturbed.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -76,54 +79,81 @@ void SetUpSession()
     g_StopRequest = 0;
 }
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One Go of kRunMs: `start` begins it, `stop` breaks it and waits for its end. Adds its simulated cycles, its wall
-// time and (when asked) the CPU time of the process to the totals; false when the run ended by itself (an error
-// stop), whose cycles of a shorter run would count over the whole time.
+// The CPU time that the run threads spent in Go, added by each run thread before it ends (and read once the thread
+// that added it has been joined).
+double g_runThreadCpu = 0;
+
+// Go on the thread that runs it, its CPU time counted.
+void SimGoCountingCpu()
+{
+    const double begin = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    SimGo();
+    g_runThreadCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - begin;
+}
+
+// What one timed run took: simulated cycles, wall time, the process's CPU time and the run thread's.
+struct RunCost {
+    double cycles = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double runCpuSeconds = 0;
+
+    void Add(const RunCost& run)
+    {
+        cycles += run.cycles;
+        seconds += run.seconds;
+        cpuSeconds += run.cpuSeconds;
+        runCpuSeconds += run.runCpuSeconds;
+    }
+};
+
+// One Go of kRunMs: `start` begins it, `stop` breaks it and waits for its end. Its cost goes to `run`; false when
+// the run ended by itself (an error stop), whose cycles of a shorter run would count over the whole time.
 template <class Start, class Stop>
-bool TimedRun(Start start, Stop stop, double* cycles, double* seconds, double* cpuSeconds = nullptr)
+bool TimedRun(Start start, Stop stop, RunCost* run)
 {
     const uint32_t before = g_SimCpu.cycleCount;
     const auto begin = std::chrono::steady_clock::now();
-    const double cpuBegin = ProcessCpuSeconds();
+    const double cpuBegin = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double runCpuBegin = g_runThreadCpu;
     g_StopRequest = 0;
     start();
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
     stop();
-    *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (cpuSeconds)
-        *cpuSeconds += ProcessCpuSeconds() - cpuBegin;
-    if (g_SimRunControl.errorStop)
-        return false;
-    *cycles += static_cast<double>(g_SimCpu.cycleCount - before);
-    return true;
+    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run->cpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBegin;
+    run->runCpuSeconds = g_runThreadCpu - runCpuBegin;
+    run->cycles = static_cast<double>(g_SimCpu.cycleCount - before);
+    return !g_SimRunControl.errorStop;
 }
 
 // Runs Go for kRunMs in every iteration. Reports the simulated cycles per second of wall time.
 template <class Start, class Stop>
 void TimedGo(benchmark::State& state, Start start, Stop stop)
 {
-    double cycles = 0;
-    double seconds = 0;
+    RunCost total;
     for (auto _ : state) {
-        if (!TimedRun(start, stop, &cycles, &seconds)) {
+        RunCost run;
+        if (!TimedRun(start, stop, &run)) {
             state.SkipWithError(SimGetErrorText());
             break;
         }
+        total.Add(run);
     }
-    state.counters["cycles/s"] = benchmark::Counter(cycles / seconds);
+    state.counters["cycles/s"] = benchmark::Counter(total.cycles / total.seconds);
 }
 
 // Go as F5 starts it, and its break as the Break command gives it.
 void StartF5Go()
 {
-    DbgStartLiveRoutine(SimGo);
+    DbgStartLiveRoutine(SimGoCountingCpu);
 }
 void BreakF5Go()
 {
@@ -151,7 +181,7 @@ void BM_SimulatorGo(benchmark::State& state)
     SetUpSession();
     std::thread run;
     TimedGo(
-        state, [&run] { run = std::thread(SimGo); },
+        state, [&run] { run = std::thread(SimGoCountingCpu); },
         [&run] {
             SimRequestStop();
             run.join();
@@ -169,30 +199,44 @@ void BM_F5GoAgainstSimulatorGo(benchmark::State& state)
     SetDbgFrameServices(&frame);
     DbgInstallNotifyHandler();
     SetUpSession();
-    double f5Cycles = 0, f5Seconds = 0, f5Cpu = 0, simCycles = 0, simSeconds = 0, simCpu = 0;
+    RunCost f5, sim;
+    double bestF5 = 0, bestSim = 0;
     std::thread run;
     for (auto _ : state) {
-        const bool f5 = TimedRun(StartF5Go, BreakF5Go, &f5Cycles, &f5Seconds, &f5Cpu);
-        const bool sim = f5 && TimedRun([&run] { run = std::thread(SimGo); },
-                                        [&run] {
-                                            SimRequestStop();
-                                            run.join();
-                                        },
-                                        &simCycles, &simSeconds, &simCpu);
-        if (!f5 || !sim) {
+        RunCost f5Run, simRun;
+        const bool f5Ok = TimedRun(StartF5Go, BreakF5Go, &f5Run);
+        const bool simOk = f5Ok && TimedRun([&run] { run = std::thread(SimGoCountingCpu); },
+                                            [&run] {
+                                                SimRequestStop();
+                                                run.join();
+                                            },
+                                            &simRun);
+        if (!f5Ok || !simOk) {
             state.SkipWithError(SimGetErrorText());
             break;
         }
+        f5.Add(f5Run);
+        sim.Add(simRun);
+        bestF5 = std::max(bestF5, f5Run.cycles / f5Run.seconds);
+        bestSim = std::max(bestSim, simRun.cycles / simRun.seconds);
     }
-    if (f5Seconds > 0 && simSeconds > 0 && simCycles > 0) {
-        state.counters["f5_cycles/s"] = benchmark::Counter(f5Cycles / f5Seconds);
-        state.counters["sim_cycles/s"] = benchmark::Counter(simCycles / simSeconds);
-        state.counters["ratio"] = benchmark::Counter((f5Cycles / f5Seconds) / (simCycles / simSeconds));
+    // Each ratio is Go through run control over the simulator's own Go, both measured by the same clock.
+    auto ratio = [&](const char* name, double f5Time, double simTime) {
+        if (f5Time > 0 && simTime > 0 && sim.cycles > 0)
+            state.counters[name] = benchmark::Counter((f5.cycles / f5Time) / (sim.cycles / simTime));
+    };
+    if (f5.seconds > 0 && sim.seconds > 0) {
+        state.counters["f5_cycles/s"] = benchmark::Counter(f5.cycles / f5.seconds);
+        state.counters["sim_cycles/s"] = benchmark::Counter(sim.cycles / sim.seconds);
     }
-    if (f5Cpu > 0 && simCpu > 0 && simCycles > 0) {
-        state.counters["f5_cycles/cpu_s"] = benchmark::Counter(f5Cycles / f5Cpu);
-        state.counters["sim_cycles/cpu_s"] = benchmark::Counter(simCycles / simCpu);
-        state.counters["cpu_ratio"] = benchmark::Counter((f5Cycles / f5Cpu) / (simCycles / simCpu));
+    ratio("ratio", f5.seconds, sim.seconds);
+    ratio("cpu_ratio", f5.cpuSeconds, sim.cpuSeconds);
+    ratio("run_cpu_ratio", f5.runCpuSeconds, sim.runCpuSeconds);
+    if (bestSim > 0)
+        state.counters["best_ratio"] = benchmark::Counter(bestF5 / bestSim);
+    if (f5.runCpuSeconds > 0 && sim.runCpuSeconds > 0) {
+        state.counters["f5_cycles/run_cpu_s"] = benchmark::Counter(f5.cycles / f5.runCpuSeconds);
+        state.counters["sim_cycles/run_cpu_s"] = benchmark::Counter(sim.cycles / sim.runCpuSeconds);
     }
     DbgUninstallNotifyHandler();
     SetDbgFrameServices(nullptr);

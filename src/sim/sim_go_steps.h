@@ -210,6 +210,12 @@ struct FastPolicy : StepCount {
         flags = (flags & ~(0x0Fu << kPflagShift)) | low << kPflagShift;
         g_SimRam[kRegPflag] = Pflag();
     }
+    // The kept bits stay where they are in the copy, rather than being taken out and put back.
+    K7_SIM_INLINE void UpdateFlagBits(uint32_t keep, uint32_t bits)
+    {
+        flags = (flags & ~((0x0Fu & ~keep) << kPflagShift)) | bits << kPflagShift;
+        g_SimRam[kRegPflag] = Pflag();
+    }
 
     // The cycle count's byte in the flags word goes first: a planned cycle's call out takes the word back from the
     // counter it stored.
@@ -227,7 +233,8 @@ struct FastPolicy : StepCount {
     {
         if constexpr (kClock) {
             // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
-            if (countdown - 1 < 2) [[unlikely]] {
+            // (A countdown of 0 is 2^32 ticks away; its two ticks one by one reach no planned cycle either.)
+            if (countdown <= 2) [[unlikely]] {
                 Tick();
                 Tick();
                 return;
@@ -258,13 +265,13 @@ struct FastPolicy : StepCount {
         if constexpr (kTrace)
             Write(pc, saved, flags);
     }
-    K7_SIM_INLINE void SaveCell(uint32_t extra, bool port)
+    K7_SIM_INLINE void SaveCell(const uint32_t* cell, uint32_t extra, bool port)
     {
         if constexpr (kTrace) {
             if (port) [[unlikely]]
                 Out([=] { SimTraceSaveCell(extra); });
             else
-                Trace((*g_SimCpu.currentCell & 0xFF) | extra);
+                Trace((*cell & 0xFF) | extra);
         }
     }
     K7_SIM_INLINE void TraceSpecial(uint32_t word0, uint32_t word1, uint32_t kind)
@@ -279,11 +286,15 @@ struct FastPolicy : StepCount {
     }
     // The loop runs only while no ring of RAM accesses is fed (SelectPolicy).
     static constexpr bool kFeedsRing = false;
+    K7_SIM_INLINE uint32_t* PlainCell(uint32_t address)
+    {
+        return address < g_fastRamLimit && address - 0x80 >= 0x80 ? &g_SimRam[address] : nullptr;
+    }
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (address < g_fastRamLimit && address - 0x80 >= 0x80) [[likely]] {
+        if (uint32_t* cell = PlainCell(address)) [[likely]] {
             *code = kSimCodeNoEffect;
-            return &g_SimRam[address];
+            return cell;
         }
         if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
             *code = kRegOscm;

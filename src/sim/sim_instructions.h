@@ -5,17 +5,20 @@
 // planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG and SetFlagBits(low) its low
-// nibble with the page bits kept (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle and
-// TickTwice() two; Trace(saved) the normal trace record; SaveCell(extra, port) the write instructions' record of
-// g_SimCpu.currentCell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the
-// mapping); kFeedsRing whether it feeds the debugger's ring of RAM accesses; TraceSpecial(word0, word1, kind);
-// MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data cell of an address (as
-// SimMapRamAddress); QuietPostWrite(code) a post-write that needs neither the state in place nor a look afterwards
-// (true when it ran; false when the full one must run); Out(f) calls f, which is not inline, with the state where
-// the rest of the simulator looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from
-// there after it, and returns what f returns; Attend() after something that signalled attention without a call
-// through Out (the loop looks at the slow path's conditions after the step).
+// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG, SetFlagBits(low) its low
+// nibble with the page bits kept and UpdateFlagBits(keep, bits) the low nibble's bits outside `keep` replaced by
+// `bits` (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle
+// and TickTwice() two; Trace(saved) the normal trace record; SaveCell(cell, extra, port) the write instructions'
+// record of the cell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the mapping,
+// which has then left the cell in g_SimCpu.currentCell); PlainCell(address) the cell of a plain RAM address when the
+// policy can tell at once (no access function, no register), else null; kFeedsRing whether it feeds the debugger's
+// ring of RAM accesses; TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push;
+// Map(address, code) the data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs
+// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
+// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
+// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
+// Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
+// conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
@@ -41,6 +44,10 @@ struct HookedPolicy {
     // PFLAG, read and written whole.
     static uint32_t Pflag() { return g_SimRam[kRegPflag]; }
     static void SetFlagBits(uint32_t low) { g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & 0xF0) | low; }
+    static void UpdateFlagBits(uint32_t keep, uint32_t bits)
+    {
+        g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & (0xF0 | keep)) | bits;
+    }
 
     static void Tick()
     {
@@ -59,8 +66,8 @@ struct HookedPolicy {
         if (void (*append)(uint32_t) = g_SimExecHooks.traceAppendStep)
             append(saved);
     }
-    // The trace service looks at the port flag itself.
-    static void SaveCell(uint32_t extra, bool /*port*/)
+    // The trace service looks at the cell and the port flag itself.
+    static void SaveCell(const uint32_t* /*cell*/, uint32_t extra, bool /*port*/)
     {
         if (void (*save)(uint32_t) = g_SimExecHooks.traceSaveCell)
             save(extra);
@@ -76,6 +83,8 @@ struct HookedPolicy {
             mark();
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
+    // Every cell goes through the mapping, which keeps its bookkeeping for the services.
+    static constexpr uint32_t* PlainCell(uint32_t) { return nullptr; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
@@ -105,8 +114,14 @@ K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
 {
     p.SetFlagBits(kFlagAlwaysOne | c << 2 | dc << 1 | z);
 }
+// The same with some of C, DC and Z kept as they are: only the others are taken apart and put together again.
 template <class P>
-K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlags(p, FlagC(p), FlagDc(p), d == 0); }
+K7_SIM_INLINE void SetFlagsKeeping(P& p, uint32_t keep, uint32_t bits)
+{
+    p.UpdateFlagBits(keep, kFlagAlwaysOne | bits);
+}
+template <class P>
+K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlagsKeeping(p, kFlagC | kFlagDc, d == 0 ? kFlagZ : 0); }
 
 // A hard error, or a warning that its rule lets stop the run: the run looks at its stop flags after the step.
 template <class P>
@@ -161,16 +176,20 @@ K7_SIM_INLINE uint32_t BankOperand(uint32_t word) { return (word & 0xFF) + g_Sim
 K7_SIM_INLINE uint32_t Bank0Operand(uint32_t word) { return word & 0xFF; }
 K7_SIM_INLINE uint32_t Immediate(uint32_t word) { return word & 0xFF; }
 
-// The operand of a read instruction.
+// The operand of a read instruction. A plain cell (PlainCell, where the policy knows one at once) has no access
+// function and nothing looks at the mapping's bookkeeping of it, which only the other cells' paths keep.
 template <class P>
 K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
 {
+    if (const uint32_t* cell = p.PlainCell(address)) [[likely]]
+        return *cell & 0xFF;
     g_SimCpu.effectiveAddress = address;
     return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
 
-// What a write instruction writes: the cell, its data address and the access code that mapping it left (as in
-// g_SimCpu.currentCell, effectiveAddress and writtenAddress). The write's tail tests these values as the mapping
+// What a write instruction writes: the cell, its data address and the access code that mapping it left (as the
+// mapping of a cell that is not plain leaves them in g_SimCpu.currentCell, effectiveAddress and writtenAddress for
+// the services that read them). The write's tail tests these values as the mapping
 // gave them, which a plain cell's mapping decides at once, rather than loading them again after the instruction's
 // other stores.
 struct WriteTarget {
@@ -184,14 +203,19 @@ struct WriteTarget {
 template <class P>
 K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
-    SimCpuState& cpu = g_SimCpu;
-    cpu.portWriteFlag = 0;
-    cpu.effectiveAddress = address;
-    uint32_t* cell = p.Map(address, &cpu.writtenAddress);
-    const uint32_t code = cpu.writtenAddress;
-    const bool port = cpu.portWriteFlag != 0;
-    cpu.currentCell = cell;
-    p.SaveCell(extra, port);
+    uint32_t* cell = p.PlainCell(address);
+    uint32_t code = kSimCodeNoEffect;
+    bool port = false;
+    if (!cell) [[unlikely]] {
+        SimCpuState& cpu = g_SimCpu;
+        cpu.portWriteFlag = 0;
+        cpu.effectiveAddress = address;
+        cell = p.Map(address, &cpu.writtenAddress);
+        code = cpu.writtenAddress;
+        port = cpu.portWriteFlag != 0;
+        cpu.currentCell = cell;
+    }
+    p.SaveCell(cell, extra, port);
     return {cell, address, code};
 }
 
@@ -308,10 +332,10 @@ K7_SIM_INLINE void Compare(P& p, uint32_t i)
 {
     const uint32_t a = p.a & 0xFF;
     if (a == i) {
-        SetFlags(p, 1, FlagDc(p), 1);
+        SetFlagsKeeping(p, kFlagDc, kFlagC | kFlagZ);
         Skip(p);
     } else {
-        SetFlags(p, a > i ? 1 : 0, FlagDc(p), 0);
+        SetFlagsKeeping(p, kFlagDc, a > i ? kFlagC : 0);
     }
     FinishPlain(p);
 }
@@ -563,7 +587,7 @@ K7_SIM_INLINE void OpRrc(P& p, uint32_t word)
 {
     ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = (m >> 1) | FlagC(p) << 7;
-        SetFlags(p, m & 1, FlagDc(p), FlagZ(p));
+        SetFlagsKeeping(p, kFlagDc | kFlagZ, (m & 1) << 2);
     });
 }
 
@@ -572,7 +596,7 @@ K7_SIM_INLINE void OpRrcm(P& p, uint32_t word)
 {
     WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (m >> 1) | FlagC(p) << 7;
-        SetFlags(p, m & 1, FlagDc(p), FlagZ(p));
+        SetFlagsKeeping(p, kFlagDc | kFlagZ, (m & 1) << 2);
         return d;
     });
 }
@@ -582,7 +606,7 @@ K7_SIM_INLINE void OpRlc(P& p, uint32_t word)
 {
     ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         p.a = ((m << 1) | FlagC(p)) & 0xFF;
-        SetFlags(p, m >> 7, FlagDc(p), FlagZ(p));
+        SetFlagsKeeping(p, kFlagDc | kFlagZ, (m >> 7) << 2);
     });
 }
 
@@ -591,7 +615,7 @@ K7_SIM_INLINE void OpRlcm(P& p, uint32_t word)
 {
     WriteModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t d = (m << 1) | FlagC(p);
-        SetFlags(p, m >> 7, FlagDc(p), FlagZ(p));
+        SetFlagsKeeping(p, kFlagDc | kFlagZ, (m >> 7) << 2);
         return d;
     });
 }
@@ -605,7 +629,7 @@ K7_SIM_INLINE void OpDaa(P& p, uint32_t)
         a = (a + 6) & 0x1FF;
     if ((a & 0x1F0) > 0x90 || FlagC(p)) {
         a = (a + 0x60) & 0xFF;
-        SetFlags(p, 1, FlagDc(p), FlagZ(p));
+        SetFlagsKeeping(p, kFlagDc | kFlagZ, kFlagC);
     }
     p.a = a & 0xFF;
     FinishPlain(p);
@@ -941,7 +965,7 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
-    p.SaveCell(0, false);
+    p.SaveCell(cell, 0, false);
     EndWrite(p, WriteTarget{cell, reg, reg}, Immediate(word));
 }
 
