@@ -35,10 +35,14 @@ class SimEmulatorFinishTest : public SimRunFixture, public ::testing::WithParamI
 protected:
     void TearDown() override
     {
-        g_IceRunToSourceLine = nullptr;
+        // The program's own run to a source line is back for the tests after this one.
+        g_IceRunToSourceLine = runToSourceLineBefore_;
         g_IceAttached = 0;
         SimRunFixture::TearDown();
     }
+
+private:
+    void (*runToSourceLineBefore_)() = g_IceRunToSourceLine;
 };
 
 // With an emulator attached the finish lets the emulator run to the next line; an emulator that does not move

@@ -37,6 +37,8 @@ protected:
         ChipAttributes::LcdBits = 4;
         g_IceBitFilePath.clear();
         g_IceBitFileMissing.clear();
+        // No configuration file that skips the FPGA (a connect finds out; the loads here come without one).
+        g_IceCvsaIniPresent = 0;
         g_IceT0EppState = 0;
         g_IceLsUsbConfirmed = 0;
         g_QuickReset = 0;
