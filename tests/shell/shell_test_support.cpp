@@ -16,10 +16,10 @@
 #include "editor/edit_keywords.h"
 #include "editor/line_measure.h"
 #include "platform/paths.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "support/test_files.h"
 
