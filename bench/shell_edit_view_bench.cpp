@@ -12,7 +12,7 @@
 #include "editor/edit_document.h"
 #include "editor/edit_keywords.h"
 #include "editor/line_measure.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ice/board/ice_t0_run.h"
+#include "platform/edit_debug_hooks.h"
 
 constexpr int kBreakpointRows = 255;
 constexpr int kBreakpointFilesMax = 255;
@@ -23,8 +24,6 @@ constexpr int kBreakpointCountMax = 256;
 
 enum BreakpointType : int { kBreakSingle = 0, kBreakCountTrigger = 1 };
 
-// Margin icons.
-enum BreakpointIcon : int { kIconBreakEnabled = 362, kIconBreakDisabled = 364, kIconBreakHardware = 365 };
 
 struct BreakpointEntry {
     int file = 0;           // index in g_BreakpointFiles
@@ -52,8 +51,7 @@ extern int g_BreakpointAttrChanged;
 // user interface; the margins are repainted through the editor services.
 extern void (*g_DbgBreakpointMarkersHook)(int row);
 
-// Results of DbgToggleBreakpoint.
-enum : int { kToggleSet = 0, kToggleRemoved = 1, kToggleFull = 2, kToggleNoCode = 3 };
+// Results of DbgToggleBreakpoint: kToggleSet, kToggleRemoved, kToggleFull, kToggleNoCode.
 // *entry: the row + 1 that the line's marker holds (0 none), receives the new row + 1.
 int DbgToggleBreakpoint(const std::string& path, int line, int* entry, int noBaseLine);
 int DbgGetBreakpointIconId(int rowPlusOne);

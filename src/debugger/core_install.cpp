@@ -15,12 +15,14 @@
 #include "debugger/auto_items.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/execution_point.h"
 #include "debugger/frame_notify.h"
 #include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/stimulus_keys.h"
 #include "debugger/register_break.h"
 #include "debugger/symbol_names.h"
 #include "debugger/target_session.h"
@@ -37,6 +39,7 @@
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_row.h"
 #include "ice/board/ice_t0_run.h"
+#include "platform/edit_debug_hooks.h"
 #include "platform/editor_services.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "ice/usbice/ice_usb_ice.h"
@@ -84,6 +87,13 @@ void CoreInstall()
     DbgInstallWatchListHooks();
     // A closed project takes its watch names with it.
     g_BuildDebuggerHooks.clearWatchLists = DbgClearWatchLists;
+    // The editor's views paint the breakpoints, the execution point and the chosen call-stack entry in their
+    // margins, toggle the caret line's breakpoint and give the keys they do not use to the pin stimulus.
+    g_EditDebuggerHooks.breakpointIconId = DbgGetBreakpointIconId;
+    g_EditDebuggerHooks.executionPointIcons = EditExecutionPointIcons;
+    g_EditDebuggerHooks.isCallStackLine = EditIsCallStackLine;
+    g_EditDebuggerHooks.toggleBreakpoint = DbgToggleBreakpoint;
+    g_EditDebuggerHooks.offerStimulusKey = EditOfferKeyToStimulus;
 
     // The simulator reaches the target hardware through the emulator link's register link.
     g_SimEmulatorLink.readRegister = IceCommReadRegister;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 
 class QMenu;
 class QAction;

@@ -5,7 +5,7 @@
 #include "asm/ui/code_option_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/qt_services.h"
 

@@ -18,7 +18,7 @@
 #include "shell/bar_layout_files.h"
 #include "shell/child_frames.h"
 #include "shell/dock_bars.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"

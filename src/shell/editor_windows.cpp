@@ -23,7 +23,7 @@
 #include "shell/breakpoint_markers.h"
 #include "shell/child_frames.h"
 #include "shell/asm_view.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/source_jumps.h"

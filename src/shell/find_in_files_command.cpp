@@ -7,7 +7,7 @@
 #include "editor/edit_document.h"
 #include "editor/edit_find.h"
 #include "editor/find_in_files.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "editor/ui/find_in_files_dialog.h"
 #include "shell/output_bar.h"
 #include "shell/qt_services.h"

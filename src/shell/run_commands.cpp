@@ -23,7 +23,7 @@
 #include "shell/data_tip_source.h"
 #include "debugger/ui/disassembly_view.h"
 #include "shell/dock_bars.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"
 

@@ -25,6 +25,7 @@
 #include "platform/title_tip.h"
 #include "debugger/mem_dump_doc.h"
 #include "shell/debug_views.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/bar_layout.h"
@@ -220,6 +221,13 @@ void InstallShellPartLinks()
     // A call-depth analysis that failed the build shows the Workspace bar's call tree.
     g_CallDepthHooks.showCallTreePage = UiShowCallTreePage;
     SetErrorNavigatorHost(&g_errorNavigatorHost);
+    // The editor's views run the commands they do not take through the main frame and show their caret in its
+    // status bar.
+    EditViewFrame().runCommand = [](int command) {
+        if (CMainFrame* frame = AppMainFrame())
+            frame->ExecuteCommand(command);
+    };
+    EditViewFrame().showCaretPosition = UiShowCaretPosition;
 }
 
 void UninstallShellPartLinks()
@@ -230,6 +238,7 @@ void UninstallShellPartLinks()
     g_IceHostHooks.waitCursor = nullptr;
     g_CallDepthHooks.showCallTreePage = nullptr;
     SetErrorNavigatorHost(nullptr);
+    EditViewFrame() = EditViewFrameCalls{};
 }
 
 void ShellParts::ShutdownBars()

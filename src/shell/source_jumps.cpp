@@ -8,7 +8,7 @@
 #include "asm/base/report.h"
 #include "editor/edit_document.h"
 #include "platform/paths.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/qt_services.h"

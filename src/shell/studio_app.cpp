@@ -28,7 +28,7 @@
 #include "shell/app_icon.h"
 #include "shell/batch_build.h"
 #include "shell/code_option_services.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/keyboard_locks.h"
 #include "shell/command_state_watch.h"

@@ -13,7 +13,7 @@
 #include "builder/build_globals.h"
 #include "editor/edit_document.h"
 #include "editor/ui/output_pane.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"

@@ -34,7 +34,7 @@
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/disassembly_view.h"
 #include "shell/dock_bars.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
 #include "shell/main_frame.h"

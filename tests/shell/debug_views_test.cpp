@@ -37,7 +37,7 @@
 #include "shell/bar_layout_files.h"
 #include "shell/debug_views.h"
 #include "shell/dock_bars.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"

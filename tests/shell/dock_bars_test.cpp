@@ -26,7 +26,7 @@
 
 #include "chip/chip_record.h"
 #include "builder/ui/workspace_page.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "platform/archive.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"

@@ -32,7 +32,7 @@
 #include "debugger/debug_session.h"
 #include "debugger/target_session.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "debugger/ui/mem_dump_view.h"
 #include "shell/settings_load.h"

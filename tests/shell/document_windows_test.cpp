@@ -21,7 +21,7 @@
 #include "platform/command_ids.h"
 #include "platform/message_box.h"
 #include "shell/child_frames.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"

@@ -16,7 +16,7 @@
 #include "editor/data_tips.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "platform/ui/title_tip.h"
 #include "shell_test_support.h"

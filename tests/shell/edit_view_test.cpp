@@ -29,7 +29,7 @@
 #include "platform/run_state.h"
 #include "platform/ui/accelerators.h"
 #include "shell/command_table.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/studio_app.h"

@@ -30,7 +30,7 @@
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"

@@ -34,7 +34,7 @@
 #include "ice/board/ice_t0_setup.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"

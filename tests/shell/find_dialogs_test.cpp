@@ -30,7 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/command_routing.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"

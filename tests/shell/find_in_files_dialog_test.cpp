@@ -32,7 +32,7 @@
 #include "editor/ui/output_pane.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "editor/ui/find_in_files_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"

@@ -29,7 +29,7 @@
 #include "platform/profile.h"
 #include "platform/recent_list.h"
 #include "shell/app_icon.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/keyboard_locks.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"

@@ -29,7 +29,7 @@
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"

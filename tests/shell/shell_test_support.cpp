@@ -17,11 +17,11 @@
 #include "editor/edit_keywords.h"
 #include "editor/line_measure.h"
 #include "platform/paths.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/toolbars.h"
 #include "platform/run_state.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "support/test_files.h"
 

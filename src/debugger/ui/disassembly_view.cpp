@@ -17,7 +17,7 @@
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
-#include "debugger/ui/breakpoint_icons.h"
+#include "platform/ui/breakpoint_icons.h"
 #include "platform/ui/text_metrics.h"
 #include "sim/sim_state.h"
 

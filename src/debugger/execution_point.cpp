@@ -1,4 +1,4 @@
-#include "debugger/ui/execution_point.h"
+#include "debugger/execution_point.h"
 
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"

@@ -1,10 +1,10 @@
-#include "debugger/ui/breakpoint_icons.h"
+#include "platform/ui/breakpoint_icons.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#include "debugger/breakpoints.h"
+#include "platform/edit_debug_hooks.h"
 
 void EditPaintBreakpointIcon(QPainter& p, const QRect& icon, int iconId)
 {

@@ -8,7 +8,7 @@
 
 #include "editor/edit_find.h"
 #include "editor/ui/find_dialogs.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 
 EditCellRect CMEditView::DialogCells(const QWidget* dialog) const
 {

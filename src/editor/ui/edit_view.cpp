@@ -1,4 +1,4 @@
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -16,18 +16,14 @@
 #include "editor/edit_columns.h"
 #include "editor/line_colour.h"
 #include "editor/line_reader.h"
-#include "debugger/breakpoints.h"
 #include "editor/line_markers.h"
 #include "platform/command_ids.h"
+#include "platform/edit_debug_hooks.h"
 #include "platform/title_tip.h"
 #include "platform/ui/accelerators.h"
-#include "debugger/ui/breakpoint_icons.h"
+#include "platform/ui/breakpoint_icons.h"
 #include "editor/ui/edit_clipboard.h"
-#include "debugger/ui/execution_point.h"
-#include "shell/main_frame.h"
 #include "platform/ui/text_metrics.h"
-#include "debugger/ui/stimulus_keys.h"
-#include "shell/studio_app.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
@@ -107,6 +103,21 @@ bool IsTyping(const QKeyEvent* e, bool ctrl)
 
 // Typing reaches the text only while no run is going and the typing guard lets it through: keys pressed during a
 // run (by the time the window system gave them) are not applied to the source afterwards.
+// The status bar's caret pane shows the caret of the view.
+void ShowCaretPosition(const EditViewModel& model)
+{
+    if (EditViewFrame().showCaretPosition)
+        EditViewFrame().showCaretPosition(model.Caret().column, model.Caret().line);
+}
+
+// A key that the editing keys leave goes to the simulator's pin stimulus first; true when it took the key.
+bool OfferToStimulus(const QKeyEvent* e, bool release)
+{
+    return g_EditDebuggerHooks.offerStimulusKey(e->key(), (e->modifiers() & Qt::ShiftModifier) != 0,
+                                                (e->modifiers() & Qt::ControlModifier) != 0, e->isAutoRepeat(),
+                                                release);
+}
+
 bool TypingAllowed(const QKeyEvent* e)
 {
     if (g_TargetBusy.load() != 0)
@@ -115,6 +126,12 @@ bool TypingAllowed(const QKeyEvent* e)
 }
 
 }  // namespace
+
+EditViewFrameCalls& EditViewFrame()
+{
+    static EditViewFrameCalls calls;
+    return calls;
+}
 
 CMEditView::CMEditView(CMEditDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc)
 {
@@ -246,14 +263,15 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
         p.drawRoundedRect(icon, 2, 2);
     }
     if (const int entry = EditQueryMarker(line, kLocationBreakpoint))
-        EditPaintBreakpointIcon(p, icon, DbgGetBreakpointIconId(entry));
+        EditPaintBreakpointIcon(p, icon, g_EditDebuggerHooks.breakpointIconId(entry));
     if (EditQueryMarker(line, 4) & 0x7) {  // icon 363: the current location of a list
         p.setPen(QColor(0, 0, 0));
         p.setBrush(QColor(0, 128, 255));
         const QPoint points[3] = {{icon.left(), icon.top()}, {icon.right(), icon.center().y()}, {icon.left(), icon.bottom()}};
         p.drawPolygon(points, 3);
     }
-    const unsigned execution = EditExecutionPointIcons(line.number, m_doc ? m_doc->projectIndex() : -1);
+    const int projectIndex = m_doc ? m_doc->projectIndex() : -1;
+    const unsigned execution = g_EditDebuggerHooks.executionPointIcons(line.number, projectIndex);
     if (execution & kExecIconRegisterBreak) {  // icon 372: a register breakpoint stopped the run
         p.setPen(QColor(96, 0, 96));
         p.setBrush(QColor(200, 80, 200));
@@ -267,7 +285,7 @@ void CMEditView::PaintMargin(QPainter& p, int row, const LineRecord& line)
     }
     if (execution & kExecIconPc)  // icon 370: the execution point, an arrow
         EditPaintExecutionArrow(p, icon);
-    if (EditIsCallStackLine(line.number, m_doc ? m_doc->projectIndex() : -1))  // icon 371
+    if (g_EditDebuggerHooks.isCallStackLine(line.number, projectIndex))  // icon 371
         EditPaintCallStackArrow(p, icon);
     p.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -381,7 +399,7 @@ void CMEditView::Refresh()
     // The caret pane follows the view that has the focus in its window, also while another window (a dialog, or
     // the main window inactive for a moment) is the active one.
     if (m_model.TakeCaretMoved() && (hasFocus() || (window() && window()->focusWidget() == this)))
-        UiShowCaretPosition(m_model.Caret().column, m_model.Caret().line);
+        ShowCaretPosition(m_model);
     UpdateTitle();
 }
 
@@ -464,9 +482,8 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
     const EditKeyAction action = EditTranslateKey(key, ctrl, shift);
     switch (action.kind) {
     case EditKeyAction::Command:
-        if (!OnCommand(action.command))
-            if (CMainFrame* frame = AppMainFrame())
-                frame->ExecuteCommand(action.command);
+        if (!OnCommand(action.command) && EditViewFrame().runCommand)
+            EditViewFrame().runCommand(action.command);
         break;
     case EditKeyAction::CloseWindow:
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -475,7 +492,7 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
     case EditKeyAction::Handled: m_model.Key(key, ctrl, shift); break;
     case EditKeyAction::NotHandled:
         // A key that the editing keys leave goes to the simulator's pin stimulus first; what it takes is dropped.
-        if (EditOfferKeyToStimulus(e->key(), e->modifiers(), e->isAutoRepeat(), false)) {
+        if (OfferToStimulus(e, false)) {
             e->accept();
             return;
         }
@@ -501,7 +518,7 @@ void CMEditView::keyPressEvent(QKeyEvent* e)
 
 void CMEditView::keyReleaseEvent(QKeyEvent* e)
 {
-    if (EditOfferKeyToStimulus(e->key(), e->modifiers(), e->isAutoRepeat(), true)) {
+    if (OfferToStimulus(e, true)) {
         e->accept();
         return;
     }
@@ -727,7 +744,7 @@ void CMEditView::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
     if (m_model.Attached())
-        UiShowCaretPosition(m_model.Caret().column, m_model.Caret().line);
+        ShowCaretPosition(m_model);
     viewport()->update();
 }
 

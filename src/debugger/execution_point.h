@@ -5,12 +5,8 @@
 
 #include <cstdint>
 
-// The icons of the execution point, drawn in this order.
-enum ExecutionPointIcon : unsigned {
-    kExecIconRegisterBreak = 1u << 0,  // icon 372: the stop's error flags have bit 0x10
-    kExecIconHardStop = 1u << 1,       // icon 361: the stop's error flags have bit 0x10000
-    kExecIconPc = 1u << 2,             // icon 370: the execution point itself
-};
+#include "platform/edit_debug_hooks.h"
+
 constexpr uint32_t kStopFlagRegisterBreak = 0x10;
 constexpr uint32_t kStopFlagHardStop = 0x10000;
 

@@ -2,11 +2,11 @@
 // line's marker byte following it, and the two refusals.
 #include <iterator>
 
-#include "debugger/breakpoints.h"
 #include "editor/edit_document.h"
 #include "editor/line_markers.h"
+#include "platform/edit_debug_hooks.h"
 #include "platform/message_box.h"
-#include "shell/edit_view.h"
+#include "editor/ui/edit_view.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void CMEditView::ToggleBreakpoint()
     LineRecord& line = *std::next(lines.begin(), caret);
     int entry = EditQueryMarker(line, kLocationBreakpoint);
     const MarkerByte byte = EditMarkerByteOf(kLocationBreakpoint);
-    switch (DbgToggleBreakpoint(m_doc->path(), caret + 1, &entry, m_doc->IsModified() ? 1 : 0)) {
+    switch (g_EditDebuggerHooks.toggleBreakpoint(m_doc->path(), caret + 1, &entry, m_doc->IsModified() ? 1 : 0)) {
     case kToggleSet: EditSetMarkerByte(line, static_cast<uint32_t>(entry), byte.mask, byte.shift); break;
     case kToggleRemoved: EditSetMarkerByte(line, 0, byte.mask, byte.shift); break;
     case kToggleFull:

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "editor/data_tips.h"
@@ -14,6 +15,15 @@
 #include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
 #include "platform/ui/command_routing.h"
+
+// What a view asks of the main frame that holds it: to run a command that neither the view nor its document takes,
+// and to show the caret's position in the status bar's pane. The shell fills both when it starts and empties them
+// when it ends; a view without a main frame has nobody to ask.
+struct EditViewFrameCalls {
+    std::function<void(int command)> runCommand;
+    std::function<void(int column, int line)> showCaretPosition;
+};
+EditViewFrameCalls& EditViewFrame();
 
 class CMEditView : public QAbstractScrollArea, public CommandView, public EditDocumentView {
     Q_OBJECT

@@ -1,0 +1,3 @@
+#include "platform/edit_debug_hooks.h"
+
+EditDebuggerHooks g_EditDebuggerHooks;
