@@ -81,6 +81,9 @@ protected:
         AppliedPatchKinds().clear();
         g_Emit.locationCounter = 0;
         g_AsmRequest.libraryTarget = 0;
+        // A fresh lookup context for the case; the program's own (with the debugger's scope tests that its
+        // start-up installed) comes back afterwards, so that later tests of the same program still have them.
+        savedLookup_ = g_SymbolLookup;
         g_SymbolLookup = SymbolLookupContext{};
     }
 
@@ -89,7 +92,7 @@ protected:
         k_FixupKinds = savedKinds_;
         for (int i = 0; i < kKeywordTableCount; ++i)
             k_KeywordTables[i] = savedTables_[i];
-        g_SymbolLookup = SymbolLookupContext{};
+        g_SymbolLookup = savedLookup_;
         AsmResetSymbolTable();
         AsmReportFixture::TearDown();
     }
@@ -136,6 +139,7 @@ protected:
 
     FixupKindTables savedKinds_;
     KeywordEntry* savedTables_[kKeywordTableCount];
+    SymbolLookupContext savedLookup_;
 };
 
 }  // namespace symtest
