@@ -63,7 +63,9 @@ protected:
         IceInstallType0Row();
         savedRom_ = g_ChipRecord.romSize;
         savedUsed_ = g_ChipPostAssembly.usedSize;
+        savedRam_ = ChipAttributes::RamSize;
         g_ChipRecord.romSize = 0x1000;
+        ChipAttributes::RamSize = 256;  // the QL3P7077's RAM, which the window pages through
         g_ChipPostAssembly.usedSize = kImageWords;
         for (uint32_t a = 0; a < kImageWords; ++a)
             g_CodeWords[a] = static_cast<uint16_t>(0x2000 + a);
@@ -72,6 +74,7 @@ protected:
     {
         g_ChipRecord.romSize = savedRom_;
         g_ChipPostAssembly.usedSize = savedUsed_;
+        ChipAttributes::RamSize = savedRam_;
         DbgCoreFixture::TearDown();
     }
     // The board's traffic as the kernel counts it.
@@ -82,6 +85,7 @@ protected:
 private:
     uint32_t savedRom_ = 0;
     uint32_t savedUsed_ = 0;
+    uint32_t savedRam_ = 0;
 };
 
 TEST_P(IceLinkLostTest, OneMessageABoundedTimeNothingInventedAndAResetAttachesAgain)
