@@ -307,5 +307,8 @@ void OutInstallMarkerClients()
     if (g_markerClientsInstalled)
         return;
     g_markerClientsInstalled = true;
-    g_markerClients.before = SetLineMarkerClients(&g_markerClients);
+    // The lists may already be the clients (put there directly): chaining them to themselves would recurse forever.
+    LineMarkerClients* before = SetLineMarkerClients(&g_markerClients);
+    if (before != &g_markerClients)
+        g_markerClients.before = before;
 }
