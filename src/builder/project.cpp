@@ -112,6 +112,9 @@ std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFol
 
 std::string PrjStoredItemName(const std::string& path, const std::string& projectFile)
 {
+    // A user folder of the workspace ("*" and its name) is not a path: it is stored as it stands, as it is read.
+    if (!path.empty() && path[0] == '*')
+        return path;
     const std::string folder = ProjectFolderOf(projectFile);
     // A file read from this folder's project file keeps the name it was stored under.
     if (auto it = g_Project.storedItemNames.find(path);

@@ -186,10 +186,12 @@ TEST_F(ItemLists, WhatIsWrittenReadsBack)
 TEST_F(ItemLists, UserFolderEntriesAreNotPaths)
 {
     Put("MAIN.ASM");
-    std::vector<std::string> list{"*Drivers", folder + "MAIN.ASM", "*Empty"};
+    // A folder's name may hold what a path would have (a backslash, dots): it is not turned into one.
+    std::vector<std::string> list{"*Drivers", folder + "MAIN.ASM", "*Empty", "*Old\\..\\Io.ASM"};
     ASSERT_TRUE(PrjTransferItemList(0, list, kPrjSectionDepend));
     EXPECT_EQ(ProfileGetString(project, "DEPEND", "ITEM_1"), "*Drivers");
     EXPECT_EQ(ProfileGetString(project, "DEPEND", "ITEM_3"), "*Empty");
+    EXPECT_EQ(ProfileGetString(project, "DEPEND", "ITEM_4"), "*Old\\..\\Io.ASM");
     std::vector<std::string> back;
     PrjTransferItemList(1, back, kPrjSectionDepend);
     EXPECT_EQ(back, list);
