@@ -40,7 +40,7 @@ void Connect(benchmark::State& state, bool barePorts)
     for (auto _ : state) {
         g_IcePortMask = 0xFF;
         IceSetActivePort(0);
-        g_IceType = kIceNone;
+        g_Ice.type = kIceNone;
         if (IceConnect() != 0) {
             state.SkipWithError("a connect found an emulator where there is none");
             break;

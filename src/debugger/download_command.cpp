@@ -30,7 +30,7 @@ bool PutOnEmulator()
     IceSetActivePort(0);
     g_IceHwPattern = 0;
     g_IcePreferUsb = 0;
-    if (!IceConnect() || g_IceType != kIcePrinterPort0)
+    if (!IceConnect() || g_Ice.type != kIcePrinterPort0)
         return false;
     // The connect only sets the board up: the program goes into its code RAM here, or the board would run what it
     // held before. A failed download has told the user why.
@@ -59,7 +59,7 @@ void DbgDownloadFile(const std::string& path)
 void DbgDownloadCommand()
 {
     g_IceUsbLibrary = 0;
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     g_IcePreferUsb = 0;
     std::string path = g_LastImagePath;
     if (!g_DbgAskDownloadFile || !g_DbgAskDownloadFile("Open .QL3 file", "QL3 File (*.ql3)", path))

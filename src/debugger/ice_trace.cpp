@@ -74,14 +74,14 @@ void Framed(Body&& body)
 
 int DbgIceHasTraceBuffer()
 {
-    if (g_IceType != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
+    if (g_Ice.type != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
         return 0;
     return (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace) != 0 ? 1 : 0;
 }
 
 int DbgReadIceTraceCount()
 {
-    if (g_IceType != kIcePrinterPort0)
+    if (g_Ice.type != kIcePrinterPort0)
         return 0;
     const int pointer = IceReadTracePointer() & (kIceTraceIndexMask | kIceTraceWrapped);
     IceSetTracePointer(pointer);
@@ -91,7 +91,7 @@ int DbgReadIceTraceCount()
 
 void DbgLatchIceStopState()
 {
-    if (g_IceType == kIceUsb) {
+    if (g_Ice.type == kIceUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
         return;
     }
@@ -119,7 +119,7 @@ void DbgLatchIceStopState()
 
 void DbgSetIceTracePointer(int position)
 {
-    if (g_IceType != kIcePrinterPort0)
+    if (g_Ice.type != kIcePrinterPort0)
         return;
     IceSetTracePointer(position);
     if (position == 0 && !InPlayback())

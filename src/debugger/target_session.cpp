@@ -126,7 +126,7 @@ void DbgQueryEmulatorVersion()
     // that the last connect left.
     if (!g_IceUsbFound) {
         g_IceLptOverUsb = 0;
-        g_IceType = -1;
+        g_Ice.type = -1;
     }
     g_IceQueryRetry = 1;
     IceConnect();
@@ -143,7 +143,7 @@ void DbgResetTarget()
     Call(g_DbgSessionHooks.revertRomPatches);
     if (g_IcePreferUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
-        g_IceType = -1;
+        g_Ice.type = -1;
     }
     g_SimCpu.cycleCount = 0;
     g_SimMeasuredRate = 0;
@@ -193,7 +193,7 @@ void DbgResetTarget()
 int DbgFindLastIceTraceEntry()
 {
     const DbgSessionHooks& h = g_DbgSessionHooks;
-    if (g_IceType != 0 || !h.iceTraceCanStep || !h.stepIceTrace || !h.iceTraceCanStep(0))
+    if (g_Ice.type != 0 || !h.iceTraceCanStep || !h.stepIceTrace || !h.iceTraceCanStep(0))
         return 0;
     h.stepIceTrace(-1000);
     if (g_RunState.load() != kRunTrace) {
@@ -236,7 +236,7 @@ int DbgReportUndefinedJump()
 void DbgCheckIceStopState()
 {
     // After a lost link nothing read from the board is the board's: its stack cannot be judged.
-    if (g_IceType != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
+    if (g_Ice.type != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
     const int flags = IceStopFlags();

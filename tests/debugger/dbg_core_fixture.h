@@ -75,7 +75,7 @@ protected:
         g_TargetReady = 1;
         g_QuickReset = 0;
         g_LastResetClock = 0;
-        g_IceType = -1;
+        g_Ice.type = -1;
         g_IceDetectedType = -1;
         g_PcSourcePos.Clear();
     }

@@ -90,7 +90,7 @@ TEST_F(DownloadCommandTest, AProgramFileRunsFreelyOnTheBoard)
     g_DebugSessionOpen = 1;
     DbgDownloadCommand();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Download OK, MCU free running!!"}));
-    EXPECT_EQ(g_IceType, kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
     EXPECT_EQ(g_IceActivePort, 0x378);
     for (uint32_t a : {0u, 0x1Fu, 0x3Fu})
         EXPECT_EQ(attached.board.CodeWord(a), 0x1000 + a) << a;

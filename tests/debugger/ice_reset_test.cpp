@@ -79,7 +79,7 @@ TEST_F(IceResetTest, TheSessionOpensOnTheBoard)
     DbgResetTarget();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(g_IceAttached, 1);
-    EXPECT_EQ(g_IceType, kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
     EXPECT_EQ(g_IceActivePort, 0x378);
     EXPECT_EQ(g_DebugSessionOpen, 1);
     EXPECT_EQ(g_TargetAttached, 1);

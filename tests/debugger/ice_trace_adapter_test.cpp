@@ -68,7 +68,7 @@ protected:
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
         ASSERT_EQ(g_IceLptOverUsb, 1);
         adapter.written.clear();
-        g_IceType = kIcePrinterPort0;
+        g_Ice.type = kIcePrinterPort0;
         g_IceFamily = 5;  // a family that records a trace
         g_IceTrace = {};
         g_SimCpu.cycleCount = 0;

@@ -48,7 +48,7 @@ protected:
         table.t0.readCycleCounter = [] { return g_trace->cycles; };
         table.t0.endStopReads = [] { ++g_trace->stopReadsEnded; };
         before_ = IceSetDispatchTable(&table);
-        g_IceType = kIcePrinterPort0;
+        g_Ice.type = kIcePrinterPort0;
         savedFamily_ = g_IceFamily;
         g_IceFamily = 0;  // a family that records a trace
         g_IceTrace = {};
@@ -111,7 +111,7 @@ TEST_F(IceTraceTest, TheLatchReadsThePointersAndTheCycles)
     g_IceFamily = 2;
     Record(10);
     EXPECT_EQ(g_IceTrace.write, 0);
-    g_IceType = kIceUsb;
+    g_Ice.type = kIceUsb;
     g_IceTrace.write = g_IceTrace.read = 5;
     DbgLatchIceStopState();
     EXPECT_EQ(g_IceTrace.write, 0);

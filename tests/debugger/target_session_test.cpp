@@ -146,7 +146,7 @@ TEST_P(IceStopCheckTest, ShowsTheMessageOfTheStop)
 {
     const StopCheckCase& c = GetParam();
     FakeIceDispatch fake;
-    g_IceType = 0;
+    g_Ice.type = 0;
     g_IceFamily = c.family;
     fake.stopFlags = c.flags;
     fake.ram[0xDF] = c.stkp;
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 {
     FakeIceDispatch fake;
-    g_IceType = 0;
+    g_Ice.type = 0;
     fake.stopFlags = kIceStopWatchdog;
     fake.ram[0xDF] = 0x0F;
     answers.push_back(kIdNo);
@@ -199,7 +199,7 @@ TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 TEST_F(TargetSessionTest, AnEmulatorStopOutsideTheSourceAsksForAReset)
 {
     FakeIceDispatch fake;
-    g_IceType = 0;
+    g_Ice.type = 0;
     g_DebugSessionOpen = 1;
     g_IceAttached = 1;
     g_IceImageCurrent = 1;

@@ -147,7 +147,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     s_blocks.clear();
     s_blockResult = 1;
     s_byteReads = 0;
-    g_IceType = kIceUsb;
+    g_Ice.type = kIceUsb;
     g_IceAttached = 1;
 
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x20, kPageRefresh, 16).code, 1);
@@ -160,7 +160,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     EXPECT_EQ(s_byteReads, 0);
 
     g_IceAttached = 0;
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     IceSetDispatchTable(&saved);
 }
 

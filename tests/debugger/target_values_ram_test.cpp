@@ -218,7 +218,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     table.t0.readRamByte = IceRead;
     table.t0.writeRamByte = IceWrite;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
-    g_IceType = kIcePrinterPort0;
+    g_Ice.type = kIcePrinterPort0;
     g_IceAttached = 1;
     s_iceReads = 0;
     g_SimCpu.pc = 0x0456;
@@ -252,7 +252,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 
     g_IceAttached = 0;
     g_SimCpu.pc = 0;
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     IceSetDispatchTable(&saved);
 }
 

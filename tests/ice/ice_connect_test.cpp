@@ -106,7 +106,7 @@ protected:
         g_dialogAnswer = -1;
         g_IcePortMask = 0xFF;
         g_IceActivePort = 0;
-        g_IceType = kIceNone;
+        g_Ice.type = kIceNone;
         g_IceDetectedType = kIceNone;
         g_IcePreferUsb = 0;
         g_IceLptOverUsb = 0;
@@ -124,7 +124,7 @@ protected:
         g_IceDirectPortIo = savedDirect_;
         g_IceClockMs = savedClock_;
         g_Cfg.addPort = savedAddPort_;
-        g_IceType = kIceNone;
+        g_Ice.type = kIceNone;
         g_IceDetectedType = kIceNone;
         g_IcePortMask = 0xFF;
         if (savedRuntime_.empty())
@@ -204,7 +204,7 @@ TEST_P(IceConnectCases, FindsThePort)
     g_dialogAnswer = c.dialogAnswer;
     EXPECT_EQ(IceConnect(), c.result);
     EXPECT_EQ(g_IceActivePort, c.port);
-    EXPECT_EQ(g_IceType, c.result ? kIcePrinterPort0 : kIceNone);
+    EXPECT_EQ(g_Ice.type, c.result ? kIcePrinterPort0 : kIceNone);
     EXPECT_EQ(g_initialised, c.result);
     EXPECT_EQ(g_dialogMasks, c.dialog);
     EXPECT_EQ(boxes, c.boxes);
@@ -255,7 +255,7 @@ TEST_F(IceConnectTest, TheNextConnectReusesTheFoundPortWithoutASearch)
     // The failure on the kept port is told, and the next connect searches afresh.
     EXPECT_EQ(boxes, (std::vector<std::string>{kCannotFind}));
     EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_IceType, kIceNone);
+    EXPECT_EQ(g_Ice.type, kIceNone);
 }
 
 TEST_F(IceConnectTest, AFailedLoopbackIsNotTriedAgainInThisRun)
@@ -266,7 +266,7 @@ TEST_F(IceConnectTest, AFailedLoopbackIsNotTriedAgainInThisRun)
     // The user mends 0x378 and puts a board there; a fresh search still leaves it out.
     Place(At::Ev, At::Ev, At::Dead);
     IceSetActivePort(0);
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     ForgetAccesses();
     EXPECT_EQ(IceConnect(), 1);
     EXPECT_EQ(g_IceActivePort, 0x278);
@@ -293,9 +293,9 @@ TEST_F(IceConnectTest, TheEvDetectionOpensTheGateOnlyForItself)
     Place(At::Dead, At::Ev, At::Dead);
     ASSERT_EQ(IceEnsurePortAccess(), 1);
     for (int type : {kIceNone, kIcePrinterPort1, kIceUsb}) {
-        g_IceType = type;
+        g_Ice.type = type;
         EXPECT_EQ(IceDetectType(0x278), kIcePrinterPort0) << type;
-        EXPECT_EQ(g_IceType, type);
+        EXPECT_EQ(g_Ice.type, type);
     }
     // Without a detection for the older emulator a bare port holds nothing; with one it is that emulator.
     Place(At::Dead, At::Bare, At::Dead);
@@ -317,7 +317,7 @@ TEST_F(IceConnectTest, NoPrinterPortOnTheMachineIsNothingAttached)
     EXPECT_EQ(IceConnect(), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_IceType, kIceNone);
+    EXPECT_EQ(g_Ice.type, kIceNone);
     EXPECT_EQ(g_IcePortMask, 0xFF);
     EXPECT_TRUE(std::none_of(bare.calls.begin(), bare.calls.end(),
                              [](const std::string& c) { return c.rfind("open", 0) == 0; }));
@@ -343,12 +343,12 @@ TEST_F(IceConnectTest, TheReconnectOfAnEvBoard)
     g_initResult = 0;
     EXPECT_EQ(IceReconnectEv(), 0);
     EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_IceType, kIceNone);
+    EXPECT_EQ(g_Ice.type, kIceNone);
     // With no emulator in use a board found by the search is set up.
     g_initResult = 1;
     EXPECT_EQ(IceReconnectEv(), 1);
     EXPECT_EQ(g_IceActivePort, 0x278);
-    EXPECT_EQ(g_IceType, kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The dispatchers switch on g_IceType: the row of the kind in use answers, a kind without a row entry and any other
+// The dispatchers switch on g_Ice.type: the row of the kind in use answers, a kind without a row entry and any other
 // type give the dispatcher's own answer, and the breakpoint-or-code write sends the software-breakpoint word or the
 // image's word.
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
     FakeIceDispatch fake;
     g_IceDispatch.t0.readRamBlock = [](int, int count) { return count; };
-    g_IceType = GetParam().type;
+    g_Ice.type = GetParam().type;
     EXPECT_EQ(AskEveryDispatcher(), GetParam().answers);
     EXPECT_EQ(fake.Take(), GetParam().calls);
 }
@@ -58,7 +58,7 @@ const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", 
 INSTANTIATE_TEST_SUITE_P(
     Types, IceDispatchByType,
     ::testing::Values(
-        // No emulator: reads 0, writes answer g_IceType, the rest does nothing.
+        // No emulator: reads 0, writes answer g_Ice.type, the rest does nothing.
         TypeCase{"None", -1, kNone, {}},
         // A type no emulator has: as none, the writes answering that type.
         TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0", "0", "0"}, {}},
@@ -83,11 +83,11 @@ TEST(IceDispatchRows, EachKindHasItsOwnRow)
     g_IceDispatch.usb.readRamByte = [](int address) { return address + 1; };
     g_IceDispatch.usb.initialise = [] { return 1; };
     EXPECT_TRUE(IceDispatchInstalled());
-    g_IceType = 4;
+    g_Ice.type = 4;
     EXPECT_EQ(IceReadRamByte(0x30), 0x31);
-    g_IceType = 0;
+    g_Ice.type = 0;
     EXPECT_EQ(IceReadRamByte(0x30), 0);
-    g_IceType = -1;
+    g_Ice.type = -1;
     IceSetDispatchTable(&before);
 }
 
@@ -95,10 +95,10 @@ TEST(IceDispatchRows, TheUserPortIsTheActivePort)
 {
     IceSetActivePort(0x278);
     for (int type : {-1, 0, 1, 4}) {
-        g_IceType = type;
+        g_Ice.type = type;
         EXPECT_EQ(IceGetUserPort(), 0x278) << type;
     }
-    g_IceType = -1;
+    g_Ice.type = -1;
     IceSetActivePort(0);
     EXPECT_EQ(IceGetUserPort(), 0);
 }
@@ -109,10 +109,10 @@ TEST(IceDispatchFake, UninstallLeavesTheEmptyTable)
         FakeIceDispatch fake;
         EXPECT_TRUE(IceDispatchInstalled());
         EXPECT_EQ(IceConnect(), 1);
-        EXPECT_EQ(g_IceType, 0);
+        EXPECT_EQ(g_Ice.type, 0);
     }
     EXPECT_FALSE(IceDispatchInstalled());
-    EXPECT_EQ(g_IceType, -1);
+    EXPECT_EQ(g_Ice.type, -1);
 }
 
 }  // namespace

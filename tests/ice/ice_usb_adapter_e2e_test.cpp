@@ -118,7 +118,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         g_Ice.type = kIceNone;
         g_IceAttached = 0;
         ASSERT_EQ(IceConnect(), 1);
-        EXPECT_EQ(g_IceType, kIcePrinterPort0);
+        EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
         EXPECT_EQ(g_IceLptOverUsb, 1);
         EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
         EXPECT_EQ(g_IceAttached.load(), 1);

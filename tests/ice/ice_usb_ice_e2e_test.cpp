@@ -87,7 +87,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
 {
     ice.pc = 0;
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
-    EXPECT_EQ(g_IceType, kIceUsb);
+    EXPECT_EQ(g_Ice.type, kIceUsb);
     EXPECT_EQ(g_IceAttached, 1);
     EXPECT_EQ(g_IceFamily, 18);
     EXPECT_EQ(g_IceT0Family17, 1);

@@ -75,7 +75,7 @@ protected:
         g_IceAttached = 0;
         g_DebugSessionOpen = 0;
         g_LastBuildOk = 0;
-        g_IceType = -1;
+        g_Ice.type = -1;
         g_IceRegBreakSupported = 0;
         g_RegisterBreak = savedBreak_;
         g_FillRam = FillRamSettings{};
@@ -117,7 +117,7 @@ TEST_F(DebugToolsInMainFrame, TheItemsFollowTheirEnableRules)
         g_DebugSessionOpen = c.session;
         g_LastBuildOk = c.buildOk;
         g_IceAttached = c.ice;
-        g_IceType = c.iceType;
+        g_Ice.type = c.iceType;
         g_IceRegBreakSupported = c.regBreak;
         EXPECT_EQ(Item(kCmdFillRam)->isEnabled(), c.fill);
         EXPECT_EQ(Item(kCmdSearchLabel)->isEnabled(), c.search);
@@ -254,7 +254,7 @@ std::vector<std::string> g_sentBreaks;
 TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
 {
     g_IceAttached = 1;
-    g_IceType = 0;
+    g_Ice.type = 0;
     g_IceRegBreakSupported = 4;
     IceDispatchTable table;
     table.t0.sendRegisterBreak = [](int mode, int high, int low) {

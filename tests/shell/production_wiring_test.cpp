@@ -202,7 +202,7 @@ class UsbLinkScope {
 public:
     UsbLinkScope()
         : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
-          m_type(g_IceType), m_found(g_IceUsbFound), m_overUsb(g_IceLptOverUsb), m_alive(g_IceLinkAlive),
+          m_type(g_Ice.type), m_found(g_IceUsbFound), m_overUsb(g_IceLptOverUsb), m_alive(g_IceLinkAlive),
           m_opened(g_IceAdapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
           m_version(g_IceAdapterVersion), m_changed(g_IcePortChanged)
     {
@@ -216,7 +216,7 @@ public:
         g_IcePort = m_port;
         g_IcePortControl = m_control;
         g_IceHwPattern = m_pattern;
-        g_IceType = m_type;
+        g_Ice.type = m_type;
         g_IceUsbFound = m_found;
         g_IceLptOverUsb = m_overUsb;
         g_IceLinkAlive = m_alive;

@@ -73,7 +73,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_Cfg.addPort = 0;
     g_IceActivePort = 0;
     g_IcePortMask = 0xFF;
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     g_IceDetectedType = kIceNone;
     g_IceHwPattern = 0;
     g_IceAttached = 0;
@@ -86,7 +86,7 @@ IceAttachedBoard::~IceAttachedBoard()
 {
     IceSetActivePort(0);
     g_IceLinkFault = IceLinkFaultState{};
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
     g_IceDetectedType = kIceNone;
     g_IceAttached = 0;
     g_IcePreferUsb = 0;

@@ -37,7 +37,7 @@ FakeIceDispatch::FakeIceDispatch()
         Log("connect");
         if (!g_fake->connectResult)
             return 0;
-        g_IceType = g_fake->type;
+        g_Ice.type = g_fake->type;
         g_IceAttached = 1;
         return 1;
     };
@@ -79,7 +79,7 @@ FakeIceDispatch::FakeIceDispatch()
         std::snprintf(text, sizeof text, "regBreak %02X %02X %02X", mode, high, low);
         Log(text);
     };
-    // Whatever kind a test puts into g_IceType, the same recording row answers.
+    // Whatever kind a test puts into g_Ice.type, the same recording row answers.
     table.t0 = table.t1 = table.usb = row;
     before_ = IceSetDispatchTable(&table);
 }
@@ -87,7 +87,7 @@ FakeIceDispatch::FakeIceDispatch()
 FakeIceDispatch::~FakeIceDispatch()
 {
     IceSetDispatchTable(&before_);
-    g_IceType = -1;
+    g_Ice.type = -1;
     g_IceDetectedType = -1;
     g_IceActivePort = 0;
     g_fake = nullptr;
@@ -95,7 +95,7 @@ FakeIceDispatch::~FakeIceDispatch()
 
 void FakeIceDispatch::Attach()
 {
-    g_IceType = type;
+    g_Ice.type = type;
     g_IceAttached = 1;
 }
 

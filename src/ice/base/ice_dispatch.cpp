@@ -47,7 +47,7 @@ Entry EntryOf(Entry IceDispatchRow::*member)
 {
     if (IceLinkLost())
         return nullptr;
-    const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
+    const IceDispatchRow* row = IceDispatchRowOf(g_Ice.type);
     return row ? row->*member : nullptr;
 }
 
@@ -102,7 +102,7 @@ int IceWriteRamByte(int address, int value)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeRamByte);
-    return entry ? IceUnlessLinkLost(entry(address, value), 0) : g_IceType;
+    return entry ? IceUnlessLinkLost(entry(address, value), 0) : g_Ice.type;
 }
 
 int IceWriteCodeWord(int address, int word)
@@ -110,7 +110,7 @@ int IceWriteCodeWord(int address, int word)
     if (IceLinkLost())
         return 0;
     auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    return entry ? IceUnlessLinkLost(entry(address, word), 0) : g_IceType;
+    return entry ? IceUnlessLinkLost(entry(address, word), 0) : g_Ice.type;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)

@@ -2,9 +2,9 @@
 // (Step Into, Step Over, Step Out, Go, Run to Cursor), target memory, the code-word write and the port query.
 //
 // The debugger never knows which kind of emulator is attached. Each kind's command layer fills its own row of
-// function pointers (g_IceDispatch.t0, .t1, .usb); every dispatcher switches on g_IceType and calls through the
-// row of that kind. A kind whose row has no entry, and any other g_IceType, gives the dispatcher's "none" answer:
-// the download fails, the run routines do nothing, reads answer 0 and writes answer g_IceType.
+// function pointers (g_IceDispatch.t0, .t1, .usb); every dispatcher switches on g_Ice.type and calls through the
+// row of that kind. A kind whose row has no entry, and any other g_Ice.type, gives the dispatcher's "none" answer:
+// the download fails, the run routines do nothing, reads answer 0 and writes answer g_Ice.type.
 // The connect itself (USB device or printer-port search, then the found kind's `initialise`) is the emulator
 // link's own (ice_connect.h); tests may put a whole connect of their own into `connect`.
 #pragma once
@@ -13,10 +13,7 @@
 
 #include "ice/base/ice_services.h"
 
-// -1 none, 0 the E.V.-board printer-port emulator, 1 the older printer-port emulator, 4 the USB emulator: the
-// emulator link's one record of the kind in use.
-inline constexpr int& g_IceType = g_Ice.type;
-// The type found by the last detection (-1 none); a connect copies it into g_IceType.
+// The type found by the last detection (-1 none); a connect copies it into g_Ice.type.
 extern int g_IceDetectedType;
 
 // The run state a type-0 emulator leaves at a stop: bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC

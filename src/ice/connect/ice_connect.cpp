@@ -32,17 +32,17 @@ int Call(int (*hook)())
     return hook ? hook() : 0;
 }
 
-// The set-up of the kind now in g_IceType, through its row.
+// The set-up of the kind now in g_Ice.type, through its row.
 int InitialiseType()
 {
-    const IceDispatchRow* row = IceDispatchRowOf(g_IceType);
+    const IceDispatchRow* row = IceDispatchRowOf(g_Ice.type);
     return row && row->initialise ? row->initialise() : 0;
 }
 
 void Forget()
 {
     IceSetActivePort(0);
-    g_IceType = kIceNone;
+    g_Ice.type = kIceNone;
 }
 
 // The candidates of this search: the third is the ADD_PORT setting unless it repeats one of the first two.
@@ -79,9 +79,9 @@ void ClosePort()
 // Step 6: a USB device answered.
 int InitialiseUsbDevice()
 {
-    g_IceType = g_IceDetectedType;
+    g_Ice.type = g_IceDetectedType;
     const int ok = InitialiseType();
-    if (g_IceType == kIceUsb && (g_IceLptOverUsb || g_IceUsbLoaded))
+    if (g_Ice.type == kIceUsb && (g_IceLptOverUsb || g_IceUsbLoaded))
         IceProgressEnd();
     if (ok)
         return 1;
@@ -128,7 +128,7 @@ int IceConnectEmulator()
 {
     g_IceSavedPort = g_IceActivePort;
     g_IceUsbLibrary = 0;
-    if (g_IceType == kIcePrinterPort0) {
+    if (g_Ice.type == kIcePrinterPort0) {
         if (!g_IceLptOverUsb) {
             if (InitialiseType())
                 return 1;
@@ -164,16 +164,16 @@ int IceConnectEmulator()
         // The emulator on a kept port may have changed since its kind was found: it is found again, and a failure
         // there is told rather than passed over in silence.
         g_IceDetectedType = IceDetectType(g_IceActivePort);
-        g_IcePortChanged = g_IceDetectedType != g_IceType;
-        g_IceType = g_IceDetectedType;
-        if (g_IceType != kIceNone && InitialiseType())
+        g_IcePortChanged = g_IceDetectedType != g_Ice.type;
+        g_Ice.type = g_IceDetectedType;
+        if (g_Ice.type != kIceNone && InitialiseType())
             return 1;
         IceMessageBox(kIceCannotFind, kMbIconInformation);
         Forget();
         return 0;
     }
     g_IcePortChanged = 1;
-    g_IceType = g_IceDetectedType;
+    g_Ice.type = g_IceDetectedType;
     return InitialiseType();
 }
 
@@ -255,10 +255,10 @@ int IceLoopbackTest(int port)
 
 int IceDetectTypeEv(int port)
 {
-    const int before = g_IceType;
-    g_IceType = kIcePrinterPort0;
+    const int before = g_Ice.type;
+    g_Ice.type = kIcePrinterPort0;
     const int found = IceT0OpenPort(port);
-    g_IceType = before;
+    g_Ice.type = before;
     return found;
 }
 
@@ -274,7 +274,7 @@ int IceDetectType(int port)
 int IceReconnectEv()
 {
     const int before = g_IceActivePort;
-    if (g_IceType == kIcePrinterPort0) {
+    if (g_Ice.type == kIcePrinterPort0) {
         if (InitialiseType())
             return 1;
         ClosePort();
@@ -282,12 +282,12 @@ int IceReconnectEv()
     }
     if (!IceSelectPort())
         return 0;
-    if (g_IceActivePort == before && g_IceType == g_IceDetectedType) {
+    if (g_IceActivePort == before && g_Ice.type == g_IceDetectedType) {
         Forget();
         return 0;
     }
-    g_IceType = g_IceDetectedType;
-    if (g_IceType == kIcePrinterPort0) {
+    g_Ice.type = g_IceDetectedType;
+    if (g_Ice.type == kIcePrinterPort0) {
         if (InitialiseType())
             return 1;
         ClosePort();

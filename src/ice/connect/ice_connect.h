@@ -30,8 +30,8 @@ extern int g_IceQueryRetry;
 // when they are empty.
 void IceUsbSendIdle();
 
-// The E.V. board's detection on a port base (1 when it answers). Runs with g_IceType 0 for its duration, since
-// the type-0 layer only touches the port while type 0 is in use, and puts g_IceType back.
+// The E.V. board's detection on a port base (1 when it answers). Runs with g_Ice.type 0 for its duration, since
+// the type-0 layer only touches the port while type 0 is in use, and puts g_Ice.type back.
 int IceDetectTypeEv(int port);
 
 // 1 when an emulator is connected and initialised, else 0 (with the messages of the failure).
@@ -49,7 +49,7 @@ int IceLoopbackTest(int port);
 // 0 (E.V. board), 1 (the older emulator) or -1 (nothing).
 int IceDetectType(int port);
 // 1 when an E.V. board could be initialised on the active port or a newly selected one; otherwise the active
-// port is cleared, g_IceType is -1 and the result 0.
+// port is cleared, g_Ice.type is -1 and the result 0.
 int IceReconnectEv();
 
 // The choice dialog in its port mode: the index of the pressed button (0-4), -1 when closed otherwise. The user
