@@ -1,7 +1,8 @@
 // The state that the debug and build commands' enable rules read (the session, the run, the last build and the
-// project, the active view), watched at the points where it changes rather than at every idle pass: a command that
-// the main frame ran, a notification that the main frame took (a run's stop, a session opened or ended, a build's
-// end), and a move of the focus or of the active document window. Each signal comes once per change.
+// project, the active view and its edit state), watched at the points where it changes rather than at every idle
+// pass: a command that the main frame ran, a notification that the main frame took (a run's stop, a session opened
+// or ended, a build's end), a move of the focus or of the active document window, and an editor view's or the
+// clipboard's own signal. Each signal comes once per change.
 #pragma once
 
 #include <QObject>
@@ -27,6 +28,8 @@ signals:
     void buildChanged(bool lastBuildOk);
     // The view that the commands go to moved (focus, active document window, an assembly view or none).
     void viewChanged();
+    // The watched editor view's edit state (selection, undo, redo, typing over) or the clipboard changed.
+    void editChanged();
 
 private:
     CommandState m_seen;

@@ -2,6 +2,7 @@
 #include "tools/ui/lcd_edit_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@
 #include "shell/command_table.h"
 #include "shell/debug_tool_commands.h"
 #include "shell/dock_bars.h"
+#include "editor/ui/edit_view.h"
 #include "editor/ui/editor_cell.h"
 #include "shell/frame_minimised.h"
 #include "shell/program_launch.h"
@@ -151,30 +153,55 @@ bool CMainFrame::Create()
     UpdateMenu();
     m_currentAccel = nullptr;
     UpdateAccelerator();
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         ScheduleMenuAndKeys();
+        WatchEditView(now);
         m_stateWatch->NoteViewMoved();
     });
     // A document window brings its template's menu and keys; the last one closed gives the frame's back.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         ScheduleMenuAndKeys();
+        WatchEditView(sub ? sub->widget() : nullptr);
         m_stateWatch->NoteViewMoved();
     });
-    // The Debug and Build toolbar buttons follow the session, the run, the build and the view as they change.
-    connect(m_stateWatch, &CCommandStateWatch::viewChanged, this, [] { UiUpdateStateToolBarButtons(); });
-    connect(m_stateWatch, &CCommandStateWatch::sessionChanged, this, [] { UiUpdateStateToolBarButtons(); });
-    connect(m_stateWatch, &CCommandStateWatch::runChanged, this, [] { UiUpdateStateToolBarButtons(); });
-    connect(m_stateWatch, &CCommandStateWatch::buildChanged, this, [] { UiUpdateStateToolBarButtons(); });
+    // The toolbar buttons follow the session, the run, the build, the view, its edit state and the clipboard as
+    // they change; the "OVR" pane follows the view's typing over.
+    for (auto signal : {&CCommandStateWatch::viewChanged, &CCommandStateWatch::editChanged})
+        connect(m_stateWatch, signal, this, [this] {
+            UiUpdateToolBarButtons();
+            UpdateOverwriteIndicator();
+        });
+    for (auto signal : {&CCommandStateWatch::sessionChanged, &CCommandStateWatch::runChanged,
+                        &CCommandStateWatch::buildChanged})
+        connect(m_stateWatch, signal, this, [] { UiUpdateToolBarButtons(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, m_stateWatch, &CCommandStateWatch::editChanged);
     // The Debug toolbar's View buttons are checked while their bars show.
     for (QDockWidget* bar : findChildren<QDockWidget*>())
-        connect(bar, &QDockWidget::visibilityChanged, this, [] { UiUpdateStateToolBarButtons(); });
-    UiUpdateStateToolBarButtons();
+        connect(bar, &QDockWidget::visibilityChanged, this, [] { UiUpdateToolBarButtons(); });
+    UiUpdateToolBarButtons();
+    UpdateOverwriteIndicator();
     // Coming back to the program: the documents changed on disk meanwhile are checked, unless a run is on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && !g_TargetBusy.load())
             EditCheckFilesChanged();
     });
     return true;
+}
+
+void CMainFrame::WatchEditView(QWidget* widget)
+{
+    if (auto* view = qobject_cast<CMEditView*>(widget))
+        connect(view, &CMEditView::commandStateChanged, m_stateWatch, &CCommandStateWatch::editChanged,
+                Qt::UniqueConnection);
+}
+
+void CMainFrame::UpdateOverwriteIndicator()
+{
+    const int overwrite = UpdateCommand(kIdIndicatorOvr).enabled ? 1 : 0;
+    if (overwrite == m_overwriteShown)
+        return;
+    m_overwriteShown = overwrite;
+    SetIndicator(kPaneOverwrite, overwrite != 0);
 }
 
 // ---- status bar -------------------------------------------------------------------------------------------------

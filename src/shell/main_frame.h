@@ -100,6 +100,11 @@ private:
     void InstallFrameCommands();
     void LeaveMenuBar();
     void ScheduleMenuAndKeys();
+    // The edit state of an editor view that takes the commands (the focus, the active document window) is watched
+    // from now on; another widget is left alone.
+    void WatchEditView(QWidget* widget);
+    // The "OVR" pane from its update rule, when the rule's answer changed.
+    void UpdateOverwriteIndicator();
 
     CStudioApp& m_app;
     QMdiArea* m_mdi = nullptr;
@@ -108,6 +113,7 @@ private:
     std::array<int, 8> m_paneWidths{};
     CommandMap m_commands;
     CCommandStateWatch* m_stateWatch = nullptr;
+    int m_overwriteShown = -1;  // the "OVR" pane as last set (-1: not yet)
     int m_menuId = 0;
     const AccelTable* m_frameAccel = nullptr;
     const AccelTable* m_currentAccel = nullptr;

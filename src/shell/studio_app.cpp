@@ -39,7 +39,6 @@
 #include "shell/shell_ide_ui.h"
 #include "shell/shell_parts.h"
 #include "shell/shutdown_rules.h"
-#include "shell/toolbars.h"
 #include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 #include "shell/tool_dialog_services.h"
@@ -253,11 +252,6 @@ void CStudioApp::OnIdle()
             m_frame->SetPaneText(kPaneTarget, *changes.target);
         if (changes.run)
             m_frame->SetPaneText(kPaneRunState, *changes.run);
-        const int overwrite = m_frame->UpdateCommand(kIdIndicatorOvr).enabled ? 1 : 0;
-        if (overwrite != m_overwriteShown) {
-            m_overwriteShown = overwrite;
-            m_frame->SetIndicator(kPaneOverwrite, overwrite != 0);
-        }
         // CAP, NUM and SCRL follow the keyboard's lock keys.
         const KeyboardLocks locks = ReadKeyboardLocks();
         if (!m_locksShown || *m_locksShown != locks) {
@@ -266,8 +260,6 @@ void CStudioApp::OnIdle()
             m_frame->SetIndicator(kPaneNumLock, locks.num);
             m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
         }
-        // The toolbar buttons follow their commands' update rules, as the menu items do when they open.
-        UiUpdateToolBarButtons();
     }
     const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
     if (step.action == IdlePopupTimer::Action::Show) {

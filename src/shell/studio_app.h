@@ -35,7 +35,7 @@ public:
     // The last steps: menus and tables released, the services put back.
     int ExitInstance();
 
-    // One idle pass: panes 2 and 3, the overwrite indicator and the popup. Does nothing when nothing changed.
+    // One idle pass: panes 2 and 3, the lock-key indicators and the popup. Does nothing when nothing changed.
     void OnIdle();
     // Asked before the main window closes: stops a running target with the user's consent, then asks about the
     // modified documents. False keeps the program open.
@@ -72,7 +72,6 @@ private:
     CommandMap m_commands;
     IdleStatus m_idleStatus;
     IdlePopupTimer m_popup;
-    int m_overwriteShown = -1;
     std::optional<KeyboardLocks> m_locksShown;
     std::vector<std::string> m_recentBeforeLists;
     QMetaObject::Connection m_idleConnection;

@@ -41,13 +41,6 @@ std::vector<int> BuildButtons(int kind)
     }
 }
 
-// The toolbars whose buttons follow the state-change signals rather than the idle pass.
-bool FollowsStateChanges(const QToolBar& bar)
-{
-    const int id = bar.property("k7BarId").toInt();
-    return id == kCmdToolBarDebug || id == kCmdToolBarBuild;
-}
-
 void UpdateButtons(QToolBar& bar, CMainFrame& frame)
 {
     for (QAction* action : bar.actions()) {
@@ -151,7 +144,7 @@ int UiCreateToolBars(QMainWindow& frame, int standardResource, int kind)
             QAction* action = bar->addAction(ToolButtonIcon(command), UiText(ToolButtonTip(command)));
             action->setData(command);
             action->setToolTip(UiText(ToolButtonTip(command)));
-            // Until the routing says otherwise (the first idle pass or state change), a button is off.
+            // Until the routing says otherwise (the first state change), a button is off.
             action->setEnabled(false);
             QObject::connect(action, &QAction::triggered, bar, [command] {
                 if (CMainFrame* f = AppMainFrame())
@@ -194,16 +187,5 @@ void UiUpdateToolBarButtons()
     if (!frame)
         return;
     for (QToolBar* bar : UiToolBars())
-        if (!bar->isHidden() && !FollowsStateChanges(*bar))
-            UpdateButtons(*bar, *frame);
-}
-
-void UiUpdateStateToolBarButtons()
-{
-    CMainFrame* frame = AppMainFrame();
-    if (!frame)
-        return;
-    for (QToolBar* bar : UiToolBars())
-        if (FollowsStateChanges(*bar))
-            UpdateButtons(*bar, *frame);
+        UpdateButtons(*bar, *frame);
 }

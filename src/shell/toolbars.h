@@ -1,8 +1,7 @@
 // The four toolbars of the main frame (Standard, Edit, Debug, Build): their button lists by toolbar kind, their
 // creation in one row at the top, the toggles of the View menu (commands 1510 + offset) and the buttons' state from
-// the frame's command routing, as its menu items take theirs: the Debug and Build buttons when the session, run,
-// build or view state changes, the Standard and Edit buttons (the editor's selection, clipboard, undo and
-// bookmarks, which change with every key) at idle time.
+// the frame's command routing, as its menu items take theirs, whenever the state that the rules read changes (the
+// session, the run, the build, the view that has the commands, the editor's selection, undo and clipboard).
 #pragma once
 
 #include <string>
@@ -32,7 +31,6 @@ int UiCreateToolBars(QMainWindow& frame, int standardResource, int kind);
 QToolBar* UiToolBarForCommand(int offset);
 // Every toolbar made, in creation order.
 std::vector<QToolBar*> UiToolBars();
-// Each button's enable state from the frame's routing (the update rules of its command): the Standard and Edit
-// toolbars' shown buttons (the idle pass), the Debug and Build toolbars' buttons, shown or not (the state changes).
+// Each button's enable state from the frame's routing (the update rules of its command), on every toolbar, shown or
+// not: a bar that shows later shows its buttons as they are.
 void UiUpdateToolBarButtons();
-void UiUpdateStateToolBarButtons();

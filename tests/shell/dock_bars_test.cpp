@@ -593,8 +593,7 @@ TEST_F(BarsInTheWindow, FourToolBarsInOneRowAndTheirViewToggles)
     edit->trigger();
     EXPECT_FALSE(UiToolBarForCommand(1)->isHidden());
 
-    // The buttons follow their commands' rules at idle time; tooltips name them.
-    app->OnIdle();
+    // The buttons follow their commands' rules; tooltips name them.
     QAction* stop = ButtonAction(kCmdToolBarBuild, kCmdStopBuild);
     ASSERT_NE(stop, nullptr);
     EXPECT_FALSE(stop->isEnabled());  // nothing handles Stop Build yet
@@ -626,13 +625,11 @@ TEST_F(BarsInTheWindow, AWorkspacePageWithTheFocusTurnsTheEditCommandsOff)
     ASSERT_NE(ActiveView(), nullptr);
     ActiveView()->setFocus();
     QApplication::processEvents();
-    app->OnIdle();
     QAction* paste = ButtonAction(kCmdToolBarStandard, kEditCmdPaste);
     ASSERT_NE(paste, nullptr);
     EXPECT_TRUE(paste->isEnabled());
     g_FileViewWnd->setFocus();
     QApplication::processEvents();
-    app->OnIdle();
     EXPECT_FALSE(paste->isEnabled());
     EXPECT_TRUE(ButtonAction(kCmdToolBarStandard, kCmdFileOpen)->isEnabled());  // other commands keep their rules
 }

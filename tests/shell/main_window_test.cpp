@@ -36,6 +36,7 @@
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "platform/ui/accelerators.h"
+#include "shell/command_state_watch.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
@@ -255,7 +256,7 @@ TEST_F(MainWindow, TheEightStatusPanes)
     EXPECT_EQ(Frame().PaneText(kPaneCapsLock), "CAP");
 }
 
-TEST_F(MainWindow, TheIdlePassShowsTargetRunStateAndOverwrite)
+TEST_F(MainWindow, TheIdlePassShowsTargetAndRunState)
 {
     ASSERT_TRUE(Start());
     app->OnIdle();
@@ -269,6 +270,9 @@ TEST_F(MainWindow, TheIdlePassShowsTargetRunStateAndOverwrite)
     app->OnIdle();
     EXPECT_EQ(Frame().PaneText(kPaneTarget), "Simu");
     EXPECT_EQ(Frame().PaneText(kPaneRunState), "Halt !");
+    // The "OVR" pane is not polled: it follows the editor views' signal when typing over changes.
+    EXPECT_EQ(Frame().PaneText(kPaneOverwrite), "");
+    emit Frame().StateWatch().editChanged();
     EXPECT_EQ(Frame().PaneText(kPaneOverwrite), "OVR");
 
     // The event loop runs the idle pass by itself when its queue runs empty.

@@ -173,6 +173,7 @@ bool CMEditView::EnsureAttached()
     if (!m_model.Attach(m_doc))
         return false;
     Layout();
+    NoteCommandState();
     return true;
 }
 
@@ -401,6 +402,19 @@ void CMEditView::Refresh()
     if (m_model.TakeCaretMoved() && (hasFocus() || (window() && window()->focusWidget() == this)))
         ShowCaretPosition(m_model);
     UpdateTitle();
+    NoteCommandState();
+}
+
+void CMEditView::NoteCommandState()
+{
+    const bool attached = m_model.Attached();
+    const int state = (attached ? 1 : 0) | (attached && m_model.Editable() ? 2 : 0) |
+                      (attached && m_model.HasSelection() ? 4 : 0) | (m_model.CanUndo() ? 8 : 0) |
+                      (m_model.CanRedo() ? 16 : 0) | (g_EditOverwriteMode ? 32 : 0);
+    if (state == m_commandState)
+        return;
+    m_commandState = state;
+    emit commandStateChanged();
 }
 
 void CMEditView::UpdateTitle()

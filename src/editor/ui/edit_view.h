@@ -64,6 +64,12 @@ public:
     // Whether a data tip shows for a word under the mouse.
     bool DataTipShowing() const { return m_dataTip.Showing(); }
 
+signals:
+    // What the view's edit commands depend on changed: whether it shows its document, whether the document takes
+    // typing, the selection's presence, the undo and redo history, or typing over. Comes once per change, so that
+    // buttons follow the view without asking it at every idle moment.
+    void commandStateChanged();
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -91,6 +97,8 @@ private:
     void Layout();
     void UpdateScrollBars();
     void UpdateTitle();
+    // Emits commandStateChanged when the state its edit commands read differs from the state last seen.
+    void NoteCommandState();
     void PaintMargin(class QPainter& p, int row, const LineRecord& line);
     void ExtendTo(QPoint viewportPoint);
     void AutoScrollTick();
@@ -124,4 +132,6 @@ private:
     DataTipState m_dataTip;
     CommandMap m_documentCommands;
     EditFindState m_find;
+    // The edit commands' state last seen: attached, editable, selection, undo, redo, overwrite (one bit each).
+    int m_commandState = -1;
 };
