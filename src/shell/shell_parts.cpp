@@ -2,6 +2,7 @@
 
 #include <QToolBar>
 
+#include "builder/build_globals.h"
 #include "builder/call_depth.h"
 #include "builder/ui/build_status_window.h"
 #include "debugger/breakpoints.h"
@@ -27,6 +28,7 @@
 #include "shell/debug_views.h"
 #include "editor/ui/edit_view.h"
 #include "shell/editor_windows.h"
+#include "shell/find_in_files_pane.h"
 #include "shell/main_frame.h"
 #include "shell/bar_layout.h"
 #include "shell/dock_bars.h"
@@ -228,6 +230,11 @@ void InstallShellPartLinks()
             frame->ExecuteCommand(command);
     };
     EditViewFrame().showCaretPosition = UiShowCaretPosition;
+    // Their Find in Files starts in the target's folder and writes into the Output bar, and a wait for the search
+    // keeps delivering its lines.
+    EditViewFrame().buildTarget = [] { return g_TargetPath; };
+    EditViewFrame().findInFilesPane = &UiFindInFilesPane();
+    UiInstallFindInFilesWait();
 }
 
 void UninstallShellPartLinks()

@@ -14,14 +14,18 @@
 #include "editor/edit_document.h"
 #include "editor/edit_find.h"
 #include "editor/edit_view_model.h"
+#include "editor/find_in_files.h"
 #include "platform/ui/command_routing.h"
 
 // What a view asks of the main frame that holds it: to run a command that neither the view nor its document takes,
-// and to show the caret's position in the status bar's pane. The shell fills both when it starts and empties them
-// when it ends; a view without a main frame has nobody to ask.
+// to show the caret's position in the status bar's pane, and for Find in Files the build's target (whose folder the
+// dialog offers) and the Output bar's pane that the search writes into. The shell fills them when it starts and
+// empties them when it ends; a view without a main frame has nobody to ask.
 struct EditViewFrameCalls {
     std::function<void(int command)> runCommand;
     std::function<void(int column, int line)> showCaretPosition;
+    std::function<std::string()> buildTarget;
+    FindInFilesPane* findInFilesPane = nullptr;
 };
 EditViewFrameCalls& EditViewFrame();
 
