@@ -2,9 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -15,11 +12,11 @@
 #include "debugger/ui/disassembly_view.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
+#include "editor/ui/document_dialogs.h"
 #include "editor/edit_document.h"
 #include "editor/location_lists.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
-#include "platform/message_box.h"
 #include "shell/breakpoint_markers.h"
 #include "shell/child_frames.h"
 #include "shell/asm_view.h"
@@ -28,43 +25,14 @@
 #include "shell/shell_globals.h"
 #include "shell/source_jumps.h"
 #include "shell/studio_app.h"
-#include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
 
 namespace {
 
-QWidget* DialogOwner()
-{
-    if (QWidget* focus = QApplication::focusWidget())
-        return focus->window();
-    return AppMainFrame();
-}
-
-// The dialogs a document asks for, as Qt dialogs.
-class QtDocumentHost : public DocumentHost {
+// The dialogs a document asks for, owned by the main frame when no window has the focus; its saves go to the recent
+// file list and the debug information of the last build knows its file.
+class QtDocumentHost : public QtDocumentDialogs {
 public:
-    bool AskString(const std::string& prompt, std::string* answer) override
-    {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(DialogOwner(), QString(), UiText(prompt), QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return false;
-        *answer = UiBytes(text);
-        return true;
-    }
-    bool AskSaveFileName(std::string* path) override
-    {
-        QFileDialog dialog(DialogOwner(), "Save As", UiPathText(*path), "All Files (*.*) (*)");
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        UiNoteUnlistableNames(&dialog);
-        if (dialog.exec() != QDialog::Accepted || UiDialogPath(dialog).empty())
-            return false;
-        *path = UiDialogPath(dialog);
-        return true;
-    }
     void DocumentSaved(const std::string& path) override
     {
         if (CStudioApp* app = AppTheApp())
@@ -72,6 +40,9 @@ public:
     }
     // The file's index in the last build's debug information, where the execution point is looked up.
     int ProjectIndexOfPath(const std::string& path) override { return DbgFileIndexOfPath(path.c_str()); }
+
+protected:
+    QWidget* MainWindow() override { return AppMainFrame(); }
 };
 
 // A line jumped to is shown with the text around it: one off screen or in the outer quarter of the window (at the
@@ -282,29 +253,4 @@ bool EditOpenNewDocumentWindow()
     doc->SetTitle(kUntitledName + std::to_string(++g_untitledCount));
     ShowInNewWindow(*frame, std::move(doc));
     return true;
-}
-
-bool EditAskSaveModified(CMEditDoc& doc)
-{
-    if (!doc.IsModified())
-        return true;
-    std::string name = doc.shownTitle();
-    if (name.size() > 2 && name.ends_with(" *"))
-        name.resize(name.size() - 2);
-    switch (AppMessageBox("Save changes to " + name + "?", kMbYesNoCancel | kMbIconQuestion)) {
-    case kIdYes: return doc.DoFileSave();
-    case kIdNo: return true;
-    default: return false;
-    }
-}
-
-bool EditAskSaveAllModified()
-{
-    bool ok = true;
-    EditForEachDoc(nullptr, [&](CMEditDoc& doc) {
-        if (ok && !EditAskSaveModified(doc))
-            ok = false;
-        return 0;
-    });
-    return ok;
 }

@@ -1,11 +1,10 @@
 // The editor's place in the windowed program: its services installed at start-up (the tool chain's editor
-// services, the reload check's way onto the user-interface thread, the dialogs that documents ask for), source
-// files opened in editor windows of the MDI area, and the question about modified documents before they close.
+// services, the reload check's way onto the user-interface thread, the dialogs that documents ask for), and source
+// files opened in editor windows of the MDI area, which ask about a modified document before they close.
 #pragma once
 
 #include <string>
 
-class CMEditDoc;
 class CMEditView;
 
 // Installs the editor's services for the application; its thread becomes the user-interface thread.
@@ -20,9 +19,3 @@ bool EditOpenDocumentWindow(const std::string& path);
 bool EditOpenNewDocumentWindow();
 // The editor window that shows the document with this path (compared ignoring case); null when none.
 CMEditView* EditFindDocumentView(const std::string& path);
-
-// Asks about one modified document ("Save changes to NAME?", Yes, No, Cancel) and saves it on Yes. False when
-// the user cancelled or the save failed; true for an unmodified document.
-bool EditAskSaveModified(CMEditDoc& doc);
-// The same for every open document; false as soon as one is cancelled.
-bool EditAskSaveAllModified();

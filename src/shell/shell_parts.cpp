@@ -27,7 +27,7 @@
 #include "debugger/mem_dump_doc.h"
 #include "shell/debug_views.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
+#include "editor/ui/document_dialogs.h"
 #include "shell/find_in_files_pane.h"
 #include "shell/main_frame.h"
 #include "shell/bar_layout.h"
