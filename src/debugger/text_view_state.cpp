@@ -21,21 +21,6 @@ int ScrollTarget(int code, int position, int current, int page, int last)
 
 }  // namespace
 
-bool ScrollRequestTarget(int code, int thumb, int current, int line, int page, int first, int last, int* target)
-{
-    switch (code) {
-    case kScrollLineUp: *target = current - line; return true;
-    case kScrollLineDown: *target = current + line; return true;
-    case kScrollPageUp: *target = current - page; return true;
-    case kScrollPageDown: *target = current + page; return true;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: *target = thumb; return true;
-    case kScrollTop: *target = first; return true;
-    case kScrollBottom: *target = last; return true;
-    default: return false;
-    }
-}
-
 bool TextViewState::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0)

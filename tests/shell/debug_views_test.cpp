@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,13 +67,6 @@ std::vector<std::string> MenuTexts(QMenu& menu)
     for (QAction* a : menu.actions())
         texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return texts;
-}
-
-void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers = {})
-{
-    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &e);
 }
 
 // ---- a page of the test's own ---------------------------------------------------------------------------------
@@ -153,11 +145,11 @@ TEST_F(MemoryPageAlone, TypedDigitsOverwriteTheUnitAndEveryWindowIsRedrawn)
 
 TEST_F(MemoryPageAlone, TheWheelScrollsAndUseHorzScrollIsAMenuChoice)
 {
-    Wheel(view->viewport(), -120);
+    k7test::Wheel(view->viewport(), -120);
     EXPECT_EQ(view->View2().topRow, QApplication::wheelScrollLines());
-    Wheel(view->viewport(), -120, Qt::ControlModifier);
+    k7test::Wheel(view->viewport(), -120, Qt::ControlModifier);
     EXPECT_EQ(view->View2().topRow, QApplication::wheelScrollLines());
-    Wheel(view->viewport(), 120);
+    k7test::Wheel(view->viewport(), 120);
     EXPECT_EQ(view->View2().topRow, 0);
 
     std::unique_ptr<QMenu> menu(view->CreateContextMenu(view.get()));
@@ -335,10 +327,10 @@ TEST_F(ListingViewAlone, TheNextStatementArrowShowsOnlyWhileTheTargetStands)
 TEST_F(ListingViewAlone, TheWheelStopsAtTheLastPage)
 {
     for (int i = 0; i < 40; ++i)
-        Wheel(view->viewport(), -120);
+        k7test::Wheel(view->viewport(), -120);
     EXPECT_EQ(view->State().topRow, view->State().LastTopRow());
     EXPECT_EQ(view->verticalScrollBar()->value(), view->State().topRow);
-    Wheel(view->viewport(), 120, Qt::ShiftModifier);
+    k7test::Wheel(view->viewport(), 120, Qt::ShiftModifier);
     EXPECT_EQ(view->State().topRow, view->State().LastTopRow());
 }
 

@@ -1,7 +1,7 @@
 // The Output bar and its panes in the main window (offscreen): a failed build leads to its first message, the
 // numbered lines lead to their source lines (double click, Enter, Next and Previous Error), and bad messages
 // (either separator, any case, a missing file, thousands of them) leave the pane working. Also the Log and Debug
-// pages' selection rules.
+// pages' selection rules, and the wheel over a pane.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -116,6 +117,28 @@ TEST_F(OutputPanes, LogTextKeepsTheLogPageOnceAgainstTheDebugPage)
     // Text for the Debug pane replaces all of it.
     IdeSendNotifyText(NotifyTarget::DebugPane, kPaneSetText, "a\r\nb");
     EXPECT_EQ(g_DebugPane->Model().LineCount(), 2);
+}
+
+TEST_F(OutputPanes, TheWheelScrollsAPaneByLinesAndCtrlLeavesItAlone)
+{
+    Start();
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    UiLogPaneWrite(text.c_str());
+    UiOutputTabs()->setCurrentIndex(g_LogPageIndex);
+    QApplication::processEvents();
+    COutputPane* pane = g_LogPane;
+    ASSERT_TRUE(pane->isVisible());
+    pane->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(pane->RowRect(0).top(), 0);
+
+    const int lines = QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : 3;
+    EXPECT_TRUE(k7test::Wheel(pane->viewport(), -120));
+    EXPECT_EQ(pane->RowRect(lines).top(), 0);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), lines);
+    EXPECT_FALSE(k7test::Wheel(pane->viewport(), -120, Qt::ControlModifier));
+    EXPECT_EQ(pane->RowRect(lines).top(), 0);
 }
 
 TEST_F(OutputPanes, AFailedBuildLeadsToItsFirstMessage)

@@ -1,6 +1,6 @@
 // The register window on the Register bar of bar option 0x01 (offscreen): the four "Reg" pages, the items painted
-// with the changed value in red, a digit typed at a clicked caret, and the context menu's three commands through
-// their items.
+// with the changed value in red, a digit typed at a clicked caret, the bars and the wheel moving the page by its rows,
+// and the context menu's three commands through their items.
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,49 @@ TEST_F(RegisterBarPages, FourPagesShowTheLayoutAndTakeDigits)
     view->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(view->State().caretPlaced, 0);
+}
+
+TEST_F(RegisterBarPages, TheBarsAndTheWheelScrollThePageByItsRows)
+{
+    // Ten one-byte registers in plain RAM, one item a row in a page nine characters wide.
+    g_RegisterNames.clear();
+    g_RegisterAddresses.clear();
+    for (int i = 0; i < 10; ++i) {
+        g_RegisterNames.push_back("R" + std::to_string(i));
+        g_RegisterAddresses.push_back(0x20 + static_cast<uint32_t>(i));
+    }
+    RegView* view = Page(0);
+    const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
+    view->resize(9 * cw + view->verticalScrollBar()->sizeHint().width() + 4,
+                 4 * lh + view->horizontalScrollBar()->sizeHint().height() + 4);
+    view->Refresh();
+    QApplication::processEvents();
+    const RegViewState& s = view->State();
+    ASSERT_EQ(s.rowCount, 10);
+    ASSERT_GE(s.pageRows, 3);
+    ASSERT_LT(s.pageRows, 10);
+    ASSERT_EQ(s.topRow, 0);
+
+    // Nothing to scroll sideways: that bar takes no clicks; the vertical one does.
+    EXPECT_FALSE(view->horizontalScrollBar()->isEnabled());
+    EXPECT_TRUE(view->verticalScrollBar()->isEnabled());
+
+    // The bar's page request keeps one row of the page before.
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(s.topRow, s.pageRows - 1);
+    EXPECT_EQ(view->verticalScrollBar()->value(), s.topRow);
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(s.topRow, 0);
+
+    // A notch of the wheel moves the rows by the desktop's wheel lines (3 when it has none); with Ctrl the wheel
+    // is not the page's.
+    const int lines = QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : 3;
+    EXPECT_TRUE(k7test::Wheel(view->viewport(), -120));
+    EXPECT_EQ(s.topRow, std::min(lines, 10 - s.pageRows));
+    EXPECT_EQ(view->verticalScrollBar()->value(), s.topRow);
+    const int top = s.topRow;
+    EXPECT_FALSE(k7test::Wheel(view->viewport(), -120, Qt::ControlModifier));
+    EXPECT_EQ(s.topRow, top);
 }
 
 TEST_F(RegisterBarPages, TheContextMenuEditsTheLayoutDocksAndHides)

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,14 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
     for (const LineRecord& line : doc.lines())
         out.push_back(line.text);
     return out;
+}
+
+bool Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    return e.isAccepted();
 }
 
 bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test)

@@ -79,6 +79,9 @@ QAction* MenuItem(CMainFrame& frame, int id);
 // The first toolbar button of a command, in the toolbars' creation order; null when no toolbar has it.
 QAction* ToolButton(int id);
 
+// One notch of the wheel (delta -120 down, 120 up) over a widget, at (10, 10); true when a widget took it.
+bool Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers = {});
+
 // True when some pixel of the rectangle (clipped to the image) satisfies the test.
 bool AnyPixel(const QImage& image, QRect r, const std::function<bool(QColor)>& test);
 

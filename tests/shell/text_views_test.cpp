@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <string>
 
@@ -41,17 +40,11 @@ TEST_F(TextViewsTest, KeysWheelAndScrollBar)
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
 
     // The wheel moves the top row, not the current row; with Ctrl it is not handled.
-    const QPointF at(10, 10);
-    QWheelEvent down(at, view.mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view.viewport(), &down);
+    k7test::Wheel(view.viewport(), -120);
     EXPECT_EQ(s.topRow, QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : 3);
     EXPECT_EQ(s.currentRow, 0);
     const int top = s.topRow;
-    QWheelEvent ctrl(at, view.mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
-                     Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view.viewport(), &ctrl);
-    EXPECT_FALSE(ctrl.isAccepted());
+    EXPECT_FALSE(k7test::Wheel(view.viewport(), -120, Qt::ControlModifier));
     EXPECT_EQ(s.topRow, top);
 
     // The bar's page request keeps one row of the last page.

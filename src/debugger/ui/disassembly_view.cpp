@@ -1,19 +1,15 @@
 #include "debugger/ui/disassembly_view.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
 
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
-#include "debugger/text_view_state.h"
 #include "platform/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
-#include "debugger/ui/text_view.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
@@ -41,35 +37,11 @@ QColor KindColour(int kind, const QPalette& palette)
 
 }  // namespace
 
-DisView::DisView(QWidget* parent) : QAbstractScrollArea(parent)
+DisView::DisView(QWidget* parent) : TextScrollView(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
-    setFont(TextViewFont());
     m_state.lineHeight = TextViewLineHeight();
-    m_state.charWidth = TextViewCharWidthOf(m_rowFont);
+    m_state.charWidth = TextViewCharWidthOf(RowFont());
     m_state.marginWidth = g_EditMarginWidth > 0 ? g_EditMarginWidth : m_state.lineHeight + 4;
-    // The bars' arrows and page areas move by the view's own rules.
-    auto connectBar = [this](QScrollBar* bar, bool vertical) {
-        connect(bar, &QScrollBar::actionTriggered, this, [this, bar, vertical](int action) {
-            const int code = ScrollCodeOf(action);
-            if (code < 0)
-                return;
-            DisViewState s = m_state;
-            vertical ? s.VScroll(code, 0) : s.HScroll(code, 0);
-            bar->setSliderPosition(vertical ? s.topRow : s.firstColumn);
-        });
-        connect(bar, &QScrollBar::valueChanged, this, [this, vertical](int value) {
-            if (m_syncing)
-                return;
-            if (vertical ? m_state.VScroll(kScrollThumbPosition, value) : m_state.HScroll(kScrollThumbPosition, value))
-                viewport()->update();
-        });
-    };
-    connectBar(verticalScrollBar(), true);
-    connectBar(horizontalScrollBar(), false);
     Relayout();
 }
 
@@ -81,19 +53,21 @@ DisView::~DisView()
     DbgFreeListing();
 }
 
-void DisView::SyncScrollBars()
+TextScrollView::ScrollSpan DisView::Span(Qt::Orientation orientation) const
 {
-    m_syncing = true;
-    QScrollBar* v = verticalScrollBar();
-    v->setRange(0, m_state.LastTopRow());
-    v->setPageStep(std::max(1, m_state.pageRows));
-    v->setValue(m_state.topRow);
-    v->setEnabled(m_state.LastTopRow() > 0);
-    QScrollBar* h = horizontalScrollBar();
-    h->setRange(0, m_state.LastFirstColumn());
-    h->setPageStep(std::max(1, m_state.visibleColumns));
-    h->setValue(m_state.firstColumn);
-    m_syncing = false;
+    if (orientation == Qt::Vertical)
+        return {m_state.topRow, m_state.LastTopRow(), m_state.pageRows};
+    return {m_state.firstColumn, m_state.LastFirstColumn(), m_state.visibleColumns};
+}
+
+bool DisView::ScrollRequest(Qt::Orientation orientation, int code, int position)
+{
+    return orientation == Qt::Vertical ? m_state.VScroll(code, position) : m_state.HScroll(code, position);
+}
+
+bool DisView::Wheel(int delta, int lines, bool shiftOrCtrl)
+{
+    return m_state.Wheel(delta, lines, shiftOrCtrl);
 }
 
 void DisView::ShowCaretPosition()
@@ -127,7 +101,7 @@ void DisView::GoToAddress(int address)
 
 void DisView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    TextScrollView::resizeEvent(event);
     Relayout();
 }
 
@@ -140,17 +114,16 @@ void DisView::paintEvent(QPaintEvent*)
     p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     p.fillRect(0, 0, s.marginWidth, height, kMarginColour);
     const std::vector<ListingRow>& rows = g_DisListing.rows;
-    int y = 0;
     if (g_LastBuildOk == 1 && !rows.empty()) {
-        p.setFont(m_rowFont);
-        const int ascent = m_rowAscent;
+        p.setFont(RowFont());
+        const int ascent = RowAscent();
         const bool codeWords = s.showCodeWords != 0;
         const QRect textArea(s.marginWidth, 0, std::max(0, width - s.marginWidth), height);
         // While a run goes the run thread writes the PC: the arrow comes back with the stop's repaint. Outside a
         // session there is no next statement.
         const bool pcKnown = g_DebugSessionOpen.load() && !g_TargetBusy.load();
         const uint32_t pc = pcKnown ? g_SimCpu.pc : 0;
-        for (int r = s.topRow; r < static_cast<int>(rows.size()) && y < height; ++r, y += s.lineHeight) {
+        PaintRows(s.topRow, static_cast<int>(rows.size()), s.lineHeight, [&](int r, int y) {
             const ListingRow& row = rows[static_cast<size_t>(r)];
             const QRect icon(2, y + 1, std::max(1, s.marginWidth - 4), std::max(1, s.lineHeight - 2));
             if (row.kind == kListingSource) {
@@ -164,34 +137,22 @@ void DisView::paintEvent(QPaintEvent*)
             if (static_cast<int>(text.size()) > s.firstColumn) {
                 p.setClipRect(textArea);
                 p.setPen(KindColour(row.kind, palette()));
-                DbgDrawCells(p, m_rawFont, s.marginWidth, y + ascent, s.charWidth,
-                             QString::fromLatin1(text.c_str() + s.firstColumn,
-                                                 static_cast<int>(text.size()) - s.firstColumn));
+                DrawCells(p, s.marginWidth, y + ascent, s.charWidth,
+                          QString::fromLatin1(text.c_str() + s.firstColumn,
+                                              static_cast<int>(text.size()) - s.firstColumn));
                 p.setClipping(false);
             }
-        }
+            return true;
+        });
     }
     int x = 0, caretY = 0;
     if (s.CaretPosition(&x, &caretY))
-        p.fillRect(x, caretY, 2, s.lineHeight, palette().color(QPalette::WindowText));
-}
-
-bool DisView::event(QEvent* event)
-{
-    // The navigation keys are the view's while it has the focus, before any shortcut of the frame.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const int key = Text_View::NavigationKeyOf(static_cast<QKeyEvent*>(event)->key());
-        if (key != 0) {
-            event->accept();
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(event);
+        p.fillRect(CaretRect(x, caretY, s.lineHeight), palette().color(QPalette::WindowText));
 }
 
 void DisView::keyPressEvent(QKeyEvent* event)
 {
-    const int key = Text_View::NavigationKeyOf(event->key());
+    const int key = NavigationKeyOf(event->key());
     bool scrolled = false;
     if (key == 0 || !m_state.Key(key, event->modifiers() & Qt::ControlModifier, &scrolled)) {
         event->ignore();
@@ -201,19 +162,6 @@ void DisView::keyPressEvent(QKeyEvent* event)
     if (scrolled)
         SyncScrollBars();
     ShowCaretPosition();
-    viewport()->update();
-}
-
-void DisView::wheelEvent(QWheelEvent* event)
-{
-    const int delta = event->angleDelta().y();
-    const bool modified = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    if (delta == 0 || !m_state.Wheel(delta, QApplication::wheelScrollLines(), modified)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    SyncScrollBars();
     viewport()->update();
 }
 
@@ -228,19 +176,11 @@ void DisView::mousePressEvent(QMouseEvent* event)
     viewport()->update();
 }
 
-void DisView::focusInEvent(QFocusEvent* event)
+void DisView::FocusChanged(bool focus)
 {
-    QAbstractScrollArea::focusInEvent(event);
-    m_state.hasFocus = 1;
-    ShowCaretPosition();
-    viewport()->update();
-}
-
-void DisView::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    m_state.hasFocus = 0;
-    viewport()->update();
+    m_state.hasFocus = focus ? 1 : 0;
+    if (focus)
+        ShowCaretPosition();
 }
 
 QMenu* DisView::CreateContextMenu(QWidget* parent)

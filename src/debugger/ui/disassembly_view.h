@@ -4,20 +4,16 @@
 // view state (debugger/disassembly_view_state.h) holds the page, the caret and the key rules.
 #pragma once
 
-#include <QFontMetrics>
-
-#include <QAbstractScrollArea>
-
 #include "debugger/disassembly_view_state.h"
-#include "debugger/ui/row_font.h"
 #include "platform/ui/command_routing.h"
+#include "platform/ui/text_scroll_view.h"
 
 class QMenu;
 
 // The Disassembly bar's number among the docking bars (command 380 + 8).
 constexpr int kDisassemblyBarNumber = 8;
 
-class DisView : public QAbstractScrollArea, public CommandTarget {
+class DisView : public TextScrollView, public CommandTarget {
     Q_OBJECT
 public:
     explicit DisView(QWidget* parent = nullptr);
@@ -39,28 +35,22 @@ public:
     bool HasCommandHandler(int id) const override;
 
 protected:
-    bool event(QEvent* event) override;
+    ScrollSpan Span(Qt::Orientation orientation) const override;
+    bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
+    bool Wheel(int delta, int lines, bool shiftOrCtrl) override;
+    void FocusChanged(bool focus) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void scrollContentsBy(int, int) override {}
 
 private:
-    void SyncScrollBars();
     void ShowCaretPosition();
     void ShowSourceOfRow(int row);
 
     DisViewState m_state;
-    bool m_syncing = false;
-    // The rows' font, taken once: fixed pitch, so its text needs no shaping.
-    QFont m_rowFont = DbgRowFont();
-    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
-    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };
 
 // The listing built (freed first, so that the sources are read again); with a view, the view goes to the PC and

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
 
 #include "debugger/mem_dump_doc.h"
 #include "platform/ui/accelerators.h"
@@ -26,13 +25,13 @@ QColor ColorOf(uint32_t rgb)
 
 MemDump::MemDump(DbgPageDataFn callback, QWidget* parent) : Text2_View(parent), m_model(View2())
 {
-    View2().charWidth = TextViewCharWidthOf(m_rowFont);
+    View2().charWidth = TextViewCharWidthOf(RowFont());
     m_model.SetCallback(callback);
 }
 
 MemDump::MemDump(MemDumpDoc* doc, QWidget* parent) : Text2_View(parent), m_model(View2()), m_doc(doc)
 {
-    View2().charWidth = TextViewCharWidthOf(m_rowFont);
+    View2().charWidth = TextViewCharWidthOf(RowFont());
     // A file shows its bytes first.
     if (doc)
         m_model.SetData(doc->Data(), doc->Size());
@@ -82,26 +81,25 @@ void MemDump::paintEvent(QPaintEvent*)
     if (m_model.UnitCount() == 0)
         return;
     const Text2ViewState& v = View2();
-    p.setFont(m_rowFont);
-    const int ascent = m_rowAscent;
+    p.setFont(RowFont());
+    const int ascent = RowAscent();
     m_model.BeginPaint();
     int painted = 0;
-    for (int row = 0; row < v.visibleRowsRounded; ++row) {
+    PaintRows(0, v.visibleRowsRounded, v.RowPitch(), [&](int row, int y) {
         const std::vector<DumpRun> runs = m_model.RowRuns(row);
         if (runs.empty())
-            break;
-        const int y = row * v.RowPitch();
+            return false;
         // Every character in its cell, so that the group marks and the caret stand where the geometry says.
         p.setPen(Qt::black);
-        DbgDrawCells(p, m_rawFont, 0, y + ascent, v.charWidth, QString::fromLatin1(runs[0].text.c_str()));
+        DrawCells(p, 0, y + ascent, v.charWidth, QString::fromLatin1(runs[0].text.c_str()));
         for (size_t i = 1; i < runs.size(); ++i) {
             const DumpRun& run = runs[i];
             p.setPen(run.changed ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            DbgDrawCells(p, m_rawFont, run.column * v.charWidth, y + ascent, v.charWidth,
-                         QString::fromLatin1(run.text.c_str()));
+            DrawCells(p, run.column * v.charWidth, y + ascent, v.charWidth, QString::fromLatin1(run.text.c_str()));
         }
         painted = y + v.lineHeight;
-    }
+        return true;
+    });
     // Thin bars in the blank before every fourth unit, over the painted rows.
     const int left = v.charWidth * 3 / 8;
     const int width = std::max(1, v.charWidth * 5 / 8 - left);

@@ -4,10 +4,8 @@
 // holds the geometry and the texts; this view paints its visible rows and routes its keys and menu commands.
 #pragma once
 
-#include <QFontMetrics>
-
 #include "debugger/mem_dump_model.h"
-#include "debugger/ui/row_font.h"
+#include "debugger/ui/text_view.h"
 #include "platform/ui/command_routing.h"
 
 class MemDumpDoc;
@@ -53,8 +51,4 @@ private:
 
     MemDumpModel m_model;
     MemDumpDoc* m_doc = nullptr;
-    // The rows' font, taken once: fixed pitch, so its text needs no shaping.
-    QFont m_rowFont = DbgRowFont();
-    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
-    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };

@@ -4,11 +4,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
 
 #include "debugger/ui/auto_view.h"
 #include "debugger/ui/debug_view_hooks.h"
-#include "debugger/ui/text_view.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
@@ -34,25 +32,9 @@ int RegKeyOf(int qtKey)
 
 }  // namespace
 
-RegView::RegView(QWidget* parent) : QAbstractScrollArea(parent)
+RegView::RegView(QWidget* parent) : TextScrollView(parent)
 {
     setObjectName("RegView");
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        m_state.ScrollVertical(kScrollThumbTrack, v);
-        viewport()->update();
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        m_state.ScrollHorizontal(kScrollThumbTrack, v);
-        viewport()->update();
-    });
 }
 
 void RegView::SetPageIndex(int page) { m_state.SetPageIndex(page); }
@@ -65,16 +47,21 @@ void RegView::Refresh()
     viewport()->update();
 }
 
-void RegView::SyncScrollBars()
+TextScrollView::ScrollSpan RegView::Span(Qt::Orientation orientation) const
 {
-    m_syncing = true;
-    verticalScrollBar()->setRange(0, m_state.VerticalMax());
-    verticalScrollBar()->setPageStep(m_state.pageRows);
-    verticalScrollBar()->setValue(m_state.topRow);
-    horizontalScrollBar()->setRange(0, m_state.HorizontalMax());
-    horizontalScrollBar()->setPageStep(m_state.visibleColumns);
-    horizontalScrollBar()->setValue(m_state.firstColumn);
-    m_syncing = false;
+    if (orientation == Qt::Vertical)
+        return {m_state.topRow, m_state.VerticalMax(), m_state.pageRows};
+    return {m_state.firstColumn, m_state.HorizontalMax(), m_state.visibleColumns};
+}
+
+bool RegView::ScrollRequest(Qt::Orientation orientation, int code, int position)
+{
+    const int topRow = m_state.topRow, firstColumn = m_state.firstColumn;
+    if (orientation == Qt::Vertical)
+        m_state.ScrollVertical(code, position);
+    else
+        m_state.ScrollHorizontal(code, position);
+    return m_state.topRow != topRow || m_state.firstColumn != firstColumn;
 }
 
 QRect RegView::CaretRect() const
@@ -82,7 +69,8 @@ QRect RegView::CaretRect() const
     if (!m_state.CaretShown())
         return {};
     const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
-    return {(m_state.caretColumn - m_state.firstColumn) * cw, (m_state.caretRow - m_state.topRow) * lh, 2, lh};
+    return TextScrollView::CaretRect((m_state.caretColumn - m_state.firstColumn) * cw,
+                                     (m_state.caretRow - m_state.topRow) * lh, lh);
 }
 
 void RegView::paintEvent(QPaintEvent*)
@@ -93,30 +81,25 @@ void RegView::paintEvent(QPaintEvent*)
     const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
     int y = 0;
     if (g_DebugSessionOpen.load() && !m_state.items.empty()) {
-        p.setFont(m_rowFont);
-        int x = -m_state.firstColumn * cw;
-        int row = -1;
-        for (int i = 0; i < static_cast<int>(m_state.items.size()); ++i) {
-            const RegisterItem& item = m_state.items[i];
-            if (item.row < m_state.topRow)
-                continue;
-            if (item.row != row) {
-                if (row >= 0)
-                    y += lh;
-                if (y >= area.height())
-                    break;
-                row = item.row;
-                x = -m_state.firstColumn * cw;
-                p.fillRect(0, y, area.width(), lh, window);
+        p.setFont(RowFont());
+        // The items stand in layout order, row by row: each row takes its run of them.
+        size_t next = 0;
+        while (next < m_state.items.size() && m_state.items[next].row < m_state.topRow)
+            ++next;
+        y = PaintRows(m_state.topRow, m_state.rowCount, lh, [&](int row, int rowY) {
+            if (next >= m_state.items.size())
+                return false;
+            p.fillRect(0, rowY, area.width(), lh, window);
+            int x = -m_state.firstColumn * cw;
+            for (; next < m_state.items.size() && m_state.items[next].row == row; ++next) {
+                bool changed = false;
+                const QString text = UiText(m_state.ItemText(static_cast<int>(next), &changed));
+                p.setPen(changed ? kChangedColor : kValueColor);
+                DrawCells(p, x, rowY + RowAscent(), cw, text);
+                x += static_cast<int>(text.size()) * cw;
             }
-            bool changed = false;
-            const QString text = UiText(m_state.ItemText(i, &changed));
-            p.setPen(changed ? kChangedColor : kValueColor);
-            DbgDrawCells(p, m_rawFont, x, y + m_rowAscent, cw, text);
-            x += static_cast<int>(text.size()) * cw;
-        }
-        if (row >= 0)
-            y += lh;
+            return true;
+        });
     }
     if (y < area.height())
         p.fillRect(0, y, area.width(), area.height() - y, window);
@@ -127,14 +110,14 @@ void RegView::paintEvent(QPaintEvent*)
 
 void RegView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    TextScrollView::resizeEvent(event);
     Refresh();
 }
 
 void RegView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+        TextScrollView::mousePressEvent(event);
         return;
     }
     m_state.Click(event->position().toPoint().x(), event->position().toPoint().y(), TextViewCharWidth(),
@@ -146,7 +129,7 @@ void RegView::mousePressEvent(QMouseEvent* event)
 void RegView::keyPressEvent(QKeyEvent* event)
 {
     if (!m_state.hasFocus || !m_state.caretPlaced) {
-        QAbstractScrollArea::keyPressEvent(event);
+        TextScrollView::keyPressEvent(event);
         return;
     }
     if (const int key = RegKeyOf(event->key())) {
@@ -163,21 +146,7 @@ void RegView::keyPressEvent(QKeyEvent* event)
         viewport()->update();
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
-}
-
-void RegView::focusInEvent(QFocusEvent* event)
-{
-    m_state.SetFocus(true);
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
-}
-
-void RegView::focusOutEvent(QFocusEvent* event)
-{
-    m_state.SetFocus(false);
-    QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    TextScrollView::keyPressEvent(event);
 }
 
 QMenu* RegView::ContextMenu()

@@ -2,19 +2,15 @@
 // a flowing text of " NAME = VALUE" items, changed values in red, and takes hexadecimal digits at a clicked caret.
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QFont>
-#include <QRawFont>
-
 #include "debugger/register_view_state.h"
-#include "debugger/ui/row_font.h"
+#include "platform/ui/text_scroll_view.h"
 
 class QMenu;
 
 // The context menu's commands.
 enum : int { kCmdRegEditAlignment = 32913 };
 
-class RegView : public QAbstractScrollArea {
+class RegView : public TextScrollView {
     Q_OBJECT
 public:
     explicit RegView(QWidget* parent = nullptr);
@@ -31,24 +27,19 @@ public:
     QRect CaretRect() const;
 
 protected:
+    ScrollSpan Span(Qt::Orientation orientation) const override;
+    bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
+    void FocusChanged(bool focus) override { m_state.SetFocus(focus); }
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void scrollContentsBy(int, int) override {}
 
 private:
-    void SyncScrollBars();
     void RunCommand(int id);
 
     RegViewState m_state;
     QMenu* m_menu = nullptr;
-    bool m_syncing = false;
-    // The items' font, taken once: fixed pitch, so its text needs no shaping.
-    QFont m_rowFont = DbgRowFont();
-    int m_rowAscent = QFontMetrics(m_rowFont).ascent();
-    QRawFont m_rawFont = QRawFont::fromFont(m_rowFont);
 };

@@ -1,73 +1,11 @@
 #include "debugger/ui/text_view.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "platform/ui/text_codec.h"
-
-QFont TextViewFont()
-{
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
-}
-
-namespace {
-
-struct TextViewCell {
-    QFont font;
-    int lineHeight = 1;
-    int charWidth = 1;
-};
-
-// The cell of the current fixed font; measured again when the font differs from the one measured.
-const TextViewCell& CurrentCell()
-{
-    static TextViewCell cell;
-    static bool measured = false;
-    const QFont font = TextViewFont();
-    if (!measured || font != cell.font) {
-        const QFontMetrics fixed(font);
-        cell.font = font;
-        cell.lineHeight = std::max(1, fixed.height() + fixed.leading());
-        cell.charWidth = TextViewCharWidthOf(font);
-        measured = true;
-    }
-    return cell;
-}
-
-}  // namespace
-
-int TextViewCharWidthOf(const QFont& font)
-{
-    return std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('0')));
-}
-
-int TextViewLineHeight()
-{
-    return CurrentCell().lineHeight;
-}
-
-int TextViewCharWidth()
-{
-    return CurrentCell().charWidth;
-}
-
-int ScrollCodeOf(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
-    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
-    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
-    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
-    case QAbstractSlider::SliderToMinimum: return kScrollTop;
-    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
-    default: return -1;
-    }
-}
 
 // ---- Text_View ----------------------------------------------------------------------------------------------------
 
@@ -76,27 +14,9 @@ Text_View::Text_View(QWidget* parent) : Text_View(parent, m_own)
     Init();
 }
 
-Text_View::Text_View(QWidget* parent, TextViewState& state) : QAbstractScrollArea(parent), m_state(&state)
+Text_View::Text_View(QWidget* parent, TextViewState& state) : TextScrollView(parent), m_state(&state)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setFont(TextViewFont());
-    viewport()->setAutoFillBackground(false);
-    setFont(TextViewFont());
-    // The bar's arrows, page areas and ends follow the view's own steps (a page keeps one row of the last one).
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        const int code = ScrollCodeOf(action);
-        if (code < 0)
-            return;
-        const int target = View().VScrollTarget(code, 0);
-        if (target >= 0)
-            verticalScrollBar()->setSliderPosition(target);
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!m_syncing)
-            ScrolledTo(value);
-    });
 }
 
 void Text_View::Init()
@@ -105,17 +25,25 @@ void Text_View::Init()
     View().charWidth = TextViewCharWidth();
 }
 
-void Text_View::SyncScrollBars()
+TextScrollView::ScrollSpan Text_View::Span(Qt::Orientation orientation) const
 {
-    const TextViewState& s = View();
-    m_syncing = true;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, s.lastTopRow);
-    bar->setPageStep(std::max(1, s.pageRows));
-    bar->setSingleStep(1);
-    bar->setValue(s.topRow);
-    bar->setEnabled(s.lastTopRow > 0);
-    m_syncing = false;
+    if (orientation != Qt::Vertical)
+        return {};
+    return {View().topRow, View().lastTopRow, View().pageRows};
+}
+
+bool Text_View::ScrollRequest(Qt::Orientation orientation, int code, int position)
+{
+    if (orientation != Qt::Vertical)
+        return false;
+    // A page request keeps one row of the last page.
+    const int target = View().VScrollTarget(code, position);
+    return target >= 0 && View().ScrollTo(target);
+}
+
+bool Text_View::Wheel(int delta, int lines, bool shiftOrCtrl)
+{
+    return View().Wheel(delta, lines, shiftOrCtrl);
 }
 
 void Text_View::UpdateVScroll()
@@ -130,30 +58,6 @@ void Text_View::EnsureCurrentRowVisible()
         SyncScrollBars();
 }
 
-void Text_View::ScrolledTo(int row)
-{
-    if (!View().ScrollTo(row))
-        return;
-    SyncScrollBars();
-    PlaceCaret();
-    viewport()->update();
-}
-
-int Text_View::NavigationKeyOf(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_PageUp: return kTextKeyPageUp;
-    case Qt::Key_PageDown: return kTextKeyPageDown;
-    case Qt::Key_End: return kTextKeyEnd;
-    case Qt::Key_Home: return kTextKeyHome;
-    case Qt::Key_Left: return kTextKeyLeft;
-    case Qt::Key_Up: return kTextKeyUp;
-    case Qt::Key_Right: return kTextKeyRight;
-    case Qt::Key_Down: return kTextKeyDown;
-    default: return 0;
-    }
-}
-
 bool Text_View::OnNavigateKey(int key, Qt::KeyboardModifiers)
 {
     if (!View().NavigateKey(key))
@@ -166,7 +70,7 @@ bool Text_View::OnNavigateKey(int key, Qt::KeyboardModifiers)
 
 void Text_View::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    TextScrollView::resizeEvent(event);
     if (View().Resize(viewport()->width(), viewport()->height()))
         SyncScrollBars();
 }
@@ -183,23 +87,6 @@ void Text_View::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void Text_View::wheelEvent(QWheelEvent* event)
-{
-    const int delta = event->angleDelta().y();
-    const bool modified = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    const int old = View().topRow;
-    if (delta == 0 || !View().Wheel(delta, QApplication::wheelScrollLines(), modified)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (View().topRow != old) {
-        SyncScrollBars();
-        PlaceCaret();
-        viewport()->update();
-    }
-}
-
 // ---- Text2_View ---------------------------------------------------------------------------------------------------
 
 Text2_View::Text2_View(QWidget* parent) : Text_View(parent, m_view2)
@@ -207,37 +94,24 @@ Text2_View::Text2_View(QWidget* parent) : Text_View(parent, m_view2)
     m_view2.lineHeight = TextViewLineHeight();
     m_view2.charWidth = TextViewCharWidth();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        const int code = ScrollCodeOf(action);
-        if (code < 0)
-            return;
-        const int target = m_view2.HScrollTarget(code, 0);
-        if (target >= 0)
-            horizontalScrollBar()->setSliderPosition(target);
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_syncing)
-            return;
-        const int unit = std::clamp(value, 0, m_view2.lastFirstUnit);
-        if (unit == m_view2.firstUnit)
-            return;
-        m_view2.firstUnit = unit;
-        SyncScrollBars();
-        PlaceCaret();
-        viewport()->update();
-    });
 }
 
-void Text2_View::SyncScrollBars()
+TextScrollView::ScrollSpan Text2_View::Span(Qt::Orientation orientation) const
 {
-    Text_View::SyncScrollBars();
-    m_syncing = true;
-    QScrollBar* bar = horizontalScrollBar();
-    bar->setRange(0, m_view2.lastFirstUnit);
-    bar->setPageStep(std::max(1, m_view2.unitsPerPage));
-    bar->setValue(m_view2.firstUnit);
-    bar->setEnabled(m_view2.lastFirstUnit > 0);
-    m_syncing = false;
+    if (orientation == Qt::Vertical)
+        return Text_View::Span(orientation);
+    return {m_view2.firstUnit, m_view2.lastFirstUnit, m_view2.unitsPerPage};
+}
+
+bool Text2_View::ScrollRequest(Qt::Orientation orientation, int code, int position)
+{
+    if (orientation == Qt::Vertical)
+        return Text_View::ScrollRequest(orientation, code, position);
+    const int unit = m_view2.HScrollTarget(code, position);
+    if (unit < 0 || unit == m_view2.firstUnit)
+        return false;
+    m_view2.firstUnit = unit;
+    return true;
 }
 
 void Text2_View::UpdateHScroll()
@@ -276,7 +150,7 @@ void Text2_View::PaintCaret(QPainter& painter) const
 {
     int x = 0, y = 0;
     if (m_view2.CaretPosition(&x, &y))
-        painter.fillRect(x, y, 2, m_view2.lineHeight, palette().color(QPalette::WindowText));
+        painter.fillRect(CaretRect(x, y, m_view2.lineHeight), palette().color(QPalette::WindowText));
 }
 
 void Text2_View::mousePressEvent(QMouseEvent* event)
@@ -289,17 +163,9 @@ void Text2_View::mousePressEvent(QMouseEvent* event)
     OnCaretMoved();
 }
 
-void Text2_View::focusInEvent(QFocusEvent* event)
+void Text2_View::FocusChanged(bool focus)
 {
-    Text_View::focusInEvent(event);
-    m_view2.hasFocus = 1;
-    PlaceCaret();
-}
-
-void Text2_View::focusOutEvent(QFocusEvent* event)
-{
-    Text_View::focusOutEvent(event);
-    m_view2.hasFocus = 0;
+    m_view2.hasFocus = focus ? 1 : 0;
     PlaceCaret();
 }
 

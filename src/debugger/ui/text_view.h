@@ -1,32 +1,19 @@
 // The bases of the debugger's text windows: Text_View (rows of fixed-pitch text with a current row, vertical
 // scrolling, the navigation keys and the wheel), Text2_View (a caret column and horizontal scrolling by units of
 // several characters) and CInPlaceEdit (the edit that opens over one cell of a grid and hands its text back when
-// it closes). The state and its rules live in debugger/text_view_state.h; these widgets paint only their visible
-// rows (Qt's own double buffering stands for an off-screen bitmap) and forward keys, scroll bars and the wheel.
+// it closes). The state and its rules live in debugger/text_view_state.h; the scroll bars, the wheel and the paint
+// of the rows are the text windows' shared base (platform/ui/text_scroll_view.h).
 #pragma once
 
-#include <QAbstractScrollArea>
 #include <QLineEdit>
 
 #include <functional>
 #include <string>
 
 #include "debugger/text_view_state.h"
+#include "platform/ui/text_scroll_view.h"
 
-// The fixed font of the text windows and its cell: row height (height + leading) and character width (the advance
-// of a digit, which is what places the glyphs, rather than an average over the font). The cell is measured once
-// per font: again only after the font changed.
-QFont TextViewFont();
-int TextViewLineHeight();
-int TextViewCharWidth();
-// The character width of a font as the text windows count it.
-int TextViewCharWidthOf(const QFont& font);
-
-// The scroll request (kScrollLineDown...) of a scroll bar's arrows, page areas and ends; -1 for the thumb's moves,
-// which the value brings.
-int ScrollCodeOf(int action);
-
-class Text_View : public QAbstractScrollArea {
+class Text_View : public TextScrollView {
     Q_OBJECT
 public:
     explicit Text_View(QWidget* parent = nullptr);
@@ -46,21 +33,17 @@ public:
     // After every move of the current row or the caret column; nothing in Text_View.
     virtual void OnCaretMoved() {}
 
-    // The navigation key of a Qt key (0 for the others).
-    static int NavigationKeyOf(int qtKey);
-
 protected:
     Text_View(QWidget* parent, TextViewState& state);
-    // The scroll bars brought to the state (without feeding back into it).
-    virtual void SyncScrollBars();
-    // Applies a new top row from a scroll bar or the wheel: caret placed, view repainted.
-    void ScrolledTo(int row);
+
+    ScrollSpan Span(Qt::Orientation orientation) const override;
+    bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
+    bool Wheel(int delta, int lines, bool shiftOrCtrl) override;
+    // A scroll moves the caret with the rows.
+    void Scrolled() override { PlaceCaret(); }
 
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override {}
-    bool m_syncing = false;
 
 private:
     void Init();
@@ -88,11 +71,11 @@ public:
 protected:
     // Draws the caret (2 pixels wide, one row high) when the state shows it; the subclasses' paint calls it last.
     void PaintCaret(QPainter& painter) const;
-    void SyncScrollBars() override;
+    ScrollSpan Span(Qt::Orientation orientation) const override;
+    bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
+    void FocusChanged(bool focus) override;
 
     void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Text2ViewState m_view2;

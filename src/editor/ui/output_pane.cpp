@@ -1,10 +1,7 @@
 #include "editor/ui/output_pane.h"
 
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <iterator>
@@ -37,14 +34,11 @@ std::string Expand(const std::string& text, int tabWidth)
 
 }  // namespace
 
-COutputPane::COutputPane(NotifyTarget target, QWidget* parent) : QAbstractScrollArea(parent), m_target(target)
+COutputPane::COutputPane(NotifyTarget target, QWidget* parent) : TextScrollView(parent), m_target(target)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QFontMetrics fm(font());
-    m_charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
-    m_lineHeight = std::max(1, fm.height());
-    m_ascent = fm.ascent();
-    setFocusPolicy(Qt::StrongFocus);
+    // The bars show only when the text is longer or wider than the pane.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     m_model.InitOutputPane(1);
     SetNotifyHandler(m_target, [this](const Notification& n) { return Notify(n); });
@@ -114,94 +108,109 @@ void COutputPane::RefreshOutput()
 
 QRect COutputPane::RowRect(int line) const
 {
-    const int row = line - verticalScrollBar()->value();
-    return QRect(0, row * m_lineHeight, viewport()->width(), m_lineHeight);
+    const int lh = TextViewLineHeight();
+    return QRect(0, (line - m_topLine) * lh, viewport()->width(), lh);
 }
 
 int COutputPane::RowAt(int y) const
 {
-    return verticalScrollBar()->value() + y / m_lineHeight;
+    return m_topLine + y / TextViewLineHeight();
+}
+
+int COutputPane::FullLines() const
+{
+    return std::max(1, viewport()->height() / TextViewLineHeight());
+}
+
+int COutputPane::FullColumns() const
+{
+    return std::max(1, viewport()->width() / TextViewCharWidth());
+}
+
+TextScrollView::ScrollSpan COutputPane::Span(Qt::Orientation orientation) const
+{
+    if (orientation == Qt::Vertical)
+        return {m_topLine, std::max(0, m_model.LineCount() - FullLines()), FullLines()};
+    return {m_firstColumn, std::max(0, m_model.MaxWidth() - FullColumns()), FullColumns()};
+}
+
+bool COutputPane::ScrollRequest(Qt::Orientation orientation, int code, int position)
+{
+    const ScrollSpan span = Span(orientation);
+    int target = span.position;
+    if (!ScrollRequestTarget(code, position, span.position, 1, span.page, 0, span.last, &target))
+        return false;
+    target = std::clamp(target, 0, span.last);
+    if (target == span.position)
+        return false;
+    (orientation == Qt::Vertical ? m_topLine : m_firstColumn) = target;
+    return true;
 }
 
 void COutputPane::UpdateScrollBars()
 {
-    const int fullLines = std::max(1, viewport()->height() / m_lineHeight);
-    const int fullColumns = std::max(1, viewport()->width() / m_charWidth);
-    verticalScrollBar()->setPageStep(fullLines);
-    verticalScrollBar()->setRange(0, std::max(0, m_model.LineCount() - fullLines));
-    horizontalScrollBar()->setPageStep(fullColumns);
-    horizontalScrollBar()->setRange(0, std::max(0, m_model.MaxWidth() - fullColumns));
+    m_topLine = std::clamp(m_topLine, 0, Span(Qt::Vertical).last);
+    m_firstColumn = std::clamp(m_firstColumn, 0, Span(Qt::Horizontal).last);
+    SyncScrollBars();
 }
 
 void COutputPane::CaretIntoView()
 {
     UpdateScrollBars();
-    const int fullLines = std::max(1, viewport()->height() / m_lineHeight);
     const int caret = m_model.CaretLine();
-    QScrollBar* bar = verticalScrollBar();
-    if (caret < bar->value())
-        bar->setValue(caret);
-    else if (caret >= bar->value() + fullLines)
-        bar->setValue(caret - fullLines + 1);
-    horizontalScrollBar()->setValue(0);
+    if (caret < m_topLine)
+        m_topLine = caret;
+    else if (caret >= m_topLine + FullLines())
+        m_topLine = caret - FullLines() + 1;
+    m_firstColumn = 0;
+    UpdateScrollBars();
 }
 
-void COutputPane::paintEvent(QPaintEvent* e)
+void COutputPane::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
-    p.setFont(font());
-    const QRect area = e->rect();
+    p.setFont(RowFont());
     const int width = viewport()->width();
+    const int cw = TextViewCharWidth(), lh = TextViewLineHeight();
     const EditColourPair plain = EditColourOf(kColourPlain);
-    const int first = verticalScrollBar()->value();
-    const int firstColumn = horizontalScrollBar()->value();
-    const int firstRow = std::max(0, area.top() / m_lineHeight);
-    const int lastRow = area.bottom() / m_lineHeight;
     const int count = m_model.LineCount();
     auto it = m_model.Lines().begin();
-    if (first + firstRow < count)
-        std::advance(it, first + firstRow);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const int index = first + row;
-        const int y = row * m_lineHeight;
-        if (index >= count) {
-            p.fillRect(0, y, width, m_lineHeight, Rgb(plain.background));
-            continue;
-        }
+    if (m_topLine < count)
+        std::advance(it, m_topLine);
+    const int bottom = PaintRows(m_topLine, count, lh, [&](int index, int y) {
         const LineRecord& line = *it++;
         const int cls = index == m_model.CurrentEntryLine() ? kColourCurrentEntry
                         : (line.state & kLineBookmark)      ? kColourEmphasis
                                                             : kColourPlain;
         const EditColourPair colours = EditColourOf(cls);
-        p.fillRect(0, y, width, m_lineHeight, Rgb(colours.background));
+        p.fillRect(0, y, width, lh, Rgb(colours.background));
         p.setPen(Rgb(colours.text));
         const std::string cells = Expand(line.text, m_model.TabWidth());
-        if (static_cast<int>(cells.size()) > firstColumn) {
-            const QString text = UiTextWithPaths(std::string_view(cells).substr(static_cast<size_t>(firstColumn)));
-            // Cell by cell, so that the text keeps to the grid whatever the font's advances.
-            const int shown = std::min<int>(static_cast<int>(text.size()), width / m_charWidth + 2);
-            for (int k = 0; k < shown; ++k)
-                p.drawText(k * m_charWidth, y + m_ascent, text.mid(k, 1));
+        if (static_cast<int>(cells.size()) > m_firstColumn) {
+            const QString text = UiTextWithPaths(std::string_view(cells).substr(static_cast<size_t>(m_firstColumn)));
+            DrawCells(p, 0, y + RowAscent(), cw, text.left(width / cw + 2));
         }
-    }
+        return true;
+    });
+    p.fillRect(0, bottom, width, std::max(0, viewport()->height() - bottom), Rgb(plain.background));
     // The caret: at column 0 of its line while the pane has the focus.
     if (hasFocus()) {
-        const int row = m_model.CaretLine() - first;
-        if (row >= 0 && firstColumn == 0)
-            p.fillRect(0, row * m_lineHeight, 2, m_lineHeight,
+        const int row = m_model.CaretLine() - m_topLine;
+        if (row >= 0 && m_firstColumn == 0)
+            p.fillRect(CaretRect(0, row * lh, lh),
                        m_model.CaretLine() == m_model.CurrentEntryLine() ? Qt::white : Qt::black);
     }
 }
 
 void COutputPane::resizeEvent(QResizeEvent* e)
 {
-    QAbstractScrollArea::resizeEvent(e);
+    TextScrollView::resizeEvent(e);
     UpdateScrollBars();
 }
 
 void COutputPane::keyPressEvent(QKeyEvent* e)
 {
-    const int fullLines = std::max(1, viewport()->height() / m_lineHeight);
+    const int fullLines = FullLines();
     int caret = m_model.CaretLine();
     switch (e->key()) {
     case Qt::Key_Up: --caret; break;
@@ -220,7 +229,7 @@ void COutputPane::keyPressEvent(QKeyEvent* e)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter: ShowMove(m_model.ActivateLine(caret)); return;
-    default: QAbstractScrollArea::keyPressEvent(e); return;
+    default: TextScrollView::keyPressEvent(e); return;
     }
     m_model.SetCaretLine(caret);
     CaretIntoView();
@@ -242,16 +251,4 @@ void COutputPane::mouseDoubleClickEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton)
         return;
     ShowMove(m_model.ActivateLine(RowAt(static_cast<int>(e->position().y()))));
-}
-
-void COutputPane::focusInEvent(QFocusEvent* e)
-{
-    QAbstractScrollArea::focusInEvent(e);
-    viewport()->update();
-}
-
-void COutputPane::focusOutEvent(QFocusEvent* e)
-{
-    QAbstractScrollArea::focusOutEvent(e);
-    viewport()->update();
 }

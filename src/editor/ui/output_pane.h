@@ -3,14 +3,13 @@
 // WM_IDE_NOTIFY for its target, and leads from a numbered line to its source line on a double click or Enter.
 #pragma once
 
-#include <QAbstractScrollArea>
-
 #include <functional>
 
 #include "editor/output_pane_model.h"
 #include "platform/notify.h"
+#include "platform/ui/text_scroll_view.h"
 
-class COutputPane : public QAbstractScrollArea {
+class COutputPane : public TextScrollView {
     Q_OBJECT
 public:
     // A pane that answers the notifications sent to `target` while it exists.
@@ -36,30 +35,35 @@ public:
     void RefreshOutput();
     // The rectangle of a row of the viewport (for tests: where to click).
     QRect RowRect(int line) const;
-    int LineHeight() const { return m_lineHeight; }
+    int LineHeight() const { return TextViewLineHeight(); }
 
 protected:
+    // The pane scrolls by lines and characters; a page is the lines that show whole.
+    ScrollSpan Span(Qt::Orientation orientation) const override;
+    bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
+
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void Apply(const OutputPaneModel::Effect& effect);
+    // The scroll positions cut into the lines and columns there are, and the bars brought to them.
     void UpdateScrollBars();
     void CaretIntoView();
     // After a move to a numbered line: the caret scrolled into view and the pane repainted. Returns `moved`.
     bool ShowMove(bool moved);
     int RowAt(int y) const;
+    // The lines and characters that show whole, at least 1.
+    int FullLines() const;
+    int FullColumns() const;
 
     NotifyTarget m_target;
     OutputPaneModel m_model;
     std::function<void()> m_selectPage;
     std::function<bool()> m_selectDebugPage;
-    int m_charWidth = 8;
-    int m_lineHeight = 16;
-    int m_ascent = 12;
+    int m_topLine = 0;      // the first line shown
+    int m_firstColumn = 0;  // the first character shown of every line
 };
