@@ -171,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "M.ASM(3) : error : Invalide value !!!"},
         BuildMessageCase{"BadCharacterAfterANameInASkippedBranch", "        IF 0\nFOO     'ab'\n        ENDIF\n",
                          "M.ASM(3) : error : Invalid character constant !!!"},
+        // Names as long as the skipper's look at a line takes, and one longer, behind tabs: still read past.
+        BuildMessageCase{"BadNumberAfterA64CharacterNameInASkippedBranch",
+                         "        IF 0\n\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t12G\n        ENDIF\n",
+                         "M.ASM(3) : error : Invalide value !!!"},
+        BuildMessageCase{"BadNumberAfterA65CharacterNameInASkippedBranch",
+                         "        IF 0\n\tBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\t12G\n        ENDIF\n",
+                         "M.ASM(3) : error : Invalide value !!!"},
         BuildMessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
         BuildMessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
                     "M.ASM(3) : error : Not need ENDIF here !!!"},

@@ -33,10 +33,15 @@ struct LineCursor {
         const uint8_t b = *next++;
         c = b == '\n' || b == '\r' ? 10 : b == 0xFF ? kUnknown : b;
     }
+    // The blanks go by on the bytes themselves: a blank is a plain byte, so only the character after them needs
+    // Advance's mapping.
     void SkipBlanks()
     {
-        while (c == ' ' || c == '\t')
-            Advance();
+        if (c != ' ' && c != '\t')
+            return;
+        while (next < end && (*next == ' ' || *next == '\t'))
+            ++next;
+        Advance();
     }
 };
 
@@ -56,14 +61,20 @@ bool EndsNumber(int c) { return IsAscii(c) && (AsmCharClass(c) & (kCharDigit | k
 size_t TakeWord(LineCursor& line, char* name)
 {
     const int first = line.c;
-    size_t n = 0;
-    do {
-        if (name != nullptr)
-            name[n] = static_cast<char>(line.c);
-        if (++n > kMaxWord)
+    if (name != nullptr)
+        name[0] = static_cast<char>(first);
+    // The rest of the word on the bytes themselves: a word character is a plain byte below 0x80, which Advance
+    // would deliver as it is.
+    size_t n = 1;
+    const uint8_t* p = line.next;
+    for (; p < line.end && IsWordChar(*p); ++p, ++n) {
+        if (n == kMaxWord)
             return 0;
-        line.Advance();
-    } while (IsWordChar(line.c));
+        if (name != nullptr)
+            name[n] = static_cast<char>(*p);
+    }
+    line.next = p;
+    line.Advance();
     if (line.c == kUnknown || line.c >= 0x80 || line.c == '$' || (n == 3 && (first | 0x20) == 'p'))
         return 0;
     if (name != nullptr)
