@@ -67,18 +67,21 @@ fail() {
     exit 1
 }
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# Milliseconds of the wall clock, from bash's own clock (no process started).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
-# Polls a condition (a command) every 10 ms until it holds; fails with the description after the time (seconds).
+# Polls a condition (a command) every 50 ms until it holds; fails with the description after the time (seconds).
+# Each poll starts the condition's programs (xdotool, xprop...): polling more often only takes processor time
+# from whatever runs beside the road.
 wait_for() {
     local seconds=$1 what=$2
     shift 2
-    local deadline=$(( $(now_ms) + seconds * 1000 ))
+    local deadline=$(( ${EPOCHREALTIME/[.,]/} / 1000 + seconds * 1000 ))
     until "$@"; do
-        if [ "$(now_ms)" -ge "$deadline" ]; then
+        if [ $(( ${EPOCHREALTIME/[.,]/} / 1000 )) -ge "$deadline" ]; then
             fail "timed out waiting for $what"
         fi
-        sleep 0.01
+        sleep 0.05
     done
 }
 
