@@ -10,7 +10,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/board/ice_t0_row.h"
+#include "ice/t0/ice_t0_row.h"
 #include "platform/message_box.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"

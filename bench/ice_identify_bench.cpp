@@ -17,7 +17,7 @@
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_identify.h"
+#include "ice/t0/ice_t0_identify.h"
 #include "platform/app_popup.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_board_table.h"

@@ -5,7 +5,7 @@
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"

@@ -1,7 +1,7 @@
 // Breakpoints on source lines: one fixed table of 255 rows, independent of the loaded debug information. Rows name
 // their file through a separate list of breakpoint files; each breakpoint file carries the index of the same file
 // in the last build's files, which is what the program image's source records use. While the table is bound to a
-// good build every enabled row is armed: the line's code addresses get break bytes (ice/board/ice_break_slots.h), which
+// good build every enabled row is armed: the line's code addresses get break bytes (ice/t0/ice_break_slots.h), which
 // the run routines test at every address (DbgShouldBreakAtPc).
 //
 // Everything runs on the user-interface thread except the count-trigger test, which the run thread calls while the
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "platform/edit_debug_hooks.h"
 
 constexpr int kBreakpointRows = 255;

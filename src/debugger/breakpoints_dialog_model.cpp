@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "debugger/breakpoints.h"
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 
 namespace {
 

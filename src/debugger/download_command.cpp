@@ -3,11 +3,11 @@
 #include "builder/build_globals.h"
 #include "debugger/debug_session.h"
 #include "ice/board/ice_board_probe.h"
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
-#include "ice/board/ice_t0_target.h"
+#include "ice/t0/ice_t0_target.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 

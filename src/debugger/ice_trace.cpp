@@ -8,7 +8,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_run.h"

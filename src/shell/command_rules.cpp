@@ -5,7 +5,7 @@
 #include "builder/project.h"
 #include "debugger/run_window.h"
 #include "debugger/run_control.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "shell/shell_globals.h"

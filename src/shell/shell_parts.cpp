@@ -8,7 +8,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
 #include "debugger/target_session.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
 #include "debugger/ui/run_window_dlg.h"

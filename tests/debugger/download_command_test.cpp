@@ -13,7 +13,7 @@
 #include "debugger/download_command.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_t0_row.h"
+#include "ice/t0/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 #include "support/test_files.h"
 

@@ -15,7 +15,7 @@
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_row.h"
+#include "ice/t0/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/board/ice_t0_row.h"
+#include "ice/t0/ice_t0_row.h"
 #include "support/ice_attached_board.h"
 
 namespace {

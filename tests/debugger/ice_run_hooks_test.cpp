@@ -10,7 +10,7 @@
 #include "debugger/core_install.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "platform/notify.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_pacing.h"

@@ -8,7 +8,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "fuzz_env.h"
-#include "ice/board/ice_t0_target.h"
+#include "ice/t0/ice_t0_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

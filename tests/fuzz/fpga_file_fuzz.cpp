@@ -12,7 +12,7 @@
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "platform/paths.h"
 
 namespace {

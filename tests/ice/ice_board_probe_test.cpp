@@ -7,7 +7,7 @@
 
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_identify.h"
+#include "ice/t0/ice_t0_identify.h"
 #include "ice_board_fixture.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/board/ice_break_board.h"
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_board.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_row.h"
-#include "ice/board/ice_t0_run.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_run.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_step.h"
 #include "ice_t0_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice_t0_fixture.h"
 
 namespace {

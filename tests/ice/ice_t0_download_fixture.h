@@ -7,9 +7,9 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_download.h"
-#include "ice/board/ice_t0_epp.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_download.h"
+#include "ice/t0/ice_t0_epp.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
 #include "platform/ide_settings.h"
 

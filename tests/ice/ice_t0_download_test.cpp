@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice_t0_download_fixture.h"
 #include "support/test_files.h"
 

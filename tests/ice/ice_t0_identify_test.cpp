@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ice/port/ice_driver_port.h"
-#include "ice/board/ice_t0_identify.h"
+#include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_t0_spool.h"
 #include "support/fake_parport_kernel.h"
 #include "ice_t0_fixture.h"

@@ -12,10 +12,10 @@
 #include "chip/register_model.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_run.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_run.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_step.h"
 #include "ice_t0_fixture.h"
 
 // What the layers above saw of a run, and what they answer.

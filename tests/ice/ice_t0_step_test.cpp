@@ -11,9 +11,9 @@
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_step.h"
 #include "ice_t0_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_target.h"
+#include "ice/t0/ice_t0_target.h"
 #include "ice_t0_fixture.h"
 #include "support/test_files.h"
 

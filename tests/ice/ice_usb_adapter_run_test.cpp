@@ -1,6 +1,6 @@
 // The E.V. board's run commands over the USB adapter, in both packet forms: Go runs the program on the board until
 // a software breakpoint, and Step Over runs a call, with every port access carried by the adapter's packets.
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "ice/usb/ice_usb_link.h"
 #include "ice_t0_run_fixture.h"

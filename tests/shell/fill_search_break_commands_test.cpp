@@ -31,7 +31,7 @@
 #include "debugger/ui/track_scroll_bar.h"
 #include "debugger/watch_lists.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "editor/ui/edit_view.h"

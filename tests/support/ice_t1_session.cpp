@@ -3,7 +3,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice/t1/ice_t1_port.h"
 #include "ice/t1/ice_t1_ram.h"
 #include "platform/run_state.h"

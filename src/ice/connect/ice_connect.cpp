@@ -8,7 +8,7 @@
 #include "ice/port/ice_ppdev.h"
 #include "ice/base/ice_progress.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_identify.h"
+#include "ice/t0/ice_t0_identify.h"
 #include "platform/ide_settings.h"
 #include "platform/instance_registry.h"
 #include "platform/message_box.h"

@@ -1,5 +1,5 @@
 // The USB emulator's entries in the connect and in its row of the emulator dispatch.
-#include "ice/board/ice_break_board.h"
+#include "ice/t0/ice_break_board.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/usbice/ice_usb_ice.h"

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_download.h"
+#include "ice/t0/ice_t0_download.h"
 
 #include <cstdio>
 #include <string>
@@ -8,11 +8,11 @@
 #include "chip/program_image.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice/board/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/board/ice_t0_epp.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_epp.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

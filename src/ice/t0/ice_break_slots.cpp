@@ -1,14 +1,14 @@
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/board/ice_break_board.h"
+#include "ice/t0/ice_break_board.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_run.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_run.h"
+#include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 
 IceBreakPools g_IceBreakPools;

@@ -6,10 +6,10 @@
 
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 
 namespace ice_run {

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_trace.h"
+#include "ice/t0/ice_t0_trace.h"
 
 #include "ice/board/ice_t0_command.h"
 

@@ -1,15 +1,15 @@
-#include "ice/board/ice_t0_row.h"
+#include "ice/t0/ice_t0_row.h"
 
 #include <cstdint>
 
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_t0_code_ram.h"
-#include "ice/board/ice_t0_download.h"
+#include "ice/t0/ice_t0_download.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_run.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_trace.h"
+#include "ice/t0/ice_t0_run.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_trace.h"
 
 void IceInstallType0Row()
 {

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_identify.h"
+#include "ice/t0/ice_t0_identify.h"
 
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"

@@ -7,9 +7,9 @@
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
-#include "ice/board/ice_t0_target.h"
+#include "ice/t0/ice_t0_target.h"
 #include "chip/register_model.h"
 #include "platform/message_box.h"
 

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_buffer_ram.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_epp.h"
+#include "ice/t0/ice_t0_epp.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 

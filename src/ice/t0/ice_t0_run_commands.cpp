@@ -1,16 +1,16 @@
 // The run commands on the E.V. board: the preamble that finishes a reset the board shows, the end of a reset, and
 // Step Into, Step Over, Step Out, Go, Run to Cursor and the run to a source line. Older boards step a source line
 // with the address window; family-17 boards step it instruction by instruction.
-#include "ice/board/ice_break_slots.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_step.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_target.h"
+#include "ice/t0/ice_t0_target.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
-#include "ice/board/ice_break_board.h"
+#include "ice/t0/ice_break_board.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "platform/message_box.h"
 
 namespace {

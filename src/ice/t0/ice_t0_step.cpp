@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_t0_step.h"
 
 #include "chip/program_image.h"
 #include "ice/board/ice_ev_identify.h"
@@ -6,7 +6,7 @@
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/board/ice_t0_setup.h"
+#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "platform/run_state.h"
 

@@ -7,11 +7,11 @@
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/board/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/board/ice_t0_run.h"
+#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/board/ice_run_until_break.h"
-#include "ice/board/ice_t0_setup.h"
-#include "ice/board/ice_t0_step.h"
+#include "ice/t0/ice_run_until_break.h"
+#include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 
 using namespace ice_run;
