@@ -268,11 +268,6 @@ void DbgIceTraceRunToCursor()
 
 void DbgInstallIceTrace()
 {
-    g_DbgIceTraceRoutines.stepInto = DbgIceTraceStepInto;
-    g_DbgIceTraceRoutines.stepOver = DbgIceTraceStepOver;
-    g_DbgIceTraceRoutines.stepOut = DbgIceTraceStepOut;
-    g_DbgIceTraceRoutines.go = DbgIceTraceGo;
-    g_DbgIceTraceRoutines.runToCursor = DbgIceTraceRunToCursor;
     // The trace commands (Next Trace, Prev Trace) move the emulator's trace through the simulator's step command.
     g_SimTraceHooks.stepEmulatorTrace = DbgStepIceTrace;
     g_DbgSessionHooks.stepIceTrace = DbgStepIceTrace;
