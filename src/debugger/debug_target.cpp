@@ -1,5 +1,7 @@
 #include "debugger/debug_target.h"
 
+#include <array>
+
 #include "asm/base/asm_globals.h"
 #include "asm/encode/instruction_keywords.h"
 #include "builder/build_globals.h"
@@ -37,29 +39,23 @@ std::string TargetBasePath()
     return path.substr(0, dot);
 }
 
+// One side's routines of the run commands, in the order of DbgRunOp.
+using RunCommands = std::array<void (*)(), 5>;
+
+void Give(const RunCommands& commands, DbgRunOp op)
+{
+    commands[static_cast<size_t>(op)]();
+}
+
 // The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
 class SimulatorTarget final : public DebugTarget {
+    static constexpr RunCommands kLive = {SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor};
+    static constexpr RunCommands kReplay = {SimTraceStepInto, SimTraceStepOver, SimTraceStepOut, SimTraceGo,
+                                            SimTraceRunToCursor};
+
 public:
-    void Run(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: SimStepInto(); break;
-        case DbgRunOp::StepOver: SimStepOver(); break;
-        case DbgRunOp::StepOut: SimStepOut(); break;
-        case DbgRunOp::Go: SimGo(); break;
-        case DbgRunOp::RunToCursor: SimRunToCursor(); break;
-        }
-    }
-    void Playback(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: SimTraceStepInto(); break;
-        case DbgRunOp::StepOver: SimTraceStepOver(); break;
-        case DbgRunOp::StepOut: SimTraceStepOut(); break;
-        case DbgRunOp::Go: SimTraceGo(); break;
-        case DbgRunOp::RunToCursor: SimTraceRunToCursor(); break;
-        }
-    }
+    void Run(DbgRunOp op) override { Give(kLive, op); }
+    void Playback(DbgRunOp op) override { Give(kReplay, op); }
     void RequestStop() override { SimRequestStop(); }
 
     // The opcode table filled again from the chip's keyword tables, the files beside the target, the chip reset,
@@ -102,27 +98,13 @@ public:
 // The emulator that the session connected: the emulator link's dispatch, which serves the kind attached, and the
 // debugger's playback of the board's trace.
 class EmulatorTarget final : public DebugTarget {
+    static constexpr RunCommands kLive = {IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor};
+    static constexpr RunCommands kReplay = {DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
+                                            DbgIceTraceGo, DbgIceTraceRunToCursor};
+
 public:
-    void Run(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: IceStepInto(); break;
-        case DbgRunOp::StepOver: IceStepOver(); break;
-        case DbgRunOp::StepOut: IceStepOut(); break;
-        case DbgRunOp::Go: IceGo(); break;
-        case DbgRunOp::RunToCursor: IceRunToCursor(); break;
-        }
-    }
-    void Playback(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: DbgIceTraceStepInto(); break;
-        case DbgRunOp::StepOver: DbgIceTraceStepOver(); break;
-        case DbgRunOp::StepOut: DbgIceTraceStepOut(); break;
-        case DbgRunOp::Go: DbgIceTraceGo(); break;
-        case DbgRunOp::RunToCursor: DbgIceTraceRunToCursor(); break;
-        }
-    }
+    void Run(DbgRunOp op) override { Give(kLive, op); }
+    void Playback(DbgRunOp op) override { Give(kReplay, op); }
     // The board's run loops end at the same request as the simulator's.
     void RequestStop() override { SimRequestStop(); }
 
@@ -142,6 +124,18 @@ public:
     void WriteCodeWord(int address, int word) override { IceWriteCodeWord(address, word); }
     void RestoreCodeWord(int address) override { IceWriteBreakOrCodeWord(address, 0); }
     void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
+
+    int StopFlags() override { return IceStopFlags(); }
+    void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
+    int ReadTracePointer() override { return IceReadTracePointer(); }
+    void SetTracePointer(int position) override { IceSetTracePointer(position); }
+    int ReadTraceRecord() override { return IceReadTraceRecord(); }
+    uint32_t ReadCycleCounter() override { return IceReadCycleCounter(); }
+    void EndStopReads() override { IceEndStopReads(); }
+    int ReadStopCounters(int* tracePointer, uint32_t* cycles) override
+    {
+        return IceReadStopCounters(tracePointer, cycles);
+    }
 };
 
 SimulatorTarget g_simulatorTarget;

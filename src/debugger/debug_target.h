@@ -7,6 +7,8 @@
 // choice. Tests may put a stand-in in either place of g_DbgTargets.
 #pragma once
 
+#include <cstdint>
+
 // The run commands, in the order of the debug menu's rows (Step Into, Step Over, Step Out, Go) and Run to Cursor.
 enum class DbgRunOp : int { StepInto = 0, StepOver = 1, StepOut = 2, Go = 3, RunToCursor = 4 };
 
@@ -47,6 +49,21 @@ public:
     // The register breakpoint (mode byte, address high and low bytes) given to the target; the simulator tests it
     // itself at every stop.
     virtual void SendRegisterBreak(int mode, int high, int low) = 0;
+
+    // What the emulator's board keeps of a run, read after it stopped; a target without them (the simulator, whose
+    // trace and cycle counter are its own state) answers 0 and ignores the rest.
+    // The stop's run state (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
+    virtual int StopFlags() { return 0; }
+    virtual void DisableWatchdogStop() {}
+    // The board's trace of executed code addresses: its write pointer (bits 0-9 the next write index, bit 10 set
+    // once it wrapped), the record the next read gives, that record's address; its cycle counter; the end of these
+    // reads; and both counters in one exchange where the link has one (non-zero when it did).
+    virtual int ReadTracePointer() { return 0; }
+    virtual void SetTracePointer(int) {}
+    virtual int ReadTraceRecord() { return 0; }
+    virtual uint32_t ReadCycleCounter() { return 0; }
+    virtual void EndStopReads() {}
+    virtual int ReadStopCounters(int*, uint32_t*) { return 0; }
 };
 
 // The two places of a target, holding the built-in adapters until something else is put there.

@@ -201,7 +201,7 @@ void DbgCheckIceStopState()
     if (g_IceType != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
-    const int flags = IceStopFlags();
+    const int flags = g_DbgTargets.emulator->StopFlags();
     const int levels = ChipAttributes::StackLevels > 0 ? ChipAttributes::StackLevels : 8;
     std::string text;
     if (flags & kIceStopStackError) {
@@ -217,7 +217,7 @@ void DbgCheckIceStopState()
     }
     if (text.empty()) {
         if (flags & kIceStopWatchdog) {
-            IceDisableWatchdogStop();
+            g_DbgTargets.emulator->DisableWatchdogStop();
             if (AppMessageBox("Watch_Dog Overflow. Just Warning one time.\n\nGoto watchdog overflow address ?",
                               kMbYesNo | kMbIconInformation) == kIdYes)
                 DbgFindLastIceTraceEntry();
