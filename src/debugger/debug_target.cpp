@@ -145,9 +145,6 @@ EmulatorTarget g_emulatorTarget;
 
 DbgTargets g_DbgTargets{&g_simulatorTarget, &g_emulatorTarget};
 
-DebugTarget& DbgSimulatorTarget() { return g_simulatorTarget; }
-DebugTarget& DbgEmulatorTarget() { return g_emulatorTarget; }
-
 void DbgInstallTargets()
 {
     g_DbgTargets = {&g_simulatorTarget, &g_emulatorTarget};

@@ -73,9 +73,6 @@ struct DbgTargets {
 };
 extern DbgTargets g_DbgTargets;
 
-// The built-in adapters.
-DebugTarget& DbgSimulatorTarget();
-DebugTarget& DbgEmulatorTarget();
 // Puts the built-in adapters into g_DbgTargets.
 void DbgInstallTargets();
 
