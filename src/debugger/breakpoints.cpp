@@ -1,6 +1,7 @@
 #include "debugger/breakpoints.h"
 
 #include "chip/program_image.h"
+#include "debugger/debug_target.h"
 #include "debugger/run_services.h"
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
@@ -84,8 +85,8 @@ void MarkCodeBreakBytesAbove(int above, bool restoreWords)
         AddressSourceRecord& r = g_SourceRecords[a];
         if (r.state <= kBreakByteCode)
             continue;
-        if (restoreWords && r.state > above && g_IceAttached)
-            IceWriteBreakOrCodeWord(static_cast<int>(a), 0);
+        if (restoreWords && r.state > above)
+            DbgActiveTarget().RestoreCodeWord(static_cast<int>(a));
         r.state = kBreakByteCode;
     }
 }

@@ -15,6 +15,7 @@
 #include "debugger/auto_items.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
+#include "debugger/debug_target.h"
 #include "debugger/execution_point.h"
 #include "debugger/frame_notify.h"
 #include "debugger/ice_trace.h"
@@ -81,7 +82,9 @@ void CoreInstall()
     g_DbgRunWindowHooks.usbTransferInProgress = [] {
         return (g_IceLptOverUsb || g_IceUsbLoaded) && IceUsbLinkTransferInProgress() ? 1 : 0;
     };
-    // The emulator's trace playback column of the run-command table, and the latch of its stops.
+    // The debugger reaches the simulator and the emulator through their debug targets; the trace commands and the
+    // session's trace walk step the emulator's trace.
+    DbgInstallTargets();
     DbgInstallIceTrace();
     // The symbol search appends names to the watch pages.
     DbgInstallWatchListHooks();

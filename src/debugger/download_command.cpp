@@ -2,6 +2,7 @@
 
 #include "builder/build_globals.h"
 #include "debugger/debug_session.h"
+#include "debugger/debug_target.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/t0/ice_break_slots.h"
 #include "ice/connect/ice_connect.h"
@@ -34,7 +35,7 @@ bool PutOnEmulator()
         return false;
     // The connect only sets the board up: the program goes into its code RAM here, or the board would run what it
     // held before. A failed download has told the user why.
-    if (!IceDownloadCodeImage())
+    if (!g_DbgTargets.emulator->DownloadImage())
         return true;
     AppMessageBox("Download OK, MCU free running!!", kMbIconQuestion);
     DbgEndSessionAndInvalidateBuild();

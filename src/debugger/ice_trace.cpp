@@ -3,6 +3,7 @@
 
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_target.h"
 #include "debugger/run_control.h"
 #include "debugger/target_session.h"
 #include "ice/base/ice_dispatch.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int kMaxSkips = 2 * (kIceTraceIndexMask + 1);
 
 bool Family17() { return g_IceFamily == kIceFamily17; }
+// The board's trace and counters: the emulator target's, whichever target is active when the link asks for them.
+DebugTarget& Board() { return *g_DbgTargets.emulator; }
 bool InPlayback() { return g_RunState.load() == kRunTrace; }
 
 const AddressSourceRecord* PcRecord()
@@ -83,9 +86,9 @@ int DbgReadIceTraceCount()
 {
     if (g_Ice.type != kIcePrinterPort0)
         return 0;
-    const int pointer = IceReadTracePointer() & (kIceTraceIndexMask | kIceTraceWrapped);
-    IceSetTracePointer(pointer);
-    g_IceTrace.lastWord = pointer != 0 ? IceReadTraceRecord() : 0;
+    const int pointer = Board().ReadTracePointer() & (kIceTraceIndexMask | kIceTraceWrapped);
+    Board().SetTracePointer(pointer);
+    g_IceTrace.lastWord = pointer != 0 ? Board().ReadTraceRecord() : 0;
     return pointer;
 }
 
@@ -97,7 +100,7 @@ void DbgLatchIceStopState()
     }
     int pointer = 0;
     uint32_t cycles = 0;
-    if (IceReadStopCounters(&pointer, &cycles)) {
+    if (Board().ReadStopCounters(&pointer, &cycles)) {
         g_IceTrace.write = g_IceTrace.read = pointer & (kIceTraceIndexMask | kIceTraceWrapped);
         g_IceTrace.lastCycles = cycles;
         g_SimCpu.cycleCount = cycles;
@@ -109,19 +112,19 @@ void DbgLatchIceStopState()
         write = ((write - 1) & kIceTraceIndexMask) | (write & kIceTraceWrapped);
     }
     g_IceTrace.write = g_IceTrace.read = write;
-    cycles = IceReadCycleCounter();
+    cycles = Board().ReadCycleCounter();
     if (!Family17())
         cycles /= 4;
     g_IceTrace.lastCycles = cycles;
     g_SimCpu.cycleCount = cycles;
-    IceEndStopReads();
+    Board().EndStopReads();
 }
 
 void DbgSetIceTracePointer(int position)
 {
     if (g_Ice.type != kIcePrinterPort0)
         return;
-    IceSetTracePointer(position);
+    Board().SetTracePointer(position);
     if (position == 0 && !InPlayback())
         g_IceTrace.write = g_IceTrace.read = 0;
 }
@@ -161,10 +164,10 @@ void DbgStepIceTrace(int step)
         DbgSetIceTracePointer(f);
         if (!InPlayback()) {
             if (Family17())
-                IceSetTracePointer(((f + 1) & kIceTraceIndexMask) | wrapped);
+                Board().SetTracePointer(((f + 1) & kIceTraceIndexMask) | wrapped);
             return;
         }
-        const int address = IceReadTraceRecord();
+        const int address = Board().ReadTraceRecord();
         if (address >= 0 && static_cast<uint32_t>(address) < kCodeAddressCount &&
             g_SourceRecords[address].IsValidCodeLine()) {
             g_SimCpu.pc = static_cast<uint32_t>(address);
@@ -268,11 +271,6 @@ void DbgIceTraceRunToCursor()
 
 void DbgInstallIceTrace()
 {
-    g_DbgIceTraceRoutines.stepInto = DbgIceTraceStepInto;
-    g_DbgIceTraceRoutines.stepOver = DbgIceTraceStepOver;
-    g_DbgIceTraceRoutines.stepOut = DbgIceTraceStepOut;
-    g_DbgIceTraceRoutines.go = DbgIceTraceGo;
-    g_DbgIceTraceRoutines.runToCursor = DbgIceTraceRunToCursor;
     // The trace commands (Next Trace, Prev Trace) move the emulator's trace through the simulator's step command.
     g_SimTraceHooks.stepEmulatorTrace = DbgStepIceTrace;
     g_DbgSessionHooks.stepIceTrace = DbgStepIceTrace;

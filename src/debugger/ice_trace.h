@@ -39,12 +39,12 @@ int DbgIceTraceCanStep(int forward);
 // from the oldest record).
 int DbgIceTracePosition();
 
-// The playback routines of the run-command table.
+// The emulator target's trace playback of the run commands.
 void DbgIceTraceStepInto();
 void DbgIceTraceStepOver();
 void DbgIceTraceStepOut();
 void DbgIceTraceGo();
 void DbgIceTraceRunToCursor();
 
-// Fills the table's playback column, the emulator link's stop latch and the trace commands' steps.
+// Fills the trace commands' steps and the session's trace walk.
 void DbgInstallIceTrace();

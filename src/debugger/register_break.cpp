@@ -6,6 +6,8 @@
 
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_target.h"
+#include "debugger/execution_point.h"
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
 #include "platform/ascii.h"
@@ -17,8 +19,6 @@ RegisterBreakSettings g_RegisterBreak;
 int g_RegisterBreakSpaces = 1 << kRegBreakRam;
 
 namespace {
-
-constexpr int kStopFlagRegisterBreak = 0x10;
 
 bool Compare(int kind, int a, int b)
 {
@@ -35,9 +35,7 @@ bool Compare(int kind, int a, int b)
 // The RAM byte as the target has it: from the emulator when one is attached.
 int TargetRamByte(int address)
 {
-    if (g_IceAttached.load())
-        return IceReadRamByte(address) & 0xFF;
-    return *DbgRamByteCell(static_cast<uint32_t>(address)) & 0xFF;
+    return DbgActiveTarget().ReadRamByte(address) & 0xFF;
 }
 
 // What an instruction does with the watched byte, as the values it may leave there or compare with it.
@@ -273,7 +271,8 @@ int DbgRegisterBreakMode()
 
 void DbgSendRegisterBreakToIce()
 {
-    IceSendRegisterBreak(DbgRegisterBreakMode(), g_RegisterBreak.address >> 8 & 0xFF, g_RegisterBreak.address & 0xFF);
+    g_DbgTargets.emulator->SendRegisterBreak(DbgRegisterBreakMode(), g_RegisterBreak.address >> 8 & 0xFF,
+                                             g_RegisterBreak.address & 0xFF);
 }
 
 RegisterBreakKeys DbgRegisterBreakKeyTexts(const RegisterBreakSettings& s)

@@ -13,6 +13,7 @@
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "debugger/debug_frame.h"
+#include "debugger/debug_target.h"
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "ice/base/ice_dispatch.h"
@@ -29,7 +30,6 @@
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
 
-DbgIceTraceRoutines g_DbgIceTraceRoutines;
 std::atomic<DbgRunRoutine> g_RunRoutine{nullptr};
 std::atomic<int> g_RunThreadActive{0};
 std::atomic<int> g_ScriptedRunActive{0};
@@ -39,12 +39,6 @@ std::atomic<int> g_RunKeyboardHook{0};
 int g_DbgRunWindowDelayMs = kRunWindowDelayMs;
 
 namespace {
-
-void IceTraceStepInto() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepInto) r(); }
-void IceTraceStepOver() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepOver) r(); }
-void IceTraceStepOut() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.stepOut) r(); }
-void IceTraceGo() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.go) r(); }
-void IceTraceRunToCursor() { if (DbgRunRoutine r = g_DbgIceTraceRoutines.runToCursor) r(); }
 
 // One worker of run control with the event its body sets when it has ended.
 struct Worker {
@@ -93,30 +87,55 @@ bool IsPlayback()
     return g_RunState.load() == kRunTrace;
 }
 
-// The routines of trace playback run on the calling thread, framed by the busy flag, and end with code 1.
-void RunPlaybackRoutine(DbgRunRoutine routine)
+// The command of trace playback runs on the calling thread, framed by the busy flag, and ends with code 1.
+void RunPlayback(DbgRunOp op)
 {
     g_TargetBusy = 1;
-    routine();
+    DbgActiveTarget().Playback(op);
     g_TargetBusy = 0;
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
 }
 
+// The command that the run thread gives to its target: live, or replayed from the trace when the run started
+// during playback.
+std::atomic<DebugTarget*> g_runTarget{nullptr};
+std::atomic<int> g_runOp{0};
+std::atomic<int> g_runPlayback{0};
+
+void RunTargetCommand()
+{
+    DebugTarget* target = g_runTarget.load();
+    const auto op = static_cast<DbgRunOp>(g_runOp.load());
+    if (g_runPlayback.load())
+        target->Playback(op);
+    else
+        target->Run(op);
+}
+
+// Starts the command as the commands do: on the run thread, only when the PC is on a code line.
+bool StartLive(DbgRunRoutine routine, bool toCursor)
+{
+    if (!DbgPcOnCodeLine())
+        return false;
+    g_RunRoutine = routine;
+    // Line and file 0: a plain run, not a run to a cursor position (Run to Cursor stores its target before this).
+    if (!toCursor) {
+        g_PcSourcePos.line = 0;
+        g_PcSourcePos.file = 0;
+    }
+    g_TargetBusy = 1;
+    g_RunThreadActive = 1;
+    g_RunRefreshPending = 1;
+    g_RunKeyboardHook = g_IceAttached.load() ? 0 : 1;
+    DbgLaunchWorkerThread(DbgRunThreadProc);
+    return true;
+}
+
 }  // namespace
 
-const DbgRunRoutine k_RunCommandTable[4][4] = {
-    {SimStepInto, IceStepInto, SimTraceStepInto, IceTraceStepInto},
-    {SimStepOver, IceStepOver, SimTraceStepOver, IceTraceStepOver},
-    {SimStepOut, IceStepOut, SimTraceStepOut, IceTraceStepOut},
-    {SimGo, IceGo, SimTraceGo, IceTraceGo},
-};
-
-int DbgRunColumn()
+DbgRunOp DbgRunOpOfRow(int row)
 {
-    const bool ice = g_IceAttached.load() != 0;
-    if (IsPlayback())
-        return ice ? kColIceTrace : kColSimTrace;
-    return ice ? kColEmulator : kColSimulator;
+    return static_cast<DbgRunOp>(row);
 }
 
 int DbgCanStepOut()
@@ -199,20 +218,17 @@ void DbgResetThreadProc()
 
 bool DbgStartLiveRoutine(DbgRunRoutine routine)
 {
+    return StartLive(routine, false);
+}
+
+bool DbgStartTargetRun(DbgRunOp op)
+{
     if (!DbgPcOnCodeLine())
         return false;
-    g_RunRoutine = routine;
-    // Line and file 0: a plain run, not a run to a cursor position (Run to Cursor stores its target after this).
-    if (routine != SimRunToCursor && routine != IceRunToCursor) {
-        g_PcSourcePos.line = 0;
-        g_PcSourcePos.file = 0;
-    }
-    g_TargetBusy = 1;
-    g_RunThreadActive = 1;
-    g_RunRefreshPending = 1;
-    g_RunKeyboardHook = g_IceAttached.load() ? 0 : 1;
-    DbgLaunchWorkerThread(DbgRunThreadProc);
-    return true;
+    g_runTarget = &DbgActiveTarget();
+    g_runOp = static_cast<int>(op);
+    g_runPlayback = IsPlayback() ? 1 : 0;
+    return StartLive(RunTargetCommand, op == DbgRunOp::RunToCursor);
 }
 
 // ---- commands -------------------------------------------------------------------------------------------------------
@@ -251,10 +267,10 @@ void DbgStartRunCommand(int row)
     if (!DbgEnsureDebugSession())
         return;
     if (IsPlayback()) {
-        RunPlaybackRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+        RunPlayback(DbgRunOpOfRow(row));
         return;
     }
-    DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+    DbgStartTargetRun(DbgRunOpOfRow(row));
 }
 
 void DbgResetCommand()
@@ -274,7 +290,7 @@ void DbgStartResetThread()
 
 void DbgBreakExecution()
 {
-    SimRequestStop();
+    DbgActiveTarget().RequestStop();
 }
 
 void DbgGoOrBreak()
@@ -303,14 +319,14 @@ void DbgRunToCursor(const char* path, int line)
     };
     if (IsPlayback()) {
         setTarget();
-        (g_IceAttached.load() ? IceTraceRunToCursor : SimTraceRunToCursor)();
+        DbgActiveTarget().Playback(DbgRunOp::RunToCursor);
         IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
         return;
     }
     if (!DbgPcOnCodeLine())
         return;
     setTarget();
-    DbgStartLiveRoutine(g_IceAttached.load() ? IceRunToCursor : SimRunToCursor);
+    DbgStartTargetRun(DbgRunOp::RunToCursor);
 }
 
 void DbgSetPcToCursor(const char* path, int line)
@@ -329,10 +345,7 @@ void DbgSetPcToCursor(const char* path, int line)
         return;
     g_SimCpu.pc = static_cast<uint32_t>(address);
     DbgTakePositionFromPc();
-    if (!g_IceAttached.load())
-        DbgResetSimTrace();
-    else
-        DbgSetIceTracePointer(0);  // the trace starts again from the new PC
+    DbgActiveTarget().RestartTrace();
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
 }
 
@@ -375,15 +388,15 @@ namespace {
 
 void AnimateThreadProc()
 {
-    const int row = g_AnimateStepInto.load() ? kRowStepInto : kRowStepOver;
+    const DbgRunOp op = g_AnimateStepInto.load() ? DbgRunOp::StepInto : DbgRunOp::StepOver;
     for (;;) {
         if (IsPlayback() && !g_IceAttached.load()) {
-            k_RunCommandTable[row][kColSimTrace]();
+            DbgActiveTarget().Playback(op);
             IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
             if (!IsPlayback())
                 break;
         } else {
-            DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+            DbgStartTargetRun(op);
         }
         SleepMs(400);
         while (g_RunRefreshPending.load())
@@ -417,11 +430,11 @@ void DbgStartAnimate(int stepInto)
 bool DbgScriptedRunCommand(int row)
 {
     if (IsPlayback() && !g_IceAttached.load()) {
-        k_RunCommandTable[row][kColSimTrace]();
+        DbgActiveTarget().Playback(DbgRunOpOfRow(row));
         IdeSendNotify(NotifyTarget::MainFrame, kNotifyTargetStop);
         return false;
     }
-    if (!DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]))
+    if (!DbgStartTargetRun(DbgRunOpOfRow(row)))
         return false;  // nothing started: nothing to wait for
     SimWaitOrSignalRunDone(1);
     JoinRunWorker();

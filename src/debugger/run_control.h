@@ -1,5 +1,5 @@
-// Run control: the debug commands of the main frame turned into one run routine of the run-command table, chosen
-// by the operation and by where the target lives (simulator or emulator, live or trace playback).
+// Run control: the debug commands of the main frame turned into one command of the active debug target
+// (debug_target.h), run live or replayed from the target's trace.
 //
 // Live routines run on a worker thread; the user-interface thread stays responsive and learns of the end through
 // the main frame's notification code 1. Threads are never suspended (a thread stopped anywhere may hold a lock
@@ -10,25 +10,15 @@
 #include <atomic>
 #include <string>
 
+#include "debugger/debug_target.h"
 #include "platform/run_state.h"
 
 using DbgRunRoutine = void (*)();
 
-// Rows: the operations; columns: the target.
+// The rows of the debug menu's run commands.
 enum : int { kRowStepInto = 0, kRowStepOver = 1, kRowStepOut = 2, kRowGo = 3 };
-enum : int { kColSimulator = 0, kColEmulator = 1, kColSimTrace = 2, kColIceTrace = 3 };
-extern const DbgRunRoutine k_RunCommandTable[4][4];
-
-// The emulator's trace playback routines (Step Into, Step Over, Step Out, Go, Run to Cursor), filled by the
-// emulator trace; empty entries do nothing.
-struct DbgIceTraceRoutines {
-    DbgRunRoutine stepInto = nullptr;
-    DbgRunRoutine stepOver = nullptr;
-    DbgRunRoutine stepOut = nullptr;
-    DbgRunRoutine go = nullptr;
-    DbgRunRoutine runToCursor = nullptr;
-};
-extern DbgIceTraceRoutines g_DbgIceTraceRoutines;
+// The command of a row.
+DbgRunOp DbgRunOpOfRow(int row);
 
 extern std::atomic<DbgRunRoutine> g_RunRoutine;  // the live routine that the run thread calls
 extern std::atomic<int> g_RunThreadActive;       // the run or reset thread has not finished its routine
@@ -40,15 +30,14 @@ extern std::atomic<int> g_RunKeyboardHook;
 
 enum : int { kScriptReassemble = 5, kScriptResetGo = 6, kScriptRunning = 4, kScriptClose = 7 };
 
-// The column of the table for the target as it is now.
-int DbgRunColumn();
 // Whether Step Out can leave the current level: always on the wide core, else while STKP shows a call.
 int DbgCanStepOut();
 // Whether the PC is on a code line (a run command does nothing otherwise).
 bool DbgPcOnCodeLine();
 
 // ---- commands -----------------------------------------------------------------------------------------------------
-// Starts row 0-3 of the table (the first Step or Go of a session only resets).
+// Starts the command of row 0-3 on the active target, live or in trace playback (the first Step or Go of a session
+// only resets).
 void DbgStartRunCommand(int row);
 // 1 when a run may start now; otherwise the reset thread is started (when the build succeeded) and 0.
 int DbgEnsureDebugSession();
@@ -82,8 +71,11 @@ void DbgJoinWorkers();
 // The bodies of the run and reset threads.
 void DbgRunThreadProc();
 void DbgResetThreadProc();
-// Starts the live routine as the commands do (only when the PC is on a code line): true when it was started.
+// Starts a routine on the run thread as the commands do (only when the PC is on a code line): true when it was
+// started.
 bool DbgStartLiveRoutine(DbgRunRoutine routine);
+// Starts the active target's command on the run thread the same way; in trace playback the run thread replays it.
+bool DbgStartTargetRun(DbgRunOp op);
 
 // ---- keyboard ---------------------------------------------------------------------------------------------------
 // The keyboard filter of simulator runs: true to drop the key event (a press that repeats while the filter is on).

@@ -11,6 +11,7 @@
 #include "chip/register_model.h"
 #include "debugger/auto_items.h"
 #include "debugger/debug_frame.h"
+#include "debugger/debug_target.h"
 #include "debugger/ice_trace.h"
 #include "debugger/run_control.h"
 #include "debugger/symbol_names.h"
@@ -52,52 +53,6 @@ std::string Format(const char* format, unsigned a, unsigned b = 0)
     return text;
 }
 
-// The target's path without its extension: the base of the files that lie beside it.
-std::string TargetBasePath()
-{
-    const std::string& path = g_TargetPath;
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path;
-    return path.substr(0, dot);
-}
-
-// The session opened: the main frame is told once per session.
-void NotifyOpenedOnce()
-{
-    if (!g_AttachNotified.exchange(1))
-        IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionOpened);
-}
-
-// The simulator's session: the opcode table filled again from the chip's keyword tables, the files beside the
-// target, the chip reset.
-void ResetSimulatorTarget()
-{
-    g_DebuggerMode = 1;
-    AsmInstallChipKeywords(g_ChipRecord.familyIndex);
-    g_PcSourcePos.Clear();
-    Call(g_DbgSessionHooks.clearSymbolScopeCache);
-    if (!g_TargetPath.empty())
-        SimLoadProjectFiles(TargetBasePath());
-    SimResetChip();
-    // A new build left its source records without break bytes: the breakpoints are armed again.
-    Call(g_DbgSessionHooks.reapplyBreakpoints);
-    AppSetRunState(kRunStopped);
-    DbgTakePositionFromPc();
-    g_TargetAttached = 1;
-    NotifyOpenedOnce();
-    g_LastResetClock = MilliCounter();
-}
-
-// The emulator's reset after a connect: the breakpoints on the board again and the board's end of the reset.
-void FinishIceReset()
-{
-    IceClearHardwareSlots();
-    Call(g_DbgSessionHooks.reapplyBreakpoints);
-    IceFinishReset();
-}
-
 int StackMask()
 {
     return ChipAttributes::StackLevels == 8 ? 15 : 7;
@@ -105,7 +60,7 @@ int StackMask()
 
 int ReadStkp()
 {
-    return IceReadRamByte(kRegStkp);
+    return g_DbgTargets.emulator->ReadRamByte(kRegStkp);
 }
 
 bool IsReturnWord(uint32_t word)
@@ -114,6 +69,12 @@ bool IsReturnWord(uint32_t word)
 }
 
 }  // namespace
+
+void DbgNotifySessionOpenedOnce()
+{
+    if (!g_AttachNotified.exchange(1))
+        IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionOpened);
+}
 
 void DbgTakePositionFromPc()
 {
@@ -162,11 +123,12 @@ void DbgResetTarget()
 
     if (IceConnect()) {
         g_CommLinkUp = 0;
+        DebugTarget& emulator = *g_DbgTargets.emulator;
         if (g_QuickReset) {
-            FinishIceReset();
+            emulator.Reset();
             return;
         }
-        if (g_IceFamily == 17 || g_IceFamily == 18 || IceDownloadCodeImage()) {
+        if (g_IceFamily == 17 || g_IceFamily == 18 || emulator.DownloadImage()) {
             g_QuickReset = 1;
             g_TargetAttached = 1;
             g_DebuggerMode = 1;
@@ -174,8 +136,8 @@ void DbgResetTarget()
             g_PcSourcePos.Clear();
             Call(g_DbgSessionHooks.clearSymbolScopeCache);
             SimShowRunWindowWithoutLcd();
-            FinishIceReset();
-            NotifyOpenedOnce();
+            emulator.Reset();
+            DbgNotifySessionOpenedOnce();
             g_LastResetClock = MilliCounter();
             return;
         }
@@ -184,7 +146,7 @@ void DbgResetTarget()
     // No emulator was detected: the session goes on on the simulator. A board that was found but failed has
     // reported its own message.
     if (g_IceDetectedType == -1 && !g_IceAttached.load()) {
-        ResetSimulatorTarget();
+        g_DbgTargets.simulator->Reset();
         return;
     }
     DbgEndSession();
@@ -222,7 +184,7 @@ int DbgReportUndefinedJump()
     std::string text;
     if (word & 0x8000) {
         const unsigned rbank =
-            (static_cast<unsigned>(IceReadRamByte(kRegRbank)) & g_ChipRegisterModel.ramBankMask) << 10;
+            (static_cast<unsigned>(g_DbgTargets.emulator->ReadRamByte(kRegRbank)) & g_ChipRegisterModel.ramBankMask) << 10;
         text = Format("Jump / Call to undef space [%05X + RBANK (%05X)].", word & 0x3FFF, rbank);
     } else if (IsReturnWord(word)) {
         text = Format("Ret / Reti to undef space at %05X.", g_SimCpu.pc);
@@ -239,7 +201,7 @@ void DbgCheckIceStopState()
     if (g_Ice.type != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
-    const int flags = IceStopFlags();
+    const int flags = g_DbgTargets.emulator->StopFlags();
     const int levels = ChipAttributes::StackLevels > 0 ? ChipAttributes::StackLevels : 8;
     std::string text;
     if (flags & kIceStopStackError) {
@@ -250,12 +212,12 @@ void DbgCheckIceStopState()
         const int stkp = ReadStkp();
         if ((stkp & 0x0F) < 15 - levels)
             text = "Over Stack range !!";
-        else if (IceReadRamByte(255 - 2 * levels) != 0xFF)
+        else if (g_DbgTargets.emulator->ReadRamByte(255 - 2 * levels) != 0xFF)
             text = "Has over Stack range !!";
     }
     if (text.empty()) {
         if (flags & kIceStopWatchdog) {
-            IceDisableWatchdogStop();
+            g_DbgTargets.emulator->DisableWatchdogStop();
             if (AppMessageBox("Watch_Dog Overflow. Just Warning one time.\n\nGoto watchdog overflow address ?",
                               kMbYesNo | kMbIconInformation) == kIdYes)
                 DbgFindLastIceTraceEntry();

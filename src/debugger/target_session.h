@@ -50,5 +50,7 @@ void DbgCheckIceStopState();
 int DbgReportUndefinedJump();
 int DbgFindLastIceTraceEntry();
 
+// The session opened: the main frame is told once per session.
+void DbgNotifySessionOpenedOnce();
 // The PC's source position (g_PcSourcePos) taken from the PC's source record.
 void DbgTakePositionFromPc();

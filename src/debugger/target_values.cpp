@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ice/base/ice_dispatch.h"
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_records.h"
 #include "asm/base/ref_chains.h"
@@ -10,7 +9,7 @@
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/base/ice_dispatch.h"
+#include "debugger/debug_target.h"
 #include "debugger/source_lines.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
@@ -75,8 +74,7 @@ bool DbgWriteRomWord(uint32_t address, uint16_t word)
         g_RomPatches.pop_back();
     }
     *cell = word;
-    if (g_IceAttached)
-        IceWriteCodeWord(static_cast<int>(address), word);
+    DbgActiveTarget().WriteCodeWord(static_cast<int>(address), word);
     return true;
 }
 

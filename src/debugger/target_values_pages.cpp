@@ -6,6 +6,7 @@
 #include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "debugger/debug_target.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
@@ -41,7 +42,7 @@ void ReadImageByte(uint32_t address, uint32_t limit, intptr_t* value, int* code)
         return;
     }
     if (EmulatorReadable()) {
-        const int byte = IceReadRamByte(static_cast<int>(address));
+        const int byte = DbgActiveTarget().ReadRamByte(static_cast<int>(address));
         if (byte < 0) {
             *value = 0;
             *code = kValueAbsent;
@@ -61,14 +62,7 @@ void WriteImageByte(uint32_t address, uint32_t limit, intptr_t value)
         return;
     const uint32_t byte = static_cast<uint32_t>(value) & 0xFF;
     g_SimRam[address] = (g_SimRam[address] & ~0xFFu) | byte;
-    if (g_IceAttached.load()) {
-        IceWriteRamByte(static_cast<int>(address), static_cast<int>(byte));
-        return;
-    }
-    uint32_t written = kSimCodeNoEffect;
-    SimMapRamAddress(address, &written);
-    if (written != kSimCodePcWritten)
-        SimAfterRamWrite(written);
+    DbgActiveTarget().WriteRamByte(static_cast<int>(address), static_cast<int>(byte));
 }
 
 // The requests every RAM-like page answers alike; the page's base and size bound the addresses it reaches.
@@ -101,7 +95,7 @@ void RamLikePage(uint32_t address, uint32_t base, uint32_t size, intptr_t* value
         const intptr_t count = std::min<intptr_t>(*value, static_cast<intptr_t>(limit) - address);
         if (!EmulatorReadable() || address >= limit || count <= 0)
             break;
-        *code = IceReadRamBlock(static_cast<int>(address), static_cast<int>(count)) ? 1 : 0;
+        *code = DbgActiveTarget().ReadRamBlock(static_cast<int>(address), static_cast<int>(count)) ? 1 : 0;
         break;
     }
     case kPageReadChecked:

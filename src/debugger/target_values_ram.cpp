@@ -11,11 +11,11 @@
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "debugger/disassembler.h"
+#include "debugger/debug_target.h"
 #include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_pages.h"
-#include "ice/base/ice_dispatch.h"
 #include "platform/run_state.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_state.h"
@@ -238,7 +238,7 @@ uint8_t* DbgRamByteCell(uint32_t address)
     if (g_RunThreadActive.load())
         return address < kSimRamCells ? ImageByte(address) : Dummy(0, 0);
     // A byte the emulator could not give is not readable: the views show it as such, never as a value.
-    const int byte = IceReadRamByte(static_cast<int>(address));
+    const int byte = DbgActiveTarget().ReadRamByte(static_cast<int>(address));
     return byte < 0 ? Dummy(0, 0) : Dummy(byte & 0xFF, 1);
 }
 
@@ -249,7 +249,7 @@ int DbgWriteRamByte(uint32_t address, int value)
     if (g_IceAttached.load()) {
         if (g_TargetBusy.load() == 1)
             return address < kSimRamCells ? *ImageByte(address) : 0;
-        IceWriteRamByte(static_cast<int>(address), byte);
+        DbgActiveTarget().WriteRamByte(static_cast<int>(address), byte);
         if (address < kSimRamCells)
             g_SimRam[address] = (g_SimRam[address] & ~0xFFu) | byte;
         return byte;

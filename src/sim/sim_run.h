@@ -48,7 +48,7 @@ void SimResetChip();
 // The cycle counter 0, the clock scaling reset, run state "Run ..", pacing started.
 void SimResetRunClock();
 
-// The run routines (column 0 of the debugger's run-command table, and Run to Cursor).
+// The run routines: the simulator target's live run commands.
 void SimStepInto();
 void SimStepOver();
 void SimStepOut();

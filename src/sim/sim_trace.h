@@ -140,7 +140,7 @@ uint32_t SimTraceGetPosition();
 // 1 when a step in the direction is possible.
 int SimTraceCanReplay(int direction);
 
-// The replay run routines (column 2 of the debugger's run-command table, and Run to Cursor).
+// The replay run routines: the simulator target's trace playback of the debugger's run commands.
 void SimTraceStepInto();
 void SimTraceStepOver();
 void SimTraceStepOut();

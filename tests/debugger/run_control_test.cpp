@@ -1,7 +1,7 @@
 // Run control on the simulator with a program built by the build driver: the first command opens the session,
 // then the program is stepped, run to a breakpoint, run and broken, traced back and forward, run to the cursor,
 // its PC moved, and the session stopped. The program is built once for every case; each case starts from a
-// reset of its own. Also: the column of the run-command table, the 50 ms rule of the launcher, Stop Debugging's
+// reset of its own. Also: the target that playback replays on, the 50 ms rule of the launcher, Stop Debugging's
 // retries, the keyboard filter and the scripted run.
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST_F(RunControlProgramTest, TheTraceStepsBackAndPlaybackRunsOnTheCallingThread
     frame.Take();
 
     // Step Into in playback: no worker, no Run window; the newest record ends playback.
-    EXPECT_EQ(DbgRunColumn(), kColSimTrace);
+    EXPECT_EQ(&DbgActiveTarget(), g_DbgTargets.simulator);
     DbgStartRunCommand(kRowStepInto);
     EXPECT_EQ(g_SimCpu.pc, 10u);
     EXPECT_NE(g_RunState, kRunTrace);

@@ -1,4 +1,4 @@
-// The launcher of run control with the recording emulator: the column of the run-command table, the Run window of a
+// The launcher of run control with the recording emulator: the active debug target, the Run window of a
 // run that goes on past 50 ms, Stop Debugging's retries, and the keyboard filter of simulator runs.
 #include <gtest/gtest.h>
 
@@ -33,37 +33,122 @@ protected:
     // Starts a row as a live run command does (the session is taken as open).
     void StartRow(int row)
     {
-        DbgStartLiveRoutine(k_RunCommandTable[row][DbgRunColumn()]);
+        DbgStartTargetRun(DbgRunOpOfRow(row));
     }
 
     AddressSourceRecord saved_{};
 };
 
-struct ColumnCase {
+struct TargetCase {
     const char* name;
     int iceAttached;
     int runState;
-    int column;
+    bool emulator;
 };
 
-class RunColumnTest : public RunLaunchTest, public ::testing::WithParamInterface<ColumnCase> {};
+class ActiveTargetTest : public RunLaunchTest, public ::testing::WithParamInterface<TargetCase> {};
 
-TEST_P(RunColumnTest, FollowsTheTargetAndThePlayback)
+TEST_P(ActiveTargetTest, FollowsTheAttachedEmulatorWhateverThePlayback)
 {
     g_IceAttached = GetParam().iceAttached;
     AppSetRunState(GetParam().runState);
-    EXPECT_EQ(DbgRunColumn(), GetParam().column);
+    EXPECT_EQ(&DbgActiveTarget(), GetParam().emulator ? g_DbgTargets.emulator : g_DbgTargets.simulator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, RunColumnTest,
-                         ::testing::Values(ColumnCase{"Simulator", 0, kRunStopped, kColSimulator},
-                                           ColumnCase{"SimulatorHalted", 0, kRunHaltStopped, kColSimulator},
-                                           ColumnCase{"Emulator", 1, kRunStopped, kColEmulator},
-                                           ColumnCase{"SimulatorPlayback", 0, kRunTrace, kColSimTrace},
-                                           ColumnCase{"EmulatorPlayback", 1, kRunTrace, kColIceTrace}),
+INSTANTIATE_TEST_SUITE_P(Targets, ActiveTargetTest,
+                         ::testing::Values(TargetCase{"Simulator", 0, kRunStopped, false},
+                                           TargetCase{"SimulatorHalted", 0, kRunHaltStopped, false},
+                                           TargetCase{"Emulator", 1, kRunStopped, true},
+                                           TargetCase{"SimulatorPlayback", 0, kRunTrace, false},
+                                           TargetCase{"EmulatorPlayback", 1, kRunTrace, true}),
                          CaseNamed{});
 
-TEST_F(RunLaunchTest, TheEmulatorColumnCallsTheDispatchers)
+// A target that records the commands it is given.
+class RecordingTarget final : public DebugTarget {
+public:
+    explicit RecordingTarget(std::string name) : name_(std::move(name)) {}
+    void Run(DbgRunOp op) override { Record("run", op); }
+    void Playback(DbgRunOp op) override { Record("playback", op); }
+    void RequestStop() override {}
+    void Reset() override {}
+    int DownloadImage() override { return 1; }
+    void RestartTrace() override {}
+    int ReadRamByte(int) override { return 0; }
+    void WriteRamByte(int, int) override {}
+    int ReadRamBlock(int, int) override { return 0; }
+    void WriteCodeWord(int, int) override {}
+    void RestoreCodeWord(int) override {}
+    void SendRegisterBreak(int, int, int) override {}
+
+    std::vector<std::string> calls;
+
+private:
+    void Record(const char* how, DbgRunOp op)
+    {
+        calls.push_back(name_ + " " + how + " " + std::to_string(static_cast<int>(op)));
+    }
+    std::string name_;
+};
+
+struct CommandCase {
+    const char* name;
+    int iceAttached;
+    int runState;
+    DbgRunOp op;
+    const char* call;  // what the chosen target was asked
+};
+
+class TargetCommandTest : public RunLaunchTest, public ::testing::WithParamInterface<CommandCase> {
+protected:
+    void TearDown() override
+    {
+        DbgJoinWorkers();
+        DbgInstallTargets();
+        RunLaunchTest::TearDown();
+    }
+};
+
+// The run thread gives the command to the target the session chose, replayed from its trace during playback.
+TEST_P(TargetCommandTest, TheRunThreadGivesTheCommandToTheActiveTarget)
+{
+    RecordingTarget simulator("simulator");
+    RecordingTarget emulator("emulator");
+    g_DbgTargets = {&simulator, &emulator};
+    g_IceAttached = GetParam().iceAttached;
+    AppSetRunState(GetParam().runState);
+    ASSERT_TRUE(DbgStartTargetRun(GetParam().op));
+    DbgJoinWorkers();
+    std::vector<std::string> calls = simulator.calls;
+    calls.insert(calls.end(), emulator.calls.begin(), emulator.calls.end());
+    EXPECT_EQ(calls, std::vector<std::string>{GetParam().call});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TargetCommandTest,
+    ::testing::Values(CommandCase{"SimulatorStepInto", 0, kRunStopped, DbgRunOp::StepInto, "simulator run 0"},
+                      CommandCase{"SimulatorGo", 0, kRunStopped, DbgRunOp::Go, "simulator run 3"},
+                      CommandCase{"SimulatorRunToCursor", 0, kRunStopped, DbgRunOp::RunToCursor, "simulator run 4"},
+                      CommandCase{"SimulatorPlaybackStepOver", 0, kRunTrace, DbgRunOp::StepOver,
+                                  "simulator playback 1"},
+                      CommandCase{"EmulatorStepOut", 1, kRunStopped, DbgRunOp::StepOut, "emulator run 2"},
+                      CommandCase{"EmulatorPlaybackGo", 1, kRunTrace, DbgRunOp::Go, "emulator playback 3"}),
+    CaseNamed{});
+
+// A plain run clears the cursor target; Run to Cursor keeps the one it was given.
+TEST_F(RunLaunchTest, OnlyRunToCursorKeepsTheCursorTarget)
+{
+    FakeIceDispatch fake;
+    fake.Attach();
+    g_PcSourcePos.Set(0, 2);
+    ASSERT_TRUE(DbgStartTargetRun(DbgRunOp::RunToCursor));
+    EXPECT_EQ(g_PcSourcePos.line, 2u);
+    g_PcSourcePos.Set(0, 2);
+    ASSERT_TRUE(DbgStartTargetRun(DbgRunOp::Go));
+    EXPECT_EQ(g_PcSourcePos.line, 0u);
+    EXPECT_EQ(fake.Take(), (std::vector<std::string>{"runToCursor", "go"}));
+}
+
+TEST_F(RunLaunchTest, TheEmulatorTargetCallsTheDispatchers)
 {
     FakeIceDispatch fake;
     fake.Attach();
@@ -82,7 +167,7 @@ TEST_F(RunLaunchTest, NothingStartsWhenThePcIsOnNoCodeLine)
     fake.Attach();
     g_PcSourcePos.Clear();
     ImgGetSourceRecord(0)->state = 1;
-    EXPECT_FALSE(DbgStartLiveRoutine(IceGo));
+    EXPECT_FALSE(DbgStartTargetRun(DbgRunOp::Go));
     EXPECT_TRUE(fake.Take().empty());
     EXPECT_EQ(g_TargetBusy, 0);
     EXPECT_TRUE(frame.Take().empty());

@@ -1,0 +1,156 @@
+#include "debugger/debug_target.h"
+
+#include <array>
+
+#include "asm/base/asm_globals.h"
+#include "asm/encode/instruction_keywords.h"
+#include "builder/build_globals.h"
+#include "chip/chip_record.h"
+#include "debugger/ice_trace.h"
+#include "debugger/run_services.h"
+#include "debugger/target_session.h"
+#include "debugger/target_values_ram.h"
+#include "ice/base/ice_dispatch.h"
+#include "platform/clock.h"
+#include "platform/run_state.h"
+#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_exec.h"
+#include "sim/sim_lcd.h"
+#include "sim/sim_run.h"
+#include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+
+namespace {
+
+void CallHook(void (*hook)())
+{
+    if (hook)
+        hook();
+}
+
+// The target's path without its extension: the base of the files that lie beside it.
+std::string TargetBasePath()
+{
+    const std::string& path = g_TargetPath;
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
+}
+
+// One side's routines of the run commands, in the order of DbgRunOp.
+using RunCommands = std::array<void (*)(), 5>;
+
+void Give(const RunCommands& commands, DbgRunOp op)
+{
+    commands[static_cast<size_t>(op)]();
+}
+
+// The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
+class SimulatorTarget final : public DebugTarget {
+    static constexpr RunCommands kLive = {SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor};
+    static constexpr RunCommands kReplay = {SimTraceStepInto, SimTraceStepOver, SimTraceStepOut, SimTraceGo,
+                                            SimTraceRunToCursor};
+
+public:
+    void Run(DbgRunOp op) override { Give(kLive, op); }
+    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    void RequestStop() override { SimRequestStop(); }
+
+    // The opcode table filled again from the chip's keyword tables, the files beside the target, the chip reset,
+    // the breakpoints armed again, run state "Stop" and the main frame told once.
+    void Reset() override
+    {
+        g_DebuggerMode = 1;
+        AsmInstallChipKeywords(g_ChipRecord.familyIndex);
+        g_PcSourcePos.Clear();
+        CallHook(g_DbgSessionHooks.clearSymbolScopeCache);
+        if (!g_TargetPath.empty())
+            SimLoadProjectFiles(TargetBasePath());
+        SimResetChip();
+        // A new build left its source records without break bytes: the breakpoints are armed again.
+        CallHook(g_DbgSessionHooks.reapplyBreakpoints);
+        AppSetRunState(kRunStopped);
+        DbgTakePositionFromPc();
+        g_TargetAttached = 1;
+        DbgNotifySessionOpenedOnce();
+        g_LastResetClock = MilliCounter();
+    }
+    int DownloadImage() override { return 1; }
+    void RestartTrace() override { DbgResetSimTrace(); }
+
+    int ReadRamByte(int address) override { return *DbgRamByteCell(static_cast<uint32_t>(address)); }
+    void WriteRamByte(int address, int) override
+    {
+        uint32_t written = kSimCodeNoEffect;
+        SimMapRamAddress(static_cast<uint32_t>(address), &written);
+        if (written != kSimCodePcWritten)
+            SimAfterRamWrite(written);
+    }
+    int ReadRamBlock(int, int) override { return 0; }
+
+    void WriteCodeWord(int, int) override {}
+    void RestoreCodeWord(int) override {}
+    void SendRegisterBreak(int, int, int) override {}
+};
+
+// The emulator that the session connected: the emulator link's dispatch, which serves the kind attached, and the
+// debugger's playback of the board's trace.
+class EmulatorTarget final : public DebugTarget {
+    static constexpr RunCommands kLive = {IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor};
+    static constexpr RunCommands kReplay = {DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
+                                            DbgIceTraceGo, DbgIceTraceRunToCursor};
+
+public:
+    void Run(DbgRunOp op) override { Give(kLive, op); }
+    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    // The board's run loops end at the same request as the simulator's.
+    void RequestStop() override { SimRequestStop(); }
+
+    void Reset() override
+    {
+        IceClearHardwareSlots();
+        CallHook(g_DbgSessionHooks.reapplyBreakpoints);
+        IceFinishReset();
+    }
+    int DownloadImage() override { return IceDownloadCodeImage(); }
+    void RestartTrace() override { DbgSetIceTracePointer(0); }
+
+    int ReadRamByte(int address) override { return IceReadRamByte(address); }
+    void WriteRamByte(int address, int value) override { IceWriteRamByte(address, value); }
+    int ReadRamBlock(int address, int count) override { return IceReadRamBlock(address, count); }
+
+    void WriteCodeWord(int address, int word) override { IceWriteCodeWord(address, word); }
+    void RestoreCodeWord(int address) override { IceWriteBreakOrCodeWord(address, 0); }
+    void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
+
+    int StopFlags() override { return IceStopFlags(); }
+    void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
+    int ReadTracePointer() override { return IceReadTracePointer(); }
+    void SetTracePointer(int position) override { IceSetTracePointer(position); }
+    int ReadTraceRecord() override { return IceReadTraceRecord(); }
+    uint32_t ReadCycleCounter() override { return IceReadCycleCounter(); }
+    void EndStopReads() override { IceEndStopReads(); }
+    int ReadStopCounters(int* tracePointer, uint32_t* cycles) override
+    {
+        return IceReadStopCounters(tracePointer, cycles);
+    }
+};
+
+SimulatorTarget g_simulatorTarget;
+EmulatorTarget g_emulatorTarget;
+
+}  // namespace
+
+DbgTargets g_DbgTargets{&g_simulatorTarget, &g_emulatorTarget};
+
+void DbgInstallTargets()
+{
+    g_DbgTargets = {&g_simulatorTarget, &g_emulatorTarget};
+}
+
+DebugTarget& DbgActiveTarget()
+{
+    return g_IceAttached.load() ? *g_DbgTargets.emulator : *g_DbgTargets.simulator;
+}
