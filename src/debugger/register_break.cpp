@@ -18,8 +18,6 @@ int g_RegisterBreakSpaces = 1 << kRegBreakRam;
 
 namespace {
 
-constexpr int kStopFlagRegisterBreak = 0x10;
-
 bool Compare(int kind, int a, int b)
 {
     switch (kind) {
