@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "chip/program_image.h"
@@ -21,17 +20,11 @@
 #include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
+#include "support/cpu_time.h"
 #include "support/ice_board_table.h"
 #include "support/ice_ev_board_model.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // 0x100-0x1FE one word per source line, 0x1FF a jump back to 0x100: in the image and in the board's code RAM.
 void LoopProgram(IceEvBoardModel& board)
@@ -94,11 +87,11 @@ void FreeRun(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::seconds(kRunSeconds));
             g_StopRequest = 1;
         });
-        const double cpuStart = CpuSeconds();
+        const double cpuStart = BenchCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         IceT0Go();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += CpuSeconds() - cpuStart;
+        cpu += BenchCpuSeconds() - cpuStart;
         stopper.join();
         state.counters["port_accesses"] = static_cast<double>(board.accesses);
     }

@@ -10,8 +10,6 @@
 // comes closest to what each does undisturbed.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -31,6 +29,7 @@
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
+#include "support/cpu_time.h"
 
 namespace {
 
@@ -79,13 +78,6 @@ void SetUpSession()
     g_StopRequest = 0;
 }
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The CPU time that the run threads spent in Go, added by each run thread before it ends (and read once the thread
 // that added it has been joined).
 double g_runThreadCpu = 0;
@@ -93,9 +85,9 @@ double g_runThreadCpu = 0;
 // Go on the thread that runs it, its CPU time counted.
 void SimGoCountingCpu()
 {
-    const double begin = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double begin = BenchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     SimGo();
-    g_runThreadCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - begin;
+    g_runThreadCpu += BenchCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - begin;
 }
 
 // What one timed run took: simulated cycles, wall time, the process's CPU time and the run thread's.
@@ -121,14 +113,14 @@ bool TimedRun(Start start, Stop stop, RunCost* run)
 {
     const uint32_t before = g_SimCpu.cycleCount;
     const auto begin = std::chrono::steady_clock::now();
-    const double cpuBegin = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double cpuBegin = BenchCpuSeconds();
     const double runCpuBegin = g_runThreadCpu;
     g_StopRequest = 0;
     start();
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
     stop();
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    run->cpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBegin;
+    run->cpuSeconds = BenchCpuSeconds() - cpuBegin;
     run->runCpuSeconds = g_runThreadCpu - runCpuBegin;
     run->cycles = static_cast<double>(g_SimCpu.cycleCount - before);
     return !g_SimRunControl.errorStop;

@@ -1,5 +1,6 @@
 #include "asm/asm_state.h"
 
+#include "asm/base/addr_refs.h"
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_registry.h"
 #include "asm/base/proc_records.h"
@@ -56,6 +57,10 @@ void AsmResetBuildState()
     g_PublicList.clear();
     g_SimCommandList.clear();
     g_SimScript = SimScriptState{};
+
+    // ---- what a module file carries beside the code: the code references, the INCLUDEBIN files ----
+    g_AddrRefTable.Clear();
+    g_BinIncludeFiles.clear();
 
     // ---- reader and tokenizer: frames, conditional stack, line ring, local-name lists; token, code-option block ----
     g_Reader.curLine = 0;

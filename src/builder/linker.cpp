@@ -147,9 +147,6 @@ void LinkResetState()
         g_LinkModuleStart = ModuleCounters{};
 
     g_CarriedPairs.clear();
-    g_AddrRefTable.Clear();
-    g_SimCommandList.clear();
-    g_BinIncludeFiles.clear();
 
     g_LinkState = LinkState{};
 }

@@ -61,8 +61,10 @@ extern LinkState g_LinkState;
 
 // ---- build steps ------------------------------------------------------------------------------------------------
 // The linker's part of the build reset, at its start: notes the counters the module starts with (a project item
-// of an absolute build that is not the first continues where the previous item ended) and empties the lists a
-// module file carries, the link state and the scope-parent table, which then holds the single byte 0.
+// of an absolute build that is not the first continues where the previous item ended) and empties the carried
+// address pairs, the link state and the scope-parent table, which then holds the single byte 0. The assembler's
+// tables that a module file also carries (code references, INCLUDEBIN files, simulator commands) are emptied by
+// the assembler's own reset.
 void LinkResetState();
 // At the end of the build reset: makes the noted start counters the current ones.
 void LinkApplyModuleStart();

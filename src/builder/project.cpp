@@ -113,7 +113,7 @@ std::string PrjEncodeItemPath(std::string_view path, std::string_view projectFol
 std::string PrjStoredItemName(const std::string& path, const std::string& projectFile)
 {
     // A user folder of the workspace ("*" and its name) is not a path: it is stored as it stands, as it is read.
-    if (!path.empty() && path[0] == '*')
+    if (PrjIsUserFolderItem(path))
         return path;
     const std::string folder = ProjectFolderOf(projectFile);
     // A file read from this folder's project file keeps the name it was stored under.
@@ -164,7 +164,7 @@ void PrjReadItemListFrom(const std::string& projectFile, std::vector<std::string
         const std::string value = found == values.end() ? std::string() : CutValue(found->second);
         if (value.empty())
             break;
-        if (value[0] == '*') {
+        if (PrjIsUserFolderItem(value)) {
             // A user folder of the workspace's include files ("*" and its name), not a file: kept as it stands.
             list.push_back(value);
             continue;

@@ -39,6 +39,9 @@ constexpr int kPrjTemplateProject = 359;
 
 // ---- item paths ---------------------------------------------------------------------------------------------------
 
+// Whether an entry of a workspace item list is a user folder ("*" and its name) rather than the path of a file.
+inline bool PrjIsUserFolderItem(std::string_view item) { return !item.empty() && item.front() == '*'; }
+
 // The full path of a stored item: "$:" and a path relative to the program folder; an absolute path (a leading
 // separator, or a drive) as it stands; anything else relative to `projectFolder`. Either separator is read.
 std::string PrjResolveItemPath(std::string_view stored, std::string_view projectFolder);

@@ -1,5 +1,6 @@
 #include "debugger/execution_point.h"
 
+#include "debugger/register_break.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
@@ -22,7 +23,7 @@ unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)
     unsigned icons = kExecIconPc;
     if (flags & kStopFlagRegisterBreak)
         icons |= kExecIconRegisterBreak;
-    if (flags & kStopFlagHardStop)
+    if (flags & kSimStopReasonHardError)
         icons |= kExecIconHardStop;
     return icons;
 }

@@ -7,9 +7,6 @@
 
 #include "platform/edit_debug_hooks.h"
 
-constexpr uint32_t kStopFlagRegisterBreak = 0x10;
-constexpr uint32_t kStopFlagHardStop = 0x10000;
-
 // The icons of a document line with this number in a document with this project index, from the session flag,
 // the execution point and the run control's error flags. 0 when the line is not the execution point's.
 unsigned EditExecutionPointIcons(int lineNumber, int projectIndex);

@@ -23,6 +23,8 @@ inline constexpr std::array<const char*, 4> kRegisterBreakCombineWords = {"AND",
 inline constexpr std::array<const char*, 3> kRegisterBreakSpaceTexts = {"RAM", "I/O", "ROM"};
 inline constexpr std::array<const char*, 3> kRegisterBreakAccessTexts = {"R", "W", "RW"};
 inline constexpr const char* kRegisterBreakSection = "Ram_Break";
+// The bit of the run's stop flags (the simulator's stop reason) that says the register breakpoint stopped it.
+inline constexpr int kStopFlagRegisterBreak = 0x10;
 
 struct RegisterBreakSettings {
     int changed = 0;  // the dialog was confirmed: a save writes the section only then
@@ -52,8 +54,8 @@ extern int g_RegisterBreakSpaces;
 int DbgRegisterBreakCondition(int value);
 
 // At a candidate stop: 1 when the instruction at the PC accesses the watched address in the chosen way and the
-// condition holds. Sets g_IceSwBreakResume when the run is to go on and bit 0x10 of the run's stop flags when the
-// breakpoint stopped it. `fromRun` is 0 when a step asks and 1 when a run does; the test is the same.
+// condition holds. Sets g_IceSwBreakResume when the run is to go on and kStopFlagRegisterBreak in the run's stop
+// flags when the breakpoint stopped it. `fromRun` is 0 when a step asks and 1 when a run does; the test is the same.
 int DbgCheckRegisterBreak(int fromRun);
 
 // The mode byte sent to the emulator: (enabled ? access + 1 : 0) + 16 for RAM, 32 for I/O, 64 for ROM.

@@ -57,6 +57,21 @@ LineMarkerClients& MarkerClients()
     return g_clientsSlot.Current();
 }
 
+void ChainedMarkerClients::Install()
+{
+    if (installed_)
+        return;
+    installed_ = true;
+    // Put in place directly already (on their own or under clients installed after them): the chain stays as it is.
+    for (LineMarkerClients* c = &MarkerClients(); c != nullptr;) {
+        if (c == this)
+            return;
+        const auto* chained = dynamic_cast<const ChainedMarkerClients*>(c);
+        c = chained != nullptr ? chained->before : nullptr;
+    }
+    before = SetLineMarkerClients(this);
+}
+
 MarkerByte EditMarkerByteOf(int kind)
 {
     switch (kind) {

@@ -88,6 +88,11 @@ class ChainedMarkerClients : public LineMarkerClients {
 public:
     LineMarkerClients* before = nullptr;
 
+    // Makes these the installed clients, handing on to the ones installed before them. Only the first call
+    // installs: clients already in the chain, whether installed by an earlier call or put in place directly, are
+    // never chained again, since that would hand calls round in a circle for ever.
+    void Install();
+
     std::unique_ptr<MarkerLocationSource> Locations(int kind, const std::string& path) override
     {
         return Before().Locations(kind, path);
@@ -108,6 +113,9 @@ protected:
         static LineMarkerClients none;
         return before ? *before : none;
     }
+
+private:
+    bool installed_ = false;
 };
 
 // Installs the clients (nullptr: the headless ones) and returns the ones before.

@@ -93,7 +93,6 @@ public:
 };
 
 LocationMarkerClients g_markerClients;
-bool g_markerClientsInstalled = false;
 
 }  // namespace
 
@@ -304,11 +303,5 @@ LineMarkerClients* OutLocationMarkerClients()
 
 void OutInstallMarkerClients()
 {
-    if (g_markerClientsInstalled)
-        return;
-    g_markerClientsInstalled = true;
-    // The lists may already be the clients (put there directly): chaining them to themselves would recurse forever.
-    LineMarkerClients* before = SetLineMarkerClients(&g_markerClients);
-    if (before != &g_markerClients)
-        g_markerClients.before = before;
+    g_markerClients.Install();
 }

@@ -600,14 +600,19 @@ std::string WriteTargetOf(std::string_view path)
     return target;
 }
 
-// The start of the names of the temporary files of a target (".NAME.tmp"), followed by the writer's process id,
-// '-', a counter, '-' and a stamp. The name part is cut so that the whole name stays within NAME_MAX.
-std::string TempPrefixOf(const std::string& dir, const std::string& target)
+// The two kinds of file a writer keeps beside its target for a while: the new content being written, and the
+// old file kept aside while a set of files is put in place.
+enum class TempKind { kNew, kOld };
+
+// The start of the names of a target's files of a kind (".NAME.tmp" for new content, ".NAME.old" for an old file
+// kept aside), followed by the writer's process id, '-', a counter, '-' and a stamp. The name part is cut so that
+// the whole name stays within NAME_MAX.
+std::string TempPrefixOf(const std::string& dir, const std::string& target, TempKind kind)
 {
     std::string base = target.substr(dir.size());
     if (base.size() > 150)
         base.resize(150);
-    return "." + base + ".tmp";
+    return "." + base + (kind == TempKind::kOld ? ".old" : ".tmp");
 }
 
 // A fresh name for a temporary file of the target whose folder and prefix are given (one that may already exist:
@@ -691,7 +696,7 @@ int AppRemoveStaleTempFiles(std::string_view path)
     if (target.empty() || target.back() == '/')
         return 0;
     const std::string dir = FolderOf(target);
-    const std::string prefix = TempPrefixOf(dir, target);
+    const std::string prefix = TempPrefixOf(dir, target, TempKind::kNew);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d)
         return 0;
@@ -773,7 +778,7 @@ bool AtomicFileWriter::Open()
     }
 
     std::string dir = FolderOf(m_target);
-    const std::string prefix = TempPrefixOf(dir, m_target);
+    const std::string prefix = TempPrefixOf(dir, m_target, TempKind::kNew);
     // What a writer of this file left when its program was killed goes now; nothing else would ever remove it.
     AppRemoveStaleTempFiles(m_target);
 
@@ -818,9 +823,7 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size)
 std::string AtomicFileWriter::NewSiblingName() const
 {
     const std::string dir = FolderOf(m_target);
-    std::string prefix = TempPrefixOf(dir, m_target);
-    prefix.replace(prefix.size() - 3, 3, "old");  // ".NAME.tmp" -> ".NAME.old"
-    return NewTempName(dir, prefix);
+    return NewTempName(dir, TempPrefixOf(dir, m_target, TempKind::kOld));
 }
 
 int AtomicFileWriter::Finish()

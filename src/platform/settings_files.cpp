@@ -143,8 +143,8 @@ void MarkChipDescriptionsReadOnly()
 
 void AppSetSettingsPaths()
 {
-    g_IdeIniPath = SettingsFile("K7ASM.INI");
-    g_IdeIn2Path = SettingsFile("K7ASM.IN2");
+    g_IdeIniPath = SettingsFile(kIdeIniName);
+    g_IdeIn2Path = SettingsFile(kIdeIn2Name);
 }
 
 int AppParseWarningLevel(std::string_view text, int def)

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The file names of the two settings files, as they lie in the program folder (or the per-user settings folder).
+inline constexpr const char* kIdeIniName = "K7ASM.INI";
+inline constexpr const char* kIdeIn2Name = "K7ASM.IN2";
+
 // The settings files: g_IdeIniPath (K7ASM.INI: build, simulation and warning settings, the last project, the
 // title) and g_IdeIn2Path (K7ASM.IN2: emulator settings, optimisation, the editor cell, the recent lists, the
 // search histories, the debug settings without a project).

@@ -97,10 +97,6 @@ void AppRefreshBreakpointMarkers(int row)
 
 void AppInstallBreakpointMarkers()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    g_clients.before = SetLineMarkerClients(&g_clients);
+    g_clients.Install();
     g_DbgBreakpointMarkersHook = AppRefreshBreakpointMarkers;
 }

@@ -190,4 +190,44 @@ TEST_F(EditorTest, LocationsBeyondTheLastLineAreReportedAndOthersPinned)
     EXPECT_EQ(EditQueryMarker(doc.lines().back(), kLocationFind1), 0);
 }
 
+// Clients chained in front of others are installed once, however often or in whatever state installing is asked
+// for; none ever hands on to itself, so a call of a kind that none of them serves reaches the fakes.
+TEST_F(EditorTest, ChainedClientsAreInstalledOnceAndNeverChainedToThemselves)
+{
+    const struct Case {
+        const char* name;
+        bool placeDirectly;   // `a` put in place with SetLineMarkerClients before it is installed
+        bool installBOver;    // `b` installed over `a` before `a` is installed (again)
+        bool installATwice;   // `a` installed before that as well
+        LineMarkerClients* expectedBeforeOfA;  // nullptr: the headless ones
+        bool expectBOnTop;
+    } cases[] = {
+        {"installed twice", false, false, true, &clients, false},
+        {"installed again under clients installed after it", false, true, true, &clients, true},
+        {"put in place directly, then installed", true, false, false, nullptr, false},
+        {"put in place directly under later clients, then installed", true, true, false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLineMarkerClients(&clients);
+        ChainedMarkerClients a, b;
+        if (c.placeDirectly)
+            SetLineMarkerClients(&a);
+        if (c.installATwice)
+            a.Install();
+        if (c.installBOver)
+            b.Install();
+        a.Install();
+
+        EXPECT_EQ(&MarkerClients(), c.expectBOnTop ? static_cast<LineMarkerClients*>(&b) : &a);
+        EXPECT_EQ(a.before, c.expectedBeforeOfA);
+        if (c.installBOver)
+            EXPECT_EQ(b.before, &a);
+        clients.entries[kLocationBuild] = {Entry{"a.asm", 5}};
+        MarkerClients().ClearFileLines(kLocationBuild, "a.asm");  // ends, whatever the chain
+        EXPECT_EQ(clients.entries[kLocationBuild][0].line, c.placeDirectly ? 5 : 0);
+        SetLineMarkerClients(&clients);
+    }
+}
+
 }  // namespace

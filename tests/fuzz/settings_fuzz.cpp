@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Cfg.dataUnused = 1;
 
     RecentFileList files(12, "RECENT_FILE", "File%d"), projects(4, "RECENT_FILE", "Proj%d");
-    const IdeSettings first = LoadOnce(files, projects);
+    LoadOnce(files, projects);
     FUZZ_CHECK(g_Cfg.highClock >= 3000 / 4 && g_Cfg.lowClock >= 300 / 4, "the clocks are repaired");
     FUZZ_CHECK(g_Cfg.iceLoad >= 0 && g_Cfg.iceLoad <= 3, "ICE_Load is one of its words");
     FUZZ_CHECK(g_Cfg.evPower >= 0 && g_Cfg.evPower <= 2, "EV_POWER is one of its words");
@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every repair was written back: a second start writes nothing, and from then on every start reads the same
     // settings. (The first start may read other values than the second: a level key holding another number is
     // used as it stands once and stored as "Enable".)
-    (void)first;
     const std::string iniAfter = fuzz::ReadFile(g_IdeIniPath), in2After = fuzz::ReadFile(g_IdeIn2Path);
     RecentFileList files2(12, "RECENT_FILE", "File%d"), projects2(4, "RECENT_FILE", "Proj%d");
     const IdeSettings second = LoadOnce(files2, projects2);

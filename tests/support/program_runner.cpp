@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/ide_settings.h"
+#include "platform/settings_files.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -36,7 +37,9 @@ bool IsBinary(const fs::path& path)
 
 }  // namespace
 
-ProgramFolderCopy::ProgramFolderCopy()
+ProgramFolderCopy::ProgramFolderCopy() : ProgramFolderCopy(K7_PROGRAM_DIR) {}
+
+ProgramFolderCopy::ProgramFolderCopy(const std::string& from)
 {
     root_ = MakeTempDir();
     folder_ = root_ + "/program";
@@ -44,9 +47,13 @@ ProgramFolderCopy::ProgramFolderCopy()
     std::error_code ec;
     fs::create_directories(folder_, ec);
     fs::create_directories(work_, ec);
-    for (const fs::directory_entry& entry : fs::directory_iterator(K7_PROGRAM_DIR, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("k7_", 0) == 0)  // the test programs that the build puts beside the executable
+            continue;
+        // Settings that an earlier run of the program left in the build's folder would change what every test
+        // run does: each copy starts without them, as a fresh installation does.
+        if (name == kIdeIniName || name == kIdeIn2Name)
             continue;
         // The program never writes over its own executable and modules: those are linked rather than copied, which
         // saves copying a few hundred megabytes of sanitized binaries for every test that runs the program.
@@ -61,7 +68,7 @@ ProgramFolderCopy::ProgramFolderCopy()
         fs::copy(entry.path(), to, fs::copy_options::recursive, copyError);
         EXPECT_FALSE(copyError) << "copying " << entry.path() << ": " << copyError.message();
     }
-    EXPECT_FALSE(ec) << "reading " << K7_PROGRAM_DIR << ": " << ec.message();
+    EXPECT_FALSE(ec) << "reading " << from << ": " << ec.message();
     EXPECT_TRUE(fs::exists(executable())) << executable();
 }
 

@@ -22,6 +22,8 @@ public:
     // Copies the build's program folder (the executable and its data, without the test programs that share the
     // folder) into a fresh temporary folder.
     ProgramFolderCopy();
+    // The same for the program folder `from`.
+    explicit ProgramFolderCopy(const std::string& from);
     ~ProgramFolderCopy();
     ProgramFolderCopy(const ProgramFolderCopy&) = delete;
     ProgramFolderCopy& operator=(const ProgramFolderCopy&) = delete;

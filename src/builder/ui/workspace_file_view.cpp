@@ -119,11 +119,11 @@ void File_View::BuildDependTree(bool skipResources)
     const std::vector<std::string>& depend = g_Project.includeFiles;
     if (!root)
         return;
-    if (!depend.empty() && !depend.front().empty() && depend.front()[0] == '*') {
+    if (!depend.empty() && PrjIsUserFolderItem(depend.front())) {
         // User folders: every "*name" entry a folder holding the entries up to the next one.
         QTreeWidgetItem* folder = nullptr;
         for (const std::string& entry : depend) {
-            if (!entry.empty() && entry[0] == '*') {
+            if (PrjIsUserFolderItem(entry)) {
                 if (folder)
                     ExpandByFlag(folder);
                 folder = InsertItem(root, entry.substr(1), kImageFolderClosed, kItemDependFolder);
