@@ -290,7 +290,7 @@ struct FastPolicy : StepCount {
     {
         if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
             *code = kRegOscm;
-            return Out([code] { return SimRegisterRowOf(kRegOscm).access(code); });
+            return SimAccessOscm(code);
         }
         return Out([=] { return SimMapRamAddressSlow(address, code); });
     }
@@ -299,7 +299,7 @@ struct FastPolicy : StepCount {
         if (code != kSimCodeOscm || g_fastOscm == FastOscm::Slow)
             return false;
         if (g_fastOscm == FastOscm::Store) {
-            Out([] { SimRegisterRowOf(kRegOscm).postWrite(kRegOscm); });
+            SimPostWriteOscm(kRegOscm);
             return true;
         }
         // The same value again as the last quiet one: the check would find what it found then.
@@ -467,7 +467,7 @@ GoEnd FusedSteps(uint64_t& budget)
 // the step lands on a plain instruction start, with it otherwise.
 #define K7_SIM_STEP_OF(label, kind, op)                                                                            \
     label:                                                                                                         \
-        if (FusedPrepare<kind>(p, word)) [[likely]] {                                                 \
+        if (FusedPrepare<kind>(p, word)) [[likely]] {                                                              \
             op(p, word);                                                                                           \
             K7_SIM_NEXT(false);                                                                                    \
         }                                                                                                          \
