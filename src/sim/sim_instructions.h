@@ -19,9 +19,7 @@
 // g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
 // Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
 // conditions after the step).
-// Every call out of the inline sequence goes through Out, the error and warning calls (RaiseError, WarnByRule below)
-// too: no value that the Go loop keeps in a register lives across a call, so that none has to stay in one of the
-// few registers that a call preserves.
+// The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
 //
 // Only this header and sim_exec.cpp, sim_run.cpp include it.
 #pragma once
@@ -129,13 +127,13 @@ K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlagsKeeping(p, kFlagC | k
 template <class P>
 K7_SIM_INLINE void RaiseError(P& p, int type)
 {
-    p.Out([type] { SimRaiseError(type); });
+    SimRaiseError(type);
     p.Attend();
 }
 template <class P>
 K7_SIM_INLINE void WarnByRule(P& p, SimWarningRule rule, int type, bool warningApplies = false)
 {
-    if (p.Out([=] { return SimWarnByRule(rule, type, warningApplies); }))
+    if (SimWarnByRule(rule, type, warningApplies))
         p.Attend();
 }
 
