@@ -373,7 +373,7 @@ K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_
 
 // The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
 // step lands on a plain instruction start (then the break test after it is not needed). The word is the one at
-// the PC, taken again after the checkpoint's call (as everything else, it is kept in no register across a call).
+// the PC, taken again after the checkpoint's call, so that it is kept in no register across the call.
 template <HandlerKind kKind, class P>
 K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
 {
@@ -450,8 +450,8 @@ GoEnd FusedSteps(uint64_t& budget)
         budget -= p.steps;
         p.deferred = 0;
         // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
-        // next step (which keeps one of its own when it needs one). The state is taken after the call: nothing that
-        // the steps keep in registers lives across one.
+        // next step (which keeps one of its own when it needs one). The state is taken after the call, so that none
+        // of it is kept in a register across the call.
         DropCheckpoint();
         p.Load();
         if constexpr (!P::kAttentionEachStep) {
