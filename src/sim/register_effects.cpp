@@ -16,15 +16,8 @@ uint32_t& Reg(uint32_t address)
     return g_SimRam[address & 0xFF];
 }
 
-bool IsWrite(const uint32_t* code)
-{
-    return code == &g_SimCpu.writtenAddress;
-}
-
-bool IsView(const uint32_t* code)
-{
-    return code == &g_SimCpu.viewAddress;
-}
+using sim_registers::HeldCopy;
+using sim_registers::IsWrite;
 
 uint32_t RegisterOf(const uint32_t* code)
 {
@@ -32,25 +25,6 @@ uint32_t RegisterOf(const uint32_t* code)
 }
 
 // ---- access functions ---------------------------------------------------------------------------------------------
-
-// The copy of a register's cell that an access goes through: a write lands in `hold` (with `written`, the cell as
-// the write starts from) for the post-write to take, a read in the read copy. The debugger's access goes through
-// `viewHold` while a run is in progress; between runs it goes through `hold`, loaded with the cell, so that a value
-// the debugger stores reaches the register's post-write as a program's write does.
-uint32_t* HeldCopy(const uint32_t* code, uint32_t cell, uint32_t written, uint32_t& hold, uint32_t& viewHold)
-{
-    if (IsWrite(code)) {
-        hold = written;
-        return &hold;
-    }
-    if (IsView(code)) {
-        uint32_t& copy = g_TargetBusy.load(std::memory_order_relaxed) ? viewHold : hold;
-        copy = cell;
-        return &copy;
-    }
-    g_SimSpecial.readCopy = cell;
-    return &g_SimSpecial.readCopy;
-}
 
 // The cell, with the access code kept so that the post-write runs.
 uint32_t* AccPlainPost(uint32_t* code)
@@ -140,12 +114,6 @@ uint32_t* AccPc(uint32_t* code)
         Reg(kRegTc0r) = (pc >> 16) & 0x03;
     *code = kSimCodePcWritten;
     return &Reg(reg);
-}
-
-uint32_t* AccOscm(uint32_t* code)
-{
-    const uint32_t cell = Reg(kRegOscm) & 0xFF;
-    return HeldCopy(code, cell, cell, g_SimSpecial.oscmHold, g_SimSpecial.viewOscmHold);
 }
 
 uint32_t* AccIndirect(uint32_t* code)
@@ -371,15 +339,6 @@ void PostPlayf(uint32_t reg)
     Reg(reg) &= ~1u;
 }
 
-void PostOscm(uint32_t reg)
-{
-    if (g_SimPeripheralHooks.oscmPostWrite) {
-        g_SimPeripheralHooks.oscmPostWrite();
-        return;
-    }
-    Reg(reg) = g_SimSpecial.oscmHold & 0xFF;
-}
-
 // ---- the table --------------------------------------------------------------------------------------------------
 
 struct RowSpec {
@@ -438,7 +397,7 @@ constexpr std::array<SimRegisterRow, kSimRegisterCount> BuildTable()
     for (uint32_t reg : {0xC3u, 0xC7u})  // P3M P7M
         one(reg, 0x00, 0x00, 0xFF, &AccC3C7, &PostC3C7);
     set(0xC8, 0xC9, 0x00, 0x00, 0xFF, &AccPlainPost, &PostInt);      // INTRQ INTEN
-    one(0xCA, 0xE0, 0x00, 0xFF, &AccOscm, &PostOscm);                // OSCM
+    one(0xCA, 0xE0, 0x00, 0xFF, &SimAccessOscm, &SimPostWriteOscm);                // OSCM
     one(0xCB, 0x00, 0x00, 0xFF, &AccMasked, &PostLcdm);              // LCDM
     // The wide core's third PC byte. On the standard core the row makes the cell absent to programs; the timer
     // still reloads timer/counter 0 from it (TC0R), as the chip reset leaves it.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/run_state.h"
 #include "sim/sim_state.h"
 
 // Takes a pointer to the access code (which holds the register number on entry) and returns the cell to read
@@ -66,6 +67,57 @@ extern SimPeripheralHooks g_SimPeripheralHooks;
 // Pins of port n (0-8; a description value outside that range counts as 0 or 8) and the port's pin mask.
 uint32_t SimPortPinCount(uint32_t port);
 inline uint32_t SimPortPinMask(uint32_t port) { return (1u << SimPortPinCount(port)) - 1u; }
+
+// ---- OSCM's row ---------------------------------------------------------------------------------------------------
+// Inline, for the Go loop, which reaches OSCM without the table.
+namespace sim_registers {
+
+inline bool IsWrite(const uint32_t* code)
+{
+    return code == &g_SimCpu.writtenAddress;
+}
+
+inline bool IsView(const uint32_t* code)
+{
+    return code == &g_SimCpu.viewAddress;
+}
+
+// The copy of a register's cell that an access goes through: a write lands in `hold` (with `written`, the cell as
+// the write starts from) for the post-write to take, a read in the read copy. The debugger's access goes through
+// `viewHold` while a run is in progress; between runs it goes through `hold`, loaded with the cell, so that a value
+// the debugger stores reaches the register's post-write as a program's write does.
+inline uint32_t* HeldCopy(const uint32_t* code, uint32_t cell, uint32_t written, uint32_t& hold, uint32_t& viewHold)
+{
+    if (IsWrite(code)) {
+        hold = written;
+        return &hold;
+    }
+    if (IsView(code)) {
+        uint32_t& copy = g_TargetBusy.load(std::memory_order_relaxed) ? viewHold : hold;
+        copy = cell;
+        return &copy;
+    }
+    g_SimSpecial.readCopy = cell;
+    return &g_SimSpecial.readCopy;
+}
+
+}  // namespace sim_registers
+
+inline uint32_t* SimAccessOscm(uint32_t* code)
+{
+    const uint32_t cell = g_SimRam[kRegOscm] & 0xFF;
+    return sim_registers::HeldCopy(code, cell, cell, g_SimSpecial.oscmHold, g_SimSpecial.viewOscmHold);
+}
+
+// The oscillator model's post-write, or without one the value written.
+inline void SimPostWriteOscm(uint32_t reg)
+{
+    if (g_SimPeripheralHooks.oscmPostWrite) {
+        g_SimPeripheralHooks.oscmPostWrite();
+        return;
+    }
+    g_SimRam[reg & 0xFF] = g_SimSpecial.oscmHold & 0xFF;
+}
 
 // merge: cell = (written & W) | ((cell | ~R) & ~W & 0xFF) with the chip's write and read masks of the register.
 uint32_t SimMergeMasked(uint32_t reg, uint32_t cell, uint32_t written);

@@ -205,11 +205,6 @@ struct FastPolicy : StepCount {
     }
 
     K7_SIM_INLINE uint32_t Pflag() const { return (flags >> kPflagShift) & 0xFF; }
-    K7_SIM_INLINE void SetFlagBits(uint32_t low)
-    {
-        flags = (flags & ~(0x0Fu << kPflagShift)) | low << kPflagShift;
-        g_SimRam[kRegPflag] = Pflag();
-    }
     // The kept bits stay where they are in the copy, rather than being taken out and put back.
     K7_SIM_INLINE void UpdateFlagBits(uint32_t keep, uint32_t bits)
     {
@@ -286,19 +281,16 @@ struct FastPolicy : StepCount {
     }
     // The loop runs only while no ring of RAM accesses is fed (SelectPolicy).
     static constexpr bool kFeedsRing = false;
-    K7_SIM_INLINE uint32_t* PlainCell(uint32_t address)
+    K7_SIM_INLINE bool IsPlainCell(uint32_t address)
     {
-        return address < g_fastRamLimit && address - 0x80 >= 0x80 ? &g_SimRam[address] : nullptr;
+        return address < g_fastRamLimit && address - 0x80 >= 0x80;
     }
+    // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (uint32_t* cell = PlainCell(address)) [[likely]] {
-            *code = kSimCodeNoEffect;
-            return cell;
-        }
         if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
             *code = kRegOscm;
-            return SimRegisterRowOf(kRegOscm).access(code);
+            return SimAccessOscm(code);
         }
         return Out([=] { return SimMapRamAddressSlow(address, code); });
     }
@@ -307,7 +299,7 @@ struct FastPolicy : StepCount {
         if (code != kSimCodeOscm || g_fastOscm == FastOscm::Slow)
             return false;
         if (g_fastOscm == FastOscm::Store) {
-            SimRegisterRowOf(kRegOscm).postWrite(kRegOscm);
+            SimPostWriteOscm(kRegOscm);
             return true;
         }
         // The same value again as the last quiet one: the check would find what it found then.
@@ -317,7 +309,7 @@ struct FastPolicy : StepCount {
                 g_SimClock.watchdogOverflows = 0;
             return true;
         }
-        if (!SimOscmQuietPostWrite())
+        if (!Out(SimOscmQuietPostWrite))
             return false;
         quietOscm = written & ~kSimOscmWatchdogClear;
         return true;
@@ -380,17 +372,20 @@ K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_
 }
 
 // The start of a step for a handler kind: the checkpoint when the step may leave the code. Returns whether the
-// step lands on a plain instruction start (then the break test after it is not needed).
+// step lands on a plain instruction start (then the break test after it is not needed). The word is the one at
+// the PC, taken again after the checkpoint's call, so that it is kept in no register across the call.
 template <HandlerKind kKind, class P>
-K7_SIM_INLINE bool FusedPrepare(P& p, const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
 {
     constexpr Leave kLeave = LeaveOf(kKind);
-    const bool plain = LandsOnPlainStart<kLeave>(records, pc, word);
-    if (!plain && MayLeaveCode<kLeave>(records, pc, word)) [[unlikely]] {
+    const AddressSourceRecord* const records = g_SourceRecords;
+    const bool plain = LandsOnPlainStart<kLeave>(records, p.pc, word);
+    if (!plain && MayLeaveCode<kLeave>(records, p.pc, word)) [[unlikely]] {
         p.Out(SaveCheckpoint);
         p.Attend();
+        word = g_CodeWords[p.pc];
     }
-    g_SimCpu.previousPc = pc;
+    g_SimCpu.previousPc = p.pc;
     return plain;
 }
 
@@ -413,8 +408,6 @@ GoEnd FusedSteps(uint64_t& budget)
     SimCpuState& cpu = g_SimCpu;
     SimRunControl& rc = g_SimRunControl;
     const HandlerTable& table = g_handlers;
-    const uint16_t* const code = g_CodeWords;
-    const AddressSourceRecord* const records = g_SourceRecords;
     // A PC beyond the image is the other loops' to handle; after a step, the break test stops on one.
     if (cpu.pc > kLastCodeAddress)
         return GoEnd::Handover;
@@ -434,24 +427,21 @@ GoEnd FusedSteps(uint64_t& budget)
     P p;
     g_SimAttention.store(0, std::memory_order_relaxed);
     p.Refresh();
-    p.Load();
-    uint32_t pc = 0;
     uint32_t word = 0;
 
 // The next step: a plain one when the count of steps goes on, (with the hooked services) nothing needs attention and
 // no break mark is at the PC (which the step has found already when `test` is false).
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
-        pc = p.pc;                                                                                                 \
         if (__builtin_expect(--p.steps == 0 ||                                                                     \
                                  (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) || \
-                                 ((test) && BreakAt(records, pc)),                                                 \
+                                 ((test) && BreakAt(g_SourceRecords, p.pc)),                                       \
                              0)) {                                                                                 \
             p.Store();                                                                                             \
             goto after_step;                                                                                       \
         }                                                                                                          \
-        word = code[pc];                                                                                           \
-        goto* dispatch[OpcodeAt(code, pc)];                                                                        \
+        word = g_CodeWords[p.pc];                                                                                  \
+        goto* dispatch[OpcodeAt(g_CodeWords, p.pc)];                                                               \
     } while (0)
 
     for (;;) {
@@ -459,24 +449,25 @@ GoEnd FusedSteps(uint64_t& budget)
         p.steps = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
         budget -= p.steps;
         p.deferred = 0;
+        // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
+        // next step (which keeps one of its own when it needs one). The state is taken after the call, so that none
+        // of it is kept in a register across the call.
+        DropCheckpoint();
+        p.Load();
         if constexpr (!P::kAttentionEachStep) {
             p.FitRing();
             if (g_SimAttention.load(std::memory_order_relaxed) != 0)
                 p.Attend();
         }
-        // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
-        // next step (which keeps one of its own when it needs one).
-        DropCheckpoint();
         p.Forget();
-        pc = p.pc;
-        word = code[pc];
+        word = g_CodeWords[p.pc];
         goto* dispatch[word >> 8];
 
 // A step of a handler kind, with its instruction inline twice: the next step follows without the break test when
 // the step lands on a plain instruction start, with it otherwise.
 #define K7_SIM_STEP_OF(label, kind, op)                                                                            \
     label:                                                                                                         \
-        if (FusedPrepare<kind>(p, records, pc, word)) [[likely]] {                                                 \
+        if (FusedPrepare<kind>(p, word)) [[likely]] {                                                              \
             op(p, word);                                                                                           \
             K7_SIM_NEXT(false);                                                                                    \
         }                                                                                                          \
@@ -488,7 +479,7 @@ GoEnd FusedSteps(uint64_t& budget)
 #undef K7_SIM_STEP
 #undef K7_SIM_STEP_OF
     step_Other:
-        FusedPrepare<HandlerKind::Other>(p, records, pc, word);
+        FusedPrepare<HandlerKind::Other>(p, word);
         SimSignalAttention();
         p.Out([w = word] { k_SimOpcodeHandlers[w >> 8](w); });
         p.Attend();
@@ -504,7 +495,7 @@ GoEnd FusedSteps(uint64_t& budget)
             // Something that only a slow path changes may have changed: a queued command's break first, then
             // the break test and the stop request; an interrupt or another run state is the other loops'.
             g_SimAttention.store(0, std::memory_order_relaxed);
-            if (rc.breakpointResult || (BreakAt(records, cpu.pc) && BreakTest()) || StopRequested()) {
+            if (rc.breakpointResult || (BreakAt(g_SourceRecords, cpu.pc) && BreakTest()) || StopRequested()) {
                 budget += p.steps;
                 return GoEnd::Stop;
             }
@@ -514,7 +505,7 @@ GoEnd FusedSteps(uint64_t& budget)
             }
             // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
             p.Refresh();
-        } else if (BreakAt(records, cpu.pc) && BreakTest()) {
+        } else if (BreakAt(g_SourceRecords, cpu.pc) && BreakTest()) {
             budget += p.steps;
             return GoEnd::Stop;
         }
@@ -524,13 +515,12 @@ GoEnd FusedSteps(uint64_t& budget)
             return GoEnd::Handover;
         }
         if (p.steps != 0) {
+            DropCheckpoint();
             p.Load();
             if constexpr (!P::kAttentionEachStep)
                 p.FitRing();
-            DropCheckpoint();
             p.Forget();
-            pc = p.pc;
-            word = code[pc];
+            word = g_CodeWords[p.pc];
             goto* dispatch[word >> 8];
         }
         if (StopRequested())
@@ -542,7 +532,6 @@ GoEnd FusedSteps(uint64_t& budget)
         if (!FusedUsable() || SelectPolicy() != P::kKind)
             return GoEnd::Handover;
         p.Refresh();
-        p.Load();
     }
 }
 

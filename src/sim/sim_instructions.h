@@ -5,15 +5,15 @@
 // planned cycle, the trace ring's head) in the policy object itself, a local of the loop that the compiler can keep
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
-// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG, SetFlagBits(low) its low
-// nibble with the page bits kept and UpdateFlagBits(keep, bits) the low nibble's bits outside `keep` replaced by
-// `bits` (the policy may read the cell from a copy of its own, but always writes through); Tick() one machine cycle
-// and TickTwice() two; Trace(saved) the normal trace record; SaveCell(cell, extra, port) the write instructions'
-// record of the cell (with `extra` added to the saved value; `port` as g_SimCpu.portWriteFlag after the mapping,
-// which has then left the cell in g_SimCpu.currentCell); PlainCell(address) the cell of a plain RAM address when the
-// policy can tell at once (no access function, no register), else null; kFeedsRing whether it feeds the debugger's
-// ring of RAM accesses; TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push;
-// Map(address, code) the data cell of an address (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs
+// A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG and UpdateFlagBits(keep, bits)
+// its low nibble's bits outside `keep` replaced by `bits`, the page bits kept (the policy may read the cell from a
+// copy of its own, but always writes through); Tick() one machine cycle and TickTwice() two; Trace(saved) the normal
+// trace record; SaveCell(cell, extra, port) the write instructions' record of the cell (with `extra` added to the
+// saved value; `port` as g_SimCpu.portWriteFlag after the mapping, which has then left the cell in
+// g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
+// policy can tell at once, else false; kFeedsRing whether it feeds the debugger's ring of RAM accesses;
+// TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
+// cell of an address that is not a plain cell (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs
 // neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
 // calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
 // g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
@@ -43,7 +43,6 @@ struct HookedPolicy {
     static constexpr uint32_t& a = g_SimCpu.a;
     // PFLAG, read and written whole.
     static uint32_t Pflag() { return g_SimRam[kRegPflag]; }
-    static void SetFlagBits(uint32_t low) { g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & 0xF0) | low; }
     static void UpdateFlagBits(uint32_t keep, uint32_t bits)
     {
         g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & (0xF0 | keep)) | bits;
@@ -84,7 +83,7 @@ struct HookedPolicy {
     }
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     // Every cell goes through the mapping, which keeps its bookkeeping for the services.
-    static constexpr uint32_t* PlainCell(uint32_t) { return nullptr; }
+    static constexpr bool IsPlainCell(uint32_t) { return false; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
@@ -108,17 +107,18 @@ K7_SIM_INLINE uint32_t FlagDc(P& p) { return (p.Pflag() >> 1) & 1; }
 template <class P>
 K7_SIM_INLINE uint32_t FlagZ(P& p) { return (p.Pflag() & kFlagZ) != 0 ? 1 : 0; }
 
-// Every flag-setting instruction writes PFLAG whole: page bits kept, bit 3 reads 1, then C, DC and Z.
-template <class P>
-K7_SIM_INLINE void SetFlags(P& p, uint32_t c, uint32_t dc, uint32_t z)
-{
-    p.SetFlagBits(kFlagAlwaysOne | c << 2 | dc << 1 | z);
-}
-// The same with some of C, DC and Z kept as they are: only the others are taken apart and put together again.
+// The flag-setting instructions write PFLAG's low nibble: bit 3 reads 1, then C, DC and Z as `bits` has them,
+// except those in `keep`, which stay as they are (only the others are taken apart and put together again).
 template <class P>
 K7_SIM_INLINE void SetFlagsKeeping(P& p, uint32_t keep, uint32_t bits)
 {
     p.UpdateFlagBits(keep, kFlagAlwaysOne | bits);
+}
+// The arithmetic sets all three.
+template <class P>
+K7_SIM_INLINE void SetFlags(P& p, uint32_t bits)
+{
+    SetFlagsKeeping(p, 0, bits);
 }
 template <class P>
 K7_SIM_INLINE void SetZeroOnly(P& p, uint32_t d) { SetFlagsKeeping(p, kFlagC | kFlagDc, d == 0 ? kFlagZ : 0); }
@@ -176,13 +176,13 @@ K7_SIM_INLINE uint32_t BankOperand(uint32_t word) { return (word & 0xFF) + g_Sim
 K7_SIM_INLINE uint32_t Bank0Operand(uint32_t word) { return word & 0xFF; }
 K7_SIM_INLINE uint32_t Immediate(uint32_t word) { return word & 0xFF; }
 
-// The operand of a read instruction. A plain cell (PlainCell, where the policy knows one at once) has no access
+// The operand of a read instruction. A plain cell (IsPlainCell, where the policy knows one at once) has no access
 // function and nothing looks at the mapping's bookkeeping of it, which only the other cells' paths keep.
 template <class P>
 K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
 {
-    if (const uint32_t* cell = p.PlainCell(address)) [[likely]]
-        return *cell & 0xFF;
+    if (p.IsPlainCell(address)) [[likely]]
+        return Byte(address);
     g_SimCpu.effectiveAddress = address;
     return *p.Map(address, &g_SimCpu.readAddress) & 0xFF;
 }
@@ -203,10 +203,12 @@ struct WriteTarget {
 template <class P>
 K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
 {
-    uint32_t* cell = p.PlainCell(address);
+    uint32_t* cell;
     uint32_t code = kSimCodeNoEffect;
     bool port = false;
-    if (!cell) [[unlikely]] {
+    if (p.IsPlainCell(address)) [[likely]] {
+        cell = &Cell(address);
+    } else {
         SimCpuState& cpu = g_SimCpu;
         cpu.portWriteFlag = 0;
         cpu.effectiveAddress = address;
@@ -288,41 +290,24 @@ K7_SIM_INLINE void Exchange(P& p, uint32_t address)
 
 // ---- arithmetic --------------------------------------------------------------------------------------------------
 
-// a + m (+ carry), with the carries judged against `ref` (a, or m for the forms that store into M).
+// a + m (+ carry): C is the carry out of bit 7, DC the one out of bit 3 (bit 4 of a ^ m ^ sum).
 template <class P>
-K7_SIM_INLINE uint32_t Add(P& p, uint32_t a, uint32_t m, bool withCarry, uint32_t ref)
+K7_SIM_INLINE uint32_t Add(P& p, uint32_t a, uint32_t m, bool withCarry)
 {
-    const uint32_t carryIn = withCarry ? FlagC(p) : 0;
-    const uint32_t d = (a + m + carryIn) & 0xFF;
-    uint32_t c;
-    uint32_t dc;
-    if (carryIn) {
-        c = d <= ref;
-        dc = (d & 0xF) <= (ref & 0xF);
-    } else {
-        c = d < ref;
-        dc = (d & 0xF) < (ref & 0xF);
-    }
-    SetFlags(p, c, dc, d == 0);
+    const uint32_t sum = a + m + (withCarry ? FlagC(p) : 0);
+    const uint32_t d = sum & 0xFF;
+    SetFlags(p, (sum >> 6 & kFlagC) | ((a ^ m ^ sum) >> 3 & kFlagDc) | (d == 0 ? kFlagZ : 0));
     return d;
 }
 
-// a - m (- borrow); FC and FDC set mean no borrow.
+// a - m (- borrow); FC and FDC set mean no borrow out of bit 7 and bit 3 (bit 8 of the difference, bit 4 of
+// a ^ m ^ difference).
 template <class P>
 K7_SIM_INLINE uint32_t Sub(P& p, uint32_t a, uint32_t m, bool withCarry)
 {
-    const uint32_t borrow = withCarry ? 1 - FlagC(p) : 0;
-    const uint32_t d = (a - m - borrow) & 0xFF;
-    uint32_t c;
-    uint32_t dc;
-    if (borrow == 0) {
-        c = a >= d;
-        dc = (a & 0xF) >= (d & 0xF);
-    } else {
-        c = d < a;
-        dc = (d & 0xF) < (a & 0xF);
-    }
-    SetFlags(p, c, dc, d == 0);
+    const uint32_t difference = a - m - (withCarry ? 1 - FlagC(p) : 0);
+    const uint32_t d = difference & 0xFF;
+    SetFlags(p, (~difference >> 6 & kFlagC) | (~(a ^ m ^ difference) >> 3 & kFlagDc) | (d == 0 ? kFlagZ : 0));
     return d;
 }
 
@@ -541,7 +526,7 @@ K7_SIM_INLINE void OpB0Xch(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0Add(P& p, uint32_t word)
 {
-    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false, m); });
+    WriteModify(p, Bank0Operand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false); });
 }
 
 template <class P>
@@ -706,14 +691,14 @@ K7_SIM_INLINE void OpAdcAM(P& p, uint32_t word)
 {
     ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
-        p.a = Add(p, a, m, true, a);
+        p.a = Add(p, a, m, true);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAdcMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, true, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, true); });
 }
 
 template <class P>
@@ -721,14 +706,14 @@ K7_SIM_INLINE void OpAddAM(P& p, uint32_t word)
 {
     ReadModify(p, BankOperand(word), [](P& p, uint32_t m) {
         const uint32_t a = p.a & 0xFF;
-        p.a = Add(p, a, m, false, a);
+        p.a = Add(p, a, m, false);
     });
 }
 
 template <class P>
 K7_SIM_INLINE void OpAddMA(P& p, uint32_t word)
 {
-    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false, m); });
+    WriteModify(p, BankOperand(word), [](P& p, uint32_t m) { return Add(p, p.a & 0xFF, m, false); });
 }
 
 template <class P>
@@ -736,7 +721,7 @@ K7_SIM_INLINE void OpAddAI(P& p, uint32_t word)
 {
     p.Trace(p.a);
     const uint32_t a = p.a & 0xFF;
-    p.a = Add(p, a, Immediate(word), false, a);
+    p.a = Add(p, a, Immediate(word), false);
     FinishPlain(p);
 }
 
