@@ -41,7 +41,6 @@ std::string IncPath(const std::string& chip)
 using IncTexts = std::map<std::string, std::string>;
 thread_local IncTexts* t_incTexts = nullptr;
 
-// The whole file, or nothing when it cannot be read (or is no description by its size).
 bool ReadIncFile(const std::string& path, std::string& text);
 
 // The text of a description: the scope's copy, or the file read into `storage`; null when it cannot be read.
@@ -66,6 +65,7 @@ bool ReadIncText(const std::string& path, std::string& text)
     return true;
 }
 
+// The whole file, or nothing when it cannot be read (or is no description by its size).
 bool ReadIncFile(const std::string& path, std::string& text)
 {
     std::FILE* f = AppOpenFileNoCase(path, "rb");
