@@ -137,7 +137,7 @@ std::vector<std::string> PaneLines()
 void WriteFile(const std::string& path, std::string_view bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     if (!f || std::fclose(f) != 0 || !written) {
         std::fprintf(stderr, "fuzz: cannot write %s\n", path.c_str());
         std::abort();
