@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -36,8 +37,36 @@ std::string IncPath(const std::string& chip)
     return AppProgramFilePath("USE_INC2", chip, ".INC");
 }
 
-// The whole file, or nothing when it cannot be read (or is no description by its size).
+// The texts that the outermost ChipIncTextScope of the thread has read, by path.
+using IncTexts = std::map<std::string, std::string>;
+thread_local IncTexts* t_incTexts = nullptr;
+
+bool ReadIncFile(const std::string& path, std::string& text);
+
+// The text of a description: the scope's copy, or the file read into `storage`; null when it cannot be read.
+const std::string* IncText(const std::string& path, std::string& storage)
+{
+    if (!t_incTexts)
+        return ReadIncFile(path, storage) ? &storage : nullptr;
+    if (auto it = t_incTexts->find(path); it != t_incTexts->end())
+        return &it->second;
+    if (!ReadIncFile(path, storage))
+        return nullptr;
+    return &t_incTexts->emplace(path, std::move(storage)).first->second;
+}
+
 bool ReadIncText(const std::string& path, std::string& text)
+{
+    std::string storage;
+    const std::string* found = IncText(path, storage);
+    if (!found)
+        return false;
+    text = *found;
+    return true;
+}
+
+// The whole file, or nothing when it cannot be read (or is no description by its size).
+bool ReadIncFile(const std::string& path, std::string& text)
 {
     std::FILE* f = AppOpenFileNoCase(path, "rb");
     if (!f)
@@ -254,9 +283,11 @@ bool Lookup(const char* chip, const LookupRequest& r, std::string& out, uint32_t
     for (int depth = 0; depth < kIncludeDepthLimit && !current.empty(); ++depth) {
         if (!visited.insert(AsciiUpper(current)).second)
             return false;
-        std::string text;
-        if (!ReadIncText(IncPath(current), text))
+        std::string storage;
+        const std::string* found = IncText(IncPath(current), storage);
+        if (!found)
             return false;
+        const std::string& text = *found;
         if (LookupInText(text, r, out, field))
             return true;
         if (AsciiEqualNoCase(r.key, "INCLUDE"))
@@ -377,6 +408,22 @@ uint32_t ChipLookupIncOptionField(const char* chip, const char* key, const char*
     r.option = option;
     r.value = value;
     return Lookup(chip, r, unused, field) ? field : 0;
+}
+
+ChipIncTextScope::ChipIncTextScope() : m_state(nullptr)
+{
+    if (t_incTexts)
+        return;  // an outer scope holds the texts already
+    t_incTexts = new IncTexts;
+    m_state = t_incTexts;
+}
+
+ChipIncTextScope::~ChipIncTextScope()
+{
+    if (!m_state)
+        return;
+    delete static_cast<IncTexts*>(m_state);
+    t_incTexts = nullptr;
 }
 
 std::unique_ptr<IncFile> ChipOpenIncFile()

@@ -26,6 +26,20 @@ int ChipLookupIncNumber(const char* chip, const char* key, const char* name, int
 uint32_t ChipLookupIncOptionField(const char* chip, const char* key, const char* name, const char* option,
                                   const char* value);
 
+// While one lives on a thread, the lookups of that thread read each description file once and answer from that
+// text: for a reader that asks a description many questions at a time (a report's option rows), which would
+// otherwise read the whole file for every one. Scopes nest; the outermost one holds the texts.
+class ChipIncTextScope {
+public:
+    ChipIncTextScope();
+    ~ChipIncTextScope();
+    ChipIncTextScope(const ChipIncTextScope&) = delete;
+    ChipIncTextScope& operator=(const ChipIncTextScope&) = delete;
+
+private:
+    void* m_state;
+};
+
 // A description opened for the section readers: its text and the reading position.
 struct IncFile {
     std::string chip;  // the chip whose description it is (its INCLUDE line names the file searched next)

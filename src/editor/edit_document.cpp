@@ -59,7 +59,7 @@ int64_t EditFileTime(const std::string& path)
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-CMEditDoc::CMEditDoc() : m_undo(kUndoCapacity)
+CMEditDoc::CMEditDoc()
 {
     EditRegisterDocument(this);
 }
@@ -372,6 +372,14 @@ void CMEditDoc::SetModifiedState(int event)
         break;
     }
     RefreshTitle();
+}
+
+UndoRecord& CMEditDoc::CurrentUndoRecord()
+{
+    // The ring advances one record at a time, so the current one is at most the first not made yet.
+    if (static_cast<size_t>(m_undoCurrent) == m_undo.size())
+        m_undo.emplace_back();
+    return m_undo[static_cast<size_t>(m_undoCurrent)];
 }
 
 void CMEditDoc::PushUndo(int type, int column, int line)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ public:
 
     // ---- the undo ring ----
     // The record that the next step writes (the caller fills its texts first).
-    UndoRecord& CurrentUndoRecord() { return m_undo[static_cast<size_t>(m_undoCurrent)]; }
+    UndoRecord& CurrentUndoRecord();
     // Stores the caret position into the current record and advances the ring.
     void PushUndo(int type, int column, int line);
     // Steps back (undo) or forward (redo) and applies the record through `apply`; false at the ring's ends.
@@ -146,7 +147,10 @@ private:
     int m_undoEnd = 0;
     int m_undoCurrent = 0;
     int m_undoSaved = 0;
-    std::vector<UndoRecord> m_undo;
+    // The ring's records, made as the steps first reach them: most documents are opened, read and closed
+    // without an edit, and the ring's full size is only for the ones edited at length. A deque, so that a record
+    // handed out stays where it is while the ring grows behind it.
+    std::deque<UndoRecord> m_undo;
     std::string m_untitledTitle;
     std::string m_path;
     std::string m_shownTitle;

@@ -4,6 +4,11 @@
 #include <string_view>
 
 namespace {
+// A width or precision above this, from a replacement text, is not honoured: the conversion is rendered without
+// its flags, width and precision. (The C library would pad a width of two thousand million characters, seconds of
+// work for every message shown.)
+constexpr unsigned long long kMaxFieldWidth = 0x10000;
+
 // One conversion: the text from '%' to the conversion letter, and that letter. Returns the
 // length of its text, 0 when no conversion starts there.
 struct Spec {
@@ -12,6 +17,16 @@ struct Spec {
     bool isLong = false;
 };
 
+// Reads the digits at p[i] on, and whether their number stays within kMaxFieldWidth.
+bool ReadFieldNumber(const char* p, size_t& i)
+{
+    unsigned long long value = 0;
+    for (; p[i] >= '0' && p[i] <= '9'; ++i)
+        if (value <= kMaxFieldWidth)
+            value = value * 10 + static_cast<unsigned>(p[i] - '0');
+    return value <= kMaxFieldWidth;
+}
+
 size_t ParseSpec(const char* p, Spec& spec)
 {
     // p points at '%'.
@@ -19,12 +34,10 @@ size_t ParseSpec(const char* p, Spec& spec)
     spec = Spec{};
     while (p[i] && std::string_view("-+ #0").find(p[i]) != std::string_view::npos)
         ++i;
-    while (p[i] >= '0' && p[i] <= '9')
-        ++i;
+    bool honoured = ReadFieldNumber(p, i);
     if (p[i] == '.') {
         ++i;
-        while (p[i] >= '0' && p[i] <= '9')
-            ++i;
+        honoured = ReadFieldNumber(p, i) && honoured;
     }
     while (p[i] == 'l' || p[i] == 'h') {
         if (p[i] == 'l')
@@ -40,7 +53,7 @@ size_t ParseSpec(const char* p, Spec& spec)
     for (char c : head)
         if (c != 'l' && c != 'h')
             clean += c;
-    spec.text = clean;
+    spec.text = honoured ? clean : std::string("%");
     return i + 1;
 }
 
@@ -113,7 +126,7 @@ std::string FormatWithArgs(const char* format, const std::vector<FormatArg>& arg
             std::string text = a.isText ? a.text : std::to_string(a.number);
             std::string f = (spec.conversion == 's' ? spec.text : std::string("%")) + "s";
             int n = std::snprintf(nullptr, 0, f.c_str(), text.c_str());
-            if (n > 0x10000) {
+            if (n > static_cast<int>(kMaxFieldWidth)) {
                 out += text;  // an absurd width from a replacement text is not honoured
             } else if (n > 0) {
                 std::string s(static_cast<size_t>(n) + 1, '\0');

@@ -1,5 +1,6 @@
 #include "platform/recent_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/profile.h"
@@ -60,10 +61,15 @@ std::string RecentFileList::Key(int index) const
 
 void RecentFileList::ReadList(const std::string& file)
 {
+    // The section read once for all its entries. Each entry as a C buffer of 260 bytes takes it: at most 259 bytes,
+    // up to its first NUL byte.
+    constexpr std::size_t kBuffer = 260;
+    const ProfileSectionReader section(file, m_section);
     for (int i = 0; i < m_size; ++i) {
-        char buf[260];
-        ProfileGetStringBuf(file, m_section, Key(i), "", buf, sizeof buf);
-        m_entries[static_cast<std::size_t>(i)] = buf;
+        std::string value = section.Get(Key(i));
+        value.resize(std::min(value.size(), kBuffer - 1));
+        value.resize(std::min(value.size(), value.find('\0')));
+        m_entries[static_cast<std::size_t>(i)] = std::move(value);
     }
 }
 

@@ -116,6 +116,7 @@ std::string ToolFirstWord(const std::string& value)
 
 void ToolFormatOptionLines(const std::string& chip, std::string& text)
 {
+    const ChipIncTextScope description;  // up to 128 rows looked up in one description
     for (int i = 0; i < 64; ++i) {
         std::string line;
         ChipLookupIncKey(chip.c_str(), kAssembly, "OPTION", i, line);
@@ -158,6 +159,7 @@ void ToolFormatOptionLines(const std::string& chip, std::string& text)
 
 std::optional<std::string> ToolImageReportText(const std::string& path, const ByteVector& file)
 {
+    const ChipIncTextScope description;  // the report asks the chip's description many questions
     auto fail = [](const std::string& text) -> std::optional<std::string> {
         AppMessageBox(text, kMbOk | kMbIconQuestion);
         return std::nullopt;

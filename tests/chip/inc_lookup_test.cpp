@@ -129,6 +129,28 @@ TEST_F(IncLookup, IncludeIsFollowedWithoutEndlessCircles)
         EXPECT_EQ(Key(chip, "MISSING", nullptr, kIncNoIndex), "") << chip;
 }
 
+TEST_F(IncLookup, AScopeReadsEachDescriptionOnceAndTheNextLookupsReadTheFileAgain)
+{
+    Inc("BASE", "SHARED 1\n");
+    Inc("DERIVED", "INCLUDE BASE.INC\nOWN 2\n");
+    {
+        const ChipIncTextScope outer;
+        EXPECT_EQ(ChipLookupIncNumber("DERIVED", "SHARED", nullptr, kIncNoIndex), 1);
+        Inc("BASE", "SHARED 3\n");
+        Inc("DERIVED", "INCLUDE BASE.INC\nOWN 4\n");
+        {
+            const ChipIncTextScope inner;  // nested: the outer scope's texts still answer
+            EXPECT_EQ(ChipLookupIncNumber("DERIVED", "OWN", nullptr, kIncNoIndex), 2);
+        }
+        EXPECT_EQ(ChipLookupIncNumber("DERIVED", "SHARED", nullptr, kIncNoIndex), 1);
+        // A file first read inside the scope is read then.
+        Inc("OTHER", "OWN 5\n");
+        EXPECT_EQ(ChipLookupIncNumber("OTHER", "OWN", nullptr, kIncNoIndex), 5);
+    }
+    EXPECT_EQ(ChipLookupIncNumber("DERIVED", "OWN", nullptr, kIncNoIndex), 4);
+    EXPECT_EQ(ChipLookupIncNumber("DERIVED", "SHARED", nullptr, kIncNoIndex), 3);
+}
+
 TEST_F(IncLookup, SectionsAndTheirIncludedFile)
 {
     Inc("BASE", "line\n//{{QUELT_SMOV_Q3KD\n 1 2\n");

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "asm/directives/assembly_time_directives.h"
 #include "asm/base/report.h"
@@ -138,10 +136,9 @@ std::vector<std::string> PaneLines()
 
 void WriteFile(const std::string& path, std::string_view bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    if (!f || std::fclose(f) != 0 || !written) {
         std::fprintf(stderr, "fuzz: cannot write %s\n", path.c_str());
         std::abort();
     }
@@ -149,10 +146,17 @@ void WriteFile(const std::string& path, std::string_view bytes)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // Read straight into the string: a stream and its buffers per file cost more than the read itself.
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    char block[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) != 0)
+        bytes.append(block, got);
+    std::fclose(f);
+    return bytes;
 }
 
 bool Exists(const std::string& path)

@@ -57,11 +57,16 @@ bool FromSomeDescription(const std::string& value, const std::string& text)
 {
     if (text.find(value) != std::string::npos)
         return true;
-    const fuzz::Env& env = fuzz::Setup();
-    for (const std::string& chip : env.chips)
-        if (fuzz::ReadFile(env.program + "USE_INC2/" + chip + ".INC").find(value) != std::string::npos)
-            return true;
-    return false;
+    // The shipped descriptions stay as they are: read once.
+    static const std::vector<std::string> shipped = [] {
+        const fuzz::Env& env = fuzz::Setup();
+        std::vector<std::string> texts;
+        for (const std::string& chip : env.chips)
+            texts.push_back(fuzz::ReadFile(env.program + "USE_INC2/" + chip + ".INC"));
+        return texts;
+    }();
+    return std::any_of(shipped.begin(), shipped.end(),
+                       [&](const std::string& t) { return t.find(value) != std::string::npos; });
 }
 
 void CheckLookups(const std::string& text)

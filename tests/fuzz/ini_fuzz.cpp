@@ -38,10 +38,10 @@ Values ReadValues(const std::string& file, const std::vector<std::string>& secti
     return values;
 }
 
-void CheckKeyRoundTrip(const std::string& original, const std::string& copy, const std::string& section)
+// `before` holds the values of the original file (ReadValues).
+void CheckKeyRoundTrip(const std::string& original, const Values& before, const std::string& copy,
+                       const std::string& section)
 {
-    const std::vector<std::string> sections = ProfileGetSectionNames(original);
-    const Values before = ReadValues(original, sections);
     fuzz::WriteFile(copy, fuzz::ReadFile(original));
     if (!ProfileWriteString(copy, section, "FUZZ_KEY", "value 1"))
         return;  // a name that cannot be stored is refused, and the file stays as it was
@@ -81,12 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteFile(project, std::string_view(reinterpret_cast<const char*>(data), size));
 
     const std::vector<std::string> sections = ProfileGetSectionNames(project);
+    // Each write starts from a copy of the original, so that the original's values are read once for all three.
+    const Values before = ReadValues(project, sections);
     const std::string copy = env.work + "C.INI";
-    CheckKeyRoundTrip(project, copy, "FUZZ_NEW");
+    CheckKeyRoundTrip(project, before, copy, "FUZZ_NEW");
     if (!sections.empty())
-        CheckKeyRoundTrip(project, copy, sections.front());
+        CheckKeyRoundTrip(project, before, copy, sections.front());
     if (sections.size() > 1)
-        CheckKeyRoundTrip(project, copy, sections.back());
+        CheckKeyRoundTrip(project, before, copy, sections.back());
 
     for (const char* section : {"LINK", "HEAD", "DEPEND", "BREAKFILE"})
         CheckItemListRoundTrip(env, project, section);

@@ -71,6 +71,18 @@ TEST(RecentFileList, LongEntriesAreCutAtTheirFirstTwoHundredAndFiftyNineCharacte
     EXPECT_EQ(files.Entry(0), longPath.substr(0, 259));
 }
 
+TEST(RecentFileList, AnEntryEndsAtItsFirstNulByteAndTheFirstKeyOfANameWins)
+{
+    k7test::TempDir dir;
+    const std::string file = dir / "K7ASM.IN2";
+    WriteRaw(file, std::string("[RECENT_FILE]\nfile1=/a") + '\0' + "b\nFile1=/second\nFILE2 = \"/q \"\n");
+    RecentFileList files(12, "RECENT_FILE", "File%d");
+    files.ReadList(file);
+    EXPECT_EQ(files.Entries()[0], "/a");
+    EXPECT_EQ(files.Entries()[1], "/q ");
+    EXPECT_EQ(files.Count(), 2);
+}
+
 TEST(RecentFileList, MenuTexts)
 {
     struct Case {
