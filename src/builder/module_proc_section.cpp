@@ -60,6 +60,17 @@ std::vector<ProcCaller*> CallersOf(const ProcBlock* block)
     return {callers.rbegin(), callers.rend()};
 }
 
+// The parameter symbol of the declaration that a definition's parameter replaced: the calls made before the
+// definition store into it. Its references travel with the definition's parameter, which is the only one the
+// module file names, so that the link gives them the parameter's cell.
+const SymbolRecord* DeclaredParamOf(const SymbolRecord& param)
+{
+    if (!(param.flags & kSymFlagReferenced))
+        return nullptr;
+    const SymbolRecord* declared = AsmSymbolAt(param.link);
+    return declared != nullptr && declared != &param && declared->kind == kSymProcParam ? declared : nullptr;
+}
+
 void WriteBlock(ObjWriter& out, const ProcBlock& b, uint32_t locals, uint32_t labels, uint32_t callers)
 {
     out.U32(static_cast<uint32_t>(b.endAddress));
@@ -107,7 +118,7 @@ void WriteProc(ObjWriter& out, SymbolRecord& s)
             if (here)
                 ObjWriteSymbolHead(out, ps ? *ps : s, false, 0, ps ? ps->flags : 0);
             if (ps) {
-                ObjWriteReferenceList(out, *ps, false);
+                ObjWriteReferenceList(out, *ps, false, here ? DeclaredParamOf(*ps) : nullptr);
             } else {
                 out.U32(0);
                 out.U32(0);

@@ -189,22 +189,27 @@ void ObjWriteSymbolHead(ObjWriter& out, const SymbolRecord& symbol, bool full, u
     out.CountedString(symbol.GetName());
 }
 
-void ObjWriteReferenceList(ObjWriter& out, const SymbolRecord& symbol, bool longEntries)
+void ObjWriteReferenceList(ObjWriter& out, const SymbolRecord& symbol, bool longEntries, const SymbolRecord* joined)
 {
-    if (const uint32_t head = symbol.ChainHead()) {
-        AsmWalkRefChain(
-            head,
-            [&](FixupRecord& r) {
-                out.U32(static_cast<uint32_t>(r.address));
-                out.U32(r.kindWord);
-                if (longEntries) {
-                    out.U32(static_cast<uint32_t>(r.line));
-                    out.U16(r.file);
-                    out.U16(0);
-                }
-            },
-            false);
-    }
+    auto entries = [&](const SymbolRecord& s) {
+        if (const uint32_t head = s.ChainHead()) {
+            AsmWalkRefChain(
+                head,
+                [&](FixupRecord& r) {
+                    out.U32(static_cast<uint32_t>(r.address));
+                    out.U32(r.kindWord);
+                    if (longEntries) {
+                        out.U32(static_cast<uint32_t>(r.line));
+                        out.U16(r.file);
+                        out.U16(0);
+                    }
+                },
+                false);
+        }
+    };
+    entries(symbol);
+    if (joined != nullptr && joined != &symbol)
+        entries(*joined);
     out.U32(0);
     out.U32(0);
 }

@@ -138,8 +138,10 @@ private:
 // The head word {u16 aux, u8 flags, u8 kind}, then for a full head the value, then the position, then the name.
 void ObjWriteSymbolHead(ObjWriter& out, const SymbolRecord& symbol, bool full, uint32_t value, uint8_t flags);
 // The symbol's pending references in chain order, then the 8-byte end entry. Short entries: {i32 address, u32 kind
-// word}; long entries add {u32 line, u16 file index, u16 0}.
-void ObjWriteReferenceList(ObjWriter& out, const SymbolRecord& symbol, bool longEntries);
+// word}; long entries add {u32 line, u16 file index, u16 0}. With `joined`, that symbol's pending references follow
+// in the same list: a reader gives both the one value.
+void ObjWriteReferenceList(ObjWriter& out, const SymbolRecord& symbol, bool longEntries,
+                           const SymbolRecord* joined = nullptr);
 
 // ---- slots of the symbol sections ---------------------------------------------------------------------------------
 // The user types, global variables, chip register symbols, register aliases, RAM and bit variables (types 16, 12,

@@ -446,4 +446,43 @@ TEST_F(ProjectExample, AnExternThatNoModuleDefinesFailsTheLink)
     }
 }
 
+// A procedure declared by a prototype and called before its PROC, built as a project of that one source: the call
+// stores its argument into the parameter's own cell, as the one-file build does. No .DATA: the data start is 0; the
+// only global, Total, takes 0x00, so G = 1 and every procedure's RAM begins at 1 or above (Pulse, reached from the
+// interrupt, at I = max(L, high water) = 1): len is 0x01. The words: JMP Start at 0; from ORG 8 PUSH 0x0400, the
+// call MOV A,#2 0x2D02 / MOV len,A 0x1F01 / CALL Pulse 0xC00E, POP 0x0500, RETI 0x0F00; Pulse at 14: MOV A,len
+// 0x1E01 and the RET of ENDP 0x0E00; Start at 16: MOV Total,A 0x1F00, then JMP Main 0x8011.
+TEST_F(ProjectExample, ACallBeforeTheProcedureStoresIntoTheParametersOwnCell)
+{
+    WriteFileBytes(work_ + "PULSE.ASM", "\tCHIP QL3P7077\n"
+                                        "void\tPulse(BYTE len)\n"
+                                        "\tORG 0\n"
+                                        "\tJMP Start\n"
+                                        "\tORG 8\n"
+                                        "Isr:\tPUSH\n"
+                                        "\tPulse(#2)\n"
+                                        "\tPOP\n"
+                                        "\tRETI\n"
+                                        "Pulse\tPROC\tlen\n"
+                                        "\tMOV A, len\n"
+                                        "\tENDP\n"
+                                        "BYTE\tTotal\n"
+                                        "Start:\tMOV Total, A\n"
+                                        "Main:\tJMP Main\n");
+    WriteFileBytes(work_ + "PULSE.PRJ", "[LINK]\nITEM_1=PULSE.ASM\n");
+    const std::vector<uint16_t> expected = {0x0400, 0x2D02, 0x1F01, 0xC00E, 0x0500,
+                                            0x0F00, 0x1E01, 0x0E00, 0x1F00, 0x8011};
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        g_Cfg.optimization = mode;
+        ASSERT_EQ(PrjOpenProjectFile(work_ + "PULSE.PRJ"), 1);
+        ASSERT_TRUE(BuildRunCommand(kCmdBuildRebuildAll));
+        ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+        const std::vector<uint16_t> words = ProgramFileCodeWords(ReadFileBytes(g_LastImagePath), 18);
+        ASSERT_EQ(words.size(), 18u);
+        EXPECT_EQ(words[0], 0x8010);
+        EXPECT_EQ(std::vector<uint16_t>(words.begin() + 8, words.end()), expected);
+    }
+}
+
 }  // namespace
