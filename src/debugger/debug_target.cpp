@@ -93,6 +93,17 @@ public:
     void WriteCodeWord(int, int) override {}
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
+
+    // No board: the simulator's stop, trace and cycle count are its own state, which the run already left in
+    // place, so there is nothing to read after a stop and no watchdog stop of a board to switch off.
+    int StopFlags() override { return 0; }
+    void DisableWatchdogStop() override {}
+    int ReadTracePointer() override { return 0; }
+    void SetTracePointer(int) override {}
+    int ReadTraceRecord() override { return 0; }
+    uint32_t ReadCycleCounter() override { return 0; }
+    void EndStopReads() override {}
+    int ReadStopCounters(int*, uint32_t*) override { return 0; }
 };
 
 // The emulator that the session connected: the emulator link's dispatch, which serves the kind attached, and the

@@ -53,17 +53,17 @@ public:
     // What the emulator's board keeps of a run, read after it stopped; a target without them (the simulator, whose
     // trace and cycle counter are its own state) answers 0 and ignores the rest.
     // The stop's run state (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
-    virtual int StopFlags() { return 0; }
-    virtual void DisableWatchdogStop() {}
+    virtual int StopFlags() = 0;
+    virtual void DisableWatchdogStop() = 0;
     // The board's trace of executed code addresses: its write pointer (bits 0-9 the next write index, bit 10 set
     // once it wrapped), the record the next read gives, that record's address; its cycle counter; the end of these
     // reads; and both counters in one exchange where the link has one (non-zero when it did).
-    virtual int ReadTracePointer() { return 0; }
-    virtual void SetTracePointer(int) {}
-    virtual int ReadTraceRecord() { return 0; }
-    virtual uint32_t ReadCycleCounter() { return 0; }
-    virtual void EndStopReads() {}
-    virtual int ReadStopCounters(int*, uint32_t*) { return 0; }
+    virtual int ReadTracePointer() = 0;
+    virtual void SetTracePointer(int position) = 0;
+    virtual int ReadTraceRecord() = 0;
+    virtual uint32_t ReadCycleCounter() = 0;
+    virtual void EndStopReads() = 0;
+    virtual int ReadStopCounters(int* tracePointer, uint32_t* cycles) = 0;
 };
 
 // The two places of a target, holding the built-in adapters until something else is put there.

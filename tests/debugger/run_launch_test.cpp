@@ -79,6 +79,14 @@ public:
     void WriteCodeWord(int, int) override {}
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
+    int StopFlags() override { return 0; }
+    void DisableWatchdogStop() override {}
+    int ReadTracePointer() override { return 0; }
+    void SetTracePointer(int) override {}
+    int ReadTraceRecord() override { return 0; }
+    uint32_t ReadCycleCounter() override { return 0; }
+    void EndStopReads() override {}
+    int ReadStopCounters(int*, uint32_t*) override { return 0; }
 
     std::vector<std::string> calls;
 
