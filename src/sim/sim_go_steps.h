@@ -95,10 +95,9 @@ struct StepCount {
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter (with the
 // clock: the clock's countdown and planned cycle) and the trace ring's head in itself (Store puts them back where
 // the rest of the simulator looks, Load takes them from there); Refresh takes what only a slow path changes. It
-// keeps a copy of PFLAG too (with the trace, inside the trace record's third word), which it writes through to the
-// cell. A write that reaches the cell otherwise is followed by a call out (POP, B0MOV to a register,
-// a register's post-write), after which the copy is loaded again, or went through the slow mapping, which signals
-// attention: the loop loads the copy again before the next step.
+// keeps a copy of PFLAG too (with the trace, inside the trace record's third word), which reaches the cell with the
+// rest of the state (Store), and before an instruction reads or writes the cell itself (PUSH, POP, B0MOV to a
+// register, a write through the mapping), which takes the copy back from the cell after its write.
 //
 // Attention is signalled only by what runs outside the inline sequence (a call out) and by the few inline paths
 // that call Attend(): the policy looks at it after each call out and then ends the loop's count of steps with the
@@ -151,6 +150,9 @@ struct FastPolicy : StepCount {
         g_SimCpu.pc = pc;
         g_SimCpu.a = a;
         g_SimCpu.cycleCount = Cycles();
+        // The cell is written only when the flags changed, as the flag-setting instructions left it.
+        if ((g_SimRam[kRegPflag] & 0xFF) != Pflag())
+            g_SimRam[kRegPflag] = Pflag();
         if constexpr (kClock)
             g_SimClockPlan.countdown = countdown;
         // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
@@ -209,7 +211,14 @@ struct FastPolicy : StepCount {
     K7_SIM_INLINE void UpdateFlagBits(uint32_t keep, uint32_t bits)
     {
         flags = (flags & ~((0x0Fu & ~keep) << kPflagShift)) | bits << kPflagShift;
-        g_SimRam[kRegPflag] = Pflag();
+    }
+    K7_SIM_INLINE void PflagToCell() { g_SimRam[kRegPflag] = Pflag(); }
+    K7_SIM_INLINE void PflagFromCell()
+    {
+        if constexpr (kTrace)
+            flags = (flags & ~(0xFFu << kPflagShift)) | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift;
+        else
+            flags = g_SimRam[kRegPflag];
     }
 
     // The cycle count's byte in the flags word goes first: a planned cycle's call out takes the word back from the

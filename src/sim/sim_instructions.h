@@ -6,8 +6,10 @@
 // in registers, so that a step is one inline sequence with no call and no memory round trip on its common path.
 //
 // A policy provides: pc and a, the program counter and the accumulator; Pflag() PFLAG and UpdateFlagBits(keep, bits)
-// its low nibble's bits outside `keep` replaced by `bits`, the page bits kept (the policy may read the cell from a
-// copy of its own, but always writes through); Tick() one machine cycle and TickTwice() two; Trace(saved) the normal
+// its low nibble's bits outside `keep` replaced by `bits`, the page bits kept (the policy may keep PFLAG in a copy of
+// its own that reaches the cell only when the state is put back, see Out); PflagToCell() the copy written to the cell
+// before an instruction reads or writes the cell directly, PflagFromCell() the copy taken from the cell after such a
+// write; Tick() one machine cycle and TickTwice() two; Trace(saved) the normal
 // trace record; SaveCell(cell, extra, port) the write instructions' record of the cell (with `extra` added to the
 // saved value; `port` as g_SimCpu.portWriteFlag after the mapping, which has then left the cell in
 // g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
@@ -47,6 +49,8 @@ struct HookedPolicy {
     {
         g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & (0xF0 | keep)) | bits;
     }
+    static void PflagToCell() {}
+    static void PflagFromCell() {}
 
     static void Tick()
     {
@@ -196,6 +200,9 @@ struct WriteTarget {
     uint32_t* cell;
     uint32_t address;
     uint32_t code;
+    // Not a plain cell: the store may reach PFLAG, so the policy's copy of PFLAG goes to the cell before it and is
+    // taken from the cell after it.
+    bool mapped;
 };
 
 // The first half of a write instruction: map the cell for writing and record its old value (and `extra`, bits
@@ -206,9 +213,11 @@ K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
     uint32_t* cell;
     uint32_t code = kSimCodeNoEffect;
     bool port = false;
+    bool mapped = false;
     if (p.IsPlainCell(address)) [[likely]] {
         cell = &Cell(address);
     } else {
+        mapped = true;
         SimCpuState& cpu = g_SimCpu;
         cpu.portWriteFlag = 0;
         cpu.effectiveAddress = address;
@@ -218,7 +227,7 @@ K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
         cpu.currentCell = cell;
     }
     p.SaveCell(cell, extra, port);
-    return {cell, address, code};
+    return {cell, address, code, mapped};
 }
 
 // The write's tail after the store, for the access code that the write's mapping left.
@@ -250,7 +259,13 @@ K7_SIM_INLINE void FinishWrite(P& p, uint32_t code)
 template <class P>
 K7_SIM_INLINE void EndWrite(P& p, const WriteTarget& target, uint32_t value, uint32_t ringOffset = 0)
 {
-    *target.cell = value & 0xFF;
+    if (target.mapped) {
+        p.PflagToCell();
+        *target.cell = value & 0xFF;
+        p.PflagFromCell();
+    } else {
+        *target.cell = value & 0xFF;
+    }
     Ring(p, target.address + ringOffset);
     FinishWrite(p, target.code);
 }
@@ -534,6 +549,7 @@ K7_SIM_INLINE void OpPush(P& p, uint32_t)
 {
     p.TraceSpecial(PackBytes(g_SimShadowBank), PackBytes(g_SimShadowBank + 4), 1);
     p.Trace(p.a);
+    p.PflagToCell();
     for (uint32_t i = 0; i < 8; ++i)
         g_SimShadowBank[i] = Byte(kRegL + i);
     FinishPlain(p);
@@ -542,10 +558,12 @@ K7_SIM_INLINE void OpPush(P& p, uint32_t)
 template <class P>
 K7_SIM_INLINE void OpPop(P& p, uint32_t)
 {
+    p.PflagToCell();
     p.TraceSpecial(PackBytes(&g_SimRam[kRegL]), PackBytes(&g_SimRam[kRegL + 4]), 1);
     p.Trace(p.a);
     for (uint32_t i = 0; i < 8; ++i)
         Cell(kRegL + i) = g_SimShadowBank[i] & 0xFF;
+    p.PflagFromCell();
     p.Out([] {
         SimAfterRamWrite(kRegRbank);
         SimAfterRamWrite(kRegPflag);
@@ -951,7 +969,7 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
     p.SaveCell(cell, 0, false);
-    EndWrite(p, WriteTarget{cell, reg, reg}, Immediate(word));
+    EndWrite(p, WriteTarget{cell, reg, reg, true}, Immediate(word));
 }
 
 template <class P>
