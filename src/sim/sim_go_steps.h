@@ -92,6 +92,14 @@ struct StepCount {
     K7_SIM_INLINE void Attend() { Limit(1); }
 };
 
+// A policy's hold on the loop's count of steps, which stays in the loop's frame (see FusedSteps).
+struct CountedSteps {
+    StepCount& count;
+
+    K7_SIM_INLINE void Limit(uint32_t n) { count.Limit(n); }
+    K7_SIM_INLINE void Attend() { count.Attend(); }
+};
+
 // The policy of the loop with the clock and the trace built in. It keeps the PC, A, the cycle counter (with the
 // clock: the clock's countdown and planned cycle) and the trace ring's head in itself (Store puts them back where
 // the rest of the simulator looks, Load takes them from there); Refresh takes what only a slow path changes. It
@@ -103,7 +111,9 @@ struct StepCount {
 // that call Attend(): the policy looks at it after each call out and then ends the loop's count of steps with the
 // current one, so that the loop's slow path looks at it after the step, as after a step of the other loops.
 template <bool kClock, bool kTrace>
-struct FastPolicy : StepCount {
+struct FastPolicy : CountedSteps {
+    explicit FastPolicy(StepCount& c) : CountedSteps{c} {}
+
     static constexpr PolicyKind kKind =
         kClock ? (kTrace ? PolicyKind::ClockTrace : PolicyKind::Clock) : (kTrace ? PolicyKind::Trace : PolicyKind::Bare);
     static constexpr bool kAttentionEachStep = false;
@@ -327,10 +337,12 @@ struct FastPolicy : StepCount {
 
 // The loop over the installed services: the state stays where it is.
 // Attention comes from the installed services too, and is looked at after every step.
-struct HookedGoPolicy : sim_instructions::HookedPolicy, StepCount {
+struct HookedGoPolicy : sim_instructions::HookedPolicy, CountedSteps {
+    explicit HookedGoPolicy(StepCount& c) : CountedSteps{c} {}
+
     static constexpr PolicyKind kKind = PolicyKind::Hooked;
     static constexpr bool kAttentionEachStep = true;
-    using StepCount::Attend;
+    using CountedSteps::Attend;
     static void Load() {}
     static void Store() {}
     static void Refresh() {}
@@ -433,7 +445,9 @@ GoEnd FusedSteps(uint64_t& budget)
     for (int op = 0; op < kSimOpcodeCount; ++op)
         dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
 
-    P p;
+    StepCount count;
+    asm("" : : "r"(&count));
+    P p(count);
     g_SimAttention.store(0, std::memory_order_relaxed);
     p.Refresh();
     uint32_t word = 0;
@@ -442,7 +456,7 @@ GoEnd FusedSteps(uint64_t& budget)
 // no break mark is at the PC (which the step has found already when `test` is false).
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
-        if (__builtin_expect(--p.steps == 0 ||                                                                     \
+        if (__builtin_expect(--count.steps == 0 ||                                                                     \
                                  (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) || \
                                  ((test) && BreakAt(g_SourceRecords, p.pc)),                                       \
                              0)) {                                                                                 \
@@ -455,9 +469,9 @@ GoEnd FusedSteps(uint64_t& budget)
 
     for (;;) {
         // Steps until the next look at the stop request, the pacing and the conditions of this loop.
-        p.steps = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
-        budget -= p.steps;
-        p.deferred = 0;
+        count.steps = static_cast<uint32_t>(std::min<uint64_t>(kPollSteps, budget));
+        budget -= count.steps;
+        count.deferred = 0;
         // A step that keeps a checkpoint ends the count of steps, so that the slow path below drops it before the
         // next step (which keeps one of its own when it needs one). The state is taken after the call, so that none
         // of it is kept in a register across the call.
@@ -498,32 +512,32 @@ GoEnd FusedSteps(uint64_t& budget)
     after_step:
         // The count of steps has been counted down for the step just taken; what is left of the batch is that and
         // what was deferred. The state is back where the rest looks for it.
-        p.steps += p.deferred;
-        p.deferred = 0;
+        count.steps += count.deferred;
+        count.deferred = 0;
         if (g_SimAttention.load(std::memory_order_relaxed) != 0) {
             // Something that only a slow path changes may have changed: a queued command's break first, then
             // the break test and the stop request; an interrupt or another run state is the other loops'.
             g_SimAttention.store(0, std::memory_order_relaxed);
             if (rc.breakpointResult || (BreakAt(g_SourceRecords, cpu.pc) && BreakTest()) || StopRequested()) {
-                budget += p.steps;
+                budget += count.steps;
                 return GoEnd::Stop;
             }
             if (g_RunState.load(std::memory_order_relaxed) != kRunRunning || InterruptPending()) {
-                budget += p.steps;
+                budget += count.steps;
                 return GoEnd::Handover;
             }
             // A register write may have taken the register link down, or changed INTRQ, GIE or the bank.
             p.Refresh();
         } else if (BreakAt(g_SourceRecords, cpu.pc) && BreakTest()) {
-            budget += p.steps;
+            budget += count.steps;
             return GoEnd::Stop;
         }
         // A PC beyond the image is the other loops' to handle (its word cannot be read here).
         if (cpu.pc > kLastCodeAddress) {
-            budget += p.steps;
+            budget += count.steps;
             return GoEnd::Handover;
         }
-        if (p.steps != 0) {
+        if (count.steps != 0) {
             DropCheckpoint();
             p.Load();
             if constexpr (!P::kAttentionEachStep)
