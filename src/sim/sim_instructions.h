@@ -193,9 +193,8 @@ K7_SIM_INLINE uint32_t ReadOperand(P& p, uint32_t address)
 
 // What a write instruction writes: the cell, its data address and the access code that mapping it left (as the
 // mapping of a cell that is not plain leaves them in g_SimCpu.currentCell, effectiveAddress and writtenAddress for
-// the services that read them). The write's tail tests these values as the mapping
-// gave them, which a plain cell's mapping decides at once, rather than loading them again after the instruction's
-// other stores.
+// the services that read them). The write's tail tests these values as the mapping gave them, rather than loading
+// them again after the instruction's other stores; for a plain cell they are constants (see Write).
 struct WriteTarget {
     uint32_t* cell;
     uint32_t address;
@@ -205,29 +204,30 @@ struct WriteTarget {
     bool mapped;
 };
 
-// The first half of a write instruction: map the cell for writing and record its old value (and `extra`, bits
-// above the ones the record uses for the cell and a port's latch).
-template <class P>
-K7_SIM_INLINE WriteTarget BeginWrite(P& p, uint32_t address, uint32_t extra = 0)
+// A lambda that holds the rest of an instruction, inline wherever it is called.
+#define K7_SIM_INLINE_LAMBDA __attribute__((always_inline))
+
+// A write instruction: map the cell for writing, record its old value (and `extra`, bits above the ones the record
+// uses for the cell and a port's latch), then `rest`, which gets the policy and the target and returns what the
+// instruction returns. A plain cell and a mapped one each run a copy of `rest` of their own, so that the plain cell's
+// copy knows its target's access code rather than testing it.
+template <class P, class Rest>
+K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
 {
-    uint32_t* cell;
-    uint32_t code = kSimCodeNoEffect;
-    bool port = false;
-    bool mapped = false;
     if (p.IsPlainCell(address)) [[likely]] {
-        cell = &Cell(address);
-    } else {
-        mapped = true;
-        SimCpuState& cpu = g_SimCpu;
-        cpu.portWriteFlag = 0;
-        cpu.effectiveAddress = address;
-        cell = p.Map(address, &cpu.writtenAddress);
-        code = cpu.writtenAddress;
-        port = cpu.portWriteFlag != 0;
-        cpu.currentCell = cell;
+        uint32_t* const cell = &Cell(address);
+        p.SaveCell(cell, extra, false);
+        return rest(p, WriteTarget{cell, address, kSimCodeNoEffect, false});
     }
+    SimCpuState& cpu = g_SimCpu;
+    cpu.portWriteFlag = 0;
+    cpu.effectiveAddress = address;
+    uint32_t* const cell = p.Map(address, &cpu.writtenAddress);
+    const uint32_t code = cpu.writtenAddress;
+    const bool port = cpu.portWriteFlag != 0;
+    cpu.currentCell = cell;
     p.SaveCell(cell, extra, port);
-    return {cell, address, code, mapped};
+    return rest(p, WriteTarget{cell, address, code, true});
 }
 
 // The write's tail after the store, for the access code that the write's mapping left.
@@ -255,7 +255,7 @@ K7_SIM_INLINE void FinishWrite(P& p, uint32_t code)
     p.Tick();
 }
 
-// The second half: store the byte, feed the ring, run the tail.
+// The end of a write: store the byte, feed the ring, run the tail.
 template <class P>
 K7_SIM_INLINE void EndWrite(P& p, const WriteTarget& target, uint32_t value, uint32_t ringOffset = 0)
 {
@@ -285,10 +285,11 @@ K7_SIM_INLINE void ReadModify(P& p, uint32_t address, Op op)
 template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
-    const WriteTarget target = BeginWrite(p, address);
-    const uint32_t d = op(p, *target.cell & 0xFF) & 0xFF;
-    EndWrite(p, target, d);
-    return d;
+    return Write(p, address, 0, [op](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
+        const uint32_t d = op(p, *target.cell & 0xFF) & 0xFF;
+        EndWrite(p, target, d);
+        return d;
+    });
 }
 
 // XCH and B0XCH: A and the cell trade places. The record keeps the old A as well (bits 16-23 of the saved value):
@@ -297,10 +298,12 @@ K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 template <class P>
 K7_SIM_INLINE void Exchange(P& p, uint32_t address)
 {
-    const WriteTarget target = BeginWrite(p, address, (p.a & 0xFF) << kSimTraceExchangeShift);
-    const uint32_t a = p.a;
-    p.a = *target.cell & 0xFF;
-    EndWrite(p, target, a);
+    const uint32_t oldA = (p.a & 0xFF) << kSimTraceExchangeShift;
+    Write(p, address, oldA, [](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
+        const uint32_t a = p.a;
+        p.a = *target.cell & 0xFF;
+        EndWrite(p, target, a);
+    });
 }
 
 // ---- arithmetic --------------------------------------------------------------------------------------------------
@@ -356,10 +359,11 @@ K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 template <class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    const WriteTarget target = BeginWrite(p, address);
-    const uint32_t old = *target.cell & 0xFF;
-    const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
-    EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
+    Write(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
+        const uint32_t old = *target.cell & 0xFF;
+        const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
+        EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
+    });
 }
 
 template <class P>
