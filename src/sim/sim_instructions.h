@@ -972,6 +972,7 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.writtenAddress = reg;
     uint32_t* cell = &g_SimRam[reg];
     cpu.currentCell = cell;
+    p.PflagToCell();
     p.SaveCell(cell, 0, false);
     EndWrite(p, WriteTarget{cell, reg, reg, true}, Immediate(word));
 }

@@ -36,6 +36,7 @@ constexpr uint16_t AdcAM(uint8_t m) { return Op(0x10, m); }
 constexpr uint16_t SubMA(uint8_t m) { return Op(0x23, m); }
 constexpr uint16_t Xch(uint8_t m) { return Op(0x2C, m); }
 constexpr uint16_t B0Xch(uint8_t m) { return Op(0x02, m); }
+constexpr uint16_t B0Add(uint8_t m) { return Op(0x03, m); }
 constexpr uint16_t Incms(uint8_t m) { return Op(0x16, m); }
 constexpr uint16_t Decms(uint8_t m) { return Op(0x26, m); }
 constexpr uint16_t Incs(uint8_t m) { return Op(0x15, m); }
@@ -369,6 +370,16 @@ INSTANTIATE_TEST_SUITE_P(
                            {{0, {MovAI(100), B0MovMA(0x20), Decms(0x20), Jmp(2), Call(4)}}},
                            3000,
                            true},
+        // PFLAG as the target of writes that set the flags too (the store wins), of plain writes and of the bank's
+        // copy in and out, each followed by an instruction that adds the carry.
+        GoAgainstStepsCase{"WritesThatReachPflag",
+                           {{0,
+                             {MovAI(0x03), B0Add(kRegPflag), AdcAM(0x20), MovAI(0x01), B0MovMA(kRegPflag),
+                              Rrcm(kRegPflag), AdcAM(0x20), B0MovMI(kRegPflag, 0x0C), AdcAM(0x20), Push(),
+                              B0Bset(kRegPflag, 2), Xch(kRegPflag), AdcAM(0x20), Pop(), AdcAM(0x20), Incms(0x21),
+                              Nop(), Jmp(0)}}},
+                           3000,
+                           false},
         // The watchdog on its short period, never cleared, overflows.
         GoAgainstStepsCase{"WatchdogOverflow",
                            {{0, {B0Bset(kRegOscm, 5), Nop(), Incms(0x20), Nop(), Jmp(1)}}},
