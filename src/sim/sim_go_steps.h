@@ -123,7 +123,8 @@ struct FastPolicy : CountedSteps {
     // slow path, which signals attention; the loop forgets the value then, and at each of its looks.
     uint32_t quietOscm = kNoQuietOscm;
 
-    uint32_t pc = 0;
+    // Held wide, so that indexing the image and the records with it takes no widening of its own.
+    uint64_t pc = 0;
     uint32_t a = 0;
     // PFLAG; with the trace, the third word of a trace record: the cycle count's low byte << 24 | PFLAG << 16 |
     // g_fastTraceFlags, which the ticks and the flag writes keep up to date, so that a record takes nothing to build.
@@ -349,7 +350,7 @@ struct HookedGoPolicy : sim_instructions::HookedPolicy, CountedSteps {
     static void Forget() {}
 };
 
-K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
+K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint64_t pc)
 {
     return pc > kLastCodeAddress || records[pc].state != kRecordNoBreak;
 }
@@ -363,9 +364,9 @@ K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint32_t pc)
 // image and that the step's PC+1 does not cross a boundary (whose test in the instruction then folds away). A step
 // to a boundary takes the break test instead.
 template <Leave kLeave>
-K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+K7_SIM_INLINE bool LandsOnPlainStart(const AddressSourceRecord* records, uint64_t pc, uint32_t word)
 {
-    auto plain = [records](uint32_t address) {
+    auto plain = [records](uint64_t address) {
         return address <= kLastCodeAddress && records[address].state == kRecordNoBreak;
     };
     auto plainNext = [records, pc] {
@@ -416,7 +417,7 @@ K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
 // not a plain next step leaves through one shared slow path.
 // The opcode (the word's high byte) of the word at pc, loaded by itself: the dispatch does not wait for the word's
 // shift.
-K7_SIM_INLINE uint32_t OpcodeAt(const uint16_t* code, uint32_t pc)
+K7_SIM_INLINE uint32_t OpcodeAt(const uint16_t* code, uint64_t pc)
 {
     static_assert(std::endian::native == std::endian::little);
     return reinterpret_cast<const uint8_t*>(code + pc)[1];

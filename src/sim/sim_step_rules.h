@@ -179,7 +179,7 @@ K7_SIM_INLINE bool ReachesPc(uint32_t word)
 
 // Whether executing `word` at `pc` with a handler of the leave class may end where there is no code.
 template <Leave kLeave>
-K7_SIM_INLINE bool MayLeaveCode(const AddressSourceRecord* records, uint32_t pc, uint32_t word)
+K7_SIM_INLINE bool MayLeaveCode(const AddressSourceRecord* records, uint64_t pc, uint32_t word)
 {
     auto code = [records](uint32_t address) { return HasCode(records, address); };
     if constexpr (kLeave == Leave::Next)
