@@ -7,6 +7,16 @@ namespace sim_step {
 namespace go {
 
 uint32_t g_fastRamLimit = 0;
+uint8_t g_fastPlainCells[kSimRamCells] = {};
+
+void SetFastRamLimit(uint32_t limit)
+{
+    if (limit == g_fastRamLimit)
+        return;
+    g_fastRamLimit = limit;
+    for (uint32_t address = 0; address < kSimRamCells; ++address)
+        g_fastPlainCells[address] = address < limit && (address < 0x80 || address >= 0x100) ? 1 : 0;
+}
 uint32_t g_fastTraceFlags = 0;
 FastOscm g_fastOscm = FastOscm::Slow;
 

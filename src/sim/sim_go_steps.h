@@ -38,6 +38,11 @@ constexpr uint32_t kPollSteps = 1024;
 // Data addresses below this one (and outside 0x80-0xFF) are plain cells while the Go loop runs: the chip's RAM,
 // none while the register link is up (a link that goes down only sends more addresses the slow way).
 extern uint32_t g_fastRamLimit;
+// 1 for each plain cell under g_fastRamLimit, so that an operand is told plain by one look. Every data address that
+// an instruction forms is in it (the bank offset keeps a bank inside the simulated memory).
+extern uint8_t g_fastPlainCells[kSimRamCells];
+// The limit and the table of plain cells for a limit (rebuilt only when the limit changed).
+void SetFastRamLimit(uint32_t limit);
 // The part of the trace's flags word that only a slow path changes (INTRQ, GIE and the no-bank mark), as it stood
 // when the loop last looked.
 extern uint32_t g_fastTraceFlags;
@@ -186,7 +191,7 @@ struct FastPolicy : CountedSteps {
     }
     static void Refresh()
     {
-        g_fastRamLimit = FastRamLimit();
+        SetFastRamLimit(FastRamLimit());
         g_fastOscm = FastOscmOf();
         g_fastTraceFlags = SimTraceSlowFlags();
     }
@@ -303,7 +308,7 @@ struct FastPolicy : CountedSteps {
     static constexpr bool kFeedsRing = false;
     K7_SIM_INLINE bool IsPlainCell(uint32_t address)
     {
-        return address < g_fastRamLimit && address - 0x80 >= 0x80;
+        return g_fastPlainCells[address] != 0;
     }
     // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
