@@ -451,6 +451,9 @@ GoEnd FusedSteps(uint64_t& budget)
     for (int op = 0; op < kSimOpcodeCount; ++op)
         dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
 
+    // The count of steps stays in the frame, counted down in place: its address handed to an empty asm keeps the
+    // compiler from taking it into a register, which the PC, A, the flags, the trace head and the clock's countdown
+    // need more.
     StepCount count;
     asm("" : : "r"(&count));
     P p(count);
@@ -462,7 +465,7 @@ GoEnd FusedSteps(uint64_t& budget)
 // no break mark is at the PC (which the step has found already when `test` is false).
 #define K7_SIM_NEXT(test)                                                                                          \
     do {                                                                                                           \
-        if (__builtin_expect(--count.steps == 0 ||                                                                     \
+        if (__builtin_expect(--count.steps == 0 ||                                                                 \
                                  (P::kAttentionEachStep && g_SimAttention.load(std::memory_order_relaxed) != 0) || \
                                  ((test) && BreakAt(g_SourceRecords, p.pc)),                                       \
                              0)) {                                                                                 \
