@@ -166,9 +166,7 @@ struct FastPolicy : CountedSteps {
         g_SimCpu.pc = pc;
         g_SimCpu.a = a;
         g_SimCpu.cycleCount = Cycles();
-        // The cell is written only when the flags changed, as the flag-setting instructions left it.
-        if ((g_SimRam[kRegPflag] & 0xFF) != Pflag())
-            g_SimRam[kRegPflag] = Pflag();
+        g_SimRam[kRegPflag] = Pflag();
         if constexpr (kClock)
             g_SimClockPlan.countdown = countdown;
         // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
