@@ -42,10 +42,10 @@ set(K7_UNITY_SEPARATE
 )
 
 # The test programs' files of K7_UNITY_SEPARATE do not compile alone: each would parse GoogleTest and the layers'
-# headers for itself, about as long as it takes to compile a batch of eight files' tests. They share batches of
-# their own, away from their program's other files, and two of them that clash with each other never share one:
-# K7_UNITY_APART names such pairs, "<file>:<file>" (a compiler error of a batch, or scripts/check_unity_names.sh,
-# names a new one). A target takes these batches with the property K7_UNITY_SEPARATE_BATCHES.
+# headers for itself, several seconds of the sanitized build for each file. They share batches of their own, away
+# from their program's other files, and two of them that clash with each other never share one: K7_UNITY_APART
+# names such pairs, "<file>:<file>" (a compiler error of a batch, or scripts/check_unity_names.sh, names a new one).
+# A target takes these batches with the property K7_UNITY_SEPARATE_BATCHES.
 set(K7_UNITY_APART
   assembly_time_directives_test.cpp:expr_test.cpp
   assembly_time_directives_test.cpp:syntax_asm_test.cpp
