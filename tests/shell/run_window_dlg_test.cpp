@@ -65,6 +65,8 @@ protected:
         g_DbgRunWindowHooks.breakExecution = [] { ++g_breaks; };
         g_breaks = 0;
         g_RunWindowState = 0;
+        // A window that an earlier test's main window left behind would be reused with that test's last text.
+        DbgDestroyQtRunWindow();
         DbgCreateQtRunWindow();
         dlg = DbgQtRunWindow().Window();
         SimShowRunWindowWithoutLcd();
