@@ -1,8 +1,9 @@
 // A build and a debug session in the program's window, through its keys: the assembly status window shows a
 // build's counts and F4 walks its messages; a failed call-depth analysis shows the call tree; after Stop Debugging
 // the status bar shows the editor's caret again, also after Find Next, and no PC arrow stays; a breakpoint taken
-// away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a P0 write
-// wakes the CPU from "H-Stop"; the Debug and Build toolbar buttons follow the session and the runs as they change.
+// away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a step that
+// brought up the Run window leaves the keys with the program's window; a P0 write wakes the CPU from "H-Stop"; the
+// Debug and Build toolbar buttons follow the session and the runs as they change.
 #include <gtest/gtest.h>
 
 #include <QAction>
