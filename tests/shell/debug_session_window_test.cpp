@@ -1,8 +1,9 @@
 // A build and a debug session in the program's window, through its keys: the assembly status window shows a
 // build's counts and F4 walks its messages; a failed call-depth analysis shows the call tree; after Stop Debugging
 // the status bar shows the editor's caret again, also after Find Next, and no PC arrow stays; a breakpoint taken
-// away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a P0 write
-// wakes the CPU from "H-Stop"; the Debug and Build toolbar buttons follow the session and the runs as they change.
+// away with F9 after an edit that was not rebuilt no longer stops; steps record their RAM accesses; a step that
+// brought up the Run window leaves the keys with the program's window; a P0 write wakes the CPU from "H-Stop"; the
+// Debug and Build toolbar buttons follow the session and the runs as they change.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -30,9 +31,11 @@
 #include "debugger/debug_session.h"
 #include "debugger/target_session.h"
 #include "platform/run_state.h"
+#include "debugger/run_control.h"
 #include "debugger/run_services.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/disassembly_view.h"
+#include "debugger/ui/run_window_dlg.h"
 #include "shell/dock_bars.h"
 #include "editor/ui/edit_view.h"
 #include "sim/sim_exec.h"
@@ -83,6 +86,7 @@ protected:
         DbgClearAllBreakpoints();
         g_LastBuildOk = 0;
         g_BreakpointsUnbound = 1;
+        g_DbgRunWindowDelayMs = kRunWindowDelayMs;
     }
     // The program started on a source of the test, built with F7; the view has the focus.
     CMEditView* StartBuilt(const char* text)
@@ -111,12 +115,16 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 1 && !g_TargetBusy.load(); }, 10000));
         return g_DebugSessionOpen.load() ? ActiveView() : nullptr;
     }
-    // A run command's key, and the wait until the run has stopped and its stop has been shown.
+    // A run command's key, and the wait until the run has stopped and its stop has been shown, with the keyboard in
+    // the program's window again, where the user's next key goes (the Run window may have come up meanwhile).
     static void RunKey(CMEditView* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        QWidget* window = view->window();
         QTest::keyClick(view, key, modifiers);
         EXPECT_TRUE(QTest::qWaitFor([] { return !g_TargetBusy.load() && !g_RunRefreshPending.load(); }, 10000));
         QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000))
+            << "the keyboard is not back in the program's window";
     }
     // The 1-based line of the active source that starts with the text (the build puts the code options at the
     // top of a source that has none), 0 when none does.
@@ -317,6 +325,45 @@ TEST_F(DebugSessionWindow, StepsRecordTheRamTheyWrite)
     ASSERT_EQ(DbgRamAccessCount(), 2);
     EXPECT_EQ(DbgRamAccessAt(0), 0x21u);
     EXPECT_EQ(DbgRamAccessAt(1), kSimRingBitBase + (3u << 16) + 0x22u);
+}
+
+// A step over a call that takes a while brings up the Run window, which goes again at the stop. The keyboard stays
+// with the program's window: the next F11 steps.
+TEST_F(DebugSessionWindow, AStepThatBringsUpTheRunWindowLeavesTheKeysToTheProgramsWindow)
+{
+    // Wait counts 30H down 256 times for each of the 64 rounds in 31H.
+    CMEditView* view = StartBuilt("        CHIP    QL3P7077\n        ORG     0\n        JMP     Start\n"
+                                  "        ORG     10H\nStart:  CALL    Wait\n        MOV     A, #5\n"
+                                  "        MOV     21H, A\n        JMP     Start\n"
+                                  "Wait:   CLR     30H\n        MOV     A, #40H\n        MOV     31H, A\n"
+                                  "Round:  DECMS   30H\n        JMP     Round\n        DECMS   31H\n"
+                                  "        JMP     Round\n        RET\n");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_LastBuildOk, 1);
+    CRunWindowDlg* runWindow = DbgQtRunWindow().Window();
+    ASSERT_NE(runWindow, nullptr);
+    struct ShowCount : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            shown += e->type() == QEvent::Show;
+            return false;
+        }
+    } runWindowShows;
+    runWindow->installEventFilter(&runWindowShows);
+    DbgResetTarget();
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_DebugSessionOpen.load() == 1 && !g_TargetBusy.load(); }, 10000));
+    RunKey(ActiveView(), Qt::Key_F11);
+    ASSERT_EQ(g_SimCpu.pc, 0x10u);
+    // The Run window comes up as soon as a run is not over at once.
+    g_DbgRunWindowDelayMs = 0;
+    RunKey(ActiveView(), Qt::Key_F10);
+    EXPECT_EQ(g_SimCpu.pc, 0x11u);
+    EXPECT_GE(runWindowShows.shown, 1);
+    EXPECT_FALSE(runWindow->isVisible());
+    RunKey(ActiveView(), Qt::Key_F11);
+    EXPECT_EQ(g_SimCpu.pc, 0x12u);
+    runWindow->removeEventFilter(&runWindowShows);
 }
 
 // Sleep mode written to OSCM (bit 3) while the target is stopped halts it in "H-Stop"; a P0 write with a 0 bit

@@ -1,5 +1,6 @@
 #include "debugger/ui/run_window_dlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -175,10 +176,33 @@ void CRunWindowDlg::ApplyStopButton()
 void CRunWindowDlg::ApplyVisibility()
 {
     const bool visible = DbgIsRunWindowVisible() != 0;
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        QWidget* active = QApplication::activeWindow();
+        m_keyboardWindow = active != this ? active : nullptr;
         show();
-    else if (!visible && isVisible())
+    } else if (!visible && isVisible()) {
+        const bool heldKeyboard = isActiveWindow();
         hide();
+        if (heldKeyboard)
+            GiveBackKeyboard();
+    }
+}
+
+// The window asks to be shown without activation, but a window system may activate it all the same (one without a
+// window manager does). Hidden while it holds the keyboard, it would leave the keyboard with no window: the key
+// that follows a run, such as F11 for the next step, would be lost. The window that had the keyboard when the Run
+// window came up gets it back, also when the activation only arrives once the Run window is gone again.
+void CRunWindowDlg::GiveBackKeyboard()
+{
+    if (m_keyboardWindow && m_keyboardWindow->isVisible())
+        m_keyboardWindow->activateWindow();
+}
+
+bool CRunWindowDlg::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !isVisible())
+        GiveBackKeyboard();
+    return QDialog::event(event);
 }
 
 void CRunWindowDlg::ApplyForm()

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -52,11 +53,15 @@ public:
     QRect TemplateClientRect() const { return m_templateClient; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
     void CentreOnScreen();
+    void GiveBackKeyboard();
+    // The window that had the keyboard when this one was shown.
+    QPointer<QWidget> m_keyboardWindow;
     QLabel* m_text = nullptr;
     QPushButton* m_stop = nullptr;
     CLcdDisplayView* m_lcd = nullptr;
