@@ -44,6 +44,20 @@ namespace {
 struct Worker {
     std::thread thread;
     std::shared_ptr<Event> done;
+
+    Worker() = default;
+    Worker(Worker&&) = default;
+    Worker& operator=(Worker&&) = default;
+    // A worker is joined by the next launch or when the main window closes. A program that ends without either (its
+    // window never closed) still holds the last worker: one whose body has ended, or ends within a moment, is
+    // joined here, since destroying a joinable thread ends the program with an abort. One still running is left
+    // to that abort: its body may be using what the exit is destroying.
+    ~Worker()
+    {
+        if (thread.joinable() && done && done->Wait(kExitJoinWaitMs))
+            thread.join();
+    }
+    static constexpr int kExitJoinWaitMs = 1000;
 };
 
 // The run worker is launched from the user-interface thread and from the animate and scripted threads; those two

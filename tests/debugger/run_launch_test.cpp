@@ -2,6 +2,8 @@
 // run that goes on past 50 ms, Stop Debugging's retries, and the keyboard filter of simulator runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +181,23 @@ TEST_F(RunLaunchTest, NothingStartsWhenThePcIsOnNoCodeLine)
     EXPECT_TRUE(fake.Take().empty());
     EXPECT_EQ(g_TargetBusy, 0);
     EXPECT_TRUE(frame.Take().empty());
+}
+
+// A worker that outlasts the launcher's wait and is never joined, as when the main window never closes.
+void ABriefRun()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(RunLaunchTest, AProgramThatEndsWithoutClosingItsWindowEndsCleanlyAfterARun)
+{
+    EXPECT_EXIT(
+        {
+            g_DbgRunWindowDelayMs = 0;
+            DbgLaunchWorkerThread(ABriefRun);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The fake's Go runs until it is asked to stop.
