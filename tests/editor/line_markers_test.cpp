@@ -221,8 +221,9 @@ TEST_F(EditorTest, ChainedClientsAreInstalledOnceAndNeverChainedToThemselves)
 
         EXPECT_EQ(&MarkerClients(), c.expectBOnTop ? static_cast<LineMarkerClients*>(&b) : &a);
         EXPECT_EQ(a.before, c.expectedBeforeOfA);
-        if (c.installBOver)
+        if (c.installBOver) {
             EXPECT_EQ(b.before, &a);
+        }
         clients.entries[kLocationBuild] = {Entry{"a.asm", 5}};
         MarkerClients().ClearFileLines(kLocationBuild, "a.asm");  // ends, whatever the chain
         EXPECT_EQ(clients.entries[kLocationBuild][0].line, c.placeDirectly ? 5 : 0);
