@@ -99,8 +99,9 @@ TEST_F(SimScriptDirectivesTest, DebugBlockJumpIsAnInstructionStart)
         EXPECT_EQ(g_CodeWords[a], words[a].value) << a;
         const AddressSourceRecord* record = ImgGetSourceRecord(a);
         EXPECT_EQ(record->state, words[a].state) << a;
-        if (words[a].state == 3)
+        if (words[a].state == 3) {
             EXPECT_EQ(record->line, words[a].line) << a;
+        }
     }
 }
 

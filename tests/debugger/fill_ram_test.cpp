@@ -86,12 +86,15 @@ TEST_F(FillRamTest, FillByDataChecksTheRangeAndTheData)
         frame.Take();
         EXPECT_EQ(Run({c.input}), c.result);
         EXPECT_EQ(boxes, c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-        if (c.message[0])
+        if (c.message[0]) {
             EXPECT_EQ(boxTypes.back() & kMbIconQuestion, static_cast<unsigned>(kMbIconQuestion));
+        }
         // A refused input never touches the target.
-        if (c.result == 0)
-            for (uint32_t a = 0x10; a < 0x12; ++a)
+        if (c.result == 0) {
+            for (uint32_t a = 0x10; a < 0x12; ++a) {
                 EXPECT_EQ(g_SimRam[a], a);
+            }
+        }
         EXPECT_EQ(frame.Has("refresh"), c.result == 1);
     }
     EXPECT_EQ(g_SimRam[0x7E], 0x7Eu);

@@ -227,7 +227,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     EXPECT_EQ(s_iceReads, 1);
     // PCL is the board's while no run owns the link; an address that does not exist is not asked for.
     EXPECT_EQ(*DbgRamByteCell(kRegPcl), kRegPcl ^ 0xFF);
-    *DbgRamByteCell(0x300);
+    static_cast<void>(*DbgRamByteCell(0x300));
     EXPECT_EQ(g_RamCellValid, 0);
     EXPECT_EQ(s_iceReads, 2);
 

@@ -40,8 +40,9 @@ TEST(ValueText, Parse)
         SCOPED_TRACE(std::string(c.text) + " format " + std::to_string(c.format));
         unsigned value = 99;
         EXPECT_EQ(DbgParseValueText(c.text, &value, c.format), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
     }
 }
 

@@ -143,8 +143,10 @@ int IceUsbFlushPacket()
     IceUsbPacket& p = g_IceUsbPacket;
     if (p.fill == 0)
         return 0;
-    // The bytes after the fill count are zeros, never what an earlier report left there.
-    std::memset(p.bytes + p.fill, 0, static_cast<size_t>(kIceUsbReport - p.fill));
+    // The bytes after the fill count are zeros, never what an earlier report left there. (A packet is flushed when
+    // it is full, so the fill never passes the report's size.)
+    if (p.fill < kIceUsbReport)
+        std::memset(p.bytes + p.fill, 0, static_cast<size_t>(kIceUsbReport - p.fill));
     const int ok = IceUsbWrite(p.bytes, kIceUsbReport);
     p = IceUsbPacket{};
     return ok;
