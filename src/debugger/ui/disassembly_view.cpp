@@ -43,6 +43,12 @@ DisView::DisView(QWidget* parent) : TextScrollView(parent)
     m_state.charWidth = TextViewCharWidthOf(RowFont());
     m_state.marginWidth = g_EditMarginWidth > 0 ? g_EditMarginWidth : m_state.lineHeight + 4;
     Relayout();
+    // The caret shows while the view has the focus, where the state puts it.
+    connect(this, &TextScrollView::focusChanged, this, [this](bool focus) {
+        m_state.hasFocus = focus ? 1 : 0;
+        if (focus)
+            ShowCaretPosition();
+    });
 }
 
 DisView::~DisView()
@@ -174,13 +180,6 @@ void DisView::mousePressEvent(QMouseEvent* event)
     event->accept();
     ShowCaretPosition();
     viewport()->update();
-}
-
-void DisView::FocusChanged(bool focus)
-{
-    m_state.hasFocus = focus ? 1 : 0;
-    if (focus)
-        ShowCaretPosition();
 }
 
 QMenu* DisView::CreateContextMenu(QWidget* parent)

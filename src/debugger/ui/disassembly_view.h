@@ -38,7 +38,6 @@ protected:
     ScrollSpan Span(Qt::Orientation orientation) const override;
     bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
     bool Wheel(int delta, int lines, bool shiftOrCtrl) override;
-    void FocusChanged(bool focus) override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -35,6 +35,7 @@ int RegKeyOf(int qtKey)
 RegView::RegView(QWidget* parent) : TextScrollView(parent)
 {
     setObjectName("RegView");
+    connect(this, &TextScrollView::focusChanged, this, [this](bool focus) { m_state.SetFocus(focus); });
 }
 
 void RegView::SetPageIndex(int page) { m_state.SetPageIndex(page); }

@@ -29,7 +29,6 @@ public:
 protected:
     ScrollSpan Span(Qt::Orientation orientation) const override;
     bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
-    void FocusChanged(bool focus) override { m_state.SetFocus(focus); }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -17,6 +17,8 @@ Text_View::Text_View(QWidget* parent) : Text_View(parent, m_own)
 Text_View::Text_View(QWidget* parent, TextViewState& state) : TextScrollView(parent), m_state(&state)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll moves the caret with the rows.
+    connect(this, &TextScrollView::scrolled, this, [this] { PlaceCaret(); });
 }
 
 void Text_View::Init()
@@ -94,6 +96,11 @@ Text2_View::Text2_View(QWidget* parent) : Text_View(parent, m_view2)
     m_view2.lineHeight = TextViewLineHeight();
     m_view2.charWidth = TextViewCharWidth();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The caret shows while the view has the focus.
+    connect(this, &TextScrollView::focusChanged, this, [this](bool focus) {
+        m_view2.hasFocus = focus ? 1 : 0;
+        PlaceCaret();
+    });
 }
 
 TextScrollView::ScrollSpan Text2_View::Span(Qt::Orientation orientation) const
@@ -161,12 +168,6 @@ void Text2_View::mousePressEvent(QMouseEvent* event)
         setFocus(Qt::MouseFocusReason);
     event->accept();
     OnCaretMoved();
-}
-
-void Text2_View::FocusChanged(bool focus)
-{
-    m_view2.hasFocus = focus ? 1 : 0;
-    PlaceCaret();
 }
 
 // ---- CInPlaceEdit -------------------------------------------------------------------------------------------------

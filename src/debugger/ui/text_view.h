@@ -39,8 +39,6 @@ protected:
     ScrollSpan Span(Qt::Orientation orientation) const override;
     bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
     bool Wheel(int delta, int lines, bool shiftOrCtrl) override;
-    // A scroll moves the caret with the rows.
-    void Scrolled() override { PlaceCaret(); }
 
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,7 +71,6 @@ protected:
     void PaintCaret(QPainter& painter) const;
     ScrollSpan Span(Qt::Orientation orientation) const override;
     bool ScrollRequest(Qt::Orientation orientation, int code, int position) override;
-    void FocusChanged(bool focus) override;
 
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -143,7 +143,7 @@ void TextScrollView::SyncScrollBars()
 void TextScrollView::AfterMove()
 {
     SyncScrollBars();
-    Scrolled();
+    emit scrolled();
     viewport()->update();
 }
 
@@ -185,14 +185,14 @@ bool TextScrollView::event(QEvent* event)
 void TextScrollView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    FocusChanged(true);
+    emit focusChanged(true);
     viewport()->update();
 }
 
 void TextScrollView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    FocusChanged(false);
+    emit focusChanged(false);
     viewport()->update();
 }
 

@@ -2,7 +2,8 @@
 // windows, the Disassembly and register views, the Output panes). It keeps the scroll bars on the view's own
 // positions and passes their arrows, page areas, ends and thumb to the view's rules; takes the wheel and the
 // navigation keys for the view; repaints on a change of focus; and draws the rows' text one character a cell. The
-// view keeps its positions in its state object and answers through the virtual functions below.
+// view keeps its positions in its state object and answers through the virtual functions below; a view that follows
+// its moves or its focus connects to the signals.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -43,6 +44,12 @@ public:
     // The scroll bars brought to the view's positions, without feeding back into the view.
     void SyncScrollBars();
 
+signals:
+    // A bar or the wheel moved the view; the repaint follows.
+    void scrolled();
+    // The focus came (true) or went; the repaint follows.
+    void focusChanged(bool focus);
+
 protected:
     // A view with both bars shown; a view that does not scroll sideways turns its horizontal bar off.
     explicit TextScrollView(QWidget* parent);
@@ -60,11 +67,6 @@ protected:
     // The wheel, `lines` rows a notch (3 when 0), down for a negative delta and up for a positive one. False with
     // Shift or Ctrl held: the wheel is not the view's then, and goes on to its parent.
     virtual bool Wheel(int delta, int lines, bool shiftOrCtrl);
-    // After a bar or the wheel moved the view, before its repaint; nothing by default.
-    virtual void Scrolled() {}
-    // The focus came or went; the view is repainted after it.
-    virtual void FocusChanged(bool) {}
-
     // Paints the rows from `first` (of `count`) that show on the viewport, `pitch` pixels apart from the top:
     // paintRow(row, y) for each, which stops the paint by returning false. Returns the y below the last row painted.
     int PaintRows(int first, int count, int pitch, const std::function<bool(int row, int y)>& paintRow) const;
