@@ -49,6 +49,7 @@ struct HookedPolicy {
     {
         g_SimRam[kRegPflag] = (g_SimRam[kRegPflag] & (0xF0 | keep)) | bits;
     }
+    // This policy keeps no copy of PFLAG (it writes the cell itself), so there is nothing to move either way.
     static void PflagToCell() {}
     static void PflagFromCell() {}
 
