@@ -153,8 +153,9 @@ TEST(IniFile, GetSection)
         buffer.fill('#');
         EXPECT_EQ(ini.GetSection(c.section, buffer.data(), c.size), c.result);
         EXPECT_EQ(std::string(buffer.data(), c.bytes.size()), c.bytes);
-        if (c.size < buffer.size())
+        if (c.size < buffer.size()) {
             EXPECT_EQ(buffer[c.size], '#');  // nothing past the buffer's size
+        }
     }
 }
 

@@ -498,8 +498,9 @@ TEST_F(BarsAlone, TheToolBarsOfEachKind)
     for (int kind : {0, 1, 2})
         for (const ToolBarDef& d : ToolBarDefs(kind))
             for (int command : d.buttons)
-                if (command)
+                if (command) {
                     EXPECT_FALSE(ToolButtonTip(command).empty()) << command;
+                }
 
     // The command offsets of the View menu's toolbar items.
     QMainWindow tools;
@@ -783,8 +784,9 @@ TEST_F(BarsInTheWindow, TheExpandButtonTakesTheRowAndSharesItOut)
     QApplication::processEvents();
     EXPECT_TRUE(g_MemoryBar->IsRowExpanded());
     for (CSizingControlBar* b : row)
-        if (b != g_MemoryBar)
+        if (b != g_MemoryBar) {
             EXPECT_LT(b->width(), g_MemoryBar->width() / 2);
+        }
     QTest::mouseClick(g_MemoryBar->ExpandButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(g_MemoryBar->IsRowExpanded());

@@ -59,8 +59,9 @@ void PickFile(QWidget* w, const std::string& path, const char* title = nullptr)
 {
     auto* dialog = dynamic_cast<QFileDialog*>(w);
     ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-    if (title)
+    if (title) {
         EXPECT_EQ(dialog->windowTitle().toStdString(), title);
+    }
     dialog->selectFile(QString::fromStdString(path));
     static_cast<QDialog*>(dialog)->accept();
 }
