@@ -289,6 +289,13 @@ void BuildResetChipState()
 {
     AsmInstallDirectiveTables();
     g_ChipRecord.Clear();
+    // Every build starts with no chip, whatever the process built before: what a source does ahead of its CHIP
+    // statement (.FILL_SPACE wants an OTP body size and no test-code file), or without one, goes as it goes in a
+    // fresh process. A selection starts only part of this afresh, and the lasting attributes that a description
+    // leaves out would otherwise still be the previous build's chip's.
+    ChipResetSelectionState();
+    g_ChipLastingAttributes = ChipLastingAttributes{};
+    g_CurrentChip.testCodeName.clear();
     g_CurrentChip.name = kBuildUndefChipName;
     g_CurrentChip.statementPos = ChipStatementPosition{};  // this build's CHIP statement sets it
     // The source can name the chip through this text symbol; it stays empty until a chip is selected.

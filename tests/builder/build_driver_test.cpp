@@ -41,6 +41,8 @@ constexpr const char* kSuccessTail = "\nSuccess";
 struct FakeChip {
     uint32_t romWords = 0x100;
     uint32_t userRomWords = 0xF0;
+    uint32_t ramBytes = 0;      // RAM_SIZE
+    int ebIce = 0;              // the chip is emulated by the USB emulator (EB_ICE)
     int setsRerun = 0;          // asks for the repeated run the way an ICE_MODE chip does
     std::vector<uint32_t> runFlagsSeen;
 };
@@ -52,6 +54,8 @@ void FakeChipDirective()
     g_ChipRecord.InitHead(38, g_fakeChip.romWords, g_fakeChip.romWords, 0);
     ChipAttributes::RomSize = g_fakeChip.romWords;
     ChipAttributes::UserRomSize = g_fakeChip.userRomWords;
+    ChipAttributes::RamSize = g_fakeChip.ramBytes;
+    ChipAttributes::EB_ICE = g_fakeChip.ebIce;
     g_CurrentChip.name = "TESTCHIP";
     if (g_fakeChip.setsRerun) {
         const uint32_t count = g_AsmRequest.runFlags >> kBuildRunCountShift;
@@ -97,8 +101,8 @@ protected:
         g_CurrentChip.testCodeName.clear();
         ChipAttributes::OutputName.clear();
         ChipAttributes::EB_ICE = 0;
-        // A build keeps the ROM sizes of the chip selected before it until a description sets them again; each
-        // test starts as a fresh process does, with none described.
+        // The ROM sizes that the tests before this one left: each test starts as a fresh process does, with none
+        // described.
         ChipAttributes::RomSize = 0;
         ChipAttributes::UserRomSize = 0;
         g_LastBuildOk = 0;
@@ -286,7 +290,7 @@ TEST_F(BuildDriverTest, TheOpenSegmentIsClosedAtTheEndOfTheBuild)
 {
     UseFakeChip();
     ClearImageStart();
-    ChipAttributes::RamSize = 0x80;
+    g_fakeChip.ramBytes = 0x80;
     Build("T.asm", "CHIP TESTCHIP\n DW 1, 2\n.DATA\n DS 3\n");
     ChipAttributes::RamSize = 0;
     ASSERT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(PaneLines());
@@ -416,7 +420,7 @@ TEST_F(BuildDriverTest, AnEmulatorModeChipBuildsTwiceAndWritesItsOutputsInTheFir
 TEST_F(BuildDriverTest, ABuildForAnEmulatedChipHandsItsImageToTheUsbEmulator)
 {
     UseFakeChip();
-    ChipAttributes::EB_ICE = 1;
+    g_fakeChip.ebIce = 1;
     g_Ice.useSavedImage = 1;
     std::fill(std::begin(g_Ice.savedCodeImage), std::end(g_Ice.savedCodeImage), uint16_t{0x1234});
     Build("T.asm", "CHIP TESTCHIP\n");

@@ -624,15 +624,15 @@ const StateMember kFreshMembers[] = {
     {"g_ChipBoundDirectives.rollingCodeWords", [] { return int64_t{g_ChipBoundDirectives.rollingCodeWords}; }, 0},
 };
 
-// What a selection leaves as the first chip's description (or the first build) set it, with that value.
-const StateMember kLastingMembers[] = {
-    {"ChipId", [] { return int64_t{ChipId}; }, 0x77},
-    {"IHRC_VALUE", [] { return int64_t{IHRC_VALUE}; }, 5},
-    {"InfoBlockSize", [] { return int64_t{InfoBlockSize}; }, 64},
-    {"CO_Trim1_Bit[1]", [] { return int64_t{CO_Trim1_Bit[1]}; }, 6},
-    {"LcdStart", [] { return int64_t{LcdStart}; }, 0x300},
-    {"UsbFifoStart[1]", [] { return int64_t{UsbFifoStart[1]}; }, 0x240},
-    {"g_CodeOptionWord", [] { return int64_t{g_CodeOptionWord}; }, 0x1234},
+// What a selection leaves as the description before it set it, and the start of every build starts afresh: a
+// description that leaves one out gets its default whatever chip the build before selected.
+const StateMember kBuildFreshMembers[] = {
+    {"ChipId", [] { return int64_t{ChipId}; }, 0},
+    {"IHRC_VALUE", [] { return int64_t{IHRC_VALUE}; }, 0},
+    {"InfoBlockSize", [] { return int64_t{InfoBlockSize}; }, 0},
+    {"CO_Trim1_Bit[1]", [] { return int64_t{CO_Trim1_Bit[1]}; }, 0},
+    {"LcdStart", [] { return int64_t{LcdStart}; }, 0},
+    {"UsbFifoStart[1]", [] { return int64_t{UsbFifoStart[1]}; }, 0},
 };
 
 }  // namespace
@@ -692,13 +692,17 @@ TEST_F(ChipSelectTest, ASelectionAfterAnotherStartsFromTheDefaults)
     g_CodeOptionWord = 0x1234;
     for (const StateMember& m : kFreshMembers)
         EXPECT_NE(m.read(), m.expected) << m.name << " was not set by the first build";
+    for (const StateMember& m : kBuildFreshMembers)
+        EXPECT_NE(m.read(), m.expected) << m.name << " was not set by the first build";
 
     Assemble("CHIP QL3P7002\n");
     ExpectClean();
     EXPECT_EQ(g_CurrentChip.name, "QL3P7002");
     for (const StateMember& m : kFreshMembers)
         EXPECT_EQ(m.read(), m.expected) << m.name;
-    for (const StateMember& m : kLastingMembers)
+    for (const StateMember& m : kBuildFreshMembers)
         EXPECT_EQ(m.read(), m.expected) << m.name;
+    // The option word stays the image header's until an option step makes another.
+    EXPECT_EQ(g_CodeOptionWord, 0x1234);
     g_CodeOptionWord = 0;
 }
