@@ -25,6 +25,18 @@
 
 namespace fs = std::filesystem;
 
+// The address checker's allocator, set for a process that runs one build after another for hours. Every check stays
+// as it is; only two things of its own upkeep change (an ASAN_OPTIONS given at the start still decides over these):
+// - freed memory waits in a quarantine of 32 MB (not 256 MB) before it is handed out again: still several whole
+//   inputs' worth, so a use of memory freed within an input is caught as before, while the process no longer walks
+//   through a quarter of a gigabyte of fresh pages, each a page fault;
+// - free memory stays with the process rather than going back to the system every few seconds, which unmaps pages
+//   that the next build maps again and stops every processor for a flush of its address cache.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
+}
+
 namespace fuzz {
 namespace {
 

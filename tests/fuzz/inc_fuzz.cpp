@@ -5,9 +5,10 @@
 //
 // The same file is read as text by the lookups of single entries (a keyed value, a number, an option field, a
 // section and the emulator's register map), with keys and names taken from its own lines so that they find
-// something. Each lookup ends (an INCLUDE that names the file itself or a chain of them included), a value is one
-// line of a description, a number of an empty value is -1, an option field has a valid mask, a section found
-// leaves the file right after its marker, and the register map stays inside its arrays.
+// something. A lookup answers alike whether it reads the files afresh or a text scope holds them. Each lookup ends
+// (an INCLUDE that names the file itself or a chain of them included), a value is one line of a description, a
+// number of an empty value is -1, an option field has a valid mask, a section found leaves the file right after its
+// marker, and the register map stays inside its arrays.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -69,23 +70,44 @@ bool FromSomeDescription(const std::string& value, const std::string& text)
                        [&](const std::string& t) { return t.find(value) != std::string::npos; });
 }
 
+// The lookups of one line's words; their answers in the order asked.
+std::vector<std::string> CheckRowLookups(const std::array<std::string, 3>& row, const std::string& text)
+{
+    std::vector<std::string> answers;
+    const char* key = row[0].c_str();
+    for (const char* name : {static_cast<const char*>(nullptr), row[1].c_str()}) {
+        for (int index : {static_cast<int>(kIncNoIndex), 0, 5, 12}) {
+            std::string value;
+            ChipLookupIncKey(kChip, key, name, index, value);
+            FUZZ_CHECK(value.find('\n') == std::string::npos, "a value ends at its line's end");
+            FUZZ_CHECK(value.empty() || FromSomeDescription(value, text), "a value is read from a description");
+            if (value.empty())
+                FUZZ_CHECK(ChipLookupIncNumber(kChip, key, name, index) == -1, "an empty value reads as -1");
+            answers.push_back(value);
+        }
+    }
+    const uint32_t field = ChipLookupIncOptionField(kChip, key, row[1].c_str(), row[2].c_str(), row[2].c_str());
+    const uint32_t mask = (field >> 8) & 0xFF;
+    FUZZ_CHECK(mask == 0 || mask == 1 || mask == 3 || mask == 7 || mask == 15, "an option field's mask");
+    answers.push_back(std::to_string(field));
+    return answers;
+}
+
 void CheckLookups(const std::string& text)
 {
-    for (const std::array<std::string, 3>& row : LineWords(text)) {
-        const char* key = row[0].c_str();
-        for (const char* name : {static_cast<const char*>(nullptr), row[1].c_str()}) {
-            for (int index : {static_cast<int>(kIncNoIndex), 0, 5, 12}) {
-                std::string value;
-                ChipLookupIncKey(kChip, key, name, index, value);
-                FUZZ_CHECK(value.find('\n') == std::string::npos, "a value ends at its line's end");
-                FUZZ_CHECK(value.empty() || FromSomeDescription(value, text), "a value is read from a description");
-                if (value.empty())
-                    FUZZ_CHECK(ChipLookupIncNumber(kChip, key, name, index) == -1, "an empty value reads as -1");
-            }
+    const std::vector<std::array<std::string, 3>> rows = LineWords(text);
+    // The first line's lookups read the files themselves, each lookup afresh; all of them then ask again while a
+    // text scope holds the files read once, as a reader of many rows asks, and get the same answers.
+    std::vector<std::string> unscoped;
+    if (!rows.empty())
+        unscoped = CheckRowLookups(rows.front(), text);
+    {
+        const ChipIncTextScope once;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<std::string> answers = CheckRowLookups(rows[i], text);
+            if (i == 0)
+                FUZZ_CHECK(answers == unscoped, "a lookup answers alike with the files read once or every time");
         }
-        const uint32_t field = ChipLookupIncOptionField(kChip, key, row[1].c_str(), row[2].c_str(), row[2].c_str());
-        const uint32_t mask = (field >> 8) & 0xFF;
-        FUZZ_CHECK(mask == 0 || mask == 1 || mask == 3 || mask == 7 || mask == 15, "an option field's mask");
     }
 
     // Sections: the register map's own, and one named by the text after a marker.
