@@ -9,7 +9,7 @@
 
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
-#include "ice/base/ice_report.h"
+#include "ice/base/ice_host.h"
 #include "debugger/ice_trace.h"
 #include "debugger/trace_commands.h"
 #include "ice/base/ice_dispatch.h"
@@ -263,7 +263,8 @@ TEST_F(IceTraceTest, TheTraceCommandsMoveTheEmulatorsTrace)
 TEST_F(IceTraceTest, TheLatchIsTheEmulatorLinksStopHook)
 {
     trace.writePointer = 7;
-    g_IceHostHooks.latchStopState();
+    ASSERT_NE(IceCurrentHost(), nullptr);
+    IceCurrentHost()->LatchStopState();
     EXPECT_EQ(g_IceTrace.write, 7);
 }
 

@@ -21,11 +21,10 @@
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "support/ice_recording_port_io.h"
+#include "support/ice_test_host.h"
 #include "support/ice_t1_board_model.h"
 
 namespace {
-
-int g_pc = 0;
 
 class T1Test : public ::testing::Test {
 protected:
@@ -34,15 +33,11 @@ protected:
         savedPort = g_IcePort;
         savedCore = g_IceEvCore;
         savedRam = g_SimRam;
-        savedHooks = g_IceHostHooks;
         g_SimRam = ram.data();
         IceSetPort(0x378);
         g_IceT1 = IceT1State{};
         g_IceEvCore = 1;
-        g_pc = 0x1234;
-        g_IceHostHooks = {};
-        g_IceHostHooks.targetPc = [] { return g_pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_pc = pc; };
+        g_TestHost.pc = 0x1234;
         savedBox = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
             return kIdOk;
@@ -51,7 +46,6 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(savedBox);
-        g_IceHostHooks = savedHooks;
         g_SimRam = savedRam;
         g_IceEvCore = savedCore;
         IceSetPort(savedPort);
@@ -72,7 +66,7 @@ protected:
     std::vector<std::string> boxes;
     int savedPort = 0, savedCore = 0;
     uint32_t* savedRam = nullptr;
-    IceHostHooks savedHooks;
+    IceTestHostScope hostScope;
     MessageBoxHandler savedBox;
 };
 
@@ -161,7 +155,7 @@ TEST_F(T1Test, CachedRegistersAndThePcNeedNoPort)
     EXPECT_EQ(IceT1ReadRam(0xCF), 0x12);
     EXPECT_EQ(IceT1WriteRam(0xCF, 0x56), 1);
     EXPECT_EQ(IceT1WriteRam(0xCE, 0x78), 1);
-    EXPECT_EQ(g_pc, 0x5678);
+    EXPECT_EQ(g_TestHost.pc, 0x5678);
     EXPECT_TRUE(port.accesses.empty());
 }
 

@@ -21,12 +21,11 @@
 #include "platform/ide_settings.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"
+#include "support/ice_test_host.h"
 #include "support/usb_adapter_model.h"
 #include "support/usb_fake_bus.h"
 
 namespace {
-
-int g_Pc = -1;
 
 class IceAdapterEndToEndTest : public IceProbeTest {
 protected:
@@ -63,8 +62,6 @@ protected:
         g_IceAttached = 0;
         g_CurrentChip.name.clear();
         g_ChipRecord.romSize = 0x1000;
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
         for (uint32_t i = 0; i < 0x1000; ++i)
             g_CodeWords[i] = static_cast<uint16_t>(i * 0x0301 ^ 0xA50F);
     }
@@ -99,6 +96,7 @@ protected:
     UsbFakeBus bus;
 
 private:
+    IceTestHostScope hostScope_;
     std::string savedIn2_;
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedHooks_;
