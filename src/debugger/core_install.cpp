@@ -37,9 +37,9 @@
 #include "ice/connect/ice_comm_link.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/usb/ice_usb_link.h"
-#include "ice/t1/ice_t1_ram.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "ice/base/ice_services.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_run.h"
 #include "platform/edit_debug_hooks.h"
 #include "platform/editor_services.h"
@@ -112,9 +112,9 @@ void CoreInstall()
     // trace pointer and the cycle counter) before the debugger is told of the stop.
     IceSetHost(&DbgIceHost());
     // The emulator dispatch's rows: each kind's command layer.
-    IceInstallType0Row();
+    IceInstallType0Kind();
     g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
-    IceInstallType1Row();
+    IceInstallType1Kind();
     IceInstallUsbAdapter();
     IceInstallUsbIce();
     g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;

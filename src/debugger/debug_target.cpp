@@ -1,7 +1,5 @@
 #include "debugger/debug_target.h"
 
-#include <array>
-
 #include "asm/base/asm_globals.h"
 #include "asm/encode/instruction_keywords.h"
 #include "builder/build_globals.h"
@@ -39,23 +37,29 @@ std::string TargetBasePath()
     return path.substr(0, dot);
 }
 
-// One side's routines of the run commands, in the order of DbgRunOp.
-using RunCommands = std::array<void (*)(), 5>;
-
-void Give(const RunCommands& commands, DbgRunOp op)
-{
-    commands[static_cast<size_t>(op)]();
-}
-
 // The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
 class SimulatorTarget final : public DebugTarget {
-    static constexpr RunCommands kLive = {SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor};
-    static constexpr RunCommands kReplay = {SimTraceStepInto, SimTraceStepOver, SimTraceStepOut, SimTraceGo,
-                                            SimTraceRunToCursor};
-
 public:
-    void Run(DbgRunOp op) override { Give(kLive, op); }
-    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    void Run(DbgRunOp op) override
+    {
+        switch (op) {
+        case DbgRunOp::StepInto: SimStepInto(); break;
+        case DbgRunOp::StepOver: SimStepOver(); break;
+        case DbgRunOp::StepOut: SimStepOut(); break;
+        case DbgRunOp::Go: SimGo(); break;
+        case DbgRunOp::RunToCursor: SimRunToCursor(); break;
+        }
+    }
+    void Playback(DbgRunOp op) override
+    {
+        switch (op) {
+        case DbgRunOp::StepInto: SimTraceStepInto(); break;
+        case DbgRunOp::StepOver: SimTraceStepOver(); break;
+        case DbgRunOp::StepOut: SimTraceStepOut(); break;
+        case DbgRunOp::Go: SimTraceGo(); break;
+        case DbgRunOp::RunToCursor: SimTraceRunToCursor(); break;
+        }
+    }
     void RequestStop() override { SimRequestStop(); }
 
     // The opcode table filled again from the chip's keyword tables, the files beside the target, the chip reset,
@@ -106,16 +110,30 @@ public:
     int ReadStopCounters(int*, uint32_t*) override { return 0; }
 };
 
-// The emulator that the session connected: the emulator link's dispatch, which serves the kind attached, and the
-// debugger's playback of the board's trace.
+// The emulator that the session connected: the emulator link's dispatchers, which call the kind that connected and
+// keep every call away from a lost link, and the debugger's playback of the board's trace.
 class EmulatorTarget final : public DebugTarget {
-    static constexpr RunCommands kLive = {IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor};
-    static constexpr RunCommands kReplay = {DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
-                                            DbgIceTraceGo, DbgIceTraceRunToCursor};
-
 public:
-    void Run(DbgRunOp op) override { Give(kLive, op); }
-    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    void Run(DbgRunOp op) override
+    {
+        switch (op) {
+        case DbgRunOp::StepInto: IceStepInto(); break;
+        case DbgRunOp::StepOver: IceStepOver(); break;
+        case DbgRunOp::StepOut: IceStepOut(); break;
+        case DbgRunOp::Go: IceGo(); break;
+        case DbgRunOp::RunToCursor: IceRunToCursor(); break;
+        }
+    }
+    void Playback(DbgRunOp op) override
+    {
+        switch (op) {
+        case DbgRunOp::StepInto: DbgIceTraceStepInto(); break;
+        case DbgRunOp::StepOver: DbgIceTraceStepOver(); break;
+        case DbgRunOp::StepOut: DbgIceTraceStepOut(); break;
+        case DbgRunOp::Go: DbgIceTraceGo(); break;
+        case DbgRunOp::RunToCursor: DbgIceTraceRunToCursor(); break;
+        }
+    }
     // The board's run loops end at the same request as the simulator's.
     void RequestStop() override { SimRequestStop(); }
 

@@ -10,6 +10,7 @@
 
 #include "chip/inc_lookup.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_kind.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/t1/ice_t1_connect.h"
 #include "ice/t1/ice_t1_port.h"
@@ -102,7 +103,7 @@ TEST_F(T1ConnectTest, ConnectsAndTellsTheCoreApart)
         s.board.a = 0x42;  // the halt before took the chip's A for its reads
         s.boxes.clear();
         s.host.pc = 0x1234;
-        ASSERT_EQ(g_IceDispatch.t1.initialise(), 1);
+        ASSERT_EQ(g_IceDispatch.t1->Initialise(), 1);
         EXPECT_EQ(g_IceAttached, 1);
         EXPECT_EQ(g_IceEvCore, c.core);
         EXPECT_TRUE(s.boxes.empty()) << s.boxes.front();

@@ -16,6 +16,7 @@
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t1/ice_t1_download.h"
 #include "ice/t1/ice_t1_port.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "ice/t1/ice_t1_ram.h"
 #include "platform/error_list.h"
 #include "platform/message_box.h"
@@ -84,14 +85,14 @@ TEST_F(T1Test, HandshakeDetectsTheBoard)
     EXPECT_EQ(IceT1OpenPort(0x278), 0);
     EXPECT_EQ(g_IcePortData, 0x278);
 
-    // The connect's search finds it through the type-1 detection that the row's installation fills.
+    // The connect's search finds it through the type-1 detection that the kind's installation fills.
     int (*before)(int) = g_IceDetectType1;
-    const IceDispatchRow savedRow = g_IceDispatch.t1;
-    IceInstallType1Row();
+    IceKind* savedKind = g_IceDispatch.t1;
+    IceInstallType1Kind();
     EXPECT_EQ(g_IceDetectType1(0x378), 1);
-    EXPECT_NE(g_IceDispatch.t1.readRamByte, nullptr);
+    EXPECT_EQ(g_IceDispatch.t1, &IceType1Kind());
     g_IceDetectType1 = before;
-    g_IceDispatch.t1 = savedRow;
+    g_IceDispatch.t1 = savedKind;
 }
 
 TEST_F(T1Test, CodeWordWritePulsesTheCountersAndLatchesTheBytes)

@@ -12,7 +12,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/board/ice_usb_adapter_modes.h"
@@ -42,7 +42,7 @@ protected:
         savedLoad_ = g_Cfg.iceLoad;
         savedRom_ = g_ChipRecord.romSize;
         savedChip_ = g_CurrentChip.name;
-        IceInstallType0Row();
+        IceInstallType0Kind();
         IceInstallUsbAdapter();
         g_Ice.type = kIceNone;
         g_IcePreferUsb = 0;

@@ -5,7 +5,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t1/ice_t1_port.h"
-#include "ice/t1/ice_t1_ram.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "platform/run_state.h"
 
 namespace {
@@ -34,7 +34,7 @@ IceT1Session::IceT1Session()
     g_SourceRecords = records.data();
     g_SimRam = simRam.data();
     IceSetPort(0x378);
-    IceInstallType1Row();
+    IceInstallType1Kind();
     g_Ice.type = 1;
     g_IceAttached = 1;
     g_IceSwBreaksAllowed = 1;

@@ -288,8 +288,3 @@ void IceT0RunSourceLineOnBoard()
     } while (!g_StopRequest && Pc() < kNoAddress && Record(Pc()).IsSpecialLine());
 }
 
-void IceT0DispatchStepInto() { IceT0StepInto(0); }
-void IceT0DispatchStepOver() { IceT0StepOver(0); }
-void IceT0DispatchStepOut() { IceT0StepOut(0); }
-void IceT0DispatchGo() { IceT0GoCommand(0); }
-void IceT0DispatchRunToCursor() { IceT0RunToCursor(0); }
