@@ -111,9 +111,8 @@ void CoreInstall()
     // Run window, the cycle counter, and the main window following the PC; every run routine latches its stop (the
     // trace pointer and the cycle counter) before the debugger is told of the stop.
     IceSetHost(&DbgIceHost());
-    // The emulator dispatch's rows: each kind's command layer.
+    // The emulator dispatch's kinds: each kind's command layer.
     IceInstallType0Kind();
-    g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
     IceInstallType1Kind();
     IceInstallUsbAdapter();
     IceInstallUsbIce();

@@ -37,28 +37,27 @@ std::string TargetBasePath()
     return path.substr(0, dot);
 }
 
+// The one of a side's five run routines that the command names.
+void Give(DbgRunOp op, void (&stepInto)(), void (&stepOver)(), void (&stepOut)(), void (&go)(),
+          void (&runToCursor)())
+{
+    switch (op) {
+    case DbgRunOp::StepInto: stepInto(); break;
+    case DbgRunOp::StepOver: stepOver(); break;
+    case DbgRunOp::StepOut: stepOut(); break;
+    case DbgRunOp::Go: go(); break;
+    case DbgRunOp::RunToCursor: runToCursor(); break;
+    }
+}
+
 // The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
 class SimulatorTarget final : public DebugTarget {
 public:
-    void Run(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: SimStepInto(); break;
-        case DbgRunOp::StepOver: SimStepOver(); break;
-        case DbgRunOp::StepOut: SimStepOut(); break;
-        case DbgRunOp::Go: SimGo(); break;
-        case DbgRunOp::RunToCursor: SimRunToCursor(); break;
-        }
-    }
+    void Run(DbgRunOp op) override { Give(op, SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor); }
     void Playback(DbgRunOp op) override
     {
-        switch (op) {
-        case DbgRunOp::StepInto: SimTraceStepInto(); break;
-        case DbgRunOp::StepOver: SimTraceStepOver(); break;
-        case DbgRunOp::StepOut: SimTraceStepOut(); break;
-        case DbgRunOp::Go: SimTraceGo(); break;
-        case DbgRunOp::RunToCursor: SimTraceRunToCursor(); break;
-        }
+        Give(op, SimTraceStepInto, SimTraceStepOver, SimTraceStepOut,
+             SimTraceGo, SimTraceRunToCursor);
     }
     void RequestStop() override { SimRequestStop(); }
 
@@ -114,25 +113,11 @@ public:
 // keep every call away from a lost link, and the debugger's playback of the board's trace.
 class EmulatorTarget final : public DebugTarget {
 public:
-    void Run(DbgRunOp op) override
-    {
-        switch (op) {
-        case DbgRunOp::StepInto: IceStepInto(); break;
-        case DbgRunOp::StepOver: IceStepOver(); break;
-        case DbgRunOp::StepOut: IceStepOut(); break;
-        case DbgRunOp::Go: IceGo(); break;
-        case DbgRunOp::RunToCursor: IceRunToCursor(); break;
-        }
-    }
+    void Run(DbgRunOp op) override { Give(op, IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor); }
     void Playback(DbgRunOp op) override
     {
-        switch (op) {
-        case DbgRunOp::StepInto: DbgIceTraceStepInto(); break;
-        case DbgRunOp::StepOver: DbgIceTraceStepOver(); break;
-        case DbgRunOp::StepOut: DbgIceTraceStepOut(); break;
-        case DbgRunOp::Go: DbgIceTraceGo(); break;
-        case DbgRunOp::RunToCursor: DbgIceTraceRunToCursor(); break;
-        }
+        Give(op, DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
+             DbgIceTraceGo, DbgIceTraceRunToCursor);
     }
     // The board's run loops end at the same request as the simulator's.
     void RequestStop() override { SimRequestStop(); }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "ice/base/ice_kind.h"
 #include "ice/connect/ice_connect.h"
 #include "platform/run_state.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 FakeIceDispatch* g_fake = nullptr;
@@ -39,9 +39,8 @@ int Connect()
 }
 }  // namespace
 
-class FakeIceDispatch::RecordingKind final : public IceKind {
+class FakeIceDispatch::RecordingKind final : public IceKindStandIn {
 public:
-    int Initialise() override { return 0; }
     int DownloadCodeImage() override
     {
         Log("download");
@@ -82,12 +81,6 @@ public:
         return g_fake->stopFlags;
     }
     void DisableWatchdogStop() override { Log("disableWatchdog"); }
-    int ReadTracePointer() override { return 0; }
-    void SetTracePointer(int) override {}
-    int ReadTraceRecord() override { return 0; }
-    uint32_t ReadCycleCounter() override { return 0; }
-    void EndStopReads() override {}
-    int ReadStopCounters(int*, uint32_t*) override { return 0; }
     void SendRegisterBreak(int mode, int high, int low) override
     {
         char text[32];

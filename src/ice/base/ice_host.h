@@ -58,8 +58,8 @@ public:
     virtual void ResetTraceReadPosition() = 0;
 
     // What the user sees of a run: the Run window's state, the LCD display (refreshed every 250 ms while the target
-    // runs when periodic; shown in the Run window), the main window (minimised; its view of the PC's line), and the
-    // cycle counter with the last interval's count.
+    // runs when periodic; shown in the Run window, and a stop reads the LCD RAM only while it is), the main window
+    // (minimised; its view of the PC's line), and the cycle counter with the last interval's count.
     virtual void SetRunWindowState(int state) = 0;
     virtual bool LcdRefreshPeriodic() = 0;
     virtual bool LcdShown() = 0;

@@ -52,3 +52,20 @@ public:
     // The register breakpoint: mode byte, address high byte, address low byte.
     virtual void SendRegisterBreak(int mode, int high, int low) = 0;
 };
+
+// A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no stop flags, watchdog stop,
+// trace, cycle counter or register breakpoint) and has nothing to finish after a reset: those calls read 0 and do
+// nothing.
+class IceKindWithoutStopState : public IceKind {
+public:
+    void FinishReset() override {}
+    int StopFlags() override { return 0; }
+    void DisableWatchdogStop() override {}
+    int ReadTracePointer() override { return 0; }
+    void SetTracePointer(int) override {}
+    int ReadTraceRecord() override { return 0; }
+    uint32_t ReadCycleCounter() override { return 0; }
+    void EndStopReads() override {}
+    int ReadStopCounters(int*, uint32_t*) override { return 0; }
+    void SendRegisterBreak(int, int, int) override {}
+};

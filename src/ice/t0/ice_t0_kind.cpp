@@ -4,6 +4,7 @@
 
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_kind.h"
+#include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_usb_adapter_modes.h"
@@ -75,4 +76,6 @@ void IceInstallType0Kind()
     g_IceDispatch.t0 = &g_iceType0Kind;
     // Run to Cursor arms its line through the breakpoint slots' scan.
     g_IceCursorLineScan = IceScanLineBreak;
+    // The simulator's statement finish runs the board to a source line through it.
+    g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
 }

@@ -6,5 +6,6 @@ class IceKind;
 
 // The type-0 kind.
 IceKind& IceType0Kind();
-// Puts the type-0 kind into the emulator dispatch, and Run to Cursor's line scan into the run commands.
+// Puts the type-0 kind into the emulator dispatch, Run to Cursor's line scan into the run commands and the run to
+// a source line into the link's services.
 void IceInstallType0Kind();

@@ -13,9 +13,8 @@
 
 namespace {
 
-// The board has no block reads, nothing to finish after a reset, no hardware breakpoint slots, stop flags, watchdog
-// stop, trace, cycle counter or register breakpoint: those calls read 0 and do nothing.
-class Type1Kind final : public IceKind {
+// The board has no block reads and no hardware breakpoint slots either.
+class Type1Kind final : public IceKindWithoutStopState {
 public:
     int Initialise() override { return IceT1Connect(); }
     int DownloadCodeImage() override { return IceT1DownloadImage(); }
@@ -34,19 +33,7 @@ public:
         IceT1WriteCodeWord(static_cast<uint32_t>(address), static_cast<uint16_t>(word));
         return 1;
     }
-
-    void FinishReset() override {}
     void ClearHardwareSlots() override {}
-    int StopFlags() override { return 0; }
-    void DisableWatchdogStop() override {}
-
-    int ReadTracePointer() override { return 0; }
-    void SetTracePointer(int) override {}
-    int ReadTraceRecord() override { return 0; }
-    uint32_t ReadCycleCounter() override { return 0; }
-    void EndStopReads() override {}
-    int ReadStopCounters(int*, uint32_t*) override { return 0; }
-    void SendRegisterBreak(int, int, int) override {}
 };
 
 Type1Kind g_iceType1Kind;

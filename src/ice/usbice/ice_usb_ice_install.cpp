@@ -9,10 +9,8 @@
 
 namespace {
 
-// The emulator analyses its own stops (ice_usb_ice_run.h); it has nothing to finish after a reset, no watchdog stop
-// to switch off, no trace or cycle counter the debugger reads after a stop and no register breakpoint: those calls
-// read 0 and do nothing.
-class UsbIceKind final : public IceKind {
+// The emulator analyses its own stops (ice_usb_ice_run.h).
+class UsbIceKind final : public IceKindWithoutStopState {
 public:
     int Initialise() override { return IceUsbInitializeAndHide(); }
     int DownloadCodeImage() override { return IceUsbDownloadImage(); }
@@ -27,19 +25,7 @@ public:
     int ReadRamBlock(int address, int count) override { return IceUsbReadRamBlock(address, count); }
     int WriteRamByte(int address, int value) override { return IceUsbWriteRamByte(address, value); }
     int WriteCodeWord(int address, int word) override { return IceUsbWriteCodeWord(address, word); }
-
-    void FinishReset() override {}
     void ClearHardwareSlots() override { IceUsbClearSlotTable(); }
-    int StopFlags() override { return 0; }
-    void DisableWatchdogStop() override {}
-
-    int ReadTracePointer() override { return 0; }
-    void SetTracePointer(int) override {}
-    int ReadTraceRecord() override { return 0; }
-    uint32_t ReadCycleCounter() override { return 0; }
-    void EndStopReads() override {}
-    int ReadStopCounters(int*, uint32_t*) override { return 0; }
-    void SendRegisterBreak(int, int, int) override {}
 };
 
 UsbIceKind g_iceUsbKind;
