@@ -10,7 +10,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "platform/message_box.h"
 #include "support/fake_parport_kernel.h"
 #include "support/ice_loopback_port.h"
@@ -34,7 +34,7 @@ void Connect(benchmark::State& state, bool barePorts)
         return kIdOk;
     });
     const IceDispatchTable savedDispatch = IceSetDispatchTable(nullptr);
-    IceInstallType0Row();
+    IceInstallType0Kind();
     long connects = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

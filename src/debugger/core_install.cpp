@@ -16,6 +16,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/debug_session.h"
 #include "debugger/debug_target.h"
+#include "debugger/debugger_ice_host.h"
 #include "debugger/execution_point.h"
 #include "debugger/frame_notify.h"
 #include "debugger/ice_trace.h"
@@ -31,14 +32,14 @@
 #include "debugger/target_values_bar.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/watch_lists.h"
-#include "ice/base/ice_report.h"
+#include "ice/base/ice_host.h"
 #include "platform/notify.h"
 #include "ice/connect/ice_comm_link.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/usb/ice_usb_link.h"
-#include "ice/t1/ice_t1_ram.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "ice/base/ice_services.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_run.h"
 #include "platform/edit_debug_hooks.h"
 #include "platform/editor_services.h"
@@ -105,60 +106,14 @@ void CoreInstall()
     g_SimEmulatorLink.sendByte = IceCommSendByte;
     g_SimEmulatorLink.receiveByte = IceCommReceiveByte;
     g_SimEmulatorLink.runToSourceLine = IceT0RunToSourceLine;
-    // What the emulator link needs from above: the session, the build's success flag and the target's registers.
-    g_IceHostHooks = {DbgEndSession, [] { return g_LastBuildOk; }, [] { g_LastBuildOk = 0; },
-                      [](int value) { g_SimCpu.a = static_cast<uint32_t>(value); },
-                      [] { return static_cast<int>(g_SimCpu.pc); },
-                      [](int pc) { g_SimCpu.pc = static_cast<uint32_t>(pc); },
-                      [] {
-                          g_SimRunControl.errorStop = g_SimRunControl.warningStop = 0;
-                          g_SimRunControl.errorType = g_SimRunControl.stopReason = 0;
-                      }};
-    g_IceHostHooks.accumulator = [] { return static_cast<int>(g_SimCpu.a & 0xFF); };
-    g_IceHostHooks.targetPath = [] { return g_TargetPath; };
-    // The emulator dispatch's rows: each kind's command layer.
-    IceInstallType0Row();
-    // A run on the E.V. board: the simulator's run frame and pseudo-instructions, the breakpoint test and the
-    // RAM-access ring, the Run window, the cycle counter, and the main window following the PC; every run routine
-    // latches its stop (the trace pointer and the cycle counter) before the debugger is told of the stop.
-    g_IceHostHooks.runBegin = SimRunBegin;
-    g_IceHostHooks.latchStopState = DbgLatchIceStopState;
-    // A stop that asks for a reset clears the ready flag, so that the next run command resets the target first.
-    g_IceHostHooks.setTargetReady = [](int ready) { g_TargetReady = ready; };
-    g_IceHostHooks.resetTraceReadPosition = [] { DbgSetIceTracePointer(0); };
-    // The register breakpoint: checked at every stop of a run, and sent again to a board that supports it.
-    g_IceHostHooks.checkRegisterBreak = DbgCheckRegisterBreak;
-    g_IceHostHooks.resendRegisterBreak = DbgSendRegisterBreakToIce;
-    g_IceHostHooks.runEnd = SimRunEnd;
-    g_IceHostHooks.debugNopConsumed = [] { return SimDoDebugNop() == 0 ? 1 : 0; };
-    g_IceHostHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
-    g_IceHostHooks.recordPcOperand = [] {
-        const int address = DbgDecodeOperandAddress(static_cast<int>(g_SimCpu.pc));
-        if (address >= 0)
-            DbgRecordRamAccess(static_cast<uint32_t>(address));
-    };
-    g_IceHostHooks.setPreviousPc = [](int pc) { g_SimCpu.previousPc = static_cast<uint32_t>(pc); };
-    g_IceHostHooks.addRunErrors = [](int flags) { g_SimRunControl.stopReason |= flags; };
-    g_IceHostHooks.simBreakSet = [] { return g_SimRunControl.breakpointResult; };
-    g_IceHostHooks.setRunWindowState = DbgSetRunWindowState;
-    g_IceHostHooks.lcdRefreshPeriodic = [] { return g_LcdRefreshPeriodic.load(); };
-    g_IceHostHooks.lcdShown = [] { return g_LcdDisplayOn.load() != 0 ? 1 : 0; };
-    // A stop reads the LCD RAM only while the LCD display shows it.
-    g_IceHostHooks.lcdVisible = g_IceHostHooks.lcdShown;
-    g_IceHostHooks.mainWindowMinimised = [] {
-        return g_SimPacingHooks.mainWindowMinimised ? g_SimPacingHooks.mainWindowMinimised() : 0;
-    };
-    g_IceHostHooks.showPcLine = [] { IdeSendNotify(NotifyTarget::MainFrame, kNotifyShowPcLine); };
-    g_IceHostHooks.setCycles = [](uint32_t total, uint32_t interval) {
-        g_SimCpu.cycleCount = total;
-        g_SimMeasuredRate = static_cast<int>(interval > kSimMeasuredRateCap ? kSimMeasuredRateCap : interval);
-    };
-    g_IceHostHooks.cursorPosition = [] { return &g_PcSourcePos; };
-    g_IceHostHooks.lineHasEnabledBreakpoint = [](int file, int line) {
-        return DbgIsBreakpointEnabledAt(file, line) != 0 ? 1 : 0;
-    };
-    g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
-    IceInstallType1Row();
+    // What the emulator link needs from above: the session, the build's success flag, the target's registers, and
+    // on a run the simulator's run frame and pseudo-instructions, the breakpoint test and the RAM-access ring, the
+    // Run window, the cycle counter, and the main window following the PC; every run routine latches its stop (the
+    // trace pointer and the cycle counter) before the debugger is told of the stop.
+    IceSetHost(&DbgIceHost());
+    // The emulator dispatch's kinds: each kind's command layer.
+    IceInstallType0Kind();
+    IceInstallType1Kind();
     IceInstallUsbAdapter();
     IceInstallUsbIce();
     g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;

@@ -1,7 +1,5 @@
 #include "debugger/debug_target.h"
 
-#include <array>
-
 #include "asm/base/asm_globals.h"
 #include "asm/encode/instruction_keywords.h"
 #include "builder/build_globals.h"
@@ -39,23 +37,28 @@ std::string TargetBasePath()
     return path.substr(0, dot);
 }
 
-// One side's routines of the run commands, in the order of DbgRunOp.
-using RunCommands = std::array<void (*)(), 5>;
-
-void Give(const RunCommands& commands, DbgRunOp op)
+// The one of a side's five run routines that the command names.
+void Give(DbgRunOp op, void (&stepInto)(), void (&stepOver)(), void (&stepOut)(), void (&go)(),
+          void (&runToCursor)())
 {
-    commands[static_cast<size_t>(op)]();
+    switch (op) {
+    case DbgRunOp::StepInto: stepInto(); break;
+    case DbgRunOp::StepOver: stepOver(); break;
+    case DbgRunOp::StepOut: stepOut(); break;
+    case DbgRunOp::Go: go(); break;
+    case DbgRunOp::RunToCursor: runToCursor(); break;
+    }
 }
 
 // The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
 class SimulatorTarget final : public DebugTarget {
-    static constexpr RunCommands kLive = {SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor};
-    static constexpr RunCommands kReplay = {SimTraceStepInto, SimTraceStepOver, SimTraceStepOut, SimTraceGo,
-                                            SimTraceRunToCursor};
-
 public:
-    void Run(DbgRunOp op) override { Give(kLive, op); }
-    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    void Run(DbgRunOp op) override { Give(op, SimStepInto, SimStepOver, SimStepOut, SimGo, SimRunToCursor); }
+    void Playback(DbgRunOp op) override
+    {
+        Give(op, SimTraceStepInto, SimTraceStepOver, SimTraceStepOut,
+             SimTraceGo, SimTraceRunToCursor);
+    }
     void RequestStop() override { SimRequestStop(); }
 
     // The opcode table filled again from the chip's keyword tables, the files beside the target, the chip reset,
@@ -106,16 +109,16 @@ public:
     int ReadStopCounters(int*, uint32_t*) override { return 0; }
 };
 
-// The emulator that the session connected: the emulator link's dispatch, which serves the kind attached, and the
-// debugger's playback of the board's trace.
+// The emulator that the session connected: the emulator link's dispatchers, which call the kind that connected and
+// keep every call away from a lost link, and the debugger's playback of the board's trace.
 class EmulatorTarget final : public DebugTarget {
-    static constexpr RunCommands kLive = {IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor};
-    static constexpr RunCommands kReplay = {DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
-                                            DbgIceTraceGo, DbgIceTraceRunToCursor};
-
 public:
-    void Run(DbgRunOp op) override { Give(kLive, op); }
-    void Playback(DbgRunOp op) override { Give(kReplay, op); }
+    void Run(DbgRunOp op) override { Give(op, IceStepInto, IceStepOver, IceStepOut, IceGo, IceRunToCursor); }
+    void Playback(DbgRunOp op) override
+    {
+        Give(op, DbgIceTraceStepInto, DbgIceTraceStepOver, DbgIceTraceStepOut,
+             DbgIceTraceGo, DbgIceTraceRunToCursor);
+    }
     // The board's run loops end at the same request as the simulator's.
     void RequestStop() override { SimRequestStop(); }
 

@@ -87,6 +87,9 @@ struct DbgRunWindowHooks {
     // A USB link to the emulator is in use and its adapter is in the middle of a transfer: the window stays as
     // it is when a run outlasts the launch wait.
     int (*usbTransferInProgress)() = nullptr;
+    // The wait cursor shown (1) or taken away (0) while the emulator link is busy with a long operation (a
+    // download).
+    void (*waitCursor)(int on) = nullptr;
 };
 extern DbgRunWindowHooks g_DbgRunWindowHooks;
 

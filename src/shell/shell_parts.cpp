@@ -17,7 +17,6 @@
 #include "editor/location_lists.h"
 #include "editor/search_history.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/base/ice_report.h"
 #include "ice/ui/ice_progress_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/error_list.h"
@@ -219,7 +218,7 @@ void InstallShellPartLinks()
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
     g_DbgRunWindowHooks.breakExecution = [] { Parts().BreakExecution(); };
     // The emulator link's long operations (a download) show the wait cursor.
-    g_IceHostHooks.waitCursor = [](int on) { UiWaitCursor(on != 0); };
+    g_DbgRunWindowHooks.waitCursor = [](int on) { UiWaitCursor(on != 0); };
     // A call-depth analysis that failed the build shows the Workspace bar's call tree.
     g_CallDepthHooks.showCallTreePage = UiShowCallTreePage;
     SetErrorNavigatorHost(&g_errorNavigatorHost);
@@ -242,7 +241,7 @@ void UninstallShellPartLinks()
     g_SimLcdHooks = SimLcdHooks{};
     g_DbgStartScriptedRun = nullptr;
     g_DbgRunWindowHooks.breakExecution = nullptr;
-    g_IceHostHooks.waitCursor = nullptr;
+    g_DbgRunWindowHooks.waitCursor = nullptr;
     g_CallDepthHooks.showCallTreePage = nullptr;
     SetErrorNavigatorHost(nullptr);
     EditViewFrame() = EditViewFrameCalls{};

@@ -13,7 +13,7 @@
 #include "debugger/download_command.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "support/ice_attached_board.h"
 #include "support/test_files.h"
 
@@ -31,7 +31,7 @@ protected:
     {
         DbgCoreFixture::SetUp();
         IceSetDispatchTable(nullptr);
-        IceInstallType0Row();
+        IceInstallType0Kind();
         savedAsk_ = g_DbgAskDownloadFile;
         g_DbgAskDownloadFile = [](const char* title, const char* filter, std::string& path) {
             g_prompt = {title, filter, path};

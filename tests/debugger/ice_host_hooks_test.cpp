@@ -9,6 +9,7 @@
 #include "debugger/core_install.h"
 #include "debugger/target_session.h"
 #include "ice/board/ice_ev_identify.h"
+#include "debugger/debugger_ice_host.h"
 #include "ice/base/ice_report.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
@@ -16,9 +17,11 @@
 #include "sim/sim_state.h"
 #include "support/test_files.h"
 
-TEST(IceHostHooksTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
+TEST(DebuggerIceHostTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
 {
     CoreInstall();
+    ASSERT_EQ(IceCurrentHost(), &DbgIceHost());
+    IceHost& host = *IceCurrentHost();
     std::vector<std::string> texts;
     const MessageBoxHandler saved = SetMessageBoxHandler([&texts](const std::string& text, const std::string&,
                                                                   unsigned type) {
@@ -41,18 +44,18 @@ TEST(IceHostHooksTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
     EXPECT_EQ(IceEvCheckBuildVersion(0), 0);
     EXPECT_EQ(g_LastBuildOk, 0);
 
-    g_IceHostHooks.setAccumulator(0x5A);
-    g_IceHostHooks.setTargetPc(0x123);
+    host.SetAccumulator(0x5A);
+    host.SetPc(0x123);
     EXPECT_EQ(g_SimCpu.a, 0x5Au);
     EXPECT_EQ(g_SimCpu.pc, 0x123u);
-    EXPECT_EQ(g_IceHostHooks.targetPc(), 0x123);
+    EXPECT_EQ(host.Pc(), 0x123);
     EXPECT_EQ(texts.size(), 2u);
 
     // A stop that asks for a reset clears the session's ready flag: the next Step or Go resets first.
     g_TargetReady = 1;
-    g_IceHostHooks.setTargetReady(0);
+    host.SetTargetReady(false);
     EXPECT_EQ(g_TargetReady.load(), 0);
-    g_IceHostHooks.setTargetReady(1);
+    host.SetTargetReady(true);
     EXPECT_EQ(g_TargetReady.load(), 1);
 
     g_StopRequest = 0;

@@ -15,7 +15,7 @@
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_report.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "support/ice_attached_board.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
     {
         DbgCoreFixture::SetUp();
         IceSetDispatchTable(nullptr);
-        IceInstallType0Row();
+        IceInstallType0Kind();
         savedRom_ = g_ChipRecord.romSize;
         savedUsed_ = g_ChipPostAssembly.usedSize;
         savedRam_ = ChipAttributes::RamSize;

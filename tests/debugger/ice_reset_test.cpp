@@ -11,7 +11,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_t0_command.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "support/ice_attached_board.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
     {
         DbgCoreFixture::SetUp();
         IceSetDispatchTable(nullptr);
-        IceInstallType0Row();
+        IceInstallType0Kind();
         savedRom_ = g_ChipRecord.romSize;
         savedUsed_ = g_ChipPostAssembly.usedSize;
         g_ChipRecord.romSize = 0x1000;

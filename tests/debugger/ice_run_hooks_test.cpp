@@ -8,7 +8,7 @@
 
 #include "chip/program_image.h"
 #include "debugger/core_install.h"
-#include "ice/base/ice_report.h"
+#include "debugger/debugger_ice_host.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_run.h"
 #include "platform/notify.h"
@@ -20,25 +20,22 @@ TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
 {
     CoreInstall();
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-    const IceHostHooks& h = g_IceHostHooks;
-    ASSERT_TRUE(h.runBegin && h.runEnd && h.debugNopConsumed && h.shouldBreakAtPc && h.recordPcOperand &&
-                h.setPreviousPc && h.addRunErrors && h.simBreakSet && h.setRunWindowState && h.lcdRefreshPeriodic &&
-                h.lcdShown && h.mainWindowMinimised && h.showPcLine && h.setCycles && h.cursorPosition &&
-                h.lineHasEnabledBreakpoint);
+    ASSERT_EQ(IceCurrentHost(), &DbgIceHost());
+    IceHost& h = *IceCurrentHost();
     const SimCpuState savedCpu = g_SimCpu;
     const SimRunControl savedControl = g_SimRunControl;
 
-    h.setPreviousPc(0x234);
+    h.SetPreviousPc(0x234);
     EXPECT_EQ(g_SimCpu.previousPc, 0x234u);
     g_SimRunControl.stopReason = 0;
-    h.addRunErrors(0x10001);
+    h.AddRunErrors(0x10001);
     EXPECT_EQ(g_SimRunControl.stopReason, 0x10001);
-    h.setCycles(1000, 250);
+    h.SetCycles(1000, 250);
     EXPECT_EQ(g_SimCpu.cycleCount, 1000u);
     EXPECT_EQ(g_SimMeasuredRate.load(), 250);
-    h.setCycles(0xFFFFFFFFu, 0xFFFFFFF0u);  // a rate past what the window shows is capped
+    h.SetCycles(0xFFFFFFFFu, 0xFFFFFFF0u);  // a rate past what the window shows is capped
     EXPECT_EQ(g_SimMeasuredRate.load(), kSimMeasuredRateCap);
-    EXPECT_EQ(h.cursorPosition(), &g_PcSourcePos);
+    EXPECT_EQ(h.CursorPosition(), &g_PcSourcePos);
 
     // The PC line goes to the main frame as code 5; the minimised state is the one the shell gives the pacing.
     std::vector<int> codes;
@@ -47,14 +44,14 @@ TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
             codes.push_back(n.code);
             return std::intptr_t{0};
         });
-    h.showPcLine();
+    h.ShowPcLine();
     SetNotifyHandler(NotifyTarget::MainFrame, savedHandler);
     EXPECT_EQ(codes, std::vector<int>{5});
     const auto savedMinimised = g_SimPacingHooks.mainWindowMinimised;
     g_SimPacingHooks.mainWindowMinimised = nullptr;
-    EXPECT_EQ(h.mainWindowMinimised(), 0);
+    EXPECT_FALSE(h.MainWindowMinimised());
     g_SimPacingHooks.mainWindowMinimised = [] { return 1; };
-    EXPECT_EQ(h.mainWindowMinimised(), 1);
+    EXPECT_TRUE(h.MainWindowMinimised());
     g_SimPacingHooks.mainWindowMinimised = savedMinimised;
 
     // The breakpoint test reads the PC's break byte: 3 is code, 77 a software breakpoint.
@@ -62,9 +59,9 @@ TEST(IceRunHooksTest, TheRunOnTheBoardReachesTheDebuggerAndTheSimulator)
     const AddressSourceRecord savedRecord = record;
     g_SimCpu.pc = 0x120;
     record.Set(0, 5);
-    EXPECT_EQ(h.shouldBreakAtPc(), 0);
+    EXPECT_EQ(h.ShouldBreakAtPc(), 0);
     record.state = 77;
-    EXPECT_NE(h.shouldBreakAtPc(), 0);
+    EXPECT_NE(h.ShouldBreakAtPc(), 0);
     record = savedRecord;
 
     EXPECT_EQ(g_IceRunToSourceLine, &IceT0RunSourceLineOnBoard);

@@ -9,39 +9,56 @@
 #include "debugger/ice_trace.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_kind.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "ice/usb/ice_usb_link.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 #include "sim/sim_state.h"
+#include "support/ice_kind_stand_in.h"
 #include "support/test_files.h"
 #include "support/usb_adapter_model.h"
 #include "support/usb_fake_bus.h"
 
 namespace {
 
-// What the printer-port reads of a stop would give, and how often they were asked.
-struct PortReads {
+constexpr uint16_t kMaker = 0x1D57;
+constexpr int kPortPointer = 12;
+constexpr uint32_t kPortCycles = 800;
+
+// The E.V. board's kind with its one-exchange read of a stop over the adapter, whose printer-port reads of a stop
+// answer from here and are counted, so that a latch that falls back to them is seen.
+struct PortReads final : IceKindStandIn {
+    int ReadTracePointer() override
+    {
+        ++pointerReads;
+        return kPortPointer;
+    }
+    uint32_t ReadCycleCounter() override
+    {
+        ++cycleReads;
+        return kPortCycles;
+    }
+    void EndStopReads() override { ++stopReadsEnded; }
+    int ReadStopCounters(int* tracePointer, uint32_t* cycles) override
+    {
+        return IceType0Kind().ReadStopCounters(tracePointer, cycles);
+    }
+
     int pointerReads = 0;
     int cycleReads = 0;
     int stopReadsEnded = 0;
 };
-PortReads* g_reads = nullptr;
-
-constexpr uint16_t kMaker = 0x1D57;
-constexpr int kPortPointer = 12;
-constexpr uint32_t kPortCycles = 800;
 
 class IceTraceAdapterTest : public DbgCoreFixture {
 protected:
     void SetUp() override
     {
         DbgCoreFixture::SetUp();
-        g_reads = &reads;
         savedIn2_ = g_IdeIn2Path;
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
@@ -50,20 +67,9 @@ protected:
         savedFamily_ = g_IceFamily;
         savedMinFirmware_ = g_IceMinFirmware;
         g_IceMinFirmware = adapter.firmware;
-        IceInstallType0Row();
+        IceInstallType0Kind();
         IceInstallUsbAdapter();
-        // The printer-port reads answer from here, so that a latch that falls back to them is seen.
-        g_IceDispatch.t0.readTracePointer = [] {
-            ++g_reads->pointerReads;
-            return kPortPointer;
-        };
-        g_IceDispatch.t0.setTracePointer = [](int) {};
-        g_IceDispatch.t0.readTraceRecord = [] { return 0; };
-        g_IceDispatch.t0.readCycleCounter = [] {
-            ++g_reads->cycleReads;
-            return kPortCycles;
-        };
-        g_IceDispatch.t0.endStopReads = [] { ++g_reads->stopReadsEnded; };
+        g_IceDispatch.t0 = &reads;
         bus.devices = {&adapter};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
         ASSERT_EQ(g_IceLptOverUsb, 1);
@@ -89,7 +95,6 @@ protected:
         g_IceMinFirmware = savedMinFirmware_;
         g_IdeIn2Path = savedIn2_;
         g_IceTrace = {};
-        g_reads = nullptr;
         DbgCoreFixture::TearDown();
     }
 

@@ -9,7 +9,7 @@
 
 #include "chip/program_image.h"
 #include "debugger/dbg_core_fixture.h"
-#include "ice/base/ice_report.h"
+#include "ice/base/ice_host.h"
 #include "debugger/ice_trace.h"
 #include "debugger/trace_commands.h"
 #include "ice/base/ice_dispatch.h"
@@ -18,11 +18,22 @@
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 
 // The board's trace: the records, the write pointer and the read position the debugger selected.
-struct SoftwareTrace {
+struct SoftwareTrace final : IceKindStandIn {
+    int ReadTracePointer() override { return writePointer; }
+    void SetTracePointer(int position) override
+    {
+        selected = position;
+        positionsSent.push_back(position);
+    }
+    int ReadTraceRecord() override { return records[static_cast<size_t>(selected & 0x3FF)]; }
+    uint32_t ReadCycleCounter() override { return cycles; }
+    void EndStopReads() override { ++stopReadsEnded; }
+
     std::array<int, 1024> records{};
     int writePointer = 0;
     int selected = 0;
@@ -30,23 +41,14 @@ struct SoftwareTrace {
     uint32_t cycles = 0;
     int stopReadsEnded = 0;
 };
-SoftwareTrace* g_trace = nullptr;
 
 class IceTraceTest : public DbgCoreFixture {
 protected:
     void SetUp() override
     {
         DbgCoreFixture::SetUp();
-        g_trace = &trace;
         IceDispatchTable table;
-        table.t0.readTracePointer = [] { return g_trace->writePointer; };
-        table.t0.setTracePointer = [](int position) {
-            g_trace->selected = position;
-            g_trace->positionsSent.push_back(position);
-        };
-        table.t0.readTraceRecord = [] { return g_trace->records[static_cast<size_t>(g_trace->selected & 0x3FF)]; };
-        table.t0.readCycleCounter = [] { return g_trace->cycles; };
-        table.t0.endStopReads = [] { ++g_trace->stopReadsEnded; };
+        table.t0 = &trace;
         before_ = IceSetDispatchTable(&table);
         g_Ice.type = kIcePrinterPort0;
         savedFamily_ = g_IceFamily;
@@ -67,7 +69,6 @@ protected:
             g_CodeWords[a] = 0;
         }
         g_SimCpu.pc = 0;
-        g_trace = nullptr;
         DbgCoreFixture::TearDown();
     }
 
@@ -263,7 +264,8 @@ TEST_F(IceTraceTest, TheTraceCommandsMoveTheEmulatorsTrace)
 TEST_F(IceTraceTest, TheLatchIsTheEmulatorLinksStopHook)
 {
     trace.writePointer = 7;
-    g_IceHostHooks.latchStopState();
+    ASSERT_NE(IceCurrentHost(), nullptr);
+    IceCurrentHost()->LatchStopState();
     EXPECT_EQ(g_IceTrace.write, 7);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_state.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 
@@ -123,30 +124,34 @@ TEST_F(TargetPageTest, TheRamPageReadsWritesAndLocatesWithinRamSize)
     EXPECT_EQ(Ask(DbgRamPageData, 0, kPageRefresh).code, 0);
 }
 
-std::vector<std::pair<int, int>> s_blocks;  // every block read the emulator was asked for
-int s_blockResult = 1;
-int s_byteReads = 0;
+// An emulator whose block reads fill the RAM image with 0xA0 upwards (or fail), recording what it was asked.
+struct BlockMemory final : IceKindStandIn {
+    int ReadRamBlock(int address, int count) override
+    {
+        blocks.emplace_back(address, count);
+        if (blockResult)
+            for (int i = 0; i < count; ++i)
+                g_SimRam[address + i] = static_cast<uint32_t>(0xA0 + i);
+        return blockResult;
+    }
+    int ReadRamByte(int) override
+    {
+        ++byteReads;
+        return 0x11;
+    }
+    std::vector<std::pair<int, int>> blocks;  // every block read the emulator was asked for
+    int blockResult = 1;
+    int byteReads = 0;
+};
 
 // Before a paint the page reads the units it will show in one block read from the emulator, cut to the page; a
 // block that failed is no read, and no unit is then read byte by byte on the page's behalf.
 TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
 {
+    BlockMemory ice;
     IceDispatchTable table;
-    table.usb.readRamBlock = [](int address, int count) {
-        s_blocks.emplace_back(address, count);
-        if (s_blockResult)
-            for (int i = 0; i < count; ++i)
-                g_SimRam[address + i] = static_cast<uint32_t>(0xA0 + i);
-        return s_blockResult;
-    };
-    table.usb.readRamByte = [](int) {
-        ++s_byteReads;
-        return 0x11;
-    };
+    table.usb = &ice;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
-    s_blocks.clear();
-    s_blockResult = 1;
-    s_byteReads = 0;
     g_Ice.type = kIceUsb;
     g_IceAttached = 1;
 
@@ -154,10 +159,10 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x21, kPageReadChecked), (PageResult{0xA1, 1}));
     // The units asked for beyond the RAM are not read.
     EXPECT_EQ(Ask(DbgRamPageData, 0x170, kPageRefresh, 64).code, 1);
-    s_blockResult = 0;
+    ice.blockResult = 0;
     EXPECT_EQ(Ask(DbgRamPageData, 0x40, kPageRefresh, 32).code, 0);
-    EXPECT_EQ(s_blocks, (std::vector<std::pair<int, int>>{{0x20, 16}, {0x170, 0x10}, {0x40, 32}}));
-    EXPECT_EQ(s_byteReads, 0);
+    EXPECT_EQ(ice.blocks, (std::vector<std::pair<int, int>>{{0x20, 16}, {0x170, 0x10}, {0x40, 32}}));
+    EXPECT_EQ(ice.byteReads, 0);
 
     g_IceAttached = 0;
     g_Ice.type = kIceNone;

@@ -17,6 +17,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 
@@ -200,46 +201,47 @@ TEST_F(TargetValueTest, TheAddressRuleOfTheChip)
     g_SimScript.ramEndAdrEnabled = savedEnabled;
 }
 
-// An emulator reached through a recording dispatch table.
-int s_iceReads = 0;
-int s_iceWrittenAddress = -1;
-int s_iceWrittenValue = -1;
-int IceRead(int address) { return ++s_iceReads, address ^ 0xFF; }
-int IceWrite(int address, int value)
-{
-    s_iceWrittenAddress = address;
-    s_iceWrittenValue = value;
-    return value;
-}
+// An emulator reached through the dispatch table, recording its memory accesses.
+struct RecordingMemory final : IceKindStandIn {
+    int ReadRamByte(int address) override { return ++reads, address ^ 0xFF; }
+    int WriteRamByte(int address, int value) override
+    {
+        writtenAddress = address;
+        writtenValue = value;
+        return value;
+    }
+    int reads = 0;
+    int writtenAddress = -1;
+    int writtenValue = -1;
+};
 
 TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 {
+    RecordingMemory ice;
     IceDispatchTable table;
-    table.t0.readRamByte = IceRead;
-    table.t0.writeRamByte = IceWrite;
+    table.t0 = &ice;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
     g_Ice.type = kIcePrinterPort0;
     g_IceAttached = 1;
-    s_iceReads = 0;
     g_SimCpu.pc = 0x0456;
 
     EXPECT_EQ(*DbgRamByteCell(0x20), 0x20 ^ 0xFF);
-    EXPECT_EQ(s_iceReads, 1);
+    EXPECT_EQ(ice.reads, 1);
     // PCL is the board's while no run owns the link; an address that does not exist is not asked for.
     EXPECT_EQ(*DbgRamByteCell(kRegPcl), kRegPcl ^ 0xFF);
     static_cast<void>(*DbgRamByteCell(0x300));
     EXPECT_EQ(g_RamCellValid, 0);
-    EXPECT_EQ(s_iceReads, 2);
+    EXPECT_EQ(ice.reads, 2);
 
     EXPECT_EQ(DbgWriteRamByte(0x21, 0x66), 0x66);
-    EXPECT_EQ(s_iceWrittenAddress, 0x21);
-    EXPECT_EQ(s_iceWrittenValue, 0x66);
+    EXPECT_EQ(ice.writtenAddress, 0x21);
+    EXPECT_EQ(ice.writtenValue, 0x66);
     // A run owns the emulator: the write is refused.
-    s_iceWrittenAddress = -1;
+    ice.writtenAddress = -1;
     g_TargetBusy = 1;
     DbgWriteRamByte(0x21, 0x67);
     g_TargetBusy = 0;
-    EXPECT_EQ(s_iceWrittenAddress, -1);
+    EXPECT_EQ(ice.writtenAddress, -1);
 
     // While the run thread is active the RAM image is read, and PCL/PCH from the last known PC.
     g_RunThreadActive = 1;
@@ -247,7 +249,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     EXPECT_EQ(*DbgRamByteCell(0x22), 0x99);
     EXPECT_EQ(*DbgRamByteCell(kRegPcl), 0x56);
     EXPECT_EQ(*DbgRamByteCell(kRegPch), 0x04);
-    EXPECT_EQ(s_iceReads, 2);
+    EXPECT_EQ(ice.reads, 2);
     g_RunThreadActive = 0;
 
     g_IceAttached = 0;

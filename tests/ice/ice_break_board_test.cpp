@@ -10,7 +10,7 @@
 #include "ice/t0/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t0/ice_t0_step.h"
@@ -31,7 +31,7 @@ protected:
         for (uint32_t a = 0; a < kLimit; ++a)
             g_SourceRecords[a].InitNone(1);
         savedDispatch_ = IceSetDispatchTable(nullptr);
-        IceInstallType0Row();
+        IceInstallType0Kind();
         g_IceScanLimitHook = [] { return kLimit; };
         g_IceAttached = 1;
         g_IceFamily = 1;  // fifteen range slots, one single-address slot

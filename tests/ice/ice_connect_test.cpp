@@ -23,6 +23,7 @@
 #include "support/ice_ev_board_model.h"
 #include "support/ice_loopback_port.h"
 #include "support/test_files.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 
@@ -63,6 +64,15 @@ std::vector<int> g_dialogMasks;
 int g_dialogAnswer = -1;
 int64_t g_now = 0;
 
+// A printer-port kind whose set-up is counted and answers g_initResult.
+struct CountedSetUp final : IceKindStandIn {
+    int Initialise() override
+    {
+        ++g_initialised;
+        return g_initResult;
+    }
+};
+
 class IceConnectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,11 +92,7 @@ protected:
             return kIdOk;
         });
         IceDispatchTable table;
-        table.t0.initialise = [] {
-            ++g_initialised;
-            return g_initResult;
-        };
-        table.t1.initialise = table.t0.initialise;
+        table.t0 = table.t1 = &setUp_;
         savedDispatch_ = IceSetDispatchTable(&table);
         savedUsb_ = g_IceUsbHooks;
         g_IceUsbHooks = {};
@@ -176,6 +182,7 @@ private:
     IcePortIoTable savedTable_{};
     std::int64_t (*savedClock_)() = nullptr;
     MessageBoxHandler savedBox_;
+    CountedSetUp setUp_;
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedUsb_;
 };

@@ -1,6 +1,5 @@
-// The dispatchers switch on g_Ice.type: the row of the kind in use answers, a kind without a row entry and any other
-// type give the dispatcher's own answer, and the breakpoint-or-code write sends the software-breakpoint word or the
-// image's word.
+// The dispatchers call the kind of g_Ice.type: that kind answers, a type without a kind gives the dispatcher's own
+// answer, and the breakpoint-or-code write sends the software-breakpoint word or the image's word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "support/ice_dispatch_fake.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ std::vector<std::string> AskEveryDispatcher()
     put(IceWriteRamByte(0x20, 1));
     put(IceWriteCodeWord(0x10, 1));
     put(IceWriteBreakOrCodeWord(0x10, 1));
-    put(IceDownloadFile(0));
     put(IceStopFlags());
     return answers;
 }
@@ -37,7 +36,7 @@ std::vector<std::string> AskEveryDispatcher()
 struct TypeCase {
     const char* name;
     int type;
-    std::vector<std::string> answers;  // download, 8 routines, read, block, write, code, break, file, flags
+    std::vector<std::string> answers;  // download, 8 routines, read, block, write, code, break, flags
     std::vector<std::string> calls;
 };
 
@@ -47,13 +46,13 @@ TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
 {
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
     FakeIceDispatch fake;
-    g_IceDispatch.t0.readRamBlock = [](int, int count) { return count; };
+    fake.blockReads = true;
     g_Ice.type = GetParam().type;
     EXPECT_EQ(AskEveryDispatcher(), GetParam().answers);
     EXPECT_EQ(fake.Take(), GetParam().calls);
 }
 
-const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "-1", "-1", "0", "0", "0"};
+const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "-1", "-1", "0", "0"};
 
 INSTANTIATE_TEST_SUITE_P(
     Types, IceDispatchByType,
@@ -61,27 +60,40 @@ INSTANTIATE_TEST_SUITE_P(
         // No emulator: reads 0, writes answer g_Ice.type, the rest does nothing.
         TypeCase{"None", -1, kNone, {}},
         // A type no emulator has: as none, the writes answering that type.
-        TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0", "0", "0"}, {}},
-        // The E.V. board's row: every entry reached, the breakpoint word 0x0010.
+        TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0", "0"}, {}},
+        // The E.V. board's kind: every call reached, the breakpoint word 0x0010.
         TypeCase{"EvBoard", 0,
-                 {"1", "-", "-", "-", "-", "-", "-", "-", "-", "255", "4", "1", "1", "1", "0", "0"},
+                 {"1", "-", "-", "-", "-", "-", "-", "-", "-", "255", "4", "1", "1", "1", "0"},
                  {"download", "stepInto", "stepOver", "stepOut", "go", "runToCursor", "finishReset", "clearSlots",
                   "disableWatchdog", "read 20", "write 20=01", "code 0010=0001", "code 0010=0010", "stopFlags"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IceDispatchRows, EachKindHasItsOwnRow)
+// A kind whose reads answer the address plus one.
+class AddressPlusOne final : public IceKindStandIn {
+public:
+    int ReadRamByte(int address) override { return address + 1; }
+};
+
+TEST(IceDispatchKinds, EachTypeHasItsOwnKind)
 {
     IceDispatchTable before = IceSetDispatchTable(nullptr);
     EXPECT_FALSE(IceDispatchInstalled());
-    EXPECT_EQ(IceDispatchRowOf(0), &g_IceDispatch.t0);
-    EXPECT_EQ(IceDispatchRowOf(1), &g_IceDispatch.t1);
-    EXPECT_EQ(IceDispatchRowOf(4), &g_IceDispatch.usb);
+    for (int type : {-1, 0, 1, 2, 3, 4, 5})
+        EXPECT_EQ(IceKindOf(type), nullptr) << type;
+    IceKindStandIn t0, t1;
+    AddressPlusOne usb;
+    g_IceDispatch.t0 = &t0;
+    g_IceDispatch.t1 = &t1;
+    g_IceDispatch.usb = &usb;
+    EXPECT_EQ(IceKindOf(0), &t0);
+    EXPECT_EQ(IceKindOf(1), &t1);
+    EXPECT_EQ(IceKindOf(4), &usb);
     for (int other : {-1, 2, 3, 5})
-        EXPECT_EQ(IceDispatchRowOf(other), nullptr) << other;
+        EXPECT_EQ(IceKindOf(other), nullptr) << other;
 
-    // Only the USB row answers a read: type 0 in use gets the no-emulator answer.
-    g_IceDispatch.usb.readRamByte = [](int address) { return address + 1; };
-    g_IceDispatch.usb.initialise = [] { return 1; };
+    // Only the USB kind is installed: type 0 in use gets the no-emulator answer.
+    IceSetDispatchTable(nullptr);
+    g_IceDispatch.usb = &usb;
     EXPECT_TRUE(IceDispatchInstalled());
     g_Ice.type = 4;
     EXPECT_EQ(IceReadRamByte(0x30), 0x31);
@@ -91,7 +103,7 @@ TEST(IceDispatchRows, EachKindHasItsOwnRow)
     IceSetDispatchTable(&before);
 }
 
-TEST(IceDispatchRows, TheUserPortIsTheActivePort)
+TEST(IceDispatchKinds, TheUserPortIsTheActivePort)
 {
     IceSetActivePort(0x278);
     for (int type : {-1, 0, 1, 4}) {

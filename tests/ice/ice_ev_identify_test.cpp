@@ -14,9 +14,6 @@
 
 namespace {
 
-int g_BuildOk = 0;
-int g_Pc = 0;
-
 // The emulator's register map that the chip would give: three masks and one preset register.
 void TestRegisterMap(int* writeMask, int* values, int capacity)
 {
@@ -53,12 +50,6 @@ protected:
         g_IceOldBoardBuild = 0;
         g_IceEvBoardValue = 0;
         g_IceFamily = 1;
-        g_BuildOk = 0;
-        g_Pc = 0;
-        g_IceHostHooks.lastBuildOk = [] { return g_BuildOk; };
-        g_IceHostHooks.markBuildNotDone = [] { g_BuildOk = 0; };
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
         AppTakePopupText();
     }
     void TearDown() override
@@ -233,14 +224,14 @@ TEST_F(IceEvTest, TheChipCheckMatrix)
         g_IceEvChip.evClass = c.evClass;
         g_IceEvChip.iceMode = c.iceMode;
         boxes.clear();
-        g_EndedSessions = 0;
+        g_TestHost.ended = 0;
         g_StopRequest = 0;
         EXPECT_EQ(IceEvCheckChipVersion(), c.result);
         if (c.message)
             EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.message, c.type}}));
         else
             EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(g_EndedSessions, c.sessionEnded ? 1 : 0);
+        EXPECT_EQ(g_TestHost.ended, c.sessionEnded ? 1 : 0);
         EXPECT_EQ(g_StopRequest.load(), c.sessionEnded ? 1 : 0);
     }
 }
@@ -251,7 +242,7 @@ TEST_F(IceEvTest, ANewerBoardThenAnOlderOneAsksForOneRebuild)
         {"The Assembly is newer than ICE board,\n  please re-Assembly again !", 0x20}};
     // A build: its start notes the older boards, and it succeeds.
     IceEvNoteBuildStart();
-    g_BuildOk = 1;
+    g_TestHost.buildOk = 1;
     EXPECT_EQ(g_IceOldBoardBuild, 1);
     // A board above version 5 clears the note silently.
     EXPECT_EQ(IceEvCheckBuildVersion(1), 1);
@@ -260,7 +251,7 @@ TEST_F(IceEvTest, ANewerBoardThenAnOlderOneAsksForOneRebuild)
     // An older board then asks for a rebuild, once.
     EXPECT_EQ(IceEvCheckBuildVersion(0), 0);
     EXPECT_EQ(boxes, rebuild);
-    EXPECT_EQ(g_BuildOk, 0);
+    EXPECT_EQ(g_TestHost.buildOk, 0);
     EXPECT_EQ(g_IceOldBoardBuild, 1);
     EXPECT_EQ(g_IceEvBoardValue, 0);
     EXPECT_EQ(ProfileGetString(g_IdeIniPath, "INI", "ICE_VERSION", "none"), "0");
@@ -290,11 +281,11 @@ TEST_F(IceEvTest, BuildCheckCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_BuildOk = c.buildOk;
+        g_TestHost.buildOk = c.buildOk;
         g_IceOldBoardBuild = c.oldBoardBuild;
         EXPECT_EQ(IceEvCheckBuildVersion(c.newBoard), c.result);
         EXPECT_EQ(g_IceOldBoardBuild, c.oldBoardBuildAfter);
-        EXPECT_EQ(g_BuildOk, c.buildOk);
+        EXPECT_EQ(g_TestHost.buildOk, c.buildOk);
     }
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(ProfileGetString(g_IdeIniPath, "INI", "ICE_VERSION", "none"), "none");
@@ -302,11 +293,11 @@ TEST_F(IceEvTest, BuildCheckCases)
 
 TEST_F(IceEvTest, AnIdentificationThatNeedsARebuildFails)
 {
-    g_BuildOk = 1;
+    g_TestHost.buildOk = 1;
     g_IceOldBoardBuild = 0;
     EXPECT_EQ(IceEvIdentifyBoard(), 0);
     EXPECT_EQ(g_IceEvCore, 1);
-    EXPECT_EQ(g_BuildOk, 0);
+    EXPECT_EQ(g_TestHost.buildOk, 0);
     EXPECT_EQ(AppTakePopupText(), "");
 }
 
@@ -314,7 +305,7 @@ TEST_F(IceEvTest, Family17PresetsEveryRegisterOnTheBoard)
 {
     g_IceFamily = 17;
     ChipAttributes::RamSize = 0x100;
-    g_Pc = 77;
+    g_TestHost.pc = 77;
     ASSERT_EQ(IceEvIdentifyBoard(), 1);
     // Every register below the RAM size was written, those of 128 and above at index + 128.
     for (int r = 0; r < 0x100; ++r)
@@ -325,7 +316,7 @@ TEST_F(IceEvTest, Family17PresetsEveryRegisterOnTheBoard)
         EXPECT_EQ(board.boardBytes.at(static_cast<uint32_t>(r + 128)), 255) << r;
     EXPECT_FALSE(board.boardBytes.count(256 + 128));  // no register 256
     EXPECT_TRUE(board.spooled.empty());
-    EXPECT_EQ(g_Pc, 0);
+    EXPECT_EQ(g_TestHost.pc, 0);
     EXPECT_EQ(g_IceT0CachedPc, -1);
     EXPECT_EQ(AppTakePopupText(), "The ICE recommend to run less than 8 MIPS !!");
 }
@@ -367,7 +358,7 @@ TEST_F(IceEvTest, Family17PresetVariants)
         }
         for (int r : c.untouched)
             EXPECT_FALSE(board.boardBytes.count(static_cast<uint32_t>(r >= 128 ? r + 128 : r))) << r;
-        EXPECT_EQ(g_Pc, c.pc);
+        EXPECT_EQ(g_TestHost.pc, c.pc);
     }
 }
 
@@ -375,9 +366,9 @@ TEST_F(IceEvTest, PassCounterSkipsTheStopCountTimes)
 {
     EXPECT_EQ(IcePassCounterDone(), 1) << "no count set";
     IceSetPassCounter(0x20, 2);
-    g_Pc = 0x21;
+    g_TestHost.pc = 0x21;
     EXPECT_EQ(IcePassCounterDone(), 1) << "another address";
-    g_Pc = 0x20;
+    g_TestHost.pc = 0x20;
     const int expected[] = {0, 0, 1, 0, 0, 1};
     for (int e : expected)
         EXPECT_EQ(IcePassCounterDone(), e);
@@ -394,7 +385,7 @@ TEST_F(IceEvTest, AClass11ChipOnAVersion2BoardConnectsWithANote)
     EXPECT_EQ(g_IceEvCore, 2);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"GREEN switch be disabled !!!", 0x40}}));
     EXPECT_EQ(AppTakePopupText(), "Connect to Q3KC");
-    EXPECT_EQ(g_EndedSessions, 0);
+    EXPECT_EQ(g_TestHost.ended, 0);
 }
 
 TEST_F(IceEvTest, TheEvChipMustHandBackWhatItLoaded)
@@ -403,7 +394,7 @@ TEST_F(IceEvTest, TheEvChipMustHandBackWhatItLoaded)
     board.stuckHandOver = 0x55;
     EXPECT_EQ(IceEvIdentifyBoard(), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"The E.V. Chip run fail !!!", 0x20}}));
-    EXPECT_EQ(g_EndedSessions, 1);
+    EXPECT_EQ(g_TestHost.ended, 1);
 }
 
 TEST_F(IceEvTest, IdentificationTakesTheRomWriteTraitsFromTheSelectedChip)
@@ -435,7 +426,7 @@ TEST_F(IceEvTest, IdentificationTakesTheRomWriteTraitsFromTheSelectedChip)
             // Traits that no description key carries stay as they are.
             g_IceEvChip.keep198 = 1;
             g_IceEvChip.stkpBit2Stuck = 1;
-            g_BuildOk = 0;
+            g_TestHost.buildOk = 0;
             board.boardBytes.clear();
             ASSERT_EQ(IceEvIdentifyBoard(), 1);
             EXPECT_EQ(g_IceEvChip.romWrites, c.romWrites);

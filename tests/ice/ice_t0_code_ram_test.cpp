@@ -83,10 +83,10 @@ TEST_F(IceT0CodeRamTest, TwoFailedTriesAreReported)
         board.family17 = c.f17 != 0;
         board.writesToFail = c.lost;
         boxes.clear();
-        g_EndedSessions = 0;
+        g_TestHost.ended = 0;
         EXPECT_EQ(IceT0WriteCodeWord(0x1F, 0x1234), 0);
         EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.text, kMbIconQuestion}}));
-        EXPECT_EQ(g_EndedSessions, 1);
+        EXPECT_EQ(g_TestHost.ended, 1);
     }
 }
 

@@ -1,5 +1,6 @@
 // The download tests' set-up: a family-17 board with a 4K-word ROM, the read-back on, the image filled with a
-// pattern of words, the current target's path (for its rolling-code file) in g_Target; the settings put back after.
+// pattern of words, no current target (a test gives the host one for its rolling-code file); the settings put back
+// after.
 #pragma once
 
 #include <string>
@@ -12,8 +13,6 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "ice_t0_fixture.h"
 #include "platform/ide_settings.h"
-
-inline std::string g_Target;
 
 class IceDownloadTest : public IceT0Test {
 protected:
@@ -34,8 +33,6 @@ protected:
         g_ChipRecord.romSize = 0x1000;
         g_IceT0Family17 = 1;
         board.family17 = true;
-        g_Target.clear();
-        g_IceHostHooks.targetPath = [] { return g_Target; };
         for (uint32_t i = 0; i < 0x1000; ++i)
             g_CodeWords[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x5A0F);
     }

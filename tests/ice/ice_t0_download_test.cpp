@@ -45,7 +45,7 @@ TEST_F(IceDownloadTest, ABlockFromAnAddressLandsThere)
 TEST_F(IceDownloadTest, RollingCodeWordsReplaceTheImageWithinTheRom)
 {
     const std::string dir = MakeTempDir();
-    g_Target = dir + "/main.asm";
+    g_TestHost.targetPath = dir + "/main.asm";
     WriteFileBytes(dir + "/main.INI", "[Rolling Code]\nAddress=0x20\nWord_Length=2\nCount=1111 2222\n");
     // Both paths, command cycles and EPP, send the same words.
     const uint16_t image20 = g_CodeWords[0x20];
@@ -149,22 +149,19 @@ protected:
     int savedFamily_ = 0;
 };
 
-std::vector<int> g_WaitCursor;
-
 TEST_F(IceWholeDownloadTest, TheBufferRamHoldsTheImageAfterEveryDownload)
 {
     g_ChipRecord.romSize = 0x1000;
     g_ChipPostAssembly.usedSize = 0x345;
-    g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
     for (int f17 : {0, 1}) {
         for (int load : {0, 1, 2, 3}) {
             Board(f17);
             g_Cfg.iceLoad = load;
             g_IceAttached = 0;
             board.commands.clear();
-            g_WaitCursor.clear();
+            g_TestHost.waitCursor.clear();
             ASSERT_EQ(IceT0DownloadImage(), 1) << f17 << load;
-            EXPECT_EQ(g_WaitCursor, (std::vector<int>{1, 0}));
+            EXPECT_EQ(g_TestHost.waitCursor, (std::vector<int>{1, 0}));
             const int words = (load & 2) ? 0x1000 : 0x345;
             EXPECT_EQ(FirstDifference(words), -1) << f17 << load;
             EXPECT_EQ(g_IceAttached, 1);
@@ -224,10 +221,9 @@ TEST_F(IceWholeDownloadTest, OlderBoardVerificationRepairsAWord)
     // The first word's high byte cannot be written: nothing to repair from.
     Board(0);
     board.stuckBytes = {{1, 0x00}};
-    g_WaitCursor.clear();
-    g_IceHostHooks.waitCursor = [](int on) { g_WaitCursor.push_back(on); };
+    g_TestHost.waitCursor.clear();
     EXPECT_EQ(IceT0DownloadImage(), 0);
-    EXPECT_EQ(g_WaitCursor, (std::vector<int>{1, 0})) << "taken away after a failure too";
+    EXPECT_EQ(g_TestHost.waitCursor, (std::vector<int>{1, 0})) << "taken away after a failure too";
     EXPECT_EQ(g_IceAttached, 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Write RAM fail : Adr 0 [5A0F] -> [000F] !!!", kMbIconQuestion}}));
 }

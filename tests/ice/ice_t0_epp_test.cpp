@@ -113,7 +113,7 @@ TEST_F(IceEppTest, AWriteTestThatFailsThreeTimesGivesThePathUpForTheRun)
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        EXPECT_EQ(g_EndedSessions, 0) << "the download goes on without EPP";
+        EXPECT_EQ(g_TestHost.ended, 0) << "the download goes on without EPP";
     }
     // Given up: no port access at all from then on.
     recorder.accesses.clear();

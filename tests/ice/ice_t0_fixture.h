@@ -17,6 +17,7 @@
 #include "platform/run_state.h"
 #include "support/ice_ev_board_model.h"
 #include "support/ice_recording_port_io.h"
+#include "support/ice_test_host.h"
 
 // A port access as a short word: "Dxx" data written, "Cx" control written, "S" status read, "F" flush.
 inline std::vector<std::string> PortTrace(const std::vector<IcePortAccess>& accesses, int base = 0x378)
@@ -66,15 +67,12 @@ inline std::ostream& operator<<(std::ostream& out, const ShownBox& box)
     return out << '"' << box.text << "\" type 0x" << std::hex << box.type << std::dec;
 }
 
-inline int g_EndedSessions = 0;
-
 class IceT0Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
         savedType_ = g_Ice.type;
         savedPort_ = g_IcePort;
-        savedHooks_ = g_IceHostHooks;
         savedFamily17_ = g_IceT0Family17;
         savedFamily_ = g_IceFamily;
         savedFlags_ = g_IceEvKindFlags;
@@ -83,9 +81,8 @@ protected:
         IceSetPort(0x378);
         g_IceT0Family17 = 0;
         g_StopRequest = 0;
-        g_EndedSessions = 0;
-        g_IceHostHooks = {};
-        g_IceHostHooks.endSession = [] { ++g_EndedSessions; };
+        g_TestHost = IceTestHost();
+        savedHost_ = IceSetHost(&g_TestHost);
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back({text, type});
             return MessageBoxDefaultAnswer(type);
@@ -98,7 +95,7 @@ protected:
         g_IceLinkFault = IceLinkFaultState{};
         g_Ice.type = savedType_;
         IceSetPort(savedPort_);
-        g_IceHostHooks = savedHooks_;
+        IceSetHost(savedHost_);
         g_IceT0Family17 = savedFamily17_;
         g_IceFamily = savedFamily_;
         g_IceEvKindFlags = savedFlags_;
@@ -125,6 +122,6 @@ private:
     int savedFamily17_ = 0;
     int savedFamily_ = 0;
     int savedFlags_ = 0;
-    IceHostHooks savedHooks_;
+    IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
 };

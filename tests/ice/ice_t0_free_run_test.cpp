@@ -20,7 +20,7 @@ protected:
         for (int a = 0x200; a < 0x210; ++a)
             Code(a, 0x0000, a - 0x1FF);
         Code(0x210, 0x8200, 17);
-        g_RunHost.pc = 0x200;
+        g_TestHost.pc = 0x200;
     }
 };
 
@@ -30,28 +30,28 @@ TEST_F(IceT0FreeRunTest, EveryFourthPacedPollFollowsThePcUnlessTheMainWindowIsMi
         SCOPED_TRACE(minimised ? "minimised" : "shown");
         board.commands.clear();
         g_StopRequest = 0;
-        g_RunHost = {};
-        g_RunHost.minimised = minimised;
+        FreshHost();
+        g_TestHost.minimised = minimised;
         Loop();
         board.instructionsPerMs = 10;
-        g_RunHost.onCycles = [] {
-            if (g_RunHost.cycleReads == 3)
+        g_TestHost.onCycles = [] {
+            if (g_TestHost.cycleReads == 3)
                 g_StopRequest = 1;
         };
         IceT0Go();
-        EXPECT_EQ(g_RunHost.cycleReads, 3);
+        EXPECT_EQ(g_TestHost.cycleReads, 3);
         // Three polls of every four send command 9 with 0; the fourth reads the PC (5, 9) and the cycles (7, 1).
         EXPECT_EQ(CountOf({9, 0, 0, 0}), 9);
         EXPECT_EQ(CountOf({9, 1, 0, 0}), 3);
         // The PC went to lines with source: the link followed it; the main window was told unless minimised.
-        EXPECT_GE(g_RunHost.pcs.size(), 2u);
+        EXPECT_GE(g_TestHost.pcs.size(), 2u);
         if (minimised)
-            EXPECT_EQ(g_RunHost.shownPcLines, 0);
+            EXPECT_EQ(g_TestHost.shownPcLines, 0);
         else
-            EXPECT_GE(g_RunHost.shownPcLines, 1);
-        ASSERT_FALSE(g_RunHost.windowStates.empty());
-        EXPECT_EQ(g_RunHost.windowStates.front(), kRunWindowStateRun);
-        EXPECT_EQ(std::count(g_RunHost.windowStates.begin(), g_RunHost.windowStates.end(), kRunWindowStateCycles), 3);
+            EXPECT_GE(g_TestHost.shownPcLines, 1);
+        ASSERT_FALSE(g_TestHost.windowStates.empty());
+        EXPECT_EQ(g_TestHost.windowStates.front(), kRunWindowStateRun);
+        EXPECT_EQ(std::count(g_TestHost.windowStates.begin(), g_TestHost.windowStates.end(), kRunWindowStateCycles), 3);
         // The stop request halted the target.
         EXPECT_TRUE(board.halted);
         EXPECT_EQ(CountOf({7, 0x80, 0x80, 0x80}), 1);
@@ -64,17 +64,15 @@ TEST_F(IceT0FreeRunTest, PeriodicLcdRefreshHaltsReadsAndResumesTheTargetAtEveryP
         SCOPED_TRACE(lcdShown ? "LCD shown" : "LCD not shown");
         board.commands.clear();
         g_StopRequest = 0;
-        g_RunHost = {};
+        FreshHost();
         Loop();
         board.instructionsPerMs = 10;
-        static bool s_lcdShown;
-        s_lcdShown = lcdShown;
-        g_IceHostHooks.lcdRefreshPeriodic = [] { return 1; };
-        g_IceHostHooks.lcdShown = [] { return s_lcdShown ? 1 : 0; };
-        g_RunHost.onCycles = [] { g_StopRequest = 1; };  // at the fourth paced poll
+        g_TestHost.lcdPeriodic = true;
+        g_TestHost.lcdShown = lcdShown;
+        g_TestHost.onCycles = [] { g_StopRequest = 1; };  // at the fourth paced poll
         const long started = board.started;
         IceT0Go();
-        EXPECT_EQ(g_RunHost.cycleReads, 1);
+        EXPECT_EQ(g_TestHost.cycleReads, 1);
         // Each of the four paced polls halts the target, analyses the stop, gives it its state back and starts it
         // again; the end of the run halts it once more.
         const int refreshes = lcdShown ? 4 : 0;
@@ -106,13 +104,13 @@ TEST_F(IceT0FreeRunTest, RunWindowShowsHaltWithoutTheRunFlagOrWhileTheBoardShows
         board.PutCode(0x164, 0x0010);
         board.instructionsPerMs = 1;
         board.haltLine = c.haltLine;
-        g_RunHost.pc = 0x100;
-        g_RunHost.windowStates.clear();
+        g_TestHost.pc = 0x100;
+        g_TestHost.windowStates.clear();
         ASSERT_TRUE(IceT0LoadResumeState());
         IceT0SendCommand(7, 0, kIceNoOperand, kIceNoOperand);
         EXPECT_EQ(IceT0FreeRun(c.runFlag), 1);
-        EXPECT_EQ(g_RunHost.windowStates, c.states);
-        EXPECT_EQ(g_RunHost.pc, 0x164);
+        EXPECT_EQ(g_TestHost.windowStates, c.states);
+        EXPECT_EQ(g_TestHost.pc, 0x164);
     }
 }
 
@@ -137,10 +135,10 @@ TEST_F(IceT0FreeRunTest, StopCauseTakesThePcFromTheTraceEntryBeforeTheWritePosit
         board.commands.clear();
         board.tracePosition = c.position;
         board.stopReasons = 1;
-        g_RunHost.runErrors = 0;
+        g_TestHost.runErrors = 0;
         EXPECT_EQ(IceT0ReadStopCause(0), 1);
-        EXPECT_EQ(g_RunHost.pc, c.pc);
-        EXPECT_EQ(g_RunHost.runErrors, 0x10001);
+        EXPECT_EQ(g_TestHost.pc, c.pc);
+        EXPECT_EQ(g_TestHost.runErrors, 0x10001);
         EXPECT_NE(std::find(board.commands.begin(), board.commands.end(), c.select), board.commands.end());
         // The read of the reason cleared it on the board.
         EXPECT_EQ(board.stopReasons, 0);
@@ -148,9 +146,9 @@ TEST_F(IceT0FreeRunTest, StopCauseTakesThePcFromTheTraceEntryBeforeTheWritePosit
     // A reason the control flags do not enable is no stop.
     g_IceControlFlags = 2;
     board.stopReasons = 1;
-    g_RunHost.pc = 0x77;
+    g_TestHost.pc = 0x77;
     EXPECT_EQ(IceT0ReadStopCause(0), 0);
-    EXPECT_EQ(g_RunHost.pc, 0x77);
+    EXPECT_EQ(g_TestHost.pc, 0x77);
 }
 
 TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneStep)
@@ -168,21 +166,21 @@ TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneSte
     IceT0ApplySwBreakMode();
     g_Cfg.swBreakMode = savedMode;
     EXPECT_EQ(board.controlFlags, 4);
-    g_RunHost.pc = 0x60;
+    g_TestHost.pc = 0x60;
 
     IceT0GoCommand(0);
     const ShownBox warning{"When you read ROM at 0x60,\nsome pattern match to S/W Breakpoint,\nand it will reduce the "
                            "speed at free-run,\nAnd warning just one time.",
                            kMbIconQuestion};
     EXPECT_EQ(boxes, std::vector<ShownBox>{warning});
-    EXPECT_EQ(g_RunHost.pc, 0x61);
+    EXPECT_EQ(g_TestHost.pc, 0x61);
     EXPECT_EQ(board.stepped, 0);
     // The target gets the image's word in place of the break word it read: low byte in A, high byte in 0x82.
-    EXPECT_EQ(g_RunHost.a, 0x34);
+    EXPECT_EQ(g_TestHost.a, 0x34);
     EXPECT_EQ(board.ram[0x82], 0x12);
 
     // The next pattern read is not shown again: the run goes on with one instruction step (the test stops it there).
-    g_RunHost.onOperand = [] { g_StopRequest = 1; };
+    g_TestHost.onOperand = [] { g_StopRequest = 1; };
     IceT0GoCommand(0);
     EXPECT_EQ(boxes, std::vector<ShownBox>{warning});
     EXPECT_EQ(board.stepped, 1);

@@ -74,7 +74,7 @@ TEST_F(IceT0Test, AnUnknownIdFailsAndIsReportedOnlyWhenAsked)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(IceT0IdentifyBoard(1), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"The .BIT file must update !!!", 0x20}}));
-    EXPECT_EQ(g_EndedSessions, 0);
+    EXPECT_EQ(g_TestHost.ended, 0);
 }
 
 TEST_F(IceT0Test, ASilentPortFailsTheDataPathTest)
@@ -140,7 +140,7 @@ TEST_F(IceT0Test, ASpoolThatNeverFinishesEndsTheSession)
     EXPECT_EQ(IceT0ReadRamBySpool(0x12), 90);
     EXPECT_GT(board.ElapsedMs() - start, 2000);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"CPU can't spool !!!", 0x20}}));
-    EXPECT_EQ(g_EndedSessions, 1);
+    EXPECT_EQ(g_TestHost.ended, 1);
     EXPECT_EQ(g_StopRequest.load(), 1);
     // The cycle was closed after the time-out.
     const std::vector<std::string> trace = Trace();

@@ -12,8 +12,6 @@
 
 namespace {
 
-int g_Pc = 0;
-
 class IceT0RamTest : public IceT0Test {
 protected:
     void SetUp() override
@@ -26,9 +24,7 @@ protected:
         g_IceT0Context = {};
         g_IceOldBoardBuild = 0;
         g_ChipRegisterModel.ramBankMask = 0x0F;
-        g_Pc = 0;
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
+        g_TestHost.pc = 0;
     }
     void TearDown() override
     {
@@ -75,7 +71,7 @@ TEST_F(IceT0RamTest, PflagRbankAndThePcRegistersAreServedWithoutThePort)
 {
     g_IceT0Context.pflag = 0x21;
     g_IceT0Context.rbank = 0x03;
-    g_Pc = 0x1234;
+    g_TestHost.pc = 0x1234;
     EXPECT_EQ(IceT0ReadRamByte(0x86), 0x21);
     EXPECT_EQ(IceT0ReadRamByte(0x87), 0x03);
     EXPECT_EQ(IceT0ReadRamByte(0xCE), 0x34);
@@ -83,9 +79,9 @@ TEST_F(IceT0RamTest, PflagRbankAndThePcRegistersAreServedWithoutThePort)
     EXPECT_TRUE(recorder.accesses.empty());
 
     EXPECT_EQ(IceT0WriteRamByte(0xCE, 0x99), 1);
-    EXPECT_EQ(g_Pc, 0x1299);
+    EXPECT_EQ(g_TestHost.pc, 0x1299);
     EXPECT_EQ(IceT0WriteRamByte(0xCF, 0x07), 1);
-    EXPECT_EQ(g_Pc, 0x0799);
+    EXPECT_EQ(g_TestHost.pc, 0x0799);
     EXPECT_TRUE(recorder.accesses.empty());
 }
 
@@ -157,7 +153,7 @@ TEST_F(IceT0RamTest, Family17UsesTheBoardRegisters)
     g_IceT0Family17 = 1;
     board.boardWords[0x45] = 0x5A;
     board.boardWords[0x87] = 0x02;
-    g_Pc = 0x0456;
+    g_TestHost.pc = 0x0456;
     EXPECT_EQ(IceT0ReadRamByte(0x45), 0x5A);
     EXPECT_EQ(g_SimRam[0x45], 0x5Au);
     EXPECT_EQ(IceT0ReadRamByte(0xCF), 0x04);

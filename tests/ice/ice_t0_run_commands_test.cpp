@@ -27,7 +27,7 @@ protected:
     void CallProgram()
     {
         board.ram[0xDF] = 7;
-        g_RunHost.pc = 0x10;
+        g_TestHost.pc = 0x10;
         Code(0x10, 0xC040, 1);
         Code(0x11, 0x0000, 2);
         Code(0x12, 0x8012, 3);
@@ -53,10 +53,10 @@ TEST_F(IceT0RunCommandsTest, ResetHeldByTheUserEndsTheSessionAndAsksToStop)
     board.resetButton = true;
     EXPECT_EQ(IceT0StepInto(0), 1);
     ExpectBox("RESET be pressed !!!");
-    EXPECT_EQ(g_EndedSessions, 1);
+    EXPECT_EQ(g_TestHost.ended, 1);
     EXPECT_EQ(g_StopRequest, 1);
     EXPECT_EQ(board.started + board.stepped, 0);
-    EXPECT_EQ(g_RunHost.runBegins, 0);
+    EXPECT_EQ(g_TestHost.runBegins, 0);
 }
 
 TEST_F(IceT0RunCommandsTest, StepOnABoardInResetCompletesTheResetAndDoesNotStep)
@@ -64,7 +64,7 @@ TEST_F(IceT0RunCommandsTest, StepOnABoardInResetCompletesTheResetAndDoesNotStep)
     board.resetHeld = true;
     board.stopWords[2] = 0x11;  // the stop record after the reset: PC 0x10
     Code(0x10, 0x0000, 1);
-    g_RunHost.pc = 0x10;
+    g_TestHost.pc = 0x10;
     EXPECT_EQ(IceT0StepInto(0), 1);
     EXPECT_TRUE(boxes.empty());
     const std::vector<Command> completion = {{9, 0x20, 0x20, 0x20}, {9, 0x80, 0x80, 0x80}, {14, 0, 0, 0},
@@ -73,10 +73,10 @@ TEST_F(IceT0RunCommandsTest, StepOnABoardInResetCompletesTheResetAndDoesNotStep)
     EXPECT_EQ(std::vector<Command>(board.commands.end() - static_cast<long>(completion.size()), board.commands.end()),
               completion);
     EXPECT_EQ(board.started + board.stepped, 0);
-    EXPECT_EQ(g_RunHost.runBegins, 0);
-    EXPECT_EQ(g_RunHost.pc, 0x10);
+    EXPECT_EQ(g_TestHost.runBegins, 0);
+    EXPECT_EQ(g_TestHost.pc, 0x10);
     // The debugger's source position is the PC's line.
-    EXPECT_EQ(g_RunHost.cursor.line, 1u);
+    EXPECT_EQ(g_TestHost.cursor.line, 1u);
 }
 
 TEST_F(IceT0RunCommandsTest, ResetOnCodeWithoutASourceLineRunsToTheVectorAt0x10)
@@ -90,13 +90,13 @@ TEST_F(IceT0RunCommandsTest, ResetOnCodeWithoutASourceLineRunsToTheVectorAt0x10)
     board.resetHeld = true;
     board.stopWords[2] = 0x01;  // the stop record after the reset: PC 0
     EXPECT_EQ(IceT0StepInto(0), 1);
-    EXPECT_EQ(g_RunHost.pc, 0x10);
+    EXPECT_EQ(g_TestHost.pc, 0x10);
     EXPECT_EQ(board.stepped, 0);
     EXPECT_EQ(board.started, 1);
     // The temporary break word is gone again, and the address has its own break byte back.
     EXPECT_EQ(board.CodeWord(0x10), 0x0000);
     EXPECT_EQ(g_SourceRecords[0x10].state, 3);
-    EXPECT_EQ(g_RunHost.cursor.line, 1u);
+    EXPECT_EQ(g_TestHost.cursor.line, 1u);
 }
 
 TEST_F(IceT0RunCommandsTest, RunToSourceLineRunsOverCodeWithoutALine)
@@ -108,9 +108,9 @@ TEST_F(IceT0RunCommandsTest, RunToSourceLineRunsOverCodeWithoutALine)
     Code(0x302, 0x8310, 1);
     g_SourceRecords[0x302].InitNone(3);
     Code(0x310, 0x0000, 7);
-    g_RunHost.pc = 0x300;
+    g_TestHost.pc = 0x300;
     IceT0RunSourceLineOnBoard();
-    EXPECT_EQ(g_RunHost.pc, 0x310);
+    EXPECT_EQ(g_TestHost.pc, 0x310);
     EXPECT_EQ(board.executed, 3);
     const std::vector<Command> window = {{14, 0x00, 0x03, 0x00}, {15, 0x02, 0x03, 0x00}};
     const std::vector<Command> cleared = {{14, 0, 0, 0}, {15, 0xFF, 0xFF, 0xFF}};
@@ -127,15 +127,15 @@ TEST_F(IceT0RunCommandsTest, StepIntoLiftsASoftwareBreakpointAtThePcAndPlantsItA
         Code(0x101, 0x0000, 2);
         Code(0x102, 0x8102, 3);
         SoftwareBreak(0x100);
-        g_RunHost.pc = 0x100;
+        g_TestHost.pc = 0x100;
         board.tracePosition = 0;
         IceT0StepInto(0);
         // The step ran the image's word at 0x100 and did not stop at once.
-        EXPECT_EQ(g_RunHost.pc, 0x101);
+        EXPECT_EQ(g_TestHost.pc, 0x101);
         EXPECT_EQ(board.trace[0], 0x100);
         EXPECT_EQ(board.CodeWord(0x100), 0x0010);
-        EXPECT_EQ(g_RunHost.runBegins, g_RunHost.runEnds);
-        EXPECT_EQ(g_RunHost.latches, g_RunHost.runEnds);
+        EXPECT_EQ(g_TestHost.runBegins, g_TestHost.runEnds);
+        EXPECT_EQ(g_TestHost.latches, g_TestHost.runEnds);
     });
 }
 
@@ -144,9 +144,9 @@ TEST_F(IceT0RunCommandsTest, StepIntoEntersACall)
     OnBothBoards([&](bool family17) {
         CallProgram();
         EXPECT_EQ(IceT0StepInto(0), 1);
-        EXPECT_EQ(g_RunHost.pc, 0x40);
+        EXPECT_EQ(g_TestHost.pc, 0x40);
         EXPECT_EQ(board.StackLevel(), 6);
-        EXPECT_EQ(g_RunHost.previousPc, 0x10);
+        EXPECT_EQ(g_TestHost.previousPc, 0x10);
     });
 }
 
@@ -156,7 +156,7 @@ TEST_F(IceT0RunCommandsTest, StepOverRunsACallAndStopsOnTheNextLine)
         CallProgram();
         const long before = board.executed;
         IceT0StepOver(0);
-        EXPECT_EQ(g_RunHost.pc, 0x11);
+        EXPECT_EQ(g_TestHost.pc, 0x11);
         EXPECT_EQ(board.executed - before, 3);  // the call, the subroutine's word and its return
         EXPECT_EQ(board.StackLevel(), 7);
         // No break word is left behind in the code RAM.
@@ -176,9 +176,9 @@ TEST_F(IceT0RunCommandsTest, StepOutRunsUntilTheReturnLeavesTheStackLevel)
         board.ram[0xDF] = 6;
         board.ram[224 + 2 * 7] = 0x11;
         board.ram[224 + 2 * 7 + 1] = 0x00;
-        g_RunHost.pc = 0x40;
+        g_TestHost.pc = 0x40;
         IceT0StepOut(0);
-        EXPECT_EQ(g_RunHost.pc, 0x11);
+        EXPECT_EQ(g_TestHost.pc, 0x11);
         EXPECT_EQ(board.StackLevel(), 7);
     });
 }
@@ -193,11 +193,11 @@ TEST_F(IceT0RunCommandsTest, GoStopsAtABreakpointOnItsNthPassOfThePassCounter)
         SCOPED_TRACE(passes);
         IceT0SetStepWindow(0x100, 0x100, 1);
         IceSetPassCounter(0x100, passes - 1);
-        g_RunHost.pc = 0x101;
+        g_TestHost.pc = 0x101;
         const long before = board.started;
         EXPECT_EQ(IceT0GoCommand(0), 0);  // stopped at a breakpoint
         EXPECT_EQ(board.started - before, passes);
-        EXPECT_EQ(g_RunHost.pc, 0x100);
+        EXPECT_EQ(g_TestHost.pc, 0x100);
     }
 }
 
@@ -208,8 +208,8 @@ TEST_F(IceT0RunCommandsTest, RunToCursorOnALineWithAnEnabledBreakpointIsGo)
     Code(0x102, 0x0000, 3);
     Code(0x103, 0x0000, 4);
     SoftwareBreak(0x103);
-    g_RunHost.cursor.Set(0, 2);
-    g_RunHost.breakpointOnLine = true;
+    g_TestHost.cursor.Set(0, 2);
+    g_TestHost.breakpointOnLine = true;
     // The same board and link state for each command; the port traffic they make.
     auto trafficOf = [&](int (*command)(int)) {
         IceEvBoardModel fresh;
@@ -218,11 +218,11 @@ TEST_F(IceT0RunCommandsTest, RunToCursorOnALineWithAnEnabledBreakpointIsGo)
         fresh.UseVirtualClock();
         fresh.UseVirtualPacedSleep();
         IceRecordingPortIo recording(&fresh);
-        g_RunHost.pc = 0x100;
+        g_TestHost.pc = 0x100;
         g_IceT0CachedPc = -1;
         g_IceT0Context = {};
         command(0);
-        EXPECT_EQ(g_RunHost.pc, 0x103);
+        EXPECT_EQ(g_TestHost.pc, 0x103);
         return PortTrace(recording.accesses);
     };
     const std::vector<std::string> cursor = trafficOf(IceT0RunToCursor);
@@ -238,8 +238,8 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
     Code(0x102, 0x0000, 2);
     Code(0x103, 0x8100, 3);
     Code(0x104, 0x0000, 4);
-    g_RunHost.pc = 0x100;
-    g_RunHost.cursor.Set(0, 3);
+    g_TestHost.pc = 0x100;
+    g_TestHost.cursor.Set(0, 3);
     // Without a scan that can arm the line.
     EXPECT_EQ(IceT0RunToCursor(0), 0);
     ExpectBox("The Cursor is too hard to run !!");
@@ -255,12 +255,12 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
     };
     EXPECT_EQ(IceT0RunToCursor(0), 1);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(g_RunHost.pc, 0x103);
+    EXPECT_EQ(g_TestHost.pc, 0x103);
     EXPECT_EQ(board.CodeWord(0x103), 0x8100);
     // On the cursor line already: one step off it first, then around the loop to it again.
     const long started = board.started;
     IceT0RunToCursor(0);
-    EXPECT_EQ(g_RunHost.pc, 0x103);
+    EXPECT_EQ(g_TestHost.pc, 0x103);
     EXPECT_GT(board.started, started);
 }
 
@@ -276,7 +276,7 @@ TEST_F(IceT0RunCommandsTest, LineRangeTakesInTheSameLineAndSingleGapsWithoutALin
     Code(0x207, 0x0000, 6);
     int start = 0;
     int end = 0;
-    g_RunHost.pc = 0x202;
+    g_TestHost.pc = 0x202;
     IceLineAddressRange(&start, &end);
     EXPECT_EQ(start, 0x201);
     EXPECT_EQ(end, 0x204);

@@ -1,12 +1,10 @@
 // The run tests' set-up: the software board running the program in its code RAM on the virtual clock (its sleeps
 // and waits move that clock on), the same program in the program image with a source line per address, and the
-// link's interface to the layers above filled with recording stand-ins.
+// link's host the tests' recording one.
 #pragma once
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
-#include <vector>
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
@@ -17,29 +15,6 @@
 #include "ice/board/ice_t0_spool.h"
 #include "ice/t0/ice_t0_step.h"
 #include "ice_t0_fixture.h"
-
-// What the layers above saw of a run, and what they answer.
-struct RunHost {
-    int pc = 0;
-    int a = 0;
-    int previousPc = -1;
-    int runBegins = 0;
-    int runEnds = 0;
-    int latches = 0;
-    int shownPcLines = 0;
-    int cycleReads = 0;
-    int operandRecords = 0;
-    int runErrors = 0;
-    bool minimised = false;
-    bool breakpointOnLine = false;   // Run to Cursor's line holds an enabled breakpoint
-    AddressSourceRecord cursor{};
-    std::vector<int> windowStates;
-    std::vector<int> pcs;            // every PC the link set
-    // Called at each read of the cycle counter (the tests stop a free run there) and at each operand record.
-    std::function<void()> onCycles;
-    std::function<void()> onOperand;
-};
-inline RunHost g_RunHost;
 
 class IceT0RunTest : public IceT0Test {
 protected:
@@ -69,8 +44,7 @@ protected:
         g_ChipRegisterModel.ramBankMask = 0x0F;
         g_IceCursorLineScan = nullptr;
         g_IceSwBreakResume = 0;
-        g_RunHost = {};
-        InstallHost();
+        FreshHost();
         Prepare(board);
         board.UseVirtualPacedSleep();
     }
@@ -120,43 +94,14 @@ protected:
     }
     static int Line(int pc) { return static_cast<int>(g_SourceRecords[pc].line); }
 
-private:
-    static void InstallHost()
+    // A fresh host whose breakpoint test reads the break bytes, as the debugger's does.
+    static void FreshHost()
     {
-        g_IceHostHooks.targetPc = [] { return g_RunHost.pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) {
-            g_RunHost.pc = pc;
-            g_RunHost.pcs.push_back(pc);
-        };
-        g_IceHostHooks.accumulator = [] { return g_RunHost.a; };
-        g_IceHostHooks.setAccumulator = [](int a) { g_RunHost.a = a; };
-        g_IceHostHooks.runBegin = [] { ++g_RunHost.runBegins; };
-        g_IceHostHooks.runEnd = [] { ++g_RunHost.runEnds; };
-        g_IceHostHooks.latchStopState = [] { ++g_RunHost.latches; };
-        // The breakpoint test as the debugger makes it: a break byte other than 3 (code) at the PC stops.
-        g_IceHostHooks.shouldBreakAtPc = [] {
-            const int state = g_SourceRecords[g_RunHost.pc & 0xFFFF].state;
-            return state > 3 ? 1 : 0;
-        };
-        g_IceHostHooks.recordPcOperand = [] {
-            ++g_RunHost.operandRecords;
-            if (g_RunHost.onOperand)
-                g_RunHost.onOperand();
-        };
-        g_IceHostHooks.setPreviousPc = [](int pc) { g_RunHost.previousPc = pc; };
-        g_IceHostHooks.addRunErrors = [](int flags) { g_RunHost.runErrors |= flags; };
-        g_IceHostHooks.setRunWindowState = [](int state) { g_RunHost.windowStates.push_back(state); };
-        g_IceHostHooks.mainWindowMinimised = [] { return g_RunHost.minimised ? 1 : 0; };
-        g_IceHostHooks.showPcLine = [] { ++g_RunHost.shownPcLines; };
-        g_IceHostHooks.setCycles = [](uint32_t, uint32_t) {
-            ++g_RunHost.cycleReads;
-            if (g_RunHost.onCycles)
-                g_RunHost.onCycles();
-        };
-        g_IceHostHooks.cursorPosition = [] { return &g_RunHost.cursor; };
-        g_IceHostHooks.lineHasEnabledBreakpoint = [](int, int) { return g_RunHost.breakpointOnLine ? 1 : 0; };
+        g_TestHost = IceTestHost();
+        g_TestHost.breakAtBreakBytes = true;
     }
 
+private:
     int saved_[10] = {};
     IceT0Context savedContext_;
     uint32_t savedRomMask_ = 0;

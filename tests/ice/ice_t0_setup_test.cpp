@@ -46,9 +46,7 @@ protected:
         g_IceAttached = 0;
         g_CurrentChip.name = "QL3P7501";
         g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
-        g_IceHostHooks.setTargetPc = [](int pc) { s_pc = pc; };
-        g_IceHostHooks.targetPc = [] { return s_pc; };
-        s_pc = -1;
+        g_TestHost.pc = -1;
     }
     void TearDown() override
     {
@@ -81,7 +79,6 @@ protected:
         g_IceHwPattern = strap;
         g_QuickReset = 1;
     }
-    static inline int s_pc = -1;
     // The boxes shown and the last commands, for a failure's report.
     std::string Shown() const
     {
@@ -168,7 +165,7 @@ TEST_F(IceSetupTest, ResetHandshakeAndItsFailures)
     board.resetStuck = true;
     EXPECT_EQ(IceT0Reset(), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"RESET can't be drived !!!", kMbIconQuestion}}));
-    EXPECT_EQ(g_EndedSessions, 1);
+    EXPECT_EQ(g_TestHost.ended, 1);
 
     boxes.clear();
     board.resetStuck = false;
@@ -186,7 +183,7 @@ TEST_F(IceSetupTest, StopAnalysisOfTheOlderBoards)
     IceT0Reset();
     // Status bits 5-6 = 1 and the chip halted: an ordinary stop; the PC read back is one past the stop.
     EXPECT_EQ(IceT0CheckStop(), 1);
-    EXPECT_EQ(s_pc, 0x0122);
+    EXPECT_EQ(g_TestHost.pc, 0x0122);
     EXPECT_TRUE(boxes.empty());
 
     // A chip that does not halt is woken up, and fails when it stays asleep.
@@ -247,7 +244,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         EXPECT_EQ(g_IceT0Family17, 0);
         EXPECT_EQ(g_IceControlFlags & 4, 4);  // detect mode
         EXPECT_EQ(g_IceRegBreakSupported, 4);
-        EXPECT_EQ(s_pc, 0x003F);
+        EXPECT_EQ(g_TestHost.pc, 0x003F);
         EXPECT_TRUE(Sent({26, 0x80, 0xF4, 0x40}));
         EXPECT_TRUE(Sent({22, 0, 1, 2}));
         EXPECT_TRUE(Sent({22, 0, 0x30, 0}));

@@ -21,10 +21,7 @@ namespace {
 using Command = IceEvBoardModel::Command;
 using Words = std::vector<uint16_t>;
 
-int g_Pc = 0;
-int g_A = 0;
 IceEvBoardModel* g_Board = nullptr;
-int g_PcSets = 0;
 
 class IceT0StepTest : public IceT0Test {
 protected:
@@ -43,17 +40,10 @@ protected:
         g_IceT0Context = {};
         g_IceT0CachedPc = -1;
         g_IceRunTarget = -1;
-        g_Pc = 0;
-        g_A = 0;
-        g_PcSets = 0;
+        g_TestHost.pc = 0;
+        g_TestHost.a = 0;
+        g_TestHost.pcs.clear();
         g_Board = &board;
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) {
-            g_Pc = pc;
-            ++g_PcSets;
-        };
-        g_IceHostHooks.accumulator = [] { return g_A; };
-        g_IceHostHooks.setAccumulator = [](int a) { g_A = a; };
         board.configured = true;
     }
     void TearDown() override
@@ -90,8 +80,8 @@ private:
 TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
 {
     g_IceT0Context = {0x21, 0x02, 0x200, 1};
-    g_Pc = 0x0345;
-    g_A = 0x5A;
+    g_TestHost.pc = 0x0345;
+    g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
     EXPECT_EQ(board.spooled, (Words{0x3621, 0x3702, 0x2D03, 0x2FCF, 0x2D45, 0x2FCE, 0x2D5A}));
     EXPECT_EQ(board.a, 0x5A);
@@ -118,8 +108,8 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
         SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
         g_IceOldBoardBuild = c.oldBoard;
         g_IceT0Context = {0x21, 0x02, 0x200, 1};
-        g_Pc = c.pc;
-        g_A = c.a;
+        g_TestHost.pc = c.pc;
+        g_TestHost.a = c.a;
         board.spooled.clear();
         board.a = 0x11;
         board.result = 0x22;
@@ -149,13 +139,13 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
 {
     g_IceT0Family17 = 1;
-    g_Pc = 0x0345;
-    g_A = 0x5A;
+    g_TestHost.pc = 0x0345;
+    g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
     EXPECT_EQ(board.boardBytes, (std::map<uint32_t, uint8_t>{{0x8000, 0x5A}, {0x8001, 0xFF}, {0x8002, 0x45},
                                                              {0x8003, 0x03}}));
     board.boardBytes.clear();
-    g_A = 0x11;
+    g_TestHost.a = 0x11;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
     EXPECT_EQ(board.boardBytes, (std::map<uint32_t, uint8_t>{{0x8000, 0x11}}));
 }
@@ -164,10 +154,10 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
 {
     board.stopWords[2] = 0x0124;  // one past the stop
     board.afterReset = true;      // status bits 5-6 = 1: an ordinary stop
-    g_Pc = 0x0122;
+    g_TestHost.pc = 0x0122;
     ASSERT_EQ(IceT0StepOnce(), 1);
     EXPECT_EQ(CountOf({7, 10, 10, 10}), 1);  // operands not sent keep the data register
-    EXPECT_EQ(g_Pc, 0x0123);
+    EXPECT_EQ(g_TestHost.pc, 0x0123);
     EXPECT_TRUE(boxes.empty());
 
     // The target changed PFLAG and RBANK while it ran: the stop analysis reads them into the caches, and A.
@@ -175,7 +165,7 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     board.ram[0x87] = 0x01;
     board.a = 0x77;
     ASSERT_EQ(IceT0CheckStop(), 1);
-    EXPECT_EQ(g_A, 0x77);
+    EXPECT_EQ(g_TestHost.a, 0x77);
     EXPECT_EQ(g_IceT0Context.pflag, 0x30);
     EXPECT_EQ(g_IceT0Context.rbank, 0x01);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
@@ -200,7 +190,7 @@ TEST_F(IceT0StepTest, AStopAtTheInterruptVectorStepsBackTheStackedReturnAddress)
     board.ram[240] = 0x00;
     board.ram[241] = 0x02;
     ASSERT_EQ(IceT0StepOnce(), 1);
-    EXPECT_EQ(g_Pc, 8);
+    EXPECT_EQ(g_TestHost.pc, 8);
     EXPECT_EQ(board.ram[240], 0xFF);
     EXPECT_EQ(board.ram[241], 0x01);
 
@@ -215,12 +205,12 @@ TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
 {
     StoppedFamily17(0x0201);
     board.boardWords[0x87] = 0x03;
-    g_Pc = 0x0200;
+    g_TestHost.pc = 0x0200;
     ASSERT_EQ(IceT0StepOnce(), 1) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_EQ(CountOf({22, 0, 32, 8}), 2);
     EXPECT_EQ(CountOf({22, 0, 32, 12}), 2);
     EXPECT_EQ(CountOf({22, 0, 32, 0}), 2);
-    EXPECT_EQ(g_Pc, 0x0201);
+    EXPECT_EQ(g_TestHost.pc, 0x0201);
     EXPECT_EQ(g_IceT0Context.rbank, 0x03);
     EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
     EXPECT_EQ(g_SimRam[0x87], 0x03u) << "kept in the RAM image too";
@@ -238,16 +228,12 @@ TEST_F(IceT0StepTest, Family17SourceLineStepsUntilTheLineChanges)
         g_SourceRecords[pc].Set(1, pc < 0x303 ? 10 : 11);
     StoppedFamily17(0x301);
     g_IceT0CachedPc = 0x300;
-    g_Pc = 0x300;
+    g_TestHost.pc = 0x300;
     // Each stop moves the board's PC on by one word.
-    g_IceHostHooks.setTargetPc = [](int pc) {
-        g_Pc = pc;
-        ++g_PcSets;
-        g_Board->boardWords[0x8002] = static_cast<uint16_t>((pc + 1) & 0xFF);
-    };
+    g_TestHost.onSetPc = [](int pc) { g_Board->boardWords[0x8002] = static_cast<uint16_t>((pc + 1) & 0xFF); };
     ASSERT_EQ(IceT0StepSourceLine(), 1);
-    EXPECT_EQ(g_Pc, 0x303);
-    EXPECT_EQ(g_PcSets, 3);
+    EXPECT_EQ(g_TestHost.pc, 0x303);
+    EXPECT_EQ(g_TestHost.pcs.size(), 3u);
 }
 
 std::vector<int> g_Sleeps;
@@ -284,7 +270,7 @@ TEST_F(IceT0StepTest, Family17StopHandshakeWakesASleepingChip)
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(CountOf({7, 18, 18, 18}), c.sleeping ? 1 : 0);
         if (c.result) {
-            EXPECT_EQ(g_Pc, 0x0123);
+            EXPECT_EQ(g_TestHost.pc, 0x0123);
         }
     }
 }
@@ -315,9 +301,6 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344, 0},
     };
     static int answer = kIdYes;
-    static int ready = 1;
-    const IceHostHooks savedHooks = g_IceHostHooks;
-    g_IceHostHooks.setTargetReady = [](int value) { ready = value; };
     const IceEvChipTraits savedChip = g_IceEvChip;
     const MessageBoxHandler fixtureHandler =
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
@@ -333,22 +316,21 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         g_IceEvChip.stkpBit2Stuck = c.stkpAttribute;
         answer = c.answer;
         boxes.clear();
-        ready = 1;
+        g_TestHost.ready = 1;
         EXPECT_EQ(IceT0CheckStop(), c.result);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(board.boardBytes[0x8004], c.handedBack);
-        EXPECT_EQ(g_Pc, c.pc);
-        EXPECT_EQ(ready, c.ready);
+        EXPECT_EQ(g_TestHost.pc, c.pc);
+        EXPECT_EQ(g_TestHost.ready, c.ready);
     }
     // Only the chip's PC-high bits count.
     g_ChipRegisterModel.romAddrHighMask = 0x0F;
     StoppedFamily17(0xF345);
     board.boardWords[0x8005] = 0;
     EXPECT_EQ(IceT0CheckStop(), 1);
-    EXPECT_EQ(g_Pc, 0x0345);
+    EXPECT_EQ(g_TestHost.pc, 0x0345);
     SetMessageBoxHandler(fixtureHandler);
     g_IceEvChip = savedChip;
-    g_IceHostHooks = savedHooks;
 }
 
 TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)
@@ -363,7 +345,7 @@ TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)
     };
     for (const Case& c : cases) {
         g_CodeWords[0x40] = c.word;
-        g_Pc = 0x40;
+        g_TestHost.pc = 0x40;
         g_IceRunTarget = -1;
         EXPECT_EQ(IceIsCallAt(0x40), c.call) << std::hex << c.word;
         EXPECT_EQ(IceIsReturnAt(0x40), c.ret) << std::hex << c.word;

@@ -15,8 +15,6 @@
 
 namespace {
 
-int g_A = -1;
-
 class IceT0TargetTest : public IceT0Test {
 protected:
     void SetUp() override
@@ -28,8 +26,7 @@ protected:
                                   static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
         std::copy(std::begin(saved), std::end(saved), saved_);
         g_IceT0Context = {};
-        g_A = -1;
-        g_IceHostHooks.setAccumulator = [](int a) { g_A = a; };
+        g_TestHost.a = -1;
     }
     void TearDown() override
     {
@@ -64,10 +61,10 @@ TEST_F(IceT0TargetTest, MovcPutsTheTableWordInPlaceOfABreakWord)
     };
     for (const Case& c : cases) {
         g_SourceRecords[0x234].state = c.breakByte;
-        g_A = -1;
+        g_TestHost.a = -1;
         board.ram[130] = 0;
         EXPECT_EQ(IceT0CheckMovc(0x50), 1);
-        EXPECT_EQ(g_A, c.a) << int{c.breakByte};
+        EXPECT_EQ(g_TestHost.a, c.a) << int{c.breakByte};
         EXPECT_EQ(board.ram[130], c.reg130) << int{c.breakByte};
     }
     g_SourceRecords[0x234].state = 3;

@@ -10,6 +10,7 @@
 
 #include "chip/inc_lookup.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_kind.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/t1/ice_t1_connect.h"
 #include "ice/t1/ice_t1_port.h"
@@ -41,7 +42,7 @@ protected:
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
         g_IceChipCoreType = 0;
         g_IceAttached = 0;
-        s.pc = 0x1234;
+        s.host.pc = 0x1234;
         s.board.a = 0x42;
         s.board.ram[0xDE] = 0x3C;
         s.board.ram[0xB9] = 0x5A;
@@ -101,14 +102,14 @@ TEST_F(T1ConnectTest, ConnectsAndTellsTheCoreApart)
         s.board.executed.clear();
         s.board.a = 0x42;  // the halt before took the chip's A for its reads
         s.boxes.clear();
-        s.pc = 0x1234;
-        ASSERT_EQ(g_IceDispatch.t1.initialise(), 1);
+        s.host.pc = 0x1234;
+        ASSERT_EQ(g_IceDispatch.t1->Initialise(), 1);
         EXPECT_EQ(g_IceAttached, 1);
         EXPECT_EQ(g_IceEvCore, c.core);
         EXPECT_TRUE(s.boxes.empty()) << s.boxes.front();
         // The chip is halted at its reset address with its A as it was.
-        EXPECT_EQ(s.pc, 0);
-        EXPECT_EQ(s.a, 0x42);
+        EXPECT_EQ(s.host.pc, 0);
+        EXPECT_EQ(s.host.a, 0x42);
         // Every register made writable for the detection.
         EXPECT_TRUE(ExecutedInOrder({0x2DFF, 0x0100, 0x0101}));
         EXPECT_TRUE(ExecutedInOrder({0x01FE, 0x01FF}));
@@ -134,7 +135,7 @@ TEST_F(T1ConnectTest, CoreTypesThatKeepTheirMasksAreNotProgrammed)
 
 TEST_F(T1ConnectTest, WithoutASuccessfulBuildTheBoardIsOnlyDetected)
 {
-    g_IceHostHooks.lastBuildOk = [] { return 0; };
+    s.host.buildOk = 0;
     EXPECT_EQ(IceT1Connect(), 1);
     EXPECT_EQ(g_IceAttached, 0);
     EXPECT_EQ(Controls(), std::vector<int>{10});

@@ -16,16 +16,16 @@
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t1/ice_t1_download.h"
 #include "ice/t1/ice_t1_port.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "ice/t1/ice_t1_ram.h"
 #include "platform/error_list.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 #include "support/ice_recording_port_io.h"
+#include "support/ice_test_host.h"
 #include "support/ice_t1_board_model.h"
 
 namespace {
-
-int g_pc = 0;
 
 class T1Test : public ::testing::Test {
 protected:
@@ -34,15 +34,11 @@ protected:
         savedPort = g_IcePort;
         savedCore = g_IceEvCore;
         savedRam = g_SimRam;
-        savedHooks = g_IceHostHooks;
         g_SimRam = ram.data();
         IceSetPort(0x378);
         g_IceT1 = IceT1State{};
         g_IceEvCore = 1;
-        g_pc = 0x1234;
-        g_IceHostHooks = {};
-        g_IceHostHooks.targetPc = [] { return g_pc; };
-        g_IceHostHooks.setTargetPc = [](int pc) { g_pc = pc; };
+        g_TestHost.pc = 0x1234;
         savedBox = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
             return kIdOk;
@@ -51,7 +47,6 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(savedBox);
-        g_IceHostHooks = savedHooks;
         g_SimRam = savedRam;
         g_IceEvCore = savedCore;
         IceSetPort(savedPort);
@@ -72,7 +67,7 @@ protected:
     std::vector<std::string> boxes;
     int savedPort = 0, savedCore = 0;
     uint32_t* savedRam = nullptr;
-    IceHostHooks savedHooks;
+    IceTestHostScope hostScope;
     MessageBoxHandler savedBox;
 };
 
@@ -90,14 +85,14 @@ TEST_F(T1Test, HandshakeDetectsTheBoard)
     EXPECT_EQ(IceT1OpenPort(0x278), 0);
     EXPECT_EQ(g_IcePortData, 0x278);
 
-    // The connect's search finds it through the type-1 detection that the row's installation fills.
+    // The connect's search finds it through the type-1 detection that the kind's installation fills.
     int (*before)(int) = g_IceDetectType1;
-    const IceDispatchRow savedRow = g_IceDispatch.t1;
-    IceInstallType1Row();
+    IceKind* savedKind = g_IceDispatch.t1;
+    IceInstallType1Kind();
     EXPECT_EQ(g_IceDetectType1(0x378), 1);
-    EXPECT_NE(g_IceDispatch.t1.readRamByte, nullptr);
+    EXPECT_EQ(g_IceDispatch.t1, &IceType1Kind());
     g_IceDetectType1 = before;
-    g_IceDispatch.t1 = savedRow;
+    g_IceDispatch.t1 = savedKind;
 }
 
 TEST_F(T1Test, CodeWordWritePulsesTheCountersAndLatchesTheBytes)
@@ -161,7 +156,7 @@ TEST_F(T1Test, CachedRegistersAndThePcNeedNoPort)
     EXPECT_EQ(IceT1ReadRam(0xCF), 0x12);
     EXPECT_EQ(IceT1WriteRam(0xCF, 0x56), 1);
     EXPECT_EQ(IceT1WriteRam(0xCE, 0x78), 1);
-    EXPECT_EQ(g_pc, 0x5678);
+    EXPECT_EQ(g_TestHost.pc, 0x5678);
     EXPECT_TRUE(port.accesses.empty());
 }
 

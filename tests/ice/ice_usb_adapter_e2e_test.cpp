@@ -12,7 +12,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/board/ice_t0_ram.h"
-#include "ice/t0/ice_t0_row.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/board/ice_usb_adapter_modes.h"
@@ -21,12 +21,11 @@
 #include "platform/ide_settings.h"
 #include "platform/profile.h"
 #include "platform/settings_files.h"
+#include "support/ice_test_host.h"
 #include "support/usb_adapter_model.h"
 #include "support/usb_fake_bus.h"
 
 namespace {
-
-int g_Pc = -1;
 
 class IceAdapterEndToEndTest : public IceProbeTest {
 protected:
@@ -43,7 +42,7 @@ protected:
         savedLoad_ = g_Cfg.iceLoad;
         savedRom_ = g_ChipRecord.romSize;
         savedChip_ = g_CurrentChip.name;
-        IceInstallType0Row();
+        IceInstallType0Kind();
         IceInstallUsbAdapter();
         g_Ice.type = kIceNone;
         g_IcePreferUsb = 0;
@@ -63,8 +62,6 @@ protected:
         g_IceAttached = 0;
         g_CurrentChip.name.clear();
         g_ChipRecord.romSize = 0x1000;
-        g_IceHostHooks.setTargetPc = [](int pc) { g_Pc = pc; };
-        g_IceHostHooks.targetPc = [] { return g_Pc; };
         for (uint32_t i = 0; i < 0x1000; ++i)
             g_CodeWords[i] = static_cast<uint16_t>(i * 0x0301 ^ 0xA50F);
     }
@@ -99,6 +96,7 @@ protected:
     UsbFakeBus bus;
 
 private:
+    IceTestHostScope hostScope_;
     std::string savedIn2_;
     IceDispatchTable savedDispatch_;
     IceUsbConnectHooks savedHooks_;

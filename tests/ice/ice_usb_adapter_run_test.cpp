@@ -64,15 +64,15 @@ TEST_F(IceAdapterRunTest, GoAndStepOverRunTheBoardThroughEitherForm)
         Code(0x40, 0x0000, 10);
         Code(0x41, 0x0E00, 11);
 
-        g_RunHost.pc = 0x10;
+        g_TestHost.pc = 0x10;
         g_IceT0CachedPc = -1;
         const size_t packets = adapter.written.size();
         const size_t direct = recorder.accesses.size();
         IceT0StepOver(0);
-        EXPECT_EQ(g_RunHost.pc, 0x11);
+        EXPECT_EQ(g_TestHost.pc, 0x11);
         const long started = board.started;
         EXPECT_EQ(IceT0GoCommand(0), 0);  // stopped at the breakpoint
-        EXPECT_EQ(g_RunHost.pc, 0x13);
+        EXPECT_EQ(g_TestHost.pc, 0x13);
         EXPECT_GT(board.started, started);
         EXPECT_GT(adapter.written.size(), packets);
         EXPECT_EQ(recorder.accesses.size(), direct);  // nothing reached the board but through the adapter

@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
+#include "support/ice_test_host.h"
 #include "support/test_files.h"
 #include "support/usb_adapter_model.h"
 #include "support/usb_fake_bus.h"
@@ -49,10 +50,8 @@ protected:
         savedTable_ = g_IcePortIo;
         savedPort_ = g_IcePort;
         savedType_ = g_Ice.type;
-        savedHooks_ = g_IceHostHooks;
-        g_IceHostHooks = {};
-        g_IceHostHooks.endSession = [] { ++Ended(); };
-        Ended() = 0;
+        g_TestHost = IceTestHost();
+        savedHost_ = IceSetHost(&g_TestHost);
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back({text, type});
             return MessageBoxDefaultAnswer(type);
@@ -65,9 +64,6 @@ protected:
         g_IceUsbChip = IceUsbChip{};
         savedRom_ = g_ChipRecord.romSize;
         savedChipId_ = ChipAttributes::ChipId;
-        Pc() = 0;
-        g_IceHostHooks.targetPc = [] { return Pc(); };
-        g_IceHostHooks.setTargetPc = [](int pc) { Pc() = pc; };
         g_IceMinFirmware = 0x120;
         g_IceAdapterMode = 0;
         g_IceVersionQuery = 0;
@@ -85,7 +81,7 @@ protected:
         g_IcePortIo = savedTable_;
         IceSetPort(savedPort_);
         g_Ice.type = savedType_;
-        g_IceHostHooks = savedHooks_;
+        IceSetHost(savedHost_);
         g_IceLinkAlive = 0;
         g_IceLptOverUsb = 0;
         g_IceUsbLoaded = 0;
@@ -98,21 +94,13 @@ protected:
         g_IceLinkFault = IceLinkFaultState{};
     }
     // The target's PC as the link reads and sets it.
-    static int& Pc()
-    {
-        static int pc = 0;
-        return pc;
-    }
+    static int& Pc() { return g_TestHost.pc; }
     static std::int64_t& VirtualMs()
     {
         static std::int64_t ms = 0;
         return ms;
     }
-    static int& Ended()
-    {
-        static int ended = 0;
-        return ended;
-    }
+    static int& Ended() { return g_TestHost.ended; }
     void Configure(bool vendor, bool adapter)
     {
         if (vendor)
@@ -140,7 +128,7 @@ private:
     IcePortIoTable savedTable_{};
     int savedPort_ = 0;
     int savedType_ = 0;
-    IceHostHooks savedHooks_;
+    IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
     IcePacedClock savedClock_{};
     IceUsbChip savedChip_;

@@ -24,8 +24,6 @@
 
 namespace {
 
-int g_Latches = 0;
-
 class IceUsbEndToEndTest : public IceUsbTest {
 protected:
     void SetUp() override
@@ -53,8 +51,6 @@ protected:
             g_SourceRecords[i].line = static_cast<uint32_t>(10 + i);
             g_SourceRecords[i].state = 3;
         }
-        g_Latches = 0;
-        g_IceHostHooks.latchStopState = [] { ++g_Latches; };
     }
     void TearDown() override
     {
@@ -104,7 +100,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     ice.runStops = {1};
     IceStepInto();
     EXPECT_EQ(Pc(), 1);
-    EXPECT_EQ(g_Latches, 1);
+    EXPECT_EQ(g_TestHost.latches, 1);
 
     // Go, with slot 1 of the breakpoint layer at 0x20: the emulator runs until its script stops it there.
     IceUsbSetHwBreak(1, 0x20, 1);
@@ -115,7 +111,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     IceGo();
     EXPECT_EQ(Pc(), 0x20);
     EXPECT_EQ(ice.runs, runs + 1);
-    EXPECT_EQ(g_Latches, 2);
+    EXPECT_EQ(g_TestHost.latches, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 

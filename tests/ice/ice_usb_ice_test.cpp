@@ -318,12 +318,8 @@ TEST_F(IceUsbIceTest, The2840ChipsAllocateTheirSlots)
     EXPECT_EQ(ice.slotAddress[4], 0x444);
 }
 
-// The session's ready flag as the stop analysis leaves it: -1 untouched.
-int g_ReadyFlag = -1;
-
 TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
 {
-    g_IceHostHooks.setTargetReady = [](int ready) { g_ReadyFlag = ready; };
     struct Case {
         int flags;
         int stkp;              // the chip's STKP bit 2 cannot be cleared
@@ -347,7 +343,7 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
         ice.pc = 0x0123;
         ice.memory[0x8000] = 0x5A;
         g_StopRequest = 0;
-        g_ReadyFlag = -1;
+        g_TestHost.ready = -1;  // untouched
         boxes.clear();
         const int answer = c.answer;
         const MessageBoxHandler saved = SetMessageBoxHandler(
@@ -358,7 +354,7 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
         EXPECT_EQ(IceUsbCheckStop(), c.result) << c.flags << " " << c.answer;
         SetMessageBoxHandler(saved);
         EXPECT_EQ(g_StopRequest, c.stopRequest) << c.flags;
-        EXPECT_EQ(g_ReadyFlag, c.ready) << c.flags << " " << c.answer;
+        EXPECT_EQ(g_TestHost.ready, c.ready) << c.flags << " " << c.answer;
         EXPECT_EQ(g_IceUsbResetRequest, c.ready == 0 ? 1 : 0) << c.flags;
         EXPECT_EQ(g_IceUsbStopFlags, c.collected);
         EXPECT_EQ(ice.memory[0x8005], c.written8005);
@@ -509,8 +505,6 @@ TEST_F(IceUsbIceTest, AReopenThatFindsNothingEndsTheSession)
 
 namespace {
 
-int g_PcLines = 0;
-
 // The free run polls at 0, 2, 10 and 50 ms, then every 250 ms; every fourth slow poll follows the PC to a new source
 // line; two polls in a row that see the target stopped end it.
 TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
@@ -519,8 +513,6 @@ TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
     g_SourceRecords[0x20].Clear();
     g_SourceRecords[0x20].Set(1, 7);
     g_SourceRecords[0x20].state = 3;
-    g_PcLines = 0;
-    g_IceHostHooks.showPcLine = [] { ++g_PcLines; };
     Pc() = 0x10;
     ice.pc = 0x20;
     ice.statusPollsStopped = 10;  // ten polls see it running
@@ -528,7 +520,7 @@ TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
     EXPECT_EQ(IceUsbRun(), 1);
     // Ten running polls and the first stopped one wait 0 + 2 + 10 + 50 + 7 x 250 ms; the stop analysis 25 ms more.
     EXPECT_EQ(VirtualMs() - start, 2 + 10 + 50 + 7 * 250 + 25);
-    EXPECT_EQ(g_PcLines, 1);
+    EXPECT_EQ(g_TestHost.shownPcLines, 1);
     EXPECT_EQ(Pc(), 0x20);
     // The stop sets the run bits of register 2.
     EXPECT_EQ(ice.registerWrites[2].back() & 0xA0, 0xA0);
@@ -539,17 +531,11 @@ TEST_F(IceUsbIceTest, TheFreeRunPollsAtGrowingIntervalsAndFollowsThePc)
 
 namespace {
 
-int g_Frames[3] = {};  // run begins, run ends, latches
-
 // Step Over on an emulator that cannot be reached in the middle of the step still closes the run's frame and latches
 // the stop.
 TEST_F(IceUsbIceTest, StepOverThatLosesTheEmulatorEndsThroughItsFrame)
 {
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-    std::fill(std::begin(g_Frames), std::end(g_Frames), 0);
-    g_IceHostHooks.runBegin = [] { ++g_Frames[0]; };
-    g_IceHostHooks.runEnd = [] { ++g_Frames[1]; };
-    g_IceHostHooks.latchStopState = [] { ++g_Frames[2]; };
     g_DebugSessionOpen = 1;
     g_CodeWords[0x10] = 0x0000;  // no call
     Pc() = 0x10;
@@ -557,9 +543,9 @@ TEST_F(IceUsbIceTest, StepOverThatLosesTheEmulatorEndsThroughItsFrame)
     ice.powerScript = {700, 100};  // the command's check passes, the step's fails
     EXPECT_EQ(IceUsbStepOver(), 0);
     EXPECT_EQ(g_IceUsbUnreachable, 1);
-    EXPECT_EQ(g_Frames[0], 1);
-    EXPECT_EQ(g_Frames[1], 1);
-    EXPECT_EQ(g_Frames[2], 1);
+    EXPECT_EQ(g_TestHost.runBegins, 1);
+    EXPECT_EQ(g_TestHost.runEnds, 1);
+    EXPECT_EQ(g_TestHost.latches, 1);
     g_DebugSessionOpen = 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QCursor>
 
+#include "debugger/run_window.h"
 #include "debugger/target_session.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
@@ -124,11 +125,11 @@ void (*g_programWaitCursor)(int) = nullptr;
 
 TEST_F(DownloadInMainFrame, TheDownloadShowsTheWaitCursorAndTakesItAway)
 {
-    ASSERT_NE(g_IceHostHooks.waitCursor, nullptr);
+    ASSERT_NE(g_DbgRunWindowHooks.waitCursor, nullptr);
     // The program's hook runs as it is; only what the cursor became is noted after each call.
-    g_programWaitCursor = g_IceHostHooks.waitCursor;
+    g_programWaitCursor = g_DbgRunWindowHooks.waitCursor;
     g_cursorShapes.clear();
-    g_IceHostHooks.waitCursor = [](int on) {
+    g_DbgRunWindowHooks.waitCursor = [](int on) {
         g_programWaitCursor(on);
         const QCursor* cursor = QApplication::overrideCursor();
         g_cursorShapes.push_back(cursor ? static_cast<int>(cursor->shape()) : -1);
@@ -136,7 +137,7 @@ TEST_F(DownloadInMainFrame, TheDownloadShowsTheWaitCursorAndTakesItAway)
     QApplication::setActiveWindow(&Frame());
     auto answerer = AnswerWithProgram();
     QTest::keyClick(&Frame(), Qt::Key_F8);
-    g_IceHostHooks.waitCursor = g_programWaitCursor;
+    g_DbgRunWindowHooks.waitCursor = g_programWaitCursor;
     EXPECT_EQ(boxes, (std::vector<std::string>{"Download OK, MCU free running!!"}));
     EXPECT_EQ(g_cursorShapes, (std::vector<int>{Qt::WaitCursor, -1}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

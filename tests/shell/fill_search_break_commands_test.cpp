@@ -39,6 +39,7 @@
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace fs = std::filesystem;
 
@@ -251,15 +252,22 @@ TEST(FillRamDialog, TheFileButtonsAskForTheFileAndEndTheDialog)
 
 std::vector<std::string> g_sentBreaks;
 
+// An emulator that notes every register breakpoint sent to it.
+struct RegisterBreakNotes final : IceKindStandIn {
+    void SendRegisterBreak(int mode, int high, int low) override
+    {
+        g_sentBreaks.push_back(std::to_string(mode) + " " + std::to_string(high) + " " + std::to_string(low));
+    }
+};
+
 TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
 {
     g_IceAttached = 1;
     g_Ice.type = 0;
     g_IceRegBreakSupported = 4;
+    RegisterBreakNotes ice;
     IceDispatchTable table;
-    table.t0.sendRegisterBreak = [](int mode, int high, int low) {
-        g_sentBreaks.push_back(std::to_string(mode) + " " + std::to_string(high) + " " + std::to_string(low));
-    };
+    table.t0 = &ice;
     const IceDispatchTable before = IceSetDispatchTable(&table);
     g_sentBreaks.clear();
     g_RegisterBreak.address = 0x45;

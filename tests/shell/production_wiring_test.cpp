@@ -32,6 +32,7 @@
 #include "builder/ui/build_status_window.h"
 #include "chip/inc_lookup.h"
 #include "debugger/debug_frame.h"
+#include "debugger/debugger_ice_host.h"
 #include "debugger/disassembler.h"
 #include "debugger/run_window.h"
 #include "debugger/target_session.h"
@@ -112,7 +113,7 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
 {
     Start();
 
-    ExpectFilled("g_IceHostHooks", g_IceHostHooks);
+    EXPECT_EQ(IceCurrentHost(), &DbgIceHost()) << "the emulator link's host is the debugger";
     ExpectFilled("g_IceProgressHooks", g_IceProgressHooks);
     ExpectFilled("g_IceUsbHooks", g_IceUsbHooks);
     ExpectFilled("g_IceChoiceHooks", g_IceChoiceHooks);

@@ -4,6 +4,7 @@
 
 #include "ice/connect/ice_connect.h"
 #include "platform/run_state.h"
+#include "support/ice_kind_stand_in.h"
 
 namespace {
 FakeIceDispatch* g_fake = nullptr;
@@ -26,61 +27,75 @@ void RunRoutine(const char* name)
     if (g_fake->onRun)
         g_fake->onRun();
 }
+
+int Connect()
+{
+    Log("connect");
+    if (!g_fake->connectResult)
+        return 0;
+    g_Ice.type = g_fake->type;
+    g_IceAttached = 1;
+    return 1;
+}
 }  // namespace
 
-FakeIceDispatch::FakeIceDispatch()
-{
-    g_fake = this;
-    IceDispatchTable table;
-    IceDispatchRow row;
-    table.connect = [] {
-        Log("connect");
-        if (!g_fake->connectResult)
-            return 0;
-        g_Ice.type = g_fake->type;
-        g_IceAttached = 1;
-        return 1;
-    };
-    row.downloadCodeImage = [] {
+class FakeIceDispatch::RecordingKind final : public IceKindStandIn {
+public:
+    int DownloadCodeImage() override
+    {
         Log("download");
         return g_fake->downloadResult;
-    };
-    row.stepInto = [] { RunRoutine("stepInto"); };
-    row.stepOver = [] { RunRoutine("stepOver"); };
-    row.stepOut = [] { RunRoutine("stepOut"); };
-    row.go = [] { RunRoutine("go"); };
-    row.runToCursor = [] { RunRoutine("runToCursor"); };
-    row.readRamByte = [](int address) {
+    }
+    void StepInto() override { RunRoutine("stepInto"); }
+    void StepOver() override { RunRoutine("stepOver"); }
+    void StepOut() override { RunRoutine("stepOut"); }
+    void Go() override { RunRoutine("go"); }
+    void RunToCursor() override { RunRoutine("runToCursor"); }
+    int ReadRamByte(int address) override
+    {
         Log(Hex("read %02X", address, 0));
         const auto it = g_fake->ram.find(address);
         return it == g_fake->ram.end() ? 0xFF : it->second;
-    };
-    row.writeRamByte = [](int address, int value) {
+    }
+    int ReadRamBlock(int, int count) override { return g_fake->blockReads ? count : 0; }
+    int WriteRamByte(int address, int value) override
+    {
         Log(Hex("write %02X=%02X", address, value));
         g_fake->ram[address] = value;
         return 1;
-    };
-    row.writeCodeWord = [](int address, int word) {
+    }
+    int WriteCodeWord(int address, int word) override
+    {
         Log(Hex("code %04X=%04X", address, word));
         return 1;
-    };
-    row.finishReset = [] {
+    }
+    void FinishReset() override
+    {
         Log("finishReset");
         AppSetRunState(kRunStopped);
-    };
-    row.clearHardwareSlots = [] { Log("clearSlots"); };
-    row.stopFlags = [] {
+    }
+    void ClearHardwareSlots() override { Log("clearSlots"); }
+    int StopFlags() override
+    {
         Log("stopFlags");
         return g_fake->stopFlags;
-    };
-    row.disableWatchdogStop = [] { Log("disableWatchdog"); };
-    row.sendRegisterBreak = [](int mode, int high, int low) {
+    }
+    void DisableWatchdogStop() override { Log("disableWatchdog"); }
+    void SendRegisterBreak(int mode, int high, int low) override
+    {
         char text[32];
         std::snprintf(text, sizeof text, "regBreak %02X %02X %02X", mode, high, low);
         Log(text);
-    };
-    // Whatever kind a test puts into g_Ice.type, the same recording row answers.
-    table.t0 = table.t1 = table.usb = row;
+    }
+};
+
+FakeIceDispatch::FakeIceDispatch() : kind_(std::make_unique<RecordingKind>())
+{
+    g_fake = this;
+    IceDispatchTable table;
+    table.connect = Connect;
+    // Whatever kind a test puts into g_Ice.type, the same recording kind answers.
+    table.t0 = table.t1 = table.usb = kind_.get();
     before_ = IceSetDispatchTable(&table);
 }
 

@@ -1,9 +1,10 @@
 // A recording emulator behind the dispatch table: every dispatcher call is logged by name, and the answers (connect,
 // download, stop flags, RAM bytes) are set by the test. Installing it fills g_IceDispatch (a connect of its own and
-// the same recording row for every kind); the destructor puts the empty table back.
+// the same recording kind for every type); the destructor puts the empty table back.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     std::map<int, int> ram;     // RAM bytes that reads answer (0xFF where unset)
     // Run by a run routine after it is logged (to move the PC, say); may be empty.
     void (*onRun)() = nullptr;
+    // Block reads answer the count (without filling the RAM image) when set, else 0 (none read).
+    bool blockReads = false;
 
     // The calls in order: "connect", "download", "stepInto", "stepOver", "stepOut", "go", "runToCursor",
     // "read XX", "write XX=YY", "code XXXX=YYYY", "finishReset", "clearSlots", "stopFlags",
@@ -36,5 +39,7 @@ public:
     std::vector<std::string> Take();
 
 private:
+    class RecordingKind;
+    std::unique_ptr<RecordingKind> kind_;
     IceDispatchTable before_;
 };

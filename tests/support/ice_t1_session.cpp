@@ -5,7 +5,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t1/ice_t1_port.h"
-#include "ice/t1/ice_t1_ram.h"
+#include "ice/t1/ice_t1_kind.h"
 #include "platform/run_state.h"
 
 namespace {
@@ -17,7 +17,6 @@ IceT1Session* g_session = nullptr;
 IceT1Session::IceT1Session()
 {
     g_session = this;
-    savedHooks_ = g_IceHostHooks;
     savedTable_ = IceSetDispatchTable(nullptr);
     savedWords_ = g_CodeWords;
     savedRecords_ = g_SourceRecords;
@@ -35,7 +34,7 @@ IceT1Session::IceT1Session()
     g_SourceRecords = records.data();
     g_SimRam = simRam.data();
     IceSetPort(0x378);
-    IceInstallType1Row();
+    IceInstallType1Kind();
     g_Ice.type = 1;
     g_IceAttached = 1;
     g_IceSwBreaksAllowed = 1;
@@ -43,17 +42,7 @@ IceT1Session::IceT1Session()
     g_IceT1 = IceT1State{};
     g_StopRequest = 0;
 
-    g_IceHostHooks = {};
-    g_IceHostHooks.targetPc = [] { return g_session->pc; };
-    g_IceHostHooks.setTargetPc = [](int pc) { g_session->pc = pc; };
-    g_IceHostHooks.accumulator = [] { return g_session->a; };
-    g_IceHostHooks.setAccumulator = [](int value) { g_session->a = value; };
-    g_IceHostHooks.runBegin = [] { ++g_session->runBegins; };
-    g_IceHostHooks.runEnd = [] { ++g_session->runEnds; };
-    g_IceHostHooks.latchStopState = [] { ++g_session->latches; };
-    g_IceHostHooks.setPreviousPc = [](int pc) { g_session->previousPcs.push_back(pc); };
-    g_IceHostHooks.cursorPosition = [] { return &g_session->cursor; };
-    g_IceHostHooks.lastBuildOk = [] { return 1; };
+    host.buildOk = 1;
     savedBox_ = SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned type) {
         g_session->boxes.push_back(text);
         return g_session->answer ? g_session->answer(text, type) : kIdOk;
@@ -63,7 +52,6 @@ IceT1Session::IceT1Session()
 IceT1Session::~IceT1Session()
 {
     SetMessageBoxHandler(savedBox_);
-    g_IceHostHooks = savedHooks_;
     IceSetDispatchTable(&savedTable_);
     g_CodeWords = savedWords_;
     g_SourceRecords = savedRecords_;

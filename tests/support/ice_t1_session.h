@@ -1,5 +1,5 @@
 // A type-1 emulator session for tests: the board model behind the recording port table, a small program image
-// (code words and source records), the run hooks counted, and message boxes collected and answered.
+// (code words and source records), the link's host recording, and message boxes collected and answered.
 #pragma once
 
 #include <functional>
@@ -8,10 +8,10 @@
 
 #include "chip/program_image.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/base/ice_report.h"
 #include "platform/message_box.h"
 #include "support/ice_recording_port_io.h"
 #include "support/ice_t1_board_model.h"
+#include "support/ice_test_host.h"
 
 struct IceT1Session {
     IceT1Session();
@@ -31,14 +31,11 @@ struct IceT1Session {
     std::vector<uint32_t> simRam;
     std::vector<std::string> boxes;
     std::function<int(const std::string&, unsigned)> answer;  // a box's answer (OK when empty)
-    int runBegins = 0, runEnds = 0, latches = 0;
-    std::vector<int> previousPcs;
-    int pc = 0;
-    int a = 0;
-    AddressSourceRecord cursor{};
+    // The link's host: the PC, the accumulator, the run frames and the cursor, with a successful build.
+    IceTestHostScope hostScope;
+    IceTestHost& host = g_TestHost;
 
 private:
-    IceHostHooks savedHooks_;
     MessageBoxHandler savedBox_;
     IceDispatchTable savedTable_;
     uint16_t* savedWords_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ice/base/ice_dispatch.h"
 
 #include "chip/program_image.h"
+#include "ice/base/ice_kind.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_report.h"
 
@@ -14,15 +15,15 @@ IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table)
     return before;
 }
 
-IceDispatchRow* IceDispatchRowOf(int type)
+IceKind* IceKindOf(int type)
 {
     switch (type) {
     case kIcePrinterPort0:
-        return &g_IceDispatch.t0;
+        return g_IceDispatch.t0;
     case kIcePrinterPort1:
-        return &g_IceDispatch.t1;
+        return g_IceDispatch.t1;
     case kIceUsb:
-        return &g_IceDispatch.usb;
+        return g_IceDispatch.usb;
     default:
         return nullptr;
     }
@@ -30,31 +31,22 @@ IceDispatchRow* IceDispatchRowOf(int type)
 
 bool IceDispatchInstalled()
 {
-    if (g_IceDispatch.connect)
-        return true;
-    for (const IceDispatchRow* row : {&g_IceDispatch.t0, &g_IceDispatch.t1, &g_IceDispatch.usb})
-        if (row->initialise)
-            return true;
-    return false;
+    return g_IceDispatch.connect || g_IceDispatch.t0 || g_IceDispatch.t1 || g_IceDispatch.usb;
 }
 
 namespace {
-// The entry of the kind in use, or null when that kind has none (or no kind is in use). After a lost link the
-// connection is over: every operation does nothing until the user's Reset connects again, so that one lost board
-// costs one message and not one per byte a window wants.
-template <typename Entry>
-Entry EntryOf(Entry IceDispatchRow::*member)
+// The kind in use, or null when none is. After a lost link the connection is over: every operation does nothing
+// until the user's Reset connects again, so that one lost board costs one message and not one per byte a window
+// wants.
+IceKind* KindInUse()
 {
-    if (IceLinkLost())
-        return nullptr;
-    const IceDispatchRow* row = IceDispatchRowOf(g_Ice.type);
-    return row ? row->*member : nullptr;
+    return IceLinkLost() ? nullptr : IceKindOf(g_Ice.type);
 }
 
-void Run(void (*IceDispatchRow::*member)())
+void Run(void (IceKind::*routine)())
 {
-    if (auto routine = EntryOf(member)) {
-        routine();
+    if (IceKind* kind = KindInUse()) {
+        (kind->*routine)();
         IceUnlessLinkLost(0, 0);
     }
 }
@@ -70,62 +62,56 @@ int IceUnlessLinkLost(int result, int failed)
 
 int IceDownloadCodeImage()
 {
-    auto entry = EntryOf(&IceDispatchRow::downloadCodeImage);
-    return entry ? IceUnlessLinkLost(entry(), 0) : 0;
+    IceKind* kind = KindInUse();
+    return kind ? IceUnlessLinkLost(kind->DownloadCodeImage(), 0) : 0;
 }
 
-void IceStepInto() { Run(&IceDispatchRow::stepInto); }
-void IceStepOver() { Run(&IceDispatchRow::stepOver); }
-void IceStepOut() { Run(&IceDispatchRow::stepOut); }
-void IceGo() { Run(&IceDispatchRow::go); }
-void IceRunToCursor() { Run(&IceDispatchRow::runToCursor); }
-void IceFinishReset() { Run(&IceDispatchRow::finishReset); }
-void IceClearHardwareSlots() { Run(&IceDispatchRow::clearHardwareSlots); }
-void IceDisableWatchdogStop() { Run(&IceDispatchRow::disableWatchdogStop); }
+void IceStepInto() { Run(&IceKind::StepInto); }
+void IceStepOver() { Run(&IceKind::StepOver); }
+void IceStepOut() { Run(&IceKind::StepOut); }
+void IceGo() { Run(&IceKind::Go); }
+void IceRunToCursor() { Run(&IceKind::RunToCursor); }
+void IceFinishReset() { Run(&IceKind::FinishReset); }
+void IceClearHardwareSlots() { Run(&IceKind::ClearHardwareSlots); }
+void IceDisableWatchdogStop() { Run(&IceKind::DisableWatchdogStop); }
 
 int IceReadRamByte(int address)
 {
     if (IceLinkLost())
         return kIceReadFailed;
-    auto entry = EntryOf(&IceDispatchRow::readRamByte);
-    return entry ? IceUnlessLinkLost(entry(address), kIceReadFailed) : 0;
+    IceKind* kind = KindInUse();
+    return kind ? IceUnlessLinkLost(kind->ReadRamByte(address), kIceReadFailed) : 0;
 }
 
 int IceReadRamBlock(int address, int count)
 {
-    auto entry = EntryOf(&IceDispatchRow::readRamBlock);
-    return entry ? IceUnlessLinkLost(entry(address, count), 0) : 0;
+    IceKind* kind = KindInUse();
+    return kind ? IceUnlessLinkLost(kind->ReadRamBlock(address, count), 0) : 0;
 }
 
 int IceWriteRamByte(int address, int value)
 {
     if (IceLinkLost())
         return 0;
-    auto entry = EntryOf(&IceDispatchRow::writeRamByte);
-    return entry ? IceUnlessLinkLost(entry(address, value), 0) : g_Ice.type;
+    IceKind* kind = KindInUse();
+    return kind ? IceUnlessLinkLost(kind->WriteRamByte(address, value), 0) : g_Ice.type;
 }
 
 int IceWriteCodeWord(int address, int word)
 {
     if (IceLinkLost())
         return 0;
-    auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    return entry ? IceUnlessLinkLost(entry(address, word), 0) : g_Ice.type;
+    IceKind* kind = KindInUse();
+    return kind ? IceUnlessLinkLost(kind->WriteCodeWord(address, word), 0) : g_Ice.type;
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
 {
-    auto entry = EntryOf(&IceDispatchRow::writeCodeWord);
-    if (!entry)
+    IceKind* kind = KindInUse();
+    if (!kind)
         return 0;
     const int word = flag ? kIceSoftwareBreakWord : static_cast<int>(ImgGetCodeWord(address) & 0xFFFF);
-    return IceUnlessLinkLost(entry(address, word), 0);
-}
-
-int IceDownloadFile(int option)
-{
-    auto entry = EntryOf(&IceDispatchRow::downloadFile);
-    return entry ? IceUnlessLinkLost(entry(option), 0) : 0;
+    return IceUnlessLinkLost(kind->WriteCodeWord(address, word), 0);
 }
 
 int IceGetUserPort()
@@ -135,44 +121,44 @@ int IceGetUserPort()
 
 int IceStopFlags()
 {
-    auto entry = EntryOf(&IceDispatchRow::stopFlags);
-    return entry ? entry() : 0;
+    IceKind* kind = KindInUse();
+    return kind ? kind->StopFlags() : 0;
 }
 
 int IceReadTracePointer()
 {
-    auto entry = EntryOf(&IceDispatchRow::readTracePointer);
-    return entry ? entry() : 0;
+    IceKind* kind = KindInUse();
+    return kind ? kind->ReadTracePointer() : 0;
 }
 
 void IceSetTracePointer(int position)
 {
-    if (auto entry = EntryOf(&IceDispatchRow::setTracePointer))
-        entry(position);
+    if (IceKind* kind = KindInUse())
+        kind->SetTracePointer(position);
 }
 
 int IceReadTraceRecord()
 {
-    auto entry = EntryOf(&IceDispatchRow::readTraceRecord);
-    return entry ? entry() : 0;
+    IceKind* kind = KindInUse();
+    return kind ? kind->ReadTraceRecord() : 0;
 }
 
 uint32_t IceReadCycleCounter()
 {
-    auto entry = EntryOf(&IceDispatchRow::readCycleCounter);
-    return entry ? entry() : 0;
+    IceKind* kind = KindInUse();
+    return kind ? kind->ReadCycleCounter() : 0;
 }
 
-void IceEndStopReads() { Run(&IceDispatchRow::endStopReads); }
+void IceEndStopReads() { Run(&IceKind::EndStopReads); }
 
 int IceReadStopCounters(int* tracePointer, uint32_t* cycles)
 {
-    auto entry = EntryOf(&IceDispatchRow::readStopCounters);
-    return entry ? entry(tracePointer, cycles) : 0;
+    IceKind* kind = KindInUse();
+    return kind ? kind->ReadStopCounters(tracePointer, cycles) : 0;
 }
 
 void IceSendRegisterBreak(int mode, int high, int low)
 {
-    if (auto entry = EntryOf(&IceDispatchRow::sendRegisterBreak))
-        entry(mode, high, low);
+    if (IceKind* kind = KindInUse())
+        kind->SendRegisterBreak(mode, high, low);
 }

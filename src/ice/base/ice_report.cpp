@@ -1,17 +1,18 @@
 #include "ice/base/ice_report.h"
 
+#include "ice/base/ice_host.h"
+
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
-IceHostHooks g_IceHostHooks;
 IceLinkFaultState g_IceLinkFault;
 
 namespace {
 
 void EndSession()
 {
-    if (g_IceHostHooks.endSession)
-        g_IceHostHooks.endSession();
+    if (IceHost* host = IceCurrentHost())
+        host->EndSession();
     g_StopRequest = 1;
 }
 

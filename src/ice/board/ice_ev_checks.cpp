@@ -3,6 +3,7 @@
 #include "ice/board/ice_ev_identify.h"
 
 #include "chip/chip_record.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "platform/message_box.h"
 #include "platform/message_format.h"
@@ -79,7 +80,8 @@ int IceEvCheckChipVersion()
 
 int IceEvCheckBuildVersion(int newBoard)
 {
-    if (!g_IceHostHooks.lastBuildOk || !g_IceHostHooks.lastBuildOk())
+    IceHost* host = IceCurrentHost();
+    if (!host || !host->LastBuildOk())
         return 1;
     if (g_IceOldBoardBuild) {
         if (newBoard == 1)
@@ -92,8 +94,8 @@ int IceEvCheckBuildVersion(int newBoard)
     g_IceEvBoardValue = newBoard;
     ProfileWriteString(g_IdeIniPath, "INI", "ICE_VERSION", std::to_string(newBoard).c_str());
     IceMessageBox("The Assembly is newer than ICE board,\n  please re-Assembly again !", kMbIconQuestion);
-    if (g_IceHostHooks.markBuildNotDone)
-        g_IceHostHooks.markBuildNotDone();
+    if (IceHost* host = IceCurrentHost())
+        host->MarkBuildNotDone();
     return 0;
 }
 
@@ -108,7 +110,8 @@ int IcePassCounterDone()
 {
     if (g_PassCount <= 0)
         return 1;
-    const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : -1;
+    IceHost* host = IceCurrentHost();
+    const int pc = host ? host->Pc() : -1;
     if (pc != g_PassAddress)
         return 1;
     // The stop is skipped `count` times, then taken.

@@ -8,6 +8,7 @@
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
 #include "ice/board/ice_ev_kinds.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_spool.h"
@@ -25,8 +26,8 @@ constexpr int kFamily17RegisterOffset = 128;  // registers of 128 and above sit 
 
 void SetAccumulator(int value)
 {
-    if (g_IceHostHooks.setAccumulator)
-        g_IceHostHooks.setAccumulator(value);
+    if (IceHost* host = IceCurrentHost())
+        host->SetAccumulator(value);
 }
 
 int Read(int r) { return IceT0ReadRamBySpool(r); }
@@ -129,8 +130,8 @@ int IdentifyFamily17()
         IceT0WriteBoardByte(static_cast<uint32_t>(at), std::rand() & 0xFF);
     }
     IceEvInitFamily17Registers();
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(g_IceEvChip.pcStartsAt1 ? 1 : 0);
+    if (IceHost* host = IceCurrentHost())
+        host->SetPc(g_IceEvChip.pcStartsAt1 ? 1 : 0);
     g_IceT0CachedPc = -1;
     IceSetPassCounter(-1, 0);
     AppSetPopupText("The ICE recommend to run less than 8 MIPS !!");

@@ -5,18 +5,22 @@
 #include <cstdint>
 
 #include "chip/program_image.h"
-#include "ice/base/ice_report.h"
+#include "ice/base/ice_host.h"
 #include "ice/board/ice_t0_ram.h"
 
 namespace ice_run {
 
 constexpr int kNoAddress = 0x10000;  // PCs at or above this hold no code
 
-inline int Pc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
+inline int Pc()
+{
+    IceHost* host = IceCurrentHost();
+    return host ? host->Pc() : 0;
+}
 inline void SetPc(int pc)
 {
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(pc);
+    if (IceHost* host = IceCurrentHost())
+        host->SetPc(pc);
 }
 // A write to one of the PC's register cells (kIceRegPcl or kIceRegPch) sets that byte of the target's PC.
 inline void SetPcByte(int address, int value)
@@ -26,25 +30,34 @@ inline void SetPcByte(int address, int value)
 }
 inline void SetPreviousPc()
 {
-    if (g_IceHostHooks.setPreviousPc)
-        g_IceHostHooks.setPreviousPc(Pc());
+    if (IceHost* host = IceCurrentHost())
+        host->SetPreviousPc(host->Pc());
 }
 inline void RunWindowState(int state)
 {
-    if (g_IceHostHooks.setRunWindowState)
-        g_IceHostHooks.setRunWindowState(state);
+    if (IceHost* host = IceCurrentHost())
+        host->SetRunWindowState(state);
 }
-inline int ShouldBreakAtPc() { return g_IceHostHooks.shouldBreakAtPc ? g_IceHostHooks.shouldBreakAtPc() : 0; }
+inline int ShouldBreakAtPc()
+{
+    IceHost* host = IceCurrentHost();
+    return host ? host->ShouldBreakAtPc() : 0;
+}
 inline int RegisterBreak(int mode)
 {
-    return g_IceHostHooks.checkRegisterBreak ? g_IceHostHooks.checkRegisterBreak(mode) : 0;
+    IceHost* host = IceCurrentHost();
+    return host ? host->CheckRegisterBreak(mode) : 0;
 }
 inline void RecordPcOperand()
 {
-    if (g_IceHostHooks.recordPcOperand)
-        g_IceHostHooks.recordPcOperand();
+    if (IceHost* host = IceCurrentHost())
+        host->RecordPcOperand();
 }
-inline int DebugNopConsumed() { return g_IceHostHooks.debugNopConsumed ? g_IceHostHooks.debugNopConsumed() : 0; }
+inline int DebugNopConsumed()
+{
+    IceHost* host = IceCurrentHost();
+    return host && host->DebugNopConsumed() ? 1 : 0;
+}
 
 // The source record of a code address; an empty one outside the image.
 inline AddressSourceRecord Record(int address)
@@ -72,9 +85,9 @@ inline bool PcOnLine(int file, int line)
 inline void FollowPc(int pc)
 {
     SetPc(pc);
-    const bool minimised = g_IceHostHooks.mainWindowMinimised && g_IceHostHooks.mainWindowMinimised();
-    if (!minimised && g_IceHostHooks.showPcLine)
-        g_IceHostHooks.showPcLine();
+    IceHost* host = IceCurrentHost();
+    if (host && !host->MainWindowMinimised())
+        host->ShowPcLine();
 }
 
 // A run command's frame: the simulator's run begin, the PC before it, the body, the run end whatever way the body
@@ -82,14 +95,15 @@ inline void FollowPc(int pc)
 template <class Body>
 int FramedRun(Body body)
 {
-    if (g_IceHostHooks.runBegin)
-        g_IceHostHooks.runBegin();
+    IceHost* host = IceCurrentHost();
+    if (host)
+        host->RunBegin();
     SetPreviousPc();
     const int result = body();
-    if (g_IceHostHooks.runEnd)
-        g_IceHostHooks.runEnd();
-    if (g_IceHostHooks.latchStopState)
-        g_IceHostHooks.latchStopState();
+    if (host) {
+        host->RunEnd();
+        host->LatchStopState();
+    }
     return result;
 }
 

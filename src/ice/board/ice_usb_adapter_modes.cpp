@@ -424,25 +424,8 @@ int IceAdapterReadRamBlock(int address, int count)
     return count;
 }
 
-namespace {
-
-// The latch's one-exchange read of a stop: only while the printer-port protocol runs over the adapter (the read
-// itself refuses otherwise, and the latch then reads the counters through the printer-port commands).
-int ReadStopCountersOverAdapter(int* tracePointer, uint32_t* cycles)
-{
-    if (!IceAdapterReadStopCounters())
-        return 0;
-    *tracePointer = g_IceStopCounters.tracePointer;
-    *cycles = g_IceStopCounters.cycles;
-    return 1;
-}
-
-}  // namespace
-
 void IceInstallUsbAdapter()
 {
     g_IceUsbHooks.openAdapter = IceOpenUsbAdapter;
     g_IceUsbHooks.adapterIs65Byte = [] { return g_IceAdapterQuelt; };
-    g_IceDispatch.t0.readRamBlock = IceAdapterReadRamBlock;
-    g_IceDispatch.t0.readStopCounters = ReadStopCountersOverAdapter;
 }

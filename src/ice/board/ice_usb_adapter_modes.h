@@ -20,7 +20,7 @@ int IceOpenUsbAdapter();
 // The E.V. board's block read over the adapter, into the chip model's RAM image: the count, or 0 when nothing was
 // read (no adapter).
 int IceAdapterReadRamBlock(int address, int count);
-// Gives the connect the adapter's open and form, and the E.V. board's dispatch row its block read.
+// Gives the connect the adapter's open and form.
 void IceInstallUsbAdapter();
 
 // ---- block commands (0 when the link does not run over the adapter) ---------------------------------------------

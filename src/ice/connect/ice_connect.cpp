@@ -3,6 +3,7 @@
 #include "ice/connect/ice_connect.h"
 
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_kind.h"
 #include "ice/connect/ice_download_file.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/port/ice_ppdev.h"
@@ -32,11 +33,11 @@ int Call(int (*hook)())
     return hook ? hook() : 0;
 }
 
-// The set-up of the kind now in g_Ice.type, through its row.
+// The set-up of the kind now in g_Ice.type.
 int InitialiseType()
 {
-    const IceDispatchRow* row = IceDispatchRowOf(g_Ice.type);
-    return row && row->initialise ? row->initialise() : 0;
+    IceKind* kind = IceKindOf(g_Ice.type);
+    return kind ? kind->Initialise() : 0;
 }
 
 void Forget()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
@@ -35,7 +36,8 @@ int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
             return 0;
         if (DebugNopConsumed()) {
             g_IceSwBreakResume = 0;
-            if (g_IceHostHooks.simBreakSet && g_IceHostHooks.simBreakSet())
+            IceHost* host = IceCurrentHost();
+            if (host && host->DebugNopBreakResult())
                 return 1;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
@@ -28,7 +29,8 @@ constexpr uint32_t kCodeWords = 0x10000;
 // Reads the rolling code beside the current target, when it has one.
 void ReadRollingCode()
 {
-    const std::string target = g_IceHostHooks.targetPath ? g_IceHostHooks.targetPath() : std::string();
+    IceHost* host = IceCurrentHost();
+    const std::string target = host ? host->TargetPath() : std::string();
     if (target.empty())
         return;
     const std::string ini = AppPathWithExt(target, "INI");
@@ -199,8 +201,8 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
     static void Show(int on)
     {
-        if (g_IceHostHooks.waitCursor)
-            g_IceHostHooks.waitCursor(on);
+        if (IceHost* host = IceCurrentHost())
+            host->WaitCursor(on != 0);
     }
 };
 

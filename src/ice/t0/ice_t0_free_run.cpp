@@ -3,6 +3,7 @@
 
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_command.h"
@@ -71,8 +72,8 @@ void ReadPcAndCycles()
     const int pc = static_cast<int>(IceT0Transact(kIceCtlCommand, kCounterCommand, 4));
     const uint32_t cycles = IceT0Transact(kIceCtlOp1, 1, 8) >> 2;
     IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
-    if (g_IceHostHooks.setCycles)
-        g_IceHostHooks.setCycles(cycles, cycles - g_IceLastCycles);
+    if (IceHost* host = IceCurrentHost())
+        host->SetCycles(cycles, cycles - g_IceLastCycles);
     g_IceLastCycles = cycles;
     if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine())
         FollowPc(pc);
@@ -81,8 +82,8 @@ void ReadPcAndCycles()
 
 bool LcdRefreshedWhileRunning()
 {
-    return g_IceHostHooks.lcdRefreshPeriodic && g_IceHostHooks.lcdRefreshPeriodic() && g_IceHostHooks.lcdShown &&
-           g_IceHostHooks.lcdShown();
+    IceHost* host = IceCurrentHost();
+    return host && host->LcdRefreshPeriodic() && host->LcdShown();
 }
 
 void SendControlFlags()
@@ -181,8 +182,8 @@ int IceT0ReadStopCause(int)
         IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
     }
     SetPc(pc);
-    if (g_IceHostHooks.addRunErrors)
-        g_IceHostHooks.addRunErrors(flags | ((flags & kReasonBoardStop) ? kBoardStopError : 0));
+    if (IceHost* host = IceCurrentHost())
+        host->AddRunErrors(flags | ((flags & kReasonBoardStop) ? kBoardStopError : 0));
     return 1;
 }
 

@@ -77,9 +77,3 @@ int IceT0RunToCursor(int unused);
 extern int (*g_IceCursorLineScan)(int file, int line, int option);
 // Runs until the PC reaches an address with a source line (installed as the simulator's emulator run).
 void IceT0RunSourceLineOnBoard();
-// The commands in the form the dispatch table takes.
-void IceT0DispatchStepInto();
-void IceT0DispatchStepOver();
-void IceT0DispatchStepOut();
-void IceT0DispatchGo();
-void IceT0DispatchRunToCursor();

@@ -3,6 +3,7 @@
 // with the address window; family-17 boards step it instruction by instruction.
 #include "ice/t0/ice_break_slots.h"
 #include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_code_ram.h"
@@ -119,8 +120,8 @@ int StepIntoBody() { return g_IceT0Family17 ? StepIntoBySteps() : StepLineWindow
 
 int Latch(int result)
 {
-    if (g_IceHostHooks.latchStopState)
-        g_IceHostHooks.latchStopState();
+    if (IceHost* host = IceCurrentHost())
+        host->LatchStopState();
     return result;
 }
 
@@ -213,13 +214,14 @@ void IceT0FinishReset()
         g_IceFastTranslateRequest = 0;
         IceT0RunToVector();
     }
-    if (g_IceHostHooks.cursorPosition)
-        if (AddressSourceRecord* position = g_IceHostHooks.cursorPosition())
-            *position = Record(Pc());
-    if (g_IceRegBreakSupported && g_IceHostHooks.resendRegisterBreak)
-        g_IceHostHooks.resendRegisterBreak();
-    if (g_IceHostHooks.resetTraceReadPosition)
-        g_IceHostHooks.resetTraceReadPosition();
+    IceHost* host = IceCurrentHost();
+    if (!host)
+        return;
+    if (AddressSourceRecord* position = host->CursorPosition())
+        *position = Record(Pc());
+    if (g_IceRegBreakSupported)
+        host->ResendRegisterBreak();
+    host->ResetTraceReadPosition();
 }
 
 int IceT0RunToBreakAt(int address)
@@ -227,8 +229,8 @@ int IceT0RunToBreakAt(int address)
     const int b = BreakByte(address);
     if (b >= 4 && (b <= 68 || b >= 77))
         return IceT0GoCommand(0);
-    if (g_IceHostHooks.runBegin)
-        g_IceHostHooks.runBegin();
+    if (IceHost* host = IceCurrentHost())
+        host->RunBegin();
     SetPreviousPc();
     g_IceRunTarget = -1;
     const bool inImage = g_SourceRecords && address >= 0 && address < kNoAddress;
@@ -239,8 +241,8 @@ int IceT0RunToBreakAt(int address)
     if (inImage)
         g_SourceRecords[address].state = kCodeBreakByte;
     IceT0SetTempBreak(address, 0);
-    if (g_IceHostHooks.runEnd)
-        g_IceHostHooks.runEnd();
+    if (IceHost* host = IceCurrentHost())
+        host->RunEnd();
     return Latch(result);
 }
 
@@ -265,10 +267,11 @@ int IceT0GoCommand(int) { return RunCommand(GoBody); }
 
 int IceT0RunToCursor(int)
 {
-    AddressSourceRecord* cursor = g_IceHostHooks.cursorPosition ? g_IceHostHooks.cursorPosition() : nullptr;
+    IceHost* host = IceCurrentHost();
+    AddressSourceRecord* cursor = host ? host->CursorPosition() : nullptr;
     const int file = cursor ? cursor->file : 0;
     const int line = cursor ? static_cast<int>(cursor->line) : 0;
-    if (g_IceHostHooks.lineHasEnabledBreakpoint && g_IceHostHooks.lineHasEnabledBreakpoint(file, line))
+    if (host && host->LineHasEnabledBreakpoint(file, line))
         return IceT0GoCommand(0);
     return RunCommand([file, line] { return RunToCursorBody(file, line); });
 }
@@ -285,8 +288,3 @@ void IceT0RunSourceLineOnBoard()
     } while (!g_StopRequest && Pc() < kNoAddress && Record(Pc()).IsSpecialLine());
 }
 
-void IceT0DispatchStepInto() { IceT0StepInto(0); }
-void IceT0DispatchStepOver() { IceT0StepOver(0); }
-void IceT0DispatchStepOut() { IceT0StepOut(0); }
-void IceT0DispatchGo() { IceT0GoCommand(0); }
-void IceT0DispatchRunToCursor() { IceT0RunToCursor(0); }

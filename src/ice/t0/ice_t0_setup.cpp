@@ -8,6 +8,7 @@
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/board/ice_t0_command.h"
@@ -265,8 +266,8 @@ int IceT0SetupEv()
     g_IceSwBreakWarnOnce = 1;
     IceT0SendCommand(22, 0, 0x10, g_IceControlFlags);
     IceT0SendCommand(17, 0, 0, 0);
-    if (g_IceHostHooks.clearRunErrors)
-        g_IceHostHooks.clearRunErrors();
+    if (IceHost* host = IceCurrentHost())
+        host->ClearRunErrors();
     g_IceAttached = 1;
     return 1;
 }

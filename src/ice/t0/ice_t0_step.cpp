@@ -3,6 +3,7 @@
 #include "chip/program_image.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -28,8 +29,16 @@ constexpr int kPulseRegister = 32;
 constexpr int kPulseSettleMs = 3;
 constexpr uint32_t kCodeWords = 0x10000;
 
-int Pc() { return g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0; }
-int Accumulator() { return (g_IceHostHooks.accumulator ? g_IceHostHooks.accumulator() : 0) & 0xFF; }
+int Pc()
+{
+    IceHost* host = IceCurrentHost();
+    return host ? host->Pc() : 0;
+}
+int Accumulator()
+{
+    IceHost* host = IceCurrentHost();
+    return (host ? host->Accumulator() : 0) & 0xFF;
+}
 
 uint32_t CodeWord(int address)
 {

@@ -4,6 +4,7 @@
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -62,14 +63,15 @@ void StepBackStackedReturn()
 
 void RefreshLcd()
 {
-    if (g_IceHostHooks.lcdVisible && g_IceHostHooks.lcdVisible())
+    IceHost* host = IceCurrentHost();
+    if (host && host->LcdShown())
         IceT0ReadLcdRam();
 }
 
 void SetPc(int pc)
 {
-    if (g_IceHostHooks.setTargetPc)
-        g_IceHostHooks.setTargetPc(pc);
+    if (IceHost* host = IceCurrentHost())
+        host->SetPc(pc);
 }
 
 int StopHandshake(unsigned wait)
@@ -83,8 +85,8 @@ int StopHandshake(unsigned wait)
 // The session's target must be reset before it runs again (the next Step or Go resets it first).
 void TargetNeedsReset()
 {
-    if (g_IceHostHooks.setTargetReady)
-        g_IceHostHooks.setTargetReady(0);
+    if (IceHost* host = IceCurrentHost())
+        host->SetTargetReady(false);
 }
 
 int CheckStopFamily17()
@@ -128,8 +130,8 @@ int CheckStopFamily17()
     IceT0WriteBoardByte(kRegFlagsOut, collected);
     int pc = (Reg(kRegPch) & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) << 8 | Reg(kRegPcl);
     g_IceT0CachedPc = pc;
-    if (g_IceHostHooks.setAccumulator)
-        g_IceHostHooks.setAccumulator(Reg(kRegA));
+    if (IceHost* host = IceCurrentHost())
+        host->SetAccumulator(Reg(kRegA));
     KeepRbank(Reg(kIceRegRbank));
     if (resetRequested) {
         SetPc(pc - 1);
@@ -210,8 +212,8 @@ int IceT0CheckStop()
     int a = 0;
     if (!IceT0SpoolWords({kSpoolHandA}, &a))
         return 0;
-    if (g_IceHostHooks.setAccumulator)
-        g_IceHostHooks.setAccumulator(a);
+    if (IceHost* host = IceCurrentHost())
+        host->SetAccumulator(a);
     // A failed spool has been reported; the caches and the image keep what they had.
     int pflag = 0;
     int rbank = 0;
@@ -220,7 +222,8 @@ int IceT0CheckStop()
     g_IceT0Context.pflag = pflag & 0xFF;
     IceT0KeepInImage(kIceRegPflag, pflag);
     KeepRbank(rbank);
-    const int pc = g_IceHostHooks.targetPc ? g_IceHostHooks.targetPc() : 0;
+    IceHost* host = IceCurrentHost();
+    const int pc = host ? host->Pc() : 0;
     if (pc == 8)
         StepBackStackedReturn();
     else if (pc != 0)

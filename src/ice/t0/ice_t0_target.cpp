@@ -7,6 +7,7 @@
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "ice/t0/ice_break_board.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -43,8 +44,8 @@ int IceT0CheckMovc(int address)
         return 0;
     if (g_SourceRecords && g_SourceRecords[table].state > kBreakWordMark) {
         const uint16_t word = g_CodeWords[table];
-        if (g_IceHostHooks.setAccumulator)
-            g_IceHostHooks.setAccumulator(word & 0xFF);
+        if (IceHost* host = IceCurrentHost())
+            host->SetAccumulator(word & 0xFF);
         IceT0WriteRamByte(kMovcResultHigh, word >> 8);
     }
     return 1;

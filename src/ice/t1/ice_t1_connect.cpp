@@ -6,6 +6,7 @@
 
 #include "chip/inc_lookup.h"
 #include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/t1/ice_t1_port.h"
 #include "ice/t1/ice_t1_ram.h"
@@ -262,7 +263,8 @@ int IceT1Connect()
     if (!IceT1Handshake())
         return 0;
     IceT1Control(10);
-    if (!g_IceHostHooks.lastBuildOk || !g_IceHostHooks.lastBuildOk())
+    IceHost* host = IceCurrentHost();
+    if (!host || !host->LastBuildOk())
         return 1;
     if (!IceT1CheckLatch() || !IceT1ResetChip() || !IceT1DetectCore() || !IceEvCheckChipVersion() ||
         !IceT1ProgramRegisterMasks() || !IceT1Halt())

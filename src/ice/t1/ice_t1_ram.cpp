@@ -6,8 +6,6 @@
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/t1/ice_t1_download.h"
-#include "ice/t1/ice_t1_connect.h"
 #include "ice/t1/ice_t1_port.h"
 #include "ice/t1/ice_t1_run.h"
 
@@ -85,23 +83,4 @@ int IceT1WriteRam(int address, int value)
     if (address < 0x100)
         return IceT1Spool(static_cast<uint16_t>(kT1StoreDirect + address));
     return SelectBankOf(address) && IceT1Spool(static_cast<uint16_t>(kT1StoreBanked + (address & 0xFF))) ? 1 : 0;
-}
-
-void IceInstallType1Row()
-{
-    IceDispatchRow& row = g_IceDispatch.t1;
-    row.initialise = IceT1Connect;
-    row.stepInto = [] { IceT1StepIntoCommand(); };
-    row.stepOver = [] { IceT1StepOverCommand(); };
-    row.stepOut = [] { IceT1StepOutCommand(); };
-    row.go = [] { IceT1GoCommand(); };
-    row.runToCursor = [] { IceT1RunToCursorCommand(); };
-    row.downloadCodeImage = IceT1DownloadImage;
-    row.readRamByte = IceT1ReadRam;
-    row.writeRamByte = IceT1WriteRam;
-    row.writeCodeWord = [](int address, int word) {
-        IceT1WriteCodeWord(static_cast<uint32_t>(address), static_cast<uint16_t>(word));
-        return 1;
-    };
-    g_IceDetectType1 = IceT1OpenPort;
 }

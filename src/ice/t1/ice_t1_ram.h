@@ -8,6 +8,3 @@
 int IceT1ReadRam(int address);
 // Writes a byte: 1, or 0 when a spool or wait failed.
 int IceT1WriteRam(int address, int value);
-// Fills the type-1 row of the emulator dispatch (the connection, target memory, code words, the image download and
-// the run commands) and the connect's type-1 detection.
-void IceInstallType1Row();

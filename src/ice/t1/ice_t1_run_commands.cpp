@@ -96,10 +96,11 @@ int IceT1GoCommand() { return FramedRun(IceT1GoFromPc); }
 
 int IceT1RunToCursorCommand()
 {
-    AddressSourceRecord* cursor = g_IceHostHooks.cursorPosition ? g_IceHostHooks.cursorPosition() : nullptr;
+    IceHost* host = IceCurrentHost();
+    AddressSourceRecord* cursor = host ? host->CursorPosition() : nullptr;
     const int file = cursor ? cursor->file : 0;
     const int line = cursor ? static_cast<int>(cursor->line) : 0;
-    if (g_IceHostHooks.lineHasEnabledBreakpoint && g_IceHostHooks.lineHasEnabledBreakpoint(file, line))
+    if (host && host->LineHasEnabledBreakpoint(file, line))
         return IceT1GoCommand();
     return FramedRun([file, line] { return RunToCursorBody(file, line); });
 }

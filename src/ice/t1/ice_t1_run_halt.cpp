@@ -1,6 +1,7 @@
 // The halt of the type-1 emulator's chip with its context read, and the context load before a run.
 #include <initializer_list>
 
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "chip/register_model.h"
 #include "ice/board/ice_ev_identify.h"
@@ -141,8 +142,8 @@ bool ReadContext(int pcLow)
     if (!ReadThrough({}, a) || !ReadThrough({kT1LoadFlags}, g_IceT1.flagsCache) ||
         !ReadThrough({static_cast<uint16_t>(kT1LoadDirect + static_cast<int>(kIceRegPch))}, high))
         return false;
-    if (g_IceHostHooks.setAccumulator)
-        g_IceHostHooks.setAccumulator(a);
+    if (IceHost* host = IceCurrentHost())
+        host->SetAccumulator(a);
     int pc = (high & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) * 256 + (pcLow & 0xFF);
     if (g_IceEvCore == 0) {
         if (a == 0xFF)
@@ -161,7 +162,11 @@ bool ReadContext(int pcLow)
     return ReadThrough({kT1LoadBank}, g_IceT1.bankCache);
 }
 
-int Accumulator() { return g_IceHostHooks.accumulator ? g_IceHostHooks.accumulator() & 0xFF : 0; }
+int Accumulator()
+{
+    IceHost* host = IceCurrentHost();
+    return host ? host->Accumulator() & 0xFF : 0;
+}
 
 }  // namespace
 

@@ -101,5 +101,6 @@ int IceUsbReadPc();
 // page shows the code words at odd addresses and 0 at even ones.
 extern int g_IceUsbKeptStatus;
 
-// Installs the USB emulator's entries: the connect's open, the build's stream hooks and the dispatch row.
+// Installs the USB emulator's entries: the connect's open, the build's stream hooks and its kind in the emulator
+// dispatch.
 void IceInstallUsbIce();

@@ -8,6 +8,7 @@
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
@@ -40,8 +41,8 @@ constexpr int kStopAck = 0x8004;
 // The session's own ready flag: a stop that asks for a reset clears it, so the next run command resets first.
 void SetTargetReady(int ready)
 {
-    if (g_IceHostHooks.setTargetReady)
-        g_IceHostHooks.setTargetReady(ready);
+    if (IceHost* host = IceCurrentHost())
+        host->SetTargetReady(ready != 0);
 }
 
 // The stop analysis asks for a reset: this stop ends the run, and the session resets before the next one.
@@ -88,8 +89,8 @@ bool PowerOkOrEnd()
         return true;
     g_IceUsbNoPower = 1;
     IceMessageBox(kIceCannotFind, kMbIconInformation);
-    if (g_IceHostHooks.endSession)
-        g_IceHostHooks.endSession();
+    if (IceHost* host = IceCurrentHost())
+        host->EndSession();
     return false;
 }
 
@@ -133,18 +134,18 @@ int SlotHoldingPc(int pc, bool notFree)
 
 void Latch()
 {
-    if (g_IceHostHooks.latchStopState)
-        g_IceHostHooks.latchStopState();
+    if (IceHost* host = IceCurrentHost())
+        host->LatchStopState();
 }
 void RunBegin()
 {
-    if (g_IceHostHooks.runBegin)
-        g_IceHostHooks.runBegin();
+    if (IceHost* host = IceCurrentHost())
+        host->RunBegin();
 }
 void RunEnd()
 {
-    if (g_IceHostHooks.runEnd)
-        g_IceHostHooks.runEnd();
+    if (IceHost* host = IceCurrentHost())
+        host->RunEnd();
 }
 
 bool SameRecord(int pc, const AddressSourceRecord& start) { return Record(pc).Equals(start); }
@@ -302,8 +303,8 @@ int IceUsbCheckStop()
     const int bank = IceUsbReadMemory(kRegBank);
     if (a < 0 || bank < 0)
         return 0;
-    if (g_IceHostHooks.setAccumulator)
-        g_IceHostHooks.setAccumulator(a);
+    if (IceHost* host = IceCurrentHost())
+        host->SetAccumulator(a);
     if (g_SimRam)
         g_SimRam[0x87] = static_cast<uint32_t>(bank & g_IceUsbChip.bankMask);
     return g_IceUsbResetRequest ? 0 : 1;
@@ -321,8 +322,8 @@ int IceUsbRun()
         if (!IceUsbPowerOk()) {
             g_IceUsbNoPower = 1;
             IceMessageBox(kIceCannotFind, kMbIconInformation);
-            if (g_IceHostHooks.endSession)
-                g_IceHostHooks.endSession();
+            if (IceHost* host = IceCurrentHost())
+                host->EndSession();
             return 0;
         }
         const int s = IceUsbReadStatus();
@@ -551,12 +552,13 @@ int IceUsbRunToCursor()
 {
     if (!IceUsbReopen())
         return 0;
-    const AddressSourceRecord* cursor = g_IceHostHooks.cursorPosition ? g_IceHostHooks.cursorPosition() : nullptr;
+    IceHost* host = IceCurrentHost();
+    const AddressSourceRecord* cursor = host ? host->CursorPosition() : nullptr;
     if (!cursor)
         return 0;
     const int file = static_cast<int>(cursor->file);
     const int line = static_cast<int>(cursor->line);
-    if (g_IceHostHooks.lineHasEnabledBreakpoint && g_IceHostHooks.lineHasEnabledBreakpoint(file, line))
+    if (host->LineHasEnabledBreakpoint(file, line))
         return IceUsbGo();
     auto onCursorLine = [&] {
         const AddressSourceRecord r = Record(Pc());

@@ -5,7 +5,7 @@
 #pragma once
 
 // The last stop analysis asked for a reset of the target (the stack question answered No, the STKP message): that
-// stop ends the run command, and the session's ready flag (through g_IceHostHooks.setTargetReady) is cleared so
+// stop ends the run command, and the session's ready flag (through the link's host) is cleared so
 // that the next run command resets the target first.
 extern int g_IceUsbResetRequest;
 // The collected stop flags of the last stop analysis (bit 0 stack, bit 1 watchdog, bit 2 STKP).
