@@ -574,6 +574,16 @@ void AsmFlushListLine()
         PutByte('\n');
 }
 
+bool AsmListDropsPassedLines()
+{
+    if (g_Listing.state == 3)
+        return false;
+    if (!AsmListCopyRunning())
+        return g_ReaderHooks.flushListLine == nullptr || g_ReaderHooks.flushListLine == AsmFlushListLine;
+    return g_ReaderHooks.flushListLine == AsmFlushListLine && g_Cond.skipActive && g_Cond.listCondLine &&
+           g_ListIfMode != kListIfAll && g_Reader.inputFrameType == kFrameFile;
+}
+
 void AsmDrainListLine()
 {
     if (g_Listing.state != 2 || g_LineRing == nullptr)
