@@ -30,6 +30,11 @@ const std::string kLongSkippedBranch = [] {
     return s + "        ELSE\n        DW 3\n        ENDIF\n";
 }();
 
+// A false branch with a line longer than the listing keeps of one line and one shorter, then a misplaced ELSE at line 7.
+const std::string kLongLinesInASkippedBranch = "        IF 0\n        NOP ; " + std::string(300, '-') +
+                                               "\n        NOP ; " + std::string(700, '=') +
+                                               "\n        NOP\n        ENDIF\n        ELSE\n";
+
 class DirectiveWords : public WordsFixture {};
 
 TEST_P(DirectiveWords, AssembleToTheseWords)
@@ -178,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         BuildMessageCase{"BadNumberAfterA65CharacterNameInASkippedBranch",
                          "        IF 0\n\tBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\t12G\n        ENDIF\n",
                          "M.ASM(3) : error : Invalide value !!!"},
+        // The lines of a false branch count however they end and however long they are: empty lines, comments,
+        // CR LF ends, a line longer than the listing keeps of one.
+        BuildMessageCase{"EmptyAndCommentLinesOfASkippedBranchCount",
+                         "        IF 0\n        NOP\n\n        ; note\n\n        MOV A, #1\n        ENDIF\n        ELSE\n",
+                         "M.ASM(9) : error : Not need ELSE here !!!"},
+        BuildMessageCase{"CrLfLinesOfASkippedBranchCount",
+                         "        IF 0\r\n        NOP\r\n\r\n        NOP\r\n        ENDIF\r\n        ELSE\r\n",
+                         "M.ASM(7) : error : Not need ELSE here !!!"},
+        BuildMessageCase{"LongLinesOfASkippedBranchCount",
+                         kLongLinesInASkippedBranch.c_str(),
+                         "M.ASM(7) : error : Not need ELSE here !!!"},
         BuildMessageCase{"OpenDataBlockAtTheEnd", "        DBS\n        DB 1\n", "error : Need DBE but not find !!!"},
         BuildMessageCase{"EndifDoesNotCloseADataBlock", "        DBS\n        ENDIF\n",
                     "M.ASM(3) : error : Not need ENDIF here !!!"},

@@ -365,6 +365,25 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"SkippedBranchIsLeftOut",
                     "        IF 0\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n        DW 3\n",
                     {{0, 2, "        DW 2"}, {1, 3, "        DW 3"}}},
+        // A false branch of several plain lines, an empty line and a comment among them: all of them left out, the
+        // lines after the block listed with their own records.
+        ListingCase{"SkippedRunOfLinesIsLeftOut",
+                    "        IF 0\n        DW 1\n\n        ; two\n        DW 2\n        ELSE\n        DW 3\n"
+                    "        ENDIF\n        DW 4\n",
+                    {{0, 3, "        DW 3"}, {1, 4, "        DW 4"}}},
+        ListingCase{"ListIfListsEveryLineOfTheSkippedRun",
+                    "        .LISTIF\n        IF 0\n        DW 1\n\n        ; two\n        DW 2\n        ELSE\n"
+                    "        DW 3\n        ENDIF\n        DW 4\n",
+                    {{0, -1, "        .LISTIF"},
+                     {0, -1, "        IF 0"},
+                     {0, -1, "        DW 1"},
+                     {0, -1, ""},
+                     {0, -1, "        ; two"},
+                     {0, -1, "        DW 2"},
+                     {0, -1, "        ELSE"},
+                     {0, 3, "        DW 3"},
+                     {1, -1, "        ENDIF"},
+                     {1, 4, "        DW 4"}}},
         ListingCase{"ListIfListsTheSkippedBranch",
                     "        .LISTIF\n        IF 0\n        DW 1\n        ELSE\n        DW 2\n        ENDIF\n"
                     "        .NOLISTIF\n        IF 1\n        DW 3\n        ENDIF\n",

@@ -209,7 +209,11 @@ void SkipLoop()
     while (g_Cond.skipActive) {
         g_Tok.refMode = 1;
         if (AsmTokenIsLineEnd() && AsmSkippedLineIsInert()) {
-            AsmSkipRestOfLine();
+            // A run of such lines goes by on the buffered bytes; what the reader cannot take there is read.
+            if (AsmPassLines(AsmSkippedLineIsInert) == 0)
+                AsmSkipRestOfLine();
+            else
+                SetLineEndToken();
             continue;
         }
         AsmScanToken();

@@ -291,31 +291,12 @@ constexpr size_t kPrefixRoom = 64;
 class PrefixBuffer {
 public:
     explicit PrefixBuffer(char* at) : at_(at) {}
-    // "%*u": the number right-aligned in `width` characters (all its digits when it has more).
-    void Decimal(uint32_t n, int width)
+    // "%*u" of a number kept as text (LineNumber below): right-aligned in `width` characters.
+    void Decimal(std::string_view digits, int width)
     {
-        char digits[10];
-        int count = 0;
-        // Two digits a step from a table of the pairs.
-        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
-                                         "37383940414243444546474849505152535455565758596061626364656667686970717273"
-                                         "7475767778798081828384858687888990919293949596979899";
-        while (n >= 100) {
-            const uint32_t pair = n % 100;
-            n /= 100;
-            digits[count++] = kPairs[2 * pair + 1];
-            digits[count++] = kPairs[2 * pair];
-        }
-        if (n >= 10) {
-            digits[count++] = kPairs[2 * n + 1];
-            digits[count++] = kPairs[2 * n];
-        } else {
-            digits[count++] = static_cast<char>('0' + n);
-        }
-        for (int pad = width - count; pad > 0; --pad)
+        for (int pad = width - static_cast<int>(digits.size()); pad > 0; --pad)
             *at_++ = ' ';
-        while (count > 0)
-            *at_++ = digits[--count];
+        Text(digits);
     }
     // "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has
     // more).
@@ -349,19 +330,45 @@ private:
     char* at_;
 };
 
+// The listing's line numbers run 1, 2, 3, ... one per record: the number is kept as its decimal digits and counted
+// up in place, which costs a digit or two a line where formatting each number anew would cost a division per digit.
+class LineNumber {
+public:
+    // The text of the number (starts at 1).
+    std::string_view Digits() const { return {digits_ + first_, sizeof digits_ - first_}; }
+    void Next()
+    {
+        size_t i = sizeof digits_;
+        while (i-- > first_) {
+            if (digits_[i] != '9') {
+                ++digits_[i];
+                return;
+            }
+            digits_[i] = '0';
+        }
+        // Every digit was a 9: one digit more (a 32-bit count has ten digits at most).
+        if (first_ > 0)
+            digits_[--first_] = '1';
+    }
+
+private:
+    char digits_[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
+    size_t first_ = sizeof digits_ - 1;
+};
+
 // One listing line's prefix, by the record's kind:
 //   0 " %5d  %06X             "    1 " %5d  %04X D             "    2 " %5d  %04X C             "
 //   4 " %5d  %06X   %04X(%s)  " or, after a two-word jump on a long-ROM chip, " %5d  %06X   %04X  "
 //   5 " %5d  %04X O   %04X      "  7 " %5d  E %08X         "
 // Writes it at `out` and returns its end.
-char* PutPrefix(char* out, const ListRecord& record, uint32_t number, bool* afterPair)
+char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, bool* afterPair)
 {
     const uint32_t value = static_cast<uint32_t>(record.value);
     if (record.kind != kSegCode)
         *afterPair = false;
     PrefixBuffer p(out);
     p.Char(' ');
-    p.Decimal(number, 5);
+    p.Decimal(number.Digits(), 5);
     p.Text("  ");
     switch (record.kind) {
     case kSegData:
@@ -567,6 +574,16 @@ void AsmFlushListLine()
         PutByte('\n');
 }
 
+bool AsmListDropsPassedLines()
+{
+    if (g_Listing.state == 3)
+        return false;
+    if (!AsmListCopyRunning())
+        return g_ReaderHooks.flushListLine == nullptr || g_ReaderHooks.flushListLine == AsmFlushListLine;
+    return g_ReaderHooks.flushListLine == AsmFlushListLine && g_Cond.skipActive && g_Cond.listCondLine &&
+           g_ListIfMode != kListIfAll && g_Reader.inputFrameType == kFrameFile;
+}
+
 void AsmDrainListLine()
 {
     if (g_Listing.state != 2 || g_LineRing == nullptr)
@@ -612,10 +629,11 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     };
     bool afterPair = false;
     std::string_view line;
-    for (uint32_t i = 0; i < count; ++i) {
+    LineNumber number;
+    for (uint32_t i = 0; i < count; ++i, number.Next()) {
         if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
             return false;
-        at = PutPrefix(at, g_ListRecords[i], i + 1, &afterPair);
+        at = PutPrefix(at, g_ListRecords[i], number, &afterPair);
         // The record's line: the next line of the text (none left: an empty one).
         if (!lines.Next(line))
             line = {};

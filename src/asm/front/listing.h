@@ -56,6 +56,10 @@ void AsmOpenListTemp(const std::string& target, bool listing);
 // word, else shown (.LISTMACRO) or shown empty (.NOLISTMACRO); a conditional directive's line and the lines of a
 // skipped branch are left out unless .LISTIF.
 void AsmFlushListLine();
+// Whether the line flushes to come while the skipper passes over lines of a source file drop those lines, with no
+// effect but to move the line ring past them: the flush is the listing's own, and either the copy does not run or
+// the skipped lines are not listed (.LISTIF not given). Not while the listing starts at the next line end.
+bool AsmListDropsPassedLines();
 // Moves the part of an over-long current line that the ring holds into the text without ending the line.
 void AsmDrainListLine();
 // End of every build: unless the build was cancelled, merges the records and the text into NAME.LST, which

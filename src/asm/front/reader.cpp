@@ -26,13 +26,19 @@ struct Resume {
 Resume s_resume;
 bool s_numberPending = false;  // the next read takes the line number (a line start that a file push interrupted)
 
-// Whether the next read can take the plain case as far as the reader's own state goes.
+// Whether the next read can take the plain case as far as the reader's own state goes. The line state comes first:
+// it is what rules the plain case out at every line end and line start.
 void UpdatePlainRun()
 {
     const bool fileFrame = g_Reader.inputFrameType == kFrameFile || g_Reader.inputFrameType == kFrameCipherFile;
-    g_Reader.plainRun = g_Reader.pushBack.empty() && !s_resume.pending && !s_numberPending &&
-                        !g_Reader.lineStartPending && g_Reader.lineOpen && fileFrame && s_bufferFile != nullptr &&
+    g_Reader.plainRun = !g_Reader.lineStartPending && g_Reader.lineOpen && g_Reader.pushBack.empty() &&
+                        !s_resume.pending && !s_numberPending && fileFrame && s_bufferFile != nullptr &&
                         s_bufferFile == g_Reader.frameData.file;
+}
+
+bool NothingOwed()
+{
+    return g_Reader.pushBack.empty() && !s_resume.pending && !s_numberPending;
 }
 
 constexpr std::array<bool, 256> BuildPlainBytes()

@@ -103,6 +103,15 @@ inline void AsmTakePlain(uint32_t n)
 // load). Unlike AsmPlainRun it also looks ahead at a line start. Nothing is read.
 const uint8_t* AsmPeekBuffered(const uint8_t** end);
 
+// Passes over whole lines of the buffered source file, as reading their characters would, while `lineIsInert` says
+// that the line whose first character is current may be passed over. It starts at such a line (the caller has
+// asked), with the line flush before it still to come, and stops at the first line it cannot take: that line's
+// first character is current, as after the reads. It takes only lines that the listing drops (or a build without
+// the listing copy) and that lie whole in the buffer with an LF end, no CR and no byte 0xFF, so that each costs a
+// scan for its end and the check, not a read per character; the last line taken stays in the listing copy for
+// its own flush. Returns the number of lines passed (0: nothing was read).
+uint32_t AsmPassLines(bool (*lineIsInert)());
+
 // Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_Reader.curChar becomes
 // a blank. The text is copied. Given-back characters are not counted, not listed and leave the line state alone.
 void AsmPushBackText(const char* text, int terminator);

@@ -120,6 +120,12 @@ uint32_t HeadExtraSize();
 // The bottom entry (0) of the running context's conditional-nesting entries.
 uint32_t CondBottom();
 
+// ---- reading (reader.cpp) ------------------------------------------------------------------------------------------
+// Nothing is given back and no character or line number is owed: the next read takes the running frame's input.
+bool NothingOwed();
+// The flush of the finished line at a line start: the listing takes it, and the copy of the new line is counted.
+void FlushLine();
+
 // ---- the file buffer (reader_buffer.cpp) ---------------------------------------------------------------------------
 // g_Reader.fileBuffer serves every file frame: it holds the bytes of s_bufferFile (null when it is empty).
 extern FILE* s_bufferFile;

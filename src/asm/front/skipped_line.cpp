@@ -1,7 +1,9 @@
 #include "asm/front/skipped_line.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "asm/base/asm_globals.h"
 #include "asm/base/string_pool.h"
@@ -39,6 +41,19 @@ struct LineCursor {
     {
         if (c != ' ' && c != '\t')
             return;
+        // Blanks in a source are mostly runs of spaces: eight at a time while they last.
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t kSpaces = 0x2020202020202020ull;
+            while (end - next >= 8) {
+                uint64_t word;
+                std::memcpy(&word, next, 8);
+                if (const uint64_t other = word ^ kSpaces; other != 0) {
+                    next += std::countr_zero(other) / 8;  // the first byte in memory is the lowest
+                    break;
+                }
+                next += 8;
+            }
+        }
         while (next < end && (*next == ' ' || *next == '\t'))
             ++next;
         Advance();
