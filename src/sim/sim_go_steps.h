@@ -143,9 +143,13 @@ struct FastPolicy : CountedSteps {
     uint32_t plannedAt = 0;
     // Where the next trace record goes.
     uint32_t* head = g_SimTraceRing;
+    // The step's first PC+1 stays inside its 16K page (the loop found the next word a plain start, which a 16K
+    // boundary never counts as); the first PC+1 takes it, and so does a call out, which may have moved the PC.
+    bool nextInPage = false;
 
     K7_SIM_INLINE void Load()
     {
+        nextInPage = false;
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
         if constexpr (kClock) {
@@ -179,6 +183,13 @@ struct FastPolicy : CountedSteps {
         }
     }
     K7_SIM_INLINE void Forget() { quietOscm = kNoQuietOscm; }
+    K7_SIM_INLINE void KnowNextInPage(bool known) { nextInPage = known; }
+    K7_SIM_INLINE bool TakeNextInPage()
+    {
+        const bool known = nextInPage;
+        nextInPage = false;
+        return known;
+    }
     // A step appends at most one record inline (anything more goes through a call out, after which this is done
     // again when the head moved), so the steps counted never take the head past the ring's end; Store wraps a head
     // at the end.
@@ -308,13 +319,17 @@ struct FastPolicy : CountedSteps {
     {
         return g_fastPlainCells[address] != 0;
     }
+    K7_SIM_INLINE bool IsFastOscm(uint32_t address) { return address == kRegOscm && g_fastOscm != FastOscm::Slow; }
+    K7_SIM_INLINE uint32_t* MapFastOscm(uint32_t* code)
+    {
+        *code = kRegOscm;
+        return SimAccessOscm(code);
+    }
     // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
-            *code = kRegOscm;
-            return SimAccessOscm(code);
-        }
+        if (IsFastOscm(address))
+            return MapFastOscm(code);
         return Out([=] { return SimMapRamAddressSlow(address, code); });
     }
     K7_SIM_INLINE bool QuietPostWrite(uint32_t code)
@@ -351,6 +366,7 @@ struct HookedGoPolicy : sim_instructions::HookedPolicy, CountedSteps {
     static void Store() {}
     static void Refresh() {}
     static void Forget() {}
+    static void KnowNextInPage(bool) {}
 };
 
 K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint64_t pc)
@@ -411,6 +427,10 @@ K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
         word = g_CodeWords[p.pc];
     }
     g_SimCpu.previousPc = p.pc;
+    // Only these classes' plain test looks at the next word.
+    constexpr bool kNextTested = kLeave == Leave::Next || kLeave == Leave::Skip || kLeave == Leave::Write ||
+                                 kLeave == Leave::SkipWrite || kLeave == Leave::NopWord;
+    p.KnowNextInPage(kNextTested && plain);
     return plain;
 }
 
