@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "chip/chip_record.h"
@@ -465,9 +466,18 @@ GoEnd FusedSteps(uint64_t& budget)
 #undef K7_SIM_LABEL
         &&step_Other,
     };
+    // The step of each opcode, built again only when the opcode map's kinds changed since the last run of this
+    // loop (Go runs it in batches of steps, each of which would otherwise build it anew), and copied into the frame,
+    // where the dispatch reaches it without a base address of its own.
+    static HandlerKind builtKinds[kSimOpcodeCount];
+    static const void* built[kSimOpcodeCount];
+    if (built[0] == nullptr || std::memcmp(builtKinds, table.kind, sizeof builtKinds) != 0) {
+        std::memcpy(builtKinds, table.kind, sizeof builtKinds);
+        for (int op = 0; op < kSimOpcodeCount; ++op)
+            built[op] = kSteps[static_cast<int>(table.kind[op])];
+    }
     const void* dispatch[kSimOpcodeCount];
-    for (int op = 0; op < kSimOpcodeCount; ++op)
-        dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
+    std::memcpy(dispatch, built, sizeof dispatch);
 
     // The count of steps stays in the frame, counted down in place: its address handed to an empty asm keeps the
     // compiler from taking it into a register, which the PC, A, the flags, the trace head and the clock's countdown
