@@ -455,7 +455,7 @@ K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
         word = g_CodeWords[p.pc];
     }
     g_SimCpu.previousPc = p.pc;
-    // Only these classes' plain test looks at the next word.
+    // These classes' plain test found the next word inside the step's 16K page; the others' looks elsewhere.
     constexpr bool kNextTested = kLeave == Leave::Next || kLeave == Leave::Skip || kLeave == Leave::Write ||
                                  kLeave == Leave::SkipWrite || kLeave == Leave::NopWord;
     p.KnowNextInPage(kNextTested && plain);

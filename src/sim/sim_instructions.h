@@ -17,10 +17,11 @@
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
 // cell of an address that is not a plain cell (as SimMapRamAddress); IsFastOscm(address) whether the policy takes
 // OSCM's held copy itself at that address, and MapFastOscm(code) that copy (as Map would); TakeNextInPage() true
-// when the step's first PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
-// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
-// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
-// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
+// when the step's first PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a
+// post-write that needs neither the state in place nor a look afterwards (true when it ran; false when the full one
+// must run); Out(f) calls f, which is not inline, with the state where the rest of the simulator looks for it
+// (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f
+// returns;
 // Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
 // conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
@@ -212,8 +213,8 @@ struct WriteTarget {
     // Not a plain cell: the store may reach PFLAG, so the policy's copy of PFLAG goes to the cell before it and is
     // taken from the cell after it.
     bool mapped;
-    // The cell's byte before the write, read once (a plain cell's before its record, which the compiler cannot
-    // tell apart from the cell, so that the record's store does not make it read the cell again).
+    // The cell's byte before the write, read once. A plain cell's is read before its trace record is stored: the
+    // compiler cannot tell the record from the cell, and would read the cell again after the record's store.
     uint32_t old;
 };
 

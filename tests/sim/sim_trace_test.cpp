@@ -389,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         // after a plain step there, after a skip from the word before it (its second PC+1 crosses) and after a skip
         // from the last word itself (its first PC+1 crosses).
         GoAgainstStepsCase{"APlainStepCrossesSixteenK",
-                           {{0, {Jmp(0x3FFA)}}, {0x3FFA, {MovAI(1), MovAI(2), Nop(), Nop(), Nop(), Nop(), Nop(), Jmp(0)}}},
+                           {{0, {Jmp(0x3FFA)}},
+                            {0x3FFA, {MovAI(1), MovAI(2), Nop(), Nop(), Nop(), Nop(), Nop(), Jmp(0)}}},
                            100,
                            true},
         GoAgainstStepsCase{"ASkipCrossesSixteenKOnItsSecondWord",
