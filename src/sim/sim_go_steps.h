@@ -347,17 +347,13 @@ struct FastPolicy : CountedSteps {
     {
         return g_fastPlainCells[address] != 0;
     }
-    K7_SIM_INLINE bool IsFastOscm(uint32_t address) { return address == kRegOscm && g_fastOscm != FastOscm::Slow; }
-    K7_SIM_INLINE uint32_t* MapFastOscm(uint32_t* code)
-    {
-        *code = kRegOscm;
-        return SimAccessOscm(code);
-    }
     // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (IsFastOscm(address))
-            return MapFastOscm(code);
+        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
+            *code = kRegOscm;
+            return SimAccessOscm(code);
+        }
         return Out([=] { return SimMapRamAddressSlow(address, code); });
     }
     K7_SIM_INLINE bool QuietPostWrite(uint32_t code)

@@ -15,13 +15,11 @@
 // g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
 // policy can tell at once, else false; kFeedsRing whether it feeds the debugger's ring of RAM accesses;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
-// cell of an address that is not a plain cell (as SimMapRamAddress); IsFastOscm(address) whether the policy takes
-// OSCM's held copy itself at that address, and MapFastOscm(code) that copy (as Map would); TakeNextInPage() true
-// when the step's first PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a
-// post-write that needs neither the state in place nor a look afterwards (true when it ran; false when the full one
-// must run); Out(f) calls f, which is not inline, with the state where the rest of the simulator looks for it
-// (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f
-// returns;
+// cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
+// PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
+// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
+// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
+// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
 // Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
 // conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
@@ -92,9 +90,7 @@ struct HookedPolicy {
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     // Every cell goes through the mapping, which keeps its bookkeeping for the services.
     static constexpr bool IsPlainCell(uint32_t) { return false; }
-    static constexpr bool IsFastOscm(uint32_t) { return false; }
     static constexpr bool TakeNextInPage() { return false; }
-    static uint32_t* MapFastOscm(uint32_t*) { return nullptr; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
@@ -237,14 +233,6 @@ K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
     SimCpuState& cpu = g_SimCpu;
     cpu.portWriteFlag = 0;
     cpu.effectiveAddress = address;
-    // OSCM taken directly (see the policy's FastOscm): its held copy is not PFLAG, and its access code is known, so
-    // that the write's tail goes straight to OSCM's post-write.
-    if (p.IsFastOscm(address)) {
-        uint32_t* const cell = p.MapFastOscm(&cpu.writtenAddress);
-        cpu.currentCell = cell;
-        p.SaveCell(cell, extra, false);
-        return rest(p, WriteTarget{cell, address, kSimCodeOscm, false, *cell & 0xFF});
-    }
     uint32_t* const cell = p.Map(address, &cpu.writtenAddress);
     const uint32_t code = cpu.writtenAddress;
     const bool port = cpu.portWriteFlag != 0;
