@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "chip/chip_record.h"
@@ -131,31 +132,46 @@ struct FastPolicy : CountedSteps {
     // Held wide, so that indexing the image and the records with it takes no widening of its own.
     uint64_t pc = 0;
     uint32_t a = 0;
-    // PFLAG; with the trace, the third word of a trace record: the cycle count's low byte << 24 | PFLAG << 16 |
-    // g_fastTraceFlags, which the ticks and the flag writes keep up to date, so that a record takes nothing to build.
+    // PFLAG; with the trace, the cycle counter << 24 | PFLAG << 16 | g_fastTraceFlags, held wide, whose low 32 bits
+    // are the third word of a trace record (the cycle count's low byte on top): the ticks and the flag writes keep it
+    // up to date, so that a record takes nothing to build and a tick is one addition.
     static constexpr uint32_t kPflagShift = kTrace ? 16 : 0;
-    static constexpr uint32_t kTickInFlags = kTrace ? 1u << 24 : 0;
-    uint32_t flags = 0;
-    // The cycle counter; with the clock, the clock's countdown instead (a tick is one decrement and its test), and the
-    // cycle count at which the countdown reaches 0 (counted modulo 2^32 as the counter is), which give the counter.
+    static constexpr uint32_t kCycleShift = 24;
+    using Flags = std::conditional_t<kTrace, uint64_t, uint32_t>;
+    Flags flags = 0;
+    // Without the trace, the cycle counter; with the clock, the clock's countdown instead (a tick is one decrement
+    // and its test), and the cycle count at which the countdown reaches 0 (counted modulo 2^32 as the counter is),
+    // which give the counter.
     uint32_t cycles = 0;
     uint32_t countdown = 0;
     uint32_t plannedAt = 0;
+    // With the clock and the trace: the flags word as it reaches the clock's planned cycle (the cycle << 24, the
+    // bits below clear), so that a tick's test of the planned cycle is one comparison of the word that it counted up.
+    uint64_t plannedFlags = 0;
     // Where the next trace record goes.
     uint32_t* head = g_SimTraceRing;
+    // The step's first PC+1 stays inside its 16K page (the loop found the next word a plain start, which a 16K
+    // boundary never counts as); the first PC+1 takes it, and so does a call out, which may have moved the PC.
+    bool nextInPage = false;
 
     K7_SIM_INLINE void Load()
     {
+        nextInPage = false;
         pc = g_SimCpu.pc;
         a = g_SimCpu.a;
-        if constexpr (kClock) {
+        if constexpr (kClock && kTrace) {
+            // A countdown of 0 is 2^32 ticks away.
+            const uint64_t away = g_SimClockPlan.countdown != 0 ? g_SimClockPlan.countdown : uint64_t{1} << 32;
+            plannedFlags = (g_SimCpu.cycleCount + away) << kCycleShift;
+        } else if constexpr (kClock) {
             countdown = g_SimClockPlan.countdown;
             plannedAt = g_SimCpu.cycleCount + countdown;
-        } else {
+        } else if constexpr (!kTrace) {
             cycles = g_SimCpu.cycleCount;
         }
         if constexpr (kTrace)
-            flags = g_SimCpu.cycleCount << 24 | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift | g_fastTraceFlags;
+            flags = uint64_t{g_SimCpu.cycleCount} << kCycleShift | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift |
+                    g_fastTraceFlags;
         else
             flags = g_SimRam[kRegPflag];
         if constexpr (kTrace)
@@ -167,7 +183,9 @@ struct FastPolicy : CountedSteps {
         g_SimCpu.a = a;
         g_SimCpu.cycleCount = Cycles();
         g_SimRam[kRegPflag] = Pflag();
-        if constexpr (kClock)
+        if constexpr (kClock && kTrace)
+            g_SimClockPlan.countdown = static_cast<uint32_t>((plannedFlags >> kCycleShift) - (flags >> kCycleShift));
+        else if constexpr (kClock)
             g_SimClockPlan.countdown = countdown;
         // Outside replay (the loop runs only then) the cursor is at the head. A ring filled up to its end wraps here.
         if constexpr (kTrace) {
@@ -179,6 +197,13 @@ struct FastPolicy : CountedSteps {
         }
     }
     K7_SIM_INLINE void Forget() { quietOscm = kNoQuietOscm; }
+    K7_SIM_INLINE void KnowNextInPage(bool known) { nextInPage = known; }
+    K7_SIM_INLINE bool TakeNextInPage()
+    {
+        const bool known = nextInPage;
+        nextInPage = false;
+        return known;
+    }
     // A step appends at most one record inline (anything more goes through a call out, after which this is done
     // again when the head moved), so the steps counted never take the head past the ring's end; Store wraps a head
     // at the end.
@@ -220,17 +245,17 @@ struct FastPolicy : CountedSteps {
         }
     }
 
-    K7_SIM_INLINE uint32_t Pflag() const { return (flags >> kPflagShift) & 0xFF; }
+    K7_SIM_INLINE uint32_t Pflag() const { return static_cast<uint32_t>(flags >> kPflagShift) & 0xFF; }
     // The kept bits stay where they are in the copy, rather than being taken out and put back.
     K7_SIM_INLINE void UpdateFlagBits(uint32_t keep, uint32_t bits)
     {
-        flags = (flags & ~((0x0Fu & ~keep) << kPflagShift)) | bits << kPflagShift;
+        flags = (flags & ~(Flags{0x0Fu & ~keep} << kPflagShift)) | Flags{bits} << kPflagShift;
     }
     K7_SIM_INLINE void PflagToCell() { g_SimRam[kRegPflag] = Pflag(); }
     K7_SIM_INLINE void PflagFromCell()
     {
         if constexpr (kTrace)
-            flags = (flags & ~(0xFFu << kPflagShift)) | (g_SimRam[kRegPflag] & 0xFF) << kPflagShift;
+            flags = (flags & ~(Flags{0xFF} << kPflagShift)) | Flags{g_SimRam[kRegPflag] & 0xFF} << kPflagShift;
         else
             flags = g_SimRam[kRegPflag];
     }
@@ -239,8 +264,13 @@ struct FastPolicy : CountedSteps {
     // counter it stored.
     K7_SIM_INLINE void Tick()
     {
-        flags += kTickInFlags;
-        if constexpr (kClock) {
+        if constexpr (kTrace) {
+            flags += Flags{1} << kCycleShift;
+            if constexpr (kClock) {
+                if (flags >= plannedFlags) [[unlikely]]
+                    Out(SimClockPlannedCycle);
+            }
+        } else if constexpr (kClock) {
             if (--countdown == 0) [[unlikely]]
                 Out(SimClockPlannedCycle);
         } else {
@@ -249,8 +279,14 @@ struct FastPolicy : CountedSteps {
     }
     K7_SIM_INLINE void TickTwice()
     {
-        if constexpr (kClock) {
-            // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
+        // The clock's planned cycle is one of the two: each tick on its own, the planned cycle's service between.
+        if constexpr (kClock && kTrace) {
+            if (flags + (Flags{2} << kCycleShift) >= plannedFlags) [[unlikely]] {
+                Tick();
+                Tick();
+                return;
+            }
+        } else if constexpr (kClock) {
             // (A countdown of 0 is 2^32 ticks away; its two ticks one by one reach no planned cycle either.)
             if (countdown <= 2) [[unlikely]] {
                 Tick();
@@ -258,13 +294,16 @@ struct FastPolicy : CountedSteps {
                 return;
             }
             countdown -= 2;
-        } else {
+        } else if constexpr (!kTrace) {
             cycles += 2;
         }
-        flags += 2 * kTickInFlags;
+        if constexpr (kTrace)
+            flags += Flags{2} << kCycleShift;
     }
     K7_SIM_INLINE uint32_t Cycles() const
     {
+        if constexpr (kTrace)
+            return static_cast<uint32_t>(flags >> kCycleShift);
         if constexpr (kClock)
             return plannedAt - countdown;
         return cycles;
@@ -281,7 +320,7 @@ struct FastPolicy : CountedSteps {
     K7_SIM_INLINE void Trace(uint32_t saved)
     {
         if constexpr (kTrace)
-            Write(pc, saved, flags);
+            Write(static_cast<uint32_t>(pc), saved, static_cast<uint32_t>(flags));
     }
     K7_SIM_INLINE void SaveCell(const uint32_t* cell, uint32_t extra, bool port)
     {
@@ -351,6 +390,7 @@ struct HookedGoPolicy : sim_instructions::HookedPolicy, CountedSteps {
     static void Store() {}
     static void Refresh() {}
     static void Forget() {}
+    static void KnowNextInPage(bool) {}
 };
 
 K7_SIM_INLINE bool BreakAt(const AddressSourceRecord* records, uint64_t pc)
@@ -411,6 +451,10 @@ K7_SIM_INLINE bool FusedPrepare(P& p, uint32_t& word)
         word = g_CodeWords[p.pc];
     }
     g_SimCpu.previousPc = p.pc;
+    // These classes' plain test found the next word inside the step's 16K page; the others' looks elsewhere.
+    constexpr bool kNextTested = kLeave == Leave::Next || kLeave == Leave::Skip || kLeave == Leave::Write ||
+                                 kLeave == Leave::SkipWrite || kLeave == Leave::NopWord;
+    p.KnowNextInPage(kNextTested && plain);
     return plain;
 }
 
@@ -445,9 +489,18 @@ GoEnd FusedSteps(uint64_t& budget)
 #undef K7_SIM_LABEL
         &&step_Other,
     };
+    // The step of each opcode, built again only when the opcode map's kinds changed since the last run of this
+    // loop (Go runs it in batches of steps, each of which would otherwise build it anew), and copied into the frame,
+    // where the dispatch reaches it without a base address of its own.
+    static HandlerKind builtKinds[kSimOpcodeCount];
+    static const void* built[kSimOpcodeCount];
+    if (built[0] == nullptr || std::memcmp(builtKinds, table.kind, sizeof builtKinds) != 0) {
+        std::memcpy(builtKinds, table.kind, sizeof builtKinds);
+        for (int op = 0; op < kSimOpcodeCount; ++op)
+            built[op] = kSteps[static_cast<int>(table.kind[op])];
+    }
     const void* dispatch[kSimOpcodeCount];
-    for (int op = 0; op < kSimOpcodeCount; ++op)
-        dispatch[op] = kSteps[static_cast<int>(table.kind[op])];
+    std::memcpy(dispatch, built, sizeof dispatch);
 
     // The count of steps stays in the frame, counted down in place: its address handed to an empty asm keeps the
     // compiler from taking it into a register, which the PC, A, the flags, the trace head and the clock's countdown

@@ -15,7 +15,8 @@
 // g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
 // policy can tell at once, else false; kFeedsRing whether it feeds the debugger's ring of RAM accesses;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
-// cell of an address that is not a plain cell (as SimMapRamAddress); QuietPostWrite(code) a post-write that needs
+// cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
+// PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
 // neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
 // calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
 // g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
@@ -89,6 +90,7 @@ struct HookedPolicy {
     static uint32_t* Map(uint32_t address, uint32_t* code) { return SimMapRamAddress(address, code); }
     // Every cell goes through the mapping, which keeps its bookkeeping for the services.
     static constexpr bool IsPlainCell(uint32_t) { return false; }
+    static constexpr bool TakeNextInPage() { return false; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
@@ -146,6 +148,10 @@ K7_SIM_INLINE void WarnByRule(P& p, SimWarningRule rule, int type, bool warningA
 template <class P>
 K7_SIM_INLINE void AdvancePc(P& p)
 {
+    if (p.TakeNextInPage()) {
+        ++p.pc;
+        return;
+    }
     if ((++p.pc & 0x3FFF) == 0) [[unlikely]]
         WarnByRule(p, kSimRuleIp16k, kSimErrIp16k);
 }
@@ -203,6 +209,9 @@ struct WriteTarget {
     // Not a plain cell: the store may reach PFLAG, so the policy's copy of PFLAG goes to the cell before it and is
     // taken from the cell after it.
     bool mapped;
+    // The cell's byte before the write, read once. A plain cell's is read before its trace record is stored: the
+    // compiler cannot tell the record from the cell, and would read the cell again after the record's store.
+    uint32_t old;
 };
 
 // A lambda that holds the rest of an instruction, inline wherever it is called.
@@ -217,8 +226,9 @@ K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
 {
     if (p.IsPlainCell(address)) [[likely]] {
         uint32_t* const cell = &Cell(address);
+        const uint32_t old = *cell & 0xFF;
         p.SaveCell(cell, extra, false);
-        return rest(p, WriteTarget{cell, address, kSimCodeNoEffect, false});
+        return rest(p, WriteTarget{cell, address, kSimCodeNoEffect, false, old});
     }
     SimCpuState& cpu = g_SimCpu;
     cpu.portWriteFlag = 0;
@@ -228,7 +238,7 @@ K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
     const bool port = cpu.portWriteFlag != 0;
     cpu.currentCell = cell;
     p.SaveCell(cell, extra, port);
-    return rest(p, WriteTarget{cell, address, code, true});
+    return rest(p, WriteTarget{cell, address, code, true, *cell & 0xFF});
 }
 
 // The write's tail after the store, for the access code that the write's mapping left.
@@ -287,7 +297,7 @@ template <class P, class Op>
 K7_SIM_INLINE uint32_t WriteModify(P& p, uint32_t address, Op op)
 {
     return Write(p, address, 0, [op](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
-        const uint32_t d = op(p, *target.cell & 0xFF) & 0xFF;
+        const uint32_t d = op(p, target.old) & 0xFF;
         EndWrite(p, target, d);
         return d;
     });
@@ -302,7 +312,7 @@ K7_SIM_INLINE void Exchange(P& p, uint32_t address)
     const uint32_t oldA = (p.a & 0xFF) << kSimTraceExchangeShift;
     Write(p, address, oldA, [](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
         const uint32_t a = p.a;
-        p.a = *target.cell & 0xFF;
+        p.a = target.old;
         EndWrite(p, target, a);
     });
 }
@@ -361,8 +371,7 @@ template <class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
     Write(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
-        const uint32_t old = *target.cell & 0xFF;
-        const uint32_t d = set ? (old | 1u << bit) : (old & ~(1u << bit));
+        const uint32_t d = set ? (target.old | 1u << bit) : (target.old & ~(1u << bit));
         EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
     });
 }
@@ -975,7 +984,7 @@ K7_SIM_INLINE void OpB0MovMI(P& p, uint32_t word)
     cpu.currentCell = cell;
     p.PflagToCell();
     p.SaveCell(cell, 0, false);
-    EndWrite(p, WriteTarget{cell, reg, reg, true}, Immediate(word));
+    EndWrite(p, WriteTarget{cell, reg, reg, true, *cell & 0xFF}, Immediate(word));
 }
 
 template <class P>

@@ -384,6 +384,24 @@ INSTANTIATE_TEST_SUITE_P(
         GoAgainstStepsCase{"WatchdogOverflow",
                            {{0, {B0Bset(kRegOscm, 5), Nop(), Incms(0x20), Nop(), Jmp(1)}}},
                            200000,
+                           true},
+        // PC+1 from the last word of the first 16K page to the first of the next: the IP16K warning stops the run
+        // after a plain step there, after a skip from the word before it (its second PC+1 crosses) and after a skip
+        // from the last word itself (its first PC+1 crosses).
+        GoAgainstStepsCase{"APlainStepCrossesSixteenK",
+                           {{0, {Jmp(0x3FFA)}},
+                            {0x3FFA, {MovAI(1), MovAI(2), Nop(), Nop(), Nop(), Nop(), Nop(), Jmp(0)}}},
+                           100,
+                           true},
+        GoAgainstStepsCase{"ASkipCrossesSixteenKOnItsSecondWord",
+                           {{0, {Jmp(0x3FFC)}},
+                            {0x3FFC, {MovAI(1), B0MovMA(0x20), Decms(0x20), Nop(), Nop(), Jmp(0)}}},
+                           100,
+                           true},
+        GoAgainstStepsCase{"ASkipCrossesSixteenKOnItsFirstWord",
+                           {{0, {Jmp(0x3FFD)}},
+                            {0x3FFD, {MovAI(1), B0MovMA(0x20), Decms(0x20), Nop(), Nop(), Jmp(0)}}},
+                           100,
                            true}),
     CaseNamed{});
 
