@@ -10,7 +10,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "debugger/dbg_core_fixture.h"
+#include "debugger/ice_board_session_fixture.h"
 #include "debugger/debug_target.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
@@ -33,19 +33,14 @@ struct StopReasonCase {
     std::vector<unsigned> types;
 };
 
-class IceStopReasonTest : public DbgCoreFixture, public ::testing::WithParamInterface<StopReasonCase> {
+class IceStopReasonTest : public IceBoardSessionFixture, public ::testing::WithParamInterface<StopReasonCase> {
 protected:
+    IceStopReasonTest() : IceBoardSessionFixture(kStopReasonImageWords) {}
     void SetUp() override
     {
-        DbgCoreFixture::SetUp();
-        IceSetDispatchTable(nullptr);
-        IceInstallType0Kind();
-        savedRom_ = g_ChipRecord.romSize;
-        savedUsed_ = g_ChipPostAssembly.usedSize;
+        IceBoardSessionFixture::SetUp();
         savedLevels_ = ChipAttributes::StackLevels;
         savedFlags_ = g_IceControlFlags;
-        g_ChipRecord.romSize = 0x1000;
-        g_ChipPostAssembly.usedSize = kStopReasonImageWords;
         ChipAttributes::StackLevels = 8;
         // Plain one-word instructions, each on a line of its own.
         for (uint32_t a = 0; a < kStopReasonImageWords; ++a) {
@@ -56,19 +51,13 @@ protected:
     void TearDown() override
     {
         std::memset(static_cast<void*>(g_SourceRecords), 0, kStopReasonImageWords * sizeof g_SourceRecords[0]);
-        g_ChipRecord.romSize = savedRom_;
-        g_ChipPostAssembly.usedSize = savedUsed_;
         ChipAttributes::StackLevels = savedLevels_;
         g_IceControlFlags = savedFlags_;
         g_SimRunControl = SimRunControl{};
-        DbgCoreFixture::TearDown();
+        IceBoardSessionFixture::TearDown();
     }
 
-    IceAttachedBoard attached;
-
 private:
-    uint32_t savedRom_ = 0;
-    uint32_t savedUsed_ = 0;
     int32_t savedLevels_ = 8;
     int savedFlags_ = 0;
 };
