@@ -97,9 +97,8 @@ public:
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
 
-    // No board: the simulator's stop, trace and cycle count are its own state, which the run already left in
-    // place, so there is nothing to read after a stop and no watchdog stop of a board to switch off.
-    int StopFlags() override { return 0; }
+    // No board: the simulator's trace and cycle count are its own state, which the run already left in place, so
+    // there is nothing to read after a stop and no watchdog stop of a board to switch off.
     void DisableWatchdogStop() override {}
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}
@@ -139,7 +138,6 @@ public:
     void RestoreCodeWord(int address) override { IceWriteBreakOrCodeWord(address, 0); }
     void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
 
-    int StopFlags() override { return IceStopFlags(); }
     void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
     int ReadTracePointer() override { return IceReadTracePointer(); }
     void SetTracePointer(int position) override { IceSetTracePointer(position); }

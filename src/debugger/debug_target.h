@@ -52,9 +52,9 @@ public:
     virtual void SendRegisterBreak(int mode, int high, int low) = 0;
 
     // What the emulator's board keeps of a run, read after it stopped; a target without them (the simulator, whose
-    // trace and cycle counter are its own state) answers 0 and ignores the rest.
-    // The stop's run state (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
-    virtual int StopFlags() = 0;
+    // trace and cycle counter are its own state) answers 0 and ignores the rest. (Why a run stopped is not among
+    // them: the stop cause leaves it in the simulator's run-control word for every target.)
+    // The watchdog stop switched off for the rest of the session.
     virtual void DisableWatchdogStop() = 0;
     // The board's trace of executed code addresses: its write pointer (bits 0-9 the next write index, bit 10 set
     // once it wrapped), the record the next read gives, that record's address; its cycle counter; the end of these

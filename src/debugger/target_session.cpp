@@ -201,7 +201,9 @@ void DbgCheckIceStopState()
     if (g_Ice.type != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
-    const int flags = g_DbgTargets.emulator->StopFlags();
+    // The stop cause of the run put the board's stop reasons into the run-control word, which the run's begin
+    // cleared; what is there now is what this run left.
+    const int flags = g_SimRunControl.stopReason;
     const int levels = ChipAttributes::StackLevels > 0 ? ChipAttributes::StackLevels : 8;
     std::string text;
     if (flags & kIceStopStackError) {

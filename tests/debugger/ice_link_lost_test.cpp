@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chip/chip_record.h"
-#include "debugger/dbg_core_fixture.h"
+#include "debugger/ice_board_session_fixture.h"
 #include "debugger/target_values_pages.h"
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
@@ -54,37 +54,26 @@ struct LossCase {
     int64_t boundMs;  // the longest the paint may take on the board's clock before the message
 };
 
-class IceLinkLostTest : public DbgCoreFixture, public ::testing::WithParamInterface<LossCase> {
+class IceLinkLostTest : public IceBoardSessionFixture, public ::testing::WithParamInterface<LossCase> {
 protected:
+    IceLinkLostTest() : IceBoardSessionFixture(kImageWords) {}
     void SetUp() override
     {
-        DbgCoreFixture::SetUp();
-        IceSetDispatchTable(nullptr);
-        IceInstallType0Kind();
-        savedRom_ = g_ChipRecord.romSize;
-        savedUsed_ = g_ChipPostAssembly.usedSize;
+        IceBoardSessionFixture::SetUp();
         savedRam_ = ChipAttributes::RamSize;
-        g_ChipRecord.romSize = 0x1000;
         ChipAttributes::RamSize = 256;  // the QL3P7077's RAM, which the window pages through
-        g_ChipPostAssembly.usedSize = kImageWords;
         for (uint32_t a = 0; a < kImageWords; ++a)
             g_CodeWords[a] = static_cast<uint16_t>(0x2000 + a);
     }
     void TearDown() override
     {
-        g_ChipRecord.romSize = savedRom_;
-        g_ChipPostAssembly.usedSize = savedUsed_;
         ChipAttributes::RamSize = savedRam_;
-        DbgCoreFixture::TearDown();
+        IceBoardSessionFixture::TearDown();
     }
     // The board's traffic as the kernel counts it.
     long Traffic() const { return attached.kernel.ioctls + attached.kernel.transfers; }
 
-    IceAttachedBoard attached;
-
 private:
-    uint32_t savedRom_ = 0;
-    uint32_t savedUsed_ = 0;
     uint32_t savedRam_ = 0;
 };
 

@@ -7,7 +7,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "debugger/dbg_core_fixture.h"
+#include "debugger/ice_board_session_fixture.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_t0_command.h"
@@ -32,24 +32,13 @@ std::vector<uint16_t> ReadCodeRamThroughTheLink(uint32_t words)
     return read;
 }
 
-class IceResetTest : public DbgCoreFixture {
+class IceResetTest : public IceBoardSessionFixture {
 protected:
+    IceResetTest() : IceBoardSessionFixture(kImageWords) {}
     void SetUp() override
     {
-        DbgCoreFixture::SetUp();
-        IceSetDispatchTable(nullptr);
-        IceInstallType0Kind();
-        savedRom_ = g_ChipRecord.romSize;
-        savedUsed_ = g_ChipPostAssembly.usedSize;
-        g_ChipRecord.romSize = 0x1000;
-        g_ChipPostAssembly.usedSize = kImageWords;
+        IceBoardSessionFixture::SetUp();
         FillImage(0x2000);
-    }
-    void TearDown() override
-    {
-        g_ChipRecord.romSize = savedRom_;
-        g_ChipPostAssembly.usedSize = savedUsed_;
-        DbgCoreFixture::TearDown();
     }
     // The program: word a is first + a.
     static void FillImage(uint16_t first)
@@ -67,11 +56,6 @@ protected:
             EXPECT_EQ(attached.board.CodeWord(a), first + a) << a;
         }
     }
-    IceAttachedBoard attached;
-
-private:
-    uint32_t savedRom_ = 0;
-    uint32_t savedUsed_ = 0;
 };
 
 TEST_F(IceResetTest, TheSessionOpensOnTheBoard)

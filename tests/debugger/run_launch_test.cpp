@@ -81,7 +81,6 @@ public:
     void WriteCodeWord(int, int) override {}
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
-    int StopFlags() override { return 0; }
     void DisableWatchdogStop() override {}
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}

@@ -36,6 +36,7 @@ protected:
         g_IceFamily = savedFamily_;
         ChipAttributes::StackLevels = savedLevels_;
         std::memset(static_cast<void*>(g_SourceRecords), 0, 16 * sizeof g_SourceRecords[0]);
+        g_SimRunControl = SimRunControl{};  // the stop reasons a case left
         DbgCoreFixture::TearDown();
     }
 
@@ -148,7 +149,7 @@ TEST_P(IceStopCheckTest, ShowsTheMessageOfTheStop)
     FakeIceDispatch fake;
     g_Ice.type = 0;
     g_IceFamily = c.family;
-    fake.stopFlags = c.flags;
+    g_SimRunControl.stopReason = c.flags;
     fake.ram[0xDF] = c.stkp;
     fake.ram[255 - 16] = c.stackCell;
     AppSetRunState(c.runState);
@@ -183,7 +184,7 @@ TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 {
     FakeIceDispatch fake;
     g_Ice.type = 0;
-    fake.stopFlags = kIceStopWatchdog;
+    g_SimRunControl.stopReason = kIceStopWatchdog;
     fake.ram[0xDF] = 0x0F;
     answers.push_back(kIdNo);
     DbgCheckIceStopState();

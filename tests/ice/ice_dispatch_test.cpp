@@ -29,14 +29,13 @@ std::vector<std::string> AskEveryDispatcher()
     put(IceWriteRamByte(0x20, 1));
     put(IceWriteCodeWord(0x10, 1));
     put(IceWriteBreakOrCodeWord(0x10, 1));
-    put(IceStopFlags());
     return answers;
 }
 
 struct TypeCase {
     const char* name;
     int type;
-    std::vector<std::string> answers;  // download, 8 routines, read, block, write, code, break, flags
+    std::vector<std::string> answers;  // download, 8 routines, read, block, write, code, break
     std::vector<std::string> calls;
 };
 
@@ -52,7 +51,7 @@ TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
     EXPECT_EQ(fake.Take(), GetParam().calls);
 }
 
-const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "-1", "-1", "0", "0"};
+const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "-1", "-1", "0"};
 
 INSTANTIATE_TEST_SUITE_P(
     Types, IceDispatchByType,
@@ -60,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         // No emulator: reads 0, writes answer g_Ice.type, the rest does nothing.
         TypeCase{"None", -1, kNone, {}},
         // A type no emulator has: as none, the writes answering that type.
-        TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0", "0"}, {}},
+        TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0"}, {}},
         // The E.V. board's kind: every call reached, the breakpoint word 0x0010.
         TypeCase{"EvBoard", 0,
-                 {"1", "-", "-", "-", "-", "-", "-", "-", "-", "255", "4", "1", "1", "1", "0"},
+                 {"1", "-", "-", "-", "-", "-", "-", "-", "-", "255", "4", "1", "1", "1"},
                  {"download", "stepInto", "stepOver", "stepOut", "go", "runToCursor", "finishReset", "clearSlots",
-                  "disableWatchdog", "read 20", "write 20=01", "code 0010=0001", "code 0010=0010", "stopFlags"}}),
+                  "disableWatchdog", "read 20", "write 20=01", "code 0010=0001", "code 0010=0010"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A kind whose reads answer the address plus one.

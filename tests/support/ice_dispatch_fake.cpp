@@ -75,11 +75,6 @@ public:
         AppSetRunState(kRunStopped);
     }
     void ClearHardwareSlots() override { Log("clearSlots"); }
-    int StopFlags() override
-    {
-        Log("stopFlags");
-        return g_fake->stopFlags;
-    }
     void DisableWatchdogStop() override { Log("disableWatchdog"); }
     void SendRegisterBreak(int mode, int high, int low) override
     {

@@ -22,7 +22,6 @@ public:
     int connectResult = 1;
     int downloadResult = 1;
     int type = 0;               // what a successful connect puts into g_Ice.type
-    int stopFlags = 0;
     std::map<int, int> ram;     // RAM bytes that reads answer (0xFF where unset)
     // Run by a run routine after it is logged (to move the PC, say); may be empty.
     void (*onRun)() = nullptr;
@@ -30,7 +29,7 @@ public:
     bool blockReads = false;
 
     // The calls in order: "connect", "download", "stepInto", "stepOver", "stepOut", "go", "runToCursor",
-    // "read XX", "write XX=YY", "code XXXX=YYYY", "finishReset", "clearSlots", "stopFlags",
+    // "read XX", "write XX=YY", "code XXXX=YYYY", "finishReset", "clearSlots",
     // "disableWatchdog", "regBreak MM HH LL" (mode, address high and low byte).
     std::vector<std::string> calls;
     // An emulator of `type` attached, as a connect leaves it.

@@ -119,12 +119,6 @@ int IceGetUserPort()
     return g_IceActivePort;
 }
 
-int IceStopFlags()
-{
-    IceKind* kind = KindInUse();
-    return kind ? kind->StopFlags() : 0;
-}
-
 int IceReadTracePointer()
 {
     IceKind* kind = KindInUse();

@@ -18,8 +18,9 @@ class IceKind;
 // The type found by the last detection (-1 none); a connect copies it into g_Ice.type.
 extern int g_IceDetectedType;
 
-// The run state a type-0 emulator leaves at a stop: bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC
-// that may have read a software breakpoint.
+// Why a type-0 emulator's run stopped, as its stop cause leaves the reasons in the simulator's run-control word
+// (g_SimRunControl.stopReason): bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC that may have read a
+// software breakpoint.
 enum : int { kIceStopStackError = 1, kIceStopWatchdog = 2, kIceStopMovc = 4 };
 
 struct IceDispatchTable {
@@ -66,7 +67,6 @@ constexpr int kIceSoftwareBreakWord = 0x0010;
 int IceGetUserPort();
 void IceFinishReset();
 void IceClearHardwareSlots();
-int IceStopFlags();
 void IceDisableWatchdogStop();
 // The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
 int IceReadTracePointer();

@@ -36,8 +36,8 @@ public:
     // slots emptied.
     virtual void FinishReset() = 0;
     virtual void ClearHardwareSlots() = 0;
-    // What a stop left (kIceStop* bits), and the watchdog stop switched off for the rest of the session.
-    virtual int StopFlags() = 0;
+    // The watchdog stop switched off for the rest of the session. (Why a run stopped is no question for the kind:
+    // the stop cause hands the reasons to the host, IceHost::AddRunErrors.)
     virtual void DisableWatchdogStop() = 0;
     // The board's trace of executed PCs (1024 records) and its cycle counter, read after a stop for the trace
     // playback. The write pointer: bits 0-9 the next write index, bit 10 set once the records have wrapped.
@@ -53,13 +53,12 @@ public:
     virtual void SendRegisterBreak(int mode, int high, int low) = 0;
 };
 
-// A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no stop flags, watchdog stop,
-// trace, cycle counter or register breakpoint) and has nothing to finish after a reset: those calls read 0 and do
+// A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no watchdog stop, trace,
+// cycle counter or register breakpoint) and has nothing to finish after a reset: those calls read 0 and do
 // nothing.
 class IceKindWithoutStopState : public IceKind {
 public:
     void FinishReset() override {}
-    int StopFlags() override { return 0; }
     void DisableWatchdogStop() override {}
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}

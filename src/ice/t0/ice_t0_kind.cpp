@@ -38,10 +38,8 @@ public:
     }
 
     void FinishReset() override { IceT0FinishReset(); }
-    // A reset does not empty this board's hardware slots, and its stop's run state is not read back (no kIceStop*
-    // bits).
+    // A reset does not empty this board's hardware slots.
     void ClearHardwareSlots() override {}
-    int StopFlags() override { return 0; }
     void DisableWatchdogStop() override { IceT0DisableWatchdogStop(); }
 
     int ReadTracePointer() override { return IceT0ReadTracePointer(); }
