@@ -70,5 +70,5 @@ export -f local_functions check_object
 
 # One nm per object, several at a time.
 printf '%s\0' "${objects[@]}" | xargs -0 -n 8 -P "$(nproc)" bash -c 'status=0; for o; do check_object "$o" || status=1; done; exit $status' _ \
-    || { echo "Rename one of each pair, or compile one of the files apart (K7_UNITY_SEPARATE in cmake/build_speed.cmake; for two test files both listed there, name the pair in K7_UNITY_APART)." >&2; exit 1; }
+    || { echo "Rename one of each pair, or name the pair of files in K7_UNITY_APART (cmake/build_speed.cmake) so that they never share a batch." >&2; exit 1; }
 echo "${#objects[@]} batch objects: no file-local function is defined in two files of a batch"
