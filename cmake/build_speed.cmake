@@ -11,6 +11,9 @@
 # word and may be called in its place: scripts/check_unity_names.sh finds these in a test build.
 option(K7_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(K7_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+# A test program's files are small next to the headers each includes (GoogleTest, the layers' headers): larger
+# batches parse these fewer times for the same tests.
+set(K7_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test program")
 if(K7_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${K7_UNITY_BATCH_SIZE})

@@ -3,9 +3,8 @@
 # batch that define a helper of the same name (an anonymous namespace, `static`) either fail to compile
 # ("redefinition of ...") or, when their parameter lists differ, quietly become overloads of each other: a call in
 # the later file may then pick the earlier file's helper. This check fails on the second kind, naming the function
-# and both files; rename one of the helpers, or list one of the files in K7_UNITY_SEPARATE (cmake/build_speed.cmake)
-# so that it compiles apart from its target's other files (in a test program, when both files are listed there, name
-# the pair in K7_UNITY_APART so that they never share a batch).
+# and both files; rename one of the helpers, or name the pair of files in K7_UNITY_APART (cmake/build_speed.cmake)
+# so that they never share a batch.
 #
 # scripts/check_unity_names.sh <build folder>
 # Looks at every batch object (CMakeFiles/<target>.dir/Unity/*.o) of a unity build with debug information (the test build),
