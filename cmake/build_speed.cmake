@@ -125,7 +125,16 @@ set(K7_UNITY_APART
   shell_parts.cpp:tool_dialog_services.cpp
   sim_exec.cpp:sim_trace_undo.cpp
   sim_run.cpp:sim_trace.cpp
+  string_pool_test.cpp:tokenizer_runs_test.cpp
+  string_pool_test.cpp:tokenizer_test.cpp
+  string_pool_test.cpp:tokenizer_words_test.cpp
   struct_members.cpp:typed_decl.cpp
+  symbol_name_index_test.cpp:tokenizer_runs_test.cpp
+  symbol_name_index_test.cpp:tokenizer_test.cpp
+  symbol_name_index_test.cpp:tokenizer_words_test.cpp
+  symbols_test.cpp:tokenizer_runs_test.cpp
+  symbols_test.cpp:tokenizer_test.cpp
+  symbols_test.cpp:tokenizer_words_test.cpp
   syntax_asm_test.cpp:typed_operand_test.cpp
   target_values_pages.cpp:target_values_ram.cpp
   target_values_pages_test.cpp:target_values_ram_test.cpp
@@ -140,6 +149,17 @@ function(k7_unity_group target source group)
       "in ${target}): give one of the targets its own copy, or no K7_UNITY_SEPARATE_BATCHES.")
   endif()
   set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+endfunction()
+
+# Sets <result> ON when a batch of the given files holds a file that <name> must be kept apart from (k7_apart_<name>,
+# the caller's list).
+function(k7_unity_holds_partner result name)
+  set(${result} OFF PARENT_SCOPE)
+  foreach(other ${ARGN})
+    if(other IN_LIST k7_apart_${name})
+      set(${result} ON PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # The batches of a target: its files of K7_UNITY_SEPARATE_BATCHES and those that name a file of K7_UNITY_APART.
@@ -195,21 +215,27 @@ function(k7_unity_separate_batches target sources)
     set(k7_batch_${batch} "")
   endforeach()
   set(free "")
+  set(index -1)
   foreach(source ${batched})
+    math(EXPR index "${index} + 1")
     get_filename_component(name ${source} NAME)
     if(NOT k7_apart_${name})
       list(APPEND free ${source})
       continue()
     endif()
-    set(chosen "")
+    # The batch that its place among the files gives it, when that holds none of its partners; else the emptiest
+    # that holds none.
+    math(EXPR preferred "${index} * ${batch_count} / ${count}")
+    k7_unity_holds_partner(clash ${name} ${k7_batch_${preferred}})
+    set(chosen ${preferred})
+    set(search "")
+    if(clash)
+      set(chosen "")
+      set(search ${batches})
+    endif()
     set(chosen_size 0)
-    foreach(batch ${batches})
-      set(clash OFF)
-      foreach(other ${k7_batch_${batch}})
-        if(other IN_LIST k7_apart_${name})
-          set(clash ON)
-        endif()
-      endforeach()
+    foreach(batch ${search})
+      k7_unity_holds_partner(clash ${name} ${k7_batch_${batch}})
       list(LENGTH k7_batch_${batch} batch_size)
       if(NOT clash AND (chosen STREQUAL "" OR batch_size LESS chosen_size))
         set(chosen ${batch})
@@ -248,12 +274,7 @@ function(k7_unity_separate_batches target sources)
       if(batch_size GREATER_EQUAL size)
         continue()
       endif()
-      set(clash OFF)
-      foreach(other ${k7_apart_batch_${batch}})
-        if(other IN_LIST k7_apart_${name})
-          set(clash ON)
-        endif()
-      endforeach()
+      k7_unity_holds_partner(clash ${name} ${k7_apart_batch_${batch}})
       if(NOT clash)
         set(chosen ${batch})
         break()
