@@ -56,6 +56,7 @@ set(K7_UNITY_APART
   breakpoints_session_test.cpp:target_values_pages_test.cpp
   breakpoints_session_test.cpp:target_values_ram_test.cpp
   chip_attributes.cpp:option_rules.cpp
+  chip_select_test.cpp:fixup_link_test.cpp
   clock_control_dlg.cpp:tool_dialog_services.cpp
   cond_directives.cpp:hash_directives.cpp
   data_tip_source.cpp:editor_windows.cpp
