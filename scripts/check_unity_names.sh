@@ -3,9 +3,8 @@
 # batch that define a helper of the same name (an anonymous namespace, `static`) either fail to compile
 # ("redefinition of ...") or, when their parameter lists differ, quietly become overloads of each other: a call in
 # the later file may then pick the earlier file's helper. This check fails on the second kind, naming the function
-# and both files; rename one of the helpers, or list one of the files in K7_UNITY_SEPARATE (cmake/build_speed.cmake)
-# so that it compiles apart from its target's other files (in a test program, when both files are listed there, name
-# the pair in K7_UNITY_APART so that they never share a batch).
+# and both files; rename one of the helpers, or name the pair of files in K7_UNITY_APART (cmake/build_speed.cmake)
+# so that they never share a batch.
 #
 # scripts/check_unity_names.sh <build folder>
 # Looks at every batch object (CMakeFiles/<target>.dir/Unity/*.o) of a unity build with debug information (the test build),
@@ -70,5 +69,5 @@ export -f local_functions check_object
 
 # One nm per object, several at a time.
 printf '%s\0' "${objects[@]}" | xargs -0 -n 8 -P "$(nproc)" bash -c 'status=0; for o; do check_object "$o" || status=1; done; exit $status' _ \
-    || { echo "Rename one of each pair, or compile one of the files apart (K7_UNITY_SEPARATE in cmake/build_speed.cmake; for two test files both listed there, name the pair in K7_UNITY_APART)." >&2; exit 1; }
+    || { echo "Rename one of each pair, or name the pair of files in K7_UNITY_APART (cmake/build_speed.cmake) so that they never share a batch." >&2; exit 1; }
 echo "${#objects[@]} batch objects: no file-local function is defined in two files of a batch"

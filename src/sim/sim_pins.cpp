@@ -12,7 +12,7 @@ PinStimulusProgram g_SimPinProgram;
 
 namespace {
 
-uint32_t& Cell(uint32_t reg)
+uint32_t& RegCell(uint32_t reg)
 {
     return g_SimRam[reg & 0xFF];
 }
@@ -22,7 +22,7 @@ uint32_t PortMode(uint32_t port)
 {
     if (g_ChipRegisterModel.wideCore && (port == 3 || port == 7))
         return 0;
-    return Cell(kRegP0m + port);
+    return RegCell(kRegP0m + port);
 }
 
 // The pull-up register of a port, 0 where the port has none (P0UR-P4UR, and P5UR on the standard core; the
@@ -31,7 +31,7 @@ uint32_t PortPullUps(uint32_t port)
 {
     if (port > 5 || (port == 5 && g_ChipRegisterModel.wideCore))
         return 0;
-    return Cell(kRegP0ur + port);
+    return RegCell(kRegP0ur + port);
 }
 
 int EventValueOf(int state)
@@ -215,7 +215,7 @@ void SimSetPinLevel(int pin, int level)
     if (bit >= SimPortPinCount(port))
         return;
     const uint32_t mask = 1u << bit;
-    uint32_t& cell = Cell(kRegP0 + port);
+    uint32_t& cell = RegCell(kRegP0 + port);
     uint8_t& state = g_SimPinStates[pin];
     if ((PortMode(port) & mask) && (port != 0 || g_ChipRegisterModel.wideCore)) {
         // An output pin is what its latch drives, and reads so.
@@ -236,9 +236,9 @@ void SimSetPinLevel(int pin, int level)
         return;
     case kPinPulledLow:
     case kPinDrivenLow:
-        if (!g_ChipRegisterModel.wideCore && port == 0 && bit <= 2 && (cell & mask) && (Cell(kRegInten) & mask) &&
+        if (!g_ChipRegisterModel.wideCore && port == 0 && bit <= 2 && (cell & mask) && (RegCell(kRegInten) & mask) &&
             (SimWriteMaskOf(kRegIntrq) & mask)) {
-            Cell(kRegIntrq) |= mask;
+            RegCell(kRegIntrq) |= mask;
             SimSignalAttention();
         }
         cell &= ~mask;

@@ -44,7 +44,7 @@ int RuleSetting(SimWarningRule rule)
     return 1;
 }
 
-uint32_t* Cell(uint32_t address)
+uint32_t* CellAt(uint32_t address)
 {
     return &g_SimRam[address & (kSimRamCells - 1)];
 }
@@ -54,7 +54,7 @@ uint32_t* LinkReadRegister(uint32_t address)
 {
     if (uint32_t* (*read)(uint32_t) = g_SimEmulatorLink.readRegister)
         return read(address);
-    return Cell(address);
+    return CellAt(address);
 }
 
 void LinkWriteRegister(uint32_t address)
@@ -170,7 +170,7 @@ uint32_t* SimTakeRamCell(uint32_t* code)
 {
     const uint32_t reg = *code;
     *code = kSimCodeNoEffect;
-    return Cell(reg);
+    return CellAt(reg);
 }
 
 uint32_t* SimScratchRamCell(uint32_t* code)

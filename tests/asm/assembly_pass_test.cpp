@@ -195,7 +195,7 @@ std::map<const SymbolRecord*, std::string>& Texts()
     static std::map<const SymbolRecord*, std::string> texts;
     return texts;
 }
-const char* TextOf(const SymbolRecord* symbol)
+const char* PassTextOf(const SymbolRecord* symbol)
 {
     auto it = Texts().find(symbol);
     return it == Texts().end() ? nullptr : it->second.c_str();
@@ -266,7 +266,7 @@ protected:
     void SetUp() override
     {
         SourcePassFixture::SetUp();
-        g_TokenizerHooks.textOf = TextOf;
+        g_TokenizerHooks.textOf = PassTextOf;
         Calls().clear();
         Texts().clear();
         DecoderCalls().clear();

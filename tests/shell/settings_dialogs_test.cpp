@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 
 using k7test::DialogAnswerer;
 
-std::string Picture(const std::string& name)
+std::string Shot(const std::string& name)
 {
     return k7test::ShellPictureFolder() + "/" + name;
 }
@@ -111,7 +111,7 @@ TEST_F(SharedDialogs, AskStringShowsTheTextAndReturnsTheAnswer)
         EXPECT_FALSE(dialog->MultiLineEdit()->isEnabled());
         EXPECT_EQ(dialog->OkButton()->text().toStdString(), "OK");
         EXPECT_EQ(dialog->CancelButton()->text().toStdString(), "Cancel");
-        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("string_input_dialog.png"))));
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Shot("string_input_dialog.png"))));
         dialog->SingleLineEdit()->setText("0x3BC");
         dialog->OkButton()->click();
     });
@@ -122,7 +122,7 @@ TEST_F(SharedDialogs, AskStringShowsTheTextAndReturnsTheAnswer)
     EXPECT_EQ(seenText, "0x378");
     EXPECT_FALSE(multiVisible);
     EXPECT_EQ(text, "0x3BC");
-    EXPECT_GT(fs::file_size(Picture("string_input_dialog.png")), 500u);
+    EXPECT_GT(fs::file_size(Shot("string_input_dialog.png")), 500u);
 }
 
 TEST_F(SharedDialogs, AskStringMultiLineAndCancel)
@@ -133,7 +133,7 @@ TEST_F(SharedDialogs, AskStringMultiLineAndCancel)
         EXPECT_TRUE(dialog->MultiLineEdit()->isVisible());
         EXPECT_FALSE(dialog->SingleLineEdit()->isVisible());
         EXPECT_EQ(dialog->MultiLineEdit()->toPlainText().toStdString(), "a\nb");
-        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("string_input_dialog_multi.png"))));
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Shot("string_input_dialog_multi.png"))));
         dialog->MultiLineEdit()->setPlainText("changed");
         dialog->CancelButton()->click();
     });
@@ -156,7 +156,7 @@ TEST_F(SharedDialogs, AskStringOfSeveralLinesGrows)
         threeLineHeight = three.height();
         buttonsY3 = three.OkButton()->y();
         editHeight3 = three.SingleLineEdit()->height();
-        EXPECT_TRUE(three.grab().save(QString::fromStdString(Picture("string_input_dialog_3_lines.png"))));
+        EXPECT_TRUE(three.grab().save(QString::fromStdString(Shot("string_input_dialog_3_lines.png"))));
     }
     g_EditLineHeight = saved;
     EXPECT_EQ(threeLineHeight - oneLineHeight, 30);
@@ -191,7 +191,7 @@ TEST_F(SharedDialogs, BrowseFileRelabelsTheButtons)
         acceptLabel = dialog->labelText(QFileDialog::Accept).toStdString();
         rejectLabel = dialog->labelText(QFileDialog::Reject).toStdString();
         title = dialog->windowTitle().toStdString();
-        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Picture("browse_file_dialog.png"))));
+        EXPECT_TRUE(dialog->grab().save(QString::fromStdString(Shot("browse_file_dialog.png"))));
         dialog->selectFile(QString::fromStdString(dir + "/pick.bin"));
         static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, through the public base
     });
@@ -228,7 +228,7 @@ TEST_F(SharedDialogs, BrowseFileNamesAndHandsBackTheEntriesQtCannotList)
             }
             shown = QTextDocumentFragment::fromHtml(line->text()).toPlainText();
             if (*chosen == '0') {
-                EXPECT_TRUE(w->grab().save(QString::fromStdString(Picture("browse_file_unlistable_names.png"))));
+                EXPECT_TRUE(w->grab().save(QString::fromStdString(Shot("browse_file_unlistable_names.png"))));
             }
             emit line->linkActivated(chosen);
         });
@@ -397,7 +397,7 @@ TEST_F(RunningProgram, RecentFilesSurviveARestartInTheirOrder)
     EXPECT_EQ(Frame().ActionFor(kCmdFileMru1 + 2), nullptr);
     EXPECT_TRUE(Frame().ActionFor(kCmdFileMru1 + 1)->isEnabled());
     menu->popup(Frame().geometry().center());
-    EXPECT_TRUE(menu->grab().save(QString::fromStdString(Picture("recent_files_menu.png"))));
+    EXPECT_TRUE(menu->grab().save(QString::fromStdString(Shot("recent_files_menu.png"))));
     menu->hide();
 }
 
@@ -563,7 +563,7 @@ TEST_F(ClockControlDialog, ControlsFollowTheRangeAndTheTypedValue)
     }
     EXPECT_EQ(dialog.ValueEdit()->text().toStdString(), "500");
     EXPECT_EQ(dialog.SelectText()->text().toStdString(), "Clock select : 5.00 MHz");
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Picture("clock_control_dialog.png"))));
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Shot("clock_control_dialog.png"))));
 
     // Typing changes the text at once; so does a click on a range.
     dialog.ValueEdit()->selectAll();
