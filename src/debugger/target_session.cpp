@@ -210,6 +210,18 @@ void DbgCheckIceStopState()
         text = (ReadStkp() & mask) ? "Stack overflow, unmatch call/return pair,\nor missing RETI in interrupt service "
                                      "routine."
                                    : "Stack undedflow, unmatch call/return pair.";
+    } else if (g_IceTrace.lastWord == 0xFFFF && g_SimCpu.pc == 0) {
+        // An empty record at the stop with the PC at 0: the target restarted. The record is spent, so the next
+        // stop is judged on its own; the last traced instruction tells whether a return or a reset led here.
+        g_IceTrace.lastWord = 0;
+        if (!DbgFindLastIceTraceEntry())
+            return;
+        if (!IsReturnWord(ImgGetCodeWord(g_SimCpu.pc)))
+            text = Format("Maybe reset from here : %05X.", g_SimCpu.pc);
+        else if (ReadStkp() & mask)
+            text = Format("Ret / Reti to undef space at %05X.", g_SimCpu.pc);
+        else
+            text = "Stack undedflow, unmatch call/return pair.";
     } else {
         const int stkp = ReadStkp();
         if ((stkp & 0x0F) < 15 - levels)

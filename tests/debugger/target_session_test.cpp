@@ -1,18 +1,25 @@
 // The debug session's reset with and without an emulator (the recording emulator behind the dispatch table), the
-// emulator's stop checks, the stop handling, and the main frame's notification codes.
+// emulator's stop checks (a restart judged from the trace among them), the stop handling, and the main frame's
+// notification codes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "builder/build_globals.h"
 #include "chip/chip_record.h"
 #include "debugger/dbg_core_fixture.h"
+#include "debugger/ice_trace.h"
+#include "ice/base/ice_services.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "platform/clock.h"
 #include "platform/notify.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
+#include "support/ice_kind_stand_in.h"
 #include "support/ice_dispatch_fake.h"
 #include "support/param_names.h"
 
@@ -25,8 +32,10 @@ protected:
         DbgCoreFixture::SetUp();
         savedFamily_ = g_IceFamily;
         savedLevels_ = ChipAttributes::StackLevels;
+        savedTrace_ = g_IceTrace;
         g_IceFamily = 0;
         ChipAttributes::StackLevels = 8;
+        g_IceTrace.lastWord = 0;  // a record was read at the stop: no restart unless a case says so
         std::memset(static_cast<void*>(g_SourceRecords), 0, 16 * sizeof g_SourceRecords[0]);
         g_SourceRecords[0].Set(0, 2);  // the PC's line after a reset
         g_SourceRecords[8].Set(0, 4);
@@ -35,6 +44,7 @@ protected:
     {
         g_IceFamily = savedFamily_;
         ChipAttributes::StackLevels = savedLevels_;
+        g_IceTrace = savedTrace_;
         std::memset(static_cast<void*>(g_SourceRecords), 0, 16 * sizeof g_SourceRecords[0]);
         g_SimRunControl = SimRunControl{};  // the stop reasons a case left
         DbgCoreFixture::TearDown();
@@ -43,6 +53,7 @@ protected:
 private:
     int savedFamily_ = 0;
     int32_t savedLevels_ = 8;
+    IceTraceState savedTrace_;
 };
 
 // ---- opening the session ------------------------------------------------------------------------------------------
@@ -194,6 +205,133 @@ TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
     const std::vector<std::string> calls = fake.Take();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "disableWatchdog"), calls.end());
 }
+
+// ---- a stop after the target restarted ----------------------------------------------------------------------------
+
+// The board for a restart: its trace (the records before the write pointer, the one at it read at the stop) and its
+// RAM bytes, behind the dispatch table's type-0 entry.
+struct TracedBoard final : IceKindStandIn {
+    int ReadTracePointer() override { return writePointer; }
+    void SetTracePointer(int position) override { selected = position; }
+    int ReadTraceRecord() override { return records[static_cast<size_t>(selected & 0x3FF)]; }
+    int ReadRamByte(int address) override
+    {
+        const auto it = ram.find(address);
+        return it == ram.end() ? 0xFF : it->second;
+    }
+    void DisableWatchdogStop() override { ++watchdogStopsDisabled; }
+
+    std::array<int, 1024> records{};
+    int writePointer = 0;
+    int selected = 0;
+    std::map<int, int> ram;
+    int watchdogStopsDisabled = 0;
+};
+
+struct RestartCase {
+    const char* name;
+    int flags;            // what the stop left
+    int recordAtStop;     // the record at the write pointer
+    uint32_t pcAtStop;
+    bool tracedHaveSource;
+    uint16_t lastTracedWord;  // the code word at the last traced address, 0x12
+    int stkp;
+    const char* message;  // "" none
+    int lastWordAfter;
+    uint32_t pcAfter;
+};
+
+class IceRestartCheckTest : public TargetSessionTest, public ::testing::WithParamInterface<RestartCase> {
+protected:
+    void SetUp() override
+    {
+        TargetSessionTest::SetUp();
+        IceDispatchTable table;
+        table.t0 = &board;
+        before_ = IceSetDispatchTable(&table);
+        savedHooks_ = g_DbgSessionHooks;
+        savedSimTraceHooks_ = g_SimTraceHooks;
+        DbgInstallIceTrace();  // the program's own walk through the trace
+        g_Ice.type = kIcePrinterPort0;
+        ChipAttributes::StackLevels = 8;
+        board.ram[255 - 16] = 0xFF;
+    }
+    void TearDown() override
+    {
+        g_DbgSessionHooks = savedHooks_;
+        g_SimTraceHooks = savedSimTraceHooks_;
+        IceSetDispatchTable(&before_);
+        for (uint32_t a = kFirstTraced; a <= kLastTraced; ++a) {
+            g_SourceRecords[a].Clear();
+            g_CodeWords[a] = 0;
+        }
+        g_SimCpu.pc = 0;
+        TargetSessionTest::TearDown();
+    }
+
+    static constexpr uint32_t kFirstTraced = 0x10;
+    static constexpr uint32_t kLastTraced = 0x12;
+    TracedBoard board;
+
+private:
+    IceDispatchTable before_;
+    DbgSessionHooks savedHooks_;
+    SimTraceHooks savedSimTraceHooks_;
+};
+
+TEST_P(IceRestartCheckTest, TellsWhatLedToTheRestart)
+{
+    const RestartCase& c = GetParam();
+    // Three instructions ran, 0x10 to 0x12; the stop latches the trace as after any run.
+    for (uint32_t a = kFirstTraced; a <= kLastTraced; ++a) {
+        board.records[a - kFirstTraced] = static_cast<int>(a);
+        if (c.tracedHaveSource)
+            g_SourceRecords[a].Set(0, 20 + a);
+    }
+    g_CodeWords[kLastTraced] = c.lastTracedWord;
+    board.writePointer = 3;
+    board.records[3] = c.recordAtStop;
+    board.ram[0xDF] = c.stkp;
+    g_SimCpu.pc = c.pcAtStop;
+    g_SimRunControl.stopReason = c.flags;
+    DbgLatchIceStopState();
+    ASSERT_EQ(g_IceTrace.lastWord, c.recordAtStop);
+    AppSetRunState(kRunStopped);
+
+    DbgCheckIceStopState();
+    if (*c.message) {
+        ASSERT_EQ(boxes.size(), 1u) << boxes.front();
+        EXPECT_EQ(boxes[0], c.message);
+        EXPECT_EQ(boxTypes[0], kMbIconQuestion);
+    } else {
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+    EXPECT_EQ(g_IceTrace.lastWord, c.lastWordAfter);
+    EXPECT_EQ(g_SimCpu.pc, c.pcAfter);
+    EXPECT_EQ(g_RunState.load(), kRunStopped);  // out of playback whatever the walk found
+    EXPECT_EQ(board.watchdogStopsDisabled, 0);  // a chosen message leaves the watchdog question out
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, IceRestartCheckTest,
+    ::testing::Values(
+        RestartCase{"ReturnWithLevelsInUse", 0, 0xFFFF, 0, true, 0x0E00, 0x83,
+                    "Ret / Reti to undef space at 00012.", 0, 0x12},
+        RestartCase{"ReturnAtLevelZero", 0, 0xFFFF, 0, true, 0x0F00, 0x80,
+                    "Stack undedflow, unmatch call/return pair.", 0, 0x12},
+        RestartCase{"PlainInstruction", 0, 0xFFFF, 0, true, 0x2012, 0x83, "Maybe reset from here : 00012.", 0, 0x12},
+        RestartCase{"JumpIsNoReturn", 0, 0xFFFF, 0, true, 0x8E00, 0x80, "Maybe reset from here : 00012.", 0, 0x12},
+        RestartCase{"WatchdogStopIsNotAsked", kIceStopWatchdog, 0xFFFF, 0, true, 0x2012, 0x0F,
+                    "Maybe reset from here : 00012.", 0, 0x12},
+        // No traced address has source: the walk finds nothing, and nothing is said.
+        RestartCase{"WalkFindsNothing", 0, 0xFFFF, 0, false, 0x0E00, 0x05, "", 0, 0},
+        // Not a restart: the STKP range is checked as after any stop.
+        RestartCase{"RecordReadAtTheStop", 0, 0x0012, 0, true, 0x0E00, 0x05, "Over Stack range !!", 0x0012, 0},
+        RestartCase{"PcNotAtZero", 0, 0xFFFF, 5, true, 0x0E00, 0x05, "Over Stack range !!", 0xFFFF, 5},
+        RestartCase{"StackErrorComesFirst", kIceStopStackError, 0xFFFF, 0, true, 0x0E00, 0x83,
+                    "Stack overflow, unmatch call/return pair,\nor missing RETI in interrupt service routine.", 0xFFFF,
+                    0}),
+    CaseNamed{});
 
 // ---- stop handling ------------------------------------------------------------------------------------------------------
 
