@@ -388,7 +388,13 @@ TEST_F(DebugSessionWindow, AP0WriteWakesTheCpuFromHStop)
 // Break comes on and the steps go off; Break stops it and the steps come back; Stop Debugging ends the session.
 TEST_F(DebugSessionWindow, TheDebugButtonsFollowTheSessionAndTheRunsWithoutAnIdlePass)
 {
-    CMEditView* view = StartBuilt(kSource);
+    // The program clears no watchdog: with the chip's watchdog on, its overflow ends the Go after 262144 cycles
+    // (about 0.3 s), sooner than a loaded machine may take to come back from Go. Off, only Break ends the run.
+    const std::string source = std::string(kSource) +
+                               "//{{QUELT_CODE_OPTION\n"
+                               "        .Code_Option    Watch_Dog       Disable\n"
+                               "//}}QUELT_CODE_OPTION\n";
+    CMEditView* view = StartBuilt(source.c_str());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(g_LastBuildOk, 1);
     QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, nullptr,
@@ -434,3 +440,4 @@ TEST_F(DebugSessionWindow, TheDebugButtonsFollowTheSessionAndTheRunsWithoutAnIdl
 }
 
 }  // namespace
+
