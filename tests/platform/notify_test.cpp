@@ -96,7 +96,7 @@ TEST_F(NotifyTest, HandlersArePerTarget)
     // Replacing returns the handler before; an empty handler removes it.
     NotifyHandler before = SetNotifyHandler(NotifyTarget::BuildPane, {});
     ASSERT_TRUE(before);
-    EXPECT_EQ(before(Notification{-6}), 1);
+    EXPECT_EQ(before(Notification{-6, 0, 0, {}, {}}), 1);
     EXPECT_EQ(IdeSendNotify(NotifyTarget::BuildPane, -5), 0);
     EXPECT_EQ(log.back(), "build:-6");
 }
