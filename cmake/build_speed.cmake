@@ -77,7 +77,6 @@ set(K7_UNITY_APART
   editor_windows.cpp:shell_parts.cpp
   editor_windows.cpp:tool_dialog_services.cpp
   expr_eval.cpp:expr_operators.cpp
-  fill_search_break_commands_test.cpp:settings_dialogs_test.cpp
   find_dialogs_test.cpp:find_in_files_dialog_test.cpp
   fixup_chip_fields.cpp:fixup_multiword.cpp
   flow_compiler.cpp:flow_rule_tests.cpp
