@@ -543,7 +543,7 @@ bool ReadProc(ObjReader& in, uint32_t index, SectionState& state)
         }
         ProcBlock* sb = AsmProcBlockOf(s);
         state.number[index] = sb->number;
-        s->flags = static_cast<uint8_t>(s->flags | (e.head.flags & (kSymFlagReferenced | kProcFlagInterrupt)));
+        s->flags = static_cast<uint8_t>(s->flags | (e.head.flags & (static_cast<unsigned>(kSymFlagReferenced) | kProcFlagInterrupt)));
         uint32_t value = 0;
         if (e.here) {
             sb->startAddress = start;

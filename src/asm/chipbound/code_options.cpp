@@ -228,7 +228,7 @@ void ChipRunOptionRules()
     if (!program)
         return;
     const uint16_t* code = program->code;
-    auto at = [code](uint32_t pc) -> uint32_t { return pc < kOptionRuleWords ? code[pc] : kRuleEnd; };
+    auto at = [code](uint32_t pc) -> uint32_t { return pc < kOptionRuleWords ? code[pc] : static_cast<uint32_t>(kRuleEnd); };
     int lastDisplayRow = -1;
     uint32_t pc = 0;
     for (uint32_t steps = 0; steps < kRuleStepLimit && pc < kOptionRuleWords; ++steps) {

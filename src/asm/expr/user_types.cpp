@@ -461,7 +461,8 @@ uint32_t AsmTypedSymbolTypeLink(SymbolRecord* symbol)
     // a procedure declared first, anywhere in the pool.
     if (symbol->kind == kSymProcParam) {
         const ProcParam* record = AsmParamRecordOf(symbol);
-        return record != nullptr ? record->typeCode | static_cast<uint32_t>(record->arrayCount) << 16 : kTypeByte;
+        return record != nullptr ? record->typeCode | static_cast<uint32_t>(record->arrayCount) << 16
+                                  : static_cast<uint32_t>(kTypeByte);
     }
     // A LocalVarHeader ends with the same pair, so it stands right in front of every other typed record.
     return symbol->GetTypeLink();
