@@ -14,7 +14,7 @@
 #include <vector>
 
 // Each target's entry points, renamed for this program (tests/fuzz/CMakeLists.txt): K7FuzzRun_<name> is its
-// LLVMFuzzerTestOneInput and K7FuzzInit_<name> its LLVMFuzzerInitialize, which few targets have.
+// LLVMFuzzerTestOneInput and K7FuzzInit_<name> its LLVMFuzzerInitialize, when it has one.
 #define K7_FUZZ_TARGET(name)                                                     \
     extern "C" int K7FuzzRun_##name(const uint8_t* data, size_t size);          \
     extern "C" __attribute__((weak)) int K7FuzzInit_##name(int* argc, char*** argv);
