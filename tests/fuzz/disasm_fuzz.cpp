@@ -29,7 +29,7 @@ const std::vector<std::string>& Names()
 uint32_t Read16(const std::vector<uint8_t>& b, size_t at) { return b[at] | static_cast<uint32_t>(b[at + 1]) << 8; }
 uint32_t Read32(const std::vector<uint8_t>& b, size_t at) { return Read16(b, at) | Read16(b, at + 2) << 16; }
 
-void Check(const DbgSyntaxView& view, uint32_t word)
+void CheckWord(const DbgSyntaxView& view, uint32_t word)
 {
     std::string text;
     const int matched = DbgDecodeWith(view, word, &text, nullptr);
@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     for (uint32_t w : words)
-        Check(view, w);
+        CheckWord(view, w);
     return 0;
 }

@@ -29,7 +29,7 @@ std::string RamBytes(int start, int count)
 }
 
 // Runs the command once with the dialog's answer; the dialog is not shown again (a refusal cancels it).
-int Transfer(int mode, const std::string& path, int length)
+int TransferFile(int mode, const std::string& path, int length)
 {
     int shown = 0;
     return DbgRunFillRam([&](FillRamInput& in) {
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string before = RamBytes(kStart, room);
     fuzz::ClearBoxes();
 
-    const int loaded = Transfer(kFillFromFile, file, 1);
+    const int loaded = TransferFile(kFillFromFile, file, 1);
     if (size == 0 || static_cast<int>(size) > room) {
         FUZZ_CHECK(loaded == 0, "a refused file transfers nothing");
         FUZZ_CHECK(fuzz::Boxes().size() == 1, "one message tells why");

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kChip = "FUZZINC";
+constexpr const char* kIncChip = "FUZZINC";
 
 // The first two words of each of the first lines: the keys and names that the lookups ask for.
 std::vector<std::array<std::string, 3>> LineWords(std::string_view text)
@@ -78,15 +78,15 @@ std::vector<std::string> CheckRowLookups(const std::array<std::string, 3>& row, 
     for (const char* name : {static_cast<const char*>(nullptr), row[1].c_str()}) {
         for (int index : {static_cast<int>(kIncNoIndex), 0, 5, 12}) {
             std::string value;
-            ChipLookupIncKey(kChip, key, name, index, value);
+            ChipLookupIncKey(kIncChip, key, name, index, value);
             FUZZ_CHECK(value.find('\n') == std::string::npos, "a value ends at its line's end");
             FUZZ_CHECK(value.empty() || FromSomeDescription(value, text), "a value is read from a description");
             if (value.empty())
-                FUZZ_CHECK(ChipLookupIncNumber(kChip, key, name, index) == -1, "an empty value reads as -1");
+                FUZZ_CHECK(ChipLookupIncNumber(kIncChip, key, name, index) == -1, "an empty value reads as -1");
             answers.push_back(value);
         }
     }
-    const uint32_t field = ChipLookupIncOptionField(kChip, key, row[1].c_str(), row[2].c_str(), row[2].c_str());
+    const uint32_t field = ChipLookupIncOptionField(kIncChip, key, row[1].c_str(), row[2].c_str(), row[2].c_str());
     const uint32_t mask = (field >> 8) & 0xFF;
     FUZZ_CHECK(mask == 0 || mask == 1 || mask == 3 || mask == 7 || mask == 15, "an option field's mask");
     answers.push_back(std::to_string(field));
@@ -111,7 +111,7 @@ void CheckLookups(const std::string& text)
     }
 
     // Sections: the register map's own, and one named by the text after a marker.
-    g_CurrentChip.name = kChip;
+    g_CurrentChip.name = kIncChip;
     std::vector<std::string> sections = {"QUELT_SMOV_Q3KD"};
     const size_t marker = text.find("//{{");
     if (marker != std::string::npos) {

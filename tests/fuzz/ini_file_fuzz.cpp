@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxChecked = 8;  // sections, and keys per section
+constexpr std::size_t kMaxCompared = 8;  // sections, and keys per section
 
 void CheckSection(const CIniFile& ini, const std::string& section)
 {
@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CIniFile ini(file);
 
     const std::vector<std::string> sections = ProfileGetSectionNames(file);
-    for (std::size_t s = 0; s < sections.size() && s < kMaxChecked; ++s) {
+    for (std::size_t s = 0; s < sections.size() && s < kMaxCompared; ++s) {
         CheckSection(ini, sections[s]);
         const std::vector<std::string> keys = ProfileGetSectionKeys(file, sections[s]);
-        for (std::size_t k = 0; k < keys.size() && k < kMaxChecked; ++k)
+        for (std::size_t k = 0; k < keys.size() && k < kMaxCompared; ++k)
             CheckKey(ini, file, sections[s], keys[k]);
     }
     CheckSection(ini, "General");

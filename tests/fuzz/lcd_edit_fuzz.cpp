@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Store(ArchiveObject& object)
+std::string StoredModel(ArchiveObject& object)
 {
     Archive ar = Archive::ForStoring();
     object.Serialize(ar);
@@ -37,7 +37,7 @@ void CheckModelFile(const fuzz::Env& env, const uint8_t* data, size_t size)
     g_LcdInfo.geometry = LcdGeometry{3, 2, 1, 1, 4, 4};
     g_LcdInfo.dots.assign(40, std::nullopt);
     g_LcdInfo.dots[33] = std::vector<uint32_t>{(1u << 16) | 2};
-    const std::string before = Store(g_LcdInfo);
+    const std::string before = StoredModel(g_LcdInfo);
     const bool dots = LcdEditLoadDots(path);
     if (dots) {
         LcdEditGrid grid;
@@ -45,25 +45,25 @@ void CheckModelFile(const fuzz::Env& env, const uint8_t* data, size_t size)
         g_LcdInfo.dots = grid.ToDots(g_LcdComShift);
         FUZZ_CHECK(g_LcdInfo.dots.size() == (static_cast<size_t>(256) << g_LcdComShift),
                    "the grid gives 256 << shift dot lists");
-        const std::string saved = Store(g_LcdInfo);
+        const std::string saved = StoredModel(g_LcdInfo);
         LCD_INFO again;
         Archive ar = Archive::ForLoading(saved);
         again.Serialize(ar);
         FUZZ_CHECK(again.dots == g_LcdInfo.dots, "the grid's dot lists store and load again");
     } else {
-        FUZZ_CHECK(Store(g_LcdInfo) == before, "a failed dot-list load leaves the model as it was");
+        FUZZ_CHECK(StoredModel(g_LcdInfo) == before, "a failed dot-list load leaves the model as it was");
     }
 
     LcdResetModel();
     g_LcdBaseBitmap = LcdBlankBitmap(5, 3);
     g_LcdInfo.geometry = LcdGeometry{5, 3, 0, 0, 2, 2};
     g_BmpInfo.byteCount = 12;
-    const std::string planesBefore = Store(g_BmpInfo);
+    const std::string planesBefore = StoredModel(g_BmpInfo);
     if (LcdEditLoadPlanes(path)) {
         FUZZ_CHECK(g_BmpInfo.planeBitmaps.size() >= kLcdMinPlanes, "the plane array holds at least 8192 planes");
         FUZZ_CHECK(!dots || size == 0, "only an empty file opens in both editors");
     } else
-        FUZZ_CHECK(Store(g_BmpInfo) == planesBefore, "a failed plane load leaves the model as it was");
+        FUZZ_CHECK(StoredModel(g_BmpInfo) == planesBefore, "a failed plane load leaves the model as it was");
 }
 
 void CheckBmpHeaders(const uint8_t* data, size_t size)

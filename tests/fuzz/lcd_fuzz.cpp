@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Store(ArchiveObject& object)
+std::string StoredPlanes(ArchiveObject& object)
 {
     Archive ar = Archive::ForStoring();
     object.Serialize(ar);
@@ -42,12 +42,12 @@ void CheckRoundTrip(const fuzz::Env& env)
         return;
     }
     const auto planes = g_BmpInfo.planeBitmaps.size();
-    const std::string stored = Store(g_BmpInfo);
+    const std::string stored = StoredPlanes(g_BmpInfo);
     FUZZ_CHECK(AppSaveArchive(path, g_BmpInfo) == 0, "a loaded plane model can be saved");
     g_BmpInfo.RemoveAllPlanes();
     FUZZ_CHECK(AppLoadArchive(path, g_BmpInfo) == 0, "a saved plane model loads");
     FUZZ_CHECK(g_BmpInfo.planeBitmaps.size() == planes, "the planes read back as they were saved");
-    FUZZ_CHECK(Store(g_BmpInfo) == stored, "a plane model stores the same bytes twice");
+    FUZZ_CHECK(StoredPlanes(g_BmpInfo) == stored, "a plane model stores the same bytes twice");
 }
 
 }  // namespace

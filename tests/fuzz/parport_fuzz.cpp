@@ -24,23 +24,23 @@ namespace {
 constexpr int kFd = 7;
 std::string g_BaseAddr;
 
-int Open(const char* path, int) { return std::strcmp(path, "/dev/parport0") == 0 ? kFd : (errno = ENOENT, -1); }
+int OpenPort(const char* path, int) { return std::strcmp(path, "/dev/parport0") == 0 ? kFd : (errno = ENOENT, -1); }
 int Ioctl(int, unsigned long request, void* arg)
 {
     if (request == PPRDATA || request == PPRSTATUS || request == PPRCONTROL)
         *static_cast<uint8_t*>(arg) = 0x5A;
     return 0;
 }
-long Read(int, void* data, size_t size)
+long ReadPort(int, void* data, size_t size)
 {
     std::memset(data, 0xA5, size);
     return static_cast<long>(size);
 }
-long Write(int, const void*, size_t size)
+long WritePort(int, const void*, size_t size)
 {
     return static_cast<long>(size);
 }
-int Close(int) { return 0; }
+int ClosePort(int) { return 0; }
 bool ReadText(const char* path, std::string* text)
 {
     if (std::strcmp(path, "/proc/sys/dev/parport/parport0/base-addr") != 0)
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(base >= -1 && base <= 0xFFFF, "a base is a port address or none");
 
     const IcePortSystem saved = g_IcePortSystem;
-    g_IcePortSystem = IcePortSystem{Open, Ioctl, Read, Write, Close, ReadText, Ioperm};
+    g_IcePortSystem = IcePortSystem{OpenPort, Ioctl, ReadPort, WritePort, ClosePort, ReadText, Ioperm};
     g_IcePpdev = IcePpdevState{};
     const bool serves = base >= 0 && 0x378 >= base && 0x378 < base + 8;
     const int opened = IceDriverOpenDevice(0x378, 8);

@@ -27,7 +27,7 @@ struct Compiled {
     bool operator==(const Compiled&) const = default;
 };
 
-Compiled Snapshot()
+Compiled CompiledProgram()
 {
     const PinStimulusProgram& p = g_SimPinProgram;
     Compiled c;
@@ -122,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> messages = SimCompilePinText(text);
     CheckMessages(messages, CountLines(text));
     CheckProgram();
-    const Compiled compiled = Snapshot();
+    const Compiled compiled = CompiledProgram();
 
     fuzz::ClearBoxes();
     SimLoadPinFile(env.work + "RULES");
-    FUZZ_CHECK(Snapshot() == compiled, "the file compiles as its text does");
+    FUZZ_CHECK(CompiledProgram() == compiled, "the file compiles as its text does");
     FUZZ_CHECK(fuzz::Boxes().size() == (messages.empty() ? 0u : 1u), "the skipped lines are shown in one box");
     if (!messages.empty())
         FUZZ_CHECK(fuzz::Boxes()[0].rfind(messages[0], 0) == 0, "the box starts with the first skipped line");
