@@ -77,14 +77,14 @@ void Framed(Body&& body)
 
 int DbgIceHasTraceBuffer()
 {
-    if (g_Ice.type != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
+    if (g_Ice.Type() != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
         return 0;
     return (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace) != 0 ? 1 : 0;
 }
 
 int DbgReadIceTraceCount()
 {
-    if (g_Ice.type != kIcePrinterPort0)
+    if (g_Ice.Type() != kIcePrinterPort0)
         return 0;
     const int pointer = Board().ReadTracePointer() & (kIceTraceIndexMask | kIceTraceWrapped);
     Board().SetTracePointer(pointer);
@@ -94,7 +94,7 @@ int DbgReadIceTraceCount()
 
 void DbgLatchIceStopState()
 {
-    if (g_Ice.type == kIceUsb) {
+    if (g_Ice.Type() == kIceUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
         return;
     }
@@ -122,7 +122,7 @@ void DbgLatchIceStopState()
 
 void DbgSetIceTracePointer(int position)
 {
-    if (g_Ice.type != kIcePrinterPort0)
+    if (g_Ice.Type() != kIcePrinterPort0)
         return;
     Board().SetTracePointer(position);
     if (position == 0 && !InPlayback())

@@ -164,7 +164,7 @@ void DbgStartLcdThreads()
 void DbgSetRunWindowState(int state)
 {
     const int before = g_RunWindowState.exchange(state);
-    if (g_IcePreferUsb) {
+    if (g_Ice.search.preferUsb) {
         Redraw(state);
         return;
     }

@@ -455,7 +455,7 @@ void DbgRefreshCallStackAndStatus()
         trace = SimTraceGetPosition();
     const uint32_t cycles = g_SimCpu.cycleCount;
     const std::string text = DbgStatusText(emulator, cycles, DbgSimulatedMilliseconds(), g_SimMeasuredRate.load(), trace);
-    if (!g_IcePreferUsb && g_WatchListHooks.setDebugPaneText)
+    if (!g_Ice.search.preferUsb && g_WatchListHooks.setDebugPaneText)
         g_WatchListHooks.setDebugPaneText(text.c_str());
 }
 

@@ -50,7 +50,7 @@ protected:
         IceDispatchTable table;
         table.t0 = &trace;
         before_ = IceSetDispatchTable(&table);
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         savedFamily_ = g_IceFamily;
         g_IceFamily = 0;  // a family that records a trace
         g_IceTrace = {};
@@ -112,7 +112,7 @@ TEST_F(IceTraceTest, TheLatchReadsThePointersAndTheCycles)
     g_IceFamily = 2;
     Record(10);
     EXPECT_EQ(g_IceTrace.write, 0);
-    g_Ice.type = kIceUsb;
+    IceUseKind(kIceUsb);
     g_IceTrace.write = g_IceTrace.read = 5;
     DbgLatchIceStopState();
     EXPECT_EQ(g_IceTrace.write, 0);

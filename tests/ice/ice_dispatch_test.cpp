@@ -1,4 +1,4 @@
-// The dispatchers call the kind of g_Ice.type: that kind answers, a type without a kind gives the dispatcher's own
+// The dispatchers call the kind of g_Ice.Type(): that kind answers, a type without a kind gives the dispatcher's own
 // answer, and the breakpoint-or-code write sends the software-breakpoint word or the image's word.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
     FakeIceDispatch fake;
     fake.blockReads = true;
-    g_Ice.type = GetParam().type;
+    IceUseKind(GetParam().type);
     EXPECT_EQ(AskEveryDispatcher(), GetParam().answers);
     EXPECT_EQ(fake.Take(), GetParam().calls);
 }
@@ -56,7 +56,7 @@ const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", 
 INSTANTIATE_TEST_SUITE_P(
     Types, IceDispatchByType,
     ::testing::Values(
-        // No emulator: reads 0, writes answer g_Ice.type, the rest does nothing.
+        // No emulator: reads 0, writes answer g_Ice.Type(), the rest does nothing.
         TypeCase{"None", -1, kNone, {}},
         // A type no emulator has: as none, the writes answering that type.
         TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0"}, {}},
@@ -94,11 +94,11 @@ TEST(IceDispatchKinds, EachTypeHasItsOwnKind)
     IceSetDispatchTable(nullptr);
     g_IceDispatch.usb = &usb;
     EXPECT_TRUE(IceDispatchInstalled());
-    g_Ice.type = 4;
+    IceUseKind(4);
     EXPECT_EQ(IceReadRamByte(0x30), 0x31);
-    g_Ice.type = 0;
+    IceUseKind(0);
     EXPECT_EQ(IceReadRamByte(0x30), 0);
-    g_Ice.type = -1;
+    IceUseKind(-1);
     IceSetDispatchTable(&before);
 }
 
@@ -106,10 +106,10 @@ TEST(IceDispatchKinds, TheUserPortIsTheActivePort)
 {
     IceSetActivePort(0x278);
     for (int type : {-1, 0, 1, 4}) {
-        g_Ice.type = type;
+        IceUseKind(type);
         EXPECT_EQ(IceGetUserPort(), 0x278) << type;
     }
-    g_Ice.type = -1;
+    IceUseKind(-1);
     IceSetActivePort(0);
     EXPECT_EQ(IceGetUserPort(), 0);
 }
@@ -120,10 +120,10 @@ TEST(IceDispatchFake, UninstallLeavesTheEmptyTable)
         FakeIceDispatch fake;
         EXPECT_TRUE(IceDispatchInstalled());
         EXPECT_EQ(IceConnect(), 1);
-        EXPECT_EQ(g_Ice.type, 0);
+        EXPECT_EQ(g_Ice.Type(), 0);
     }
     EXPECT_FALSE(IceDispatchInstalled());
-    EXPECT_EQ(g_Ice.type, -1);
+    EXPECT_EQ(g_Ice.Type(), -1);
 }
 
 }  // namespace

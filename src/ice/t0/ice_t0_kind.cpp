@@ -71,7 +71,7 @@ IceKind& IceType0Kind()
 
 void IceInstallType0Kind()
 {
-    g_IceDispatch.t0 = &g_iceType0Kind;
+    IceInstallKind(kIcePrinterPort0, &g_iceType0Kind);
     // Run to Cursor arms its line through the breakpoint slots' scan.
     g_IceCursorLineScan = IceScanLineBreak;
     // The simulator's statement finish runs the board to a source line through it.
