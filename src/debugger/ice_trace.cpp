@@ -75,13 +75,6 @@ void Framed(Body&& body)
 
 }  // namespace
 
-int DbgIceHasTraceBuffer()
-{
-    if (g_Ice.Type() != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
-        return 0;
-    return (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace) != 0 ? 1 : 0;
-}
-
 int DbgReadIceTraceCount()
 {
     if (g_Ice.Type() != kIcePrinterPort0)
@@ -106,7 +99,7 @@ void DbgLatchIceStopState()
         g_SimCpu.cycleCount = cycles;
         return;
     }
-    int write = DbgIceHasTraceBuffer() ? DbgReadIceTraceCount() : 0;
+    int write = Board().HasTraceBuffer() ? DbgReadIceTraceCount() : 0;
     if (Family17() && write != 0) {
         // The board's pointer runs one ahead: one back, within the trace (an empty trace stays empty).
         write = ((write - 1) & kIceTraceIndexMask) | (write & kIceTraceWrapped);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "debugger/run_services.h"
-#include "ice/connect/ice_download_file.h"
+#include "ice/base/ice_services.h"
 #include "platform/run_state.h"
 #include "sim/lcd_model.h"
 #include "sim/sim_lcd.h"

@@ -87,7 +87,7 @@ void DbgQueryEmulatorVersion()
     // that the last connect left.
     if (!g_Ice.search.usbFound) {
         g_Ice.link.lptOverUsb = 0;
-        IceUseKind(-1);
+        IceUseKind(kIceNone);
     }
     g_Ice.search.queryRetry = 1;
     IceConnect();
@@ -104,7 +104,7 @@ void DbgResetTarget()
     Call(g_DbgSessionHooks.revertRomPatches);
     if (g_Ice.search.preferUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
-        IceUseKind(-1);
+        IceUseKind(kIceNone);
     }
     g_SimCpu.cycleCount = 0;
     g_SimMeasuredRate = 0;

@@ -11,7 +11,7 @@
 #include "debugger/symbol_names.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_bar.h"
-#include "ice/connect/ice_download_file.h"
+#include "ice/base/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "sim/sim_pacing.h"

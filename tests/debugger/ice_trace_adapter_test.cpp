@@ -33,6 +33,7 @@ constexpr uint32_t kPortCycles = 800;
 // The E.V. board's kind with its one-exchange read of a stop over the adapter, whose printer-port reads of a stop
 // answer from here and are counted, so that a latch that falls back to them is seen.
 struct PortReads final : IceKindStandIn {
+    int HasTraceBuffer() override { return IceType0Kind().HasTraceBuffer(); }
     int ReadTracePointer() override
     {
         ++pointerReads;

@@ -211,6 +211,7 @@ TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 // The board for a restart: its trace (the records before the write pointer, the one at it read at the stop) and its
 // RAM bytes, behind the dispatch table's type-0 entry.
 struct TracedBoard final : IceKindStandIn {
+    int HasTraceBuffer() override { return 1; }
     int ReadTracePointer() override { return writePointer; }
     void SetTracePointer(int position) override { selected = position; }
     int ReadTraceRecord() override { return records[static_cast<size_t>(selected & 0x3FF)]; }

@@ -203,7 +203,8 @@ class UsbLinkScope {
 public:
     UsbLinkScope()
         : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
-          m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb), m_alive(g_Ice.link.alive),
+          m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
+          m_alive(g_Ice.link.alive),
           m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
           m_version(g_IceAdapterVersion), m_changed(g_Ice.search.portChanged)
     {

@@ -12,7 +12,8 @@ std::int64_t g_fakeNow = 0;
 }  // namespace
 
 IceCommDeviceScope::IceCommDeviceScope()
-    : savedDirect_(g_IceDirectPortIo), savedActive_(g_Ice.link.activePort), savedPort_(g_IcePort), savedClock_(g_IceClockMs)
+    : savedDirect_(g_IceDirectPortIo), savedActive_(g_Ice.link.activePort), savedPort_(g_IcePort),
+      savedClock_(g_IceClockMs)
 {
     g_IceDirectPortIo = 1;
     g_Ice.link.activePort = 0x378;

@@ -144,6 +144,12 @@ int IceGetUserPort()
     return g_Ice.link.activePort;
 }
 
+int IceHasTraceBuffer()
+{
+    IceKind* kind = g_Ice.Kind();
+    return kind ? kind->HasTraceBuffer() : 0;
+}
+
 int IceReadTracePointer()
 {
     IceKind* kind = KindInUse();

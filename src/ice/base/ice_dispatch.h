@@ -70,6 +70,8 @@ int IceGetUserPort();
 void IceFinishReset();
 void IceClearHardwareSlots();
 void IceDisableWatchdogStop();
+// Whether the kind in use keeps a trace (0 without one). It is the kind's own answer, asked even after a lost link.
+int IceHasTraceBuffer();
 // The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
 int IceReadTracePointer();
 void IceSetTracePointer(int position);

@@ -6,8 +6,9 @@
 
 // What the USB layers give the connect. Every entry may stay empty: then no USB device is ever found.
 struct IceUsbConnectHooks {
-    int (*openEmulator)() = nullptr;      // 1 when a USB emulator opened; sets g_Ice.search.detectedType
-    int (*openAdapter)() = nullptr;       // 1 when the USB-to-printer-port adapter opened; sets g_Ice.search.detectedType
+    // 1 when a USB emulator, or the USB-to-printer-port adapter, opened; each sets g_Ice.search.detectedType.
+    int (*openEmulator)() = nullptr;
+    int (*openAdapter)() = nullptr;
     int (*adapterIs65Byte)() = nullptr;   // the adapter runs in its 65-byte form
     void (*putByte)(int byte) = nullptr;  // queue a byte for the USB emulator
     void (*flushPacket)() = nullptr;      // send the queued bytes

@@ -42,6 +42,8 @@ public:
     void ClearHardwareSlots() override {}
     void DisableWatchdogStop() override { IceT0DisableWatchdogStop(); }
 
+    // The board records a trace when its core family does.
+    int HasTraceBuffer() override { return IceFamilyHasTrace(); }
     int ReadTracePointer() override { return IceT0ReadTracePointer(); }
     void SetTracePointer(int position) override { IceT0SetTracePointer(position); }
     int ReadTraceRecord() override { return IceT0ReadTraceRecord(); }
