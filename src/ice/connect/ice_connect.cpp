@@ -23,10 +23,10 @@ int Call(int (*hook)())
     return hook ? hook() : 0;
 }
 
-// The set-up of the kind now in g_Ice.Type().
+// The set-up of the kind now in use.
 int InitialiseType()
 {
-    IceKind* kind = IceKindOf(g_Ice.Type());
+    IceKind* kind = g_Ice.Kind();
     return kind ? kind->Initialise() : 0;
 }
 
