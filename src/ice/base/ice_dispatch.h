@@ -15,7 +15,6 @@
 
 class IceKind;
 
-
 // Why a type-0 emulator's run stopped, as its stop cause leaves the reasons in the simulator's run-control word
 // (g_SimRunControl.stopReason): bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC that may have read a
 // software breakpoint.

@@ -7,7 +7,6 @@
 
 #include "ice/base/ice_services.h"
 
-
 enum IceDownloadFileResult : int {
     kIceDownloadFileDone = 0,      // refused or failed with its own message; the command ends
     kIceDownloadFileReady = 1,     // the image is loaded; the command connects
