@@ -24,7 +24,7 @@ void RunRegister(benchmark::State& state, bool write)
     IceRecordingPortIo port(&device);
     port.keep = false;
     g_IceDirectPortIo = 1;
-    g_IceActivePort = 0x378;
+    g_Ice.link.activePort = 0x378;
     IceSetPort(0x378);
     std::vector<uint32_t> ram(kSimRamCells, 0);
     uint32_t* savedRam = g_SimRam;
@@ -51,7 +51,7 @@ void RunRegister(benchmark::State& state, bool write)
     state.counters["bits_per_second"] = benchmark::Counter(bits, benchmark::Counter::kIsRate);
     g_CommLinkUp = 0;
     g_SimRam = savedRam;
-    g_IceActivePort = 0;
+    g_Ice.link.activePort = 0;
 }
 
 void BM_RegisterRead(benchmark::State& state) { RunRegister(state, false); }

@@ -38,9 +38,9 @@ void Connect(benchmark::State& state, bool barePorts)
     long connects = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        g_IcePortMask = 0xFF;
+        g_Ice.search.portMask = 0xFF;
         IceSetActivePort(0);
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         if (IceConnect() != 0) {
             state.SkipWithError("a connect found an emulator where there is none");
             break;
@@ -53,7 +53,7 @@ void Connect(benchmark::State& state, bool barePorts)
     SetMessageBoxHandler(savedBox);
     g_IcePortIo = savedTable;
     g_IceDirectPortIo = savedDirect;
-    g_IcePortMask = 0xFF;
+    g_Ice.search.portMask = 0xFF;
 }
 
 void NoPortDevice(benchmark::State& state) { Connect(state, false); }

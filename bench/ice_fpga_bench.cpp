@@ -43,8 +43,8 @@ void Configure(benchmark::State& state)
     row.file = "bench.bit";
 
     const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedType = g_Ice.type;
-    g_Ice.type = kIcePrinterPort0;
+    const int savedType = g_Ice.Type();
+    IceUseKind(kIcePrinterPort0);
     g_IcePortIo = kBoardTable;
     IceSetPort(0x378);
     double ms = 0;
@@ -67,7 +67,7 @@ void Configure(benchmark::State& state)
     state.counters["ms_per_configure"] = runs ? ms / static_cast<double>(runs) : 0;
     state.counters["writes_per_bit"] = static_cast<double>(accesses) / (8.0 * static_cast<double>(stream.size()));
     g_IcePortIo = savedTable;
-    g_Ice.type = savedType;
+    IceUseKind(savedType);
     AppSetProgramFolder(savedFolder);
     std::filesystem::remove_all(dir);
 }

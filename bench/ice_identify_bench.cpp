@@ -46,8 +46,8 @@ void RunIdentify(benchmark::State& state, bool driver)
     const IceRegisterMapHooks savedMap = g_IceRegisterMapHooks;
     const int savedModel = g_ChipAttributes.iceChipModel;
     const std::string savedChip = g_CurrentChip.name;
-    const int savedType = g_Ice.type;
-    g_Ice.type = kIcePrinterPort0;
+    const int savedType = g_Ice.Type();
+    IceUseKind(kIcePrinterPort0);
     IceSetPort(0x378);
     g_CurrentChip.name = "QL3BENCH";
     g_ChipAttributes.iceChipModel = 1;
@@ -95,7 +95,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     g_ChipAttributes.iceChipModel = savedModel;
     g_CurrentChip.name = savedChip;
     g_IceEvChip = {};
-    g_Ice.type = savedType;
+    IceUseKind(savedType);
 }
 
 void Direct(benchmark::State& state) { RunIdentify(state, false); }

@@ -40,14 +40,14 @@ void LoopProgram(IceEvBoardModel& board)
 // The link on the board: type 0 at 0x378, the port table onto it; put back afterwards.
 class OnBoard {
 public:
-    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePortIo), savedType_(g_Ice.type)
+    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePortIo), savedType_(g_Ice.Type())
     {
         board.configured = true;
         board.coreRuns = true;
         board.afterReset = true;
         board.ram[0xDF] = 7;
         g_BenchBoard = &board;
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         g_IcePortIo = kBenchBoardTable;
         IceSetPort(0x378);
         g_StopRequest = 0;
@@ -57,7 +57,7 @@ public:
     ~OnBoard()
     {
         g_IcePortIo = savedTable_;
-        g_Ice.type = savedType_;
+        IceUseKind(savedType_);
         g_IceT0Family17 = 0;
         g_StopRequest = 0;
         g_BenchBoard = nullptr;

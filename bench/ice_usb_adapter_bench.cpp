@@ -40,11 +40,11 @@ void DownloadOverAdapter(benchmark::State& state)
         return;
     const UsbBenchSettings settings("k7_usb_adapter_bench", "USB_ADAPTER", "04b4:1002");
     const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedType = g_Ice.type;
+    const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_IceFamily;
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
     g_IceSessionLoad = -1;
@@ -88,14 +88,14 @@ void DownloadOverAdapter(benchmark::State& state)
     state.counters["usb_transfers_per_1000_words"] = transfers * 1000.0 / kWords;
     state.counters["us_host_per_transfer"] = transfers > 0 ? msPer * 1000.0 / transfers : 0;
     g_IcePortIo = savedTable;
-    g_Ice.type = savedType;
+    IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
     g_IceFamily = savedFamily;
     g_IceT0Family17 = 0;
     g_IceAttached = 0;
-    g_IceLptOverUsb = 0;
-    g_IceLinkAlive = 0;
+    g_Ice.link.lptOverUsb = 0;
+    g_Ice.link.alive = 0;
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ void DownloadToUsbEmulator(benchmark::State& state)
     state.counters["requests"] = static_cast<double>(requests);
     g_ChipRecord.romSize = savedRom;
     ChipAttributes::ChipId = savedChipId;
-    g_IceUsbLoaded = 0;
-    g_IceLinkAlive = 0;
+    g_Ice.link.usbLoaded = 0;
+    g_Ice.link.alive = 0;
     g_IceAttached = 0;
 }
 

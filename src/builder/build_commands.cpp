@@ -186,7 +186,7 @@ void BuildCmdAssembly()
 
 void BuildCmdBuild()
 {
-    if (g_Ice.type == kIceUsb && g_IceAttached) {
+    if (g_Ice.Type() == kIceUsb && g_IceAttached) {
         if (g_BuildCommandHooks.iceUsbPutByte) {
             g_BuildCommandHooks.iceUsbPutByte(0x1F);
             g_BuildCommandHooks.iceUsbPutByte(0x00);

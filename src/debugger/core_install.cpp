@@ -81,7 +81,7 @@ void CoreInstall()
     // While a run outlasts its launch wait the Run window stays as it is when a USB link is in use and a transfer
     // is under way on it.
     g_DbgRunWindowHooks.usbTransferInProgress = [] {
-        return (g_IceLptOverUsb || g_IceUsbLoaded) && IceUsbLinkTransferInProgress() ? 1 : 0;
+        return (g_Ice.link.lptOverUsb || g_Ice.link.usbLoaded) && IceUsbLinkTransferInProgress() ? 1 : 0;
     };
     // The debugger reaches the simulator and the emulator through their debug targets; the trace commands and the
     // session's trace walk step the emulator's trace.

@@ -100,6 +100,7 @@ public:
     // No board: the simulator's trace and cycle count are its own state, which the run already left in place, so
     // there is nothing to read after a stop and no watchdog stop of a board to switch off.
     void DisableWatchdogStop() override {}
+    int HasTraceBuffer() override { return 0; }
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}
     int ReadTraceRecord() override { return 0; }
@@ -139,6 +140,7 @@ public:
     void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
 
     void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
+    int HasTraceBuffer() override { return IceHasTraceBuffer(); }
     int ReadTracePointer() override { return IceReadTracePointer(); }
     void SetTracePointer(int position) override { IceSetTracePointer(position); }
     int ReadTraceRecord() override { return IceReadTraceRecord(); }

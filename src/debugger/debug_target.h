@@ -56,6 +56,8 @@ public:
     // them: the stop cause leaves it in the simulator's run-control word for every target.)
     // The watchdog stop switched off for the rest of the session.
     virtual void DisableWatchdogStop() = 0;
+    // Whether the board keeps a trace of executed code addresses to read after a stop (the emulator kind's answer).
+    virtual int HasTraceBuffer() = 0;
     // The board's trace of executed code addresses: its write pointer (bits 0-9 the next write index, bit 10 set
     // once it wrapped), the record the next read gives, that record's address; its cycle counter; the end of these
     // reads; and both counters in one exchange where the link has one (non-zero when it did).

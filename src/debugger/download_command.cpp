@@ -19,7 +19,7 @@ namespace {
 // The connect and the start on the emulator the chip asks for; false when no emulator took the program.
 bool PutOnEmulator()
 {
-    if (g_IcePreferUsb) {
+    if (g_Ice.search.preferUsb) {
         if (IceConnect()) {
             AppMessageBox("Download OK!!", kMbIconQuestion);
             IceUsbSendIdle();
@@ -30,8 +30,8 @@ bool PutOnEmulator()
     // A printer-port board is looked for afresh and set up from its straps on.
     IceSetActivePort(0);
     g_IceHwPattern = 0;
-    g_IcePreferUsb = 0;
-    if (!IceConnect() || g_Ice.type != kIcePrinterPort0)
+    g_Ice.search.preferUsb = 0;
+    if (!IceConnect() || g_Ice.Type() != kIcePrinterPort0)
         return false;
     // The connect only sets the board up: the program goes into its code RAM here, or the board would run what it
     // held before. A failed download has told the user why.
@@ -48,20 +48,20 @@ bool PutOnEmulator()
 
 void DbgDownloadFile(const std::string& path)
 {
-    g_IceDownloadCommand = 1;
+    g_Ice.link.downloadCommand = 1;
     const IceDownloadFileResult read = IceDownloadReadFile(path);
     const bool done = read == kIceDownloadFileDone || (read == kIceDownloadFileReady && PutOnEmulator());
     // The flag silences the USB emulator's messages during this command only.
-    g_IceDownloadCommand = 0;
+    g_Ice.link.downloadCommand = 0;
     if (!done)
         AppMessageBox("Can't connect to ICE !!", kMbIconQuestion);
 }
 
 void DbgDownloadCommand()
 {
-    g_IceUsbLibrary = 0;
-    g_Ice.type = kIceNone;
-    g_IcePreferUsb = 0;
+    g_Ice.search.usbLibrary = 0;
+    IceUseKind(kIceNone);
+    g_Ice.search.preferUsb = 0;
     std::string path = g_LastImagePath;
     if (!g_DbgAskDownloadFile || !g_DbgAskDownloadFile("Open .QL3 file", "QL3 File (*.ql3)", path))
         return;

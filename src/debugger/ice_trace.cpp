@@ -75,16 +75,9 @@ void Framed(Body&& body)
 
 }  // namespace
 
-int DbgIceHasTraceBuffer()
-{
-    if (g_Ice.type != kIcePrinterPort0 || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
-        return 0;
-    return (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace) != 0 ? 1 : 0;
-}
-
 int DbgReadIceTraceCount()
 {
-    if (g_Ice.type != kIcePrinterPort0)
+    if (g_Ice.Type() != kIcePrinterPort0)
         return 0;
     const int pointer = Board().ReadTracePointer() & (kIceTraceIndexMask | kIceTraceWrapped);
     Board().SetTracePointer(pointer);
@@ -94,7 +87,7 @@ int DbgReadIceTraceCount()
 
 void DbgLatchIceStopState()
 {
-    if (g_Ice.type == kIceUsb) {
+    if (g_Ice.Type() == kIceUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
         return;
     }
@@ -106,7 +99,7 @@ void DbgLatchIceStopState()
         g_SimCpu.cycleCount = cycles;
         return;
     }
-    int write = DbgIceHasTraceBuffer() ? DbgReadIceTraceCount() : 0;
+    int write = Board().HasTraceBuffer() ? DbgReadIceTraceCount() : 0;
     if (Family17() && write != 0) {
         // The board's pointer runs one ahead: one back, within the trace (an empty trace stays empty).
         write = ((write - 1) & kIceTraceIndexMask) | (write & kIceTraceWrapped);
@@ -122,7 +115,7 @@ void DbgLatchIceStopState()
 
 void DbgSetIceTracePointer(int position)
 {
-    if (g_Ice.type != kIcePrinterPort0)
+    if (g_Ice.Type() != kIcePrinterPort0)
         return;
     Board().SetTracePointer(position);
     if (position == 0 && !InPlayback())

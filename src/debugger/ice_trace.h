@@ -20,8 +20,6 @@ extern IceTraceState g_IceTrace;
 constexpr int kIceTraceIndexMask = 0x3FF;
 constexpr int kIceTraceWrapped = 0x400;
 
-// Whether the attached emulator keeps a trace: the E.V.-board emulator whose core family records one.
-int DbgIceHasTraceBuffer();
 // After every stop of an emulator run (the emulator link's stop latch calls it): the trace pointers and the cycle
 // counter of the stop. On the USB emulator both pointers become 0.
 void DbgLatchIceStopState();

@@ -378,7 +378,7 @@ bool DbgStopDebugging()
             return false;
     }
     DbgEndSession();
-    if (g_Ice.type == kIceUsb && g_BuildCommandHooks.iceUsbPutByte && g_BuildCommandHooks.iceUsbFlushPacket) {
+    if (g_Ice.Type() == kIceUsb && g_BuildCommandHooks.iceUsbPutByte && g_BuildCommandHooks.iceUsbFlushPacket) {
         g_BuildCommandHooks.iceUsbPutByte(31);
         g_BuildCommandHooks.iceUsbPutByte(0);
         g_BuildCommandHooks.iceUsbFlushPacket();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "debugger/run_services.h"
-#include "ice/connect/ice_download_file.h"
+#include "ice/base/ice_services.h"
 #include "platform/run_state.h"
 #include "sim/lcd_model.h"
 #include "sim/sim_lcd.h"
@@ -164,7 +164,7 @@ void DbgStartLcdThreads()
 void DbgSetRunWindowState(int state)
 {
     const int before = g_RunWindowState.exchange(state);
-    if (g_IcePreferUsb) {
+    if (g_Ice.search.preferUsb) {
         Redraw(state);
         return;
     }

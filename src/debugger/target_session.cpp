@@ -85,13 +85,13 @@ void DbgQueryEmulatorVersion()
 {
     // Found by the printer-port search or not found: the search starts afresh rather than setting up the board
     // that the last connect left.
-    if (!g_IceUsbFound) {
-        g_IceLptOverUsb = 0;
-        g_Ice.type = -1;
+    if (!g_Ice.search.usbFound) {
+        g_Ice.link.lptOverUsb = 0;
+        IceUseKind(kIceNone);
     }
-    g_IceQueryRetry = 1;
+    g_Ice.search.queryRetry = 1;
     IceConnect();
-    g_IceQueryRetry = 0;
+    g_Ice.search.queryRetry = 0;
 }
 
 void DbgResetTarget()
@@ -102,9 +102,9 @@ void DbgResetTarget()
         return;
     }
     Call(g_DbgSessionHooks.revertRomPatches);
-    if (g_IcePreferUsb) {
+    if (g_Ice.search.preferUsb) {
         g_IceTrace.write = g_IceTrace.read = 0;
-        g_Ice.type = -1;
+        IceUseKind(kIceNone);
     }
     g_SimCpu.cycleCount = 0;
     g_SimMeasuredRate = 0;
@@ -145,7 +145,7 @@ void DbgResetTarget()
     }
     // No emulator was detected: the session goes on on the simulator. A board that was found but failed has
     // reported its own message.
-    if (g_IceDetectedType == -1 && !g_IceAttached.load()) {
+    if (g_Ice.search.detectedType == -1 && !g_IceAttached.load()) {
         g_DbgTargets.simulator->Reset();
         return;
     }
@@ -155,7 +155,7 @@ void DbgResetTarget()
 int DbgFindLastIceTraceEntry()
 {
     const DbgSessionHooks& h = g_DbgSessionHooks;
-    if (g_Ice.type != 0 || !h.iceTraceCanStep || !h.stepIceTrace || !h.iceTraceCanStep(0))
+    if (g_Ice.Type() != 0 || !h.iceTraceCanStep || !h.stepIceTrace || !h.iceTraceCanStep(0))
         return 0;
     h.stepIceTrace(-1000);
     if (g_RunState.load() != kRunTrace) {
@@ -198,7 +198,7 @@ int DbgReportUndefinedJump()
 void DbgCheckIceStopState()
 {
     // After a lost link nothing read from the board is the board's: its stack cannot be judged.
-    if (g_Ice.type != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
+    if (g_Ice.Type() != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
     // The stop cause of the run put the board's stop reasons into the run-control word, which the run's begin

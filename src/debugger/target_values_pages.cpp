@@ -191,12 +191,12 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code)
         *value = address < romSize && address < kCodeAddressCount && !InOptionArea(address) ? ImgGetCodeWord(address)
                                                                                            : 0;
         // After a download that kept the status bits, the USB emulator's ROM holds the words at odd addresses.
-        if (g_Ice.type == kIceUsb && g_IceUsbKeptStatus && (address & 1) == 0)
+        if (g_Ice.Type() == kIceUsb && g_IceUsbKeptStatus && (address & 1) == 0)
             *value = 0;
         *code = DbgRomWordState(address);
         break;
     case kPageWrite:
-        if (g_Ice.type != kIceUsb)
+        if (g_Ice.Type() != kIceUsb)
             DbgWriteRomWord(address, static_cast<uint16_t>(*value));
         break;
     case kPageQueryState: *code = 1; break;

@@ -11,7 +11,7 @@
 #include "debugger/symbol_names.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_bar.h"
-#include "ice/connect/ice_download_file.h"
+#include "ice/base/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
 #include "sim/sim_pacing.h"
@@ -455,7 +455,7 @@ void DbgRefreshCallStackAndStatus()
         trace = SimTraceGetPosition();
     const uint32_t cycles = g_SimCpu.cycleCount;
     const std::string text = DbgStatusText(emulator, cycles, DbgSimulatedMilliseconds(), g_SimMeasuredRate.load(), trace);
-    if (!g_IcePreferUsb && g_WatchListHooks.setDebugPaneText)
+    if (!g_Ice.search.preferUsb && g_WatchListHooks.setDebugPaneText)
         g_WatchListHooks.setDebugPaneText(text.c_str());
 }
 

@@ -46,9 +46,9 @@ constexpr KnownBoard kKnownBoards[] = {
 void CAboutDlg::IdentifyEmulator()
 {
     g_IceVersionQuery = 1;
-    g_IceVersionQueryDone = 0;
+    g_Ice.link.versionQueryDone = 0;
     DbgResetTarget();
-    if (!g_IceUsbFound && !g_IcePortChanged)
+    if (!g_Ice.search.usbFound && !g_Ice.search.portChanged)
         return;
     for (const KnownBoard& board : kKnownBoards) {
         if (board.word != g_IceHwPattern)
@@ -56,9 +56,9 @@ void CAboutDlg::IdentifyEmulator()
         if (&board == &kKnownBoards[0]) {
             if (!g_IceAdapterQuelt)
                 continue;
-            g_IcePortChanged = 0;
+            g_Ice.search.portChanged = 0;
             g_IceVersionQuery = 1;
-            g_IceVersionQueryDone = 1;
+            g_Ice.link.versionQueryDone = 1;
             DbgResetTarget();
             char serial[16];
             std::snprintf(serial, sizeof serial, "%x", static_cast<unsigned>(g_IceAdapterVersion & 0xFFFF));

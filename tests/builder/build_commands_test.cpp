@@ -63,7 +63,7 @@ protected:
         g_CmdLineBatch = 0;
         g_DebugInfoLoaded = 0;
         g_IceAttached = 0;
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         g_Emit.curPosState = 0;
         g_BackupFolder.clear();
         g_ReassemblyTarget.clear();
@@ -374,7 +374,7 @@ TEST_F(BuildCommandsTest, BuildTellsTheUsbEmulatorAndAsksForFreshGreenEntries)
     EXPECT_EQ(ui.lcdDisableCalls, 1);
     EXPECT_EQ(g_LastBuildOk, 0);
 
-    g_Ice.type = kIceUsb;
+    IceUseKind(kIceUsb);
     g_IceAttached = 1;
     BuildRunCommand(kCmdBuild);
     EXPECT_EQ(g_usbBytes, (std::vector<int>{0x1F, 0x00}));
@@ -382,7 +382,7 @@ TEST_F(BuildCommandsTest, BuildTellsTheUsbEmulatorAndAsksForFreshGreenEntries)
 
     // The printer-port emulators are not told.
     g_usbBytes.clear();
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     BuildRunCommand(kCmdBuild);
     EXPECT_TRUE(g_usbBytes.empty());
 }

@@ -75,8 +75,8 @@ protected:
         g_TargetReady = 1;
         g_QuickReset = 0;
         g_LastResetClock = 0;
-        g_Ice.type = -1;
-        g_IceDetectedType = -1;
+        IceUseKind(-1);
+        g_Ice.search.detectedType = -1;
         g_PcSourcePos.Clear();
     }
 

@@ -81,7 +81,7 @@ TEST_F(DownloadCommandTest, AskesForTheProgramFileFromTheLastImage)
     // Cancel ends the command without a word and without touching the port.
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(attached.board.accesses, 0);
-    EXPECT_EQ(g_IceDownloadCommand, 0);
+    EXPECT_EQ(g_Ice.link.downloadCommand, 0);
 }
 
 TEST_F(DownloadCommandTest, AProgramFileRunsFreelyOnTheBoard)
@@ -90,8 +90,8 @@ TEST_F(DownloadCommandTest, AProgramFileRunsFreelyOnTheBoard)
     g_DebugSessionOpen = 1;
     DbgDownloadCommand();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Download OK, MCU free running!!"}));
-    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
-    EXPECT_EQ(g_IceActivePort, 0x378);
+    EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.link.activePort, 0x378);
     for (uint32_t a : {0u, 0x1Fu, 0x3Fu})
         EXPECT_EQ(attached.board.CodeWord(a), 0x1000 + a) << a;
     // The target was started last: command 7 with 0.
@@ -101,7 +101,7 @@ TEST_F(DownloadCommandTest, AProgramFileRunsFreelyOnTheBoard)
     // No debug session goes on, and the build must be made again before the next one.
     EXPECT_EQ(g_DebugSessionOpen, 0);
     EXPECT_EQ(g_LastBuildOk, 0);
-    EXPECT_EQ(g_IceDownloadCommand, 0);
+    EXPECT_EQ(g_Ice.link.downloadCommand, 0);
 }
 
 TEST_F(DownloadCommandTest, FailuresTellWhy)
@@ -120,12 +120,12 @@ TEST_F(DownloadCommandTest, FailuresTellWhy)
         SCOPED_TRACE(c.name);
         boxes.clear();
         IceSetActivePort(0);
-        g_IcePortMask = 0xFF;
+        g_Ice.search.portMask = 0xFF;
         attached.board.silent = c.silentBoard;
         g_answer = c.file;
         DbgDownloadCommand();
         EXPECT_EQ(boxes, c.boxes);
-        EXPECT_EQ(g_IceDownloadCommand, 0);
+        EXPECT_EQ(g_Ice.link.downloadCommand, 0);
     }
 }
 

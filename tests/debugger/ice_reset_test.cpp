@@ -63,8 +63,8 @@ TEST_F(IceResetTest, TheSessionOpensOnTheBoard)
     DbgResetTarget();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(g_IceAttached, 1);
-    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
-    EXPECT_EQ(g_IceActivePort, 0x378);
+    EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.link.activePort, 0x378);
     EXPECT_EQ(g_DebugSessionOpen, 1);
     EXPECT_EQ(g_TargetAttached, 1);
     // The download began on the board (command 9 with 2 opens it) after the set-up's last command (17).

@@ -67,7 +67,7 @@ TEST_P(IceStopReasonTest, AStepThatTheBoardStopsForAReasonTellsTheUserWhy)
     const StopReasonCase& c = GetParam();
     DbgResetTarget();
     ASSERT_EQ(g_IceAttached, 1);
-    ASSERT_EQ(g_Ice.type, 0);
+    ASSERT_EQ(g_Ice.Type(), 0);
     ASSERT_NE(g_IceFamily, 17);
     ASSERT_TRUE(boxes.empty()) << boxes.front();
 

@@ -33,6 +33,7 @@ constexpr uint32_t kPortCycles = 800;
 // The E.V. board's kind with its one-exchange read of a stop over the adapter, whose printer-port reads of a stop
 // answer from here and are counted, so that a latch that falls back to them is seen.
 struct PortReads final : IceKindStandIn {
+    int HasTraceBuffer() override { return IceType0Kind().HasTraceBuffer(); }
     int ReadTracePointer() override
     {
         ++pointerReads;
@@ -72,9 +73,9 @@ protected:
         g_IceDispatch.t0 = &reads;
         bus.devices = {&adapter};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
-        ASSERT_EQ(g_IceLptOverUsb, 1);
+        ASSERT_EQ(g_Ice.link.lptOverUsb, 1);
         adapter.written.clear();
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         g_IceFamily = 5;  // a family that records a trace
         g_IceTrace = {};
         g_SimCpu.cycleCount = 0;
@@ -82,12 +83,12 @@ protected:
     void TearDown() override
     {
         IceUsbLinkClose();
-        g_IceLptOverUsb = 0;
-        g_IceLinkAlive = 0;
+        g_Ice.link.lptOverUsb = 0;
+        g_Ice.link.alive = 0;
         g_IceAdapterQuelt = 0;
-        g_IceAdapterOpened = 0;
+        g_Ice.link.adapterOpened = 0;
         g_IceAdapterMode = 0;
-        g_IceDetectedType = -1;
+        g_Ice.search.detectedType = -1;
         g_IceStopCounters = {};
         g_IcePortIo = savedPortIo_;
         IceSetPort(savedPort_);
@@ -153,7 +154,7 @@ TEST_F(IceTraceAdapterTest, WithoutTheAdapterOrATraceThePortReadsAreUsed)
 
     // The printer port itself as the link: the adapter stays out of it.
     g_IceFamily = 5;
-    g_IceLptOverUsb = 0;
+    g_Ice.link.lptOverUsb = 0;
     reads = {};
     DbgLatchIceStopState();
     EXPECT_TRUE(adapter.written.empty());

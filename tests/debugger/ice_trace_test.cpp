@@ -15,6 +15,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_services.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The board's trace: the records, the write pointer and the read position the debugger selected.
 struct SoftwareTrace final : IceKindStandIn {
+    // An E.V. board: a trace when its core family records one.
+    int HasTraceBuffer() override { return IceType0Kind().HasTraceBuffer(); }
     int ReadTracePointer() override { return writePointer; }
     void SetTracePointer(int position) override
     {
@@ -50,7 +53,7 @@ protected:
         IceDispatchTable table;
         table.t0 = &trace;
         before_ = IceSetDispatchTable(&table);
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         savedFamily_ = g_IceFamily;
         g_IceFamily = 0;  // a family that records a trace
         g_IceTrace = {};
@@ -112,7 +115,7 @@ TEST_F(IceTraceTest, TheLatchReadsThePointersAndTheCycles)
     g_IceFamily = 2;
     Record(10);
     EXPECT_EQ(g_IceTrace.write, 0);
-    g_Ice.type = kIceUsb;
+    IceUseKind(kIceUsb);
     g_IceTrace.write = g_IceTrace.read = 5;
     DbgLatchIceStopState();
     EXPECT_EQ(g_IceTrace.write, 0);

@@ -24,7 +24,7 @@ protected:
         saved_ = g_RegisterBreak;
         savedCpu_ = g_SimCpu;
         g_RegisterBreak = RegisterBreakSettings{};
-        savedType_ = g_Ice.type;
+        savedType_ = g_Ice.Type();
         ice.Attach();
         g_SimRunControl.stopReason = 0;
         g_IceSwBreakResume = 0;
@@ -34,7 +34,7 @@ protected:
         g_RegisterBreak = saved_;
         g_SimCpu = savedCpu_;
         g_IceAttached = 0;
-        g_Ice.type = savedType_;
+        IceUseKind(savedType_);
         g_SimRunControl.stopReason = 0;
         g_IceSwBreakResume = 0;
         *ImgGetCodeWordPtr(kPc) = 0;

@@ -82,6 +82,7 @@ public:
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
     void DisableWatchdogStop() override {}
+    int HasTraceBuffer() override { return 0; }
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}
     int ReadTraceRecord() override { return 0; }

@@ -35,7 +35,7 @@ protected:
         g_DbgRunWindowHooks.usbTransferInProgress = [] { return g_usbBusy; };
         g_breaks = 0;
         g_usbBusy = 0;
-        g_IcePreferUsb = 0;
+        g_Ice.search.preferUsb = 0;
         g_TargetBusy = 0;
         g_IceAttached = 0;
         SimShowRunWindowWithoutLcd();
@@ -48,7 +48,7 @@ protected:
         SimShowRunWindowWithoutLcd();
         DbgRunWindowClosed();
         g_RunWindowState = 0;
-        g_IcePreferUsb = 0;
+        g_Ice.search.preferUsb = 0;
         g_TargetBusy = 0;
         g_IceAttached = 0;
         g_LcdRefreshPeriodic = 0;
@@ -158,7 +158,7 @@ TEST_F(RunWindowTest, SettingAStateRedrawsByTheRules)
     };
     for (const SetStateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        g_IcePreferUsb = c.preferUsb;
+        g_Ice.search.preferUsb = c.preferUsb;
         if (c.visible && !DbgIsRunWindowVisible())
             DbgToggleRunWindow();
         if (!c.visible)

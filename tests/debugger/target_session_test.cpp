@@ -90,7 +90,7 @@ TEST_P(IceResetTest, ConnectsDownloadsOrResetsQuickly)
     const ResetCase& c = GetParam();
     FakeIceDispatch fake;
     fake.downloadResult = c.download;
-    g_IceDetectedType = 0;
+    g_Ice.search.detectedType = 0;
     g_IceFamily = c.family;
     if (c.sessionOpen) {
         g_DebugSessionOpen = 1;
@@ -120,7 +120,7 @@ TEST_F(TargetSessionTest, ADetectedBoardThatDoesNotConnectEndsTheSession)
 {
     FakeIceDispatch fake;
     fake.connectResult = 0;
-    g_IceDetectedType = 1;
+    g_Ice.search.detectedType = 1;
     DbgResetTarget();
     EXPECT_EQ(g_DebugSessionOpen, 0);
     EXPECT_EQ(g_TargetAttached, 0);
@@ -137,7 +137,7 @@ TEST_F(TargetSessionTest, TheVersionQueryOpensNoSession)
     EXPECT_EQ(g_DebugSessionOpen, 0);
     // One connect under the query flags identifies the emulator; nothing else reaches it.
     EXPECT_EQ(fake.Take(), (std::vector<std::string>{"connect"}));
-    EXPECT_EQ(g_IceQueryRetry, 0);
+    EXPECT_EQ(g_Ice.search.queryRetry, 0);
 }
 
 // ---- the emulator's stop checks --------------------------------------------------------------------------------------
@@ -158,7 +158,7 @@ TEST_P(IceStopCheckTest, ShowsTheMessageOfTheStop)
 {
     const StopCheckCase& c = GetParam();
     FakeIceDispatch fake;
-    g_Ice.type = 0;
+    IceUseKind(0);
     g_IceFamily = c.family;
     g_SimRunControl.stopReason = c.flags;
     fake.ram[0xDF] = c.stkp;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 {
     FakeIceDispatch fake;
-    g_Ice.type = 0;
+    IceUseKind(0);
     g_SimRunControl.stopReason = kIceStopWatchdog;
     fake.ram[0xDF] = 0x0F;
     answers.push_back(kIdNo);
@@ -211,6 +211,7 @@ TEST_F(TargetSessionTest, AWatchdogStopIsAskedOnceAndSwitchedOff)
 // The board for a restart: its trace (the records before the write pointer, the one at it read at the stop) and its
 // RAM bytes, behind the dispatch table's type-0 entry.
 struct TracedBoard final : IceKindStandIn {
+    int HasTraceBuffer() override { return 1; }
     int ReadTracePointer() override { return writePointer; }
     void SetTracePointer(int position) override { selected = position; }
     int ReadTraceRecord() override { return records[static_cast<size_t>(selected & 0x3FF)]; }
@@ -252,7 +253,7 @@ protected:
         savedHooks_ = g_DbgSessionHooks;
         savedSimTraceHooks_ = g_SimTraceHooks;
         DbgInstallIceTrace();  // the program's own walk through the trace
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         ChipAttributes::StackLevels = 8;
         board.ram[255 - 16] = 0xFF;
     }
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TargetSessionTest, AnEmulatorStopOutsideTheSourceAsksForAReset)
 {
     FakeIceDispatch fake;
-    g_Ice.type = 0;
+    IceUseKind(0);
     g_DebugSessionOpen = 1;
     g_IceAttached = 1;
     g_IceImageCurrent = 1;
@@ -432,7 +433,7 @@ TEST_F(TargetSessionTest, CodeSevenActivatesTheFileView)
 TEST_F(TargetSessionTest, CodeSixteenAnswersThePortOfAnEmulatorSession)
 {
     FakeIceDispatch fake;
-    g_IceActivePort = 0x278;
+    g_Ice.link.activePort = 0x278;
     g_IceAttached = 1;
     EXPECT_EQ(IdeSendNotify(NotifyTarget::MainFrame, 16), 0);  // no session yet
     g_DebugSessionOpen = 1;

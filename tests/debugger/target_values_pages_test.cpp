@@ -152,7 +152,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     IceDispatchTable table;
     table.usb = &ice;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
-    g_Ice.type = kIceUsb;
+    IceUseKind(kIceUsb);
     g_IceAttached = 1;
 
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x20, kPageRefresh, 16).code, 1);
@@ -165,7 +165,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     EXPECT_EQ(ice.byteReads, 0);
 
     g_IceAttached = 0;
-    g_Ice.type = kIceNone;
+    IceUseKind(kIceNone);
     IceSetDispatchTable(&saved);
 }
 

@@ -221,7 +221,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
     IceDispatchTable table;
     table.t0 = &ice;
     const IceDispatchTable saved = IceSetDispatchTable(&table);
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     g_IceAttached = 1;
     g_SimCpu.pc = 0x0456;
 
@@ -254,7 +254,7 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 
     g_IceAttached = 0;
     g_SimCpu.pc = 0;
-    g_Ice.type = kIceNone;
+    IceUseKind(kIceNone);
     IceSetDispatchTable(&saved);
 }
 

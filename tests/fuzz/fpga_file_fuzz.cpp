@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_IcePortIo.readByte2 = Read;
     g_IcePortIo.writeByte2 = Write;
     g_IcePortIo.flush = Flush;
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
 
     EvKindEntry row = k_IceEvKinds[9];  // the control-port wiring
     row.file = name;
@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(g_Commands == expected, "one command per byte from the first 0xFF");
 
     g_IcePortIo = saved;
-    g_Ice.type = kIceNone;
+    IceUseKind(kIceNone);
     return 0;
 }

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const IcePacedClock savedClock = g_IcePacedClock;
     g_IcePacedClock = {[] { return g_Ms; }, [] { return std::int64_t{1000}; }, [](int ms) { g_Ms += ms; }};
     const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedType = g_Ice.type;
+    const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     g_IceLinkFault = IceLinkFaultState{};
 
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_AskedVendor = form65 ? 0x1D57 : 0x04B4;
     g_AskedProduct = form65 ? 0x5600 : 0x1002;
     if (IceOpenUsbAdapter()) {
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         std::vector<uint32_t> cells(static_cast<size_t>(address + count + 8));
         CheckBounded(cells, address, count,
                      [&] { IceAdapterReadBlock(address, count, cells.data(), address + count); },
@@ -168,10 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The USB emulator: a block read into the RAM image, a stop analysis and a small download.
     g_AskedVendor = 0x1D57;
     g_AskedProduct = 0x5500;
-    g_IceLinkAlive = 1;
+    g_Ice.link.alive = 1;
     g_IceLinkFault = IceLinkFaultState{};  // each phase starts on a live link, as after a connect
     if (IceFindUsbIce()) {
-        g_Ice.type = kIceUsb;
+        IceUseKind(kIceUsb);
         std::vector<uint32_t> saved(g_SimRam, g_SimRam + kSimRamCells);
         std::vector<uint32_t> cells(kSimRamCells);
         CheckBounded(cells, address, count, [&] {
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::copy(saved.begin(), saved.end(), g_SimRam);
         g_ChipRecord.romSize = 0x40;
         IceUsbCheckStop();
-        g_IceLinkAlive = 1;
+        g_Ice.link.alive = 1;
         g_IceLinkFault = IceLinkFaultState{};
         IceUsbDownloadImage();
     }
@@ -190,15 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(!IceUsbLinkIsOpen(), "the link ends closed");
 
     g_ChipRecord.romSize = savedRom;
-    g_Ice.type = savedType;
+    IceUseKind(savedType);
     g_IcePortIo = savedTable;
     g_IcePacedClock = savedClock;
     g_IceLibUsb = savedApi;
     g_IdeIn2Path = savedIn2;
-    g_IceLinkAlive = 0;
+    g_Ice.link.alive = 0;
     g_IceLinkFault = IceLinkFaultState{};
-    g_IceLptOverUsb = 0;
-    g_IceUsbLoaded = 0;
+    g_Ice.link.lptOverUsb = 0;
+    g_Ice.link.usbLoaded = 0;
     g_IceAttached = 0;
     g_IceUsbRomChanged = 0;
     g_StopRequest = 0;

@@ -219,11 +219,11 @@ TEST_F(IceBreakBoardTest, HardwarePoolsNeedAnAttachedBoardOfTypeZeroOrFour)
     };
     for (const Case& c : {Case{1, 0, 1, 1}, Case{1, 4, 1, 1}, Case{1, 1, 0, 0}, Case{0, 0, 0, 0}}) {
         g_IceAttached = c.attached;
-        g_Ice.type = c.type;
+        IceUseKind(c.type);
         EXPECT_EQ(IceHasFreeBreakRange(), c.range) << c.type << c.attached;
         EXPECT_EQ(IceHasFreeHwBreakSlot(), c.single) << c.type << c.attached;
     }
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     // A family without range slots has none to give.
     g_IceAttached = 1;
     g_IceFamily = 2;

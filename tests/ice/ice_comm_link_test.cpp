@@ -159,14 +159,14 @@ TEST_F(CommLinkTest, NoPortMeansNoLink)
         boxes.push_back(text);
         return kIdOk;
     });
-    const int mask = g_IcePortMask;
+    const int mask = g_Ice.search.portMask;
     dev().loopsBackData = false;
-    g_IceActivePort = 0;
+    g_Ice.link.activePort = 0;
     IceCommResync();
     EXPECT_EQ(g_CommLinkUp.load(), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Print port not detected !!!");
-    g_IcePortMask = mask;
+    g_Ice.search.portMask = mask;
     SetMessageBoxHandler(before);
 }
 

@@ -110,12 +110,12 @@ protected:
         g_usbCalls = 0;
         g_dialogMasks.clear();
         g_dialogAnswer = -1;
-        g_IcePortMask = 0xFF;
-        g_IceActivePort = 0;
-        g_Ice.type = kIceNone;
-        g_IceDetectedType = kIceNone;
-        g_IcePreferUsb = 0;
-        g_IceLptOverUsb = 0;
+        g_Ice.search.portMask = 0xFF;
+        g_Ice.link.activePort = 0;
+        IceUseKind(kIceNone);
+        g_Ice.search.detectedType = kIceNone;
+        g_Ice.search.preferUsb = 0;
+        g_Ice.link.lptOverUsb = 0;
         g_Cfg.addPort = 0;
         Place(At::Dead, At::Dead, At::Dead);
     }
@@ -130,9 +130,9 @@ protected:
         g_IceDirectPortIo = savedDirect_;
         g_IceClockMs = savedClock_;
         g_Cfg.addPort = savedAddPort_;
-        g_Ice.type = kIceNone;
-        g_IceDetectedType = kIceNone;
-        g_IcePortMask = 0xFF;
+        IceUseKind(kIceNone);
+        g_Ice.search.detectedType = kIceNone;
+        g_Ice.search.portMask = 0xFF;
         if (savedRuntime_.empty())
             unsetenv("XDG_RUNTIME_DIR");
         else
@@ -194,7 +194,7 @@ struct ConnectCase {
     int otherInstance;       // the port another live instance holds (0: none)
     int dialogAnswer;
     int result;
-    int port;                // g_IceActivePort afterwards
+    int port;                // g_Ice.link.activePort afterwards
     std::vector<int> dialog; // the masks the choice was asked with
     std::vector<std::string> boxes;
 };
@@ -210,8 +210,8 @@ TEST_P(IceConnectCases, FindsThePort)
         ASSERT_TRUE(InstanceRegistryRecordPortOf(getppid(), c.otherInstance));
     g_dialogAnswer = c.dialogAnswer;
     EXPECT_EQ(IceConnect(), c.result);
-    EXPECT_EQ(g_IceActivePort, c.port);
-    EXPECT_EQ(g_Ice.type, c.result ? kIcePrinterPort0 : kIceNone);
+    EXPECT_EQ(g_Ice.link.activePort, c.port);
+    EXPECT_EQ(g_Ice.Type(), c.result ? kIcePrinterPort0 : kIceNone);
     EXPECT_EQ(g_initialised, c.result);
     EXPECT_EQ(g_dialogMasks, c.dialog);
     EXPECT_EQ(boxes, c.boxes);
@@ -245,7 +245,7 @@ TEST_F(IceConnectTest, TheNextConnectReusesTheFoundPortWithoutASearch)
 {
     Place(At::Bare, At::Ev, At::Dead);
     ASSERT_EQ(IceConnect(), 1);
-    ASSERT_EQ(g_IceActivePort, 0x278);
+    ASSERT_EQ(g_Ice.link.activePort, 0x278);
     ForgetAccesses();
     // The board's quick re-initialisation succeeds: no other port is touched.
     EXPECT_EQ(IceConnect(), 1);
@@ -261,22 +261,22 @@ TEST_F(IceConnectTest, TheNextConnectReusesTheFoundPortWithoutASearch)
     EXPECT_GT(Accesses(1), 0);
     // The failure on the kept port is told, and the next connect searches afresh.
     EXPECT_EQ(boxes, (std::vector<std::string>{kCannotFind}));
-    EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_Ice.type, kIceNone);
+    EXPECT_EQ(g_Ice.link.activePort, 0);
+    EXPECT_EQ(g_Ice.Type(), kIceNone);
 }
 
 TEST_F(IceConnectTest, AFailedLoopbackIsNotTriedAgainInThisRun)
 {
     Place(At::Dead, At::Ev, At::Dead);
     ASSERT_EQ(IceConnect(), 1);
-    EXPECT_EQ(g_IcePortMask & 3, 2);
+    EXPECT_EQ(g_Ice.search.portMask & 3, 2);
     // The user mends 0x378 and puts a board there; a fresh search still leaves it out.
     Place(At::Ev, At::Ev, At::Dead);
     IceSetActivePort(0);
-    g_Ice.type = kIceNone;
+    IceUseKind(kIceNone);
     ForgetAccesses();
     EXPECT_EQ(IceConnect(), 1);
-    EXPECT_EQ(g_IceActivePort, 0x278);
+    EXPECT_EQ(g_Ice.link.activePort, 0x278);
     EXPECT_TRUE(g_dialogMasks.empty());
     EXPECT_EQ(Accesses(0), 0);
 }
@@ -290,7 +290,7 @@ TEST_F(IceConnectTest, AQuickReinitialisationOfAnEvBoardTouchesNoUsbCode)
     EXPECT_EQ(IceConnect(), 1);
     EXPECT_EQ(g_usbCalls, 0);
     // Over the USB adapter the kept port is dropped and the USB side asked again.
-    g_IceLptOverUsb = 1;
+    g_Ice.link.lptOverUsb = 1;
     EXPECT_EQ(IceConnect(), 1);
     EXPECT_EQ(g_usbCalls, 1);
 }
@@ -300,9 +300,9 @@ TEST_F(IceConnectTest, TheEvDetectionOpensTheGateOnlyForItself)
     Place(At::Dead, At::Ev, At::Dead);
     ASSERT_EQ(IceEnsurePortAccess(), 1);
     for (int type : {kIceNone, kIcePrinterPort1, kIceUsb}) {
-        g_Ice.type = type;
+        IceUseKind(type);
         EXPECT_EQ(IceDetectType(0x278), kIcePrinterPort0) << type;
-        EXPECT_EQ(g_Ice.type, type);
+        EXPECT_EQ(g_Ice.Type(), type);
     }
     // Without a detection for the older emulator a bare port holds nothing; with one it is that emulator.
     Place(At::Dead, At::Bare, At::Dead);
@@ -323,9 +323,9 @@ TEST_F(IceConnectTest, NoPrinterPortOnTheMachineIsNothingAttached)
     FakeParportKernel bare;  // stands in front of the fixture's kernel: no ports at all
     EXPECT_EQ(IceConnect(), 0);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_Ice.type, kIceNone);
-    EXPECT_EQ(g_IcePortMask, 0xFF);
+    EXPECT_EQ(g_Ice.link.activePort, 0);
+    EXPECT_EQ(g_Ice.Type(), kIceNone);
+    EXPECT_EQ(g_Ice.search.portMask, 0xFF);
     EXPECT_TRUE(std::none_of(bare.calls.begin(), bare.calls.end(),
                              [](const std::string& c) { return c.rfind("open", 0) == 0; }));
 }
@@ -349,13 +349,13 @@ TEST_F(IceConnectTest, TheReconnectOfAnEvBoard)
     // The kept board fails: the search finds that same board, so the reconnect gives up.
     g_initResult = 0;
     EXPECT_EQ(IceReconnectEv(), 0);
-    EXPECT_EQ(g_IceActivePort, 0);
-    EXPECT_EQ(g_Ice.type, kIceNone);
+    EXPECT_EQ(g_Ice.link.activePort, 0);
+    EXPECT_EQ(g_Ice.Type(), kIceNone);
     // With no emulator in use a board found by the search is set up.
     g_initResult = 1;
     EXPECT_EQ(IceReconnectEv(), 1);
-    EXPECT_EQ(g_IceActivePort, 0x278);
-    EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.link.activePort, 0x278);
+    EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The dispatchers call the kind of g_Ice.type: that kind answers, a type without a kind gives the dispatcher's own
-// answer, and the breakpoint-or-code write sends the software-breakpoint word or the image's word.
+// The dispatchers call the kind in use (g_Ice.Kind(), bound to g_Ice.Type()): that kind answers, a type without a
+// kind gives the dispatcher's own answer, and the breakpoint-or-code write sends the software-breakpoint word or the
+// image's word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,9 @@
 #include "chip/program_image.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_report.h"
+#include "ice/board/ice_ev_kinds.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "support/ice_dispatch_fake.h"
 #include "support/ice_kind_stand_in.h"
 
@@ -46,7 +50,7 @@ TEST_P(IceDispatchByType, AnswersAsTheKindInUse)
     ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
     FakeIceDispatch fake;
     fake.blockReads = true;
-    g_Ice.type = GetParam().type;
+    IceUseKind(GetParam().type);
     EXPECT_EQ(AskEveryDispatcher(), GetParam().answers);
     EXPECT_EQ(fake.Take(), GetParam().calls);
 }
@@ -56,7 +60,7 @@ const std::vector<std::string> kNone = {"0", "-", "-", "-", "-", "-", "-", "-", 
 INSTANTIATE_TEST_SUITE_P(
     Types, IceDispatchByType,
     ::testing::Values(
-        // No emulator: reads 0, writes answer g_Ice.type, the rest does nothing.
+        // No emulator: reads 0, writes answer g_Ice.Type(), the rest does nothing.
         TypeCase{"None", -1, kNone, {}},
         // A type no emulator has: as none, the writes answering that type.
         TypeCase{"Two", 2, {"0", "-", "-", "-", "-", "-", "-", "-", "-", "0", "0", "2", "2", "0"}, {}},
@@ -94,11 +98,79 @@ TEST(IceDispatchKinds, EachTypeHasItsOwnKind)
     IceSetDispatchTable(nullptr);
     g_IceDispatch.usb = &usb;
     EXPECT_TRUE(IceDispatchInstalled());
-    g_Ice.type = 4;
+    IceUseKind(4);
     EXPECT_EQ(IceReadRamByte(0x30), 0x31);
-    g_Ice.type = 0;
+    IceUseKind(0);
     EXPECT_EQ(IceReadRamByte(0x30), 0);
-    g_Ice.type = -1;
+    IceUseKind(-1);
+    IceSetDispatchTable(&before);
+}
+
+TEST(IceDispatchKinds, TheKindInUseIsAlwaysTheInstalledKindOfTheTypeInUse)
+{
+    IceDispatchTable before = IceSetDispatchTable(nullptr);
+    AddressPlusOne first, second;
+
+    // A type chosen before its kind is installed: nothing answers until the kind is there.
+    IceUseKind(kIcePrinterPort0);
+    EXPECT_EQ(g_Ice.Kind(), nullptr);
+    EXPECT_EQ(IceReadRamByte(0x30), 0);
+    IceInstallKind(kIcePrinterPort0, &first);
+    EXPECT_EQ(g_Ice.Kind(), &first);
+    EXPECT_EQ(IceReadRamByte(0x30), 0x31);
+
+    // A table put in place of another: the kind in use is the new table's, never the replaced one's.
+    IceDispatchTable table;
+    table.t0 = &second;
+    IceSetDispatchTable(&table);
+    EXPECT_EQ(g_Ice.Kind(), &second);
+    IceSetDispatchTable(nullptr);
+    EXPECT_EQ(g_Ice.Kind(), nullptr);
+    EXPECT_EQ(IceReadRamByte(0x30), 0);
+
+    // A kind installed for another type, or for a type no emulator has, leaves the kind in use alone.
+    IceInstallKind(kIcePrinterPort0, &first);
+    IceInstallKind(kIceUsb, &second);
+    IceInstallKind(2, &second);
+    EXPECT_EQ(g_Ice.Kind(), &first);
+    EXPECT_EQ(IceKindOf(2), nullptr);
+
+    IceUseKind(kIceNone);
+    EXPECT_EQ(g_Ice.Type(), kIceNone);
+    EXPECT_EQ(g_Ice.Kind(), nullptr);
+    IceSetDispatchTable(&before);
+}
+
+TEST(IceDispatchKinds, OnlyAnEvBoardWhoseFamilyRecordsATraceHasOne)
+{
+    IceDispatchTable before = IceSetDispatchTable(nullptr);
+    const int savedFamily = g_IceFamily;
+    IceInstallKind(kIcePrinterPort0, &IceType0Kind());
+    IceUseKind(kIcePrinterPort0);
+    struct Case {
+        int family;
+        int trace;
+    };
+    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{2, 0}, Case{-1, 0}, Case{kIceFamilyCount, 0}}) {
+        g_IceFamily = c.family;
+        EXPECT_EQ(IceHasTraceBuffer(), c.trace) << c.family;
+    }
+
+    // Whether the board has a trace is the kind's to say, also once the link is lost.
+    g_IceFamily = 0;
+    g_IceLinkFault.lost = 1;
+    EXPECT_EQ(IceHasTraceBuffer(), 1);
+    g_IceLinkFault = IceLinkFaultState{};
+
+    // Another kind in use, or none: no trace, whatever the family.
+    IceKindStandIn other;
+    IceInstallKind(kIceUsb, &other);
+    IceUseKind(kIceUsb);
+    EXPECT_EQ(IceHasTraceBuffer(), 0);
+    IceUseKind(kIceNone);
+    EXPECT_EQ(IceHasTraceBuffer(), 0);
+
+    g_IceFamily = savedFamily;
     IceSetDispatchTable(&before);
 }
 
@@ -106,10 +178,10 @@ TEST(IceDispatchKinds, TheUserPortIsTheActivePort)
 {
     IceSetActivePort(0x278);
     for (int type : {-1, 0, 1, 4}) {
-        g_Ice.type = type;
+        IceUseKind(type);
         EXPECT_EQ(IceGetUserPort(), 0x278) << type;
     }
-    g_Ice.type = -1;
+    IceUseKind(-1);
     IceSetActivePort(0);
     EXPECT_EQ(IceGetUserPort(), 0);
 }
@@ -120,10 +192,10 @@ TEST(IceDispatchFake, UninstallLeavesTheEmptyTable)
         FakeIceDispatch fake;
         EXPECT_TRUE(IceDispatchInstalled());
         EXPECT_EQ(IceConnect(), 1);
-        EXPECT_EQ(g_Ice.type, 0);
+        EXPECT_EQ(g_Ice.Type(), 0);
     }
     EXPECT_FALSE(IceDispatchInstalled());
-    EXPECT_EQ(g_Ice.type, -1);
+    EXPECT_EQ(g_Ice.Type(), -1);
 }
 
 }  // namespace

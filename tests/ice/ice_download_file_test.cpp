@@ -25,7 +25,7 @@ protected:
         savedBit_ = g_ChipLastingAttributes.bitFilePath;
         savedId_ = ChipAttributes::ChipId;
         savedRom_ = g_ChipRecord.romSize;
-        g_IcePreferUsb = 0;
+        g_Ice.search.preferUsb = 0;
         g_QuickReset = 1;
         g_IceImageEnd = 0;
     }
@@ -35,7 +35,7 @@ protected:
         g_ChipLastingAttributes.bitFilePath = savedBit_;
         ChipAttributes::ChipId = savedId_;
         g_ChipRecord.romSize = savedRom_;
-        g_IcePreferUsb = 0;
+        g_Ice.search.preferUsb = 0;
         g_IceImageEnd = 0;
         IceProbeTest::TearDown();
     }
@@ -64,15 +64,15 @@ TEST_F(IceDownloadFileTest, AProgramFileIsLoadedAndTheDescriptionRead)
     EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
     EXPECT_EQ(g_QuickReset, 0);
     EXPECT_EQ(g_IceImageEnd, 0x300u);
-    EXPECT_EQ(g_IcePreferUsb, 1);
+    EXPECT_EQ(g_Ice.search.preferUsb, 1);
     EXPECT_EQ(ChipAttributes::ChipId, 0x1234);
     EXPECT_TRUE(boxes.empty());
 
     // Without "EB_ICE" among the words the USB emulator is not preferred.
     PutFile("USE_INC2/QL3K7001.INC", ".ASSEMBLY BIT_FILE Q3KE\n.ASSEMBLY command EB_ICE2, XEB_ICE\n");
-    g_IcePreferUsb = 0;
+    g_Ice.search.preferUsb = 0;
     ASSERT_EQ(IceDownloadReadFile(path), kIceDownloadFileReady);
-    EXPECT_EQ(g_IcePreferUsb, 0);
+    EXPECT_EQ(g_Ice.search.preferUsb, 0);
 }
 
 TEST_F(IceDownloadFileTest, OtherFilesAreRefused)

@@ -78,7 +78,7 @@ TEST_F(IceT0Test, NothingTouchesThePortUnlessTheTypeZeroEmulatorIsInUse)
 {
     board.boardWords[0] = 0x1234;
     for (int type : {kIceNone, kIcePrinterPort1, kIceUsb}) {
-        g_Ice.type = type;
+        IceUseKind(type);
         IceT0SendCommand(7, 0, 1, 2);
         EXPECT_EQ(IceT0Transact(6, 1, 0x1004), 0u);
         EXPECT_EQ(IceT0ReadNibbles(4), 0);

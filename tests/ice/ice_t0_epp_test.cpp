@@ -51,7 +51,7 @@ TEST_F(IceEppTest, EppWritesReachTheDataRegisterThroughTheirSlots)
                                      {3, kEppPort, 0x5A}, {5, kEppPort, 0x1234}, {6, kEppPort, 0x89ABCDEF}}));
     // The older printer-port emulator has no EPP path.
     recorder.accesses.clear();
-    g_Ice.type = kIcePrinterPort1;
+    IceUseKind(kIcePrinterPort1);
     IceT0EppWriteByte(0);
     IceT0EppWriteWord(0);
     IceT0EppWriteDword(0);

@@ -71,13 +71,13 @@ class IceT0Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedType_ = g_Ice.type;
+        savedType_ = g_Ice.Type();
         savedPort_ = g_IcePort;
         savedFamily17_ = g_IceT0Family17;
         savedFamily_ = g_IceFamily;
         savedFlags_ = g_IceEvKindFlags;
         g_IceLinkFault = IceLinkFaultState{};
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         IceSetPort(0x378);
         g_IceT0Family17 = 0;
         g_StopRequest = 0;
@@ -93,7 +93,7 @@ protected:
     {
         SetMessageBoxHandler(savedBox_);
         g_IceLinkFault = IceLinkFaultState{};
-        g_Ice.type = savedType_;
+        IceUseKind(savedType_);
         IceSetPort(savedPort_);
         IceSetHost(savedHost_);
         g_IceT0Family17 = savedFamily17_;

@@ -223,9 +223,9 @@ TEST_F(IceT0FreeRunTest, ControlFlagsReachTheBoardsControlRegister)
     // The register breakpoint goes to the E.V. board only.
     board.commands.clear();
     IceT0SendRegisterBreak(0x12, 0x34, 0x56);
-    g_Ice.type = 4;
+    IceUseKind(4);
     IceT0SendRegisterBreak(1, 2, 3);
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     EXPECT_EQ(board.commands, (std::vector<Command>{{8, 0x12, 0x34, 0x56}}));
 }
 

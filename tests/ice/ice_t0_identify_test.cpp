@@ -90,7 +90,7 @@ TEST_F(IceT0Test, IdentifyAndOpenPortOnlyForTheTypeZeroEmulator)
 {
     board.idWord = 0x8802;
     EXPECT_EQ(IceT0Identify(), 1);
-    g_Ice.type = kIcePrinterPort1;
+    IceUseKind(kIcePrinterPort1);
     recorder.accesses.clear();
     EXPECT_EQ(IceT0Identify(), 0);
     EXPECT_EQ(IceT0OpenPort(0x378), 0);
@@ -164,10 +164,10 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
 {
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedDirect = g_IceDirectPortIo;
-    const int savedType = g_Ice.type;
+    const int savedType = g_Ice.Type();
     const int savedFamily = g_IceFamily;
     g_IceDirectPortIo = 0;
-    g_Ice.type = kIcePrinterPort0;
+    IceUseKind(kIcePrinterPort0);
     IceSetPort(0x378);
     for (const IdCase& c : kIdCases) {
         IceEvBoardModel board;
@@ -184,7 +184,7 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
         g_IcePortIo = savedTable;
     }
     g_IceDirectPortIo = savedDirect;
-    g_Ice.type = savedType;
+    IceUseKind(savedType);
     g_IceFamily = savedFamily;
 }
 

@@ -44,9 +44,9 @@ protected:
         savedChip_ = g_CurrentChip.name;
         IceInstallType0Kind();
         IceInstallUsbAdapter();
-        g_Ice.type = kIceNone;
-        g_IcePreferUsb = 0;
-        g_IceActivePort = 0;
+        IceUseKind(kIceNone);
+        g_Ice.search.preferUsb = 0;
+        g_Ice.link.activePort = 0;
         // A family-17 board that answers already, the E.V. FPGA left as it is (QL3_CVSA_ICE.ini).
         board.configured = true;
         board.idWord = 0x8822;
@@ -74,15 +74,15 @@ protected:
         g_ChipRecord.romSize = savedRom_;
         g_CurrentChip.name = savedChip_;
         g_IdeIn2Path = savedIn2_;
-        g_IceLptOverUsb = 0;
-        g_IceLinkAlive = 0;
+        g_Ice.link.lptOverUsb = 0;
+        g_Ice.link.alive = 0;
         g_IceAdapterQuelt = 0;
         g_IceAdapterMode = 0;
         g_IceAttached = 0;
         g_IceT0EppState = 0;
         g_IceSessionLoad = -1;
         g_QuickReset = 0;
-        g_IceActivePort = 0;
+        g_Ice.link.activePort = 0;
         IceProbeTest::TearDown();
     }
     int FirstDifference(int count)
@@ -113,11 +113,11 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         adapter.ev = &board;
         bus.devices = {&adapter};
         board.commands.clear();
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         g_IceAttached = 0;
         ASSERT_EQ(IceConnect(), 1);
-        EXPECT_EQ(g_Ice.type, kIcePrinterPort0);
-        EXPECT_EQ(g_IceLptOverUsb, 1);
+        EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
+        EXPECT_EQ(g_Ice.link.lptOverUsb, 1);
         EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_IceT0Family17, 1);
@@ -164,7 +164,7 @@ TEST_F(IceAdapterEndToEndTest, TheEmulatorFpgaIsConfiguredThroughTheAdapter)
         board.configured = false;
         board.configBits.clear();
         board.expectedStream = Bytes(stream);
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         g_IceAttached = 0;
         ASSERT_EQ(IceConnect(), 1);
         EXPECT_EQ(adapter.streamed[1], Bytes(stream));

@@ -20,7 +20,7 @@ protected:
         IceUsbTest::SetUp();
         savedFamily_ = g_IceFamily;
         savedFamily17_ = g_IceT0Family17;
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
         for (size_t i = 0; i < 0x10000; ++i) {
             form64.memory[i] = static_cast<uint8_t>(i * 7 + 3);
             form65.memory[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -90,7 +90,7 @@ TEST_F(IceAdapterModeTest, BlockReadsStoreExactlyTheBytesAskedFor)
         IceUsbLinkClose();
     }
     // Without the adapter nothing is read.
-    g_IceLptOverUsb = 0;
+    g_Ice.link.lptOverUsb = 0;
     uint32_t one = 0;
     EXPECT_EQ(IceAdapterReadBlock(0, 1, &one, 1), 0);
 }
@@ -167,7 +167,7 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
     EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
     EXPECT_EQ(g_IceStopCounters.traceCount, 0);
     // Only for the E.V. board.
-    g_Ice.type = kIceUsb;
+    IceUseKind(kIceUsb);
     EXPECT_EQ(IceAdapterReadStopCounters(), 0);
 }
 

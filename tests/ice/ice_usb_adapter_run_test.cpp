@@ -26,8 +26,8 @@ protected:
     {
         IceUsbLinkClose();
         g_IdeIn2Path = savedIn2_;
-        g_IceLptOverUsb = 0;
-        g_IceLinkAlive = 0;
+        g_Ice.link.lptOverUsb = 0;
+        g_Ice.link.alive = 0;
         g_IceAdapterQuelt = 0;
         g_IceAdapterMode = 0;
         IceT0RunTest::TearDown();
@@ -39,7 +39,7 @@ protected:
         bus.devices = {&adapter};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
         ASSERT_EQ(g_IceAdapterQuelt, adapter.form65 ? 1 : 0);
-        g_Ice.type = kIcePrinterPort0;
+        IceUseKind(kIcePrinterPort0);
     }
 
     UsbFakeBus bus;

@@ -39,14 +39,14 @@ TEST_F(IceAdapterTest, TheSixtyFourByteFormIsTriedFirstThenTheMakersProduct)
             bus.Plug(&form64);
         if (c.plug65)
             bus.Plug(&form65);
-        g_IceLptOverUsb = 0;
-        g_IceLinkAlive = 0;
+        g_Ice.link.lptOverUsb = 0;
+        g_Ice.link.alive = 0;
         EXPECT_EQ(IceOpenUsbAdapter(), c.result);
         EXPECT_EQ(g_IceAdapterQuelt, c.quelt);
-        EXPECT_EQ(g_IceAdapterOpened, c.result);
-        EXPECT_EQ(g_IceDetectedType, c.result ? 0 : -1);
-        EXPECT_EQ(g_IceLptOverUsb, c.result);
-        EXPECT_EQ(g_IceLinkAlive, c.result);
+        EXPECT_EQ(g_Ice.link.adapterOpened, c.result);
+        EXPECT_EQ(g_Ice.search.detectedType, c.result ? 0 : -1);
+        EXPECT_EQ(g_Ice.link.lptOverUsb, c.result);
+        EXPECT_EQ(g_Ice.link.alive, c.result);
         if (c.result) {
             EXPECT_EQ(g_IcePortIo.readByte2, &IceAdapterReadByte);
             EXPECT_EQ(g_IcePortIo.writeByte, &IceAdapterWriteByte);
@@ -113,7 +113,7 @@ TEST_F(IceAdapterTest, AStatusReadSendsAtOnceAndOtherReadsStayOffTheLink)
         // A read that brings nothing answers 0 and kills the link, naming the device and the time-out.
         model->readsToFail = 0;
         EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0);
-        EXPECT_EQ(g_IceLinkAlive, 0);
+        EXPECT_EQ(g_Ice.link.alive, 0);
         char device[64];
         std::snprintf(device, sizeof device, "%04x:%04x", model->vendor, model->product);
         EXPECT_EQ(boxes.back(),
@@ -175,7 +175,7 @@ TEST_F(IceAdapterTest, AFailedWriteEndsTheSessionAndLaterTransfersFailSilently)
                           "Check the emulator's cable and power, then press Reset to connect again.",
                           kMbIconQuestion}}));
     EXPECT_EQ(Ended(), 1);
-    EXPECT_EQ(g_IceLinkAlive, 0);
+    EXPECT_EQ(g_Ice.link.alive, 0);
     form64.writesToFail = -1;
     g_IcePortIo.writeByte2(0x378, 1);
     g_IcePortIo.flush();
@@ -224,15 +224,15 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     Configure(true, false);
     bus.Plug(&form65);
     EXPECT_EQ(IceOpenUsbAdapter(), 1);
-    EXPECT_EQ(g_IceVersionQueryDone, 1);
+    EXPECT_EQ(g_Ice.link.versionQueryDone, 1);
     EXPECT_EQ(g_IceAdapterVersion, 0x0213);
     EXPECT_EQ(form65.modes, (std::vector<int>{20}));
     EXPECT_EQ(Sent(form65.written[0]), (Bytes{0x03, 20, 0x20, 0x01}));
     // A query that gets no answer fails the open.
     form65.readsToFail = 0;
-    g_IceVersionQueryDone = 0;
+    g_Ice.link.versionQueryDone = 0;
     EXPECT_EQ(IceOpenUsbAdapter(), 0);
-    EXPECT_EQ(g_IceVersionQueryDone, 0);
+    EXPECT_EQ(g_Ice.link.versionQueryDone, 0);
     EXPECT_EQ(g_IceAdapterMode, 0);
     g_IceVersionQuery = 0;
     g_IceHwPattern = savedPattern;

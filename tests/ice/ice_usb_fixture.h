@@ -49,7 +49,7 @@ protected:
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
         savedTable_ = g_IcePortIo;
         savedPort_ = g_IcePort;
-        savedType_ = g_Ice.type;
+        savedType_ = g_Ice.Type();
         g_TestHost = IceTestHost();
         savedHost_ = IceSetHost(&g_TestHost);
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
@@ -67,7 +67,7 @@ protected:
         g_IceMinFirmware = 0x120;
         g_IceAdapterMode = 0;
         g_IceVersionQuery = 0;
-        g_IceVersionQueryDone = 0;
+        g_Ice.link.versionQueryDone = 0;
     }
     void TearDown() override
     {
@@ -80,16 +80,16 @@ protected:
         g_IdeIn2Path = savedIn2_;
         g_IcePortIo = savedTable_;
         IceSetPort(savedPort_);
-        g_Ice.type = savedType_;
+        IceUseKind(savedType_);
         IceSetHost(savedHost_);
-        g_IceLinkAlive = 0;
-        g_IceLptOverUsb = 0;
-        g_IceUsbLoaded = 0;
+        g_Ice.link.alive = 0;
+        g_Ice.link.lptOverUsb = 0;
+        g_Ice.link.usbLoaded = 0;
         g_IceAdapterQuelt = 0;
-        g_IceAdapterOpened = 0;
+        g_Ice.link.adapterOpened = 0;
         g_IceAdapterMode = 0;
         g_IceMinFirmware = 0x120;
-        g_IceDetectedType = -1;
+        g_Ice.search.detectedType = -1;
         g_StopRequest = 0;
         g_IceLinkFault = IceLinkFaultState{};
     }

@@ -38,9 +38,9 @@ protected:
         savedFamily_ = g_IceFamily;
         IceInstallUsbIce();
         g_IceUsbEvChipId = 0;
-        g_IcePreferUsb = 1;
+        g_Ice.search.preferUsb = 1;
         g_QuickReset = 0;
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         g_ChipRecord.romSize = 0x40;
         ChipAttributes::ChipId = 0x2850;
         ice.evChipId = 0x2853;
@@ -59,7 +59,7 @@ protected:
         g_IceUsbHooks = savedHooks_;
         g_IceUsbBreakHooks = savedBreakHooks_;
         g_IceFamily = savedFamily_;
-        g_IcePreferUsb = 0;
+        g_Ice.search.preferUsb = 0;
         g_IceT0Family17 = 0;
         g_IceSessionLoad = -1;
         g_DebugSessionOpen = 0;
@@ -83,7 +83,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
 {
     ice.pc = 0;
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
-    EXPECT_EQ(g_Ice.type, kIceUsb);
+    EXPECT_EQ(g_Ice.Type(), kIceUsb);
     EXPECT_EQ(g_IceAttached, 1);
     EXPECT_EQ(g_IceFamily, 18);
     EXPECT_EQ(g_IceT0Family17, 1);
@@ -209,7 +209,7 @@ TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
         IceUsbLinkClose();
         g_IceAttached = 0;
         g_IceUsbEvChipId = 0;
-        g_Ice.type = kIceNone;
+        IceUseKind(kIceNone);
         boxes.clear();
     }
     // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
@@ -232,7 +232,7 @@ TEST_F(IceUsbEndToEndTest, NoOscillatorIsToldThroughTheConnect)
 {
     ice.status = 0;  // the target never reports a stop: no clock
     EXPECT_EQ(IceConnect(), 0);
-    EXPECT_EQ(g_IceClockFault, 1);
+    EXPECT_EQ(g_Ice.link.clockFault, 1);
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"Please check Crystal/Resonator !", kMbIconInformation}}));
 }
 

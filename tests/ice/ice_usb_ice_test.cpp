@@ -52,7 +52,7 @@ protected:
         g_IceUsbCtrl4 = 0;
         g_IceUsbRomChanged = 0;
         ASSERT_EQ(IceFindUsbIce(), 1);
-        EXPECT_EQ(g_IceDetectedType, kIceUsb);
+        EXPECT_EQ(g_Ice.search.detectedType, kIceUsb);
         ice.reports.clear();
     }
     void TearDown() override
@@ -256,7 +256,7 @@ TEST_F(IceUsbDownloadTest, NoPowerStopsBeforeTheTransfer)
 {
     ice.power = 100;
     EXPECT_EQ(IceUsbDownloadImage(), 0);
-    EXPECT_EQ(g_IceUsbNoPower, 1);
+    EXPECT_EQ(g_Ice.link.usbNoPower, 1);
     EXPECT_EQ(boxes, (std::vector<UsbBox>{{"Can not find ICE !\nCheck ICE Power or connection !", kMbIconInformation}}));
     EXPECT_EQ(ice.requests, (std::vector<int>{32}));
 }

@@ -76,7 +76,7 @@ protected:
         g_IceAttached = 0;
         g_DebugSessionOpen = 0;
         g_LastBuildOk = 0;
-        g_Ice.type = -1;
+        IceUseKind(-1);
         g_IceRegBreakSupported = 0;
         g_RegisterBreak = savedBreak_;
         g_FillRam = FillRamSettings{};
@@ -118,7 +118,7 @@ TEST_F(DebugToolsInMainFrame, TheItemsFollowTheirEnableRules)
         g_DebugSessionOpen = c.session;
         g_LastBuildOk = c.buildOk;
         g_IceAttached = c.ice;
-        g_Ice.type = c.iceType;
+        IceUseKind(c.iceType);
         g_IceRegBreakSupported = c.regBreak;
         EXPECT_EQ(Item(kCmdFillRam)->isEnabled(), c.fill);
         EXPECT_EQ(Item(kCmdSearchLabel)->isEnabled(), c.search);
@@ -263,7 +263,7 @@ struct RegisterBreakNotes final : IceKindStandIn {
 TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
 {
     g_IceAttached = 1;
-    g_Ice.type = 0;
+    IceUseKind(0);
     g_IceRegBreakSupported = 4;
     RegisterBreakNotes ice;
     IceDispatchTable table;

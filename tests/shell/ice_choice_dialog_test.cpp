@@ -44,12 +44,12 @@ protected:
     {
         k7test::QtApp();
         savedDebugInfo_ = g_DebugInfoLoaded;
-        savedThird_ = k_IcePortCandidates[2];
+        savedThird_ = g_Ice.search.candidates[2];
     }
     void TearDown() override
     {
         g_DebugInfoLoaded = savedDebugInfo_;
-        k_IcePortCandidates[2] = savedThird_;
+        g_Ice.search.candidates[2] = savedThird_;
         g_IceChoiceHooks = {};
     }
 
@@ -101,7 +101,7 @@ TEST_F(IceChoiceDialogTest, ThePortsEnabledByTheMask)
                                 {"User Defined", true, true},
                                 unused}}}) {
         SCOPED_TRACE(c.mask);
-        k_IcePortCandidates[2] = c.third;
+        g_Ice.search.candidates[2] = c.third;
         CIceChoiceDlg dialog(kIceChoicePort, c.mask);
         std::vector<Shown> shown = ShownButtons(dialog);
         for (Shown& s : shown)
@@ -128,7 +128,7 @@ TEST_F(IceChoiceDialogTest, APressGivesItsIndexAndACloseGivesNone)
 TEST_F(IceChoiceDialogTest, TheLinkAsksThroughTheDialog)
 {
     IceInstallChoiceDialog();
-    k_IcePortCandidates[2] = 0;
+    g_Ice.search.candidates[2] = 0;
     {
         k7test::DialogAnswerer answerer([](QWidget* w) {
             auto* dialog = qobject_cast<CIceChoiceDlg*>(w);

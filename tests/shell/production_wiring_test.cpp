@@ -203,9 +203,10 @@ class UsbLinkScope {
 public:
     UsbLinkScope()
         : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
-          m_type(g_Ice.type), m_found(g_IceUsbFound), m_overUsb(g_IceLptOverUsb), m_alive(g_IceLinkAlive),
-          m_opened(g_IceAdapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
-          m_version(g_IceAdapterVersion), m_changed(g_IcePortChanged)
+          m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
+          m_alive(g_Ice.link.alive),
+          m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
+          m_version(g_IceAdapterVersion), m_changed(g_Ice.search.portChanged)
     {
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
         bus.Plug(&adapter);
@@ -217,16 +218,16 @@ public:
         g_IcePort = m_port;
         g_IcePortControl = m_control;
         g_IceHwPattern = m_pattern;
-        g_Ice.type = m_type;
-        g_IceUsbFound = m_found;
-        g_IceLptOverUsb = m_overUsb;
-        g_IceLinkAlive = m_alive;
-        g_IceAdapterOpened = m_opened;
+        IceUseKind(m_type);
+        g_Ice.search.usbFound = m_found;
+        g_Ice.link.lptOverUsb = m_overUsb;
+        g_Ice.link.alive = m_alive;
+        g_Ice.link.adapterOpened = m_opened;
         g_IceAdapterQuelt = m_quelt;
         g_IceAdapterMode = m_mode;
         g_IceAdapterVersion = m_version;
-        g_IcePortChanged = m_changed;
-        g_IceVersionQuery = g_IceVersionQueryDone = g_IceQueryRetry = 0;
+        g_Ice.search.portChanged = m_changed;
+        g_IceVersionQuery = g_Ice.link.versionQueryDone = g_Ice.search.queryRetry = 0;
     }
 
     UsbFakeBus bus;
@@ -293,7 +294,7 @@ TEST_F(ProductionWiring, TheRunWindowWaitsForAUsbTransfer)
     BusyAdapter adapter(0x1D57, kIceUsbAdapterProduct, true, nullptr);
     usb.bus.Plug(&adapter);
     ASSERT_EQ(IceOpenUsbAdapter(), 1);
-    ASSERT_EQ(g_IceLptOverUsb, 1);
+    ASSERT_EQ(g_Ice.link.lptOverUsb, 1);
     EXPECT_GT(adapter.transfers, 0);
     EXPECT_FALSE(adapter.shownDuringTransfer);
     EXPECT_EQ(DbgIsRunWindowVisible(), 0);

@@ -71,10 +71,10 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_Cfg.swBreakMode = 1;
     g_Cfg.iceLoad = 0;
     g_Cfg.addPort = 0;
-    g_IceActivePort = 0;
-    g_IcePortMask = 0xFF;
-    g_Ice.type = kIceNone;
-    g_IceDetectedType = kIceNone;
+    g_Ice.link.activePort = 0;
+    g_Ice.search.portMask = 0xFF;
+    IceUseKind(kIceNone);
+    g_Ice.search.detectedType = kIceNone;
     g_IceHwPattern = 0;
     g_IceAttached = 0;
     g_IceT0EppState = 0;
@@ -86,10 +86,10 @@ IceAttachedBoard::~IceAttachedBoard()
 {
     IceSetActivePort(0);
     g_IceLinkFault = IceLinkFaultState{};
-    g_Ice.type = kIceNone;
-    g_IceDetectedType = kIceNone;
+    IceUseKind(kIceNone);
+    g_Ice.search.detectedType = kIceNone;
     g_IceAttached = 0;
-    g_IcePreferUsb = 0;
+    g_Ice.search.preferUsb = 0;
     g_IceHwPattern = 0;
     g_IceT0EppState = 0;
     g_IceBitFilePath.clear();

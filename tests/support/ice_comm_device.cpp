@@ -12,10 +12,11 @@ std::int64_t g_fakeNow = 0;
 }  // namespace
 
 IceCommDeviceScope::IceCommDeviceScope()
-    : savedDirect_(g_IceDirectPortIo), savedActive_(g_IceActivePort), savedPort_(g_IcePort), savedClock_(g_IceClockMs)
+    : savedDirect_(g_IceDirectPortIo), savedActive_(g_Ice.link.activePort), savedPort_(g_IcePort),
+      savedClock_(g_IceClockMs)
 {
     g_IceDirectPortIo = 1;
-    g_IceActivePort = 0x378;
+    g_Ice.link.activePort = 0x378;
     IceSetPort(0x378);
     g_IceClockMs = [] { return g_fakeNow += 100; };
     g_CommLink = IceCommLink{};
@@ -28,7 +29,7 @@ IceCommDeviceScope::~IceCommDeviceScope()
     g_CommLink = IceCommLink{};
     g_IceClockMs = savedClock_;
     IceSetPort(savedPort_);
-    g_IceActivePort = savedActive_;
+    g_Ice.link.activePort = savedActive_;
     g_IceDirectPortIo = savedDirect_;
 }
 

@@ -33,7 +33,7 @@ int Connect()
     Log("connect");
     if (!g_fake->connectResult)
         return 0;
-    g_Ice.type = g_fake->type;
+    IceUseKind(g_fake->type);
     g_IceAttached = 1;
     return 1;
 }
@@ -89,7 +89,7 @@ FakeIceDispatch::FakeIceDispatch() : kind_(std::make_unique<RecordingKind>())
     g_fake = this;
     IceDispatchTable table;
     table.connect = Connect;
-    // Whatever kind a test puts into g_Ice.type, the same recording kind answers.
+    // Whatever kind a test puts into g_Ice.Type(), the same recording kind answers.
     table.t0 = table.t1 = table.usb = kind_.get();
     before_ = IceSetDispatchTable(&table);
 }
@@ -97,15 +97,15 @@ FakeIceDispatch::FakeIceDispatch() : kind_(std::make_unique<RecordingKind>())
 FakeIceDispatch::~FakeIceDispatch()
 {
     IceSetDispatchTable(&before_);
-    g_Ice.type = -1;
-    g_IceDetectedType = -1;
-    g_IceActivePort = 0;
+    IceUseKind(-1);
+    g_Ice.search.detectedType = -1;
+    g_Ice.link.activePort = 0;
     g_fake = nullptr;
 }
 
 void FakeIceDispatch::Attach()
 {
-    g_Ice.type = type;
+    IceUseKind(type);
     g_IceAttached = 1;
 }
 

@@ -21,7 +21,7 @@ public:
     // The answers.
     int connectResult = 1;
     int downloadResult = 1;
-    int type = 0;               // what a successful connect puts into g_Ice.type
+    int type = 0;               // what a successful connect puts into g_Ice.Type()
     std::map<int, int> ram;     // RAM bytes that reads answer (0xFF where unset)
     // Run by a run routine after it is logged (to move the PC, say); may be empty.
     void (*onRun)() = nullptr;

@@ -23,7 +23,7 @@ IceT1Session::IceT1Session()
     savedRam_ = g_SimRam;
     savedPort_ = g_IcePort;
     savedCore_ = g_IceEvCore;
-    savedType_ = g_Ice.type;
+    savedType_ = g_Ice.Type();
     savedAttached_ = g_IceAttached;
     savedSwBreaks_ = g_IceSwBreaksAllowed;
 
@@ -35,7 +35,7 @@ IceT1Session::IceT1Session()
     g_SimRam = simRam.data();
     IceSetPort(0x378);
     IceInstallType1Kind();
-    g_Ice.type = 1;
+    IceUseKind(1);
     g_IceAttached = 1;
     g_IceSwBreaksAllowed = 1;
     g_IceEvCore = 1;
@@ -58,7 +58,7 @@ IceT1Session::~IceT1Session()
     g_SimRam = savedRam_;
     IceSetPort(savedPort_);
     g_IceEvCore = savedCore_;
-    g_Ice.type = savedType_;
+    IceUseKind(savedType_);
     g_IceAttached = savedAttached_;
     g_IceSwBreaksAllowed = savedSwBreaks_;
     g_StopRequest = 0;

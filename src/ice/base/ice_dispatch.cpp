@@ -5,14 +5,21 @@
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_report.h"
 
-int g_IceDetectedType = -1;
 IceDispatchTable g_IceDispatch;
 
 IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table)
 {
     IceDispatchTable before = g_IceDispatch;
     g_IceDispatch = table ? *table : IceDispatchTable{};
+    // The kind in use is the new table's kind of the same type, never one of the table that was replaced.
+    IceUseKind(g_Ice.Type());
     return before;
+}
+
+void IceUseKind(int type)
+{
+    g_Ice.type_ = type;
+    g_Ice.kind_ = IceKindOf(type);
 }
 
 IceKind* IceKindOf(int type)
@@ -29,6 +36,24 @@ IceKind* IceKindOf(int type)
     }
 }
 
+void IceInstallKind(int type, IceKind* kind)
+{
+    switch (type) {
+    case kIcePrinterPort0:
+        g_IceDispatch.t0 = kind;
+        break;
+    case kIcePrinterPort1:
+        g_IceDispatch.t1 = kind;
+        break;
+    case kIceUsb:
+        g_IceDispatch.usb = kind;
+        break;
+    default:
+        return;
+    }
+    IceUseKind(g_Ice.Type());
+}
+
 bool IceDispatchInstalled()
 {
     return g_IceDispatch.connect || g_IceDispatch.t0 || g_IceDispatch.t1 || g_IceDispatch.usb;
@@ -40,7 +65,7 @@ namespace {
 // wants.
 IceKind* KindInUse()
 {
-    return IceLinkLost() ? nullptr : IceKindOf(g_Ice.type);
+    return IceLinkLost() ? nullptr : g_Ice.Kind();
 }
 
 void Run(void (IceKind::*routine)())
@@ -94,7 +119,7 @@ int IceWriteRamByte(int address, int value)
     if (IceLinkLost())
         return 0;
     IceKind* kind = KindInUse();
-    return kind ? IceUnlessLinkLost(kind->WriteRamByte(address, value), 0) : g_Ice.type;
+    return kind ? IceUnlessLinkLost(kind->WriteRamByte(address, value), 0) : g_Ice.Type();
 }
 
 int IceWriteCodeWord(int address, int word)
@@ -102,7 +127,7 @@ int IceWriteCodeWord(int address, int word)
     if (IceLinkLost())
         return 0;
     IceKind* kind = KindInUse();
-    return kind ? IceUnlessLinkLost(kind->WriteCodeWord(address, word), 0) : g_Ice.type;
+    return kind ? IceUnlessLinkLost(kind->WriteCodeWord(address, word), 0) : g_Ice.Type();
 }
 
 int IceWriteBreakOrCodeWord(int address, int flag)
@@ -116,7 +141,13 @@ int IceWriteBreakOrCodeWord(int address, int flag)
 
 int IceGetUserPort()
 {
-    return g_IceActivePort;
+    return g_Ice.link.activePort;
+}
+
+int IceHasTraceBuffer()
+{
+    IceKind* kind = g_Ice.Kind();
+    return kind ? kind->HasTraceBuffer() : 0;
 }
 
 int IceReadTracePointer()

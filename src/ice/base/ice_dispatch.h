@@ -2,9 +2,9 @@
 // (Step Into, Step Over, Step Out, Go, Run to Cursor), target memory, the code-word write and the port query.
 //
 // The debugger never knows which kind of emulator is attached. Each kind implements IceKind (ice_kind.h) in its own
-// folder and installs it in g_IceDispatch (.t0, .t1, .usb); every dispatcher calls the kind of g_Ice.type, the one
-// that connected. Without a kind of that type the dispatcher gives its "none" answer: the download fails, the run
-// routines do nothing, reads answer 0 and writes answer g_Ice.type.
+// folder and installs it in g_IceDispatch (.t0, .t1, .usb); every dispatcher calls the kind in use (g_Ice.Kind(),
+// which the connect set with IceUseKind). Without a kind in use the dispatcher gives its "none" answer: the download
+// fails, the run routines do nothing, reads answer 0 and writes answer g_Ice.Type().
 // The connect itself (USB device or printer-port search, then the found kind's Initialise) is the emulator link's
 // own (ice_connect.h); tests may put a whole connect of their own into `connect`.
 #pragma once
@@ -14,9 +14,6 @@
 #include "ice/base/ice_services.h"
 
 class IceKind;
-
-// The type found by the last detection (-1 none); a connect copies it into g_Ice.type.
-extern int g_IceDetectedType;
 
 // Why a type-0 emulator's run stopped, as its stop cause leaves the reasons in the simulator's run-control word
 // (g_SimRunControl.stopReason): bit 0 a stack error, bit 1 a watchdog overflow, bit 2 a MOVC that may have read a
@@ -32,8 +29,12 @@ struct IceDispatchTable {
 };
 extern IceDispatchTable g_IceDispatch;
 
-// Installs a table (the defaults, all empty, for nullptr) and returns the one before.
+// Installs a table (the defaults, all empty, for nullptr) and returns the one before. The kind in use becomes the new
+// table's kind of the same type.
 IceDispatchTable IceSetDispatchTable(const IceDispatchTable* table);
+// Installs the kind of one type (0, 1 or 4; any other does nothing), which becomes the kind in use when that type
+// is.
+void IceInstallKind(int type, IceKind* kind);
 // The kind of a type (0, 1 or 4) as installed, null for any other value or a kind not installed.
 IceKind* IceKindOf(int type);
 // Whether any kind is installed at all.
@@ -63,11 +64,13 @@ int IceWriteCodeWord(int address, int word);
 // holds it.
 int IceWriteBreakOrCodeWord(int address, int flag);
 constexpr int kIceSoftwareBreakWord = 0x0010;
-// The printer-port base in use (g_IceActivePort), whatever the kind.
+// The printer-port base in use (g_Ice.link.activePort), whatever the kind.
 int IceGetUserPort();
 void IceFinishReset();
 void IceClearHardwareSlots();
 void IceDisableWatchdogStop();
+// Whether the kind in use keeps a trace (0 without one). It is the kind's own answer, asked even after a lost link.
+int IceHasTraceBuffer();
 // The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
 int IceReadTracePointer();
 void IceSetTracePointer(int position);

@@ -39,8 +39,10 @@ public:
     // The watchdog stop switched off for the rest of the session. (Why a run stopped is no question for the kind:
     // the stop cause hands the reasons to the host, IceHost::AddRunErrors.)
     virtual void DisableWatchdogStop() = 0;
-    // The board's trace of executed PCs (1024 records) and its cycle counter, read after a stop for the trace
-    // playback. The write pointer: bits 0-9 the next write index, bit 10 set once the records have wrapped.
+    // Whether the board keeps a trace of executed PCs (1024 records) for the debugger to read after a stop; and that
+    // trace and the board's cycle counter, read after a stop for the trace playback. The write pointer: bits 0-9 the
+    // next write index, bit 10 set once the records have wrapped.
+    virtual int HasTraceBuffer() = 0;
     virtual int ReadTracePointer() = 0;
     virtual void SetTracePointer(int position) = 0;  // the record the next record read gives
     virtual int ReadTraceRecord() = 0;               // the code address of that record
@@ -59,6 +61,7 @@ public:
 class IceKindWithoutStopState : public IceKind {
 public:
     void FinishReset() override {}
+    int HasTraceBuffer() override { return 0; }
     void DisableWatchdogStop() override {}
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}

@@ -9,13 +9,75 @@
 #include "platform/run_state.h"
 
 enum : int { kIceNone = -1, kIcePrinterPort0 = 0, kIcePrinterPort1 = 1, kIceUsb = 4 };
+class IceKind;
 constexpr uint32_t kIceSavedImageWords = 0x10000;
 constexpr int kIceRollingCodeWords = 8;
 
-// The emulator link's state that the tool chain reads and the builds fill. A reset is an assignment of IceState{}.
+// Makes the kind of a type (-1 none, 0, 1 or 4) the one in use: the connect calls it when it has found an
+// emulator, and a test that stands for a connect. Defined with the dispatchers (ice_dispatch.cpp), which bind the
+// type's installed kind with it.
+void IceUseKind(int type);
+
+// The connection's flags that every part of the emulator link reads. The connect sets them; the transports and the
+// emulator kinds below it read and clear them.
+struct IceLinkFlags {
+    // The printer-port base in use; 0: the next connect selects a port again. Set through IceSetActivePort
+    // (ice_connect.h), which also records it in the per-user instance registry so that other instances leave the
+    // port alone.
+    int activePort = 0;
+    // The USB link works, the chip is run by the USB emulator, the printer-port protocol runs over the USB adapter,
+    // the adapter is open.
+    int alive = 0;
+    int usbLoaded = 0;
+    int lptOverUsb = 0;
+    int adapterOpened = 0;
+    // The USB emulator found its target without power, or without a running clock.
+    int usbNoPower = 0;
+    int clockFault = 0;
+    // The About dialog's version query: the adapter has answered (the connect ends there).
+    int versionQueryDone = 0;
+    // Set while the Download command runs: the USB emulator's failure messages stay silent.
+    int downloadCommand = 0;
+};
+
+// The connect's own bookkeeping: what it looks for and what its search found.
+struct IceSearchState {
+    // The type found by the last detection (-1 none); a connect makes it the kind in use (IceUseKind).
+    int detectedType = kIceNone;
+    // Set by a chip whose description lists "EB_ICE" among its `.ASSEMBLY command` words: the USB emulator is tried
+    // first.
+    int preferUsb = 0;
+    // The active port as it was when the current connect began.
+    int savedPort = 0;
+    // 0x378, 0x278, the ADD_PORT setting (0 when unset or equal to one of the first two) and a 0 end mark; filled by
+    // each search.
+    int candidates[4] = {0x378, 0x278, 0, 0};
+    // Candidates still allowed in this run: candidate 0 or 1 loses its bit when its loopback test fails.
+    int portMask = 0xFF;
+    // One search's working mask: bits 0-2 the candidates still in the race, the 2-bit type of each answering
+    // candidate i at bit 8 + 2i.
+    int portFound = 0;
+    int usbFound = 0;
+    int portChanged = 0;
+    int usbLibrary = 0;  // 0: no USB library loaded
+    // The retry that the debugger's reset asks for before the About dialog's version query connect.
+    int queryRetry = 0;
+};
+
+// The emulator link's record: the kind in use, the connection's flags and the connect's search, and what the tool
+// chain reads of the link and the builds fill. A reset is an assignment of IceState{}.
+// The connect (the UI thread, or a test) sets the kind and the search while no run is under way; the run thread
+// reads them, and the USB emulator's run sets the power and clock flags that the UI reads after the run.
 struct IceState {
-    // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator.
-    int type = kIceNone;
+    // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator; and that
+    // type's installed kind (null for none, or for a type whose kind is not installed). Only IceUseKind sets them,
+    // so the two always agree.
+    int Type() const { return type_; }
+    IceKind* Kind() const { return kind_; }
+
+    IceLinkFlags link;
+    IceSearchState search;
+
     // The USB emulator's saved code image: one word per code address. While useSavedImage is 1 the emulator's code
     // download takes its words from here instead of the words it is handed. A build for a chip that the USB
     // emulator runs copies its whole image here and clears the flag.
@@ -26,6 +88,11 @@ struct IceState {
     int rollingCodeAddress = 0;
     int rollingCodeWordLength = 0;
     uint16_t rollingCode[kIceRollingCodeWords] = {};
+
+private:
+    friend void IceUseKind(int type);
+    int type_ = kIceNone;
+    IceKind* kind_ = nullptr;
 };
 extern IceState g_Ice;
 

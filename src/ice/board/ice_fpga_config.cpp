@@ -78,7 +78,7 @@ bool ConfigureFromBitstream(const EvKindEntry& row)
         }
         IceLineControl(4);
     }
-    if (g_IceLptOverUsb) {
+    if (g_Ice.link.lptOverUsb) {
         // Over the USB adapter the adapter clocks the file into the FPGA itself, from its bytes as they stand.
         if (!IceAdapterProgramIceFpga(path, static_cast<int>(kIceFpgaMaxBytes)))
             return false;

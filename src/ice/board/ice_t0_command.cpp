@@ -18,7 +18,7 @@ constexpr int kResyncStrobes = 8;
 
 // After a lost transfer the board is not spoken to: a port that no longer answers reads 0, which would satisfy the
 // waits for a cleared status bit and come back as data that the board never sent.
-bool Open() { return g_Ice.type == kIcePrinterPort0 && !IceLinkLost(); }
+bool Open() { return g_Ice.Type() == kIcePrinterPort0 && !IceLinkLost(); }
 
 void PutData(int byte)
 {

@@ -2,7 +2,7 @@
 // bytes through the data register under the control codes 5, 7, 6 and 4, the transaction step that reads answers
 // or waits for the board, nibble reads of the status register, and the fixed sequences built on them. Every
 // operation reaches the port only through g_IcePortIo, and only while the printer-port emulator of type 0 is the
-// one in use (g_Ice.type 0); otherwise it does nothing and a reader returns 0.
+// one in use (g_Ice.Type() 0); otherwise it does nothing and a reader returns 0.
 #pragma once
 
 #include <cstdint>

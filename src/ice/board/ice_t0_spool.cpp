@@ -19,7 +19,7 @@ constexpr int kSpoolStep = 3;
 
 int IceT0Spool(int* result)
 {
-    if (g_Ice.type != kIcePrinterPort0)
+    if (g_Ice.Type() != kIcePrinterPort0)
         return 0;
     if (IceAdapterSpools())
         return IceAdapterSpool(result);
@@ -58,7 +58,7 @@ int IceT0SpoolWords(std::initializer_list<uint16_t> words, int* result)
 int IceT0ReadRamBySpool(int address)
 {
     int value = 0;
-    if (g_Ice.type == kIcePrinterPort0 && IceAdapterSpools() && address >= 0 && address < kIceAdapterRamCells)
+    if (g_Ice.Type() == kIcePrinterPort0 && IceAdapterSpools() && address >= 0 && address < kIceAdapterRamCells)
         return IceAdapterReadRamCached(address, &value) ? value & 0xFF : kSpoolFailedRead;
     const auto low = static_cast<uint16_t>(address & 0xFF);
     const int ok = address < 0x100

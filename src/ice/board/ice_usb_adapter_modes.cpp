@@ -86,7 +86,7 @@ bool ReadFileBytes(const std::string& file, long limit, std::vector<uint8_t>* by
 
 int StreamFpgaFile(int mode, const std::string& file, long limit)
 {
-    if (!g_IceLptOverUsb)
+    if (!g_Ice.link.lptOverUsb)
         return 0;
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(file, std::min(limit, kFpgaFileMax), &bytes))
@@ -98,7 +98,7 @@ int StreamFpgaFile(int mode, const std::string& file, long limit)
 
 int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes)
 {
-    if (!g_IceLptOverUsb)
+    if (!g_Ice.link.lptOverUsb)
         return 0;
     const int total = static_cast<int>(std::min<size_t>(bytes.size(), static_cast<size_t>(kFpgaFileMax)));
     const char* text = mode == kIceModeIceFpga ? "Programming ICE FPGA" : "Programming EV FPGA";
@@ -106,13 +106,13 @@ int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes)
     // A step every hundredth of the file, and at least every byte of a small one.
     const int step = std::max(1, total / 100);
     ModeScope scope(mode);
-    for (int i = 0; i < total && g_IceLinkAlive; ++i) {
+    for (int i = 0; i < total && g_Ice.link.alive; ++i) {
         IceAdapterPutRawByte(bytes[static_cast<size_t>(i)]);
         if ((i + 1) % step == 0)
             progress.Step(i + 1, nullptr);
     }
     IceAdapterFlush();
-    return g_IceLinkAlive ? 1 : 0;
+    return g_Ice.link.alive ? 1 : 0;
 }
 
 namespace {
@@ -134,11 +134,11 @@ bool SpoolsOverAdapter() { return IceAdapterSpools(); }
 
 }  // namespace
 
-bool IceAdapterSpools() { return g_IceLptOverUsb && !g_IceAdapterQuelt; }
+bool IceAdapterSpools() { return g_Ice.link.lptOverUsb && !g_IceAdapterQuelt; }
 
 int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize)
 {
-    if (!g_IceLptOverUsb || count <= 0 || !values)
+    if (!g_Ice.link.lptOverUsb || count <= 0 || !values)
         return 0;
     ModeScope scope(kIceModeReadBlock);
     if (g_IceAdapterQuelt) {
@@ -178,7 +178,7 @@ int IceAdapterProgramEvFpga(const std::string& file)
 
 int IceAdapterTestLinkOverUsb()
 {
-    if (!g_IceLptOverUsb)
+    if (!g_Ice.link.lptOverUsb)
         return 0;
     ModeScope scope(kIceModeLinkTest);
     Put(16);
@@ -189,7 +189,7 @@ int IceAdapterTestLinkOverUsb()
 
 int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2, int* out3)
 {
-    if (!g_IceLptOverUsb)
+    if (!g_Ice.link.lptOverUsb)
         return 0;
     if (g_IceT0Family17 && g_IceFamily != kFamily17)
         return 0;
@@ -213,7 +213,7 @@ int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2
 
 int IceAdapterReadStopCounters()
 {
-    if (!g_IceLptOverUsb || !g_IceHasTraceBuffer || !g_IceHasTraceBuffer() || g_Ice.type != kIcePrinterPort0)
+    if (!g_Ice.link.lptOverUsb || !g_IceHasTraceBuffer || !g_IceHasTraceBuffer() || g_Ice.Type() != kIcePrinterPort0)
         return 0;
     int count = 0;
     int ok = 0;
@@ -239,7 +239,7 @@ int IceAdapterReadStopCounters()
 
 int IceAdapterCheckFirmware()
 {
-    if (!g_IceLptOverUsb)
+    if (!g_Ice.link.lptOverUsb)
         return 0;
     const int asked = g_IceMinFirmware;
     int version = 0;
@@ -380,8 +380,8 @@ int IceAdapterReadRamCached(int address, int* out)
 int IceOpenUsbAdapter()
 {
     g_IceAdapterQuelt = 0;
-    g_IceAdapterOpened = 0;
-    g_IceDetectedType = -1;
+    g_Ice.link.adapterOpened = 0;
+    g_Ice.search.detectedType = -1;
     uint16_t vendor = 0;
     uint16_t product = 0;
     bool opened = IceUsbAdapterIds(&vendor, &product) && IceUsbLinkOpen(vendor, product) == kIceUsbOpened;
@@ -393,12 +393,12 @@ int IceOpenUsbAdapter()
     }
     if (!opened)
         return 0;
-    g_IceAdapterOpened = 1;
+    g_Ice.link.adapterOpened = 1;
     g_IceAdapterMode = kIceModePorts;
     IceUseAdapterPortIo();
-    g_IceDetectedType = kIcePrinterPort0;
-    g_IceLptOverUsb = 1;
-    g_IceLinkAlive = 1;
+    g_Ice.search.detectedType = kIcePrinterPort0;
+    g_Ice.link.lptOverUsb = 1;
+    g_Ice.link.alive = 1;
     if (g_IceVersionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapterQuelt) {
         IceAdapterSetMode(kIceModeVersion);
         IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware & 0xFF));
@@ -410,7 +410,7 @@ int IceOpenUsbAdapter()
         }
         // The mode stays 20 until the next command sets another.
         g_IceAdapterVersion = g_IceAdapterAnswer[0] | g_IceAdapterAnswer[1] << 8;
-        g_IceVersionQueryDone = 1;
+        g_Ice.link.versionQueryDone = 1;
         return 1;
     }
     IceAdapterCheckFirmware();

@@ -10,12 +10,13 @@
 
 #include "ice/usb/ice_usb_adapter.h"
 
-// The About dialog's version query (asked for: g_IceVersionQuery; answered: g_IceVersionQueryDone): the answer.
+// The About dialog's version query (asked for: g_IceVersionQuery; answered: g_Ice.link.versionQueryDone): the answer.
 extern int g_IceAdapterVersion;
 
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured
-// vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_IceDetectedType = 0, g_IceLptOverUsb and
-// g_IceLinkAlive = 1, and the firmware check runs (its result does not change the outcome). 1 when opened.
+// vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_Ice.search.detectedType = 0,
+// g_Ice.link.lptOverUsb and g_Ice.link.alive = 1, and the firmware check runs (its result does not change the
+// outcome). 1 when opened.
 int IceOpenUsbAdapter();
 // The E.V. board's block read over the adapter, into the chip model's RAM image: the count, or 0 when nothing was
 // read (no adapter).

@@ -14,16 +14,6 @@
 #include "platform/instance_registry.h"
 #include "platform/message_box.h"
 
-int g_IceSavedPort = 0;
-int k_IcePortCandidates[4] = {0x378, 0x278, 0, 0};
-int g_IcePortMask = 0xFF;
-int g_IcePortFound = 0;
-
-int g_IceUsbFound = 0;
-int g_IcePortChanged = 0;
-int g_IceUsbLibrary = 0;
-int g_IceQueryRetry = 0;
-
 IceChoiceHooks g_IceChoiceHooks;
 
 namespace {
@@ -33,26 +23,26 @@ int Call(int (*hook)())
     return hook ? hook() : 0;
 }
 
-// The set-up of the kind now in g_Ice.type.
+// The set-up of the kind now in use.
 int InitialiseType()
 {
-    IceKind* kind = IceKindOf(g_Ice.type);
+    IceKind* kind = g_Ice.Kind();
     return kind ? kind->Initialise() : 0;
 }
 
 void Forget()
 {
     IceSetActivePort(0);
-    g_Ice.type = kIceNone;
+    IceUseKind(kIceNone);
 }
 
 // The candidates of this search: the third is the ADD_PORT setting unless it repeats one of the first two.
 int FillCandidates()
 {
     const int added = g_Cfg.addPort;
-    k_IcePortCandidates[2] = added == k_IcePortCandidates[0] || added == k_IcePortCandidates[1] ? 0 : added;
+    g_Ice.search.candidates[2] = added == g_Ice.search.candidates[0] || added == g_Ice.search.candidates[1] ? 0 : added;
     int count = 0;
-    while (count < 3 && k_IcePortCandidates[count])
+    while (count < 3 && g_Ice.search.candidates[count])
         ++count;
     return count;
 }
@@ -66,7 +56,7 @@ bool NoPrinterPortHere()
         return false;
     const int count = FillCandidates();
     for (int i = 0; i < count; ++i)
-        if (IceDriverDeviceServes(k_IcePortCandidates[i]))
+        if (IceDriverDeviceServes(g_Ice.search.candidates[i]))
             return false;
     return true;
 }
@@ -80,20 +70,20 @@ void ClosePort()
 // Step 6: a USB device answered.
 int InitialiseUsbDevice()
 {
-    g_Ice.type = g_IceDetectedType;
+    IceUseKind(g_Ice.search.detectedType);
     const int ok = InitialiseType();
-    if (g_Ice.type == kIceUsb && (g_IceLptOverUsb || g_IceUsbLoaded))
+    if (g_Ice.Type() == kIceUsb && (g_Ice.link.lptOverUsb || g_Ice.link.usbLoaded))
         IceProgressEnd();
     if (ok)
         return 1;
-    if (!g_IcePreferUsb) {
+    if (!g_Ice.search.preferUsb) {
         IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
-    if (!g_IceDownloadCommand && !g_IceUsbNoPower)
-        IceMessageBox(g_IceClockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
+    if (!g_Ice.link.downloadCommand && !g_Ice.link.usbNoPower)
+        IceMessageBox(g_Ice.link.clockFault ? "Please check Crystal/Resonator !" : std::string(" ") + kIceCannotFind,
                       kMbIconInformation);
-    if (!g_IceUsbNoPower)
+    if (!g_Ice.link.usbNoPower)
         IceUsbSendIdle();
     return 0;
 }
@@ -119,44 +109,44 @@ void IceUsbSendIdle()
 
 void IceSetActivePort(int port)
 {
-    if (g_IceActivePort == port)
+    if (g_Ice.link.activePort == port)
         return;
-    g_IceActivePort = port;
+    g_Ice.link.activePort = port;
     InstanceRegistryRecordPort(port);
 }
 
 int IceConnectEmulator()
 {
-    g_IceSavedPort = g_IceActivePort;
-    g_IceUsbLibrary = 0;
-    if (g_Ice.type == kIcePrinterPort0) {
-        if (!g_IceLptOverUsb) {
+    g_Ice.search.savedPort = g_Ice.link.activePort;
+    g_Ice.search.usbLibrary = 0;
+    if (g_Ice.Type() == kIcePrinterPort0) {
+        if (!g_Ice.link.lptOverUsb) {
             if (InitialiseType())
                 return 1;
-        } else if (g_IceActivePort) {
+        } else if (g_Ice.link.activePort) {
             IceSetActivePort(0);
         }
     }
-    g_IceUsbLoaded = 0;
-    g_IceLptOverUsb = 0;
-    g_IceLinkAlive = 0;
-    g_IceUsbFound = Call(g_IcePreferUsb ? g_IceUsbHooks.openEmulator : g_IceUsbHooks.openAdapter);
+    g_Ice.link.usbLoaded = 0;
+    g_Ice.link.lptOverUsb = 0;
+    g_Ice.link.alive = 0;
+    g_Ice.search.usbFound = Call(g_Ice.search.preferUsb ? g_IceUsbHooks.openEmulator : g_IceUsbHooks.openAdapter);
 
-    if (g_IceVersionQueryDone) {
-        g_IceVersionQueryDone = 0;
+    if (g_Ice.link.versionQueryDone) {
+        g_Ice.link.versionQueryDone = 0;
         return 0;
     }
-    if (g_IceQueryRetry) {
-        g_IceQueryRetry = 0;
+    if (g_Ice.search.queryRetry) {
+        g_Ice.search.queryRetry = 0;
         if (!Call(g_IceUsbHooks.adapterIs65Byte))
             return 0;
     }
-    if (g_IceUsbFound)
+    if (g_Ice.search.usbFound)
         return InitialiseUsbDevice();
 
     // A port kept from an earlier connect is used again without a search; selecting it cannot fail but for the
     // port access.
-    const int reused = g_IceActivePort != 0;
+    const int reused = g_Ice.link.activePort != 0;
     if (!IceSelectPort()) {
         Forget();
         return 0;
@@ -164,17 +154,17 @@ int IceConnectEmulator()
     if (reused) {
         // The emulator on a kept port may have changed since its kind was found: it is found again, and a failure
         // there is told rather than passed over in silence.
-        g_IceDetectedType = IceDetectType(g_IceActivePort);
-        g_IcePortChanged = g_IceDetectedType != g_Ice.type;
-        g_Ice.type = g_IceDetectedType;
-        if (g_Ice.type != kIceNone && InitialiseType())
+        g_Ice.search.detectedType = IceDetectType(g_Ice.link.activePort);
+        g_Ice.search.portChanged = g_Ice.search.detectedType != g_Ice.Type();
+        IceUseKind(g_Ice.search.detectedType);
+        if (g_Ice.Type() != kIceNone && InitialiseType())
             return 1;
         IceMessageBox(kIceCannotFind, kMbIconInformation);
         Forget();
         return 0;
     }
-    g_IcePortChanged = 1;
-    g_Ice.type = g_IceDetectedType;
+    g_Ice.search.portChanged = 1;
+    IceUseKind(g_Ice.search.detectedType);
     return InitialiseType();
 }
 
@@ -182,13 +172,13 @@ int IceSelectPort()
 {
     if (NoPrinterPortHere() || !IceEnsurePortAccess())
         return 0;
-    const int port = g_IceActivePort ? g_IceActivePort : IceFindPort();
+    const int port = g_Ice.link.activePort ? g_Ice.link.activePort : IceFindPort();
     if (!port) {
         ClosePort();
         return 0;
     }
     IceSetPort(port);
-    if (port != g_IceActivePort) {
+    if (port != g_Ice.link.activePort) {
         IceSetActivePort(port);
         const int control = g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortControl));
         g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(control & 0xDF));
@@ -199,47 +189,47 @@ int IceSelectPort()
 int IceFindPort()
 {
     const int count = FillCandidates();
-    g_IcePortFound = g_IcePortMask;
+    g_Ice.search.portFound = g_Ice.search.portMask;
 
     for (const int other : InstanceRegistryOtherPorts())
         for (int i = 0; i < count; ++i)
-            if (k_IcePortCandidates[i] == other)
-                g_IcePortFound &= ~(1 << i);
+            if (g_Ice.search.candidates[i] == other)
+                g_Ice.search.portFound &= ~(1 << i);
 
     for (int i = 0; i < count; ++i) {
-        if (!(g_IcePortFound & (1 << i)) || IceLoopbackTest(k_IcePortCandidates[i]))
+        if (!(g_Ice.search.portFound & (1 << i)) || IceLoopbackTest(g_Ice.search.candidates[i]))
             continue;
-        g_IcePortFound &= ~(1 << i);
+        g_Ice.search.portFound &= ~(1 << i);
         if (i < 2)
-            g_IcePortMask &= ~(1 << i);
+            g_Ice.search.portMask &= ~(1 << i);
     }
-    g_IcePortFound &= (1 << count) - 1;
-    if (!g_IcePortFound)
+    g_Ice.search.portFound &= (1 << count) - 1;
+    if (!g_Ice.search.portFound)
         IceMessageBox("Before use ICE, must set Parallel Port Address to 0x378 or 0x278 at BIOS !!", kMbIconQuestion);
 
     for (int i = 0; i < count; ++i) {
-        if (!(g_IcePortFound & (1 << i)))
+        if (!(g_Ice.search.portFound & (1 << i)))
             continue;
-        g_IceDetectedType = IceDetectType(k_IcePortCandidates[i]);
-        if (g_IceDetectedType < 0)
-            g_IcePortFound &= ~(1 << i);
+        g_Ice.search.detectedType = IceDetectType(g_Ice.search.candidates[i]);
+        if (g_Ice.search.detectedType < 0)
+            g_Ice.search.portFound &= ~(1 << i);
         else
-            g_IcePortFound |= g_IceDetectedType << (8 + 2 * i);
+            g_Ice.search.portFound |= g_Ice.search.detectedType << (8 + 2 * i);
     }
 
-    const int candidates = g_IcePortFound & 0xFF;
+    const int candidates = g_Ice.search.portFound & 0xFF;
     if (!candidates)
         return 0;
     int index = -1;
     if ((candidates & (candidates - 1)) == 0) {
         index = __builtin_ctz(static_cast<unsigned>(candidates));
     } else {
-        index = IceChoosePort(g_IcePortFound);
+        index = IceChoosePort(g_Ice.search.portFound);
         if (index < 0 || index >= count || !(candidates & (1 << index)))
             return 0;
     }
-    g_IceDetectedType = (g_IcePortFound >> (8 + 2 * index)) & 3;
-    return k_IcePortCandidates[index];
+    g_Ice.search.detectedType = (g_Ice.search.portFound >> (8 + 2 * index)) & 3;
+    return g_Ice.search.candidates[index];
 }
 
 int IceLoopbackTest(int port)
@@ -256,10 +246,10 @@ int IceLoopbackTest(int port)
 
 int IceDetectTypeEv(int port)
 {
-    const int before = g_Ice.type;
-    g_Ice.type = kIcePrinterPort0;
+    const int before = g_Ice.Type();
+    IceUseKind(kIcePrinterPort0);
     const int found = IceT0OpenPort(port);
-    g_Ice.type = before;
+    IceUseKind(before);
     return found;
 }
 
@@ -274,8 +264,8 @@ int IceDetectType(int port)
 
 int IceReconnectEv()
 {
-    const int before = g_IceActivePort;
-    if (g_Ice.type == kIcePrinterPort0) {
+    const int before = g_Ice.link.activePort;
+    if (g_Ice.Type() == kIcePrinterPort0) {
         if (InitialiseType())
             return 1;
         ClosePort();
@@ -283,12 +273,12 @@ int IceReconnectEv()
     }
     if (!IceSelectPort())
         return 0;
-    if (g_IceActivePort == before && g_Ice.type == g_IceDetectedType) {
+    if (g_Ice.link.activePort == before && g_Ice.Type() == g_Ice.search.detectedType) {
         Forget();
         return 0;
     }
-    g_Ice.type = g_IceDetectedType;
-    if (g_Ice.type == kIcePrinterPort0) {
+    IceUseKind(g_Ice.search.detectedType);
+    if (g_Ice.Type() == kIcePrinterPort0) {
         if (InitialiseType())
             return 1;
         ClosePort();

@@ -5,33 +5,15 @@
 
 #include "ice/base/ice_link_state.h"
 
-// Sets g_IceActivePort (ice_link_state.h) and records it in the per-user instance registry, so that other
+// Sets g_Ice.link.activePort (ice_link_state.h) and records it in the per-user instance registry, so that other
 // instances leave the port alone.
 void IceSetActivePort(int port);
-// g_IceActivePort as it was when the current connect began.
-extern int g_IceSavedPort;
-// 0x378, 0x278, the ADD_PORT setting (0 when unset or equal to one of the first two) and a 0 end mark; filled by
-// each search.
-extern int k_IcePortCandidates[4];
-// Candidates still allowed in this run: candidate 0 or 1 loses its bit when its loopback test fails.
-extern int g_IcePortMask;
-// One search's working mask: bits 0-2 the candidates still in the race, the 2-bit type of each answering
-// candidate i at bit 8 + 2i.
-extern int g_IcePortFound;
-
-// Connect bookkeeping.
-extern int g_IceUsbFound;
-extern int g_IcePortChanged;
-extern int g_IceUsbLibrary;       // 0: no USB library loaded
-// The retry that the debugger's reset asks for before the About dialog's version query connect.
-extern int g_IceQueryRetry;
-
 // Tells the USB emulator that the host is done with it for now (command 31 with 0), through g_IceUsbHooks; nothing
 // when they are empty.
 void IceUsbSendIdle();
 
-// The E.V. board's detection on a port base (1 when it answers). Runs with g_Ice.type 0 for its duration, since
-// the type-0 layer only touches the port while type 0 is in use, and puts g_Ice.type back.
+// The E.V. board's detection on a port base (1 when it answers). Runs with g_Ice.Type() 0 for its duration, since
+// the type-0 layer only touches the port while type 0 is in use, and puts g_Ice.Type() back.
 int IceDetectTypeEv(int port);
 
 // 1 when an emulator is connected and initialised, else 0 (with the messages of the failure).
@@ -40,7 +22,7 @@ int IceConnectEmulator();
 // It forgets the lost link of the last connection (g_IceLinkFault), so that the dispatchers (ice_dispatch.h) reach
 // the board again.
 int IceConnect();
-// 1 when a printer port with an emulator is selected (g_IcePort and g_IceActivePort then hold it).
+// 1 when a printer port with an emulator is selected (g_IcePort and g_Ice.link.activePort then hold it).
 int IceSelectPort();
 // The chosen port base or 0.
 int IceFindPort();
@@ -49,7 +31,7 @@ int IceLoopbackTest(int port);
 // 0 (E.V. board), 1 (the older emulator) or -1 (nothing).
 int IceDetectType(int port);
 // 1 when an E.V. board could be initialised on the active port or a newly selected one; otherwise the active
-// port is cleared, g_Ice.type is -1 and the result 0.
+// port is cleared, g_Ice.Type() is -1 and the result 0.
 int IceReconnectEv();
 
 // The choice dialog in its port mode: the index of the pressed button (0-4), -1 when closed otherwise. The user

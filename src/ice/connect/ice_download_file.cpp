@@ -13,7 +13,6 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
-int g_IcePreferUsb = 0;
 
 namespace {
 
@@ -57,7 +56,7 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
     std::string commands;
     ChipLookupIncKey(chip, kAssembly, "command", kIncNoIndex, commands);
     if (ListHas(commands, "EB_ICE")) {
-        g_IcePreferUsb = 1;
+        g_Ice.search.preferUsb = 1;
         ChipAttributes::ChipId = ChipLookupIncNumber(chip, kAssembly, "CHIP_ID", kIncNoIndex);
     }
     return kIceDownloadFileReady;

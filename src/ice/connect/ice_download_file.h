@@ -5,9 +5,7 @@
 
 #include <string>
 
-// Set by a chip whose description lists "EB_ICE" among its `.ASSEMBLY command` words: the USB emulator is tried
-// first.
-extern int g_IcePreferUsb;
+#include "ice/base/ice_services.h"
 
 enum IceDownloadFileResult : int {
     kIceDownloadFileDone = 0,      // refused or failed with its own message; the command ends

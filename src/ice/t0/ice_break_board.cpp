@@ -21,14 +21,14 @@ constexpr int kFamilyUsb = 18;
 
 bool UsbFamily()
 {
-    return g_Ice.type == kIceUsb && g_IceFamily == kFamilyUsb;
+    return g_Ice.Type() == kIceUsb && g_IceFamily == kFamilyUsb;
 }
 
 }  // namespace
 
 bool IceBreakBoardAttached()
 {
-    return g_IceAttached && (g_Ice.type == kIcePrinterPort0 || g_Ice.type == kIceUsb);
+    return g_IceAttached && (g_Ice.Type() == kIcePrinterPort0 || g_Ice.Type() == kIceUsb);
 }
 
 unsigned long long IceFamilyRangeMask()

@@ -418,7 +418,7 @@ void IceClearBreakRangeChain(int firstSlot)
         p.rangeSlotMask &= ~(uint64_t{1} << r);
         // The E.V. board's slot is disabled as empty; the USB emulator's gets its old range with the disable.
         if (board)
-            g_Ice.type == kIceUsb ? IceSetHwBreakRange(r, p.rangeStart[r], p.rangeEnd[r], 0)
+            g_Ice.Type() == kIceUsb ? IceSetHwBreakRange(r, p.rangeStart[r], p.rangeEnd[r], 0)
                                  : IceSetHwBreakRange(r, 0, 0, 0);
         for (int a = p.rangeStart[r]; a <= p.rangeEnd[r] && a >= 0 && a < static_cast<int>(kCodeAddressCount); ++a)
             if (g_SourceRecords[a].state == kBreakByteRangeBase + r)
@@ -433,7 +433,7 @@ void IceFreeHwBreakSlot(int slot)
     if (slot <= 0 || slot >= 32 || !(p.hwSlotMask & (1u << slot)))
         return;
     p.hwSlotMask &= ~(1u << slot);
-    if (g_IceAttached && g_Ice.type == kIcePrinterPort0)
+    if (g_IceAttached && g_Ice.Type() == kIcePrinterPort0)
         IceT0SetPassCounter(0, 0);
     const int a = p.hwSlotAddress[slot];
     if (a >= 0 && a < static_cast<int>(kCodeAddressCount) && g_SourceRecords[a].state == kBreakByteHwSlotBase + slot)

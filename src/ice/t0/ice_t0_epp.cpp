@@ -24,7 +24,7 @@ constexpr int kTestAttempts = 3;
 constexpr int kCheckedBlock = 0x1000;
 constexpr int kBlockGood = 0x70;
 
-bool Open() { return g_Ice.type == kIcePrinterPort0; }
+bool Open() { return g_Ice.Type() == kIcePrinterPort0; }
 uint16_t EppPort() { return static_cast<uint16_t>(g_IcePortData + kEppRegister); }
 
 void Mode(int mode) { IceT0SendCommand(kModeCommand, mode, kIceNoOperand, kIceNoOperand); }

@@ -204,6 +204,6 @@ void IceT0ApplySwBreakMode()
 
 void IceT0SendRegisterBreak(int a, int b, int c)
 {
-    if (g_Ice.type == 0)
+    if (g_Ice.Type() == 0)
         IceT0SendCommand(8, a, b, c);
 }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kIdNibbles = 4;
 
-bool Open() { return g_Ice.type == kIcePrinterPort0; }
+bool Open() { return g_Ice.Type() == kIcePrinterPort0; }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ int IceAdapterTestLink()
 {
     if (!Open())
         return 0;
-    if (g_IceLptOverUsb)
+    if (g_Ice.link.lptOverUsb)
         return IceAdapterTestLinkOverUsb();
     int matched = 0;
     for (int i = 0; i < 16; ++i) {

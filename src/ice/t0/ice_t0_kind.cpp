@@ -42,6 +42,8 @@ public:
     void ClearHardwareSlots() override {}
     void DisableWatchdogStop() override { IceT0DisableWatchdogStop(); }
 
+    // The board records a trace when its core family does.
+    int HasTraceBuffer() override { return IceFamilyHasTrace(); }
     int ReadTracePointer() override { return IceT0ReadTracePointer(); }
     void SetTracePointer(int position) override { IceT0SetTracePointer(position); }
     int ReadTraceRecord() override { return IceT0ReadTraceRecord(); }
@@ -71,7 +73,7 @@ IceKind& IceType0Kind()
 
 void IceInstallType0Kind()
 {
-    g_IceDispatch.t0 = &g_iceType0Kind;
+    IceInstallKind(kIcePrinterPort0, &g_iceType0Kind);
     // Run to Cursor arms its line through the breakpoint slots' scan.
     g_IceCursorLineScan = IceScanLineBreak;
     // The simulator's statement finish runs the board to a source line through it.

@@ -186,13 +186,13 @@ int IceT0PrepareRun()
 void IceT0ClearCycleCounter()
 {
     g_IceLastCycles = 0;
-    if (g_Ice.type == 0)
+    if (g_Ice.Type() == 0)
         IceT0SendCommand(kCounterCommand, kClearCounter, kIceNoOperand, kIceNoOperand);
 }
 
 void IceT0Command9Flag80()
 {
-    if (g_Ice.type == 0)
+    if (g_Ice.Type() == 0)
         IceT0SendCommand(kCounterCommand, kFlag80, kIceNoOperand, kIceNoOperand);
 }
 

@@ -134,7 +134,7 @@ int IceBoardStrapInList(const uint32_t* list)
     return 0;
 }
 
-int IceSupportsRegisterBreak() { return g_Ice.type == kIcePrinterPort0 && g_IceRegBreakSupported ? 1 : 0; }
+int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_IceRegBreakSupported ? 1 : 0; }
 
 int IceT0ConfigureBoard()
 {
@@ -182,7 +182,7 @@ int IceT0SendBitFile()
         IceMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
         return 0;
     }
-    if (g_IceLptOverUsb) {
+    if (g_Ice.link.lptOverUsb) {
         // The adapter configures the E.V. FPGA from the file's bytes as they stand.
         std::vector<uint8_t> bytes;
         for (int b = std::fgetc(f); b != EOF; b = std::fgetc(f))

@@ -47,6 +47,6 @@ IceKind& IceType1Kind()
 
 void IceInstallType1Kind()
 {
-    g_IceDispatch.t1 = &g_iceType1Kind;
+    IceInstallKind(kIcePrinterPort1, &g_iceType1Kind);
     g_IceDetectType1 = IceT1OpenPort;
 }

@@ -14,7 +14,7 @@ CIceChoiceDlg::CIceChoiceDlg(int mode, int mask, QWidget* parent) : QDialog(pare
     setObjectName("IceChoice");
     setWindowTitle("DownLoad");
     auto* layout = new QVBoxLayout(this);
-    const auto buttons = IceChoiceLayout(mode, mask, g_DebugInfoLoaded.load() != 0, k_IcePortCandidates[2]);
+    const auto buttons = IceChoiceLayout(mode, mask, g_DebugInfoLoaded.load() != 0, g_Ice.search.candidates[2]);
     for (int i = 0; i < kIceChoiceButtons; ++i) {
         const IceChoiceButton& b = buttons[static_cast<size_t>(i)];
         auto* button = new QPushButton(UiText(b.text), this);

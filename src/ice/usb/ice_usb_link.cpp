@@ -322,22 +322,22 @@ std::string IceUsbLinkFailureText()
 
 int IceUsbWrite(const uint8_t* buffer, int length)
 {
-    if (!g_IceLinkAlive)
+    if (!g_Ice.link.alive)
         return 0;
     if (IceUsbLinkWrite(buffer, length))
         return 1;
-    g_IceLinkAlive = 0;
+    g_Ice.link.alive = 0;
     IceReportLinkLost(IceLinkLostText("USB write error on transfer !!!", IceUsbLinkFailureText()));
     return 0;
 }
 
 int IceUsbRead(uint8_t* buffer, int length)
 {
-    if (!g_IceLinkAlive)
+    if (!g_Ice.link.alive)
         return 0;
     if (IceUsbLinkRead(buffer, length))
         return 1;
-    g_IceLinkAlive = 0;
+    g_Ice.link.alive = 0;
     IceReportLinkLost(IceLinkLostText("USB read error on transfer !!!", IceUsbLinkFailureText()));
     return 0;
 }

@@ -69,9 +69,9 @@ int IceUsbLinkTransferInProgress();
 
 // Why the last transfer failed: the device, where it sits and libusb's text of the error.
 std::string IceUsbLinkFailureText();
-// The checked transfers that the adapter and the USB emulator use: 0 at once while g_IceLinkAlive is clear; a
+// The checked transfers that the adapter and the USB emulator use: 0 at once while g_Ice.link.alive is clear; a
 // failure reports "USB write error on transfer !!!" / "USB read error on transfer !!!" with its cause
-// (IceReportLinkLost, question icon), clears g_IceLinkAlive and gives 0. 1 on success.
+// (IceReportLinkLost, question icon), clears g_Ice.link.alive and gives 0. 1 on success.
 int IceUsbWrite(const uint8_t* buffer, int length);
 int IceUsbRead(uint8_t* buffer, int length);
 

@@ -56,7 +56,8 @@ extern IceUsbChip g_IceUsbChip;
 void IceUsbTakeChipAttributes();
 
 // ---- opening ------------------------------------------------------------------------------------------------
-// g_IceDetectedType -1; opens the USB emulator; found: type 4, g_IceUsbLoaded and g_IceLinkAlive set. 1 when found.
+// g_Ice.search.detectedType -1; opens the USB emulator; found: type 4, g_Ice.link.usbLoaded and g_Ice.link.alive
+// set. 1 when found.
 int IceFindUsbIce();
 // Opens product 0x5500 of the configured vendor id (closing the device of an earlier connect): 1 and g_IceAttached
 // set when it opened.

@@ -37,7 +37,7 @@ void IceInstallUsbIce()
     g_IceUsbHooks.openEmulator = IceFindUsbIce;
     g_IceUsbHooks.putByte = [](int byte) { IceUsbPutByte(static_cast<uint8_t>(byte)); };
     g_IceUsbHooks.flushPacket = [] { IceUsbFlushPacket(); };
-    g_IceDispatch.usb = &g_iceUsbKind;
+    IceInstallKind(kIceUsb, &g_iceUsbKind);
     // Family 18 keeps its breakpoint slots in the emulator: the breakpoint layer programs and empties them here.
     // The emulator breaks at a range's start only, so the end stays with the layer.
     g_IceUsbBreakHooks.setRange = [](int slot, int start, int, int enable) { IceUsbSetHwBreak(slot, start, enable); };

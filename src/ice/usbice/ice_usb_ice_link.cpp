@@ -48,7 +48,7 @@ int Request(std::initializer_list<int> bytes)
 int ReadAnswer()
 {
     std::memset(g_IceUsbAnswer, 0, sizeof g_IceUsbAnswer);
-    const int alive = g_IceLinkAlive;
+    const int alive = g_Ice.link.alive;
     if (IceUsbRead(g_IceUsbAnswer, kIceUsbReport))
         return 1;
     if (alive)
@@ -94,12 +94,12 @@ int IceOpenUsbIce()
 
 int IceFindUsbIce()
 {
-    g_IceDetectedType = -1;
+    g_Ice.search.detectedType = -1;
     if (!IceOpenUsbIce())
         return 0;
-    g_IceDetectedType = kIceUsb;
-    g_IceUsbLoaded = 1;
-    g_IceLinkAlive = 1;
+    g_Ice.search.detectedType = kIceUsb;
+    g_Ice.link.usbLoaded = 1;
+    g_Ice.link.alive = 1;
     return 1;
 }
 
@@ -112,7 +112,7 @@ int IceUsbReopen()
         return 1;
     IceMessageBox("Please Connect USB ICE ,and Reset again !!!", kMbIconQuestion);
     IceUsbLinkClose();
-    g_IceUsbLoaded = 0;
+    g_Ice.link.usbLoaded = 0;
     g_DebugSessionOpen = 0;
     return 0;
 }

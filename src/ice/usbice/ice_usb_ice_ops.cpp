@@ -135,7 +135,7 @@ int IceUsbHandshake()
 {
     if (g_IceFamily == kFamily18 && !g_QuickReset && !IceUsbDownloadImage())
         return 0;
-    if (g_IceDownloadCommand)
+    if (g_Ice.link.downloadCommand)
         return 1;
     bool firstTime = false;
     if (g_QuickReset) {
@@ -149,7 +149,7 @@ int IceUsbHandshake()
     g_IceUsbCtrl4 &= ~0x80;
     IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
     g_IceUsbStatusArmed = 1;
-    g_IceClockFault = 0;
+    g_Ice.link.clockFault = 0;
     for (int poll = 0; poll < 301; ++poll) {
         const int status = IceUsbReadStatus();
         if (status == -1)
@@ -167,7 +167,7 @@ int IceUsbHandshake()
         return 1;
     }
     g_IceUsbStatusArmed = 0;
-    g_IceClockFault = 1;
+    g_Ice.link.clockFault = 1;
     return 0;
 }
 
@@ -196,7 +196,7 @@ int InitializeSteps()
         return 0;
     if (g_Cfg.swBreakMode == 1)
         g_IceControlFlags = 4;
-    if (!g_IceDownloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
+    if (!g_Ice.link.downloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
         return 0;
     g_IceRangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
     g_IceRegBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
@@ -220,7 +220,7 @@ int IceUsbInitialize()
 int IceUsbInitializeAndHide()
 {
     const int ok = IceUsbInitialize();
-    if (g_IceProgressHooks.end && (g_IceLptOverUsb || g_IceUsbLoaded))
+    if (g_IceProgressHooks.end && (g_Ice.link.lptOverUsb || g_Ice.link.usbLoaded))
         g_IceProgressHooks.end();
     return ok;
 }
@@ -233,7 +233,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
         std::copy(std::begin(g_Ice.savedCodeImage), std::end(g_Ice.savedCodeImage), g_CodeWords);
         g_IceUsbRomChanged = 0;
     }
-    if (!g_IceUsbLoaded || !source)
+    if (!g_Ice.link.usbLoaded || !source)
         return 0;
     count = std::clamp(count, 0, static_cast<int>(kIceSavedImageWords));
     if (count == 0)
@@ -244,9 +244,9 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     if (chip.isQlfcta56)
         return Unsupported("download of this chip");
     IceReadTargetRollingCode();
-    g_IceUsbNoPower = 0;
+    g_Ice.link.usbNoPower = 0;
     if (!IceUsbPowerOk()) {
-        g_IceUsbNoPower = 1;
+        g_Ice.link.usbNoPower = 1;
         IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
@@ -290,8 +290,8 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
         IceUsbSendParams(35, chip.rollingParams[0], chip.rollingParams + 1);
 
     const int total = count;
-    IceProgressScope progress(total, g_IceDownloadCommand ? "Programming ROM Code" : "Programming ...",
-                              g_IceDownloadCommand ? "Download" : "Initial ICE");
+    IceProgressScope progress(total, g_Ice.link.downloadCommand ? "Programming ROM Code" : "Programming ...",
+                              g_Ice.link.downloadCommand ? "Download" : "Initial ICE");
     const int step = std::max(1, total / 100);
     IceUsbStartTransfer(2 * (chip.splitRom ? userRom : count), kStartKey);
 
@@ -327,7 +327,7 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     IceUsbFlushPacket();
 
     if (!IceUsbPowerOk()) {
-        g_IceUsbNoPower = 1;
+        g_Ice.link.usbNoPower = 1;
         IceMessageBox(kIceCannotFind, kMbIconInformation);
         return 0;
     }
@@ -398,7 +398,7 @@ int IceUsbWriteRamByte(int address, int value)
 
 int IceUsbReadRamBlock(int address, int count)
 {
-    if (!g_IceUsbLoaded || count <= 0 || !g_SimRam)
+    if (!g_Ice.link.usbLoaded || count <= 0 || !g_SimRam)
         return 0;
     IceUsbWriteRegister(32, g_IceUsbCtrl32 | 0xE0);
     const int pc = ice_run::Pc();

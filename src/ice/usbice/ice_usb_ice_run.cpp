@@ -87,7 +87,7 @@ bool PowerOkOrEnd()
 {
     if (IceUsbPowerOk())
         return true;
-    g_IceUsbNoPower = 1;
+    g_Ice.link.usbNoPower = 1;
     IceMessageBox(kIceCannotFind, kMbIconInformation);
     if (IceHost* host = IceCurrentHost())
         host->EndSession();
@@ -320,7 +320,7 @@ int IceUsbRun()
     int stoppedReads = 0;
     while (!g_StopRequest) {
         if (!IceUsbPowerOk()) {
-            g_IceUsbNoPower = 1;
+            g_Ice.link.usbNoPower = 1;
             IceMessageBox(kIceCannotFind, kMbIconInformation);
             if (IceHost* host = IceCurrentHost())
                 host->EndSession();
@@ -330,7 +330,7 @@ int IceUsbRun()
         stoppedReads = s >= 0 && (s & 1) ? stoppedReads + 1 : 0;
         if (stoppedReads >= 2)
             break;
-        if (s < 0 && !g_IceLinkAlive)
+        if (s < 0 && !g_Ice.link.alive)
             return 0;
         const int wait = stage < 4 ? kWaits[stage++] : kIceFreeRunPace;
         if (wait == 0) {

@@ -116,7 +116,7 @@ void IceUsbSetHwBreak(int slot, int address, int enable)
 
 void IceUsbResetBreaks(int flag)
 {
-    if (!g_IceAttached || g_Ice.type != kIceUsb || !flag)
+    if (!g_IceAttached || g_Ice.Type() != kIceUsb || !flag)
         return;
     g_IceBreakPools.rangeSlotMask = 0;
     IceUsbSetHwBreak(0, 0, 0);
