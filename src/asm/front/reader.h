@@ -111,13 +111,21 @@ inline uint32_t AsmPlainRunLength(const uint8_t* run, const uint8_t* end)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
+    auto stopMask = [&](const uint8_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ff))));
+    };
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ff));
-        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0)
+        if (const unsigned mask = stopMask(p); mask != 0)
             return static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(mask));
         p += 16;
+    }
+    if (p < end && end - run >= 16) {
+        // The last sixteen bytes, of which those already looked at are left out of the mask.
+        const unsigned mask = stopMask(end - 16) >> (16 - (end - p));
+        return mask != 0 ? static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(mask))
+                         : static_cast<uint32_t>(end - run);
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
