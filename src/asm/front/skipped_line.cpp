@@ -153,9 +153,9 @@ bool IsPlainPunctuation(int c)
     }
 }
 
-// Whether a word is a keyword after which the skipper reads nothing more of the line: an instruction, or a
-// directive that it does not react to (its caller has ruled out the conditional ones). The anonymous-label
-// keyword has it look past a ':', and a register row whose value lives elsewhere is left to the token reads.
+// Whether a word is a keyword after which the skipper reads nothing more of the line: any keyword row but a
+// conditional directive (its caller has ruled those out), the anonymous label (the skipper looks past a ':' behind
+// it) and a register row whose value lives elsewhere (reading it takes that value: left to the token reads).
 bool KeywordEndsLine(const char* name)
 {
     const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashNameBoth(name).bucket);
@@ -178,10 +178,10 @@ bool SecondTokenIsPlain(LineCursor& line)
     return IsPlainPunctuation(c);
 }
 
-// At the ':' behind a label (no '::' or ':=', which read as operators): true when the rest of the line is read
-// as a statement's first word would be passed over here. The skipper reads the token after the ':' as any token
-// within a line: a keyword ends its reading unless it is a conditional directive; a name that is only looked up
-// has it read one more token, as for a name at the line's start.
+// At the ':' behind a label: true when the skipper would read nothing on the rest of the line that has an effect.
+// It reads the token after the ':' as a token within a line (a text name there would be replaced): a keyword ends
+// its reading unless it is a conditional directive; a name that is only looked up has it read one more token, as
+// a name at the line's start does. A second ':' or a '=' behind the first is left to the token reads.
 bool LabelRestIsInert(LineCursor& line)
 {
     line.Advance();
