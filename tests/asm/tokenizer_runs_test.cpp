@@ -148,4 +148,26 @@ TEST_F(TokenizerRunsTest, LeadBytesTakeTheirTrailByteWithThem)
     ExpectSameTokens(text);
 }
 
+// The length of a run of plain bytes ends at the first LF, CR or 0xFF, wherever it stands in runs of any length (the
+// scan looks at the bytes in blocks, and at the end of a run at a block that overlaps the one before).
+TEST(PlainRunLength, EndsAtTheFirstLineEndOrByteFF)
+{
+    for (const uint8_t stop : {uint8_t{'\n'}, uint8_t{'\r'}, uint8_t{0xFF}}) {
+        for (uint32_t size = 0; size <= 48; ++size) {
+            for (uint32_t at = 0; at <= size; ++at) {
+                SCOPED_TRACE(testing::Message() << "stop " << int{stop} << " size " << size << " at " << at);
+                // Plain bytes of every other value around the stop; a second stop behind the first is not seen.
+                std::vector<uint8_t> bytes(size);
+                for (uint32_t i = 0; i < size; ++i)
+                    bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? 'a' + i % 26 : 0x80 + i);
+                if (at < size)
+                    bytes[at] = stop;
+                if (at + 1 < size)
+                    bytes[size - 1] = '\n';
+                EXPECT_EQ(AsmPlainRunLength(bytes.data(), bytes.data() + size), at);
+            }
+        }
+    }
+}
+
 }  // namespace

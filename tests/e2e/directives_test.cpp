@@ -119,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 0}},
         WordsCase{"LabelThenElseOnOneLineTakesTheElse",
                   "        IF 0\n        DW 1\nThere:  ELSE\n        DW 2\n        ENDIF\n", {2, 0}},
+        WordsCase{"LabelLinesOfAFalseBranchArePassed",
+                  "        IF 0\nFirst:\nSecond: ; a note\nThird:  NOP\nFourth: MOV A, #1\nFifth:  DW 1\n"
+                  "Sixth:  FOO 0x12, BAR\n        ELSE\n        DW 2\n        ENDIF\n",
+                  {2, 0}},
+        WordsCase{"LabelThenNameThenElseSkipsTheLine",
+                  "        IF 0\nThere:  X ELSE\n        DW 1\n        ENDIF\n        DW 2\n", {2, 0}},
+        WordsCase{"LabelThenEndifEndsTheBranch",
+                  "        IF 0\n        DW 1\nThere:  ENDIF\n        DW 2\n", {2, 0}},
         WordsCase{"NameThenElseSkipsTheLine",
                   "        IF 0\nX       ELSE\n        DW 1\n        ENDIF\n        DW 2\n", {2, 0}},
         WordsCase{"NamesAndNumbersBeforeTheElse",
@@ -176,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "M.ASM(3) : error : Invalide value !!!"},
         BuildMessageCase{"BadCharacterAfterANameInASkippedBranch", "        IF 0\nFOO     'ab'\n        ENDIF\n",
                          "M.ASM(3) : error : Invalid character constant !!!"},
+        // So does the token after a name that follows a label.
+        BuildMessageCase{"BadNumberAfterALabelAndANameInASkippedBranch",
+                         "        IF 0\nHere:   FOO     12G\n        ENDIF\n", "M.ASM(3) : error : Invalide value !!!"},
         // Names as long as the skipper's look at a line takes, and one longer, behind tabs: still read past.
         BuildMessageCase{"BadNumberAfterA64CharacterNameInASkippedBranch",
                          "        IF 0\n\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t12G\n        ENDIF\n",

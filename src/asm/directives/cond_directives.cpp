@@ -206,16 +206,22 @@ bool TokenIsName()
 
 void SkipLoop()
 {
+    // After a run of passed lines the line that ended it has been looked at already (and refused, or found
+    // beyond the buffered bytes): its tokens are read without a second look.
+    bool look = true;
     while (g_Cond.skipActive) {
         g_Tok.refMode = 1;
-        if (AsmTokenIsLineEnd() && AsmSkippedLineIsInert()) {
+        if (look && AsmTokenIsLineEnd() && AsmSkippedLineIsInert()) {
             // A run of such lines goes by on the buffered bytes; what the reader cannot take there is read.
-            if (AsmPassLines(AsmSkippedLineIsInert) == 0)
+            if (AsmPassLines(AsmSkippedLineIsInert) == 0) {
                 AsmSkipRestOfLine();
-            else
+            } else {
                 SetLineEndToken();
+                look = false;
+            }
             continue;
         }
+        look = true;
         AsmScanToken();
         if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kEndOfInput) {
             g_Cond.skipActive = 0;

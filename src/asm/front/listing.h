@@ -112,6 +112,29 @@ inline void AsmLineRingAppend(int c)
     }
     AsmLineRingAppendSlow(c);
 }
+// Copies n bytes between buffers that do not overlap. Most copies the listing makes are the few bytes of one token
+// or one run of blanks, which take two loads and two stores here instead of a call.
+inline void AsmCopyFewBytes(uint8_t* to, const uint8_t* from, uint32_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (uint32_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
 // AsmListCopyPlain's general case: the ring wraps or is nearly full, or the line outgrows what the copy keeps.
 void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n);
 // The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
@@ -125,7 +148,7 @@ inline void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
         const uint32_t write = g_Listing.ringWrite % kRing;
         const uint32_t used = (write + kRing - read) % kRing;
         if (used + n < kRing && write + n <= kRing) {
-            std::memcpy(g_LineRing + write, bytes, n);
+            AsmCopyFewBytes(g_LineRing + write, bytes, n);
             g_Listing.ringRead = read;
             g_Listing.ringWrite = (write + n) % kRing;
             g_ListRingLineLength += n;

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "asm/front/listing.h"
 #include "asm/front/reader.h"
 #include "asm/front/reader_internal.h"
@@ -30,13 +28,11 @@ bool TakeSpan(LineSpan* span)
     span->rest = 0;
     span->next = pos;
     if (g_Reader.curChar != 10) {
-        // The first character is read already; its line end is still to come.
-        const void* lf = std::memchr(buffer + pos, '\n', count - pos);
-        if (lf == nullptr)
-            return false;
-        span->rest = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buffer) - pos;
-        if (span->rest >= kMaxPassedLine || std::memchr(buffer + pos, '\r', span->rest) != nullptr ||
-            std::memchr(buffer + pos, 0xFF, span->rest) != nullptr)
+        // The first character is read already; its line end is still to come, an LF within the longest line
+        // passed here, with no CR or 0xFF before it.
+        const uint32_t room = count - pos < kMaxPassedLine ? count - pos : kMaxPassedLine;
+        span->rest = AsmPlainRunLength(buffer + pos, buffer + pos + room);
+        if (span->rest == room || buffer[pos + span->rest] != '\n')
             return false;
         span->next = pos + span->rest + 1;
     }

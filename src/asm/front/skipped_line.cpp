@@ -8,6 +8,7 @@
 #include "asm/base/asm_globals.h"
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
+#include "asm/front/keyword_tables.h"
 #include "asm/front/reader.h"
 #include "asm/front/tokenizer.h"
 
@@ -152,6 +153,16 @@ bool IsPlainPunctuation(int c)
     }
 }
 
+// Whether a word is a keyword after which the skipper reads nothing more of the line: any keyword row but a
+// conditional directive (its caller has ruled those out), the anonymous label (the skipper looks past a ':' behind
+// it) and a register row whose value lives elsewhere (reading it takes that value: left to the token reads).
+bool KeywordEndsLine(const char* name)
+{
+    const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashNameBoth(name).bucket);
+    return row != nullptr && !(row->kind == kSymEqu && row->handler.liveValue != nullptr) &&
+           AsmDirHandlerOf(row) != DirHandler::AsmDefineAnonymousLabel;
+}
+
 // The token at the cursor, not the first of its statement: true when reading it has no effect beyond the token.
 bool SecondTokenIsPlain(LineCursor& line)
 {
@@ -165,6 +176,33 @@ bool SecondTokenIsPlain(LineCursor& line)
     if (IsDecimal(c))
         return NumberIsPlain(line);
     return IsPlainPunctuation(c);
+}
+
+// At the ':' behind a label: true when the skipper would read nothing on the rest of the line that has an effect.
+// It reads the token after the ':' as a token within a line (a text name there would be replaced): a keyword ends
+// its reading unless it is a conditional directive; a name that is only looked up has it read one more token, as
+// a name at the line's start does. A second ':' or a '=' behind the first is left to the token reads.
+bool LabelRestIsInert(LineCursor& line)
+{
+    line.Advance();
+    if (line.c == ':' || line.c == '=')
+        return false;
+    line.SkipBlanks();
+    if (line.c == 10 || line.c == ';')
+        return true;
+    if (!IsWordStart(line.c))
+        return false;
+    const int first = line.c;
+    char name[kMaxWord + 1];
+    const size_t length = TakeWord(line, name);
+    if (length == 0 || AsmMayBeConditionalKeyword(first, length))
+        return false;
+    if (KeywordEndsLine(name))
+        return true;
+    if (!NameIsPlain(name))
+        return false;
+    line.SkipBlanks();
+    return line.c != ':' && SecondTokenIsPlain(line);
 }
 
 }  // namespace
@@ -194,6 +232,6 @@ bool AsmSkippedLineIsInert()
     // name has the skipper read one more token before it passes over the line.
     line.SkipBlanks();
     if (line.c == ':')
-        return false;
+        return LabelRestIsInert(line);
     return SecondTokenIsPlain(line);
 }

@@ -218,11 +218,12 @@ int TakeIdentifierRun(char*& p, int c, bool* readNext)
     const ptrdiff_t room = s_scan.nameEnd - p;
     const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, room);
     ptrdiff_t n = 0;
-    while (n < limit && k_ReaderPlainByte[run[n]] &&
-           (AsmCharClass(run[n]) & (kCharDigit | kCharLetter | kCharDbcsLead)) != 0 &&
-           (AsmCharClass(run[n]) & kCharDbcsLead) == 0) {
+    // A letter or digit is never a line end or 0xFF: its class alone says that it is a plain byte of the name.
+    for (; n < limit; ++n) {
+        const int cls = AsmCharClass(run[n]);
+        if ((cls & (kCharDigit | kCharLetter)) == 0 || (cls & kCharDbcsLead) != 0)
+            break;
         p[n] = static_cast<char>(run[n]);
-        ++n;
     }
     if (n == 0)
         return c;

@@ -190,42 +190,13 @@ int AsmMatchChar(int c)
     return 1;
 }
 
-namespace {
-
-// The number of plain bytes at the start of [run, end): those up to the first line end (LF or CR) or 0xFF.
-uint32_t PlainRunLength(const uint8_t* run, const uint8_t* end)
-{
-    const uint8_t* p = run;
-    if (std::endian::native == std::endian::little) {
-        // Eight bytes at a time: a byte equal to b becomes 0 in word ^ b, and a 0 byte is the lowest byte whose
-        // top bit the test below sets (a borrow only ever reaches the bytes above it).
-        constexpr uint64_t kOnes = 0x0101010101010101ull;
-        constexpr uint64_t kHigh = 0x8080808080808080ull;
-        auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t stops =
-                zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r')) | zeroBytes(~word);
-            if (stops != 0)
-                return static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(stops) / 8);
-            p += 8;
-        }
-    }
-    while (p < end && k_ReaderPlainByte[*p])
-        ++p;
-    return static_cast<uint32_t>(p - run);
-}
-
-}  // namespace
-
 void AsmSkipLine()
 {
     while (!IsLineEndOrEnd(g_Reader.curChar)) {
         // No plain byte ends a line: the rest of the buffered line goes at once.
         const uint8_t* end = nullptr;
         if (const uint8_t* run = AsmPlainRun(&end)) {
-            if (const uint32_t n = PlainRunLength(run, end)) {
+            if (const uint32_t n = AsmPlainRunLength(run, end)) {
                 AsmTakePlain(n);
                 continue;
             }
