@@ -19,6 +19,7 @@
 #include "editor/line_measure.h"
 #include "platform/paths.h"
 #include "editor/ui/edit_view.h"
+#include "shell/bar_layout_files.h"
 #include "shell/main_frame.h"
 #include "shell/toolbars.h"
 #include "platform/run_state.h"
@@ -97,6 +98,7 @@ void ProgramWindowTest::SetUp()
     QtApp();
     m_folderBefore = g_ProgramFolder;
     m_headlessBarModeBefore = HeadlessUi().barMode;
+    m_barModeBefore = g_BarMode;
     AppSetProgramFolder(program.folder());
 }
 
@@ -110,6 +112,9 @@ void ProgramWindowTest::TearDown()
     // The program's last bar-mode switches (as its window closes) reach the process's headless services: the
     // tests after this one start from the mode they had.
     HeadlessUi().barMode = m_headlessBarModeBefore;
+    // So is the window's own bar mode, which a window closed in a session or a build leaves set: a later window
+    // that starts in the same mode would take its bars as already laid out and leave them hidden.
+    g_BarMode = m_barModeBefore;
 }
 
 void ProgramWindowTest::CopyExampleSources()

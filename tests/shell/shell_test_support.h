@@ -227,6 +227,7 @@ protected:
 private:
     std::string m_folderBefore;
     int m_headlessBarModeBefore = 0;
+    int m_barModeBefore = 0;
 };
 
 }  // namespace k7test
