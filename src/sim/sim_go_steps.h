@@ -348,6 +348,7 @@ struct FastPolicy : CountedSteps {
     {
         return g_fastPlainCells[address] != 0;
     }
+    static constexpr bool kMayOwnOscm = true;
     K7_SIM_INLINE bool OwnsOscm() { return g_fastOscm != FastOscm::Slow; }
     // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)

@@ -18,9 +18,10 @@
 // cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
 // PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
 // neither the state in place nor a look afterwards (true when it ran; false when the full one must run); OwnsOscm()
-// true when a write to OSCM may take OSCM's held copy without the mapping (the post-write then tells the rest); Out(f)
-// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
-// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
+// true when a write to OSCM may take OSCM's held copy without the mapping (the post-write then tells the rest), never
+// when kMayOwnOscm is false; Out(f) calls f, which is not inline, with the state where the rest of the simulator
+// looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and
+// returns what f returns;
 // Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
 // conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
@@ -93,6 +94,7 @@ struct HookedPolicy {
     static constexpr bool IsPlainCell(uint32_t) { return false; }
     static constexpr bool TakeNextInPage() { return false; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
+    static constexpr bool kMayOwnOscm = false;
     static constexpr bool OwnsOscm() { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
@@ -237,7 +239,7 @@ K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
         return rest(p, WriteTarget{cell, address, kSimCodeNoEffect, false, old});
     }
     SimCpuState& cpu = g_SimCpu;
-    if constexpr (kOscmCopy) {
+    if constexpr (kOscmCopy && P::kMayOwnOscm) {
         if (address == kRegOscm && p.OwnsOscm()) {
             cpu.portWriteFlag = 0;
             cpu.effectiveAddress = address;
