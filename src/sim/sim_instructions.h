@@ -227,8 +227,8 @@ struct WriteTarget {
 // copy knows its target's access code rather than testing it.
 //
 // With kOscmCopy, OSCM goes to its own copy of `rest` as well when the policy takes OSCM itself (OwnsOscm): its
-// target is OSCM's held copy, whose access code is known and which is never PFLAG. Only the bit writes ask for it
-// (the watchdog's clear is a bit set), so that the other write instructions' code does not grow by a copy.
+// target is OSCM's held copy, whose access code is known and which is never PFLAG. Only B0BSET asks for it (the
+// watchdog's clear is a bit set on OSCM), so that the other write instructions' code does not grow by a copy.
 template <bool kOscmCopy = false, class P, class Rest>
 K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
 {
@@ -388,10 +388,10 @@ K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
     return (word >> 8) & 7;
 }
 
-template <class P>
+template <bool kOscmCopy = false, class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    Write<true>(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
+    Write<kOscmCopy>(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
         const uint32_t d = set ? (target.old | 1u << bit) : (target.old & ~(1u << bit));
         EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
     });
@@ -1069,7 +1069,7 @@ K7_SIM_INLINE void OpB0Bclr(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0Bset(P& p, uint32_t word)
 {
-    BitWrite(p, Bank0Operand(word), BitNumber(word, false), true);
+    BitWrite<true>(p, Bank0Operand(word), BitNumber(word, false), true);
 }
 
 template <class P>
