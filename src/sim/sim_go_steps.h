@@ -249,7 +249,8 @@ struct FastPolicy : CountedSteps {
     // The kept bits stay where they are in the copy, rather than being taken out and put back.
     K7_SIM_INLINE void UpdateFlagBits(uint32_t keep, uint32_t bits)
     {
-        flags = (flags & ~(Flags{0x0Fu & ~keep} << kPflagShift)) | Flags{bits} << kPflagShift;
+        // The bits are shifted while 32 bits wide (they fit), which takes no widening of their own.
+        flags = (flags & ~(Flags{0x0Fu & ~keep} << kPflagShift)) | Flags{bits << kPflagShift};
     }
     K7_SIM_INLINE void PflagToCell() { g_SimRam[kRegPflag] = Pflag(); }
     K7_SIM_INLINE void PflagFromCell()
@@ -347,10 +348,12 @@ struct FastPolicy : CountedSteps {
     {
         return g_fastPlainCells[address] != 0;
     }
+    static constexpr bool kMayOwnOscm = true;
+    K7_SIM_INLINE bool OwnsOscm() { return g_fastOscm != FastOscm::Slow; }
     // Only a cell that is not plain is mapped (the instructions take a plain one themselves).
     K7_SIM_INLINE uint32_t* Map(uint32_t address, uint32_t* code)
     {
-        if (address == kRegOscm && g_fastOscm != FastOscm::Slow) {
+        if (address == kRegOscm && OwnsOscm()) {
             *code = kRegOscm;
             return SimAccessOscm(code);
         }

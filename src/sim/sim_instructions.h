@@ -17,9 +17,11 @@
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
 // cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
 // PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
-// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); Out(f)
-// calls f, which is not inline, with the state where the rest of the simulator looks for it (g_SimCpu,
-// g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and returns what f returns;
+// neither the state in place nor a look afterwards (true when it ran; false when the full one must run); OwnsOscm()
+// true when a write to OSCM may take OSCM's held copy without the mapping (the post-write then tells the rest), never
+// when kMayOwnOscm is false; Out(f) calls f, which is not inline, with the state where the rest of the simulator
+// looks for it (g_SimCpu, g_SimClockPlan, g_SimTrace) before the call and taken back from there after it, and
+// returns what f returns;
 // Attend() after something that signalled attention without a call through Out (the loop looks at the slow path's
 // conditions after the step).
 // The error and warning calls (RaiseError, WarnByRule below) read none of that state and are called directly.
@@ -92,6 +94,8 @@ struct HookedPolicy {
     static constexpr bool IsPlainCell(uint32_t) { return false; }
     static constexpr bool TakeNextInPage() { return false; }
     static constexpr bool QuietPostWrite(uint32_t) { return false; }
+    static constexpr bool kMayOwnOscm = false;
+    static constexpr bool OwnsOscm() { return false; }
     static constexpr bool kFeedsRing = true;
     static void Attend() {}
     // A call out of the inline sequence: the state is where everything else looks for it.
@@ -206,8 +210,8 @@ struct WriteTarget {
     uint32_t* cell;
     uint32_t address;
     uint32_t code;
-    // Not a plain cell: the store may reach PFLAG, so the policy's copy of PFLAG goes to the cell before it and is
-    // taken from the cell after it.
+    // A cell that the mapping gave: the store may reach PFLAG, so the policy's copy of PFLAG goes to the cell before
+    // it and is taken from the cell after it.
     bool mapped;
     // The cell's byte before the write, read once. A plain cell's is read before its trace record is stored: the
     // compiler cannot tell the record from the cell, and would read the cell again after the record's store.
@@ -221,7 +225,11 @@ struct WriteTarget {
 // uses for the cell and a port's latch), then `rest`, which gets the policy and the target and returns what the
 // instruction returns. A plain cell and a mapped one each run a copy of `rest` of their own, so that the plain cell's
 // copy knows its target's access code rather than testing it.
-template <class P, class Rest>
+//
+// With kOscmCopy, OSCM goes to its own copy of `rest` as well when the policy takes OSCM itself (OwnsOscm): its
+// target is OSCM's held copy, whose access code is known and which is never PFLAG. Only B0BSET asks for it (the
+// watchdog's clear is a bit set on OSCM), so that the other write instructions' code does not grow by a copy.
+template <bool kOscmCopy = false, class P, class Rest>
 K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
 {
     if (p.IsPlainCell(address)) [[likely]] {
@@ -231,6 +239,18 @@ K7_SIM_INLINE auto Write(P& p, uint32_t address, uint32_t extra, Rest rest)
         return rest(p, WriteTarget{cell, address, kSimCodeNoEffect, false, old});
     }
     SimCpuState& cpu = g_SimCpu;
+    if constexpr (kOscmCopy && P::kMayOwnOscm) {
+        if (address == kRegOscm && p.OwnsOscm()) {
+            cpu.portWriteFlag = 0;
+            cpu.effectiveAddress = address;
+            cpu.writtenAddress = kSimCodeOscm;
+            uint32_t* const cell = SimAccessOscm(&cpu.writtenAddress);
+            cpu.currentCell = cell;
+            const uint32_t old = *cell & 0xFF;
+            p.SaveCell(cell, extra, false);
+            return rest(p, WriteTarget{cell, address, kSimCodeOscm, false, old});
+        }
+    }
     cpu.portWriteFlag = 0;
     cpu.effectiveAddress = address;
     uint32_t* const cell = p.Map(address, &cpu.writtenAddress);
@@ -362,15 +382,16 @@ K7_SIM_INLINE uint32_t SwapNibbles(uint32_t m) { return ((m << 4) | (m >> 4)) & 
 // bank-relative forms only while no bank is selected).
 K7_SIM_INLINE uint32_t BitNumber(uint32_t word, bool bankRelative)
 {
-    if (g_ChipRegisterModel.wideCore && (word & 0xFF) == kRegE5 && (!bankRelative || g_SimCpu.bankOffset == 0))
+    // The operand byte first: it is in a register already, and rarely 0xE5.
+    if ((word & 0xFF) == kRegE5 && g_ChipRegisterModel.wideCore && (!bankRelative || g_SimCpu.bankOffset == 0))
         return g_SimRam[kRegBitsel] & 7;
     return (word >> 8) & 7;
 }
 
-template <class P>
+template <bool kOscmCopy = false, class P>
 K7_SIM_INLINE void BitWrite(P& p, uint32_t address, uint32_t bit, bool set)
 {
-    Write(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
+    Write<kOscmCopy>(p, address, 0, [bit, set](P& p, const WriteTarget& target) K7_SIM_INLINE_LAMBDA {
         const uint32_t d = set ? (target.old | 1u << bit) : (target.old & ~(1u << bit));
         EndWrite(p, target, d, kSimRingBitBase + (bit << 16));
     });
@@ -1048,7 +1069,7 @@ K7_SIM_INLINE void OpB0Bclr(P& p, uint32_t word)
 template <class P>
 K7_SIM_INLINE void OpB0Bset(P& p, uint32_t word)
 {
-    BitWrite(p, Bank0Operand(word), BitNumber(word, false), true);
+    BitWrite<true>(p, Bank0Operand(word), BitNumber(word, false), true);
 }
 
 template <class P>

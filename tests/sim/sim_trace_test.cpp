@@ -365,6 +365,14 @@ INSTANTIATE_TEST_SUITE_P(
                               Incms(0x20), Nop(), B0Bset(kRegOscm, 6), Jmp(0x15)}}},
                            5000,
                            false},
+        // The bank-relative bit writes on OSCM (bank 0): clears of the watchdog between changes of its period, and a
+        // clear of the clear bit itself.
+        GoAgainstStepsCase{"BankRelativeBitWritesOfOscm",
+                           {{0,
+                             {Bset(kRegOscm, 6), Bclr(kRegOscm, 5), Bset(kRegOscm, 6), Bset(kRegOscm, 6), Incms(0x20),
+                              Nop(), Bset(kRegOscm, 5), Bset(kRegOscm, 6), Bclr(kRegOscm, 6), Jmp(0)}}},
+                           5000,
+                           false},
         // A call to itself after a counted loop: the stack overflows on its ninth call, inside a batch of steps.
         GoAgainstStepsCase{"StackOverflowInsideABatch",
                            {{0, {MovAI(100), B0MovMA(0x20), Decms(0x20), Jmp(2), Call(4)}}},
