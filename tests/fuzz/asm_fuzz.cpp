@@ -47,11 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string linked;
     if (!fuzz::ProjectBuildAndCheck(source, &linked))
         return 0;
-    // The link step finishes the ROM (its last words) by itself, which the assembly of a source does not do yet:
-    // the code both give is compared. On an ASM_FORMAT 2 chip the post-assembly pass of a source also writes the
-    // parity and check words into the 16 words below the OTP end, which the link step's finishing does not: there
-    // the user ROM below them is compared.
-    size_t common = std::min(linked.size(), image.size());
     if (endedEarly) {
         for (size_t a = 0; a < written.size() && 2 * a + 1 < linked.size(); ++a)
             if (written[a])
@@ -59,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            "the linked module gives the words that the source, ended early, wrote");
         return 0;
     }
+    // The link step finishes the ROM (its last words) by itself, which the assembly of a source does not do yet:
+    // the code both give is compared. On an ASM_FORMAT 2 chip the post-assembly pass of a source also writes the
+    // parity and check words into the 16 words below the OTP end, which the link step's finishing does not: there
+    // the user ROM below them is compared.
+    size_t common = std::min(linked.size(), image.size());
     if (ChipAttributes::AsmFormat == 2)
         common = std::min<size_t>(common, size_t{ChipAttributes::UserRomSize} * 2);
     FUZZ_CHECK(common > 0 && linked.compare(0, common, image, 0, common) == 0,
