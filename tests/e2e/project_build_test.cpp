@@ -287,6 +287,41 @@ TEST_F(ProjectExample, AProgramCheckOfTheLinkNamesTheFirstSource)
     EXPECT_NE(Pane().find(work_ + "MAIN.ASM(2): ORG 0 - 3 must be NOP and JMP"), std::string::npos) << Pane();
 }
 
+// A top-level ENDP ends the assembly at its line and the build still succeeds, but the chip's post-assembly pass
+// runs only after an assembly that was not ended early: built alone, the program file holds just the words the
+// source wrote, JMP Start (0x8008) at 0 and at 9 with NOP at 8, and words 1-7 and the option word at the ROM end
+// stay 0, with no checksum line. The link runs the chip's checks and finishes the ROM whatever ended its modules:
+// as a project, words 4-7 take QL3P7077's MASK_TEST_CODE 0x5A5A, 0xA5A5, 0x0000, 0xFFFF and the checksum is shown.
+TEST_F(ProjectExample, ATopLevelEndpSkipsTheChipsFinishingAloneButNotInTheLink)
+{
+    WriteFileBytes(work_ + "EARLY.ASM", "        CHIP    QL3P7077\n"
+                                        "        ORG     0\n"
+                                        "        JMP     Start\n"
+                                        "        ORG     8\n"
+                                        "Start:  NOP\n"
+                                        "        JMP     Start\n"
+                                        "        ENDP    Start\n"
+                                        "        RET\n");
+    const std::vector<uint16_t> alone = {0x8008, 0, 0, 0, 0, 0, 0, 0, 0x0000, 0x8008, 0};
+    const ProgramRun run = program.Run({"/a", "EARLY.ASM"}, work_);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string image = ReadFileBytes(work_ + "EARLY.QL3");
+    ASSERT_EQ(image.size(), 256u + 2 * 0x1000);
+    EXPECT_EQ(ProgramFileCodeWords(image, alone.size()), alone);
+    EXPECT_EQ(image.substr(256 + 2 * 0xFFF), std::string(2, '\0'));
+    const std::string aloneErr = ReadFileBytes(work_ + "EARLY.ERR");
+    EXPECT_EQ(aloneErr.substr(aloneErr.size() - 8), "\nSuccess") << aloneErr;
+    EXPECT_EQ(aloneErr.find("EPROM Check Sum"), std::string::npos) << aloneErr;
+
+    WriteFileBytes(work_ + "DEMO.PRJ", "[LINK]\nITEM_1=EARLY.ASM\n");
+    ASSERT_EQ(PrjOpenProjectFile(work_ + "DEMO.PRJ"), 1);
+    ASSERT_TRUE(BuildRunCommand(kCmdBuildRebuildAll));
+    ASSERT_EQ(g_LastBuildOk, 1) << Pane();
+    const std::vector<uint16_t> linked = {0x8008, 0, 0, 0, 0x5A5A, 0xA5A5, 0x0000, 0xFFFF, 0x0000, 0x8008, 0};
+    EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(work_ + "DEMO.QL3"), linked.size()), linked);
+    EXPECT_NE(Pane().find("EPROM Check Sum is "), std::string::npos) << Pane();
+}
+
 // Every module of a link takes one of the 255 scope ids that a link has for modules: a project with more items is
 // refused at once, before any item is assembled, with a message that names the limit. (The items' lines would
 // otherwise fill the Build pane's 250 lines and hide the link's message.)
