@@ -1,18 +1,15 @@
 #include "asm/front/listing.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "asm/base/asm_globals.h"
+#include "asm/front/byte_scan.h"
 #include "asm/front/cond_state.h"
 #include "asm/base/messages.h"
 #include "asm/front/reader.h"
@@ -25,35 +22,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-// The number of bytes at the start of [p, p + n) before the first line end of the ring (10 or 0xFF); n when there
-// is none. Every listed line is flushed through here, so the bytes are looked at sixteen at a time.
-uint32_t RingLineLength(const uint8_t* p, uint32_t n)
-{
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8(10);
-    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (; n - i >= 16; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (const unsigned mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ff))));
-            mask != 0)
-            return i + static_cast<uint32_t>(std::countr_zero(mask));
-    }
-    if (i < n && n >= 16) {
-        // The last sixteen bytes, of which those already looked at are left out of the mask.
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ff)))) >>
-            (16 - (n - i));
-        return mask != 0 ? i + static_cast<uint32_t>(std::countr_zero(mask)) : n;
-    }
-#endif
-    while (i < n && p[i] != 10 && p[i] != 0xFF)
-        ++i;
-    return i;
-}
 
 // The text of the listed lines, one line per listing record, each ended by a line end; it is merged with the
 // records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
@@ -574,7 +542,7 @@ void AsmFlushListLine()
     bool endWritten = false;
     while (read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
-        const uint32_t at = read + RingLineLength(g_LineRing + read, stop - read);
+        const uint32_t at = read + AsmBytesBefore<10, 0xFF>(g_LineRing + read, g_LineRing + stop);
         // A line end of 10 goes into the text with the line, in the same step.
         const bool endsHere = at < stop;
         if (show == LineShow::Text) {

@@ -16,15 +16,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "asm/base/asm_globals.h"
+#include "asm/front/byte_scan.h"
 #include "asm/front/listing.h"
 
 // Services of other parts of the assembler that the reader calls at fixed points. Each may be left null.
@@ -102,51 +98,11 @@ inline void AsmTakePlain(uint32_t n)
         g_Reader.charListed = false;
 }
 
-// The number of plain bytes at the start of [run, end): those up to the first line end (LF or CR) or 0xFF. Lines
-// are scanned for their end by every skipper, so the bytes are looked at sixteen or eight at a time.
+// The number of plain bytes at the start of [run, end): those up to the first line end (LF or CR) or 0xFF, the bytes
+// that k_ReaderPlainByte calls plain.
 inline uint32_t AsmPlainRunLength(const uint8_t* run, const uint8_t* end)
 {
-    const uint8_t* p = run;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
-    auto stopMask = [&](const uint8_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ff))));
-    };
-    while (end - p >= 16) {
-        if (const unsigned mask = stopMask(p); mask != 0)
-            return static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(mask));
-        p += 16;
-    }
-    if (p < end && end - run >= 16) {
-        // The last sixteen bytes, of which those already looked at are left out of the mask.
-        const unsigned mask = stopMask(end - 16) >> (16 - (end - p));
-        return mask != 0 ? static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(mask))
-                         : static_cast<uint32_t>(end - run);
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time: a byte equal to b becomes 0 in word ^ b, and a 0 byte is the lowest byte whose
-        // top bit the test below sets (a borrow only ever reaches the bytes above it).
-        constexpr uint64_t kOnes = 0x0101010101010101ull;
-        constexpr uint64_t kHigh = 0x8080808080808080ull;
-        auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t stops =
-                zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r')) | zeroBytes(~word);
-            if (stops != 0)
-                return static_cast<uint32_t>(p - run) + static_cast<uint32_t>(std::countr_zero(stops) / 8);
-            p += 8;
-        }
-    }
-    while (p < end && k_ReaderPlainByte[*p])
-        ++p;
-    return static_cast<uint32_t>(p - run);
+    return AsmBytesBefore<'\n', '\r', 0xFF>(run, end);
 }
 
 // The bytes that the reads after the current character take from the buffered source file, up to *end (each still
