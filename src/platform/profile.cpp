@@ -266,6 +266,7 @@ bool LoadForEdit(const std::string& file, EditableFile* out)
 struct BatchState {
     std::string file;
     EditableFile text;
+    std::string loadedText;  // the lines as loaded: a batch whose edits cancel out writes nothing
     bool loaded = false;
     bool changed = false;
     bool failed = false;
@@ -300,6 +301,7 @@ bool EditProfile(const std::string& file, Edit edit)
                 return false;
             }
             batch->loaded = true;
+            batch->loadedText = batch->text.Serialize();
         }
         // The batch's own lines take the edit: a refused edit fails the batch, whose lines are then never written.
         bool changed = false;
@@ -658,9 +660,12 @@ bool ProfileBatch::Commit()
         return false;
     if (!state->changed)
         return true;
+    std::string text = state->text.Serialize();
+    if (text == state->loadedText)
+        return true;
     std::lock_guard<std::mutex> lock(g_profileWriteMutex);
     ForgetProfileText(state->file);
-    const bool written = WriteFileAtomic(state->file, state->text.Serialize());
+    const bool written = WriteFileAtomic(state->file, text);
     ForgetProfileText(state->file);
     if (!written)
         state->failed = true;

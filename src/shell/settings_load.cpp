@@ -9,6 +9,7 @@
 #include "builder/project.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
+#include "platform/profile.h"
 #include "platform/recent_list.h"
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
@@ -47,12 +48,15 @@ void AppCreateRecentLists()
 
 void AppSaveRecentLists()
 {
+    // Both lists share a section of K7ASM.IN2: one write of the file, none when the lists are as they were read.
+    ProfileBatch batch(g_IdeIn2Path);
     if (g_recentProjects)
         g_recentProjects->WriteList(g_IdeIn2Path, true);
     g_recentProjects.reset();
     if (g_recentFiles)
         g_recentFiles->WriteList(g_IdeIn2Path, false);
     g_recentFiles.reset();
+    batch.Commit();
 }
 
 void AppLoadLastProject(const std::string& path)

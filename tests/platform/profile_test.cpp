@@ -542,6 +542,19 @@ TEST(ProfileBatch, WritesTheFileOnceWithEveryChange)
     }
     EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
 
+    // Edits that leave the lines as they were (a list deleted and written again) write nothing.
+    {
+        ProfileBatch batch(file);
+        EXPECT_TRUE(ProfileDeleteSection(file, "B"));
+        EXPECT_TRUE(ProfileRewriteSectionAtEnd(file, "C", {"z=3"}));
+        EXPECT_TRUE(ProfileWriteSection(file, "B", {"x=1", "y=2"}));
+        EXPECT_TRUE(ProfileRewriteSectionAtEnd(file, "C", {"z=3"}));
+        const unsigned long before = AppAtomicSyncCount();
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(AppAtomicSyncCount(), before);
+    }
+    EXPECT_EQ(ReadRaw(file), "[A]\nk=2\n[B]\nx=1\ny=2\n[C]\nz=3\n");
+
     // A file that cannot be replaced: the commit fails and the file stays.
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     {
