@@ -2,16 +2,63 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+
+namespace {
+
+// The folders MakeTempDir made, removed when the test program ends: a test may keep its folder to the end of the
+// program (a suite's shared fixture does), but a test run leaves nothing behind in /tmp.
+struct MadeFolders {
+    std::mutex lock;
+    pid_t owner = getpid();
+    std::vector<std::string> paths;
+};
+
+MadeFolders& Made()
+{
+    static MadeFolders* made = new MadeFolders;  // never destroyed: the exit handler below still reads it
+    return *made;
+}
+
+void RemoveMadeFolders()
+{
+    // A child that a test forked and that leaves through exit() runs this too; the folders are the parent's.
+    if (getpid() != Made().owner)
+        return;
+    for (const std::string& path : Made().paths) {
+        std::error_code ec;
+        // Give write permission back where a test took it away, then remove everything.
+        for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+        }
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+}
+
+}  // namespace
 
 std::string MakeTempDir()
 {
     char pattern[] = "/tmp/k7test-XXXXXX";
     const char* dir = mkdtemp(pattern);
     EXPECT_NE(dir, nullptr);
-    return dir ? std::string(dir) : std::string("/tmp");
+    if (!dir)
+        return std::string("/tmp");
+    std::lock_guard<std::mutex> hold(Made().lock);
+    if (Made().paths.empty())
+        std::atexit(RemoveMadeFolders);
+    Made().paths.emplace_back(dir);
+    return std::string(dir);
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)
