@@ -96,7 +96,8 @@ struct FrameAux {
 };
 constexpr uint32_t kFrameAreaSize = 16352;
 constexpr uint32_t kNoFrameRecord = 0xFFFF;
-constexpr uint32_t kFileBufferSize = 1024;
+// The source file buffer: a line that runs over its end is read a character at a time, so it holds many lines.
+constexpr uint32_t kFileBufferSize = 16384;
 
 // The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
 // `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and

@@ -53,6 +53,17 @@ public:
 
     void Append(const char* bytes, size_t n)
     {
+        // Most appends are one line that fits the part of the block already present: a copy and nothing else.
+        if (const size_t room = std::min(present_, BlockLimit()); lastUsed_ <= room && n <= room - lastUsed_) {
+            std::memcpy(last_ + lastUsed_, bytes, n);
+            lastUsed_ += n;
+            return;
+        }
+        AppendSlow(bytes, n);
+    }
+    // Appends across the end of the present part or of the block.
+    [[gnu::noinline]] void AppendSlow(const char* bytes, size_t n)
+    {
         while (n > 0) {
             if (lastUsed_ >= BlockLimit() && !Spill())
                 NewBlock();
@@ -86,6 +97,7 @@ public:
         for (char* block : blocks_)
             AppUnmapPages(block, kTextBlockSize);
         blocks_.clear();
+        last_ = nullptr;
         closedSizes_.clear();
         lastUsed_ = kTextBlockSize;
         present_ = 0;
@@ -124,11 +136,13 @@ private:
         if (!blocks_.empty())
             closedSizes_.push_back(lastUsed_);
         blocks_.push_back(static_cast<char*>(block));
+        last_ = blocks_.back();
         lastUsed_ = 0;
         present_ = 0;
     }
 
     std::vector<char*> blocks_;
+    char* last_ = nullptr;              // blocks_.back(), null while there is none
     std::vector<size_t> closedSizes_;   // the bytes of each block before the last
     size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
     size_t present_ = 0;                // bytes of the last block made present

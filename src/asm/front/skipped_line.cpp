@@ -100,10 +100,9 @@ size_t TakeWord(LineCursor& line, char* name)
 
 // Whether a name, scanned where it is not the first token of a statement, would only be looked up: a TEXTEQU or
 // #DEFINE name is expanded into the line, a LOCAL name of a running macro may be either, and a register row whose
-// value lives elsewhere takes that value.
-bool NameIsPlain(const char* name)
+// value lives elsewhere takes that value. `hashes` are the name's (AsmHashNameBoth).
+bool NameIsPlain(const char* name, const AsmNameHashes& hashes)
 {
-    const AsmNameHashes hashes = AsmHashNameBoth(name);
     if (const KeywordEntry* row = AsmFindKeywordInBucket(name, hashes.bucket))
         return !(row->kind == kSymEqu && row->handler.liveValue != nullptr);
     if (g_TokenizerHooks.findMacroLocal != nullptr && g_TokenizerHooks.findMacroLocal(name) != nullptr)
@@ -156,9 +155,9 @@ bool IsPlainPunctuation(int c)
 // Whether a word is a keyword after which the skipper reads nothing more of the line: any keyword row but a
 // conditional directive (its caller has ruled those out), the anonymous label (the skipper looks past a ':' behind
 // it) and a register row whose value lives elsewhere (reading it takes that value: left to the token reads).
-bool KeywordEndsLine(const char* name)
+bool KeywordEndsLine(const char* name, const AsmNameHashes& hashes)
 {
-    const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashNameBoth(name).bucket);
+    const KeywordEntry* row = AsmFindKeywordInBucket(name, hashes.bucket);
     return row != nullptr && !(row->kind == kSymEqu && row->handler.liveValue != nullptr) &&
            AsmDirHandlerOf(row) != DirHandler::AsmDefineAnonymousLabel;
 }
@@ -171,7 +170,7 @@ bool SecondTokenIsPlain(LineCursor& line)
         return true;
     if (IsWordStart(c)) {
         char name[kMaxWord + 1];
-        return TakeWord(line, name) != 0 && NameIsPlain(name);
+        return TakeWord(line, name) != 0 && NameIsPlain(name, AsmHashNameBoth(name));
     }
     if (IsDecimal(c))
         return NumberIsPlain(line);
@@ -197,9 +196,11 @@ bool LabelRestIsInert(LineCursor& line)
     const size_t length = TakeWord(line, name);
     if (length == 0 || AsmMayBeConditionalKeyword(first, length))
         return false;
-    if (KeywordEndsLine(name))
+    // One hash of the name serves both lookups.
+    const AsmNameHashes hashes = AsmHashNameBoth(name);
+    if (KeywordEndsLine(name, hashes))
         return true;
-    if (!NameIsPlain(name))
+    if (!NameIsPlain(name, hashes))
         return false;
     line.SkipBlanks();
     return line.c != ':' && SecondTokenIsPlain(line);
