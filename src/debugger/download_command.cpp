@@ -4,7 +4,6 @@
 #include "debugger/debug_session.h"
 #include "debugger/debug_target.h"
 #include "ice/board/ice_board_probe.h"
-#include "ice/t0/ice_break_slots.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
@@ -39,7 +38,7 @@ bool PutOnEmulator()
         return true;
     AppMessageBox("Download OK, MCU free running!!", kMbIconQuestion);
     DbgEndSessionAndInvalidateBuild();
-    IceResetBreakHardware(1);
+    DbgBreaks().ResetHardware(1);
     IceT0StartAfterDownload(0);
     return true;
 }
