@@ -1,12 +1,12 @@
 #include "debugger/breakpoints.h"
 
 #include "chip/program_image.h"
-#include "ice/base/ice_break_bytes.h"
 #include "debugger/debug_target.h"
 #include "debugger/run_services.h"
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
+#include "ice/base/ice_break_bytes.h"
 #include "ice/base/ice_dispatch.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"

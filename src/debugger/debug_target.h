@@ -1,7 +1,7 @@
 // The machine the debugger debugs: the simulator, or the emulator that the session connected. Run control, the
-// session and the value views reach it through this one interface; each side's adapter turns a call into that
-// side's own routines (the simulator's run entry points; the emulator link's dispatchers, which call the emulator
-// kind that connected, ice_kind.h).
+// session, the breakpoints and the value views reach it through this one interface; each side's adapter turns a
+// call into that side's own routines (the simulator's run entry points; the emulator link's dispatchers, which call
+// the emulator kind that connected, ice_kind.h). Both sides arm breakpoints through the link's breakpoint slots.
 //
 // The session picks the side: a connect that attaches an emulator makes the emulator the active target until the
 // link is lost or the session ends (g_IceAttached); otherwise the simulator is. DbgActiveTarget() answers by that

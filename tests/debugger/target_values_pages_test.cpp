@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,10 +150,7 @@ struct BlockMemory final : IceKindStandIn {
 TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
 {
     BlockMemory ice;
-    IceDispatchTable table;
-    table.usb = &ice;
-    const IceDispatchTable saved = IceSetDispatchTable(&table);
-    IceUseKind(kIceUsb);
+    const IceKindInUse inUse(kIceUsb, &ice);
     g_IceAttached = 1;
 
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x20, kPageRefresh, 16).code, 1);
@@ -163,10 +161,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     EXPECT_EQ(Ask(DbgRamPageData, 0x40, kPageRefresh, 32).code, 0);
     EXPECT_EQ(ice.blocks, (std::vector<std::pair<int, int>>{{0x20, 16}, {0x170, 0x10}, {0x40, 32}}));
     EXPECT_EQ(ice.byteReads, 0);
-
     g_IceAttached = 0;
-    IceUseKind(kIceNone);
-    IceSetDispatchTable(&saved);
 }
 
 TEST_F(TargetPageTest, TheMemoryWindowReadsByTheAddressRule)
@@ -306,10 +301,7 @@ public:
 TEST_F(TargetPageTest, TheRomPageReadsZeroAtEvenAddressesOfAnOddWordsRom)
 {
     OddWordsRom ice;
-    IceDispatchTable table;
-    table.usb = &ice;
-    const IceDispatchTable saved = IceSetDispatchTable(&table);
-    IceUseKind(kIceUsb);
+    std::optional<IceKindInUse> inUse(std::in_place, kIceUsb, &ice);
     const intptr_t even = ImgGetCodeWord(8);
     const intptr_t odd = ImgGetCodeWord(9);
     ASSERT_NE(even, 0);
@@ -325,9 +317,8 @@ TEST_F(TargetPageTest, TheRomPageReadsZeroAtEvenAddressesOfAnOddWordsRom)
         EXPECT_EQ(Ask(DbgRomPageData, 9, kPageRead).value, odd) << c.oddOnly << c.attached;
     }
     g_IceAttached = 0;
-    IceUseKind(kIceNone);
+    inUse.reset();
     EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead).value, even);
-    IceSetDispatchTable(&saved);
 }
 
 TEST_F(TargetPageTest, TheRegisterNameTextCentresCutsAndDashes)

@@ -72,8 +72,9 @@ struct IceSearchState {
 
 // The emulator link's record: the kind in use, the connection's flags and the connect's search, and what the tool
 // chain reads of the link and the builds fill. A reset is an assignment of IceState{}.
-// The connect (the UI thread, or a test) sets the kind and the search while no run is under way; the run thread
-// reads them, and the USB emulator's run sets the power and clock flags that the UI reads after the run.
+// The connect (the UI thread, the session's reset, or a test) sets the kind, the search and the family while no run
+// is under way; the run thread reads them, and the USB emulator's run sets the power and clock flags that the UI
+// reads after the run. Nothing here is written by two threads at once, so nothing here is locked.
 struct IceState {
     // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator; and that
     // type's installed kind (null for none, or for a type whose kind is not installed). Only IceUseKind sets them,
