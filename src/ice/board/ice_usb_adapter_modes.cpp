@@ -24,7 +24,8 @@ IceStopCounters g_IceStopCounters;
 int g_IceAdapterVersion = 0;
 int IceFamilyHasTrace()
 {
-    return g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount && (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyTrace)
+    return g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
+           (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyTrace)
                ? 1
                : 0;
 }

@@ -235,7 +235,8 @@ int IceT0SetupEv()
     if (g_Ice.link.versionQuery)
         return 1;
     IceT0CheckEpp();
-    if (g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount && (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyNoSetup))
+    if (g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
+        (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyNoSetup))
         return 1;
     if (!IceEvSendSupplyClass()) {
         IceMessageBox("The E.V. board can't detect power !!!", kMbIconQuestion);
