@@ -6,7 +6,7 @@
 #include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/base/ice_break_bytes.h"
 #include "ice/base/ice_dispatch.h"
 #include "platform/ascii.h"
 #include "platform/editor_services.h"
@@ -135,10 +135,10 @@ int DbgToggleBreakpoint(const std::string& path, int line, int* entry, int noBas
         }
     }
 
-    int c = IceAreSwBreaksDisabled();
+    int c = DbgBreaks().SwBreaksDisabled();
     if (DbgBreakpointsBound()) {
         const int p = ProjectIndexOfFile(file);
-        const bool armed = p != -1 && IceArmHwLineBreak(p, line, &c);
+        const bool armed = p != -1 && DbgBreaks().ArmHwLine(p, line, &c);
         if (!armed) {
             if (c == -1)
                 return kToggleFull;
@@ -172,7 +172,7 @@ int DbgGetBreakpointIconId(int rowPlusOne)
     const BreakpointEntry& e = g_BreakpointTable[row];
     if (!e.enabled)
         return kIconBreakDisabled;
-    if (e.hardware || IceAreSwBreaksDisabled())
+    if (e.hardware || DbgBreaks().SwBreaksDisabled())
         return kIconBreakHardware;
     return kIconBreakEnabled;
 }
@@ -248,7 +248,7 @@ int DbgCheckCountTrigger(int slot)
 {
     if (DbgCountTriggerHit(slot))
         return 1;
-    g_IceSwBreakResume = 1;
+    DbgBreaks().ResumeAfterStop(1);
     return 0;
 }
 
@@ -275,7 +275,7 @@ int DbgArmBreakpoint(int row)
         return 0;
     int v = 0;
     if (e.type == kBreakSingle && e.hardware) {
-        if (!IceArmHwLineBreak(p, line, &v))
+        if (!DbgBreaks().ArmHwLine(p, line, &v))
             return 0;
         e.slot = v & 0xFF;
         if (v == 0) {
@@ -283,13 +283,13 @@ int DbgArmBreakpoint(int row)
             g_BreakpointAttrChanged = 1;
         }
     } else if (e.type == kBreakSingle) {
-        if (!IceArmLineBreak(p, line, &v))
+        if (!DbgBreaks().ArmLine(p, line, &v))
             return 0;
         e.slot = v & 0xFF;
         if (v != 0)
             e.hardware = true;
     } else if (e.type == kBreakCountTrigger && e.hardware) {
-        if (!IceArmCountedHwLineBreak(p, line, &v))
+        if (!DbgBreaks().ArmCountedHwLine(p, line, &v))
             return 0;
         if (v & 0x80000000) {
             e.hardware = false;
@@ -298,15 +298,15 @@ int DbgArmBreakpoint(int row)
             if (k > 0 && k < 32)
                 g_CountTriggers[k] = static_cast<uint32_t>(row);
         } else {
-            IceSetBreakPassCount(e.count);
+            DbgBreaks().SetPassCount(e.count);
         }
         e.slot = v & 0xFF;
     } else if (e.type == kBreakCountTrigger) {
-        if (!IceArmCountedLineBreak(p, line, &v))
+        if (!DbgBreaks().ArmCountedLine(p, line, &v))
             return 0;
         if (v & 0x80000000) {
             e.hardware = true;
-            IceSetBreakPassCount(e.count);
+            DbgBreaks().SetPassCount(e.count);
         } else if (v > 0 && v < 32) {
             g_CountTriggers[v] = static_cast<uint32_t>(row);
         }
@@ -326,19 +326,19 @@ void DbgDisarmBreakpoint(int row)
     const bool armed = e.slot != kBreakpointSlotNotArmed;
     if (e.type == kBreakSingle && e.hardware) {
         if (armed)
-            IceClearBreakRangeChain(e.slot);
+            DbgBreaks().FreeRangeChain(e.slot);
         return;
     }
     if (e.type == kBreakCountTrigger && e.hardware) {
         if (armed)
-            IceFreeHwBreakSlot(e.slot);
+            DbgBreaks().FreeHwSlot(e.slot);
         return;
     }
     if (e.type == kBreakCountTrigger && armed && e.slot != 0)
-        IceFreeCountedSlot(e.slot);
+        DbgBreaks().FreeCountedSlot(e.slot);
     const int p = ProjectIndexOfFile(e.file);
     if (p >= 0)
-        IceUnmarkLineBreak(p, static_cast<int>(e.line));
+        DbgBreaks().UnmarkLine(p, static_cast<int>(e.line));
 }
 
 int DbgBindAllBreakpoints()
@@ -349,7 +349,7 @@ int DbgBindAllBreakpoints()
     for (const BreakpointEntry& e : g_BreakpointTable)
         if (e.line != 0 && e.enabled)
             lines.emplace_back(ProjectIndexOfFile(e.file), static_cast<int>(e.line));
-    IceIndexLines(lines);
+    DbgBreaks().IndexLines(lines);
     for (int r = 0; r < kBreakpointRows; ++r) {
         BreakpointEntry& e = g_BreakpointTable[r];
         if (e.line == 0 || !e.enabled)
@@ -359,7 +359,7 @@ int DbgBindAllBreakpoints()
             failed = true;
         }
     }
-    IceDropLineIndex();
+    DbgBreaks().DropLineIndex();
     if (failed) {
         DbgRefreshBreakpointMarkers(-1);
         return 1;
@@ -370,9 +370,9 @@ int DbgBindAllBreakpoints()
 void DbgReapplyBreakpoints()
 {
     MarkCodeBreakBytesAbove(kBreakByteCode, false);
-    IceResetBreakHardware(1);
+    DbgBreaks().ResetHardware(1);
     const int result = DbgBindAllBreakpoints();
-    IceResetBreakHardware(0);
+    DbgBreaks().ResetHardware(0);
     if (result == 1)
         AppMessageBox("One or more breakpionts are not positioned on valid lines, now be removed !!", kMbIconQuestion);
     else if (result == 4)
@@ -381,9 +381,9 @@ void DbgReapplyBreakpoints()
 
 void DbgRemoveAllBreakpoints()
 {
-    IceResetBreakHardware(1);
+    DbgBreaks().ResetHardware(1);
     MarkCodeBreakBytesAbove(kBreakByteSoftware - 1, true);
-    IceResetBreakHardware(0);
+    DbgBreaks().ResetHardware(0);
     DbgClearAllBreakpoints();
 }
 
@@ -437,7 +437,7 @@ void DbgBindBreakpointFileIndexes()
 void DbgInstallBreakpointHooks()
 {
     g_DbgCountTriggerHook = DbgCheckCountTrigger;
-    g_IceScanLimitHook = DbgCodeScanLimit;
+    DbgInstallBreakSlots();
     g_DbgSessionHooks.reapplyBreakpoints = DbgReapplyBreakpoints;
     g_DbgSessionHooks.revertRomPatches = DbgRevertRomPatches;
     // A patched ROM word makes the emulator's image old: the next reset downloads it again.

@@ -1,8 +1,8 @@
 // Breakpoints on source lines: one fixed table of 255 rows, independent of the loaded debug information. Rows name
 // their file through a separate list of breakpoint files; each breakpoint file carries the index of the same file
 // in the last build's files, which is what the program image's source records use. While the table is bound to a
-// good build every enabled row is armed: the line's code addresses get break bytes (ice/t0/ice_break_slots.h), which
-// the run routines test at every address (DbgShouldBreakAtPc).
+// good build every enabled row is armed: the line's code addresses get break bytes (the target's DbgBreakSlots,
+// debug_target.h), which the run routines test at every address (DbgShouldBreakAtPc).
 //
 // Everything runs on the user-interface thread except the count-trigger test, which the run thread calls while the
 // user interface only reads the table.
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ice/t0/ice_t0_run.h"
 #include "platform/edit_debug_hooks.h"
 
 constexpr int kBreakpointRows = 255;
@@ -44,8 +43,6 @@ extern int g_BreakpointFileProject[kBreakpointFilesMax];
 extern std::atomic<uint32_t> g_CountTriggers[32];
 extern int g_BreakpointMarkersDirty;
 extern int g_BreakpointAttrChanged;
-// g_IceSwBreakResume (the emulator link's): set when a count trigger let the run go on (the emulator's run control
-// resumes over the break word).
 
 // What the table asks of the windows: re-pin the markers of a row's file (-1: every document), installed by the
 // user interface; the margins are repainted through the editor services.
@@ -63,6 +60,8 @@ int DbgRemoveBreakpointsOfFile(const char* path);
 void DbgUpdateBreakpointLine(int line, int row, int how);
 
 int DbgCountTriggerHit(int slot);
+// The run's test of counted slot `slot`: 1 when the trigger is due; otherwise the run goes on over the break
+// (DbgBreakSlots::ResumeAfterStop) and 0.
 int DbgCheckCountTrigger(int slot);
 // -1 when an enabled row stands at the line of the file with this project index, else 0.
 int DbgIsBreakpointEnabledAt(int projectFile, int line);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "debugger/breakpoints.h"
-#include "ice/t0/ice_break_slots.h"
+#include "debugger/debug_target.h"
 
 namespace {
 
@@ -120,12 +120,12 @@ void CBreakpointsDlgModel::ApplyCheckMode(int row)
     BreakpointEntry& e = g_BreakpointTable[row];
     int mode;
     if (!DbgBreakpointsBound()) {
-        mode = IceAreSwBreaksDisabled() ? 2 : 3;
+        mode = DbgBreaks().SwBreaksDisabled() ? 2 : 3;
     } else {
-        const int k = IceClassifyLineCode(ProjectIndexOfRow(row), static_cast<int>(e.line));
+        const int k = DbgBreaks().ClassifyLine(ProjectIndexOfRow(row), static_cast<int>(e.line));
         const bool counted = e.type == kBreakCountTrigger;
-        const bool can = counted ? IceCanUseCountedBreak() : IceCanUseSwBreaks();
-        const bool free = counted ? IceHasFreeHwBreakSlot() : IceHasFreeBreakRange();
+        const bool can = counted ? DbgBreaks().CanUseCountedBreak() : DbgBreaks().CanUseSwBreaks();
+        const bool free = counted ? DbgBreaks().HasFreeHwSlot() : DbgBreaks().HasFreeRange();
         const bool ok = can && (k & 2);
         if (e.enabled && e.hardware)
             mode = ok ? 1 : 2;
@@ -143,7 +143,7 @@ void CBreakpointsDlgModel::ApplyCheckMode(int row)
         m_state.enableEnabled = m_state.enableChecked = false;
         e.enabled = false;
         m_state.useHwEnabled = false;
-        e.hardware = IceAreSwBreaksDisabled() != 0;
+        e.hardware = DbgBreaks().SwBreaksDisabled() != 0;
         break;
     case 1:
         m_state.enableEnabled = m_state.useHwEnabled = true;
@@ -227,7 +227,7 @@ void CBreakpointsDlgModel::EditCount(const std::string& text)
     e.count = value;
     if (e.enabled && DbgBreakpointsBound()) {
         if (e.hardware)
-            IceSetBreakPassCount(value);
+            DbgBreaks().SetPassCount(value);
         else if (e.slot > 0 && e.slot < 32)
             g_CountTriggers[e.slot] = static_cast<uint32_t>(row);  // the pass counter starts again
     }

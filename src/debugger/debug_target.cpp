@@ -6,9 +6,12 @@
 #include "chip/chip_record.h"
 #include "debugger/ice_trace.h"
 #include "debugger/run_services.h"
+#include "debugger/source_lines.h"
 #include "debugger/target_session.h"
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/t0/ice_break_slots.h"
+#include "ice/t0/ice_t0_run.h"
 #include "platform/clock.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
@@ -49,6 +52,37 @@ void Give(DbgRunOp op, void (&stepInto)(), void (&stepOver)(), void (&stepOut)()
     case DbgRunOp::RunToCursor: runToCursor(); break;
     }
 }
+
+// The emulator link's breakpoint slots. They tell a board's slots from the simulator's software breakpoints
+// themselves, so both targets arm their breakpoints here.
+class LinkBreakSlots final : public DbgBreakSlots {
+public:
+    int SwBreaksDisabled() override { return IceAreSwBreaksDisabled(); }
+    int CanUseSwBreaks() override { return IceCanUseSwBreaks(); }
+    int CanUseCountedBreak() override { return IceCanUseCountedBreak(); }
+    int HasFreeRange() override { return IceHasFreeBreakRange(); }
+    int HasFreeHwSlot() override { return IceHasFreeHwBreakSlot(); }
+    int ClassifyLine(int file, int line) override { return IceClassifyLineCode(file, line); }
+
+    int ArmLine(int file, int line, int* slot) override { return IceArmLineBreak(file, line, slot); }
+    int ArmHwLine(int file, int line, int* slot) override { return IceArmHwLineBreak(file, line, slot); }
+    int ArmCountedLine(int file, int line, int* slot) override { return IceArmCountedLineBreak(file, line, slot); }
+    int ArmCountedHwLine(int file, int line, int* slot) override
+    {
+        return IceArmCountedHwLineBreak(file, line, slot);
+    }
+    void SetPassCount(int count) override { IceSetBreakPassCount(count); }
+    void FreeRangeChain(int firstSlot) override { IceClearBreakRangeChain(firstSlot); }
+    void FreeHwSlot(int slot) override { IceFreeHwBreakSlot(slot); }
+    void FreeCountedSlot(int slot) override { IceFreeCountedSlot(slot); }
+    void UnmarkLine(int file, int line) override { IceUnmarkLineBreak(file, line); }
+    void IndexLines(const std::vector<std::pair<int, int>>& lines) override { IceIndexLines(lines); }
+    void DropLineIndex() override { IceDropLineIndex(); }
+    void ResetHardware(int all) override { IceResetBreakHardware(all); }
+    void ResumeAfterStop(int on) override { g_IceSwBreakResume = on; }
+};
+
+LinkBreakSlots g_linkBreakSlots;
 
 // The simulator: its run entry points, its trace playback, and a chip reset that opens the session on it.
 class SimulatorTarget final : public DebugTarget {
@@ -96,6 +130,7 @@ public:
     void WriteCodeWord(int, int) override {}
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
+    int RomHoldsOddWordsOnly() override { return 0; }
 
     // No board: the simulator's trace and cycle count are its own state, which the run already left in place, so
     // there is nothing to read after a stop and no watchdog stop of a board to switch off.
@@ -107,6 +142,8 @@ public:
     uint32_t ReadCycleCounter() override { return 0; }
     void EndStopReads() override {}
     int ReadStopCounters(int*, uint32_t*) override { return 0; }
+
+    DbgBreakSlots& Breaks() override { return g_linkBreakSlots; }
 };
 
 // The emulator that the session connected: the emulator link's dispatchers, which call the kind that connected and
@@ -138,6 +175,7 @@ public:
     void WriteCodeWord(int address, int word) override { IceWriteCodeWord(address, word); }
     void RestoreCodeWord(int address) override { IceWriteBreakOrCodeWord(address, 0); }
     void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
+    int RomHoldsOddWordsOnly() override { return IceRomHoldsOddWordsOnly(); }
 
     void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
     int HasTraceBuffer() override { return IceHasTraceBuffer(); }
@@ -150,6 +188,8 @@ public:
     {
         return IceReadStopCounters(tracePointer, cycles);
     }
+
+    DbgBreakSlots& Breaks() override { return g_linkBreakSlots; }
 };
 
 SimulatorTarget g_simulatorTarget;
@@ -167,4 +207,19 @@ void DbgInstallTargets()
 DebugTarget& DbgActiveTarget()
 {
     return g_IceAttached.load() ? *g_DbgTargets.emulator : *g_DbgTargets.simulator;
+}
+
+DbgBreakSlots& DbgBreaks()
+{
+    return DbgActiveTarget().Breaks();
+}
+
+DbgBreakSlots& DbgLinkBreakSlots()
+{
+    return g_linkBreakSlots;
+}
+
+void DbgInstallBreakSlots()
+{
+    g_IceScanLimitHook = DbgCodeScanLimit;
 }

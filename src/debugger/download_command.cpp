@@ -2,13 +2,8 @@
 
 #include "builder/build_globals.h"
 #include "debugger/debug_session.h"
-#include "debugger/debug_target.h"
-#include "ice/board/ice_board_probe.h"
-#include "ice/t0/ice_break_slots.h"
-#include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
-#include "ice/t0/ice_t0_target.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
@@ -16,32 +11,16 @@ bool (*g_DbgAskDownloadFile)(const char* title, const char* filter, std::string&
 
 namespace {
 
-// The connect and the start on the emulator the chip asks for; false when no emulator took the program.
+// The connect and the start on the emulator the chip asks for; false when no emulator took the program. A board
+// that runs the program on its own ends the debug session and the build's debug state before it starts.
 bool PutOnEmulator()
 {
-    if (g_Ice.search.preferUsb) {
-        if (IceConnect()) {
-            AppMessageBox("Download OK!!", kMbIconQuestion);
-            IceUsbSendIdle();
-            g_IceAttached = 0;
-            return true;
-        }
+    const IceDownloadPlacement placed = IceDownloadPutOnEmulator();
+    if (placed == kIceDownloadBoardLoaded) {
+        DbgEndSessionAndInvalidateBuild();
+        IceDownloadStartBoard();
     }
-    // A printer-port board is looked for afresh and set up from its straps on.
-    IceSetActivePort(0);
-    g_IceHwPattern = 0;
-    g_Ice.search.preferUsb = 0;
-    if (!IceConnect() || g_Ice.Type() != kIcePrinterPort0)
-        return false;
-    // The connect only sets the board up: the program goes into its code RAM here, or the board would run what it
-    // held before. A failed download has told the user why.
-    if (!g_DbgTargets.emulator->DownloadImage())
-        return true;
-    AppMessageBox("Download OK, MCU free running!!", kMbIconQuestion);
-    DbgEndSessionAndInvalidateBuild();
-    IceResetBreakHardware(1);
-    IceT0StartAfterDownload(0);
-    return true;
+    return placed != kIceDownloadNotTaken;
 }
 
 }  // namespace

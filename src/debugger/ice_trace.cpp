@@ -7,7 +7,6 @@
 #include "debugger/run_control.h"
 #include "debugger/target_session.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
@@ -23,7 +22,7 @@ namespace {
 // A skip over records without source never takes more steps than the trace holds records.
 constexpr int kMaxSkips = 2 * (kIceTraceIndexMask + 1);
 
-bool Family17() { return g_IceFamily == kIceFamily17; }
+bool Family17() { return g_Ice.family == kIceFamily17; }
 // The board's trace and counters: the emulator target's, whichever target is active when the link asks for them.
 DebugTarget& Board() { return *g_DbgTargets.emulator; }
 bool InPlayback() { return g_RunState.load() == kRunTrace; }

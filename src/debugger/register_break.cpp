@@ -244,20 +244,20 @@ int DbgCheckRegisterBreak(int /*fromRun*/)
     if (kind == kNoAccess)
         return 0;
 
-    g_IceSwBreakResume = 1;
+    DbgBreaks().ResumeAfterStop(1);
     if (indirect) {
         const int low = (w & 1) ? 0x83 : 0x80;
         const int pair = TargetRamByte(low) | TargetRamByte(low + 1) << 8;
         if (pair != (s.address & 0xFFFF))
             return 0;
     }
-    g_IceSwBreakResume = 0;
+    DbgBreaks().ResumeAfterStop(0);
     g_SimRunControl.stopReason |= kStopFlagRegisterBreak;
     const int v = TargetRamByte(s.address & 0xFFFF);
     const int a = static_cast<int>(g_SimCpu.a & 0xFF);
     if (TestsHold(kind, v, a))
         return 1;
-    g_IceSwBreakResume = 1;
+    DbgBreaks().ResumeAfterStop(1);
     g_SimRunControl.stopReason &= ~kStopFlagRegisterBreak;
     return 0;
 }

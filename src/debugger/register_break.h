@@ -54,8 +54,9 @@ extern int g_RegisterBreakSpaces;
 int DbgRegisterBreakCondition(int value);
 
 // At a candidate stop: 1 when the instruction at the PC accesses the watched address in the chosen way and the
-// condition holds. Sets g_IceSwBreakResume when the run is to go on and kStopFlagRegisterBreak in the run's stop
-// flags when the breakpoint stopped it. `fromRun` is 0 when a step asks and 1 when a run does; the test is the same.
+// condition holds. Lets the run go on (DbgBreakSlots::ResumeAfterStop) when it is to, and sets kStopFlagRegisterBreak
+// in the run's stop flags when the breakpoint stopped it. `fromRun` is 0 when a step asks and 1 when a run does; the
+// test is the same.
 int DbgCheckRegisterBreak(int fromRun);
 
 // The mode byte sent to the emulator: (enabled ? access + 1 : 0) + 16 for RAM, 32 for I/O, 64 for ROM.

@@ -17,8 +17,6 @@
 #include "debugger/symbol_names.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/connect/ice_download_file.h"
-#include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_report.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -96,9 +94,9 @@ void DbgQueryEmulatorVersion()
 
 void DbgResetTarget()
 {
-    if (g_IceVersionQuery) {
+    if (g_Ice.link.versionQuery) {
         Call(g_DbgSessionHooks.versionQuery);
-        g_IceVersionQuery = 0;
+        g_Ice.link.versionQuery = 0;
         return;
     }
     Call(g_DbgSessionHooks.revertRomPatches);
@@ -110,13 +108,13 @@ void DbgResetTarget()
     g_SimMeasuredRate = 0;
     g_TargetReady = 1;
 
-    g_QuickReset = g_IceAttached.load() && g_DebugSessionOpen.load() && g_IceImageCurrent.load();
+    g_Ice.link.quickReset = g_IceAttached.load() && g_DebugSessionOpen.load() && g_IceImageCurrent.load();
     g_IceImageCurrent = 1;
     g_DebugSessionOpen = 1;
-    if (g_QuickReset) {
+    if (g_Ice.link.quickReset) {
         const int64_t now = MilliCounter();
         if (now - g_LastResetClock < kQuickResetIntervalMs)
-            g_QuickReset = 0;
+            g_Ice.link.quickReset = 0;
         else
             g_LastResetClock = now;
     }
@@ -124,12 +122,12 @@ void DbgResetTarget()
     if (IceConnect()) {
         g_CommLinkUp = 0;
         DebugTarget& emulator = *g_DbgTargets.emulator;
-        if (g_QuickReset) {
+        if (g_Ice.link.quickReset) {
             emulator.Reset();
             return;
         }
-        if (g_IceFamily == 17 || g_IceFamily == 18 || emulator.DownloadImage()) {
-            g_QuickReset = 1;
+        if (g_Ice.family == 17 || g_Ice.family == 18 || emulator.DownloadImage()) {
+            g_Ice.link.quickReset = 1;
             g_TargetAttached = 1;
             g_DebuggerMode = 1;
             AsmInstallChipKeywords(g_ChipRecord.familyIndex);
@@ -198,7 +196,7 @@ int DbgReportUndefinedJump()
 void DbgCheckIceStopState()
 {
     // After a lost link nothing read from the board is the board's: its stack cannot be judged.
-    if (g_Ice.Type() != 0 || g_RunState.load() == kRunTrace || g_IceFamily == 17 || IceLinkLost())
+    if (g_Ice.Type() != 0 || g_RunState.load() == kRunTrace || g_Ice.family == 17 || IceLinkLost())
         return;
     const int mask = StackMask();
     // The stop cause of the run put the board's stop reasons into the run-control word, which the run's begin

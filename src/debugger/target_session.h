@@ -11,8 +11,6 @@
 #include <cstdint>
 
 #include "chip/program_image.h"
-#include "ice/board/ice_board_probe.h"  // g_IceVersionQuery
-#include "ice/t0/ice_t0_setup.h"     // g_QuickReset: the current Reset skips the download
 
 extern std::atomic<int> g_IceImageCurrent;  // the emulator holds the current image: the next Reset may be quick
 extern std::atomic<int> g_TargetReady;      // reset since the last invalidation (initially 1)

@@ -12,8 +12,6 @@
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_ev_kinds.h"
-#include "ice/usbice/ice_usb_ice.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 
@@ -126,7 +124,7 @@ uint32_t RamPageSize()
 // LCD RAM at 0xF00.
 uint32_t LcdBase()
 {
-    const bool family17 = g_IceAttached.load() != 0 && g_IceFamily == kIceFamily17;
+    const bool family17 = g_IceAttached.load() != 0 && g_Ice.family == kIceFamily17;
     return ChipAttributes::LcdStartGiven && !family17 ? ChipAttributes::LcdStart : kLcdBase;
 }
 
@@ -190,8 +188,9 @@ void DbgRomPageData(uint32_t address, intptr_t* value, int* code)
     case kPageRead:
         *value = address < romSize && address < kCodeAddressCount && !InOptionArea(address) ? ImgGetCodeWord(address)
                                                                                            : 0;
-        // After a download that kept the status bits, the USB emulator's ROM holds the words at odd addresses.
-        if (g_Ice.Type() == kIceUsb && g_IceUsbKeptStatus && (address & 1) == 0)
+        // After a download that kept the status bits, the USB emulator's ROM holds the words at odd addresses. It
+        // is asked of the emulator whether one is attached or not: the ROM page shows what the board was last given.
+        if ((address & 1) == 0 && g_DbgTargets.emulator->RomHoldsOddWordsOnly())
             *value = 0;
         *code = DbgRomWordState(address);
         break;

@@ -45,7 +45,7 @@ constexpr KnownBoard kKnownBoards[] = {
 
 void CAboutDlg::IdentifyEmulator()
 {
-    g_IceVersionQuery = 1;
+    g_Ice.link.versionQuery = 1;
     g_Ice.link.versionQueryDone = 0;
     DbgResetTarget();
     if (!g_Ice.search.usbFound && !g_Ice.search.portChanged)
@@ -57,7 +57,7 @@ void CAboutDlg::IdentifyEmulator()
             if (!g_IceAdapterQuelt)
                 continue;
             g_Ice.search.portChanged = 0;
-            g_IceVersionQuery = 1;
+            g_Ice.link.versionQuery = 1;
             g_Ice.link.versionQueryDone = 1;
             DbgResetTarget();
             char serial[16];

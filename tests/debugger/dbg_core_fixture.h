@@ -73,7 +73,7 @@ protected:
         g_RunKeyboardHook = 0;
         g_IceImageCurrent = 0;
         g_TargetReady = 1;
-        g_QuickReset = 0;
+        g_Ice.link.quickReset = 0;
         g_LastResetClock = 0;
         IceUseKind(-1);
         g_Ice.search.detectedType = -1;

@@ -68,7 +68,7 @@ TEST_P(IceStopReasonTest, AStepThatTheBoardStopsForAReasonTellsTheUserWhy)
     DbgResetTarget();
     ASSERT_EQ(g_IceAttached, 1);
     ASSERT_EQ(g_Ice.Type(), 0);
-    ASSERT_NE(g_IceFamily, 17);
+    ASSERT_NE(g_Ice.family, 17);
     ASSERT_TRUE(boxes.empty()) << boxes.front();
 
     IceEvBoardModel& board = attached.board;

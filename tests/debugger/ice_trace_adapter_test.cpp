@@ -65,7 +65,7 @@ protected:
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
         savedPortIo_ = g_IcePortIo;
         savedPort_ = g_IcePort;
-        savedFamily_ = g_IceFamily;
+        savedFamily_ = g_Ice.family;
         savedMinFirmware_ = g_IceMinFirmware;
         g_IceMinFirmware = adapter.firmware;
         IceInstallType0Kind();
@@ -76,7 +76,7 @@ protected:
         ASSERT_EQ(g_Ice.link.lptOverUsb, 1);
         adapter.written.clear();
         IceUseKind(kIcePrinterPort0);
-        g_IceFamily = 5;  // a family that records a trace
+        g_Ice.family = 5;  // a family that records a trace
         g_IceTrace = {};
         g_SimCpu.cycleCount = 0;
     }
@@ -92,7 +92,7 @@ protected:
         g_IceStopCounters = {};
         g_IcePortIo = savedPortIo_;
         IceSetPort(savedPort_);
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         g_IceMinFirmware = savedMinFirmware_;
         g_IdeIn2Path = savedIn2_;
         g_IceTrace = {};
@@ -121,7 +121,7 @@ TEST_F(IceTraceAdapterTest, TheAdapterGivesThePointerAndTheCyclesInOneExchange)
     };
     for (const Case c : {Case{5, 0x50}, Case{kIceFamily17, 0x140}}) {
         SCOPED_TRACE(c.family);
-        g_IceFamily = c.family;
+        g_Ice.family = c.family;
         adapter.written.clear();
         reads = {};
         DbgLatchIceStopState();
@@ -143,7 +143,7 @@ TEST_F(IceTraceAdapterTest, TheAdapterGivesThePointerAndTheCyclesInOneExchange)
 TEST_F(IceTraceAdapterTest, WithoutTheAdapterOrATraceThePortReadsAreUsed)
 {
     // A family without a trace asks the adapter nothing and reads the cycle counter over the port.
-    g_IceFamily = 2;
+    g_Ice.family = 2;
     DbgLatchIceStopState();
     EXPECT_TRUE(adapter.written.empty());
     EXPECT_EQ(g_IceTrace.write, 0);
@@ -153,7 +153,7 @@ TEST_F(IceTraceAdapterTest, WithoutTheAdapterOrATraceThePortReadsAreUsed)
     EXPECT_EQ(reads.stopReadsEnded, 1);
 
     // The printer port itself as the link: the adapter stays out of it.
-    g_IceFamily = 5;
+    g_Ice.family = 5;
     g_Ice.link.lptOverUsb = 0;
     reads = {};
     DbgLatchIceStopState();

@@ -54,8 +54,8 @@ protected:
         table.t0 = &trace;
         before_ = IceSetDispatchTable(&table);
         IceUseKind(kIcePrinterPort0);
-        savedFamily_ = g_IceFamily;
-        g_IceFamily = 0;  // a family that records a trace
+        savedFamily_ = g_Ice.family;
+        g_Ice.family = 0;  // a family that records a trace
         g_IceTrace = {};
         // Code lines 1-64 at addresses 0x100-0x13F.
         for (uint32_t a = 0x100; a < 0x140; ++a)
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         IceSetDispatchTable(&before_);
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         g_IceTrace = {};
         for (uint32_t a = 0x100; a < 0x140; ++a) {
             g_SourceRecords[a].Clear();
@@ -103,7 +103,7 @@ TEST_F(IceTraceTest, TheLatchReadsThePointersAndTheCycles)
     EXPECT_EQ(trace.positionsSent, std::vector<int>{10});
 
     // Family 17 counts cycles as they are and its pointer runs one ahead.
-    g_IceFamily = kIceFamily17;
+    g_Ice.family = kIceFamily17;
     Record(10);
     EXPECT_EQ(g_IceTrace.write, 9);
     EXPECT_EQ(g_IceTrace.lastCycles, 400u);
@@ -112,7 +112,7 @@ TEST_F(IceTraceTest, TheLatchReadsThePointersAndTheCycles)
     EXPECT_EQ(g_IceTrace.write, 0x7FF);
 
     // A family without a trace: no pointer; the USB emulator: both 0.
-    g_IceFamily = 2;
+    g_Ice.family = 2;
     Record(10);
     EXPECT_EQ(g_IceTrace.write, 0);
     IceUseKind(kIceUsb);

@@ -81,6 +81,7 @@ public:
     void WriteCodeWord(int, int) override {}
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
+    int RomHoldsOddWordsOnly() override { return 0; }
     void DisableWatchdogStop() override {}
     int HasTraceBuffer() override { return 0; }
     int ReadTracePointer() override { return 0; }
@@ -89,6 +90,7 @@ public:
     uint32_t ReadCycleCounter() override { return 0; }
     void EndStopReads() override {}
     int ReadStopCounters(int*, uint32_t*) override { return 0; }
+    DbgBreakSlots& Breaks() override { return DbgLinkBreakSlots(); }
 
     std::vector<std::string> calls;
 

@@ -30,10 +30,10 @@ protected:
     void SetUp() override
     {
         DbgCoreFixture::SetUp();
-        savedFamily_ = g_IceFamily;
+        savedFamily_ = g_Ice.family;
         savedLevels_ = ChipAttributes::StackLevels;
         savedTrace_ = g_IceTrace;
-        g_IceFamily = 0;
+        g_Ice.family = 0;
         ChipAttributes::StackLevels = 8;
         g_IceTrace.lastWord = 0;  // a record was read at the stop: no restart unless a case says so
         std::memset(static_cast<void*>(g_SourceRecords), 0, 16 * sizeof g_SourceRecords[0]);
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         ChipAttributes::StackLevels = savedLevels_;
         g_IceTrace = savedTrace_;
         std::memset(static_cast<void*>(g_SourceRecords), 0, 16 * sizeof g_SourceRecords[0]);
@@ -91,7 +91,7 @@ TEST_P(IceResetTest, ConnectsDownloadsOrResetsQuickly)
     FakeIceDispatch fake;
     fake.downloadResult = c.download;
     g_Ice.search.detectedType = 0;
-    g_IceFamily = c.family;
+    g_Ice.family = c.family;
     if (c.sessionOpen) {
         g_DebugSessionOpen = 1;
         g_IceAttached = 1;
@@ -131,9 +131,9 @@ TEST_F(TargetSessionTest, ADetectedBoardThatDoesNotConnectEndsTheSession)
 TEST_F(TargetSessionTest, TheVersionQueryOpensNoSession)
 {
     FakeIceDispatch fake;
-    g_IceVersionQuery = 1;
+    g_Ice.link.versionQuery = 1;
     DbgResetTarget();
-    EXPECT_EQ(g_IceVersionQuery, 0);
+    EXPECT_EQ(g_Ice.link.versionQuery, 0);
     EXPECT_EQ(g_DebugSessionOpen, 0);
     // One connect under the query flags identifies the emulator; nothing else reaches it.
     EXPECT_EQ(fake.Take(), (std::vector<std::string>{"connect"}));
@@ -159,7 +159,7 @@ TEST_P(IceStopCheckTest, ShowsTheMessageOfTheStop)
     const StopCheckCase& c = GetParam();
     FakeIceDispatch fake;
     IceUseKind(0);
-    g_IceFamily = c.family;
+    g_Ice.family = c.family;
     g_SimRunControl.stopReason = c.flags;
     fake.ram[0xDF] = c.stkp;
     fake.ram[255 - 16] = c.stackCell;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,10 +150,7 @@ struct BlockMemory final : IceKindStandIn {
 TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
 {
     BlockMemory ice;
-    IceDispatchTable table;
-    table.usb = &ice;
-    const IceDispatchTable saved = IceSetDispatchTable(&table);
-    IceUseKind(kIceUsb);
+    const IceKindInUse inUse(kIceUsb, &ice);
     g_IceAttached = 1;
 
     EXPECT_EQ(Ask(DbgMemWndPageData, 0x20, kPageRefresh, 16).code, 1);
@@ -163,10 +161,7 @@ TEST_F(TargetPageTest, TheRefreshReadsTheShownUnitsInOneBlock)
     EXPECT_EQ(Ask(DbgRamPageData, 0x40, kPageRefresh, 32).code, 0);
     EXPECT_EQ(ice.blocks, (std::vector<std::pair<int, int>>{{0x20, 16}, {0x170, 0x10}, {0x40, 32}}));
     EXPECT_EQ(ice.byteReads, 0);
-
     g_IceAttached = 0;
-    IceUseKind(kIceNone);
-    IceSetDispatchTable(&saved);
 }
 
 TEST_F(TargetPageTest, TheMemoryWindowReadsByTheAddressRule)
@@ -206,7 +201,7 @@ TEST_F(TargetPageTest, ARelocatedLcdIsReadFromItsBaseExceptOnFamily17)
     const uint32_t savedLcd = ChipAttributes::LcdSize;
     const auto savedStart = ChipAttributes::LcdStart;
     const auto savedGiven = ChipAttributes::LcdStartGiven;
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     ChipAttributes::LcdSize = 16;
     ChipAttributes::LcdStart = 0x900;
     ChipAttributes::LcdStartGiven = 1;
@@ -222,19 +217,19 @@ TEST_F(TargetPageTest, ARelocatedLcdIsReadFromItsBaseExceptOnFamily17)
     // other families, 0xF00 for family 17.
     for (const Case& c : {Case{0, 0, 0x11}, Case{0, kIceFamily17, 0x11}}) {
         g_IceAttached = c.attached;
-        g_IceFamily = c.family;
+        g_Ice.family = c.family;
         EXPECT_EQ(Ask(DbgLcdPageData, 2, kPageRead).value, c.value) << c.family;
     }
     for (const auto& [family, cell] : {std::pair{0, 0x903u}, std::pair{kIceFamily17, 0xF03u}}) {
         g_IceAttached = 1;
-        g_IceFamily = family;
+        g_Ice.family = family;
         g_TargetBusy = 0;
         Ask(DbgLcdPageData, 3, kPageWrite, 0x5A);
         EXPECT_EQ(g_SimRam[cell] & 0xFF, 0x5Au) << family;
         g_SimRam[cell] = 0;
     }
     g_IceAttached = 0;
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
     g_SimRam[0x902] = g_SimRam[0xF02] = 0;
     ChipAttributes::LcdSize = savedLcd;
     ChipAttributes::LcdStart = savedStart;
@@ -292,6 +287,38 @@ TEST_F(TargetPageTest, TheRomPageKeepsEditsAsPatches)
     EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead), (PageResult{word, 1}));
     EXPECT_TRUE(g_RomPatches.empty());
     g_DebugSessionOpen = 0;
+}
+
+// An emulator whose ROM holds the code words at odd addresses only.
+class OddWordsRom : public IceKindStandIn {
+public:
+    int RomHoldsOddWordsOnly() override { return oddOnly; }
+    int oddOnly = 1;
+};
+
+// While the emulator's ROM holds odd words only, the ROM page reads 0 at even addresses, attached or not; words at
+// odd addresses, and every word of an emulator that holds them all, read as the image has them.
+TEST_F(TargetPageTest, TheRomPageReadsZeroAtEvenAddressesOfAnOddWordsRom)
+{
+    OddWordsRom ice;
+    std::optional<IceKindInUse> inUse(std::in_place, kIceUsb, &ice);
+    const intptr_t even = ImgGetCodeWord(8);
+    const intptr_t odd = ImgGetCodeWord(9);
+    ASSERT_NE(even, 0);
+    struct Case {
+        int oddOnly;
+        int attached;
+        intptr_t at8;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{1, 0, 0}, Case{0, 1, even}}) {
+        ice.oddOnly = c.oddOnly;
+        g_IceAttached = c.attached;
+        EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead).value, c.at8) << c.oddOnly << c.attached;
+        EXPECT_EQ(Ask(DbgRomPageData, 9, kPageRead).value, odd) << c.oddOnly << c.attached;
+    }
+    g_IceAttached = 0;
+    inUse.reset();
+    EXPECT_EQ(Ask(DbgRomPageData, 8, kPageRead).value, even);
 }
 
 TEST_F(TargetPageTest, TheRegisterNameTextCentresCutsAndDashes)

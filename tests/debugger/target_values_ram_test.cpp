@@ -218,10 +218,7 @@ struct RecordingMemory final : IceKindStandIn {
 TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 {
     RecordingMemory ice;
-    IceDispatchTable table;
-    table.t0 = &ice;
-    const IceDispatchTable saved = IceSetDispatchTable(&table);
-    IceUseKind(kIcePrinterPort0);
+    const IceKindInUse inUse(kIcePrinterPort0, &ice);
     g_IceAttached = 1;
     g_SimCpu.pc = 0x0456;
 
@@ -254,8 +251,6 @@ TEST_F(TargetValueTest, WithAnEmulatorMemoryGoesThroughTheDispatchTable)
 
     g_IceAttached = 0;
     g_SimCpu.pc = 0;
-    IceUseKind(kIceNone);
-    IceSetDispatchTable(&saved);
 }
 
 TEST_F(TargetValueTest, TheDisassemblerTakesTheBankFromRbank)

@@ -25,14 +25,14 @@ protected:
         AppSetProgramFolder(dir_);
         std::filesystem::create_directories(dir_ + "/BIT");
         board.configured = false;
-        g_IceVersionQuery = 0;
+        g_Ice.link.versionQuery = 0;
         g_IceBoardWiring = 0;
         g_IceHwPattern = 0;
     }
     void TearDown() override
     {
         AppSetProgramFolder(savedFolder_);
-        g_IceVersionQuery = 0;
+        g_Ice.link.versionQuery = 0;
         g_IceHwPattern = 0;
         IceT0Test::TearDown();
     }

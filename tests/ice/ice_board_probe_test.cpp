@@ -77,7 +77,7 @@ TEST_F(IceProbeTest, JtagWrongIdcodeEndsTheSearch)
 
     // The model check of the About dialog stays quiet; the upper nibble of the IDCODE (its version) is ignored.
     boxes.clear();
-    g_IceVersionQuery = 1;
+    g_Ice.link.versionQuery = 1;
     EXPECT_EQ(IceJtagIdentify(k_IceEvKinds), -1);
     EXPECT_TRUE(boxes.empty());
     board.idcode = 0xF0610093;

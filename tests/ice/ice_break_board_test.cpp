@@ -34,7 +34,7 @@ protected:
         IceInstallType0Kind();
         g_IceScanLimitHook = [] { return kLimit; };
         g_IceAttached = 1;
-        g_IceFamily = 1;  // fifteen range slots, one single-address slot
+        g_Ice.family = 1;  // fifteen range slots, one single-address slot
         g_IceRangeCapableEv = 0;
         g_IceWindowStep = 0;
         g_IceSwBreaksAllowed = 1;
@@ -128,7 +128,7 @@ TEST_F(IceBreakBoardTest, WithoutSoftwareBreakpointsThreeRunsMakeAChainThatIsFre
         EXPECT_EQ(Byte(a), kBreakByteCode) << a;
 
     // A family with four range slots, two of them taken: the third run finds none.
-    g_IceFamily = 12;
+    g_Ice.family = 12;
     g_IceBreakPools.rangeSlotMask = 0x6;
     board.commands.clear();
     ASSERT_EQ(IceArmHwLineBreak(kFile, 5, &slot), 0);
@@ -226,7 +226,7 @@ TEST_F(IceBreakBoardTest, HardwarePoolsNeedAnAttachedBoardOfTypeZeroOrFour)
     IceUseKind(kIcePrinterPort0);
     // A family without range slots has none to give.
     g_IceAttached = 1;
-    g_IceFamily = 2;
+    g_Ice.family = 2;
     EXPECT_EQ(IceHasFreeBreakRange(), 0);
 }
 

@@ -144,7 +144,7 @@ TEST(IceDispatchKinds, TheKindInUseIsAlwaysTheInstalledKindOfTheTypeInUse)
 TEST(IceDispatchKinds, OnlyAnEvBoardWhoseFamilyRecordsATraceHasOne)
 {
     IceDispatchTable before = IceSetDispatchTable(nullptr);
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     IceInstallKind(kIcePrinterPort0, &IceType0Kind());
     IceUseKind(kIcePrinterPort0);
     struct Case {
@@ -152,12 +152,12 @@ TEST(IceDispatchKinds, OnlyAnEvBoardWhoseFamilyRecordsATraceHasOne)
         int trace;
     };
     for (const Case c : {Case{0, 1}, Case{5, 1}, Case{2, 0}, Case{-1, 0}, Case{kIceFamilyCount, 0}}) {
-        g_IceFamily = c.family;
+        g_Ice.family = c.family;
         EXPECT_EQ(IceHasTraceBuffer(), c.trace) << c.family;
     }
 
     // Whether the board has a trace is the kind's to say, also once the link is lost.
-    g_IceFamily = 0;
+    g_Ice.family = 0;
     g_IceLinkFault.lost = 1;
     EXPECT_EQ(IceHasTraceBuffer(), 1);
     g_IceLinkFault = IceLinkFaultState{};
@@ -170,7 +170,7 @@ TEST(IceDispatchKinds, OnlyAnEvBoardWhoseFamilyRecordsATraceHasOne)
     IceUseKind(kIceNone);
     EXPECT_EQ(IceHasTraceBuffer(), 0);
 
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
     IceSetDispatchTable(&before);
 }
 

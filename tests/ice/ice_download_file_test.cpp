@@ -26,7 +26,7 @@ protected:
         savedId_ = ChipAttributes::ChipId;
         savedRom_ = g_ChipRecord.romSize;
         g_Ice.search.preferUsb = 0;
-        g_QuickReset = 1;
+        g_Ice.link.quickReset = 1;
         g_IceImageEnd = 0;
     }
     void TearDown() override
@@ -62,7 +62,7 @@ TEST_F(IceDownloadFileTest, AProgramFileIsLoadedAndTheDescriptionRead)
     EXPECT_EQ(g_CodeWords[0], 0x1000);
     EXPECT_EQ(g_CodeWords[0x2FF], 0x12FF);
     EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
-    EXPECT_EQ(g_QuickReset, 0);
+    EXPECT_EQ(g_Ice.link.quickReset, 0);
     EXPECT_EQ(g_IceImageEnd, 0x300u);
     EXPECT_EQ(g_Ice.search.preferUsb, 1);
     EXPECT_EQ(ChipAttributes::ChipId, 0x1234);

@@ -49,7 +49,7 @@ protected:
         g_IceControlFlags = 0;
         g_IceOldBoardBuild = 0;
         g_IceEvBoardValue = 0;
-        g_IceFamily = 1;
+        g_Ice.family = 1;
         AppTakePopupText();
     }
     void TearDown() override
@@ -303,7 +303,7 @@ TEST_F(IceEvTest, AnIdentificationThatNeedsARebuildFails)
 
 TEST_F(IceEvTest, Family17PresetsEveryRegisterOnTheBoard)
 {
-    g_IceFamily = 17;
+    g_Ice.family = 17;
     ChipAttributes::RamSize = 0x100;
     g_TestHost.pc = 77;
     ASSERT_EQ(IceEvIdentifyBoard(), 1);
@@ -344,7 +344,7 @@ TEST_F(IceEvTest, Family17PresetVariants)
         {"QL3TEST", keep, {{224, 255}, {229, 16}, {144, 255}, {176, 255}, {174, 255}}, {198, 240, 255}, 1},
         {"QL3TEST", one, {{224, 1}, {229, 0}, {198, 0}}, {144}, 0},
     };
-    g_IceFamily = 17;
+    g_Ice.family = 17;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chip);
         g_CurrentChip.name = c.chip;
@@ -417,7 +417,7 @@ TEST_F(IceEvTest, IdentificationTakesTheRomWriteTraitsFromTheSelectedChip)
     for (int family : {1, 17}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "family " << family << " isp " << c.isp << " yz " << c.ispYz);
-            g_IceFamily = family;
+            g_Ice.family = family;
             ChipAttributes::ENABLE_ISP = c.isp;
             ChipAttributes::ENABLE_ISP_YZ = c.ispYz;
             // What a previous chip left behind: the opposite of what this one asks for.

@@ -131,7 +131,7 @@ TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
 
 TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
 {
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     struct Case {
         int f17;
         int family;
@@ -148,7 +148,7 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
     };
     for (const Case& c : cases) {
         g_IceT0Family17 = c.f17;
-        g_IceFamily = c.family;
+        g_Ice.family = c.family;
         Chips(k_IceFamilyTable[c.family].board, {Chip(), Chip()});
         board.commands.clear();
         int count = c.count;
@@ -160,13 +160,13 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
     }
     // 0x10001 words round up to 0x10400: 0x20800 bytes do not fit the family-17 board's 0x20000.
     g_IceT0Family17 = 1;
-    g_IceFamily = 17;
+    g_Ice.family = 17;
     Chips(10, {Chip()});
     int count = 0x10001;
     boxes.clear();
     EXPECT_EQ(IceT0SetRamBounds(&count, 0x10000), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"The code is larger than RAM buffer !!!", kMbIconQuestion}}));
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
 }
 
 }  // namespace

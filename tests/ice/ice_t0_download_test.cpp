@@ -131,10 +131,10 @@ protected:
     {
         g_IceT0Family17 = f17;
         board.family17 = f17 != 0;
-        savedFamily_ = g_IceFamily;
-        g_IceFamily = f17 ? 17 : 1;
+        savedFamily_ = g_Ice.family;
+        g_Ice.family = f17 ? 17 : 1;
         // The kind's chips, all working and empty.
-        const IceBufferRamKind& k = k_IceBufferRamKinds[k_IceFamilyTable[g_IceFamily].board];
+        const IceBufferRamKind& k = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
         board.ramBase = f17 ? 2 * k.base : k.base;
         board.ramSpan = k.chipBytes;
         board.ramChips.assign(static_cast<size_t>(k.chips), {});
@@ -143,7 +143,7 @@ protected:
     }
     void TearDown() override
     {
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         IceDownloadTest::TearDown();
     }
     int savedFamily_ = 0;

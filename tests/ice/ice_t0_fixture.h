@@ -74,7 +74,7 @@ protected:
         savedType_ = g_Ice.Type();
         savedPort_ = g_IcePort;
         savedFamily17_ = g_IceT0Family17;
-        savedFamily_ = g_IceFamily;
+        savedFamily_ = g_Ice.family;
         savedFlags_ = g_IceEvKindFlags;
         g_IceLinkFault = IceLinkFaultState{};
         IceUseKind(kIcePrinterPort0);
@@ -97,7 +97,7 @@ protected:
         IceSetPort(savedPort_);
         IceSetHost(savedHost_);
         g_IceT0Family17 = savedFamily17_;
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         g_IceEvKindFlags = savedFlags_;
         g_StopRequest = 0;
     }

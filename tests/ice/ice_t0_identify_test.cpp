@@ -36,11 +36,11 @@ TEST_F(IceT0Test, IdentificationSetsFamilyAndFlagsForEachKnownBoard)
     for (const IdCase& c : kIdCases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
         board.idWord = c.id;
-        g_IceFamily = -1;
+        g_Ice.family = -1;
         g_IceEvKindFlags = -1;
         recorder.accesses.clear();
         ASSERT_EQ(IceT0IdentifyBoard(1), 1);
-        EXPECT_EQ(g_IceFamily, c.family);
+        EXPECT_EQ(g_Ice.family, c.family);
         EXPECT_EQ(g_IceEvKindFlags, c.flags);
         // The id nibbles are read at code 7, then the cycle is closed.
         const std::vector<std::string> trace = Trace();
@@ -165,7 +165,7 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
     const IcePortIoTable savedTable = g_IcePortIo;
     const int savedDirect = g_IceDirectPortIo;
     const int savedType = g_Ice.Type();
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     g_IceDirectPortIo = 0;
     IceUseKind(kIcePrinterPort0);
     IceSetPort(0x378);
@@ -175,9 +175,9 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
         FakeParportKernel kernel;
         kernel.AddPort(0, 0x378, &board);
         ASSERT_EQ(IceEnsurePortAccess(), 1);
-        g_IceFamily = -1;
+        g_Ice.family = -1;
         EXPECT_EQ(IceT0IdentifyBoard(0), 1) << std::hex << c.id;
-        EXPECT_EQ(g_IceFamily, c.family);
+        EXPECT_EQ(g_Ice.family, c.family);
         board.ram[0x40] = 0x5A;
         EXPECT_EQ(IceT0ReadRamBySpool(0x40), 0x5A);
         g_IcePortIo.close();
@@ -185,7 +185,7 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
     }
     g_IceDirectPortIo = savedDirect;
     IceUseKind(savedType);
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
 }
 
 TEST_F(IceT0Test, LatchSelfTestAsksThreeQuestionsUntilANo)

@@ -41,7 +41,7 @@ protected:
         g_IceCvsaIniPresent = 0;
         g_IceT0EppState = 0;
         g_IceLsUsbConfirmed = 0;
-        g_QuickReset = 0;
+        g_Ice.link.quickReset = 0;
         g_IceSessionLoad = -1;
         g_IceAttached = 0;
         g_CurrentChip.name = "QL3P7501";
@@ -77,7 +77,7 @@ protected:
         board.strap = strap;
         board.stopLines = 0;
         g_IceHwPattern = strap;
-        g_QuickReset = 1;
+        g_Ice.link.quickReset = 1;
     }
     // The boxes shown and the last commands, for a failure's report.
     std::string Shown() const
@@ -239,7 +239,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         g_CurrentChip.name.clear();  // no chip: the E.V. board's generation is enough
         ASSERT_EQ(IceT0Connect(), 1) << Shown();
         EXPECT_EQ(g_IceAttached.load(), 1);
-        EXPECT_EQ(g_IceFamily, c.family);
+        EXPECT_EQ(g_Ice.family, c.family);
         EXPECT_TRUE(board.configured);
         EXPECT_EQ(g_IceT0Family17, 0);
         EXPECT_EQ(g_IceControlFlags & 4, 4);  // detect mode

@@ -41,6 +41,7 @@ protected:
         g_IceEvChip.iceMode = 1;
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
         g_IceChipCoreType = 0;
+        savedFamily_ = g_Ice.family;
         g_IceAttached = 0;
         s.host.pc = 0x1234;
         s.board.a = 0x42;
@@ -52,6 +53,7 @@ protected:
         g_IceEvChip = savedChip_;
         g_IceRegisterMapHooks = savedMap_;
         g_IceChipCoreType = savedCoreType_;
+        g_Ice.family = savedFamily_;
     }
     std::vector<int> Controls() const
     {
@@ -73,6 +75,7 @@ private:
     IceEvChipTraits savedChip_;
     IceRegisterMapHooks savedMap_;
     int savedCoreType_ = 0;
+    int savedFamily_ = 0;
 };
 
 // The pairs of the map (register, value), then the masks: a new mask value only when it changes; A given back.
@@ -120,6 +123,16 @@ TEST_F(T1ConnectTest, ConnectsAndTellsTheCoreApart)
         EXPECT_EQ(s.board.ram[0x90] == 0x05, c.core >= 2);
         s.board.ram[0x90] = 0;
     }
+}
+
+// The core family is the board state that the E.V. board's and the USB emulator's identification leave in the link's
+// record: a type-1 emulator attached after a family-17 board identifies none and finds family 17 there still.
+TEST_F(T1ConnectTest, TheFamilyOfTheBoardBeforeIsKept)
+{
+    g_Ice.family = kIceFamily17;
+    ASSERT_EQ(g_IceDispatch.t1->Initialise(), 1);
+    EXPECT_EQ(g_IceAttached, 1);
+    EXPECT_EQ(g_Ice.family, kIceFamily17);
 }
 
 TEST_F(T1ConnectTest, CoreTypesThatKeepTheirMasksAreNotProgrammed)

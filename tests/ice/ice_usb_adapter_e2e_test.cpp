@@ -54,7 +54,7 @@ protected:
         board.stopLines = 0;
         board.family17 = true;
         g_IceHwPattern = 0;
-        g_QuickReset = 1;
+        g_Ice.link.quickReset = 1;
         PutFile("ql3_cvsa_ice.INI", "");
         g_IceT0EppState = 0;
         g_IceSessionLoad = -1;
@@ -81,7 +81,7 @@ protected:
         g_IceAttached = 0;
         g_IceT0EppState = 0;
         g_IceSessionLoad = -1;
-        g_QuickReset = 0;
+        g_Ice.link.quickReset = 0;
         g_Ice.link.activePort = 0;
         IceProbeTest::TearDown();
     }

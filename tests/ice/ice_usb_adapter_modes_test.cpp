@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         IceUsbTest::SetUp();
-        savedFamily_ = g_IceFamily;
+        savedFamily_ = g_Ice.family;
         savedFamily17_ = g_IceT0Family17;
         IceUseKind(kIcePrinterPort0);
         for (size_t i = 0; i < 0x10000; ++i) {
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         g_IceT0Family17 = savedFamily17_;
         g_IceHasTraceBuffer = IceFamilyHasTrace;
         g_IceStopCounters = {};
@@ -127,7 +127,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x03, 5, 16, 16}));
 
     g_IceT0Family17 = 1;
-    g_IceFamily = 17;
+    g_Ice.family = 17;
     int v1 = 0, v2 = 0, v3 = 0;
     ASSERT_EQ(IceAdapterRamTest(0x012345, 0x000800, 0xA55A, &v1, &v2, &v3), 1);
     EXPECT_EQ(form64.ramTestRequest, (Bytes{1, 0x01, 0x23, 0x45, 0x00, 0x08, 0x00, 0xA5, 0x5A}));
@@ -135,7 +135,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     EXPECT_EQ(v2, 0x050607);
     EXPECT_EQ(v3, 9);
     // A family-17 board flag with another family is refused without traffic.
-    g_IceFamily = 5;
+    g_Ice.family = 5;
     const size_t before = form64.written.size();
     EXPECT_EQ(IceAdapterRamTest(0, 1, 0, &v1, &v2, &v3), 0);
     EXPECT_EQ(form64.written.size(), before);
@@ -147,16 +147,16 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
     OpenAdapter(form64);
     form64.stopCounters = {3, 1, 0x10, 0x02, 0x40, 0x01, 0, 0};
     // A family without a trace buffer asks nothing (family 2's row has no trace flag, family 5's has).
-    g_IceFamily = 2;
+    g_Ice.family = 2;
     EXPECT_EQ(IceAdapterReadStopCounters(), 0);
     EXPECT_TRUE(form64.written.empty());
-    g_IceFamily = 5;
+    g_Ice.family = 5;
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x02, 7, 4}));
     EXPECT_EQ(g_IceStopCounters.traceCount, 0x103);
     EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
     EXPECT_EQ(g_IceStopCounters.cycles, 0x140u / 4);
-    g_IceFamily = 17;
+    g_Ice.family = 17;
     g_IceHasTraceBuffer = [] { return 1; };
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(g_IceStopCounters.traceCount, 0x102);

@@ -220,7 +220,7 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
 {
     const uint32_t savedPattern = g_IceHwPattern;
     g_IceHwPattern = 0x04200800;
-    g_IceVersionQuery = 1;
+    g_Ice.link.versionQuery = 1;
     Configure(true, false);
     bus.Plug(&form65);
     EXPECT_EQ(IceOpenUsbAdapter(), 1);
@@ -234,7 +234,7 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     EXPECT_EQ(IceOpenUsbAdapter(), 0);
     EXPECT_EQ(g_Ice.link.versionQueryDone, 0);
     EXPECT_EQ(g_IceAdapterMode, 0);
-    g_IceVersionQuery = 0;
+    g_Ice.link.versionQuery = 0;
     g_IceHwPattern = savedPattern;
 }
 

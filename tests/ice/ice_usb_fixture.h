@@ -66,7 +66,7 @@ protected:
         savedChipId_ = ChipAttributes::ChipId;
         g_IceMinFirmware = 0x120;
         g_IceAdapterMode = 0;
-        g_IceVersionQuery = 0;
+        g_Ice.link.versionQuery = 0;
         g_Ice.link.versionQueryDone = 0;
     }
     void TearDown() override

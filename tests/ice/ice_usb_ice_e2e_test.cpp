@@ -13,6 +13,7 @@
 #include "ice/connect/ice_connect.h"
 #include "ice/connect/ice_download_file.h"
 #include "ice/board/ice_ev_kinds.h"
+#include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/board/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
@@ -35,11 +36,11 @@ protected:
         savedDispatch_ = g_IceDispatch;
         savedHooks_ = g_IceUsbHooks;
         savedBreakHooks_ = g_IceUsbBreakHooks;
-        savedFamily_ = g_IceFamily;
+        savedFamily_ = g_Ice.family;
         IceInstallUsbIce();
         g_IceUsbEvChipId = 0;
         g_Ice.search.preferUsb = 1;
-        g_QuickReset = 0;
+        g_Ice.link.quickReset = 0;
         IceUseKind(kIceNone);
         g_ChipRecord.romSize = 0x40;
         ChipAttributes::ChipId = 0x2850;
@@ -58,7 +59,7 @@ protected:
         g_IceDispatch = savedDispatch_;
         g_IceUsbHooks = savedHooks_;
         g_IceUsbBreakHooks = savedBreakHooks_;
-        g_IceFamily = savedFamily_;
+        g_Ice.family = savedFamily_;
         g_Ice.search.preferUsb = 0;
         g_IceT0Family17 = 0;
         g_IceSessionLoad = -1;
@@ -85,7 +86,7 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_EQ(g_Ice.Type(), kIceUsb);
     EXPECT_EQ(g_IceAttached, 1);
-    EXPECT_EQ(g_IceFamily, 18);
+    EXPECT_EQ(g_Ice.family, 18);
     EXPECT_EQ(g_IceT0Family17, 1);
     EXPECT_EQ(g_IceSessionLoad, 2);
     // The image went into the emulator's ROM, and the handshake acknowledged register 4.
@@ -115,6 +116,26 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
+// A download that kept the status bits (a 0x2840 chip) leaves the emulator's ROM with code words at odd addresses
+// only, which the kind in use tells the debugger; a later download without them gives every word back.
+TEST_F(IceUsbEndToEndTest, TheRomHoldsOddWordsOnlyAfterADownloadThatKeptTheStatusBits)
+{
+    ASSERT_EQ(IceFindUsbIce(), 1);
+    IceUseKind(kIceUsb);
+    ChipAttributes::ChipId = 0x2840;
+    ice.evChipId = 0x2841;
+    ice.status21 = 0x0E;
+    ASSERT_EQ(IceUsbDownloadImage(), 1) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(IceRomHoldsOddWordsOnly(), 1);
+    // Only the USB emulator's kind answers so.
+    IceUseKind(kIcePrinterPort1);
+    EXPECT_EQ(IceRomHoldsOddWordsOnly(), 0);
+    IceUseKind(kIceUsb);
+    ice.status21 = 0x01;
+    ASSERT_EQ(IceUsbDownloadImage(), 1);
+    EXPECT_EQ(IceRomHoldsOddWordsOnly(), 0);
+}
+
 // The first seven bytes of a report: the report id and one slot command.
 std::vector<uint8_t> SlotCommand(const std::vector<uint8_t>& report)
 {
@@ -124,7 +145,7 @@ std::vector<uint8_t> SlotCommand(const std::vector<uint8_t>& report)
 TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 {
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
-    ASSERT_EQ(g_IceFamily, 18);
+    ASSERT_EQ(g_Ice.family, 18);
     const int savedSw = g_IceSwBreaksAllowed;
     g_IceSwBreaksAllowed = 0;
     g_IceBreakPools = IceBreakPools{};

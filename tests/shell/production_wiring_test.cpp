@@ -227,7 +227,7 @@ public:
         g_IceAdapterMode = m_mode;
         g_IceAdapterVersion = m_version;
         g_Ice.search.portChanged = m_changed;
-        g_IceVersionQuery = g_Ice.link.versionQueryDone = g_Ice.search.queryRetry = 0;
+        g_Ice.link.versionQuery = g_Ice.link.versionQueryDone = g_Ice.search.queryRetry = 0;
     }
 
     UsbFakeBus bus;
@@ -265,7 +265,7 @@ TEST_F(ProductionWiring, TheAboutBoxNamesTheEmulatorThatAnswers)
     about->trigger();
     EXPECT_EQ(fields, (std::vector<std::string>{"QL3ICE7K Plus II", "V4.1", "2b3"}));
     EXPECT_EQ(g_DebugSessionOpen.load(), 0);
-    EXPECT_EQ(g_IceVersionQuery, 0);
+    EXPECT_EQ(g_Ice.link.versionQuery, 0);
     // Each of the two queries asked the adapter for its version (mode 20) and nothing else.
     EXPECT_EQ(usb.adapter.modes, (std::vector<int>{20, 20}));
 }

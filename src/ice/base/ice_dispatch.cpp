@@ -150,6 +150,12 @@ int IceHasTraceBuffer()
     return kind ? kind->HasTraceBuffer() : 0;
 }
 
+int IceRomHoldsOddWordsOnly()
+{
+    IceKind* kind = g_Ice.Kind();
+    return kind ? kind->RomHoldsOddWordsOnly() : 0;
+}
+
 int IceReadTracePointer()
 {
     IceKind* kind = KindInUse();

@@ -71,6 +71,9 @@ void IceClearHardwareSlots();
 void IceDisableWatchdogStop();
 // Whether the kind in use keeps a trace (0 without one). It is the kind's own answer, asked even after a lost link.
 int IceHasTraceBuffer();
+// Whether the ROM of the kind in use holds code words at odd addresses only (IceKind::RomHoldsOddWordsOnly; 0
+// without a kind), asked like the trace even after a lost link.
+int IceRomHoldsOddWordsOnly();
 // The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
 int IceReadTracePointer();
 void IceSetTracePointer(int position);

@@ -53,6 +53,10 @@ public:
     virtual int ReadStopCounters(int* tracePointer, uint32_t* cycles) = 0;
     // The register breakpoint: mode byte, address high byte, address low byte.
     virtual void SendRegisterBreak(int mode, int high, int low) = 0;
+
+    // The emulator's ROM holds the code words at odd addresses only (a download that kept the status bits, as the
+    // USB emulator's does on some chips): the even addresses are no program words. No other kind does.
+    virtual int RomHoldsOddWordsOnly() { return 0; }
 };
 
 // A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no watchdog stop, trace,

@@ -12,6 +12,8 @@ enum : int { kIceNone = -1, kIcePrinterPort0 = 0, kIcePrinterPort1 = 1, kIceUsb 
 class IceKind;
 constexpr uint32_t kIceSavedImageWords = 0x10000;
 constexpr int kIceRollingCodeWords = 8;
+// The core family whose boards keep the LCD RAM at 0xF00, count cycles 1:1 and leave no stop state to check.
+constexpr int kIceFamily17 = 17;
 
 // Makes the kind of a type (-1 none, 0, 1 or 4) the one in use: the connect calls it when it has found an
 // emulator, and a test that stands for a connect. Defined with the dispatchers (ice_dispatch.cpp), which bind the
@@ -34,8 +36,12 @@ struct IceLinkFlags {
     // The USB emulator found its target without power, or without a running clock.
     int usbNoPower = 0;
     int clockFault = 0;
-    // The About dialog's version query: the adapter has answered (the connect ends there).
+    // The About dialog's version query: asked for (the connect only reads the emulator's model: no JTAG message,
+    // and the set-up stops as soon as the board answers), and the adapter has answered (the connect ends there).
+    int versionQuery = 0;
     int versionQueryDone = 0;
+    // Set by the debugger's reset: the board holds the current image, so this reset does not download it again.
+    int quickReset = 0;
     // Set while the Download command runs: the USB emulator's failure messages stay silent.
     int downloadCommand = 0;
 };
@@ -66,8 +72,9 @@ struct IceSearchState {
 
 // The emulator link's record: the kind in use, the connection's flags and the connect's search, and what the tool
 // chain reads of the link and the builds fill. A reset is an assignment of IceState{}.
-// The connect (the UI thread, or a test) sets the kind and the search while no run is under way; the run thread
-// reads them, and the USB emulator's run sets the power and clock flags that the UI reads after the run.
+// The connect (the UI thread, the session's reset, or a test) sets the kind, the search and the family while no run
+// is under way; the run thread reads them, and the USB emulator's run sets the power and clock flags that the UI
+// reads after the run. Nothing here is written by two threads at once, so nothing here is locked.
 struct IceState {
     // The kind of emulator in use: -1 none, 0 and 1 the two printer-port emulators, 4 the USB emulator; and that
     // type's installed kind (null for none, or for a type whose kind is not installed). Only IceUseKind sets them,
@@ -77,6 +84,11 @@ struct IceState {
 
     IceLinkFlags link;
     IceSearchState search;
+
+    // The core family of the board identified last (0 until one is). The E.V. board's and the USB emulator's
+    // identification set it and nothing clears it: a type-1 emulator attached after a family-17 board still finds
+    // family 17 here.
+    int family = 0;
 
     // The USB emulator's saved code image: one word per code address. While useSavedImage is 1 the emulator's code
     // download takes its words from here instead of the words it is handed. A build for a chip that the USB

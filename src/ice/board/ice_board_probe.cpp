@@ -16,8 +16,6 @@ uint32_t g_JtagTms = 0;
 uint32_t g_JtagTdi[kIceJtagWords] = {};
 uint32_t g_JtagTdo[kIceJtagWords] = {};
 
-int g_IceVersionQuery = 0;
-
 namespace {
 
 // The three strap lines as t = bits 4-6 of the status, read with the given exclusive-or.
@@ -158,7 +156,7 @@ int IceJtagIdentify(const EvKindEntry* table)
         }
         if (match)
             return row;
-        if (!g_IceVersionQuery)
+        if (!g_Ice.link.versionQuery)
             IceMessageBox("Error JTAG value !!!", kMbIconQuestion);
         return -1;
     }

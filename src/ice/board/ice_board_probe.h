@@ -22,9 +22,6 @@ enum : int { kIceWiringDataJtag = 0x100, kIceWiringDataConfig = 0x400 };
 // Nothing in the program sets it.
 extern int g_IceBoardDiagnostics;
 
-// Set while the About dialog connects only to read the emulator's model: no JTAG message, and the set-up stops
-// as soon as the board answers.
-extern int g_IceVersionQuery;
 
 // JTAG step state: the bits of the next step, the TMS pattern (first bit in bit 0), and the TDI and TDO
 // buffers (bit i of a step in bit i % 32 of word i / 32).

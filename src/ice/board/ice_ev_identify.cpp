@@ -143,7 +143,7 @@ int IdentifyFamily17()
 int IceEvIdentifyBoard()
 {
     IceEvTakeChipTraits();
-    if (g_IceFamily == kIceFamily17)
+    if (g_Ice.family == kIceFamily17)
         return IdentifyFamily17();
 
     g_IceEvCore = 1;

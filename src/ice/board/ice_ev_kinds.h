@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ice/base/ice_services.h"
+
 // One E.V. kind. A row whose kind is 0 (and whose values are all 0, with an empty name) ends a table.
 struct EvKindEntry {
     const uint32_t* boardIds;  // 0-terminated list of board ids (wiring patterns, or the USB E.V. chip id)
@@ -45,10 +47,7 @@ constexpr int kIceFamilyCount = 19;
 constexpr uint32_t kIceFamilyTableEnd = 0xFFFFFFFF;
 extern const IceFamilyRow k_IceFamilyTable[kIceFamilyCount + 1];
 
-constexpr int kIceFamily17 = 17;
-
-// The family read from, and the flags word of, the identified kind row (set by the board identification).
-extern int g_IceFamily;
+// The flags word of the identified kind row (set by the board identification; its family is g_Ice.family).
 extern int g_IceEvKindFlags;
 
 // The index of the first k_IceEvKinds row whose family's id word is `id` and whose board check passes; -1 none.

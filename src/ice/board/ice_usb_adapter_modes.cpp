@@ -24,7 +24,8 @@ IceStopCounters g_IceStopCounters;
 int g_IceAdapterVersion = 0;
 int IceFamilyHasTrace()
 {
-    return g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount && (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyTrace)
+    return g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
+           (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyTrace)
                ? 1
                : 0;
 }
@@ -191,7 +192,7 @@ int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2
 {
     if (!g_Ice.link.lptOverUsb)
         return 0;
-    if (g_IceT0Family17 && g_IceFamily != kFamily17)
+    if (g_IceT0Family17 && g_Ice.family != kFamily17)
         return 0;
     ModeScope scope(kIceModeRamTest);
     Put(g_IceT0Family17);
@@ -230,10 +231,10 @@ int IceAdapterReadStopCounters()
             g_IceStopCounters.tracePointer = a[2] | a[3] << 8;
         const uint32_t cycles = static_cast<uint32_t>(a[4]) | static_cast<uint32_t>(a[5]) << 8 |
                                 static_cast<uint32_t>(a[6]) << 16 | static_cast<uint32_t>(a[7]) << 24;
-        g_IceStopCounters.cycles = g_IceFamily == kFamily17 ? cycles : cycles / 4;
+        g_IceStopCounters.cycles = g_Ice.family == kFamily17 ? cycles : cycles / 4;
     }
     // A family-17 board counts one entry more than it holds; an empty count stays empty, never negative.
-    g_IceStopCounters.traceCount = g_IceFamily == kFamily17 ? std::max(0, count - 1) : count;
+    g_IceStopCounters.traceCount = g_Ice.family == kFamily17 ? std::max(0, count - 1) : count;
     return ok;
 }
 
@@ -399,7 +400,7 @@ int IceOpenUsbAdapter()
     g_Ice.search.detectedType = kIcePrinterPort0;
     g_Ice.link.lptOverUsb = 1;
     g_Ice.link.alive = 1;
-    if (g_IceVersionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapterQuelt) {
+    if (g_Ice.link.versionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapterQuelt) {
         IceAdapterSetMode(kIceModeVersion);
         IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware & 0xFF));
         IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware >> 8));

@@ -10,7 +10,8 @@
 
 #include "ice/usb/ice_usb_adapter.h"
 
-// The About dialog's version query (asked for: g_IceVersionQuery; answered: g_Ice.link.versionQueryDone): the answer.
+// The About dialog's version query (asked for: g_Ice.link.versionQuery; answered: g_Ice.link.versionQueryDone):
+// the answer.
 extern int g_IceAdapterVersion;
 
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured
@@ -47,7 +48,7 @@ struct IceStopCounters {
     uint32_t cycles = 0;
 };
 extern IceStopCounters g_IceStopCounters;
-// Whether the family records a trace: by default the family table's trace flag of g_IceFamily.
+// Whether the family records a trace: by default the family table's trace flag of g_Ice.family.
 int IceFamilyHasTrace();
 extern int (*g_IceHasTraceBuffer)();
 int IceAdapterReadStopCounters();

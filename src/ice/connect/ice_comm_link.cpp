@@ -114,6 +114,8 @@ void IceCommResync()
         IceCommSendBit(1);
     }
     IceCommSendBit(1);
+    // A snapshot, not a second copy: the link stays up until the next resynchronisation, whatever a later exchange
+    // does to `healthy` (a failed register read resynchronises at once).
     g_CommLinkUp = g_CommLink.healthy;
 }
 

@@ -2,17 +2,20 @@
 
 #include <string_view>
 
+#include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_report.h"
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
 #include "chip/ql3_header.h"
+#include "ice/board/ice_board_probe.h"
+#include "ice/connect/ice_connect.h"
+#include "ice/t0/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t0/ice_t0_target.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-
 
 namespace {
 
@@ -50,7 +53,7 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
     std::string bitName;
     ChipLookupIncKey(chip, kAssembly, "BIT_FILE", kIncNoIndex, bitName);
     g_ChipLastingAttributes.bitFilePath = g_ProgramFolder + "BIT_FILE/" + bitName + ".BIT";
-    g_QuickReset = 0;
+    g_Ice.link.quickReset = 0;
     g_IceImageEnd = g_ChipRecord.romSize;
 
     std::string commands;
@@ -60,4 +63,34 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
         ChipAttributes::ChipId = ChipLookupIncNumber(chip, kAssembly, "CHIP_ID", kIncNoIndex);
     }
     return kIceDownloadFileReady;
+}
+
+IceDownloadPlacement IceDownloadPutOnEmulator()
+{
+    if (g_Ice.search.preferUsb) {
+        if (IceConnect()) {
+            AppMessageBox("Download OK!!", kMbIconQuestion);
+            IceUsbSendIdle();
+            g_IceAttached = 0;
+            return kIceDownloadTaken;
+        }
+    }
+    // A printer-port board is looked for afresh and set up from its straps on.
+    IceSetActivePort(0);
+    g_IceHwPattern = 0;
+    g_Ice.search.preferUsb = 0;
+    if (!IceConnect() || g_Ice.Type() != kIcePrinterPort0)
+        return kIceDownloadNotTaken;
+    // The connect only sets the board up: the program goes into its code RAM here. A failed download has told the
+    // user why.
+    if (!IceDownloadCodeImage())
+        return kIceDownloadTaken;
+    AppMessageBox("Download OK, MCU free running!!", kMbIconQuestion);
+    return kIceDownloadBoardLoaded;
+}
+
+void IceDownloadStartBoard()
+{
+    IceResetBreakHardware(1);
+    IceT0StartAfterDownload(0);
 }

@@ -21,7 +21,7 @@ constexpr int kFamilyUsb = 18;
 
 bool UsbFamily()
 {
-    return g_Ice.Type() == kIceUsb && g_IceFamily == kFamilyUsb;
+    return g_Ice.Type() == kIceUsb && g_Ice.family == kFamilyUsb;
 }
 
 }  // namespace
@@ -33,18 +33,18 @@ bool IceBreakBoardAttached()
 
 unsigned long long IceFamilyRangeMask()
 {
-    if (!IceBreakBoardAttached() || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
+    if (!IceBreakBoardAttached() || g_Ice.family < 0 || g_Ice.family >= kIceFamilyCount)
         return 0;
-    const IceFamilyRow& row = k_IceFamilyTable[g_IceFamily];
+    const IceFamilyRow& row = k_IceFamilyTable[g_Ice.family];
     return static_cast<unsigned>(row.rangeMask) | static_cast<unsigned long long>(static_cast<unsigned>(row.rangeMask2))
                                                       << 32;
 }
 
 unsigned IceFamilyHwSlotMask()
 {
-    if (!IceBreakBoardAttached() || g_IceFamily < 0 || g_IceFamily >= kIceFamilyCount)
+    if (!IceBreakBoardAttached() || g_Ice.family < 0 || g_Ice.family >= kIceFamilyCount)
         return 0;
-    return static_cast<unsigned>(k_IceFamilyTable[g_IceFamily].slotMask);
+    return static_cast<unsigned>(k_IceFamilyTable[g_Ice.family].slotMask);
 }
 
 void IceSetHwBreakRange(int slot, int start, int end, int enable)

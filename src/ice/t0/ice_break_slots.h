@@ -10,14 +10,8 @@
 #include <utility>
 #include <vector>
 
-// Break bytes of a code address's source record.
-enum IceBreakByte : uint8_t {
-    kBreakByteCode = 3,           // code without a breakpoint
-    kBreakByteRangeBase = 5,      // 5 + r: range slot r
-    kBreakByteHwSlotBase = 69,    // 69 + s: single-address slot s
-    kBreakByteSoftware = 77,      // software breakpoint
-    kBreakByteCountedBase = 78,   // 78 + k: counted slot k (1 to 31)
-};
+#include "ice/base/ice_break_bytes.h"
+
 constexpr int kIceCountedSlots = 32;  // slot numbers 1 to 31; bit 0 is never used
 constexpr uint32_t kIceCountedSlotsFull = 0xFFFFFFFEu;
 

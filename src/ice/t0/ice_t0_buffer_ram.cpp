@@ -139,7 +139,7 @@ int IceT0RamTest(int kind)
 
 int IceT0SetRamBounds(int* count, int romSize)
 {
-    const int family = g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount ? g_IceFamily : 0;
+    const int family = g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount ? g_Ice.family : 0;
     if (!IceT0RamTest(k_IceFamilyTable[family].board))
         return 0;
     *count = RoundUp(*count, g_IceT0Family17 ? 1024 : 32);

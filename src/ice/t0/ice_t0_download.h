@@ -11,7 +11,8 @@ int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count);
 // The ICE load setting in force for this session (g_IceSessionLoad, else the user's setting).
 int IceT0LoadMode();
 
-// The image's end address for the family-17 board (command 16 gets it minus 1); 0 means the ROM size.
+// The image's end address for the family-17 board (command 16 gets it minus 1); 0 means the ROM size. The Download
+// command sets it to the ROM size of the file's chip: a snapshot that later builds leave as it is.
 extern uint32_t g_IceImageEnd;
 
 // The whole image into the buffer RAM: count = the ROM size with load setting bit 1, else the used size. Family 17:

@@ -57,7 +57,7 @@ int IceT0IdentifyBoard(int report)
             IceMessageBox("The .BIT file must update !!!", kMbIconQuestion);
         return 0;
     }
-    g_IceFamily = static_cast<int>(k_IceEvKinds[row].family);
+    g_Ice.family = static_cast<int>(k_IceEvKinds[row].family);
     g_IceEvKindFlags = static_cast<int>(k_IceEvKinds[row].wiring);
     IceT0Control(kIceCtlOp2);
     IceT0Control(kIceCtlOp3);

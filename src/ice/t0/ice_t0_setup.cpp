@@ -30,7 +30,6 @@ int g_IceWindowStep = 0;
 int g_IceRegBreakSupported = 0;
 int g_IceSwBreakWarnOnce = 0;
 int g_IceSwBreaksAllowed = 0;
-int g_QuickReset = 0;
 int g_IceSessionLoad = -1;
 
 namespace {
@@ -98,7 +97,7 @@ int SetupFamily17()
         IceMessageBox(OtherEmulatorText(), kMbIconQuestion);
         return 0;
     }
-    if (g_IceVersionQuery)
+    if (g_Ice.link.versionQuery)
         return 1;
     if (!g_IceLsUsbConfirmed && IsLsUsbChip()) {
         if (IceMessageBoxCaption("Please Confirm the ICE Type is QL3ICE7K-LS-USB!!", "Warming Message",
@@ -144,7 +143,7 @@ int IceT0ConfigureBoard()
         return 1;
     g_IceBitFilePath.clear();
     IceReadHwPattern();
-    if (g_IceVersionQuery)
+    if (g_Ice.link.versionQuery)
         return 1;
     const int row = IceJtagIdentify(k_IceEvKinds);
     if (row < 0) {
@@ -154,7 +153,7 @@ int IceT0ConfigureBoard()
         }
         return 0;
     }
-    g_QuickReset = 0;
+    g_Ice.link.quickReset = 0;
     if (!IceFpgaConfigure(k_IceEvKinds[row])) {
         if (g_IceBoardDiagnostics) {
             IceTestHc373();
@@ -163,7 +162,7 @@ int IceT0ConfigureBoard()
         return 0;
     }
     if (IceT0IdentifyBoard(1)) {
-        if (g_IceFamily == static_cast<int>(k_IceEvKinds[row].family))
+        if (g_Ice.family == static_cast<int>(k_IceEvKinds[row].family))
             return 1;
         IceMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
         return 0;
@@ -233,10 +232,11 @@ int IceT0SetupEv()
     g_IceAttached = 0;
     if (!IceT0ConfigureBoard())
         return 0;
-    if (g_IceVersionQuery)
+    if (g_Ice.link.versionQuery)
         return 1;
     IceT0CheckEpp();
-    if (g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount && (k_IceFamilyTable[g_IceFamily].flags & kIceFamilyNoSetup))
+    if (g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
+        (k_IceFamilyTable[g_Ice.family].flags & kIceFamilyNoSetup))
         return 1;
     if (!IceEvSendSupplyClass()) {
         IceMessageBox("The E.V. board can't detect power !!!", kMbIconQuestion);
@@ -244,10 +244,10 @@ int IceT0SetupEv()
     }
     IceT0SendCommand(22, 0, 0x30, 0);
     IceT0SendCommand(22, 0, 0x40, 0x10);
-    if (g_IceFamily == kIceFamily17) {
+    if (g_Ice.family == kIceFamily17) {
         if (!SetupFamily17())
             return 0;
-        if (g_IceVersionQuery)
+        if (g_Ice.link.versionQuery)
             return 1;
     } else {
         g_IceT0Family17 = 0;
@@ -255,11 +255,12 @@ int IceT0SetupEv()
     g_IceResetMode = 1;
     if (!IceT0Reset())
         return 0;
+    // Snapshots of the setting: the board is programmed with these flags below and keeps them for the session.
     g_IceControlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
     g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
-    const int flags = k_IceFamilyTable[g_IceFamily].flags;
+    const int flags = k_IceFamilyTable[g_Ice.family].flags;
     g_IceRangeCapableEv = flags & kIceFamilyRangeEv;
     g_IceWindowStep = flags & kIceFamilyRanges;
     g_IceRegBreakSupported = flags & kIceFamilyRegBreak;
@@ -275,5 +276,5 @@ int IceT0SetupEv()
 int IceT0Connect()
 {
     const int ok = IceT0SetupEv();
-    return g_IceVersionQuery ? 1 : ok;
+    return g_Ice.link.versionQuery ? 1 : ok;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 // The .BIT file last loaded into the E.V. FPGA; emptied when a load fails or the emulator FPGA is configured anew.
+// A snapshot of the chip's path at that load (g_ChipLastingAttributes.bitFilePath): what the board holds, so that a
+// chip that names another file loads the FPGA again.
 extern std::string g_IceBitFilePath;
 // 1 when QL3_CVSA_ICE.ini was in the program folder at the last configuration: the E.V. FPGA is then never loaded.
 extern int g_IceCvsaIniPresent;
@@ -19,11 +21,11 @@ extern int g_IceRangeCapableEv;
 extern int g_IceWindowStep;
 extern int g_IceRegBreakSupported;
 extern int g_IceSwBreakWarnOnce;
+// Software breakpoints may be used (the software-breakpoint setting is not 0): taken at the set-up with the control
+// flags that the board is programmed with, so a change of the setting takes effect at the next connect.
 extern int g_IceSwBreaksAllowed;
 // The EPP data path: -1 not usable, 0 not tried, 1 working.
 extern int g_IceT0EppState;
-// Set by the debugger: the next reset does not download the code image again.
-extern int g_QuickReset;
 // The download amount for this session (-1: the user's ICE_Load setting). A family-17 set-up sets "All" (2)
 // here and leaves the setting itself as the user chose it.
 extern int g_IceSessionLoad;

@@ -96,7 +96,7 @@ int IceUsbIdentifyFamily(int report)
             IceMessageBox("The .BIT file must update !!!", kMbIconQuestion);
         return 0;
     }
-    g_IceFamily = static_cast<int>(k_IceUsbEvKinds[row].family);
+    g_Ice.family = static_cast<int>(k_IceUsbEvKinds[row].family);
     g_IceEvKindFlags = static_cast<int>(k_IceUsbEvKinds[row].wiring);
     return 1;
 }
@@ -119,12 +119,12 @@ int IceUsbConfigure()
     }
     if (found < 0)
         return 0;
-    g_QuickReset = 0;
+    g_Ice.link.quickReset = 0;
     if (!IceUsbIdentifyFamily(0)) {
         IceMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
         return 0;
     }
-    if (g_IceFamily != static_cast<int>(k_IceUsbEvKinds[found].family)) {
+    if (g_Ice.family != static_cast<int>(k_IceUsbEvKinds[found].family)) {
         IceMessageBox("The .BIT file has some question !!!", kMbIconQuestion);
         return 0;
     }
@@ -133,12 +133,12 @@ int IceUsbConfigure()
 
 int IceUsbHandshake()
 {
-    if (g_IceFamily == kFamily18 && !g_QuickReset && !IceUsbDownloadImage())
+    if (g_Ice.family == kFamily18 && !g_Ice.link.quickReset && !IceUsbDownloadImage())
         return 0;
     if (g_Ice.link.downloadCommand)
         return 1;
     bool firstTime = false;
-    if (g_QuickReset) {
+    if (g_Ice.link.quickReset) {
         g_IceUsbCtrl2 = 0xA0;
         IceUsbWriteRegister(kRegControl, g_IceUsbCtrl2);
         g_IceUsbCtrl4 = 0x80;
@@ -156,7 +156,7 @@ int IceUsbHandshake()
             return 0;
         if (!(status & 1))
             continue;
-        if (g_QuickReset || firstTime)
+        if (g_Ice.link.quickReset || firstTime)
             IceUsbWriteMemory(0x8004, 0);
         g_IceUsbStatusArmed = 0;
         const int ack = IceUsbWriteRegAck(g_IceUsbCtrl4 | 0x10);
@@ -178,7 +178,7 @@ int InitializeSteps()
     IceUsbTakeChipAttributes();
     if (!IceUsbConfigure())
         return 0;
-    const int family = g_IceFamily >= 0 && g_IceFamily < kIceFamilyCount ? g_IceFamily : 0;
+    const int family = g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount ? g_Ice.family : 0;
     const IceFamilyRow& row = k_IceFamilyTable[family];
     if (row.flags & kIceFamilyNoSetup)
         return 1;

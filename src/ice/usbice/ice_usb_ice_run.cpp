@@ -413,7 +413,7 @@ int IceUsbStepStatement()
         return 0;
     if (g_IceRegBreakSupported && RegisterBreak(0))
         return 0;
-    if (g_IceFamily == kIceFamily17 && g_IceUsbResetRequest)
+    if (g_Ice.family == kIceFamily17 && g_IceUsbResetRequest)
         return 0;
     return 1;
 }
@@ -459,7 +459,7 @@ int IceUsbRunToStart() { return IceUsbRunToTarget() && Pc() == g_IceRunTarget ? 
 
 int IceUsbGoFromHere()
 {
-    if (g_IceFamily != kIceFamily17 && g_IceFamily != 18 && BreakByte(Pc()) > 3) {
+    if (g_Ice.family != kIceFamily17 && g_Ice.family != 18 && BreakByte(Pc()) > 3) {
         if (!IceUsbStepStatement() || Pc() == g_IceRunTarget)
             return 0;
     }
