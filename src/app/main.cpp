@@ -10,6 +10,7 @@
 #include "debugger/core_install.h"
 #include "platform/ascii.h"
 #include "platform/ide_services.h"
+#include "platform/memory_pages.h"
 #include "platform/paths.h"
 #include "shell/batch_build.h"
 #include "shell/command_line.h"
@@ -31,6 +32,9 @@ bool AsksForBuild(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // A build from the command line is over in a few milliseconds: its code and tables are made present in one
+    // step rather than met a page fault at a time.
+    AppPrefaultProgram();
     if (!ImgAllocateImage()) {
         std::fprintf(stderr, "k7asm: cannot reserve the program image (%zu bytes)\n", kProgramImageSize);
         return kExitNotBuilt;

@@ -6,6 +6,24 @@
 #include <algorithm>
 #include <cstdint>
 
+// The bounds of the program's code and data, as the linker marks them in every executable.
+extern "C" char __executable_start[], etext[], __data_start[], _end[];
+
+namespace {
+
+// [start, end) widened to whole pages.
+bool PageRange(const void* start, const void* end, std::uintptr_t* from, std::uintptr_t* to)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0)
+        return false;
+    *from = reinterpret_cast<std::uintptr_t>(start) / page * page;
+    *to = (reinterpret_cast<std::uintptr_t>(end) + page - 1) / page * page;
+    return *from < *to;
+}
+
+}  // namespace
+
 void* AppMapPages(std::size_t bytes)
 {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -21,16 +39,26 @@ void AppUnmapPages(void* pages, std::size_t bytes)
 void AppPrefaultPages(void* start, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (page == 0)
-        return;
-    const auto from = reinterpret_cast<std::uintptr_t>(start) / page * page;
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
-    if (from < to)
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    if (PageRange(start, static_cast<char*>(start) + bytes, &from, &to))
         (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
     (void)start;
     (void)bytes;
+#endif
+}
+
+void AppPrefaultProgram()
+{
+    // The data is written (the zero-filled part is where most of the program's tables live): present and
+    // writable. The code is only read: its pages are mapped from the file as they are.
+    AppPrefaultPages(__data_start, static_cast<std::size_t>(_end - __data_start));
+#ifdef MADV_POPULATE_READ
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    if (PageRange(__executable_start, etext, &from, &to))
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
 #endif
 }
 

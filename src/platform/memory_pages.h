@@ -14,6 +14,12 @@ void AppUnmapPages(void* pages, std::size_t bytes);
 // hint: a system that cannot do it leaves the pages to be faulted in as they are written.
 void AppPrefaultPages(void* start, std::size_t bytes);
 
+// Makes the program's own machine code and static data (initialised and zero-filled) present at once. A process
+// that runs for a few milliseconds, as a build from the command line does, otherwise meets its code and data a page
+// fault at a time, and on a virtual machine each of those costs as much as making dozens of pages present in one
+// step. Only a hint, as above.
+void AppPrefaultProgram();
+
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
 // `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of
 // the mark is made present in one step before the writes reach it, rather than a page fault at a time. A buffer

@@ -73,7 +73,9 @@ bool InFolderNoCase(std::string_view path, std::string_view base, std::string_vi
 // someone writes, a device such as /dev/zero never ends, and a folder is no file: none of them is taken for one,
 // also not through a symbolic link. -1 with errno EISDIR for a folder, EINVAL for anything else that is no
 // regular file.
-int OpenRegularFd(const std::string& path)
+// The file's status goes to *status when given. The descriptor keeps O_NONBLOCK: a regular file's reads never wait
+// whatever the flag says, and clearing it would cost two more calls into the system for every file read.
+int OpenRegularFd(const std::string& path, struct stat* status = nullptr)
 {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -89,8 +91,8 @@ int OpenRegularFd(const std::string& path)
         errno = err;
         return -1;
     }
-    // Reads of a regular file never wait; the flag only kept the open itself from waiting.
-    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (status != nullptr)
+        *status = st;
     return fd;
 }
 
@@ -1012,16 +1014,10 @@ void AppFileBytes::Release()
 bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
 {
     out->SetSize(0);
-    int fd = OpenRegularFd(AppNormalizePath(path));
+    struct stat st;
+    int fd = OpenRegularFd(AppNormalizePath(path), &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int err = errno;
-        close(fd);
-        errno = err;
-        return false;
-    }
     // The file is read into a buffer of its length, in place; a file that grew meanwhile is read on to its end.
     std::size_t filled = 0;
     std::size_t room = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;  // the end seen at once

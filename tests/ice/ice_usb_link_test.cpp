@@ -1,5 +1,7 @@
 // The USB link through the libusb table: finding the device, claiming it, its endpoints, the two framings, the
 // permission message, the log, and transfers that do not overlap.
+#include <dlfcn.h>
+
 #include <thread>
 
 #include "ice_usb_fixture.h"
@@ -183,6 +185,22 @@ TEST_F(IceUsbLinkTest, TransfersFromTwoThreadsWaitForEachOther)
     b.join();
     EXPECT_EQ(failures[0] + failures[1], 0);
     EXPECT_EQ(device.written.size(), 2u * kEach);
+}
+
+// The library's own table: the first open loads libusb (the program starts without it), and an id pair that no
+// device has (vendor 0 is nobody's) finds nothing, whether or not the machine has a USB bus to look at.
+TEST_F(IceUsbLinkTest, TheFirstOpenLoadsTheLibraryAndAnAbsentDeviceIsNotFound)
+{
+    const IceLibUsbApi fake = g_IceLibUsb;
+    g_IceLibUsb = k_IceLibUsbReal;
+    EXPECT_EQ(IceUsbLinkOpen(0x0000, 0x0000), kIceUsbOpenAbsent);
+    EXPECT_FALSE(IceUsbLinkIsOpen());
+    g_IceLibUsb = fake;
+    void* loaded = dlopen("libusb-1.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded != nullptr)
+        dlclose(loaded);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -83,4 +83,35 @@ TEST(PresentPagesAllocator, LargeAndSmallBlocksHoldTheirValuesAsTheContainerGrow
     EXPECT_EQ(values[2], 14u);
 }
 
+// Static data of this program that nothing else touches: zero-filled, and one initialised value.
+char g_untouchedZeros[1 << 20];
+int g_initialisedValue = 1234;
+
+TEST(ProgramPrefault, TheProgramsStaticDataIsPresentAfterwardsAndKeepsItsValues)
+{
+    // Pages that lie wholly inside the array: the pages at its ends may hold other data that is in use.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t middle = sizeof g_untouchedZeros / 2;
+    const std::size_t nearEnd = sizeof g_untouchedZeros - 2 * page;
+    if (Present(g_untouchedZeros, middle))
+        GTEST_SKIP() << "the zero-filled data was present from the start";
+    AppPrefaultProgram();
+#ifdef MADV_POPULATE_WRITE
+    if (!Present(g_untouchedZeros, middle)) {
+        // Making pages present is a hint that an older system does not take: only such a system may skip it.
+        void* probe = AppMapPages(page);
+        ASSERT_NE(probe, nullptr);
+        const bool taken = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+        AppUnmapPages(probe, page);
+        ASSERT_FALSE(taken) << "the static data was not made present";
+        GTEST_SKIP() << "the system does not make pages present on request";
+    }
+    EXPECT_TRUE(Present(g_untouchedZeros, 2 * page));
+    EXPECT_TRUE(Present(g_untouchedZeros, nearEnd));
+#endif
+    for (std::size_t i = 0; i < sizeof g_untouchedZeros; i += page)
+        ASSERT_EQ(g_untouchedZeros[i], 0);
+    EXPECT_EQ(g_initialisedValue, 1234);
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include "ice/usb/ice_usb_link.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_report.h"
@@ -12,24 +15,170 @@
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 
+namespace {
+
+// libusb is loaded when the link first asks for it, not when the program starts: a build from the command line
+// never talks to a device, and loading the library (and the device manager's library that it pulls in) was a
+// good part of such a build's start. Once loaded the library stays for the life of the process.
+struct LoadedLibUsb {
+    IceLibUsbApi api{};
+    const char* (*errorName)(int) = nullptr;
+    const char* (*strError)(int) = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F* slot)
+{
+    *slot = reinterpret_cast<F>(dlsym(library, name));
+    return *slot != nullptr;
+}
+
+LoadedLibUsb Load()
+{
+    LoadedLibUsb lib;
+    void* h = dlopen("libusb-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr)
+        return lib;
+    IceLibUsbApi& a = lib.api;
+    lib.loaded = Resolve(h, "libusb_init", &a.init) && Resolve(h, "libusb_exit", &a.exit) &&
+                 Resolve(h, "libusb_get_device_list", &a.getDeviceList) &&
+                 Resolve(h, "libusb_free_device_list", &a.freeDeviceList) &&
+                 Resolve(h, "libusb_get_device_descriptor", &a.getDeviceDescriptor) &&
+                 Resolve(h, "libusb_open", &a.open) && Resolve(h, "libusb_close", &a.close) &&
+                 Resolve(h, "libusb_get_active_config_descriptor", &a.getActiveConfigDescriptor) &&
+                 Resolve(h, "libusb_free_config_descriptor", &a.freeConfigDescriptor) &&
+                 Resolve(h, "libusb_kernel_driver_active", &a.kernelDriverActive) &&
+                 Resolve(h, "libusb_detach_kernel_driver", &a.detachKernelDriver) &&
+                 Resolve(h, "libusb_claim_interface", &a.claimInterface) &&
+                 Resolve(h, "libusb_release_interface", &a.releaseInterface) &&
+                 Resolve(h, "libusb_interrupt_transfer", &a.interruptTransfer) &&
+                 Resolve(h, "libusb_bulk_transfer", &a.bulkTransfer) &&
+                 Resolve(h, "libusb_get_bus_number", &a.getBusNumber) &&
+                 Resolve(h, "libusb_get_device_address", &a.getDeviceAddress) &&
+                 Resolve(h, "libusb_error_name", &lib.errorName) && Resolve(h, "libusb_strerror", &lib.strError);
+    if (!lib.loaded) {
+        dlclose(h);
+        lib = LoadedLibUsb{};
+    }
+    return lib;
+}
+
+const LoadedLibUsb& LibUsb()
+{
+    static const LoadedLibUsb lib = Load();
+    return lib;
+}
+
+// The library's functions, each loading the library first. Without the library there is no device: the first
+// call of a link, init, fails, and nothing else is called without a context that init gave.
+int RealInit(libusb_context** context)
+{
+    return LibUsb().loaded ? LibUsb().api.init(context) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+void RealExit(libusb_context* context)
+{
+    if (LibUsb().loaded)
+        LibUsb().api.exit(context);
+}
+ssize_t RealGetDeviceList(libusb_context* context, libusb_device*** list)
+{
+    return LibUsb().loaded ? LibUsb().api.getDeviceList(context, list) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+void RealFreeDeviceList(libusb_device** list, int unref)
+{
+    if (LibUsb().loaded)
+        LibUsb().api.freeDeviceList(list, unref);
+}
+int RealGetDeviceDescriptor(libusb_device* device, libusb_device_descriptor* descriptor)
+{
+    return LibUsb().loaded ? LibUsb().api.getDeviceDescriptor(device, descriptor) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealOpen(libusb_device* device, libusb_device_handle** handle)
+{
+    return LibUsb().loaded ? LibUsb().api.open(device, handle) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+void RealClose(libusb_device_handle* handle)
+{
+    if (LibUsb().loaded)
+        LibUsb().api.close(handle);
+}
+int RealGetActiveConfigDescriptor(libusb_device* device, libusb_config_descriptor** config)
+{
+    return LibUsb().loaded ? LibUsb().api.getActiveConfigDescriptor(device, config) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+void RealFreeConfigDescriptor(libusb_config_descriptor* config)
+{
+    if (LibUsb().loaded)
+        LibUsb().api.freeConfigDescriptor(config);
+}
+int RealKernelDriverActive(libusb_device_handle* handle, int interface)
+{
+    return LibUsb().loaded ? LibUsb().api.kernelDriverActive(handle, interface) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealDetachKernelDriver(libusb_device_handle* handle, int interface)
+{
+    return LibUsb().loaded ? LibUsb().api.detachKernelDriver(handle, interface) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealClaimInterface(libusb_device_handle* handle, int interface)
+{
+    return LibUsb().loaded ? LibUsb().api.claimInterface(handle, interface) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealReleaseInterface(libusb_device_handle* handle, int interface)
+{
+    return LibUsb().loaded ? LibUsb().api.releaseInterface(handle, interface) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealInterruptTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
+                          int* transferred, unsigned int timeout)
+{
+    return LibUsb().loaded ? LibUsb().api.interruptTransfer(handle, endpoint, data, length, transferred, timeout)
+                           : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+int RealBulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
+                     int* transferred, unsigned int timeout)
+{
+    return LibUsb().loaded ? LibUsb().api.bulkTransfer(handle, endpoint, data, length, transferred, timeout)
+                           : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+uint8_t RealGetBusNumber(libusb_device* device)
+{
+    return LibUsb().loaded ? LibUsb().api.getBusNumber(device) : 0;
+}
+uint8_t RealGetDeviceAddress(libusb_device* device)
+{
+    return LibUsb().loaded ? LibUsb().api.getDeviceAddress(device) : 0;
+}
+
+// libusb's names and texts of its error codes; the code as a number where the library cannot be loaded.
+std::string ErrorName(int rc)
+{
+    return LibUsb().loaded ? std::string(LibUsb().errorName(rc)) : "libusb error " + std::to_string(rc);
+}
+std::string ErrorText(int rc)
+{
+    return LibUsb().loaded ? std::string(LibUsb().strError(rc)) : "libusb error " + std::to_string(rc);
+}
+
+}  // namespace
+
 const IceLibUsbApi k_IceLibUsbReal = {
-    libusb_init,
-    libusb_exit,
-    libusb_get_device_list,
-    libusb_free_device_list,
-    libusb_get_device_descriptor,
-    libusb_open,
-    libusb_close,
-    libusb_get_active_config_descriptor,
-    libusb_free_config_descriptor,
-    libusb_kernel_driver_active,
-    libusb_detach_kernel_driver,
-    libusb_claim_interface,
-    libusb_release_interface,
-    libusb_interrupt_transfer,
-    libusb_bulk_transfer,
-    libusb_get_bus_number,
-    libusb_get_device_address,
+    RealInit,
+    RealExit,
+    RealGetDeviceList,
+    RealFreeDeviceList,
+    RealGetDeviceDescriptor,
+    RealOpen,
+    RealClose,
+    RealGetActiveConfigDescriptor,
+    RealFreeConfigDescriptor,
+    RealKernelDriverActive,
+    RealDetachKernelDriver,
+    RealClaimInterface,
+    RealReleaseInterface,
+    RealInterruptTransfer,
+    RealBulkTransfer,
+    RealGetBusNumber,
+    RealGetDeviceAddress,
 };
 IceLibUsbApi g_IceLibUsb = k_IceLibUsbReal;
 int g_IceUsbLinkLog = 0;
@@ -113,7 +262,7 @@ void LogTransfer(const char* direction, const uint8_t* bytes, int count, int rc)
         line += hex;
     }
     if (rc != 0)
-        line += std::string(" (") + libusb_error_name(rc) + ")";
+        line += " (" + ErrorName(rc) + ")";
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -315,8 +464,8 @@ std::string IceUsbLinkFailureText()
                       device.c_str(), g_Link.bus, g_Link.address);
     else  // libusb's own text of the error, which does not follow the locale
         std::snprintf(text, sizeof text, "The USB device %s (bus %03u, device %03u) failed: %s (%s).", device.c_str(),
-                      g_Link.bus, g_Link.address, libusb_strerror(g_Link.lastError),
-                      libusb_error_name(g_Link.lastError));
+                      g_Link.bus, g_Link.address, ErrorText(g_Link.lastError).c_str(),
+                      ErrorName(g_Link.lastError).c_str());
     return text;
 }
 

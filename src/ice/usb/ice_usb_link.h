@@ -7,8 +7,8 @@
 // 1-64 go out, and a 65-byte read places the 64 bytes it gets from byte 1 on. Any other length is written as it
 // stands, and a shorter read takes the first bytes of one 64-byte transfer.
 //
-// libusb is reached through the table g_IceLibUsb, which holds the library's own functions; tests put a fake device
-// behind it, so that everything here runs in them.
+// libusb is reached through the table g_IceLibUsb, which holds the library's own functions (the library is loaded
+// at their first call); tests put a fake device behind it, so that everything here runs in them.
 #pragma once
 
 #include <libusb.h>
@@ -37,7 +37,8 @@ struct IceLibUsbApi {
     uint8_t (*getBusNumber)(libusb_device* device);
     uint8_t (*getDeviceAddress)(libusb_device* device);
 };
-// The library's own functions.
+// The library's own functions, each loading the library at its first call. Where it cannot be loaded there is no
+// device: init fails.
 extern const IceLibUsbApi k_IceLibUsbReal;
 // The table in use (k_IceLibUsbReal unless a test installs a fake).
 extern IceLibUsbApi g_IceLibUsb;
