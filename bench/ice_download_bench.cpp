@@ -43,7 +43,7 @@ void Download(benchmark::State& state)
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     const int savedKind = g_IceEvKindFlags;
     const int savedEpp = g_IceT0EppState;
     const int savedEppFirst = g_IceEppFirstCheck;
@@ -58,8 +58,8 @@ void Download(benchmark::State& state)
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
     g_IceSessionLoad = -1;
     g_IceT0Family17 = family17 ? 1 : 0;
-    g_IceFamily = family17 ? kIceFamily17 : 1;
-    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_IceFamily].board];
+    g_Ice.family = family17 ? kIceFamily17 : 1;
+    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
     long runs = 0;
     long accesses = 0;
@@ -87,7 +87,7 @@ void Download(benchmark::State& state)
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
     g_IceEvKindFlags = savedKind;
     g_IceT0EppState = savedEpp;
     g_IceEppFirstCheck = savedEppFirst;

@@ -43,14 +43,14 @@ void DownloadOverAdapter(benchmark::State& state)
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
-    const int savedFamily = g_IceFamily;
+    const int savedFamily = g_Ice.family;
     IceUseKind(kIcePrinterPort0);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
     g_IceSessionLoad = -1;
     g_IceT0Family17 = 1;
-    g_IceFamily = kIceFamily17;
-    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_IceFamily].board];
+    g_Ice.family = kIceFamily17;
+    const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
     long runs = 0;
     double transfers = 0;
@@ -91,7 +91,7 @@ void DownloadOverAdapter(benchmark::State& state)
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
-    g_IceFamily = savedFamily;
+    g_Ice.family = savedFamily;
     g_IceT0Family17 = 0;
     g_IceAttached = 0;
     g_Ice.link.lptOverUsb = 0;
