@@ -92,7 +92,7 @@ void Run(benchmark::State& state)
         state.PauseTiming();
         PoolReset();
         g_CallGraph.root = 0;
-        AsmResetReporting();
+        g_Report = ReportState{};
         UiClearBuildPane();
         g_calls = 0;
         state.ResumeTiming();

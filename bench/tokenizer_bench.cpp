@@ -145,7 +145,7 @@ void RunTokenizer(benchmark::State& state, bool defined)
         state.SkipWithError("no program image");
         return;
     }
-    AsmResetReporting();
+    g_Report = ReportState{};
     AsmResetSymbolTable();
     InstallKeywords();
     if (defined)

@@ -202,12 +202,6 @@ void BuildCmdBuild()
     g_HighRamBitSeen = 0;
 }
 
-void BuildCmdCompileItem(const std::string& item)
-{
-    if (!item.empty())
-        BuildStartProjectBuild(0, 1, 0, item);
-}
-
 // ---- the out-of-date check ----------------------------------------------------------------------------------------
 
 void BuildSaveAllDocuments()

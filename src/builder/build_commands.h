@@ -41,8 +41,6 @@ void BuildCmdAssembly();
 // Build (F7): the USB emulator told, a fresh green-mode list asked for, then the project build with a project
 // open, else Assembly; `g_HighRamBitSeen` cleared.
 void BuildCmdBuild();
-// Compile of one project item (the workspace tree's command): only that item is brought up to date; no link.
-void BuildCmdCompileItem(const std::string& item);
 
 // ---- the out-of-date check ----------------------------------------------------------------------------------------
 // Before every build: saves the edited documents (or asks whether to, while a debug session runs) and decides.

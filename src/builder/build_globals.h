@@ -45,7 +45,10 @@ extern int g_BuildWriteOutputs;      // write the output files; set by every Bui
 extern int g_BuildInProgress;        // from the start of a build to its after-build step (no symbol tips)
 extern int g_LastBuildOk;            // the result of the last build: 1 success
 extern int g_BuildLinkStep;          // link the project's module files instead of assembling
-extern int g_LinkMode;               // LinkMode: how the project's modules are linked
+// How the project's modules are linked: the OPTIMIZATION setting as the last project build started, kept apart from
+// the setting on purpose (a change of the setting applies from the next project build, not to one under way, and
+// the workspace's Compile item follows the modules as they were built).
+extern int g_LinkMode;
 enum LinkMode : int {
     kLinkAbsolute = 0,     // every module is assembled at its final addresses
     kLinkRelocatable = 1,  // the link places the modules' code

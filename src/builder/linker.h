@@ -22,7 +22,9 @@
 struct SymbolRecord;
 
 // ---- link state -----------------------------------------------------------------------------------------------
-// The chip every module of the project must name (the chip of its first module).
+// The chip every module of the project must name (the chip of its first module). Kept apart from g_CurrentChip on
+// purpose: each later item's assembly selects its own chip there, a first module that is up to date is never
+// assembled (its chip comes from its module file), and the link starts from no chip and selects this one.
 extern std::string g_LinkProjectChip;
 // The line of the CHIP statement in the project's first source, as its last assembly found it (0 when unknown).
 extern uint32_t g_LinkMainChipLine;

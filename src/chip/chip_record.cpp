@@ -57,11 +57,6 @@ int ChipFieldWidth(int paddedCount)
     return width;
 }
 
-void ChipResetOptionTables()
-{
-    g_CodeOptions.tables = ChipOptionTables{};
-}
-
 // ---- the chip reset -----------------------------------------------------------------------------------------
 
 void ChipResetSelectionState()

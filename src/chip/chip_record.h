@@ -291,8 +291,6 @@ constexpr uint8_t kNoOptionList = 0xFF;
 
 // The row count R of the current chip.
 int ChipOptionRowCount();
-// Empties the option tables (part of the chip reset).
-void ChipResetOptionTables();
 // Pads a value count to the list length the option takes (1 -> 2, 3 -> 4, 5-7 -> 8, 9-15 -> 16); 0 or more than
 // 16 gives 0.
 int ChipPaddedValueCount(int count);
@@ -311,8 +309,7 @@ constexpr OptionListIndex NoOptionLists()
     return index;
 }
 
-// The option rows, their lists and what the items and rules made of them; ChipResetOptionTables assigns a fresh
-// one.
+// The option rows, their lists and what the items and rules made of them; the chip reset assigns a fresh one.
 struct ChipOptionTables {
     OptionNameList names[kOptionRowsMax];
     OptionNameList virtualNames[kVirtualOptionMax];

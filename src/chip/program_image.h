@@ -46,7 +46,6 @@ struct AddressSourceRecord {
     bool IsMarked() const { return state > 1; }
     bool IsCodeLine() const { return state >= 3; }
     bool Equals(const AddressSourceRecord& o) const { return line == o.line && file == o.file; }
-    bool Differs(const AddressSourceRecord& o) const { return !Equals(o); }
     bool SameCodeLine(const AddressSourceRecord& o) const { return Equals(o) && state >= 3; }
     bool IsSpecialLine() const { return line == 0xFFFFFFFFu || line == 0xFFFFFFFEu; }
     bool IsValidCodeLine() const { return line != 0 && !IsSpecialLine() && state >= 3; }

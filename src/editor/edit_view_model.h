@@ -81,8 +81,6 @@ public:
 
     // ---- caret and selection ----
     EditPos Caret() const { return m_caret; }
-    EditPos Anchor() const { return m_anchor; }
-    bool SelectionActive() const { return m_selection; }
     bool LineSelection() const { return m_lineSelection; }
     bool HasSelection() const;  // active and not empty
     // The selection's ordered ends (whole lines in line-selection mode: from column 0 of the first to the end of

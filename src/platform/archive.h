@@ -23,7 +23,6 @@ public:
     static Archive ForLoading(std::string bytes) { return Archive(false, std::move(bytes)); }
 
     bool IsStoring() const { return m_storing; }
-    bool IsLoading() const { return !m_storing; }
 
     void WriteBytes(const void* data, std::size_t size);
     void ReadBytes(void* data, std::size_t size);  // ArchiveError when fewer bytes are left

@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 std::string g_ProgramFolder;
-std::string g_ProgramFolderPrefix;
 
 namespace {
 
@@ -134,7 +133,6 @@ bool AppInitProgramFolder()
         ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
         if (n <= 0) {
             g_ProgramFolder.clear();
-            g_ProgramFolderPrefix.clear();
             AppSupportMessage("Can't find K7ASM.EXE path");
             return false;
         }
@@ -144,7 +142,6 @@ bool AppInitProgramFolder()
             g_ProgramFolderInstalled = !g_ProgramFolder.empty();
             if (!g_ProgramFolderInstalled)
                 g_ProgramFolder = FolderOf(exe);
-            g_ProgramFolderPrefix = g_ProgramFolder;
             return true;
         }
         buf.resize(buf.size() * 2);
@@ -176,7 +173,6 @@ void AppSetProgramFolder(std::string_view folder)
     if (!f.empty() && f.back() != '/')
         f += '/';
     g_ProgramFolder = f;
-    g_ProgramFolderPrefix = f;
 }
 
 // --- Normalisation and splitting ----------------------------------------------------------------------------------

@@ -25,9 +25,8 @@
 
 // The program folder: the folder that holds the running executable, with a trailing '/' (empty until
 // AppInitProgramFolder or AppSetProgramFolder has run; program-folder paths are then relative to the current
-// folder, as the system does for a program path that cannot be read). g_ProgramFolderPrefix holds the same text.
+// folder, as the system does for a program path that cannot be read).
 extern std::string g_ProgramFolder;
-extern std::string g_ProgramFolderPrefix;
 
 // Sets the program folder from /proc/self/exe: the executable's folder, or the installed data folder (see
 // AppInstalledDataFolder). When the executable's path cannot be read it shows

@@ -238,21 +238,6 @@ void CSizingControlBar::ShareRowEvenly()
     frame->resizeDocks(docks, sizes, along);
 }
 
-QMenu* CSizingControlBar::CreateBarMenu(QWidget* parent)
-{
-    auto* menu = new QMenu(parent);
-    QAction* docking = menu->addAction("Docking View");
-    docking->setData(kCmdBarDockingView);
-    docking->setCheckable(true);
-    docking->setChecked(!isFloating());
-    connect(docking, &QAction::triggered, this, [this] { UiToggleViewBarDocking(this); });
-    QAction* hide = menu->addAction("Hide");
-    hide->setData(kCmdBarHide);
-    const int number = m_id - kCmdViewWorkspace;
-    connect(hide, &QAction::triggered, this, [number] { UiShowBar(number, 0); });
-    return menu;
-}
-
 // ---- creation ---------------------------------------------------------------------------------------------------
 
 void UiCreateDockingBars(QMainWindow& frame, int options)

@@ -56,8 +56,6 @@ public:
     // The row shared out evenly (the expanded state left).
     void ShareRowEvenly();
     bool IsRowExpanded() const { return m_expanded; }
-    // "Docking View" (32901, checked while docked) and "Hide" (32902).
-    QMenu* CreateBarMenu(QWidget* parent);
     QToolButton* ExpandButton() const { return m_expandButton; }
     QToolButton* CloseButton() const { return m_closeButton; }
 
@@ -123,18 +121,6 @@ public:
 private:
     QWidget* m_view;
     PageStateFn m_state;
-};
-
-// A page whose view comes with a later part of the program: it keeps its tab and place, the state that the view
-// will keep in the layout archive, and offers the bar's menu.
-class CBarPage : public QWidget {
-    Q_OBJECT
-public:
-    explicit CBarPage(const QString& caption, QWidget* parent = nullptr);
-    std::int32_t state[2] = {0, 0};  // the words the page keeps in the layout archive
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 extern int g_BarOptions;

@@ -174,25 +174,3 @@ int CViewBar::SerializeExtraState(Archive& ar)
 {
     return m_state ? m_state(m_view, ar) : 1;
 }
-
-// ---- pages not built yet ----------------------------------------------------------------------------------------
-
-CBarPage::CBarPage(const QString& caption, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(caption);
-    setFocusPolicy(Qt::ClickFocus);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
-}
-
-void CBarPage::contextMenuEvent(QContextMenuEvent* event)
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* bar = qobject_cast<CSizingControlBar*>(w)) {
-            QMenu* menu = bar->CreateBarMenu(this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(event->globalPos());
-            return;
-        }
-    }
-}

@@ -131,12 +131,6 @@ std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y)
     return spans;
 }
 
-std::vector<LcdSpan> LcdDarkRegion(const LcdBitmap& bitmap, int x, int y)
-{
-    LcdBitmap copy = bitmap;
-    return LcdTakeRegion(copy, x, y);
-}
-
 int LcdPlaneEditor::PlaneAt(int x, int y) const
 {
     for (size_t i = 0; i < m_planes.size(); ++i)

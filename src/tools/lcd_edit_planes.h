@@ -25,8 +25,6 @@ struct LcdSpan {
 // it as spans (empty when the pixel is not dark). The fill works span by span, so its cost follows the region's
 // size, not the picture's.
 std::vector<LcdSpan> LcdTakeRegion(LcdBitmap& bitmap, int x, int y);
-// The same region, leaving the bitmap as it is.
-std::vector<LcdSpan> LcdDarkRegion(const LcdBitmap& bitmap, int x, int y);
 
 enum class LcdPress { kNothing, kAssigned, kOwnPlane };
 

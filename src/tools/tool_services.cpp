@@ -81,8 +81,3 @@ ToolUiServices& ToolUi()
 {
     return *g_services;
 }
-
-HeadlessToolUi& HeadlessToolUiInstance()
-{
-    return g_headless;
-}

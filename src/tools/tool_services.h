@@ -69,7 +69,6 @@ public:
 // Installs the implementation (nullptr: the headless one) and returns the one before.
 ToolUiServices* SetToolUiServices(ToolUiServices* services);
 ToolUiServices& ToolUi();
-HeadlessToolUi& HeadlessToolUiInstance();
 
 // The wait cursor for the lifetime of the object.
 class ToolWaitCursor {

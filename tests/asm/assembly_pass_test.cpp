@@ -851,7 +851,7 @@ TEST_F(AssemblyPassTest, AMissingSourceIsReportedByNameAndReason)
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         ui.buildPane.clear();
-        AsmResetReporting();
+        g_Report = ReportState{};
         OpenErrFile();
         Assemble(name);
         EXPECT_EQ(g_Report.asmStopped, 1);
@@ -985,7 +985,7 @@ TEST_F(AssemblyPassTest, AUtf8ByteOrderMarkIsSkippedAndUtf16IsRefused)
 
     for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
         SCOPED_TRACE(mark[0] == '\xFF' ? "little-endian" : "big-endian");
-        AsmResetReporting();
+        g_Report = ReportState{};
         ui.buildPane.clear();
         const std::string wide = Write("WIDE.INC", std::string(mark) + std::string("E\0M\0I\0T\0 \0009\0\n\0", 14));
         const std::string path = AssembleText("  EMIT 1\n  INC WIDE.INC\n  EMIT 2\n");

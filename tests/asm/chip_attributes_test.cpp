@@ -313,7 +313,7 @@ TEST_F(ChipAttributeTest, LinesAreRefusedAfterTheResetAndSkippedAfterSkipNext)
     ExpectStop(Text(msg::AsmOpt4_Format));
     EXPECT_EQ(RamSize, 0u);
 
-    AsmResetReporting();
+    g_Report = ReportState{};
     ui.buildPane.clear();
     g_ChipAttributes.assemblyLineState = 0;
     Lines({"SKIP_NEXT"});
@@ -643,7 +643,7 @@ TEST_F(ChipAttributeTest, HelpNeedsAnOptionJustDefined)
     EXPECT_NE(Help("{ Enable : \"x\" }"), 0);
     ExpectStop(Text(msg::Chk_Option_Pos2));
 
-    AsmResetReporting();
+    g_Report = ReportState{};
     ui.buildPane.clear();
     Lines({"OPTION 0 Security Enable Disable"});
     ASSERT_EQ(Help("{ Enable : \"x\" }"), 0);
@@ -677,7 +677,7 @@ TEST_F(ChipAttributeTest, HelpOfADisplayListIsEmittedForTheRules)
     EXPECT_NE(Help("{ Fast : \"f\" }"), 0);
     ExpectStop(Text(msg::Chk_Option_Pos2));
 
-    AsmResetReporting();
+    g_Report = ReportState{};
     ui.buildPane.clear();
     g_CodeOptions.tables.currentOption = 64 + kVirtualOptionMax + 0;
     g_OptionRuleEmitWord = RecordWord;

@@ -14,14 +14,14 @@ class CodeOptionChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ChipResetOptionTables();
+        g_CodeOptions.tables = ChipOptionTables{};
         g_CodeOptions.value = 0;
         g_OptionRuleProgram = nullptr;
     }
     void TearDown() override
     {
         g_OptionRuleProgram = nullptr;
-        ChipResetOptionTables();
+        g_CodeOptions.tables = ChipOptionTables{};
         g_CodeOptions.value = 0;
     }
     // Real options with two values at rows 0 .. n-1.

@@ -427,7 +427,7 @@ TEST_F(ExprTest, APendingSymbolIsRefusedWhereItsValueCouldNotBeAddedLater)
     };
     for (const RefusedCase& c : cases) {
         FreshTable();
-        AsmResetReporting();
+        g_Report = ReportState{};
         const Eval e = Operand(std::string(c.text) + "\n", symtest::kTestKind);
         ASSERT_FALSE(e.texts.empty()) << c.text;
         EXPECT_EQ(e.texts[0], c.message) << c.text;
@@ -635,7 +635,7 @@ TEST_F(ExprTest, InARelocatableBuildTheLocationIsPendingAndRecordsALooseReferenc
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);
-        AsmResetReporting();
+        g_Report = ReportState{};
         const Eval bad = c.kind ? Operand(c.text, c.kind) : Expr(c.text);
         EXPECT_EQ(bad.texts.empty() ? std::string() : bad.texts[0], Text(c.message));
     }
@@ -673,7 +673,7 @@ TEST_F(ExprTest, DefinedReadsAStatementNameAndRecordsNothing)
     EXPECT_TRUE(ReferenceKinds(Linked("NOPE")).empty());
     // A missing name or bracket stops the assembly.
     for (const char* text : {"@DEFINED(\n", "@DEFINED(LABEL1\n", "@DEFINED LABEL1\n"}) {
-        AsmResetReporting();
+        g_Report = ReportState{};
         const Eval missing = Expr(text);
         ASSERT_FALSE(missing.texts.empty()) << text;
         EXPECT_EQ(missing.texts[0], Text(std::string(text) == "@DEFINED LABEL1\n" ? msg::Miss_SStart : msg::Miss_SEnd))
@@ -718,7 +718,7 @@ TEST_F(ExprTest, FileSizeIsTheLengthOfTheNamedFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        AsmResetReporting();
+        g_Report = ReportState{};
         const Eval e = Expr(c.text + "\n");
         if (c.message) {
             ASSERT_FALSE(e.texts.empty());
@@ -742,7 +742,7 @@ TEST_F(ExprTest, OperandsOfOtherPartsComeThroughTheirHooks)
     Eval e = Expr("@B+1\n");
     ASSERT_FALSE(e.texts.empty());
     EXPECT_EQ(e.texts[0], Text(msg::Need_Value));
-    AsmResetReporting();
+    g_Report = ReportState{};
     g_ExprHooks.anonymousLabel = AnonymousLabel;
     e = Expr("@B+1\n");
     EXPECT_TRUE(e.texts.empty());
@@ -766,7 +766,7 @@ TEST_F(ExprTest, ParenthesisedArgument)
         {"LABEL1\n", -1, msg::Need_Value},
     };
     for (const Case& c : cases) {
-        AsmResetReporting();
+        g_Report = ReportState{};
         int value = -1;
         Feed(c.text);
         ui.buildPane.clear();
@@ -790,12 +790,12 @@ TEST_F(ExprTest, DeepNestingIsRefusedBeforeItExhaustsTheStack)
     EXPECT_EQ(e.texts[0], "More than 200 nested parentheses in one expression !!!");
     EXPECT_EQ(g_Report.asmStopped, 1);
 
-    AsmResetReporting();
+    g_Report = ReportState{};
     const Eval over = Expr(std::string(201, '(') + "1" + std::string(201, ')') + "\n");
     ASSERT_FALSE(over.texts.empty());
     EXPECT_EQ(over.texts[0], "More than 200 nested parentheses in one expression !!!");
 
-    AsmResetReporting();
+    g_Report = ReportState{};
     const std::string fine = std::string(200, '(') + "1" + std::string(200, ')') + "\n";
     const Eval ok = Expr(fine);
     EXPECT_TRUE(ok.texts.empty());
@@ -812,7 +812,7 @@ TEST_F(ExprTest, WithoutARecoveryPointAnErrorStopsTheAssemblyAndTheEvaluationEnd
     EXPECT_EQ(PaneTexts()[0], Text(msg::Bad_Value));
 
     // A built-in's argument form called on its own ends as well.
-    AsmResetReporting();
+    g_Report = ReportState{};
     ui.buildPane.clear();
     Feed("(1+\n");
     ExprValue operand;

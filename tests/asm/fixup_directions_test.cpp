@@ -57,7 +57,7 @@ protected:
     {
         AsmResetSymbolTable();
         InstallKeywords();
-        AsmResetReporting();
+        g_Report = ReportState{};
     }
 
     // The words at the case's location, and the first one's tag.

@@ -80,7 +80,7 @@ protected:
     std::vector<std::string> Check(int kind, uint32_t& value, int patchKind, uint32_t lc)
     {
         ui.buildPane.clear();
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_Tok.token = ExprValue{};
         g_Tok.token.SetKind(kTokChar);
         g_Tok.token.value = 10;  // the statement's end: a recovering error has nothing left to skip
@@ -97,7 +97,7 @@ protected:
     std::vector<std::string> Apply(int kind, uint32_t address, int patchKind, uint32_t value, int32_t line = 12)
     {
         ui.buildPane.clear();
-        AsmResetReporting();
+        g_Report = ReportState{};
         FixupRecord r{};
         r.address = static_cast<int32_t>(address);
         r.SetKindWord(kind, kNoListIndex);
@@ -673,7 +673,7 @@ TEST_F(FixupKindsTest, ASuffixedForwardReferenceIsPatchedThroughTheRow)
         SCOPED_TRACE("kind " + std::to_string(c.kind));
         AsmResetSymbolTable();
         InstallKeywords();
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_Emit.locationCounter = 0x30;
         const Eval e = Operand("LATER$H", c.kind);
         ASSERT_TRUE(e.texts.empty()) << e.texts[0];
@@ -711,7 +711,7 @@ TEST_F(FixupKindsTest, ForwardReferencesArePatchedWhenTheSymbolIsDefined)
         SCOPED_TRACE(c.operand);
         AsmResetSymbolTable();
         InstallKeywords();
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_Emit.locationCounter = 0x40;
         const Eval e = Run(c.operand, [&c] {
             g_Reader.curLine = 12;

@@ -21,7 +21,7 @@ constexpr int kMixKind = 110;   // an instruction operand kind without a suffix 
 // report at the use, refresh the listing.
 void AddLowByteApply(FixupRecord& record)
 {
-    if (!AsmFixupClassAllows(kClassCode | kClassValue)) {
+    if ((AsmSymbolKindClass(g_Patch.kind) & (kClassCode | kClassValue)) == 0) {
         AsmFixupError(msg::Need_Value, record);
         return;
     }
@@ -61,7 +61,7 @@ protected:
     {
         AsmResetSymbolTable();
         InstallKeywords();
-        AsmResetReporting();
+        g_Report = ReportState{};
     }
 
     // A use of LATER in an operand of the byte kind at `address`, emitted as the word 0x1200 | constant part
@@ -291,7 +291,7 @@ TEST_F(FixupRecordsTest, WhileAModuleIsLinkedAnErrorHasNoPosition)
     EXPECT_EQ(CloseErrFile(), Text(msg::Over_Range) + "\n");
 
     g_FixupLinking = 0;
-    AsmResetReporting();
+    g_Report = ReportState{};
     AsmFixupError(msg::Over_Range, r);
     ASSERT_EQ(ui.buildPane.size(), 2u);
     EXPECT_EQ(ui.buildPane[1].line, 12);

@@ -79,7 +79,7 @@ TEST_F(StringPoolTest, FullPoolIsFatalBufferOverAndWritesNothing)
     EXPECT_EQ(PaneTexts()[0], "Buffer over range to record data !!!");
 
     // Exactly what is left still fits.
-    AsmResetReporting();
+    g_Report = ReportState{};
     EXPECT_EQ(AsmWithRecovery([&] { got = AsmPoolAlloc(64); }), 0);
     EXPECT_EQ(got, cursorBefore);
     EXPECT_TRUE(LimitBytesIntact());

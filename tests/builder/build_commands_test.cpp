@@ -645,7 +645,7 @@ TEST_F(ProjectBuildTest, CompileBringsOneItemUpToDateWithoutALink)
     Put("A.ASM", kFirstModule);
     const std::string b = Put("B.ASM", "\tCHIP\tQL3P7077\n");
     OpenProject({"A.ASM", "B.ASM"});
-    BuildCmdCompileItem(b);
+    BuildStartProjectBuild(0, 1, 0, b);  // the workspace tree's Compile command
     EXPECT_EQ(Pane(), (std::vector<std::string>{"Compile ...", b, "Chip QL3P7077 has maximum program ROM size : 4080",
                                                 "The program has used size : 0 [0x0]",
                                                 "The program remain free size : 4080 for use"}));

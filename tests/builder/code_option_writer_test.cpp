@@ -352,10 +352,10 @@ TEST_F(CodeOptionInsertionTest, AFailedAssemblyReportsItsErrorsOnce)
 
 class CodeOptionItemLines : public ::testing::Test {
 protected:
-    void SetUp() override { ChipResetOptionTables(); }
+    void SetUp() override { g_CodeOptions.tables = ChipOptionTables{}; }
     void TearDown() override
     {
-        ChipResetOptionTables();
+        g_CodeOptions.tables = ChipOptionTables{};
         g_CodeOptions.value = 0;
     }
     static void SetValue(int row, uint32_t value) { ChipStoreOptionRowValue(row, value); }

@@ -52,7 +52,7 @@ protected:
     {
         DbgCoreFixture::SetUp();
         SetIdeUiServices(&ui);
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_ReportCounts = {};
         AppSetProgramFolder(program_->folder());
         path_ = program_->workFolder() + "/" + name;

@@ -116,7 +116,7 @@ protected:
     void SetUp() override
     {
         SetIdeUiServices(&ui);
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_ReportCounts = {};
         AppSetProgramFolder(program.folder());
     }

@@ -79,7 +79,7 @@ protected:
     {
         SimRunFixture::SetUp();
         SetIdeUiServices(&ui);
-        AsmResetReporting();
+        g_Report = ReportState{};
         g_ReportCounts = {};
         AppSetProgramFolder(program.folder());
     }

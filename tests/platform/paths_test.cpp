@@ -139,7 +139,6 @@ TEST(Paths, ProgramFolderBuilders)
     k7test::ProgramFolderGuard guard;
     AppSetProgramFolder("C:\\prog");
     EXPECT_EQ(g_ProgramFolder, "/prog/");
-    EXPECT_EQ(g_ProgramFolderPrefix, "/prog/");
     Check({
         {AppProgramRelPath("SYMBOL\\X.SYM"), "/prog/SYMBOL/X.SYM", "relative"},
         {AppProgramRelPath("\\X.INC"), "/prog/X.INC", "leading separator after $:"},
@@ -169,7 +168,6 @@ TEST(Paths, InitProgramFolderIsTheExecutablesFolder)
     ASSERT_TRUE(AppInitProgramFolder());
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(g_ProgramFolder, exe.substr(0, exe.rfind('/') + 1));
-    EXPECT_EQ(g_ProgramFolderPrefix, g_ProgramFolder);
 }
 
 TEST(Paths, EncodeRelative)

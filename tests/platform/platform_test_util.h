@@ -91,15 +91,11 @@ inline std::vector<std::string> ListFolder(const std::string& folder)
 
 class ProgramFolderGuard {
 public:
-    ProgramFolderGuard() : m_folder(g_ProgramFolder), m_prefix(g_ProgramFolderPrefix) {}
-    ~ProgramFolderGuard()
-    {
-        g_ProgramFolder = m_folder;
-        g_ProgramFolderPrefix = m_prefix;
-    }
+    ProgramFolderGuard() : m_folder(g_ProgramFolder) {}
+    ~ProgramFolderGuard() { g_ProgramFolder = m_folder; }
 
 private:
-    std::string m_folder, m_prefix;
+    std::string m_folder;
 };
 
 class CwdGuard {

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         k7test::QtApp();
-        ChipResetOptionTables();
+        g_CodeOptions.tables = ChipOptionTables{};
         savedName_ = g_CurrentChip.name;
         g_CurrentChip.name = "QL3P7756";
         g_CodeOptions.value = 0;
@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         g_OptionRuleProgram = nullptr;
-        ChipResetOptionTables();
+        g_CodeOptions.tables = ChipOptionTables{};
         g_CodeOptions.value = 0;
         g_CurrentChip.name = savedName_;
     }

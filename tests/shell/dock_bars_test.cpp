@@ -269,8 +269,8 @@ TEST_F(BarsAlone, TabbedPagesSelectedHiddenAndShownAgain)
 
     // A page name of 31 characters is kept whole; a longer one is cut there.
     const std::string name31(31, 'x');
-    g_MemoryBar->AddPage(name31, new CBarPage("long"), nullptr);
-    g_MemoryBar->AddPage(name31 + "yz", new CBarPage("longer"), nullptr);
+    g_MemoryBar->AddPage(name31, new QWidget, nullptr);
+    g_MemoryBar->AddPage(name31 + "yz", new QWidget, nullptr);
     EXPECT_EQ(g_MemoryBar->PageName(6), name31);
     EXPECT_EQ(g_MemoryBar->PageName(7), name31);
     EXPECT_EQ(g_MemoryBar->AddPage("none", nullptr, nullptr), nullptr);
@@ -718,7 +718,7 @@ TEST_F(BarsInTheWindow, ViewMenuKeysAndToolbarButtonsShowTheBars)
     EXPECT_FALSE(MenuAction(kCmdViewCallStack)->isChecked());
 }
 
-TEST_F(BarsInTheWindow, TheBarPopupsAndTheBarMenu)
+TEST_F(BarsInTheWindow, TheBarPopupsAndTheTitleButtons)
 {
     StartWithSource();
     // A right click on a toolbar: the frame's popup of the mode.
@@ -745,23 +745,8 @@ TEST_F(BarsInTheWindow, TheBarPopupsAndTheBarMenu)
     EXPECT_NE(seen[1].find("Debug"), std::string::npos);
     g_DebugSessionOpen = 0;
 
-    // The bar's own menu: "Docking View" (checked while docked) and "Hide".
-    QMenu* menu = g_OutputBar->CreateBarMenu(&Frame());
-    ASSERT_EQ(menu->actions().size(), 2);
-    QAction* docking = menu->actions()[0];
-    QAction* hide = menu->actions()[1];
-    EXPECT_EQ(docking->text(), "Docking View");
-    EXPECT_EQ(docking->data().toInt(), 32901);
-    EXPECT_TRUE(docking->isChecked());
-    EXPECT_EQ(hide->text(), "Hide");
-    EXPECT_EQ(hide->data().toInt(), 32902);
-    docking->trigger();
-    EXPECT_TRUE(g_OutputBar->isFloating());
-    hide->trigger();
-    EXPECT_TRUE(g_OutputBar->isHidden());
-    delete menu;
-    UiShowBar(2, 1);
-    // A double click on the title docks it again; the close button hides it.
+    // Floating, a double click on the title docks it again; the close button hides it.
+    g_OutputBar->setFloating(true);
     QTest::mouseDClick(g_OutputBar->titleBarWidget(), Qt::LeftButton);
     EXPECT_FALSE(g_OutputBar->isFloating());
     QTest::mouseClick(g_OutputBar->CloseButton(), Qt::LeftButton);

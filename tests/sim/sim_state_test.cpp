@@ -324,7 +324,7 @@ TEST_F(SimRegisterFixture, ResetClearsPeripheralStateAndDerivesOffsets)
 
 TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
 {
-    ChipResetOptionTables();
+    g_CodeOptions.tables = ChipOptionTables{};
     g_CodeOptions.tables.names[4] = {"Watch_Dog", "Enable", "Disable", "Always", ""};
     const uint64_t savedValue = g_CodeOptions.value;
     g_CodeOptions.value = uint64_t{1} << 4;  // value 1: Disable
@@ -334,7 +334,7 @@ TEST_F(SimRegisterFixture, WatchdogOptionDisablesStandardWatchdog)
     SimResetRegisters();
     EXPECT_EQ(g_SimClock.watchdogEnable, 1u);
     g_CodeOptions.value = savedValue;
-    ChipResetOptionTables();
+    g_CodeOptions.tables = ChipOptionTables{};
 }
 
 // ---- the chip set-up ----------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ void AsmReportFixture::SetUp()
 {
     tempDir = MakeTempDir();
     SetIdeUiServices(&ui);
-    AsmResetReporting();
+    g_Report = ReportState{};
     g_ReportCounts = {};
     g_AsmSourceFiles.clear();
     g_Reader.curLine = g_Reader.curFile = 0;

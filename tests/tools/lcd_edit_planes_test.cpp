@@ -39,7 +39,13 @@ size_t Pixels(const std::vector<LcdSpan>& spans)
     return n;
 }
 
-TEST(LcdDarkRegion, FourConnectedAreasBoundedByWhite)
+// The pixel count of the dark region at (x, y), taken out of a copy so that one picture serves every case.
+size_t RegionPixels(LcdBitmap bitmap, int x, int y)
+{
+    return Pixels(LcdTakeRegion(bitmap, x, y));
+}
+
+TEST(LcdTakeRegion, FourConnectedAreasBoundedByWhite)
 {
     const LcdBitmap bitmap = Picture({
         "##..#...........",
@@ -55,10 +61,10 @@ TEST(LcdDarkRegion, FourConnectedAreasBoundedByWhite)
     // The U shape with its arm, the ring, the diagonal's single pixels (not joined corner to corner), white.
     for (const Case& c : {Case{0, 0, 9}, Case{4, 0, 9}, Case{7, 1, 10}, Case{12, 2, 1}, Case{13, 3, 1},
                           Case{0, 4, 1}, Case{2, 0, 0}, Case{8, 2, 0}, Case{99, 0, 0}})
-        EXPECT_EQ(Pixels(LcdDarkRegion(bitmap, c.x, c.y)), c.pixels) << c.x << "," << c.y;
+        EXPECT_EQ(RegionPixels(bitmap, c.x, c.y), c.pixels) << c.x << "," << c.y;
 }
 
-TEST(LcdDarkRegion, ASpiralIsTakenWhole)
+TEST(LcdTakeRegion, ASpiralIsTakenWhole)
 {
     const LcdBitmap bitmap = Picture({
         "#########",
@@ -71,10 +77,10 @@ TEST(LcdDarkRegion, ASpiralIsTakenWhole)
         "#.......#",
         "#########",
     });
-    EXPECT_EQ(Pixels(LcdDarkRegion(bitmap, 2, 4)), 49u);
+    EXPECT_EQ(RegionPixels(bitmap, 2, 4), 49u);
 }
 
-TEST(LcdDarkRegion, RunsAcrossWholeBytesAndTheirEdges)
+TEST(LcdTakeRegion, RunsAcrossWholeBytesAndTheirEdges)
 {
     // 37 x 3: two regions whose long runs cover whole bytes, joined through single pixels at byte starts.
     LcdBitmap bitmap = LcdBlankBitmap(37, 3);
@@ -95,14 +101,14 @@ TEST(LcdDarkRegion, RunsAcrossWholeBytesAndTheirEdges)
     };
     for (const Case& c : {Case{0, 0, 59}, Case{20, 2, 59}, Case{16, 1, 59}, Case{35, 0, 15}, Case{30, 2, 15},
                           Case{9, 1, 0}})
-        EXPECT_EQ(Pixels(LcdDarkRegion(bitmap, c.x, c.y)), c.pixels) << c.x << "," << c.y;
+        EXPECT_EQ(RegionPixels(bitmap, c.x, c.y), c.pixels) << c.x << "," << c.y;
 
     // Taking a region leaves the other one whole.
     LcdBitmap taken = bitmap;
     EXPECT_EQ(Pixels(LcdTakeRegion(taken, 31, 0)), 59u);
     EXPECT_FALSE(taken.Dark(0, 2));
     EXPECT_TRUE(taken.Dark(26, 2));
-    EXPECT_EQ(Pixels(LcdDarkRegion(taken, 36, 1)), 15u);
+    EXPECT_EQ(RegionPixels(taken, 36, 1), 15u);
 }
 
 TEST(LcdPlaneEditor, ClicksMoveRegionsBetweenBaseAndPlanes)

@@ -96,11 +96,6 @@ void AsmRemapFixupLine(FixupRecord& record)
 
 // ---- application ----------------------------------------------------------------------------------------------
 
-bool AsmFixupClassAllows(uint8_t classBits)
-{
-    return (AsmSymbolKindClass(g_Patch.kind) & classBits) != 0;
-}
-
 void AsmReportLinkFixupError(int id)
 {
     const std::string text = AsmMessageText(id);

@@ -43,8 +43,6 @@ void AsmShiftFixupLine(FixupRecord& record);
 void AsmRemapFixupLine(FixupRecord& record);
 
 // ---- application ----------------------------------------------------------------------------------------------
-// True when the class of g_Patch.kind (the kind of the symbol being applied) has one of the class bits.
-bool AsmFixupClassAllows(uint8_t classBits);
 // Reports an apply error: at the record's own line and file, or while a module file is linked (g_FixupLinking)
 // through AsmReportLinkFixupError. The assembly goes on; the output becomes invalid.
 void AsmFixupError(int id, const FixupRecord& record);

@@ -560,7 +560,3 @@ void AsmAbortStatement()
     AsmJumpToRecovery(msg::Error_Return);
 }
 
-void AsmResetReporting()
-{
-    g_Report = ReportState{};
-}

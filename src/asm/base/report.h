@@ -52,7 +52,7 @@ struct ErrorJmpStack {
     int depth = -1;
 };
 
-// The reporter's state for one build; the build reset (AsmResetReporting) starts it afresh as a whole.
+// The reporter's state for one build; the build reset starts it afresh as a whole (a fresh ReportState).
 struct ReportState {
     ReportPosition reportPos;                 // where the next report is written
     int expectedMessageId = msg::NULL_CATCH;         // .CATCH: the id expected; msg::NULL_CATCH (228) = none
@@ -189,5 +189,3 @@ std::string AsmExpandPercentText();
 // ---- ERRINFO.MSG ----------------------------------------------------------------------------------------------
 void AsmLoadErrInfoFile();
 
-// Resets the reporting state for a new build (part of the build reset).
-void AsmResetReporting();

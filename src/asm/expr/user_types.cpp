@@ -88,11 +88,6 @@ uint32_t TypeMember::GetSize() const
     }
 }
 
-uint32_t TypeMember::RecordLength() const
-{
-    return kMemberHeaderSize + GetNameLength() + (HasNested() ? 2u : 0u);
-}
-
 // ---- the type table ------------------------------------------------------------------------------------------
 
 uint16_t AsmAddUserType(SymbolRecord* symbol)

@@ -90,8 +90,6 @@ struct TypeMember {
     TypeMember GetNestedType() const;
     // The member's byte size: its type's size times the array count (the type size when the count is 0).
     uint32_t GetSize() const;
-    // The total record length, the nested link included.
-    uint32_t RecordLength() const;
 };
 
 // A view over a TypeDef.
