@@ -235,6 +235,10 @@ private:
                 }
                 // The read fills the block whole: its pages are made present in one step, not one fault at a time.
                 // The same block takes every later read, and pages already present need no second step.
+                if (read_.data() != readPresentIn_) {
+                    readPresentIn_ = read_.data();
+                    readPresent_ = 0;
+                }
                 if (want > readPresent_) {
                     AppPrefaultPages(read_.data() + readPresent_, want - readPresent_);
                     readPresent_ = want;
@@ -271,7 +275,8 @@ private:
     bool failed_ = false;
     std::string_view fileChunk_;
     AppFileBytes read_;
-    size_t readPresent_ = 0;  // the bytes of read_ whose pages are present
+    const char* readPresentIn_ = nullptr;  // the buffer of read_ that readPresent_ counts for
+    size_t readPresent_ = 0;               // its bytes whose pages are present
     size_t block_ = 0;
     size_t at_ = 0;
     std::string spill_;
