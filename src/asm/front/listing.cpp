@@ -234,7 +234,15 @@ private:
                     return false;
                 }
                 // The read fills the block whole: its pages are made present in one step, not one fault at a time.
-                AppPrefaultPages(read_.data(), want);
+                // The same block takes every later read, and pages already present need no second step.
+                if (read_.data() != readPresentIn_) {
+                    readPresentIn_ = read_.data();
+                    readPresent_ = 0;
+                }
+                if (want > readPresent_) {
+                    AppPrefaultPages(read_.data() + readPresent_, want - readPresent_);
+                    readPresent_ = want;
+                }
                 if (std::fread(read_.data(), 1, want, text_.SpillFile()) != want) {
                     failed_ = true;
                     return false;
@@ -267,6 +275,8 @@ private:
     bool failed_ = false;
     std::string_view fileChunk_;
     AppFileBytes read_;
+    const char* readPresentIn_ = nullptr;  // the buffer of read_ that readPresent_ counts for
+    size_t readPresent_ = 0;               // its bytes whose pages are present
     size_t block_ = 0;
     size_t at_ = 0;
     std::string spill_;
@@ -531,6 +541,9 @@ void AsmOpenListTemp(const std::string& target, bool listing)
         AsmOutputErrorf("Cannot open List-Tmp file %s ...", path.c_str());
         return;
     }
+    // The text goes in and comes back a whole block at a time; a stream buffer would only split each block into
+    // two system calls and copy it once more.
+    std::setvbuf(s_ls0, nullptr, _IONBF, 0);
     s_text.SetSpill(s_ls0);
     g_Listing.state = 2;
 }
@@ -685,12 +698,17 @@ void AsmFinishListFile(const std::string& target)
         if (!writer.Open()) {
             AsmOutputErrorf("Cannot open List file %s (%s)", lstPath.c_str(),
                             AppFileErrorText(lstPath, writer.error()).c_str());
-        } else if (TextLines lines(s_text);
-                   !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
-            // A listing that could not be written whole leaves the old NAME.LST in place.
-            const int error = writer.error() != 0 ? writer.error() : errno;
-            writer.Abandon();
-            AsmOutputErrorf("Cannot write List file %s (%s)", lstPath.c_str(), AppFileErrorText(lstPath, error).c_str());
+        } else {
+            // The merge hands the stream whole blocks: each goes out in one system call, without another copy.
+            std::setvbuf(writer.file(), nullptr, _IONBF, 0);
+            if (TextLines lines(s_text);
+                !MergeLines(writer.file(), lines, g_Listing.recordCount) || !writer.Commit()) {
+                // A listing that could not be written whole leaves the old NAME.LST in place.
+                const int error = writer.error() != 0 ? writer.error() : errno;
+                writer.Abandon();
+                AsmOutputErrorf("Cannot write List file %s (%s)", lstPath.c_str(),
+                                AppFileErrorText(lstPath, error).c_str());
+            }
         }
     }
     CloseTemp();
