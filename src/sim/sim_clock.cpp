@@ -558,20 +558,6 @@ void SelectClocks()
 
 }  // namespace
 
-void SimRescaleTimersToHighClock()
-{
-    CatchUp();
-    RescaleToHigh();
-    Plan();
-}
-
-void SimRescaleTimersToLowClock()
-{
-    CatchUp();
-    RescaleToLow();
-    Plan();
-}
-
 void SimResetClockScaling()
 {
     CatchUp();

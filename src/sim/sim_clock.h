@@ -107,9 +107,6 @@ void SimClockConfigChanged();
 // are not taken back (the trace restores INTRQ).
 void SimClockUntick();
 
-// The instruction clock becomes the high (low) clock: base, cycle rate and the three accumulators rescaled.
-void SimRescaleTimersToHighClock();
-void SimRescaleTimersToLowClock();
 // At every chip reset: the high clock, the simulated milliseconds and every accumulator back to 0.
 void SimResetClockScaling();
 // Re-derives the oscillators' state from OSCM: high oscillator on while bit 1 is clear; low oscillator on with the

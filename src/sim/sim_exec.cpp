@@ -29,11 +29,6 @@ Hooked g_hooked;
 
 // ---- the map and the common tail ---------------------------------------------------------------------------------
 
-void SimFinishWriteInstruction()
-{
-    FinishWrite(g_hooked, g_SimCpu.writtenAddress);
-}
-
 // ---- stack -------------------------------------------------------------------------------------------------------
 
 int SimPushReturnAddress(uint32_t address)
@@ -49,16 +44,6 @@ int32_t SimPopReturnAddress()
 uint32_t SimStackDepth()
 {
     return StackDepth();
-}
-
-void SimNoteCallForStepOver()
-{
-    NoteCallForStepOver(g_hooked);
-}
-
-void SimReturnFromCall(int32_t (*pop)())
-{
-    ReturnFromCall(g_hooked, [pop](auto&) { return pop ? pop() : -1; });
 }
 
 // ---- interrupts --------------------------------------------------------------------------------------------------

@@ -102,10 +102,6 @@ inline uint32_t SimB0MovRegister(uint32_t word)
     return 0x80 + ((word >> 8) & 7);
 }
 
-// The common tail of every instruction that writes a cell: the PC rebuilt after a PCL/PCH write (two cycles),
-// OSCM's post-write and extra cycle, another register's or LCD cell's side effects, then PC+1 and one cycle.
-void SimFinishWriteInstruction();
-
 // The hardware stack. Push: 1 pushed; 0 the stack was full (the wide core has written the entry all the same).
 // Pop: the address, or -1 after an underflow of the standard core (hard error 1).
 int SimPushReturnAddress(uint32_t address);
@@ -131,11 +127,6 @@ int SimPortWakeUpPending();
 // The debug pseudo-instructions behind a NOP word: 0 when the word was a debug output block's marker (the PC is
 // left on the block's JMP) or a queued simulator command (the PC is left on the next word), 1 for a plain NOP.
 int SimDoDebugNop();
-
-// Step-over and step-out bookkeeping of the call and return instructions.
-void SimNoteCallForStepOver();
-// Pops into the PC through `pop`; a negative result (underflow) leaves the PC alone.
-void SimReturnFromCall(int32_t (*pop)());
 
 // ---- the handlers ------------------------------------------------------------------------------------------------
 void SimInvalidOpcode(uint32_t word);  // hard error 9
