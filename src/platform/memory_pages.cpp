@@ -49,11 +49,13 @@ void AppPrefaultPages(void* start, std::size_t bytes)
 #endif
 }
 
-void AppPrefaultProgram()
+void AppPrefaultProgram(std::size_t maxDataBytes)
 {
     // The data is written (the zero-filled part is where most of the program's tables live): present and
     // writable. The code is only read: its pages are mapped from the file as they are.
-    AppPrefaultPages(__data_start, static_cast<std::size_t>(_end - __data_start));
+    const auto dataBytes = static_cast<std::size_t>(_end - __data_start);
+    if (dataBytes <= maxDataBytes)
+        AppPrefaultPages(__data_start, dataBytes);
 #ifdef MADV_POPULATE_READ
     std::uintptr_t from = 0;
     std::uintptr_t to = 0;

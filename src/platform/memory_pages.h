@@ -17,8 +17,11 @@ void AppPrefaultPages(void* start, std::size_t bytes);
 // Makes the program's own machine code and static data (initialised and zero-filled) present at once. A process
 // that runs for a few milliseconds, as a build from the command line does, otherwise meets its code and data a page
 // fault at a time, and on a virtual machine each of those costs as much as making dozens of pages present in one
-// step. Only a hint, as above.
-void AppPrefaultProgram();
+// step. Only a hint, as above. The static data is made present only up to `maxDataBytes`: a program whose data is
+// larger (a build with the address sanitizer carries tens of megabytes of guard space beside its globals) would
+// make present far more than it ever touches.
+constexpr std::size_t kPrefaultDataLimit = 4u << 20;
+void AppPrefaultProgram(std::size_t maxDataBytes = kPrefaultDataLimit);
 
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
 // `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of

@@ -95,7 +95,11 @@ TEST(ProgramPrefault, TheProgramsStaticDataIsPresentAfterwardsAndKeepsItsValues)
     const std::size_t nearEnd = sizeof g_untouchedZeros - 2 * page;
     if (Present(g_untouchedZeros, middle))
         GTEST_SKIP() << "the zero-filled data was present from the start";
-    AppPrefaultProgram();
+    // Data larger than the limit is left to be met as it is touched; the code may be made present all the same.
+    AppPrefaultProgram(0);
+    EXPECT_FALSE(Present(g_untouchedZeros, middle));
+    // Whatever the size of this test program's data (a sanitized build's is far above the limit a program uses).
+    AppPrefaultProgram(SIZE_MAX);
 #ifdef MADV_POPULATE_WRITE
     if (!Present(g_untouchedZeros, middle)) {
         // Making pages present is a hint that an older system does not take: only such a system may skip it.
