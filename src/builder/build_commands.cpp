@@ -27,7 +27,6 @@ int g_ProjectBuildRebuildAll = 0;
 int g_ProjectBuildAsk = 0;
 int g_ProjectBuildFollowUp = 0;
 int g_BuildCancelAnswer = 0;
-int g_GreenEntryRefreshRequest = 0;
 BuildCommandHooks g_BuildCommandHooks;
 BuildStatusWindowModel g_BuildStatusWindow;
 
@@ -194,7 +193,7 @@ void BuildCmdBuild()
         if (g_BuildCommandHooks.iceUsbFlushPacket)
             g_BuildCommandHooks.iceUsbFlushPacket();
     }
-    g_GreenEntryRefreshRequest = 1;
+    g_AsmRequest.freshGreenEntries = 1;
     if (g_Project.open)
         BuildRunCommand(kCmdBuildProject);
     else

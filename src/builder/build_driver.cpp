@@ -210,6 +210,7 @@ int AssembleTargetOnce(const std::string& name, const std::string& ini)
     BuildResetChipState();
     g_AsmRequest.targetPath = g_TargetPath;
     g_AsmRequest.linkStep = g_BuildLinkStep;
+    g_AsmRequest.projectOpen = g_Project.open ? 1 : 0;
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)
