@@ -338,6 +338,10 @@ void BuildProjectTargets(const std::string& item)
     g_ProjectBuildActive = 1;
     g_BuildWriteOutputs = g_ProjectBuildRebuildAll;
     g_AsmRequest.optionSourceChanged = 0;
+    // Whichever command started it, a project build collects its own green-mode entries: a list kept from the
+    // build before would check words that may no longer be entries (the source was edited since) and fail the
+    // build over a rule it keeps.
+    g_AsmRequest.freshGreenEntries = 1;
     bool someRebuilt = false;
 
     BuildBeginTarget(g_TargetPath);

@@ -933,6 +933,35 @@ TEST_F(GreenEntryBuildTest, AProjectBuildChecksTheEntriesOfEverySource)
     EXPECT_EQ(Build(), 1) << ::testing::PrintToString(Pane());
 }
 
+// Every build with a project open checks the entries of its own sources, whichever command runs it: an entry that
+// an earlier build found and the source no longer holds is not checked again.
+TEST_F(GreenEntryBuildTest, EveryBuildOfAProjectStartsAFreshList)
+{
+    struct Case {
+        const char* what;
+        int command;
+    };
+    const Case cases[] = {
+        {"Rebuild All", kCmdBuildRebuildAll},
+        {"the project build", kCmdBuildProject},
+        {"the main source's Assembly", kCmdBuildAssembly},
+    };
+    const char* const withEntry = "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tB0BSET\t0CAH.4\n\tDW\t6FFFH\n\tNOP\n";
+    Put("A.ASM", withEntry);
+    Put("B.ASM", "\tCHIP\tTESTGRN\n\tNOP\n");
+    OpenProject({"A.ASM", "B.ASM"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("A.ASM", withEntry);
+        ASSERT_EQ(Build(), 1) << ::testing::PrintToString(Pane());
+        // Word 9 is a NOP now: were the entry at 8 still on the list, the build would fail with message 281.
+        Put("A.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tNOP\n\tNOP\n\tNOP\n");
+        ui.buildPane.clear();
+        ASSERT_TRUE(BuildRunCommand(c.command));
+        EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(Pane());
+    }
+}
+
 // Without a project every build starts its own list, whichever command runs it.
 TEST_F(GreenEntryBuildTest, ASourceBuildChecksItsOwnEntriesOnly)
 {
