@@ -27,7 +27,6 @@ int g_ProjectBuildRebuildAll = 0;
 int g_ProjectBuildAsk = 0;
 int g_ProjectBuildFollowUp = 0;
 int g_BuildCancelAnswer = 0;
-int g_GreenEntryRefreshRequest = 0;
 BuildCommandHooks g_BuildCommandHooks;
 BuildStatusWindowModel g_BuildStatusWindow;
 
@@ -194,7 +193,7 @@ void BuildCmdBuild()
         if (g_BuildCommandHooks.iceUsbFlushPacket)
             g_BuildCommandHooks.iceUsbFlushPacket();
     }
-    g_GreenEntryRefreshRequest = 1;
+    g_AsmRequest.freshGreenEntries = 1;
     if (g_Project.open)
         BuildRunCommand(kCmdBuildProject);
     else
@@ -339,6 +338,10 @@ void BuildProjectTargets(const std::string& item)
     g_ProjectBuildActive = 1;
     g_BuildWriteOutputs = g_ProjectBuildRebuildAll;
     g_AsmRequest.optionSourceChanged = 0;
+    // Whichever command started it, a project build collects its own green-mode entries: a list kept from the
+    // build before would check words that may no longer be entries (the source was edited since) and fail the
+    // build over a rule it keeps.
+    g_AsmRequest.freshGreenEntries = 1;
     bool someRebuilt = false;
 
     BuildBeginTarget(g_TargetPath);

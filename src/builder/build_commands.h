@@ -17,9 +17,6 @@ extern int g_ProjectBuildAsk;         // the request's out-of-date-question flag
 extern int g_ProjectBuildFollowUp;    // handed to the after-build step
 // The user answered Cancel to the out-of-date question of the last check.
 extern int g_BuildCancelAnswer;
-// The Build command asks the chip model for a fresh list of green-mode entry addresses; the chip reset withdraws
-// the request when it starts the new list, so that one project build collects the entries of all its sources.
-extern int g_GreenEntryRefreshRequest;
 
 // Services of parts built elsewhere that the Build command uses. Each may be left null; its step is then skipped.
 struct BuildCommandHooks {

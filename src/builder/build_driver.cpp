@@ -147,11 +147,14 @@ int BuildEnsureBuilt()
 
 void BuildRunRequest()
 {
-    // With a project open a source build assembles the project's main source on its own.
-    if (g_Project.open)
+    // With a project open a source build assembles the project's main source on its own, with a green-mode list
+    // of its own (the list of a project build is kept across chip selections).
+    if (g_Project.open) {
+        g_AsmRequest.freshGreenEntries = 1;
         BuildTarget(g_Project.mainSource);
-    else
+    } else {
         BuildRunWithRetry(BuildTarget, g_TargetPath);
+    }
     g_BuildInProgress = 0;
     BuildOnBuildFinished(g_BuildSourceSelector, g_BuildFollowUp);
 }
@@ -210,6 +213,7 @@ int AssembleTargetOnce(const std::string& name, const std::string& ini)
     BuildResetChipState();
     g_AsmRequest.targetPath = g_TargetPath;
     g_AsmRequest.linkStep = g_BuildLinkStep;
+    g_AsmRequest.projectOpen = g_Project.open ? 1 : 0;
     AsmOpenListTemp(g_TargetPath, g_AsmRequest.listing != 0);
 
     if (g_BuildLinkStep)

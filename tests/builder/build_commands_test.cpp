@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ protected:
         g_BackupFolder.clear();
         g_ReassemblyTarget.clear();
         g_LastImagePath.clear();
-        g_GreenEntryRefreshRequest = 0;
+        g_AsmRequest.freshGreenEntries = 0;
+        g_AsmRequest.projectOpen = 0;
         g_BuildCommandHooks = BuildCommandHooks{};
     }
 };
@@ -369,7 +371,8 @@ TEST_F(BuildCommandsTest, BuildTellsTheUsbEmulatorAndAsksForFreshGreenEntries)
     // No emulator: nothing is sent. No target: nothing is built.
     ASSERT_TRUE(BuildRunCommand(kCmdBuild));
     EXPECT_TRUE(g_usbBytes.empty());
-    EXPECT_EQ(g_GreenEntryRefreshRequest, 1);
+    // Nothing was assembled, so no chip selection has taken the request up yet.
+    EXPECT_EQ(g_AsmRequest.freshGreenEntries, 1);
     EXPECT_EQ(g_HighRamBitSeen, 0);
     EXPECT_EQ(ui.lcdDisableCalls, 1);
     EXPECT_EQ(g_LastBuildOk, 0);
@@ -868,6 +871,109 @@ TEST_F(ProjectBuildTest, AssemblyBuildsTheFollowUpSourcesAndStopsWhenOneComesRou
 
     g_followUps.clear();
     AsmDirHandlerSlot(DirHandler::AsmDirReassembly) = saved;
+}
+
+// The green-mode rule on a description of our own: B0BSET 0CAh.4 (0x6CCA) enters green mode and must be followed by
+// B0BSET 0FFh.7 (0x6FFF) and NOP, else message 281 at the word after the entry.
+class GreenEntryBuildTest : public ProjectBuildTest {
+protected:
+    void SetUp() override
+    {
+        ProjectBuildTest::SetUp();
+        std::string chip = ReadFileBytes(program + "USE_INC2/QL3P7077.INC");
+        const std::string command = ".ASSEMBLY COMMAND          PUSH\n";
+        const std::size_t at = chip.find(command);
+        ASSERT_NE(at, std::string::npos);
+        chip.insert(at + command.size(), ".ASSEMBLY COMMAND          GREEN_B0BSET_LIMIT\n");
+        WriteFileBytes(program + "USE_INC2/TESTGRN.INC", chip);
+    }
+
+    // The Build command as the menu runs it; returns whether the build succeeded.
+    int Build()
+    {
+        ui.buildPane.clear();
+        BuildRunCommand(kCmdBuild);
+        return g_LastBuildOk;
+    }
+
+    // The number of the line after the first line of the file that reads `text`; 0 when there is none.
+    static int LineAfter(const std::string& path, const std::string& text)
+    {
+        std::istringstream in(ReadFileBytes(path));
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line == text || line == text + "\r")
+                return number + 1;
+        return 0;
+    }
+
+    static constexpr const char* kMessage = "After GREEN mode command need B0BSET 0FFh.7 and NOP !!!";
+};
+
+// One project build checks the entries of all its sources: those of the first item as well as the last one's.
+TEST_F(GreenEntryBuildTest, AProjectBuildChecksTheEntriesOfEverySource)
+{
+    // A's entry at 8 is followed by NOP NOP (line 5 breaks the rule); B's, right after A's words, is sound.
+    const std::string a = Put("A.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tB0BSET\t0CAH.4\n\tNOP\n\tNOP\n");
+    Put("B.ASM", "\tCHIP\tTESTGRN\n\tB0BSET\t0CAH.4\n\tDW\t6FFFH\n\tNOP\n");
+    OpenProject({"A.ASM", "B.ASM"});
+    EXPECT_EQ(Build(), 0);
+    // The build writes the code-option block into the main module's source, above its statements: the message
+    // names the line after the entry as the source now stands.
+    EXPECT_TRUE(Contains(Pane(), a + "(" + std::to_string(LineAfter(a, "\tB0BSET\t0CAH.4")) + "): " + kMessage))
+        << ::testing::PrintToString(Pane());
+
+    // Mended, the project builds.
+    Put("A.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tB0BSET\t0CAH.4\n\tDW\t6FFFH\n\tNOP\n");
+    EXPECT_EQ(Build(), 1) << ::testing::PrintToString(Pane());
+
+    // The next Build starts a fresh list: the entry the last build found at 8 is gone from the source and is not
+    // checked again (word 9 is now a NOP).
+    Put("A.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tNOP\n\tNOP\n\tNOP\n");
+    EXPECT_EQ(Build(), 1) << ::testing::PrintToString(Pane());
+}
+
+// Every build with a project open checks the entries of its own sources, whichever command runs it: an entry that
+// an earlier build found and the source no longer holds is not checked again.
+TEST_F(GreenEntryBuildTest, EveryBuildOfAProjectStartsAFreshList)
+{
+    struct Case {
+        const char* what;
+        int command;
+    };
+    const Case cases[] = {
+        {"Rebuild All", kCmdBuildRebuildAll},
+        {"the project build", kCmdBuildProject},
+        {"the main source's Assembly", kCmdBuildAssembly},
+    };
+    const char* const withEntry = "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tB0BSET\t0CAH.4\n\tDW\t6FFFH\n\tNOP\n";
+    Put("A.ASM", withEntry);
+    Put("B.ASM", "\tCHIP\tTESTGRN\n\tNOP\n");
+    OpenProject({"A.ASM", "B.ASM"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("A.ASM", withEntry);
+        ASSERT_EQ(Build(), 1) << ::testing::PrintToString(Pane());
+        // Word 9 is a NOP now: were the entry at 8 still on the list, the build would fail with message 281.
+        Put("A.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tNOP\n\tNOP\n\tNOP\n");
+        ui.buildPane.clear();
+        ASSERT_TRUE(BuildRunCommand(c.command));
+        EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(Pane());
+    }
+}
+
+// Without a project every build starts its own list, whichever command runs it.
+TEST_F(GreenEntryBuildTest, ASourceBuildChecksItsOwnEntriesOnly)
+{
+    g_TargetPath = Put("ALONE.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tB0BSET\t0CAH.4\n\tNOP\n\tNOP\n");
+    EXPECT_EQ(Build(), 0);
+    EXPECT_TRUE(Contains(Pane(), g_TargetPath + "(5): " + kMessage)) << ::testing::PrintToString(Pane());
+
+    // The Assembly command asks for no fresh list, and still the entry of the build before is not checked.
+    Put("ALONE.ASM", "\tCHIP\tTESTGRN\n\tJMP\t8\n\tORG\t8\n\tNOP\n\tNOP\n\tNOP\n");
+    ui.buildPane.clear();
+    BuildCmdAssembly();
+    EXPECT_EQ(g_LastBuildOk, 1) << ::testing::PrintToString(Pane());
 }
 
 TEST_F(ProjectBuildTest, ReassemblyNamesTheNextSourceBesideItself)

@@ -149,6 +149,7 @@ protected:
         g_BuildLinkStep = 0;
         g_AsmRequest.libraryTarget = 0;
         g_AsmRequest.linkExpectMain = 0;
+        g_AsmRequest.projectOpen = 0;  // the link step's assembly saw the project open
         g_TargetPath.clear();
         AppSetProgramFolder("");
         ChipResetAttributes();

@@ -34,6 +34,13 @@ struct AsmRequest {
     // directive; the build driver clears it at each build).
     int iniFound = 0;
     int keepIni = 0;
+    // The green-mode entries that the chip selection starts afresh. Without a project every selection starts a
+    // new list; a project build collects the entries of all its sources (the items, then the link), so there the
+    // list starts afresh only when a build asks for it, and the first selection withdraws the request.
+    int projectOpen = 0;  // set by the build driver for each assembly: a project is open
+    // Set by the Build command and at the start of every build with a project open; withdrawn by the chip
+    // selection that honours it.
+    int freshGreenEntries = 0;
 };
 extern AsmRequest g_AsmRequest;
 constexpr uint32_t kBuildRunRerun = 1u << 0;

@@ -225,6 +225,9 @@ void ChipApplySelection()
 void ChipResetAttributes()
 {
     ChipResetSelectionState();
-    if (g_ChipSelectHooks.resetGreenEntries)
-        g_ChipSelectHooks.resetGreenEntries();
+    if (!g_AsmRequest.projectOpen || g_AsmRequest.freshGreenEntries) {
+        g_AsmRequest.freshGreenEntries = 0;
+        if (g_ChipSelectHooks.resetGreenEntries)
+            g_ChipSelectHooks.resetGreenEntries();
+    }
 }
