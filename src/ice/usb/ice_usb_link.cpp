@@ -83,7 +83,8 @@ void RealExit(libusb_context* context)
 }
 ssize_t RealGetDeviceList(libusb_context* context, libusb_device*** list)
 {
-    return LibUsb().loaded ? LibUsb().api.getDeviceList(context, list) : LIBUSB_ERROR_NOT_SUPPORTED;
+    return LibUsb().loaded ? LibUsb().api.getDeviceList(context, list)
+                           : static_cast<ssize_t>(LIBUSB_ERROR_NOT_SUPPORTED);
 }
 void RealFreeDeviceList(libusb_device** list, int unref)
 {
