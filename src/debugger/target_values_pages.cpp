@@ -76,13 +76,8 @@ void RamLikePage(uint32_t address, uint32_t base, uint32_t size, intptr_t* value
         *value = kPageFormatBytes;
         break;
     case kPageLocate: {
-        const auto* symbol = reinterpret_cast<const SymbolRecord*>(*value);
-        *value = -1;
-        if (symbol != nullptr && (AsmSymbolKindClass(symbol->kind) & kClassData) != 0) {
-            const uint32_t at = static_cast<uint32_t>(symbol->value) & 0xFFFF;
-            if (at >= base && at < limit)
-                *value = static_cast<intptr_t>(at - base);
-        }
+        const intptr_t at = *value;
+        *value = at >= static_cast<intptr_t>(base) && at < static_cast<intptr_t>(limit) ? at - base : -1;
         break;
     }
     case kPageRefresh: {
@@ -216,8 +211,19 @@ void DbgRegisterNamePageData(uint32_t address, intptr_t* value, int* code)
     } else if (*code == kPageWrite) {
         DbgWriteRamByte(address, static_cast<int>(*value));
     } else {
-        *value = reinterpret_cast<intptr_t>(g_RegisterNameText.c_str());
+        // No item, and no place for a watch symbol.
+        *value = *code == kPageLocate ? -1 : 0;
     }
+}
+
+intptr_t DbgPageLocate(DbgPageDataFn page, const SymbolHead* symbol)
+{
+    if (page == nullptr || symbol == nullptr || (AsmSymbolKindClass(symbol->kind) & kClassData) == 0)
+        return -1;
+    intptr_t value = static_cast<intptr_t>(symbol->value & 0xFFFF);
+    int code = kPageLocate;
+    page(0, &value, &code);
+    return value;
 }
 
 void DbgBuildRegisterNameText(SymbolRecord* const* names, int count, int separator)

@@ -114,13 +114,24 @@ TEST_F(TargetPageTest, TheRamPageReadsWritesAndLocatesWithinRamSize)
     g_TargetBusy = 0;
     EXPECT_EQ(g_SimRam[0x22] & 0xFF, 0x5Au);
 
-    // A data label is found at its offset; a code label is no RAM item.
+    // A data label is found at its offset in a page that holds its address; a code label is no RAM item, and a
+    // page that does not reach the address (the LCD's, the ROM's) has no place for it.
     const SymbolRecord* flag = g_LabelByAddress[0x23];
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, reinterpret_cast<intptr_t>(flag)).value, 0x23);
     const SymbolHead* start = AsmLookupSymbol("start", 0);
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, reinterpret_cast<intptr_t>(start)).value, -1);
+    struct Locate {
+        DbgPageDataFn page;
+        const SymbolHead* symbol;
+        intptr_t offset;
+    };
+    for (const Locate& c : {Locate{DbgRamPageData, flag, 0x23}, Locate{DbgMemWndPageData, flag, 0x23},
+                            Locate{DbgRamPageData, start, -1}, Locate{DbgRamPageData, nullptr, -1},
+                            Locate{DbgLcdPageData, flag, -1}, Locate{DbgRomPageData, flag, -1}})
+        EXPECT_EQ(DbgPageLocate(c.page, c.symbol), c.offset) << (c.symbol ? c.symbol->value : -1);
+    // The page itself is asked with the address: below its size it is the offset, beyond it none.
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, 0x24).value, 0x24);
+    EXPECT_EQ(Ask(DbgRamPageData, 0, kPageLocate, 0x180).value, -1);
     // Without an emulator there is nothing to refresh.
     EXPECT_EQ(Ask(DbgRamPageData, 0, kPageRefresh).code, 0);
 }
@@ -335,9 +346,10 @@ TEST_F(TargetPageTest, TheRegisterNameTextCentresCutsAndDashes)
     DbgBuildRegisterNameText(&g_LabelByAddress[0x21], 3, '|');
     EXPECT_EQ(g_RegisterNameText, std::string("QL3P7077\n\x05|  buf  buf flag "));
 
-    // The register-name page hands the text out and reads bytes with the width in the code.
-    EXPECT_STREQ(reinterpret_cast<const char*>(Ask(DbgRegisterNamePageData, 0, kPageSize).value),
-                 g_RegisterNameText.c_str());
+    // The register-name page reads bytes with the width in the code; its other requests give no item (its text is
+    // g_RegisterNameText, never an address in the value slot).
+    EXPECT_EQ(Ask(DbgRegisterNamePageData, 0, kPageSize, 5).value, 0);
+    EXPECT_EQ(DbgPageLocate(DbgRegisterNamePageData, g_LabelByAddress[0x23]), -1);
     g_SimRam[0x20] = 7;
     EXPECT_EQ(Ask(DbgRegisterNamePageData, 0x20, kPageRead), (PageResult{7, 0x20002}));
 }
