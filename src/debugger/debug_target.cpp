@@ -131,6 +131,8 @@ public:
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
     int RomHoldsOddWordsOnly() override { return 0; }
+    int CallLengthAt(int) override { return 0; }
+    int IsReturnAt(int) override { return 0; }
 
     // No board: the simulator's trace and cycle count are its own state, which the run already left in place, so
     // there is nothing to read after a stop and no watchdog stop of a board to switch off.
@@ -176,6 +178,8 @@ public:
     void RestoreCodeWord(int address) override { IceWriteBreakOrCodeWord(address, 0); }
     void SendRegisterBreak(int mode, int high, int low) override { IceSendRegisterBreak(mode, high, low); }
     int RomHoldsOddWordsOnly() override { return IceRomHoldsOddWordsOnly(); }
+    int CallLengthAt(int address) override { return IceCallLengthAt(address); }
+    int IsReturnAt(int address) override { return IceIsReturnInstructionAt(address); }
 
     void DisableWatchdogStop() override { IceDisableWatchdogStop(); }
     int HasTraceBuffer() override { return IceHasTraceBuffer(); }

@@ -108,6 +108,10 @@ public:
     // The target's ROM holds the code words at odd addresses only, so the even ones read as 0 (an emulator whose
     // download kept the status bits; never the simulator).
     virtual int RomHoldsOddWordsOnly() = 0;
+    // The instruction at a code address as the target's trace playback steps over it: the length of a call there
+    // (0: none), and whether it is a return. The simulator, whose playback is its own, answers 0.
+    virtual int CallLengthAt(int address) = 0;
+    virtual int IsReturnAt(int address) = 0;
 
     // What the emulator's board keeps of a run, read after it stopped; a target without them (the simulator, whose
     // trace and cycle counter are its own state) answers 0 and ignores the rest. (Why a run stopped is not among

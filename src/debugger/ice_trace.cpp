@@ -8,7 +8,6 @@
 #include "debugger/target_session.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_services.h"
-#include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
 #include "sim/sim_run.h"
@@ -26,6 +25,19 @@ bool Family17() { return g_Ice.family == kIceFamily17; }
 // The board's trace and counters: the emulator target's, whichever target is active when the link asks for them.
 DebugTarget& Board() { return *g_DbgTargets.emulator; }
 bool InPlayback() { return g_RunState.load() == kRunTrace; }
+
+// Whether the instruction at the PC is a call, as the board's kind reads the image; the call's return address then
+// becomes the target of the skip.
+bool CallAtPc()
+{
+    const int pc = static_cast<int>(g_SimCpu.pc);
+    const int length = Board().CallLengthAt(pc);
+    if (length == 0)
+        return false;
+    g_IceTrace.returnTarget = pc + length;
+    return true;
+}
+bool ReturnAtPc() { return Board().IsReturnAt(static_cast<int>(g_SimCpu.pc)) != 0; }
 
 const AddressSourceRecord* PcRecord()
 {
@@ -58,7 +70,7 @@ int SkipCall()
             --g_IceTrace.callDepth;
             continue;
         }
-        if (static_cast<int>(g_SimCpu.pc) == g_IceRunTarget)
+        if (static_cast<int>(g_SimCpu.pc) == g_IceTrace.returnTarget)
             return 1;
     }
 }
@@ -205,8 +217,8 @@ void DbgIceTraceStepOver()
             return;
         const AddressSourceRecord line = *start;
         do {
-            if (IceCheckCallAtPc()) {
-                if (!SkipCall() || static_cast<int>(g_SimCpu.pc) != g_IceRunTarget)
+            if (CallAtPc()) {
+                if (!SkipCall() || static_cast<int>(g_SimCpu.pc) != g_IceTrace.returnTarget)
                     return;
             } else if (!Forward()) {
                 return;
@@ -220,10 +232,10 @@ void DbgIceTraceStepOut()
     Framed([] {
         while (CanGoOn()) {
             g_SimCpu.previousPc = g_SimCpu.pc;
-            if (IceCheckCallAtPc()) {
+            if (CallAtPc()) {
                 if (!SkipCall())
                     return;
-            } else if (IceIsReturnAtPc()) {
+            } else if (ReturnAtPc()) {
                 Forward();
                 return;
             } else if (!Forward()) {

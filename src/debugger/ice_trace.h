@@ -13,6 +13,7 @@ struct IceTraceState {
     uint32_t savedPc = 0;     // the live PC while playback runs
     int lastWord = 0xFFFF;    // the newest record read at the stop (0xFFFF: none)
     int callDepth = 0;        // calls still open while a call is skipped
+    int returnTarget = -1;    // where the call being stepped over returns to
     uint32_t lastCycles = 0;  // the cycle counter of the last run
 };
 extern IceTraceState g_IceTrace;

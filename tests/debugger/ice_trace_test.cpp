@@ -36,6 +36,9 @@ struct SoftwareTrace final : IceKindStandIn {
     int ReadTraceRecord() override { return records[static_cast<size_t>(selected & 0x3FF)]; }
     uint32_t ReadCycleCounter() override { return cycles; }
     void EndStopReads() override { ++stopReadsEnded; }
+    // Calls and returns in the image as the E.V. board's playback reads them.
+    int CallLengthAt(int address) override { return IceType0Kind().CallLengthAt(address); }
+    int IsReturnAt(int address) override { return IceType0Kind().IsReturnAt(address); }
 
     std::array<int, 1024> records{};
     int writePointer = 0;

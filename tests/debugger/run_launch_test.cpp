@@ -82,6 +82,8 @@ public:
     void RestoreCodeWord(int) override {}
     void SendRegisterBreak(int, int, int) override {}
     int RomHoldsOddWordsOnly() override { return 0; }
+    int CallLengthAt(int) override { return 0; }
+    int IsReturnAt(int) override { return 0; }
     void DisableWatchdogStop() override {}
     int HasTraceBuffer() override { return 0; }
     int ReadTracePointer() override { return 0; }

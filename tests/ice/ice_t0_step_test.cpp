@@ -7,10 +7,12 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_kind.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/board/ice_t0_ram.h"
+#include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/t0/ice_t0_step.h"
@@ -345,13 +347,11 @@ TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)
     };
     for (const Case& c : cases) {
         g_CodeWords[0x40] = c.word;
-        g_TestHost.pc = 0x40;
-        g_IceRunTarget = -1;
         EXPECT_EQ(IceIsCallAt(0x40), c.call) << std::hex << c.word;
         EXPECT_EQ(IceIsReturnAt(0x40), c.ret) << std::hex << c.word;
-        EXPECT_EQ(IceIsReturnAtPc(), c.ret) << std::hex << c.word;
-        EXPECT_EQ(IceCheckCallAtPc(), c.call) << std::hex << c.word;
-        EXPECT_EQ(g_IceRunTarget, c.call ? 0x41 : -1) << std::hex << c.word;
+        // The kind answers the trace playback's questions with the same tests.
+        EXPECT_EQ(IceType0Kind().CallLengthAt(0x40), c.call) << std::hex << c.word;
+        EXPECT_EQ(IceType0Kind().IsReturnAt(0x40), c.ret) << std::hex << c.word;
     }
     EXPECT_EQ(IceIsCallAt(-1), 0);
     EXPECT_EQ(IceIsCallAt(0x10000), 0);

@@ -156,6 +156,18 @@ int IceRomHoldsOddWordsOnly()
     return kind ? kind->RomHoldsOddWordsOnly() : 0;
 }
 
+int IceCallLengthAt(int address)
+{
+    IceKind* kind = g_Ice.Kind();
+    return kind ? kind->CallLengthAt(address) : 0;
+}
+
+int IceIsReturnInstructionAt(int address)
+{
+    IceKind* kind = g_Ice.Kind();
+    return kind ? kind->IsReturnAt(address) : 0;
+}
+
 int IceReadTracePointer()
 {
     IceKind* kind = KindInUse();

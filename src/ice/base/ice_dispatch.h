@@ -74,6 +74,10 @@ int IceHasTraceBuffer();
 // Whether the ROM of the kind in use holds code words at odd addresses only (IceKind::RomHoldsOddWordsOnly; 0
 // without a kind), asked like the trace even after a lost link.
 int IceRomHoldsOddWordsOnly();
+// The instruction at a code address as the kind in use classifies it for its trace playback (IceKind::CallLengthAt,
+// IsReturnAt; 0 without a kind). A question about the image, asked like the trace even after a lost link.
+int IceCallLengthAt(int address);
+int IceIsReturnInstructionAt(int address);
 // The trace entries; without a table entry the pointer and the records read 0 and the counter 0.
 int IceReadTracePointer();
 void IceSetTracePointer(int position);

@@ -57,6 +57,12 @@ public:
     // The emulator's ROM holds the code words at odd addresses only (a download that kept the status bits, as the
     // USB emulator's does on some chips): the even addresses are no program words. No other kind does.
     virtual int RomHoldsOddWordsOnly() { return 0; }
+
+    // The instruction at a code address of the program image as the playback of the kind's trace steps over it: the
+    // length of a call there (0: none), and whether it is a return. A kind without a trace has no playback and
+    // answers 0.
+    virtual int CallLengthAt(int) { return 0; }
+    virtual int IsReturnAt(int) { return 0; }
 };
 
 // A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no watchdog stop, trace,

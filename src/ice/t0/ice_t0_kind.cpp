@@ -12,6 +12,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_step.h"
 #include "ice/t0/ice_t0_trace.h"
 
 namespace {
@@ -60,6 +61,9 @@ public:
         return 1;
     }
     void SendRegisterBreak(int mode, int high, int low) override { IceT0SendRegisterBreak(mode, high, low); }
+
+    int CallLengthAt(int address) override { return IceIsCallAt(address); }
+    int IsReturnAt(int address) override { return IceIsReturnAt(address); }
 };
 
 Type0Kind g_iceType0Kind;

@@ -179,17 +179,6 @@ int IceIsCallAt(int address) { return CodeWord(address) >= 0xC000 ? 1 : 0; }
 
 int IceIsReturnAt(int address) { return (CodeWord(address) & 0xFE00) == 0x0E00 ? 1 : 0; }
 
-int IceCheckCallAtPc()
-{
-    const int pc = Pc();
-    if (!IceIsCallAt(pc))
-        return 0;
-    g_IceRunTarget = pc + 1;
-    return 1;
-}
-
-int IceIsReturnAtPc() { return IceIsReturnAt(Pc()); }
-
 int IceT0ReadStackLevel()
 {
     const int stkp = IceT0ReadRamByte(kRegStkp);

@@ -17,8 +17,5 @@ int IceT0StepSourceLine();
 int IceIsCallAt(int address);
 // 1 when the word at a code address is a return.
 int IceIsReturnAt(int address);
-// 1 when the word at the PC is a call; the run target then becomes the word after it.
-int IceCheckCallAtPc();
-int IceIsReturnAtPc();
 // The stack level (STKP & 0x0F), or -1 when it could not be read.
 int IceT0ReadStackLevel();
