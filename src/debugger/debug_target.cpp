@@ -11,7 +11,6 @@
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/t0/ice_break_slots.h"
-#include "ice/t0/ice_t0_run.h"
 #include "platform/clock.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"
@@ -79,7 +78,7 @@ public:
     void IndexLines(const std::vector<std::pair<int, int>>& lines) override { IceIndexLines(lines); }
     void DropLineIndex() override { IceDropLineIndex(); }
     void ResetHardware(int all) override { IceResetBreakHardware(all); }
-    void ResumeAfterStop(int on) override { g_IceSwBreakResume = on; }
+    void ResumeAfterStop(int on) override { IceResumeAfterStop(on); }
 };
 
 LinkBreakSlots g_linkBreakSlots;

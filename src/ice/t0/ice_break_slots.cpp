@@ -447,3 +447,8 @@ void IceFreeCountedSlot(int slot)
     else if (slot > 0 && slot < kIceCountedSlots)
         g_IceBreakPools.countedSlotMask &= ~(1u << slot);
 }
+
+void IceResumeAfterStop(int on)
+{
+    g_IceSwBreakResume = on;
+}

@@ -77,3 +77,6 @@ void IceFreeCountedSlot(int slot);
 // Empties the board's break state (command 9 with 2 for all, else 0) and, with `all`, the slot pools, the board's
 // slot selection and the pass counter.
 void IceResetBreakHardware(int all);
+// A stop that the debugger's checks let pass (a count not yet due, a register breakpoint whose test fails): set, the
+// run goes on over the break with one step (g_IceSwBreakResume); cleared, it stays stopped.
+void IceResumeAfterStop(int on);
