@@ -65,14 +65,21 @@ struct Cookie {
     unsigned int sequence;
 };
 
+// Calls the library's own `name` with the hook's arguments (of the same types), then notes the image.
+template <class... Args>
+Cookie Forward(const char* library, const char* name, void*& real, Args... args)
+{
+    if (real == nullptr)
+        real = RealCall(library, name);
+    const Cookie cookie = reinterpret_cast<Cookie (*)(Args...)>(real)(args...);
+    NoteImage(name);
+    return cookie;
+}
+
 }  // namespace
 
 // The X client library's calls that send an image, with its parameter lists (the connection as an opaque pointer).
 extern "C" {
-
-using PutImage = Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t,
-                            std::int16_t, std::int16_t, std::uint8_t, std::uint8_t, std::uint32_t,
-                            const std::uint8_t*);
 
 __attribute__((visibility("default"))) Cookie xcb_put_image(void* c, std::uint8_t format, std::uint32_t drawable,
                                                              std::uint32_t gc, std::uint16_t width,
@@ -80,10 +87,9 @@ __attribute__((visibility("default"))) Cookie xcb_put_image(void* c, std::uint8_
                                                              std::uint8_t leftPad, std::uint8_t depth,
                                                              std::uint32_t length, const std::uint8_t* data)
 {
-    static const auto real = reinterpret_cast<PutImage>(RealCall("libxcb.so.1", "xcb_put_image"));
-    const Cookie cookie = real(c, format, drawable, gc, width, height, x, y, leftPad, depth, length, data);
-    NoteImage("xcb_put_image");
-    return cookie;
+    static void* real;
+    return Forward("libxcb.so.1", "xcb_put_image", real, c, format, drawable, gc, width, height, x, y, leftPad, depth,
+                   length, data);
 }
 
 __attribute__((visibility("default"))) Cookie xcb_put_image_checked(void* c, std::uint8_t format,
@@ -93,15 +99,10 @@ __attribute__((visibility("default"))) Cookie xcb_put_image_checked(void* c, std
                                                                      std::uint8_t leftPad, std::uint8_t depth,
                                                                      std::uint32_t length, const std::uint8_t* data)
 {
-    static const auto real = reinterpret_cast<PutImage>(RealCall("libxcb.so.1", "xcb_put_image_checked"));
-    const Cookie cookie = real(c, format, drawable, gc, width, height, x, y, leftPad, depth, length, data);
-    NoteImage("xcb_put_image_checked");
-    return cookie;
+    static void* real;
+    return Forward("libxcb.so.1", "xcb_put_image_checked", real, c, format, drawable, gc, width, height, x, y,
+                   leftPad, depth, length, data);
 }
-
-using ShmPutImage = Cookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                               std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t, std::int16_t,
-                               std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t);
 
 // The shared-memory form, which the toolkit uses when the server offers it.
 __attribute__((visibility("default"))) Cookie xcb_shm_put_image(
@@ -110,11 +111,9 @@ __attribute__((visibility("default"))) Cookie xcb_shm_put_image(
     std::int16_t dstY, std::uint8_t depth, std::uint8_t format, std::uint8_t sendEvent, std::uint32_t segment,
     std::uint32_t offset)
 {
-    static const auto real = reinterpret_cast<ShmPutImage>(RealCall("libxcb-shm.so.0", "xcb_shm_put_image"));
-    const Cookie cookie = real(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX,
-                               dstY, depth, format, sendEvent, segment, offset);
-    NoteImage("xcb_shm_put_image");
-    return cookie;
+    static void* real;
+    return Forward("libxcb-shm.so.0", "xcb_shm_put_image", real, c, drawable, gc, totalWidth, totalHeight, srcX, srcY,
+                   srcWidth, srcHeight, dstX, dstY, depth, format, sendEvent, segment, offset);
 }
 
 }  // extern "C"
