@@ -1,6 +1,5 @@
 #include "shell/toolbar_icons.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include <QIconEngine>
@@ -338,19 +337,16 @@ private:
     void Prepare(const QSize& request)
     {
         const long long wanted = static_cast<long long>(request.width()) * request.height();
-        int side = kPictureSizes[std::size(kPictureSizes) - 1];
-        for (int candidate : kPictureSizes)
-            if (static_cast<long long>(candidate) * candidate >= wanted) {
-                side = candidate;
+        std::size_t slot = std::size(kPictureSizes) - 1;
+        for (std::size_t i = 0; i < std::size(kPictureSizes); ++i)
+            if (static_cast<long long>(kPictureSizes[i]) * kPictureSizes[i] >= wanted) {
+                slot = i;
                 break;
             }
-        const std::size_t slot = static_cast<std::size_t>(std::find(std::begin(kPictureSizes),
-                                                                    std::end(kPictureSizes), side) -
-                                                          std::begin(kPictureSizes));
         if (m_painted[slot])
             return;
         m_painted[slot] = true;
-        m_icon.addPixmap(ToolButtonPicture(m_command, side));
+        m_icon.addPixmap(ToolButtonPicture(m_command, kPictureSizes[slot]));
     }
 
     int m_command;
