@@ -1,5 +1,9 @@
 #include "shell/toolbar_icons.h"
 
+#include <iterator>
+
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -282,7 +286,77 @@ void Draw(QPainter& p, int command)
     }
 }
 
-QPixmap Paint(int command, int size)
+// The sizes a button's picture comes in: the toolbars' 16 pixels, and 24 and 32 for screens of 1.5 and 2 device
+// pixels to the pixel.
+constexpr int kPictureSizes[] = {16, 24, 32};
+
+// A button's picture, painted a size at a time when first asked for. Most buttons sit on toolbars that start hidden,
+// and a shown one needs one size: painting every size of every button up front was a twentieth of the window's start.
+// The pictures go into an ordinary icon, which answers every request: it is given, before each request, the size it
+// would pick for it were every size there (the smallest at least as large as the request, else the largest), so that
+// it answers as such an icon would.
+class ButtonIconEngine : public QIconEngine {
+public:
+    explicit ButtonIconEngine(int command) : m_command(command) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        Prepare(rect.size());
+        Prepare(rect.size() * ratio);
+        m_icon.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Prepare(size);
+        return m_icon.actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Prepare(size);
+        return m_icon.pixmap(size, 1.0, mode, state);
+    }
+    // Every picture is painted at one device pixel to the pixel: the size alone picks it, whatever the scale.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        (void)scale;
+        return pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (int side : kPictureSizes)
+                sizes.append(QSize(side, side));
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new ButtonIconEngine(*this); }
+
+private:
+    void Prepare(const QSize& request)
+    {
+        const long long wanted = static_cast<long long>(request.width()) * request.height();
+        std::size_t slot = std::size(kPictureSizes) - 1;
+        for (std::size_t i = 0; i < std::size(kPictureSizes); ++i)
+            if (static_cast<long long>(kPictureSizes[i]) * kPictureSizes[i] >= wanted) {
+                slot = i;
+                break;
+            }
+        if (m_painted[slot])
+            return;
+        m_painted[slot] = true;
+        m_icon.addPixmap(ToolButtonPicture(m_command, kPictureSizes[slot]));
+    }
+
+    int m_command;
+    QIcon m_icon;
+    bool m_painted[std::size(kPictureSizes)] = {};
+};
+
+}  // namespace
+
+QPixmap ToolButtonPicture(int command, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -293,12 +367,7 @@ QPixmap Paint(int command, int size)
     return pixmap;
 }
 
-}  // namespace
-
 QIcon ToolButtonIcon(int command)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(Paint(command, size));
-    return icon;
+    return QIcon(new ButtonIconEngine(command));
 }
