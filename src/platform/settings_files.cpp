@@ -65,6 +65,8 @@ unsigned RepairClock(const char* key, int value, int least, int replacement)
 void ReadIceSection()
 {
     const std::string& in2 = g_IdeIn2Path;
+    // A first start repairs several keys: one rewrite (and one sync) of the file for all of them.
+    ProfileBatch batch(in2);
 
     const std::string load = ReadText(in2, "ICE", "ICE_Load");
     static constexpr std::array<const char*, 4> kLoadWords = {"Use", "Use_Check", "All", "All_Check"};
@@ -111,6 +113,7 @@ void ReadIceSection()
     }
 
     g_Cfg.optimization = AppReadYesNo("INI", "OPTIMIZATION", in2, 0);
+    batch.Commit();
 }
 
 // The chip descriptions are data of the program: they are made read-only so that an editor does not change them
@@ -230,6 +233,8 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
 
     ReadIceSection();
 
+    // The clocks and warning levels a first start writes back go into K7ASM.INI in one rewrite.
+    ProfileBatch batch(ini);
     AppSetHighClock(RepairClock("HighClock", highClock, 3000, 3580000));
     g_Cfg.lowClock = RepairClock("LowClock", lowClock, 300, 32768);
     g_Cfg.clockDivisor = 4;
@@ -244,6 +249,7 @@ int AppLoadSettings(const SettingsLoadSteps& steps, const SettingsLoadMode& mode
         g_Cfg.report = ProfileGetInt(ini, "INI", "REPORT", 0);
     g_Cfg.backup = ProfileGetInt(ini, "INI", "BACKUP", 0);
     g_Cfg.listTest = ProfileGetInt(ini, "INI", "LIST_TEST", 0);
+    batch.Commit();
 
     MarkChipDescriptionsReadOnly();
     return 1;

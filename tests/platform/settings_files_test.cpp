@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/recent_list.h"
 #include "platform_test_util.h"
@@ -285,6 +287,31 @@ TEST_F(SettingsFilesTest, WarningSettingWordIsNotWritten)
     WriteRaw(Ini(), "[WARNING]\nMOVC=once\n");
     EXPECT_EQ(AppReadWarningSetting("WARNING", "MOVC", 0), 2);
     EXPECT_EQ(ReadRaw(Ini()), "[WARNING]\nMOVC=once\n");
+}
+
+// A first start finds neither file and writes back every default it repairs: each file is replaced once (a
+// replacement syncs the file and its folder), not once per key, and holds every key.
+TEST_F(SettingsFilesTest, FirstStartWritesEachFileOnce)
+{
+    const unsigned long before = AppAtomicSyncCount();
+    Load();
+    EXPECT_EQ(AppAtomicSyncCount() - before, 4u);
+    const std::pair<const char*, const char*> iniKeys[] = {
+        {"HighClock", "3580000"}, {"LowClock", "32768"}};
+    for (const auto& [key, value] : iniKeys)
+        EXPECT_EQ(ProfileGetString(Ini(), "INI", key, "<missing>"), value) << key;
+    const std::pair<const char*, const char*> warningKeys[] = {
+        {"MOVC", "Enable"}, {"MOVR", "Enable"}, {"STKP", "Enable"}, {"IP16K", "Enable"},
+        {"CALL_CHECK", "Disable"}, {"DATA_UNUSED", "Disable"}};
+    for (const auto& [key, value] : warningKeys)
+        EXPECT_EQ(ProfileGetString(Ini(), "WARNING", key, "<missing>"), value) << key;
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "ICE_Load", "<missing>"), "Use");
+    EXPECT_EQ(ProfileGetString(In2(), "ICE", "ICE_Load_Way", "<missing>"), "Use,Use_Check,All,All_Check");
+
+    // A second start finds every key as written and writes nothing.
+    const unsigned long second = AppAtomicSyncCount();
+    Load();
+    EXPECT_EQ(AppAtomicSyncCount() - second, 0u);
 }
 
 TEST_F(SettingsFilesTest, StepsRunInTheirPlaces)
