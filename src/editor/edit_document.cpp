@@ -31,9 +31,12 @@ bool IsProtectedSourcePath(const std::string& path)
     return path.size() > 3 && AsciiEqualNoCase(std::string_view(path).substr(path.size() - 4), ".SCR");
 }
 
+// A loaded line's text is kept in the list's arena, back to back with its neighbours.
 void AppendLine(const char* text, size_t length, void* user)
 {
-    static_cast<CLineList*>(user)->push_back(LineRecord{std::string(text, length), 0, 0, 0});
+    CLineList& lines = *static_cast<CLineList*>(user);
+    const char* kept = LineArenaOf(lines).KeepText(text, length);
+    lines.push_back(LineRecord{LineText::Borrow(kept, length), 0, 0, 0});
 }
 
 class FileCloser {
@@ -146,6 +149,9 @@ bool CMEditDoc::OnOpenDocument(const std::string& path)
 
     // The new text is read aside first, so that a failed read leaves a reloaded document as it was.
     CLineList fresh;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && st.st_size > 0)
+        LineArenaOf(fresh).ReserveText(static_cast<size_t>(st.st_size) + 1);
     EditLineEnds ends;
     const bool ok = check != 0 ? EditReadTextLines(f, key.bytes, kScrHeaderSize, AppendLine, &fresh, &ends)
                                : EditReadTextLines(f, nullptr, 0, AppendLine, &fresh, &ends);

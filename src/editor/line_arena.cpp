@@ -1,0 +1,101 @@
+#include "editor/line_arena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/memory_pages.h"
+
+namespace {
+
+// Blocks start small, as most lists (an output pane, a short source) stay small, and double up to the largest.
+constexpr std::size_t kFirstNodeBlock = std::size_t{4} << 10;
+constexpr std::size_t kFirstTextBlock = std::size_t{4} << 10;
+constexpr std::size_t kLargestBlock = std::size_t{4} << 20;
+constexpr std::size_t kNodeAlign = alignof(void*);
+
+std::size_t RoundUp(std::size_t n, std::size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+}  // namespace
+
+LineArena::~LineArena()
+{
+    for (const Block& block : m_blocks)
+        ::operator delete(block.start);
+}
+
+char* LineArena::NewBlock(std::size_t bytes, bool present)
+{
+    m_blocks.reserve(m_blocks.size() + 1);
+    // From the heap, which hands a block given back by a list closed before to the next one (its pages are
+    // present already); a large block's pages that are not yet present are made so in one step.
+    void* start = ::operator new(bytes);
+    if (present && bytes >= kAppPresentPagesMinimum)
+        AppPrefaultPages(start, bytes);
+    m_blocks.push_back(Block{start, bytes});
+    return static_cast<char*>(start);
+}
+
+void* LineArena::AllocateNode(std::size_t bytes)
+{
+    if (m_nodeSize == 0)
+        m_nodeSize = RoundUp(std::max(bytes, sizeof(void*)), kNodeAlign);
+    else if (RoundUp(std::max(bytes, sizeof(void*)), kNodeAlign) != m_nodeSize)
+        return ::operator new(bytes);
+    if (m_freeNodes != nullptr) {
+        void* node = m_freeNodes;
+        std::memcpy(&m_freeNodes, node, sizeof(void*));
+        return node;
+    }
+    if (m_nodeNext == m_nodeEnd) {
+        m_nodeBlockBytes = m_nodeBlockBytes == 0 ? kFirstNodeBlock : std::min(m_nodeBlockBytes * 2, kLargestBlock);
+        const std::size_t bytesUsed = std::max(m_nodeBlockBytes / m_nodeSize, std::size_t{1}) * m_nodeSize;
+        // A node block's pages are made present a stretch at a time as nodes are cut, not all at once: the
+        // block may be twice what the list comes to need.
+        m_nodeBlock = m_nodeNext = NewBlock(bytesUsed, false);
+        m_nodeEnd = m_nodeNext + bytesUsed;
+    }
+    void* node = m_nodeNext;
+    m_nodeNext += m_nodeSize;
+    m_nodePages.Keep(m_nodeBlock, static_cast<std::size_t>(m_nodeEnd - m_nodeBlock),
+                     static_cast<std::size_t>(m_nodeNext - m_nodeBlock));
+    return node;
+}
+
+void LineArena::FreeNode(void* node, std::size_t bytes) noexcept
+{
+    if (RoundUp(std::max(bytes, sizeof(void*)), kNodeAlign) != m_nodeSize) {
+        ::operator delete(node);
+        return;
+    }
+    std::memcpy(node, &m_freeNodes, sizeof(void*));
+    m_freeNodes = node;
+}
+
+void LineArena::ReserveText(std::size_t bytes)
+{
+    if (static_cast<std::size_t>(m_textEnd - m_textNext) >= bytes)
+        return;
+    m_textBlockBytes = std::max(m_textBlockBytes, bytes);
+    m_textNext = NewBlock(bytes, true);
+    m_textEnd = m_textNext + bytes;
+}
+
+const char* LineArena::KeepText(const char* text, std::size_t length)
+{
+    if (static_cast<std::size_t>(m_textEnd - m_textNext) < length + 1) {
+        m_textBlockBytes = m_textBlockBytes == 0 ? kFirstTextBlock : std::min(m_textBlockBytes * 2, kLargestBlock);
+        const std::size_t bytes = std::max(m_textBlockBytes, length + 1);
+        m_textNext = NewBlock(bytes, true);
+        m_textEnd = m_textNext + bytes;
+    }
+    char* kept = m_textNext;
+    if (length != 0)
+        std::memcpy(kept, text, length);
+    kept[length] = '\0';
+    m_textNext += length + 1;
+    return kept;
+}
