@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "editor/large_blocks.h"
 #include "platform/memory_pages.h"
 
 namespace {
@@ -23,19 +24,32 @@ std::size_t RoundUp(std::size_t n, std::size_t to)
 
 LineArena::~LineArena()
 {
-    for (const Block& block : m_blocks)
-        ::operator delete(block.start);
+    for (const Block& block : m_blocks) {
+        if (block.mapped != 0)
+            UnmapLargeBlock(block.start, block.mapped);
+        else
+            ::operator delete(block.start);
+    }
 }
 
-char* LineArena::NewBlock(std::size_t bytes, bool present)
+char* LineArena::NewBlock(std::size_t* bytes, bool present)
 {
     m_blocks.reserve(m_blocks.size() + 1);
-    // From the heap, which hands a block given back by a list closed before to the next one (its pages are
-    // present already); a large block's pages that are not yet present are made so in one step.
-    void* start = ::operator new(bytes);
-    if (present && bytes >= kAppPresentPagesMinimum)
-        AppPrefaultPages(start, bytes);
-    m_blocks.push_back(Block{start, bytes});
+    // A very large block comes in large pages, present at once.
+    if (*bytes >= kLargeBlockMinimum) {
+        std::size_t mapped = 0;
+        if (void* start = MapLargeBlock(*bytes, &mapped)) {
+            m_blocks.push_back(Block{start, mapped});
+            *bytes = mapped;
+            return static_cast<char*>(start);
+        }
+    }
+    // Otherwise from the heap, which hands a block given back by a list closed before to the next one (its pages
+    // are present already); a large block's pages that are not yet present are made so in one step.
+    void* start = ::operator new(*bytes);
+    if (present && *bytes >= kAppPresentPagesMinimum)
+        AppPrefaultPages(start, *bytes);
+    m_blocks.push_back(Block{start, 0});
     return static_cast<char*>(start);
 }
 
@@ -52,11 +66,11 @@ void* LineArena::AllocateNode(std::size_t bytes)
     }
     if (m_nodeNext == m_nodeEnd) {
         m_nodeBlockBytes = m_nodeBlockBytes == 0 ? kFirstNodeBlock : std::min(m_nodeBlockBytes * 2, kLargestBlock);
-        const std::size_t bytesUsed = std::max(m_nodeBlockBytes / m_nodeSize, std::size_t{1}) * m_nodeSize;
+        std::size_t bytes = std::max(m_nodeBlockBytes, m_nodeSize);
         // A node block's pages are made present a stretch at a time as nodes are cut, not all at once: the
         // block may be twice what the list comes to need.
-        m_nodeBlock = m_nodeNext = NewBlock(bytesUsed, false);
-        m_nodeEnd = m_nodeNext + bytesUsed;
+        m_nodeBlock = m_nodeNext = NewBlock(&bytes, false);
+        m_nodeEnd = m_nodeNext + bytes / m_nodeSize * m_nodeSize;
     }
     void* node = m_nodeNext;
     m_nodeNext += m_nodeSize;
@@ -80,7 +94,7 @@ void LineArena::ReserveText(std::size_t bytes)
     if (static_cast<std::size_t>(m_textEnd - m_textNext) >= bytes)
         return;
     m_textBlockBytes = std::max(m_textBlockBytes, bytes);
-    m_textNext = NewBlock(bytes, true);
+    m_textNext = NewBlock(&bytes, true);
     m_textEnd = m_textNext + bytes;
 }
 
@@ -88,8 +102,8 @@ const char* LineArena::KeepText(const char* text, std::size_t length)
 {
     if (static_cast<std::size_t>(m_textEnd - m_textNext) < length + 1) {
         m_textBlockBytes = m_textBlockBytes == 0 ? kFirstTextBlock : std::min(m_textBlockBytes * 2, kLargestBlock);
-        const std::size_t bytes = std::max(m_textBlockBytes, length + 1);
-        m_textNext = NewBlock(bytes, true);
+        std::size_t bytes = std::max(m_textBlockBytes, length + 1);
+        m_textNext = NewBlock(&bytes, true);
         m_textEnd = m_textNext + bytes;
     }
     char* kept = m_textNext;

@@ -32,10 +32,11 @@ public:
 private:
     struct Block {
         void* start;
-        std::size_t bytes;
+        std::size_t mapped;  // the bytes mapped for a block of large pages; 0 for a block from the heap
     };
-    // With `present`, a large block's pages are made present at once.
-    char* NewBlock(std::size_t bytes, bool present);
+    // A block of at least *bytes (*bytes receives its size). With `present`, a large block's pages are made
+    // present at once.
+    char* NewBlock(std::size_t* bytes, bool present);
 
     std::vector<Block> m_blocks;
     std::size_t m_nodeSize = 0;
