@@ -19,8 +19,8 @@ public:
     LineArena(const LineArena&) = delete;
     LineArena& operator=(const LineArena&) = delete;
 
-    // A node of `bytes` bytes, aligned for a pointer; every node of one arena has the same size (a request of another size, which a list
-    // never makes, comes from the heap).
+    // A node of `bytes` bytes, aligned for a pointer; every node of one arena has the same size (a request of
+    // another size, which a list never makes, comes from the heap).
     void* AllocateNode(std::size_t bytes);
     void FreeNode(void* node, std::size_t bytes) noexcept;
 

@@ -49,7 +49,13 @@ const TextEditCase kTextEdits[] = {
     {"WriteOneByte", [](LineText& t) { t.at_mutable(5) = '!'; }, "abcde!"},
     {"ResizeLonger", [](LineText& t) { t.resize(8, '.'); }, "abcdef.."},
     {"ResizeShorter", [](LineText& t) { t.resize(2); }, "ab"},
-    {"GrowPastManyDoublings", [](LineText& t) { for (int i = 0; i < 200; ++i) t.append("0123456789"); t.erase(6); }, "abcdef"},
+    {"GrowPastManyDoublings",
+     [](LineText& t) {
+         for (int i = 0; i < 200; ++i)
+             t.append("0123456789");
+         t.erase(6);
+     },
+     "abcdef"},
 };
 
 class LineTextEditTest : public ::testing::TestWithParam<TextEditCase> {};
