@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "editor/large_blocks.h"
 #include "platform/memory_pages.h"
 
@@ -20,11 +24,28 @@ std::size_t RoundUp(std::size_t n, std::size_t to)
     return (n + to - 1) / to * to;
 }
 
+// Under the address sanitizer, a node not in use (freed, or not cut yet) is marked unaddressable, so that a
+// position kept past its line's removal is caught as it would be with nodes from the heap.
+void MarkUnused([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(start, bytes);
+#endif
+}
+
+void MarkInUse([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(start, bytes);
+#endif
+}
+
 }  // namespace
 
 LineArena::~LineArena()
 {
     for (const Block& block : m_blocks) {
+        MarkInUse(block.start, block.bytes);
         if (block.mapped != 0)
             UnmapLargeBlock(block.start, block.mapped);
         else
@@ -39,7 +60,7 @@ char* LineArena::NewBlock(std::size_t* bytes, bool present)
     if (*bytes >= kLargeBlockMinimum) {
         std::size_t mapped = 0;
         if (void* start = MapLargeBlock(*bytes, &mapped)) {
-            m_blocks.push_back(Block{start, mapped});
+            m_blocks.push_back(Block{start, mapped, mapped});
             *bytes = mapped;
             return static_cast<char*>(start);
         }
@@ -49,7 +70,7 @@ char* LineArena::NewBlock(std::size_t* bytes, bool present)
     void* start = ::operator new(*bytes);
     if (present && *bytes >= kAppPresentPagesMinimum)
         AppPrefaultPages(start, *bytes);
-    m_blocks.push_back(Block{start, 0});
+    m_blocks.push_back(Block{start, *bytes, 0});
     return static_cast<char*>(start);
 }
 
@@ -61,18 +82,21 @@ void* LineArena::AllocateNode(std::size_t bytes)
         return ::operator new(bytes);
     if (m_freeNodes != nullptr) {
         void* node = m_freeNodes;
+        MarkInUse(node, m_nodeSize);
         std::memcpy(&m_freeNodes, node, sizeof(void*));
         return node;
     }
     if (m_nodeNext == m_nodeEnd) {
         m_nodeBlockBytes = m_nodeBlockBytes == 0 ? kFirstNodeBlock : std::min(m_nodeBlockBytes * 2, kLargestBlock);
-        std::size_t bytes = std::max(m_nodeBlockBytes, m_nodeSize);
+        std::size_t blockBytes = std::max(m_nodeBlockBytes, m_nodeSize);
         // A node block's pages are made present a stretch at a time as nodes are cut, not all at once: the
         // block may be twice what the list comes to need.
-        m_nodeBlock = m_nodeNext = NewBlock(&bytes, false);
-        m_nodeEnd = m_nodeNext + bytes / m_nodeSize * m_nodeSize;
+        m_nodeBlock = m_nodeNext = NewBlock(&blockBytes, false);
+        m_nodeEnd = m_nodeNext + blockBytes / m_nodeSize * m_nodeSize;
+        MarkUnused(m_nodeBlock, blockBytes);
     }
     void* node = m_nodeNext;
+    MarkInUse(node, m_nodeSize);
     m_nodeNext += m_nodeSize;
     m_nodePages.Keep(m_nodeBlock, static_cast<std::size_t>(m_nodeEnd - m_nodeBlock),
                      static_cast<std::size_t>(m_nodeNext - m_nodeBlock));
@@ -87,6 +111,7 @@ void LineArena::FreeNode(void* node, std::size_t bytes) noexcept
     }
     std::memcpy(node, &m_freeNodes, sizeof(void*));
     m_freeNodes = node;
+    MarkUnused(node, m_nodeSize);
 }
 
 void LineArena::ReserveText(std::size_t bytes)

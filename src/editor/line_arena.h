@@ -32,6 +32,7 @@ public:
 private:
     struct Block {
         void* start;
+        std::size_t bytes;
         std::size_t mapped;  // the bytes mapped for a block of large pages; 0 for a block from the heap
     };
     // A block of at least *bytes (*bytes receives its size). With `present`, a large block's pages are made
