@@ -118,6 +118,12 @@ void LineArena::ReserveText(std::size_t bytes)
 {
     if (static_cast<std::size_t>(m_textEnd - m_textNext) >= bytes)
         return;
+    // Lines of source text take about as many bytes of nodes as of text: the node blocks start that large
+    // rather than doubling up to it from the smallest.
+    std::size_t nodeBlock = kFirstNodeBlock;
+    while (nodeBlock * 2 <= std::min(bytes, kLargestBlock))
+        nodeBlock *= 2;
+    m_nodeBlockBytes = std::max(m_nodeBlockBytes, nodeBlock / 2);
     m_textBlockBytes = std::max(m_textBlockBytes, bytes);
     m_textNext = NewBlock(&bytes, true);
     m_textEnd = m_textNext + bytes;

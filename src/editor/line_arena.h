@@ -26,7 +26,8 @@ public:
 
     // Copies `length` bytes and a NUL behind them into the arena; the copy stays where it is as long as the arena.
     const char* KeepText(const char* text, std::size_t length);
-    // Makes room for about `bytes` of text to be kept next, in one block.
+    // Makes room for about `bytes` of text to be kept next, in one block, and for the lines' nodes in blocks of a
+    // like size.
     void ReserveText(std::size_t bytes);
 
 private:
