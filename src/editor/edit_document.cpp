@@ -31,9 +31,26 @@ bool IsProtectedSourcePath(const std::string& path)
     return path.size() > 3 && AsciiEqualNoCase(std::string_view(path).substr(path.size() - 4), ".SCR");
 }
 
+// What the loader carries from line to line: each line's text is kept in the list's arena, back to back with its
+// neighbours, and the line is measured and numbered as it arrives (each line starts in the lexical state that the
+// one above left), while its bytes are still at hand.
+struct LoadSink {
+    CLineList* lines;
+    LineArena* arena;
+    int tabWidth;
+    uint32_t carried = 0;
+    int number = 0;
+};
+
 void AppendLine(const char* text, size_t length, void* user)
 {
-    static_cast<CLineList*>(user)->push_back(LineRecord{std::string(text, length), 0, 0, 0});
+    LoadSink& sink = *static_cast<LoadSink*>(user);
+    const char* kept = sink.arena->KeepText(text, length);
+    LineRecord& line =
+        sink.lines->emplace_back(LineRecord{LineText::Borrow(kept, length), 0, sink.carried, ++sink.number});
+    uint32_t s = sink.carried;
+    line.width = EditMeasureLine(std::string_view(kept, length), &s, sink.tabWidth);
+    sink.carried = s & kLineLexMask;
 }
 
 class FileCloser {
@@ -146,9 +163,13 @@ bool CMEditDoc::OnOpenDocument(const std::string& path)
 
     // The new text is read aside first, so that a failed read leaves a reloaded document as it was.
     CLineList fresh;
+    LoadSink sink{&fresh, &LineArenaOf(fresh), kEditDefaultTabWidth};
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && st.st_size > 0)
+        sink.arena->ReserveText(static_cast<size_t>(st.st_size) + 1);
     EditLineEnds ends;
-    const bool ok = check != 0 ? EditReadTextLines(f, key.bytes, kScrHeaderSize, AppendLine, &fresh, &ends)
-                               : EditReadTextLines(f, nullptr, 0, AppendLine, &fresh, &ends);
+    const bool ok = check != 0 ? EditReadTextLines(f, key.bytes, kScrHeaderSize, AppendLine, &sink, &ends)
+                               : EditReadTextLines(f, nullptr, 0, AppendLine, &sink, &ends);
     if (!ok) {
         AppMessageBox("Can't open the file " + path, kMbIconQuestion);
         return false;
@@ -170,12 +191,12 @@ bool CMEditDoc::OnOpenDocument(const std::string& path)
         SetModifiedState(kDocEventFirstLoad);
     }
     m_undoFirst = m_undoEnd = m_undoCurrent = m_undoSaved = 0;
+    // The lines came measured and numbered from the file.
     m_lines.swap(fresh);
     if (m_lines.empty())
-        m_lines.push_back(LineRecord{});
-    EditMeasureAllLines(m_lines, m_tabWidth);
+        m_lines.push_back(LineRecord{{}, 0, 0, 1});
+    m_nextLineNumber = static_cast<int>(m_lines.size()) + 1;
     m_projectIndex = DocHost().ProjectIndexOfPath(path);
-    RenumberLines();
     EditAttachAllMarkers(m_lines, path);
     if (reload) {
         for (EditDocumentView* view : m_views)

@@ -49,7 +49,7 @@ EditMatchOptions EditSearch::Options() const
     return {(m_state.flags & kFindMatchCase) != 0, (m_state.flags & kFindWholeWord) != 0};
 }
 
-int EditSearch::MatchIn(const std::string& line, int from, bool down) const
+int EditSearch::MatchIn(std::string_view line, int from, bool down) const
 {
     return down ? EditFindInLine(line, m_state.findText, from, Options())
                 : EditFindInLineBackward(line, m_state.findText, from, Options());
@@ -129,7 +129,7 @@ bool EditSearch::ReplaceSelection()
     if (!m_view.SelectionRange(&s, &e) || s.line != e.line)
         return false;
     const int from = OffsetAt(m_view, s), to = OffsetAt(m_view, e);
-    const std::string& text = m_view.Line(s.line).text;
+    const LineText& text = m_view.Line(s.line).text;
     if (to - from != static_cast<int>(m_state.findText.size()) ||
         !SameText(std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
                   m_state.findText, (m_state.flags & kFindMatchCase) != 0) ||
@@ -156,7 +156,7 @@ bool EditSearch::FindNext(bool fromDialog)
     }
     int from = caretOffset;
     {
-        const std::string& text = m_view.Line(caret.line).text;
+        const LineText& text = m_view.Line(caret.line).text;
         const int size = static_cast<int>(text.size());
         auto word = [&](int i) { return EditIsSearchWordChar(static_cast<unsigned char>(text[static_cast<size_t>(i)])); };
         if (down && (m_state.flags & kFindWholeWord) && from > 0 && from < size && word(from - 1))
@@ -173,7 +173,7 @@ bool EditSearch::FindNext(bool fromDialog)
     for (int steps = 0; steps <= 2 * count + 2; ++steps) {
         if (m_state.wrapped && (down ? line > m_state.startLine : line < m_state.startLine))
             return false;
-        const std::string& text = m_view.Line(line).text;
+        const LineText& text = m_view.Line(line).text;
         int at = MatchIn(text, first ? from : (down ? 0 : static_cast<int>(text.size())), down);
         while (at >= 0) {
             const bool refused = (m_state.wrapped && line == m_state.startLine && m_state.startColumn < at + length) ||
@@ -317,7 +317,7 @@ bool EditReplacePresetsSelection(EditViewModel& view)
         return false;
     if (view.LineSelection() || s.line != e.line)
         return true;
-    const std::string& text = view.Line(s.line).text;
+    const LineText& text = view.Line(s.line).text;
     return s.column == 0 && OffsetAt(view, e) >= static_cast<int>(text.size()) && !text.empty();
 }
 

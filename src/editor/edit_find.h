@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "editor/edit_view_model.h"
 #include "editor/find_match.h"
@@ -79,7 +80,7 @@ public:
 private:
     EditMatchOptions Options() const;
     // The match on a line starting from `from` (down) or ending by `from` (up); -1 when none.
-    int MatchIn(const std::string& line, int from, bool down) const;
+    int MatchIn(std::string_view line, int from, bool down) const;
     bool InScope(int line, int offset, int length) const;
     // Replaces the match at (line, offset) by the replacement and writes or grows the undo step; the caret goes
     // after the new text.

@@ -80,7 +80,7 @@ void EditViewModel::RawDelete(EditPos from, EditPos to)
     LinePosition b = At(to.line);
     const size_t offB = static_cast<size_t>(OffsetOf(to));
     a->text.erase(offA);
-    a->text.append(b->text, offB, std::string::npos);
+    a->text.append(b->text.view().substr(offB));
     m_lines->erase(std::next(a), std::next(b));
     m_cachedIndex = from.line;
     m_cachedNode = a;
@@ -195,7 +195,7 @@ void EditViewModel::TypeOne(std::string_view character, int type)
         return;
     }
     ClearSelection();
-    const std::string& text = TextOf(m_caret.line);
+    const LineText& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     std::string over;
     if (g_EditOverwriteMode && offset < static_cast<int>(text.size()))
@@ -318,7 +318,7 @@ void EditViewModel::DeleteKey(bool ctrl)
     if (!step)
         return;
     UndoRecord& record = *step;
-    const std::string& text = TextOf(m_caret.line);
+    const LineText& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset >= static_cast<int>(text.size())) {
         if (m_caret.line >= LineCount() - 1)
@@ -341,7 +341,7 @@ void EditViewModel::BackspaceKey(bool ctrl)
     if (!step)
         return;
     UndoRecord& record = *step;
-    const std::string& text = TextOf(m_caret.line);
+    const LineText& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     if (offset == 0) {
         if (m_caret.line == 0)

@@ -118,7 +118,7 @@ EditPos EditViewModel::PosOfOffset(int line, int offset)
 
 int EditViewModel::LineEndColumn(int line)
 {
-    const std::string& text = TextOf(line);
+    const LineText& text = TextOf(line);
     return EditOffsetToColumn(text, static_cast<int>(text.size()), m_tabWidth);
 }
 
@@ -383,7 +383,7 @@ void EditViewModel::WordBounds(int* start, int* end)
 
 void EditViewModel::WordBoundsAt(EditPos at, int* start, int* end)
 {
-    const std::string& text = TextOf(at.line);
+    const LineText& text = TextOf(at.line);
     const int caret = OffsetOf(at);
     *start = caret;
     while (*start > 0) {
@@ -498,7 +498,7 @@ bool EditViewModel::Key(EditKey key, bool ctrl, bool shift)
     }
 
     BeginMove(shift);
-    const std::string& text = TextOf(m_caret.line);
+    const LineText& text = TextOf(m_caret.line);
     const int offset = OffsetOf(m_caret);
     switch (key) {
     case EditKey::Left:

@@ -166,7 +166,7 @@ public:
 
 private:
     LinePosition At(int index);
-    std::string& TextOf(int index) { return At(index)->text; }
+    LineText& TextOf(int index) { return At(index)->text; }
     int OffsetOf(EditPos p);
     EditPos PosOfOffset(int line, int offset);
     int LineEndColumn(int line);

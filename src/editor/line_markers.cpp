@@ -1,5 +1,7 @@
 #include "editor/line_markers.h"
 
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "platform/editor_services.h"
@@ -166,20 +168,25 @@ void EditClearMarkerKind(uint32_t kind)
 void EditAttachMarkers(CLineList& lines, MarkerLocationSource& source, int kind, bool reattach, bool reportMissing)
 {
     const MarkerByte b = EditMarkerByteOf(kind);
-    // The lines by number. A reattach clears every line's byte first and makes the index on the way; otherwise the
-    // first location that names a line makes it, so that a file without locations of this kind costs no walk over
-    // its lines.
-    std::vector<LineRecord*> byNumber;
+    // The lines by number: every kIndexStep-th line's position, so that a large file costs a small index and a
+    // location at most a short walk. A reattach clears every line's byte first and makes the index on the way;
+    // otherwise the first location that names a line makes it, so that a file without locations of this kind
+    // costs no walk over its lines.
+    constexpr size_t kIndexStep = 64;
+    std::vector<LinePosition> every;
+    const size_t count = lines.size();
     bool indexed = false;
     const auto index = [&] {
         if (indexed)
             return;
         indexed = true;
-        byNumber.reserve(lines.size());
-        for (LineRecord& line : lines) {
-            byNumber.push_back(&line);
+        every.reserve(count / kIndexStep + 1);
+        size_t n = 0;
+        for (auto it = lines.begin(); it != lines.end(); ++it, ++n) {
+            if (n % kIndexStep == 0)
+                every.push_back(it);
             if (reattach)
-                EditSetMarkerByte(line, 0, b.mask, b.shift);
+                EditSetMarkerByte(*it, 0, b.mask, b.shift);
         }
     };
     if (reattach)
@@ -192,12 +199,13 @@ void EditAttachMarkers(CLineList& lines, MarkerLocationSource& source, int kind,
         if (lineNo < 0)
             continue;
         index();
-        if (static_cast<size_t>(lineNo) > byNumber.size()) {
+        if (static_cast<size_t>(lineNo) > count) {
             if (reportMissing)
                 source.Missing(entry);
             continue;
         }
-        LineRecord& line = *byNumber[lineNo - 1];
+        const size_t at = static_cast<size_t>(lineNo) - 1;
+        LineRecord& line = *std::next(every[at / kIndexStep], static_cast<std::ptrdiff_t>(at % kIndexStep));
         const uint32_t* slot = SlotOf(line);
         const uint32_t existing = slot ? (*slot & b.mask) >> b.shift : 0;
         if (existing != 0) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <list>
-#include <string>
+
+#include "editor/line_arena.h"
+#include "editor/line_text.h"
 
 // Bits of LineRecord::state.
 enum : uint32_t {
@@ -19,7 +21,7 @@ enum : uint32_t {
 };
 
 struct LineRecord {
-    std::string text;   // the line's bytes without any line end
+    LineText text;      // the line's bytes without any line end
     int width = 0;      // display width in cells
     uint32_t state = 0;
     // In a document: the line's number in the file as last loaded or saved (1..n), 0 for a line made by edits
@@ -28,8 +30,17 @@ struct LineRecord {
 
     int MarkerSlot() const { return static_cast<int>(state & kLineMarkerSlotMask); }
 };
+static_assert(sizeof(LineRecord) == 24, "a line's record is kept small: a large file has a great many");
 
 // A list node stays where it is while others are inserted or removed, so a view may keep a position into it and
-// walk to the neighbours in both directions.
-using CLineList = std::list<LineRecord>;
+// walk to the neighbours in both directions. The nodes, and the text of lines as they were loaded, live in the
+// list's own arena: a large file costs a few large blocks made present at once instead of two small heap blocks
+// per line.
+using CLineList = std::list<LineRecord, LineArenaAllocator<LineRecord>>;
 using LinePosition = CLineList::iterator;
+
+// The arena of a list, for text that lives as long as the list (see LineText::Borrow).
+inline LineArena& LineArenaOf(CLineList& lines)
+{
+    return lines.get_allocator().arena();
+}

@@ -27,7 +27,7 @@ bool EditorApplySourceEdits(const SourceEditBatch& batch, std::string* error)
         const int line = static_cast<int>(edit.line);
         if (edit.mode == 0 && line > count) {
             // After the last line, which has no line end: the line is closed and the new one follows it.
-            const std::string last = model.Line(count - 1).text;
+            const std::string last = model.Line(count - 1).text.str();
             EditInsertLineAt(model, count, last + "\r\n" + edit.text, 1);
             continue;
         }

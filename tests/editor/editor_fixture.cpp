@@ -40,7 +40,7 @@ std::vector<std::string> TextsOf(const CLineList& lines)
 {
     std::vector<std::string> out;
     for (const LineRecord& l : lines)
-        out.push_back(l.text);
+        out.push_back(l.text.str());
     return out;
 }
 

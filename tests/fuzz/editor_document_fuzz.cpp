@@ -33,7 +33,7 @@ std::vector<std::string> Texts(const CMEditDoc& doc)
 {
     std::vector<std::string> out;
     for (const LineRecord& l : doc.lines())
-        out.push_back(l.text);
+        out.push_back(l.text.str());
     return out;
 }
 

@@ -77,7 +77,7 @@ TEST_F(CodeOptionBlockInWindow, TheOpenSourceShowsTheBlockAndTheBuildNamesItsLin
     const std::string stale = "FOUR.ASM(4)";
     bool named = false;
     for (int i = 0; i < pane->Model().LineCount(); ++i) {
-        const std::string& line = pane->Model().Line(i).text;
+        const std::string line = pane->Model().Line(i).text.str();
         named = named || line.find(at) != std::string::npos;
         EXPECT_EQ(line.find(stale), std::string::npos) << line;
     }

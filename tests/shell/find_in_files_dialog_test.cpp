@@ -307,7 +307,7 @@ TEST_F(FindInFilesCommand, ToolbarButtonSearchesIntoPane1)
     auto lines = [] {
         std::vector<std::string> texts;
         for (int i = 0; i < g_FindPane1->Model().LineCount(); ++i)
-            texts.push_back(g_FindPane1->Model().Line(i).text);
+            texts.push_back(g_FindPane1->Model().Line(i).text.str());
         return texts;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return lines() == expected; }, 20000)) << ::testing::PrintToString(lines());

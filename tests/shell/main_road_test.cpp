@@ -191,7 +191,7 @@ TEST_F(MainRoad, KeysWithAltReachTheMenusAndTheAcceleratorsNotTheSource)
     const std::string source = Work("DEMO7077.ASM");
     CMEditView* view = StartOn(source);
     ASSERT_NE(view, nullptr);
-    const std::string firstLine = view->Model().Line(0).text;
+    const std::string firstLine = view->Model().Line(0).text.str();
 
     // Alt+F opens the File menu; Escape closes it; nothing was typed into the source.
     QTest::keyClick(view, Qt::Key_F, Qt::AltModifier);

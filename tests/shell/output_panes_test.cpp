@@ -49,7 +49,7 @@ std::vector<std::string> TextsOf(const CLineList& lines)
 {
     std::vector<std::string> texts;
     for (const LineRecord& line : lines)
-        texts.push_back(line.text);
+        texts.push_back(line.text.str());
     return texts;
 }
 
@@ -170,7 +170,7 @@ TEST_F(OutputPanes, AFailedBuildLeadsToItsFirstMessage)
     const int first = FirstNumberedLine(pane);
     ASSERT_GE(first, 0);
     // The message of the inserted line; the caret goes to the line the message names.
-    const std::string& message = pane.Line(first).text;
+    const std::string message = pane.Line(first).text.str();
     ASSERT_EQ(message.rfind(source + "(", 0), 0u) << message;
     EXPECT_NE(message.find("Unknown command"), std::string::npos) << message;
     const int reported = std::atoi(message.c_str() + source.size() + 1);

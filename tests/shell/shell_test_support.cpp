@@ -142,7 +142,7 @@ std::vector<std::string> DocumentTexts(const CMEditDoc& doc)
 {
     std::vector<std::string> out;
     for (const LineRecord& line : doc.lines())
-        out.push_back(line.text);
+        out.push_back(line.text.str());
     return out;
 }
 

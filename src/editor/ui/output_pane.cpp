@@ -17,7 +17,7 @@ QColor Rgb(uint32_t rgb)
 }
 
 // A line as its cells: tabs expanded to the pane's tab stops.
-std::string Expand(const std::string& text, int tabWidth)
+std::string Expand(std::string_view text, int tabWidth)
 {
     std::string cells;
     cells.reserve(text.size());
