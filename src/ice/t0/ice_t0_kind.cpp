@@ -5,6 +5,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_kind.h"
 #include "ice/base/ice_services.h"
+#include "ice/base/ice_code_classify.h"
 #include "ice/command/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_usb_adapter_modes.h"

@@ -40,11 +40,6 @@ int Accumulator()
     return (host ? host->Accumulator() : 0) & 0xFF;
 }
 
-uint32_t CodeWord(int address)
-{
-    return g_CodeWords && address >= 0 && static_cast<uint32_t>(address) < kCodeWords ? g_CodeWords[address] : 0;
-}
-
 // The old boards' evaluation chip cannot take 0xAF as an operand. The value below it is loaded instead and the
 // hand-over register, reached in bank 0, is incremented to it; A gets it by an exchange with that register, which
 // then holds the PC low byte (again incremented when that is 0xAF too). The target's bank is selected last.
@@ -174,10 +169,6 @@ int IceT0StepSourceLine()
     } while (ok && !g_StopRequest && RecordAt(Pc()).Equals(start));
     return ok;
 }
-
-int IceIsCallAt(int address) { return CodeWord(address) >= 0xC000 ? 1 : 0; }
-
-int IceIsReturnAt(int address) { return (CodeWord(address) & 0xFE00) == 0x0E00 ? 1 : 0; }
 
 int IceT0ReadStackLevel()
 {
