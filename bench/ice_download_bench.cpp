@@ -16,7 +16,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"

@@ -14,7 +14,7 @@
 #include "chip/program_image.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/t0/ice_t0_step.h"

@@ -10,7 +10,7 @@
 #include "debugger/ice_board_session_fixture.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_kind.h"
 #include "support/ice_attached_board.h"
 

@@ -14,7 +14,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/ide_settings.h"
 #include "platform/instance_registry.h"
 #include "platform/message_box.h"

@@ -2,7 +2,7 @@
 // counter and PC reads, the trace and its write position, the stepping window and the stop reasons.
 #include <gtest/gtest.h>
 
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice_t0_fixture.h"
 
 namespace {

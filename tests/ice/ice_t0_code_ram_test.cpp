@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ice/board/ice_t0_code_ram.h"
+#include "ice/command/ice_t0_code_ram.h"
 #include "ice_t0_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "support/ice_loopback_port.h"
 #include "ice_t0_fixture.h"
 

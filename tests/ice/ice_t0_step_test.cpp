@@ -11,6 +11,7 @@
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
+#include "ice/base/ice_code_classify.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_kind.h"
 #include "ice/t0/ice_t0_setup.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice_usb_fixture.h"

@@ -15,7 +15,7 @@
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_paced_sleep.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/usbice/ice_usb_ice.h"
 #include "ice/usbice/ice_usb_ice_ops.h"

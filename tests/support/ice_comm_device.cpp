@@ -2,7 +2,7 @@
 
 #include "ice/connect/ice_connect.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/run_state.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // each command does to it).
 #include <algorithm>
 
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/clock.h"
 #include "support/ice_ev_board_model.h"
 

@@ -2,7 +2,7 @@
 #include "ice/board/ice_board_lines.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "ice/board/ice_ev_identify.h"
-#include "ice/board/ice_t0_code_ram.h"
+#include "ice/command/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_ram.h"
 #include "platform/run_state.h"
 

@@ -8,7 +8,7 @@
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

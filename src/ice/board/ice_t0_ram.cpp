@@ -4,7 +4,7 @@
 #include "chip/register_model.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/board/ice_t0_spool.h"
 

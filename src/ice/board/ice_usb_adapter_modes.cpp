@@ -11,7 +11,7 @@
 #include "ice/base/ice_progress.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/board/ice_t0_spool.h"

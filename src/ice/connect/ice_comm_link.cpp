@@ -4,7 +4,7 @@
 #include "chip/program_image.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/port/ice_port_io.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

@@ -4,7 +4,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/run_state.h"
 

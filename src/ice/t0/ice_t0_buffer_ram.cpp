@@ -4,7 +4,7 @@
 
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/message_box.h"
 
 namespace {

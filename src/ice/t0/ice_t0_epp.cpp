@@ -6,7 +6,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

@@ -5,7 +5,7 @@
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/clock.h"

@@ -5,8 +5,8 @@
 // word goes back) and plants it again afterwards, so that stepping off a breakpoint does not stop at once.
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
-#include "ice/board/ice_t0_code_ram.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_code_ram.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_run_until_break.h"

@@ -11,7 +11,7 @@
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "platform/ide_settings.h"

@@ -5,7 +5,7 @@
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
@@ -38,11 +38,6 @@ int Accumulator()
 {
     IceHost* host = IceCurrentHost();
     return (host ? host->Accumulator() : 0) & 0xFF;
-}
-
-uint32_t CodeWord(int address)
-{
-    return g_CodeWords && address >= 0 && static_cast<uint32_t>(address) < kCodeWords ? g_CodeWords[address] : 0;
 }
 
 // The old boards' evaluation chip cannot take 0xAF as an operand. The value below it is loaded instead and the
@@ -174,10 +169,6 @@ int IceT0StepSourceLine()
     } while (ok && !g_StopRequest && RecordAt(Pc()).Equals(start));
     return ok;
 }
-
-int IceIsCallAt(int address) { return CodeWord(address) >= 0xC000 ? 1 : 0; }
-
-int IceIsReturnAt(int address) { return (CodeWord(address) & 0xFE00) == 0x0E00 ? 1 : 0; }
 
 int IceT0ReadStackLevel()
 {

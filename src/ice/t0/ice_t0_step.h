@@ -1,6 +1,6 @@
 // Running the halted target on the E.V. board one instruction at a time: the context the target gets back before
-// it runs, the single step and the source-line step, and the tests on the program image that the step commands
-// make (call, return, the stack level).
+// it runs, the single step and the source-line step, and the stack level that the step commands read (the call and
+// return tests on the program image are ice_code_classify.h).
 #pragma once
 
 // The address a run is to reach (the return address of a call being stepped over); -1 when none.
@@ -13,9 +13,5 @@ int IceT0StepOnce();
 // Steps until the PC reaches another source line (family 17) or once (the other families).
 int IceT0StepSourceLine();
 
-// The length of the call at a code address (1), or 0 when the word there is no call.
-int IceIsCallAt(int address);
-// 1 when the word at a code address is a return.
-int IceIsReturnAt(int address);
 // The stack level (STKP & 0x0F), or -1 when it could not be read.
 int IceT0ReadStackLevel();

@@ -6,7 +6,7 @@
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"

@@ -9,7 +9,7 @@
 #include "ice/t0/ice_break_board.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_run.h"
 #include "platform/message_box.h"

@@ -1,6 +1,6 @@
 #include "ice/t0/ice_t0_trace.h"
 
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 
 int IceT0ReadTracePointer() { return static_cast<int>(IceT0Transact(5, 10, 4)); }
 

@@ -13,7 +13,7 @@
 #include "ice/base/ice_progress.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_run_host.h"

@@ -10,6 +10,7 @@
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
+#include "ice/base/ice_code_classify.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_run_until_break.h"

@@ -1,4 +1,4 @@
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"

@@ -1,9 +1,9 @@
-#include "ice/board/ice_t0_code_ram.h"
+#include "ice/command/ice_t0_code_ram.h"
 
 #include <cstdio>
 
 #include "ice/base/ice_report.h"
-#include "ice/board/ice_t0_command.h"
+#include "ice/command/ice_t0_command.h"
 #include "platform/message_box.h"
 
 namespace {
