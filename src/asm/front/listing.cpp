@@ -465,6 +465,7 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
 
 void AsmListOverflow()
 {
+    AsmListSettle();
     g_Listing.state = 0;
     if (g_Emit.listOverflowReported)
         return;
@@ -522,6 +523,7 @@ int g_ListMacroMode = kListMacroCode;
 
 void AsmOpenListTemp(const std::string& target, bool listing)
 {
+    AsmListSettle();
     CloseTemp();  // a temporary listing left open by a build that never finished
     g_Listing.state = 0;
     g_ListIfMode = kListIfTaken;
@@ -550,6 +552,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
 
 void AsmFlushListLine()
 {
+    AsmListSettle();
     if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
     // The ring holds the finished line with its line end, and already the first character of the next line.
@@ -600,6 +603,7 @@ void AsmFlushListLine()
 
 bool AsmListDropsPassedLines()
 {
+    AsmListSettle();
     if (g_Listing.state == 3)
         return false;
     if (!AsmListCopyRunning())
@@ -610,6 +614,7 @@ bool AsmListDropsPassedLines()
 
 void AsmDrainListLine()
 {
+    AsmListSettle();
     if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
     uint32_t read = g_Listing.ringRead % kLineRingSize;
@@ -692,6 +697,7 @@ bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
 
 void AsmFinishListFile(const std::string& target)
 {
+    AsmListSettle();
     if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
         const std::string lstPath = AppPathWithExt(target, "LST");
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
@@ -760,11 +766,13 @@ uint32_t RingUsed()
 
 uint32_t AsmLineRingUsed()
 {
+    AsmListSettle();
     return RingUsed();
 }
 
 void AsmLineRingRecount()
 {
+    AsmListSettle();
     g_ListRingLineLength = 0;
     if (g_LineRing == nullptr)
         return;
@@ -784,6 +792,7 @@ void AsmLineRingRecount()
 // keeps its first kListLineMax characters; its line end always goes in.
 void AsmLineRingAppendSlow(int c)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;
@@ -806,6 +815,7 @@ void AsmLineRingAppendSlow(int c)
 
 void AsmLineRingRestart()
 {
+    AsmListSettle();
     g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
     g_ListRingLineLength = 0;
     g_Reader.charListed = false;
@@ -813,6 +823,7 @@ void AsmLineRingRestart()
 
 void AsmLineRingReset()
 {
+    AsmListSettle();
     g_Listing.ringRead = 0;
     g_Listing.ringWrite = 0;
     g_ListRingLineLength = 0;
@@ -853,6 +864,7 @@ namespace {
 
 void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (!AsmListCopyRunning())
         return;
@@ -876,6 +888,7 @@ void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 
 void AsmListCopyTakeBack(uint32_t n)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;

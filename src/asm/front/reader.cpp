@@ -518,8 +518,23 @@ void ReadCharSlow()
 
 constinit const std::array<bool, 256> k_ReaderPlainByte = BuildPlainBytes();
 
+void AsmListSettleSlow()
+{
+    const uint32_t from = g_Reader.listFrom;
+    g_Reader.listFrom = kNoListPending;
+    const uint32_t to = g_Reader.fileBufferPos;
+    if (from >= to || to > kFileBufferSize)
+        return;
+    // The bytes were read while the copy ran; a directive on the line may have switched the listing since.
+    const int state = g_Listing.state;
+    g_Listing.state = 2;
+    AsmListCopyPlain(g_Reader.fileBuffer + from, to - from);
+    g_Listing.state = state;
+}
+
 void AsmReadCharSlow()
 {
+    AsmListSettle();
     ReadCharSlow();
     UpdatePlainRun();
 }
@@ -535,6 +550,7 @@ const uint8_t* AsmPeekBuffered(const uint8_t** end)
 
 void AsmPushBackText(const char* text, int terminator)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     const size_t n = text != nullptr ? std::strlen(text) : 0;
     g_Reader.pushBack.reserve(g_Reader.pushBack.size() + n + 2);
@@ -554,6 +570,7 @@ void AsmPushBackChar(int c)
 
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (file == nullptr)
         return PopFileFrame();
@@ -591,6 +608,7 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 
 bool AsmPushTextFrame(int n, const char* text)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (text == nullptr)
         return false;
@@ -629,6 +647,7 @@ bool AsmPushTextFrame(int n, const char* text)
 
 bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (type == kFrameText)
         return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
@@ -716,6 +735,7 @@ bool AsmPushLoopFrame(const uint8_t* text)
 
 void AsmPopInputFrame()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (g_Reader.inputFrame == kNoFrameRecord)
         return;
@@ -738,6 +758,7 @@ void AsmPopInputFrame()
 
 bool AsmPopMacroFrame()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (!IsBodyType(g_Reader.inputFrameType) || g_Reader.inputFrame == kNoFrameRecord)
         return false;
@@ -749,6 +770,7 @@ bool AsmPopMacroFrame()
 
 bool AsmBeginTextSource(FILE* file, uint32_t line)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (file == nullptr)
         return false;
@@ -817,6 +839,7 @@ void AsmFreeLocalSymbolLists()
 
 void AsmResetInputState()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     g_Listing.recordCount = 0;
     g_Reader.frameAreaLimit = kFrameAreaSize;

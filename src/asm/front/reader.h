@@ -59,13 +59,16 @@ inline void AsmReadChar()
     if (g_Reader.plainRun && g_Reader.fileBufferPos < kFileBufferSize) {
         const uint8_t* b = g_Reader.fileBuffer + g_Reader.fileBufferPos;
         if (k_ReaderPlainByte[*b]) {
+            if (g_Listing.state == 2) {
+                if (g_Reader.listFrom == kNoListPending)
+                    g_Reader.listFrom = g_Reader.fileBufferPos;
+            } else {
+                AsmListSettle();
+                g_Reader.charListed = false;
+            }
             ++g_Reader.fileBufferPos;
             ++g_Reader.column;
             g_Reader.curChar = static_cast<int8_t>(*b);
-            if (g_Listing.state == 2)
-                AsmListCopyPlain(b, 1);
-            else
-                g_Reader.charListed = false;
             return;
         }
     }
@@ -75,7 +78,7 @@ inline void AsmReadChar()
 // The plain case in bulk, for the scanners' loops. AsmPlainRun gives the bytes that the next reads would deliver
 // through the plain case, up to *end (each still to be checked against k_ReaderPlainByte), or null when the next
 // read is not plain. AsmTakePlain(n) then delivers the first n of them, all plain bytes, as n calls of AsmReadChar
-// would: the column moves on by n, the listing copy takes them, and the last of them becomes current.
+// would: the column moves on by n, the listing copy owes them, and the last of them becomes current.
 inline const uint8_t* AsmPlainRun(const uint8_t** end)
 {
     if (!g_Reader.plainRun || g_Reader.fileBufferPos >= kFileBufferSize)
@@ -88,14 +91,16 @@ inline void AsmTakePlain(uint32_t n)
 {
     if (n == 0)
         return;
-    const uint8_t* bytes = g_Reader.fileBuffer + g_Reader.fileBufferPos;
+    if (g_Listing.state == 2) {
+        if (g_Reader.listFrom == kNoListPending)
+            g_Reader.listFrom = g_Reader.fileBufferPos;
+    } else {
+        AsmListSettle();
+        g_Reader.charListed = false;
+    }
     g_Reader.fileBufferPos += n;
     g_Reader.column += static_cast<int>(n);
-    g_Reader.curChar = static_cast<int8_t>(bytes[n - 1]);
-    if (g_Listing.state == 2)
-        AsmListCopyPlain(bytes, n);
-    else
-        g_Reader.charListed = false;
+    g_Reader.curChar = static_cast<int8_t>(g_Reader.fileBuffer[g_Reader.fileBufferPos - 1]);
 }
 
 // The number of plain bytes at the start of [run, end): those up to the first line end (LF or CR) or 0xFF, the bytes
