@@ -126,11 +126,17 @@ inline void AsmLineRingAppend(int c)
     }
     AsmLineRingAppendSlow(c);
 }
-// Copies n bytes between buffers that do not overlap. Most copies the listing makes are the few bytes of one token
-// or one run of blanks, which take two loads and two stores here instead of a call.
+// Copies n bytes between buffers that do not overlap. Most copies the listing makes are the few bytes of one token,
+// one run of blanks or one short line, which take two loads and two stores here instead of a call.
 inline void AsmCopyFewBytes(uint8_t* to, const uint8_t* from, uint32_t n)
 {
-    if (n >= 8 && n <= 16) {
+    if (n > 16 && n <= 32) {
+        uint64_t head[2], tail[2];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else if (n >= 8 && n <= 16) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + n - 8, 8);
