@@ -108,7 +108,7 @@ void AsmLineRingAppendSlow(int c);
 // not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
 // keeps its first kListLineMax characters; its line end always goes in. Every line end and line start the reader
 // delivers comes here, so a line with room in a ring with room is taken inline.
-inline void AsmLineRingAppend(int c)
+[[gnu::always_inline]] inline void AsmLineRingAppend(int c)
 {
     constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
     AsmListSettle();
