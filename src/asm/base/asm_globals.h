@@ -127,7 +127,7 @@ struct ReaderState {
     // The reader's plain case (see AsmReadChar in reader.h): set at the end of a read when the next one is plain
     // as far as the reader's own state goes, cleared by every routine that changes that state.
     bool plainRun = false;
-    bool charListed = false;  // the last character read went into the listing copy
+    bool charListed = false;  // the last character read went into the listing copy (see AsmListSettle)
     // The plain reads leave their listing copy to be made in one piece: the bytes of the file buffer from here up
     // to fileBufferPos were read with the copy running and are not in it yet (kNoListPending: none). Everything
     // that looks at the copy or changes the buffer makes it first (AsmListSettle).

@@ -49,7 +49,8 @@ constexpr uint32_t kFrameAuxSize = 8;
 // when the next one is such a case as far as its own state goes (nothing given back or owed, a file frame, its
 // line open, its buffer loaded), and clears it in every routine that changes that state. The byte itself and the
 // listing state (which others set) are checked on every read. g_Reader.charListed tells whether the last
-// character read went into the listing copy (the reader's own state).
+// character read went into the listing copy (the reader's own state; after a plain read, once AsmListSettle has
+// made the copy that the read owes).
 // The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
 extern const std::array<bool, 256> k_ReaderPlainByte;
 void AsmReadCharSlow();
