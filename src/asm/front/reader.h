@@ -55,18 +55,25 @@ constexpr uint32_t kFrameAuxSize = 8;
 extern const std::array<bool, 256> k_ReaderPlainByte;
 void AsmReadCharSlow();
 
+// The listing copy of the plain bytes read from fileBufferPos on: owed while the copy runs (the first of a run
+// notes where the owed bytes begin); otherwise they do not go in, and what was owed before is made first.
+inline void AsmOweListCopy()
+{
+    if (g_Listing.state == 2) {
+        if (g_Reader.listFrom == kNoListPending)
+            g_Reader.listFrom = g_Reader.fileBufferPos;
+    } else {
+        AsmListSettle();
+        g_Reader.charListed = false;
+    }
+}
+
 inline void AsmReadChar()
 {
     if (g_Reader.plainRun && g_Reader.fileBufferPos < kFileBufferSize) {
         const uint8_t* b = g_Reader.fileBuffer + g_Reader.fileBufferPos;
         if (k_ReaderPlainByte[*b]) {
-            if (g_Listing.state == 2) {
-                if (g_Reader.listFrom == kNoListPending)
-                    g_Reader.listFrom = g_Reader.fileBufferPos;
-            } else {
-                AsmListSettle();
-                g_Reader.charListed = false;
-            }
+            AsmOweListCopy();
             ++g_Reader.fileBufferPos;
             ++g_Reader.column;
             g_Reader.curChar = static_cast<int8_t>(*b);
@@ -92,13 +99,7 @@ inline void AsmTakePlain(uint32_t n)
 {
     if (n == 0)
         return;
-    if (g_Listing.state == 2) {
-        if (g_Reader.listFrom == kNoListPending)
-            g_Reader.listFrom = g_Reader.fileBufferPos;
-    } else {
-        AsmListSettle();
-        g_Reader.charListed = false;
-    }
+    AsmOweListCopy();
     g_Reader.fileBufferPos += n;
     g_Reader.column += static_cast<int>(n);
     g_Reader.curChar = static_cast<int8_t>(g_Reader.fileBuffer[g_Reader.fileBufferPos - 1]);
