@@ -525,11 +525,14 @@ void AsmListSettleSlow()
     const uint32_t to = g_Reader.fileBufferPos;
     if (from >= to || to > kFileBufferSize)
         return;
-    // The bytes were read while the copy ran; a directive on the line may have switched the listing since.
-    const int state = g_Listing.state;
-    g_Listing.state = 2;
+    // The bytes were read while the copy ran; a directive on the line may have switched the listing since. The
+    // listing's state comes back however the copy ends.
+    struct RunningCopy {
+        int state = g_Listing.state;
+        RunningCopy() { g_Listing.state = 2; }
+        ~RunningCopy() { g_Listing.state = state; }
+    } running;
     AsmListCopyPlain(g_Reader.fileBuffer + from, to - from);
-    g_Listing.state = state;
 }
 
 void AsmReadCharSlow()
