@@ -187,6 +187,36 @@ TEST_F(ListingTest, ListedTextOfAnySizeComesBackWholeAndInOrder)
     EXPECT_FALSE(AppFileExists(ls0Path));
 }
 
+TEST_F(ListingTest, MergeGivesEveryLineWithoutAWordItsOwnNumberAndAddress)
+{
+    // Runs of lines without a word, whose address changes every few lines, broken by code lines, across the line
+    // numbers where the number grows a digit (up to past 99999, where it fills its field).
+    constexpr uint32_t kLines = 100100;
+    std::vector<ListRecord> records;
+    std::string text;
+    std::string expected;
+    char prefix[64];
+    for (uint32_t i = 0; i < kLines; ++i) {
+        const bool code = i % 7 == 6;
+        const int32_t address = static_cast<int32_t>(i / 3);
+        records.push_back(code ? ListRecord{address, 4, 0, 0x0000} : ListRecord{address, 0, 0, 0});
+        const std::string line = "; line " + std::to_string(i % 10);
+        text += line + "\n";
+        if (code)
+            std::snprintf(prefix, sizeof prefix, " %5u  %06X   %04X(1)  ", i + 1, static_cast<unsigned>(address), 0u);
+        else
+            std::snprintf(prefix, sizeof prefix, " %5u  %06X             ", i + 1, static_cast<unsigned>(address));
+        expected += prefix + line + "\n";
+    }
+    ASSERT_LE(records.size(), static_cast<size_t>(kListRecordCount));
+    SetRecords(records);
+    const std::string out = Merge(text, g_Listing.recordCount);
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);
+    EXPECT_NE(out.find("\n 99999  008234             ; line 8\n"), std::string::npos);
+    EXPECT_NE(out.find("\n 100000  008235             ; line 9\n"), std::string::npos);
+}
+
 TEST_F(ListingTest, MergeCarriesALineOfAnyLengthWhole)
 {
     const std::string veryLong(5000, 'x');

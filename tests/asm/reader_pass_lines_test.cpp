@@ -40,8 +40,10 @@ std::ostream& operator<<(std::ostream& os, const LineStart& s)
               << "\" length=" << s.copyLength << "}";
 }
 
+// The state as the reader's own routines see it: the listing copy that plain reads owe is made first.
 LineStart Now()
 {
+    AsmListSettle();
     std::string copy;
     for (uint32_t p = g_Listing.ringRead % kLineRingSize; p != g_Listing.ringWrite % kLineRingSize;
          p = (p + 1) % kLineRingSize)

@@ -32,8 +32,10 @@ std::ostream& operator<<(std::ostream& os, const State& s)
               << " column=" << s.column << " listed=" << s.listed << "}";
 }
 
+// The state as the reader's own routines see it: the listing copy that plain reads owe is made first.
 State Now()
 {
+    AsmListSettle();
     return {g_Reader.curChar, g_Reader.curLine, g_Reader.curFile, g_Reader.line, g_Reader.column, g_Reader.charListed};
 }
 
@@ -97,10 +99,13 @@ protected:
     }
 
     // Reads a file to its end the given way and returns the state after every character, and in *listing what
-    // the listing copy gave. With `interrupt`, some reads give characters back or push a short text first.
+    // the listing copy gave. With `interrupt`, some reads give characters back or push a short text first. Without
+    // `observe` nothing is looked at between the reads (the states are left empty): the listing copy that the
+    // plain reads owe is made only where the reader itself needs it.
     std::vector<State> ReadAll(const std::string& name, const std::string& bytes, Way way, Listing listed,
-                               bool enciphered, bool interrupt, std::string* listing)
+                               bool enciphered, bool interrupt, std::string* listing, bool observe = true)
     {
+        auto look = [observe] { return observe ? Now() : State{}; };
         AsmResetInputState();
         g_listing.clear();
         g_Listing.state = listed != Listing::Off ? 2 : 0;
@@ -147,14 +152,14 @@ protected:
                     AsmTakePlain(n);
                     // Every byte of the run counts as one read.
                     for (uint32_t i = 0; i < n; ++i)
-                        states.push_back(Now());
+                        states.push_back(look());
                     continue;
                 }
             }
             if (way == Way::Full)
                 g_Reader.plainRun = false;  // the plain case is not offered: every read is a full one
             AsmReadChar();
-            states.push_back(Now());
+            states.push_back(look());
             if (g_Reader.curChar == -1)
                 break;
         }
@@ -213,13 +218,28 @@ TEST_F(ReaderPlainRunTest, RunsTakenAtOnceGiveWhatTheFullReadGives)
         }
 }
 
+TEST_F(ReaderPlainRunTest, ListingCopyOwedByReadsNobodyLookedAtIsTheFullReadsCopy)
+{
+    const std::string source = TrickySource();
+    for (const Listing listed : {Listing::Drained, Listing::Cut})
+        for (const Way way : {Way::Single, Way::Runs})
+            for (const bool interrupt : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "listing " << static_cast<int>(listed) << " way "
+                                                << static_cast<int>(way) << " interrupted " << interrupt);
+                std::string want, got;
+                ReadAll(NextSourceName("full"), source, Way::Full, listed, false, interrupt, &want);
+                ReadAll(NextSourceName("quiet"), source, way, listed, false, interrupt, &got, false);
+                EXPECT_EQ(got, want);
+            }
+}
+
 TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
 {
     g_ReaderHooks.flushListLine = FlushLine;
     g_ReaderHooks.drainListLine = DrainLine;
     // The same reads with the listing switched at the same places, once through the plain case and runs, once
     // with every read a full one.
-    auto readWith = [this](bool full, std::vector<State>* states) {
+    auto readWith = [this](bool full, std::vector<State>* states, bool observe = true) {
         AsmResetInputState();
         g_listing.clear();
         g_Listing.state = 0;
@@ -228,7 +248,7 @@ TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
             if (full)
                 g_Reader.plainRun = false;
             AsmReadChar();
-            states->push_back(Now());
+            states->push_back(observe ? Now() : State{});
         };
         for (int i = 0; i < 4; ++i)
             read();
@@ -241,7 +261,7 @@ TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
         } else {
             EXPECT_NE(AsmPlainRun(&end), nullptr);
             AsmTakePlain(3);
-            states->push_back(Now());
+            states->push_back(observe ? Now() : State{});
         }
         g_Listing.state = 0;
         for (int i = 0; i < 6; ++i)
@@ -253,10 +273,12 @@ TEST_F(ReaderPlainRunTest, ListingSwitchedOnAndOffInTheMiddleOfALineIsFollowed)
         g_Listing.state = 0;
         return g_listing;
     };
-    std::vector<State> plain, full;
+    std::vector<State> plain, full, quiet;
     const std::string plainListing = readWith(false, &plain);
     const std::string fullListing = readWith(true, &full);
     EXPECT_EQ(plainListing, fullListing);
+    // The same when nothing looks at the copy between the switches: what was read while it ran is in it.
+    EXPECT_EQ(readWith(false, &quiet, false), fullListing);
     EXPECT_EQ(plainListing.substr(0, 4), "EFGH");
     // The run of three is one state in the plain reading.
     ASSERT_EQ(plain.size() + 2, full.size());

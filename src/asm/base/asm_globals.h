@@ -105,6 +105,8 @@ constexpr uint32_t kFrameAreaSize = 16352;
 constexpr uint32_t kNoFrameRecord = 0xFFFF;
 // The source file buffer: a line that runs over its end is read a character at a time, so it holds many lines.
 constexpr uint32_t kFileBufferSize = 16384;
+// ReaderState::listFrom when every byte read has its listing copy.
+constexpr uint32_t kNoListPending = 0xFFFFFFFFu;
 
 // The two local-name lists: [0] the LOCAL names of macro expansions and loop bodies, [1] the running file's
 // `@@.name` labels. Their owners add records and keep the top markers; the reader keeps where each frame's and
@@ -125,7 +127,11 @@ struct ReaderState {
     // The reader's plain case (see AsmReadChar in reader.h): set at the end of a read when the next one is plain
     // as far as the reader's own state goes, cleared by every routine that changes that state.
     bool plainRun = false;
-    bool charListed = false;  // the last character read went into the listing copy
+    bool charListed = false;  // the last character read went into the listing copy (see AsmListSettle)
+    // The plain reads leave their listing copy to be made in one piece: the bytes of the file buffer from here up
+    // to fileBufferPos were read with the copy running and are not in it yet (kNoListPending: none). Everything
+    // that looks at the copy or changes the buffer makes it first (AsmListSettle).
+    uint32_t listFrom = kNoListPending;
     uint8_t frameArea[kFrameAreaSize] = {};  // frame records, conditional-nesting entries, arguments, loop bodies
     uint32_t frameAreaLimit = kFrameAreaSize;  // offset of the area's end
     uint32_t frameRecord = 4;  // offset where the running context's record goes when a child is pushed; the

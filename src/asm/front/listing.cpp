@@ -195,7 +195,9 @@ public:
                 Advance();
                 continue;
             }
-            const void* end = std::memchr(b.data() + at_, '\n', b.size() - at_);
+            const auto* from = reinterpret_cast<const uint8_t*>(b.data()) + at_;
+            const uint32_t length = AsmBytesBefore<'\n'>(from, from + (b.size() - at_));
+            const void* end = length < b.size() - at_ ? b.data() + at_ + length : nullptr;
             if (end != nullptr && spill_.empty()) {
                 const size_t stop = static_cast<size_t>(static_cast<const char*>(end) - b.data());
                 line = b.substr(at_, stop - at_);
@@ -437,6 +439,46 @@ char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, b
     return p.End();
 }
 
+// The prefix of the last line without a word, kept for the lines after it with the same record.
+class RepeatedPrefix {
+public:
+    bool Fits(const ListRecord& record, const LineNumber& number) const
+    {
+        return size_ != 0 && record.kind == kListNoWord && record.value == value_ &&
+               number.Digits().size() == digits_;
+    }
+    char* Put(char* at, const LineNumber& number) const
+    {
+        // The whole kept block goes (the caller keeps kPrefixRoom bytes of room ahead): a copy of fixed size is a
+        // few moves, where one of the prefix's own size would be a call.
+        std::memcpy(at, text_, sizeof text_);
+        char* to = at + numberAt_;
+        for (const char d : number.Digits())
+            *to++ = d;
+        return at + size_;
+    }
+    // Keeps the prefix just written at [begin, end) when its record has no word.
+    void Keep(const ListRecord& record, const LineNumber& number, const char* begin, const char* end)
+    {
+        size_ = 0;
+        if (record.kind != kListNoWord || static_cast<size_t>(end - begin) > sizeof text_)
+            return;
+        const std::string_view digits = number.Digits();
+        value_ = record.value;
+        digits_ = digits.size();
+        numberAt_ = 1 + (digits_ < 5 ? 5 - digits_ : 0);  // behind the blank and the padding of " %5d"
+        size_ = static_cast<size_t>(end - begin);
+        std::memcpy(text_, begin, size_);
+    }
+
+private:
+    char text_[kPrefixRoom] = {};
+    size_t size_ = 0;  // 0: nothing kept
+    int32_t value_ = 0;
+    size_t digits_ = 0;
+    size_t numberAt_ = 0;
+};
+
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
 // records reach them. The pages stay for the builds that follow.
 AppPagesAhead s_recordPages;
@@ -465,6 +507,7 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
 
 void AsmListOverflow()
 {
+    AsmListSettle();
     g_Listing.state = 0;
     if (g_Emit.listOverflowReported)
         return;
@@ -522,6 +565,7 @@ int g_ListMacroMode = kListMacroCode;
 
 void AsmOpenListTemp(const std::string& target, bool listing)
 {
+    AsmListSettle();
     CloseTemp();  // a temporary listing left open by a build that never finished
     g_Listing.state = 0;
     g_ListIfMode = kListIfTaken;
@@ -550,6 +594,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
 
 void AsmFlushListLine()
 {
+    AsmListSettle();
     if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
     // The ring holds the finished line with its line end, and already the first character of the next line.
@@ -600,6 +645,7 @@ void AsmFlushListLine()
 
 bool AsmListDropsPassedLines()
 {
+    AsmListSettle();
     if (g_Listing.state == 3)
         return false;
     if (!AsmListCopyRunning())
@@ -610,6 +656,7 @@ bool AsmListDropsPassedLines()
 
 void AsmDrainListLine()
 {
+    AsmListSettle();
     if (g_Listing.state != 2 || g_LineRing == nullptr)
         return;
     uint32_t read = g_Listing.ringRead % kLineRingSize;
@@ -654,10 +701,21 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     bool afterPair = false;
     std::string_view line;
     LineNumber number;
+    // Runs of lines without a word (comments, blank lines, declarations) share their record but for the line
+    // number: the prefix of the last such line is copied and only its number is written anew.
+    RepeatedPrefix repeated;
     for (uint32_t i = 0; i < count; ++i, number.Next()) {
         if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
             return false;
-        at = PutPrefix(at, g_ListRecords[i], number, &afterPair);
+        const ListRecord& record = g_ListRecords[i];
+        if (repeated.Fits(record, number)) {
+            at = repeated.Put(at, number);
+            afterPair = false;
+        } else {
+            char* const start = at;
+            at = PutPrefix(at, record, number, &afterPair);
+            repeated.Keep(record, number, start, at);
+        }
         // The record's line: the next line of the text (none left: an empty one).
         if (!lines.Next(line))
             line = {};
@@ -670,7 +728,10 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
                 line = {};
             }
         }
-        if (!line.empty())
+        if (line.size() <= 32)
+            AsmCopyFewBytes(reinterpret_cast<uint8_t*>(at), reinterpret_cast<const uint8_t*>(line.data()),
+                            static_cast<uint32_t>(line.size()));
+        else
             std::memcpy(at, line.data(), line.size());
         at += line.size();
         *at++ = '\n';
@@ -692,6 +753,7 @@ bool AsmListMerge(std::FILE* lst, std::string_view text, uint32_t count)
 
 void AsmFinishListFile(const std::string& target)
 {
+    AsmListSettle();
     if (s_ls0 != nullptr && !g_AsmRequest.cancelled) {
         const std::string lstPath = AppPathWithExt(target, "LST");
         AtomicFileWriter writer(lstPath, AtomicSync::kReplaceOnly);
@@ -760,11 +822,13 @@ uint32_t RingUsed()
 
 uint32_t AsmLineRingUsed()
 {
+    AsmListSettle();
     return RingUsed();
 }
 
 void AsmLineRingRecount()
 {
+    AsmListSettle();
     g_ListRingLineLength = 0;
     if (g_LineRing == nullptr)
         return;
@@ -784,6 +848,7 @@ void AsmLineRingRecount()
 // keeps its first kListLineMax characters; its line end always goes in.
 void AsmLineRingAppendSlow(int c)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;
@@ -806,6 +871,7 @@ void AsmLineRingAppendSlow(int c)
 
 void AsmLineRingRestart()
 {
+    AsmListSettle();
     g_Listing.ringWrite = RingIndex(g_Listing.ringRead);
     g_ListRingLineLength = 0;
     g_Reader.charListed = false;
@@ -813,6 +879,7 @@ void AsmLineRingRestart()
 
 void AsmLineRingReset()
 {
+    AsmListSettle();
     g_Listing.ringRead = 0;
     g_Listing.ringWrite = 0;
     g_ListRingLineLength = 0;
@@ -853,6 +920,7 @@ namespace {
 
 void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (!AsmListCopyRunning())
         return;
@@ -876,6 +944,7 @@ void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n)
 
 void AsmListCopyTakeBack(uint32_t n)
 {
+    AsmListSettle();
     g_Reader.charListed = false;
     if (g_LineRing == nullptr)
         return;

@@ -79,6 +79,19 @@ bool AsmListTempOpen();
 // line flush (AsmFlushListLine) takes finished lines out. g_Reader.charListed (asm/front/reader.h) tells whether the last
 // character went in.
 
+// The plain reads put off their listing copy: they only note where in the file buffer the uncopied bytes begin
+// (g_Reader.listFrom), so that a line's tokens cost one copy between two of the reader's other steps instead of a
+// copy each. AsmListSettle makes the copy that is owed, as the reads would have made it (with the copy running, as
+// it was when they read), and sets g_Reader.charListed. The listing's line ring and g_Reader.charListed are
+// only looked at after it: every routine of the reader and of the line ring that looks at them, changes the file
+// buffer or changes the frames calls it first.
+void AsmListSettleSlow();
+inline void AsmListSettle()
+{
+    if (g_Reader.listFrom != kNoListPending)
+        AsmListSettleSlow();
+}
+
 // Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
 constexpr uint32_t kListLineMax = 510;
 
@@ -95,9 +108,10 @@ void AsmLineRingAppendSlow(int c);
 // not taken yet: an over-long line is drained into the listing as it grows (when the listing takes it), else it
 // keeps its first kListLineMax characters; its line end always goes in. Every line end and line start the reader
 // delivers comes here, so a line with room in a ring with room is taken inline.
-inline void AsmLineRingAppend(int c)
+[[gnu::always_inline]] inline void AsmLineRingAppend(int c)
 {
     constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    AsmListSettle();
     if (g_LineRing != nullptr && g_ListRingLineLength < kListLineMax) {
         const uint32_t read = g_Listing.ringRead % kRing;
         const uint32_t write = g_Listing.ringWrite % kRing;
@@ -112,11 +126,17 @@ inline void AsmLineRingAppend(int c)
     }
     AsmLineRingAppendSlow(c);
 }
-// Copies n bytes between buffers that do not overlap. Most copies the listing makes are the few bytes of one token
-// or one run of blanks, which take two loads and two stores here instead of a call.
+// Copies n bytes between buffers that do not overlap. Most copies the listing makes are the few bytes of one token,
+// one run of blanks or one short line, which take two loads and two stores here instead of a call.
 inline void AsmCopyFewBytes(uint8_t* to, const uint8_t* from, uint32_t n)
 {
-    if (n >= 8 && n <= 16) {
+    if (n > 16 && n <= 32) {
+        uint64_t head[2], tail[2];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else if (n >= 8 && n <= 16) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + n - 8, 8);
@@ -137,11 +157,12 @@ inline void AsmCopyFewBytes(uint8_t* to, const uint8_t* from, uint32_t n)
 }
 // AsmListCopyPlain's general case: the ring wraps or is nearly full, or the line outgrows what the copy keeps.
 void AsmListCopyPlainSlow(const uint8_t* bytes, uint32_t n);
-// The listing copy of n plain bytes just read, as the n reads would have made it (nothing when the copy does not
-// run). The reader calls it for every byte it delivers, so the common case (the bytes fit in the line's room and
-// in the ring without wrapping) is taken here, in one copy.
+// The listing copy of n plain bytes read, as the n reads would have made it (nothing when the copy does not run).
+// The reader calls it for the bytes its plain reads owe, a line's worth or so at a time, so the common case (the
+// bytes fit in the line's room and in the ring without wrapping) is taken here, in one copy.
 inline void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
 {
+    AsmListSettle();
     if (g_Listing.state == 2 && g_LineRing != nullptr && n != 0 && g_ListRingLineLength + n <= kListLineMax) {
         constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
         const uint32_t read = g_Listing.ringRead % kRing;

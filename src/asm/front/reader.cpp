@@ -518,8 +518,26 @@ void ReadCharSlow()
 
 constinit const std::array<bool, 256> k_ReaderPlainByte = BuildPlainBytes();
 
+void AsmListSettleSlow()
+{
+    const uint32_t from = g_Reader.listFrom;
+    g_Reader.listFrom = kNoListPending;
+    const uint32_t to = g_Reader.fileBufferPos;
+    if (from >= to || to > kFileBufferSize)
+        return;
+    // The bytes were read while the copy ran; a directive on the line may have switched the listing since. The
+    // listing's state comes back however the copy ends.
+    struct RunningCopy {
+        int state = g_Listing.state;
+        RunningCopy() { g_Listing.state = 2; }
+        ~RunningCopy() { g_Listing.state = state; }
+    } running;
+    AsmListCopyPlain(g_Reader.fileBuffer + from, to - from);
+}
+
 void AsmReadCharSlow()
 {
+    AsmListSettle();
     ReadCharSlow();
     UpdatePlainRun();
 }
@@ -535,6 +553,7 @@ const uint8_t* AsmPeekBuffered(const uint8_t** end)
 
 void AsmPushBackText(const char* text, int terminator)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     const size_t n = text != nullptr ? std::strlen(text) : 0;
     g_Reader.pushBack.reserve(g_Reader.pushBack.size() + n + 2);
@@ -554,6 +573,7 @@ void AsmPushBackChar(int c)
 
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (file == nullptr)
         return PopFileFrame();
@@ -591,6 +611,7 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 
 bool AsmPushTextFrame(int n, const char* text)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (text == nullptr)
         return false;
@@ -629,6 +650,7 @@ bool AsmPushTextFrame(int n, const char* text)
 
 bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (type == kFrameText)
         return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
@@ -716,6 +738,7 @@ bool AsmPushLoopFrame(const uint8_t* text)
 
 void AsmPopInputFrame()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (g_Reader.inputFrame == kNoFrameRecord)
         return;
@@ -738,6 +761,7 @@ void AsmPopInputFrame()
 
 bool AsmPopMacroFrame()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (!IsBodyType(g_Reader.inputFrameType) || g_Reader.inputFrame == kNoFrameRecord)
         return false;
@@ -749,6 +773,7 @@ bool AsmPopMacroFrame()
 
 bool AsmBeginTextSource(FILE* file, uint32_t line)
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     if (file == nullptr)
         return false;
@@ -817,6 +842,7 @@ void AsmFreeLocalSymbolLists()
 
 void AsmResetInputState()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     g_Listing.recordCount = 0;
     g_Reader.frameAreaLimit = kFrameAreaSize;

@@ -49,23 +49,34 @@ constexpr uint32_t kFrameAuxSize = 8;
 // when the next one is such a case as far as its own state goes (nothing given back or owed, a file frame, its
 // line open, its buffer loaded), and clears it in every routine that changes that state. The byte itself and the
 // listing state (which others set) are checked on every read. g_Reader.charListed tells whether the last
-// character read went into the listing copy (the reader's own state).
+// character read went into the listing copy (the reader's own state; after a plain read, once AsmListSettle has
+// made the copy that the read owes).
 // The bytes that a file frame delivers as they are: all but the line ends and 0xFF.
 extern const std::array<bool, 256> k_ReaderPlainByte;
 void AsmReadCharSlow();
+
+// The listing copy of the plain bytes read from fileBufferPos on: owed while the copy runs (the first of a run
+// notes where the owed bytes begin); otherwise they do not go in, and what was owed before is made first.
+inline void AsmOweListCopy()
+{
+    if (g_Listing.state == 2) {
+        if (g_Reader.listFrom == kNoListPending)
+            g_Reader.listFrom = g_Reader.fileBufferPos;
+    } else {
+        AsmListSettle();
+        g_Reader.charListed = false;
+    }
+}
 
 inline void AsmReadChar()
 {
     if (g_Reader.plainRun && g_Reader.fileBufferPos < kFileBufferSize) {
         const uint8_t* b = g_Reader.fileBuffer + g_Reader.fileBufferPos;
         if (k_ReaderPlainByte[*b]) {
+            AsmOweListCopy();
             ++g_Reader.fileBufferPos;
             ++g_Reader.column;
             g_Reader.curChar = static_cast<int8_t>(*b);
-            if (g_Listing.state == 2)
-                AsmListCopyPlain(b, 1);
-            else
-                g_Reader.charListed = false;
             return;
         }
     }
@@ -75,7 +86,7 @@ inline void AsmReadChar()
 // The plain case in bulk, for the scanners' loops. AsmPlainRun gives the bytes that the next reads would deliver
 // through the plain case, up to *end (each still to be checked against k_ReaderPlainByte), or null when the next
 // read is not plain. AsmTakePlain(n) then delivers the first n of them, all plain bytes, as n calls of AsmReadChar
-// would: the column moves on by n, the listing copy takes them, and the last of them becomes current.
+// would: the column moves on by n, the listing copy owes them, and the last of them becomes current.
 inline const uint8_t* AsmPlainRun(const uint8_t** end)
 {
     if (!g_Reader.plainRun || g_Reader.fileBufferPos >= kFileBufferSize)
@@ -88,14 +99,10 @@ inline void AsmTakePlain(uint32_t n)
 {
     if (n == 0)
         return;
-    const uint8_t* bytes = g_Reader.fileBuffer + g_Reader.fileBufferPos;
+    AsmOweListCopy();
     g_Reader.fileBufferPos += n;
     g_Reader.column += static_cast<int>(n);
-    g_Reader.curChar = static_cast<int8_t>(bytes[n - 1]);
-    if (g_Listing.state == 2)
-        AsmListCopyPlain(bytes, n);
-    else
-        g_Reader.charListed = false;
+    g_Reader.curChar = static_cast<int8_t>(g_Reader.fileBuffer[g_Reader.fileBufferPos - 1]);
 }
 
 // The number of plain bytes at the start of [run, end): those up to the first line end (LF or CR) or 0xFF, the bytes

@@ -21,6 +21,7 @@ constexpr uint32_t kProtectedBodyOffset = static_cast<uint32_t>(kScrHeaderSize);
 
 void MarkBufferEmpty()
 {
+    AsmListSettle();
     g_Reader.plainRun = false;
     g_Reader.fileBufferPos = kFileBufferSize;
     g_Reader.fileBufferCount = kFileBufferSize;
@@ -80,6 +81,7 @@ size_t FillProtected(FILE* file)
 
 void Fill(FILE* file, bool enciphered)
 {
+    AsmListSettle();
     const size_t n = enciphered ? FillProtected(file) : fread(g_Reader.fileBuffer, 1, kFileBufferSize, file);
     g_Reader.fileBufferCount = static_cast<uint32_t>(n);
     g_Reader.fileBufferPos = 0;

@@ -46,6 +46,7 @@ bool TakeSpan(LineSpan* span)
 
 uint32_t AsmPassLines(bool (*lineIsInert)())
 {
+    AsmListSettle();
     // The state of a line start that is read from the buffered file: its first character read, the flush of the
     // line before it pending.
     if (lineIsInert == nullptr || !NothingOwed() || g_Reader.inputFrameType != kFrameFile ||
