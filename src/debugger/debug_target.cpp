@@ -10,7 +10,7 @@
 #include "debugger/target_session.h"
 #include "debugger/target_values_ram.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "platform/clock.h"
 #include "platform/run_state.h"
 #include "sim/sim_debugger_hooks.h"

@@ -8,7 +8,7 @@
 #include "asm/base/asm_globals.h"
 #include "debugger/breakpoints.h"
 #include "debugger/breakpoints_dialog_model.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "platform/run_state.h"
 #include "sim/sim_run_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/built_program_fixture.h"
 #include "debugger/run_control.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "platform/ide_services.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"

@@ -9,7 +9,7 @@
 #include "asm/base/asm_globals.h"
 #include "chip/chip_record.h"
 #include "debugger/breakpoints.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"

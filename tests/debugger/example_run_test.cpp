@@ -22,7 +22,7 @@
 #include "debugger/built_program_fixture.h"
 #include "debugger/run_control.h"
 #include "debugger/run_window.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "platform/command_ids.h"
 #include "platform/ide_settings.h"
 #include "sim/lcd_model.h"

@@ -8,7 +8,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/register_break.h"
-#include "ice/t0/ice_t0_run.h"  // g_IceSwBreakResume: what the link is told
+#include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume: what the link is told
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/t0/ice_break_board.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_board.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_kind.h"
@@ -232,18 +232,19 @@ TEST_F(IceBreakBoardTest, HardwarePoolsNeedAnAttachedBoardOfTypeZeroOrFour)
 
 TEST_F(IceBreakBoardTest, RunToCursorScanKeepsTheLastRunAsAWindow)
 {
+    IceScanTarget found;
     Line(4, {0x30, 0x31, 0x38});
     // With software breakpoints each earlier run is planted, the last kept.
-    EXPECT_EQ(IceScanLineBreak(kFile, 4, 1), 2);
-    EXPECT_EQ(g_IceRunTarget, 0x38);
-    EXPECT_EQ(g_IceRunTargetEnd, -1);
+    EXPECT_EQ(IceScanLineBreak(kFile, 4, 1, &found), 2);
+    EXPECT_EQ(found.start, 0x38);
+    EXPECT_EQ(found.end, -1);
     EXPECT_EQ(Byte(0x30), kBreakByteSoftware);
     EXPECT_EQ(Byte(0x31), kBreakByteSoftware);
     EXPECT_EQ(Byte(0x38), kBreakByteCode);
     IceUnmarkLineBreak(kFile, 4);
     // Without the window flag every match is planted; the first stays the target.
-    EXPECT_EQ(IceScanLineBreak(kFile, 4, 0), 3);
-    EXPECT_EQ(g_IceRunTarget, 0x30);
+    EXPECT_EQ(IceScanLineBreak(kFile, 4, 0, &found), 3);
+    EXPECT_EQ(found.start, 0x30);
     for (uint32_t a : {0x30u, 0x31u, 0x38u})
         EXPECT_EQ(Byte(a), kBreakByteSoftware) << a;
     IceUnmarkLineBreak(kFile, 4);
@@ -252,12 +253,12 @@ TEST_F(IceBreakBoardTest, RunToCursorScanKeepsTheLastRunAsAWindow)
     g_IceSwBreaksAllowed = 0;
     g_IceWindowStep = 1;
     Line(6, {0x50, 0x51});
-    EXPECT_EQ(IceScanLineBreak(kFile, 6, 1), 1);
-    EXPECT_EQ(g_IceRunTarget, 0x50);
-    EXPECT_EQ(g_IceRunTargetEnd, 0x51);
-    EXPECT_EQ(IceScanLineBreak(kFile, 4, 1), 0);
+    EXPECT_EQ(IceScanLineBreak(kFile, 6, 1, &found), 1);
+    EXPECT_EQ(found.start, 0x50);
+    EXPECT_EQ(found.end, 0x51);
+    EXPECT_EQ(IceScanLineBreak(kFile, 4, 1, &found), 0);
     g_IceWindowStep = 0;
-    EXPECT_EQ(IceScanLineBreak(kFile, 6, 1), 0);
+    EXPECT_EQ(IceScanLineBreak(kFile, 6, 1, &found), 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice_t0_run_fixture.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "debugger/ui/breakpoints_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/line_markers.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "platform/command_ids.h"
 #include "platform/editor_services.h"
 #include "platform/ide_settings.h"

@@ -39,7 +39,7 @@
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/watch_lists.h"
 #include "editor/document_host.h"
-#include "ice/t0/ice_break_board.h"
+#include "ice/breaks/ice_break_board.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_progress.h"
 #include "ice/base/ice_report.h"

@@ -9,7 +9,7 @@
 #include "chip/ql3_header.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/connect/ice_connect.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t0/ice_t0_target.h"

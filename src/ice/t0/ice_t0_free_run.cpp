@@ -19,7 +19,6 @@
 using namespace ice_run;
 
 uint32_t g_IceLastCycles = 0;
-std::atomic<int> g_IceSwBreakResume{0};
 int g_IceFastTranslateRequest = 0;
 int g_IceFastTranslateActive = 0;
 

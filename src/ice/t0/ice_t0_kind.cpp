@@ -9,7 +9,7 @@
 #include "ice/command/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_usb_adapter_modes.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/t0/ice_t0_setup.h"
@@ -79,8 +79,14 @@ IceKind& IceType0Kind()
 void IceInstallType0Kind()
 {
     IceInstallKind(kIcePrinterPort0, &g_iceType0Kind);
-    // Run to Cursor arms its line through the breakpoint slots' scan.
-    g_IceCursorLineScan = IceScanLineBreak;
+    // Run to Cursor arms its line through the breakpoint slots' scan; the run commands go to the target it found.
+    g_IceCursorLineScan = [](int file, int line, int window) {
+        IceScanTarget found;
+        const int matches = IceScanLineBreak(file, line, window, &found);
+        g_IceRunTarget = found.start;
+        g_IceRunTargetEnd = found.end;
+        return matches;
+    };
     // The simulator's statement finish runs the board to a source line through it.
     g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
 }

@@ -7,16 +7,14 @@
 // when the run may go on or reached its end, 0 when it stopped at a breakpoint or failed.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume
 
 // The last address of a run target's range; -1 when the target (g_IceRunTarget) is one address.
 extern int g_IceRunTargetEnd;
 // The cycle counter at the last poll; cleared before every command.
 extern uint32_t g_IceLastCycles;
-// The last stop came only from a MOVC that read a software breakpoint's word, or a count trigger let the run go
-// on: the run resumes with one step.
-extern std::atomic<int> g_IceSwBreakResume;
 // The fast-translate channel: nothing in the system requests it, so its request stays 0 and it never runs.
 extern int g_IceFastTranslateRequest;
 extern int g_IceFastTranslateActive;
@@ -73,7 +71,7 @@ int IceT0GoCommand(int unused);
 int IceT0RunToCursor(int unused);
 // Run to Cursor's scan of the cursor line (file, line, window flag): the temporary breakpoint's first address in
 // g_IceRunTarget and the end of its run in g_IceRunTargetEnd; the number of addresses found, 0 when the line cannot
-// be armed. The breakpoint slots install it.
+// be armed. The type-0 kind installs the breakpoint slots' scan here.
 extern int (*g_IceCursorLineScan)(int file, int line, int option);
 // Runs until the PC reaches an address with a source line (installed as the simulator's emulator run).
 void IceT0RunSourceLineOnBoard();

@@ -1,7 +1,7 @@
 // The run commands on the E.V. board: the preamble that finishes a reset the board shows, the end of a reset, and
 // Step Into, Step Over, Step Out, Go, Run to Cursor and the run to a source line. Older boards step a source line
 // with the address window; family-17 boards step it instruction by instruction.
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"

@@ -25,11 +25,8 @@ int g_IceCvsaIniPresent = 0;
 std::string g_IceBitFileMissing;
 int g_IceLsUsbConfirmed = 0;
 int g_IceResetMode = 0;
-int g_IceRangeCapableEv = 0;
-int g_IceWindowStep = 0;
 int g_IceRegBreakSupported = 0;
 int g_IceSwBreakWarnOnce = 0;
-int g_IceSwBreaksAllowed = 0;
 int g_IceSessionLoad = -1;
 
 namespace {

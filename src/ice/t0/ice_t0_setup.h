@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ice/breaks/ice_break_policy.h"  // the slots' rules that the set-up fills in
+
 // The .BIT file last loaded into the E.V. FPGA; emptied when a load fails or the emulator FPGA is configured anew.
 // A snapshot of the chip's path at that load (g_ChipLastingAttributes.bitFilePath): what the board holds, so that a
 // chip that names another file loads the FPGA again.
@@ -17,13 +19,8 @@ extern int g_IceCvsaIniPresent;
 extern std::string g_IceBitFileMissing;
 extern int g_IceLsUsbConfirmed;
 extern int g_IceResetMode;
-extern int g_IceRangeCapableEv;
-extern int g_IceWindowStep;
 extern int g_IceRegBreakSupported;
 extern int g_IceSwBreakWarnOnce;
-// Software breakpoints may be used (the software-breakpoint setting is not 0): taken at the set-up with the control
-// flags that the board is programmed with, so a change of the setting takes effect at the next connect.
-extern int g_IceSwBreaksAllowed;
 // The EPP data path: -1 not usable, 0 not tried, 1 working.
 extern int g_IceT0EppState;
 // The download amount for this session (-1: the user's ICE_Load setting). A family-17 set-up sets "All" (2)

@@ -6,7 +6,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
-#include "ice/t0/ice_break_board.h"
+#include "ice/breaks/ice_break_board.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"

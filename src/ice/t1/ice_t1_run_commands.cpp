@@ -1,6 +1,6 @@
 // The type-1 emulator's run commands: Step Into, Step Over, Step Out, Go and Run to Cursor, each framed by the
 // simulator's run begin and end with the stop latched afterwards.
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t1/ice_t1_port.h"
 #include "ice/t1/ice_t1_ram.h"

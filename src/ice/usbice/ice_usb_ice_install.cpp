@@ -1,5 +1,5 @@
 // The USB emulator (type 4) as an emulator kind, and its entries in the connect.
-#include "ice/t0/ice_break_board.h"
+#include "ice/breaks/ice_break_board.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_kind.h"

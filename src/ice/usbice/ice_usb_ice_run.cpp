@@ -2,7 +2,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"

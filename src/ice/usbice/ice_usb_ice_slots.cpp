@@ -2,7 +2,7 @@
 // slot | 0x40, enable, address high, address low. On the 0x2840 chips without the kept status bits the emulator slot
 // is allocated from a table that remembers which slot holds which address, so that the slot that stopped the
 // target can be found again from the PC.
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"

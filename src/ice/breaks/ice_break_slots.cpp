@@ -1,14 +1,12 @@
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_slots.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "chip/program_image.h"
-#include "ice/t0/ice_break_board.h"
 #include "ice/base/ice_dispatch.h"
-#include "ice/t0/ice_t0_setup.h"
-#include "ice/t0/ice_t0_run.h"
-#include "ice/t0/ice_t0_step.h"
+#include "ice/breaks/ice_break_board.h"
+#include "ice/breaks/ice_break_policy.h"
 #include "platform/run_state.h"
 
 IceBreakPools g_IceBreakPools;
@@ -250,7 +248,7 @@ void IceUnmarkLineBreak(int file, int line)
     });
 }
 
-int IceScanLineBreak(int file, int line, int window)
+int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
 {
     const bool software = g_IceSwBreaksAllowed != 0;
     const uint32_t limit = ScanLimit();
@@ -301,8 +299,8 @@ int IceScanLineBreak(int file, int line, int window)
             keptEnd = static_cast<int>(end);
         return end;
     });
-    g_IceRunTarget = g_IceBreakRunTarget = target;
-    g_IceRunTargetEnd = keptStart >= 0 ? keptEnd : -1;
+    found->start = g_IceBreakRunTarget = target;
+    found->end = keptStart >= 0 ? keptEnd : -1;
     if (!incomplete)
         return matches;
     if (matches > 1)
@@ -334,11 +332,12 @@ int IceArmHwLineBreak(int file, int line, int* slot)
     }
     if (g_IceSwBreaksAllowed) {
         // One address takes the free range; more become software breakpoints.
-        const int matches = IceScanLineBreak(file, line, 0);
+        IceScanTarget found;
+        const int matches = IceScanLineBreak(file, line, 0, &found);
         if (matches == 0)
             return 0;
-        if (matches == 1 && g_IceRunTarget >= 0)
-            *slot = AllocateRange(g_IceRunTarget, g_IceRunTarget);
+        if (matches == 1 && found.start >= 0)
+            *slot = AllocateRange(found.start, found.start);
         return 1;
     }
     // Software breakpoints are off: one range per contiguous run of the line, chained.

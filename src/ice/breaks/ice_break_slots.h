@@ -62,13 +62,19 @@ int IceArmCountedLineBreak(int file, int line, int* slot);
 int IceArmCountedHwLineBreak(int file, int line, int* slot);
 // The pass counter of the single-address slot at the classified address: count - 1 passes are let through.
 void IceSetBreakPassCount(int count);
+// The run target that a scan found: its first address (-1: none) and the last address of its run (-1: one
+// address).
+struct IceScanTarget {
+    int start = -1;
+    int end = -1;
+};
 // The scan of Run to Cursor and of a hardware breakpoint with software breakpoints allowed: every match but the
 // last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
-// its contiguous addresses, the last one left in g_IceRunTarget and g_IceRunTargetEnd (-1: one address). Without
-// software breakpoints only the first run is kept, as a window when the board steps in one (g_IceWindowStep). The
-// target is the last run kept, even when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then undone when it had more than one
-// match).
-int IceScanLineBreak(int file, int line, int window);
+// its contiguous addresses, the last one handed back in *found. Without software breakpoints only the first run is
+// kept, as a window when the board steps in one (g_IceWindowStep). The target is the last run kept, even when a
+// later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
+// undone when it had more than one match).
+int IceScanLineBreak(int file, int line, int window, IceScanTarget* found);
 
 // Frees a chain of range slots from its head, a single-address slot, a counted slot (0 frees them all).
 void IceClearBreakRangeChain(int firstSlot);

@@ -1,11 +1,11 @@
-#include "ice/t0/ice_break_board.h"
+#include "ice/breaks/ice_break_board.h"
 
-#include "ice/t0/ice_break_slots.h"
+#include "ice/breaks/ice_break_policy.h"
+#include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/command/ice_t0_command.h"
-#include "ice/t0/ice_t0_setup.h"
 #include "platform/run_state.h"
 
 IceUsbBreakHooks g_IceUsbBreakHooks;

@@ -1,0 +1,17 @@
+// What the attached emulator allows the breakpoint slots, kept with the slots so that every emulator kind reaches
+// them without the set-up of another kind: each kind's set-up fills in what its board offers; a kind that does not
+// fill one in finds what the last set-up left. And the one step over a break that a let-through stop asks for.
+#pragma once
+
+#include <atomic>
+
+// Software breakpoints may be used (the software-breakpoint setting is not 0): taken at the set-up with the control
+// flags that the board is programmed with, so a change of the setting takes effect at the next connect.
+extern int g_IceSwBreaksAllowed;
+// The family's E.V. board compares ranges itself: the range slots then need no commands on the port.
+extern int g_IceRangeCapableEv;
+// The family's board steps inside an address window: a line's run of addresses is caught as one target.
+extern int g_IceWindowStep;
+// The last stop came only from a MOVC that read a software breakpoint's word, or a count trigger let the run go
+// on: the run resumes with one step.
+extern std::atomic<int> g_IceSwBreakResume;
