@@ -8,7 +8,6 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "editor/large_blocks.h"
 #include "platform/memory_pages.h"
 
 namespace {
@@ -47,7 +46,7 @@ LineArena::~LineArena()
     for (const Block& block : m_blocks) {
         MarkInUse(block.start, block.bytes);
         if (block.mapped != 0)
-            UnmapLargeBlock(block.start, block.mapped);
+            AppUnmapPages(block.start, block.mapped);
         else
             ::operator delete(block.start);
     }
@@ -57,9 +56,9 @@ char* LineArena::NewBlock(std::size_t* bytes, bool present)
 {
     m_blocks.reserve(m_blocks.size() + 1);
     // A very large block comes in large pages, present at once.
-    if (*bytes >= kLargeBlockMinimum) {
+    if (*bytes >= kAppLargePageBytes) {
         std::size_t mapped = 0;
-        if (void* start = MapLargeBlock(*bytes, &mapped)) {
+        if (void* start = AppMapLargePages(*bytes, &mapped)) {
             m_blocks.push_back(Block{start, mapped, mapped});
             *bytes = mapped;
             return static_cast<char*>(start);

@@ -36,6 +36,28 @@ void AppUnmapPages(void* pages, std::size_t bytes)
         munmap(pages, bytes);
 }
 
+void* AppMapLargePages(std::size_t bytes, std::size_t* mapped)
+{
+    constexpr std::size_t kAlign = kAppLargePageBytes;
+    const std::size_t size = (bytes + kAlign - 1) / kAlign * kAlign;
+    // Map one alignment more than needed and give back what lies before and after the aligned block.
+    char* raw = static_cast<char*>(AppMapPages(size + kAlign));
+    if (raw == nullptr)
+        return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    char* block = raw + ((at + kAlign - 1) / kAlign * kAlign - at);
+    if (block != raw)
+        AppUnmapPages(raw, static_cast<std::size_t>(block - raw));
+    if (const std::size_t tail = static_cast<std::size_t>(raw + size + kAlign - (block + size)); tail != 0)
+        AppUnmapPages(block + size, tail);
+#ifdef MADV_HUGEPAGE
+    (void)madvise(block, size, MADV_HUGEPAGE);
+#endif
+    AppPrefaultPages(block, size);
+    *mapped = size;
+    return block;
+}
+
 void AppPrefaultPages(void* start, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE

@@ -10,6 +10,13 @@
 void* AppMapPages(std::size_t bytes);
 // Returns memory that AppMapPages gave.
 void AppUnmapPages(void* pages, std::size_t bytes);
+// Blocks of this size and more are worth large pages: a large buffer then meets a handful of page faults where it
+// would otherwise meet one per 4 KB page, and on a virtual machine each of those costs tens of microseconds.
+inline constexpr std::size_t kAppLargePageBytes = std::size_t{2} << 20;
+// Maps at least `bytes` (*mapped receives how many, a multiple of kAppLargePageBytes) of zeroed, writable memory
+// aligned for large pages, asks for large pages where the system has them and makes it present; null when the
+// system refuses. AppUnmapPages(block, *mapped) returns it.
+void* AppMapLargePages(std::size_t bytes, std::size_t* mapped);
 // Makes the whole pages of [start, start + bytes) present and writable at once, as writing to each would. Only a
 // hint: a system that cannot do it leaves the pages to be faulted in as they are written.
 void AppPrefaultPages(void* start, std::size_t bytes);

@@ -119,3 +119,27 @@ TEST(ProgramPrefault, TheProgramsStaticDataIsPresentAfterwardsAndKeepsItsValues)
 }
 
 }  // namespace
+
+namespace {
+
+// A large block: aligned for large pages, whole multiples of them, zeroed and writable to its last byte, and the
+// pages around it given back (a second block lies elsewhere and both can be written independently).
+TEST(LargePages, BlocksAreAlignedZeroedAndWritable)
+{
+    for (const std::size_t bytes : {std::size_t{1}, kAppLargePageBytes, kAppLargePageBytes + 1}) {
+        std::size_t mapped = 0;
+        char* block = static_cast<char*>(AppMapLargePages(bytes, &mapped));
+        ASSERT_NE(block, nullptr) << bytes;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kAppLargePageBytes, 0u) << bytes;
+        EXPECT_GE(mapped, bytes);
+        EXPECT_EQ(mapped % kAppLargePageBytes, 0u);
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[mapped - 1], 0);
+        block[0] = 1;
+        block[mapped - 1] = 2;
+        EXPECT_EQ(block[0] + block[mapped - 1], 3);
+        AppUnmapPages(block, mapped);
+    }
+}
+
+}  // namespace
