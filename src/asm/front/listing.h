@@ -91,6 +91,12 @@ inline void AsmListSettle()
     if (g_Reader.listFrom != kNoListPending)
         AsmListSettleSlow();
 }
+// Before the reader changes its buffer or its frames: the owed copy is made and the plain run ends.
+inline void AsmEndPlainRun()
+{
+    AsmListSettle();
+    g_Reader.plainRun = false;
+}
 
 // Longest part of one source line that the listing copy keeps (the listing prints at most 512 bytes of a line).
 constexpr uint32_t kListLineMax = 510;

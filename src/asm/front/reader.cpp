@@ -553,8 +553,7 @@ const uint8_t* AsmPeekBuffered(const uint8_t** end)
 
 void AsmPushBackText(const char* text, int terminator)
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     const size_t n = text != nullptr ? std::strlen(text) : 0;
     g_Reader.pushBack.reserve(g_Reader.pushBack.size() + n + 2);
     g_Reader.pushBack.push_back(g_Reader.curChar);
@@ -573,8 +572,7 @@ void AsmPushBackChar(int c)
 
 bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (file == nullptr)
         return PopFileFrame();
     PushPlan plan;
@@ -611,8 +609,7 @@ bool AsmPushOrPopFileFrame(int enciphered, FILE* file)
 
 bool AsmPushTextFrame(int n, const char* text)
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (text == nullptr)
         return false;
     PushPlan plan;
@@ -650,8 +647,7 @@ bool AsmPushTextFrame(int n, const char* text)
 
 bool AsmPushInputFrame(int type, const uint8_t* data, FrameAux aux, uint32_t extraSize)
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (type == kFrameText)
         return AsmPushTextFrame(-1, reinterpret_cast<const char*>(data));
     if (type < kFrameMacro || type > kFrameForc) {
@@ -738,8 +734,7 @@ bool AsmPushLoopFrame(const uint8_t* text)
 
 void AsmPopInputFrame()
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (g_Reader.inputFrame == kNoFrameRecord)
         return;
     const uint8_t type = g_Reader.inputFrameType;
@@ -761,8 +756,7 @@ void AsmPopInputFrame()
 
 bool AsmPopMacroFrame()
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (!IsBodyType(g_Reader.inputFrameType) || g_Reader.inputFrame == kNoFrameRecord)
         return false;
     if (AsmListCopyRunning())
@@ -773,8 +767,7 @@ bool AsmPopMacroFrame()
 
 bool AsmBeginTextSource(FILE* file, uint32_t line)
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     if (file == nullptr)
         return false;
     ResetStack();
@@ -842,8 +835,7 @@ void AsmFreeLocalSymbolLists()
 
 void AsmResetInputState()
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     g_Listing.recordCount = 0;
     g_Reader.frameAreaLimit = kFrameAreaSize;
     ResetStack();

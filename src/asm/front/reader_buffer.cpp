@@ -21,8 +21,7 @@ constexpr uint32_t kProtectedBodyOffset = static_cast<uint32_t>(kScrHeaderSize);
 
 void MarkBufferEmpty()
 {
-    AsmListSettle();
-    g_Reader.plainRun = false;
+    AsmEndPlainRun();
     g_Reader.fileBufferPos = kFileBufferSize;
     g_Reader.fileBufferCount = kFileBufferSize;
     s_bufferFile = nullptr;
