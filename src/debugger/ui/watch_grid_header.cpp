@@ -1,0 +1,77 @@
+#include "debugger/ui/watch_grid_header.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/run_state.h"
+
+namespace {
+
+// The splitter's grab band beyond the column line (the width of a window edge).
+constexpr int kEdge = 2;
+
+}  // namespace
+
+WatchGridHeader::WatchGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setMouseTracking(true);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool WatchGridHeader::OnSplitter(int x) const
+{
+    const int name = sectionSize(0);
+    const int format = isSectionHidden(1) ? 0 : sectionSize(1);
+    return x >= name && x <= name + format + kEdge;
+}
+
+void WatchGridHeader::paintEvent(QPaintEvent* event)
+{
+    if (!g_DebugSessionOpen.load()) {
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+        return;
+    }
+    QHeaderView::paintEvent(event);
+}
+
+void WatchGridHeader::mousePressEvent(QMouseEvent* event)
+{
+    emit pressed();
+    const int x = event->position().toPoint().x();
+    if (event->button() == Qt::LeftButton && !m_dragging && OnSplitter(x)) {
+        m_dragging = true;
+        m_grabOffset = x - sectionSize(0);
+        viewport()->setCursor(Qt::SizeHorCursor);
+    }
+    event->accept();
+}
+
+void WatchGridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (m_dragging) {
+        emit nameWidthDragged(x - m_grabOffset);
+    } else {
+        viewport()->setCursor(OnSplitter(x) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
+    event->accept();
+}
+
+void WatchGridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        viewport()->setCursor(Qt::ArrowCursor);
+        emit nameWidthChosen(event->position().toPoint().x() - m_grabOffset);
+    }
+    event->accept();
+}
+
+void WatchGridHeader::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click is two presses of the splitter, never a section's own resize to its contents.
+    mousePressEvent(event);
+}
