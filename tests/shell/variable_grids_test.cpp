@@ -339,6 +339,10 @@ TEST_F(GridTest, RegisterPageFormatColumnAndBits)
     ASSERT_GT(g_RegisterItems.size(), 2u);
     EXPECT_EQ(g_RegisterItems[2].depth, 1);
     EXPECT_EQ(v->View().rowCount, static_cast<int>(g_RegisterItems.size()));
+    // The rows counted again keep the columns where they were.
+    EXPECT_EQ(v->columnWidth(0), v->Grid().nameWidth);
+    EXPECT_EQ(v->columnWidth(1), v->Grid().formatWidth);
+    EXPECT_FALSE(v->isColumnHidden(1));
     // A bit row keeps its format; the layout saved from the grid names only the entries.
     v->View().currentRow = 2;
     const int bitFormat = g_RegisterItems[2].GetFormat();

@@ -57,6 +57,8 @@ AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridM
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
 
+    // A reset of the rows may give the header's sections their default sizes again: the grid's widths are kept.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AutoView::ApplyColumnWidths);
     connect(m_header, &WatchGridHeader::pressed, this, [this] { EndOpenEdit(); });
     connect(m_header, &WatchGridHeader::nameWidthDragged, this, &AutoView::SetNameWidth);
     connect(m_header, &WatchGridHeader::nameWidthChosen, this, &AutoView::SetNameWidth);
@@ -99,12 +101,10 @@ void AutoView::SetPageKind(int kind)
 
 void AutoView::ApplyColumnWidths()
 {
-    m_applyingWidths = true;
     const AutoGrid& g = Grid();
     m_header->resizeSection(WatchGridModel::kNameColumn, g.nameWidth);
     m_header->resizeSection(WatchGridModel::kFormatColumn, g.formatWidth);
     m_header->setSectionHidden(WatchGridModel::kFormatColumn, g.formatWidth == 0);
-    m_applyingWidths = false;
 }
 
 void AutoView::SetNameWidth(int width)
@@ -373,13 +373,10 @@ void AutoView::contextMenuEvent(QContextMenuEvent* event)
 bool AutoView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        // The enable rules are brought up to date before a key can reach the commands' shortcuts; the grid's own
+        // The enable rules are brought up to date before a key can reach the commands' shortcuts; the navigation
         // keys are the grid's while it has the focus, before any shortcut of the frame.
         UpdateCommandRules();
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool own = TextScrollView::NavigationKeyOf(key) != 0 || key == Qt::Key_Return ||
-                         key == Qt::Key_Enter || key == Qt::Key_Insert || key == Qt::Key_Delete;
-        if (own && Grid().editState == 0) {
+        if (TextScrollView::NavigationKeyOf(static_cast<QKeyEvent*>(event)->key()) != 0) {
             event->accept();
             return true;
         }

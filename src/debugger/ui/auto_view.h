@@ -122,7 +122,6 @@ private:
     int m_clickPending = 0;
     int m_rowClicked = 0;
     int m_dragSource = 0;
-    bool m_applyingWidths = false;
     QAction* m_copy = nullptr;
     QAction* m_cut = nullptr;
     QAction* m_paste = nullptr;

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "platform/run_state.h"
 
 namespace {
@@ -27,14 +29,36 @@ bool WatchGridHeader::OnSplitter(int x) const
     return x >= name && x <= name + format + kEdge;
 }
 
-void WatchGridHeader::paintEvent(QPaintEvent* event)
+void WatchGridHeader::paintEvent(QPaintEvent*)
 {
+    QPainter p(viewport());
+    const QPalette& pal = palette();
+    const int width = viewport()->width();
     if (!g_DebugSessionOpen.load()) {
-        QPainter p(viewport());
-        p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+        p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
         return;
     }
-    QHeaderView::paintEvent(event);
+    // One row of button face with the texts, a line under it and a line at each column's edge.
+    const int h = std::max(1, viewport()->height() - 1);
+    const int name = sectionSize(0);
+    const int format = isSectionHidden(1) ? 0 : sectionSize(1);
+    const int valueX = name + format;
+    p.fillRect(0, 0, width, h, pal.color(QPalette::Button));
+    p.setFont(font());
+    p.setPen(pal.color(QPalette::ButtonText));
+    const auto text = [&](int section, int x, int w) {
+        p.drawText(QRect(x, 0, std::max(0, w), h), Qt::AlignLeft | Qt::AlignVCenter,
+                   model() ? model()->headerData(section, Qt::Horizontal).toString() : QString());
+    };
+    text(0, 0, name);
+    text(2, valueX, width - valueX);
+    if (format)
+        text(1, name, format);
+    p.setPen(pal.color(QPalette::WindowText));
+    p.drawLine(0, h, width, h);
+    p.drawLine(name, 0, name, h);
+    if (format)
+        p.drawLine(valueX, 0, valueX, h);
 }
 
 void WatchGridHeader::mousePressEvent(QMouseEvent* event)
