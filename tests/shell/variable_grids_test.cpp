@@ -251,20 +251,27 @@ TEST_F(GridTest, ContextMenusAndPageFormats)
     struct Case {
         int kind;
         std::vector<std::string> items;
+        std::vector<int> ids;
     } cases[] = {
-        {4, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
-        {0, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
-        {8, {"Reset to default", "Docking View", "Hide"}},
-        {12, {"Docking View", "Hide"}},
+        {4, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"},
+         {32910, 32911, 32912, 0, 32901, 32902}},
+        {0, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"},
+         {32910, 32911, 32912, 0, 32901, 32902}},
+        {8, {"Reset to default", "Docking View", "Hide"}, {32918, 32901, 32902}},
+        {12, {"Docking View", "Hide"}, {32901, 32902}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         AutoView* v = Show(c.kind);
         std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
         std::vector<std::string> texts;
-        for (QAction* a : menu->actions())
+        std::vector<int> ids;
+        for (QAction* a : menu->actions()) {
             texts.push_back(a->isSeparator() ? "" : a->text().toStdString());
+            ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+        }
         EXPECT_EQ(texts, c.items);
+        EXPECT_EQ(ids, c.ids);
     }
     AutoView* v = Show(4);
     v->AppendVariable("count");

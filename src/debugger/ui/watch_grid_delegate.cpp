@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "debugger/ui/watch_grid_model.h"
-#include "platform/ui/text_scroll_view.h"
 
 WatchGridDelegate::WatchGridDelegate(int lineHeight, std::function<bool(int row)> inverted, QObject* parent)
     : QStyledItemDelegate(parent), m_h(std::max(1, lineHeight)), m_inverted(std::move(inverted))
@@ -68,7 +67,7 @@ void WatchGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool inverted = m_inverted && m_inverted(index.row());
     p.fillRect(cell, pal.color(inverted ? QPalette::Text : QPalette::Base));
     const QColor text = pal.color(inverted ? QPalette::Base : QPalette::Text);
-    p.setFont(TextViewFont());
+    p.setFont(option.font);  // the view's: the text windows' fixed font
     const QRect line(cell.left(), cell.top(), cell.width(), h);
     if (index.data(WatchGridModel::kDepthRole).isValid()) {
         switch (index.column()) {
