@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "debugger/built_program_fixture.h"
-#include "debugger/watch_list_program.h"
+#include "debugger/watch_list_fixture.h"
 #include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/auto_view.h"
@@ -32,23 +32,18 @@
 
 namespace {
 
-class GridTest : public BuiltProgramFixture {
+class GridTest : public WatchListFixture {
 protected:
     void SetUp() override
     {
         k7test::QtApp();
-        SetUpProgram("GRID.ASM");
-        BuildSource(kWatchListProgram);
+        StartSession("GRID.ASM");
         ClearRunSnapshot();
-        g_DebuggerMode = 1;
-        g_DebugSessionOpen = 1;
-        ClearWatchListsForTest();
     }
     void TearDown() override
     {
         views_.clear();
-        ClearWatchListsForTest();
-        BuiltProgramFixture::TearDown();
+        WatchListFixture::TearDown();
     }
 
     // A grid of a page kind shown offscreen, 420 x 220, with the focus.

@@ -5,30 +5,20 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "debugger/built_program_fixture.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/watch_grid_model.h"
-#include "debugger/watch_list_program.h"
+#include "debugger/watch_list_fixture.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
 
 namespace {
 
-class WatchGridModelTest : public BuiltProgramFixture {
+class WatchGridModelTest : public WatchListFixture {
 protected:
     void SetUp() override
     {
-        SetUpProgram("MODEL.ASM");
-        BuildSource(kWatchListProgram);
+        StartSession("MODEL.ASM");
         ClearRunSnapshot();
-        g_DebuggerMode = 1;
-        g_DebugSessionOpen = 1;
-        ClearWatchListsForTest();
-    }
-    void TearDown() override
-    {
-        ClearWatchListsForTest();
-        BuiltProgramFixture::TearDown();
     }
     // A model of a page kind, watched by Qt's model checker for the whole test.
     WatchGridModel& Model(int kind)
@@ -39,6 +29,14 @@ protected:
             &model, QAbstractItemModelTester::FailureReportingMode::Warning));
         model.SetPageKind(kind, 8);
         return model;
+    }
+    // The "Reg" page of a layout naming count and PFLAG (a register with bits).
+    WatchGridModel& RegisterPage()
+    {
+        g_RegisterLayout = "count PFLAG\x01";
+        g_RegisterRebuild = 1;
+        DbgRebuildRegisterItems();
+        return Model(8);
     }
     static QString Cell(const WatchGridModel& m, int row, int column, int role = Qt::DisplayRole)
     {
@@ -109,10 +107,7 @@ TEST_F(WatchGridModelTest, CellsShowNamesValuesAndChangedValuesInRed)
 
 TEST_F(WatchGridModelTest, FormatLettersStepOnRegisterPages)
 {
-    g_RegisterLayout = "count PFLAG\x01";
-    g_RegisterRebuild = 1;
-    DbgRebuildRegisterItems();
-    WatchGridModel& m = Model(8);
+    WatchGridModel& m = RegisterPage();
     ASSERT_EQ(m.rowCount(), 3);
     std::string letters;
     for (int i = 0; i < 4; ++i) {
@@ -189,10 +184,7 @@ TEST_F(WatchGridModelTest, NamesAndValuesWrittenThroughSetData)
 
 TEST_F(WatchGridModelTest, RowsOpenAndCloseWithTheirTreeLines)
 {
-    g_RegisterLayout = "count PFLAG\x01";
-    g_RegisterRebuild = 1;
-    DbgRebuildRegisterItems();
-    WatchGridModel& m = Model(8);
+    WatchGridModel& m = RegisterPage();
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(m.data(m.index(1, 0), WatchGridModel::kParentRole).toInt(), 1);  // PFLAG, closed
     EXPECT_EQ(m.data(m.index(0, 0), WatchGridModel::kParentRole).toInt(), 0);
