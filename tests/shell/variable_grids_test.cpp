@@ -452,6 +452,28 @@ TEST_F(GridTest, ALongWatchScrollsByKeysMouseAndWheelWithoutWidgetsPerCell)
     EXPECT_TRUE(v->viewport()->findChildren<QWidget*>().isEmpty());
 }
 
+TEST_F(GridTest, AScrollByTheWheelEndsAnOpenEditAsLeavingItDoes)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    for (int i = 1; i < 40; ++i)
+        v->AppendVariable(("V" + std::to_string(i)).c_str());
+    v->View().currentRow = 0;
+    g_SimRam[0x23] = 5;
+    Click(v, ValueCell(v, 0));
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "7F");
+    QWheelEvent wheel(QPointF(50, 30), v->viewport()->mapToGlobal(QPointF(50, 30)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &wheel);
+    QApplication::processEvents();
+    EXPECT_GT(v->TopRow(), 0);
+    EXPECT_EQ(Edit(v), nullptr);
+    EXPECT_EQ(v->EditState(), 0);
+    EXPECT_EQ(g_SimRam[0x23] & 0xFFu, 0x7Fu);
+}
+
 TEST_F(GridTest, TheCurrentRowShowsInvertedWithTheFocusAndChangedValuesInRed)
 {
     AutoView* v = Show(4);

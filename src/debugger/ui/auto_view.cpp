@@ -62,11 +62,9 @@ AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridM
     connect(m_header, &WatchGridHeader::pressed, this, [this] { EndOpenEdit(); });
     connect(m_header, &WatchGridHeader::nameWidthDragged, this, &AutoView::SetNameWidth);
     connect(m_header, &WatchGridHeader::nameWidthChosen, this, &AutoView::SetNameWidth);
-    // Every scroll ends an open edit first: the edit stays over the cell it opened on.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
-        View().topRow = top;
-        EndOpenEdit();
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) { View().topRow = top; });
+    // A scroll by the user (the bar or the wheel) ends an open edit first: the edit stays over the cell it opened on.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { EndOpenEdit(); });
 
     auto make = [this](int id, const QString& text, void (AutoView::*run)()) {
         auto* action = new QAction(text, this);
@@ -155,6 +153,8 @@ int AutoView::TopRow() const
 
 void AutoView::ScrollToRow(int row)
 {
+    // The scroll bar's range follows the rows at once, not at the next pass of the event loop.
+    executeDelayedItemsLayout();
     verticalScrollBar()->setValue(row);
     View().topRow = verticalScrollBar()->value();
 }
