@@ -381,6 +381,14 @@ TEST_F(GridTest, SplitterDragKeepsTheNameColumnInTheWindow)
     AutoView* v = Show(4);
     QWidget* header = v->horizontalHeader()->viewport();
     const int h = H(v);
+    // A press on the header ends an open edit, taking its text.
+    Click(v, NameCell(v, 0));
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "count");
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, h / 2));
+    EXPECT_EQ(Edit(v), nullptr);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count"}));
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(81, h / 2));
     QTest::mouseMove(header, QPoint(151, h / 2));
     QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(151, h / 2));
