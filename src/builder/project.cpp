@@ -434,22 +434,35 @@ bool PrjProjectCommandsEnabled()
     return g_Project.open != 0 && g_TargetBusy == 0;
 }
 
+namespace {
+
+void PrjCmdNewProject()
+{
+    BuildDbgLoadSaveDebugSettings(0);
+    PrjNewProject();
+}
+
+// Each project command and the function that runs it.
+struct ProjectCommand {
+    int id;
+    void (*run)();
+};
+const ProjectCommand kProjectCommands[] = {
+    {kCmdOpenProject, [] { PrjOpenProject(nullptr); }},
+    {kCmdNewProject, PrjCmdNewProject},
+    {kCmdCloseProject, PrjCloseProject},
+};
+
+}  // namespace
+
 bool PrjRunCommand(int id)
 {
-    switch (id) {
-    case kCmdOpenProject:
-        PrjOpenProject(nullptr);
-        return true;
-    case kCmdNewProject:
-        BuildDbgLoadSaveDebugSettings(0);
-        PrjNewProject();
-        return true;
-    case kCmdCloseProject:
-        PrjCloseProject();
-        return true;
-    default:
-        return false;
-    }
+    for (const ProjectCommand& command : kProjectCommands)
+        if (command.id == id) {
+            command.run();
+            return true;
+        }
+    return false;
 }
 
 // ---- the title ----------------------------------------------------------------------------------------------------

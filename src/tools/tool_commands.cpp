@@ -18,22 +18,29 @@ void ToolRunGuarded(void (*command)())
     }
 }
 
+namespace {
+
+// Each image tool's command and the function that runs it.
+struct ToolCommand {
+    int id;
+    void (*run)();
+};
+constexpr ToolCommand kToolCommands[] = {
+    {kCmdOutputHex, ToolConvertToHex},     {kCmdOutputMap, ToolWriteSymbolMap},
+    {kCmdOutputRom, ToolDumpWordRom},      {kCmdByteRom, ToolDumpByteRom},
+    {kCmdOutputEprom, ToolBuildEpm},       {kCmdSplit, ToolSplitImage},
+    {kCmdOutputTst, ToolBuildTestImage},   {kCmdReport, ToolShowImageReport},
+    {kCmdOpenShort, ToolOpenShort},        {kCmdChipInformation, ToolChipHwInfo},
+};
+
+}  // namespace
+
 bool ToolRunCommand(int id)
 {
-    void (*command)() = nullptr;
-    switch (id) {
-    case kCmdOutputHex: command = ToolConvertToHex; break;
-    case kCmdOutputMap: command = ToolWriteSymbolMap; break;
-    case kCmdOutputRom: command = ToolDumpWordRom; break;
-    case kCmdByteRom: command = ToolDumpByteRom; break;
-    case kCmdOutputEprom: command = ToolBuildEpm; break;
-    case kCmdSplit: command = ToolSplitImage; break;
-    case kCmdOutputTst: command = ToolBuildTestImage; break;
-    case kCmdReport: command = ToolShowImageReport; break;
-    case kCmdOpenShort: command = ToolOpenShort; break;
-    case kCmdChipInformation: command = ToolChipHwInfo; break;
-    default: return false;
-    }
-    ToolRunGuarded(command);
-    return true;
+    for (const ToolCommand& command : kToolCommands)
+        if (command.id == id) {
+            ToolRunGuarded(command.run);
+            return true;
+        }
+    return false;
 }
