@@ -16,6 +16,7 @@
 #include "builder/project.h"
 #include "chip/chip_record.h"
 #include "ice/base/ice_services.h"
+#include "platform/command_slots.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
@@ -147,11 +148,7 @@ void BuildCmdListing()
 }
 
 // Each build command and the function that runs it.
-struct BuildCommand {
-    int id;
-    void (*run)();
-};
-constexpr BuildCommand kBuildCommands[] = {
+constexpr CommandSlot kBuildCommands[] = {
     {kCmdBuildAssembly, BuildCmdAssembly},     {kCmdBuild, BuildCmdBuild},
     {kCmdBuildReassembleAll, BuildCmdReassemble}, {kCmdBuildCompileActive, BuildCmdReassemble},
     {kCmdBuildProject, BuildCmdProject},       {kCmdBuildRebuildAll, BuildCmdRebuildAll},
@@ -162,12 +159,10 @@ constexpr BuildCommand kBuildCommands[] = {
 
 bool BuildRunCommand(int id)
 {
-    for (const BuildCommand& command : kBuildCommands)
-        if (command.id == id) {
-            command.run();
-            return true;
-        }
-    return false;
+    const CommandSlot* slot = FindCommandSlot(kBuildCommands, id);
+    if (slot)
+        slot->run();
+    return slot != nullptr;
 }
 
 bool BuildCommandEnabled(int id)

@@ -8,6 +8,7 @@
 #include "builder/build_globals.h"
 #include "builder/build_debugger_hooks.h"
 #include "platform/ascii.h"
+#include "platform/command_slots.h"
 #include "platform/ide_services.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -443,11 +444,7 @@ void PrjCmdNewProject()
 }
 
 // Each project command and the function that runs it.
-struct ProjectCommand {
-    int id;
-    void (*run)();
-};
-const ProjectCommand kProjectCommands[] = {
+const CommandSlot kProjectCommands[] = {
     {kCmdOpenProject, [] { PrjOpenProject(nullptr); }},
     {kCmdNewProject, PrjCmdNewProject},
     {kCmdCloseProject, PrjCloseProject},
@@ -457,12 +454,10 @@ const ProjectCommand kProjectCommands[] = {
 
 bool PrjRunCommand(int id)
 {
-    for (const ProjectCommand& command : kProjectCommands)
-        if (command.id == id) {
-            command.run();
-            return true;
-        }
-    return false;
+    const CommandSlot* slot = FindCommandSlot(kProjectCommands, id);
+    if (slot)
+        slot->run();
+    return slot != nullptr;
 }
 
 // ---- the title ----------------------------------------------------------------------------------------------------

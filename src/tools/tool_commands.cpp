@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "platform/command_slots.h"
 #include "platform/message_box.h"
 
 void ToolRunGuarded(void (*command)())
@@ -21,11 +22,7 @@ void ToolRunGuarded(void (*command)())
 namespace {
 
 // Each image tool's command and the function that runs it.
-struct ToolCommand {
-    int id;
-    void (*run)();
-};
-constexpr ToolCommand kToolCommands[] = {
+constexpr CommandSlot kToolCommands[] = {
     {kCmdOutputHex, ToolConvertToHex},     {kCmdOutputMap, ToolWriteSymbolMap},
     {kCmdOutputRom, ToolDumpWordRom},      {kCmdByteRom, ToolDumpByteRom},
     {kCmdOutputEprom, ToolBuildEpm},       {kCmdSplit, ToolSplitImage},
@@ -37,10 +34,8 @@ constexpr ToolCommand kToolCommands[] = {
 
 bool ToolRunCommand(int id)
 {
-    for (const ToolCommand& command : kToolCommands)
-        if (command.id == id) {
-            ToolRunGuarded(command.run);
-            return true;
-        }
-    return false;
+    const CommandSlot* slot = FindCommandSlot(kToolCommands, id);
+    if (slot)
+        ToolRunGuarded(slot->run);
+    return slot != nullptr;
 }
