@@ -22,9 +22,9 @@ void SetKeyboardLocksReader(std::function<KeyboardLocks()> reader);
 
 // The lock keys as the status bar shows them. They are read again when one of the three keys is pressed or
 // released in the program, and when the program becomes the active one (the keys may have been pressed in another
-// program meanwhile); nothing is read while nothing happens. The X server tells a change of its lights only to
-// a program that asks its keyboard extension for such events, which the toolkit does not; the keys' own events
-// come to every program that has the keys.
+// program meanwhile); nothing is read while nothing happens. The X server would report a change of its lights only
+// as an event of its keyboard extension, which reaches a program through the window system's own native events;
+// the keys' own key events come to the program that has the keys on every window system.
 class KeyboardLockWatch : public QObject {
     Q_OBJECT
 public:
