@@ -16,6 +16,7 @@
 #include "builder/project.h"
 #include "chip/chip_record.h"
 #include "ice/base/ice_services.h"
+#include "platform/command_slots.h"
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
@@ -117,37 +118,51 @@ bool ModuleSourcesOlder(ObjReader& in, uint32_t count, const std::string& module
 
 // ---- commands -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Compile Active and Reassemble All: the source build, its outputs written.
+void BuildCmdReassemble()
+{
+    g_BuildWriteOutputs = 1;
+    BuildAssemble(1, 0, 0);
+}
+
+void BuildCmdProject()
+{
+    BuildStartProjectBuild(0, 1, 0, {});
+    IdeUi().LcdDisable();
+}
+
+void BuildCmdRebuildAll()
+{
+    BuildStartProjectBuild(1, 1, 0, {});
+    IdeUi().LcdDisable();
+}
+
+void BuildCmdListing()
+{
+    // BuildAssemble sets the write-outputs flag again, so the outputs are written too.
+    g_AsmRequest.listing = 1;
+    g_BuildWriteOutputs = 0;
+    BuildAssemble(1, 1, 0);
+}
+
+// Each build command and the function that runs it.
+constexpr CommandSlot kBuildCommands[] = {
+    {kCmdBuildAssembly, BuildCmdAssembly},     {kCmdBuild, BuildCmdBuild},
+    {kCmdBuildReassembleAll, BuildCmdReassemble}, {kCmdBuildCompileActive, BuildCmdReassemble},
+    {kCmdBuildProject, BuildCmdProject},       {kCmdBuildRebuildAll, BuildCmdRebuildAll},
+    {kCmdBuildListing, BuildCmdListing},
+};
+
+}  // namespace
+
 bool BuildRunCommand(int id)
 {
-    switch (id) {
-    case kCmdBuildAssembly:
-        BuildCmdAssembly();
-        return true;
-    case kCmdBuild:
-        BuildCmdBuild();
-        return true;
-    case kCmdBuildReassembleAll:
-    case kCmdBuildCompileActive:
-        g_BuildWriteOutputs = 1;
-        BuildAssemble(1, 0, 0);
-        return true;
-    case kCmdBuildProject:
-        BuildStartProjectBuild(0, 1, 0, {});
-        IdeUi().LcdDisable();
-        return true;
-    case kCmdBuildRebuildAll:
-        BuildStartProjectBuild(1, 1, 0, {});
-        IdeUi().LcdDisable();
-        return true;
-    case kCmdBuildListing:
-        // BuildAssemble sets the write-outputs flag again, so the outputs are written too.
-        g_AsmRequest.listing = 1;
-        g_BuildWriteOutputs = 0;
-        BuildAssemble(1, 1, 0);
-        return true;
-    default:
-        return false;
-    }
+    const CommandSlot* slot = FindCommandSlot(kBuildCommands, id);
+    if (slot)
+        slot->run();
+    return slot != nullptr;
 }
 
 bool BuildCommandEnabled(int id)

@@ -8,6 +8,7 @@
 #include "builder/build_globals.h"
 #include "builder/build_debugger_hooks.h"
 #include "platform/ascii.h"
+#include "platform/command_slots.h"
 #include "platform/ide_services.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -434,22 +435,29 @@ bool PrjProjectCommandsEnabled()
     return g_Project.open != 0 && g_TargetBusy == 0;
 }
 
+namespace {
+
+void PrjCmdNewProject()
+{
+    BuildDbgLoadSaveDebugSettings(0);
+    PrjNewProject();
+}
+
+// Each project command and the function that runs it.
+const CommandSlot kProjectCommands[] = {
+    {kCmdOpenProject, [] { PrjOpenProject(nullptr); }},
+    {kCmdNewProject, PrjCmdNewProject},
+    {kCmdCloseProject, PrjCloseProject},
+};
+
+}  // namespace
+
 bool PrjRunCommand(int id)
 {
-    switch (id) {
-    case kCmdOpenProject:
-        PrjOpenProject(nullptr);
-        return true;
-    case kCmdNewProject:
-        BuildDbgLoadSaveDebugSettings(0);
-        PrjNewProject();
-        return true;
-    case kCmdCloseProject:
-        PrjCloseProject();
-        return true;
-    default:
-        return false;
-    }
+    const CommandSlot* slot = FindCommandSlot(kProjectCommands, id);
+    if (slot)
+        slot->run();
+    return slot != nullptr;
 }
 
 // ---- the title ----------------------------------------------------------------------------------------------------

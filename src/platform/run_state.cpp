@@ -14,7 +14,21 @@ std::atomic<int> g_DebugInfoLoaded{0};
 std::atomic<int> g_CommLinkUp{0};
 std::atomic<int> g_RunState{0};
 
+namespace {
+
+std::atomic<void (*)()> g_runStateListener{nullptr};
+
+}  // namespace
+
 void AppSetRunState(int state)
 {
-    g_RunState.store(state);
+    if (g_RunState.exchange(state) == state)
+        return;
+    if (void (*listener)() = g_runStateListener.load())
+        listener();
+}
+
+void SetRunStateListener(void (*listener)())
+{
+    g_runStateListener.store(listener);
 }

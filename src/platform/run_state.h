@@ -23,6 +23,10 @@ extern std::atomic<int> g_CommLinkUp;
 // The run state shown by the status bar: 0 idle, 1 "Run ..", 2 "Stop", 3 "Halt !", 4 "H-Stop", 5 "/Trace".
 extern std::atomic<int> g_RunState;
 enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRunHaltStopped = 4, kRunTrace = 5 };
-// Stores the run state for the status bar, which shows it from g_RunState.
+// Stores the run state for the status bar, which shows it from g_RunState. When the state differs from the one
+// stored before, the run-state listener is called on the calling thread (any thread).
 void AppSetRunState(int state);
+// Puts the run-state listener in place (null: none). The user interface sets it to bring the status bar up to date
+// on its own thread; it must be safe to call from any thread.
+void SetRunStateListener(void (*listener)());
 

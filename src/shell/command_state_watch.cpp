@@ -1,6 +1,9 @@
 #include "shell/command_state_watch.h"
 
-CCommandStateWatch::CCommandStateWatch(QObject* parent) : QObject(parent), m_seen(CommandStateNow()) {}
+CCommandStateWatch::CCommandStateWatch(QObject* parent)
+    : QObject(parent), m_seen(CommandStateNow()), m_statusSeen(StatusFlagsNow())
+{
+}
 
 void CCommandStateWatch::Check()
 {
@@ -16,6 +19,16 @@ void CCommandStateWatch::Check()
         emit buildChanged(now.lastBuildOk != 0);
     if (now.asmViewActive != before.asmViewActive)
         emit viewChanged();
+    CheckStatus();
+}
+
+void CCommandStateWatch::CheckStatus()
+{
+    const StatusTexts::Flags now = StatusFlagsNow();
+    if (now == m_statusSeen)
+        return;
+    m_statusSeen = now;
+    emit statusChanged(now);
 }
 
 void CCommandStateWatch::NoteViewMoved()

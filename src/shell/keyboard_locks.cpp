@@ -1,6 +1,7 @@
 #include "shell/keyboard_locks.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
@@ -94,4 +95,40 @@ KeyboardLocks ReadKeyboardLocks()
 void SetKeyboardLocksReader(std::function<KeyboardLocks()> reader)
 {
     Reader() = std::move(reader);
+}
+
+KeyboardLockWatch::KeyboardLockWatch(QObject* parent) : QObject(parent), m_locks(ReadKeyboardLocks())
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Read();
+        });
+}
+
+KeyboardLockWatch::~KeyboardLockWatch()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool KeyboardLockWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            Read();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyboardLockWatch::Read()
+{
+    const KeyboardLocks now = ReadKeyboardLocks();
+    if (now == m_locks)
+        return;
+    m_locks = now;
+    emit locksChanged(now);
 }

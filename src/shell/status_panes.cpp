@@ -19,7 +19,7 @@ const char* StatusIndicatorText(int pane)
     }
 }
 
-std::string IdleTargetText(int iceAttached, int commLinkUp, int sessionOpen)
+std::string TargetPaneText(int iceAttached, int commLinkUp, int sessionOpen)
 {
     if (iceAttached)
         return "ICE";
@@ -61,10 +61,10 @@ std::optional<std::string> CaretPaneUpdate(int column, int line)
     return CaretPaneText(column, line);
 }
 
-IdleStatus::Changes IdleStatus::Pass(const Flags& flags)
+StatusTexts::Changes StatusTexts::Update(const Flags& flags)
 {
     Changes changes;
-    std::string target = IdleTargetText(flags.iceAttached, flags.commLinkUp, flags.sessionOpen);
+    std::string target = TargetPaneText(flags.iceAttached, flags.commLinkUp, flags.sessionOpen);
     if (m_target != target) {
         m_target = target;
         changes.target = std::move(target);
@@ -78,9 +78,9 @@ IdleStatus::Changes IdleStatus::Pass(const Flags& flags)
     return changes;
 }
 
-IdleStatus::Flags IdleStatusFlagsNow()
+StatusTexts::Flags StatusFlagsNow()
 {
-    IdleStatus::Flags f;
+    StatusTexts::Flags f;
     f.iceAttached = g_IceAttached.load();
     f.commLinkUp = g_CommLinkUp.load();
     f.sessionOpen = g_DebugSessionOpen.load();

@@ -27,7 +27,7 @@ const char* StatusIndicatorText(int pane);
 
 // Pane 2: "ICE" while an emulator is attached, else "Comm" while the register link is up, else "Simu" while a
 // debug session is open, else empty.
-std::string IdleTargetText(int iceAttached, int commLinkUp, int sessionOpen);
+std::string TargetPaneText(int iceAttached, int commLinkUp, int sessionOpen);
 // Pane 3: 0 "", 1 "Run ..", 2 "Stop", 3 "Halt !", 4 "H-Stop", 5 "/Trace"; nullptr for other values, which leave the
 // pane as it is.
 const char* RunStateText(int state);
@@ -44,15 +44,16 @@ extern int g_CaretLine;
 // is the same, so that an unchanged position costs no repaint.
 std::optional<std::string> CaretPaneUpdate(int column, int line);
 
-// What the idle pass writes into panes 2 and 3. It keeps the texts it wrote last, so that a pass in which nothing
-// changed touches no widget.
-class IdleStatus {
+// What panes 2 and 3 show. It keeps the texts it gave last, so that a change of the state that leaves the texts
+// as they are touches no widget.
+class StatusTexts {
 public:
     struct Flags {
         int iceAttached = 0;
         int commLinkUp = 0;
         int sessionOpen = 0;
         int runState = 0;
+        bool operator==(const Flags&) const = default;
     };
     struct Changes {
         std::optional<std::string> target;  // the new text of pane 2, when it changed
@@ -60,12 +61,14 @@ public:
         bool Any() const { return target || run; }
     };
 
-    Changes Pass(const Flags& flags);
+    // The texts for the flags, each when it differs from the one given last (which it then becomes).
+    Changes Update(const Flags& flags);
 
 private:
     std::optional<std::string> m_target;
     std::optional<std::string> m_run;
 };
 
-// The flags of the running program (the debugger's session state, the emulator link and the run state).
-IdleStatus::Flags IdleStatusFlagsNow();
+// The flags of the running program that panes 2 and 3 show (the debugger's session state, the emulator link and
+// the run state).
+StatusTexts::Flags StatusFlagsNow();

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -59,6 +60,25 @@ QString TemplateFilter(int templateId)
 }
 
 CStudioApp* g_theApp = nullptr;
+
+// A run-state change (on any thread) asks for one check of the status bar's flags on this thread; the changes that
+// come before that check is done share it.
+std::atomic<bool> g_statusCheckPosted{false};
+
+void PostStatusCheck()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || g_statusCheckPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            g_statusCheckPosted = false;
+            if (CMainFrame* frame = AppMainFrame())
+                frame->StateWatch().CheckStatus();
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -123,6 +143,7 @@ bool CStudioApp::InitInstance()
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;
+    WatchStatus();
 
     Parts().DetectPortAccess();
 
@@ -223,6 +244,10 @@ int CStudioApp::ExitInstance()
     if (m_idleConnection)
         QObject::disconnect(m_idleConnection);
     m_idleConnection = {};
+    if (m_lockWatch) {
+        SetRunStateListener(nullptr);
+        m_lockWatch.reset();
+    }
     if (m_ideUi) {
         SetIdeUiServices(m_ideUiBefore);
         m_ideUiBefore = nullptr;
@@ -244,23 +269,38 @@ int CStudioApp::ExitInstance()
     return 0;
 }
 
+void CStudioApp::WatchStatus()
+{
+    // Panes 2 and 3 follow the state watch: its checks after a command, after a notification of the main frame and
+    // after a run-state change on any thread.
+    QObject::connect(&m_frame->StateWatch(), &CCommandStateWatch::statusChanged, m_frame.get(),
+                     [this](const StatusTexts::Flags& flags) { ShowStatus(flags); });
+    ShowStatus(StatusFlagsNow());
+    SetRunStateListener(PostStatusCheck);
+    m_lockWatch = std::make_unique<KeyboardLockWatch>();
+    QObject::connect(m_lockWatch.get(), &KeyboardLockWatch::locksChanged, m_frame.get(),
+                     [this](const KeyboardLocks& locks) { ShowLocks(locks); });
+    ShowLocks(m_lockWatch->Locks());
+}
+
+void CStudioApp::ShowStatus(const StatusTexts::Flags& flags)
+{
+    const StatusTexts::Changes changes = m_statusTexts.Update(flags);
+    if (changes.target)
+        m_frame->SetPaneText(kPaneTarget, *changes.target);
+    if (changes.run)
+        m_frame->SetPaneText(kPaneRunState, *changes.run);
+}
+
+void CStudioApp::ShowLocks(const KeyboardLocks& locks)
+{
+    m_frame->SetIndicator(kPaneCapsLock, locks.caps);
+    m_frame->SetIndicator(kPaneNumLock, locks.num);
+    m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
+}
+
 void CStudioApp::OnIdle()
 {
-    if (m_frame) {
-        const IdleStatus::Changes changes = m_idleStatus.Pass(IdleStatusFlagsNow());
-        if (changes.target)
-            m_frame->SetPaneText(kPaneTarget, *changes.target);
-        if (changes.run)
-            m_frame->SetPaneText(kPaneRunState, *changes.run);
-        // CAP, NUM and SCRL follow the keyboard's lock keys.
-        const KeyboardLocks locks = ReadKeyboardLocks();
-        if (!m_locksShown || *m_locksShown != locks) {
-            m_locksShown = locks;
-            m_frame->SetIndicator(kPaneCapsLock, locks.caps);
-            m_frame->SetIndicator(kPaneNumLock, locks.num);
-            m_frame->SetIndicator(kPaneScrollLock, locks.scroll);
-        }
-    }
     const IdlePopupTimer::Step step = m_popup.Pass(MilliCounter());
     if (step.action == IdlePopupTimer::Action::Show) {
         Parts().ShowTitleTip(step.text);

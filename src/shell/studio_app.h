@@ -1,6 +1,7 @@
 // CStudioApp: the application object. It starts the program in a fixed order (document templates, main frame,
-// command line, modeless windows, settings, threads, live update), keeps three status panes and the idle popup up
-// to date whenever the event queue runs empty, and closes the program in a fixed order.
+// command line, modeless windows, settings, threads, live update), keeps the status bar's target, run-state and
+// lock-key panes following the state they show, shows and hides the idle popup whenever the event queue runs
+// empty, and closes the program in a fixed order.
 #pragma once
 
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     // The last steps: menus and tables released, the services put back.
     int ExitInstance();
 
-    // One idle pass: panes 2 and 3, the lock-key indicators and the popup. Does nothing when nothing changed.
+    // One idle pass: the popup shown or hidden. Does nothing when no popup was asked for.
     void OnIdle();
     // Asked before the main window closes: stops a running target with the user's consent, then asks about the
     // modified documents. False keeps the program open.
@@ -58,6 +59,10 @@ private:
     void InstallAppCommands();
     bool DecideCommandLine();
     bool BuildFromCommandLine();
+    // Panes 2 and 3 follow the main frame's state watch; CAP, NUM and SCRL follow the lock keys.
+    void WatchStatus();
+    void ShowStatus(const StatusTexts::Flags& flags);
+    void ShowLocks(const KeyboardLocks& locks);
 
     std::vector<std::string> m_args;
     std::string m_programPath;
@@ -70,9 +75,9 @@ private:
     std::string m_commandLineDocument;
     std::unique_ptr<CMainFrame> m_frame;
     CommandMap m_commands;
-    IdleStatus m_idleStatus;
+    StatusTexts m_statusTexts;
+    std::unique_ptr<KeyboardLockWatch> m_lockWatch;
     IdlePopupTimer m_popup;
-    std::optional<KeyboardLocks> m_locksShown;
     std::vector<std::string> m_recentBeforeLists;
     QMetaObject::Connection m_idleConnection;
     std::unique_ptr<ShellIdeUi> m_ideUi;

@@ -132,8 +132,12 @@ CWindowsDlg::CWindowsDlg(QMdiArea& area, QWidget* parent) : QDialog(parent), m_a
     connect(Button(kWinDlgSave), &QPushButton::clicked, this, [this] { OnSave(); });
     connect(Button(kWinDlgClose), &QPushButton::clicked, this, [this] { OnCloseWindows(); });
     connect(Button(kWinDlgMinimize), &QPushButton::clicked, this, [this] { OnMinimize(); });
-    for (int id : {kWinDlgCascade, kWinDlgTileHorz, kWinDlgTileVert})
-        connect(Button(id), &QPushButton::clicked, this, [this, id] { OnArrange(id); });
+    connect(Button(kWinDlgCascade), &QPushButton::clicked, this,
+            [this] { OnArrange([](QMdiArea& area) { area.cascadeSubWindows(); }); });
+    connect(Button(kWinDlgTileHorz), &QPushButton::clicked, this,
+            [this] { OnArrange([](QMdiArea& area) { UiTileWindows(area, true); }); });
+    connect(Button(kWinDlgTileVert), &QPushButton::clicked, this,
+            [this] { OnArrange([](QMdiArea& area) { UiTileWindows(area, false); }); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         UpdateButtons();
         ActivateSingle();
@@ -255,8 +259,7 @@ void CWindowsDlg::OnMinimize()
     Refresh();
 }
 
-// The selected windows restored and every other minimised, then the restored ones arranged.
-void CWindowsDlg::OnArrange(int id)
+void CWindowsDlg::OnArrange(void (*arrange)(QMdiArea& area))
 {
     std::vector<bool> selected(m_windows.size(), false);
     for (int row : SelectedRows())
@@ -274,9 +277,6 @@ void CWindowsDlg::OnArrange(int id)
             else
                 sub->showMinimized();
         }
-    if (id == kWinDlgCascade)
-        m_area.cascadeSubWindows();
-    else
-        UiTileWindows(m_area, id == kWinDlgTileHorz);
+    arrange(m_area);
     m_area.setUpdatesEnabled(true);
 }

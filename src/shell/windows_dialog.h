@@ -51,7 +51,9 @@ private:
     void OnSave();
     void OnCloseWindows();
     void OnMinimize();
-    void OnArrange(int id);
+    // Cascade, Tile Horizontaly and Tile Verticaly: the selected windows restored and every other minimised, then
+    // the restored ones arranged by the button's own way.
+    void OnArrange(void (*arrange)(QMdiArea& area));
 
     QMdiArea& m_area;
     QListWidget* m_list = nullptr;

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "platform/command_slots.h"
 #include "platform/message_box.h"
 
 void ToolRunGuarded(void (*command)())
@@ -18,22 +19,23 @@ void ToolRunGuarded(void (*command)())
     }
 }
 
+namespace {
+
+// Each image tool's command and the function that runs it.
+constexpr CommandSlot kToolCommands[] = {
+    {kCmdOutputHex, ToolConvertToHex},     {kCmdOutputMap, ToolWriteSymbolMap},
+    {kCmdOutputRom, ToolDumpWordRom},      {kCmdByteRom, ToolDumpByteRom},
+    {kCmdOutputEprom, ToolBuildEpm},       {kCmdSplit, ToolSplitImage},
+    {kCmdOutputTst, ToolBuildTestImage},   {kCmdReport, ToolShowImageReport},
+    {kCmdOpenShort, ToolOpenShort},        {kCmdChipInformation, ToolChipHwInfo},
+};
+
+}  // namespace
+
 bool ToolRunCommand(int id)
 {
-    void (*command)() = nullptr;
-    switch (id) {
-    case kCmdOutputHex: command = ToolConvertToHex; break;
-    case kCmdOutputMap: command = ToolWriteSymbolMap; break;
-    case kCmdOutputRom: command = ToolDumpWordRom; break;
-    case kCmdByteRom: command = ToolDumpByteRom; break;
-    case kCmdOutputEprom: command = ToolBuildEpm; break;
-    case kCmdSplit: command = ToolSplitImage; break;
-    case kCmdOutputTst: command = ToolBuildTestImage; break;
-    case kCmdReport: command = ToolShowImageReport; break;
-    case kCmdOpenShort: command = ToolOpenShort; break;
-    case kCmdChipInformation: command = ToolChipHwInfo; break;
-    default: return false;
-    }
-    ToolRunGuarded(command);
-    return true;
+    const CommandSlot* slot = FindCommandSlot(kToolCommands, id);
+    if (slot)
+        ToolRunGuarded(slot->run);
+    return slot != nullptr;
 }

@@ -28,6 +28,9 @@ protected:
         g_TargetBusy = 0;
         g_LastBuildOk = 0;
         g_AsmViewActive = 0;
+        g_IceAttached = 0;
+        g_CommLinkUp = 0;
+        g_RunState = 0;
     }
 };
 
@@ -90,6 +93,43 @@ TEST_F(CommandStateWatchTest, EachPartSignalsOncePerChange)
     g_AsmViewActive = 0;
     watch.NoteViewMoved();
     EXPECT_EQ(counts(), (std::vector<qsizetype>{0, 0, 0, 1}));
+}
+
+TEST_F(CommandStateWatchTest, TheStatusBarFlagsSignalOncePerChange)
+{
+    CCommandStateWatch watch;
+    QSignalSpy status(&watch, &CCommandStateWatch::statusChanged);
+    watch.Check();
+    watch.CheckStatus();
+    EXPECT_EQ(status.count(), 0);
+
+    struct Step {
+        const char* what;
+        void (*change)();
+        StatusTexts::Flags shown;  // ice, comm link, session, run state
+    };
+    const Step steps[] = {
+        {"session opens", [] { g_DebugSessionOpen = 1; }, {0, 0, 1, 0}},
+        {"run starts", [] { g_RunState = kRunRunning; }, {0, 0, 1, kRunRunning}},
+        {"register link up", [] { g_CommLinkUp = 1; }, {0, 1, 1, kRunRunning}},
+        {"emulator attached", [] { g_IceAttached = 1; }, {1, 1, 1, kRunRunning}},
+        {"run halts", [] { g_RunState = kRunHalted; }, {1, 1, 1, kRunHalted}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        watch.CheckStatus();
+        ASSERT_EQ(status.count(), 1);
+        EXPECT_TRUE(status.takeFirst().at(0).value<StatusTexts::Flags>() == step.shown);
+        // Nothing changed since: nothing is said, by either check.
+        watch.CheckStatus();
+        watch.Check();
+        EXPECT_EQ(status.count(), 0);
+    }
+    // The full check looks at the status bar's flags too.
+    g_IceAttached = 0;
+    watch.Check();
+    EXPECT_EQ(status.count(), 1);
 }
 
 }  // namespace

@@ -297,6 +297,12 @@ TEST_F(DocumentWindows, TheDialogListsInZOrderAndTilesTwoVerticallyMinimisingThe
         EXPECT_EQ(b->x(), c->x());
         EXPECT_EQ(b->width(), Area().viewport()->width());
         EXPECT_NE(b->y(), c->y());  // stacked
+
+        QTest::mouseClick(dialog.Button(kWinDlgCascade), Qt::LeftButton);
+        EXPECT_TRUE(a->isMinimized());
+        EXPECT_LT(b->width(), Area().viewport()->width());  // no longer the tiles' full width
+        EXPECT_NE(b->x(), c->x());  // each one offset from the one before, down and to the right
+        EXPECT_NE(b->y(), c->y());
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "asm/pass/chip_select.h"
 #include "builder/build_globals.h"
@@ -186,6 +187,38 @@ TEST_F(LcdEditDialog, DotModeFieldsModesAndPen)
     EXPECT_EQ(dialog.Canvas()->width(), 30 * 8);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Picture("lcd_edit_dots.png"))));
+}
+
+TEST_F(LcdEditDialog, EachFieldGoesIntoTheModelThroughItsOwnHandler)
+{
+    g_LcdInfo.geometry = LcdGeometry{24, 12, 0, 0, 8, 4};
+    LcdEditGrid grid;
+    CLcdEditDlg dialog(false, &grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const LcdGeometry& g = g_LcdInfo.geometry;
+    struct Step {
+        int id, value;
+        LcdGeometry model;  // x, y, seg, com, zoom, simSize
+        int canvasWidth, canvasHeight;
+    };
+    for (const Step& step : {Step{kLcdIdSeg, 7, {24, 12, 7, 0, 8, 4}, 24 * 8, 12 * 8},
+                             Step{kLcdIdCom, 5, {24, 12, 7, 5, 8, 4}, 24 * 8, 12 * 8},
+                             Step{kLcdIdX, 30, {30, 12, 7, 5, 8, 4}, 30 * 8, 12 * 8},
+                             Step{kLcdIdY, 20, {30, 20, 7, 5, 8, 4}, 30 * 8, 20 * 8},
+                             Step{kLcdIdZoom, 5, {30, 20, 7, 5, 5, 4}, 30 * 5, 20 * 5},
+                             Step{kLcdIdSimSize, 3, {30, 20, 7, 5, 5, 3}, 30 * 5, 20 * 5}}) {
+        SCOPED_TRACE(step.id);
+        SetField(dialog.Field(step.id), step.value);
+        EXPECT_EQ(std::vector<int>({g.x, g.y, g.seg, g.com, g.zoom, g.simSize}),
+                  std::vector<int>({step.model.x, step.model.y, step.model.seg, step.model.com, step.model.zoom,
+                                    step.model.simSize}));
+        EXPECT_EQ(dialog.Canvas()->width(), step.canvasWidth);
+        EXPECT_EQ(dialog.Canvas()->height(), step.canvasHeight);
+    }
+    // SEG and COM are the pen that a click draws with.
+    Click(dialog, 1, 1);
+    EXPECT_EQ(grid.At(1, 1), LcdCell(7, 5));
 }
 
 TEST_F(LcdEditDialog, DotModeBlocksAndFills)

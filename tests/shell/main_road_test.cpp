@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -262,21 +263,44 @@ TEST_F(MainRoad, AJumpToAMessagesLineShowsTheLinesAroundIt)
 
 TEST_F(MainRoad, TheLockPanesFollowTheKeyboard)
 {
-    KeyboardLocks locks;
+    KeyboardLocks locks{false, true, false};
     SetKeyboardLocksReader([&] { return locks; });
     Start({});
     const auto panes = [&] {
         return Frame().PaneText(kPaneCapsLock) + "|" + Frame().PaneText(kPaneNumLock) + "|" +
                Frame().PaneText(kPaneScrollLock);
     };
-    app->OnIdle();
-    EXPECT_EQ(panes(), "||");
-    locks = {true, false, true};
-    app->OnIdle();
-    EXPECT_EQ(panes(), "CAP||SCRL");
-    locks = {false, true, false};
-    app->OnIdle();
+    // The keys as they were when the window opened.
     EXPECT_EQ(panes(), "|NUM|");
+    // The lights change with each lock key the program gets, pressed or released, and when the program becomes
+    // the active one again (the keys may have been pressed elsewhere); other keys and the idle passes read nothing.
+    const auto keys = [this] { return QApplication::focusWidget() ? QApplication::focusWidget() : &Frame(); };
+    const auto press = [keys](Qt::Key key) { return [keys, key] { QTest::keyPress(keys(), key); }; };
+    const auto release = [keys](Qt::Key key) { return [keys, key] { QTest::keyRelease(keys(), key); }; };
+    const auto becomes = [](Qt::ApplicationState state) {
+        return [state] { emit qGuiApp->applicationStateChanged(state); };
+    };
+    struct Step {
+        const char* what;
+        KeyboardLocks locks;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"a letter reads nothing", {true, true, true}, press(Qt::Key_A), "|NUM|"},
+        {"Caps Lock pressed", {true, false, true}, press(Qt::Key_CapsLock), "CAP||SCRL"},
+        {"Num Lock released", {false, true, false}, release(Qt::Key_NumLock), "|NUM|"},
+        {"Scroll Lock pressed", {false, false, true}, press(Qt::Key_ScrollLock), "||SCRL"},
+        {"the program left", {true, true, true}, becomes(Qt::ApplicationInactive), "||SCRL"},
+        {"the program active again", {true, true, true}, becomes(Qt::ApplicationActive), "CAP|NUM|SCRL"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        locks = step.locks;
+        step.act();
+        app->OnIdle();
+        EXPECT_EQ(panes(), step.shown);
+    }
     SetKeyboardLocksReader({});
 }
 

@@ -27,6 +27,7 @@
 #include "builder/build_commands.h"
 #include "builder/build_globals.h"
 #include "builder/project.h"
+#include "debugger/frame_notify.h"
 #include "platform/app_popup.h"
 #include "platform/command_ids.h"
 #include "platform/ide_services.h"
@@ -256,32 +257,45 @@ TEST_F(MainWindow, TheEightStatusPanes)
     EXPECT_EQ(Frame().PaneText(kPaneCapsLock), "CAP");
 }
 
-TEST_F(MainWindow, TheIdlePassShowsTargetAndRunState)
+TEST_F(MainWindow, TheTargetAndRunStatePanesFollowTheState)
 {
     ASSERT_TRUE(Start());
-    app->OnIdle();
     EXPECT_EQ(Frame().PaneText(kPaneTarget), "");
     EXPECT_EQ(Frame().PaneText(kPaneRunState), "");
     EXPECT_EQ(Frame().PaneText(kPaneOverwrite), "");
 
+    // A run thread opens nothing on the frame: its run-state change alone brings both panes up to date.
     g_DebugSessionOpen = 1;
-    AppSetRunState(kRunHalted);
-    parts.overwrite = 1;
-    app->OnIdle();
+    std::thread([] { AppSetRunState(kRunHalted); }).join();
+    EXPECT_TRUE(RunLoopUntil([&] { return Frame().PaneText(kPaneRunState) == "Halt !"; }, 2000));
     EXPECT_EQ(Frame().PaneText(kPaneTarget), "Simu");
-    EXPECT_EQ(Frame().PaneText(kPaneRunState), "Halt !");
-    // The "OVR" pane is not polled: it follows the editor views' signal when typing over changes.
+    std::thread([] {
+        g_IceAttached = 1;
+        AppSetRunState(kRunTrace);
+    }).join();
+    EXPECT_TRUE(RunLoopUntil([&] { return Frame().PaneText(kPaneRunState) == "/Trace"; }, 2000));
+    EXPECT_EQ(Frame().PaneText(kPaneTarget), "ICE");
+
+    // Nothing polls the flags: a change without a run-state change shows after the next command that the frame
+    // runs (here a menu item).
+    g_IceAttached = 0;
+    RunLoopFor(30);
+    EXPECT_EQ(Frame().PaneText(kPaneTarget), "ICE");
+    Frame().SetMenuResource(kMenuEditor);
+    QAction* dual = Frame().ActionFor(kCmdDualCpu1);
+    ASSERT_NE(dual, nullptr);
+    dual->trigger();
+    EXPECT_EQ(Frame().PaneText(kPaneTarget), "Simu");
+    // And after a notification to the main frame (here the emulator's user-port query, which changes nothing).
+    g_DebugSessionOpen = 0;
+    IdeSendNotify(NotifyTarget::MainFrame, kNotifyUserPort);
+    EXPECT_EQ(Frame().PaneText(kPaneTarget), "");
+
+    // The "OVR" pane follows the editor views' signal when typing over changes.
+    parts.overwrite = 1;
     EXPECT_EQ(Frame().PaneText(kPaneOverwrite), "");
     emit Frame().StateWatch().editChanged();
     EXPECT_EQ(Frame().PaneText(kPaneOverwrite), "OVR");
-
-    // The event loop runs the idle pass by itself when its queue runs empty.
-    g_IceAttached = 1;
-    AppSetRunState(kRunTrace);
-    RunLoopFor(30);
-    EXPECT_EQ(Frame().PaneText(kPaneTarget), "ICE");
-    EXPECT_EQ(Frame().PaneText(kPaneRunState), "/Trace");
-    g_IceAttached = 0;
 }
 
 TEST_F(MainWindow, ThePopupShowsAtTheNextIdlePassAndGoesAfterASecond)
@@ -562,7 +576,6 @@ TEST_F(MainWindow, PicturesOfTheWindow)
     UiShowCaretPosition(4, 11);
     g_DebugSessionOpen = 1;
     AppSetRunState(kRunStopped);
-    app->OnIdle();
     QApplication::processEvents();
     const std::string dir = k7test::ShellPictureFolder();
     EXPECT_TRUE(Frame().grab().save(QString::fromStdString(dir + "/main_window.png")));

@@ -1,4 +1,4 @@
-// The status bar's texts, the idle pass that writes panes 2 and 3 only when they change, and the popup timing.
+// The status bar's texts, panes 2 and 3 written only when their texts change, and the popup timing.
 #include <gtest/gtest.h>
 
 #include "platform/app_popup.h"
@@ -9,10 +9,10 @@ namespace {
 
 TEST(StatusTexts, TargetKindByPriority)
 {
-    EXPECT_EQ(IdleTargetText(1, 1, 1), "ICE");
-    EXPECT_EQ(IdleTargetText(0, 1, 1), "Comm");
-    EXPECT_EQ(IdleTargetText(0, 0, 1), "Simu");
-    EXPECT_EQ(IdleTargetText(0, 0, 0), "");
+    EXPECT_EQ(TargetPaneText(1, 1, 1), "ICE");
+    EXPECT_EQ(TargetPaneText(0, 1, 1), "Comm");
+    EXPECT_EQ(TargetPaneText(0, 0, 1), "Simu");
+    EXPECT_EQ(TargetPaneText(0, 0, 0), "");
 }
 
 TEST(StatusTexts, RunStates)
@@ -42,32 +42,32 @@ TEST(StatusTexts, TheSameCaretPositionIsWrittenOnce)
     EXPECT_TRUE(CaretPaneUpdate(5, 10).has_value());
 }
 
-TEST(IdleStatusPass, WritesOnlyWhatChanged)
+TEST(StatusTexts, GivesOnlyWhatChanged)
 {
-    IdleStatus idle;
-    IdleStatus::Flags flags;
-    IdleStatus::Changes first = idle.Pass(flags);
+    StatusTexts texts;
+    StatusTexts::Flags flags;
+    StatusTexts::Changes first = texts.Update(flags);
     ASSERT_TRUE(first.target && first.run);
     EXPECT_EQ(*first.target, "");
     EXPECT_EQ(*first.run, "");
-    EXPECT_FALSE(idle.Pass(flags).Any());
+    EXPECT_FALSE(texts.Update(flags).Any());
 
     flags.sessionOpen = 1;
     flags.runState = 1;
-    IdleStatus::Changes c = idle.Pass(flags);
+    StatusTexts::Changes c = texts.Update(flags);
     EXPECT_EQ(c.target.value_or("?"), "Simu");
     EXPECT_EQ(c.run.value_or("?"), "Run ..");
 
     flags.runState = 2;
-    c = idle.Pass(flags);
+    c = texts.Update(flags);
     EXPECT_FALSE(c.target);
     EXPECT_EQ(c.run.value_or("?"), "Stop");
 
     // A value outside the states leaves pane 3 as it is.
     flags.runState = 9;
-    EXPECT_FALSE(idle.Pass(flags).Any());
+    EXPECT_FALSE(texts.Update(flags).Any());
     flags.iceAttached = 1;
-    c = idle.Pass(flags);
+    c = texts.Update(flags);
     EXPECT_EQ(c.target.value_or("?"), "ICE");
     EXPECT_FALSE(c.run);
 }

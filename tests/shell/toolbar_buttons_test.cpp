@@ -30,9 +30,11 @@ protected:
         k7test::ProgramWindowTest::TearDown();
         g_BarMode = 0;  // the next program starts from no mode, as the first one did
     }
-    void StartWithSource()
+    // Opens A.ASM, written first unless the test wrote its own.
+    void StartWithSource(bool write = true)
     {
-        WriteFileBytes(Work("A.ASM"), "\tNOP\n\tNOP\n");
+        if (write)
+            WriteFileBytes(Work("A.ASM"), "\tNOP\n\tNOP\n");
         Start({Work("A.ASM")});
         QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, nullptr,
                             nullptr);
@@ -102,6 +104,46 @@ TEST_F(ToolbarButtons, TheEditButtonsFollowTheSelectionTheHistoryAndTheClipboard
     EXPECT_FALSE(Button(kEditCmdPaste)->isEnabled());
     QApplication::clipboard()->setText("NOP");
     EXPECT_TRUE(Button(kEditCmdPaste)->isEnabled());
+}
+
+TEST_F(ToolbarButtons, EachEditAndBookmarkButtonRunsItsOwnCommand)
+{
+    QApplication::clipboard()->clear();
+    WriteFileBytes(Work("A.ASM"), "\tNOP\n\tRET\n\tJMP A\n\tCLR A\n");
+    StartWithSource(false);
+    CMEditView* view = ActiveView();
+    const auto firstLine = [&] { return k7test::DocumentTexts(*view->Document()).front(); };
+    const auto line = [&] { return view->Model().Caret().line; };
+
+    // The clipboard's buttons and the history's, each on the first line selected.
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    Button(kEditCmdCopy)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "\tNOP\n");
+    EXPECT_EQ(firstLine(), "\tNOP");
+    Button(kEditCmdCut)->trigger();
+    EXPECT_EQ(firstLine(), "\tRET");
+    Button(kEditCmdUndo)->trigger();
+    EXPECT_EQ(firstLine(), "\tNOP");
+    Button(kEditCmdRedo)->trigger();
+    EXPECT_EQ(firstLine(), "\tRET");
+    Button(kEditCmdPaste)->trigger();
+    EXPECT_EQ(firstLine(), "\tNOP");
+    ASSERT_EQ(line(), 1);
+
+    // The bookmarks: lines 1 and 3 marked, then visited from line 2 forward and back, then cleared.
+    Button(kEditCmdToggleBookmark)->trigger();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    Button(kEditCmdToggleBookmark)->trigger();
+    QTest::keyClick(view, Qt::Key_Up);
+    ASSERT_EQ(line(), 2);
+    Button(kEditCmdNextBookmark)->trigger();
+    EXPECT_EQ(line(), 3);
+    Button(kEditCmdPrevBookmark)->trigger();
+    EXPECT_EQ(line(), 1);
+    Button(kEditCmdClearBookmarks)->trigger();
+    Button(kEditCmdNextBookmark)->trigger();
+    EXPECT_EQ(line(), 1);
 }
 
 TEST_F(ToolbarButtons, TheButtonsFollowTheDocumentWindowThatTakesTheCommands)

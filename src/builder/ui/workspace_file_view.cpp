@@ -225,72 +225,54 @@ void File_View::FillContextMenu(QMenu& menu)
     const int64_t data = ItemData(item);
     const bool project = g_Project.open != 0;
     if (!IsFolderData(data)) {
-        AddCommand(menu, kIdWorkspaceOpen, QStringLiteral("Open"));
+        AddCommand(menu, kIdWorkspaceOpen, QStringLiteral("Open"), [this] {
+            if (QTreeWidgetItem* current = currentItem())
+                OpenItem(ItemData(current));
+        });
         const int64_t parent = ItemData(item->parent());
         if (project && (parent == kItemFirstFolder || parent == kItemSecondFolder))
-            AddCommand(menu, kIdWorkspaceDelete, QStringLiteral("Delete"));
+            AddCommand(menu, kIdWorkspaceDelete, QStringLiteral("Delete"), [this] { DeleteSelectedFile(); });
         if (project && g_LinkMode == kLinkRelocatable && parent == kItemFirstFolder)
-            AddCommand(menu, kIdWorkspaceCompile, QStringLiteral("Compile %1").arg(item->text(0)));
+            AddCommand(menu, kIdWorkspaceCompile, QStringLiteral("Compile %1").arg(item->text(0)), [this] {
+                if (MenuItem())
+                    emit buildRequested(UiPathText(EntryPath(MenuItem())));
+            });
         menu.addSeparator();
     } else if (data == kItemRoot) {
-        AddCommand(menu, kIdWorkspaceBuild, QStringLiteral("Build"));
+        AddCommand(menu, kIdWorkspaceBuild, QStringLiteral("Build"), [this] { emit buildRequested(QString()); });
         if (project)
-            AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Project..."));
+            AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Project..."), [this] { AddFiles(); });
         menu.addSeparator();
     } else if (data == kItemFirstFolder && project) {
-        AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Project..."));
+        AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Project..."), [this] { AddFiles(); });
         menu.addSeparator();
     } else if (data == kItemSecondFolder && project) {
-        AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Folder..."));
+        AddCommand(menu, kIdWorkspaceAddFiles, QStringLiteral("Add Files to Folder..."), [this] { AddFiles(); });
         menu.addSeparator();
     } else if (data == kItemDependFolder) {
         const bool include = item->text(0) == QStringLiteral("Include files");
         const bool library = item->text(0) == QStringLiteral("Library files");
         if (include || library) {
             const int byName = include ? g_IncludeFilesByName : g_LibraryFilesByName;
-            const int orderId = include ? kIdWorkspaceIncludeInBuildOrder : kIdWorkspaceLibraryInBuildOrder;
-            QAction* order = AddCommand(menu, orderId, QStringLiteral("Sort by Compiler"));
-            QAction* name = AddCommand(menu, include ? kIdWorkspaceIncludeByName : kIdWorkspaceLibraryByName,
-                                       QStringLiteral("Sort by Name"));
+            const QString byCompiler = QStringLiteral("Sort by Compiler");
+            const QString byNameText = QStringLiteral("Sort by Name");
+            QAction* order = nullptr;
+            QAction* name = nullptr;
+            if (include) {
+                order = AddCommand(menu, kIdWorkspaceIncludeInBuildOrder, byCompiler,
+                                   [this] { ShowIncludeFilesInBuildOrder(); });
+                name = AddCommand(menu, kIdWorkspaceIncludeByName, byNameText, [this] { SortIncludeFilesByName(); });
+            } else {
+                order = AddCommand(menu, kIdWorkspaceLibraryInBuildOrder, byCompiler,
+                                   [this] { ShowLibraryFilesInBuildOrder(); });
+                name = AddCommand(menu, kIdWorkspaceLibraryByName, byNameText, [this] { SortLibraryFilesByName(); });
+            }
             order->setCheckable(true);
             name->setCheckable(true);
             order->setChecked(!byName);
             name->setChecked(byName != 0);
             menu.addSeparator();
         }
-    }
-}
-
-bool File_View::RunCommand(int id)
-{
-    switch (id) {
-    case kIdWorkspaceAddFiles:
-        AddFiles();
-        return true;
-    case kIdWorkspaceDelete:
-        DeleteSelectedFile();
-        return true;
-    case kIdWorkspaceBuild:
-        emit buildRequested(QString());
-        return true;
-    case kIdWorkspaceCompile:
-        if (MenuItem())
-            emit buildRequested(UiPathText(EntryPath(MenuItem())));
-        return true;
-    case kIdWorkspaceIncludeByName:
-        SortIncludeFilesByName();
-        return true;
-    case kIdWorkspaceLibraryByName:
-        SortLibraryFilesByName();
-        return true;
-    case kIdWorkspaceIncludeInBuildOrder:
-        ShowIncludeFilesInBuildOrder();
-        return true;
-    case kIdWorkspaceLibraryInBuildOrder:
-        ShowLibraryFilesInBuildOrder();
-        return true;
-    default:
-        return false;
     }
 }
 

@@ -43,7 +43,6 @@ protected:
     void OpenItem(int64_t data) override;
     void FillContextMenu(QMenu& menu) override;
     bool OnTreeKeyDown(QKeyEvent* event) override;
-    bool RunCommand(int id) override;
 
 private:
     void AddFileItems(const std::vector<std::string>& list, QTreeWidgetItem* folder, int64_t data);

@@ -64,24 +64,13 @@ void Info_View::OpenItem(int64_t data)
 
 void Info_View::FillContextMenu(QMenu& menu)
 {
-    QAction* name = AddCommand(menu, kIdWorkspaceSortByName, QStringLiteral("Sort by Name"));
-    QAction* location = AddCommand(menu, kIdWorkspaceSortByLocation, QStringLiteral("Sort by Location"));
+    QAction* name =
+        AddCommand(menu, kIdWorkspaceSortByName, QStringLiteral("Sort by Name"), [this] { SortChildrenByName(); });
+    QAction* location = AddCommand(menu, kIdWorkspaceSortByLocation, QStringLiteral("Sort by Location"),
+                                   [this] { SortChildrenByLocation(); });
     name->setCheckable(true);
     location->setCheckable(true);
     name->setChecked(SortByName() != 0);
     location->setChecked(SortByName() == 0);
     menu.addSeparator();
-}
-
-bool Info_View::RunCommand(int id)
-{
-    if (id == kIdWorkspaceSortByName) {
-        SortChildrenByName();
-        return true;
-    }
-    if (id == kIdWorkspaceSortByLocation) {
-        SortChildrenByLocation();
-        return true;
-    }
-    return false;
 }

@@ -25,7 +25,6 @@ protected:
     void LoadItemImages() override;
     void OpenItem(int64_t data) override;
     void FillContextMenu(QMenu& menu) override;
-    bool RunCommand(int id) override;
 
 private:
     WorkspaceLabelFiller m_codeLabels;

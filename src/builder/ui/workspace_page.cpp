@@ -187,10 +187,11 @@ void CFileView::SortChildrenByLocation()
     }
 }
 
-QAction* CFileView::AddCommand(QMenu& menu, int id, const QString& text)
+QAction* CFileView::AddCommand(QMenu& menu, int id, const QString& text, std::function<void()> slot)
 {
     QAction* action = menu.addAction(text);
     action->setData(id);
+    connect(action, &QAction::triggered, this, std::move(slot));
     return action;
 }
 
@@ -199,30 +200,12 @@ QMenu* CFileView::CreateContextMenu(QTreeWidgetItem* item)
     m_menuItem = item;
     auto* menu = new QMenu(this);
     FillContextMenu(*menu);
-    QAction* docking = AddCommand(*menu, kIdWorkspaceDocking, QStringLiteral("Docking View"));
+    QAction* docking =
+        AddCommand(*menu, kIdWorkspaceDocking, QStringLiteral("Docking View"), [this] { emit dockingToggled(); });
     docking->setCheckable(true);
     docking->setChecked(m_docked);
-    AddCommand(*menu, kIdWorkspaceHide, QStringLiteral("Hide"));
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { RunMenuCommand(action->data().toInt()); });
+    AddCommand(*menu, kIdWorkspaceHide, QStringLiteral("Hide"), [this] { emit hideRequested(); });
     return menu;
-}
-
-void CFileView::RunMenuCommand(int id)
-{
-    if (id == kIdWorkspaceDocking) {
-        emit dockingToggled();
-        return;
-    }
-    if (id == kIdWorkspaceHide) {
-        emit hideRequested();
-        return;
-    }
-    if (id == kIdWorkspaceOpen) {
-        if (QTreeWidgetItem* item = currentItem())
-            OpenItem(ItemData(item));
-        return;
-    }
-    RunCommand(id);
 }
 
 void CFileView::contextMenuEvent(QContextMenuEvent* event)

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,12 +119,11 @@ protected:
         (void)event;
         return true;
     }
-    // The page's answer to a command of its context menu; false when the command is not the page's.
-    virtual bool RunCommand(int id) { (void)id; return false; }
 
     void SetImages(const std::vector<int>& iconIds);
     QIcon Image(int image) const;
-    static QAction* AddCommand(QMenu& menu, int id, const QString& text);
+    // An item of the context menu carrying its command id, whose choice runs the slot.
+    QAction* AddCommand(QMenu& menu, int id, const QString& text, std::function<void()> slot);
     // The project's file name without its extension.
     static std::string ProjectTitle();
 
@@ -142,7 +142,6 @@ protected:
 
 private:
     void OnExpandedOrCollapsed(QTreeWidgetItem* item, bool expanded);
-    void RunMenuCommand(int id);
     void EndDrag();
 
     std::vector<QIcon> m_images;

@@ -157,6 +157,7 @@ CMEditView::CMEditView(CMEditDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     if (m_doc)
         m_doc->AddView(this);
     EnsureAttached();
+    InstallViewCommands();
     InstallDocumentCommands();
 }
 
@@ -537,111 +538,6 @@ void CMEditView::keyReleaseEvent(QKeyEvent* e)
         return;
     }
     QAbstractScrollArea::keyReleaseEvent(e);
-}
-
-// ---- commands ---------------------------------------------------------------------------------------------------
-
-bool CMEditView::HasCommandHandler(int id) const
-{
-    switch (id) {
-    case kEditCmdCopy:
-    case kEditCmdCut:
-    case kEditCmdPaste:
-    case kEditCmdUndo:
-    case kEditCmdRedo:
-    case kEditCmdSelectAll:
-    case kEditCmdPrevBookmark:
-    case kEditCmdNextBookmark:
-    case kEditCmdClearBookmarks:
-    case kEditCmdToggleBookmark:
-    case kEditCmdFind:
-    case kEditCmdReplace:
-    case kEditCmdFindInFiles:
-    case kCmdDebugToggleBreakpoint: return true;
-    default: return false;
-    }
-}
-
-// An editor window belongs to the editor template, whose menu and keys are resource 169.
-const AccelTable* CMEditView::DocumentAccelerator() const
-{
-    return &EditorAccelTable();
-}
-
-int CMEditView::DocumentMenu() const
-{
-    return kMenuEditor;
-}
-
-void CMEditView::InstallDocumentCommands()
-{
-    // Save keeps the document's name (a read-only file asks for another); Save As asks for a name first (a name
-    // that ends in .SCR then asks for a password); Close asks about a modified document before its window goes.
-    m_documentCommands.On(kCmdFileSave, [this](int) {
-        if (m_doc)
-            m_doc->DoFileSave();
-        UpdateTitle();
-    });
-    m_documentCommands.On(kCmdFileSaveAs, [this](int) {
-        if (m_doc)
-            m_doc->DoSave(std::string());
-        UpdateTitle();
-    });
-    m_documentCommands.On(kCmdFileClose, [this](int) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-    });
-}
-
-bool CMEditView::OnCommand(int id)
-{
-    if (!HasCommandHandler(id))
-        return false;
-    if (!EnsureAttached())
-        return true;
-    switch (id) {
-    case kEditCmdCopy: EditOleCopyText(m_model.SelectionText()); break;
-    case kEditCmdCut: EditOleCopyText(m_model.Cut()); break;
-    case kEditCmdPaste: m_model.Paste(EditOlePasteText()); break;
-    case kCmdDebugToggleBreakpoint: ToggleBreakpoint(); break;
-    case kEditCmdUndo: m_model.Undo(); break;
-    case kEditCmdRedo: m_model.Redo(); break;
-    case kEditCmdSelectAll: m_model.SelectAll(); break;
-    case kEditCmdPrevBookmark: m_model.PreviousBookmark(); break;
-    case kEditCmdNextBookmark: m_model.NextBookmark(); break;
-    case kEditCmdClearBookmarks: m_model.ClearAllBookmarks(); break;
-    case kEditCmdToggleBookmark: m_model.ToggleBookmark(); break;
-    case kEditCmdFind: OnEditFind(); break;
-    case kEditCmdFindInFiles: OnEditFindInFiles(); break;
-    case kEditCmdReplace:
-        if (m_model.Editable())
-            OnEditReplace();
-        break;
-    default: break;
-    }
-    Refresh();
-    return true;
-}
-
-bool CMEditView::OnUpdateCommand(CmdUI& ui)
-{
-    if (!HasCommandHandler(ui.id))
-        return false;
-    const bool attached = m_model.Attached();
-    switch (ui.id) {
-    case kEditCmdCopy: ui.enabled = attached && m_model.HasSelection(); break;
-    case kEditCmdCut: ui.enabled = attached && m_model.Editable() && m_model.HasSelection(); break;
-    case kEditCmdPaste:
-        ui.enabled = attached && m_model.Editable() && EditOleCanPasteText();
-        break;
-    case kEditCmdUndo: ui.enabled = m_model.CanUndo(); break;
-    case kCmdDebugToggleBreakpoint: ui.enabled = !g_TargetBusy.load(); break;
-    case kEditCmdRedo: ui.enabled = m_model.CanRedo(); break;
-    case kEditCmdReplace: ui.enabled = attached && m_model.Editable(); break;
-    case kEditCmdFindInFiles: ui.enabled = true; break;
-    default: ui.enabled = attached; break;
-    }
-    return true;
 }
 
 // ---- mouse ------------------------------------------------------------------------------------------------------

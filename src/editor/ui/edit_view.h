@@ -109,6 +109,8 @@ private:
     void StartDrag();
     // The data tip of the word under a point of the viewport (no button held).
     void UpdateDataTip(QPoint viewportPoint);
+    // The view's own commands and the document's (edit_view_commands.cpp).
+    void InstallViewCommands();
     void InstallDocumentCommands();
     // Find and Replace (edit_view_find.cpp): the commands, one request of a dialog, the dialog's cells.
     void OnEditFind();
@@ -134,6 +136,7 @@ private:
     QPoint m_lastMouse;
     QTimer m_autoScroll;
     DataTipState m_dataTip;
+    CommandMap m_viewCommands;
     CommandMap m_documentCommands;
     EditFindState m_find;
     // The edit commands' state last seen: attached, editable, selection, undo, redo, overwrite (one bit each).

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/message_box.h"
 #include "platform/title_tip.h"
@@ -199,10 +200,7 @@ CLcdEditDlg::CLcdEditDlg(bool planeMode, LcdEditGrid* grid, QWidget* parent)
         m_mode->addItem(LcdModeText(mode));
     m_mode->setCurrentIndex(0);
 
-    for (int i = 0; i < 6; ++i) {
-        const int id = m_fields[i]->objectName().toInt();
-        connect(m_fields[i], &QSpinBox::valueChanged, this, [this, id](int value) { OnField(id, value); });
-    }
+    ConnectFields();
     connect(m_maxCom, &QLineEdit::editingFinished, this, &CLcdEditDlg::OnMaxComLeft);
     connect(m_mode, &QComboBox::activated, this, &CLcdEditDlg::OnModeSelected);
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
@@ -270,23 +268,39 @@ void CLcdEditDlg::Relayout()
     m_canvas->update();
 }
 
-void CLcdEditDlg::OnField(int id, int value)
+void CLcdEditDlg::ConnectFields()
 {
-    if (!m_initialised)
-        return;
-    LcdGeometry& g = g_LcdInfo.geometry;
-    switch (id) {
-    case kLcdIdSeg: m_pen.seg = g.seg = value; break;
-    case kLcdIdCom: m_pen.com = g.com = value; break;
-    case kLcdIdX: g.x = value; Relayout(); break;
-    case kLcdIdY: g.y = value; Relayout(); break;
-    case kLcdIdZoom: m_zoom = g.zoom = value; Relayout(); break;
-    case kLcdIdSimSize: g.simSize = value; break;
-    default: break;
-    }
-    if (id == kLcdIdSeg || id == kLcdIdCom)
+    // A field's change (once the dialog is set up) goes into the model and repaints the canvas.
+    const auto onField = [this](int id, std::function<void(LcdGeometry&, int)> apply) {
+        connect(Field(id), &QSpinBox::valueChanged, this, [this, apply = std::move(apply)](int value) {
+            if (!m_initialised)
+                return;
+            apply(g_LcdInfo.geometry, value);
+            m_canvas->update();
+        });
+    };
+    // SEG and COM are the pen: the planes shown follow it.
+    onField(kLcdIdSeg, [this](LcdGeometry& g, int value) {
+        m_pen.seg = g.seg = value;
         ComposePlanes();
-    m_canvas->update();
+    });
+    onField(kLcdIdCom, [this](LcdGeometry& g, int value) {
+        m_pen.com = g.com = value;
+        ComposePlanes();
+    });
+    onField(kLcdIdX, [this](LcdGeometry& g, int value) {
+        g.x = value;
+        Relayout();
+    });
+    onField(kLcdIdY, [this](LcdGeometry& g, int value) {
+        g.y = value;
+        Relayout();
+    });
+    onField(kLcdIdZoom, [this](LcdGeometry& g, int value) {
+        m_zoom = g.zoom = value;
+        Relayout();
+    });
+    onField(kLcdIdSimSize, [](LcdGeometry& g, int value) { g.simSize = value; });
 }
 
 void CLcdEditDlg::SetPenField(const LcdPen& pen)

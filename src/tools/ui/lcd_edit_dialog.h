@@ -60,7 +60,8 @@ protected:
 private:
     friend class LcdEditCanvas;
     void Relayout();
-    void OnField(int id, int value);
+    // Connects each field to its own handler (the pen, the grid's size, the zoom, the simulation size).
+    void ConnectFields();
     void OnMaxComLeft();
     void OnModeSelected(int index);
     void SetPenField(const LcdPen& pen);
