@@ -10,7 +10,7 @@
 namespace {
 
 // The splitter's grab band beyond the column line (the width of a window edge).
-constexpr int kEdge = 2;
+constexpr int kSplitterGrab = 2;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool WatchGridHeader::OnSplitter(int x) const
 {
     const int name = sectionSize(0);
     const int format = isSectionHidden(1) ? 0 : sectionSize(1);
-    return x >= name && x <= name + format + kEdge;
+    return x >= name && x <= name + format + kSplitterGrab;
 }
 
 void WatchGridHeader::paintEvent(QPaintEvent*)
