@@ -46,6 +46,7 @@
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
+#include "debugger/ui/debug_bars.h"
 #include "shell/dock_bars.h"
 #include "shell/shell_parts.h"
 #include "sim/register_effects.h"
