@@ -1,6 +1,5 @@
 #include "shell/child_frames.h"
 
-#include <QCloseEvent>
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QWidget>
 
 #include "platform/message_box.h"

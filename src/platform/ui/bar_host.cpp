@@ -1,18 +1,18 @@
 #include "platform/ui/bar_host.h"
 
+#include "platform/service_slot.h"
+
 namespace {
-BarHost* g_host = nullptr;
+// Until the shell installs the frame's host: the base class, which answers as without a frame.
+ServiceSlot<BarHost, BarHost> g_host;
 }
 
 BarHost& UiBarHost()
 {
-    static BarHost noFrame;
-    return g_host ? *g_host : noFrame;
+    return g_host.Current();
 }
 
 BarHost* SetBarHost(BarHost* host)
 {
-    BarHost* before = g_host;
-    g_host = host;
-    return before;
+    return g_host.Install(host);
 }
