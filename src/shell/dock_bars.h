@@ -1,7 +1,8 @@
 // The seven docking bars of the main frame: sizing bars (a dock widget with its three sizes, a title with an
 // expand and a close button, the "Docking View" and "Hide" menu), tabbed bars (pages behind tabs at the bottom,
 // each page with the callback that keeps its state in the layout archive) and the view bar (one view), their
-// creation and placement, and the operations that show them, select their pages and refresh the debugger's.
+// creation and placement, and the operations that show them and select their pages. The windows on their pages
+// reach them through the frame's bar host (platform/ui/bar_host.h), which CTabbedBar's pages serve.
 #pragma once
 
 #include <QDockWidget>
