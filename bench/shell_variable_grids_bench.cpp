@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <string>
 #include <vector>
@@ -75,10 +76,11 @@ void BM_WatchPageScrollAndRepaint(benchmark::State& state)
     if (!view)
         return;
     const int page = view->View().pageRows;
+    const int last = view->verticalScrollBar()->maximum();
     int top = 0;
     for (auto _ : state) {
-        top = top + page > view->View().lastTopRow ? 0 : top + page;
-        view->View().ScrollTo(top);
+        top = top + page > last ? 0 : top + page;
+        view->ScrollToRow(top);
         view->viewport()->repaint();
     }
     state.counters["rows"] = view->View().rowCount;

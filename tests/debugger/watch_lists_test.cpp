@@ -8,7 +8,7 @@
 #include "builder/build_debugger_hooks.h"
 #include "debugger/built_program_fixture.h"
 #include "debugger/core_install.h"
-#include "debugger/watch_list_program.h"
+#include "debugger/watch_list_fixture.h"
 #include "debugger/debug_settings.h"
 #include "debugger/register_break.h"
 #include "debugger/watch_lists.h"
@@ -19,21 +19,9 @@
 
 namespace {
 
-class WatchListTest : public BuiltProgramFixture {
+class WatchListTest : public WatchListFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpProgram("WATCH.ASM");
-        BuildSource(kWatchListProgram);
-        g_DebuggerMode = 1;
-        g_DebugSessionOpen = 1;
-        ClearWatchListsForTest();
-    }
-    void TearDown() override
-    {
-        ClearWatchListsForTest();
-        BuiltProgramFixture::TearDown();
-    }
+    void SetUp() override { StartSession("WATCH.ASM"); }
 
     static std::vector<std::string> Names(int page) { return g_WatchNames[page]; }
 };

@@ -6,16 +6,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
 
 #include "debugger/built_program_fixture.h"
-#include "debugger/watch_list_program.h"
+#include "debugger/watch_list_fixture.h"
+#include "debugger/target_values.h"
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/auto_view.h"
 #include "debugger/ui/debug_view_hooks.h"
@@ -30,23 +33,18 @@
 
 namespace {
 
-class GridTest : public BuiltProgramFixture {
+class GridTest : public WatchListFixture {
 protected:
     void SetUp() override
     {
         k7test::QtApp();
-        SetUpProgram("GRID.ASM");
-        BuildSource(kWatchListProgram);
+        StartSession("GRID.ASM");
         ClearRunSnapshot();
-        g_DebuggerMode = 1;
-        g_DebugSessionOpen = 1;
-        ClearWatchListsForTest();
     }
     void TearDown() override
     {
         views_.clear();
-        ClearWatchListsForTest();
-        BuiltProgramFixture::TearDown();
+        WatchListFixture::TearDown();
     }
 
     // A grid of a page kind shown offscreen, 420 x 220, with the focus.
@@ -80,13 +78,18 @@ protected:
 TEST_F(GridTest, NothingIsPaintedWithoutASession)
 {
     AutoView* v = Show(4);
+    v->AppendVariable("count");
     const QColor base = v->palette().color(QPalette::Base);
     g_DebugSessionOpen = 0;
-    QImage blank = v->viewport()->grab().toImage();
-    EXPECT_FALSE(k7test::AnyPixel(blank, blank.rect(), [&](QColor c) { return c != base; }));
+    for (QWidget* part : {v->viewport(), static_cast<QWidget*>(v->horizontalHeader())}) {
+        QImage blank = part->grab().toImage();
+        EXPECT_FALSE(k7test::AnyPixel(blank, blank.rect(), [&](QColor c) { return c != base; }));
+    }
     g_DebugSessionOpen = 1;
-    QImage shown = v->viewport()->grab().toImage();
-    EXPECT_TRUE(k7test::AnyPixel(shown, QRect(0, 0, 400, H(v)), [&](QColor c) { return c != base; }));
+    for (QWidget* part : {v->viewport(), static_cast<QWidget*>(v->horizontalHeader())}) {
+        QImage shown = part->grab().toImage();
+        EXPECT_TRUE(k7test::AnyPixel(shown, shown.rect(), [&](QColor c) { return c != base; }));
+    }
 }
 
 TEST_F(GridTest, NameTypedIntoTheTrailingRowAndItsValue)
@@ -161,7 +164,7 @@ TEST_F(GridTest, ValueEditKeepsTheTargetForTextAtOrAboveTheLimit)
         EXPECT_EQ(g_SimRam[0x23] & 0xFF, c.stored);
     }
     // In decimal display the edit starts with the decimal text.
-    v->RunMenuCommand(kIdGridDecDisplay);
+    v->DecDisplayAction()->trigger();
     Click(v, ValueCell(v, 0));
     CInPlaceEdit* edit = Edit(v);
     ASSERT_NE(edit, nullptr);
@@ -244,20 +247,27 @@ TEST_F(GridTest, ContextMenusAndPageFormats)
     struct Case {
         int kind;
         std::vector<std::string> items;
+        std::vector<int> ids;
     } cases[] = {
-        {4, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
-        {0, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"}},
-        {8, {"Reset to default", "Docking View", "Hide"}},
-        {12, {"Docking View", "Hide"}},
+        {4, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"},
+         {32910, 32911, 32912, 0, 32901, 32902}},
+        {0, {"Hex. Display", "Dec. Display", "ASCLL Display", "", "Docking View", "Hide"},
+         {32910, 32911, 32912, 0, 32901, 32902}},
+        {8, {"Reset to default", "Docking View", "Hide"}, {32918, 32901, 32902}},
+        {12, {"Docking View", "Hide"}, {32901, 32902}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         AutoView* v = Show(c.kind);
         std::unique_ptr<QMenu> menu(v->CreateContextMenu(nullptr));
         std::vector<std::string> texts;
-        for (QAction* a : menu->actions())
+        std::vector<int> ids;
+        for (QAction* a : menu->actions()) {
             texts.push_back(a->isSeparator() ? "" : a->text().toStdString());
+            ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+        }
         EXPECT_EQ(texts, c.items);
+        EXPECT_EQ(ids, c.ids);
     }
     AutoView* v = Show(4);
     v->AppendVariable("count");
@@ -332,6 +342,10 @@ TEST_F(GridTest, RegisterPageFormatColumnAndBits)
     ASSERT_GT(g_RegisterItems.size(), 2u);
     EXPECT_EQ(g_RegisterItems[2].depth, 1);
     EXPECT_EQ(v->View().rowCount, static_cast<int>(g_RegisterItems.size()));
+    // The rows counted again keep the columns where they were.
+    EXPECT_EQ(v->columnWidth(0), v->Grid().nameWidth);
+    EXPECT_EQ(v->columnWidth(1), v->Grid().formatWidth);
+    EXPECT_FALSE(v->isColumnHidden(1));
     // A bit row keeps its format; the layout saved from the grid names only the entries.
     v->View().currentRow = 2;
     const int bitFormat = g_RegisterItems[2].GetFormat();
@@ -366,17 +380,168 @@ TEST_F(GridTest, AnArrayOpensAndAStopThatDropsItsRowsRecountsThePage)
 TEST_F(GridTest, SplitterDragKeepsTheNameColumnInTheWindow)
 {
     AutoView* v = Show(4);
+    QWidget* header = v->horizontalHeader()->viewport();
     const int h = H(v);
-    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(81, h / 2));
-    QTest::mouseMove(v->viewport(), QPoint(151, h / 2));
-    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(151, h / 2));
+    // A press on the header ends an open edit, taking its text.
+    Click(v, NameCell(v, 0));
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "count");
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, h / 2));
+    EXPECT_EQ(Edit(v), nullptr);
+    EXPECT_EQ(g_WatchNames[0], (std::vector<std::string>{"count"}));
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(81, h / 2));
+    QTest::mouseMove(header, QPoint(151, h / 2));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(151, h / 2));
     EXPECT_EQ(v->Grid().nameWidth, 150);
-    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(150, h / 2));
-    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(-40, h / 2));
+    EXPECT_EQ(v->columnWidth(0), 150);
+    EXPECT_EQ(v->columnViewportPosition(2), 150);  // the values start where the names end
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(150, h / 2));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(-40, h / 2));
     EXPECT_EQ(v->Grid().nameWidth, v->View().charWidth);
-    QTest::mousePress(v->viewport(), Qt::LeftButton, {}, QPoint(v->Grid().nameWidth, h / 2));
-    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(5000, h / 2));
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(v->Grid().nameWidth, h / 2));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(5000, h / 2));
     EXPECT_EQ(v->Grid().nameWidth, v->viewport()->width() - 5);
+    // Left of the band the header takes no drag.
+    const int kept = v->Grid().nameWidth;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(kept / 2, h / 2));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(kept / 2 + 40, h / 2));
+    EXPECT_EQ(v->Grid().nameWidth, kept);
+    // On a register page the band goes on over the format column.
+    AutoView* reg = Show(8);
+    QWidget* regHeader = reg->horizontalHeader()->viewport();
+    const int edge = reg->Grid().nameWidth + reg->Grid().formatWidth;
+    QTest::mousePress(regHeader, Qt::LeftButton, {}, QPoint(edge, h / 2));
+    QTest::mouseRelease(regHeader, Qt::LeftButton, {}, QPoint(edge + 20, h / 2));
+    EXPECT_EQ(reg->Grid().nameWidth, 100);
+}
+
+TEST_F(GridTest, ALongWatchScrollsByKeysMouseAndWheelWithoutWidgetsPerCell)
+{
+    // 65,536 ROM words on Watch 1.
+    for (int i = 0; i < 65536; ++i) {
+        WatchItem item;
+        item.SetKind(kWiAddress);
+        item.target = TargetAddressOf(kSpaceRomWord, static_cast<uint32_t>(i));
+        g_WatchItems[0].push_back(item);
+        g_WatchNames[0].push_back("ROM" + std::to_string(i));
+    }
+    AutoView* v = Show(4);
+    ASSERT_EQ(v->View().rowCount, 65536);
+    EXPECT_EQ(v->model()->rowCount(), 65537);  // and the empty row
+    const int page = v->viewport()->height() / v->RowPitch();
+    ASSERT_GT(page, 2);
+    struct Step {
+        Qt::Key key;
+        int current, top;
+    } steps[] = {
+        {Qt::Key_Down, 1, 0},
+        {Qt::Key_PageDown, 1 + page, page},
+        {Qt::Key_End, 65535, 65536 - page},  // the last entry, not the empty row
+        {Qt::Key_Down, 65535, 65536 - page},
+        {Qt::Key_Up, 65534, 65536 - page},
+        {Qt::Key_Home, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        QTest::keyClick(v, s.key);
+        EXPECT_EQ(v->View().currentRow, s.current);
+        EXPECT_EQ(v->TopRow(), s.top);
+        EXPECT_EQ(v->rowAt(0), s.top);  // the row painted first
+    }
+    // The wheel moves the rows, a click takes the row under it.
+    QWheelEvent wheel(QPointF(50, 30), v->viewport()->mapToGlobal(QPointF(50, 30)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &wheel);
+    const int top = v->TopRow();
+    EXPECT_GT(top, 0);
+    Click(v, v->RowRect(top + 2).center());
+    EXPECT_EQ(v->View().currentRow, top + 2);
+    v->viewport()->repaint();
+    EXPECT_TRUE(v->viewport()->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(GridTest, AScrollByTheWheelEndsAnOpenEditAsLeavingItDoes)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    for (int i = 1; i < 40; ++i)
+        v->AppendVariable(("V" + std::to_string(i)).c_str());
+    v->View().currentRow = 0;
+    g_SimRam[0x23] = 5;
+    Click(v, ValueCell(v, 0));
+    CInPlaceEdit* edit = Edit(v);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "7F");
+    QWheelEvent wheel(QPointF(50, 30), v->viewport()->mapToGlobal(QPointF(50, 30)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &wheel);
+    QApplication::processEvents();
+    EXPECT_GT(v->TopRow(), 0);
+    EXPECT_EQ(Edit(v), nullptr);
+    EXPECT_EQ(v->EditState(), 0);
+    EXPECT_EQ(g_SimRam[0x23] & 0xFFu, 0x7Fu);
+}
+
+TEST_F(GridTest, TheCurrentRowShowsInvertedWithTheFocusAndChangedValuesInRed)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("count");
+    v->AppendVariable("buf");
+    g_SimRam[0x23] = 0x2A;  // the last stop saw 0
+    const QColor red(192, 0, 0);
+    const QColor ink = v->palette().color(QPalette::Text);
+    const auto isRed = [&](QColor c) { return c == red; };
+    const QRect value0 = v->RowRect(0).adjusted(v->Grid().nameWidth + 2, 0, 0, 0);
+    v->View().currentRow = 1;
+    QImage shot = v->viewport()->grab().toImage();
+    EXPECT_TRUE(k7test::AnyPixel(shot, value0, isRed));
+    // The current row with the focus: inverted, so its changed value is drawn in the window's colour.
+    v->View().currentRow = 0;
+    ASSERT_TRUE(v->hasFocus());
+    shot = v->viewport()->grab().toImage();
+    EXPECT_FALSE(k7test::AnyPixel(shot, value0, isRed));
+    EXPECT_EQ(QColor(shot.pixel(value0.right() - 2, value0.top() + 2)), ink);
+    // Without the focus the row is not inverted.
+    v->clearFocus();
+    shot = v->viewport()->grab().toImage();
+    EXPECT_TRUE(k7test::AnyPixel(shot, value0, isRed));
+    EXPECT_NE(QColor(shot.pixel(value0.right() - 2, value0.top() + 2)), ink);
+}
+
+TEST_F(GridTest, AnOpenedArrayPaintsItsTree)
+{
+    AutoView* v = Show(4);
+    v->AppendVariable("buf");
+    v->AppendVariable("count");
+    v->View().currentRow = 0;
+    const int h = H(v), q = 3 * h / 8;
+    const QColor base = v->palette().color(QPalette::Base);
+    const auto ink = [&](QColor c) { return c != base; };
+    const QRect row0 = v->RowRect(0);
+    const int m0 = row0.top() + h / 2 - 1;
+    v->View().currentRow = 2;  // the rows looked at are painted as they are, not inverted
+    // buf's box: a plus while closed, a minus once open (the bar's lower end at x = h - q, y = m + q - 2 goes).
+    QImage shot = v->viewport()->grab().toImage();
+    EXPECT_TRUE(ink(shot.pixel(h - q, m0 + q - 2)));
+    v->View().currentRow = 0;
+    QTest::keyClick(v, Qt::Key_Return);
+    ASSERT_EQ(v->View().rowCount, 5);
+    v->View().currentRow = 5;
+    shot = v->viewport()->grab().toImage();
+    EXPECT_TRUE(k7test::AnyPixel(shot, QRect(h - 2 * q + 1, m0 - q + 1, 2 * q, 2 * q), ink));
+    EXPECT_FALSE(ink(shot.pixel(h - q, m0 + q - 2)));
+    EXPECT_TRUE(ink(shot.pixel(h - q, m0)));  // the minus
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        const QRect r = v->RowRect(row);
+        EXPECT_TRUE(k7test::AnyPixel(shot, QRect(h - q, r.top(), 1, 2), ink));  // the line from above
+        EXPECT_TRUE(k7test::AnyPixel(shot, QRect(h - q + 2, r.top() + h / 2 - 1, 3, 1), ink));  // the stub
+    }
+    // Below the last element the line stops: count's row has nothing at x = h - q above its text.
+    const QRect last = v->RowRect(4);
+    EXPECT_FALSE(k7test::AnyPixel(shot, QRect(h - q, last.top(), 1, 2), ink));
+    EXPECT_TRUE(shot.save(QString::fromStdString(k7test::ShellPictureFolder() + "/grid_watch_tree.png")));
 }
 
 TEST_F(GridTest, ADroppedNameIsInsertedAtTheRow)

@@ -9,85 +9,175 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "debugger/ui/debug_view_hooks.h"
+#include "debugger/ui/text_view.h"
+#include "debugger/ui/watch_grid_delegate.h"
+#include "debugger/ui/watch_grid_header.h"
 #include "platform/archive.h"
 #include "platform/run_state.h"
 #include "platform/ui/text_codec.h"
+#include "platform/ui/text_scroll_view.h"
 
-namespace {
-
-// The colour of a value that changed since the last stop.
-const QColor kChangedColor(192, 0, 0);
-// The splitter's grab band beyond the column line (the width of a window edge).
-constexpr int kEdge = 2;
-
-QString Text(const std::string& bytes)
+AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridModel(this))
 {
-    return UiText(bytes);
-}
+    TextViewState& v = View();
+    v.lineHeight = TextViewLineHeight();
+    v.charWidth = TextViewCharWidth();
+    const int h = v.lineHeight;
 
-}  // namespace
-
-AutoView::AutoView(QWidget* parent) : Text_View(parent), m_grid(View())
-{
+    m_header = new WatchGridHeader(this);
+    m_header->setFont(TextViewFont());
+    m_header->setMinimumSectionSize(1);
+    m_header->setFixedHeight(h + 1);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(new WatchGridDelegate(
+        h, [this](int row) { return row == View().currentRow && (hasFocus() || Grid().editState != 0); }, this));
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(RowPitch());
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_header->setSectionResizeMode(QHeaderView::Fixed);
+    m_header->setStretchLastSection(true);
+    setFont(TextViewFont());
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setAutoScroll(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
-    auto make = [this](int id, const QString& text, QKeySequence key, void (AutoView::*run)()) {
+
+    // A reset of the rows may give the header's sections their default sizes again: the grid's widths are kept.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AutoView::ApplyColumnWidths);
+    connect(m_header, &WatchGridHeader::pressed, this, [this] { EndOpenEdit(); });
+    connect(m_header, &WatchGridHeader::nameWidthDragged, this, &AutoView::SetNameWidth);
+    connect(m_header, &WatchGridHeader::nameWidthChosen, this, &AutoView::SetNameWidth);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) { View().topRow = top; });
+    // A scroll by the user (the bar or the wheel) ends an open edit first: the edit stays over the cell it opened on.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { EndOpenEdit(); });
+
+    auto make = [this](int id, const QString& text, void (AutoView::*run)()) {
         auto* action = new QAction(text, this);
         action->setData(id);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    auto key = [this](QAction* action, QKeySequence sequence) {
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetShortcut);
         addAction(action);
         return action;
     };
-    m_copy = make(kIdGridCopy, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &AutoView::Copy);
-    m_cut = make(kIdGridCut, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), &AutoView::Cut);
-    m_paste = make(kIdGridPaste, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &AutoView::Paste);
+    m_copy = key(make(kIdGridCopy, QStringLiteral("&Copy"), &AutoView::Copy), QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_cut = key(make(kIdGridCut, QStringLiteral("Cu&t"), &AutoView::Cut), QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_paste = key(make(kIdGridPaste, QStringLiteral("&Paste"), &AutoView::Paste), QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_resetDefault = make(kIdGridResetDefault, QStringLiteral("Reset to default"), &AutoView::ResetRegisterLayout);
+    m_hexDisplay = make(kIdGridHexDisplay, QStringLiteral("Hex. Display"), &AutoView::ShowHex);
+    m_decDisplay = make(kIdGridDecDisplay, QStringLiteral("Dec. Display"), &AutoView::ShowDecimal);
+    m_asciiDisplay = make(kIdGridAsciiDisplay, QStringLiteral("ASCLL Display"), &AutoView::ShowCharacters);
+    for (QAction* format : {m_hexDisplay, m_decDisplay, m_asciiDisplay})
+        format->setCheckable(true);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &AutoView::UpdateCommandRules);
 }
 
 void AutoView::SetPageKind(int kind)
 {
-    m_grid.SetPageKind(kind, View().charWidth);
+    m_model->SetPageKind(kind, View().charWidth);
+    ApplyColumnWidths();
     RefreshRows();
+}
+
+void AutoView::ApplyColumnWidths()
+{
+    const AutoGrid& g = Grid();
+    m_header->resizeSection(WatchGridModel::kNameColumn, g.nameWidth);
+    m_header->resizeSection(WatchGridModel::kFormatColumn, g.formatWidth);
+    m_header->setSectionHidden(WatchGridModel::kFormatColumn, g.formatWidth == 0);
+}
+
+void AutoView::SetNameWidth(int width)
+{
+    // The names keep at least one character, and the values the width of a window edge and a few pixels.
+    Grid().nameWidth = std::max(View().charWidth, std::min(width, viewport()->width() - 5));
+    ApplyColumnWidths();
+    viewport()->update();
 }
 
 void AutoView::RefreshRows()
 {
-    m_grid.RefreshRows();
-    SyncScrollBars();
+    const int top = TopRow();
+    m_model->Reload();
+    ScrollToRow(top);
     UpdateCommandRules();
     viewport()->update();
 }
 
 void AutoView::AppendVariable(const char* name)
 {
-    View().currentRow = m_grid.GetRowCount();
+    View().currentRow = Grid().GetRowCount();
     InsertEntry(name ? name : "");
 }
 
 void AutoView::InsertEntry(const std::string& text)
 {
-    if (m_grid.InsertEntry(text))
-        SyncScrollBars();
+    const int top = TopRow();
+    if (m_model->InsertEntry(text))
+        ScrollToRow(top);
     UpdateCommandRules();
     viewport()->update();
 }
 
 void AutoView::DeleteEntry()
 {
-    if (m_grid.DeleteEntry())
-        SyncScrollBars();
+    const int top = TopRow();
+    if (m_model->DeleteEntry())
+        ScrollToRow(top);
     UpdateCommandRules();
     viewport()->update();
 }
 
+int AutoView::TopRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void AutoView::ScrollToRow(int row)
+{
+    // The scroll bar's range follows the rows at once, not at the next pass of the event loop.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(row);
+    View().topRow = verticalScrollBar()->value();
+}
+
 QRect AutoView::RowRect(int row) const
 {
-    const int r = row - View().topRow + 1;
-    return QRect(0, r * RowPitch(), viewport()->width(), View().lineHeight);
+    return QRect(0, (row - TopRow()) * RowPitch(), viewport()->width(), View().lineHeight);
+}
+
+void AutoView::PageGeometry()
+{
+    TextViewState& v = View();
+    v.clientWidth = viewport()->width();
+    v.clientHeight = viewport()->height();
+    v.pageRows = std::max(1, viewport()->height() / RowPitch());
+    v.topRow = TopRow();
+    v.UpdateVScroll();
+}
+
+void AutoView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    PageGeometry();
 }
 
 // ---- edits ------------------------------------------------------------------------------------------------------
@@ -102,15 +192,16 @@ void AutoView::EditDone(const std::string& text)
 
 void AutoView::CommitEdit(const std::string& text)
 {
-    m_grid.CommitValueEdit(text);
+    m_model->CommitValueEdit(text);
     viewport()->update();
 }
 
 void WatchVarView::CommitEdit(const std::string& text)
 {
-    if (m_grid.editState == 1) {
-        m_grid.CommitNameEdit(text);
-        SyncScrollBars();
+    if (Grid().editState == 1) {
+        const int top = TopRow();
+        if (m_model->CommitNameEdit(text))
+            ScrollToRow(top);
         UpdateCommandRules();
         viewport()->update();
         return;
@@ -120,26 +211,26 @@ void WatchVarView::CommitEdit(const std::string& text)
 
 void AutoView::OpenNameEdit(const std::string& text)
 {
-    m_grid.editState = 1;
+    Grid().editState = 1;
     const QRect row = RowRect(View().currentRow);
-    const QRect cell(2, row.y(), std::max(1, m_grid.nameWidth - 2), View().lineHeight);
+    const QRect cell(2, row.y(), std::max(1, Grid().nameWidth - 2), View().lineHeight);
     DbgCreateCellEdit(viewport(), cell, text, [this](QWidget*, const std::string& t) { EditDone(t); });
 }
 
 void AutoView::OpenValueEdit()
 {
     std::string text;
-    if (!m_grid.OpenValueEdit(&text))
+    if (!m_model->OpenValueEdit(&text))
         return;
     const QRect row = RowRect(View().currentRow);
-    const int x = m_grid.nameWidth + m_grid.formatWidth + 1;
+    const int x = Grid().nameWidth + Grid().formatWidth + 1;
     const QRect cell(x, row.y(), std::max(1, viewport()->width() - x), View().lineHeight);
     DbgCreateCellEdit(viewport(), cell, text, [this](QWidget*, const std::string& t) { EditDone(t); });
 }
 
 bool AutoView::EndOpenEdit()
 {
-    if (m_grid.editState == 0 && !DbgOpenInPlaceEdit(viewport()))
+    if (Grid().editState == 0 && !DbgOpenInPlaceEdit(viewport()))
         return false;
     DbgEndInPlaceEdit(viewport());
     return true;
@@ -147,10 +238,11 @@ bool AutoView::EndOpenEdit()
 
 bool AutoView::ToggleExpand(int x)
 {
-    const int rows = m_grid.GetRowCount();
-    const bool taken = m_grid.ToggleExpand(x, View().lineHeight);
-    if (m_grid.GetRowCount() != rows)
-        SyncScrollBars();
+    const int top = TopRow();
+    const int rows = Grid().GetRowCount();
+    const bool taken = m_model->ToggleExpand(x, View().lineHeight);
+    if (Grid().GetRowCount() != rows)
+        ScrollToRow(top);
     viewport()->update();
     return taken;
 }
@@ -159,14 +251,14 @@ bool AutoView::ToggleExpand(int x)
 
 void LocalVarView::OnCellClick(int x, int y)
 {
-    const AutoGrid& g = m_grid;
+    const AutoGrid& g = Grid();
     if (!g_DebugSessionOpen.load() || g.GetRowCount() == 0 || View().currentRow >= g.GetRowCount())
         return;
     if (x == -1 || x < g.nameWidth) {
         ToggleExpand(x);
     } else if (x <= g.nameWidth + g.formatWidth) {
-        if (g.settings.perRowFormat && m_grid.CycleRowFormat())
-            viewport()->update();
+        if (g.settings.perRowFormat)
+            m_model->CycleRowFormat();
     } else {
         OpenValueEdit();
     }
@@ -174,28 +266,27 @@ void LocalVarView::OnCellClick(int x, int y)
 
 void WatchVarView::OnCellClick(int x, int y)
 {
+    AutoGrid& g = Grid();
     const int current = View().currentRow;
-    const int rows = m_grid.GetRowCount();
-    if (x == -1 || x < m_grid.nameWidth) {
+    const int rows = g.GetRowCount();
+    if (x == -1 || x < g.nameWidth) {
         if (current < rows) {
             if (ToggleExpand(x))
                 return;
-            if (const WatchItem* item = m_grid.Row(current); item && item->depth == 0) {
-                const std::string* name = DbgWatchRowName(m_grid.list, current);
-                OpenNameEdit(name ? *name : m_grid.RowName(current));
+            if (const WatchItem* item = g.Row(current); item && item->depth == 0) {
+                const std::string* name = DbgWatchRowName(g.list, current);
+                OpenNameEdit(name ? *name : g.RowName(current));
             }
-        } else if (current == rows && m_grid.settings.trailingRow) {
+        } else if (current == rows && g.settings.trailingRow) {
             OpenNameEdit("");
         }
         return;
     }
     if (!g_DebugSessionOpen.load() || rows == 0 || current >= rows)
         return;
-    if (x <= m_grid.nameWidth + m_grid.formatWidth) {
-        if (m_grid.settings.perRowFormat && m_grid.CycleRowFormat()) {
-            m_grid.MarkChanged();
-            viewport()->update();
-        }
+    if (x <= g.nameWidth + g.formatWidth) {
+        if (g.settings.perRowFormat && m_model->CycleRowFormat())
+            g.MarkChanged();
     } else {
         OpenValueEdit();
     }
@@ -205,22 +296,23 @@ void WatchVarView::OnCellClick(int x, int y)
 
 void AutoView::UpdateCommandRules()
 {
-    m_copy->setEnabled(!m_grid.CurrentNameText().empty());
-    m_cut->setEnabled(m_grid.CurrentIsTopLevelEntry());
+    const AutoGrid& g = Grid();
+    m_copy->setEnabled(!g.CurrentNameText().empty());
+    m_cut->setEnabled(g.CurrentIsTopLevelEntry());
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    m_paste->setEnabled(data && data->hasText() && m_grid.CanInsertHere());
+    m_paste->setEnabled(data && data->hasText() && g.CanInsertHere());
 }
 
 void AutoView::Copy()
 {
-    const std::string text = m_grid.CurrentNameText();
+    const std::string text = Grid().CurrentNameText();
     if (!text.empty())
-        QApplication::clipboard()->setText(Text(text));
+        QApplication::clipboard()->setText(UiText(text));
 }
 
 void AutoView::Cut()
 {
-    if (!m_grid.CurrentIsTopLevelEntry())
+    if (!Grid().CurrentIsTopLevelEntry())
         return;
     Copy();
     DeleteEntry();
@@ -228,52 +320,44 @@ void AutoView::Cut()
 
 void AutoView::Paste()
 {
-    if (!m_grid.CanInsertHere())
+    if (!Grid().CanInsertHere())
         return;
     const QString text = QApplication::clipboard()->text();
     if (!text.isEmpty())
         InsertEntry(UiBytes(text));
 }
 
+void AutoView::SetPageFormat(int format)
+{
+    m_model->SetPageFormat(format);
+    viewport()->update();
+}
+
+void AutoView::ShowHex() { SetPageFormat(0); }
+void AutoView::ShowDecimal() { SetPageFormat(1); }
+void AutoView::ShowCharacters() { SetPageFormat(3); }
+
+void AutoView::ResetRegisterLayout()
+{
+    DbgResetRegisterLayout();
+    RefreshRows();
+}
+
 QMenu* AutoView::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    auto add = [&](int id, const QString& text) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
-        return action;
-    };
-    if (m_grid.settings.barNumber == kBarRegister && m_grid.pageKind >= 8 && m_grid.pageKind <= 11)
-        add(kIdGridResetDefault, QStringLiteral("Reset to default"));
-    if (!m_grid.settings.perRowFormat) {
-        const int formats[] = {0, 1, 3};
-        const int ids[] = {kIdGridHexDisplay, kIdGridDecDisplay, kIdGridAsciiDisplay};
-        const char* texts[] = {"Hex. Display", "Dec. Display", "ASCLL Display"};
-        for (int i = 0; i < 3; ++i) {
-            QAction* action = add(ids[i], QString::fromLatin1(texts[i]));
-            action->setCheckable(true);
-            action->setChecked(m_grid.pageFormat == formats[i]);
-        }
+    const AutoGrid& g = Grid();
+    if (g.settings.barNumber == kBarRegister && g.pageKind >= 8 && g.pageKind <= 11)
+        menu->addAction(m_resetDefault);
+    if (!g.settings.perRowFormat) {
+        m_hexDisplay->setChecked(g.pageFormat == 0);
+        m_decDisplay->setChecked(g.pageFormat == 1);
+        m_asciiDisplay->setChecked(g.pageFormat == 3);
+        menu->addActions({m_hexDisplay, m_decDisplay, m_asciiDisplay});
         menu->addSeparator();
     }
-    DbgAddBarItems(*menu, this, m_grid.settings.barNumber);
+    DbgAddBarItems(*menu, this, g.settings.barNumber);
     return menu;
-}
-
-void AutoView::RunMenuCommand(int id)
-{
-    switch (id) {
-    case kIdGridHexDisplay: m_grid.pageFormat = 0; break;
-    case kIdGridDecDisplay: m_grid.pageFormat = 1; break;
-    case kIdGridAsciiDisplay: m_grid.pageFormat = 3; break;
-    case kIdGridResetDefault:
-        DbgResetRegisterLayout();
-        RefreshRows();
-        break;
-    default: return;
-    }
-    viewport()->update();
 }
 
 void AutoView::contextMenuEvent(QContextMenuEvent* event)
@@ -288,15 +372,22 @@ void AutoView::contextMenuEvent(QContextMenuEvent* event)
 
 bool AutoView::event(QEvent* event)
 {
-    // The enable rules are brought up to date before a key can reach the commands' shortcuts.
-    if (event->type() == QEvent::ShortcutOverride)
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The enable rules are brought up to date before a key can reach the commands' shortcuts; the navigation
+        // keys are the grid's while it has the focus, before any shortcut of the frame.
         UpdateCommandRules();
-    return Text_View::event(event);
+        if (TextScrollView::NavigationKeyOf(static_cast<QKeyEvent*>(event)->key()) != 0) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
 }
 
 void AutoView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_grid.editState != 0) {
+    AutoGrid& g = Grid();
+    if (g.editState != 0) {
         event->ignore();
         return;
     }
@@ -306,7 +397,7 @@ void AutoView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter: OnCellClick(-1, 0); break;
     case Qt::Key_Insert:
-        if (m_grid.CanInsertHere()) {
+        if (g.CanInsertHere()) {
             InsertEntry("");
             OpenNameEdit("");
         }
@@ -323,7 +414,21 @@ void AutoView::keyPressEvent(QKeyEvent* event)
                 action->trigger();
         }
         break;
-    default: Text_View::keyPressEvent(event); return;
+    default: {
+        const int key = TextScrollView::NavigationKeyOf(event->key());
+        if (key == 0) {
+            event->ignore();
+            return;
+        }
+        // A navigation key is the grid's whether or not it moved anything.
+        PageGeometry();
+        if (View().NavigateKey(key)) {
+            ScrollToRow(View().topRow);
+            UpdateCommandRules();
+            viewport()->update();
+        }
+        break;
+    }
     }
     event->accept();
 }
@@ -332,36 +437,22 @@ void AutoView::keyPressEvent(QKeyEvent* event)
 
 void AutoView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    const int h = View().lineHeight;
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
-    if (at.y() < h) {
-        EndOpenEdit();
-        m_painted = 0;
-        if (!m_splitting && at.x() >= m_grid.nameWidth && at.x() <= m_grid.nameWidth + m_grid.formatWidth + kEdge) {
-            m_splitting = true;
-            m_grabOffset = at.x() - m_grid.nameWidth;
-            m_trackerX = m_grid.nameWidth;
-            viewport()->update();
-        }
-        return;
-    }
     TextViewState& v = View();
-    const int rows = m_grid.GetRowCount();
-    int row = at.y() / RowPitch() + v.topRow - 1;
+    AutoGrid& g = Grid();
+    const QPoint at = event->position().toPoint();
+    const int rows = g.GetRowCount();
+    int row = TopRow() + std::max(0, at.y()) / RowPitch();
     m_rowClicked = row < rows;
-    if (m_grid.settings.trailingRow) {
+    if (g.settings.trailingRow)
         row = std::min(row, rows);
-        if (row < v.topRow)
-            return;
-    } else if (row >= rows || row < 0) {
+    else if (row >= rows || row < 0)
         row = v.currentRow;
-    }
     if (row == v.currentRow) {
         if (!EndOpenEdit())
             m_clickPending = 1;
@@ -371,34 +462,21 @@ void AutoView::mousePressEvent(QMouseEvent* event)
     const int before = rows;
     if (!EndOpenEdit())
         viewport()->update();
-    const int removed = before - m_grid.GetRowCount();
+    const int removed = before - g.GetRowCount();
     if (removed > 0 && row > v.currentRow)
         row -= removed;
-    v.currentRow = std::clamp(row, 0, m_grid.GetRowCount() + (m_grid.settings.trailingRow ? 0 : -1));
-    if (v.currentRow < 0)
-        v.currentRow = 0;
+    v.currentRow = std::clamp(row, 0, std::max(0, g.GetRowCount() + (g.settings.trailingRow ? 0 : -1)));
     UpdateCommandRules();
     viewport()->update();
 }
 
 void AutoView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    if (m_splitting) {
-        viewport()->setCursor(Qt::SizeHorCursor);
-        m_trackerX = at.x() - m_grabOffset;
-        viewport()->update();
-        return;
-    }
     m_clickPending = 0;
-    if (!m_rowClicked) {
-        const bool band = at.y() < View().lineHeight && at.x() >= m_grid.nameWidth &&
-                          at.x() <= m_grid.nameWidth + m_grid.formatWidth + kEdge;
-        viewport()->setCursor(band ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (!m_rowClicked)
         return;
-    }
     m_rowClicked = 0;
-    const WatchItem* item = m_grid.Row(View().currentRow);
+    const WatchItem* item = Grid().Row(View().currentRow);
     if ((event->buttons() & Qt::LeftButton) && item && item->depth == 0)
         StartDrag();
 }
@@ -406,15 +484,6 @@ void AutoView::mouseMoveEvent(QMouseEvent* event)
 void AutoView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (m_splitting) {
-        m_splitting = false;
-        const int cw = View().charWidth;
-        m_grid.nameWidth = std::max(cw, std::min(at.x() - m_grabOffset, viewport()->width() - 5));
-        m_trackerX = -1;
-        viewport()->setCursor(Qt::ArrowCursor);
-        viewport()->update();
-        return;
-    }
     if (m_clickPending) {
         m_clickPending = 0;
         m_rowClicked = 0;
@@ -425,22 +494,38 @@ void AutoView::mouseReleaseEvent(QMouseEvent* event)
 void AutoView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (at.y() >= View().lineHeight && m_grid.editState == 0 && !DbgOpenInPlaceEdit(viewport()))
+    if (Grid().editState == 0 && !DbgOpenInPlaceEdit(viewport()))
         OnCellClick(at.x(), at.y());
 }
 
 void AutoView::focusInEvent(QFocusEvent* event)
 {
-    Text_View::focusInEvent(event);
-    m_hasFocus = 1;
+    // The frame's own focus handling: the item view's would move its current index and scroll to it.
+    QFrame::focusInEvent(event);
     viewport()->update();
 }
 
 void AutoView::focusOutEvent(QFocusEvent* event)
 {
-    Text_View::focusOutEvent(event);
-    m_hasFocus = 0;
+    QFrame::focusOutEvent(event);
     viewport()->update();
+}
+
+// ---- painting -----------------------------------------------------------------------------------------------------
+
+void AutoView::paintEvent(QPaintEvent* event)
+{
+    if (!g_DebugSessionOpen.load()) {
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+        return;
+    }
+    // A stop may have removed rows opened under an entry that now stands for something else.
+    if (m_model->Stale())
+        RefreshRows();
+    if (m_header->sectionSize(WatchGridModel::kNameColumn) != Grid().nameWidth)
+        ApplyColumnWidths();
+    QTableView::paintEvent(event);
 }
 
 // ---- drag and drop ------------------------------------------------------------------------------------------------
@@ -456,23 +541,23 @@ DropRecord g_lastDrop;
 
 void AutoView::StartDrag()
 {
-    const std::string text = m_grid.CurrentNameText();
+    const std::string text = Grid().CurrentNameText();
     if (text.empty())
         return;
     const int source = View().currentRow;
     auto* data = new QMimeData;
-    data->setText(Text(text));
+    data->setText(UiText(text));
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const Qt::DropActions actions =
-        m_grid.settings.trailingRow ? (Qt::CopyAction | Qt::MoveAction) : Qt::DropActions(Qt::CopyAction);
+        Grid().settings.trailingRow ? (Qt::CopyAction | Qt::MoveAction) : Qt::DropActions(Qt::CopyAction);
     m_dragSource = 1;
     g_lastDrop = {};
     const Qt::DropAction done = drag->exec(actions, Qt::CopyAction);
     m_dragSource = 0;
-    if (done != Qt::MoveAction || !m_grid.settings.trailingRow)
+    if (done != Qt::MoveAction || !Grid().settings.trailingRow)
         return;
-    std::vector<WatchItem>& items = *m_grid.list.items;
+    std::vector<WatchItem>& items = *Grid().list.items;
     int from = source;
     int landed = View().currentRow;
     const bool here = g_lastDrop.target == this;
@@ -483,34 +568,33 @@ void AutoView::StartDrag()
     int taken = 1;
     while (from + taken < static_cast<int>(items.size()) && items[static_cast<std::size_t>(from + taken)].depth > 0)
         ++taken;
+    const int top = TopRow();
     View().currentRow = from;
-    m_grid.DeleteEntry();
+    Grid().DeleteEntry();
     if (here)
         View().currentRow = landed > from ? landed - taken : landed;
-    m_grid.RefreshRows();
-    SyncScrollBars();
-    UpdateCommandRules();
-    viewport()->update();
+    RefreshRows();
+    ScrollToRow(top);
 }
 
 int AutoView::DropRow(const QPoint& at, bool sameGrid) const
 {
-    if (at.y() < View().lineHeight)
+    if (at.y() < 0)
         return -1;
-    const int row = at.y() / RowPitch() + View().topRow - 1;
-    const int rows = m_grid.GetRowCount();
+    const int row = at.y() / RowPitch() + TopRow();
+    const int rows = Grid().GetRowCount();
     if (row < 0 || row > rows)
         return -1;
     if (sameGrid && row == View().currentRow)
         return -1;
-    if (row < rows && m_grid.Row(row)->depth != 0)
+    if (row < rows && Grid().Row(row)->depth != 0)
         return -1;
     return row;
 }
 
 void AutoView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_grid.settings.trailingRow && event->mimeData()->hasText())
+    if (Grid().settings.trailingRow && event->mimeData()->hasText())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -520,7 +604,7 @@ void AutoView::dragMoveEvent(QDragMoveEvent* event)
 {
     const bool same = event->source() == this;
     const int row = DropRow(event->position().toPoint(), same);
-    if (!m_grid.settings.trailingRow || !event->mimeData()->hasText() || row < 0) {
+    if (!Grid().settings.trailingRow || !event->mimeData()->hasText() || row < 0) {
         event->ignore();
         return;
     }
@@ -538,7 +622,7 @@ void AutoView::dropEvent(QDropEvent* event)
 {
     const bool same = event->source() == this;
     int row = DropRow(event->position().toPoint(), same);
-    if (!m_grid.settings.trailingRow || !event->mimeData()->hasText() || row < 0) {
+    if (!Grid().settings.trailingRow || !event->mimeData()->hasText() || row < 0) {
         event->ignore();
         return;
     }
@@ -548,174 +632,23 @@ void AutoView::dropEvent(QDropEvent* event)
     if (auto* source = qobject_cast<AutoView*>(event->source()))
         if (const WatchItem* dragged = source->Grid().Row(source->View().currentRow))
             format = dragged->GetFormat();
-    const int rows = m_grid.GetRowCount();
+    const int rows = Grid().GetRowCount();
     if (same && action == Qt::MoveAction && row > View().currentRow && row < rows) {
         // Downwards within the grid: past the target entry and the rows opened under it.
         ++row;
-        while (row < rows && m_grid.Row(row)->depth > 0)
+        while (row < rows && Grid().Row(row)->depth > 0)
             ++row;
     }
     g_lastDrop = {this, row};
     View().currentRow = row;
-    const int before = m_grid.GetRowCount();
+    const int before = Grid().GetRowCount();
     InsertEntry(UiBytes(event->mimeData()->text()));
-    if (m_grid.GetRowCount() > before)
-        if (WatchItem* inserted = const_cast<WatchItem*>(m_grid.Row(row)); inserted && inserted->GetFormat() != kWfBinary)
+    if (Grid().GetRowCount() > before)
+        if (WatchItem* inserted = const_cast<WatchItem*>(Grid().Row(row)); inserted && inserted->GetFormat() != kWfBinary)
             inserted->SetFormat(format);
-    m_grid.MarkChanged();
+    Grid().MarkChanged();
     event->setDropAction(action);
     event->accept();
-}
-
-// ---- painting -----------------------------------------------------------------------------------------------------
-
-void AutoView::DrawHeader(QPainter& p)
-{
-    const int h = View().lineHeight;
-    const int width = viewport()->width();
-    const QPalette& pal = palette();
-    p.fillRect(0, 0, width, h, pal.color(QPalette::Button));
-    p.setPen(pal.color(QPalette::ButtonText));
-    const int valueX = m_grid.nameWidth + m_grid.formatWidth;
-    p.drawText(QRect(0, 0, m_grid.nameWidth, h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(" Name"));
-    p.drawText(QRect(valueX, 0, std::max(0, width - valueX), h), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral(" Value"));
-    if (m_grid.formatWidth)
-        p.drawText(QRect(m_grid.nameWidth, 0, m_grid.formatWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("  "));
-    p.setPen(pal.color(QPalette::WindowText));
-    p.drawLine(0, h, width, h);
-    p.drawLine(m_grid.nameWidth, 0, m_grid.nameWidth, h);
-    if (m_grid.formatWidth)
-        p.drawLine(valueX, 0, valueX, h);
-}
-
-int AutoView::DrawRows(QPainter& p)
-{
-    const TextViewState& v = View();
-    const int h = v.lineHeight;
-    const int pitch = RowPitch();
-    const int q = 3 * h / 8;
-    const int width = viewport()->width();
-    const int height = viewport()->height();
-    const QPalette& pal = palette();
-    const bool inverted = m_hasFocus || m_grid.editState != 0;
-    QPen dotted(pal.color(QPalette::Dark), 1, Qt::DotLine);
-    QPen solid(pal.color(QPalette::Dark), 1, Qt::SolidLine);
-    const int rows = m_grid.GetRowCount();
-    // The vertical tree line of each level: where it starts and the mid-line of its last row so far.
-    struct Level {
-        int start = -1;
-        int last = -1;
-    };
-    Level levels[64];
-    auto closeLevels = [&](int above) {
-        for (int l = 63; l > above; --l) {
-            if (levels[l].start >= 0 && levels[l].last >= 0) {
-                p.setPen(solid);
-                p.drawLine(l * h - q, levels[l].start, l * h - q, levels[l].last);
-            }
-            levels[l] = {};
-        }
-    };
-    int y = h + 1;
-    int row = v.topRow;
-    int previousDepth = -1;
-    int previousBoxBottom = y;
-    for (; row < rows && y < height; ++row, y += pitch) {
-        const WatchItem item = *m_grid.Row(row);
-        bool changed = false;
-        const std::string value = m_grid.ValueCell(row, &changed);
-        const std::string name = m_grid.RowName(row);
-        const WatchItem& now = *m_grid.Row(row);
-        const bool current = row == v.currentRow && inverted;
-        QColor textColor = pal.color(QPalette::Text);
-        if (current) {
-            p.fillRect(0, y, width, h + 1, pal.color(QPalette::Text));
-            textColor = pal.color(QPalette::Base);
-        }
-        const int d = std::min<int>(now.depth, 62);
-        const int m = y + h / 2 - 1;
-        const bool parent = IsParentKind(now.GetKind());
-        closeLevels(d);
-        if (d >= 1) {
-            if (levels[d].start < 0)
-                levels[d].start = previousDepth == d - 1 ? previousBoxBottom : y;
-            levels[d].last = m;
-            p.setPen(solid);
-            const int stubEnd = parent ? (d + 1) * h - 2 * q + 1 : (d + 1) * h - q;
-            p.drawLine(d * h - q, m, stubEnd, m);
-        }
-        if (parent) {
-            const int left = (d + 1) * h - 2 * q + 1, right = (d + 1) * h;
-            const int top = m - q + 1, bottom = m + q;
-            p.setPen(current ? textColor : pal.color(QPalette::WindowText));
-            p.drawRect(left, top, right - left, bottom - top);
-            if (d <= 4) {
-                p.drawLine(left + 3, m, right - 2, m);
-                if (!IsOpenParentKind(now.GetKind()))
-                    p.drawLine((d + 1) * h - q, top + 3, (d + 1) * h - q, bottom - 2);
-            } else {
-                p.drawLine(left + 2, top + 2, right - 2, bottom - 2);
-                p.drawLine(left + 2, bottom - 2, right - 2, top + 2);
-            }
-            previousBoxBottom = bottom;
-        } else {
-            previousBoxBottom = m;
-        }
-        previousDepth = d;
-        p.setPen(textColor);
-        const int nameX = (d + 1) * h + q;
-        p.setClipRect(0, y, m_grid.nameWidth, h + 1);
-        p.drawText(QRect(nameX, y, std::max(0, m_grid.nameWidth - nameX + v.charWidth), h),
-                   Qt::AlignLeft | Qt::AlignVCenter, Text(name));
-        p.setClipping(false);
-        if (m_grid.settings.perRowFormat) {
-            static const char letters[] = "HDBC";
-            p.drawText(QRect(m_grid.nameWidth + 1, y, m_grid.formatWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString(QChar::fromLatin1(letters[item.GetFormat()])));
-        }
-        if (changed && !current)
-            p.setPen(kChangedColor);
-        const int valueX = m_grid.nameWidth + m_grid.formatWidth + 1;
-        p.drawText(QRect(valueX, y, std::max(0, width - valueX), h), Qt::AlignLeft | Qt::AlignVCenter, Text(value));
-        p.setPen(dotted);
-        p.drawLine(0, y + h, width, y + h);
-    }
-    closeLevels(0);
-    if (m_grid.settings.trailingRow && row == rows && y < height) {
-        if (row == v.currentRow && inverted)
-            p.fillRect(0, y, width, h + 1, pal.color(QPalette::Text));
-        p.setPen(dotted);
-        p.drawLine(0, y + h, width, y + h);
-        y += pitch;
-    }
-    return y;
-}
-
-void AutoView::paintEvent(QPaintEvent*)
-{
-    QPainter p(viewport());
-    const QPalette& pal = palette();
-    p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
-    if (!g_DebugSessionOpen.load())
-        return;
-    // A stop may have removed rows opened under an entry that now stands for something else.
-    if (View().rowCount != m_grid.GetRowCount()) {
-        m_grid.RefreshRows();
-        SyncScrollBars();
-    }
-    p.setFont(TextViewFont());
-    DrawHeader(p);
-    const int bottom = DrawRows(p);
-    p.setPen(QPen(pal.color(QPalette::Dark), 1, Qt::DotLine));
-    const int h = View().lineHeight;
-    p.drawLine(m_grid.nameWidth, h + 1, m_grid.nameWidth, bottom);
-    if (m_grid.formatWidth)
-        p.drawLine(m_grid.nameWidth + m_grid.formatWidth, h + 1, m_grid.nameWidth + m_grid.formatWidth, bottom);
-    if (m_splitting && m_trackerX >= 0)
-        p.fillRect(m_trackerX, 0, m_grid.formatWidth + kEdge, viewport()->height(), pal.color(QPalette::Highlight));
-    m_painted = 1;
 }
 
 // ---- pages and layout state ---------------------------------------------------------------------------------------
@@ -754,6 +687,7 @@ int DbgSerializeAutoViewState(QWidget* grid, Archive& ar, int barMode)
     g.nameWidth = std::clamp<std::int32_t>(width, view->View().charWidth, 4096);
     if (!g.settings.perRowFormat)
         g.pageFormat = format;
+    view->ApplyColumnWidths();
     view->viewport()->update();
     return 1;
 }

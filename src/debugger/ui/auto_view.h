@@ -1,17 +1,22 @@
-// The two-column Name/Value grid of the Variable, Watch and Register bars (AutoGrid drawn and driven): a header
-// with a splitter, the rows as a tree with boxes to open and close, a format column on the register pages, values
-// read at every paint (changed ones in red), in-place name and value edits, Insert and Delete, the clipboard,
-// drag and drop of names between grids, and the context menu.
+// The two-column Name/Value grid of the Variable, Watch and Register bars: a table view over the page's rows
+// (WatchGridModel), painted as the text windows paint (WatchGridDelegate), under a header whose splitter sets the
+// name column's width (WatchGridHeader). The rows form a tree with boxes to open and close, register pages have a
+// format column, values are read at every paint (changed ones in red); names and values are edited in place,
+// Insert and Delete add and remove entries, the clipboard commands copy, cut and paste names, names are dragged
+// and dropped between grids, and the context menu sets the page format. Only the rows on screen are painted, so
+// an array of 64K elements scrolls as fast as a short list.
 #pragma once
 
 #include <QAction>
+#include <QTableView>
 
-#include <functional>
+#include <string>
 
 #include "debugger/auto_grid.h"
-#include "debugger/ui/text_view.h"
+#include "debugger/ui/watch_grid_model.h"
 
 class Archive;
+class WatchGridHeader;
 
 // Command ids of the grid's commands and menu.
 enum : int {
@@ -24,7 +29,7 @@ enum : int {
     kIdGridResetDefault = 32918,
 };
 
-class AutoView : public Text_View {
+class AutoView : public QTableView {
     Q_OBJECT
 public:
     explicit AutoView(QWidget* parent = nullptr);
@@ -36,9 +41,13 @@ public:
     void InsertEntry(const std::string& text);
     void DeleteEntry();
 
-    AutoGrid& Grid() { return m_grid; }
-    const AutoGrid& Grid() const { return m_grid; }
-    int EditState() const { return m_grid.editState; }
+    WatchGridModel& Model() { return *m_model; }
+    AutoGrid& Grid() { return m_model->Grid(); }
+    const AutoGrid& Grid() const { return m_model->Grid(); }
+    // The current row, the top row and the page's rows.
+    TextViewState& View() { return m_model->View(); }
+    const TextViewState& View() const { return m_model->View(); }
+    int EditState() const { return Grid().editState; }
 
     // The cell click: x = -1 for Enter.
     virtual void OnCellClick(int x, int y) {}
@@ -49,14 +58,33 @@ public:
     QAction* CopyAction() const { return m_copy; }
     QAction* CutAction() const { return m_cut; }
     QAction* PasteAction() const { return m_paste; }
+    // The context menu's commands: the page formats and the register layout's reset.
+    QAction* HexDisplayAction() const { return m_hexDisplay; }
+    QAction* DecDisplayAction() const { return m_decDisplay; }
+    QAction* AsciiDisplayAction() const { return m_asciiDisplay; }
+    QAction* ResetDefaultAction() const { return m_resetDefault; }
     void UpdateCommandRules();
     QMenu* CreateContextMenu(QWidget* parent);
-    void RunMenuCommand(int id);
 
     // The row pitch in pixels.
     int RowPitch() const { return View().lineHeight + 1; }
-    // The rectangle of a row's cells in the viewport (the row relative to the top row).
+    // The rectangle of a row's cells in the viewport.
     QRect RowRect(int row) const;
+    // The first row shown.
+    int TopRow() const;
+    // Scrolls so that row is the first shown (as far as the rows go).
+    void ScrollToRow(int row);
+    // The name column takes the grid's name width (after the layout set it).
+    void ApplyColumnWidths();
+
+public slots:
+    void Copy();
+    void Cut();
+    void Paste();
+    void ShowHex();
+    void ShowDecimal();
+    void ShowCharacters();
+    void ResetRegisterLayout();
 
 protected:
     void OpenNameEdit(const std::string& text);
@@ -66,6 +94,7 @@ protected:
     bool EndOpenEdit();
 
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,30 +108,27 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
 
-    AutoGrid m_grid;
+    WatchGridModel* m_model = nullptr;
 
 private:
-    int DrawRows(QPainter& painter);
-    void DrawHeader(QPainter& painter);
     int DropRow(const QPoint& at, bool sameGrid) const;
     void StartDrag();
-    void Copy();
-    void Paste();
-    void Cut();
     void EditDone(const std::string& text);
+    void SetPageFormat(int format);
+    void SetNameWidth(int width);
+    void PageGeometry();
 
-    int m_hasFocus = 0;
-    int m_painted = 0;
+    WatchGridHeader* m_header = nullptr;
     int m_clickPending = 0;
     int m_rowClicked = 0;
     int m_dragSource = 0;
-    int m_dropRow = -1;
-    bool m_splitting = false;
-    int m_grabOffset = 0;
-    int m_trackerX = -1;
     QAction* m_copy = nullptr;
     QAction* m_cut = nullptr;
     QAction* m_paste = nullptr;
+    QAction* m_hexDisplay = nullptr;
+    QAction* m_decDisplay = nullptr;
+    QAction* m_asciiDisplay = nullptr;
+    QAction* m_resetDefault = nullptr;
 };
 
 // The Variable bar's "Auto" page and the Register bar's "All" and "DS" pages.
