@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the layers running one way. It fails when
 #  - a file of src/<layer>/ includes a header of a layer that is not below it; a window folder src/<layer>/ui/ may
-#    use its own layer, the layers below it and their window folders, never the shell or a layer beside it,
+#    use its own layer, the layers below it and their window folders, never the shell, nor a layer beside it unless
+#    ui_beside names that layer (and then never the other way round),
 #  - the folders' includes form a cycle (the top, which is one library, counts as one folder),
 #  - a sub-folder of a layer (src/<layer>/<part>/, an object library of its own: the assembler's, the emulator
 #    link's) includes a header of a sub-folder that it does not link, directly or through the ones it links (k7_part
@@ -27,6 +28,11 @@ declare -A below=(
     [debugger]="builder sim ice asm chip platform"
     [editor]="asm chip platform"
 )
+# The layers beside a layer whose windows that layer's window folder may also use, with their own window folders:
+# the debugger's source view is the editor's view with the debugger's commands.
+declare -A ui_beside=(
+    [debugger]="editor"
+)
 # The library of each layer.
 declare -A library=(
     [platform]=k7platform [chip]=k7chip [asm]=k7asm_core [sim]=k7sim [ice]=k7ice
@@ -38,6 +44,7 @@ declare -A library=(
 rules="$(
     for layer in "${!below[@]}"; do echo "below $layer ${below[$layer]}"; done
     for layer in "${!library[@]}"; do echo "library $layer ${library[$layer]}"; done
+    for layer in "${!ui_beside[@]}"; do echo "ui_beside $layer ${ui_beside[$layer]}"; done
     # The layers' sub-folders and the ones each links (the object libraries' links in CMakeLists.txt), each named
     # "<layer>/<part>": k7_part(ice usb k7ice_port ...) gives "part ice/usb ice/port ...".
     sed -n 's/^[[:space:]]*k7_part(\([a-z0-9_]*\)[[:space:]]\{1,\}\([a-z0-9_]*\)\(.*\))[[:space:]]*$/part \1\/\2 \3/p' \
@@ -55,6 +62,10 @@ function load_rules(text,   lines, n, i, f, k, j, part, todo, seen, link, t) {
             below[f[2]] = below[f[2]] " "
         } else if (f[1] == "library") {
             library[f[2]] = f[3]
+        } else if (f[1] == "ui_beside") {
+            ui_beside[f[2]] = ""
+            for (j = 3; j <= k; j++) ui_beside[f[2]] = ui_beside[f[2]] " " f[j]
+            ui_beside[f[2]] = ui_beside[f[2]] " "
         } else if (f[1] == "part") {
             part_links[f[2]] = ""
             for (j = 3; j <= k; j++) part_links[f[2]] = part_links[f[2]] " " f[j]
@@ -102,11 +113,12 @@ function part_allowed(from, to) {
 function allowed(from, to,   base, target) {
     if (from == to) return 1
     if (from ~ /\/ui$/) {
-        # A window folder: its own layer, the layers below it, and their window folders.
+        # A window folder: its own layer, the layers below it, the layers beside it that it names (ui_beside), and
+        # their window folders.
         base = from; sub(/\/ui$/, "", base)
         target = to; sub(/\/ui$/, "", target)
         if (!(target in below)) return 0
-        return target == base || index(below[base], " " target " ") > 0
+        return target == base || index(below[base], " " target " ") > 0 || index(ui_beside[base], " " target " ") > 0
     }
     # The top (shell, app) may use everything.
     if (!(from in below)) return 1

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "shell/bar_layout_files.h"
+#include "debugger/ui/debug_bars.h"
 #include "shell/dock_bars.h"
 #include "shell/studio_app.h"
 #include "shell/main_frame.h"

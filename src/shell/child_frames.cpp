@@ -1,12 +1,10 @@
 #include "shell/child_frames.h"
 
-#include <QCloseEvent>
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
 
 #include "shell/shell_globals.h"
-#include "shell/studio_app.h"
 
 ChildShow ChildFrameShowRule(bool hasActive, bool activeMaximized, bool selfMaximized, bool selfMinimized)
 {
@@ -53,17 +51,9 @@ void ActivateChildFrame(QMdiArea& area, QMdiSubWindow& frame)
     area.setActiveSubWindow(&frame);
 }
 
-CChd2Frame::CChd2Frame(QWidget* parent) : QMdiSubWindow(parent) {}
-
-
-void CChd2Frame::NoteViewFocus(QWidget* view) { AppNoteActiveView(view); }
-
-void CChd2Frame::closeEvent(QCloseEvent* e)
+void ChildFrameClosed(QMdiSubWindow& frame)
 {
-    QMdiSubWindow::closeEvent(e);
     // The last document window gone: no assembly view is active any more.
-    if (e->isAccepted() && mdiArea() && !HasOtherChildFrame(*mdiArea(), this))
+    if (frame.mdiArea() && !HasOtherChildFrame(*frame.mdiArea(), &frame))
         g_AsmViewActive = 0;
 }
-
-CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent) {}

@@ -15,18 +15,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "builder/ui/workspace_bar_pages.h"
+#include "debugger/ui/debug_bars.h"
+#include "debugger/ui/debug_grid_pages.h"
+#include "debugger/ui/debug_views.h"
+#include "debugger/ui/label_tree_fillers.h"
 #include "debugger/ui/reg_view.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
 #include "editor/output_pane_model.h"
 #include "platform/ui/text_codec.h"
-#include "shell/debug_grid_pages.h"
-#include "shell/debug_views.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/studio_app.h"
 #include "shell/toolbars.h"
-#include "shell/workspace_bar_pages.h"
 
 int g_BarOptions = 0;
 CTabbedBar* g_OutputBar = nullptr;
@@ -36,11 +38,6 @@ CTabbedBar* g_VariableBar = nullptr;
 CTabbedBar* g_WorkspaceBar = nullptr;
 CViewBar* g_DisassemblyBar = nullptr;
 CTabbedBar* g_RegisterBar = nullptr;
-QWidget* g_FileViewWnd = nullptr;
-QWidget* g_InfoViewWnd = nullptr;
-QWidget* g_CallTreeWnd = nullptr;
-int g_CallTreePageIndex = -1;
-int g_TraceRingsReset = 0;
 QPen g_GridDottedPen;
 QPen g_GridSolidPen;
 
@@ -298,7 +295,7 @@ void UiCreateDockingBars(QMainWindow& frame, int options)
     });
     make(workspace);
     frame.addDockWidget(Qt::LeftDockWidgetArea, workspace);
-    UiAddWorkspacePages(*workspace, options);
+    UiAddWorkspacePages(*workspace, options, DbgFillTreeWithCodeLabels, DbgFillTreeWithDataLabels);
 
     auto* disassembly =
         new CViewBar("Disassembly", kCmdViewDisassembly, UiCreateDisassemblyView(), DbgSerializeDisViewState, frame);

@@ -1,7 +1,8 @@
 // The seven docking bars of the main frame: sizing bars (a dock widget with its three sizes, a title with an
 // expand and a close button, the "Docking View" and "Hide" menu), tabbed bars (pages behind tabs at the bottom,
 // each page with the callback that keeps its state in the layout archive) and the view bar (one view), their
-// creation and placement, and the operations that show them, select their pages and refresh the debugger's.
+// creation and placement, and the operations that show them and select their pages. The windows on their pages
+// reach them through the frame's bar host (platform/ui/bar_host.h), which CTabbedBar's pages serve.
 #pragma once
 
 #include <QDockWidget>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/bar_host.h"
 #include "shell/bar_layout_files.h"
 
 class QComboBox;
@@ -19,23 +21,11 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 
-// Option bits of the docking bars.
-enum : int {
-    kBarOptionRegisterViews = 0x01,  // four "Reg %d" pages in place of Reg, All and DS
-    kBarOptionLocalPage = 0x02,      // the Variable bar's "Local" page
-    kBarOptionDebug = 0x04,          // the Output bar's "Debug" page
-    kBarOptionLog = 0x08,            // the Output bar's "Log" page
-    kBarOptionDisassembly = 0x10,    // the Disassembly bar can be shown
-    kBarOptionCallTree = 0x20,       // the Workspace bar's "CallTree" page
-};
 // What the main frame passes: every page and bar that the program has.
 constexpr int kFrameBarOptions = 0x3C;
 
 // Flags of a tabbed bar: the call-stack box; the tab images (bits 16 and up).
 enum : int { kTabbedCallBox = 0x01, kTabbedImages338 = 0x10000, kTabbedImages339 = 0x20000 };
-
-// The state callback of a page: stores or loads the page's own state; 0 refuses the record.
-using PageStateFn = std::function<int(QWidget* view, Archive& ar)>;
 
 class CSizingControlBar : public QDockWidget, public SizingBar {
     Q_OBJECT
@@ -69,28 +59,29 @@ private:
     QToolButton* m_closeButton = nullptr;
 };
 
-class CTabbedBar : public CSizingControlBar {
+class CTabbedBar : public CSizingControlBar, public TabbedPages {
     Q_OBJECT
 public:
     CTabbedBar(const QString& caption, int id, int flags, QMainWindow& frame);
 
     // Appends a page with its view (the bar takes it) and its state callback; the first page is the current one.
-    QWidget* AddPage(const std::string& name, QWidget* view, PageStateFn state);
+    QWidget* AddPage(const std::string& name, QWidget* view, PageStateFn state) override;
     // Makes the page (a tab position) current; nothing for -1 or the current page. The page-change callback runs.
     void SelectPage(int page);
     int CurrentPage() const { return m_current; }
     // The view of the page-th shown page (null for -1 or out of range).
-    QWidget* GetPageView(int page) const;
+    QWidget* GetPageView(int page) const override;
     QWidget* GetContentWindow() const override { return GetPageView(m_current); }
     // The record-th page's tab taken away (it stands at tabPos) or given back at tabPos.
-    void HidePageTab(int tabPos, int record);
-    void ShowPageTab(int tabPos, int record);
-    int PageCount() const { return static_cast<int>(m_pages.size()); }
-    int ShownPageCount() const;
+    void HidePageTab(int tabPos, int record) override;
+    void ShowPageTab(int tabPos, int record) override;
+    int PageCount() const override { return static_cast<int>(m_pages.size()); }
+    int ShownPageCount() const override;
     std::string PageName(int record) const { return m_pages[static_cast<std::size_t>(record)].name; }
     void SetPageChangeCallback(std::function<void(int)> callback) { m_pageChanged = std::move(callback); }
     QTabWidget* Tabs() const { return m_tabs; }
-    QComboBox* Box() const { return m_box; }
+    QComboBox* Box() const override { return m_box; }
+    QDockWidget* Dock() override { return this; }
 
     int SerializeExtraState(Archive& ar) override;
 
@@ -131,33 +122,9 @@ extern CTabbedBar* g_VariableBar;
 extern CTabbedBar* g_WorkspaceBar;
 extern CViewBar* g_DisassemblyBar;
 extern CTabbedBar* g_RegisterBar;
-extern QWidget* g_FileViewWnd;
-extern QWidget* g_InfoViewWnd;
-extern QWidget* g_CallTreeWnd;
-extern int g_CallTreePageIndex;
-extern int g_TraceRingsReset;
 // The pens of the variable and watch grids: one pixel, dotted and solid, in the colour of button shadows.
 extern QPen g_GridDottedPen;
 extern QPen g_GridSolidPen;
-
-// A row of the memory pages: its caption and, for a page that some chips lack, whether it shows now.
-struct MemoryPageRow {
-    const char* name;
-    std::function<bool()> enabled;  // empty: always there
-};
-// The memory pages (the debugger's memory access puts its rows here; until then every page is always there).
-std::vector<MemoryPageRow>& UiMemoryPageRows();
-
-// What the debugger's views do on the pages, once they exist; each is empty until then.
-struct DebugPageHooks {
-    std::function<void(QWidget* view)> refreshRows;       // a grid page's rows recounted
-    std::function<void(QWidget* view)> reloadMemory;      // a memory page read again from its source
-    std::function<void(QWidget* view, const std::string&)> appendWatch;
-    std::function<void()> showDisassemblyAtPc;
-    std::function<void()> refreshDisassembly;             // after a stop: the listing's view to the PC
-    std::function<std::vector<std::string>()> callStack;  // the call-stack entries' texts
-};
-DebugPageHooks& UiDebugPageHooks();
 
 // Creates the seven docking bars with their pages and places them.
 void UiCreateDockingBars(QMainWindow& frame, int options);
@@ -173,13 +140,6 @@ int UiIsBarVisible(int bar);
 int UiSelectBarPage(CTabbedBar* bar, int page, int show);
 int UiIsViewBarDocked(QWidget* window);
 void UiToggleViewBarDocking(QWidget* window);
-
-void UiRefreshSimuBars();
-void UiRefreshDebugViews();
-void UiRefreshVariablePages();
-void UiRedrawDebugBars();
-void UiAddWatch(const char* expression);
-void UiShowCallTreePage();
 
 // The frame's bar popup: "&Bars-Simu" in a debug session, else "&Bars-Edit": the bars and toolbars, each checked
 // while it shows.

@@ -4,19 +4,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QWidget>
 
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "platform/ui/text_codec.h"
 #include "platform/ui/title_tip.h"
+#include "platform/ui/ui_thread.h"
 #include "shell/notify_bridge.h"
-
-bool OnUiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 namespace {
 
@@ -63,27 +58,6 @@ MessageBoxHandler g_boxBefore;
 bool g_installed = false;
 
 }  // namespace
-
-void RunOnUiThreadAndWait(const std::function<void()>& fn)
-{
-    if (!QCoreApplication::instance() || OnUiThread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
-}
-
-void UiWaitCursor(bool on)
-{
-    if (!QCoreApplication::instance())
-        return;
-    RunOnUiThreadAndWait([on] {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-}
 
 int QtShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
 {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/ui_thread.h"  // the user-interface thread's helpers, which every window shares
+
 // Shows one box on the calling thread (which must be the user-interface thread): owner the window with the focus,
 // else the main window; caption the program's caption; buttons, icon and default button from the type; the focus
 // is given back to the owner afterwards. Returns the button pressed (kIdOk ...).
@@ -16,11 +18,3 @@ int QtShowMessageBox(const std::string& text, const std::string& caption, unsign
 // puts the headless ones back (before the application object goes).
 void InstallQtServices();
 void UninstallQtServices();
-
-// Runs fn on the user-interface thread and waits for it: at once when called there, else through the event queue.
-// Without an application object it runs on the calling thread.
-void RunOnUiThreadAndWait(const std::function<void()>& fn);
-// The wait cursor over the whole application shown (true) or taken away (false), from any thread; calls nest.
-void UiWaitCursor(bool on);
-// Whether the calling thread is the application's (the user-interface thread, which owns every window).
-bool OnUiThread();

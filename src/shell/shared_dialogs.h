@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/bar_host.h"  // kBrowseOtherButton
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -51,9 +53,6 @@ private:
 int UiAskString(const std::string& caption, std::string& text, int requireText, int lines);
 // The dialog UiAskString is showing (nullptr when none), so that tests can answer it.
 CStringInputDlg* UiActiveStringDialog();
-
-// The result of a file dialog ended through its third button.
-enum : int { kBrowseOtherButton = 2 };
 
 // An open-file dialog whose OK and Cancel buttons can carry other texts, with an optional third button that ends
 // the dialog with kBrowseOtherButton.

@@ -11,7 +11,9 @@
 #include "ice/t0/ice_t0_run.h"
 #include "debugger/run_window.h"
 #include "debugger/sim_command_runner.h"
+#include "debugger/ui/debug_bars.h"
 #include "debugger/ui/run_window_dlg.h"
+#include "debugger/ui/source_window_links.h"
 #include "debugger/run_control.h"
 #include "editor/edit_view_model.h"
 #include "editor/location_lists.h"
@@ -24,13 +26,14 @@
 #include "platform/run_state.h"
 #include "platform/title_tip.h"
 #include "debugger/mem_dump_doc.h"
-#include "shell/debug_views.h"
+#include "debugger/ui/debug_views.h"
 #include "editor/ui/edit_view.h"
 #include "editor/ui/document_dialogs.h"
-#include "shell/find_in_files_pane.h"
+#include "editor/ui/find_in_files_pane.h"
 #include "shell/main_frame.h"
 #include "shell/bar_layout.h"
 #include "shell/dock_bars.h"
+#include "shell/frame_bar_host.h"
 #include "shell/output_bar.h"
 #include "shell/qt_services.h"
 #include "shell/toolbars.h"
@@ -213,6 +216,10 @@ void ShellParts::StopLcdAndSoundThreads()
 
 void InstallShellPartLinks()
 {
+    // The subsystems' windows reach the main frame's bars, panes, document windows and menus through its host; the
+    // editor's source windows show the debugger's source view.
+    UiInstallBarHost();
+    DbgInstallSourceWindowLinks();
     g_SimLcdHooks.lcdDisplayVisible = [] { return Parts().IsLcdDisplayVisible() ? 1 : 0; };
     g_SimLcdHooks.pictureChanged = [] { Parts().LcdPictureChanged(); };
     g_DbgStartScriptedRun = [](int code) { Parts().StartScriptedRun(code); };
@@ -245,6 +252,8 @@ void UninstallShellPartLinks()
     g_CallDepthHooks.showCallTreePage = nullptr;
     SetErrorNavigatorHost(nullptr);
     EditViewFrame() = EditViewFrameCalls{};
+    DbgUninstallSourceWindowLinks();
+    UiUninstallBarHost();
 }
 
 void ShellParts::ShutdownBars()

@@ -28,9 +28,9 @@
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
 #include "shell/batch_build.h"
-#include "shell/code_option_services.h"
+#include "asm/ui/code_option_services.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
+#include "editor/ui/editor_windows.h"
 #include "shell/keyboard_locks.h"
 #include "shell/command_state_watch.h"
 #include "shell/main_frame.h"
@@ -42,7 +42,7 @@
 #include "shell/shutdown_rules.h"
 #include "platform/ui/file_dialog_names.h"
 #include "platform/ui/text_codec.h"
-#include "shell/tool_dialog_services.h"
+#include "tools/ui/tool_dialog_services.h"
 
 namespace {
 

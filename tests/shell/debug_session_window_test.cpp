@@ -36,6 +36,7 @@
 #include "debugger/target_values_ram.h"
 #include "debugger/ui/disassembly_view.h"
 #include "debugger/ui/run_window_dlg.h"
+#include "builder/ui/workspace_bar_pages.h"
 #include "shell/dock_bars.h"
 #include "editor/ui/edit_view.h"
 #include "sim/sim_exec.h"

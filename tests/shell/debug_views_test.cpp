@@ -34,7 +34,7 @@
 #include "platform/archive.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_layout_files.h"
-#include "shell/debug_views.h"
+#include "debugger/ui/debug_views.h"
 #include "shell/dock_bars.h"
 #include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
@@ -193,6 +193,7 @@ TEST_F(MemoryPageAlone, ResizingKeepsTheCaretsUnit)
 TEST(DebugViewStates, OnlyTheDebuggingLayoutKeepsThem)
 {
     k7test::QtApp();
+    k7test::BarHostScope host;
     MemDump page(&BytePage);
     DisView listing;
     const int modeBefore = g_BarMode;

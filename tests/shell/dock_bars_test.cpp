@@ -34,6 +34,8 @@
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "platform/ui/accelerators.h"
+#include "debugger/ui/debug_bars.h"
+#include "builder/ui/workspace_bar_pages.h"
 #include "shell/bar_layout.h"
 #include "shell/bar_layout_files.h"
 #include "shell/dock_bars.h"
@@ -100,6 +102,7 @@ protected:
     struct AppFirst {
         AppFirst() { k7test::QtApp(); }
     } appFirst;
+    k7test::BarHostScope host;
     k7test::ProgramFolderScope folder;
     QMainWindow frame;
 };

@@ -22,7 +22,7 @@
 #include "platform/message_box.h"
 #include "shell/child_frames.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
+#include "editor/ui/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/shell_globals.h"
 #include "shell/studio_app.h"

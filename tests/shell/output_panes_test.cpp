@@ -31,7 +31,7 @@
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
+#include "editor/ui/editor_windows.h"
 #include "shell/main_frame.h"
 #include "shell/output_bar.h"
 #include "shell/shell_globals.h"

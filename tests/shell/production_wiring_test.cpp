@@ -39,6 +39,9 @@
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/watch_lists.h"
 #include "editor/document_host.h"
+#include "editor/ui/editor_windows.h"
+#include "asm/chipbound/code_options.h"
+#include "platform/ui/bar_host.h"
 #include "ice/breaks/ice_break_board.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_progress.h"
@@ -46,6 +49,7 @@
 #include "platform/editor_services.h"
 #include "platform/ide_services.h"
 #include "platform/ide_settings.h"
+#include "debugger/ui/debug_bars.h"
 #include "shell/dock_bars.h"
 #include "shell/shell_parts.h"
 #include "sim/register_effects.h"
@@ -169,6 +173,9 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
     const DebugPageHooks& pages = UiDebugPageHooks();
     EXPECT_TRUE(pages.refreshRows && pages.reloadMemory && pages.appendWatch && pages.showDisassemblyAtPc &&
                 pages.refreshDisassembly && pages.callStack);
+    const EditorWindowLinks& editorLinks = EditWindowLinks();
+    EXPECT_TRUE(editorLinks.createView && editorLinks.projectIndexOfPath && editorLinks.marginsRepainted);
+    EXPECT_TRUE(g_CodeOptionServices.runDialog && g_CodeOptionServices.editSource);
 }
 
 TEST_F(ProductionWiring, EveryServiceIsTheProgramsOwn)
@@ -180,6 +187,10 @@ TEST_F(ProductionWiring, EveryServiceIsTheProgramsOwn)
     EXPECT_EQ(dynamic_cast<HeadlessToolUi*>(&ToolUi()), nullptr);
     EXPECT_TRUE(typeid(DocHost()) != typeid(DocumentHost));
     EXPECT_EQ(dynamic_cast<HeadlessDbgFrame*>(&DbgFrame()), nullptr);
+    // The windows reach the main frame through its host, not the one without a frame.
+    EXPECT_TRUE(typeid(UiBarHost()) != typeid(BarHost));
+    EXPECT_EQ(UiBarHost().MainWindow(), AppMainFrame());
+    EXPECT_NE(UiBarHost().DocumentArea(), nullptr);
     // The build's status window exists, hidden, and shows the build's model.
     ASSERT_NE(BuildStatusDialog(), nullptr);
     EXPECT_FALSE(BuildStatusDialog()->isVisible());

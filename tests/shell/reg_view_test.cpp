@@ -23,6 +23,7 @@
 #include "debugger/watch_lists.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
+#include "debugger/ui/debug_bars.h"
 #include "shell/dock_bars.h"
 #include "shell/output_bar.h"
 #include "shell_test_support.h"
@@ -65,6 +66,7 @@ protected:
     struct AppFirst {
         AppFirst() { k7test::QtApp(); }
     } appFirst;
+    k7test::BarHostScope host;
     k7test::ProgramFolderScope folder;
     QMainWindow frame;
     std::vector<std::string> namesBefore;

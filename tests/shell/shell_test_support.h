@@ -19,6 +19,8 @@
 
 #include "editor/edit_document.h"
 #include "platform/message_box.h"
+#include "platform/ui/bar_host.h"
+#include "shell/frame_bar_host.h"
 #include "shell/shell_parts.h"
 #include "shell/studio_app.h"
 #include "support/program_runner.h"
@@ -174,6 +176,17 @@ public:
 
 private:
     ShellParts* m_before;
+};
+
+// The main frame's bar host installed while it lives, for docking bars that a test makes on a frame of its own
+// without the program (which installs the host with its links); afterwards the host before is back.
+class BarHostScope {
+public:
+    BarHostScope() : m_before(UiInstallBarHost()) {}
+    ~BarHostScope() { SetBarHost(m_before); }
+
+private:
+    BarHost* m_before;
 };
 
 // Answers the message boxes with the given buttons in order (the default button once they run out) and keeps

@@ -37,7 +37,7 @@
 #include "tools/tool_commands.h"
 #include "tools/writer_launcher.h"
 #include "tools/ui/tool_dialogs.h"
-#include "shell/tool_dialog_services.h"
+#include "tools/ui/tool_dialog_services.h"
 
 namespace {
 

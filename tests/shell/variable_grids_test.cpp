@@ -26,6 +26,7 @@
 #include "platform/archive.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
+#include "debugger/ui/debug_bars.h"
 #include "shell/bar_layout_files.h"
 #include "shell/dock_bars.h"
 #include "shell_test_support.h"
@@ -614,6 +615,7 @@ TEST_F(GridBarsPictureTest, TheThreeBarsOnTheBundledExample)
     g_SimCpu.pc = 8;
     DbgRefreshCallStackAndStatus();
     {
+        k7test::BarHostScope host;
         QMainWindow frame;
         g_BarMode = 0;
         UiCreateDockingBars(frame, kFrameBarOptions);

@@ -1,6 +1,6 @@
 // The window of the image tools: dialog 257 "Report", in which the test image picks its test code ("OTP" or
 // "MASK"), and the filter form that Qt's file dialog takes. The shell answers the tools' questions with them
-// (shell/tool_dialog_services.h).
+// (tools/ui/tool_dialog_services.h).
 #pragma once
 
 #include <QDialog>

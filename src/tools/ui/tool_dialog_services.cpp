@@ -1,9 +1,9 @@
-#include "shell/tool_dialog_services.h"
+#include "tools/ui/tool_dialog_services.h"
 
 #include <QApplication>
 
-#include "shell/qt_services.h"
-#include "shell/shared_dialogs.h"
+#include "platform/ui/bar_host.h"
+#include "platform/ui/ui_thread.h"
 #include "tools/tool_services.h"
 #include "tools/ui/tool_dialogs.h"
 
@@ -16,7 +16,8 @@ public:
     int BrowseFile(const std::string& title, const std::string& filter, std::string& path) override
     {
         std::string chosen = path;
-        if (AppBrowseFile(title.c_str(), nullptr, nullptr, chosen, ToolQtFileFilter(filter)) != QDialog::Accepted)
+        const std::string shown = ToolQtFileFilter(filter);
+        if (UiBarHost().BrowseFile(title.c_str(), nullptr, nullptr, chosen, shown, nullptr) != QDialog::Accepted)
             return 0;
         path = chosen;
         return 1;
@@ -25,8 +26,9 @@ public:
                            const std::string& filter, std::string& path) override
     {
         std::string chosen = path;
-        const int result = AppBrowseFile(title.c_str(), okText.empty() ? nullptr : okText.c_str(), nullptr, chosen,
-                                         ToolQtFileFilter(filter), secondText.empty() ? nullptr : secondText.c_str());
+        const int result =
+            UiBarHost().BrowseFile(title.c_str(), okText.empty() ? nullptr : okText.c_str(), nullptr, chosen,
+                                   ToolQtFileFilter(filter), secondText.empty() ? nullptr : secondText.c_str());
         if (result == kBrowseOtherButton)
             return kBrowseSecond;
         if (result != QDialog::Accepted)
@@ -34,7 +36,10 @@ public:
         path = chosen;
         return 1;
     }
-    int PromptSaveFile(int templateId, std::string& path) override { return AppPromptFileName(templateId, path, 0); }
+    int PromptSaveFile(int templateId, std::string& path) override
+    {
+        return UiBarHost().PromptFileName(templateId, path, 0);
+    }
     int ChooseTestCode(const std::string& info, int availableMask) override
     {
         CTestReportDlg dialog(info, availableMask, QApplication::activeWindow());
@@ -46,7 +51,7 @@ public:
     }
     int AskString(const std::string& caption, std::string& text) override
     {
-        return UiAskString(caption, text, 0, 1);
+        return UiBarHost().AskString(caption, text, 0, 1);
     }
     void BeginWait() override { UiWaitCursor(true); }
     void EndWait() override { UiWaitCursor(false); }

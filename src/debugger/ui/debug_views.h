@@ -12,7 +12,8 @@ class QWidget;
 QWidget* UiCreateMemoryPage(int record);
 QWidget* UiCreateDisassemblyView();
 // The bar-layout callbacks: only in the debugging layout (bar mode 4) they keep the memory page's horizontal-
-// scroll choice and the disassembly view's code-word choice (32 bits each); both always return 1.
+// scroll choice and the disassembly view's code-word choice (32 bits each); both always return 1. The bar mode is
+// the main frame's.
 int DbgSerializeMemDumpState(QWidget* view, Archive& ar);
 int DbgSerializeDisViewState(QWidget* view, Archive& ar);
 // Connects the views to the frame: bar docking and hiding, the redraw of the debugger's bars, the caret pane, the

@@ -1,4 +1,4 @@
-#include "shell/asm_view.h"
+#include "debugger/ui/asm_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,17 +14,15 @@
 #include "debugger/frame_notify.h"
 #include "debugger/mem_dump_doc.h"
 #include "debugger/run_control.h"
+#include "debugger/ui/debug_bars.h"
+#include "debugger/ui/debug_views.h"
 #include "editor/code_generator.h"
 #include "platform/app_popup.h"
 #include "platform/ascii.h"
 #include "platform/command_ids.h"
 #include "platform/notify.h"
 #include "platform/run_state.h"
-#include "shell/command_table.h"
-#include "shell/debug_views.h"
-#include "shell/dock_bars.h"
-#include "shell/main_frame.h"
-#include "shell/studio_app.h"
+#include "platform/ui/bar_host.h"
 
 std::function<QAction*(QMenu& menu, QPoint globalPos)> CAsmView::s_execMenu;
 
@@ -60,8 +58,7 @@ protected:
     }
 };
 
-}  // namespace
-
+// The code generator's wait: the windows keep painting and take no input until the generator has ended.
 void EditPaintWhileWaiting()
 {
     // Kept for the process's life: a static object would be destroyed after the application object.
@@ -71,70 +68,99 @@ void EditPaintWhileWaiting()
     qApp->removeEventFilter(filter);
 }
 
-CAsmView::CAsmView(CMEditDoc* doc, QWidget* parent) : CMEditView(doc, parent) {}
+}  // namespace
+
+CAsmView::CAsmView(CMEditDoc* doc, QWidget* parent) : CMEditView(doc, parent)
+{
+    InstallSourceCommands();
+}
 
 CAsmView::~CAsmView() = default;
 
+void CAsmView::InstallSourceCommands()
+{
+    const auto idle = [] { return g_TargetBusy.load() == 0; };
+    m_sourceCommands.On(
+        kCmdDebugRunToCursor, [this](int) { RunToCursor(); },
+        [idle](CmdUI& ui) { ui.enabled = g_LastBuildOk && idle(); });
+    m_sourceCommands.On(
+        kCmdDebugPcToCursor, [this](int) { PcToCursor(); },
+        [idle](CmdUI& ui) { ui.enabled = g_LastBuildOk && idle() && g_RunState.load() != kRunTrace; });
+    m_sourceCommands.On(
+        kCmdAsmGenerateCode, [this](int) { GenerateCode(); }, [idle](CmdUI& ui) { ui.enabled = idle(); });
+    m_sourceCommands.On(
+        kCmdBuildCompileActive, [this](int) { Assemble(); }, [idle](CmdUI& ui) { ui.enabled = idle(); });
+    m_sourceCommands.On(
+        kCmdAsmGoToDefinition, [this](int) { GoToDefinition(); },
+        [this](CmdUI& ui) {
+            ui.enabled = m_symbolOffered && m_symbolPosition != 0;
+            if (ui.enabled)
+                ui.text = "Go to &Definition of " + g_CaretSymbolName;
+        });
+    m_sourceCommands.On(
+        kCmdAsmAddToWatch, [this](int) { AddToWatch(); },
+        [this](CmdUI& ui) {
+            ui.enabled = m_symbolOffered && g_DebugSessionOpen.load();
+            if (g_DebugSessionOpen.load() && m_symbolOffered)
+                ui.text = "Add to &Watch of " + g_CaretSymbolName;
+        });
+    m_sourceCommands.On(
+        kCmdAsmBinaryView, [this](int) { ShowAsBinary(); },
+        [this](CmdUI& ui) { ui.enabled = Document() && !Document()->IsModified(); });
+    m_sourceCommands.On(
+        kCmdAsmProperties, [this](int) { ShowProperties(); }, [](CmdUI& ui) { ui.enabled = true; });
+}
+
 bool CAsmView::HasCommandHandler(int id) const
 {
-    switch (id) {
-    case kCmdDebugRunToCursor:
-    case kCmdDebugPcToCursor:
-    case kCmdAsmGenerateCode:
-    case kCmdAsmGoToDefinition:
-    case kCmdAsmAddToWatch:
-    case kCmdBuildCompileActive:
-    case kCmdAsmBinaryView:
-    case kCmdAsmProperties: return true;
-    default: return CMEditView::HasCommandHandler(id);
-    }
+    return m_sourceCommands.HasCommandHandler(id) || CMEditView::HasCommandHandler(id);
 }
 
 bool CAsmView::OnCommand(int id)
 {
-    CMEditDoc* doc = Document();
-    const std::string path = doc ? doc->path() : std::string();
-    const int line = Model().Caret().line + 1;
-    switch (id) {
-    case kCmdDebugRunToCursor: DbgRunToCursor(path.c_str(), line); return true;
-    case kCmdDebugPcToCursor: DbgSetPcToCursor(path.c_str(), line); return true;
-    case kCmdAsmGenerateCode: GenerateCode(); return true;
-    case kCmdAsmGoToDefinition:
-        IdePostNotify(NotifyTarget::MainFrame, kNotifyShowPackedLine, 0, m_symbolPosition);
-        return true;
-    case kCmdAsmAddToWatch: UiAddWatch(g_CaretSymbolName.c_str()); return true;
-    case kCmdBuildCompileActive: Assemble(); return true;
-    case kCmdAsmBinaryView: ShowAsBinary(); return true;
-    case kCmdAsmProperties: AppShowPopupText(path); return true;
-    default: return CMEditView::OnCommand(id);
-    }
+    return m_sourceCommands.OnCommand(id) || CMEditView::OnCommand(id);
 }
 
 bool CAsmView::OnUpdateCommand(CmdUI& ui)
 {
-    const bool idle = g_TargetBusy.load() == 0;
-    switch (ui.id) {
-    case kCmdDebugRunToCursor: ui.enabled = g_LastBuildOk && idle; return true;
-    case kCmdDebugPcToCursor: ui.enabled = g_LastBuildOk && idle && g_RunState.load() != kRunTrace; return true;
-    case kCmdAsmGenerateCode:
-    case kCmdBuildCompileActive: ui.enabled = idle; return true;
-    case kCmdAsmGoToDefinition:
-        ui.enabled = m_symbolOffered && m_symbolPosition != 0;
-        if (ui.enabled)
-            ui.text = "Go to &Definition of " + g_CaretSymbolName;
-        return true;
-    case kCmdAsmAddToWatch:
-        ui.enabled = m_symbolOffered && g_DebugSessionOpen.load();
-        if (g_DebugSessionOpen.load() && m_symbolOffered)
-            ui.text = "Add to &Watch of " + g_CaretSymbolName;
-        return true;
-    case kCmdAsmBinaryView: ui.enabled = Document() && !Document()->IsModified(); return true;
-    case kCmdAsmProperties: ui.enabled = true; return true;
-    default: return CMEditView::OnUpdateCommand(ui);
-    }
+    return m_sourceCommands.OnUpdateCommand(ui) || CMEditView::OnUpdateCommand(ui);
 }
 
 // ---- the commands -------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string PathOf(CMEditDoc* doc)
+{
+    return doc ? doc->path() : std::string();
+}
+
+}  // namespace
+
+void CAsmView::RunToCursor()
+{
+    DbgRunToCursor(PathOf(Document()).c_str(), Model().Caret().line + 1);
+}
+
+void CAsmView::PcToCursor()
+{
+    DbgSetPcToCursor(PathOf(Document()).c_str(), Model().Caret().line + 1);
+}
+
+void CAsmView::GoToDefinition()
+{
+    IdePostNotify(NotifyTarget::MainFrame, kNotifyShowPackedLine, 0, m_symbolPosition);
+}
+
+void CAsmView::AddToWatch()
+{
+    UiAddWatch(g_CaretSymbolName.c_str());
+}
+
+void CAsmView::ShowProperties()
+{
+    AppShowPopupText(PathOf(Document()));
+}
 
 void CAsmView::Assemble()
 {
@@ -174,16 +200,16 @@ void CAsmView::GenerateCode()
 
 void CAsmView::ShowContextMenu(QPoint globalPos)
 {
-    CMainFrame* frame = AppMainFrame();
-    if (!frame)
+    BarHost& host = UiBarHost();
+    if (!host.MainWindow())
         return;
     const bool session = g_DebugSessionOpen.load() != 0;
     m_symbolOffered = DataTipShowing() && !g_CaretSymbolName.empty() ? 1 : 0;
     m_symbolPosition = m_symbolOffered ? static_cast<int>(DbgGetCaretSymbolDefinition()) : 0;
-    const std::vector<MenuNode>& popups = MenuResource(kMenuAsmContext);
-    std::unique_ptr<QMenu> menu(frame->BuildPopup(popups[session ? 1 : 0], frame));
-    frame->UpdateMenuItems(menu.get());
-    // The items run their commands through the frame (connected by BuildPopup) when the menu hands back its choice.
+    std::unique_ptr<QMenu> menu = host.ContextMenu(kMenuAsmContext, session ? 1 : 0);
+    if (!menu)
+        return;
+    // The items run their commands through the frame (connected by the host) when the menu hands back its choice.
     if (s_execMenu) {
         if (QAction* chosen = s_execMenu(*menu, globalPos); chosen && chosen->isEnabled())
             chosen->trigger();

@@ -1,18 +1,16 @@
-#include "shell/source_jumps.h"
+#include "editor/ui/source_jumps.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QThread>
 
 #include "asm/base/report.h"
 #include "editor/edit_document.h"
-#include "platform/paths.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
-#include "shell/main_frame.h"
-#include "shell/qt_services.h"
-#include "shell/studio_app.h"
+#include "editor/ui/editor_windows.h"
+#include "platform/paths.h"
+#include "platform/ui/bar_host.h"
+#include "platform/ui/ui_thread.h"
 
 CMEditView* AppGetFileView(const std::string& file)
 {
@@ -69,10 +67,10 @@ void EditRepaintAllMargins()
         QMetaObject::invokeMethod(app, [] { EditRepaintAllMargins(); }, Qt::QueuedConnection);
         return;
     }
-    CMainFrame* frame = AppMainFrame();
-    if (!frame || !frame->MdiArea())
+    QMdiArea* area = UiBarHost().DocumentArea();
+    if (!area)
         return;
-    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+    for (QMdiSubWindow* sub : area->subWindowList())
         if (auto* view = qobject_cast<CMEditView*>(sub->widget()))
             view->RepaintMargin();
 }

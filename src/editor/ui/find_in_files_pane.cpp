@@ -1,23 +1,23 @@
-#include "shell/find_in_files_pane.h"
+#include "editor/ui/find_in_files_pane.h"
 
 #include <QCoreApplication>
 
 #include "editor/find_in_files.h"
-#include "shell/output_bar.h"
-#include "shell/qt_services.h"
+#include "platform/ui/bar_host.h"
+#include "platform/ui/ui_thread.h"
 
 namespace {
 
 // The Output bar's Find in Files panes, reached from the search's thread through their wrappers.
 class OutputBarFindPane : public FindInFilesPane {
 public:
-    void Select(int which) override { UiSelectFindInFilesPane(which); }
+    void Select(int which) override { UiBarHost().SelectFindInFilesPane(which); }
     void Send(int code, const std::string& text) override
     {
         // A found line is shown up to its first NUL byte.
-        UiSendFindInFilesPane(code, text.c_str());
+        UiBarHost().SendFindInFilesPane(code, text.c_str());
     }
-    void GotoFirst() override { UiFindInFilesNextLocation(1); }
+    void GotoFirst() override { UiBarHost().FindInFilesNextLocation(1); }
     // The location lists put their markers into the open documents: that happens on the documents' thread.
     void ResetLocations(int which) override
     {

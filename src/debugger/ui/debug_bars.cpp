@@ -1,13 +1,16 @@
-// The debugger's docking bars brought up to date: on entering the debugging layout, after each stop, and the watch
-// that the editor adds.
-#include <QComboBox>
+#include "debugger/ui/debug_bars.h"
 
-#include "debugger/ui/reg_view.h"
+#include <QComboBox>
+#include <QDockWidget>
+
+#include "builder/ui/workspace_bar_pages.h"
 #include "chip/chip_record.h"
+#include "debugger/ui/reg_view.h"
 #include "editor/output_pane_model.h"
+#include "platform/ui/bar_host.h"
 #include "platform/ui/text_codec.h"
-#include "shell/dock_bars.h"
-#include "shell/output_bar.h"
+
+int g_TraceRingsReset = 0;
 
 std::vector<MemoryPageRow>& UiMemoryPageRows()
 {
@@ -32,61 +35,66 @@ DebugPageHooks& UiDebugPageHooks()
 void UiRefreshSimuBars()
 {
     g_TraceRingsReset = 0;
+    BarHost& host = UiBarHost();
+    const int options = host.BarOptions();
     const DebugPageHooks& hooks = UiDebugPageHooks();
-    if (g_MemoryBar) {
+    if (TabbedPages* memory = host.Pages(DockBar::Memory)) {
         int tab = 0;
         int record = 0;
         for (const MemoryPageRow& row : UiMemoryPageRows()) {
-            if (record >= g_MemoryBar->PageCount())
+            if (record >= memory->PageCount())
                 break;
             if (row.enabled && !row.enabled()) {
-                g_MemoryBar->HidePageTab(tab, record);
+                memory->HidePageTab(tab, record);
             } else {
                 if (row.enabled)
-                    g_MemoryBar->ShowPageTab(tab, record);
+                    memory->ShowPageTab(tab, record);
                 if (hooks.reloadMemory)
-                    hooks.reloadMemory(g_MemoryBar->GetPageView(tab));
+                    hooks.reloadMemory(memory->GetPageView(tab));
                 ++tab;
             }
             ++record;
         }
     }
-    if ((g_BarOptions & kBarOptionLog) && g_LogPane)
-        UiSendLogPaneCode(kPaneClear);
+    // Nothing when the Log pane does not exist.
+    if (options & kBarOptionLog)
+        host.SendLogPaneCode(kPaneClear);
+    TabbedPages* registers = host.Pages(DockBar::Register);
     // The register windows of option 0x01 lay their items out again.
-    if (g_RegisterBar && (g_BarOptions & kBarOptionRegisterViews))
-        for (int i = 0; i < g_RegisterBar->ShownPageCount(); ++i)
-            if (auto* view = qobject_cast<RegView*>(g_RegisterBar->GetPageView(i)))
+    if (registers && (options & kBarOptionRegisterViews))
+        for (int i = 0; i < registers->ShownPageCount(); ++i)
+            if (auto* view = qobject_cast<RegView*>(registers->GetPageView(i)))
                 view->Refresh();
     if (hooks.refreshRows) {
-        if (g_RegisterBar)
-            for (int i = 0; i < g_RegisterBar->ShownPageCount(); ++i)
-                hooks.refreshRows(g_RegisterBar->GetPageView(i));
-        if (g_WatchBar)
-            for (int i = 0; i < g_WatchBar->ShownPageCount(); ++i)
-                hooks.refreshRows(g_WatchBar->GetPageView(i));
+        for (TabbedPages* bar : {registers, host.Pages(DockBar::Watch)})
+            if (bar)
+                for (int i = 0; i < bar->ShownPageCount(); ++i)
+                    hooks.refreshRows(bar->GetPageView(i));
     }
-    if ((g_BarOptions & kBarOptionDisassembly) && g_DisassemblyBar && !g_DisassemblyBar->isHidden() &&
-        hooks.showDisassemblyAtPc)
+    QDockWidget* disassembly = host.Bar(DockBar::Disassembly);
+    if ((options & kBarOptionDisassembly) && disassembly && !disassembly->isHidden() && hooks.showDisassemblyAtPc)
         hooks.showDisassemblyAtPc();
 }
 
 void UiRefreshVariablePages()
 {
     const DebugPageHooks& hooks = UiDebugPageHooks();
-    if (!g_VariableBar || !hooks.refreshRows)
+    BarHost& host = UiBarHost();
+    TabbedPages* variable = host.Pages(DockBar::Variable);
+    if (!variable || !hooks.refreshRows)
         return;
-    if (g_BarOptions & kBarOptionLocalPage)
-        hooks.refreshRows(g_VariableBar->GetPageView(1));
-    hooks.refreshRows(g_VariableBar->GetPageView(0));
+    if (host.BarOptions() & kBarOptionLocalPage)
+        hooks.refreshRows(variable->GetPageView(1));
+    hooks.refreshRows(variable->GetPageView(0));
 }
 
 void UiRefreshDebugViews()
 {
     g_TraceRingsReset = 0;
     UiRefreshVariablePages();
-    if (g_VariableBar && g_VariableBar->Box()) {
-        QComboBox* box = g_VariableBar->Box();
+    TabbedPages* variable = UiBarHost().Pages(DockBar::Variable);
+    if (variable && variable->Box()) {
+        QComboBox* box = variable->Box();
         const QSignalBlocker quiet(box);
         box->clear();
         if (UiDebugPageHooks().callStack)
@@ -102,25 +110,27 @@ void UiRefreshDebugViews()
 
 void UiRedrawDebugBars()
 {
-    for (CTabbedBar* bar : {g_MemoryBar, g_VariableBar, g_WatchBar, g_RegisterBar})
-        if (bar && !bar->isHidden())
-            if (QWidget* view = bar->GetContentWindow())
+    BarHost& host = UiBarHost();
+    for (DockBar bar : {DockBar::Memory, DockBar::Variable, DockBar::Watch, DockBar::Register})
+        if (TabbedPages* pages = host.Pages(bar); pages && !pages->Dock()->isHidden())
+            if (QWidget* view = pages->GetContentWindow())
                 view->update();
 }
 
 void UiAddWatch(const char* expression)
 {
-    if (!expression || !g_WatchBar)
+    TabbedPages* watch = UiBarHost().Pages(DockBar::Watch);
+    if (!expression || !watch)
         return;
     if (UiDebugPageHooks().appendWatch)
-        UiDebugPageHooks().appendWatch(g_WatchBar->GetContentWindow(), expression);
-    if (g_WatchBar->isHidden())
-        g_WatchBar->show();
+        UiDebugPageHooks().appendWatch(watch->GetContentWindow(), expression);
+    if (watch->Dock()->isHidden())
+        watch->Dock()->show();
 }
 
 void UiShowCallTreePage()
 {
     if (g_CallTreePageIndex != -1)
-        UiSelectBarPage(g_WorkspaceBar, g_CallTreePageIndex, 1);
+        UiBarHost().SelectBarPage(DockBar::Workspace, g_CallTreePageIndex, 1);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "editor/ui/edit_view.h"
+#include "platform/ui/command_routing.h"
 
 class QMenu;
 class QAction;
@@ -24,7 +25,7 @@ public:
     bool HasCommandHandler(int id) const override;
 
     // The right-button menu at a global point: popup 1 of menu 206 in a debug session, else popup 0, with the
-    // data tip's symbol offered. The chosen item runs through the main frame's routing.
+    // data tip's symbol offered. The chosen item runs through the main frame's routing (the frame's bar host).
     void ShowContextMenu(QPoint globalPos);
 
     // Shows a prepared menu and returns the chosen action (null: none); QMenu::exec unless a test puts its own.
@@ -41,13 +42,22 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
-private:
+private slots:
+    // The source commands, one slot each.
+    void RunToCursor();
+    void PcToCursor();
+    void GenerateCode();
+    void GoToDefinition();
+    void AddToWatch();
     void Assemble();
     void ShowAsBinary();
-    void GenerateCode();
+    void ShowProperties();
+
+private:
+    // Each source command bound to its slot and its enable rule.
+    void InstallSourceCommands();
     // The caret cell's point below its line, where a menu opened from the keyboard shows.
     QPoint CaretMenuPoint() const;
-};
 
-// The code generator's wait: the windows keep painting and take no input until the generator has ended.
-void EditPaintWhileWaiting();
+    CommandMap m_sourceCommands;
+};

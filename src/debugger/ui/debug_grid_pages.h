@@ -2,7 +2,7 @@
 // kind, its state in the layouts, and what the grids and the debugger's lists ask of the bars and panes.
 #pragma once
 
-#include "shell/dock_bars.h"
+#include "platform/ui/bar_host.h"
 
 // The grid of a page kind (debugger/ui/auto_view.h).
 QWidget* UiGridPage(int kind);

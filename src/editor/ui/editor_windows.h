@@ -3,9 +3,23 @@
 // files opened in editor windows of the MDI area, which ask about a modified document before they close.
 #pragma once
 
+#include <functional>
 #include <string>
 
+class CMEditDoc;
 class CMEditView;
+class QWidget;
+
+// What the editor windows take from the debugger, which sits beside the editor: the view of a source window (the
+// debugger's source view, with its commands), a file's index in the last build's debug information, and the other
+// windows that show the breakpoints of source lines, repainted with the editors' margins. The debugger's windows
+// fill them when the program starts; until then a source window has the editor's own view.
+struct EditorWindowLinks {
+    std::function<CMEditView*(CMEditDoc* doc, QWidget* parent)> createView;
+    std::function<int(const std::string& path)> projectIndexOfPath;
+    std::function<void()> marginsRepainted;
+};
+EditorWindowLinks& EditWindowLinks();
 
 // Installs the editor's services for the application; its thread becomes the user-interface thread.
 void InstallEditorServices();

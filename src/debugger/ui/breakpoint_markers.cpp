@@ -1,4 +1,4 @@
-#include "shell/breakpoint_markers.h"
+#include "debugger/ui/breakpoint_markers.h"
 
 #include <memory>
 #include <string>

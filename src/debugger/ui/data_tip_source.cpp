@@ -1,4 +1,4 @@
-#include "shell/data_tip_source.h"
+#include "debugger/ui/data_tip_source.h"
 
 #include "debugger/data_tip_text.h"
 #include "editor/data_tips.h"

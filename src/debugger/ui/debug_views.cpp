@@ -1,5 +1,6 @@
-#include "shell/debug_views.h"
+#include "debugger/ui/debug_views.h"
 
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -8,20 +9,18 @@
 #include "chip/chip_record.h"
 #include "debugger/mem_dump_doc.h"
 #include "debugger/target_values_pages.h"
+#include "debugger/ui/debug_bars.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/disassembly_view.h"
 #include "debugger/ui/mem_dump_view.h"
 #include "editor/edit_document.h"
+#include "editor/ui/edit_view.h"
+#include "editor/ui/editor_windows.h"
 #include "platform/archive.h"
 #include "platform/ascii.h"
+#include "platform/ui/bar_host.h"
+#include "platform/ui/document_frames.h"
 #include "platform/ui/text_codec.h"
-#include "shell/bar_layout_files.h"
-#include "shell/child_frames.h"
-#include "shell/dock_bars.h"
-#include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
-#include "shell/main_frame.h"
-#include "shell/studio_app.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ QWidget* UiCreateDisassemblyView()
 int DbgSerializeMemDumpState(QWidget* view, Archive& ar)
 {
     auto* dump = qobject_cast<MemDump*>(view);
-    if (g_BarMode != 4 || !dump)
+    if (UiBarHost().BarMode() != 4 || !dump)
         return 1;
     std::int32_t& word = dump->Model().HorzScrollWord();
     if (ar.IsStoring())
@@ -108,7 +107,7 @@ int DbgSerializeMemDumpState(QWidget* view, Archive& ar)
 int DbgSerializeDisViewState(QWidget* view, Archive& ar)
 {
     auto* dis = qobject_cast<DisView*>(view);
-    if (g_BarMode != 4 || !dis)
+    if (UiBarHost().BarMode() != 4 || !dis)
         return 1;
     std::int32_t word = dis->State().showCodeWords;
     if (ar.IsStoring()) {
@@ -123,11 +122,11 @@ int DbgSerializeDisViewState(QWidget* view, Archive& ar)
 void UiInstallDebugViewHooks()
 {
     DebugViewHooks& views = DbgViewHooks();
-    views.isDocked = [](QWidget* view) { return UiIsViewBarDocked(view) != 0; };
-    views.toggleDocking = [](QWidget* view) { UiToggleViewBarDocking(view); };
-    views.hideBar = [](int bar) { UiShowBar(bar, 0); };
+    views.isDocked = [](QWidget* view) { return UiBarHost().IsViewBarDocked(view); };
+    views.toggleDocking = [](QWidget* view) { UiBarHost().ToggleViewBarDocking(view); };
+    views.hideBar = [](int bar) { UiBarHost().ShowBar(bar, 0); };
     views.redrawDebugBars = [] { UiRedrawDebugBars(); };
-    views.showCaretPosition = [](int column, int line) { UiShowCaretPosition(column, line); };
+    views.showCaretPosition = [](int column, int line) { UiBarHost().ShowCaretPosition(column, line); };
     views.reopenViewAs = [](QWidget* view, const std::string& extension) { EditReopenViewAs(view, extension); };
 
     DebugPageHooks& pages = UiDebugPageHooks();
@@ -136,18 +135,18 @@ void UiInstallDebugViewHooks()
             dump->ReloadFromSource();
     };
     pages.showDisassemblyAtPc = [] {
-        if (g_DisassemblyBar)
-            DbgShowDisassemblyAtPc(qobject_cast<DisView*>(g_DisassemblyBar->GetContentWindow()));
+        if (UiBarHost().Bar(DockBar::Disassembly))
+            DbgShowDisassemblyAtPc(qobject_cast<DisView*>(UiBarHost().BarView(DockBar::Disassembly)));
     };
     pages.refreshDisassembly = [] { DbgRefreshDisassemblyView(); };
 }
 
 bool DbgOpenMemDumpWindow(const std::string& path)
 {
-    CMainFrame* frame = AppMainFrame();
-    if (!frame || !frame->MdiArea())
+    QMdiArea* documents = UiBarHost().DocumentArea();
+    if (!documents)
         return false;
-    QMdiArea& area = *frame->MdiArea();
+    QMdiArea& area = *documents;
     if (MemDump* view = FindDumpView(area, path)) {
         if (QMdiSubWindow* sub = FrameOfView(view))
             area.setActiveSubWindow(sub);
@@ -158,7 +157,7 @@ bool DbgOpenMemDumpWindow(const std::string& path)
     if (!doc->OnOpenDocument(path))
         return false;
     auto* sub = new MemDumpFrame(std::move(doc));
-    ActivateChildFrame(area, *sub);
+    UiBarHost().ShowDocumentWindow(*sub);
     sub->View()->setFocus();
     return true;
 }
@@ -174,13 +173,13 @@ void EditReopenViewAs(QWidget* view, const std::string& extension)
 {
     QMdiSubWindow* old = FrameOfView(view);
     const std::string path = PathOfView(view);
-    CMainFrame* frame = AppMainFrame();
-    if (!old || path.empty() || !frame || !frame->MdiArea())
+    QMdiArea* area = UiBarHost().DocumentArea();
+    if (!old || path.empty() || !area)
         return;
     const QRect place = old->geometry();
     if (!AppOpenDocumentByExtension(path, extension))
         return;
-    QMdiSubWindow* fresh = frame->MdiArea()->activeSubWindow();
+    QMdiSubWindow* fresh = area->activeSubWindow();
     if (!fresh || fresh == old)
         return;
     if (!fresh->isMinimized() && !fresh->isMaximized())

@@ -1,4 +1,4 @@
-#include "shell/editor_windows.h"
+#include "editor/ui/editor_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,24 +8,21 @@
 #include <algorithm>
 #include <memory>
 
-#include "debugger/source_lines.h"
-#include "debugger/ui/disassembly_view.h"
+#include "asm/chipbound/code_options.h"
 #include "editor/document_host.h"
 #include "editor/document_list.h"
 #include "editor/ui/document_dialogs.h"
 #include "editor/edit_document.h"
 #include "editor/location_lists.h"
 #include "platform/ascii.h"
-#include "platform/editor_services.h"
-#include "shell/breakpoint_markers.h"
-#include "shell/child_frames.h"
-#include "shell/asm_view.h"
 #include "editor/ui/edit_view.h"
-#include "shell/main_frame.h"
-#include "shell/shell_globals.h"
-#include "shell/source_jumps.h"
-#include "shell/studio_app.h"
+#include "editor/ui/source_edits.h"
+#include "editor/ui/source_jumps.h"
+#include "platform/editor_services.h"
+#include "platform/ui/bar_host.h"
+#include "platform/ui/document_frames.h"
 #include "platform/ui/text_codec.h"
+#include "platform/ui/ui_thread.h"
 
 namespace {
 
@@ -33,16 +30,16 @@ namespace {
 // file list and the debug information of the last build knows its file.
 class QtDocumentHost : public QtDocumentDialogs {
 public:
-    void DocumentSaved(const std::string& path) override
-    {
-        if (CStudioApp* app = AppTheApp())
-            app->AddToRecentFileList(path);
-    }
+    void DocumentSaved(const std::string& path) override { UiBarHost().AddRecentFile(path); }
     // The file's index in the last build's debug information, where the execution point is looked up.
-    int ProjectIndexOfPath(const std::string& path) override { return DbgFileIndexOfPath(path.c_str()); }
+    int ProjectIndexOfPath(const std::string& path) override
+    {
+        const EditorWindowLinks& links = EditWindowLinks();
+        return links.projectIndexOfPath ? links.projectIndexOfPath(path) : QtDocumentDialogs::ProjectIndexOfPath(path);
+    }
 
 protected:
-    QWidget* MainWindow() override { return AppMainFrame(); }
+    QWidget* MainWindow() override { return UiBarHost().MainWindow(); }
 };
 
 // A line jumped to is shown with the text around it: one off screen or in the outer quarter of the window (at the
@@ -70,6 +67,8 @@ public:
     }
 };
 
+CMEditView* SourceWindowView(QWidget* focus);
+
 // The editor's services with its windows: the build's target without a project is the source in the focused
 // assembly source window (an untitled one saved first, under the name the user chooses); the rest is the editor's.
 class WindowEditorServices : public IdeEditorServices {
@@ -83,7 +82,7 @@ public:
     int MarkErrorLine(const std::string& file, int line) override { return editor->MarkErrorLine(file, line); }
     void TakeSourcePathFromActiveView(std::string& targetPath) override
     {
-        auto* view = qobject_cast<CAsmView*>(QApplication::focusWidget());
+        CMEditView* view = SourceWindowView(QApplication::focusWidget());
         CMEditDoc* doc = view ? view->Document() : nullptr;
         if (!doc)
             return;
@@ -101,7 +100,8 @@ public:
     {
         EditRepaintAllMargins();
         // The listing shows the breakpoints of its source lines too.
-        DbgInvalidateDisassemblyView();
+        if (EditWindowLinks().marginsRepainted)
+            EditWindowLinks().marginsRepainted();
     }
 };
 
@@ -119,7 +119,8 @@ public:
     explicit EditorFrame(std::unique_ptr<CMEditDoc> doc) : m_doc(std::move(doc))
     {
         setAttribute(Qt::WA_DeleteOnClose);
-        m_view = new CAsmView(m_doc.get(), this);
+        const EditorWindowLinks& links = EditWindowLinks();
+        m_view = links.createView ? links.createView(m_doc.get(), this) : new CMEditView(m_doc.get(), this);
         setWidget(m_view);
         setWindowTitle(UiPathText(m_doc->shownTitle()));
         // The frame passes the focus on to its view at once: the view's focus is the frame's.
@@ -164,11 +165,18 @@ private:
     bool m_closed = false;
 };
 
+// The view of a source window when it has the focus (null for any other widget).
+CMEditView* SourceWindowView(QWidget* focus)
+{
+    auto* view = qobject_cast<CMEditView*>(focus);
+    return view && dynamic_cast<EditorFrame*>(view->parentWidget()) ? view : nullptr;
+}
+
 // An editor window of its own for a document, active, maximised or not by the active window before it.
-void ShowInNewWindow(CMainFrame& frame, std::unique_ptr<CMEditDoc> doc)
+void ShowInNewWindow(std::unique_ptr<CMEditDoc> doc)
 {
     auto* sub = new EditorFrame(std::move(doc));
-    sub->ActivateFrame(*frame.MdiArea());
+    UiBarHost().ShowDocumentWindow(*sub);
     sub->View()->setFocus();
 }
 
@@ -186,8 +194,6 @@ void InstallEditorServices()
     g_editorBefore = SetIdeEditorServices(nullptr);
     SetIdeEditorServices(g_editorBefore);
     EditorInstall();
-    // The breakpoint rows follow their lines like the location lists.
-    AppInstallBreakpointMarkers();
     g_windowEditor.editor = &IdeEditor();
     SetIdeEditorServices(&g_windowEditor);
     // Worker threads that ask for the reload check get it run here, on the user-interface thread.
@@ -196,6 +202,12 @@ void InstallEditorServices()
     });
     g_hostBefore = SetDocumentHost(&g_host);
     g_jumpsBefore = SetLocationJumpHost(&g_jumps);
+    // The code-option step writes its options into a source through the editor windows.
+    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
+        bool ok = false;
+        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
+        return ok;
+    };
 }
 
 void UninstallEditorServices()
@@ -210,14 +222,21 @@ void UninstallEditorServices()
     SetIdeEditorServices(g_editorBefore);
     g_editorBefore = nullptr;
     EditSetUiThreadPoster({});
+    g_CodeOptionServices.editSource = nullptr;
+}
+
+EditorWindowLinks& EditWindowLinks()
+{
+    static EditorWindowLinks links;
+    return links;
 }
 
 CMEditView* EditFindDocumentView(const std::string& path)
 {
-    CMainFrame* frame = AppMainFrame();
-    if (!frame || !frame->MdiArea() || path.empty())
+    QMdiArea* area = UiBarHost().DocumentArea();
+    if (!area || path.empty())
         return nullptr;
-    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+    for (QMdiSubWindow* sub : area->subWindowList())
         if (auto* view = qobject_cast<CMEditView*>(sub->widget()))
             if (view->Document() && AsciiEqualNoCase(view->Document()->path(), path))
                 return view;
@@ -226,31 +245,30 @@ CMEditView* EditFindDocumentView(const std::string& path)
 
 bool EditOpenDocumentWindow(const std::string& path)
 {
-    CMainFrame* frame = AppMainFrame();
-    if (!frame || !frame->MdiArea())
+    QMdiArea* area = UiBarHost().DocumentArea();
+    if (!area)
         return false;
     if (CMEditView* view = EditFindDocumentView(path)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
-            frame->MdiArea()->setActiveSubWindow(sub);
+            area->setActiveSubWindow(sub);
         view->setFocus();
         return true;
     }
     auto doc = std::make_unique<CMEditDoc>();
     if (!doc->Open(path))
         return false;
-    ShowInNewWindow(*frame, std::move(doc));
+    ShowInNewWindow(std::move(doc));
     return true;
 }
 
 bool EditOpenNewDocumentWindow()
 {
-    CMainFrame* frame = AppMainFrame();
-    if (!frame || !frame->MdiArea())
+    if (!UiBarHost().DocumentArea())
         return false;
     auto doc = std::make_unique<CMEditDoc>();
     if (!doc->OnNewDocument())
         return false;
     doc->SetTitle(kUntitledName + std::to_string(++g_untitledCount));
-    ShowInNewWindow(*frame, std::move(doc));
+    ShowInNewWindow(std::move(doc));
     return true;
 }

@@ -1,4 +1,4 @@
-// The Qt answers to the file tools' questions: the shell's shared file dialogs, dialog 257 "Report" and the wait
+// The Qt answers to the file tools' questions: the main frame's shared file dialogs, dialog 257 "Report" and the wait
 // cursor, installed by the application at start-up in place of the headless answers.
 #pragma once
 

@@ -1,4 +1,6 @@
-#include "shell/workspace_bar_pages.h"
+#include "builder/ui/workspace_bar_pages.h"
+
+#include <QDockWidget>
 
 #include "builder/build_commands.h"
 #include "builder/ui/workspace_call_view.h"
@@ -6,12 +8,15 @@
 #include "builder/ui/workspace_info_view.h"
 #include "builder/ui/workspace_pages.h"
 #include "chip/program_image.h"
-#include "debugger/ui/label_tree_fillers.h"
 #include "platform/archive.h"
 #include "platform/editor_services.h"
+#include "platform/ui/bar_host.h"
 #include "platform/ui/text_codec.h"
-#include "shell/bar_layout_files.h"
-#include "shell/dock_bars.h"
+
+QWidget* g_FileViewWnd = nullptr;
+QWidget* g_InfoViewWnd = nullptr;
+QWidget* g_CallTreeWnd = nullptr;
+int g_CallTreePageIndex = -1;
 
 namespace {
 
@@ -19,7 +24,7 @@ namespace {
 PageStateFn TreePageState()
 {
     return [](QWidget* view, Archive& ar) {
-        if (g_BarMode != 0)
+        if (UiBarHost().BarMode() != 0)
             return 1;
         if (auto* page = qobject_cast<CFileView*>(view))
             PrjSerializeTreePageFlags(*page, ar);
@@ -28,20 +33,20 @@ PageStateFn TreePageState()
 }
 
 // Every page's "Docking View" and "Hide" act on the Workspace bar.
-void ConnectBarCommands(CFileView* page, CTabbedBar& workspace)
+void ConnectBarCommands(CFileView* page, QDockWidget* workspace)
 {
-    QObject::connect(page, &CFileView::dockingToggled, &workspace,
-                     [bar = &workspace] { UiToggleViewBarDocking(bar); });
-    QObject::connect(page, &CFileView::hideRequested, &workspace, [bar = &workspace] { bar->hide(); });
+    QObject::connect(page, &CFileView::dockingToggled, workspace,
+                     [workspace] { UiBarHost().ToggleViewBarDocking(workspace); });
+    QObject::connect(page, &CFileView::hideRequested, workspace, [workspace] { workspace->hide(); });
 }
 
 }  // namespace
 
-void UiAddWorkspacePages(CTabbedBar& workspace, int options)
+void UiAddWorkspacePages(TabbedPages& workspace, int options, WorkspaceLabelFiller codeLabels,
+                         WorkspaceLabelFiller dataLabels)
 {
     auto* files = static_cast<File_View*>(CreateFileViewPage(nullptr));
-    auto* info =
-        static_cast<Info_View*>(CreateInfoViewPage(DbgFillTreeWithCodeLabels, DbgFillTreeWithDataLabels, nullptr));
+    auto* info = static_cast<Info_View*>(CreateInfoViewPage(codeLabels, dataLabels, nullptr));
     Call_View* calls = nullptr;
 
     // A file opens in the editor; a label or a routine shows its source line.
@@ -53,8 +58,8 @@ void UiAddWorkspacePages(CTabbedBar& workspace, int options)
         if (position != 0)
             AppShowSourcePosition(position & 0xFFFFF, static_cast<int>(position >> 20));
     });
-    ConnectBarCommands(files, workspace);
-    ConnectBarCommands(info, workspace);
+    ConnectBarCommands(files, workspace.Dock());
+    ConnectBarCommands(info, workspace.Dock());
 
     g_FileViewWnd = workspace.AddPage("FileView", files, TreePageState());
     g_InfoViewWnd = workspace.AddPage("InfoView", info, TreePageState());
@@ -67,7 +72,7 @@ void UiAddWorkspacePages(CTabbedBar& workspace, int options)
             if (record)
                 AppShowSourcePosition(record->line, record->file);
         });
-        ConnectBarCommands(calls, workspace);
+        ConnectBarCommands(calls, workspace.Dock());
         g_CallTreePageIndex = 2;
         g_CallTreeWnd = workspace.AddPage("CallTree", calls, TreePageState());
     }

@@ -1,13 +1,12 @@
-#include "shell/debug_grid_pages.h"
+#include "debugger/ui/debug_grid_pages.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 
 #include "debugger/ui/auto_view.h"
+#include "debugger/ui/debug_bars.h"
 #include "debugger/watch_lists.h"
-#include "shell/bar_layout_files.h"
-#include "shell/output_bar.h"
-#include "shell/shared_dialogs.h"
-#include "shell/source_jumps.h"
+#include "editor/ui/source_jumps.h"
 
 QWidget* UiGridPage(int kind)
 {
@@ -16,7 +15,7 @@ QWidget* UiGridPage(int kind)
 
 PageStateFn UiGridState()
 {
-    return [](QWidget* view, Archive& ar) { return DbgSerializeAutoViewState(view, ar, g_BarMode); };
+    return [](QWidget* view, Archive& ar) { return DbgSerializeAutoViewState(view, ar, UiBarHost().BarMode()); };
 }
 
 void UiInstallGridPageHooks()
@@ -32,15 +31,17 @@ void UiInstallGridPageHooks()
     };
     pages.callStack = [] { return g_CallStackTexts; };
 
-    g_WatchListHooks.setDebugPaneText = [](const char* text) { UiSetDebugPaneText(text); };
-    g_WatchListHooks.askString = UiAskString;
+    g_WatchListHooks.setDebugPaneText = [](const char* text) { UiBarHost().SetDebugPaneText(text); };
+    g_WatchListHooks.askString = [](const std::string& caption, std::string& text, int requireText, int lines) {
+        return UiBarHost().AskString(caption, text, requireText, lines);
+    };
     // The chosen entry's icon moves in the editors' margins.
     g_WatchListHooks.callStackMarkerChanged = [] {
         UiRedrawDebugBars();
         EditRepaintAllMargins();
     };
 
-    if (g_VariableBar && g_VariableBar->Box())
-        QObject::connect(g_VariableBar->Box(), &QComboBox::activated, g_VariableBar,
+    if (TabbedPages* variable = UiBarHost().Pages(DockBar::Variable); variable && variable->Box())
+        QObject::connect(variable->Box(), &QComboBox::activated, variable->Dock(),
                          [](int index) { DbgSelectCallStackEntry(index); });
 }

@@ -1,13 +1,10 @@
-#include "shell/code_option_services.h"
+#include "editor/ui/source_edits.h"
 
 #include "asm/chipbound/code_option_writer.h"
-#include "asm/chipbound/code_options.h"
-#include "asm/ui/code_option_dialog.h"
 #include "editor/edit_document.h"
 #include "editor/edit_view_model.h"
 #include "editor/ui/edit_view.h"
-#include "shell/editor_windows.h"
-#include "shell/qt_services.h"
+#include "editor/ui/editor_windows.h"
 
 bool EditorApplySourceEdits(const SourceEditBatch& batch, std::string* error)
 {
@@ -38,25 +35,4 @@ bool EditorApplySourceEdits(const SourceEditBatch& batch, std::string* error)
     view->Refresh();
     CMEditDoc* doc = view->Document();
     return doc->OnSaveDocument(doc->path());
-}
-
-void InstallCodeOptionDialog()
-{
-    // Builds run on the user-interface thread; a call from another thread waits there for the user's answer.
-    g_CodeOptionServices.runDialog = [](int editable) {
-        int result = 2;
-        RunOnUiThreadAndWait([&result, editable] { result = ChipRunCodeOptionDialog(editable); });
-        return result;
-    };
-    g_CodeOptionServices.editSource = [](const SourceEditBatch& batch, std::string* error) {
-        bool ok = false;
-        RunOnUiThreadAndWait([&] { ok = EditorApplySourceEdits(batch, error); });
-        return ok;
-    };
-}
-
-void UninstallCodeOptionDialog()
-{
-    g_CodeOptionServices.runDialog = nullptr;
-    g_CodeOptionServices.editSource = nullptr;
 }
