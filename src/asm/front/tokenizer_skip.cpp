@@ -210,14 +210,11 @@ int AsmMatchChar(int c)
 void AsmSkipLine()
 {
     while (!IsLineEndOrEnd(g_Reader.curChar)) {
-        // No plain byte ends a line: the rest of the buffered line goes at once.
+        // No plain byte ends a line: the rest of the buffered line goes at once, and the read below takes the
+        // byte behind it, which is no plain one.
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
-            if (const uint32_t n = AsmPlainRunLength(run, end)) {
-                AsmTakePlain(n);
-                continue;
-            }
-        }
+        if (const uint8_t* run = AsmPlainRun(&end))
+            AsmTakePlain(AsmPlainRunLength(run, end));
         AsmReadChar();
     }
 }
