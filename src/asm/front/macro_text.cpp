@@ -343,7 +343,8 @@ void CopyBlockComment(BodyWriter& out)
 
 int ParamNumber(const std::vector<MacroParam>& params, const std::string& word)
 {
-    const std::string_view name(ParamComparable(word), word.size() - (ParamComparable(word) - word.c_str()));
+    const char* from = ParamComparable(word);
+    const std::string_view name(from, word.size() - static_cast<size_t>(from - word.c_str()));
     for (size_t i = 0; i < params.size(); ++i)
         if (AsciiEqualNoCase(name, params[i].name))
             return static_cast<int>(i + 1);
