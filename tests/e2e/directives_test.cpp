@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "        IF 0\nFOO     BAR, 0x12, 7\n        B0MOV   0x80, A\n        JMP     @B\nFOO2    (1)\n"
                   "        ELSE\n        DW 5\n        ENDIF\n",
                   {5, 0}},
+        WordsCase{"ANameThatBecomesATextIsLookedAtAgain",
+                  "        IF 0\nFoo     Later ENDIF\n        DW 1\n        ENDIF\nLater   TEXTEQU <:>\n        IF 0\n"
+                  "Foo     Later ENDIF\n        DW 2\n        DW 3\n",
+                  {2, 3}},
         WordsCase{"HashFormsShareTheHandlers", "        #IF 0\n        DW 1\n        #ELSE\n        DW 2\n        #ENDIF\n",
                   {2, 0}}),
     CaseNamed());

@@ -204,6 +204,14 @@ bool TokenIsName()
     return g_Tok.curSymbol != nullptr;
 }
 
+// At a line start: a new run of looks at the lines ahead begins, and true when the first of them may be passed
+// over on the buffered bytes (AsmPassLines takes the rest of the run).
+bool RunOfLinesStartsHere()
+{
+    AsmSkippedLinesBegin();
+    return AsmSkippedLineIsInert();
+}
+
 void SkipLoop()
 {
     // After a run of passed lines the line that ended it has been looked at already (and refused, or found
@@ -211,7 +219,7 @@ void SkipLoop()
     bool look = true;
     while (g_Cond.skipActive) {
         g_Tok.refMode = 1;
-        if (look && AsmTokenIsLineEnd() && AsmSkippedLineIsInert()) {
+        if (look && AsmTokenIsLineEnd() && RunOfLinesStartsHere()) {
             // A run of such lines goes by on the buffered bytes; what the reader cannot take there is read.
             if (AsmPassLines(AsmSkippedLineIsInert) == 0) {
                 AsmSkipRestOfLine();

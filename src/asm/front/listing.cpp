@@ -483,11 +483,8 @@ private:
 // records reach them. The pages stay for the builds that follow.
 AppPagesAhead s_recordPages;
 
-}  // namespace
-
-// ---- records ------------------------------------------------------------------------------------------------------
-
-bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
+// AsmListAddRecord's work; the line flush, which adds the record of nearly every line without a word, has it inline.
+inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
 {
     if (g_ListRecords == nullptr)
         return false;
@@ -503,6 +500,15 @@ bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
     r.spare = 0;
     r.code = word;
     return true;
+}
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------------------------------------
+
+bool AsmListAddRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    return AddRecord(value, kind, word);
 }
 
 void AsmListOverflow()
@@ -637,7 +643,7 @@ void AsmFlushListLine()
     // One source line per record: a line without a word gets an empty record, and a line with several words gets
     // an empty line for each record beyond its first.
     while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
-        if (!AsmListAddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
+        if (!AddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
             return;
     for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
         PutByte('\n');

@@ -1,6 +1,7 @@
 #include "asm/front/macro_text.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "asm/base/asm_globals.h"
 #include "asm/base/messages.h"
@@ -61,10 +62,10 @@ void Append(std::string* text, int c)
     text->push_back(static_cast<char>(c));
 }
 
-// The identifier at the current character (possibly empty).
-std::string ReadWord()
+// Reads the identifier at the current character (possibly empty) into `word`, replacing its text.
+void ReadWordInto(std::string& word)
 {
-    std::string word;
+    word.clear();
     while (AsmIsMacroWordChar(g_Reader.curChar)) {
         word.push_back(static_cast<char>(g_Reader.curChar));
         // The word characters that follow in the buffered line are read at once, and with them the character
@@ -84,6 +85,13 @@ std::string ReadWord()
         }
         AsmReadChar();
     }
+}
+
+// The identifier at the current character (possibly empty).
+std::string ReadWord()
+{
+    std::string word;
+    ReadWordInto(word);
     return word;
 }
 
@@ -276,6 +284,10 @@ struct BodyWriter {
     }
     void PutText(const std::string& text)
     {
+        if (bytes.size() + text.size() <= limit) {
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            return;
+        }
         for (char c : text)
             Put(static_cast<unsigned char>(c));
     }
@@ -331,9 +343,10 @@ void CopyBlockComment(BodyWriter& out)
 
 int ParamNumber(const std::vector<MacroParam>& params, const std::string& word)
 {
-    const char* name = ParamComparable(word);
+    const char* from = ParamComparable(word);
+    const std::string_view name(from, word.size() - static_cast<size_t>(from - word.c_str()));
     for (size_t i = 0; i < params.size(); ++i)
-        if (AsciiEqualNoCase(std::string_view(name), std::string_view(params[i].name)))
+        if (AsciiEqualNoCase(name, params[i].name))
             return static_cast<int>(i + 1);
     return 0;
 }
@@ -373,6 +386,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
     int wordIndex = 0;
     int quote = 0;
     size_t lineStart = 0;
+    std::string word;  // the word at hand, its buffer kept from word to word
     for (;;) {
         const int c = g_Reader.curChar;
         if (c == -1) {
@@ -437,7 +451,7 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             AsmReadChar();
             continue;
         }
-        const std::string word = ReadWord();
+        ReadWordInto(word);
         const int index = wordIndex++;
         if (index == 0) {
             if (AsciiEqualNoCase(word, "ENDM")) {

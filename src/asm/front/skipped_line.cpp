@@ -115,6 +115,31 @@ bool NameIsPlain(const char* name, const AsmNameHashes& hashes)
     return true;
 }
 
+// The names that NameIsPlain found plain in the present run of looks, newest over oldest.
+struct PlainNames {
+    static constexpr size_t kCount = 4;
+    char names[kCount][kMaxWord + 1];
+    size_t lengths[kCount] = {};
+    size_t used = 0;
+    size_t next = 0;
+
+    bool Has(const char* name, size_t length) const
+    {
+        for (size_t i = 0; i < used; ++i)
+            if (lengths[i] == length && std::memcmp(names[i], name, length) == 0)
+                return true;
+        return false;
+    }
+    void Add(const char* name, size_t length)
+    {
+        std::memcpy(names[next], name, length);
+        lengths[next] = length;
+        next = (next + 1) % kCount;
+        used = used < kCount ? used + 1 : kCount;
+    }
+};
+PlainNames s_plainNames;
+
 // A number that the scanner reads without a report: decimal digits that cannot exceed 32 bits, or 0x and up to
 // eight hex digits, followed by a character that is no part of a number.
 bool NumberIsPlain(LineCursor& line)
@@ -170,7 +195,15 @@ bool SecondTokenIsPlain(LineCursor& line)
         return true;
     if (IsWordStart(c)) {
         char name[kMaxWord + 1];
-        return TakeWord(line, name) != 0 && NameIsPlain(name, AsmHashNameBoth(name));
+        const size_t length = TakeWord(line, name);
+        if (length == 0)
+            return false;
+        if (s_plainNames.Has(name, length))
+            return true;
+        if (!NameIsPlain(name, AsmHashNameBoth(name)))
+            return false;
+        s_plainNames.Add(name, length);
+        return true;
     }
     if (IsDecimal(c))
         return NumberIsPlain(line);
@@ -207,6 +240,12 @@ bool LabelRestIsInert(LineCursor& line)
 }
 
 }  // namespace
+
+void AsmSkippedLinesBegin()
+{
+    s_plainNames.used = 0;
+    s_plainNames.next = 0;
+}
 
 bool AsmSkippedLineIsInert()
 {

@@ -13,3 +13,7 @@
 // over the rest of the line at once, with the same effect as reading its tokens. False whenever that is not
 // certain from the bytes at hand (the line is then read token by token).
 bool AsmSkippedLineIsInert();
+// Starts a run of looks: AsmSkippedLineIsInert, then AsmPassLines over the lines it lets go. Within the run nothing
+// is assembled and no frame begins or ends, so a name once found plain stays plain: the look remembers the few names
+// it found so (a branch names the same registers again and again) until the next run starts.
+void AsmSkippedLinesBegin();

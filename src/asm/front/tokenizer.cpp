@@ -204,6 +204,20 @@ bool BeginName()
 }
 
 
+// The number of letters and digits (no lead byte) at the start of run[0, limit), each copied to to[]. A letter or
+// digit is never a line end or 0xFF: its class alone says that it is a plain byte of the name.
+inline ptrdiff_t CopyIdentifierChars(const uint8_t* run, ptrdiff_t limit, char* to)
+{
+    ptrdiff_t n = 0;
+    for (; n < limit; ++n) {
+        const int cls = AsmCharClass(run[n]);
+        if ((cls & (kCharDigit | kCharLetter)) == 0 || (cls & kCharDbcsLead) != 0)
+            break;
+        to[n] = static_cast<char>(run[n]);
+    }
+    return n;
+}
+
 // The identifier characters that follow in the buffered line, taken at once: each is read and stored as the loop
 // of CollectIdentifier would. Stops before a lead byte (its trail byte goes with it there) and where the pool ends.
 // Returns the last character stored (c itself when none). When it stored any, the character after them is read
@@ -216,15 +230,7 @@ int TakeIdentifierRun(char*& p, int c, bool* readNext)
     if (!run)
         return c;
     const ptrdiff_t room = s_scan.nameEnd - p;
-    const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, room);
-    ptrdiff_t n = 0;
-    // A letter or digit is never a line end or 0xFF: its class alone says that it is a plain byte of the name.
-    for (; n < limit; ++n) {
-        const int cls = AsmCharClass(run[n]);
-        if ((cls & (kCharDigit | kCharLetter)) == 0 || (cls & kCharDbcsLead) != 0)
-            break;
-        p[n] = static_cast<char>(run[n]);
-    }
+    const ptrdiff_t n = CopyIdentifierChars(run, std::min<ptrdiff_t>(end - run, room), p);
     if (n == 0)
         return c;
     p += n;
@@ -240,6 +246,21 @@ size_t CollectIdentifier()
 {
     char* p = g_NameStart;
     int c = g_Reader.curChar;
+    // The usual case, without a loop: the rest of the name lies in the buffered line, with room in the pool, and a
+    // plain byte that is no part of a name ends it. The name and that byte are read at once.
+    const uint8_t* end = nullptr;
+    if (const uint8_t* run = AsmPlainRun(&end); run != nullptr && !(AsmCharClass(c) & kCharDbcsLead)) {
+        const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, s_scan.nameEnd - p - 1);
+        const ptrdiff_t n = CopyIdentifierChars(run, limit, p + 1);
+        if (n < limit && k_ReaderPlainByte[run[n]] &&
+            (AsmCharClass(run[n]) & (kCharDigit | kCharLetter | kCharDbcsLead)) == 0) {
+            p[0] = static_cast<char>(c);
+            p += n + 1;
+            AsmTakePlain(static_cast<uint32_t>(n) + 1);
+            EndName(p);
+            return static_cast<size_t>(n) + 1;
+        }
+    }
     do {
         PutNameChar(p, c);
         bool readNext = false;

@@ -113,6 +113,12 @@ void SkipLineComment();
 void SkipBlockCommentBody(bool past);
 bool SkipBlanksFrom(bool blank);
 
+// The characters other than blanks that SkipBlanks passes over without counting them as blanks.
+inline bool SkippedAsNoBlank(int c)
+{
+    return c == 13 || c == 0 || c == 11 || c == 12;
+}
+
 // Whether SkipBlanks passes over c, and whether c counts as a blank for its result.
 inline bool SkippedByBlanks(int c, bool* blank)
 {
@@ -120,7 +126,7 @@ inline bool SkippedByBlanks(int c, bool* blank)
         *blank = true;
         return true;
     }
-    if (c == 13 || c == 0 || c == 11 || c == 12)
+    if (SkippedAsNoBlank(c))
         return true;
     if (c == 10 && g_Tok.multiLineMode == 2) {
         *blank = true;

@@ -86,7 +86,8 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
     return static_cast<uint32_t>(p - run);
 }
 
-[[gnu::noinline]] bool SkipBlanksFrom(bool blank)
+// SkipBlanksFrom's general case: reads that are not plain, and stops at characters that it skips as well.
+[[gnu::noinline]] bool SkipBlanksRest(bool blank)
 {
     do {
         // The blanks that follow in the buffered line are read at once, and with them the character after them
@@ -105,6 +106,22 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
         AsmReadChar();
     } while (SkippedByBlanks(g_Reader.curChar, &blank));
     return blank;
+}
+
+[[gnu::noinline]] bool SkipBlanksFrom(bool blank)
+{
+    // The usual case, without a loop: the blanks run on in the buffered line up to a plain byte that SkipBlanks
+    // does not pass over (no blank, since the run stops there, and a line end is no plain byte), which ends them.
+    // They and it are read at once.
+    const uint8_t* end = nullptr;
+    if (const uint8_t* run = AsmPlainRun(&end)) {
+        const uint32_t n = BlankRun(run, end);
+        if (run + n < end && k_ReaderPlainByte[run[n]] && !SkippedAsNoBlank(run[n])) {
+            AsmTakePlain(n + 1);
+            return blank || n != 0;
+        }
+    }
+    return SkipBlanksRest(blank);
 }
 
 // Skips blanks and comments before a name, a separator or a word. Returns true at a '/' that starts no comment:
@@ -193,14 +210,11 @@ int AsmMatchChar(int c)
 void AsmSkipLine()
 {
     while (!IsLineEndOrEnd(g_Reader.curChar)) {
-        // No plain byte ends a line: the rest of the buffered line goes at once.
+        // No plain byte ends a line: the rest of the buffered line goes at once, and the read below takes the
+        // byte behind it, which is no plain one.
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
-            if (const uint32_t n = AsmPlainRunLength(run, end)) {
-                AsmTakePlain(n);
-                continue;
-            }
-        }
+        if (const uint8_t* run = AsmPlainRun(&end))
+            AsmTakePlain(AsmPlainRunLength(run, end));
         AsmReadChar();
     }
 }
