@@ -159,7 +159,7 @@ TEST_F(MemoryPageAlone, TheWheelScrollsAndUseHorzScrollIsAMenuChoice)
     EXPECT_TRUE(horz->isChecked());
     const int rounded = view->Model().UnitsPerRow();
     const int fitting = view->View2().unitsPerPage;
-    EXPECT_EQ(rounded, MemDumpModel::RoundUnitsPerRow(fitting));
+    EXPECT_EQ(rounded, MemDumpLayout::RoundUnitsPerRow(fitting));
     horz->trigger();
     EXPECT_FALSE(view->Model().UseHorzScroll());
     EXPECT_EQ(view->Model().UnitsPerRow(), fitting);
@@ -525,9 +525,9 @@ TEST_F(DebugViewsInTheWindow, ABinaryFileOpensReadOnlyInEachFormatAndBackAsText)
     // The first row in words: little-endian.
     std::unique_ptr<QMenu> menu(dump->CreateContextMenu(dump));
     MenuAction(*menu, kCmdDumpShortFormat)->trigger();
-    const std::vector<DumpRun> runs = dump->Model().RowRuns(0);
-    ASSERT_GE(runs.size(), 2u);
-    EXPECT_EQ(runs[1].text.substr(0, 10), " 0700 150E");
+    const MemDumpModel& model = dump->Model();
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), " 0700");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), " 150E");
 
     // Display by text format: the editor in the dump's place, the dump closed.
     QMdiSubWindow* dumpFrame = Frame().MdiArea()->activeSubWindow();

@@ -1,0 +1,24 @@
+// The memory dump's cells: MemDumpDelegate paints a unit as the window always showed it (one character a cell of
+// the fixed font, red while the unit changed, the group mark in the blank before every fourth unit of a row) and
+// edits it in place: a hexadecimal digit typed while the caret stands on one of the unit's digits overwrites that
+// digit at once, with no editor opened over the cell.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class MemDumpModel;
+
+class MemDumpDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // The model gives the cell's geometry (the character width) and takes the typed digits.
+    MemDumpDelegate(MemDumpModel& model, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A key press with one character, without Ctrl or Alt, is typed over the caret's digit: true when it landed.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    MemDumpModel& m_model;
+};
