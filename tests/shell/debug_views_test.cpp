@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -469,6 +470,42 @@ TEST_F(DebugViewsInTheWindow, AltEightShowsTheListingOfTheBuildAndTheMemoryPages
     Picture(Frame(), "debug_views_session.png");
     Picture(*g_DisassemblyBar, "disassembly_bar.png");
     Picture(*g_MemoryBar, "memory_bar.png");
+
+    // While a memory page has the focus the edit commands are its own and off: the Edit menu's items are disabled
+    // and Ctrl+C leaves the clipboard alone, though the source window behind has all its text selected.
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(Frame().UpdateCommand(kEditCmdCopy).enabled);
+    QApplication::clipboard()->setText("before");
+    ram->setFocus();
+    QApplication::processEvents();
+    for (int id : {kEditCmdCopy, kEditCmdCut, kEditCmdPaste, kEditCmdUndo}) {
+        EXPECT_FALSE(Frame().UpdateCommand(id).enabled) << id;
+        if (QAction* item = Item(id)) {
+            EXPECT_FALSE(item->isEnabled()) << id;
+        }
+    }
+    QTest::keyClick(ram, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    // Docking View is ticked in both bars' menus: they are docked in the frame.
+    std::unique_ptr<QMenu> ramMenu(ram->CreateContextMenu(ram));
+    EXPECT_TRUE(MenuAction(*ramMenu, kCmdBarDockingView)->isChecked());
+    std::unique_ptr<QMenu> disMenu(dis->CreateContextMenu(dis));
+    EXPECT_TRUE(MenuAction(*disMenu, kCmdBarDockingView)->isChecked());
+    // Use HorzScroll reaches the page with the focus through the frame's routing as well.
+    ram->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(ram->Model().UseHorzScroll());
+    EXPECT_TRUE(Frame().UpdateCommand(kCmdMemUseHorzScroll).checked);
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdMemUseHorzScroll));
+    EXPECT_FALSE(ram->Model().UseHorzScroll());
+    EXPECT_FALSE(Frame().UpdateCommand(kCmdMemUseHorzScroll).checked);
+    // The page's Hide turns the Memory bar off.
+    std::unique_ptr<QMenu> pageMenu(ram->CreateContextMenu(ram));
+    MenuAction(*pageMenu, kCmdBarHide)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(g_MemoryBar->isHidden());
+
     // Alt+8 again hides the bar.
     QTest::keyClick(&Frame(), Qt::Key_8, Qt::AltModifier);
     EXPECT_TRUE(g_DisassemblyBar->isHidden());

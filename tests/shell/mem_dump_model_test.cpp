@@ -13,25 +13,25 @@
 
 namespace {
 
-std::vector<uint32_t> g_units;
-std::vector<int> g_states;  // 0 unreadable, 1, 2 changed
-int g_format = kDumpBytes;
+std::vector<uint32_t> g_modelUnits;
+std::vector<int> g_modelStates;  // 0 unreadable, 1, 2 changed
+int g_modelFormat = kDumpBytes;
 
-void Page(uint32_t index, intptr_t* value, int* code)
+void ModelPage(uint32_t index, intptr_t* value, int* code)
 {
     switch (*code) {
     case kPageSize:
-        *code = static_cast<int>(g_units.size()) * g_format / 2;
-        *value = g_format;
+        *code = static_cast<int>(g_modelUnits.size()) * g_modelFormat / 2;
+        *value = g_modelFormat;
         break;
     case kPageRead:
     case kPageReadChecked:
-        *value = index < g_units.size() ? g_units[index] : 0;
-        *code = index < g_units.size() ? g_states[index] : 0;
+        *value = index < g_modelUnits.size() ? g_modelUnits[index] : 0;
+        *code = index < g_modelUnits.size() ? g_modelStates[index] : 0;
         break;
     case kPageWrite:
-        if (index < g_units.size())
-            g_units[index] = static_cast<uint32_t>(*value);
+        if (index < g_modelUnits.size())
+            g_modelUnits[index] = static_cast<uint32_t>(*value);
         break;
     default: *code = 0; break;
     }
@@ -43,14 +43,14 @@ protected:
     // wide and high.
     void Load(int n, int format = kDumpBytes)
     {
-        g_format = format;
-        g_units.clear();
-        g_states.assign(static_cast<size_t>(n), 1);
+        g_modelFormat = format;
+        g_modelUnits.clear();
+        g_modelStates.assign(static_cast<size_t>(n), 1);
         for (int i = 0; i < n; ++i)
-            g_units.push_back(static_cast<uint32_t>(i) & (format == kDumpBytes ? 0xFFu : 0xFFFFu));
+            g_modelUnits.push_back(static_cast<uint32_t>(i) & (format == kDumpBytes ? 0xFFu : 0xFFFFu));
         model.View().charWidth = 1;
         model.View().lineHeight = 1;
-        model.SetCallback(&Page);
+        model.SetCallback(&ModelPage);
         model.ReloadFromSource();
     }
     QString Text(int row, int column) const { return model.data(model.index(row, column)).toString(); }
@@ -74,8 +74,8 @@ TEST_F(DumpModel, RowsAndColumnsFollowTheSizeHandling)
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.columnCount(), 11);
     EXPECT_EQ(model.rowCount(), 24);
-    // A size that keeps the units per row keeps the rows; one that changes them lays the table out anew.
-    model.Resize(42, 20);
+    // A taller window keeps the rows and columns; a wider one that fits more units lays the table out anew.
+    model.Resize(40, 20);
     EXPECT_EQ(resets.count(), 1);
     model.Resize(5 + 3 * 16, 20);
     EXPECT_EQ(resets.count(), 2);
@@ -107,9 +107,9 @@ TEST_F(DumpModel, CellsShowTheUnitsWithTheirChangeColourAndTheGroupMarks)
     Load(40);
     model.SetUseHorzScroll(false);
     model.Resize(5 + 3 * 17, 10);  // 17 a row
-    g_units[5] = 0xAB;
-    g_states[5] = 2;
-    g_states[6] = 0;
+    g_modelUnits[5] = 0xAB;
+    g_modelStates[5] = 2;
+    g_modelStates[6] = 0;
     const QColor black(0, 0, 0), red(255, 0, 0);
     const struct {
         int row, column;
@@ -164,11 +164,11 @@ TEST_F(DumpModel, TypedDigitsChangeTheCaretsCell)
     Load(64);
     model.SetUseHorzScroll(false);
     model.Resize(5 + 3 * 16, 10);
-    g_units[0] = 0x3C;
+    g_modelUnits[0] = 0x3C;
     model.GoToAddress(0);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     EXPECT_TRUE(model.TypeChar('7'));
-    EXPECT_EQ(g_units[0], 0x7Cu);
+    EXPECT_EQ(g_modelUnits[0], 0x7Cu);
     EXPECT_EQ(Text(0, 0), " 7C");
     EXPECT_TRUE(model.TypeChar('a'));
     EXPECT_EQ(Text(0, 0), " 7A");

@@ -20,25 +20,25 @@
 
 namespace {
 
-std::vector<uint32_t> g_bytes;
-int g_writes = 0;
+std::vector<uint32_t> g_tableBytes;
+int g_tableWrites = 0;
 
 // Byte i holds i & 0xFF; byte 5 changed since the last stop, byte 6 cannot be read.
-void Page(uint32_t index, intptr_t* value, int* code)
+void TablePage(uint32_t index, intptr_t* value, int* code)
 {
     switch (*code) {
     case kPageSize:
-        *code = static_cast<int>(g_bytes.size());
+        *code = static_cast<int>(g_tableBytes.size());
         *value = kPageFormatBytes;
         break;
     case kPageRead:
-        *value = index < g_bytes.size() ? g_bytes[index] : 0;
-        *code = index >= g_bytes.size() || index == 6 ? 0 : index == 5 ? 2 : 1;
+        *value = index < g_tableBytes.size() ? g_tableBytes[index] : 0;
+        *code = index >= g_tableBytes.size() || index == 6 ? 0 : index == 5 ? 2 : 1;
         break;
     case kPageWrite:
-        ++g_writes;
-        if (index < g_bytes.size())
-            g_bytes[index] = static_cast<uint32_t>(*value) & 0xFF;
+        ++g_tableWrites;
+        if (index < g_tableBytes.size())
+            g_tableBytes[index] = static_cast<uint32_t>(*value) & 0xFF;
         break;
     default: *code = 0; break;
     }
@@ -51,11 +51,11 @@ protected:
     {
         k7test::QtApp();
         DbgViewHooks() = DebugViewHooks{};
-        g_bytes.resize(bytes);
+        g_tableBytes.resize(bytes);
         for (size_t i = 0; i < bytes; ++i)
-            g_bytes[i] = static_cast<uint32_t>(i) & 0xFF;
-        g_writes = 0;
-        view = std::make_unique<MemDump>(&Page);
+            g_tableBytes[i] = static_cast<uint32_t>(i) & 0xFF;
+        g_tableWrites = 0;
+        view = std::make_unique<MemDump>(&TablePage);
         const int frame = 2 * view->frameWidth();
         view->resize(chars * CharWidth() + view->verticalScrollBar()->sizeHint().width() + frame,
                      rows * view->View2().lineHeight + view->horizontalScrollBar()->sizeHint().height() + frame);
@@ -86,7 +86,7 @@ TEST_F(DumpTable, AClickPutsTheCaretOnTheDigitUnderTheMouse)
     EXPECT_EQ(view->Model().CaretUnit(&digit), 2 * perRow + 3);
     EXPECT_EQ(digit, 1);
     QTest::keyClick(view.get(), Qt::Key_9);
-    EXPECT_EQ(g_bytes[static_cast<size_t>(2 * perRow + 3)], static_cast<uint32_t>((2 * perRow + 3) & 0xF0) | 9);
+    EXPECT_EQ(g_tableBytes[static_cast<size_t>(2 * perRow + 3)], static_cast<uint32_t>((2 * perRow + 3) & 0xF0) | 9);
     // On a unit's blank and on the address column the caret stands on no digit, and typing writes nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Cell(1, 4, 0));
     EXPECT_EQ(view->Model().CaretUnit(), -1);
@@ -94,9 +94,9 @@ TEST_F(DumpTable, AClickPutsTheCaretOnTheDigitUnderTheMouse)
     QTest::mouseClick(view->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(CharWidth() + 1, 1));
     EXPECT_EQ(view->View2().caretColumn, 1);
     EXPECT_EQ(view->View2().currentRow, 0);
-    const int writes = g_writes;
+    const int writes = g_tableWrites;
     QTest::keyClicks(view.get(), "12");
-    EXPECT_EQ(g_writes, writes);
+    EXPECT_EQ(g_tableWrites, writes);
     // End, then Home: the caret on the row's first digit.
     QTest::keyClick(view.get(), Qt::Key_End);
     QTest::keyClick(view.get(), Qt::Key_Home);
@@ -151,7 +151,7 @@ TEST_F(DumpTable, A64KPageScrollsEndToEndWithoutAWidgetPerCell)
     EXPECT_EQ(view->rowAt(0), view->View2().topRow);
     EXPECT_EQ(view->verticalScrollBar()->value(), view->View2().topRow);
     QTest::keyClicks(view.get(), "ab");
-    EXPECT_EQ(g_bytes[0xFFFF], 0xABu);
+    EXPECT_EQ(g_tableBytes[0xFFFF], 0xABu);
     QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view->rowAt(0), 0);
     EXPECT_EQ(view->findChildren<QWidget*>().size(), widgets);

@@ -44,12 +44,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        {
-            QPainter painter(viewport());
-            painter.fillRect(viewport()->rect(), Qt::white);
-        }
         QHeaderView::paintEvent(event);
+        // Below the last row the column is as blank as the cells.
         QPainter painter(viewport());
+        const int last = count() - 1;
+        const int end = last >= 0 ? sectionViewportPosition(last) + sectionSize(last) : 0;
+        if (end < viewport()->height())
+            painter.fillRect(0, end, viewport()->width(), viewport()->height() - end, Qt::white);
         m_view.PaintCaret(painter, true);
     }
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
