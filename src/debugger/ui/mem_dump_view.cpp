@@ -104,10 +104,10 @@ void MemDump::Init()
     setFont(font);
     v.lineHeight = TextViewLineHeight();
     v.charWidth = TextViewCharWidthOf(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    setPalette(colours);
+    // The cells' ground is white whatever the style; the scroll bars keep the style's colours.
+    QPalette ground = viewport()->palette();
+    ground.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(ground);
 
     setVerticalHeader(new MemDumpAddressHeader(*this));
     verticalHeader()->setDefaultSectionSize(v.lineHeight);
