@@ -65,18 +65,9 @@ void MemDumpLayout::ReloadFromSource()
 
 int MemDumpLayout::RoundUnitsPerRow(int fitting)
 {
-    if (fitting <= 2)
-        return 2;
-    if (fitting <= 4)
-        return 4;
-    if (fitting <= 8)
-        return 8;
-    if (fitting <= 12)
-        return 12;
-    if (fitting <= 16)
-        return 16;
-    if (fitting <= 24)
-        return 24;
+    for (int step : {2, 4, 8, 12, 16, 24})
+        if (fitting <= step)
+            return step;
     return (fitting + 15) / 16 * 16;
 }
 

@@ -40,6 +40,7 @@
 #include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
+#include "dump_test_page.h"
 #include "shell_test_support.h"
 #include "sim/sim_state.h"
 #include "support/test_files.h"
@@ -72,41 +73,17 @@ std::vector<std::string> MenuTexts(QMenu& menu)
 
 // ---- a page of the test's own ---------------------------------------------------------------------------------
 
-std::vector<uint32_t> g_bytes;
-int g_writes = 0;
-
-void BytePage(uint32_t index, intptr_t* value, int* code)
-{
-    switch (*code) {
-    case kPageSize:
-        *code = static_cast<int>(g_bytes.size());
-        *value = kPageFormatBytes;
-        break;
-    case kPageRead:
-        *value = index < g_bytes.size() ? g_bytes[index] : 0;
-        *code = index < g_bytes.size() ? (index == 5 ? 2 : 1) : 0;
-        break;
-    case kPageWrite:
-        ++g_writes;
-        if (index < g_bytes.size())
-            g_bytes[index] = static_cast<uint32_t>(*value) & 0xFF;
-        break;
-    default: *code = 0; break;
-    }
-}
+std::vector<uint32_t>& g_bytes = k7test::TheDumpTestPage().bytes;
 
 class MemoryPageAlone : public ::testing::Test {
 protected:
     void SetUp() override
     {
         k7test::QtApp();
-        g_bytes.assign(4096, 0);
-        for (size_t i = 0; i < g_bytes.size(); ++i)
-            g_bytes[i] = static_cast<uint32_t>(i) & 0xFF;
-        g_writes = 0;
+        k7test::TheDumpTestPage().Fill(4096);
         DbgViewHooks() = DebugViewHooks{};
         DbgViewHooks().redrawDebugBars = [this] { ++redraws; };
-        view = std::make_unique<MemDump>(&BytePage);
+        view = std::make_unique<MemDump>(&k7test::DumpTestPageData);
         view->resize(420, 200);
         view->show();
         view->ReloadFromSource();
@@ -125,13 +102,13 @@ TEST_F(MemoryPageAlone, TypedDigitsOverwriteTheUnitAndEveryWindowIsRedrawn)
     view->GoToAddress(0);
     QTest::keyClicks(view.get(), "7A");
     EXPECT_EQ(g_bytes[0], 0x7Au);
-    EXPECT_EQ(g_writes, 2);
+    EXPECT_EQ(k7test::TheDumpTestPage().writes, 2);
     EXPECT_EQ(redraws, 2);
     EXPECT_EQ(view->Model().CaretUnit(), 1);
     // A character that is no digit, and Ctrl with a digit, change nothing.
     QTest::keyClick(view.get(), Qt::Key_Z);
     QTest::keyClick(view.get(), Qt::Key_5, Qt::ControlModifier);
-    EXPECT_EQ(g_writes, 2);
+    EXPECT_EQ(k7test::TheDumpTestPage().writes, 2);
     // The arrows move the caret digit by digit; Down goes a row on.
     QTest::keyClick(view.get(), Qt::Key_Right);
     QTest::keyClick(view.get(), Qt::Key_Right);
@@ -194,7 +171,7 @@ TEST_F(MemoryPageAlone, ResizingKeepsTheCaretsUnit)
 TEST(DebugViewStates, OnlyTheDebuggingLayoutKeepsThem)
 {
     k7test::QtApp();
-    MemDump page(&BytePage);
+    MemDump page(&k7test::DumpTestPageData);
     DisView listing;
     const int modeBefore = g_BarMode;
     for (int mode : {0, 2, 3, 4}) {

@@ -16,33 +16,12 @@
 #include "debugger/ui/debug_view_hooks.h"
 #include "debugger/ui/mem_dump_view.h"
 #include "platform/command_ids.h"
+#include "dump_test_page.h"
 #include "shell_test_support.h"
 
 namespace {
 
-std::vector<uint32_t> g_tableBytes;
-int g_tableWrites = 0;
-
-// Byte i holds i & 0xFF; byte 5 changed since the last stop, byte 6 cannot be read.
-void TablePage(uint32_t index, intptr_t* value, int* code)
-{
-    switch (*code) {
-    case kPageSize:
-        *code = static_cast<int>(g_tableBytes.size());
-        *value = kPageFormatBytes;
-        break;
-    case kPageRead:
-        *value = index < g_tableBytes.size() ? g_tableBytes[index] : 0;
-        *code = index >= g_tableBytes.size() || index == 6 ? 0 : index == 5 ? 2 : 1;
-        break;
-    case kPageWrite:
-        ++g_tableWrites;
-        if (index < g_tableBytes.size())
-            g_tableBytes[index] = static_cast<uint32_t>(*value) & 0xFF;
-        break;
-    default: *code = 0; break;
-    }
-}
+std::vector<uint32_t>& g_tableBytes = k7test::TheDumpTestPage().bytes;
 
 class DumpTable : public ::testing::Test {
 protected:
@@ -51,11 +30,10 @@ protected:
     {
         k7test::QtApp();
         DbgViewHooks() = DebugViewHooks{};
-        g_tableBytes.resize(bytes);
-        for (size_t i = 0; i < bytes; ++i)
-            g_tableBytes[i] = static_cast<uint32_t>(i) & 0xFF;
-        g_tableWrites = 0;
-        view = std::make_unique<MemDump>(&TablePage);
+        // Byte 5 changed since the last stop, byte 6 cannot be read.
+        k7test::TheDumpTestPage().Fill(bytes);
+        k7test::TheDumpTestPage().unreadable = 6;
+        view = std::make_unique<MemDump>(&k7test::DumpTestPageData);
         const int frame = 2 * view->frameWidth();
         view->resize(chars * CharWidth() + view->verticalScrollBar()->sizeHint().width() + frame,
                      rows * view->View2().lineHeight + view->horizontalScrollBar()->sizeHint().height() + frame);
@@ -94,9 +72,9 @@ TEST_F(DumpTable, AClickPutsTheCaretOnTheDigitUnderTheMouse)
     QTest::mouseClick(view->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(CharWidth() + 1, 1));
     EXPECT_EQ(view->View2().caretColumn, 1);
     EXPECT_EQ(view->View2().currentRow, 0);
-    const int writes = g_tableWrites;
+    const int writes = k7test::TheDumpTestPage().writes;
     QTest::keyClicks(view.get(), "12");
-    EXPECT_EQ(g_tableWrites, writes);
+    EXPECT_EQ(k7test::TheDumpTestPage().writes, writes);
     // End, then Home: the caret on the row's first digit.
     QTest::keyClick(view.get(), Qt::Key_End);
     QTest::keyClick(view.get(), Qt::Key_Home);

@@ -1,5 +1,7 @@
 #include "debugger/ui/mem_dump_delegate.h"
 
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -7,28 +9,46 @@
 
 #include "debugger/ui/mem_dump_model.h"
 
-MemDumpDelegate::MemDumpDelegate(MemDumpModel& model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+MemDumpDelegate::MemDumpDelegate(MemDumpModel& model, const QFont& font, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_font(font), m_rawFont(QRawFont::fromFont(font)),
+      m_ascent(QFontMetrics(font).ascent())
+{
+}
 
 void MemDumpDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int charWidth = std::max(1, m_model.View().charWidth);
-    const QRect& cell = option.rect;
-    painter->fillRect(cell, Qt::white);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (!text.isEmpty()) {
+    const QRect& rect = option.rect;
+    const MemDumpModel::Cell cell = m_model.CellAt(index);
+    painter->fillRect(rect, Qt::white);
+    if (!cell.text.isEmpty()) {
         // Every character in its cell, so that the group marks and the caret stand where the geometry says.
-        painter->setFont(option.font);
-        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-        const int baseline = cell.top() + QFontMetrics(option.font).ascent();
-        for (qsizetype i = 0; i < text.size(); ++i)
-            painter->drawText(QPoint(cell.left() + static_cast<int>(i) * charWidth, baseline), QString(text.at(i)));
+        painter->setPen(cell.changed ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        const int baseline = rect.top() + m_ascent;
+        const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(cell.text);
+        if (glyphs.size() == cell.text.size() && !glyphs.contains(0u)) {
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                positions.append(QPointF(rect.left() + static_cast<int>(i) * charWidth, baseline));
+            QGlyphRun run;
+            run.setRawFont(m_rawFont);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter->drawGlyphRun(QPointF(0, 0), run);
+        } else {
+            // A font without the digits' glyphs: the painter finds one that has them.
+            painter->setFont(m_font);
+            for (qsizetype i = 0; i < cell.text.size(); ++i)
+                painter->drawText(QPoint(rect.left() + static_cast<int>(i) * charWidth, baseline),
+                                  QString(cell.text.at(i)));
+        }
     }
     // A thin bar in the unit's blank, from 3/8 to 5/8 of a character.
-    const QVariant mark = index.data(MemDumpModel::kGroupMarkRole);
-    if (mark.isValid()) {
+    if (cell.mark) {
         const int left = charWidth * 3 / 8;
         const int width = std::max(1, charWidth * 5 / 8 - left);
-        painter->fillRect(cell.left() + left, cell.top(), width, cell.height(), mark.value<QColor>());
+        painter->fillRect(rect.left() + left, rect.top(), width, rect.height(), QColor::fromRgb(cell.mark));
     }
 }
 

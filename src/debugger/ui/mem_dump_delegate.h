@@ -4,6 +4,7 @@
 // digit at once, with no editor opened over the cell.
 #pragma once
 
+#include <QRawFont>
 #include <QStyledItemDelegate>
 
 class MemDumpModel;
@@ -11,8 +12,9 @@ class MemDumpModel;
 class MemDumpDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // The model gives the cell's geometry (the character width) and takes the typed digits.
-    MemDumpDelegate(MemDumpModel& model, QObject* parent);
+    // The model gives the cells and the character width and takes the typed digits; the cells are drawn in the
+    // font given.
+    MemDumpDelegate(MemDumpModel& model, const QFont& font, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A key press with one character, without Ctrl or Alt, is typed over the caret's digit: true when it landed.
@@ -21,4 +23,9 @@ public:
 
 private:
     MemDumpModel& m_model;
+    QFont m_font;
+    // The font's glyphs drawn straight at their cells: a page repaints hundreds of cells, and hex digits need no
+    // shaping.
+    QRawFont m_rawFont;
+    int m_ascent = 0;
 };

@@ -4,15 +4,6 @@
 
 #include "platform/ui/text_codec.h"
 
-namespace {
-
-QColor ColorOf(uint32_t rgb)
-{
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-}  // namespace
-
 MemDumpModel::MemDumpModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 template <typename Change>
@@ -124,25 +115,32 @@ int MemDumpModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
+MemDumpModel::Cell MemDumpModel::CellAt(const QModelIndex& index) const
+{
+    Cell cell;
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+        return cell;
+    // Every fourth unit of a row that shows has its mark, past the end of the space as well.
+    if (RowShows(index.row()))
+        cell.mark = MemDumpLayout::GroupMarkColour(index.column());
+    const int unit = UnitOf(index);
+    if (unit >= 0)
+        cell.text = UiText(m_layout.UnitText(unit, &cell.changed));
+    return cell;
+}
+
 QVariant MemDumpModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != kGroupMarkRole)
         return {};
-    if (role == kGroupMarkRole) {
-        // Every fourth unit of a row that shows has its mark, past the end of the space as well.
-        if (!RowShows(index.row()))
-            return {};
-        const uint32_t rgb = MemDumpLayout::GroupMarkColour(index.column());
-        return rgb ? QVariant(ColorOf(rgb)) : QVariant();
-    }
-    const int unit = UnitOf(index);
-    if (unit < 0 || (role != Qt::DisplayRole && role != Qt::ForegroundRole))
+    const Cell cell = CellAt(index);
+    if (role == kGroupMarkRole)
+        return cell.mark ? QVariant(QColor::fromRgb(cell.mark)) : QVariant();
+    if (cell.text.isEmpty())
         return {};
-    bool changed = false;
-    const std::string text = m_layout.UnitText(unit, &changed);
     if (role == Qt::ForegroundRole)
-        return changed ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    return UiText(text);
+        return cell.changed ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    return cell.text;
 }
 
 QVariant MemDumpModel::headerData(int section, Qt::Orientation orientation, int role) const

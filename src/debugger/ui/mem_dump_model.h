@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 
 #include <cstdint>
 
@@ -48,6 +49,14 @@ public:
     // The saved layout's word for the horizontal-scroll choice, read and written in place.
     std::int32_t& HorzScrollWord() { return m_layout.HorzScrollWord(); }
     int CaretUnit(int* digit = nullptr) const { return m_layout.CaretUnit(digit); }
+    // What a cell shows: its text (empty past the space), whether the unit changed since the last stop, and the
+    // colour (RGB) of its group mark (0: none). The data roles and the delegate's paint both come from it.
+    struct Cell {
+        QString text;
+        bool changed = false;
+        uint32_t mark = 0;
+    };
+    Cell CellAt(const QModelIndex& index) const;
     // The unit of a cell, -1 for a cell past the space; the cell of a unit.
     int UnitOf(const QModelIndex& index) const;
     QModelIndex IndexOfUnit(int unit) const;

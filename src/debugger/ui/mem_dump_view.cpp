@@ -126,7 +126,7 @@ void MemDump::Init()
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
-    m_delegate = new MemDumpDelegate(*m_model, this);
+    m_delegate = new MemDumpDelegate(*m_model, font, this);
     setItemDelegate(m_delegate);
     setModel(m_model);
     ConnectBar(Qt::Vertical);
