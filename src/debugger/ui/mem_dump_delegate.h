@@ -16,7 +16,11 @@ public:
     // font given.
     MemDumpDelegate(MemDumpModel& model, const QFont& font, QObject* parent);
 
+    // One cell, on the ground the view cleared.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The cells of a row from the first column to the last, the first in `first` (the others beside it): the
+    // view's paint draws a row at once, the digits of each run of one colour as one glyph run.
+    void PaintCells(QPainter* painter, int row, int firstColumn, int lastColumn, const QRect& first) const;
     // A key press with one character, without Ctrl or Alt, is typed over the caret's digit: true when it landed.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -27,5 +31,7 @@ private:
     // The font's glyphs drawn straight at their cells: a page repaints hundreds of cells, and hex digits need no
     // shaping.
     QRawFont m_rawFont;
+    // The glyphs of the characters a cell can hold (blank, dash, hexadecimal digits) by character; 0: none.
+    quint32 m_glyphs[128] = {};
     int m_ascent = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include "platform/ui/text_codec.h"
 
 MemDumpModel::MemDumpModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -79,7 +81,11 @@ void MemDumpModel::FirstUnitMoved()
 {
     if (m_rows == 0)
         return;
-    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    // The rows of the page: a header keeps no texts, and asks for the others' when they scroll into sight. A
+    // change over every row would cost a pass over all of them (hundreds of thousands for a large file).
+    const int first = std::clamp(m_view.topRow, 0, m_rows - 1);
+    const int last = std::clamp(m_view.topRow + std::max(1, m_view.visibleRowsRounded) - 1, first, m_rows - 1);
+    emit headerDataChanged(Qt::Vertical, first, last);
     // The last row's marks show only while some of its units do.
     emit dataChanged(index(m_rows - 1, 0), index(m_rows - 1, m_columns - 1), {kGroupMarkRole});
 }

@@ -39,7 +39,8 @@ public:
     bool TypeChar(char c);
     // Before a paint: the page is told which units the visible rows read.
     void BeginPaint() { m_layout.BeginPaint(); }
-    // The addresses follow the horizontal scroll: the view tells the model after the first unit moved.
+    // The addresses follow the horizontal scroll: the view tells the model after the first unit moved, and the
+    // rows of the page have their header data changed.
     void FirstUnitMoved();
 
     int UnitCount() const { return m_layout.UnitCount(); }

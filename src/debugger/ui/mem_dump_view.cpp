@@ -129,6 +129,8 @@ void MemDump::Init()
     m_delegate = new MemDumpDelegate(*m_model, font, this);
     setItemDelegate(m_delegate);
     setModel(m_model);
+    // The paint clears the whole area itself.
+    viewport()->setAutoFillBackground(false);
     ConnectBar(Qt::Vertical);
     ConnectBar(Qt::Horizontal);
 }
@@ -186,6 +188,14 @@ void MemDump::updateGeometries()
     const bool syncing = m_syncing;
     m_syncing = true;
     QTableView::updateGeometries();
+    m_syncing = syncing;
+    SyncBars();
+}
+
+void MemDump::SyncBars()
+{
+    const bool syncing = m_syncing;
+    m_syncing = true;
     const Text2ViewState& v = View2();
     const struct {
         QScrollBar* bar;
@@ -237,7 +247,7 @@ void MemDump::ReloadFromSource()
 void MemDump::GoToAddress(int unit)
 {
     m_model->GoToAddress(unit);
-    SyncView();
+    SyncBars();
     AfterCaretMove();
     setFocus(Qt::OtherFocusReason);
 }
@@ -258,8 +268,21 @@ void MemDump::paintEvent(QPaintEvent* event)
 {
     // A page is told first which units the visible rows read.
     m_model->BeginPaint();
-    QTableView::paintEvent(event);
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), Qt::white);
+    // The cells that show, a row at a time by the delegate: no grid, no selection and no style panel under a cell,
+    // which keeps a page's repaint to the cells' own text and marks.
+    const int rows = m_model->rowCount();
+    const int columns = m_model->columnCount();
+    if (rows > 0 && columns > 0) {
+        const QRect area = event->rect();
+        const int firstRow = std::max(0, rowAt(area.top()));
+        const int lastRow = rowAt(area.bottom()) < 0 ? rows - 1 : rowAt(area.bottom());
+        const int firstColumn = std::max(0, columnAt(area.left()));
+        const int lastColumn = columnAt(area.right()) < 0 ? columns - 1 : columnAt(area.right());
+        for (int row = firstRow; row <= lastRow; ++row)
+            m_delegate->PaintCells(&painter, row, firstColumn, lastColumn, visualRect(m_model->index(row, firstColumn)));
+    }
     PaintCaret(painter, false);
 }
 
@@ -292,7 +315,7 @@ void MemDump::keyPressEvent(QKeyEvent* event)
         // A navigation key is the view's whether or not it moved anything.
         event->accept();
         if (View2().NavigateKey(key, event->modifiers() & Qt::ControlModifier)) {
-            SyncView();
+            SyncBars();
             AfterCaretMove();
         }
         return;
@@ -307,7 +330,7 @@ void MemDump::keyPressEvent(QKeyEvent* event)
     const QModelIndex cell = m_model->IndexOfUnit(m_model->CaretUnit());
     if (!cell.isValid() || !edit(cell, QAbstractItemView::AnyKeyPressed, event))
         return;
-    SyncView();
+    SyncBars();
     AfterCaretMove();
     if (DbgViewHooks().redrawDebugBars)
         DbgViewHooks().redrawDebugBars();
@@ -355,7 +378,7 @@ void MemDump::wheelEvent(QWheelEvent* event)
     }
     event->accept();
     if (v.topRow != top)
-        SyncView();
+        SyncBars();
 }
 
 void MemDump::focusInEvent(QFocusEvent* event)

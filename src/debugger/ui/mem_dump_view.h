@@ -74,8 +74,10 @@ private:
     void ConnectBar(Qt::Orientation orientation);
     // The layout redone for the client area (the address column and the cells together).
     void Relayout();
-    // The scroll bars, the headers' offsets and the cell sizes brought to the model's state; a repaint.
+    // The cell sizes, the headers' layout, the scroll bars and the headers' offsets brought to the model's state.
     void SyncView();
+    // Only the scroll bars and the headers' offsets, after the rows or units scrolled or the caret moved; a repaint.
+    void SyncBars();
     // After the caret moved or a unit was typed: the view follows, the caret repaints.
     void AfterCaretMove();
     // A press at a point of the client area (the address column's left edge is x 0).
