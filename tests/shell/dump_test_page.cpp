@@ -9,6 +9,7 @@ void DumpTestPage::Fill(size_t n)
     bytes.resize(n);
     for (size_t i = 0; i < n; ++i)
         bytes[i] = static_cast<uint32_t>(i) & 0xFF;
+    reads = 0;
     writes = 0;
     unreadable = -1;
 }
@@ -29,6 +30,7 @@ void DumpTestPageData(uint32_t index, intptr_t* value, int* code)
         *value = kPageFormatBytes;
         break;
     case kPageRead:
+        ++page.reads;
         *value = inside ? page.bytes[index] : 0;
         *code = !inside || static_cast<int64_t>(index) == page.unreadable ? 0 : index == 5 ? 2 : 1;
         break;

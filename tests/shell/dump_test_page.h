@@ -1,5 +1,5 @@
 // A memory page of the tests' own for the dump window: a byte page over `bytes` whose byte 5 changed since the last
-// stop and whose byte `unreadable` (none when -1) cannot be read; every write is counted.
+// stop and whose byte `unreadable` (none when -1) cannot be read; every read and write is counted.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,11 @@ namespace k7test {
 
 struct DumpTestPage {
     std::vector<uint32_t> bytes;
+    int reads = 0;
     int writes = 0;
     int unreadable = -1;
 
-    // n bytes, byte i holding i & 0xFF; no writes yet, every byte readable.
+    // n bytes, byte i holding i & 0xFF; no reads or writes yet, every byte readable.
     void Fill(size_t n);
 };
 

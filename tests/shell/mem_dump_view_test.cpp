@@ -116,6 +116,23 @@ TEST_F(DumpTable, TheBarsScrollByRowsAndByUnitsAndTheAddressColumnStays)
     EXPECT_EQ(view->columnAt(0), 0);
 }
 
+TEST_F(DumpTable, APaintReadsEachUnitThatShowsOnce)
+{
+    Show(64, 5 + 3 * 16, 10);  // four rows of sixteen, six blank rows below
+    k7test::DumpTestPage& page = k7test::TheDumpTestPage();
+    const int line = view->View2().lineHeight;
+    const int width = view->viewport()->width();
+    QApplication::processEvents();
+    page.reads = 0;
+    view->viewport()->repaint(0, 5 * line, width, 2 * line);
+    EXPECT_EQ(page.reads, 0) << "the blank below the rows";
+    view->viewport()->repaint(0, line, width, line);
+    EXPECT_EQ(page.reads, 16) << "one row";
+    page.reads = 0;
+    view->viewport()->repaint();
+    EXPECT_EQ(page.reads, 64) << "the whole page";
+}
+
 TEST_F(DumpTable, A64KPageScrollsEndToEndWithoutAWidgetPerCell)
 {
     Show(0x10000, 5 + 3 * 16, 10);

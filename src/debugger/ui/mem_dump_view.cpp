@@ -272,14 +272,13 @@ void MemDump::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), Qt::white);
     // The cells that show, a row at a time by the delegate: no grid, no selection and no style panel under a cell,
     // which keeps a page's repaint to the cells' own text and marks.
-    const int rows = m_model->rowCount();
-    const int columns = m_model->columnCount();
-    if (rows > 0 && columns > 0) {
-        const QRect area = event->rect();
-        const int firstRow = std::max(0, rowAt(area.top()));
-        const int lastRow = rowAt(area.bottom()) < 0 ? rows - 1 : rowAt(area.bottom());
-        const int firstColumn = std::max(0, columnAt(area.left()));
-        const int lastColumn = columnAt(area.right()) < 0 ? columns - 1 : columnAt(area.right());
+    // An area below the last row or right of the last unit holds no cell (rowAt and columnAt give -1 there).
+    const QRect area = event->rect();
+    const int firstRow = rowAt(area.top());
+    const int firstColumn = columnAt(area.left());
+    if (firstRow >= 0 && firstColumn >= 0) {
+        const int lastRow = rowAt(area.bottom()) < 0 ? m_model->rowCount() - 1 : rowAt(area.bottom());
+        const int lastColumn = columnAt(area.right()) < 0 ? m_model->columnCount() - 1 : columnAt(area.right());
         for (int row = firstRow; row <= lastRow; ++row)
             m_delegate->PaintCells(&painter, row, firstColumn, lastColumn, visualRect(m_model->index(row, firstColumn)));
     }
