@@ -17,7 +17,6 @@
 #include "platform/command_ids.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_menu.h"
-#include "platform/ui/text_codec.h"
 #include "platform/ui/text_scroll_view.h"
 
 namespace {
@@ -39,7 +38,8 @@ public:
         setHighlightSections(false);
     }
 
-    QSize sizeHint() const override { return {m_view.AddressColumnWidth(), QHeaderView::sizeHint().height()}; }
+    // The table takes the column's width from here: the address characters and their blank.
+    QSize sizeHint() const override { return {m_view.AddressColumnWidth(), length()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
