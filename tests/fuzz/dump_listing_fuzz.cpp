@@ -3,6 +3,7 @@
 // first bytes also give), and read as a binary file shown in the memory dump in each unit format. Whatever the
 // bytes: every line lies inside the source block and holds no line end, every row names a line that exists or
 // an address inside the range, data rows hold 1 to 16 words, and the dump shows each unit of the file once.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 #include "chip/program_image.h"
 #include "debugger/disassembly_listing.h"
 #include "debugger/mem_dump_doc.h"
-#include "debugger/mem_dump_model.h"
+#include "debugger/mem_dump_layout.h"
 #include "fuzz_env.h"
 
 namespace {
@@ -67,7 +68,7 @@ void CheckDump(const std::string& path, size_t size)
     for (int format : {kDumpBytes, kDumpShorts, kDumpLongs}) {
         Text2ViewState view;
         view.charWidth = view.lineHeight = 1;
-        MemDumpModel model(view);
+        MemDumpLayout model(view);
         model.SetData(doc.Data(), doc.Size());
         model.SetUseHorzScroll(false);  // every unit of a row on the screen
         model.SetFormat(0, format);
@@ -75,14 +76,19 @@ void CheckDump(const std::string& path, size_t size)
         model.Resize(80, 1000);
         if (model.UnitCount() == 0)
             continue;
-        int units = 0;
+        const int perRow = model.UnitsPerRow();
+        FUZZ_CHECK(static_cast<int64_t>(view.rowCount) * perRow >= model.UnitCount() &&
+                       static_cast<int64_t>(view.rowCount - 1) * perRow < model.UnitCount(),
+                   "the rows hold every unit, the last row at least one");
         for (int row = 0; row < view.rowCount; ++row) {
-            view.topRow = row;
-            const std::vector<DumpRun> runs = model.RowRuns(0);
-            for (size_t i = 1; i < runs.size(); ++i)
-                units += static_cast<int>(runs[i].text.size()) / (format + 1);
+            FUZZ_CHECK(model.AddressText(row).size() == static_cast<size_t>(model.AddressDigits() + 1),
+                       "an address fills its column");
+            for (int index = row * perRow; index < std::min(model.UnitCount(), (row + 1) * perRow); ++index) {
+                bool changed = true;
+                FUZZ_CHECK(model.UnitText(index, &changed).size() == static_cast<size_t>(format + 1) && !changed,
+                           "a file's unit fills its cell, unchanged");
+            }
         }
-        FUZZ_CHECK(units == model.UnitCount(), "each unit shows once");
     }
     doc.OnCloseDocument();
 }

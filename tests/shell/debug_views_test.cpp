@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +40,7 @@
 #include "editor/ui/edit_view.h"
 #include "shell/main_frame.h"
 #include "shell/studio_app.h"
+#include "dump_test_page.h"
 #include "shell_test_support.h"
 #include "sim/sim_state.h"
 #include "support/test_files.h"
@@ -71,41 +73,17 @@ std::vector<std::string> MenuTexts(QMenu& menu)
 
 // ---- a page of the test's own ---------------------------------------------------------------------------------
 
-std::vector<uint32_t> g_bytes;
-int g_writes = 0;
-
-void BytePage(uint32_t index, intptr_t* value, int* code)
-{
-    switch (*code) {
-    case kPageSize:
-        *code = static_cast<int>(g_bytes.size());
-        *value = kPageFormatBytes;
-        break;
-    case kPageRead:
-        *value = index < g_bytes.size() ? g_bytes[index] : 0;
-        *code = index < g_bytes.size() ? (index == 5 ? 2 : 1) : 0;
-        break;
-    case kPageWrite:
-        ++g_writes;
-        if (index < g_bytes.size())
-            g_bytes[index] = static_cast<uint32_t>(*value) & 0xFF;
-        break;
-    default: *code = 0; break;
-    }
-}
+std::vector<uint32_t>& g_bytes = k7test::TheDumpTestPage().bytes;
 
 class MemoryPageAlone : public ::testing::Test {
 protected:
     void SetUp() override
     {
         k7test::QtApp();
-        g_bytes.assign(4096, 0);
-        for (size_t i = 0; i < g_bytes.size(); ++i)
-            g_bytes[i] = static_cast<uint32_t>(i) & 0xFF;
-        g_writes = 0;
+        k7test::TheDumpTestPage().Fill(4096);
         DbgViewHooks() = DebugViewHooks{};
         DbgViewHooks().redrawDebugBars = [this] { ++redraws; };
-        view = std::make_unique<MemDump>(&BytePage);
+        view = std::make_unique<MemDump>(&k7test::DumpTestPageData);
         view->resize(420, 200);
         view->show();
         view->ReloadFromSource();
@@ -124,13 +102,13 @@ TEST_F(MemoryPageAlone, TypedDigitsOverwriteTheUnitAndEveryWindowIsRedrawn)
     view->GoToAddress(0);
     QTest::keyClicks(view.get(), "7A");
     EXPECT_EQ(g_bytes[0], 0x7Au);
-    EXPECT_EQ(g_writes, 2);
+    EXPECT_EQ(k7test::TheDumpTestPage().writes, 2);
     EXPECT_EQ(redraws, 2);
     EXPECT_EQ(view->Model().CaretUnit(), 1);
     // A character that is no digit, and Ctrl with a digit, change nothing.
     QTest::keyClick(view.get(), Qt::Key_Z);
     QTest::keyClick(view.get(), Qt::Key_5, Qt::ControlModifier);
-    EXPECT_EQ(g_writes, 2);
+    EXPECT_EQ(k7test::TheDumpTestPage().writes, 2);
     // The arrows move the caret digit by digit; Down goes a row on.
     QTest::keyClick(view.get(), Qt::Key_Right);
     QTest::keyClick(view.get(), Qt::Key_Right);
@@ -159,7 +137,7 @@ TEST_F(MemoryPageAlone, TheWheelScrollsAndUseHorzScrollIsAMenuChoice)
     EXPECT_TRUE(horz->isChecked());
     const int rounded = view->Model().UnitsPerRow();
     const int fitting = view->View2().unitsPerPage;
-    EXPECT_EQ(rounded, MemDumpModel::RoundUnitsPerRow(fitting));
+    EXPECT_EQ(rounded, MemDumpLayout::RoundUnitsPerRow(fitting));
     horz->trigger();
     EXPECT_FALSE(view->Model().UseHorzScroll());
     EXPECT_EQ(view->Model().UnitsPerRow(), fitting);
@@ -194,7 +172,7 @@ TEST(DebugViewStates, OnlyTheDebuggingLayoutKeepsThem)
 {
     k7test::QtApp();
     k7test::BarHostScope host;
-    MemDump page(&BytePage);
+    MemDump page(&k7test::DumpTestPageData);
     DisView listing;
     const int modeBefore = g_BarMode;
     for (int mode : {0, 2, 3, 4}) {
@@ -470,6 +448,42 @@ TEST_F(DebugViewsInTheWindow, AltEightShowsTheListingOfTheBuildAndTheMemoryPages
     Picture(Frame(), "debug_views_session.png");
     Picture(*g_DisassemblyBar, "disassembly_bar.png");
     Picture(*g_MemoryBar, "memory_bar.png");
+
+    // While a memory page has the focus the edit commands are its own and off: the Edit menu's items are disabled
+    // and Ctrl+C leaves the clipboard alone, though the source window behind has all its text selected.
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(Frame().UpdateCommand(kEditCmdCopy).enabled);
+    QApplication::clipboard()->setText("before");
+    ram->setFocus();
+    QApplication::processEvents();
+    for (int id : {kEditCmdCopy, kEditCmdCut, kEditCmdPaste, kEditCmdUndo}) {
+        EXPECT_FALSE(Frame().UpdateCommand(id).enabled) << id;
+        if (QAction* item = Item(id)) {
+            EXPECT_FALSE(item->isEnabled()) << id;
+        }
+    }
+    QTest::keyClick(ram, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    // Docking View is ticked in both bars' menus: they are docked in the frame.
+    std::unique_ptr<QMenu> ramMenu(ram->CreateContextMenu(ram));
+    EXPECT_TRUE(MenuAction(*ramMenu, kCmdBarDockingView)->isChecked());
+    std::unique_ptr<QMenu> disMenu(dis->CreateContextMenu(dis));
+    EXPECT_TRUE(MenuAction(*disMenu, kCmdBarDockingView)->isChecked());
+    // Use HorzScroll reaches the page with the focus through the frame's routing as well.
+    ram->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(ram->Model().UseHorzScroll());
+    EXPECT_TRUE(Frame().UpdateCommand(kCmdMemUseHorzScroll).checked);
+    EXPECT_TRUE(Frame().ExecuteCommand(kCmdMemUseHorzScroll));
+    EXPECT_FALSE(ram->Model().UseHorzScroll());
+    EXPECT_FALSE(Frame().UpdateCommand(kCmdMemUseHorzScroll).checked);
+    // The page's Hide turns the Memory bar off.
+    std::unique_ptr<QMenu> pageMenu(ram->CreateContextMenu(ram));
+    MenuAction(*pageMenu, kCmdBarHide)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(g_MemoryBar->isHidden());
+
     // Alt+8 again hides the bar.
     QTest::keyClick(&Frame(), Qt::Key_8, Qt::AltModifier);
     EXPECT_TRUE(g_DisassemblyBar->isHidden());
@@ -526,9 +540,9 @@ TEST_F(DebugViewsInTheWindow, ABinaryFileOpensReadOnlyInEachFormatAndBackAsText)
     // The first row in words: little-endian.
     std::unique_ptr<QMenu> menu(dump->CreateContextMenu(dump));
     MenuAction(*menu, kCmdDumpShortFormat)->trigger();
-    const std::vector<DumpRun> runs = dump->Model().RowRuns(0);
-    ASSERT_GE(runs.size(), 2u);
-    EXPECT_EQ(runs[1].text.substr(0, 10), " 0700 150E");
+    const MemDumpModel& model = dump->Model();
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), " 0700");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), " 150E");
 
     // Display by text format: the editor in the dump's place, the dump closed.
     QMdiSubWindow* dumpFrame = Frame().MdiArea()->activeSubWindow();

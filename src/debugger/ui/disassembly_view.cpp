@@ -8,6 +8,7 @@
 #include "builder/build_globals.h"
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
+#include "debugger/ui/bar_view_commands.h"
 #include "platform/ui/command_menu.h"
 #include "debugger/ui/debug_view_hooks.h"
 #include "platform/command_ids.h"
@@ -43,6 +44,7 @@ DisView::DisView(QWidget* parent) : TextScrollView(parent)
     m_state.charWidth = TextViewCharWidthOf(RowFont());
     m_state.marginWidth = g_EditMarginWidth > 0 ? g_EditMarginWidth : m_state.lineHeight + 4;
     Relayout();
+    InstallCommands();
     // The caret shows while the view has the focus, where the state puts it.
     connect(this, &TextScrollView::focusChanged, this, [this](bool focus) {
         m_state.hasFocus = focus ? 1 : 0;
@@ -203,22 +205,32 @@ void DisView::contextMenuEvent(QContextMenuEvent* event)
     delete menu;
 }
 
+void DisView::InstallCommands()
+{
+    DbgAddViewCommand(m_commands, kCmdDisGoToSource, [this] { GoToSource(); });
+    DbgAddViewCommand(m_commands, kCmdDisShowNextStatement, [this] { ShowNextStatement(); });
+    DbgAddViewCommand(m_commands, kCmdDisCodeWords, [this] { ToggleCodeWords(); },
+                      [this] { return m_state.showCodeWords != 0; });
+    DbgAddBarCommands(m_commands, this, kDisassemblyBarNumber, [this] {
+        if (g_rememberedView == this)
+            g_rememberedView = nullptr;
+    });
+    DbgAddDisabledEditCommands(m_commands);
+}
+
 bool DisView::HasCommandHandler(int id) const
 {
-    return id == kCmdDisGoToSource || id == kCmdDisShowNextStatement || id == kCmdDisCodeWords ||
-           id == kCmdBarDockingView || id == kCmdBarHide || (id >= kCmdEditRangeFirst && id <= kCmdEditRangeLast);
+    return m_commands.HasCommandHandler(id);
 }
 
 bool DisView::OnUpdateCommand(CmdUI& ui)
 {
-    if (!HasCommandHandler(ui.id))
-        return false;
-    ui.enabled = !(ui.id >= kCmdEditRangeFirst && ui.id <= kCmdEditRangeLast);
-    if (ui.id == kCmdDisCodeWords)
-        ui.checked = m_state.showCodeWords != 0;
-    else if (ui.id == kCmdBarDockingView)
-        ui.checked = DbgViewHooks().isDocked && DbgViewHooks().isDocked(this);
-    return true;
+    return m_commands.OnUpdateCommand(ui);
+}
+
+bool DisView::OnCommand(int id)
+{
+    return m_commands.OnCommand(id);
 }
 
 void DisView::ShowSourceOfRow(int row)
@@ -235,35 +247,22 @@ void DisView::ShowSourceOfRow(int row)
     }
 }
 
-bool DisView::OnCommand(int id)
+void DisView::GoToSource()
 {
-    if (!HasCommandHandler(id))
-        return false;
-    switch (id) {
-    case kCmdDisGoToSource: ShowSourceOfRow(m_state.caretRow); break;
-    case kCmdDisShowNextStatement: {
-        const AddressSourceRecord* record = ImgGetSourceRecord(g_SimCpu.pc);
-        AppShowSourcePosition(record->line, record->file);
-        GoToAddress(static_cast<int>(g_SimCpu.pc));
-        break;
-    }
-    case kCmdDisCodeWords:
-        m_state.showCodeWords = m_state.showCodeWords ? 0 : 2;
-        viewport()->update();
-        break;
-    case kCmdBarDockingView:
-        if (DbgViewHooks().toggleDocking)
-            DbgViewHooks().toggleDocking(this);
-        break;
-    case kCmdBarHide:
-        if (DbgViewHooks().hideBar)
-            DbgViewHooks().hideBar(kDisassemblyBarNumber);
-        if (g_rememberedView == this)
-            g_rememberedView = nullptr;
-        break;
-    default: break;
-    }
-    return true;
+    ShowSourceOfRow(m_state.caretRow);
+}
+
+void DisView::ShowNextStatement()
+{
+    const AddressSourceRecord* record = ImgGetSourceRecord(g_SimCpu.pc);
+    AppShowSourcePosition(record->line, record->file);
+    GoToAddress(static_cast<int>(g_SimCpu.pc));
+}
+
+void DisView::ToggleCodeWords()
+{
+    m_state.showCodeWords = m_state.showCodeWords ? 0 : 2;
+    viewport()->update();
 }
 
 // ---- the listing's one view ----------------------------------------------------------------------------------------

@@ -45,11 +45,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+private slots:
+    // The view's commands, one slot each; the context menu, the frame's items and the keys reach them by id.
+    void GoToSource();
+    void ShowNextStatement();
+    void ToggleCodeWords();
+
 private:
+    void InstallCommands();
     void ShowCaretPosition();
     void ShowSourceOfRow(int row);
 
     DisViewState m_state;
+    CommandMap m_commands;
 };
 
 // The listing built (freed first, so that the sources are read again); with a view, the view goes to the PC and

@@ -1,4 +1,4 @@
-#include "debugger/mem_dump_model.h"
+#include "debugger/mem_dump_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,13 +29,13 @@ constexpr uint32_t kMarkOf16 = 0x804000;
 
 }  // namespace
 
-void MemDumpModel::SetData(const uint8_t* data, size_t size)
+void MemDumpLayout::SetData(const uint8_t* data, size_t size)
 {
     m_data = data;
     m_size = static_cast<int>(std::min<size_t>(size, INT32_MAX));
 }
 
-void MemDumpModel::SetFormat(int addressDigits, int unitFormat)
+void MemDumpLayout::SetFormat(int addressDigits, int unitFormat)
 {
     int a = addressDigits;
     if (unitFormat == kDumpBytes || unitFormat == kDumpShorts || unitFormat == kDumpLongs) {
@@ -51,7 +51,7 @@ void MemDumpModel::SetFormat(int addressDigits, int unitFormat)
     m_view.fixedColumns = m_addressDigits + 1;
 }
 
-void MemDumpModel::ReloadFromSource()
+void MemDumpLayout::ReloadFromSource()
 {
     if (!m_callback)
         return;
@@ -63,24 +63,21 @@ void MemDumpModel::ReloadFromSource()
     Relayout();
 }
 
-int MemDumpModel::RoundUnitsPerRow(int fitting)
+int MemDumpLayout::RoundUnitsPerRow(int fitting)
 {
-    if (fitting <= 2)
-        return 2;
-    if (fitting <= 4)
-        return 4;
-    if (fitting <= 8)
-        return 8;
-    if (fitting <= 12)
-        return 12;
-    if (fitting <= 16)
-        return 16;
-    if (fitting <= 24)
-        return 24;
+    for (int step : {2, 4, 8, 12, 16, 24})
+        if (fitting <= step)
+            return step;
     return (fitting + 15) / 16 * 16;
 }
 
-void MemDumpModel::Resize(int width, int height)
+int MemDumpLayout::FittingUnits(int chars) const
+{
+    const int w = m_view.unitWidth;
+    return chars >= m_view.fixedColumns + w ? (chars - m_view.fixedColumns) / w : 1;
+}
+
+void MemDumpLayout::Resize(int width, int height)
 {
     Text2ViewState& v = m_view;
     if (m_unitCount == 0 || width <= 0 || height <= 0)
@@ -98,16 +95,10 @@ void MemDumpModel::Resize(int width, int height)
 
     v.Resize(width, height);
     const int chars = width / std::max(1, v.charWidth);
-    int fitting;
-    if (chars >= fixed + w) {
-        fitting = (chars - fixed) / w;
-        v.visibleDataColumns = fitting * w;
-    } else {
-        fitting = 1;
-        v.visibleDataColumns = std::max(0, chars - fixed);
-    }
+    const int fitting = FittingUnits(chars);
+    v.visibleDataColumns = chars >= fixed + w ? fitting * w : std::max(0, chars - fixed);
     v.unitsPerPage = fitting;
-    m_unitsPerRow = m_useHorzScroll ? RoundUnitsPerRow(fitting) : fitting;
+    m_unitsPerRow = UnitsPerRowFor(fitting);
     v.unitCount = m_unitsPerRow;
     v.rowCount = (m_unitCount + m_unitsPerRow - 1) / m_unitsPerRow;
 
@@ -123,7 +114,7 @@ void MemDumpModel::Resize(int width, int height)
     v.UpdateHScroll();
 }
 
-void MemDumpModel::GoToAddress(int unit)
+void MemDumpLayout::GoToAddress(int unit)
 {
     Text2ViewState& v = m_view;
     if (m_unitsPerRow <= 0)
@@ -135,7 +126,7 @@ void MemDumpModel::GoToAddress(int unit)
     v.EnsureCurrentRowVisible();
 }
 
-int MemDumpModel::CaretUnit(int* digit) const
+int MemDumpLayout::CaretUnit(int* digit) const
 {
     const Text2ViewState& v = m_view;
     const int p = v.caretColumn - v.fixedColumns;
@@ -153,7 +144,7 @@ int MemDumpModel::CaretUnit(int* digit) const
     return static_cast<int>(unit);
 }
 
-bool MemDumpModel::TypeChar(char c)
+bool MemDumpLayout::TypeChar(char c)
 {
     Text2ViewState& v = m_view;
     if (!m_callback || m_unitCount == 0)
@@ -195,7 +186,7 @@ bool MemDumpModel::TypeChar(char c)
     return true;
 }
 
-uint32_t MemDumpModel::ReadUnit(int index, int* state) const
+uint32_t MemDumpLayout::ReadUnit(int index, int* state) const
 {
     if (m_callback) {
         intptr_t value = 0;
@@ -213,7 +204,7 @@ uint32_t MemDumpModel::ReadUnit(int index, int* state) const
     return value;
 }
 
-void MemDumpModel::BeginPaint()
+void MemDumpLayout::BeginPaint()
 {
     const Text2ViewState& v = m_view;
     m_cachedReads = 0;
@@ -231,44 +222,25 @@ void MemDumpModel::BeginPaint()
     m_cachedReads = code == 1 ? 1 : 0;
 }
 
-std::vector<DumpRun> MemDumpModel::RowRuns(int screenRow) const
+std::string MemDumpLayout::AddressText(int row) const
 {
-    const Text2ViewState& v = m_view;
-    std::vector<DumpRun> runs;
-    const int64_t row = static_cast<int64_t>(v.topRow) + screenRow;
-    const int64_t first = row * m_unitsPerRow + v.firstUnit;
-    if (m_unitCount == 0 || first >= m_unitCount || v.firstUnit >= m_unitsPerRow)
-        return runs;
-    const int w = v.unitWidth;
-    runs.push_back({0, Format("%0*X ", m_addressDigits, static_cast<uint32_t>(first)), false});
-    // Units while they show at least in part.
-    for (int k = v.firstUnit; k < m_unitsPerRow; ++k) {
-        const int column = v.fixedColumns + (k - v.firstUnit) * w;
-        const int64_t index = row * m_unitsPerRow + k;
-        if (column >= v.visibleColumns || index >= m_unitCount)
-            break;
-        int state = 0;
-        const uint32_t value = ReadUnit(static_cast<int>(index), &state);
-        const std::string text = state == 0 ? std::string(" --------").substr(0, static_cast<size_t>(w))
-                                            : Format(" %0*X", m_unitDigits, value);
-        const bool changed = state == 2;
-        if (runs.size() > 1 && runs.back().changed == changed)
-            runs.back().text += text;
-        else
-            runs.push_back({column, text, changed});
-    }
-    return runs;
+    const int64_t first = static_cast<int64_t>(row) * m_unitsPerRow + m_view.firstUnit;
+    return Format("%0*X ", m_addressDigits, static_cast<uint32_t>(first));
 }
 
-std::vector<DumpGroupMark> MemDumpModel::GroupMarks() const
+std::string MemDumpLayout::UnitText(int index, bool* changed) const
 {
-    const Text2ViewState& v = m_view;
-    std::vector<DumpGroupMark> marks;
-    for (int k = std::max(4, (v.firstUnit + 3) / 4 * 4); k < m_unitsPerRow; k += 4) {
-        const int column = v.fixedColumns + (k - v.firstUnit) * v.unitWidth;
-        if (column >= v.visibleColumns)
-            break;
-        marks.push_back({column, k % 16 == 0 ? kMarkOf16 : k % 8 == 0 ? kMarkOf8 : kMarkOf4});
-    }
-    return marks;
+    int state = 0;
+    const uint32_t value = ReadUnit(index, &state);
+    *changed = state == 2;
+    if (state == 0)
+        return std::string(" --------").substr(0, static_cast<size_t>(m_view.unitWidth));
+    return Format(" %0*X", m_unitDigits, value);
+}
+
+uint32_t MemDumpLayout::GroupMarkColour(int k)
+{
+    if (k <= 0 || k % 4 != 0)
+        return 0;
+    return k % 16 == 0 ? kMarkOf16 : k % 8 == 0 ? kMarkOf8 : kMarkOf4;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "debugger/mem_dump_doc.h"
-#include "debugger/mem_dump_model.h"
+#include "debugger/mem_dump_layout.h"
 
 namespace {
 
@@ -67,18 +67,23 @@ protected:
         model.ReloadFromSource();
     }
 
+    // A row as the window shows it: the address column, then the units from the first one scrolled to.
     std::string RowText(int screenRow)
     {
-        std::string text;
-        for (const DumpRun& run : model.RowRuns(screenRow)) {
-            text.resize(static_cast<size_t>(run.column), ' ');
-            text += run.text;
+        const int row = view.topRow + screenRow;
+        std::string text = model.AddressText(row);
+        for (int k = view.firstUnit; k < model.UnitsPerRow(); ++k) {
+            const int index = row * model.UnitsPerRow() + k;
+            if (index >= model.UnitCount())
+                break;
+            bool changed = false;
+            text += model.UnitText(index, &changed);
         }
         return text;
     }
 
     Text2ViewState view;
-    MemDumpModel model;
+    MemDumpLayout model;
 };
 
 TEST_F(DumpTest, FortyCharactersHoldElevenByteUnitsAndTwelveWithHorizontalScrolling)
@@ -108,7 +113,7 @@ TEST_F(DumpTest, FittingUnitsRoundUpToFixedSteps)
                                          {9, 12},  {12, 12}, {13, 16}, {16, 16}, {17, 24}, {24, 24}, {25, 32},
                                          {32, 32}, {33, 48}};
     for (const auto& [fitting, perRow] : cases)
-        EXPECT_EQ(MemDumpModel::RoundUnitsPerRow(fitting), perRow) << fitting;
+        EXPECT_EQ(MemDumpLayout::RoundUnitsPerRow(fitting), perRow) << fitting;
 }
 
 TEST_F(DumpTest, ANarrowWindowStillShowsOneUnit)
@@ -270,20 +275,19 @@ TEST_F(DumpTest, RowsShowTheAddressAndTheUnitsWithTheirColours)
     g_page.states[7] = 0;
     model.BeginPaint();
     EXPECT_EQ(RowText(0), "0000  00 01 02 03");
-    const std::vector<DumpRun> runs = model.RowRuns(1);
-    ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[0].text, "0004 ");
-    EXPECT_EQ(runs[1].column, 5);
-    EXPECT_EQ(runs[1].text, " 04");
-    EXPECT_FALSE(runs[1].changed);
-    EXPECT_EQ(runs[2].column, 8);
-    EXPECT_EQ(runs[2].text, " AB 06");
-    EXPECT_TRUE(runs[2].changed);
-    EXPECT_EQ(runs[3].column, 14);
-    EXPECT_EQ(runs[3].text, " --");
-    EXPECT_FALSE(runs[3].changed);
+    EXPECT_EQ(RowText(1), "0004  04 AB 06 --");
+    // Units 5 and 6 changed since the last stop; an unreadable unit is not marked.
+    const struct {
+        int unit;
+        const char* text;
+        bool changed;
+    } units[] = {{4, " 04", false}, {5, " AB", true}, {6, " 06", true}, {7, " --", false}};
+    for (const auto& u : units) {
+        bool changed = !u.changed;
+        EXPECT_EQ(model.UnitText(u.unit, &changed), u.text) << u.unit;
+        EXPECT_EQ(changed, u.changed) << u.unit;
+    }
     EXPECT_EQ(RowText(4), "0010  10 11 12 13");
-    EXPECT_TRUE(model.RowRuns(5).empty());
 }
 
 TEST_F(DumpTest, APaintAsksForTheVisibleUnitsFirst)
@@ -326,20 +330,13 @@ TEST_F(DumpTest, FileUnitsAreLittleEndian)
     }
 }
 
-TEST_F(DumpTest, GroupMarksStandBeforeEveryFourthUnit)
+TEST(DumpGroupMarks, StandBeforeEveryFourthUnitOfARowInThreeColours)
 {
-    Page(64);
-    model.SetUseHorzScroll(false);
-    model.Resize(5 + 3 * 32, 4);
-    const std::vector<DumpGroupMark> marks = model.GroupMarks();
-    const uint32_t want[] = {0xE0E080, 0xA0A000, 0xE0E080, 0x804000, 0xE0E080, 0xA0A000, 0xE0E080};
-    ASSERT_EQ(marks.size(), 7u);
-    for (size_t i = 0; i < marks.size(); ++i) {
-        EXPECT_EQ(marks[i].column, 5 + 3 * 4 * static_cast<int>(i + 1)) << i;
-        EXPECT_EQ(marks[i].rgb, want[i]) << i;
-    }
-    model.Resize(5 + 3 * 16, 4);
-    EXPECT_EQ(model.GroupMarks().size(), 3u);
+    const std::pair<int, uint32_t> cases[] = {{0, 0},         {1, 0},         {3, 0},         {4, 0xE0E080},
+                                              {8, 0xA0A000},  {12, 0xE0E080}, {16, 0x804000}, {20, 0xE0E080},
+                                              {24, 0xA0A000}, {32, 0x804000}, {33, 0}};
+    for (const auto& [unit, rgb] : cases)
+        EXPECT_EQ(MemDumpLayout::GroupMarkColour(unit), rgb) << unit;
 }
 
 TEST_F(DumpTest, ARomPageShowsOneCodeWordPerUnit)

@@ -1,14 +1,13 @@
-// What the memory dump window shows and does, without a display: rows of hexadecimal units (bytes, 16-bit or
-// 32-bit words) after an address column, over a Memory bar page's data callback or a binary file's bytes; the
-// row geometry that a new size gives (with or without horizontal scrolling), the digits typed over a unit, the
-// texts and colours of the visible rows and the group marks. The Qt view (debugger/ui/mem_dump_view.h) paints from
-// it and forwards its size, keys and characters.
+// The layout of the memory dump window, without a display: rows of hexadecimal units (bytes, 16-bit or 32-bit
+// words) after an address column, over a Memory bar page's data callback or a binary file's bytes; the row geometry
+// that a new size gives (with or without horizontal scrolling), the digits typed over a unit, the texts and colours
+// of the units and the group marks. The window's item model (debugger/ui/mem_dump_model.h) serves its rows and
+// units from it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "debugger/target_values_pages.h"
 #include "debugger/text_view_state.h"
@@ -16,22 +15,9 @@
 // The unit formats: digits per unit.
 enum : int { kDumpBytes = 2, kDumpShorts = 4, kDumpLongs = 8 };
 
-// A run of one colour in a row, drawn at its column (in characters from the left edge).
-struct DumpRun {
-    int column = 0;
-    std::string text;
-    bool changed = false;  // RGB(255, 0, 0), else black
-};
-
-// A group mark: the column of the blank it stands in and its colour (RGB).
-struct DumpGroupMark {
-    int column = 0;
-    uint32_t rgb = 0;
-};
-
-class MemDumpModel {
+class MemDumpLayout {
 public:
-    explicit MemDumpModel(Text2ViewState& view) : m_view(view) {}
+    explicit MemDumpLayout(Text2ViewState& view) : m_view(view) {}
 
     // The source: a page callback (bar page) or a file's bytes (file window).
     void SetCallback(DbgPageDataFn callback) { m_callback = callback; }
@@ -53,10 +39,13 @@ public:
 
     // Before a paint: a bar page is told which units the visible rows read (code 10).
     void BeginPaint();
-    // The runs of a visible row (screen row 0 is the top row); empty past the content.
-    std::vector<DumpRun> RowRuns(int screenRow) const;
-    // The group marks of a row, in the blanks before every fourth unit after unit 0 of the row.
-    std::vector<DumpGroupMark> GroupMarks() const;
+    // The address text of a row: the index of its first visible unit, with its trailing blank.
+    std::string AddressText(int row) const;
+    // The text of a unit (its blank and digits, or the unreadable mark cut to the unit width) and whether it
+    // changed since the last stop.
+    std::string UnitText(int index, bool* changed) const;
+    // The colour (RGB) of the group mark in the blank before unit k of a row; 0 for a unit without one.
+    static uint32_t GroupMarkColour(int k);
 
     int UnitCount() const { return m_unitCount; }
     int Size() const { return m_size; }
@@ -72,6 +61,10 @@ public:
 
     // The units per row that horizontal scrolling rounds the fitting units up to.
     static int RoundUnitsPerRow(int fitting);
+    // The units that fit beside the fixed columns in a width of `chars` characters (at least 1), and the units per
+    // row that the size handling makes of them.
+    int FittingUnits(int chars) const;
+    int UnitsPerRowFor(int fitting) const { return m_useHorzScroll ? RoundUnitsPerRow(fitting) : fitting; }
 
 private:
     // Unit index, its value and state (0 unreadable, 1, 2 changed).
