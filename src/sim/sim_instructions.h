@@ -13,7 +13,7 @@
 // trace record; SaveCell(cell, extra, port) the write instructions' record of the cell (with `extra` added to the
 // saved value; `port` as g_SimCpu.portWriteFlag after the mapping, which has then left the cell in
 // g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
-// policy can tell at once, else false; kFeedsRing whether it feeds the debugger's ring of RAM accesses;
+// policy can tell at once, else false; kFeedsRing whether it feeds the host's ring of RAM accesses;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
 // cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
 // PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
@@ -33,6 +33,7 @@
 
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 
 // The Go loop's switch is large; its steps are only fast when everything below is inlined into it.
@@ -175,14 +176,14 @@ K7_SIM_INLINE void FinishPlain(P& p)
     p.Tick();
 }
 
-// The debugger's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
+// The host's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
 // ring is fed).
 template <class P>
 K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
     if constexpr (P::kFeedsRing) {
-        if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
-            p.Out([record, encodedAddress] { record(encodedAddress); });
+        if (SimHost* host = SimCurrentHost(); host && !g_SimGoFlag) [[unlikely]]
+            p.Out([host, encodedAddress] { host->RecordRamAccess(encodedAddress); });
     }
 }
 
