@@ -24,10 +24,8 @@ void DebuggerSimHost::MirrorPcToRam()
     DbgMirrorPcToRam();
 }
 
-void DebuggerSimHost::RecordRamAccess(uint32_t encodedAddress)
-{
-    DbgRecordRamAccess(encodedAddress);
-}
+// RecordRamAccess is defined beside the ring (run_services.cpp): every instruction of a step that touches RAM
+// records its operand, and the ring's append is inline there.
 
 void DebuggerSimHost::ClearRamAccessRing()
 {

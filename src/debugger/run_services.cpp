@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "chip/program_image.h"
+#include "debugger/debugger_sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
@@ -71,6 +72,11 @@ void DbgRecordRamAccess(uint32_t address)
         r.next = 0;
         r.wrapped = true;
     }
+}
+
+void DebuggerSimHost::RecordRamAccess(uint32_t encodedAddress)
+{
+    DbgRecordRamAccess(encodedAddress);
 }
 
 void DbgClearRamAccessRing()
