@@ -9,6 +9,11 @@
 //
 // The run thread calls the host between a run's steps; the user-interface thread reads its results after the run.
 // Go's loop calls it only at a marked address: the RAM-access ring is not fed while Go runs.
+//
+// Other parties keep tables of their own: the emulator link's register link to the hardware (SimEmulatorLink), the
+// Run window and the main window that the LCD thread and the pacer tell (SimLcdHooks, SimLcdFormHooks,
+// SimPacingHooks), and the simulator's own parts, which SimInstall wires to each other (SimRunHooks, SimExecHooks,
+// SimChipHooks, SimPeripheralHooks).
 #pragma once
 
 #include <cstdint>
