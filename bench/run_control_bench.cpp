@@ -23,7 +23,7 @@
 #include "debugger/run_control.h"
 #include "platform/run_state.h"
 #include "sim/sim_clock.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_run.h"

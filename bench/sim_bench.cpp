@@ -5,7 +5,8 @@
 // "Bare" has the opcode map of the chip's family only (a cycle is only counted). "WithClock" adds the clock model,
 // "WithTrace" the trace ring (every instruction recorded), "WithClockAndTrace" both, as a debug session installs
 // them; the timer runs add running timers to that. "SingleSteps" executes one word per call, as Step Into and trace
-// replay do. "PacedIdleLoop" runs a program that only jumps to itself at a clock of 1,000,000 cycles per second in
+// replay do (without the debugger as the simulator's host: the row measures execution, not the debugger's ring of
+// RAM accesses that Step Into feeds). "PacedIdleLoop" runs a program that only jumps to itself at a clock of 1,000,000 cycles per second in
 // real time and reports the share of one core that the run thread used (cpu_share).
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "platform/run_state.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_host.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
@@ -107,6 +109,8 @@ void RunGo(benchmark::State& state)
     constexpr uint64_t kBatch = 4096;
     int64_t executed = 0;
     SimRunBegin();
+    // Go's flag, as Go sets it: the debugger's ring of RAM accesses is not fed while Go runs.
+    SimSetSoundEnabled(1);
     for (auto _ : state) {
         const uint64_t steps = SimGoSteps(kBatch);
         executed += static_cast<int64_t>(steps);
@@ -115,6 +119,7 @@ void RunGo(benchmark::State& state)
             break;
         }
     }
+    SimSetSoundEnabled(0);
     SimRunEnd();
     Report(state, executed);
     g_SimExecHooks = SimExecHooks{};
@@ -206,12 +211,14 @@ void BM_SimSingleStepsWithClockAndTrace(benchmark::State& state)
     constexpr int kBatch = 4096;
     SetUpChip();
     Install(true, true);
+    SimHost* const host = SimSetHost(nullptr);
     int64_t executed = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i)
             SimExecuteInstruction();
         executed += kBatch;
     }
+    SimSetHost(host);
     Report(state, executed);
     g_SimExecHooks = SimExecHooks{};
 }
@@ -237,6 +244,7 @@ void BM_SimGoPacedIdleLoop(benchmark::State& state)
     double cpu = 0;
     double real = 0;
     SimRunBegin();
+    SimSetSoundEnabled(1);
     for (auto _ : state) {
         const double cpu0 = ThreadCpuSeconds();
         timespec t0{};
@@ -247,6 +255,7 @@ void BM_SimGoPacedIdleLoop(benchmark::State& state)
         cpu += ThreadCpuSeconds() - cpu0;
         real += static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
     }
+    SimSetSoundEnabled(0);
     SimRunEnd();
     state.counters["cpu_share"] = real > 0 ? cpu / real : 0;
     state.counters["simulated_s_per_s"] = real > 0 ? static_cast<double>(state.iterations()) * 0.2 / real : 0;

@@ -17,6 +17,7 @@
 #include "debugger/debug_session.h"
 #include "debugger/debug_target.h"
 #include "debugger/debugger_ice_host.h"
+#include "debugger/debugger_sim_host.h"
 #include "debugger/execution_point.h"
 #include "debugger/frame_notify.h"
 #include "debugger/ice_trace.h"
@@ -48,7 +49,7 @@
 #include "sim/lcd_model.h"
 #include "sim/opcode_map.h"
 #include "sim/sim_debug_output.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_install.h"
 #include "sim/sim_pacing.h"
@@ -65,13 +66,12 @@ void CoreInstall()
     BuilderInstall();
     SimInstall();
 
-    // The build driver, the project and the simulator's run routines reach the debugger through their hook tables.
+    // The build driver and the project reach the debugger through their hook tables, the simulator through its host.
     DbgInstallBuildHooks();
-    DbgInstallSimHooks();
+    SimSetHost(&DbgSimHost());
     // The count triggers answer the simulator's break test; the breakpoint scans end where the build's code ends.
     DbgInstallBreakpointHooks();
-    // The disassembler names banked operands with the bank the target has selected; the opcode map rebuilds the
-    // register-name page.
+    // The disassembler names banked operands with the bank the target has selected.
     DbgInstallTargetValueHooks();
     // The assembler's lookups in debugger mode test procedure-scoped names against the debugger's scope.
     DbgInstallScopeTests();
@@ -119,21 +119,15 @@ void CoreInstall()
     g_BuildCommandHooks.iceUsbPutByte = IceUsbPutByte;
     g_BuildCommandHooks.iceUsbFlushPacket = [] { IceUsbFlushPacket(); };
 
-    // The debug output names its log files after the target.
-    g_SimDebugOutputHooks.targetPath = [] { return g_TargetPath; };
-    g_SimDebugOutputHooks.logDirectiveCount = [] { return g_SimScript.logDirectiveCount; };
-    // The commands queued by .DBG_CMD run at their marker words; .SIMULATE sets the simulator's clock rate.
-    g_SimExecHooks.runSimulatorCommand = AsmRunSimulatorCommand;
+    // A scripted run starts from the assembler; .SIMULATE sets the simulator's clock rate.
     g_DbgStartScriptedRun = DbgStartScriptedRun;
     g_AsmSetSimClockRate = SimSetClockRate;
     // .EXEC hands its command line to the system's command interpreter and waits for it.
     g_AsmRunCommandLine = [](const char* commandLine) { return std::system(commandLine); };
 
-    // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map, whose
-    // completion reads the labels by address and may make the symbol A the accumulator.
+    // In debugger mode the assembler's tables serve the simulator: a family's keywords fill its opcode map (whose
+    // completion asks the simulator's host for the register names and the accumulator symbol).
     g_AsmInstallOpcodeMap = SimInstallFamilyOpcodeMap;
-    g_SimExecHooks.registerLabels = g_LabelByAddress;
-    g_SimExecHooks.markAccumulatorSymbol = AsmMarkAccumulatorSymbol;
 
     // A chip selection for another target and another chip drops the plane model that the editor saved.
     g_ChipSelectHooks.checkLcdModel = LcdCheckChipSelection;

@@ -13,7 +13,7 @@
 #include "ice/breaks/ice_break_slots.h"
 #include "platform/clock.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_run.h"

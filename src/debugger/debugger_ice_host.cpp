@@ -12,7 +12,7 @@
 #include "debugger/target_session.h"
 #include "debugger/target_values.h"
 #include "platform/notify.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_run.h"

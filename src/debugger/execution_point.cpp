@@ -3,7 +3,7 @@
 #include "debugger/register_break.h"
 #include "debugger/watch_lists.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 
 unsigned EditExecutionPointIcons(int lineNumber, int projectIndex)

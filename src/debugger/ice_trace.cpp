@@ -9,7 +9,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_services.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 #include "sim/sim_trace.h"
@@ -275,8 +275,8 @@ void DbgIceTraceRunToCursor()
 
 void DbgInstallIceTrace()
 {
-    // The trace commands (Next Trace, Prev Trace) move the emulator's trace through the simulator's step command.
-    g_SimTraceHooks.stepEmulatorTrace = DbgStepIceTrace;
+    // The trace commands (Next Trace, Prev Trace) move the emulator's trace through the simulator's step command,
+    // which asks its host (debugger_sim_host.cpp).
     g_DbgSessionHooks.stepIceTrace = DbgStepIceTrace;
     g_DbgSessionHooks.iceTraceCanStep = DbgIceTraceCanStep;
 }

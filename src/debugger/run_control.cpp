@@ -24,7 +24,7 @@
 #include "platform/notify.h"
 #include "debugger/debug_session.h"
 #include "debugger/run_services.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_lcd_thread.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "chip/program_image.h"
-#include "sim/sim_debugger_hooks.h"
+#include "debugger/debugger_sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_pacing.h"
-#include "sim/sim_run.h"
 #include "sim/sim_state.h"
+#include "sim/sim_trace.h"
 
 int (*g_DbgCountTriggerHook)(int slot) = nullptr;
 
@@ -74,6 +74,11 @@ void DbgRecordRamAccess(uint32_t address)
     }
 }
 
+void DebuggerSimHost::RecordRamAccess(uint32_t encodedAddress)
+{
+    DbgRecordRamAccess(encodedAddress);
+}
+
 void DbgClearRamAccessRing()
 {
     g_ramAccessRing = RamAccessRing{};
@@ -95,21 +100,8 @@ uint32_t DbgRamAccessAt(int index)
 
 void DbgResetSimTrace()
 {
-    if (void (*reset)() = g_SimRunHooks.resetTraceRing)
-        reset();
+    SimTraceReset();
     DbgClearRamAccessRing();
-}
-
-void DbgInstallSimHooks()
-{
-    g_SimDebuggerHooks.shouldBreakAtPc = DbgShouldBreakAtPc;
-    g_SimDebuggerHooks.snapshotRam = DbgSnapshotRam;
-    g_SimDebuggerHooks.mirrorPcToRam = DbgMirrorPcToRam;
-    g_SimDebuggerHooks.recordRamAccess = DbgRecordRamAccess;
-    // Every instruction that touches RAM records its operand (outside Go, which runs without the bookkeeping).
-    g_SimExecHooks.recordRamAccess = DbgRecordRamAccess;
-    g_SimDebuggerHooks.clearRamAccessRing = DbgClearRamAccessRing;
-    g_SimDebuggerHooks.resetTrace = DbgResetSimTrace;
 }
 
 long DbgSimulatedMilliseconds()

@@ -1,13 +1,10 @@
 // The debugger's side of a simulator run: the breakpoint test, the stack depth, the RAM snapshot taken at a run's
 // start and the PC mirrored into PCL/PCH at its end, the ring of recently accessed RAM and the reset of the trace.
-// The simulator calls them through its hook table (sim/sim_debugger_hooks.h), which DbgInstallSimHooks fills: the
-// run thread calls them between a run's steps, the user-interface thread reads their results after the run ended.
+// The simulator calls them through its host (sim/sim_host.h, debugger_sim_host.h): the run thread calls them
+// between a run's steps, the user-interface thread reads their results after the run ended.
 #pragma once
 
 #include <cstdint>
-
-// Fills the simulator's table of debugger hooks with the routines below.
-void DbgInstallSimHooks();
 
 // The breakpoint test at the PC: by the break byte (state) of the PC's source record, 3 no break, 78 + k a
 // count-trigger slot k (the count hook decides; without one the slot breaks), any other value breaks. Non-zero
@@ -36,8 +33,7 @@ void DbgClearRamAccessRing();
 int DbgRamAccessCount();
 uint32_t DbgRamAccessAt(int index);
 
-// At every chip reset: the simulator's trace ring emptied (through g_SimRunHooks.resetTraceRing) and the RAM-access
-// ring emptied.
+// The trace restarted: the simulator's trace ring emptied and the RAM-access ring emptied.
 void DbgResetSimTrace();
 
 // The simulated time in milliseconds: the cycle counter at the pacing's clock rate (1,000,000 cycles per second

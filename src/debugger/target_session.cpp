@@ -23,7 +23,7 @@
 #include "platform/notify.h"
 #include "platform/run_state.h"
 #include "debugger/debug_session.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_debug_output.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_pacing.h"

@@ -8,7 +8,7 @@
 #include "debugger/target_values_ram.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 
 namespace {

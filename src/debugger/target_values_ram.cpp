@@ -329,5 +329,4 @@ int DbgWriteTargetValue(uint32_t a, int value)
 void DbgInstallTargetValueHooks()
 {
     g_DbgDisasmHooks.ramBankOffset = RamBankOffset;
-    g_SimExecHooks.buildRegisterNames = DbgBuildRegisterNameText;
 }

@@ -47,6 +47,5 @@ int DbgReadTargetValue(uint32_t address, std::string* name, int* info);
 // the invalid spaces, 0 for RAM addresses above 0x3FFF.
 int DbgWriteTargetValue(uint32_t address, int value);
 
-// The disassembler's RAM bank offset taken from the target's RBANK, and the register-name text rebuilt when the
-// simulator fills its opcode map.
+// The disassembler's RAM bank offset taken from the target's RBANK.
 void DbgInstallTargetValueHooks();

@@ -5,6 +5,7 @@
 
 #include "chip/chip_record.h"
 #include "platform/run_state.h"
+#include "sim/sim_host.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ void SimResetOpcodeMap()
 
 void ChipFillVariantOpcodeMap()
 {
-    if (void (*mark)() = g_SimExecHooks.markAccumulatorSymbol)
-        mark();
+    if (SimHost* host = SimCurrentHost())
+        host->MarkAccumulatorSymbol();
     // Every native entry but SMOV, which is no instruction of this family.
     for (uint32_t entry = 0; entry < kSimOpcodeCount; ++entry)
         if (SimOpcodeHandler handler = k_NativeHandlers[entry]; handler && entry != kSmovEntry)
@@ -184,8 +185,6 @@ void ChipFillCommonOpcodeMap()
     for (uint32_t entry = 0xC1; entry <= 0xFF; ++entry)
         CopyEntry(entry, 0xC0);
 
-    if (void (*build)(SymbolRecord* const*, int, int) = g_SimExecHooks.buildRegisterNames) {
-        const uint32_t count = std::min<uint32_t>(ChipAttributes::RamSize, 128);
-        build(g_SimExecHooks.registerLabels, static_cast<int>(count), 2);
-    }
+    if (SimHost* host = SimCurrentHost())
+        host->BuildRegisterNames(static_cast<int>(std::min<uint32_t>(ChipAttributes::RamSize, 128)));
 }

@@ -10,13 +10,12 @@
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_run.h"
 #include "sim/sim_state.h"
 
-SimDebugOutputHooks g_SimDebugOutputHooks;
 SimDebugOutputState g_SimDebugOutput;
 std::FILE* g_SimRunLogFile = nullptr;
 
@@ -26,7 +25,8 @@ constexpr int kLogNumbers = 100;
 
 std::string TargetPath()
 {
-    return g_SimDebugOutputHooks.targetPath ? g_SimDebugOutputHooks.targetPath() : std::string();
+    SimHost* host = SimCurrentHost();
+    return host ? host->TargetPath() : std::string();
 }
 
 std::string LogPath()
@@ -88,8 +88,8 @@ void Dump(uint32_t ip, const std::vector<uint32_t>& values)
     if (!OpenLog())
         return;
     SimDebugOutputState& s = g_SimDebugOutput;
-    const bool oneLogDirective =
-        g_SimDebugOutputHooks.logDirectiveCount && g_SimDebugOutputHooks.logDirectiveCount() == 1;
+    SimHost* host = SimCurrentHost();
+    const bool oneLogDirective = host && host->LogDirectiveCount() == 1;
     const uint32_t v = values[0];
     auto startLine = [&] {
         if (oneLogDirective) {
@@ -174,8 +174,8 @@ void SimDebugOutput(int mode, uint32_t first, uint32_t end)
     std::vector<uint32_t> values;
     for (uint32_t a = first; a < end; ++a) {
         const uint32_t word = ImgGetCodeWord(a);
-        if (void (*record)(uint32_t) = g_SimDebuggerHooks.recordRamAccess)
-            record(word & 0xFFFF);
+        if (SimHost* host = SimCurrentHost())
+            host->RecordRamAccess(word & 0xFFFF);
         values.push_back(SimDebugReadRam(word));
     }
     switch (mode) {

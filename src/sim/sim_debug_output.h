@@ -1,20 +1,14 @@
 // The debug output of the program's debug pseudo-instructions: a NOP-form word 0x0011-0x0014 followed by a JMP
 // word over an argument block of data addresses. The simulator (and the emulator link) calls SimDebugOutput for
 // one: mode 2 refreshes the debugger, mode 3 dumps RAM to the target's NAME.LOG, mode 1 plots two values in the Run
-// window and logs them, mode 5 closes the log and keeps it as the next LOGnn.DAT beside the target.
+// window and logs them, mode 5 closes the log and keeps it as the next LOGnn.DAT beside the target. The target's
+// path and the count of the program's .LOG directives come from the simulator's host (sim_host.h); without a host
+// nothing is written and the count is taken as 0.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-// What the debug output asks of the layers above. Each may be left null: no target (nothing is written) and no
-// count of the program's .LOG directives (taken as 0).
-struct SimDebugOutputHooks {
-    std::string (*targetPath)() = nullptr;  // the target's path; NAME.LOG and LOGnn.DAT are named from it
-    int (*logDirectiveCount)() = nullptr;   // how many .LOG directives the program holds
-};
-extern SimDebugOutputHooks g_SimDebugOutputHooks;
 
 // The main frame's notification that refreshes the debugger's views.
 constexpr int kNotifyDebugRefresh = 2;

@@ -2,6 +2,7 @@
 
 #include "sim/register_effects.h"
 #include "sim/sim_clock.h"
+#include "sim/sim_host.h"
 #include "sim/sim_instructions.h"
 
 namespace {
@@ -126,8 +127,8 @@ int SimDoDebugNop()
         // The marker moves on as a plain word, before the command runs so that a command which runs it again can
         // point the PC back at it.
         g_SimCpu.pc = pc + 1;
-        if (void (*command)(uint32_t) = g_SimExecHooks.runSimulatorCommand)
-            command(pc);
+        if (SimHost* host = SimCurrentHost())
+            host->RunSimulatorCommand(pc);
         return 0;
     }
     return 1;

@@ -19,8 +19,6 @@
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
 
-struct SymbolRecord;
-
 // ---- the opcode map ----------------------------------------------------------------------------------------------
 // A handler gets the program word that was fetched at the PC.
 using SimOpcodeHandler = void (*)(uint32_t word);
@@ -45,8 +43,9 @@ extern SimChipHooks g_SimChipHooks;
 // latch (bits 8-15).
 constexpr uint32_t kSimTraceExchangeShift = 16;
 
-// Services of the simulator parts and the debugger that execution calls into. Each may be left null: execution
-// then does only its own part (a cycle is only counted, nothing is traced, no output is produced).
+// Services of the neighbouring simulator parts that execution calls into (what it asks of the debugger goes to the
+// host, sim_host.h). Each may be left null: execution then does only its own part (a cycle is only counted, nothing
+// is traced, no output is produced).
 struct SimExecHooks {
     // One machine cycle of the clock model, which counts g_SimCpu.cycleCount itself.
     void (*clockTick)() = nullptr;
@@ -58,25 +57,14 @@ struct SimExecHooks {
     void (*traceAppendSpecial)(uint32_t word0, uint32_t word1, uint32_t kind) = nullptr;
     // Marks the record just appended (the pushed return address) as an interrupt entry.
     void (*traceMarkInterruptEntry)() = nullptr;
-    // The debugger's ring of recently accessed RAM (not fed while g_SimGoFlag is set).
-    void (*recordRamAccess)(uint32_t encodedAddress) = nullptr;
     // The debug output of the pseudo-instructions 0x0011-0x0014: mode, argument block address, target.
     void (*debugOutput)(int mode, uint32_t address, uint32_t target) = nullptr;
-    // The assembler's queued simulator command at a code address (the word 0x001F). The PC already points past
-    // the marker; a command that runs the marker again sets it back to `address`.
-    void (*runSimulatorCommand)(uint32_t address) = nullptr;
-    // The debugger's register-name text, rebuilt when the opcode map is filled.
-    void (*buildRegisterNames)(SymbolRecord* const* labels, int count, int mode) = nullptr;
     // The trace's undo routine, installed as g_SimChipHooks.undo when the map is filled.
     void (*undoInstruction)(uint32_t word) = nullptr;
-    // The symbol table that the map's completion reads in debugger mode: the labels by data address that the
-    // register names are built from, and the step that makes the symbol `A` the accumulator operand (QL337X).
-    SymbolRecord* const* registerLabels = nullptr;
-    void (*markAccumulatorSymbol)() = nullptr;
 };
 extern SimExecHooks g_SimExecHooks;
 
-// Set while Go runs: the RAM-access ring is not fed.
+// Set while Go runs: the host's RAM-access ring is not fed.
 extern int g_SimGoFlag;
 
 // Encoded addresses of the RAM-access ring.

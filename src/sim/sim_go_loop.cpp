@@ -30,7 +30,7 @@ PolicyKind SelectPolicy()
     const bool noTrace =
         !h.traceAppendStep && !h.traceSaveCell && !h.traceAppendSpecial && !h.traceMarkInterruptEntry;
     // The loop's own policies feed no ring of RAM accesses.
-    const bool ring = h.recordRamAccess && !g_SimGoFlag;
+    const bool ring = SimCurrentHost() && !g_SimGoFlag;
     if ((!clock && h.clockTick) || (!trace && !noTrace) || ring)
         return PolicyKind::Hooked;
     if (clock)

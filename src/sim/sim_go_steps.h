@@ -14,7 +14,7 @@
 #include "chip/program_image.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_instructions.h"
@@ -344,6 +344,9 @@ struct FastPolicy : CountedSteps {
     }
     // The loop runs only while no ring of RAM accesses is fed (SelectPolicy).
     static constexpr bool kFeedsRing = false;
+    // Only Go runs the loop: nothing reads Step Over's and Step Out's bookkeeping of its calls and returns (each of
+    // those commands sets its own up when it starts).
+    static constexpr bool kKeepsStepDepth = false;
     K7_SIM_INLINE bool IsPlainCell(uint32_t address)
     {
         return g_fastPlainCells[address] != 0;
@@ -388,6 +391,7 @@ struct HookedGoPolicy : sim_instructions::HookedPolicy, CountedSteps {
 
     static constexpr PolicyKind kKind = PolicyKind::Hooked;
     static constexpr bool kAttentionEachStep = true;
+    static constexpr bool kKeepsStepDepth = false;
     using CountedSteps::Attend;
     static void Load() {}
     static void Store() {}

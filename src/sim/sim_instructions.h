@@ -13,7 +13,8 @@
 // trace record; SaveCell(cell, extra, port) the write instructions' record of the cell (with `extra` added to the
 // saved value; `port` as g_SimCpu.portWriteFlag after the mapping, which has then left the cell in
 // g_SimCpu.currentCell); IsPlainCell(address) true for a plain RAM cell (no access function, no register) when the
-// policy can tell at once, else false; kFeedsRing whether it feeds the debugger's ring of RAM accesses;
+// policy can tell at once, else false; kFeedsRing whether it feeds the host's ring of RAM accesses;
+// kKeepsStepDepth whether calls and returns keep Step Over's and Step Out's bookkeeping;
 // TraceSpecial(word0, word1, kind); MarkInterruptEntry() after an interrupt entry's push; Map(address, code) the data
 // cell of an address that is not a plain cell (as SimMapRamAddress); TakeNextInPage() true when the step's first
 // PC+1 is known not to cross a 16K boundary (and from then on false); QuietPostWrite(code) a post-write that needs
@@ -33,6 +34,7 @@
 
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 
 // The Go loop's switch is large; its steps are only fast when everything below is inlined into it.
@@ -97,6 +99,8 @@ struct HookedPolicy {
     static constexpr bool kMayOwnOscm = false;
     static constexpr bool OwnsOscm() { return false; }
     static constexpr bool kFeedsRing = true;
+    // Step Over and Step Out run these steps, and read what calls and returns leave for them.
+    static constexpr bool kKeepsStepDepth = true;
     static void Attend() {}
     // A call out of the inline sequence: the state is where everything else looks for it.
     template <class F>
@@ -175,14 +179,14 @@ K7_SIM_INLINE void FinishPlain(P& p)
     p.Tick();
 }
 
-// The debugger's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
+// The host's ring of RAM accesses, with a policy that feeds it (the Go loop's own policies run only while no
 // ring is fed).
 template <class P>
 K7_SIM_INLINE void Ring(P& p, uint32_t encodedAddress)
 {
     if constexpr (P::kFeedsRing) {
-        if (void (*record)(uint32_t) = g_SimExecHooks.recordRamAccess; record && !g_SimGoFlag) [[unlikely]]
-            p.Out([record, encodedAddress] { record(encodedAddress); });
+        if (SimHost* host = SimCurrentHost(); host && !g_SimGoFlag) [[unlikely]]
+            p.Out([host, encodedAddress] { host->RecordRamAccess(encodedAddress); });
     }
 }
 
@@ -469,10 +473,13 @@ K7_SIM_INLINE uint32_t StackDepth()
     return Stkp() & (g_ChipRegisterModel.wideCore ? 7u : 0x0Fu);
 }
 
-// Step Over's bookkeeping at a call (after the push): the first call at the starting depth remembers its return.
+// Step Over's bookkeeping at a call (after the push), with a policy that keeps it: the first call at the starting
+// depth remembers its return.
 template <class P>
 K7_SIM_INLINE void NoteCallForStepOver(P& p)
 {
+    if constexpr (!P::kKeepsStepDepth)
+        return;
     SimRunControl& rc = g_SimRunControl;
     if (rc.stepOverSameDepth == 1) {
         rc.stepOverSameDepth = 0;
@@ -480,20 +487,22 @@ K7_SIM_INLINE void NoteCallForStepOver(P& p)
     }
 }
 
-// A return through `pop` (which gets the policy): Step Out's and Step Over's bookkeeping around the pop; an underflow
-// leaves the PC alone.
+// A return through `pop` (which gets the policy): Step Out's and Step Over's bookkeeping around the pop (with a
+// policy that keeps it); an underflow leaves the PC alone.
 template <class P, class PopFn>
 K7_SIM_INLINE void ReturnFromCall(P& p, PopFn pop)
 {
     SimRunControl& rc = g_SimRunControl;
-    if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
-        rc.stepOutDone = 1;
+    if constexpr (P::kKeepsStepDepth)
+        if (static_cast<int>(StackDepth()) == rc.stepOutLevel)
+            rc.stepOutDone = 1;
     const int32_t v = pop(p);
     if (v < 0)
         return;
     p.pc = static_cast<uint32_t>(v);
-    if (static_cast<uint32_t>(v) == rc.stepOverReturn)
-        rc.stepOverSameDepth = 1;
+    if constexpr (P::kKeepsStepDepth)
+        if (static_cast<uint32_t>(v) == rc.stepOverReturn)
+            rc.stepOverSameDepth = 1;
 }
 
 // CALL and SCALL after the push was attempted: false when the instruction stops (standard core, full stack).

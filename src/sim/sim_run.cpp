@@ -10,7 +10,7 @@
 #include "chip/program_image.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_instructions.h"
@@ -233,8 +233,8 @@ int SimBreakTest()
 {
     if (RecordAt(g_SimCpu.pc).state == kRecordNoBreak)
         return 0;
-    int (*shouldBreak)() = g_SimDebuggerHooks.shouldBreakAtPc;
-    g_SimRunControl.breakpointResult = shouldBreak ? shouldBreak() : 1;
+    SimHost* host = SimCurrentHost();
+    g_SimRunControl.breakpointResult = host ? host->ShouldBreakAtPc() : 1;
     return g_SimRunControl.breakpointResult != 0 ? 1 : 0;
 }
 
@@ -284,8 +284,8 @@ void SimRunBegin()
     else if (state != kRunTrace)
         AppSetRunState(kRunRunning);
 
-    if (void (*snapshot)() = g_SimDebuggerHooks.snapshotRam)
-        snapshot();
+    if (SimHost* host = SimCurrentHost())
+        host->SnapshotRam();
     if (void (*reset)() = g_SimRunHooks.resetDebugOutput)
         reset();
     if (void (*start)() = g_SimRunHooks.startPacing)
@@ -321,8 +321,8 @@ void SimRunEnd()
     // The debugger reads the counters once the run has ended.
     SimClockSync();
 
-    if (void (*mirror)() = g_SimDebuggerHooks.mirrorPcToRam)
-        mirror();
+    if (SimHost* host = SimCurrentHost())
+        host->MirrorPcToRam();
 
     const int state = g_RunState.load();
     if (state == kRunHalted)
@@ -382,10 +382,10 @@ void SimResetChip()
         g_SimChipHooks.reset();
     else
         SimResetRegisters();
-    if (void (*resetTrace)() = g_SimDebuggerHooks.resetTrace)
-        resetTrace();
-    else if (void (*resetRing)() = g_SimRunHooks.resetTraceRing)
+    if (void (*resetRing)() = g_SimRunHooks.resetTraceRing)
         resetRing();
+    if (SimHost* host = SimCurrentHost())
+        host->ClearRamAccessRing();
     SimRunEnd();
     if (void (*reset)() = g_SimRunHooks.resetPinStimulus)
         reset();

@@ -10,7 +10,7 @@
 
 #include "chip/program_image.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_instructions.h"
 #include "sim/sim_run.h"

@@ -5,7 +5,7 @@
 #include "chip/program_image.h"
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_run.h"
@@ -13,7 +13,6 @@
 
 uint32_t g_SimTraceRing[kSimTraceWords];
 SimTraceState g_SimTrace;
-SimTraceHooks g_SimTraceHooks;
 
 namespace {
 
@@ -327,11 +326,11 @@ void SimTraceStepCommand(int direction, int n)
 {
     SimRunBegin();
     if (!direction)
-        if (void (*clear)() = g_SimDebuggerHooks.clearRamAccessRing)
-            clear();
+        if (SimHost* host = SimCurrentHost())
+            host->ClearRamAccessRing();
     if (g_IceAttached.load()) {
-        if (g_SimTraceHooks.stepEmulatorTrace)
-            g_SimTraceHooks.stepEmulatorTrace(direction ? n : -n);
+        if (SimHost* host = SimCurrentHost())
+            host->StepEmulatorTrace(direction ? n : -n);
     } else {
         for (int i = 0; i < n && SimTraceCanReplay(direction); ++i) {
             if (direction)

@@ -50,13 +50,6 @@ struct SimTraceState {
 };
 extern SimTraceState g_SimTrace;
 
-// Services of the neighbouring parts. May be left null.
-struct SimTraceHooks {
-    // The emulator's own trace moves by a signed count of records (the trace commands with an emulator attached).
-    void (*stepEmulatorTrace)(int count) = nullptr;
-};
-extern SimTraceHooks g_SimTraceHooks;
-
 // Installs the trace into execution (the appends, the interrupt-entry mark, the undo hook) and into the chip
 // reset (the ring emptied).
 void SimInstallTraceHooks();

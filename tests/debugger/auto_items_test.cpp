@@ -14,7 +14,7 @@
 #include "debugger/tip_program.h"
 #include "debugger/watch_items.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ice/base/ice_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 
 class DbgCoreFixture : public ::testing::Test {
 protected:

@@ -2,14 +2,20 @@
 // opcode map instead of the keyword hash, and the map's completion reads the assembler's symbols.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "asm/base/asm_globals.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/base/symbols.h"
 #include "chip/chip_record.h"
 #include "chip/instruction_set.h"
 #include "platform/run_state.h"
+#include "debugger/debugger_sim_host.h"
+#include "debugger/target_values_pages.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_exec_fixture.h"
+#include "support/sim_test_host.h"
 
 namespace {
 
@@ -63,25 +69,31 @@ protected:
     }
 };
 
-int g_nameCount = -1;
-int g_nameMode = -1;
-SymbolRecord* const* g_nameTable = nullptr;
+// The debugger as the simulator's host, with the counts of the register-name rebuilds kept.
+class RegisterNameCounts : public DebuggerSimHost {
+public:
+    void BuildRegisterNames(int count) override
+    {
+        counts.push_back(count);
+        DebuggerSimHost::BuildRegisterNames(count);
+    }
+    std::vector<int> counts;
+};
 
 TEST_F(OpcodeMapTest, RegisterNamesAreRebuiltFromTheFirstRamAddresses)
 {
-    g_SimExecHooks.buildRegisterNames = [](SymbolRecord* const* labels, int count, int mode) {
-        g_nameTable = labels;
-        g_nameCount = count;
-        g_nameMode = mode;
-    };
+    RegisterNameCounts host;
+    SimHostScope scope(&host);
     ChipAttributes::RamSize = 0x40;
     BuildMapOf(kTableQl337x);
-    EXPECT_EQ(g_nameTable, g_LabelByAddress);
-    EXPECT_EQ(g_nameCount, 0x40);
-    EXPECT_EQ(g_nameMode, 2);
+    // The page: the chip's name on a line of its own, then rows of eight whose heads carry 2.
+    const std::string& text = g_RegisterNameText;
+    const size_t firstRow = g_CurrentChip.name.empty() ? 0 : g_CurrentChip.name.size() + 1;
+    ASSERT_GT(text.size(), firstRow + 2);
+    EXPECT_EQ(text[firstRow + 1], 2);
     ChipAttributes::RamSize = 0x300;
     BuildMapOf(kTableQl337x);
-    EXPECT_EQ(g_nameCount, 128);
+    EXPECT_EQ(host.counts, (std::vector<int>{0x40, 128}));
 }
 
 }  // namespace

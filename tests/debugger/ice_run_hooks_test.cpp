@@ -12,7 +12,7 @@
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_run.h"
 #include "platform/notify.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_pacing.h"
 #include "sim/sim_state.h"
 

@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "debugger/run_services.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_run_fixture.h"
 #include "support/asm_fixture.h"
 #include "support/param_names.h"

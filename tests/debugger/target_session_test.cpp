@@ -251,7 +251,6 @@ protected:
         table.t0 = &board;
         before_ = IceSetDispatchTable(&table);
         savedHooks_ = g_DbgSessionHooks;
-        savedSimTraceHooks_ = g_SimTraceHooks;
         DbgInstallIceTrace();  // the program's own walk through the trace
         IceUseKind(kIcePrinterPort0);
         ChipAttributes::StackLevels = 8;
@@ -260,7 +259,6 @@ protected:
     void TearDown() override
     {
         g_DbgSessionHooks = savedHooks_;
-        g_SimTraceHooks = savedSimTraceHooks_;
         IceSetDispatchTable(&before_);
         for (uint32_t a = kFirstTraced; a <= kLastTraced; ++a) {
             g_SourceRecords[a].Clear();
@@ -277,7 +275,6 @@ protected:
 private:
     IceDispatchTable before_;
     DbgSessionHooks savedHooks_;
-    SimTraceHooks savedSimTraceHooks_;
 };
 
 TEST_P(IceRestartCheckTest, TellsWhatLedToTheRestart)

@@ -26,7 +26,7 @@
 #include "ice/base/ice_services.h"
 #include "platform/editor_services.h"
 #include "platform/run_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_state.h"
 #include "support/ice_kind_stand_in.h"
 

@@ -31,7 +31,7 @@
 #include "shell/studio_app.h"
 #include "shell_test_support.h"
 #include "sim/pin_file.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_pins.h"
 #include "sim/sim_state.h"
 

@@ -33,6 +33,7 @@
 #include "chip/inc_lookup.h"
 #include "debugger/debug_frame.h"
 #include "debugger/debugger_ice_host.h"
+#include "debugger/debugger_sim_host.h"
 #include "debugger/disassembler.h"
 #include "debugger/run_window.h"
 #include "debugger/target_session.h"
@@ -54,7 +55,7 @@
 #include "shell/shell_parts.h"
 #include "sim/register_effects.h"
 #include "sim/sim_debug_output.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_exec.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_lcd_thread.h"
@@ -123,7 +124,7 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
     ExpectFilled("g_IceChoiceHooks", g_IceChoiceHooks);
     ExpectFilled("g_IceUsbBreakHooks", g_IceUsbBreakHooks);
     ExpectFilled("g_IceRegisterMapHooks", g_IceRegisterMapHooks);
-    ExpectFilled("g_SimDebuggerHooks", g_SimDebuggerHooks);
+    EXPECT_EQ(SimCurrentHost(), &DbgSimHost()) << "the simulator's host is the debugger";
     ExpectFilled("g_SimChipHooks", g_SimChipHooks,
                  {{offsetof(SimChipHooks, reset), "a chip family's opcode map fills it when a chip is selected"},
                   {offsetof(SimChipHooks, enterInterrupt), "the same"},
@@ -135,8 +136,6 @@ TEST_F(ProductionWiring, EveryHookSlotIsFilledInTheWindowedProgram)
                  {{offsetof(SimPeripheralHooks, oscmPostWrite), "the simulator's clock fills it when it starts"},
                   {offsetof(SimPeripheralHooks, soundSample), "no sound device: sound output is never active"}});
     ExpectFilled("g_SimLcdFormHooks", g_SimLcdFormHooks);
-    ExpectFilled("g_SimTraceHooks", g_SimTraceHooks);
-    ExpectFilled("g_SimDebugOutputHooks", g_SimDebugOutputHooks);
     ExpectFilled("g_SimRunHooks", g_SimRunHooks,
                  {{offsetof(SimRunHooks, feedSound), "no sound device: the sampler is never started"}});
     ExpectFilled("g_SimLcdHooks", g_SimLcdHooks);

@@ -28,7 +28,7 @@
 #include "shell/output_bar.h"
 #include "shell_test_support.h"
 #include "sim/sim_state.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 
 namespace {
 

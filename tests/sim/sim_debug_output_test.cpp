@@ -14,24 +14,20 @@
 #include "sim/sim_dll_transfer.h"
 #include "sim/sim_lcd.h"
 #include "sim/sim_register_fixture.h"
+#include "support/sim_test_host.h"
 #include "support/test_files.h"
 
 namespace {
-
-std::string g_target;
-int g_logDirectives = 0;
 
 class SimDebugOutputTest : public SimRegisterFixture {
 protected:
     void SetUp() override
     {
         SimRegisterFixture::SetUp();
-        savedHooks_ = g_SimDebugOutputHooks;
+        hostBefore_ = SimSetHost(&host_);
         dir_ = MakeTempDir();
-        g_target = dir_ + "/PROG.ASM";
-        g_logDirectives = 0;
-        g_SimDebugOutputHooks.targetPath = [] { return g_target; };
-        g_SimDebugOutputHooks.logDirectiveCount = [] { return g_logDirectives; };
+        host_.targetPath = dir_ + "/PROG.ASM";
+        host_.logDirectives = 0;
         SimResetDebugOutput();
         g_SimDebugOutput.fileCounter = 0;
         g_SimRam[0x40] = 0xAB;
@@ -45,7 +41,7 @@ protected:
         SimShowRunWindowWithoutLcd();
         for (uint32_t a = 0; a < 8; ++a)
             *ImgGetCodeWordPtr(kBlock + a) = 0;
-        g_SimDebugOutputHooks = savedHooks_;
+        SimSetHost(hostBefore_);
         SimRegisterFixture::TearDown();
     }
 
@@ -70,7 +66,8 @@ protected:
     }
 
     static constexpr uint32_t kBlock = 0x102;
-    SimDebugOutputHooks savedHooks_;
+    SimTestHost host_;
+    SimHost* hostBefore_ = nullptr;
     std::string dir_;
 };
 
@@ -95,7 +92,7 @@ TEST_F(SimDebugOutputTest, DumpsOfSeveralValues)
     // With exactly one .LOG directive in the program the lines carry no IP.
     std::filesystem::remove(dir_ + "/PROG.LOG");
     SimResetDebugOutput();
-    g_logDirectives = 1;
+    host_.logDirectives = 1;
     Output(3, {0x40, 0x41});
     Output(3, {0x42});
     Output(3, {0x42});
@@ -189,7 +186,7 @@ TEST_F(SimDebugOutputTest, BadArgumentBlocksWriteNothingOrReadTheScratchCell)
     Output(3, {0xFFFF, 0x4000, 0x40});  // addresses outside the data memory read as 0
     EXPECT_EQ(LogBody(), "\n\nIP:00100   00, 00, AB");
 
-    g_target.clear();  // no target: nothing is written, nothing fails
+    host_.targetPath.clear();  // no target: nothing is written, nothing fails
     Output(3, {0x40});
     Output(1, {0x40, 0x41});
     Output(5, {});

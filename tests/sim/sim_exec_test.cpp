@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/sim_exec_fixture.h"
+#include "support/sim_test_host.h"
 
 namespace {
 
@@ -732,7 +733,6 @@ struct DebugCall {
     uint32_t target;
 };
 std::vector<DebugCall> g_debugCalls;
-std::vector<uint32_t> g_commands;
 
 // The block is the marker, a JMP over the operand words, then the operand words (data addresses). The marker hands
 // the operand words to the output and leaves the PC on the JMP, whose next step jumps over them.
@@ -774,12 +774,11 @@ TEST_F(SimExecFixture, DebugOutputWordsLeaveThePcOnTheirJump)
 
 TEST_F(SimExecFixture, QueuedCommandWordRunsItsCommandOnce)
 {
-    g_commands.clear();
-    g_SimExecHooks.runSimulatorCommand = [](uint32_t address) { g_commands.push_back(address); };
+    SimTestHost host;
+    SimHostScope scope(&host);
     Load({0x0000, 0x001F, 0x0000});
     Step(3);
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0], 1u);
+    EXPECT_EQ(host.commands, std::vector<uint32_t>{1u});
     EXPECT_EQ(g_SimCpu.pc, 3u);
     EXPECT_EQ(SimDoDebugNop(), 1);  // the word at 3 is a plain NOP
 }
@@ -788,8 +787,8 @@ TEST_F(SimExecFixture, QueuedCommandWordRunsItsCommandOnce)
 // command that runs its marker again points the PC back at it.
 TEST_F(SimExecFixture, QueuedCommandWordMovesOnWithoutTheIp16kRule)
 {
-    g_commands.clear();
-    g_SimExecHooks.runSimulatorCommand = [](uint32_t address) { g_commands.push_back(address); };
+    SimTestHost host;
+    SimHostScope scope(&host);
     Load({0x001F}, 0x3FFF);
     g_SimCpu.pc = 0x3FFF;
     Step();
@@ -797,11 +796,10 @@ TEST_F(SimExecFixture, QueuedCommandWordMovesOnWithoutTheIp16kRule)
     EXPECT_EQ(g_SimCpu.cycleCount, 1u);
     EXPECT_EQ(g_StopRequest.load(), 0);
     EXPECT_EQ(g_SimRunControl.warningStop, 0);
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0], 0x3FFFu);
+    EXPECT_EQ(host.commands, std::vector<uint32_t>{0x3FFFu});
 
     ResetChip();
-    g_SimExecHooks.runSimulatorCommand = [](uint32_t address) { g_SimCpu.pc = address; };
+    host.onCommand = [](uint32_t address) { g_SimCpu.pc = address; };
     Load({0x001F}, 0x10);
     g_SimCpu.pc = 0x10;
     Step();
@@ -817,13 +815,11 @@ struct TraceEntry {
     uint32_t kind;  // 0 normal; else the special kind
 };
 std::vector<TraceEntry> g_trace;
-std::vector<uint32_t> g_ring;
 int g_ticks;
 
 void InstallRecorders()
 {
     g_trace.clear();
-    g_ring.clear();
     g_ticks = 0;
     g_SimExecHooks.traceAppendStep = [](uint32_t saved) {
         g_trace.push_back({g_SimCpu.pc, saved, g_SimRam[kRegPflag] & 0xFF, 0});
@@ -834,7 +830,6 @@ void InstallRecorders()
     g_SimExecHooks.traceAppendSpecial = [](uint32_t w0, uint32_t w1, uint32_t kind) {
         g_trace.push_back({w0, w1, 0, kind});
     };
-    g_SimExecHooks.recordRamAccess = [](uint32_t address) { g_ring.push_back(address); };
     g_SimExecHooks.clockTick = [] {
         ++g_ticks;
         ++g_SimCpu.cycleCount;
@@ -844,6 +839,8 @@ void InstallRecorders()
 TEST_F(SimExecFixture, EveryInstructionRecordsWhatUndoNeedsBeforeChangingIt)
 {
     InstallRecorders();
+    SimTestHost host;
+    SimHostScope scope(&host);
     g_SimRam[kM] = 0xF0;
     g_SimCpu.a = 0x10;
     SetFlags(kZ);
@@ -863,7 +860,7 @@ TEST_F(SimExecFixture, EveryInstructionRecordsWhatUndoNeedsBeforeChangingIt)
     ASSERT_EQ(g_trace.size(), 3u);
     EXPECT_EQ(g_trace[2].saved, 0x1234u);          // the stack entry the CALL overwrote
     EXPECT_EQ(g_ticks, 4);
-    EXPECT_EQ(g_ring, std::vector<uint32_t>{kM});  // only the write reaches the ring
+    EXPECT_EQ(host.ramAccesses, std::vector<uint32_t>{kM});  // only the write reaches the ring
 }
 
 TEST_F(SimExecFixture, PushAndPopRecordTheBankFirst)
@@ -889,16 +886,18 @@ TEST_F(SimExecFixture, PushAndPopRecordTheBankFirst)
 TEST_F(SimExecFixture, RingGetsBitAndRomAddressesOutsideGo)
 {
     InstallRecorders();
+    SimTestHost host;
+    SimHostScope scope(&host);
     LoadData(0x0300, 0x0000);
     g_SimRam[kRegY] = 0x03;
     Load({0x4A20, 0x0D00});
     Step(2);
-    EXPECT_EQ(g_ring, (std::vector<uint32_t>{0x40020020u, 0x20000300u}));
-    g_ring.clear();
+    EXPECT_EQ(host.ramAccesses, (std::vector<uint32_t>{0x40020020u, 0x20000300u}));
+    host.ramAccesses.clear();
     g_SimGoFlag = 1;
     ResetChip();
     Step();
-    EXPECT_TRUE(g_ring.empty());
+    EXPECT_TRUE(host.ramAccesses.empty());
 }
 
 // ---- the wide core -------------------------------------------------------------------------------------------

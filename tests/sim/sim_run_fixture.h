@@ -1,5 +1,6 @@
 // A fixture for the run-loop tests: the execution fixture's chip and map, the test clock settings, the run
-// services cleared, and the chip reset made on a run thread as the debugger makes it; helpers that place program
+// services cleared, the debugger installed as the simulator's host, and the chip reset made on a run thread as the
+// debugger makes it; helpers that place program
 // words with their source lines and run a routine on the thread.
 #pragma once
 
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "platform/run_state.h"
+#include "debugger/debugger_sim_host.h"
 #include "debugger/run_services.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
@@ -41,7 +43,7 @@ protected:
         SimExecFixture::SetUp();
         clock_.Apply();
         g_SimRunHooks = SimRunHooks{};
-        DbgInstallSimHooks();
+        hostBefore_ = SimSetHost(&DbgSimHost());
         g_DbgCountTriggerHook = nullptr;
         g_PcSourcePos.Clear();
         Reset();
@@ -50,6 +52,7 @@ protected:
     void TearDown() override
     {
         g_SimRunHooks = SimRunHooks{};
+        SimSetHost(hostBefore_);
         g_DbgCountTriggerHook = nullptr;
         clock_.Restore();
         g_RunState = 0;
@@ -94,4 +97,15 @@ protected:
 
 private:
     SimTestClockSettings clock_;
+    SimHost* hostBefore_ = nullptr;
+};
+
+// The debugger as the simulator's host, with the commands a source queued given to the test instead.
+class SimCommandHost : public DebuggerSimHost {
+public:
+    explicit SimCommandHost(void (*run)(uint32_t address)) : run_(run) {}
+    void RunSimulatorCommand(uint32_t address) override { run_(address); }
+
+private:
+    void (*run_)(uint32_t address);
 };

@@ -10,11 +10,12 @@
 
 #include "platform/run_state.h"
 #include "debugger/run_services.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_run.h"
 #include "sim/sim_run_fixture.h"
 #include "support/param_names.h"
+#include "support/sim_test_host.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ TEST_F(SimRunFixture, GoRunsUntilBreak)
 
 TEST_F(SimRunFixture, GoStopsAfterAQueuedBreakCommand)
 {
-    g_SimExecHooks.runSimulatorCommand = [](uint32_t) { g_SimRunControl.breakpointResult = 1; };
+    SimCommandHost host([](uint32_t) { g_SimRunControl.breakpointResult = 1; });
+    SimHostScope scope(&host);
     Code(0, {Nop(), Nop(), DebugCommand(), Jmp(3)}, 1);
     ASSERT_TRUE(Run(SimGo));
     EXPECT_EQ(Pc(), 3u);
@@ -226,7 +228,7 @@ protected:
             EXPECT_EQ(address, 2u);
             EXPECT_EQ(target, 4u);
         };
-        g_SimExecHooks.runSimulatorCommand = [](uint32_t) { g_SimRunControl.breakpointResult = 1; };
+        hostBefore_ = SimSetHost(&host_);
         Code(0, {0x0012, Jmp(4)}, 1);
         for (uint32_t at : {2u, 3u}) {
             g_CodeWords[at] = static_cast<uint16_t>(0x0100 + at);
@@ -234,7 +236,14 @@ protected:
         }
         Code(4, {DebugCommand(), Jmp(5)}, 3);
     }
+    void TearDown() override
+    {
+        SimSetHost(hostBefore_);
+        SimRunFixture::TearDown();
+    }
     static inline int outputs = 0;
+    SimCommandHost host_{[](uint32_t) { g_SimRunControl.breakpointResult = 1; }};
+    SimHost* hostBefore_ = nullptr;
 };
 
 TEST_F(SimDebugBlockTest, GoRunsOverTheBlock)

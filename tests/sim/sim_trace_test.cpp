@@ -15,13 +15,15 @@
 #include "platform/run_state.h"
 #include "sim/register_effects.h"
 #include "debugger/run_services.h"
-#include "sim/sim_debugger_hooks.h"
+#include "sim/sim_host.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_clock_fixture.h"
 #include "sim/sim_exec_fixture.h"
 #include "sim/sim_run.h"
 #include "sim/sim_trace.h"
+#include "debugger/debugger_sim_host.h"
 #include "support/param_names.h"
+#include "support/sim_test_host.h"
 
 namespace {
 
@@ -136,7 +138,8 @@ protected:
         SimExecFixture::SetUp();
         clock_.Apply();
         g_SimRunHooks = SimRunHooks{};
-        g_SimTraceHooks = SimTraceHooks{};
+        // The debugger as the host: a run's end mirrors the PC into PCL and PCH, as in a debug session.
+        hostBefore_ = SimSetHost(&DbgSimHost());
         g_ChipRegisterModel.masksLoaded = 1;
         // The A/D mode register is declared too, so that the reset starts no conversion (whose end back-step does
         // not take back).
@@ -152,7 +155,7 @@ protected:
     void TearDown() override
     {
         g_SimRunHooks = SimRunHooks{};
-        g_SimTraceHooks = SimTraceHooks{};
+        SimSetHost(hostBefore_);
         g_SimChipHooks.undo = nullptr;
         SimTraceReset();
         clock_.Restore();
@@ -190,6 +193,7 @@ protected:
 
 private:
     SimTestClockSettings clock_;
+    SimHost* hostBefore_ = nullptr;
 };
 
 // ---- the whole state, back and forth --------------------------------------------------------------------------------
@@ -780,14 +784,13 @@ TEST_F(SimTraceFixture, ChipResetEmptiesTheRing)
 
 TEST_F(SimTraceFixture, WithAnEmulatorTheEmulatorsTraceSteps)
 {
-    static std::vector<int> counts;
-    counts.clear();
-    g_SimTraceHooks.stepEmulatorTrace = [](int count) { counts.push_back(count); };
+    SimTestHost host;
+    SimHostScope scope(&host);
     g_IceAttached = 1;
     SimTraceStepCommand(1, 64);
     SimTraceStepCommand(0, 64);
     SimTraceStepCommand(0, 1);
-    EXPECT_EQ(counts, (std::vector<int>{64, -64, -1}));
+    EXPECT_EQ(host.emulatorTraceSteps, (std::vector<int>{64, -64, -1}));
 }
 
 // ---- replay run routines -------------------------------------------------------------------------------------------
