@@ -154,6 +154,10 @@ window_shown() {
     [ -n "$main_window" ]
 }
 window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]; }
+# Open Project hands the window back before the project has finished opening; F7 pressed then builds the source
+# that was active before. The title names the project once it is open: wait for it to name another one.
+main_title() { xdotool getwindowname "$main_window" 2>/dev/null; }
+project_opened() { window_active && [[ "$(main_title)" == *"{Proj : "* ]] && [ "$(main_title)" != "$title_before_project" ]; }
 # A message box: the active window, other than the main window, with the program's caption.
 box_window=""
 box_active() {
@@ -875,8 +879,9 @@ menu_open && send Return
 wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
 shot "open_project_dialog"
 type_text "$proj/DEMO.PRJ"
+title_before_project="$(main_title)"
 send Return
-wait_for 10 "the project to open" window_active
+wait_for 10 "the project to open" project_opened
 proj_built() { [ -f "$proj_err" ] && [ "$proj_err" -nt "$outdir/mark" ] && tail -c 7 "$proj_err" | grep -q '^Success$'; }
 build_with_f7 "the project" proj_built
 shot "project_built"
@@ -1170,8 +1175,9 @@ names_road() {
     menu_open && send Return
     wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
     type_name "$names_proj/DEMO.PRJ"
+    title_before_project="$(main_title)"
     send Return
-    wait_for 10 "the project to open" window_active
+    wait_for 10 "the project to open" project_opened
     names_proj_built() { [ -f "$names_proj/DEMO.ERR" ] && [ "$names_proj/DEMO.ERR" -nt "$outdir/mark" ] && tail -c 7 "$names_proj/DEMO.ERR" | grep -q '^Success$'; }
     build_with_f7 "the project in $names_proj" names_proj_built
     shot "non_ascii_project_built"
@@ -1218,8 +1224,9 @@ closing_road() {
     menu_open && send Return
     wait_for 10 "File > Open Project to open its dialog" dialog_active "Open"
     type_text "$projc/DEMO.PRJ"
+    title_before_project="$(main_title)"
     send Return
-    wait_for 10 "the project to open" window_active
+    wait_for 10 "the project to open" project_opened
     sleep 0.3
     send ctrl+End Return
     type_text "; kept"
