@@ -12,6 +12,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
@@ -56,8 +57,8 @@ void Download(benchmark::State& state)
     IceSetPort(0x378);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
-    g_IceSessionLoad = -1;
-    g_IceT0Family17 = family17 ? 1 : 0;
+    g_IceRun.sessionLoad = -1;
+    g_IceRun.family17 = family17 ? 1 : 0;
     g_Ice.family = family17 ? kIceFamily17 : 1;
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
@@ -91,7 +92,7 @@ void Download(benchmark::State& state)
     g_IceEvKindFlags = savedKind;
     g_IceT0EppState = savedEpp;
     g_IceEppFirstCheck = savedEppFirst;
-    g_IceT0Family17 = 0;
+    g_IceRun.family17 = 0;
     g_IceAttached = 0;
 }
 

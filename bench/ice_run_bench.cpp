@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
@@ -58,7 +59,7 @@ public:
     {
         g_IcePortIo = savedTable_;
         IceUseKind(savedType_);
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
         g_StopRequest = 0;
         g_BenchBoard = nullptr;
     }
@@ -110,7 +111,7 @@ void StepInto(benchmark::State& state)
     OnBoard on(board);
     board.family17 = family17;
     board.stopLines = family17 ? 0 : 1;
-    g_IceT0Family17 = family17 ? 1 : 0;
+    g_IceRun.family17 = family17 ? 1 : 0;
     LoopProgram(board);
     long steps = 0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
@@ -47,8 +48,8 @@ void DownloadOverAdapter(benchmark::State& state)
     IceUseKind(kIcePrinterPort0);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
-    g_IceSessionLoad = -1;
-    g_IceT0Family17 = 1;
+    g_IceRun.sessionLoad = -1;
+    g_IceRun.family17 = 1;
     g_Ice.family = kIceFamily17;
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
@@ -92,7 +93,7 @@ void DownloadOverAdapter(benchmark::State& state)
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
     g_Ice.family = savedFamily;
-    g_IceT0Family17 = 0;
+    g_IceRun.family17 = 0;
     g_IceAttached = 0;
     g_Ice.link.lptOverUsb = 0;
     g_Ice.link.alive = 0;

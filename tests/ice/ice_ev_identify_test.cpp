@@ -4,6 +4,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_spool.h"
 #include "platform/app_popup.h"
@@ -46,7 +47,7 @@ protected:
         g_IceEvChip = {};
         g_IceEvChip.iceMode = 1;
         g_IceEvCore = 0;
-        g_IceControlFlags = 0;
+        g_IceRun.controlFlags = 0;
         g_IceOldBoardBuild = 0;
         g_IceEvBoardValue = 0;
         g_Ice.family = 1;
@@ -112,7 +113,7 @@ TEST_F(IceEvTest, GenerationFromTheRegistersThatExist)
         board.ram[191] = 0x5A;
         board.ram[185] = 0xA5;
         boxes.clear();
-        g_IceControlFlags = 0;
+        g_IceRun.controlFlags = 0;
         ASSERT_EQ(IceEvIdentifyBoard(), 1);
         EXPECT_EQ(g_IceEvCore, c.version);
         EXPECT_EQ(AppTakePopupText(), c.popup ? c.popup : "");
@@ -127,7 +128,7 @@ TEST_F(IceEvTest, GenerationFromTheRegistersThatExist)
         EXPECT_EQ(board.ram[134], c.version > 3 ? 0xC7 : 0x00);
         EXPECT_EQ(board.ram[135], 0x00);
         // Newer boards: bit 0, and bit 1 because register 0x71's mask has bit 0 clear.
-        EXPECT_EQ(g_IceControlFlags, c.version > 3 ? 3 : 0);
+        EXPECT_EQ(g_IceRun.controlFlags, c.version > 3 ? 3 : 0);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/board/ice_t0_ram.h"
@@ -136,7 +137,7 @@ TEST_F(IceRomWritesTest, Ql3pChipsWriteOneWordMaskedToTheRom)
 
 TEST_F(IceRomWritesTest, Family17StopAppliesTheWriteAndMarksTheStop)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     board.idWord = 0x8822;
     board.stopLines = 0;
     board.afterReset = true;

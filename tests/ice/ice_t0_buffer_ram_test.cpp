@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice_t0_fixture.h"
@@ -24,7 +25,7 @@ protected:
     void Chips(int kind, std::vector<RamChip> chips)
     {
         const IceBufferRamKind& k = k_IceBufferRamKinds[kind];
-        board.family17 = g_IceT0Family17 != 0;
+        board.family17 = g_IceRun.family17 != 0;
         board.ramBase = board.family17 ? 2 * k.base : k.base;
         board.ramSpan = k.chipBytes;
         for (RamChip& c : chips)
@@ -50,7 +51,7 @@ RamChip Chip(bool present = true, int line = -1, int half = -1, uint32_t size = 
 
 TEST_F(IceBufferRamTest, Family17WordChip)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     struct Case {
         RamChip chip;
         int result;
@@ -81,7 +82,7 @@ TEST_F(IceBufferRamTest, Family17WordChip)
 
 TEST_F(IceBufferRamTest, Family17WordOfTwoByteChipsNamesTheFaultyHalf)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     struct Case {
         RamChip chip;
         const char* box;
@@ -147,7 +148,7 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
         {0, 1, 0x10000, 0x10000, 0x10000, {23, 0x00, 0xFC, 0x00}, {24, 0x00, 0xFC, 0x00}},
     };
     for (const Case& c : cases) {
-        g_IceT0Family17 = c.f17;
+        g_IceRun.family17 = c.f17;
         g_Ice.family = c.family;
         Chips(k_IceFamilyTable[c.family].board, {Chip(), Chip()});
         board.commands.clear();
@@ -159,7 +160,7 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
         EXPECT_EQ(board.commands.back(), c.rom24);
     }
     // 0x10001 words round up to 0x10400: 0x20800 bytes do not fit the family-17 board's 0x20000.
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_Ice.family = 17;
     Chips(10, {Chip()});
     int count = 0x10001;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
@@ -73,13 +74,13 @@ protected:
     {
         savedType_ = g_Ice.Type();
         savedPort_ = g_IcePort;
-        savedFamily17_ = g_IceT0Family17;
+        savedRun_ = g_IceRun;
         savedFamily_ = g_Ice.family;
         savedFlags_ = g_IceEvKindFlags;
         g_IceLinkFault = IceLinkFaultState{};
         IceUseKind(kIcePrinterPort0);
         IceSetPort(0x378);
-        g_IceT0Family17 = 0;
+        g_IceRun = IceRunState{};
         g_StopRequest = 0;
         g_TestHost = IceTestHost();
         savedHost_ = IceSetHost(&g_TestHost);
@@ -96,7 +97,7 @@ protected:
         IceUseKind(savedType_);
         IceSetPort(savedPort_);
         IceSetHost(savedHost_);
-        g_IceT0Family17 = savedFamily17_;
+        g_IceRun = savedRun_;
         g_Ice.family = savedFamily_;
         g_IceEvKindFlags = savedFlags_;
         g_StopRequest = 0;
@@ -119,7 +120,7 @@ protected:
 private:
     int savedType_ = 0;
     int savedPort_ = 0;
-    int savedFamily17_ = 0;
+    IceRunState savedRun_;
     int savedFamily_ = 0;
     int savedFlags_ = 0;
     IceHost* savedHost_ = nullptr;

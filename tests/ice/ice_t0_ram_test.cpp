@@ -6,6 +6,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice_t0_fixture.h"
@@ -150,7 +151,7 @@ TEST_F(IceT0RamTest, AFailedSpoolIsReportedAndLeavesTheImageCell)
 
 TEST_F(IceT0RamTest, Family17UsesTheBoardRegisters)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     board.boardWords[0x45] = 0x5A;
     board.boardWords[0x87] = 0x02;
     g_TestHost.pc = 0x0456;

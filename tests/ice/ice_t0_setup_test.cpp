@@ -8,6 +8,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/t0/ice_t0_identify.h"
@@ -42,7 +43,7 @@ protected:
         g_IceT0EppState = 0;
         g_IceLsUsbConfirmed = 0;
         g_Ice.link.quickReset = 0;
-        g_IceSessionLoad = -1;
+        g_IceRun.sessionLoad = -1;
         g_IceAttached = 0;
         g_CurrentChip.name = "QL3P7501";
         g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
@@ -62,7 +63,7 @@ protected:
         g_IceT0EppState = 0;
         g_IceBitFilePath.clear();
         g_IceBitFileMissing.clear();
-        g_IceSessionLoad = -1;
+        g_IceRun.sessionLoad = -1;
         IceProbeTest::TearDown();
     }
     bool Sent(const Command& c) const
@@ -241,9 +242,9 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_Ice.family, c.family);
         EXPECT_TRUE(board.configured);
-        EXPECT_EQ(g_IceT0Family17, 0);
-        EXPECT_EQ(g_IceControlFlags & 4, 4);  // detect mode
-        EXPECT_EQ(g_IceRegBreakSupported, 4);
+        EXPECT_EQ(g_IceRun.family17, 0);
+        EXPECT_EQ(g_IceRun.controlFlags & 4, 4);  // detect mode
+        EXPECT_EQ(g_IceRun.regBreakSupported, 4);
         EXPECT_EQ(g_TestHost.pc, 0x003F);
         EXPECT_TRUE(Sent({26, 0x80, 0xF4, 0x40}));
         EXPECT_TRUE(Sent({22, 0, 1, 2}));
@@ -270,7 +271,7 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     board.boardWords[0x8000] = 0x77;
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceAttached.load(), 1);
-    EXPECT_EQ(g_IceT0Family17, 1);
+    EXPECT_EQ(g_IceRun.family17, 1);
     EXPECT_EQ(g_IceT0EppState, -1);
     EXPECT_EQ(board.evBytes, board.evExpected);
     EXPECT_EQ(g_IceBitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
@@ -278,7 +279,7 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     EXPECT_TRUE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(Sent({22, 0, 0x20, 0}));
     // The session downloads everything; the user's setting stays.
-    EXPECT_EQ(g_IceSessionLoad, 2);
+    EXPECT_EQ(g_IceRun.sessionLoad, 2);
     EXPECT_EQ(g_Cfg.iceLoad, 0);
     EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);

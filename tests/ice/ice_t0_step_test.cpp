@@ -7,6 +7,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_kind.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_ev_identify.h"
@@ -42,7 +43,7 @@ protected:
         g_ChipRegisterModel.romAddrHighMask = 0x3F;  // a 16K-word ROM
         g_IceT0Context = {};
         g_IceT0CachedPc = -1;
-        g_IceRunTarget = -1;
+        g_IceRun.runTarget = -1;
         g_TestHost.pc = 0;
         g_TestHost.a = 0;
         g_TestHost.pcs.clear();
@@ -56,7 +57,7 @@ protected:
         g_IcePacedClock.sleepMs = savedSleep_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
-        g_IceRunTarget = -1;
+        g_IceRun.runTarget = -1;
         g_Board = nullptr;
         IceT0Test::TearDown();
     }
@@ -64,7 +65,7 @@ protected:
     // A family-17 board stopped after a reset, its stop record saying PC `pc`.
     void StoppedFamily17(int pc)
     {
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         board.idWord = 0x8822;
         board.stopLines = 0;
         board.afterReset = true;
@@ -141,7 +142,7 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
 
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_TestHost.pc = 0x0345;
     g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);

@@ -5,6 +5,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
@@ -57,7 +58,7 @@ protected:
         g_Ice.link.quickReset = 1;
         PutFile("ql3_cvsa_ice.INI", "");
         g_IceT0EppState = 0;
-        g_IceSessionLoad = -1;
+        g_IceRun.sessionLoad = -1;
         g_Cfg.iceLoad = 2;
         g_IceAttached = 0;
         g_CurrentChip.name.clear();
@@ -80,7 +81,7 @@ protected:
         g_IceAdapterMode = 0;
         g_IceAttached = 0;
         g_IceT0EppState = 0;
-        g_IceSessionLoad = -1;
+        g_IceRun.sessionLoad = -1;
         g_Ice.link.quickReset = 0;
         g_Ice.link.activePort = 0;
         IceProbeTest::TearDown();
@@ -120,7 +121,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         EXPECT_EQ(g_Ice.link.lptOverUsb, 1);
         EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
         EXPECT_EQ(g_IceAttached.load(), 1);
-        EXPECT_EQ(g_IceT0Family17, 1);
+        EXPECT_EQ(g_IceRun.family17, 1);
         // Everything the board saw came over the adapter.
         EXPECT_FALSE(adapter.ports.empty());
 

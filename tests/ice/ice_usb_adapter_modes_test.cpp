@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -19,7 +20,7 @@ protected:
     {
         IceUsbTest::SetUp();
         savedFamily_ = g_Ice.family;
-        savedFamily17_ = g_IceT0Family17;
+        savedFamily17_ = g_IceRun.family17;
         IceUseKind(kIcePrinterPort0);
         for (size_t i = 0; i < 0x10000; ++i) {
             form64.memory[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -29,7 +30,7 @@ protected:
     void TearDown() override
     {
         g_Ice.family = savedFamily_;
-        g_IceT0Family17 = savedFamily17_;
+        g_IceRun.family17 = savedFamily17_;
         g_IceHasTraceBuffer = IceFamilyHasTrace;
         g_IceStopCounters = {};
         g_IceAdapterRamCache = {};
@@ -126,7 +127,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     EXPECT_EQ(IceAdapterTestLinkOverUsb(), 0x5A);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x03, 5, 16, 16}));
 
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_Ice.family = 17;
     int v1 = 0, v2 = 0, v3 = 0;
     ASSERT_EQ(IceAdapterRamTest(0x012345, 0x000800, 0xA55A, &v1, &v2, &v3), 1);

@@ -8,6 +8,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_board.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/connect/ice_connect.h"
@@ -61,8 +62,8 @@ protected:
         g_IceUsbBreakHooks = savedBreakHooks_;
         g_Ice.family = savedFamily_;
         g_Ice.search.preferUsb = 0;
-        g_IceT0Family17 = 0;
-        g_IceSessionLoad = -1;
+        g_IceRun.family17 = 0;
+        g_IceRun.sessionLoad = -1;
         g_DebugSessionOpen = 0;
         g_IceAttached = 0;
         g_IceUsbEvChipId = 0;
@@ -87,8 +88,8 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     EXPECT_EQ(g_Ice.Type(), kIceUsb);
     EXPECT_EQ(g_IceAttached, 1);
     EXPECT_EQ(g_Ice.family, 18);
-    EXPECT_EQ(g_IceT0Family17, 1);
-    EXPECT_EQ(g_IceSessionLoad, 2);
+    EXPECT_EQ(g_IceRun.family17, 1);
+    EXPECT_EQ(g_IceRun.sessionLoad, 2);
     // The image went into the emulator's ROM, and the handshake acknowledged register 4.
     ASSERT_EQ(ice.rom.size(), 0x80u);
     EXPECT_EQ(ice.rom[0], 0x2D);

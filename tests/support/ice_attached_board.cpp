@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "chip/chip_record.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
@@ -79,7 +80,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_IceAttached = 0;
     g_IceT0EppState = 0;
     g_IceBitFilePath.clear();
-    g_IceSessionLoad = -1;
+    g_IceRun.sessionLoad = -1;
 }
 
 IceAttachedBoard::~IceAttachedBoard()

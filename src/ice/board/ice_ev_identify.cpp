@@ -7,6 +7,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
@@ -16,7 +17,6 @@
 #include "platform/message_box.h"
 
 int g_IceEvCore = 0;
-int g_IceControlFlags = 0;
 IceEvChipTraits g_IceEvChip;
 
 namespace {
@@ -72,7 +72,7 @@ int FindGeneration()
     }
     if (!IceEvCheckBuildVersion(g_IceEvCore > 5 ? 1 : 0))
         return 0;
-    g_IceControlFlags |= 1;
+    g_IceRun.controlFlags |= 1;
     return 1;
 }
 
@@ -186,7 +186,7 @@ int IceEvIdentifyBoard()
         !ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEvCore))
         return 0;
     if (g_IceEvCore > 3 && writeMask[0x71] != -1 && !(writeMask[0x71] & 1))
-        g_IceControlFlags |= 2;
+        g_IceRun.controlFlags |= 2;
     if (!SpoolRegisterImage(writeMask, values))
         return 0;
 

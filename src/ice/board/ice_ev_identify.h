@@ -12,9 +12,6 @@ extern int g_IceEvCore;
 extern int g_IceOldBoardBuild;
 // The stored board value; only the build check changes it.
 extern int g_IceEvBoardValue;
-// The board's control flags (command 22, register 0x10): bit 0 a board of generation 4 or later, bit 1 stop on a
-// watchdog overflow, bit 2 detect reads of the software-breakpoint pattern.
-extern int g_IceControlFlags;
 
 // What the selected chip's description tells the E.V. identification.
 struct IceEvChipTraits {

@@ -2,6 +2,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"
@@ -66,7 +67,7 @@ int IceT0ReadRamByte(int address)
         const int pc = ice_run::Pc();
         return address == kIceRegPcl ? pc & 0xFF : pc >> 8 & 0xFF;
     }
-    if (g_IceT0Family17)
+    if (g_IceRun.family17)
         return ReadFamily17(address);
     if (address == kIceRegPflag)
         return g_IceT0Context.pflag;
@@ -96,7 +97,7 @@ int IceT0WriteRamByte(int address, int value)
         ice_run::SetPcByte(address, value);
         return 1;
     }
-    if (g_IceT0Family17)
+    if (g_IceRun.family17)
         return WriteFamily17(address, value);
     int result = 0;
     if (address == kIceRegRbank) {

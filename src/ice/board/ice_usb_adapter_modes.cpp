@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -192,10 +193,10 @@ int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2
 {
     if (!g_Ice.link.lptOverUsb)
         return 0;
-    if (g_IceT0Family17 && g_Ice.family != kFamily17)
+    if (g_IceRun.family17 && g_Ice.family != kFamily17)
         return 0;
     ModeScope scope(kIceModeRamTest);
-    Put(g_IceT0Family17);
+    Put(g_IceRun.family17);
     PutHighFirst(static_cast<uint32_t>(address), 3);
     PutHighFirst(static_cast<uint32_t>(length), 3);
     PutHighFirst(static_cast<uint32_t>(pattern), 2);

@@ -1,11 +1,11 @@
 #include "ice/command/ice_t0_command.h"
 
+#include "ice/base/ice_run_state.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "platform/clock.h"
 
-int g_IceT0Family17 = 0;
 std::int64_t (*g_IceClockMs)() = MilliCounter;
 
 namespace {
@@ -228,7 +228,7 @@ void IceT0EndBlock()
 {
     if (!Open())
         return;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         SendEndBlockCommand();
         return;
     }
@@ -258,7 +258,7 @@ void IceT0Resync()
 {
     if (!Open())
         return;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         SendEndBlockCommand();
         return;
     }

@@ -25,9 +25,6 @@ enum : unsigned {
 // Status bits as the board drives them (the port shows bit 7 inverted; the readers undo it).
 enum : int { kIceStatusDone = 0x10, kIceStatusPower = 0x20, kIceStatusReset = 0x40, kIceStatusHalt = 0x80 };
 
-// Set by the E.V. set-up on a family-17 board (word-wide buffer RAM; block transfers end with a command).
-extern int g_IceT0Family17;
-
 // The clock that the waits read, in milliseconds. The platform's counter unless a test installs another.
 extern std::int64_t (*g_IceClockMs)();
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"
@@ -119,8 +120,8 @@ int IceT0RamTest(int kind)
     const IceBufferRamKind& k = k_IceBufferRamKinds[kind];
     int passed = 0;
     for (int r = 0; r < k.chips; ++r) {
-        const uint32_t b = (g_IceT0Family17 ? 2 * k.base : k.base) + static_cast<uint32_t>(r) * k.chipBytes;
-        const Chip result = g_IceT0Family17 ? TestWordChip(k, r, b) : TestByteChip(k, r, b);
+        const uint32_t b = (g_IceRun.family17 ? 2 * k.base : k.base) + static_cast<uint32_t>(r) * k.chipBytes;
+        const Chip result = g_IceRun.family17 ? TestWordChip(k, r, b) : TestByteChip(k, r, b);
         if (result == Chip::Faulty && r == 0) {
             g_IceRamBufferSize = 0;
             return 0;
@@ -142,7 +143,7 @@ int IceT0SetRamBounds(int* count, int romSize)
     const int family = g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount ? g_Ice.family : 0;
     if (!IceT0RamTest(k_IceFamilyTable[family].board))
         return 0;
-    *count = RoundUp(*count, g_IceT0Family17 ? 1024 : 32);
+    *count = RoundUp(*count, g_IceRun.family17 ? 1024 : 32);
     if (static_cast<long>(g_IceRamBufferSize) < static_cast<long>(*count) * 2) {
         IceReportError("The code is larger than RAM buffer !!!", kMbIconQuestion);
         return 0;

@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
@@ -25,26 +26,6 @@ constexpr int kBlockWriteCommand = 4;
 constexpr int kBlockReadCommand = 5;
 constexpr int kEppMinWords = 6;
 constexpr uint32_t kCodeWords = 0x10000;
-
-// Reads the rolling code beside the current target, when it has one.
-void ReadRollingCode()
-{
-    IceHost* host = IceCurrentHost();
-    const std::string target = host ? host->TargetPath() : std::string();
-    if (target.empty())
-        return;
-    const std::string ini = AppPathWithExt(target, "INI");
-    if (std::FILE* f = std::fopen(ini.c_str(), "rb")) {
-        std::fclose(f);
-        IceReadRollingCodeIni(ini);
-    }
-}
-
-}  // namespace
-
-void IceReadTargetRollingCode() { ReadRollingCode(); }
-
-namespace {
 
 // The word to send at a code address: a rolling-code word inside its area (kept in the image as well), else the
 // image's. The area is bounded to the ROM size.
@@ -88,7 +69,7 @@ void StartReadOlder(uint32_t address)
 // word after the one repaired, or at the first word ends the download.
 int Verify(const uint16_t* words, uint32_t start, int count)
 {
-    const bool f17 = g_IceT0Family17 != 0;
+    const bool f17 = g_IceRun.family17 != 0;
     int lastFail = -2;
     if (f17) {
         StartRead(start);
@@ -210,13 +191,13 @@ struct WaitCursor {
 
 uint32_t g_IceImageEnd = 0;
 
-int IceT0LoadMode() { return g_IceSessionLoad >= 0 ? g_IceSessionLoad : g_Cfg.iceLoad; }
+int IceT0LoadMode() { return g_IceRun.sessionLoad >= 0 ? g_IceRun.sessionLoad : g_Cfg.iceLoad; }
 
 int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
 {
     if (count <= 0)
         return 1;
-    ReadRollingCode();
+    IceReadTargetRollingCode();
     // Both paths send the same words, the rolling code in place.
     std::vector<uint16_t> sent(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -244,7 +225,7 @@ int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
 int IceT0VerifyImage()
 {
     int count = DownloadCount();
-    if (!g_IceT0Family17)
+    if (!g_IceRun.family17)
         count = RoundUp32(count);
     if (count > kBlockWordsMax)
         count = kBlockWordsMax;
@@ -258,8 +239,8 @@ int IceT0DownloadImage()
     const WaitCursor wait;
     const int rom = static_cast<int>(g_ChipRecord.romSize);
     IceT0SendCommand(kModeCommand, 2, kIceNoOperand, kIceNoOperand);
-    const int ok = g_IceT0Family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);
-    if (g_IceT0Family17)
+    const int ok = g_IceRun.family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);
+    if (g_IceRun.family17)
         g_IceAttached = ok;
     return ok;
 }

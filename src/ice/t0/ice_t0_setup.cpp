@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chip/chip_record.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -25,9 +26,6 @@ int g_IceCvsaIniPresent = 0;
 std::string g_IceBitFileMissing;
 int g_IceLsUsbConfirmed = 0;
 int g_IceResetMode = 0;
-int g_IceRegBreakSupported = 0;
-int g_IceSwBreakWarnOnce = 0;
-int g_IceSessionLoad = -1;
 
 namespace {
 
@@ -84,9 +82,9 @@ std::string OtherEmulatorText()
 int SetupFamily17()
 {
     IceT0Flush();
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_IceT0EppState = -1;
-    g_IceSessionLoad = 2;
+    g_IceRun.sessionLoad = 2;
     if (g_IceCvsaIniPresent)
         return 1;
     g_ChipLastingAttributes.bitFilePath = BitFileIn(IceEvBitFolder());
@@ -130,7 +128,7 @@ int IceBoardStrapInList(const uint32_t* list)
     return 0;
 }
 
-int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_IceRegBreakSupported ? 1 : 0; }
+int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_IceRun.regBreakSupported ? 1 : 0; }
 
 int IceT0ConfigureBoard()
 {
@@ -247,22 +245,22 @@ int IceT0SetupEv()
         if (g_Ice.link.versionQuery)
             return 1;
     } else {
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
     }
     g_IceResetMode = 1;
     if (!IceT0Reset())
         return 0;
     // Snapshots of the setting: the board is programmed with these flags below and keeps them for the session.
-    g_IceControlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
+    g_IceRun.controlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
     g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
     const int flags = k_IceFamilyTable[g_Ice.family].flags;
     g_IceRangeCapableEv = flags & kIceFamilyRangeEv;
     g_IceWindowStep = flags & kIceFamilyRanges;
-    g_IceRegBreakSupported = flags & kIceFamilyRegBreak;
-    g_IceSwBreakWarnOnce = 1;
-    IceT0SendCommand(22, 0, 0x10, g_IceControlFlags);
+    g_IceRun.regBreakSupported = flags & kIceFamilyRegBreak;
+    g_IceRun.swBreakWarnOnce = 1;
+    IceT0SendCommand(22, 0, 0x10, g_IceRun.controlFlags);
     IceT0SendCommand(17, 0, 0, 0);
     if (IceHost* host = IceCurrentHost())
         host->ClearRunErrors();

@@ -19,13 +19,8 @@ extern int g_IceCvsaIniPresent;
 extern std::string g_IceBitFileMissing;
 extern int g_IceLsUsbConfirmed;
 extern int g_IceResetMode;
-extern int g_IceRegBreakSupported;
-extern int g_IceSwBreakWarnOnce;
 // The EPP data path: -1 not usable, 0 not tried, 1 working.
 extern int g_IceT0EppState;
-// The download amount for this session (-1: the user's ICE_Load setting). A family-17 set-up sets "All" (2)
-// here and leaves the setting itself as the user chose it.
-extern int g_IceSessionLoad;
 
 int IceT0Connect();
 int IceT0SetupEv();

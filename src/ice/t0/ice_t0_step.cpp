@@ -1,6 +1,7 @@
 #include "ice/t0/ice_t0_step.h"
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
@@ -10,8 +11,6 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "platform/run_state.h"
-
-int g_IceRunTarget = -1;
 
 namespace {
 
@@ -91,7 +90,7 @@ int LoadResumeState(bool* reloaded)
     const int pc = Pc();
     const int a = Accumulator();
     *reloaded = false;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         if (pc != g_IceT0CachedPc) {
             IceT0WriteBoardByte(kRegPcl, pc & 0xFF);
             IceT0WriteBoardByte(kRegPch, pc >> 8 & 0xFF);
@@ -148,7 +147,7 @@ int IceT0StepOnce()
     bool reloaded = false;
     if (!LoadResumeState(&reloaded))
         return 0;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         StepPulse();
         if (reloaded)
             StepPulse();
@@ -160,7 +159,7 @@ int IceT0StepOnce()
 
 int IceT0StepSourceLine()
 {
-    if (!g_IceT0Family17)
+    if (!g_IceRun.family17)
         return IceT0StepOnce();
     const AddressSourceRecord start = RecordAt(Pc());
     int ok = 0;

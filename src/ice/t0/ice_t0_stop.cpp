@@ -1,6 +1,7 @@
 // The reset handshake of the E.V. board and the analysis of the state the target stopped in.
 #include <cstdio>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/base/ice_paced_sleep.h"
@@ -169,7 +170,7 @@ int IceT0Reset()
 
 int IceT0CheckStop()
 {
-    if (g_IceT0Family17)
+    if (g_IceRun.family17)
         return CheckStopFamily17();
     int state = 0;
     bool ordinary = false;

@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
@@ -14,9 +15,8 @@
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
-#include "ice/t0/ice_t0_download.h"
-#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_run_host.h"
+#include "ice/breaks/ice_break_policy.h"
 #include "ice/usbice/ice_usb_ice.h"
 #include "ice/usbice/ice_usb_ice_run.h"
 #include "platform/ide_settings.h"
@@ -43,7 +43,6 @@ constexpr int kRegPcLoadValue = 45;
 constexpr int kRegPcLoadTarget = 47;
 constexpr int kStartKey = 0xEB19;
 constexpr uint32_t kChipId2840 = 0x2840;
-
 
 bool Is2840(int id) { return (static_cast<uint32_t>(id) & 0xFFF0) == kChipId2840; }
 
@@ -183,23 +182,23 @@ int InitializeSteps()
     if (row.flags & kIceFamilyNoSetup)
         return 1;
     if (family == kFamily18) {
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         g_IceEvBoardValue = -1;
         // This session downloads everything; the user's ICE load setting stays as it is.
-        g_IceSessionLoad = 2;
+        g_IceRun.sessionLoad = 2;
         std::fill(std::begin(g_IceUsbStopState), std::end(g_IceUsbStopState), uint8_t{0});
     } else {
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
     }
     const int ready = IceEvBoardReady();
     if (ready == 0 || (ready > 0 && !IceUsbHandshake()))
         return 0;
     if (g_Cfg.swBreakMode == 1)
-        g_IceControlFlags = 4;
+        g_IceRun.controlFlags = 4;
     if (!g_Ice.link.downloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
         return 0;
     g_IceRangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
-    g_IceRegBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
+    g_IceRun.regBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
     g_IceAttached = 1;
     return 1;
 }

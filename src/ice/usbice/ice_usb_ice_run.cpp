@@ -2,6 +2,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
@@ -11,11 +12,9 @@
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_code_classify.h"
-#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/t0/ice_run_until_break.h"
-#include "ice/t0/ice_t0_setup.h"
-#include "ice/t0/ice_t0_step.h"
+#include "ice/breaks/ice_run_until_break.h"
+#include "ice/breaks/ice_stop_cause.h"
 #include "ice/usbice/ice_usb_ice.h"
 #include "ice/usbice/ice_usb_ice_ops.h"
 #include "platform/message_box.h"
@@ -335,18 +334,18 @@ int IceUsbRun()
             return 0;
         const int wait = stage < 4 ? kWaits[stage++] : kIceFreeRunPace;
         if (wait == 0) {
-            if (g_IceFastTranslateRequest == 0)
-                g_IceFastTranslateActive = 0;
-            if (g_IceFastTranslateRequest == 1) {
-                g_IceFastTranslateRequest = 2;
-                g_IceFastTranslateActive = 1;
+            if (g_IceRun.fastTranslateRequest == 0)
+                g_IceRun.fastTranslateActive = 0;
+            if (g_IceRun.fastTranslateRequest == 1) {
+                g_IceRun.fastTranslateRequest = 2;
+                g_IceRun.fastTranslateActive = 1;
             }
-            if (g_IceFastTranslateRequest == 1 || g_IceFastTranslateRequest == 2)
+            if (g_IceRun.fastTranslateRequest == 1 || g_IceRun.fastTranslateRequest == 2)
                 stage = 0;
         }
         if (wait == kIceFreeRunPace) {
-            if (g_IceFastTranslateRequest == 3 && !g_IceFastTranslateActive)
-                g_IceFastTranslateActive = 1;
+            if (g_IceRun.fastTranslateRequest == 3 && !g_IceRun.fastTranslateActive)
+                g_IceRun.fastTranslateActive = 1;
             const int state = IceUsbReadRegister(kRegState);
             RunWindowState(state >= 0 && (state & 4) ? kRunWindowStateHalt : kRunWindowStateRun);
             if (++ticks % 4 == 0) {
@@ -410,9 +409,9 @@ int IceUsbStepStatement()
     const int before = Pc();
     if (!IceUsbStepSourceLine() || Pc() == before || ShouldBreakAtPc())
         return 0;
-    if (g_IceControlFlags && IceT0ReadStopCause(0))
+    if (g_IceRun.controlFlags && IceT0ReadStopCause(0))
         return 0;
-    if (g_IceRegBreakSupported && RegisterBreak(0))
+    if (g_IceRun.regBreakSupported && RegisterBreak(0))
         return 0;
     if (g_Ice.family == kIceFamily17 && g_IceUsbResetRequest)
         return 0;
@@ -435,7 +434,7 @@ int IceUsbRunUntil()
 
 int IceUsbRunToTarget()
 {
-    const int target = g_IceRunTarget;
+    const int target = g_IceRun.runTarget;
     const int byte = BreakByte(target);
     const bool temporary = byte <= 3 || (byte >= 69 && byte <= 76);
     if (temporary) {
@@ -456,12 +455,12 @@ int IceUsbRunToTarget()
     return 0;
 }
 
-int IceUsbRunToStart() { return IceUsbRunToTarget() && Pc() == g_IceRunTarget ? 1 : 0; }
+int IceUsbRunToStart() { return IceUsbRunToTarget() && Pc() == g_IceRun.runTarget ? 1 : 0; }
 
 int IceUsbGoFromHere()
 {
     if (g_Ice.family != kIceFamily17 && g_Ice.family != 18 && BreakByte(Pc()) > 3) {
-        if (!IceUsbStepStatement() || Pc() == g_IceRunTarget)
+        if (!IceUsbStepStatement() || Pc() == g_IceRun.runTarget)
             return 0;
     }
     return IceUsbRunUntil();
@@ -495,7 +494,7 @@ int IceUsbStepOver()
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
-                    g_IceRunTarget = Pc() + c;
+                    g_IceRun.runTarget = Pc() + c;
                     if (!(ok = IceUsbRunToStart()))
                         break;
                 } else if (!(ok = IceUsbStepStatement()) && g_IceUsbUnreachable) {
@@ -520,7 +519,7 @@ int IceUsbStepOut()
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
-                    g_IceRunTarget = Pc() + c;
+                    g_IceRun.runTarget = Pc() + c;
                     if (!(ok = IceUsbRunToTarget()))
                         break;
                 } else if (IceIsReturnAt(Pc())) {
@@ -543,7 +542,7 @@ int IceUsbGo()
     return Command(
         [] {
             SetPreviousPc();
-            g_IceRunTarget = -1;
+            g_IceRun.runTarget = -1;
             return IceUsbGoFromHere();
         },
         false);
@@ -570,23 +569,23 @@ int IceUsbRunToCursor()
         if (BreakByte(Pc()) > 3 || onCursorLine())
             return result;
     }
-    const int armed = g_IceCursorLineScan ? g_IceCursorLineScan(file, line, 0) : 0;
+    const int armed = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, 0) : 0;
     if (!armed) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
     RunBegin();
     SetPreviousPc();
-    const bool range = g_IceRunTargetEnd >= 0;
+    const bool range = g_IceRun.runTargetEnd >= 0;
     if (range)
-        IceUsbSetRangeBreak(g_IceRunTarget, g_IceRunTargetEnd, 1);
+        IceUsbSetRangeBreak(g_IceRun.runTarget, g_IceRun.runTargetEnd, 1);
     else
-        IceUsbSetBreak(g_IceRunTarget, 1);
+        IceUsbSetBreak(g_IceRun.runTarget, 1);
     const int result = IceUsbGoFromHere();
     if (range)
         IceUsbSetRangeBreak(0, -1, 0);
     else
-        IceUsbSetBreak(g_IceRunTarget, 0);
+        IceUsbSetBreak(g_IceRun.runTarget, 0);
     if (armed > 1)
         IceUnmarkLineBreak(file, line);
     RunEnd();
