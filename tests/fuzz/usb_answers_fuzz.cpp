@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Ice.link.lptOverUsb = 0;
     g_Ice.link.usbLoaded = 0;
     g_IceAttached = 0;
-    g_IceUsbRomChanged = 0;
+    g_IceUsb.romChanged = 0;
     g_StopRequest = 0;
     g_DebugSessionOpen = 0;
     return 0;

@@ -60,8 +60,8 @@ protected:
         savedClock_ = g_IcePacedClock;
         g_IcePacedClock = {[] { return VirtualMs(); }, [] { return std::int64_t{1000}; },
                            [](int ms) { VirtualMs() += ms; }};
-        savedChip_ = g_IceUsbChip;
-        g_IceUsbChip = IceUsbChip{};
+        savedUsbIce_ = g_IceUsb;
+        g_IceUsb = IceUsbIceState{};
         savedRom_ = g_ChipRecord.romSize;
         savedChipId_ = ChipAttributes::ChipId;
         g_IceMinFirmware = 0x120;
@@ -73,7 +73,7 @@ protected:
     {
         IceUsbLinkClose();
         g_IcePacedClock = savedClock_;
-        g_IceUsbChip = savedChip_;
+        g_IceUsb = savedUsbIce_;
         g_ChipRecord.romSize = savedRom_;
         ChipAttributes::ChipId = savedChipId_;
         SetMessageBoxHandler(savedBox_);
@@ -131,7 +131,7 @@ private:
     IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
     IcePacedClock savedClock_{};
-    IceUsbChip savedChip_;
+    IceUsbIceState savedUsbIce_;
     uint32_t savedRom_ = 0;
     int32_t savedChipId_ = 0;
 };

@@ -39,7 +39,6 @@ protected:
         savedBreakHooks_ = g_IceUsbBreakHooks;
         savedFamily_ = g_Ice.family;
         IceInstallUsbIce();
-        g_IceUsbEvChipId = 0;
         g_Ice.search.preferUsb = 1;
         g_Ice.link.quickReset = 0;
         IceUseKind(kIceNone);
@@ -66,7 +65,6 @@ protected:
         g_IceRun.sessionLoad = -1;
         g_DebugSessionOpen = 0;
         g_IceAttached = 0;
-        g_IceUsbEvChipId = 0;
         for (int i = 0; i < 0x40; ++i)
             g_SourceRecords[i].Clear();
         IceUsbTest::TearDown();
@@ -216,27 +214,27 @@ TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
         {0x3F, 0, 0, "QLFCTA56", true},
     };
     for (const Case& c : cases) {
-        g_IceUsbChip = IceUsbChip{};
-        g_IceUsbChip.stkpBit2 = 1;  // what no description key sets stays as it was
+        g_IceUsb.chip = IceUsbChip{};
+        g_IceUsb.chip.stkpBit2 = 1;  // what no description key sets stays as it was
         g_ChipRegisterModel.romAddrHighMask = c.highMask;
         g_ChipRegisterModel.ramBankMask = c.bankMask;
         ChipAttributes::ENABLE_ISP = c.isp;
         g_CurrentChip.name = c.name;
         IceConnect();
-        EXPECT_EQ(g_IceUsbChip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
-        EXPECT_EQ(g_IceUsbChip.bankMask, static_cast<int>(c.bankMask)) << c.name;
-        EXPECT_EQ(g_IceUsbChip.targetRomWrites, c.isp) << c.name;
-        EXPECT_EQ(g_IceUsbChip.isQlfcta56, c.qlfcta56) << c.name;
-        EXPECT_EQ(g_IceUsbChip.stkpBit2, 1) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.bankMask, static_cast<int>(c.bankMask)) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.targetRomWrites, c.isp) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.isQlfcta56, c.qlfcta56) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.stkpBit2, 1) << c.name;
         IceUsbLinkClose();
         g_IceAttached = 0;
-        g_IceUsbEvChipId = 0;
+        g_IceUsb.evChipId = 0;
         IceUseKind(kIceNone);
         boxes.clear();
     }
     // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
     // the PC's.
-    g_IceUsbChip = IceUsbChip{};
+    g_IceUsb.chip = IceUsbChip{};
     g_ChipRegisterModel.romAddrHighMask = 0x0F;
     ChipAttributes::ENABLE_ISP = 0;
     g_CurrentChip.name = "QL2704";
