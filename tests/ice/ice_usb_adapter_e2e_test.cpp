@@ -77,8 +77,8 @@ protected:
         g_IdeIn2Path = savedIn2_;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
-        g_IceAdapterQuelt = 0;
-        g_IceAdapterMode = 0;
+        g_IceAdapter.quelt = 0;
+        g_IceAdapter.mode = 0;
         g_IceAttached = 0;
         g_IceT0EppState = 0;
         g_IceRun.sessionLoad = -1;
@@ -119,7 +119,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         ASSERT_EQ(IceConnect(), 1);
         EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
         EXPECT_EQ(g_Ice.link.lptOverUsb, 1);
-        EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
+        EXPECT_EQ(g_IceAdapter.quelt, form65 ? 1 : 0);
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_IceRun.family17, 1);
         // Everything the board saw came over the adapter.
@@ -143,7 +143,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         EXPECT_EQ(IceT0WriteRamBySpool(0x46, 0x12), 1);
         EXPECT_EQ(board.ram[0x46], 0x12);
         EXPECT_EQ(IceT0ReadRamBySpool(0x46), 0x12);
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         const bool spooledOverModes = std::find(adapter.modes.begin(), adapter.modes.end(), 12) != adapter.modes.end();
         EXPECT_EQ(spooledOverModes, !form65);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -172,7 +172,7 @@ TEST_F(IceAdapterEndToEndTest, TheEmulatorFpgaIsConfiguredThroughTheAdapter)
         EXPECT_EQ(board.ConfigBytesMsbFirst(), Bytes(stream));
         EXPECT_TRUE(board.configured);
         EXPECT_EQ(g_IceAttached.load(), 1);
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
         IceUsbLinkClose();
     }

@@ -33,7 +33,6 @@ protected:
         g_IceRun.family17 = savedFamily17_;
         g_IceHasTraceBuffer = IceFamilyHasTrace;
         g_IceStopCounters = {};
-        g_IceAdapterRamCache = {};
         IceUsbTest::TearDown();
     }
     static uint8_t Mem(int address) { return static_cast<uint8_t>(address * 7 + 3); }
@@ -66,7 +65,7 @@ TEST_F(IceAdapterModeTest, BlockReadsStoreExactlyTheBytesAskedFor)
             model->blockRequests.clear();
             model->blockCounts.clear();
             ASSERT_EQ(IceAdapterReadBlock(c.address, c.count, values.data(), static_cast<int>(values.size())), 1);
-            EXPECT_EQ(g_IceAdapterMode, 0);
+            EXPECT_EQ(g_IceAdapter.mode, 0);
             if (model->form65) {
                 EXPECT_EQ(model->blockRequests, c.requests);
             } else {
@@ -110,7 +109,7 @@ TEST_F(IceAdapterModeTest, FpgaFilesStreamUnchangedWithTheirProgress)
         EXPECT_EQ(model->streamed[2], content);
         ASSERT_EQ(IceAdapterProgramIceFpga(file, 100), 1);
         EXPECT_EQ(model->streamed[1], Bytes(content.begin(), content.begin() + 100));
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         // Every packet but the last is full.
         for (size_t i = 0; i + 1 < model->written.size(); ++i)
             if (model->modes[i] == 2 && model->modes[i + 1] == 2)
@@ -140,7 +139,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     const size_t before = form64.written.size();
     EXPECT_EQ(IceAdapterRamTest(0, 1, 0, &v1, &v2, &v3), 0);
     EXPECT_EQ(form64.written.size(), before);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, StopCountersByFamily)
@@ -184,7 +183,7 @@ TEST_F(IceAdapterModeTest, SpoolingSendsTheListAndTakesTheValue)
     EXPECT_EQ(value, 0x5A);
     ASSERT_EQ(IceAdapterSpool(nullptr), 1);
     EXPECT_EQ(form64.written.back()[2], 0x00);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     EXPECT_TRUE(boxes.empty());
 
     // A refusal: the E.V. layer's end strobe in mode 0, then the report.
@@ -195,7 +194,7 @@ TEST_F(IceAdapterModeTest, SpoolingSendsTheListAndTakesTheValue)
     EXPECT_EQ(Ended(), 1);
     EXPECT_FALSE(form64.ports.empty());
     EXPECT_EQ(form64.modes.back(), 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, TheRegisterSpoolGoesOutInFullAcknowledgedPackets)
@@ -216,7 +215,7 @@ TEST_F(IceAdapterModeTest, TheRegisterSpoolGoesOutInFullAcknowledgedPackets)
     EXPECT_EQ(form64.spoolAcks, 18);
     EXPECT_EQ(form64.written[0][0], 63);
     EXPECT_EQ(form64.written[17][0], 1 + 17 * 2);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, TheRamImageSpool)
@@ -253,7 +252,7 @@ TEST_F(IceAdapterModeTest, CachedRamReadsKeepTheContextAndAFourteenByteWindow)
     ASSERT_EQ(IceAdapterReadRamCached(0x120, &v), 1);
     EXPECT_EQ(form64.contextsSeen.size(), 3u);
     EXPECT_EQ(IceAdapterReadRamCached(0x1000, &v), 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 // The spool modes are the 64-byte form's: the 65-byte form leaves them to the port protocol.

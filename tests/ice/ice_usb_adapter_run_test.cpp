@@ -28,8 +28,8 @@ protected:
         g_IdeIn2Path = savedIn2_;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
-        g_IceAdapterQuelt = 0;
-        g_IceAdapterMode = 0;
+        g_IceAdapter.quelt = 0;
+        g_IceAdapter.mode = 0;
         IceT0RunTest::TearDown();
     }
     // The adapter of the form given in front of the board: the port table becomes the adapter's.
@@ -38,7 +38,7 @@ protected:
         adapter.ev = &board;
         bus.devices = {&adapter};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
-        ASSERT_EQ(g_IceAdapterQuelt, adapter.form65 ? 1 : 0);
+        ASSERT_EQ(g_IceAdapter.quelt, adapter.form65 ? 1 : 0);
         IceUseKind(kIcePrinterPort0);
     }
 

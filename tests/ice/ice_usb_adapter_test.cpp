@@ -42,7 +42,7 @@ TEST_F(IceAdapterTest, TheSixtyFourByteFormIsTriedFirstThenTheMakersProduct)
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
         EXPECT_EQ(IceOpenUsbAdapter(), c.result);
-        EXPECT_EQ(g_IceAdapterQuelt, c.quelt);
+        EXPECT_EQ(g_IceAdapter.quelt, c.quelt);
         EXPECT_EQ(g_Ice.link.adapterOpened, c.result);
         EXPECT_EQ(g_Ice.search.detectedType, c.result ? 0 : -1);
         EXPECT_EQ(g_Ice.link.lptOverUsb, c.result);
@@ -196,10 +196,10 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
     EXPECT_EQ(IceAdapterCheckFirmware(), 0);
     form64.firmware = 0x0120;
     EXPECT_EQ(IceAdapterCheckFirmware(), 1);
-    EXPECT_EQ(g_IceMinFirmware, 0x120);
+    EXPECT_EQ(g_IceAdapter.minFirmware, 0x120);
     // The request and the way back to mode 0.
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x03, 0x09, 0x20, 0x01}));
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     IceUsbLinkClose();
 
     // The 65-byte form lowers the minimum to 0x100 for the rest of the run, after its first request.
@@ -207,7 +207,7 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
     form65.firmware = 0x0110;
     bus.devices = {&form65};
     ASSERT_EQ(IceOpenUsbAdapter(), 1);
-    EXPECT_EQ(g_IceMinFirmware, 0x100);
+    EXPECT_EQ(g_IceAdapter.minFirmware, 0x100);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(IceAdapterCheckFirmware(), 1);
     form65.firmware = 0x00FF;
@@ -225,7 +225,7 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     bus.Plug(&form65);
     EXPECT_EQ(IceOpenUsbAdapter(), 1);
     EXPECT_EQ(g_Ice.link.versionQueryDone, 1);
-    EXPECT_EQ(g_IceAdapterVersion, 0x0213);
+    EXPECT_EQ(g_IceAdapter.version, 0x0213);
     EXPECT_EQ(form65.modes, (std::vector<int>{20}));
     EXPECT_EQ(Sent(form65.written[0]), (Bytes{0x03, 20, 0x20, 0x01}));
     // A query that gets no answer fails the open.
@@ -233,7 +233,7 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     g_Ice.link.versionQueryDone = 0;
     EXPECT_EQ(IceOpenUsbAdapter(), 0);
     EXPECT_EQ(g_Ice.link.versionQueryDone, 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     g_Ice.link.versionQuery = 0;
     g_IceHwPattern = savedPattern;
 }

@@ -64,8 +64,8 @@ protected:
         g_IceUsb = IceUsbIceState{};
         savedRom_ = g_ChipRecord.romSize;
         savedChipId_ = ChipAttributes::ChipId;
-        g_IceMinFirmware = 0x120;
-        g_IceAdapterMode = 0;
+        savedAdapter_ = g_IceAdapter;
+        g_IceAdapter = IceAdapterState{};
         g_Ice.link.versionQuery = 0;
         g_Ice.link.versionQueryDone = 0;
     }
@@ -85,10 +85,8 @@ protected:
         g_Ice.link.alive = 0;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.usbLoaded = 0;
-        g_IceAdapterQuelt = 0;
         g_Ice.link.adapterOpened = 0;
-        g_IceAdapterMode = 0;
-        g_IceMinFirmware = 0x120;
+        g_IceAdapter = savedAdapter_;
         g_Ice.search.detectedType = -1;
         g_StopRequest = 0;
         g_IceLinkFault = IceLinkFaultState{};
@@ -114,7 +112,7 @@ protected:
         Configure(true, !model.form65);
         bus.devices = {&model};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
-        ASSERT_EQ(g_IceAdapterQuelt, model.form65 ? 1 : 0);
+        ASSERT_EQ(g_IceAdapter.quelt, model.form65 ? 1 : 0);
         model.written.clear();
         model.modes.clear();
         model.ports.clear();
@@ -132,6 +130,7 @@ private:
     MessageBoxHandler savedBox_;
     IcePacedClock savedClock_{};
     IceUsbIceState savedUsbIce_;
+    IceAdapterState savedAdapter_;
     uint32_t savedRom_ = 0;
     int32_t savedChipId_ = 0;
 };

@@ -205,8 +205,8 @@ public:
         : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
           m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
           m_alive(g_Ice.link.alive),
-          m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
-          m_version(g_IceAdapterVersion), m_changed(g_Ice.search.portChanged)
+          m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapter.quelt), m_mode(g_IceAdapter.mode),
+          m_version(g_IceAdapter.version), m_changed(g_Ice.search.portChanged)
     {
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
         bus.Plug(&adapter);
@@ -223,9 +223,9 @@ public:
         g_Ice.link.lptOverUsb = m_overUsb;
         g_Ice.link.alive = m_alive;
         g_Ice.link.adapterOpened = m_opened;
-        g_IceAdapterQuelt = m_quelt;
-        g_IceAdapterMode = m_mode;
-        g_IceAdapterVersion = m_version;
+        g_IceAdapter.quelt = m_quelt;
+        g_IceAdapter.mode = m_mode;
+        g_IceAdapter.version = m_version;
         g_Ice.search.portChanged = m_changed;
         g_Ice.link.versionQuery = g_Ice.link.versionQueryDone = g_Ice.search.queryRetry = 0;
     }

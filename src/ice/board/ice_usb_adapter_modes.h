@@ -10,10 +10,6 @@
 
 #include "ice/usb/ice_usb_adapter.h"
 
-// The About dialog's version query (asked for: g_Ice.link.versionQuery; answered: g_Ice.link.versionQueryDone):
-// the answer.
-extern int g_IceAdapterVersion;
-
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured
 // vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_Ice.search.detectedType = 0,
 // g_Ice.link.lptOverUsb and g_Ice.link.alive = 1, and the firmware check runs (its result does not change the
@@ -52,7 +48,7 @@ extern IceStopCounters g_IceStopCounters;
 int IceFamilyHasTrace();
 extern int (*g_IceHasTraceBuffer)();
 int IceAdapterReadStopCounters();
-// Mode 9: the firmware must be at least g_IceMinFirmware. 1 when it is.
+// Mode 9: the firmware must be at least g_IceAdapter.minFirmware. 1 when it is.
 int IceAdapterCheckFirmware();
 // Spooling over the adapter (the 64-byte form): g_IceSpoolList through mode 12, the register image and the RAM
 // image through mode 15, a RAM window through mode 18. 1 on success; a refusal sends the end strobe and reports
