@@ -40,7 +40,7 @@ void Download(benchmark::State& state)
     }
     for (uint32_t i = 0; i < kWords; ++i)
         g_CodeWords[i] = static_cast<uint16_t>(i * 40503u ^ 0x9E37);
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
@@ -53,7 +53,7 @@ void Download(benchmark::State& state)
     g_IceT0EppState = epp ? 1 : -1;
     g_IceEppFirstCheck = 0;
     IceUseKind(kIcePrinterPort0);
-    g_IcePortIo = kBenchBoardTable;
+    g_IcePort.io = kBenchBoardTable;
     IceSetPort(0x378);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
@@ -84,7 +84,7 @@ void Download(benchmark::State& state)
     }
     state.counters["ms_per_download"] = runs ? ms / static_cast<double>(runs) : 0;
     state.counters["port_calls_per_word"] = static_cast<double>(accesses) / kWords;
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;

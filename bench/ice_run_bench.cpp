@@ -41,7 +41,7 @@ void LoopProgram(IceEvBoardModel& board)
 // The link on the board: type 0 at 0x378, the port table onto it; put back afterwards.
 class OnBoard {
 public:
-    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePortIo), savedType_(g_Ice.Type())
+    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePort.io), savedType_(g_Ice.Type())
     {
         board.configured = true;
         board.coreRuns = true;
@@ -49,7 +49,7 @@ public:
         board.ram[0xDF] = 7;
         g_BenchBoard = &board;
         IceUseKind(kIcePrinterPort0);
-        g_IcePortIo = kBenchBoardTable;
+        g_IcePort.io = kBenchBoardTable;
         IceSetPort(0x378);
         g_StopRequest = 0;
         g_IceT0CachedPc = -1;
@@ -57,7 +57,7 @@ public:
     }
     ~OnBoard()
     {
-        g_IcePortIo = savedTable_;
+        g_IcePort.io = savedTable_;
         IceUseKind(savedType_);
         g_IceRun.family17 = 0;
         g_StopRequest = 0;

@@ -40,7 +40,7 @@ void DownloadOverAdapter(benchmark::State& state)
     if (!UsbBenchFillImage(state))
         return;
     const UsbBenchSettings settings("k7_usb_adapter_bench", "USB_ADAPTER", "04b4:1002");
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
@@ -75,7 +75,7 @@ void DownloadOverAdapter(benchmark::State& state)
             const size_t before = adapter.written.size() + static_cast<size_t>(adapter.reads);
             const auto start = std::chrono::steady_clock::now();
             const int ok = IceT0DownloadImage() && IceT0VerifyImage();
-            g_IcePortIo.flush();
+            g_IcePort.io.flush();
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             transfers = static_cast<double>(adapter.written.size() + static_cast<size_t>(adapter.reads) - before);
             ++runs;
@@ -88,7 +88,7 @@ void DownloadOverAdapter(benchmark::State& state)
     state.counters["ms_per_download"] = msPer;
     state.counters["usb_transfers_per_1000_words"] = transfers * 1000.0 / kWords;
     state.counters["us_host_per_transfer"] = transfers > 0 ? msPer * 1000.0 / transfers : 0;
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;

@@ -63,8 +63,8 @@ protected:
         savedIn2_ = g_IdeIn2Path;
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
-        savedPortIo_ = g_IcePortIo;
-        savedPort_ = g_IcePort;
+        savedPortIo_ = g_IcePort.io;
+        savedPort_ = g_IcePort.base;
         savedFamily_ = g_Ice.family;
         savedMinFirmware_ = g_IceAdapter.minFirmware;
         g_IceAdapter.minFirmware = adapter.firmware;
@@ -90,7 +90,7 @@ protected:
         g_IceAdapter.mode = 0;
         g_Ice.search.detectedType = -1;
         g_IceStopCounters = {};
-        g_IcePortIo = savedPortIo_;
+        g_IcePort.io = savedPortIo_;
         IceSetPort(savedPort_);
         g_Ice.family = savedFamily_;
         g_IceAdapter.minFirmware = savedMinFirmware_;

@@ -23,7 +23,7 @@ int g_LastControl = 0;
 
 int Write(uint16_t port, uint8_t value)
 {
-    if (port == g_IcePortControl) {
+    if (port == g_IcePort.control) {
         if ((value & 2) && !(g_LastControl & 2))
             ++g_ClockWrites;
         if ((value & 0x0F) == 5)
@@ -33,7 +33,7 @@ int Write(uint16_t port, uint8_t value)
     return 1;
 }
 // INIT answers the PROG pulse at once and DONE never comes: both attempts run.
-int Read(uint16_t port) { return port == g_IcePortStatus ? 0x00 : 0xFF; }
+int Read(uint16_t port) { return port == g_IcePort.status ? 0x00 : 0xFF; }
 int Flush() { return 1; }
 
 }  // namespace
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::create_directories(env.program + "BIT");
     fuzz::WriteFile(env.program + "BIT/" + name, file);
 
-    const IcePortIoTable saved = g_IcePortIo;
-    g_IcePortIo.readByte2 = Read;
-    g_IcePortIo.writeByte2 = Write;
-    g_IcePortIo.flush = Flush;
+    const IcePortIoTable saved = g_IcePort.io;
+    g_IcePort.io.readByte2 = Read;
+    g_IcePort.io.writeByte2 = Write;
+    g_IcePort.io.flush = Flush;
     IceUseKind(kIcePrinterPort0);
 
     EvKindEntry row = k_IceEvKinds[9];  // the control-port wiring
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long expected = start == std::string::npos ? 0 : static_cast<long>(file.size() - start);
     FUZZ_CHECK(g_Commands == expected, "one command per byte from the first 0xFF");
 
-    g_IcePortIo = saved;
+    g_IcePort.io = saved;
     IceUseKind(kIceNone);
     return 0;
 }

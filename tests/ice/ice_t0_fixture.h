@@ -73,7 +73,7 @@ protected:
     void SetUp() override
     {
         savedType_ = g_Ice.Type();
-        savedPort_ = g_IcePort;
+        savedPort_ = g_IcePort.base;
         savedRun_ = g_IceRun;
         savedFamily_ = g_Ice.family;
         savedFlags_ = g_IceEvKindFlags;

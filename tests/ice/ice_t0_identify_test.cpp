@@ -102,9 +102,9 @@ TEST_F(IceT0Test, OpenPortSetsTheRegistersOfTheBase)
     IceEvBoardModel other(0x278);
     recorder.model = &other;
     EXPECT_EQ(IceT0OpenPort(0x278), 1);
-    EXPECT_EQ(g_IcePortData, 0x278);
-    EXPECT_EQ(g_IcePortStatus, 0x279);
-    EXPECT_EQ(g_IcePortControl, 0x27A);
+    EXPECT_EQ(g_IcePort.data, 0x278);
+    EXPECT_EQ(g_IcePort.status, 0x279);
+    EXPECT_EQ(g_IcePort.control, 0x27A);
     EXPECT_EQ(IceT0OpenPort(0x3BC), 0);  // nothing answers there
     recorder.model = &board;
 }
@@ -162,11 +162,11 @@ TEST_F(IceT0Test, ASpoolListTooLongForTheListIsRefused)
 // kernel's parallel-port device, so every access reaches it through the command buffer.
 TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
 {
-    const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedDirect = g_IceDirectPortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
+    const int savedDirect = g_IcePort.directIo;
     const int savedType = g_Ice.Type();
     const int savedFamily = g_Ice.family;
-    g_IceDirectPortIo = 0;
+    g_IcePort.directIo = 0;
     IceUseKind(kIcePrinterPort0);
     IceSetPort(0x378);
     for (const IdCase& c : kIdCases) {
@@ -180,10 +180,10 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
         EXPECT_EQ(g_Ice.family, c.family);
         board.ram[0x40] = 0x5A;
         EXPECT_EQ(IceT0ReadRamBySpool(0x40), 0x5A);
-        g_IcePortIo.close();
-        g_IcePortIo = savedTable;
+        g_IcePort.io.close();
+        g_IcePort.io = savedTable;
     }
-    g_IceDirectPortIo = savedDirect;
+    g_IcePort.directIo = savedDirect;
     IceUseKind(savedType);
     g_Ice.family = savedFamily;
 }

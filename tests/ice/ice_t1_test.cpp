@@ -31,7 +31,7 @@ class T1Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedPort = g_IcePort;
+        savedPort = g_IcePort.base;
         savedCore = g_IceEvCore;
         savedRam = g_SimRam;
         g_SimRam = ram.data();
@@ -83,7 +83,7 @@ TEST_F(T1Test, HandshakeDetectsTheBoard)
     EXPECT_EQ(port.accesses, expected);
     // Nothing on another base answers.
     EXPECT_EQ(IceT1OpenPort(0x278), 0);
-    EXPECT_EQ(g_IcePortData, 0x278);
+    EXPECT_EQ(g_IcePort.data, 0x278);
 
     // The connect's search finds it through the type-1 detection that the kind's installation fills.
     int (*before)(int) = g_IceDetectType1;

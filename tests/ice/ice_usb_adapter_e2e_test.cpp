@@ -130,7 +130,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         ASSERT_EQ(IceT0DownloadImage(), 1);
         // The download's last port writes wait in the packet for the next read or flush, as they wait in the
         // printer-port driver's batch.
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         const int diff = FirstDifference(0x1000);
         EXPECT_EQ(diff, -1) << std::hex << board.CodeWord(static_cast<uint32_t>(diff)) << " " << g_CodeWords[diff];
         // The stream packs the download: far fewer packets than port accesses.

@@ -47,7 +47,6 @@ protected:
         g_IceLinkFault = IceLinkFaultState{};
         savedIn2_ = g_IdeIn2Path;
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
-        savedTable_ = g_IcePortIo;
         savedPort_ = g_IcePort;
         savedType_ = g_Ice.Type();
         g_TestHost = IceTestHost();
@@ -78,8 +77,7 @@ protected:
         ChipAttributes::ChipId = savedChipId_;
         SetMessageBoxHandler(savedBox_);
         g_IdeIn2Path = savedIn2_;
-        g_IcePortIo = savedTable_;
-        IceSetPort(savedPort_);
+        g_IcePort = savedPort_;
         IceUseKind(savedType_);
         IceSetHost(savedHost_);
         g_Ice.link.alive = 0;
@@ -123,8 +121,7 @@ protected:
 
 private:
     std::string savedIn2_;
-    IcePortIoTable savedTable_{};
-    int savedPort_ = 0;
+    IcePortState savedPort_;
     int savedType_ = 0;
     IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;

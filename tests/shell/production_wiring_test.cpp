@@ -202,7 +202,7 @@ TEST_F(ProductionWiring, ThePacerRunsOnThePlatformsCounter)
 class UsbLinkScope {
 public:
     UsbLinkScope()
-        : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
+        : m_io(g_IcePort.io), m_port(g_IcePort.base), m_control(g_IcePort.control), m_pattern(g_IceHwPattern),
           m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
           m_alive(g_Ice.link.alive),
           m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapter.quelt), m_mode(g_IceAdapter.mode),
@@ -214,9 +214,9 @@ public:
     ~UsbLinkScope()
     {
         IceUsbLinkClose();
-        g_IcePortIo = m_io;
-        g_IcePort = m_port;
-        g_IcePortControl = m_control;
+        g_IcePort.io = m_io;
+        g_IcePort.base = m_port;
+        g_IcePort.control = m_control;
         g_IceHwPattern = m_pattern;
         IceUseKind(m_type);
         g_Ice.search.usbFound = m_found;

@@ -21,9 +21,9 @@
 #include "support/test_files.h"
 
 struct IceAttachedBoard::Saved {
-    int direct = g_IceDirectPortIo;
-    IcePortIoTable table = g_IcePortIo;
-    int port = g_IcePort;
+    int direct = g_IcePort.directIo;
+    IcePortIoTable table = g_IcePort.io;
+    int port = g_IcePort.base;
     int settings[5] = {g_Cfg.evPower, g_Cfg.evClockSel, g_Cfg.evClock, g_Cfg.swBreakMode, g_Cfg.iceLoad};
     int addPort = g_Cfg.addPort;
     std::string runtime;
@@ -65,7 +65,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     board.ramChips.assign(static_cast<size_t>(kind.chips), {});
     for (IceEvBoardModel::RamChip& chip : board.ramChips)
         chip.size = kind.chipBytes;
-    g_IceDirectPortIo = 0;
+    g_IcePort.directIo = 0;
     g_Cfg.evPower = 1;
     g_Cfg.evClockSel = 2;
     g_Cfg.evClock = 0x1F4;
@@ -94,8 +94,8 @@ IceAttachedBoard::~IceAttachedBoard()
     g_IceHwPattern = 0;
     g_IceT0EppState = 0;
     g_IceBitFilePath.clear();
-    g_IcePortIo = saved_->table;
-    g_IceDirectPortIo = saved_->direct;
+    g_IcePort.io = saved_->table;
+    g_IcePort.directIo = saved_->direct;
     IceSetPort(saved_->port);
     g_Cfg.evPower = saved_->settings[0];
     g_Cfg.evClockSel = saved_->settings[1];

@@ -21,7 +21,7 @@ IceT1Session::IceT1Session()
     savedWords_ = g_CodeWords;
     savedRecords_ = g_SourceRecords;
     savedRam_ = g_SimRam;
-    savedPort_ = g_IcePort;
+    savedPort_ = g_IcePort.base;
     savedCore_ = g_IceEvCore;
     savedType_ = g_Ice.Type();
     savedAttached_ = g_IceAttached;

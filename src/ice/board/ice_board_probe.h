@@ -1,7 +1,7 @@
 // What the E.V. board shows before its emulator FPGA answers: the board-strap word read off three status lines,
 // the FPGA's JTAG identification against the E.V. kinds, the configuration of the emulator FPGA from its file,
 // the EPP switch of the block downloads, and the technician's pin tests of the board's logic chips. Every port
-// access goes through g_IcePortIo.
+// access goes through g_IcePort.io.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "ice/usb/ice_usb_adapter.h"
 
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured
-// vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_Ice.search.detectedType = 0,
+// vendor id). Opened: the adapter's port entries fill g_IcePort.io, g_Ice.search.detectedType = 0,
 // g_Ice.link.lptOverUsb and g_Ice.link.alive = 1, and the firmware check runs (its result does not change the
 // outcome). 1 when opened.
 int IceOpenUsbAdapter();

@@ -1,7 +1,7 @@
 // The E.V.-board emulator's command layer: the command cycle that strobes a command byte and up to three operand
 // bytes through the data register under the control codes 5, 7, 6 and 4, the transaction step that reads answers
 // or waits for the board, nibble reads of the status register, and the fixed sequences built on them. Every
-// operation reaches the port only through g_IcePortIo, and only while the printer-port emulator of type 0 is the
+// operation reaches the port only through g_IcePort.io, and only while the printer-port emulator of type 0 is the
 // one in use (g_Ice.Type() 0); otherwise it does nothing and a reader returns 0.
 #pragma once
 

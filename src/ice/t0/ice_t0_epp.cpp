@@ -25,7 +25,7 @@ constexpr int kCheckedBlock = 0x1000;
 constexpr int kBlockGood = 0x70;
 
 bool Open() { return g_Ice.Type() == kIcePrinterPort0; }
-uint16_t EppPort() { return static_cast<uint16_t>(g_IcePortData + kEppRegister); }
+uint16_t EppPort() { return static_cast<uint16_t>(g_IcePort.data + kEppRegister); }
 
 void Mode(int mode) { IceT0SendCommand(kModeCommand, mode, kIceNoOperand, kIceNoOperand); }
 
@@ -78,19 +78,19 @@ int Fail(const char* text)
 void IceT0EppWriteByte(int byte)
 {
     if (Open())
-        g_IcePortIo.writeByte2(EppPort(), static_cast<uint8_t>(byte));
+        g_IcePort.io.writeByte2(EppPort(), static_cast<uint8_t>(byte));
 }
 
 void IceT0EppWriteWord(uint16_t word)
 {
     if (Open())
-        g_IcePortIo.writeWord(EppPort(), word);
+        g_IcePort.io.writeWord(EppPort(), word);
 }
 
 void IceT0EppWriteDword(uint32_t value)
 {
     if (Open())
-        g_IcePortIo.writeDword(EppPort(), value);
+        g_IcePort.io.writeDword(EppPort(), value);
 }
 
 int IceT0PrepareEppWrite(uint32_t start)

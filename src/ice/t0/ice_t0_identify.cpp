@@ -26,8 +26,8 @@ int IceAdapterTestLink()
     int matched = 0;
     for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 16; ++j) {
-            g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(j + 16 * i));
-            const int status = g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortStatus));
+            g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(j + 16 * i));
+            const int status = g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.status));
             if ((((status & 0xF0) ^ 0x80) >> 4) == (i ^ j))
                 ++matched;
         }

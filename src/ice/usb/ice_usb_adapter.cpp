@@ -167,7 +167,7 @@ void IceAdapterPutControl(int command, int value)
 
 int IceAdapterReadByte(uint16_t port)
 {
-    if (port != g_IcePortStatus)
+    if (port != g_IcePort.status)
         return 0;
     Append(kIceAdapterStatus);
     IceAdapterFlush();
@@ -180,10 +180,10 @@ int IceAdapterWriteByte(uint16_t port, uint8_t value)
 {
     // Any command to the board may change the target's RAM: cached bytes are read again.
     IceAdapterClearRamCache();
-    if (port == g_IcePortData) {
+    if (port == g_IcePort.data) {
         IceAdapterPutCommand(kIceAdapterData, 1);
         Append(value);
-    } else if (port == g_IcePortControl) {
+    } else if (port == g_IcePort.control) {
         IceAdapterPutControl(kIceAdapterControl, value);
     } else {
         return 0;
@@ -198,7 +198,7 @@ int IceAdapterClose() { return 0; }
 
 void IceUseAdapterPortIo()
 {
-    g_IcePortIo = IcePortIoTable{IceAdapterReadByte, IceAdapterWriteByte, IceAdapterReadByte, IceAdapterWriteByte,
+    g_IcePort.io = IcePortIoTable{IceAdapterReadByte, IceAdapterWriteByte, IceAdapterReadByte, IceAdapterWriteByte,
                                  IceAdapterFlush,    IceAdapterWriteWord, IceAdapterWriteDword, IceAdapterClose};
     IceSetPort(kAdapterPort);
     StartPacket();

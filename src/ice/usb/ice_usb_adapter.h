@@ -51,7 +51,7 @@ struct IceAdapterPacket {
     int nibble = -1;          // index of the half-filled byte of a control run
 };
 
-// Fills g_IcePortIo with the adapter's entries, sets the port to 0x378 and starts an empty packet.
+// Fills g_IcePort.io with the adapter's entries, sets the port to 0x378 and starts an empty packet.
 void IceUseAdapterPortIo();
 
 // The port table's entries.
