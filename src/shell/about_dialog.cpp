@@ -51,7 +51,7 @@ void CAboutDlg::IdentifyEmulator()
     if (!g_Ice.search.usbFound && !g_Ice.search.portChanged)
         return;
     for (const KnownBoard& board : kKnownBoards) {
-        if (board.word != g_IceHwPattern)
+        if (board.word != g_IceProbe.hwPattern)
             continue;
         if (&board == &kKnownBoards[0]) {
             if (!g_IceAdapter.quelt)

@@ -77,7 +77,7 @@ protected:
         board.idWord = 0x8822;
         board.strap = strap;
         board.stopLines = 0;
-        g_IceHwPattern = strap;
+        g_IceProbe.hwPattern = strap;
         g_Ice.link.quickReset = 1;
     }
     // The boxes shown and the last commands, for a failure's report.
@@ -204,14 +204,14 @@ TEST_F(IceSetupTest, StrapListsChooseTheBitFolder)
     for (const Case& c : {Case{0x10204000, "BIT_FILE/955"}, Case{0x40102000, "BIT_FILE/055_Plus"},
                           Case{0x20104000, "BIT_FILE/055_Plus"}, Case{0x04200800, "BIT_FILE/055_Plus7"},
                           Case{0x40201000, "BIT_FILE"}}) {
-        g_IceHwPattern = c.strap;
+        g_IceProbe.hwPattern = c.strap;
         EXPECT_STREQ(IceEvBitFolder(), c.folder);
     }
     const uint32_t list[] = {0x10402000, 0x04082000, 0};
-    g_IceHwPattern = 0x04082000;
+    g_IceProbe.hwPattern = 0x04082000;
     EXPECT_EQ(IceBoardStrapInList(list), 1);
     EXPECT_EQ(IceBoardStrapInList(nullptr), 0);
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     EXPECT_EQ(IceBoardStrapInList(list), 0);  // the end mark is no entry
 }
 
@@ -293,7 +293,7 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
 TEST_F(IceSetupTest, CvsaFileSkipsTheEvFpga)
 {
     ConfiguredFamily17(0x04200800);
-    g_IceHwPattern = 0;  // the board answers at once although no strap word was read
+    g_IceProbe.hwPattern = 0;  // the board answers at once although no strap word was read
     PutFile("ql3_cvsa_ice.INI", "");
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceCvsaIniPresent, 1);
@@ -393,7 +393,7 @@ TEST_F(IceSetupTest, OpenPortFallsBackToStrapsAndJtag)
 {
     board.configured = false;
     EXPECT_EQ(IceT0OpenPort(0x378), 1);
-    EXPECT_EQ(g_IceHwPattern, 0x04200800u);
+    EXPECT_EQ(g_IceProbe.hwPattern, 0x04200800u);
     board.idcode = 0x12345678;
     EXPECT_EQ(IceT0OpenPort(0x378), 0);
 }

@@ -54,7 +54,7 @@ protected:
         board.strap = 0x04200800;
         board.stopLines = 0;
         board.family17 = true;
-        g_IceHwPattern = 0;
+        g_IceProbe.hwPattern = 0;
         g_Ice.link.quickReset = 1;
         PutFile("ql3_cvsa_ice.INI", "");
         g_IceT0EppState = 0;

@@ -218,8 +218,8 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
 
 TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
 {
-    const uint32_t savedPattern = g_IceHwPattern;
-    g_IceHwPattern = 0x04200800;
+    const uint32_t savedPattern = g_IceProbe.hwPattern;
+    g_IceProbe.hwPattern = 0x04200800;
     g_Ice.link.versionQuery = 1;
     Configure(true, false);
     bus.Plug(&form65);
@@ -235,7 +235,7 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     EXPECT_EQ(g_Ice.link.versionQueryDone, 0);
     EXPECT_EQ(g_IceAdapter.mode, 0);
     g_Ice.link.versionQuery = 0;
-    g_IceHwPattern = savedPattern;
+    g_IceProbe.hwPattern = savedPattern;
 }
 
 }  // namespace

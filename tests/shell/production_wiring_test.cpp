@@ -202,7 +202,7 @@ TEST_F(ProductionWiring, ThePacerRunsOnThePlatformsCounter)
 class UsbLinkScope {
 public:
     UsbLinkScope()
-        : m_io(g_IcePort.io), m_port(g_IcePort.base), m_control(g_IcePort.control), m_pattern(g_IceHwPattern),
+        : m_io(g_IcePort.io), m_port(g_IcePort.base), m_control(g_IcePort.control), m_pattern(g_IceProbe.hwPattern),
           m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
           m_alive(g_Ice.link.alive),
           m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapter.quelt), m_mode(g_IceAdapter.mode),
@@ -217,7 +217,7 @@ public:
         g_IcePort.io = m_io;
         g_IcePort.base = m_port;
         g_IcePort.control = m_control;
-        g_IceHwPattern = m_pattern;
+        g_IceProbe.hwPattern = m_pattern;
         IceUseKind(m_type);
         g_Ice.search.usbFound = m_found;
         g_Ice.link.lptOverUsb = m_overUsb;
@@ -251,7 +251,7 @@ TEST_F(ProductionWiring, TheAboutBoxNamesTheEmulatorThatAnswers)
     Start();
     UsbLinkScope usb;
     usb.adapter.version = 0x02B3;
-    g_IceHwPattern = 0x04200800;
+    g_IceProbe.hwPattern = 0x04200800;
     std::vector<std::string> fields;
     k7test::DialogAnswerer answerer([&fields](QWidget* w) {
         if (auto* box = dynamic_cast<CAboutDlg*>(w)) {

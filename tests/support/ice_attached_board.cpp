@@ -76,7 +76,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_Ice.search.portMask = 0xFF;
     IceUseKind(kIceNone);
     g_Ice.search.detectedType = kIceNone;
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     g_IceAttached = 0;
     g_IceT0EppState = 0;
     g_IceBitFilePath.clear();
@@ -91,7 +91,7 @@ IceAttachedBoard::~IceAttachedBoard()
     g_Ice.search.detectedType = kIceNone;
     g_IceAttached = 0;
     g_Ice.search.preferUsb = 0;
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     g_IceT0EppState = 0;
     g_IceBitFilePath.clear();
     g_IcePort.io = saved_->table;

@@ -400,7 +400,7 @@ int IceOpenUsbAdapter()
     g_Ice.search.detectedType = kIcePrinterPort0;
     g_Ice.link.lptOverUsb = 1;
     g_Ice.link.alive = 1;
-    if (g_Ice.link.versionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapter.quelt) {
+    if (g_Ice.link.versionQuery && g_IceProbe.hwPattern == kVersionQueryStrap && g_IceAdapter.quelt) {
         IceAdapterSetMode(kIceModeVersion);
         IceAdapterPutRawByte(static_cast<uint8_t>(g_IceAdapter.minFirmware & 0xFF));
         IceAdapterPutRawByte(static_cast<uint8_t>(g_IceAdapter.minFirmware >> 8));

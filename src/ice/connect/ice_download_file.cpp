@@ -77,7 +77,7 @@ IceDownloadPlacement IceDownloadPutOnEmulator()
     }
     // A printer-port board is looked for afresh and set up from its straps on.
     IceSetActivePort(0);
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     g_Ice.search.preferUsb = 0;
     if (!IceConnect() || g_Ice.Type() != kIcePrinterPort0)
         return kIceDownloadNotTaken;

@@ -75,7 +75,7 @@ int IceT0OpenPort(int base)
     IceReadHwPattern();
     if (IceJtagIdentify(k_IceEvKinds) >= 0)
         return 1;
-    if (g_IceBoardDiagnostics) {
+    if (g_IceProbe.diagnostics) {
         IceTestHc157();
         IceTestU4();
         IceTestHc373();

@@ -123,7 +123,7 @@ const char* IceEvBitFolder()
 int IceBoardStrapInList(const uint32_t* list)
 {
     for (const uint32_t* id = list; id && *id; ++id)
-        if (*id == g_IceHwPattern)
+        if (*id == g_IceProbe.hwPattern)
             return 1;
     return 0;
 }
@@ -134,7 +134,7 @@ int IceT0ConfigureBoard()
 {
     const bool cvsa = FileExists(AppProgramRelPath("QL3_CVSA_ICE.ini"));
     g_IceCvsaIniPresent = cvsa ? 1 : 0;
-    if ((cvsa || g_IceHwPattern != 0) && IceT0IdentifyBoard(0))
+    if ((cvsa || g_IceProbe.hwPattern != 0) && IceT0IdentifyBoard(0))
         return 1;
     g_IceBitFilePath.clear();
     IceReadHwPattern();
@@ -142,7 +142,7 @@ int IceT0ConfigureBoard()
         return 1;
     const int row = IceJtagIdentify(k_IceEvKinds);
     if (row < 0) {
-        if (g_IceBoardDiagnostics) {
+        if (g_IceProbe.diagnostics) {
             IceTestHc157();
             IceTestU4();
         }
@@ -150,7 +150,7 @@ int IceT0ConfigureBoard()
     }
     g_Ice.link.quickReset = 0;
     if (!IceFpgaConfigure(k_IceEvKinds[row])) {
-        if (g_IceBoardDiagnostics) {
+        if (g_IceProbe.diagnostics) {
             IceTestHc373();
             IceTestU5();
         }
@@ -163,7 +163,7 @@ int IceT0ConfigureBoard()
         return 0;
     }
     IceMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
-    if (g_IceBoardDiagnostics)
+    if (g_IceProbe.diagnostics)
         IceT0LatchSelfTest();
     return 0;
 }
