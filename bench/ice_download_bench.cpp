@@ -12,6 +12,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
@@ -45,11 +46,11 @@ void Download(benchmark::State& state)
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_Ice.family;
-    const int savedKind = g_IceEvKindFlags;
+    const int savedKind = g_IceEv.kindFlags;
     const int savedEpp = g_IceT0EppState;
     const int savedEppFirst = g_IceEppFirstCheck;
     // The EPP test of the first download in a run is left out: it runs once.
-    g_IceEvKindFlags = epp ? 0x100 : 0;
+    g_IceEv.kindFlags = epp ? 0x100 : 0;
     g_IceT0EppState = epp ? 1 : -1;
     g_IceEppFirstCheck = 0;
     IceUseKind(kIcePrinterPort0);
@@ -89,7 +90,7 @@ void Download(benchmark::State& state)
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
     g_Ice.family = savedFamily;
-    g_IceEvKindFlags = savedKind;
+    g_IceEv.kindFlags = savedKind;
     g_IceT0EppState = savedEpp;
     g_IceEppFirstCheck = savedEppFirst;
     g_IceRun.family17 = 0;

@@ -52,7 +52,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     g_CurrentChip.name = "QL3BENCH";
     g_ChipAttributes.iceChipModel = 1;
     g_IceRegisterMapHooks.builtinMap = FullRegisterMap;
-    g_IceEvChip.iceMode = 1;
+    g_IceEv.chip.iceMode = 1;
 
     IceEvBoardModel board;
     board.idWord = 0x8811;
@@ -94,7 +94,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     g_IceRegisterMapHooks = savedMap;
     g_ChipAttributes.iceChipModel = savedModel;
     g_CurrentChip.name = savedChip;
-    g_IceEvChip = {};
+    g_IceEv.chip = {};
     IceUseKind(savedType);
 }
 

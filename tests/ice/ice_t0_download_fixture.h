@@ -48,7 +48,7 @@ protected:
     // The block writer's EPP path usable (a kind wired for it, the path tested already in this run), or not.
     static void UseEpp(bool epp)
     {
-        g_IceEvKindFlags = epp ? 0x100 : 0;
+        g_IceEv.kindFlags = epp ? 0x100 : 0;
         g_IceT0EppState = epp ? 1 : -1;
         g_IceEppFirstCheck = 0;
     }

@@ -122,10 +122,10 @@ TEST_F(IceEppTest, AWriteTestThatFailsThreeTimesGivesThePathUpForTheRun)
 
     // A kind without EPP wiring, or a port without EPP, never opens it; no message.
     boxes.clear();
-    g_IceEvKindFlags = 0;
+    g_IceEv.kindFlags = 0;
     g_IceT0EppState = 0;
     EXPECT_EQ(IceT0PrepareEppWrite(0), 0);
-    g_IceEvKindFlags = 0x400;
+    g_IceEv.kindFlags = 0x400;
     board.eppWorks = false;
     EXPECT_EQ(IceT0PrepareEppWrite(0), 0);
     EXPECT_EQ(g_IceT0EppState, -1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
@@ -76,7 +77,7 @@ protected:
         savedPort_ = g_IcePort.base;
         savedRun_ = g_IceRun;
         savedFamily_ = g_Ice.family;
-        savedFlags_ = g_IceEvKindFlags;
+        savedEv_ = g_IceEv;
         g_IceLinkFault = IceLinkFaultState{};
         IceUseKind(kIcePrinterPort0);
         IceSetPort(0x378);
@@ -99,7 +100,7 @@ protected:
         IceSetHost(savedHost_);
         g_IceRun = savedRun_;
         g_Ice.family = savedFamily_;
-        g_IceEvKindFlags = savedFlags_;
+        g_IceEv = savedEv_;
         g_StopRequest = 0;
     }
 
@@ -122,7 +123,7 @@ private:
     int savedPort_ = 0;
     IceRunState savedRun_;
     int savedFamily_ = 0;
-    int savedFlags_ = 0;
+    IceEvBoardState savedEv_;
     IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
 };

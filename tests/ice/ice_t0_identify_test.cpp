@@ -2,6 +2,7 @@
 // kernel driver's batched encoding.
 #include <string>
 
+#include "ice/board/ice_ev_identify.h"
 #include "ice/port/ice_driver_port.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_t0_spool.h"
@@ -37,11 +38,11 @@ TEST_F(IceT0Test, IdentificationSetsFamilyAndFlagsForEachKnownBoard)
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
         board.idWord = c.id;
         g_Ice.family = -1;
-        g_IceEvKindFlags = -1;
+        g_IceEv.kindFlags = -1;
         recorder.accesses.clear();
         ASSERT_EQ(IceT0IdentifyBoard(1), 1);
         EXPECT_EQ(g_Ice.family, c.family);
-        EXPECT_EQ(g_IceEvKindFlags, c.flags);
+        EXPECT_EQ(g_IceEv.kindFlags, c.flags);
         // The id nibbles are read at code 7, then the cycle is closed.
         const std::vector<std::string> trace = Trace();
         const std::vector<std::string> tail(trace.end() - 11, trace.end());

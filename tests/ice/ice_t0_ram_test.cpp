@@ -20,17 +20,17 @@ protected:
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         savedContext_ = g_IceT0Context;
-        savedOld_ = g_IceOldBoardBuild;
+        savedOld_ = g_IceEv.oldBoardBuild;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         g_IceT0Context = {};
-        g_IceOldBoardBuild = 0;
+        g_IceEv.oldBoardBuild = 0;
         g_ChipRegisterModel.ramBankMask = 0x0F;
         g_TestHost.pc = 0;
     }
     void TearDown() override
     {
         g_IceT0Context = savedContext_;
-        g_IceOldBoardBuild = savedOld_;
+        g_IceEv.oldBoardBuild = savedOld_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         IceT0Test::TearDown();
     }
@@ -104,7 +104,7 @@ TEST_F(IceT0RamTest, WritesSpoolTheirSequences)
         {0, 0x48, 0xAF, {0x2DAF, 0x2F48}},
     };
     for (const Case& c : cases) {
-        g_IceOldBoardBuild = c.oldBoard;
+        g_IceEv.oldBoardBuild = c.oldBoard;
         board.spooled.clear();
         EXPECT_EQ(IceT0WriteRamByte(c.address, c.value), 1);
         EXPECT_EQ(board.spooled, c.spooled) << c.address;

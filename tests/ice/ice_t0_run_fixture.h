@@ -23,7 +23,7 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const int saved[] = {g_IceWindowStep, g_IceRangeCapableEv, g_IceT0CachedPc, g_IceEvCore, g_IceOldBoardBuild};
+        const int saved[] = {g_IceWindowStep, g_IceRangeCapableEv, g_IceT0CachedPc};
         std::copy(std::begin(saved), std::end(saved), saved_);
         savedContext_ = g_IceT0Context;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
@@ -35,8 +35,8 @@ protected:
         g_IceWindowStep = g_IceRangeCapableEv = 0;
         g_IceRun.swBreakWarnOnce = 1;
         g_IceT0CachedPc = -1;
-        g_IceEvCore = 5;
-        g_IceOldBoardBuild = 0;
+        g_IceEv.core = 5;
+        g_IceEv.oldBoardBuild = 0;
         g_IceT0Context = {};
         g_ChipRegisterModel.romAddrHighMask = 0x3F;
         g_ChipRegisterModel.ramBankMask = 0x0F;
@@ -50,8 +50,6 @@ protected:
         g_IceWindowStep = saved_[0];
         g_IceRangeCapableEv = saved_[1];
         g_IceT0CachedPc = saved_[2];
-        g_IceEvCore = saved_[3];
-        g_IceOldBoardBuild = saved_[4];
         g_IceT0Context = savedContext_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
@@ -93,7 +91,7 @@ protected:
     }
 
 private:
-    int saved_[5] = {};
+    int saved_[3] = {};
     IceT0Context savedContext_;
     uint32_t savedRomMask_ = 0;
     uint32_t savedBankMask_ = 0;

@@ -406,7 +406,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
     const int32_t savedIspYz = ChipAttributes::ENABLE_ISP_YZ;
     const uint32_t savedRom = g_ChipRecord.romSize;
-    const IceEvChipTraits savedTraits = g_IceEvChip;
+    const IceEvChipTraits savedTraits = g_IceEv.chip;
     g_CurrentChip.name = "QL3K7001";
     g_ChipRecord.romSize = 0x1000;
     PutFile("ql3_cvsa_ice.INI", "");
@@ -448,7 +448,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
         {1, 1, 0x3C00, 1, 1, {0x10, 0}},
         {0, 0, 0xFFFF, 0, 0, {0}},
     };
-    g_IceEvChip = {};
+    g_IceEv.chip = {};
     ConfiguredFamily17(0x04200800);
     board.family17 = true;
     for (const Case& c : cases) {
@@ -463,7 +463,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
                                 [](const Command& w) { return w.command == 6; }),
                   c.emulatorWrites);
         EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
-        EXPECT_EQ(g_IceRomWriteStop, c.romWriteStop);
+        EXPECT_EQ(g_IceEv.romWriteStop, c.romWriteStop);
         EXPECT_EQ(byteWrites(), c.byteWrites);
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
     }
@@ -471,6 +471,6 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     ChipAttributes::ENABLE_ISP = savedIsp;
     ChipAttributes::ENABLE_ISP_YZ = savedIspYz;
     g_ChipRecord.romSize = savedRom;
-    g_IceEvChip = savedTraits;
-    g_IceRomWriteStop = 0;
+    g_IceEv.chip = savedTraits;
+    g_IceEv.romWriteStop = 0;
 }

@@ -107,10 +107,10 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
         {1, 0x01AF, 0xAF, false}, {1, 0x0AAF, 0x00, false}, {1, 0x00AE, 0xAF, false},
         {0, 0x03AF, 0xAF, true},  // the newer evaluation chips take 0xAF
     };
-    const int savedOld = g_IceOldBoardBuild;
+    const int savedOld = g_IceEv.oldBoardBuild;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
-        g_IceOldBoardBuild = c.oldBoard;
+        g_IceEv.oldBoardBuild = c.oldBoard;
         g_IceT0Context = {0x21, 0x02, 0x200, 1};
         g_TestHost.pc = c.pc;
         g_TestHost.a = c.a;
@@ -137,7 +137,7 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
         }
         EXPECT_EQ(board.spooled.back(), 0x3702) << "the target's bank is selected last";
     }
-    g_IceOldBoardBuild = savedOld;
+    g_IceEv.oldBoardBuild = savedOld;
 }
 
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
@@ -305,7 +305,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344, 0},
     };
     static int answer = kIdYes;
-    const IceEvChipTraits savedChip = g_IceEvChip;
+    const IceEvChipTraits savedChip = g_IceEv.chip;
     const MessageBoxHandler fixtureHandler =
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back({text, type});
@@ -317,7 +317,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         board.boardWords[0x8005] = static_cast<uint16_t>(c.flags);
         board.boardWords[0x8004] = static_cast<uint16_t>(c.previous);
         board.boardBytes.clear();
-        g_IceEvChip.stkpBit2Stuck = c.stkpAttribute;
+        g_IceEv.chip.stkpBit2Stuck = c.stkpAttribute;
         answer = c.answer;
         boxes.clear();
         g_TestHost.ready = 1;
@@ -334,7 +334,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_TestHost.pc, 0x0345);
     SetMessageBoxHandler(fixtureHandler);
-    g_IceEvChip = savedChip;
+    g_IceEv.chip = savedChip;
 }
 
 TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)

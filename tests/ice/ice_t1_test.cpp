@@ -32,12 +32,12 @@ protected:
     void SetUp() override
     {
         savedPort = g_IcePort.base;
-        savedCore = g_IceEvCore;
+        savedCore = g_IceEv.core;
         savedRam = g_SimRam;
         g_SimRam = ram.data();
         IceSetPort(0x378);
         g_IceT1 = IceT1State{};
-        g_IceEvCore = 1;
+        g_IceEv.core = 1;
         g_TestHost.pc = 0x1234;
         savedBox = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
@@ -48,7 +48,7 @@ protected:
     {
         SetMessageBoxHandler(savedBox);
         g_SimRam = savedRam;
-        g_IceEvCore = savedCore;
+        g_IceEv.core = savedCore;
         IceSetPort(savedPort);
     }
     // The control codes written, in order.
@@ -125,9 +125,9 @@ TEST_F(T1Test, ResultBytesFromTheStatusHalves)
     EXPECT_EQ(port.accesses, (std::vector<IcePortAccess>{{1, 0x378, 0}, {0, 0x379, 0x57}, {1, 0x378, 1}, {0, 0x379, 0xA7}}));
     EXPECT_EQ(IceT1ReadResult(), 0xA5);
     board.core0 = true;  // the core whose results read one higher
-    g_IceEvCore = 0;
+    g_IceEv.core = 0;
     EXPECT_EQ(IceT1ReadResult(), 0xA5);
-    g_IceEvCore = 1;
+    g_IceEv.core = 1;
     EXPECT_EQ(IceT1ReadResult(), 0xA6);
 }
 

@@ -29,7 +29,7 @@ struct IceAttachedBoard::Saved {
     std::string runtime;
     bool hadRuntime = false;
     std::string programFolder = g_ProgramFolder;
-    IceEvChipTraits chip = g_IceEvChip;
+    IceEvChipTraits chip = g_IceEv.chip;
 };
 
 IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
@@ -57,7 +57,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     board.expectedStream = {0xFF, 0x81, 0x42};
     board.stopWords[2] = 0x0040;
     // The chip is one that this board generation emulates as it is.
-    g_IceEvChip.iceMode = 1;
+    g_IceEv.chip.iceMode = 1;
     // The buffer RAM of the family's board kind, all chips present and working.
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[1].board];
     board.ramBase = kind.base;
@@ -104,7 +104,7 @@ IceAttachedBoard::~IceAttachedBoard()
     g_Cfg.iceLoad = saved_->settings[4];
     g_Cfg.addPort = saved_->addPort;
     AppSetProgramFolder(saved_->programFolder);
-    g_IceEvChip = saved_->chip;
+    g_IceEv.chip = saved_->chip;
     if (saved_->hadRuntime)
         setenv("XDG_RUNTIME_DIR", saved_->runtime.c_str(), 1);
     else

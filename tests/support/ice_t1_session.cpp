@@ -22,7 +22,7 @@ IceT1Session::IceT1Session()
     savedRecords_ = g_SourceRecords;
     savedRam_ = g_SimRam;
     savedPort_ = g_IcePort.base;
-    savedCore_ = g_IceEvCore;
+    savedCore_ = g_IceEv.core;
     savedType_ = g_Ice.Type();
     savedAttached_ = g_IceAttached;
     savedSwBreaks_ = g_IceSwBreaksAllowed;
@@ -38,7 +38,7 @@ IceT1Session::IceT1Session()
     IceUseKind(1);
     g_IceAttached = 1;
     g_IceSwBreaksAllowed = 1;
-    g_IceEvCore = 1;
+    g_IceEv.core = 1;
     g_IceT1 = IceT1State{};
     g_StopRequest = 0;
 
@@ -57,7 +57,7 @@ IceT1Session::~IceT1Session()
     g_SourceRecords = savedRecords_;
     g_SimRam = savedRam_;
     IceSetPort(savedPort_);
-    g_IceEvCore = savedCore_;
+    g_IceEv.core = savedCore_;
     IceUseKind(savedType_);
     g_IceAttached = savedAttached_;
     g_IceSwBreaksAllowed = savedSwBreaks_;

@@ -119,12 +119,12 @@ int IceT0WriteRamByte(int address, int value)
     }
     uint16_t words[5];
     int n = BankWords(address, words);
-    if (g_IceOldBoardBuild && value == kSpoolUnsafeOperand) {
+    if (g_IceEv.oldBoardBuild && value == kSpoolUnsafeOperand) {
         words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value - 1);
         words[n++] = kSpoolFillerAf;
     } else {
         words[n++] = static_cast<uint16_t>(kSpoolLoadImm + value);
-        if (g_IceOldBoardBuild)
+        if (g_IceEv.oldBoardBuild)
             words[n++] = kSpoolFiller;
     }
     words[n++] = static_cast<uint16_t>((address < 0x100 ? kSpoolStore : kSpoolStoreBankRel) | (address & 0xFF));

@@ -25,7 +25,7 @@ int IceT0ReadRamBySpool(int address);
 // A data byte written through the spool (load A with the value, store A). 1 on success.
 int IceT0WriteRamBySpool(int address, int value);
 
-// The operand that the old boards' evaluation chip cannot take in a spooled word (g_IceOldBoardBuild).
+// The operand that the old boards' evaluation chip cannot take in a spooled word (g_IceEv.oldBoardBuild).
 constexpr int kSpoolUnsafeOperand = 0xAF;
 
 // Spool instruction words.

@@ -1,5 +1,6 @@
 #include "ice/t0/ice_t0_identify.h"
 
+#include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
@@ -58,7 +59,7 @@ int IceT0IdentifyBoard(int report)
         return 0;
     }
     g_Ice.family = static_cast<int>(k_IceEvKinds[row].family);
-    g_IceEvKindFlags = static_cast<int>(k_IceEvKinds[row].wiring);
+    g_IceEv.kindFlags = static_cast<int>(k_IceEvKinds[row].wiring);
     IceT0Control(kIceCtlOp2);
     IceT0Control(kIceCtlOp3);
     return 1;

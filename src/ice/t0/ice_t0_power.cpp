@@ -1,5 +1,6 @@
 // The E.V. board's supply class, power and clock, and the check of the EPP data path.
 #include "chip/chip_record.h"
+#include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_board_lines.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -72,7 +73,7 @@ int IceEvSendSupplyClass()
 
 int IceT0CheckEpp()
 {
-    if (!(g_IceEvKindFlags & 0x500))
+    if (!(g_IceEv.kindFlags & 0x500))
         return 0;
     if (g_IceT0EppState != 0)
         return g_IceT0EppState == 1 ? 1 : 0;

@@ -119,7 +119,7 @@ void IceT0SetTempBreak(int address, int on)
 int IceT0GoUntilBreak()
 {
     return RunUntilBreak([] { return IceT0Go() != 0; },
-                         [] { return g_IceEvChip.romWrites && g_IceRomWriteStop; },
+                         [] { return g_IceEv.chip.romWrites && g_IceEv.romWriteStop; },
                          [] { return IceT0StepInstruction() != 0; },
                          [] {
                              IceT0Transact(kIceCtlCommand, 22, 0);

@@ -72,7 +72,7 @@ int ResumeWords(int pc, int a, uint16_t* w)
 {
     const IceT0Context& c = g_IceT0Context;
     w[0] = static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF));
-    if (g_IceOldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
+    if (g_IceEv.oldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
         return 1 + ResumeWordsAvoidingAf(pc, a, w + 1);
     const uint16_t words[] = {static_cast<uint16_t>(kSpoolSelectBank + (c.rbank & 0xFF)),
                               static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF)), kSpoolStorePch,

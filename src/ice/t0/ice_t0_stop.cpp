@@ -104,7 +104,7 @@ int CheckStopFamily17()
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
-    g_IceRomWriteStop = 0;
+    g_IceEv.romWriteStop = 0;
     bool resetRequested = false;
     int collected = 0;
     if (flags & 1) {
@@ -118,14 +118,14 @@ int CheckStopFamily17()
             collected |= 2;
         IceT0Reset();
     }
-    if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
+    if ((flags & 4) && g_IceEv.chip.stkpBit2Stuck) {
         IceMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
         TargetNeedsReset();
         resetRequested = true;
     }
-    if ((flags & 0x10) && g_IceEvChip.romWrites) {
+    if ((flags & 0x10) && g_IceEv.chip.romWrites) {
         IceEvApplyRomWrites();
-        g_IceRomWriteStop = 1;
+        g_IceEv.romWriteStop = 1;
         IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
@@ -205,7 +205,7 @@ int IceT0CheckStop()
             return 0;
         }
         int pc = IceT0ReadWord(2);
-        if ((state == 3 || state == 5) && g_IceEvCore == 1)
+        if ((state == 3 || state == 5) && g_IceEv.core == 1)
             ++pc;
         SetPc(pc);
         IceMessageBox("Wake up the chip !!!", kMbIconInformation);

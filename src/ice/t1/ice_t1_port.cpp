@@ -154,5 +154,5 @@ int IceT1ReadByte()
 int IceT1ReadResult()
 {
     const int byte = IceT1ReadByte();
-    return g_IceEvCore == 0 ? (byte - 1) & 0xFF : byte;
+    return g_IceEv.core == 0 ? (byte - 1) & 0xFF : byte;
 }

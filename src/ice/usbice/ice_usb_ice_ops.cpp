@@ -86,7 +86,7 @@ int IceUsbIdentifyFamily(int report)
         return 0;
     }
     g_Ice.family = static_cast<int>(k_IceUsbEvKinds[row].family);
-    g_IceEvKindFlags = static_cast<int>(k_IceUsbEvKinds[row].wiring);
+    g_IceEv.kindFlags = static_cast<int>(k_IceUsbEvKinds[row].wiring);
     return 1;
 }
 
@@ -173,7 +173,7 @@ int InitializeSteps()
         return 1;
     if (family == kFamily18) {
         g_IceRun.family17 = 1;
-        g_IceEvBoardValue = -1;
+        g_IceEv.boardValue = -1;
         // This session downloads everything; the user's ICE load setting stays as it is.
         g_IceRun.sessionLoad = 2;
         std::fill(std::begin(g_IceUsb.stopState), std::end(g_IceUsb.stopState), uint8_t{0});
