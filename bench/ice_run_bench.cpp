@@ -52,7 +52,7 @@ public:
         g_IcePort.io = kBenchBoardTable;
         IceSetPort(0x378);
         g_StopRequest = 0;
-        g_IceT0CachedPc = -1;
+        g_IceT0Board.cachedPc = -1;
         g_SimCpu.pc = 0x100;
     }
     ~OnBoard()

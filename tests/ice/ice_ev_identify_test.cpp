@@ -318,7 +318,7 @@ TEST_F(IceEvTest, Family17PresetsEveryRegisterOnTheBoard)
     EXPECT_FALSE(board.boardBytes.count(256 + 128));  // no register 256
     EXPECT_TRUE(board.spooled.empty());
     EXPECT_EQ(g_TestHost.pc, 0);
-    EXPECT_EQ(g_IceT0CachedPc, -1);
+    EXPECT_EQ(g_IceT0Board.cachedPc, -1);
     EXPECT_EQ(AppTakePopupText(), "The ICE recommend to run less than 8 MIPS !!");
 }
 

@@ -25,7 +25,7 @@ protected:
         savedRom_ = g_ChipRecord.romSize;
         savedChip_ = g_IceEv.chip;
         savedAttached_ = g_IceAttached;
-        g_IceT0Context = {};
+        g_IceT0Board.context = {};
         g_CurrentChip.name = "QL3K7001";
         g_ChipRecord.romSize = 0x1000;
         g_IceEv.chip = {};

@@ -19,17 +19,17 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedContext_ = g_IceT0Context;
+        savedContext_ = g_IceT0Board.context;
         savedOld_ = g_IceEv.oldBoardBuild;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
-        g_IceT0Context = {};
+        g_IceT0Board.context = {};
         g_IceEv.oldBoardBuild = 0;
         g_ChipRegisterModel.ramBankMask = 0x0F;
         g_TestHost.pc = 0;
     }
     void TearDown() override
     {
-        g_IceT0Context = savedContext_;
+        g_IceT0Board.context = savedContext_;
         g_IceEv.oldBoardBuild = savedOld_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         IceT0Test::TearDown();
@@ -70,8 +70,8 @@ TEST_F(IceT0RamTest, ReadsSpoolTheLoadAndSelectABankOnlyWhenItChanges)
 
 TEST_F(IceT0RamTest, PflagRbankAndThePcRegistersAreServedWithoutThePort)
 {
-    g_IceT0Context.pflag = 0x21;
-    g_IceT0Context.rbank = 0x03;
+    g_IceT0Board.context.pflag = 0x21;
+    g_IceT0Board.context.rbank = 0x03;
     g_TestHost.pc = 0x1234;
     EXPECT_EQ(IceT0ReadRamByte(0x86), 0x21);
     EXPECT_EQ(IceT0ReadRamByte(0x87), 0x03);
@@ -116,8 +116,8 @@ TEST_F(IceT0RamTest, RbankWriteKeepsTheBankTheChipAccepted)
 {
     ASSERT_EQ(IceT0WriteRamByte(0x87, 0x13), 1);
     EXPECT_EQ(board.spooled, (Words{0x3713, 0x2E87, 0x2FCE}));
-    EXPECT_EQ(g_IceT0Context.rbank, 0x03);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x03);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x300);
     recorder.accesses.clear();
     EXPECT_EQ(IceT0ReadRamByte(0x87), 0x03);
     EXPECT_TRUE(recorder.accesses.empty());
@@ -125,7 +125,7 @@ TEST_F(IceT0RamTest, RbankWriteKeepsTheBankTheChipAccepted)
     board.spooled.clear();
     ASSERT_EQ(IceT0WriteRamByte(0x86, 0x40), 1);
     EXPECT_EQ(board.spooled, (Words{0x3640, 0x2E86, 0x2FCE}));
-    EXPECT_EQ(g_IceT0Context.pflag, 0x40);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x40);
 }
 
 TEST_F(IceT0RamTest, AFailedSpoolIsReportedAndLeavesTheImageCell)
@@ -162,8 +162,8 @@ TEST_F(IceT0RamTest, Family17UsesTheBoardRegisters)
     EXPECT_EQ(board.boardBytes[0x46], 0x11);
     EXPECT_EQ(IceT0WriteRamByte(0x87, 0x0A), 1);
     EXPECT_EQ(board.boardBytes[0x87], 0x0A);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x02);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x200);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x02);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x200);
     EXPECT_TRUE(board.spooled.empty());
 }
 

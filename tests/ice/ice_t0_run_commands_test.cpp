@@ -21,7 +21,7 @@ protected:
         g_IceRun.family17 = 1;
         board.family17 = true;
         board.stopLines = 0;
-        g_IceT0CachedPc = -1;  // the board's PC is not the one the link gave it last
+        g_IceT0Board.cachedPc = -1;  // the board's PC is not the one the link gave it last
     }
     // line 1: 0x10 CALL 0x40; line 2: 0x11; line 3: 0x12 a jump to itself. The subroutine: 0x40 (line 10), 0x41 a
     // return (line 11). The PC at the call, the stack empty.
@@ -220,8 +220,8 @@ TEST_F(IceT0RunCommandsTest, RunToCursorOnALineWithAnEnabledBreakpointIsGo)
         fresh.UseVirtualPacedSleep();
         IceRecordingPortIo recording(&fresh);
         g_TestHost.pc = 0x100;
-        g_IceT0CachedPc = -1;
-        g_IceT0Context = {};
+        g_IceT0Board.cachedPc = -1;
+        g_IceT0Board.context = {};
         command(0);
         EXPECT_EQ(g_TestHost.pc, 0x103);
         return PortTrace(recording.accesses);

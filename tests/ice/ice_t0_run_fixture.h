@@ -23,9 +23,9 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const int saved[] = {g_IceWindowStep, g_IceRangeCapableEv, g_IceT0CachedPc};
+        const int saved[] = {g_IceWindowStep, g_IceRangeCapableEv};
         std::copy(std::begin(saved), std::end(saved), saved_);
-        savedContext_ = g_IceT0Context;
+        savedBoard_ = g_IceT0Board;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         ImgClearImage(0);
@@ -34,10 +34,9 @@ protected:
         // The base fixture made the run state fresh; the MOVC pattern warning is due as after a set-up.
         g_IceWindowStep = g_IceRangeCapableEv = 0;
         g_IceRun.swBreakWarnOnce = 1;
-        g_IceT0CachedPc = -1;
         g_IceEv.core = 5;
         g_IceEv.oldBoardBuild = 0;
-        g_IceT0Context = {};
+        g_IceT0Board = IceT0Board{};
         g_ChipRegisterModel.romAddrHighMask = 0x3F;
         g_ChipRegisterModel.ramBankMask = 0x0F;
         g_IceSwBreakResume = 0;
@@ -49,8 +48,7 @@ protected:
     {
         g_IceWindowStep = saved_[0];
         g_IceRangeCapableEv = saved_[1];
-        g_IceT0CachedPc = saved_[2];
-        g_IceT0Context = savedContext_;
+        g_IceT0Board = savedBoard_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         g_IceSwBreakResume = 0;
@@ -91,8 +89,8 @@ protected:
     }
 
 private:
-    int saved_[3] = {};
-    IceT0Context savedContext_;
+    int saved_[2] = {};
+    IceT0Board savedBoard_;
     uint32_t savedRomMask_ = 0;
     uint32_t savedBankMask_ = 0;
 };

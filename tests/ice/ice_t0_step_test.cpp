@@ -33,16 +33,16 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedContext_ = g_IceT0Context;
-        savedCachedPc_ = g_IceT0CachedPc;
+        savedContext_ = g_IceT0Board.context;
+        savedCachedPc_ = g_IceT0Board.cachedPc;
         savedSleep_ = g_IcePacedClock.sleepMs;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         g_IcePacedClock.sleepMs = [](int) {};
         g_ChipRegisterModel.ramBankMask = 0x0F;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
         g_ChipRegisterModel.romAddrHighMask = 0x3F;  // a 16K-word ROM
-        g_IceT0Context = {};
-        g_IceT0CachedPc = -1;
+        g_IceT0Board.context = {};
+        g_IceT0Board.cachedPc = -1;
         g_IceRun.runTarget = -1;
         g_TestHost.pc = 0;
         g_TestHost.a = 0;
@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        g_IceT0Context = savedContext_;
-        g_IceT0CachedPc = savedCachedPc_;
+        g_IceT0Board.context = savedContext_;
+        g_IceT0Board.cachedPc = savedCachedPc_;
         g_IcePacedClock.sleepMs = savedSleep_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
@@ -83,7 +83,7 @@ private:
 
 TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
 {
-    g_IceT0Context = {0x21, 0x02, 0x200, 1};
+    g_IceT0Board.context = {0x21, 0x02, 0x200, 1};
     g_TestHost.pc = 0x0345;
     g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
@@ -111,7 +111,7 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
         g_IceEv.oldBoardBuild = c.oldBoard;
-        g_IceT0Context = {0x21, 0x02, 0x200, 1};
+        g_IceT0Board.context = {0x21, 0x02, 0x200, 1};
         g_TestHost.pc = c.pc;
         g_TestHost.a = c.a;
         board.spooled.clear();
@@ -170,9 +170,9 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     board.a = 0x77;
     ASSERT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_TestHost.a, 0x77);
-    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x01);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x30);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x01);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x100);
     EXPECT_EQ(g_SimRam[0x86], 0x30u) << "kept in the RAM image too";
     EXPECT_EQ(g_SimRam[0x87], 0x01u);
     EXPECT_TRUE(boxes.empty());
@@ -182,7 +182,7 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     board.spoolsToFinish = 1;  // A is read, PFLAG is not
     EXPECT_EQ(IceT0CheckStop(), 0);
     EXPECT_EQ(board.spooled.back(), 0x2FCE);
-    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x30);
     EXPECT_EQ(g_SimRam[0x86], 0x30u);
 }
 
@@ -215,8 +215,8 @@ TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
     EXPECT_EQ(CountOf({22, 0, 32, 12}), 2);
     EXPECT_EQ(CountOf({22, 0, 32, 0}), 2);
     EXPECT_EQ(g_TestHost.pc, 0x0201);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x03);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x03);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x300);
     EXPECT_EQ(g_SimRam[0x87], 0x03u) << "kept in the RAM image too";
 
     // The emulator has the PC now: one pulse.
@@ -231,7 +231,7 @@ TEST_F(IceT0StepTest, Family17SourceLineStepsUntilTheLineChanges)
     for (int pc = 0x300; pc < 0x304; ++pc)
         g_SourceRecords[pc].Set(1, pc < 0x303 ? 10 : 11);
     StoppedFamily17(0x301);
-    g_IceT0CachedPc = 0x300;
+    g_IceT0Board.cachedPc = 0x300;
     g_TestHost.pc = 0x300;
     // Each stop moves the board's PC on by one word.
     g_TestHost.onSetPc = [](int pc) { g_Board->boardWords[0x8002] = static_cast<uint16_t>((pc + 1) & 0xFF); };

@@ -26,7 +26,7 @@ protected:
                                   g_ChipRecord.romSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
                                   static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
         std::copy(std::begin(saved), std::end(saved), saved_);
-        g_IceT0Context = {};
+        g_IceT0Board.context = {};
         g_TestHost.a = -1;
     }
     void TearDown() override

@@ -174,9 +174,9 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
 TEST_F(IceAdapterModeTest, SpoolingSendsTheListAndTakesTheValue)
 {
     OpenAdapter(form64);
-    g_IceSpoolList[0] = 0x2D55;
-    g_IceSpoolList[1] = 0x2FCE;
-    g_IceSpoolList[2] = 0;
+    g_IceT0Board.spoolList[0] = 0x2D55;
+    g_IceT0Board.spoolList[1] = 0x2FCE;
+    g_IceT0Board.spoolList[2] = 0;
     int value = 0;
     ASSERT_EQ(IceAdapterSpool(&value), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x06, 12, 0xFF, 0x55, 0x2D, 0xCE, 0x2F}));

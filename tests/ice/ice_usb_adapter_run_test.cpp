@@ -65,7 +65,7 @@ TEST_F(IceAdapterRunTest, GoAndStepOverRunTheBoardThroughEitherForm)
         Code(0x41, 0x0E00, 11);
 
         g_TestHost.pc = 0x10;
-        g_IceT0CachedPc = -1;
+        g_IceT0Board.cachedPc = -1;
         const size_t packets = adapter.written.size();
         const size_t direct = recorder.accesses.size();
         IceT0StepOver(0);

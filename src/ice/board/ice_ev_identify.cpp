@@ -131,7 +131,7 @@ int IdentifyFamily17()
     IceEvInitFamily17Registers();
     if (IceHost* host = IceCurrentHost())
         host->SetPc(g_IceEv.chip.pcStartsAt1 ? 1 : 0);
-    g_IceT0CachedPc = -1;
+    g_IceT0Board.cachedPc = -1;
     IceSetPassCounter(-1, 0);
     AppSetPopupText("The ICE recommend to run less than 8 MIPS !!");
     return 1;

@@ -271,8 +271,8 @@ int IceAdapterSpool(int* result)
     IceAdapterClearRamCache();
     ModeScope scope(kIceModeSpool);
     Put(result ? 0xFF : 0x00);
-    for (int i = 0; i <= kIceSpoolListMax && g_IceSpoolList[i] != 0; ++i)
-        PutWordLowFirst(g_IceSpoolList[i]);
+    for (int i = 0; i <= kIceSpoolListMax && g_IceT0Board.spoolList[i] != 0; ++i)
+        PutWordLowFirst(g_IceT0Board.spoolList[i]);
     IceAdapterFlush();
     if (!CheckSpoolAnswer())
         return 0;

@@ -50,7 +50,7 @@ extern int (*g_IceHasTraceBuffer)();
 int IceAdapterReadStopCounters();
 // Mode 9: the firmware must be at least g_IceAdapter.minFirmware. 1 when it is.
 int IceAdapterCheckFirmware();
-// Spooling over the adapter (the 64-byte form): g_IceSpoolList through mode 12, the register image and the RAM
+// Spooling over the adapter (the 64-byte form): g_IceT0Board.spoolList through mode 12, the register image and the RAM
 // image through mode 15, a RAM window through mode 18. 1 on success; a refusal sends the end strobe and reports
 // "CPU can't spool !!!".
 int IceAdapterSpool(int* result);

@@ -63,14 +63,14 @@ int ResumeWordsAvoidingAf(int pc, int a, uint16_t* w)
     } else {
         w[n++] = static_cast<uint16_t>(kSpoolLoadImm + a);
     }
-    w[n++] = static_cast<uint16_t>(kSpoolSelectBank + (g_IceT0Context.rbank & 0xFF));
+    w[n++] = static_cast<uint16_t>(kSpoolSelectBank + (g_IceT0Board.context.rbank & 0xFF));
     return n;
 }
 
 // The spool words that give the halted chip its PFLAG, RBANK, PC and A; their number.
 int ResumeWords(int pc, int a, uint16_t* w)
 {
-    const IceT0Context& c = g_IceT0Context;
+    const IceT0Context& c = g_IceT0Board.context;
     w[0] = static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF));
     if (g_IceEv.oldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
         return 1 + ResumeWordsAvoidingAf(pc, a, w + 1);
@@ -91,23 +91,23 @@ int LoadResumeState(bool* reloaded)
     const int a = Accumulator();
     *reloaded = false;
     if (g_IceRun.family17) {
-        if (pc != g_IceT0CachedPc) {
+        if (pc != g_IceT0Board.cachedPc) {
             IceT0WriteBoardByte(kRegPcl, pc & 0xFF);
             IceT0WriteBoardByte(kRegPch, pc >> 8 & 0xFF);
             IceT0WriteBoardByte(kRegPcLoaded, 0xFF);
-            g_IceT0CachedPc = pc;
+            g_IceT0Board.cachedPc = pc;
             *reloaded = true;
         }
         IceT0WriteBoardByte(kRegA, a);
         return 1;
     }
-    const int n = ResumeWords(pc, a, g_IceSpoolList);
-    g_IceSpoolList[n] = 0;
+    const int n = ResumeWords(pc, a, g_IceT0Board.spoolList);
+    g_IceT0Board.spoolList[n] = 0;
     if (!IceT0Spool(nullptr))
         return 0;
     // The resume state selected the target's own bank; the host's bank-relative accesses must select theirs again.
-    g_IceT0Context.selectedBank = -1;
-    g_IceT0CachedPc = pc;
+    g_IceT0Board.context.selectedBank = -1;
+    g_IceT0Board.cachedPc = pc;
     *reloaded = true;
     return 1;
 }

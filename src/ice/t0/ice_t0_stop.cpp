@@ -37,9 +37,9 @@ int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
 void KeepRbank(int rbank)
 {
     IceT0KeepInImage(kIceRegRbank, rbank);
-    g_IceT0Context.rbank = rbank & 0xFF;
-    g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
-    g_IceT0Context.selectedBank = -1;
+    g_IceT0Board.context.rbank = rbank & 0xFF;
+    g_IceT0Board.context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
+    g_IceT0Board.context.selectedBank = -1;
 }
 
 // A register of bank 0 read through the spool; false when the spool failed.
@@ -130,7 +130,7 @@ int CheckStopFamily17()
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
     int pc = (Reg(kRegPch) & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) << 8 | Reg(kRegPcl);
-    g_IceT0CachedPc = pc;
+    g_IceT0Board.cachedPc = pc;
     if (IceHost* host = IceCurrentHost())
         host->SetAccumulator(Reg(kRegA));
     KeepRbank(Reg(kIceRegRbank));
@@ -220,7 +220,7 @@ int IceT0CheckStop()
     int rbank = 0;
     if (!SpoolRead(kIceRegPflag, &pflag) || !SpoolRead(kIceRegRbank, &rbank))
         return 0;
-    g_IceT0Context.pflag = pflag & 0xFF;
+    g_IceT0Board.context.pflag = pflag & 0xFF;
     IceT0KeepInImage(kIceRegPflag, pflag);
     KeepRbank(rbank);
     IceHost* host = IceCurrentHost();
