@@ -22,6 +22,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "support/ice_board_table.h"
@@ -47,12 +48,12 @@ void Download(benchmark::State& state)
     const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_Ice.family;
     const int savedKind = g_IceEv.kindFlags;
-    const int savedEpp = g_IceT0EppState;
-    const int savedEppFirst = g_IceEppFirstCheck;
+    const int savedEpp = g_IceT0.eppState;
+    const int savedEppFirst = g_IceT0.eppFirstCheck;
     // The EPP test of the first download in a run is left out: it runs once.
     g_IceEv.kindFlags = epp ? 0x100 : 0;
-    g_IceT0EppState = epp ? 1 : -1;
-    g_IceEppFirstCheck = 0;
+    g_IceT0.eppState = epp ? 1 : -1;
+    g_IceT0.eppFirstCheck = 0;
     IceUseKind(kIcePrinterPort0);
     g_IcePort.io = kBenchBoardTable;
     IceSetPort(0x378);
@@ -91,8 +92,8 @@ void Download(benchmark::State& state)
     g_Cfg.iceLoad = savedLoad;
     g_Ice.family = savedFamily;
     g_IceEv.kindFlags = savedKind;
-    g_IceT0EppState = savedEpp;
-    g_IceEppFirstCheck = savedEppFirst;
+    g_IceT0.eppState = savedEpp;
+    g_IceT0.eppFirstCheck = savedEppFirst;
     g_IceRun.family17 = 0;
     g_IceAttached = 0;
 }

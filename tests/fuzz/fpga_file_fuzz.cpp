@@ -13,6 +13,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/paths.h"
 
 namespace {
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(g_ClockWrites == 2 * 8 * sent, "each attempt clocks the stream from its first 0xFF, cut at the limit");
     }
 
-    g_IceBitFilePath = env.program + "BIT/" + name;
+    g_IceT0.bitFilePath = env.program + "BIT/" + name;
     g_Commands = 0;
     FUZZ_CHECK(IceT0SendBitFile() == 1, "the file is there");
     const size_t start = file.find('\xFF');

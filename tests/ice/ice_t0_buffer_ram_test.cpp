@@ -7,6 +7,7 @@
 #include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_t0_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         IceT0Test::SetUp();
-        g_IceRamBufferSize = -1;
+        g_IceT0.ramBufferSize = -1;
     }
     // The board's chips as the kind's row places them.
     void Chips(int kind, std::vector<RamChip> chips)
@@ -71,7 +72,7 @@ TEST_F(IceBufferRamTest, Family17WordChip)
         Chips(10, {c.chip});
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(10), c.result) << (c.box ? c.box : "");
-        EXPECT_EQ(g_IceRamBufferSize, c.size) << (c.box ? c.box : "");
+        EXPECT_EQ(g_IceT0.ramBufferSize, c.size) << (c.box ? c.box : "");
         ExpectBox(c.box);
     }
     // The first pattern word: 0xAA55 for chip 0, then the walk's two words.
@@ -99,7 +100,7 @@ TEST_F(IceBufferRamTest, Family17WordOfTwoByteChipsNamesTheFaultyHalf)
     }
     Chips(2, {Chip()});
     EXPECT_EQ(IceT0RamTest(2), 1);
-    EXPECT_EQ(g_IceRamBufferSize, 0x100000);
+    EXPECT_EQ(g_IceT0.ramBufferSize, 0x100000);
 }
 
 TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
@@ -121,7 +122,7 @@ TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
         Chips(0, c.chips);
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(0), c.result) << c.size;
-        EXPECT_EQ(g_IceRamBufferSize, c.size);
+        EXPECT_EQ(g_IceT0.ramBufferSize, c.size);
         ExpectBox(c.box);
     }
     // Chip r's pattern byte is pattern[r mod 3]; the walk's bytes are marked with op3 = byte XOR 1.

@@ -12,6 +12,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_t0_fixture.h"
 #include "platform/ide_settings.h"
 
@@ -25,9 +26,8 @@ protected:
         savedRom_ = g_ChipRecord.romSize;
         savedAttached_ = g_IceAttached;
         savedIce_ = g_Ice;
-        savedEpp_ = g_IceT0EppState;
-        savedEppFirst_ = g_IceEppFirstCheck;
-        g_IceT0EppState = -1;  // a family-17 board has no EPP path
+        savedT0_ = g_IceT0;
+        g_IceT0.eppState = -1;  // a family-17 board has no EPP path
         g_Cfg.iceLoad = 1;
         g_ChipRecord.romSize = 0x1000;
         g_IceRun.family17 = 1;
@@ -41,16 +41,15 @@ protected:
         g_ChipRecord.romSize = savedRom_;
         g_IceAttached = savedAttached_;
         g_Ice = savedIce_;
-        g_IceT0EppState = savedEpp_;
-        g_IceEppFirstCheck = savedEppFirst_;
+        g_IceT0 = savedT0_;
         IceT0Test::TearDown();
     }
     // The block writer's EPP path usable (a kind wired for it, the path tested already in this run), or not.
     static void UseEpp(bool epp)
     {
         g_IceEv.kindFlags = epp ? 0x100 : 0;
-        g_IceT0EppState = epp ? 1 : -1;
-        g_IceEppFirstCheck = 0;
+        g_IceT0.eppState = epp ? 1 : -1;
+        g_IceT0.eppFirstCheck = 0;
     }
     // The first word that differs between the board and the image, or -1.
     int FirstDifference(int count)
@@ -66,6 +65,5 @@ private:
     uint32_t savedRom_ = 0;
     int savedAttached_ = 0;
     IceState savedIce_;
-    int savedEpp_ = 0;
-    int savedEppFirst_ = 1;
+    IceT0State savedT0_;
 };

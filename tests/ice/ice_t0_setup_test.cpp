@@ -13,6 +13,7 @@
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_board_fixture.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
@@ -36,14 +37,11 @@ protected:
         g_Cfg.swBreakMode = 1;
         g_Cfg.iceLoad = 0;
         ChipAttributes::LcdBits = 4;
-        g_IceBitFilePath.clear();
-        g_IceBitFileMissing.clear();
-        // No configuration file that skips the FPGA (a connect finds out; the loads here come without one).
-        g_IceCvsaIniPresent = 0;
-        g_IceT0EppState = 0;
-        g_IceLsUsbConfirmed = 0;
+        // No FPGA file loaded yet and no configuration file that skips the FPGA (a connect finds out; the loads here
+        // come without one).
+        savedT0_ = g_IceT0;
+        g_IceT0 = IceT0State{};
         g_Ice.link.quickReset = 0;
-        g_IceRun.sessionLoad = -1;
         g_IceAttached = 0;
         g_CurrentChip.name = "QL3P7501";
         g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
@@ -60,10 +58,7 @@ protected:
         g_CurrentChip.name = savedChip_;
         g_ChipLastingAttributes.bitFilePath = savedBit_;
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
-        g_IceBitFilePath.clear();
-        g_IceBitFileMissing.clear();
-        g_IceRun.sessionLoad = -1;
+        g_IceT0 = savedT0_;
         IceProbeTest::TearDown();
     }
     bool Sent(const Command& c) const
@@ -96,6 +91,7 @@ private:
     std::vector<int> saved_;
     std::string savedChip_;
     std::string savedBit_;
+    IceT0State savedT0_;
 };
 
 TEST_F(IceSetupTest, PowerAndClockBytesBySelection)
@@ -236,7 +232,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         PutBitFile(c.file, "head\xFF\x81\x42");
         board.expectedStream = Bytes("\xFF\x81\x42");
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
+        g_IceT0.eppState = 0;
         g_CurrentChip.name.clear();  // no chip: the E.V. board's generation is enough
         ASSERT_EQ(IceT0Connect(), 1) << Shown();
         EXPECT_EQ(g_IceAttached.load(), 1);
@@ -254,7 +250,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         EXPECT_EQ(board.commands[board.commands.size() - 2].command, 22);
         EXPECT_EQ(board.commands[board.commands.size() - 2].op2, 0x10);
         EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
-        EXPECT_EQ(g_IceT0EppState, c.wiring & 0x100 ? 1 : 0);
+        EXPECT_EQ(g_IceT0.eppState, c.wiring & 0x100 ? 1 : 0);
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
         boxes.clear();
     }
@@ -272,10 +268,10 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceAttached.load(), 1);
     EXPECT_EQ(g_IceRun.family17, 1);
-    EXPECT_EQ(g_IceT0EppState, -1);
+    EXPECT_EQ(g_IceT0.eppState, -1);
     EXPECT_EQ(board.evBytes, board.evExpected);
-    EXPECT_EQ(g_IceBitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
-    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_IceBitFilePath);
+    EXPECT_EQ(g_IceT0.bitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
+    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_IceT0.bitFilePath);
     EXPECT_TRUE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(Sent({22, 0, 0x20, 0}));
     // The session downloads everything; the user's setting stays.
@@ -296,7 +292,7 @@ TEST_F(IceSetupTest, CvsaFileSkipsTheEvFpga)
     g_IceProbe.hwPattern = 0;  // the board answers at once although no strap word was read
     PutFile("ql3_cvsa_ice.INI", "");
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
-    EXPECT_EQ(g_IceCvsaIniPresent, 1);
+    EXPECT_EQ(g_IceT0.cvsaIniPresent, 1);
     EXPECT_EQ(g_IceAttached.load(), 1);
     EXPECT_FALSE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(boxes.empty());
@@ -364,7 +360,7 @@ TEST_F(IceSetupTest, LsUsbChipAsksForTheEmulatorType)
     answer = kIdYes;
     boxes.clear();
     EXPECT_EQ(IceT0Connect(), 1);
-    EXPECT_EQ(g_IceLsUsbConfirmed, 1);
+    EXPECT_EQ(g_IceT0.lsUsbConfirmed, 1);
     EXPECT_EQ(boxes.size(), 1u);
 }
 
@@ -375,7 +371,7 @@ TEST_F(IceSetupTest, MissingBitFileIsTriedAgainOnceItExists)
     g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "GONE", ".BIT");
     EXPECT_EQ(IceT0LoadEvFpga(), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Can't find " + g_ChipLastingAttributes.bitFilePath, kMbIconQuestion}}));
-    EXPECT_TRUE(g_IceBitFilePath.empty());
+    EXPECT_TRUE(g_IceT0.bitFilePath.empty());
 
     // While it is still missing: no new attempt and no new message.
     boxes.clear();

@@ -17,6 +17,7 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/usb/ice_usb_link.h"
 #include "ice_board_fixture.h"
 #include "platform/ide_settings.h"
@@ -57,7 +58,7 @@ protected:
         g_IceProbe.hwPattern = 0;
         g_Ice.link.quickReset = 1;
         PutFile("ql3_cvsa_ice.INI", "");
-        g_IceT0EppState = 0;
+        g_IceT0.eppState = 0;
         g_IceRun.sessionLoad = -1;
         g_Cfg.iceLoad = 2;
         g_IceAttached = 0;
@@ -80,7 +81,7 @@ protected:
         g_IceAdapter.quelt = 0;
         g_IceAdapter.mode = 0;
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
+        g_IceT0.eppState = 0;
         g_IceRun.sessionLoad = -1;
         g_Ice.link.quickReset = 0;
         g_Ice.link.activePort = 0;

@@ -15,6 +15,7 @@
 #include "ice/base/ice_report.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
@@ -78,8 +79,8 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_Ice.search.detectedType = kIceNone;
     g_IceProbe.hwPattern = 0;
     g_IceAttached = 0;
-    g_IceT0EppState = 0;
-    g_IceBitFilePath.clear();
+    g_IceT0.eppState = 0;
+    g_IceT0.bitFilePath.clear();
     g_IceRun.sessionLoad = -1;
 }
 
@@ -92,8 +93,8 @@ IceAttachedBoard::~IceAttachedBoard()
     g_IceAttached = 0;
     g_Ice.search.preferUsb = 0;
     g_IceProbe.hwPattern = 0;
-    g_IceT0EppState = 0;
-    g_IceBitFilePath.clear();
+    g_IceT0.eppState = 0;
+    g_IceT0.bitFilePath.clear();
     g_IcePort.io = saved_->table;
     g_IcePort.directIo = saved_->direct;
     IceSetPort(saved_->port);

@@ -47,7 +47,6 @@ constexpr int kIceFamilyCount = 19;
 constexpr uint32_t kIceFamilyTableEnd = 0xFFFFFFFF;
 extern const IceFamilyRow k_IceFamilyTable[kIceFamilyCount + 1];
 
-
 // The index of the first k_IceEvKinds row whose family's id word is `id` and whose board check passes; -1 none.
 int IceT0FindEvKind(uint32_t id);
 // Every board passes both checks.

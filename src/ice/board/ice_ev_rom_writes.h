@@ -3,6 +3,5 @@
 // code RAM.
 #pragma once
 
-
 // Applies the mailbox's request. Writes beyond the ROM size (g_ChipRecord.romSize) are ignored.
 void IceEvApplyRomWrites();

@@ -12,6 +12,7 @@
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_target.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
@@ -54,7 +55,7 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
     ChipLookupIncKey(chip, kAssembly, "BIT_FILE", kIncNoIndex, bitName);
     g_ChipLastingAttributes.bitFilePath = g_ProgramFolder + "BIT_FILE/" + bitName + ".BIT";
     g_Ice.link.quickReset = 0;
-    g_IceImageEnd = g_ChipRecord.romSize;
+    g_IceT0.imageEnd = g_ChipRecord.romSize;
 
     std::string commands;
     ChipLookupIncKey(chip, kAssembly, "command", kIncNoIndex, commands);

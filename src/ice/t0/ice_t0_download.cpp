@@ -15,6 +15,7 @@
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -138,7 +139,7 @@ constexpr int kBlockWordsMax = 0x10000;
 
 int DownloadFamily17(int count, int rom)
 {
-    const uint32_t end = g_IceImageEnd ? g_IceImageEnd : static_cast<uint32_t>(rom);
+    const uint32_t end = g_IceT0.imageEnd ? g_IceT0.imageEnd : static_cast<uint32_t>(rom);
     if (!IceT0SetRamBounds(&count, rom) || count > kBlockWordsMax || !IceT0WriteImageWords(g_CodeWords, 0, count)) {
         IceT0SendCommand(kModeCommand, 0, kIceNoOperand, kIceNoOperand);
         return 0;
@@ -188,8 +189,6 @@ struct WaitCursor {
 };
 
 }  // namespace
-
-uint32_t g_IceImageEnd = 0;
 
 int IceT0LoadMode() { return g_IceRun.sessionLoad >= 0 ? g_IceRun.sessionLoad : g_Cfg.iceLoad; }
 

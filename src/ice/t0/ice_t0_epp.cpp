@@ -8,10 +8,9 @@
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-
-int g_IceEppFirstCheck = 1;
 
 namespace {
 
@@ -97,13 +96,13 @@ int IceT0PrepareEppWrite(uint32_t start)
 {
     if (!IceT0CheckEpp())
         return 0;
-    if (g_IceEppFirstCheck) {
-        g_IceEppFirstCheck = 0;
+    if (g_IceT0.eppFirstCheck) {
+        g_IceT0.eppFirstCheck = 0;
         bool ok = false;
         for (int attempt = 0; attempt < kTestAttempts && !ok; ++attempt)
             ok = WriteTestPasses();
         if (!ok) {
-            g_IceT0EppState = -1;
+            g_IceT0.eppState = -1;
             IceMessageBox("Use EPP mode will run faster, please modify your BIOS !!!", kMbIconInformation);
             return 0;
         }

@@ -9,13 +9,12 @@
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_step.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 
 using namespace ice_run;
-
-uint32_t g_IceLastCycles = 0;
 
 namespace {
 
@@ -64,8 +63,8 @@ void ReadPcAndCycles()
     const uint32_t cycles = IceT0Transact(kIceCtlOp1, 1, 8) >> 2;
     IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
     if (IceHost* host = IceCurrentHost())
-        host->SetCycles(cycles, cycles - g_IceLastCycles);
-    g_IceLastCycles = cycles;
+        host->SetCycles(cycles, cycles - g_IceT0.lastCycles);
+    g_IceT0.lastCycles = cycles;
     if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine())
         FollowPc(pc);
     RunWindowState(kRunWindowStateCycles);

@@ -11,9 +11,6 @@
 
 #include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume
 
-// The cycle counter at the last poll; cleared before every command.
-extern uint32_t g_IceLastCycles;
-
 // ---- the free run and the stop -----------------------------------------------------------------------------------
 // Starts the target (the resume state already loaded and command 7 with 0 sent by IceT0Go) and polls it until it
 // stops or a stop is requested; then halts it. The result is the stop analysis's. With runFlag 0 the Run window

@@ -14,6 +14,7 @@
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_step.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
@@ -186,7 +187,7 @@ int IceT0PrepareRun()
 
 void IceT0ClearCycleCounter()
 {
-    g_IceLastCycles = 0;
+    g_IceT0.lastCycles = 0;
     if (g_Ice.Type() == 0)
         IceT0SendCommand(kCounterCommand, kClearCounter, kIceNoOperand, kIceNoOperand);
 }

@@ -15,17 +15,12 @@
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "platform/user_folders.h"
-
-std::string g_IceBitFilePath;
-int g_IceCvsaIniPresent = 0;
-std::string g_IceBitFileMissing;
-int g_IceLsUsbConfirmed = 0;
-int g_IceResetMode = 0;
 
 namespace {
 
@@ -83,9 +78,9 @@ int SetupFamily17()
 {
     IceT0Flush();
     g_IceRun.family17 = 1;
-    g_IceT0EppState = -1;
+    g_IceT0.eppState = -1;
     g_IceRun.sessionLoad = 2;
-    if (g_IceCvsaIniPresent)
+    if (g_IceT0.cvsaIniPresent)
         return 1;
     g_ChipLastingAttributes.bitFilePath = BitFileIn(IceEvBitFolder());
     if (!FileExists(g_ChipLastingAttributes.bitFilePath)) {
@@ -94,11 +89,11 @@ int SetupFamily17()
     }
     if (g_Ice.link.versionQuery)
         return 1;
-    if (!g_IceLsUsbConfirmed && IsLsUsbChip()) {
+    if (!g_IceT0.lsUsbConfirmed && IsLsUsbChip()) {
         if (IceMessageBoxCaption("Please Confirm the ICE Type is QL3ICE7K-LS-USB!!", "Warming Message",
                                  kMbYesNo | kMbIconQuestion) == kIdNo)
             return 0;
-        g_IceLsUsbConfirmed = 1;
+        g_IceT0.lsUsbConfirmed = 1;
     }
     if (!IceT0LoadEvFpga() && !IceT0LoadEvFpga()) {
         IceMessageBox("EV configure fail!!", kMbIconQuestion);
@@ -133,10 +128,10 @@ int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_Ic
 int IceT0ConfigureBoard()
 {
     const bool cvsa = FileExists(AppProgramRelPath("QL3_CVSA_ICE.ini"));
-    g_IceCvsaIniPresent = cvsa ? 1 : 0;
+    g_IceT0.cvsaIniPresent = cvsa ? 1 : 0;
     if ((cvsa || g_IceProbe.hwPattern != 0) && IceT0IdentifyBoard(0))
         return 1;
-    g_IceBitFilePath.clear();
+    g_IceT0.bitFilePath.clear();
     IceReadHwPattern();
     if (g_Ice.link.versionQuery)
         return 1;
@@ -170,10 +165,10 @@ int IceT0ConfigureBoard()
 
 int IceT0SendBitFile()
 {
-    std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceBitFilePath), "rb");
+    std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceT0.bitFilePath), "rb");
     if (!f) {
-        g_IceBitFileMissing = g_IceBitFilePath;
-        IceMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
+        g_IceT0.bitFileMissing = g_IceT0.bitFilePath;
+        IceMessageBox("Can't find " + g_IceT0.bitFilePath, kMbIconQuestion);
         return 0;
     }
     if (g_Ice.link.lptOverUsb) {
@@ -196,18 +191,18 @@ int IceT0SendBitFile()
 int IceT0LoadEvFpga()
 {
     // A file that was missing blocks its own loads only while it is still missing.
-    if (!g_IceBitFileMissing.empty()) {
+    if (!g_IceT0.bitFileMissing.empty()) {
         const std::string& bitFile = g_ChipLastingAttributes.bitFilePath;
-        if (g_IceBitFileMissing == bitFile && !FileExists(bitFile))
+        if (g_IceT0.bitFileMissing == bitFile && !FileExists(bitFile))
             return 0;
-        g_IceBitFileMissing.clear();
+        g_IceT0.bitFileMissing.clear();
     }
-    if (g_IceCvsaIniPresent)
+    if (g_IceT0.cvsaIniPresent)
         return 1;
-    if (g_IceBitFilePath == g_ChipLastingAttributes.bitFilePath)
+    if (g_IceT0.bitFilePath == g_ChipLastingAttributes.bitFilePath)
         return 1;
-    g_IceLsUsbConfirmed = IsLsUsbChip() ? 1 : 0;
-    g_IceBitFilePath = g_ChipLastingAttributes.bitFilePath;
+    g_IceT0.lsUsbConfirmed = IsLsUsbChip() ? 1 : 0;
+    g_IceT0.bitFilePath = g_ChipLastingAttributes.bitFilePath;
     IceT0SendCommand(22, 0, 0x20, 2);
     bool ok = IceT0WaitStatusClear(kIceStatusDone, 0) != 0;
     if (ok) {
@@ -216,7 +211,7 @@ int IceT0LoadEvFpga()
     }
     ok = ok && IceT0SendBitFile() && IceT0WaitStatusSet(kIceStatusReset, 0) != 0;
     if (!ok) {
-        g_IceBitFilePath.clear();
+        g_IceT0.bitFilePath.clear();
         return 0;
     }
     return 1;
@@ -247,7 +242,7 @@ int IceT0SetupEv()
     } else {
         g_IceRun.family17 = 0;
     }
-    g_IceResetMode = 1;
+    g_IceT0.resetMode = 1;
     if (!IceT0Reset())
         return 0;
     // Snapshots of the setting: the board is programmed with these flags below and keeps them for the session.

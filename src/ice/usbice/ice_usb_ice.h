@@ -11,7 +11,6 @@
 #include "ice/usb/ice_usb_link.h"
 #include "ice/usbice/ice_usb_ice_state.h"
 
-
 // Fills g_IceUsb.chip from the selected chip (PC-high and bank masks, target ROM writes, the one chip by name); the
 // other fields keep what they hold. The connect calls it.
 void IceUsbTakeChipAttributes();
