@@ -36,11 +36,11 @@ protected:
     {
         savedChip_ = g_IceEv.chip;
         savedMap_ = g_IceRegisterMapHooks;
-        savedCoreType_ = g_IceChipCoreType;
+        savedCoreType_ = g_IceT1.chipCoreType;
         g_IceEv.chip = {};
         g_IceEv.chip.iceMode = 1;
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
-        g_IceChipCoreType = 0;
+        g_IceT1.chipCoreType = 0;
         savedFamily_ = g_Ice.family;
         g_IceAttached = 0;
         s.host.pc = 0x1234;
@@ -52,7 +52,7 @@ protected:
     {
         g_IceEv.chip = savedChip_;
         g_IceRegisterMapHooks = savedMap_;
-        g_IceChipCoreType = savedCoreType_;
+        g_IceT1.chipCoreType = savedCoreType_;
         g_Ice.family = savedFamily_;
     }
     std::vector<int> Controls() const
@@ -138,7 +138,7 @@ TEST_F(T1ConnectTest, TheFamilyOfTheBoardBeforeIsKept)
 TEST_F(T1ConnectTest, CoreTypesThatKeepTheirMasksAreNotProgrammed)
 {
     for (int type : {9, 10, 11}) {
-        g_IceChipCoreType = type;
+        g_IceT1.chipCoreType = type;
         s.board.executed.clear();
         ASSERT_EQ(IceT1Connect(), 1);
         EXPECT_EQ(g_IceEv.core, 3);

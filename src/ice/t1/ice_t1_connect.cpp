@@ -14,8 +14,6 @@
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
-int g_IceChipCoreType = 0;
-
 namespace {
 
 constexpr int kLatchChecks = 5;
@@ -231,7 +229,7 @@ int IceT1DetectCore()
 
 int IceT1ProgramRegisterMasks()
 {
-    if ((g_IceEv.core != 2 && g_IceEv.core != 3) || (g_IceChipCoreType >= 9 && g_IceChipCoreType <= 11))
+    if ((g_IceEv.core != 2 && g_IceEv.core != 3) || (g_IceT1.chipCoreType >= 9 && g_IceT1.chipCoreType <= 11))
         return 1;
     int writeMask[kIceRegisterMapSize];
     int values[kRegisterValuesMax] = {};
