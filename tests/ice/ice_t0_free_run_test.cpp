@@ -187,7 +187,7 @@ TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneSte
     IceT0GoCommand(0);
     EXPECT_EQ(boxes, std::vector<ShownBox>{warning});
     EXPECT_EQ(board.stepped, 1);
-    EXPECT_EQ(g_IceSwBreakResume, 0);
+    EXPECT_EQ(g_IceBreakPolicy.swBreakResume, 0);
 }
 
 }  // namespace

@@ -23,8 +23,7 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const int saved[] = {g_IceWindowStep, g_IceRangeCapableEv};
-        std::copy(std::begin(saved), std::end(saved), saved_);
+        savedPolicy_ = g_IceBreakPolicy;
         savedBoard_ = g_IceT0Board;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
@@ -32,26 +31,24 @@ protected:
         for (uint32_t a = 0; a < kCodeAddressCount; ++a)
             g_CodeWords[a] = 0;
         // The base fixture made the run state fresh; the MOVC pattern warning is due as after a set-up.
-        g_IceWindowStep = g_IceRangeCapableEv = 0;
         g_IceRun.swBreakWarnOnce = 1;
+        g_IceBreakPolicy = IceBreakPolicy{};
         g_IceEv.core = 5;
         g_IceEv.oldBoardBuild = 0;
         g_IceT0Board = IceT0Board{};
         g_ChipRegisterModel.romAddrHighMask = 0x3F;
         g_ChipRegisterModel.ramBankMask = 0x0F;
-        g_IceSwBreakResume = 0;
         FreshHost();
         Prepare(board);
         board.UseVirtualPacedSleep();
     }
     void TearDown() override
     {
-        g_IceWindowStep = saved_[0];
-        g_IceRangeCapableEv = saved_[1];
+        g_IceBreakPolicy = savedPolicy_;
         g_IceT0Board = savedBoard_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
-        g_IceSwBreakResume = 0;
+        g_IceBreakPolicy.swBreakResume = 0;
         IceSetPassCounter(0, 0);
         board.RestorePacedSleep();
         ImgClearImage(0);
@@ -89,7 +86,7 @@ protected:
     }
 
 private:
-    int saved_[2] = {};
+    IceBreakPolicy savedPolicy_;
     IceT0Board savedBoard_;
     uint32_t savedRomMask_ = 0;
     uint32_t savedBankMask_ = 0;

@@ -145,8 +145,8 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 {
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
     ASSERT_EQ(g_Ice.family, 18);
-    const int savedSw = g_IceSwBreaksAllowed;
-    g_IceSwBreaksAllowed = 0;
+    const int savedSw = g_IceBreakPolicy.swBreaksAllowed;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
     g_IceBreakPools = IceBreakPools{};
     // A line far up the ROM, one address long.
     constexpr uint32_t kFar = 0x1234;
@@ -195,7 +195,7 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 
     g_SourceRecords[kFar].Clear();
     g_IceBreakPools = IceBreakPools{};
-    g_IceSwBreaksAllowed = savedSw;
+    g_IceBreakPolicy.swBreaksAllowed = savedSw;
 }
 
 TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)

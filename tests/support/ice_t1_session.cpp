@@ -25,7 +25,7 @@ IceT1Session::IceT1Session()
     savedCore_ = g_IceEv.core;
     savedType_ = g_Ice.Type();
     savedAttached_ = g_IceAttached;
-    savedSwBreaks_ = g_IceSwBreaksAllowed;
+    savedSwBreaks_ = g_IceBreakPolicy.swBreaksAllowed;
 
     for (AddressSourceRecord& r : records)
         r.Clear();
@@ -37,7 +37,7 @@ IceT1Session::IceT1Session()
     IceInstallType1Kind();
     IceUseKind(1);
     g_IceAttached = 1;
-    g_IceSwBreaksAllowed = 1;
+    g_IceBreakPolicy.swBreaksAllowed = 1;
     g_IceEv.core = 1;
     g_IceT1 = IceT1State{};
     g_StopRequest = 0;
@@ -60,7 +60,7 @@ IceT1Session::~IceT1Session()
     g_IceEv.core = savedCore_;
     IceUseKind(savedType_);
     g_IceAttached = savedAttached_;
-    g_IceSwBreaksAllowed = savedSwBreaks_;
+    g_IceBreakPolicy.swBreaksAllowed = savedSwBreaks_;
     g_StopRequest = 0;
     g_session = nullptr;
 }

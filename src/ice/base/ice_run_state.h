@@ -4,21 +4,7 @@
 // the board's command layer reads the family-17 flag for its encodings.
 #pragma once
 
-#include <atomic>
-
-// An int that the run thread and the user-interface thread both touch: atomic, yet copied by value so that a record
-// holding it is still reset by one assignment. Copying is not itself atomic as a whole record: a reset happens while
-// no run is under way.
-struct IceSharedInt : std::atomic<int> {
-    constexpr IceSharedInt(int v = 0) noexcept : std::atomic<int>(v) {}
-    IceSharedInt(const IceSharedInt& other) noexcept : std::atomic<int>(other.load()) {}
-    IceSharedInt& operator=(const IceSharedInt& other) noexcept
-    {
-        store(other.load());
-        return *this;
-    }
-    using std::atomic<int>::operator=;
-};
+#include "ice/base/ice_shared_int.h"
 
 // The connect and the kind's set-up (the UI thread or the session's reset thread) write these while no run is under
 // way; the run commands on the debugger's run thread read and write them while the session is busy, so the UI's

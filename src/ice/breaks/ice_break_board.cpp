@@ -54,7 +54,7 @@ void IceSetHwBreakRange(int slot, int start, int end, int enable)
             g_IceUsbBreakHooks.setRange(slot, start, end, enable);
         return;
     }
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
     if (slot > 0) {
         IceT0SendCommand(kCmdSelectSlot, slot, kIceNoOperand, kIceNoOperand);

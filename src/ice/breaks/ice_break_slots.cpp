@@ -179,12 +179,12 @@ int IceHasFreeHwBreakSlot()
 
 int IceAreSwBreaksDisabled()
 {
-    return g_IceAttached && !g_IceSwBreaksAllowed;
+    return g_IceAttached && !g_IceBreakPolicy.swBreaksAllowed;
 }
 
 int IceCanUseSwBreaks()
 {
-    return g_IceAttached ? (g_IceSwBreaksAllowed != 0) : 1;
+    return g_IceAttached ? (g_IceBreakPolicy.swBreaksAllowed != 0) : 1;
 }
 
 int IceCanUseCountedBreak()
@@ -213,7 +213,7 @@ int IceClassifyLineCode(int file, int line)
 int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed)
 {
     g_keptRun = -1;
-    const bool software = !g_IceAttached || g_IceSwBreaksAllowed;
+    const bool software = !g_IceAttached || g_IceBreakPolicy.swBreaksAllowed;
     const uint32_t limit = ScanLimit();
     int runs = 0;
     bool incomplete = false;
@@ -250,7 +250,7 @@ void IceUnmarkLineBreak(int file, int line)
 
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
 {
-    const bool software = g_IceSwBreaksAllowed != 0;
+    const bool software = g_IceBreakPolicy.swBreaksAllowed != 0;
     const uint32_t limit = ScanLimit();
     int keptStart = -1;
     int keptEnd = -1;
@@ -276,7 +276,7 @@ int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
         if (matches == 1) {
             keptStart = target = static_cast<int>(a);
             if (!software) {
-                if (!g_IceWindowStep) {
+                if (!g_IceBreakPolicy.windowStep) {
                     incomplete = true;
                     return -1;
                 }
@@ -330,7 +330,7 @@ int IceArmHwLineBreak(int file, int line, int* slot)
         *slot = -1;
         return 0;
     }
-    if (g_IceSwBreaksAllowed) {
+    if (g_IceBreakPolicy.swBreaksAllowed) {
         // One address takes the free range; more become software breakpoints.
         IceScanTarget found;
         const int matches = IceScanLineBreak(file, line, 0, &found);
@@ -449,5 +449,5 @@ void IceFreeCountedSlot(int slot)
 
 void IceResumeAfterStop(int on)
 {
-    g_IceSwBreakResume = on;
+    g_IceBreakPolicy.swBreakResume = on;
 }

@@ -42,7 +42,7 @@ void IceDropLineIndex();
 // Availability: the two hardware pools answer only with an emulator of type 0 or 4 attached.
 int IceHasFreeBreakRange();
 int IceHasFreeHwBreakSlot();
-// With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceSwBreaksAllowed.
+// With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceBreakPolicy.swBreaksAllowed.
 int IceAreSwBreaksDisabled();
 int IceCanUseSwBreaks();
 int IceCanUseCountedBreak();
@@ -71,7 +71,7 @@ struct IceScanTarget {
 // The scan of Run to Cursor and of a hardware breakpoint with software breakpoints allowed: every match but the
 // last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
 // its contiguous addresses, the last one handed back in *found. Without software breakpoints only the first run is
-// kept, as a window when the board steps in one (g_IceWindowStep). The target is the last run kept, even when a
+// kept, as a window when the board steps in one (g_IceBreakPolicy.windowStep). The target is the last run kept, even when a
 // later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
 // undone when it had more than one match).
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found);
@@ -84,5 +84,5 @@ void IceFreeCountedSlot(int slot);
 // slot selection and the pass counter.
 void IceResetBreakHardware(int all);
 // A stop that the debugger's checks let pass (a count not yet due, a register breakpoint whose test fails): set, the
-// run goes on over the break with one step (g_IceSwBreakResume); cleared, it stays stopped.
+// run goes on over the break with one step (g_IceBreakPolicy.swBreakResume); cleared, it stays stopped.
 void IceResumeAfterStop(int on);

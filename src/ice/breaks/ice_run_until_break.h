@@ -22,7 +22,7 @@ namespace ice_run {
 template <class Start, class RunsOn, class StepOff, class Finish>
 int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
 {
-    g_IceSwBreakResume = 0;
+    g_IceBreakPolicy.swBreakResume = 0;
     while (start()) {
         if (!IcePassCounterDone())
             continue;
@@ -35,7 +35,7 @@ int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
         if (g_IceRun.regBreakSupported && RegisterBreak(1))
             return 0;
         if (DebugNopConsumed()) {
-            g_IceSwBreakResume = 0;
+            g_IceBreakPolicy.swBreakResume = 0;
             IceHost* host = IceCurrentHost();
             if (host && host->DebugNopBreakResult())
                 return 1;
@@ -43,8 +43,8 @@ int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
         }
         if (runsOn())
             continue;
-        if (g_IceSwBreakResume) {
-            g_IceSwBreakResume = 0;
+        if (g_IceBreakPolicy.swBreakResume) {
+            g_IceBreakPolicy.swBreakResume = 0;
             if (!stepOff())
                 return 0;
             if (Pc() == g_IceRun.runTarget)

@@ -61,7 +61,7 @@ int IceT0ReadStopCause(int)
             IceMessageBox(text, kMbIconQuestion);
             return 1;
         }
-        g_IceSwBreakResume = 1;
+        g_IceBreakPolicy.swBreakResume = 1;
         flags &= ~kReasonPattern;
     }
     if (!selected)

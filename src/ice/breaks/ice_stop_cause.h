@@ -5,7 +5,7 @@
 
 // 1 when the board reports a stop reason enabled in g_IceRun.controlFlags (the PC of the stop becomes the target's
 // PC). A MOVC that read the software breakpoint's word is put right and, after its one warning, lets the run go on
-// (g_IceSwBreakResume).
+// (g_IceBreakPolicy.swBreakResume).
 int IceT0ReadStopCause(int unused);
 
 // After a stop at `address`: when the word there is MOVC, puts the image word of its table address in place of what

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume
+#include "ice/breaks/ice_break_policy.h"  // g_IceBreakPolicy.swBreakResume
 
 // ---- the free run and the stop -----------------------------------------------------------------------------------
 // Starts the target (the resume state already loaded and command 7 with 0 sent by IceT0Go) and polls it until it

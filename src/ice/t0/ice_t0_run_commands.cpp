@@ -152,12 +152,12 @@ int RunToCursorBody(int file, int line)
     }
     if (onCursorLine())
         return 1;
-    const int count = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, g_IceWindowStep) : 0;
+    const int count = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, g_IceBreakPolicy.windowStep) : 0;
     if (count == 0) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
-    const bool range = g_IceRun.runTargetEnd > g_IceRun.runTarget && g_IceWindowStep;
+    const bool range = g_IceRun.runTargetEnd > g_IceRun.runTarget && g_IceBreakPolicy.windowStep;
     if (range)
         IceT0SetStepWindow(g_IceRun.runTarget, g_IceRun.runTargetEnd, 1);
     else

@@ -93,7 +93,7 @@ int IceT0RunWindow(int start, int end, int overCalls)
 
 void IceT0SetStepWindow(int start, int end, int armed)
 {
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
     IceT0SendAddress(armed ? kWindowStartArmed : kWindowStart, start);
     IceT0SendAddress(kWindowEnd, end);
@@ -101,9 +101,9 @@ void IceT0SetStepWindow(int start, int end, int armed)
 
 void IceT0SetTempBreak(int address, int on)
 {
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
-    if (g_IceWindowStep) {
+    if (g_IceBreakPolicy.windowStep) {
         if (on) {
             IceT0SendAddress(kWindowStartArmed, address);
             IceT0SendAddress(kWindowEnd, address);

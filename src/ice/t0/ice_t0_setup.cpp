@@ -247,12 +247,12 @@ int IceT0SetupEv()
         return 0;
     // Snapshots of the setting: the board is programmed with these flags below and keeps them for the session.
     g_IceRun.controlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
-    g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
+    g_IceBreakPolicy.swBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
     const int flags = k_IceFamilyTable[g_Ice.family].flags;
-    g_IceRangeCapableEv = flags & kIceFamilyRangeEv;
-    g_IceWindowStep = flags & kIceFamilyRanges;
+    g_IceBreakPolicy.rangeCapableEv = flags & kIceFamilyRangeEv;
+    g_IceBreakPolicy.windowStep = flags & kIceFamilyRanges;
     g_IceRun.regBreakSupported = flags & kIceFamilyRegBreak;
     g_IceRun.swBreakWarnOnce = 1;
     IceT0SendCommand(22, 0, 0x10, g_IceRun.controlFlags);

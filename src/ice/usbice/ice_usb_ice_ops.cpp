@@ -187,7 +187,7 @@ int InitializeSteps()
         g_IceRun.controlFlags = 4;
     if (!g_Ice.link.downloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
         return 0;
-    g_IceRangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
+    g_IceBreakPolicy.rangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
     g_IceRun.regBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
     g_IceAttached = 1;
     return 1;
