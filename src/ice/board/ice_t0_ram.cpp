@@ -24,7 +24,8 @@ bool IsPcRegister(int address) { return address == kIceRegPcl || address == kIce
 void SetRbank(int value)
 {
     g_IceT0Board.context.rbank = value & 0xFF;
-    g_IceT0Board.context.bankOffset = static_cast<int>((static_cast<uint32_t>(value) & g_ChipRegisterModel.ramBankMask) << 8);
+    g_IceT0Board.context.bankOffset =
+        static_cast<int>((static_cast<uint32_t>(value) & g_ChipRegisterModel.ramBankMask) << 8);
 }
 
 int ReadFamily17(int address)

@@ -7,8 +7,8 @@
 
 #include "ice/board/ice_t0_ram.h"
 
-// Spools g_IceT0Board.spoolList on the halted target; with a result pointer the last instruction's result byte is stored
-// there. 1 on success; 0 after "CPU can't spool !!!" (the board did not finish an instruction) or outside the
+// Spools g_IceT0Board.spoolList on the halted target; with a result pointer the last instruction's result byte is
+// stored there. 1 on success; 0 after "CPU can't spool !!!" (the board did not finish an instruction) or outside the
 // type-0 emulator.
 int IceT0Spool(int* result);
 // Fills g_IceT0Board.spoolList with the words (at most kIceSpoolListMax; more fail without spooling) and spools it.

@@ -258,8 +258,8 @@ int IceAdapterCheckFirmware()
     if (version >= g_IceAdapter.minFirmware)
         return 1;
     char text[96];
-    std::snprintf(text, sizeof text, "Please upgrade USB ICE firmware version V%x.%02x !!", g_IceAdapter.minFirmware >> 8,
-                  g_IceAdapter.minFirmware & 0xFF);
+    std::snprintf(text, sizeof text, "Please upgrade USB ICE firmware version V%x.%02x !!",
+                  g_IceAdapter.minFirmware >> 8, g_IceAdapter.minFirmware & 0xFF);
     IceMessageBox(text, kMbIconInformation);
     return 0;
 }

@@ -71,8 +71,8 @@ struct IceScanTarget {
 // The scan of Run to Cursor and of a hardware breakpoint with software breakpoints allowed: every match but the
 // last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
 // its contiguous addresses, the last one handed back in *found. Without software breakpoints only the first run is
-// kept, as a window when the board steps in one (g_IceBreakPolicy.windowStep). The target is the last run kept, even when a
-// later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
+// kept, as a window when the board steps in one (g_IceBreakPolicy.windowStep). The target is the last run kept, even
+// when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
 // undone when it had more than one match).
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found);
 

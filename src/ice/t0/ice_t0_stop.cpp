@@ -38,7 +38,8 @@ void KeepRbank(int rbank)
 {
     IceT0KeepInImage(kIceRegRbank, rbank);
     g_IceT0Board.context.rbank = rbank & 0xFF;
-    g_IceT0Board.context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
+    g_IceT0Board.context.bankOffset =
+        static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
     g_IceT0Board.context.selectedBank = -1;
 }
 
