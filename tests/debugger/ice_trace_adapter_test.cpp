@@ -89,7 +89,7 @@ protected:
         g_Ice.link.adapterOpened = 0;
         g_IceAdapter.mode = 0;
         g_Ice.search.detectedType = -1;
-        g_IceStopCounters = {};
+        g_IceAdapter.stopCounters = {};
         g_IcePort.io = savedPortIo_;
         IceSetPort(savedPort_);
         g_Ice.family = savedFamily_;

@@ -32,7 +32,6 @@ protected:
         g_Ice.family = savedFamily_;
         g_IceRun.family17 = savedFamily17_;
         g_IceHasTraceBuffer = IceFamilyHasTrace;
-        g_IceStopCounters = {};
         IceUsbTest::TearDown();
     }
     static uint8_t Mem(int address) { return static_cast<uint8_t>(address * 7 + 3); }
@@ -153,19 +152,19 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
     g_Ice.family = 5;
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x02, 7, 4}));
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0x103);
-    EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
-    EXPECT_EQ(g_IceStopCounters.cycles, 0x140u / 4);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0x103);
+    EXPECT_EQ(g_IceAdapter.stopCounters.tracePointer, 0x210);
+    EXPECT_EQ(g_IceAdapter.stopCounters.cycles, 0x140u / 4);
     g_Ice.family = 17;
     g_IceHasTraceBuffer = [] { return 1; };
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0x102);
-    EXPECT_EQ(g_IceStopCounters.cycles, 0x140u);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0x102);
+    EXPECT_EQ(g_IceAdapter.stopCounters.cycles, 0x140u);
     // A count of 0 leaves the pointer as it was; on family 17 the count stays 0.
     form64.stopCounters = {0, 0, 0x55, 0x00, 0, 0, 0, 0};
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
-    EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0);
+    EXPECT_EQ(g_IceAdapter.stopCounters.tracePointer, 0x210);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0);
     // Only for the E.V. board.
     IceUseKind(kIceUsb);
     EXPECT_EQ(IceAdapterReadStopCounters(), 0);

@@ -21,7 +21,6 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
-IceStopCounters g_IceStopCounters;
 int IceFamilyHasTrace()
 {
     return g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
@@ -228,13 +227,13 @@ int IceAdapterReadStopCounters()
         const uint8_t* a = g_IceAdapter.answer;
         count = a[0] | a[1] << 8;
         if (count != 0)
-            g_IceStopCounters.tracePointer = a[2] | a[3] << 8;
+            g_IceAdapter.stopCounters.tracePointer = a[2] | a[3] << 8;
         const uint32_t cycles = static_cast<uint32_t>(a[4]) | static_cast<uint32_t>(a[5]) << 8 |
                                 static_cast<uint32_t>(a[6]) << 16 | static_cast<uint32_t>(a[7]) << 24;
-        g_IceStopCounters.cycles = g_Ice.family == kFamily17 ? cycles : cycles / 4;
+        g_IceAdapter.stopCounters.cycles = g_Ice.family == kFamily17 ? cycles : cycles / 4;
     }
     // A family-17 board counts one entry more than it holds; an empty count stays empty, never negative.
-    g_IceStopCounters.traceCount = g_Ice.family == kFamily17 ? std::max(0, count - 1) : count;
+    g_IceAdapter.stopCounters.traceCount = g_Ice.family == kFamily17 ? std::max(0, count - 1) : count;
     return ok;
 }
 

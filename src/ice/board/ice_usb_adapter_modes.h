@@ -36,14 +36,8 @@ int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes);
 int IceAdapterTestLinkOverUsb();
 // Mode 6: the emulator's RAM test; the answer's 16-bit value, 24-bit value and pin number. 1 on success.
 int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2, int* out3);
-// Mode 7: the trace count, trace pointer and cycle counter of the last stop, read when the family records a trace
-// and the emulator is of type 0.
-struct IceStopCounters {
-    int traceCount = 0;
-    int tracePointer = 0;
-    uint32_t cycles = 0;
-};
-extern IceStopCounters g_IceStopCounters;
+// Mode 7: the trace count, trace pointer and cycle counter of the last stop into g_IceAdapter.stopCounters, read
+// when the family records a trace and the emulator is of type 0.
 // Whether the family records a trace: by default the family table's trace flag of g_Ice.family.
 int IceFamilyHasTrace();
 extern int (*g_IceHasTraceBuffer)();

@@ -74,7 +74,7 @@ void IceT0SetPassCounter(int address, int count)
 
 void IceSetBreakPassCount(int count)
 {
-    IceT0SetPassCounter(g_IceBreakRunTarget, count > 0 ? count - 1 : 0);
+    IceT0SetPassCounter(g_IceBreakPools.runTarget, count > 0 ? count - 1 : 0);
 }
 
 void IceResetBreakHardware(int all)

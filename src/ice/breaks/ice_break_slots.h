@@ -23,15 +23,14 @@ struct IceBreakPools {
     uint32_t hwSlotMask = 0;           // single-address slots in use (bit 0 never used)
     int32_t hwSlotAddress[32] = {};
     uint32_t countedSlotMask = 0;      // counted software slots in use, 1 to 31
+    // The first address that the last classification found: the address a single-address slot is given.
+    int runTarget = -1;
 };
 extern IceBreakPools g_IceBreakPools;
 
 // The end of every scan: set by the debugger (the lower of the used code size and the chip's ROM size); without
 // it the whole image is scanned.
 extern uint32_t (*g_IceScanLimitHook)();
-
-// The first address that the last classification found.
-extern int g_IceBreakRunTarget;
 
 // While many lines are armed at once (a reset arms every row): their addresses found in one pass over the image,
 // so that each line's scan visits only its own addresses; dropped again when the arming is done. A line that the

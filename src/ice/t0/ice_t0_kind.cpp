@@ -58,8 +58,8 @@ public:
     {
         if (!IceAdapterReadStopCounters())
             return 0;
-        *tracePointer = g_IceStopCounters.tracePointer;
-        *cycles = g_IceStopCounters.cycles;
+        *tracePointer = g_IceAdapter.stopCounters.tracePointer;
+        *cycles = g_IceAdapter.stopCounters.cycles;
         return 1;
     }
     void SendRegisterBreak(int mode, int high, int low) override { IceT0SendRegisterBreak(mode, high, low); }

@@ -90,6 +90,13 @@ struct IceAdapterRamCache {
     uint8_t context = 0;
 };
 
+// Mode 7's answer: the trace count, trace pointer and cycle counter of the last stop.
+struct IceStopCounters {
+    int traceCount = 0;
+    int tracePointer = 0;
+    uint32_t cycles = 0;
+};
+
 // The adapter's record: the packet, its form and mode, the answer, the RAM cache and what the adapter said of
 // itself. The connect and the session's reset (the UI thread or the reset thread) and the run commands (the
 // debugger's run thread) use it in turn, never at once; the About dialog reads the version after its connect.
@@ -104,6 +111,7 @@ struct IceAdapterState {
     // The About dialog's version query (asked for: g_Ice.link.versionQuery; answered: g_Ice.link.versionQueryDone):
     // the answer.
     int version = 0;
+    IceStopCounters stopCounters;
 };
 extern IceAdapterState g_IceAdapter;
 // Forgets every cached byte (the target ran, or its RAM was written).
