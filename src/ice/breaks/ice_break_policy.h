@@ -6,8 +6,9 @@
 #include "ice/base/ice_shared_int.h"
 
 // The kind's set-up (the UI thread or the session's reset thread) fills in the first three while no run is under
-// way; the run thread reads them. swBreakResume is set by the stop analysis and by the debugger's checks of a stop
-// and read by the run loop: atomic. A reset is an assignment of IceBreakPolicy{}.
+// way; the run thread reads them. swBreakResume is set by the stop analysis and the debugger's checks of a stop and
+// read by the run loop, all on the debugger's run thread; it stays atomic all the same, as the debugger's count
+// triggers that set it are. A reset is an assignment of IceBreakPolicy{}.
 struct IceBreakPolicy {
     // Software breakpoints may be used (the software-breakpoint setting is not 0): taken at the set-up with the
     // control flags that the board is programmed with, so a change of the setting takes effect at the next connect.
