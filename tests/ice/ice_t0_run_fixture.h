@@ -3,9 +3,6 @@
 // link's host the tests' recording one.
 #pragma once
 
-#include <algorithm>
-#include <iterator>
-
 #include "chip/program_image.h"
 #include "chip/register_model.h"
 #include "ice/base/ice_run_state.h"
